@@ -5,6 +5,7 @@
 // prints as blanks. Conversions are exact for years 1..9999.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace qv {

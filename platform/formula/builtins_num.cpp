@@ -1,0 +1,160 @@
+// Built-in numeric and conversion functions of the formula language.
+//
+// Layer: platform/formula. ROUND is decimal-exact, half away from zero
+// (numfmt.h); results carry the decimals they are shown with.
+//   ABS INT ROUND MOD MAX MIN SQRT EXP LOG STR STRZERO VAL TRANSFORM DESCEND
+#include <cmath>
+
+#include "platform/formula/runtime_internal.h"
+#include "platform/value/arith.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+
+namespace qv {
+
+namespace {
+
+Value argError(Runtime& rt, const char* fn, int code, const Args& a) {
+  return rt.raise(ErrorKind::Argument, code, "Argument error", fn,
+                  std::vector<Value>(a.begin(), a.end()));
+}
+
+Value abs_(Runtime& rt, Args& a) {
+  if (!a[0].isNum()) return argError(rt, "ABS", 1089, a);
+  return Value::num(std::fabs(a[0].num()), a[0].width(), a[0].decimals());
+}
+
+Value int_(Runtime& rt, Args& a) {
+  if (!a[0].isNum()) return argError(rt, "INT", 1090, a);
+  double t = std::trunc(a[0].num());
+  return Value::num(t == 0.0 ? 0.0 : t, 0, 0);
+}
+
+Value round_(Runtime& rt, Args& a) {
+  if (!a[0].isNum() || !(a[1].isNum() || a[1].isNil())) return argError(rt, "ROUND", 1094, a);
+  int dec = static_cast<int>(a[1].num());
+  return Value::num(roundDecimal(a[0].num(), dec), 0, dec < 0 ? 0 : dec);
+}
+
+Value mod_(Runtime& rt, Args& a) {
+  if (!a[0].isNum() || !a[1].isNum()) return argError(rt, "MOD", 1085, a);
+  double x = a[0].num(), y = a[1].num();
+  if (y == 0.0) {
+    Error e;
+    e.kind = ErrorKind::ZeroDiv;
+    e.subcode = 1341;
+    e.description = "Zero divisor";
+    e.operation = "MOD";
+    e.args = {a[0], a[1]};
+    e.canDefault = e.canSubstitute = true;
+    e.defaultValue = Value::num(0, 0, 0);
+    return rt.raise(std::move(e));
+  }
+  double r = std::fmod(x, y);
+  if (r != 0.0 && ((r < 0) != (y < 0))) r += y;  // takes the divisor's sign
+  return Value::num(r, 0, std::max(a[0].decimals(), a[1].decimals()));
+}
+
+Value maxmin(Runtime& rt, Args& a, bool isMax) {
+  const Value& x = a[0];
+  const Value& y = a[1];
+  if (x.isNum() && y.isNum()) return (isMax ? x.num() >= y.num() : x.num() <= y.num()) ? x : y;
+  if (x.isDate() && y.isDate())
+    return (isMax ? x.date() >= y.date() : x.date() <= y.date()) ? x : y;
+  if (x.isLogical() && y.isLogical())
+    return Value::logical(isMax ? (x.logical() || y.logical()) : (x.logical() && y.logical()));
+  return argError(rt, isMax ? "MAX" : "MIN", isMax ? 1093 : 1092, a);
+}
+Value max_(Runtime& rt, Args& a) {
+  return maxmin(rt, a, true);
+}
+Value min_(Runtime& rt, Args& a) {
+  return maxmin(rt, a, false);
+}
+
+double sqrt_(double x) {
+  return x <= 0 ? 0 : std::sqrt(x);
+}
+double exp_(double x) {
+  return std::exp(x);
+}
+double log_(double x) {
+  return x <= 0 ? -HUGE_VAL : std::log(x);
+}
+
+Value str_(Runtime& rt, Args& a) {
+  if (!a[0].isNum() || !(a[1].isNil() || a[1].isNum()) || !(a[2].isNil() || a[2].isNum()))
+    return argError(rt, "STR", 1099, a);
+  if (a[1].isNil()) return Value::chr(strDefault(a[0]));
+  int w = static_cast<int>(a[1].num());
+  int d = a[2].isNil() ? 0 : static_cast<int>(a[2].num());
+  if (w <= 0) return Value::chr(strDefault(a[0]));
+  if (d < 0) d = 0;
+  return Value::chr(formatNumber(a[0].num(), w, d));
+}
+
+Value strzero_(Runtime& rt, Args& a) {
+  if (!a[0].isNum()) return argError(rt, "STRZERO", 1099, a);
+  if (a[1].isNil()) {
+    std::string s = strDefault(a[0]);
+    for (char& c : s)
+      if (c == ' ') c = '0';
+    return Value::chr(std::move(s));
+  }
+  int w = static_cast<int>(a[1].num());
+  int d = a[2].isNil() ? 0 : static_cast<int>(a[2].num());
+  return Value::chr(strZero(a[0].num(), w, d < 0 ? 0 : d));
+}
+
+Value val_(Runtime& rt, Args& a) {
+  if (!a[0].isText()) return argError(rt, "VAL", 1098, a);
+  return valText(a[0].str());
+}
+
+Value transform_(Runtime& rt, Args& a) {
+  if (!(a[1].isText() || a[1].isNil())) return argError(rt, "TRANSFORM", 1122, a);
+  return Value::chr(transform(a[0], a[1].str()));
+}
+
+// DESCEND: a value that sorts in the opposite order (index keys).
+Value descend_(Runtime&, Args& a) {
+  const Value& v = a[0];
+  switch (v.type()) {
+    case Type::Character:
+    case Type::Memo: {
+      std::string s = v.str();
+      for (char& c : s)
+        c = static_cast<char>(static_cast<unsigned char>(256 - static_cast<unsigned char>(c)));
+      return Value::chr(std::move(s));
+    }
+    case Type::Numeric:
+      return Value::num(-v.num(), v.width(), v.decimals());
+    case Type::Date:
+      return Value::num(-static_cast<double>(v.date().day), 0, 0);
+    case Type::Logical:
+      return Value::logical(!v.logical());
+    default:
+      return Value();
+  }
+}
+
+}  // namespace
+
+void registerNumericFunctions(Registry& reg) {
+  reg.add("ABS", &abs_, 1, 1);
+  reg.add("INT", &int_, 1, 1);
+  reg.add("ROUND", &round_, 2, 2);
+  reg.add("MOD", &mod_, 2, 2);
+  reg.add("MAX", &max_, 2, 2);
+  reg.add("MIN", &min_, 2, 2);
+  reg.add("SQRT", &sqrt_);
+  reg.add("EXP", &exp_);
+  reg.add("LOG", &log_);
+  reg.add("STR", &str_, 1, 3);
+  reg.add("STRZERO", &strzero_, 1, 3);
+  reg.add("VAL", &val_, 1, 1);
+  reg.add("TRANSFORM", &transform_, 2, 2);
+  reg.add("DESCEND", &descend_, 1, 1);
+}
+
+}  // namespace qv

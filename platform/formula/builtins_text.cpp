@@ -1,0 +1,332 @@
+// Built-in text functions of the formula language.
+//
+// Layer: platform/formula. Texts are raw bytes in the host code page;
+// upper/lower case change only ASCII letters here (the code-page aware
+// variants belong to the core's text utilities). Positions are 1-based;
+// out-of-range positions and counts give empty or shortened results, never
+// errors, as stored formulas expect.
+//   LEN SUBSTR LEFT RIGHT AT RAT UPPER LOWER ALLTRIM TRIM RTRIM LTRIM
+//   PADL PADR PADC PAD SPACE REPLICATE STRTRAN STUFF ASC CHR ISDIGIT ISALPHA
+//   ISUPPER ISLOWER MEMOLINE MLCOUNT
+#include <algorithm>
+#include <cctype>
+
+#include "platform/formula/runtime_internal.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+
+namespace qv {
+
+namespace {
+
+using Str = std::string;
+
+char up(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char low(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text PADx and friends pad: numbers as STR, dates as DTOC.
+Str asText(const Value& v) {
+  switch (v.type()) {
+    case Type::Character:
+    case Type::Memo:
+      return v.str();
+    case Type::Numeric: {
+      Str s = strDefault(v);
+      std::size_t f = s.find_first_not_of(' ');
+      return f == Str::npos ? s : s.substr(f);
+    }
+    case Type::Date:
+      return dtoc(v.date());
+    case Type::Logical:
+      return v.logical() ? "T" : "F";
+    default:
+      return "";
+  }
+}
+
+Value len(Runtime& rt, Args& a) {
+  const Value& v = a[0];
+  if (v.isText()) return Value::num(static_cast<double>(v.str().size()), 0, 0);
+  if (v.isArray()) return Value::num(static_cast<double>(v.arrayRef()->items.size()), 0, 0);
+  if (v.isHash()) return Value::num(static_cast<double>(v.hashRef()->entries.size()), 0, 0);
+  return rt.raise(ErrorKind::Argument, 1111, "Argument error", "LEN", {v});
+}
+
+Value substr(Runtime& rt, Args& a) {
+  if (!a[0].isText() || !a[1].isNum() || !(a[2].isNil() || a[2].isNum()))
+    return rt.raise(ErrorKind::Argument, 1110, "Argument error", "SUBSTR", {a[0], a[1], a[2]});
+  const Str& s = a[0].str();
+  long n = static_cast<long>(s.size());
+  long start = static_cast<long>(a[1].num());
+  if (start < 0) start = n + start + 1;
+  if (start < 1) start = 1;
+  if (start > n) return Value::chr("");
+  long count = a[2].isNil() ? n - start + 1 : static_cast<long>(a[2].num());
+  if (count <= 0) return Value::chr("");
+  count = std::min(count, n - start + 1);
+  return Value::chr(std::string_view(s).substr(static_cast<std::size_t>(start - 1),
+                                               static_cast<std::size_t>(count)));
+}
+
+Str left(std::string_view s, long n) {
+  if (n <= 0) return "";
+  return Str(s.substr(0, static_cast<std::size_t>(n)));
+}
+
+Str right(std::string_view s, long n) {
+  if (n <= 0) return "";
+  std::size_t k = std::min(s.size(), static_cast<std::size_t>(n));
+  return Str(s.substr(s.size() - k));
+}
+
+double at(std::string_view needle, std::string_view hay) {
+  if (needle.empty()) return 0;
+  std::size_t p = hay.find(needle);
+  return p == std::string_view::npos ? 0 : static_cast<double>(p + 1);
+}
+
+double rat(std::string_view needle, std::string_view hay) {
+  if (needle.empty()) return 0;
+  std::size_t p = hay.rfind(needle);
+  return p == std::string_view::npos ? 0 : static_cast<double>(p + 1);
+}
+
+Value upper(Runtime& rt, Args& a) {
+  if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1102, "Argument error", "UPPER", {a[0]});
+  Str s = a[0].str();
+  for (char& c : s) c = up(c);
+  return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
+}
+
+Value lower(Runtime& rt, Args& a) {
+  if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1103, "Argument error", "LOWER", {a[0]});
+  Str s = a[0].str();
+  for (char& c : s) c = low(c);
+  return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
+}
+
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+Str rtrim(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return Str(s.substr(0, n));
+}
+Str ltrim(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && blank(s[i])) ++i;
+  return Str(s.substr(i));
+}
+Str alltrim(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && blank(s[i])) ++i;
+  while (n > i && blank(s[n - 1])) --n;
+  return Str(s.substr(i, n - i));
+}
+
+char fillOf(const Value& v) {
+  return v.isText() && !v.str().empty() ? v.str()[0] : ' ';
+}
+
+Value padr(Runtime&, Args& a) {
+  Str s = asText(a[0]);
+  long n = a[1].isNum() ? static_cast<long>(a[1].num()) : 0;
+  if (n < 0) n = 0;
+  s.resize(static_cast<std::size_t>(n), fillOf(a[2]));
+  return Value::chr(std::move(s));
+}
+
+Value padl(Runtime&, Args& a) {
+  Str s = asText(a[0]);
+  long n = a[1].isNum() ? static_cast<long>(a[1].num()) : 0;
+  if (n < 0) n = 0;
+  std::size_t w = static_cast<std::size_t>(n);
+  if (s.size() >= w) return Value::chr(s.substr(0, w));
+  return Value::chr(Str(w - s.size(), fillOf(a[2])) + s);
+}
+
+Value padc(Runtime&, Args& a) {
+  Str s = asText(a[0]);
+  long n = a[1].isNum() ? static_cast<long>(a[1].num()) : 0;
+  if (n < 0) n = 0;
+  std::size_t w = static_cast<std::size_t>(n);
+  if (s.size() >= w) return Value::chr(s.substr(0, w));
+  std::size_t lead = (w - s.size()) / 2;
+  char f = fillOf(a[2]);
+  return Value::chr(Str(lead, f) + s + Str(w - s.size() - lead, f));
+}
+
+Str space(long n) {
+  return n > 0 ? Str(static_cast<std::size_t>(std::min(n, 65535L)), ' ') : Str();
+}
+
+Str replicate(std::string_view s, long n) {
+  Str out;
+  if (n <= 0 || s.empty()) return out;
+  if (static_cast<double>(s.size()) * static_cast<double>(n) > 16e6)
+    n = static_cast<long>(16e6 / static_cast<double>(s.size()));
+  out.reserve(s.size() * static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) out.append(s);
+  return out;
+}
+
+Value strtran(Runtime& rt, Args& a) {
+  if (!a[0].isText() || !a[1].isText())
+    return rt.raise(ErrorKind::Argument, 1126, "Argument error", "STRTRAN", {a[0], a[1]});
+  const Str& s = a[0].str();
+  const Str& from = a[1].str();
+  Str to = a[2].isText() ? a[2].str() : "";
+  long start = a[3].isNum() ? static_cast<long>(a[3].num()) : 1;
+  long count = a[4].isNum() ? static_cast<long>(a[4].num()) : -1;
+  if (from.empty()) return a[0];
+  Str out;
+  std::size_t i = 0;
+  long seen = 0, done = 0;
+  while (i < s.size()) {
+    std::size_t p = s.find(from, i);
+    if (p == Str::npos) break;
+    ++seen;
+    if (seen >= start && (count < 0 || done < count)) {
+      out.append(s, i, p - i).append(to);
+      ++done;
+    } else {
+      out.append(s, i, p - i + from.size());
+    }
+    i = p + from.size();
+  }
+  out.append(s, std::min(i, s.size()), Str::npos);
+  return Value::chr(std::move(out));
+}
+
+Str stuff(std::string_view s, long start, long del, std::string_view ins) {
+  long n = static_cast<long>(s.size());
+  if (start < 1) start = 1;
+  if (start > n + 1) start = n + 1;
+  if (del < 0) del = 0;
+  if (del > n - start + 1) del = n - start + 1;
+  Str out(s.substr(0, static_cast<std::size_t>(start - 1)));
+  out.append(ins);
+  out.append(s.substr(static_cast<std::size_t>(start - 1 + del)));
+  return out;
+}
+
+double asc(std::string_view s) {
+  return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+}
+Str chr(long n) {
+  return Str(1, static_cast<char>(static_cast<unsigned char>(((n % 256) + 256) % 256)));
+}
+bool isdigit_(std::string_view s) {
+  return !s.empty() && s[0] >= '0' && s[0] <= '9';
+}
+bool isalpha_(std::string_view s) {
+  return !s.empty() && std::isalpha(static_cast<unsigned char>(s[0]));
+}
+bool isupper_(std::string_view s) {
+  return !s.empty() && s[0] >= 'A' && s[0] <= 'Z';
+}
+bool islower_(std::string_view s) {
+  return !s.empty() && s[0] >= 'a' && s[0] <= 'z';
+}
+
+// Word-wrapped lines of a memo: hard line ends (CR LF, LF, CR) break; a
+// line longer than the width breaks at its last blank (or hard at the width
+// when wrapping is off or there is no blank). Tabs expand to tab stops.
+std::vector<Str> memoLines(std::string_view s, long width, long tab, bool wrap) {
+  std::vector<Str> lines;
+  if (width < 4) width = 4;
+  if (width > 254) width = 254;
+  if (tab < 1) tab = 4;
+  Str cur;
+  auto flush = [&]() { lines.push_back(cur), cur.clear(); };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      flush();
+      continue;
+    }
+    if (c == '\t') {
+      do cur.push_back(' ');
+      while (static_cast<long>(cur.size()) % tab != 0 && static_cast<long>(cur.size()) < width);
+    } else {
+      cur.push_back(c);
+    }
+    if (static_cast<long>(cur.size()) > width) {
+      std::size_t brk = wrap ? cur.rfind(' ', static_cast<std::size_t>(width)) : Str::npos;
+      if (brk == Str::npos || brk == 0) {
+        Str rest = cur.substr(static_cast<std::size_t>(width));
+        cur.resize(static_cast<std::size_t>(width));
+        flush();
+        cur = rest;
+      } else {
+        Str rest = cur.substr(brk + 1);
+        cur.resize(brk);
+        flush();
+        cur = rest;
+      }
+    }
+  }
+  if (!cur.empty()) flush();
+  return lines;
+}
+
+Str memoline(std::string_view s, std::optional<long> width, std::optional<long> line,
+             std::optional<long> tab, std::optional<bool> wrap) {
+  long w = width.value_or(79);
+  auto lines = memoLines(s, w, tab.value_or(4), wrap.value_or(true));
+  long n = line.value_or(1);
+  Str out =
+      n >= 1 && n <= static_cast<long>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "";
+  if (w < 4) w = 4;
+  if (w > 254) w = 254;
+  out.resize(static_cast<std::size_t>(w), ' ');
+  return out;
+}
+
+double mlcount(std::string_view s, std::optional<long> width, std::optional<long> tab,
+               std::optional<bool> wrap) {
+  return static_cast<double>(
+      memoLines(s, width.value_or(79), tab.value_or(4), wrap.value_or(true)).size());
+}
+
+}  // namespace
+
+void registerTextFunctions(Registry& reg) {
+  reg.add("LEN", &len, 1, 1);
+  reg.add("SUBSTR", &substr, 2, 3);
+  reg.add("LEFT", &left);
+  reg.add("RIGHT", &right);
+  reg.add("AT", &at);
+  reg.add("RAT", &rat);
+  reg.add("UPPER", &upper, 1, 1);
+  reg.add("LOWER", &lower, 1, 1);
+  reg.add("ALLTRIM", &alltrim);
+  reg.add("TRIM", &rtrim);
+  reg.add("RTRIM", &rtrim);
+  reg.add("LTRIM", &ltrim);
+  reg.add("PADR", &padr, 2, 3);
+  reg.add("PAD", &padr, 2, 3);
+  reg.add("PADL", &padl, 2, 3);
+  reg.add("PADC", &padc, 2, 3);
+  reg.add("SPACE", &space);
+  reg.add("REPLICATE", &replicate);
+  reg.add("STRTRAN", &strtran, 2, 5);
+  reg.add("STUFF", &stuff);
+  reg.add("ASC", &asc);
+  reg.add("CHR", &chr);
+  reg.add("ISDIGIT", &isdigit_);
+  reg.add("ISALPHA", &isalpha_);
+  reg.add("ISUPPER", &isupper_);
+  reg.add("ISLOWER", &islower_);
+  reg.add("MEMOLINE", &memoline);
+  reg.add("MLCOUNT", &mlcount);
+}
+
+}  // namespace qv

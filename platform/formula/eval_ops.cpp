@@ -1,0 +1,242 @@
+// Evaluation of operators: arithmetic, comparison, logic, IIF (see code.h).
+//
+// Layer: platform/formula. Numbers take a fast path with no allocation;
+// everything else goes through the value layer's rules (arith.h,
+// compare.h). A type mismatch raises an argument error; a zero divisor
+// raises an error whose default result is 0.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/formula/code.h"
+#include "platform/value/arith.h"
+#include "platform/value/compare.h"
+
+namespace qv::formula {
+
+const char* binOpText(BinOp op) {
+  switch (op) {
+    case BinOp::Add:
+      return "+";
+    case BinOp::Sub:
+      return "-";
+    case BinOp::Mul:
+      return "*";
+    case BinOp::Div:
+      return "/";
+    case BinOp::Mod:
+      return "%";
+    case BinOp::Pow:
+      return "^";
+  }
+  return "?";
+}
+
+Value arith(Exec& x, BinOp op, const Value& a, const Value& b) {
+  Value out;
+  ArithStatus st = ArithStatus::TypeMismatch;
+  switch (op) {
+    case BinOp::Add:
+      st = addValues(a, b, out);
+      break;
+    case BinOp::Sub:
+      st = subValues(a, b, out);
+      break;
+    case BinOp::Mul:
+      st = mulValues(a, b, out);
+      break;
+    case BinOp::Div:
+      st = divValues(a, b, out);
+      break;
+    case BinOp::Mod:
+      st = modValues(a, b, out);
+      break;
+    case BinOp::Pow:
+      st = powValues(a, b, out);
+      break;
+  }
+  if (st == ArithStatus::Ok) return out;
+  Error e;
+  e.operation = binOpText(op);
+  e.args = {a, b};
+  e.canSubstitute = true;
+  if (st == ArithStatus::ZeroDiv) {
+    e.kind = ErrorKind::ZeroDiv;
+    e.subcode = op == BinOp::Mod ? 1341 : 1340;
+    e.description = "Zero divisor";
+    e.canDefault = true;
+    e.defaultValue = Value::num(0, 0, 0);
+  } else {
+    e.kind = ErrorKind::Argument;
+    e.subcode = 1081 + static_cast<int>(op);
+    e.description = "Argument error";
+  }
+  return raiseIn(x, std::move(e));
+}
+
+Value Binary::eval(Exec& x) const {
+  Value a = l_->eval(x);
+  Value b = r_->eval(x);
+  if (a.isNum() && b.isNum()) {
+    int da = a.decimals() < 0 ? 0 : a.decimals();
+    int db = b.decimals() < 0 ? 0 : b.decimals();
+    switch (op_) {
+      case BinOp::Add:
+        return Value::num(a.num() + b.num(), 0, std::max(a.decimals(), b.decimals()));
+      case BinOp::Sub:
+        return Value::num(a.num() - b.num(), 0, std::max(a.decimals(), b.decimals()));
+      case BinOp::Mul:
+        return Value::num(a.num() * b.num(), 0, std::min(da + db, 99));
+      case BinOp::Div:
+        if (b.num() != 0.0) {
+          double r = a.num() / b.num();
+          return Value::num(r, 0, r == std::floor(r) ? 0 : x.rt.settings().decimals);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return arith(x, op_, a, b);
+}
+
+Value Unary::eval(Exec& x) const {
+  Value v = e_->eval(x);
+  switch (op_) {
+    case UnOp::Neg:
+      if (v.isNum()) return Value::num(-v.num(), v.width(), v.decimals());
+      return raiseIn(x, ErrorKind::Argument, 1080, "Argument error", "-", {v});
+    case UnOp::Plus:
+      if (v.isNum()) return v;
+      return raiseIn(x, ErrorKind::Argument, 1080, "Argument error", "+", {v});
+    case UnOp::Not:
+      if (v.isLogical()) return Value::logical(!v.logical());
+      return raiseIn(x, ErrorKind::Argument, 1077, "Argument error", ".NOT.", {v});
+  }
+  return Value();
+}
+
+namespace {
+
+const char* cmpText(CmpOp op) {
+  switch (op) {
+    case CmpOp::Eq:
+      return "=";
+    case CmpOp::ExactEq:
+      return "==";
+    case CmpOp::Ne:
+      return "<>";
+    case CmpOp::Lt:
+      return "<";
+    case CmpOp::Le:
+      return "<=";
+    case CmpOp::Gt:
+      return ">";
+    case CmpOp::Ge:
+      return ">=";
+    case CmpOp::In:
+      return "$";
+  }
+  return "?";
+}
+
+// -1/0/1 ordering of two values of the same kind; false when not comparable.
+bool order(const Value& a, const Value& b, bool exact, int& c) {
+  if (a.isText() && b.isText()) {
+    c = compareText(a.str(), b.str(), exact);
+    return true;
+  }
+  if (a.isNum() && b.isNum()) {
+    c = a.num() < b.num() ? -1 : (a.num() > b.num() ? 1 : 0);
+    return true;
+  }
+  if (a.isDate() && b.isDate()) {
+    c = a.date().day < b.date().day ? -1 : (a.date().day > b.date().day ? 1 : 0);
+    return true;
+  }
+  if (a.isLogical() && b.isLogical()) {
+    c = static_cast<int>(a.logical()) - static_cast<int>(b.logical());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Value Compare::eval(Exec& x) const {
+  Value a = l_->eval(x);
+  Value b = r_->eval(x);
+  bool exact = x.rt.settings().exact;
+  bool r = false;
+  switch (op_) {
+    case CmpOp::In:
+      if (a.isText() && b.isText()) {
+        r = !a.str().empty() && b.str().find(a.str()) != std::string::npos;
+        return Value::logical(r);
+      }
+      break;
+    case CmpOp::ExactEq:
+      if (a.isText() && b.isText()) return Value::logical(a.str() == b.str());
+      [[fallthrough]];
+    case CmpOp::Eq:
+    case CmpOp::Ne: {
+      bool eq;
+      if (a.isText() && b.isText()) {
+        eq = textEquals(a.str(), b.str(), exact);
+      } else if (a.isNil() || b.isNil()) {
+        eq = a.isNil() && b.isNil();
+      } else if (a.isNum() && b.isNum()) {
+        eq = a.num() == b.num();
+      } else if (a.type() == b.type() && (a.isDate() || a.isLogical() || a.isArray() ||
+                                          a.isHash() || a.isBlock() || a.isObject())) {
+        eq = sameValue(a, b);
+      } else {
+        break;
+      }
+      return Value::logical(op_ == CmpOp::Ne ? !eq : eq);
+    }
+    default: {
+      int c;
+      if (!order(a, b, exact, c)) break;
+      switch (op_) {
+        case CmpOp::Lt:
+          r = c < 0;
+          break;
+        case CmpOp::Le:
+          r = c <= 0;
+          break;
+        case CmpOp::Gt:
+          r = c > 0;
+          break;
+        case CmpOp::Ge:
+          r = c >= 0;
+          break;
+        default:
+          break;
+      }
+      return Value::logical(r);
+    }
+  }
+  return raiseIn(x, ErrorKind::Argument, 1071 + static_cast<int>(op_), "Argument error",
+                 cmpText(op_), {a, b});
+}
+
+Value Logic::eval(Exec& x) const {
+  Value a = l_->eval(x);
+  if (!a.isLogical())
+    return raiseIn(x, ErrorKind::Argument, and_ ? 1078 : 1079, "Argument error",
+                   and_ ? ".AND." : ".OR.", {a});
+  if (and_ ? !a.logical() : a.logical()) return a;
+  Value b = r_->eval(x);
+  if (!b.isLogical())
+    return raiseIn(x, ErrorKind::Argument, and_ ? 1078 : 1079, "Argument error",
+                   and_ ? ".AND." : ".OR.", {a, b});
+  return b;
+}
+
+Value Iif::eval(Exec& x) const {
+  Value c = c_->eval(x);
+  if (!c.isLogical()) return raiseIn(x, ErrorKind::Argument, 1066, "Argument error", "IIF", {c});
+  return c.logical() ? a_->eval(x) : b_->eval(x);
+}
+
+}  // namespace qv::formula

@@ -1,0 +1,34 @@
+// Arithmetic of values with the formula language's rules.
+//
+// Layer: platform/value. Results are status values; the formula layer turns
+// a failure into a run-time error through the error handler.
+//   N + N, N - N, N * N, N / N, N % N, N ^ N   numbers
+//   C + C          concatenation (Memo alike)
+//   C - C          concatenation with the left's trailing blanks moved to the end
+//   D + N, N + D   the date moved by N days (the empty date stays empty)
+//   D - N          the date moved back
+//   D - D          the number of days between
+// Decimals carried for display: + and - the larger of the two, * the sum,
+// / and ^ the run's decimals setting unless the result is whole.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/value/value.h"
+
+namespace qv {
+
+enum class ArithStatus : std::uint8_t { Ok, TypeMismatch, ZeroDiv };
+
+ArithStatus addValues(const Value& a, const Value& b, Value& out);
+ArithStatus subValues(const Value& a, const Value& b, Value& out);
+ArithStatus mulValues(const Value& a, const Value& b, Value& out);
+ArithStatus divValues(const Value& a, const Value& b, Value& out);
+ArithStatus modValues(const Value& a, const Value& b, Value& out);
+ArithStatus powValues(const Value& a, const Value& b, Value& out);
+
+// Display decimals of a numeric value: its own when known, else 0 for a
+// whole number and the run's decimals setting otherwise.
+int effectiveDecimals(const Value& v);
+
+}  // namespace qv
