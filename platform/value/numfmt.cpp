@@ -170,7 +170,6 @@ std::string numberByTemplate(double v, const std::string& t) {
   std::string digits(buf);
   std::string ip = digits.substr(0, digits.find('.'));
   std::string fp = dec > 0 ? digits.substr(digits.find('.') + 1) : "";
-  if (ip == "0" && dec > 0) ip.clear();  // ".50" where no integer slot holds the zero
   bool neg = r < 0;
   std::string out = t;
   std::size_t intEnd = point == std::string::npos ? t.size() : point;
@@ -178,8 +177,8 @@ std::string numberByTemplate(double v, const std::string& t) {
   int slots = 0;
   for (std::size_t i = 0; i < intEnd; ++i)
     if (isNumSlot(t[i])) ++slots;
+  if (ip == "0" && slots == 0) ip.clear();  // ".50" where no integer slot holds the zero
   int need = static_cast<int>(ip.size()) + (neg ? 1 : 0);
-  if (ip.empty() && slots > 0 && dec == 0) ip = "0", need = 1 + (neg ? 1 : 0);
   if (need > slots) {
     for (char& c : out)
       if (isNumSlot(c) || c == ',') c = '*';
