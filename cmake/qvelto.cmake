@@ -20,7 +20,10 @@ function(qv_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${QV_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${QV_LABELS}" ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    set(props ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(QV_LABELS)
+      list(APPEND props LABELS "${QV_LABELS}")
+    endif()
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   endif()
 endfunction()

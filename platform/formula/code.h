@@ -390,7 +390,7 @@ class BlockLit : public Node {
 
  private:
   std::string text_;
-  int params_;
+  [[maybe_unused]] int params_;
   int slots_;
   bool heap_;  // blocks created inside capture this activation
   std::vector<NodePtr> body_;

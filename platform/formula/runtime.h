@@ -68,7 +68,7 @@ class Formula : public std::enable_shared_from_this<Formula> {
   std::string text_;
   Reach reach_;
   std::unique_ptr<formula::Node> root_;
-  int localCount_;
+  [[maybe_unused]] int localCount_;
 };
 using FormulaRef = std::shared_ptr<const Formula>;
 

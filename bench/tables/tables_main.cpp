@@ -1,0 +1,244 @@
+// bench_tables [N] [dir]: the table engine's workload, printed as
+// "phase seconds" lines, then the same work on SQLite as "sqlite_<phase>
+// seconds" (each SQLite phase in one transaction).
+//
+// Records: CODE C10 (distinct, random order), NAME C40, QTY N12.3,
+// PRICE N14.2, DATA D; N = 200,000 by default. Phases:
+//   append_indexed  create, then append all N with one NTX on CODE kept
+//                   (table opened exclusively)
+//   reindex         build that index from scratch
+//   seek            N/2 random exact seeks, reading NAME
+//   scan            every record in record order, summing QTY*PRICE
+//   shared_append   N more appends with the table opened shared, each one
+//                   locked, written and unlocked (visible to others at once)
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/table/table.h"
+
+#ifdef QV_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
+
+using namespace qv;
+using namespace qv::table;
+
+namespace {
+
+struct Timer {
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+void report(const char* phase, double s) {
+  std::printf("%s %.3f\n", phase, s);
+  std::fflush(stdout);
+}
+
+void die(const char* what, const Status& s) {
+  std::fprintf(stderr, "%s: %s\n", what, s.toString().c_str());
+  std::exit(1);
+}
+
+std::vector<std::string> makeCodes(int n, unsigned seed) {
+  std::vector<std::string> codes(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "C%09d", i);
+    codes[static_cast<std::size_t>(i)] = b;
+  }
+  std::shuffle(codes.begin(), codes.end(), std::mt19937(seed));
+  return codes;
+}
+
+void fill(Table& t, const std::string& code, int i) {
+  Status s;
+  if (!(s = t.put(1, Value::chr(code))).ok()) die("put CODE", s);
+  if (!(s = t.put(2, Value::chr("Name of article " + std::to_string(i)))).ok()) die("put NAME", s);
+  if (!(s = t.put(3, Value::num((i % 1000) / 8.0))).ok()) die("put QTY", s);
+  if (!(s = t.put(4, Value::num(10 + (i % 97) * 0.25))).ok()) die("put PRICE", s);
+  if (!(s = t.put(5, Value::date(Date::fromYmd(2024, 1 + i % 12, 1 + i % 28)))).ok())
+    die("put DATA", s);
+}
+
+void benchEngine(const std::string& dir, int n) {
+  std::vector<std::string> codes = makeCodes(n, 1), more = makeCodes(n, 2);
+  for (auto& c : more) c[0] = 'D';  // distinct from the first N
+  std::string dbf = dir + "/ARTICLE.DBF", ntx = dir + "/ARTICLE.NTX";
+  Status s;
+  {
+    Timer tm;
+    FieldDesc f1{"CODE", 'C', 10, 0, 0}, f2{"NAME", 'C', 40, 0, 0}, f3{"QTY", 'N', 12, 3, 0},
+        f4{"PRICE", 'N', 14, 2, 0}, f5{"DATA", 'D', 8, 0, 0};
+    if (!(s = Table::create(Env::posix(), dbf, {f1, f2, f3, f4, f5})).ok()) die("create", s);
+    std::unique_ptr<Table> t;
+    if (!(s = Table::open(Env::posix(), dbf, {true, false}, nullptr, &t)).ok()) die("open", s);
+    if (!(s = t->createIndex(ntx, "CODE")).ok()) die("index", s);
+    for (int i = 0; i < n; ++i) {
+      if (!(s = t->append()).ok()) die("append", s);
+      fill(*t, codes[static_cast<std::size_t>(i)], i);
+    }
+    if (!(s = t->close()).ok()) die("close", s);
+    report("append_indexed", tm.seconds());
+  }
+  std::unique_ptr<Table> t;
+  if (!(s = Table::open(Env::posix(), dbf, {true, false}, nullptr, &t)).ok()) die("open", s);
+  if (!(s = t->openIndex(ntx)).ok()) die("open index", s);
+  {
+    Timer tm;
+    if (!(s = t->reindex()).ok()) die("reindex", s);
+    if (!(s = t->commit(false)).ok()) die("commit", s);
+    report("reindex", tm.seconds());
+  }
+  {
+    Timer tm;
+    std::mt19937 rng(3);
+    std::size_t len = 0;
+    for (int i = 0; i < n / 2; ++i) {
+      if (!(s = t->seek(Value::chr(codes[rng() % codes.size()]), SeekMode::Exact)).ok() ||
+          !t->found())
+        die("seek", s);
+      len += t->get(2).str().size();
+    }
+    report("seek", tm.seconds());
+    if (len == 0) std::printf("?\n");
+  }
+  {
+    Timer tm;
+    if (!(s = t->setOrder(0)).ok()) die("order", s);
+    double sum = 0;
+    for (s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1))
+      sum += t->get(3).num() * t->get(4).num();
+    if (!s.ok()) die("scan", s);
+    report("scan", tm.seconds());
+    if (sum < 0) std::printf("?\n");
+  }
+  if (!(s = t->close()).ok()) die("close", s);
+  t.reset();
+  {
+    Timer tm;
+    if (!(s = Table::open(Env::posix(), dbf, {false, false}, nullptr, &t)).ok())
+      die("open shared", s);
+    if (!(s = t->openIndex(ntx)).ok()) die("open index", s);
+    for (int i = 0; i < n; ++i) {
+      if (!(s = t->append()).ok()) die("shared append", s);
+      fill(*t, more[static_cast<std::size_t>(i)], i);
+      if (!(s = t->unlockAll()).ok()) die("unlock", s);
+    }
+    if (!(s = t->close()).ok()) die("close", s);
+    report("shared_append", tm.seconds());
+  }
+}
+
+#ifdef QV_HAVE_SQLITE
+void exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+    std::exit(1);
+  }
+}
+
+void insertAll(sqlite3* db, const std::vector<std::string>& codes) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO article VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
+  exec(db, "BEGIN");
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    std::string name = "Name of article " + std::to_string(i);
+    sqlite3_bind_text(st, 1, codes[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 3, static_cast<double>(i % 1000) / 8.0);
+    sqlite3_bind_double(st, 4, 10 + static_cast<double>(i % 97) * 0.25);
+    sqlite3_bind_text(st, 5, "20240305", -1, SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_DONE) std::exit(1);
+    sqlite3_reset(st);
+  }
+  exec(db, "COMMIT");
+  sqlite3_finalize(st);
+}
+
+void benchSqlite(const std::string& dir, int n) {
+  std::vector<std::string> codes = makeCodes(n, 1), more = makeCodes(n, 2);
+  for (auto& c : more) c[0] = 'D';
+  std::string path = dir + "/article.sqlite";
+  sqlite3* db = nullptr;
+  {
+    Timer tm;
+    sqlite3_open(path.c_str(), &db);
+    exec(db, "CREATE TABLE article (code TEXT, name TEXT, qty REAL, price REAL, data TEXT)");
+    exec(db, "CREATE INDEX article_code ON article (code)");
+    insertAll(db, codes);
+    report("sqlite_append_indexed", tm.seconds());
+  }
+  {
+    Timer tm;
+    exec(db, "BEGIN");
+    exec(db, "REINDEX article_code");
+    exec(db, "COMMIT");
+    report("sqlite_reindex", tm.seconds());
+  }
+  {
+    Timer tm;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM article WHERE code = ?", -1, &st, nullptr);
+    std::mt19937 rng(3);
+    std::size_t len = 0;
+    exec(db, "BEGIN");
+    for (int i = 0; i < n / 2; ++i) {
+      sqlite3_bind_text(st, 1, codes[rng() % codes.size()].c_str(), -1, SQLITE_STATIC);
+      if (sqlite3_step(st) == SQLITE_ROW)
+        len += static_cast<std::size_t>(sqlite3_column_bytes(st, 0));
+      sqlite3_reset(st);
+    }
+    exec(db, "COMMIT");
+    sqlite3_finalize(st);
+    report("sqlite_seek", tm.seconds());
+    if (len == 0) std::printf("?\n");
+  }
+  {
+    Timer tm;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT qty, price FROM article", -1, &st, nullptr);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      sum += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
+    sqlite3_finalize(st);
+    report("sqlite_scan", tm.seconds());
+    if (sum < 0) std::printf("?\n");
+  }
+  {
+    Timer tm;
+    insertAll(db, more);
+    report("sqlite_shared_append", tm.seconds());
+  }
+  sqlite3_close(db);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = argc > 1 ? std::atoi(argv[1]) : 200000;
+  std::string dir;
+  if (argc > 2) {
+    dir = argv[2];
+  } else {
+    char t[] = "/tmp/qv_bench_tables_XXXXXX";
+    dir = ::mkdtemp(t);
+  }
+  benchEngine(dir, n);
+#ifdef QV_HAVE_SQLITE
+  benchSqlite(dir, n);
+#endif
+  if (argc <= 2) std::filesystem::remove_all(dir);
+  return 0;
+}

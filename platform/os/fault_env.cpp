@@ -1,0 +1,61 @@
+// FaultEnv: the failing File wrapper. Layer: platform/os (test double).
+#include "platform/os/fault_env.h"
+
+#include <cerrno>
+
+namespace qv {
+namespace {
+
+class FaultFile final : public File {
+ public:
+  FaultFile(std::unique_ptr<File> f, FaultEnv& env) : f_(std::move(f)), env_(env) {}
+
+  Status readAt(std::uint64_t off, void* buf, std::size_t n, std::size_t* got) override {
+    if (env_.plan.failReads) {
+      *got = 0;
+      return Status(StatusCode::IoError, f_->path() + ": injected read fault", EIO);
+    }
+    return f_->readAt(off, buf, n, got);
+  }
+  Status writeAt(std::uint64_t off, const void* buf, std::size_t n) override {
+    if (env_.plan.writeBudget < n) {
+      env_.plan.writeBudget = 0;
+      return Status(StatusCode::DiskFull, f_->path() + ": injected disk full", ENOSPC);
+    }
+    env_.plan.writeBudget -= n;
+    ++env_.writes;
+    return f_->writeAt(off, buf, n);
+  }
+  Status size(std::uint64_t* out) override { return f_->size(out); }
+  Status truncate(std::uint64_t len) override { return f_->truncate(len); }
+  Status sync() override {
+    if (env_.plan.failSync)
+      return Status(StatusCode::IoError, f_->path() + ": injected sync fault", EIO);
+    ++env_.syncs;
+    return f_->sync();
+  }
+  Status tryLock(std::uint64_t s, std::uint64_t l, LockKind k) override {
+    return f_->tryLock(s, l, k);
+  }
+  Status unlock(std::uint64_t s, std::uint64_t l) override { return f_->unlock(s, l); }
+  void unlockAll() override { f_->unlockAll(); }
+  const std::vector<LockRange>& held() const override { return f_->held(); }
+  FileId id() const override { return f_->id(); }
+  const std::string& path() const override { return f_->path(); }
+  bool writable() const override { return f_->writable(); }
+
+ private:
+  std::unique_ptr<File> f_;
+  FaultEnv& env_;
+};
+
+}  // namespace
+
+Status FaultEnv::open(const std::string& path, const OpenOptions& o, std::unique_ptr<File>* out) {
+  std::unique_ptr<File> f;
+  QV_TRY(base_.open(path, o, &f));
+  *out = std::make_unique<FaultFile>(std::move(f), *this);
+  return Status::Ok();
+}
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+// Whole-file reads, safe replacement by temp + fsync + rename, device names.
+//
+// Layer: platform/os. See textfile.h for the guarantees.
+#include "platform/os/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <memory>
+
+namespace qv {
+namespace {
+
+std::string dirOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename durable: the directory entry itself is synced.
+void syncDir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string devicePath(std::string_view name) {
+  std::string n;
+  for (char c : name)
+    if (c != ' ') n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (n == "NUL" || n == "NUL:") return "/dev/null";
+  return std::string(name);
+}
+
+Status readWholeFile(Env& env, const std::string& path, std::string* out) {
+  std::unique_ptr<File> f;
+  QV_TRY(env.open(devicePath(path), OpenOptions{}, &f));
+  std::uint64_t size = 0;
+  QV_TRY(f->size(&size));
+  out->assign(size, '\0');
+  std::size_t got = 0;
+  QV_TRY(f->readAt(0, out->data(), out->size(), &got));
+  out->resize(got);
+  return Status::Ok();
+}
+
+Status setSharedMode(const std::string& path) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::chmod(path.c_str(), 0664 & ~mask) != 0) return Status::fromErrno(errno, path);
+  return Status::Ok();
+}
+
+Status replaceFile(Env& env, const std::string& pathIn, std::string_view data) {
+  std::string path = devicePath(pathIn);
+  if (path == "/dev/null") return Status::Ok();
+  std::string tmp = tempFileName(dirOf(path), ".TMP");
+  Status st;
+  {
+    std::unique_ptr<File> f;
+    OpenOptions o;
+    o.write = o.create = o.failIfExists = true;
+    st = env.open(tmp, o, &f);
+    if (!st.ok()) return st;
+    st = f->writeAt(0, data.data(), data.size());
+    if (st.ok()) st = f->sync();
+  }
+  if (st.ok()) {
+    struct stat old;
+    // An existing file keeps its permissions; a new one gets the shared mode.
+    if (::stat(path.c_str(), &old) == 0)
+      (void)::chmod(tmp.c_str(), old.st_mode & 07777);
+    else
+      st = setSharedMode(tmp);
+  }
+  if (st.ok()) st = env.rename(tmp, path);
+  if (!st.ok()) {
+    (void)env.remove(tmp);
+    return st;
+  }
+  syncDir(dirOf(path));
+  return Status::Ok();
+}
+
+FileStamp fileStamp(const std::string& path) {
+  FileStamp s;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
+}
+
+}  // namespace qv

@@ -1,0 +1,176 @@
+// DbfFile: header parsing and checks, record I/O. Layer: platform/table.
+#include "platform/table/dbf.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/table/bytes.h"
+#include "platform/table/dbf_format.h"
+
+namespace qv::table {
+
+Status parseDbfHeader(const unsigned char* p, std::size_t n, std::uint64_t fileSize,
+                      Structure* fields, int* hdrLen, int* recLen, std::uint32_t* count,
+                      bool* hasMemo) {
+  using namespace dbf;
+  auto corrupt = [](const std::string& why) { return Status(StatusCode::Corrupt, why); };
+  if (n < static_cast<std::size_t>(kHeaderSize) + 1) return corrupt("table header truncated");
+  unsigned v = p[kVersion];
+  if ((v & 0x07) != 0x03) return corrupt("not a dBase III table (version byte)");
+  *hasMemo = (v & 0x80) != 0;
+  *count = get32(p + kRecordCount);
+  *hdrLen = get16(p + kHeaderLength);
+  *recLen = get16(p + kRecordLength);
+  if (*hdrLen < kHeaderSize + kFieldSize + 1 || static_cast<std::size_t>(*hdrLen) > n)
+    return corrupt("header length out of range");
+  fields->clear();
+  int off = 1;
+  bool ended = false;
+  for (int pos = kHeaderSize; pos + 1 <= *hdrLen; pos += kFieldSize) {
+    if (p[pos] == kTerminator) {
+      ended = true;
+      break;
+    }
+    if (pos + kFieldSize > *hdrLen) return corrupt("field descriptors overrun the header");
+    const unsigned char* d = p + pos;
+    FieldDesc f;
+    for (int i = 0; i < kFieldNameLen && d[i]; ++i) f.name += static_cast<char>(d[i]);
+    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    f.type = static_cast<char>(d[kFieldType]);
+    f.width = d[kFieldWidth];
+    f.dec = d[kFieldDecimals];
+    if (f.type == 'F') f.type = 'N';
+    if (f.type == 'C') {
+      f.width += f.dec * 256;
+      f.dec = 0;
+    }
+    switch (f.type) {
+      case 'C':
+      case 'N':
+      case 'D':
+      case 'L':
+      case 'M':
+        break;
+      default:
+        return corrupt("field " + f.name + ": unsupported type");
+    }
+    if (f.name.empty() || f.width <= 0)
+      return corrupt("field descriptor " + std::to_string(fields->size() + 1) + " is damaged");
+    if ((f.type == 'D' && f.width != 8) || (f.type == 'L' && f.width != 1) ||
+        (f.type == 'M' && f.width != 10) || (f.type == 'N' && f.width > 32))
+      return corrupt("field " + f.name + ": width does not fit its type");
+    f.offset = off;
+    off += f.width;
+    fields->push_back(f);
+    if (fields->size() > static_cast<std::size_t>(kMaxFields)) return corrupt("too many fields");
+  }
+  if (!ended) return corrupt("field descriptors not terminated");
+  if (fields->empty()) return corrupt("table without fields");
+  if (off != *recLen) return corrupt("record length disagrees with the fields");
+  std::uint64_t need =
+      static_cast<std::uint64_t>(*hdrLen) + static_cast<std::uint64_t>(*count) * *recLen;
+  if (fileSize < need)
+    return corrupt("table truncated: header says " + std::to_string(*count) + " records");
+  return Status::Ok();
+}
+
+Status DbfFile::create(Env& env, const std::string& path, Structure fields) {
+  using namespace dbf;
+  QV_TRY(normalizeStructure(fields));
+  bool memo = false;
+  for (const auto& f : fields) memo |= f.type == 'M';
+  int hdrLen = kHeaderSize + kFieldSize * static_cast<int>(fields.size()) + 1;
+  std::vector<unsigned char> h(static_cast<std::size_t>(hdrLen) + 1, 0);
+  h[kVersion] = memo ? kWithMemo : kPlain;
+  int y, m, d;
+  env.today(&y, &m, &d);
+  h[kUpdateYear] = static_cast<unsigned char>(y - 1900);
+  h[kUpdateYear + 1] = static_cast<unsigned char>(m);
+  h[kUpdateYear + 2] = static_cast<unsigned char>(d);
+  put16(&h[kHeaderLength], static_cast<std::uint32_t>(hdrLen));
+  put16(&h[kRecordLength], static_cast<std::uint32_t>(table::recordLength(fields)));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    unsigned char* p = &h[kHeaderSize + kFieldSize * i];
+    std::memcpy(p, fields[i].name.data(), fields[i].name.size());
+    p[kFieldType] = static_cast<unsigned char>(fields[i].type);
+    p[kFieldWidth] = static_cast<unsigned char>(fields[i].width & 0xFF);
+    p[kFieldDecimals] =
+        static_cast<unsigned char>(fields[i].type == 'C' ? fields[i].width >> 8 : fields[i].dec);
+  }
+  h[static_cast<std::size_t>(hdrLen) - 1] = kTerminator;
+  h[static_cast<std::size_t>(hdrLen)] = kEofMark;
+  std::unique_ptr<File> f;
+  OpenOptions o;
+  o.write = o.create = o.truncate = true;
+  QV_TRY(env.open(path, o, &f));
+  return f->writeAt(0, h.data(), h.size());
+}
+
+Status DbfFile::open(Env& env, const std::string& path, bool write, std::unique_ptr<DbfFile>* out) {
+  std::unique_ptr<DbfFile> t(new DbfFile());
+  t->env_ = &env;
+  OpenOptions o;
+  o.write = write;
+  QV_TRY(env.open(path, o, &t->file_));
+  // The header first, the size after: another workstation appends by writing
+  // the record before the count, so the size read later always covers it.
+  std::vector<unsigned char> h(65535);
+  std::size_t got = 0;
+  QV_TRY(t->file_->readAt(0, h.data(), h.size(), &got));
+  std::uint64_t size = 0;
+  QV_TRY(t->file_->size(&size));
+  std::uint32_t count = 0;
+  Status s = parseDbfHeader(h.data(), got, size, &t->fields_, &t->hdrLen_, &t->recLen_, &count,
+                            &t->hasMemo_);
+  if (!s.ok()) return Status(s.code(), path + ": " + s.detail());
+  bool memoField = false;
+  for (const auto& f : t->fields_) memoField |= f.type == 'M';
+  t->hasMemo_ = memoField;
+  *out = std::move(t);
+  return Status::Ok();
+}
+
+Status DbfFile::readCount(std::uint32_t* count) {
+  unsigned char b[4];
+  QV_TRY(file_->readExact(dbf::kRecordCount, b, 4));
+  *count = get32(b);
+  std::uint64_t size = 0;
+  QV_TRY(file_->size(&size));
+  if (size < recordOffset(*count + 1))
+    return Status(StatusCode::Corrupt, path() + ": table truncated below its record count");
+  return Status::Ok();
+}
+
+Status DbfFile::writeCount(std::uint32_t count) {
+  unsigned char b[8];
+  int y, m, d;
+  env_->today(&y, &m, &d);
+  b[0] = static_cast<unsigned char>(y - 1900);
+  b[1] = static_cast<unsigned char>(m);
+  b[2] = static_cast<unsigned char>(d);
+  put32(b + 3, count);
+  return file_->writeAt(dbf::kUpdateYear, b, 7);
+}
+
+Status DbfFile::readRecord(std::uint32_t recno, char* buf) {
+  return file_->readExact(recordOffset(recno), buf, static_cast<std::size_t>(recLen_));
+}
+
+Status DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buf) {
+  return file_->readExact(recordOffset(first), buf, static_cast<std::size_t>(recLen_) * count);
+}
+
+Status DbfFile::writeRecord(std::uint32_t recno, const char* buf, bool last) {
+  if (!last) return file_->writeAt(recordOffset(recno), buf, static_cast<std::size_t>(recLen_));
+  std::vector<char> b(buf, buf + recLen_);
+  b.push_back(static_cast<char>(dbf::kEofMark));
+  return file_->writeAt(recordOffset(recno), b.data(), b.size());
+}
+
+Status DbfFile::truncateTo(std::uint32_t count) {
+  char eof = static_cast<char>(dbf::kEofMark);
+  QV_TRY(file_->writeAt(recordOffset(count + 1), &eof, 1));
+  return file_->truncate(recordOffset(count + 1) + 1);
+}
+
+}  // namespace qv::table

@@ -1,0 +1,144 @@
+// Fields: structure checks and the value <-> text codec. Layer: platform/table.
+#include "platform/table/field.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace qv::table {
+
+Status normalizeStructure(Structure& fields) {
+  if (fields.empty()) return Status(StatusCode::Invalid, "a table needs at least one field");
+  std::set<std::string> seen;
+  int off = 1;
+  for (auto& f : fields) {
+    std::string n;
+    for (char c : f.name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    f.name = n;
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    if (n.empty() || n.size() > 10 || !seen.insert(n).second)
+      return Status(StatusCode::Invalid, "bad or duplicate field name '" + n + "'");
+    switch (f.type) {
+      case 'C':
+        if (f.width < 1 || f.width > 65535) return Status(StatusCode::Invalid, n + ": bad width");
+        f.dec = 0;
+        break;
+      case 'N':
+        if (f.width < 1 || f.width > 20 || f.dec < 0 || (f.dec > 0 && f.dec > f.width - 2))
+          return Status(StatusCode::Invalid, n + ": bad numeric width/decimals");
+        break;
+      case 'D':
+        f.width = 8;
+        f.dec = 0;
+        break;
+      case 'L':
+        f.width = 1;
+        f.dec = 0;
+        break;
+      case 'M':
+        f.width = 10;
+        f.dec = 0;
+        break;
+      default:
+        return Status(StatusCode::Invalid, n + ": unknown field type");
+    }
+    f.offset = off;
+    off += f.width;
+  }
+  if (off > 65535) return Status(StatusCode::Invalid, "record too long");
+  return Status::Ok();
+}
+
+int recordLength(const Structure& fields) {
+  int n = 1;
+  for (const auto& f : fields) n += f.width;
+  return n;
+}
+
+bool formatNumber(double d, int width, int dec, std::string* out) {
+  if (!std::isfinite(d)) return false;
+  char buf[64];
+  double scale = std::pow(10.0, dec);
+  double r = std::round(d * scale) / scale;
+  if (r == 0) r = 0;  // no "-0.00"
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", width, dec, r);
+  if (n < 0 || n > width) return false;
+  out->assign(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
+Status encodeField(const FieldDesc& f, const Value& v, char* out) {
+  auto wrongType = [&] { return Status(StatusCode::Invalid, f.name + ": wrong type for field"); };
+  switch (f.type) {
+    case 'C': {
+      if (!v.isText()) return wrongType();
+      const std::string& s = v.str();
+      std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(f.width));
+      std::memcpy(out, s.data(), n);
+      std::memset(out + n, ' ', static_cast<std::size_t>(f.width) - n);
+      return Status::Ok();
+    }
+    case 'N': {
+      if (!v.isNum()) return wrongType();
+      std::string s;
+      if (!formatNumber(v.num(), f.width, f.dec, &s))
+        return Status(StatusCode::Overflow, f.name + ": numeric overflow");
+      std::memcpy(out, s.data(), s.size());
+      return Status::Ok();
+    }
+    case 'D': {
+      if (!v.isDate()) return wrongType();
+      v.date().toDtos(out);
+      return Status::Ok();
+    }
+    case 'L': {
+      if (!v.isLogical()) return wrongType();
+      out[0] = v.logical() ? 'T' : 'F';
+      return Status::Ok();
+    }
+    default:
+      return Status(StatusCode::Invalid, f.name + ": memo written through the table");
+  }
+}
+
+Value decodeField(const FieldDesc& f, const char* raw) {
+  switch (f.type) {
+    case 'C':
+      return Value::chr(std::string_view(raw, static_cast<std::size_t>(f.width)));
+    case 'N': {
+      char buf[64];
+      std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.width), sizeof buf - 1);
+      std::memcpy(buf, raw, n);
+      buf[n] = 0;
+      return Value::num(std::strtod(buf, nullptr), f.width, f.dec);
+    }
+    case 'D':
+      return Value::date(Date::fromDtos(raw, 8));
+    case 'L': {
+      char c = raw[0];
+      return Value::logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+    }
+    default:
+      return Value::memo("");
+  }
+}
+
+Value blankValue(const FieldDesc& f) {
+  switch (f.type) {
+    case 'C':
+      return Value::chr(std::string(static_cast<std::size_t>(f.width), ' '));
+    case 'N':
+      return Value::num(0, f.width, f.dec);
+    case 'D':
+      return Value::date(Date{});
+    case 'L':
+      return Value::logical(false);
+    default:
+      return Value::memo("");
+  }
+}
+
+}  // namespace qv::table

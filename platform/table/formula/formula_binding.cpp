@@ -1,0 +1,123 @@
+// TableBinding: name resolution and formula keys. Layer: platform/table/formula.
+#include "platform/table/formula/formula_binding.h"
+
+namespace qv::table {
+
+namespace {
+
+class FormulaKey final : public KeyExpr {
+ public:
+  FormulaKey(TableBinding& b, Table& t, FormulaRef f) : b_(b), t_(t), f_(std::move(f)) {}
+  Status eval(Value* out) override {
+    int area = b_.areaOfTable(&t_);
+    int saved = b_.currentArea();
+    if (area) b_.selectArea(area);
+    Runtime::Outcome o = b_.runtime().protect([&] { return f_->run(b_.runtime()); });
+    b_.selectArea(saved);
+    if (!o.ok) {
+      std::string why = o.error ? o.error->message() : "BREAK";
+      return Status(StatusCode::Invalid, "key " + f_->text() + ": " + why);
+    }
+    *out = o.value;
+    return Status::Ok();
+  }
+
+ private:
+  TableBinding& b_;
+  Table& t_;
+  FormulaRef f_;
+};
+
+}  // namespace
+
+TableBinding::TableBinding(Runtime& rt, WorkAreas& areas) : rt_(rt), areas_(areas) {
+  rt_.setWorkAreas(this);
+  areas_.setKeyCompiler(this);
+}
+
+TableBinding::~TableBinding() {
+  if (rt_.workAreas() == this) rt_.setWorkAreas(nullptr);
+  if (areas_.keyCompiler() == this) areas_.setKeyCompiler(nullptr);
+}
+
+TableBinding* TableBinding::of(Runtime& rt) {
+  return dynamic_cast<TableBinding*>(rt.workAreas());
+}
+
+int TableBinding::areaOfTable(const Table* t) const {
+  if (areas_.table() == t) return areas_.current();
+  for (int i = 1; i <= WorkAreas::kMaxAreas; ++i)
+    if (areas_.table(i) == t) return i;
+  return 0;
+}
+
+int TableBinding::fieldPos(int area, std::string_view name) {
+  Table* t = areas_.table(area);
+  return t ? t->fieldPos(name) : 0;
+}
+
+Value TableBinding::getField(int area, int pos) {
+  Table* t = areas_.table(area);
+  if (!t) return Value();
+  Value v;
+  Status s = t->readField(pos, &v);
+  if (!s.ok()) raise(s, "FIELDGET");
+  return v;
+}
+
+void TableBinding::putField(int area, int pos, const Value& v) {
+  Table* t = areas_.table(area);
+  if (!t) {
+    rt_.raise(ErrorKind::NoAlias, 1002, "Alias does not exist", "FIELDPUT");
+    return;
+  }
+  Status s = t->put(pos, v);
+  if (!s.ok()) raise(s, "FIELDPUT");
+}
+
+void TableBinding::raise(const Status& s, const char* operation) {
+  Error e;
+  e.subsystem = "DBFNTX";
+  e.operation = operation;
+  e.description = s.toString();
+  e.osCode = s.dosCode();
+  switch (s.code()) {
+    case StatusCode::Overflow:
+      e.kind = ErrorKind::Overflow, e.subcode = 1021;
+      break;
+    case StatusCode::Locked:
+      e.kind = ErrorKind::Lock, e.subcode = 1022;
+      break;
+    case StatusCode::NotFound:
+    case StatusCode::NoDirectory:
+    case StatusCode::AccessDenied:
+    case StatusCode::TooManyFiles:
+      e.kind = ErrorKind::Open, e.subcode = 1001;
+      break;
+    case StatusCode::Corrupt:
+      e.kind = ErrorKind::Read, e.subcode = 1012;
+      break;
+    case StatusCode::IoError:
+    case StatusCode::DiskFull:
+      e.kind = ErrorKind::Write, e.subcode = 1011;
+      break;
+    default:
+      e.kind = ErrorKind::Argument, e.subcode = 1020;
+      break;
+  }
+  e.canDefault = true;
+  rt_.raise(std::move(e));
+}
+
+Status TableBinding::compile(Table& t, std::string_view text, std::unique_ptr<KeyExpr>* out) {
+  CompileError err;
+  FormulaRef f = rt_.compile(text, Reach::Formula, &err);
+  if (!f)
+    return Status(StatusCode::Invalid, "key expression " + std::string(text) + ": " + err.message);
+  if (areaOfTable(&t) == 0)
+    return fieldKeyCompiler().compile(t, text, out);  // not in an area: plain fields only
+  *out = std::make_unique<FormulaKey>(*this, t, std::move(f));
+  return Status::Ok();
+}
+
+}  // namespace qv::table

@@ -1,0 +1,114 @@
+// Formulas over tables: field names through aliases, index keys compiled by
+// the runtime (concatenation, DTOS, DESCEND), filters, and the built-ins.
+#include <gtest/gtest.h>
+
+#include "platform/table/formula/formula_binding.h"
+#include "platform/table/test_util.h"
+
+namespace qv::table {
+namespace {
+
+using testing::fld;
+using testing::TempDir;
+
+class FormulaTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerTableFunctions(rt.registry());
+    ASSERT_TRUE(Table::create(Env::posix(), d.file("NOMM.DBF"),
+                              {fld("CODE", 'C', 4), fld("DATA", 'D'), fld("QTY", 'N', 8, 2)})
+                    .ok());
+    areas.select(1);
+    ASSERT_TRUE(areas.use(d.file("nomm"), "", {}).ok());
+    Table* t = areas.table();
+    struct Row {
+      const char* code;
+      int day;
+      double qty;
+    } rows[] = {{"B1", 3, 1.5}, {"A1", 5, -2}, {"A1", 1, 7}, {"C9", 2, 0}};
+    for (auto r : rows) {
+      ASSERT_TRUE(t->append().ok());
+      ASSERT_TRUE(t->put(1, Value::chr(r.code)).ok());
+      ASSERT_TRUE(t->put(2, Value::date(Date::fromYmd(2024, 1, r.day))).ok());
+      ASSERT_TRUE(t->put(3, Value::num(r.qty)).ok());
+    }
+    ASSERT_TRUE(t->unlockAll().ok());
+  }
+  Value eval(const char* text) { return rt.eval(text, Reach::Script); }
+  TempDir d;
+  Runtime rt;
+  WorkAreas areas;
+  TableBinding binding{rt, areas};
+};
+
+TEST_F(FormulaTables, FieldNamesResolveThroughAliases) {
+  eval("DBGOTO(2)");
+  areas.select(2);
+  EXPECT_TRUE(eval("nomm->CODE == 'A1  '").logical());
+  rt.setVar("cAlias", Value::chr("nomm"));
+  EXPECT_EQ(eval("(cAlias)->QTY").num(), -2);
+  EXPECT_EQ(eval("SELECT()").num(), 2);
+  EXPECT_EQ(eval("SELECT('NOMM')").num(), 1);
+  areas.select(1);
+  EXPECT_EQ(eval("CODE").str(), "A1  ");
+  EXPECT_EQ(eval("RECNO()").num(), 2);
+  EXPECT_EQ(eval("ALIAS()").str(), "NOMM");
+  EXPECT_EQ(eval("FCOUNT()").num(), 3);
+  EXPECT_EQ(eval("FIELDNAME(2)").str(), "DATA");
+  EXPECT_EQ(eval("LEN(DBSTRUCT())").num(), 3);
+}
+
+TEST_F(FormulaTables, IndexKeysAreFormulas) {
+  Table* t = areas.table();
+  ASSERT_TRUE(t->createIndex(d.file("K1.NTX"), "CODE+DTOS(DATA)").ok());
+  ASSERT_TRUE(t->createIndex(d.file("K2.NTX"), "DESCEND(CODE)").ok());
+  ASSERT_TRUE(t->setOrder(1).ok());
+  std::vector<std::uint32_t> order;
+  ASSERT_TRUE(t->goTop().ok());
+  while (!t->eof()) {
+    order.push_back(t->recNo());
+    ASSERT_TRUE(t->skip(1).ok());
+  }
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 2, 1, 4}));
+  EXPECT_TRUE(eval("DBSEEK('A1  20240105')").logical());
+  EXPECT_EQ(eval("RECNO()").num(), 2);
+  EXPECT_TRUE(eval("DBSEEK('A1', .F., .T.)").logical());
+  EXPECT_EQ(eval("RECNO()").num(), 2);
+  EXPECT_EQ(eval("INDEXKEY(2)").str(), "DESCEND(CODE)");
+  eval("DBSETORDER(2)");
+  EXPECT_EQ(eval("INDEXORD()").num(), 2);
+  eval("DBGOTOP()");
+  EXPECT_EQ(eval("CODE").str(), "C9  ");
+  // A change of a key field moves the record in every order.
+  ASSERT_TRUE(eval("RLOCK()").logical());
+  eval("FIELDPUT(1, 'A0')");
+  eval("DBUNLOCK()");
+  eval("DBSETORDER(1), DBGOTOP()");
+  EXPECT_EQ(eval("RECNO()").num(), 4);
+}
+
+TEST_F(FormulaTables, FiltersLocksAndErrors) {
+  eval("DBSETFILTER({|| QTY > 0}, 'QTY > 0')");
+  EXPECT_EQ(eval("DBFILTER()").str(), "QTY > 0");
+  rt.setVar("n", Value::num(0));
+  eval("DBEVAL({|| n := n + 1})");
+  int n = static_cast<int>(rt.getVar("n").num());
+  EXPECT_EQ(n, 2);
+  eval("DBCLEARFILTER(), DBGOTO(1)");
+  EXPECT_TRUE(eval("RLOCK()").logical());
+  EXPECT_TRUE(eval("DBRLOCK(2)").logical());
+  EXPECT_EQ(areas.table()->lockedRecords().size(), 2u);
+  // Overflow on a write is a run-time error, the record keeps its value.
+  auto out = rt.protect([&] { return eval("FIELDPUT(3, 123456789)"); });
+  EXPECT_FALSE(out.ok);
+  ASSERT_TRUE(out.error.has_value());
+  EXPECT_EQ(out.error->kind, ErrorKind::Overflow);
+  EXPECT_EQ(eval("QTY").num(), 1.5);
+  eval("DBAPPEND()");
+  EXPECT_FALSE(eval("NETERR()").logical());
+  EXPECT_EQ(eval("LASTREC()").num(), 5);
+  EXPECT_EQ(areas.table()->lockedRecords().size(), 3u);
+}
+
+}  // namespace
+}  // namespace qv::table

@@ -1,0 +1,201 @@
+// Index key bytes and the plain field-key compiler. Layer: platform/table.
+#include "platform/table/key.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/table/field.h"
+#include "platform/table/table.h"
+
+namespace qv::table {
+
+Status keyShape(const Value& v, int* keySize, int* keyDec) {
+  *keyDec = 0;
+  switch (v.type()) {
+    case Type::Character:
+    case Type::Memo:
+      *keySize = static_cast<int>(v.str().size());
+      break;
+    case Type::Date:
+      *keySize = 8;
+      break;
+    case Type::Logical:
+      *keySize = 1;
+      break;
+    case Type::Numeric:
+      *keySize = v.width() > 0 ? v.width() : 10;
+      *keyDec = v.decimals() > 0 ? v.decimals() : 0;
+      break;
+    default:
+      return Status(StatusCode::Invalid, "key expression has no key type");
+  }
+  if (*keySize < 1 || *keySize > 256) return Status(StatusCode::Invalid, "key size out of range");
+  return Status::Ok();
+}
+
+Status keyBytes(const Value& v, int keySize, int keyDec, bool pad, std::string* out) {
+  switch (v.type()) {
+    case Type::Character:
+    case Type::Memo:
+      *out = v.str().substr(0, static_cast<std::size_t>(keySize));
+      if (pad) out->resize(static_cast<std::size_t>(keySize), ' ');
+      return Status::Ok();
+    case Type::Date: {
+      char b[8];
+      v.date().toDtos(b);
+      out->assign(b, 8);
+      break;
+    }
+    case Type::Logical:
+      out->assign(1, v.logical() ? 'T' : 'F');
+      break;
+    case Type::Numeric: {
+      double d = v.num();
+      bool neg = d < 0;
+      char buf[300];
+      double scale = std::pow(10.0, keyDec);
+      double r = std::round(std::fabs(d) * scale) / scale;
+      int n = std::snprintf(buf, sizeof buf, "%0*.*f", keySize, keyDec, r);
+      if (n < 0 || n > keySize)
+        return Status(StatusCode::Overflow, "numeric key does not fit its width");
+      if (neg && r != 0) {
+        for (int i = 0; i < n; ++i)
+          if (buf[i] >= '0' && buf[i] <= '9') buf[i] = static_cast<char>(',' - (buf[i] - '0'));
+      }
+      out->assign(buf, static_cast<std::size_t>(n));
+      break;
+    }
+    default:
+      return Status(StatusCode::Invalid, "key value of a wrong type");
+  }
+  if (pad) out->resize(static_cast<std::size_t>(keySize), ' ');
+  return Status::Ok();
+}
+
+namespace {
+
+// term  := [FIELD->|alias->]NAME | DTOS(term) | UPPER(term) | STR(term[,w[,d]])
+// expr  := term { + term }
+class FieldKey final : public KeyExpr {
+ public:
+  struct Term {
+    enum Kind { Field, Dtos, Upper, Str } kind = Field;
+    int field = 0;
+    int width = 10, dec = 0;
+  };
+  FieldKey(Table& t, std::vector<Term> terms) : t_(t), terms_(std::move(terms)) {}
+  Status eval(Value* out) override {
+    std::string acc;
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+      const Term& tm = terms_[i];
+      Value v = t_.get(tm.field);
+      switch (tm.kind) {
+        case Term::Field:
+          break;
+        case Term::Dtos: {
+          char b[8];
+          v.date().toDtos(b);
+          v = Value::chr(std::string_view(b, 8));
+          break;
+        }
+        case Term::Upper: {
+          std::string s = v.str();
+          for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          v = Value::chr(s);
+          break;
+        }
+        case Term::Str: {
+          std::string s;
+          if (!formatNumber(v.num(), tm.width, tm.dec, &s))
+            s.assign(static_cast<std::size_t>(tm.width), '*');
+          v = Value::chr(s);
+          break;
+        }
+      }
+      if (terms_.size() == 1) {
+        *out = v;
+        return Status::Ok();
+      }
+      if (!v.isText()) return Status(StatusCode::Invalid, "key: '+' joins character values only");
+      acc += v.str();
+    }
+    *out = Value::chr(acc);
+    return Status::Ok();
+  }
+
+ private:
+  Table& t_;
+  std::vector<Term> terms_;
+};
+
+class FieldKeyCompilerImpl final : public KeyCompiler {
+ public:
+  Status compile(Table& t, std::string_view text, std::unique_ptr<KeyExpr>* out) override {
+    std::string s;
+    for (char c : text)
+      if (!std::isspace(static_cast<unsigned char>(c)))
+        s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::vector<FieldKey::Term> terms;
+    std::size_t i = 0;
+    auto bad = [&] {
+      return Status(StatusCode::Invalid, "key expression not understood: " + std::string(text));
+    };
+    while (i < s.size()) {
+      FieldKey::Term tm;
+      auto take = [&](const char* w) {
+        std::string_view sv(w);
+        if (s.compare(i, sv.size(), sv) == 0) {
+          i += sv.size();
+          return true;
+        }
+        return false;
+      };
+      int closers = 0;
+      if (take("DTOS("))
+        tm.kind = FieldKey::Term::Dtos, closers = 1;
+      else if (take("UPPER("))
+        tm.kind = FieldKey::Term::Upper, closers = 1;
+      else if (take("STR("))
+        tm.kind = FieldKey::Term::Str, closers = 1;
+      std::size_t arrow = s.find("->", i);
+      std::size_t stop = s.find_first_of("+(),", i);
+      if (arrow != std::string::npos && (stop == std::string::npos || arrow < stop)) i = arrow + 2;
+      std::size_t j = i;
+      while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+      tm.field = t.fieldPos(s.substr(i, j - i));
+      if (tm.field == 0) return bad();
+      i = j;
+      if (tm.kind == FieldKey::Term::Str) {
+        tm.width = 10;
+        if (i < s.size() && s[i] == ',')
+          tm.width = std::atoi(s.c_str() + ++i), i = s.find_first_of(",)", i);
+        if (i != std::string::npos && i < s.size() && s[i] == ',')
+          tm.dec = std::atoi(s.c_str() + ++i), i = s.find(')', i);
+        if (i == std::string::npos || tm.width < 1 || tm.width > 30) return bad();
+      }
+      for (; closers > 0; --closers) {
+        if (i >= s.size() || s[i] != ')') return bad();
+        ++i;
+      }
+      terms.push_back(tm);
+      if (i < s.size()) {
+        if (s[i] != '+') return bad();
+        ++i;
+      }
+    }
+    if (terms.empty()) return bad();
+    *out = std::make_unique<FieldKey>(t, std::move(terms));
+    return Status::Ok();
+  }
+};
+
+}  // namespace
+
+KeyCompiler& fieldKeyCompiler() {
+  static FieldKeyCompilerImpl c;
+  return c;
+}
+
+}  // namespace qv::table

@@ -1,0 +1,152 @@
+// NtxFile: one NTX index, a B-tree of {key, record number} in 1024-byte pages.
+//
+// Layer: platform/table, over platform/os. Keys are fixed-width byte strings
+// compared with memcmp; entries with equal keys are kept in record-number
+// order by our inserts (files from elsewhere may differ; look-ups cope).
+//
+// Sessions: every walk runs inside beginRead()/endRead() and every change
+// inside beginWrite()/endWrite(). In shared use a read session holds the
+// update lock shared and a write session holds it exclusive (both with a short
+// bounded retry: holders keep it for one index change). Each session start
+// re-reads the header and drops the cached pages when the change counter
+// moved; endWrite() writes the changed pages, then the header with the
+// counter bumped. In exclusive use (nobody else can open the file) no locks
+// are taken and changed pages stay cached until flush().
+//
+// Invariants of a tree we write: every page but the root holds at least one
+// key; all leaves are at one depth; a page's keys ascend; keys of the child of
+// item i are <= key i <= keys of the child of item i+1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/os/env.h"
+
+namespace qv::table {
+
+class NtxFile {
+ public:
+  struct Entry {
+    std::string key;
+    std::uint32_t recno = 0;
+  };
+  // A position in key order: the path of (page, slot) from the root. Valid
+  // only inside the session that produced it.
+  struct Cursor {
+    struct Frame {
+      std::uint32_t page;
+      int slot;
+    };
+    std::vector<Frame> path;
+    bool atEnd() const { return path.empty(); }
+  };
+
+  static Status create(Env& env, const std::string& path, const std::string& expr, int keySize,
+                       int keyDec, bool unique, bool exclusive, std::unique_ptr<NtxFile>* out);
+  static Status open(Env& env, const std::string& path, bool write, bool exclusive,
+                     std::unique_ptr<NtxFile>* out);
+  ~NtxFile();
+
+  const std::string& expr() const { return expr_; }
+  int keySize() const { return keySize_; }
+  int keyDec() const { return keyDec_; }
+  bool unique() const { return unique_; }
+  const std::string& path() const { return file_->path(); }
+
+  Status beginRead();
+  void endRead();
+  Status beginWrite();
+  Status endWrite();  // also ends the session when a change failed
+
+  Status first(Cursor* c);
+  Status last(Cursor* c);
+  // First entry whose key, cut to the length of `key`, is >= key (or > key
+  // when `after`): the soft/exact seek and, with `after`, find-last.
+  Status seek(std::string_view key, bool after, Cursor* c);
+  // The entry {key, recno}; *exact false when it is not in the index, and
+  // then c is where it would be.
+  Status locate(std::string_view key, std::uint32_t recno, Cursor* c, bool* exact);
+  Status next(Cursor* c);
+  Status prev(Cursor* c);
+  Status entry(const Cursor& c, Entry* e);
+
+  Status insert(std::string_view key, std::uint32_t recno);
+  Status remove(std::string_view key, std::uint32_t recno, bool* removed);
+  // Empties the index (reindex, zap): a fresh empty root.
+  Status clear();
+  // Empties the index and fills it with these entries (sorted here).
+  Status bulkLoad(std::vector<Entry>& entries);
+
+  // Writes cached changes (exclusive use) and optionally fsyncs.
+  Status flush(bool sync);
+  // Walks the whole tree checking its invariants; calls f for each entry.
+  Status check(const std::function<void(const Entry&)>& f);
+
+ private:
+  struct Item {
+    std::uint32_t child = 0;
+    std::uint32_t recno = 0;
+    std::string key;
+  };
+  struct Page {
+    std::vector<Item> items;
+    std::uint32_t right = 0;  // the child of the slot after the last key
+    bool dirty = false;
+    std::uint32_t child(int slot) const {
+      return slot < static_cast<int>(items.size()) ? items[slot].child : right;
+    }
+    void setChild(int slot, std::uint32_t c) {
+      if (slot < static_cast<int>(items.size()))
+        items[slot].child = c;
+      else
+        right = c;
+    }
+  };
+
+  NtxFile() = default;
+  Status readHeader();
+  Status refreshSize();
+  Status writeHeader();
+  Status page(std::uint32_t off, Page** p);
+  Status allocPage(std::uint32_t* off, Page** p);
+  Status freePage(std::uint32_t off);
+  void mark(std::uint32_t off);  // the page must be written
+  void dropCache();
+  Status writePages();
+  Status lowerBound(const std::function<bool(const Item&)>& pred, Cursor* c, bool normalize);
+  Status descendLeft(std::uint32_t off, Cursor* c);
+  Status descendRight(std::uint32_t off, Cursor* c);
+  Status normalizeUp(Cursor* c);
+  Status insertAt(Cursor& path, Item item);
+  Status fixEmpty(Cursor& path);
+  int cmpPrefix(const std::string& k, std::string_view sought) const;
+  Status lockIndex(LockKind kind);
+
+  std::unique_ptr<File> file_;
+  bool exclusive_ = false;
+  bool writable_ = false;
+  std::string expr_;
+  int keySize_ = 0, keyDec_ = 0, itemSize_ = 0, maxItems_ = 0;
+  bool unique_ = false;
+  std::uint16_t counter_ = 0;
+  std::uint32_t root_ = 0, freeHead_ = 0;
+  std::uint64_t fileSize_ = 0;
+  bool headerDirty_ = false;
+  int sessionDepth_ = 0;
+  bool writing_ = false;
+  std::unordered_map<std::uint32_t, Page> cache_;
+  std::vector<std::uint32_t> dirtyOffs_;
+};
+
+// Checks an NTX header page in memory (used by open() and the fuzz target).
+Status parseNtxHeader(const unsigned char* p, std::size_t n, std::uint64_t fileSize,
+                      std::string* expr, int* keySize, int* keyDec, int* maxItems,
+                      std::uint32_t* root);
+
+}  // namespace qv::table

@@ -1,0 +1,880 @@
+// Table: opening, orders, navigation, seeks, fields, locks, append and the
+// flush of changes. Layer: platform/table.
+#include "platform/table/table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/table/dbf_format.h"
+#include "platform/table/lock_scheme.h"
+
+namespace qv::table {
+
+TableSettings& tableSettings() {
+  static TableSettings s;
+  return s;
+}
+
+std::string tableFileName(const std::string& name, const std::string& ext) {
+  std::size_t slash = name.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base.find('.') == std::string::npos) base += ext;
+  if (tableSettings().upperCaseNames)
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return dir + base;
+}
+
+namespace {
+std::string memoPath(const std::string& dbf) {
+  std::string p = dbf;
+  std::size_t dot = p.find_last_of('.');
+  std::size_t slash = p.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
+  bool lower = dot != std::string::npos && dot + 1 < dbf.size() &&
+               std::islower(static_cast<unsigned char>(dbf[dot + 1]));
+  return p + (lower ? ".dbt" : ".DBT");
+}
+Status notLocked(const std::string& path) {
+  return Status(StatusCode::Invalid, path + ": record not locked");
+}
+}  // namespace
+
+// ---- open, create, close ------------------------------------------------
+
+Status Table::create(Env& env, const std::string& path, const Structure& fields) {
+  Structure f = fields;
+  QV_TRY(normalizeStructure(f));
+  QV_TRY(DbfFile::create(env, path, f));
+  for (const auto& x : f)
+    if (x.type == 'M') return DbtFile::create(env, memoPath(path));
+  return Status::Ok();
+}
+
+Status Table::open(Env& env, const std::string& path, OpenMode mode, KeyCompiler* keys,
+                   std::unique_ptr<Table>* out) {
+  std::unique_ptr<Table> t(new Table());
+  t->env_ = &env;
+  t->mode_ = mode;
+  t->keys_ = keys ? keys : &fieldKeyCompiler();
+  // An exclusive open needs a write lock on the sentinel, hence a read-write
+  // descriptor even when the table is used read-only.
+  bool rw = !mode.readOnly || mode.exclusive;
+  Status s = DbfFile::open(env, path, rw, &t->dbf_);
+  if (!s.ok() && rw && mode.readOnly && s.is(StatusCode::AccessDenied)) {
+    rw = false;
+    s = DbfFile::open(env, path, false, &t->dbf_);
+  }
+  QV_TRY(s);
+  LockKind k = mode.exclusive && rw ? LockKind::Exclusive : LockKind::Shared;
+  s = t->dbf_->file().tryLock(locks::kOpenSentinel, 1, k);
+  if (!s.ok())
+    return Status(s.code(),
+                  path + (s.is(StatusCode::Locked) ? ": in use by another workstation" : ""),
+                  s.sysErrno());
+  if (t->dbf_->hasMemo()) QV_TRY(DbtFile::open(env, memoPath(path), !mode.readOnly, &t->dbt_));
+  QV_TRY(t->dbf_->readCount(&t->count_));
+  t->buf_.assign(static_cast<std::size_t>(t->dbf_->recordLength()), ' ');
+  t->setEof();
+  *out = std::move(t);
+  return Status::Ok();
+}
+
+Table::~Table() {
+  (void)close();
+}
+
+Status Table::close() {
+  if (!dbf_) return Status::Ok();
+  Status s = flush();
+  Status tl = flushTail();
+  if (s.ok()) s = tl;
+  Status c = writeCountIfNeeded();
+  if (s.ok()) s = c;
+  for (auto& o : orders_) {
+    Status f = o.ntx->flush(false);
+    if (s.ok()) s = f;
+  }
+  orders_.clear();
+  dbf_->file().unlockAll();
+  dbt_.reset();
+  dbf_.reset();
+  return s;
+}
+
+Status Table::writeCountIfNeeded() {
+  if (!countDirty_) return Status::Ok();
+  countDirty_ = false;
+  return dbf_->writeCount(count_);
+}
+
+int Table::fieldPos(std::string_view name) const {
+  std::string n;
+  for (char c : name)
+    if (c != ' ') n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto& f = dbf_->fields();
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (f[i].name == n) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// ---- orders -------------------------------------------------------------
+
+NtxFile* Table::index(int n) {
+  return n >= 1 && n <= orderCount() ? orders_[static_cast<std::size_t>(n - 1)].ntx.get() : nullptr;
+}
+
+std::string Table::indexKey(int n) const {
+  return n >= 1 && n <= orderCount() ? orders_[static_cast<std::size_t>(n - 1)].ntx->expr()
+                                     : std::string();
+}
+
+std::string Table::indexPath(int n) const {
+  return n >= 1 && n <= orderCount() ? orders_[static_cast<std::size_t>(n - 1)].path
+                                     : std::string();
+}
+
+Status Table::keyOf(Order& o, std::string* out) {
+  Value v;
+  QV_TRY(o.expr->eval(&v));
+  return keyBytes(v, o.ntx->keySize(), o.ntx->keyDec(), true, out);
+}
+
+Status Table::openIndex(const std::string& path) {
+  if (orderCount() >= 8)
+    return Status(StatusCode::Invalid, path + ": a table has at most 8 indexes");
+  Order o;
+  o.path = path;
+  QV_TRY(NtxFile::open(*env_, path, !mode_.readOnly, mode_.exclusive, &o.ntx));
+  QV_TRY(keys_->compile(*this, o.ntx->expr(), &o.expr));
+  // The expression must give keys of the index's size.
+  Value v;
+  QV_TRY(o.expr->eval(&v));
+  int size = 0, dec = 0;
+  QV_TRY(keyShape(v, &size, &dec));
+  if (size != o.ntx->keySize())
+    return Status(StatusCode::Corrupt, path + ": key size does not match the key expression");
+  orders_.push_back(std::move(o));
+  if (order_ == 0) order_ = 1;
+  return Status::Ok();
+}
+
+Status Table::buildIndex(Order& o) {
+  std::uint32_t n = lastRec();
+  std::vector<NtxFile::Entry> entries;
+  entries.reserve(n);
+  Status s;
+  for (std::uint32_t r = 1; s.ok() && r <= n; ++r) {
+    s = loadRecord(r);
+    NtxFile::Entry e;
+    if (s.ok()) s = keyOf(o, &e.key);
+    e.recno = r;
+    entries.push_back(std::move(e));
+  }
+  QV_TRY(s);
+  QV_TRY(o.ntx->beginWrite());
+  s = o.ntx->bulkLoad(entries);
+  Status e = o.ntx->endWrite();
+  QV_TRY(s);
+  QV_TRY(e);
+  return o.ntx->flush(false);
+}
+
+Status Table::createIndex(const std::string& path, const std::string& expr, bool unique) {
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path + ": table opened read-only");
+  if (orderCount() >= 8)
+    return Status(StatusCode::Invalid, path + ": a table has at most 8 indexes");
+  QV_TRY(flush());
+  Order o;
+  o.path = path;
+  QV_TRY(keys_->compile(*this, expr, &o.expr));
+  if (lastRec() >= 1)
+    QV_TRY(loadRecord(1));
+  else
+    setEof();
+  Value v;
+  QV_TRY(o.expr->eval(&v));
+  int size = 0, dec = 0;
+  QV_TRY(keyShape(v, &size, &dec));
+  QV_TRY(NtxFile::create(*env_, path, expr, size, dec, unique, mode_.exclusive, &o.ntx));
+  QV_TRY(buildIndex(o));
+  orders_.push_back(std::move(o));
+  order_ = orderCount();
+  return goTop();
+}
+
+Status Table::reindex() {
+  if (!mode_.exclusive)
+    return Status(StatusCode::Invalid, path() + ": reindex needs exclusive use");
+  QV_TRY(flush());
+  for (auto& o : orders_) QV_TRY(buildIndex(o));
+  return goTop();
+}
+
+void Table::closeIndexes() {
+  (void)flush();
+  orders_.clear();
+  order_ = 0;
+}
+
+Status Table::setOrder(int n) {
+  if (n < 0 || n > orderCount()) return Status(StatusCode::Invalid, "no such order");
+  QV_TRY(flush());
+  order_ = n;
+  curKeyValid_ = false;
+  return Status::Ok();
+}
+
+// ---- records --------------------------------------------------------------
+
+void Table::setEof() {
+  eof_ = true;
+  recno_ = count_ + 1;
+  std::fill(buf_.begin(), buf_.end(), ' ');
+  curKeyValid_ = false;
+}
+
+Status Table::flushTail() {
+  if (tail_.empty()) return Status::Ok();
+  tail_.push_back(static_cast<char>(dbf::kEofMark));
+  Status s = dbf_->file().writeAt(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
+  std::uint32_t n = static_cast<std::uint32_t>((tail_.size() - 1) / buf_.size());
+  tail_.clear();
+  if (!s.ok()) {
+    // Those appended records never reached the file: they are not there.
+    count_ = tailFirst_ - 1;
+    blockCount_ = 0;
+    if (recno_ > count_) setEof();
+  }
+  (void)n;
+  return s;
+}
+
+Status Table::loadRecord(std::uint32_t r) {
+  curKeyValid_ = false;
+  QV_TRY(flushTail());
+  bool inBlock = r >= blockFirst_ && r < blockFirst_ + blockCount_;
+  bool sequential = r == recno_ + 1 || (r == 1 && eof_);
+  if (mode_.exclusive && (inBlock || sequential)) {
+    // Reading in record order: whole blocks at a time.
+    if (!inBlock) {
+      std::uint32_t n =
+          std::min<std::uint32_t>(count_ - r + 1, std::max(1, 65536 / dbf_->recordLength()));
+      block_.resize(static_cast<std::size_t>(n) * dbf_->recordLength());
+      blockCount_ = 0;
+      QV_TRY(dbf_->readRecords(r, n, block_.data()));
+      blockFirst_ = r;
+      blockCount_ = n;
+    }
+    std::memcpy(buf_.data(),
+                block_.data() + static_cast<std::size_t>(r - blockFirst_) * dbf_->recordLength(),
+                buf_.size());
+  } else {
+    QV_TRY(dbf_->readRecord(r, buf_.data()));
+  }
+  recno_ = r;
+  eof_ = false;
+  return Status::Ok();
+}
+
+std::uint32_t Table::lastRec() {
+  if (!mode_.exclusive) {
+    std::uint32_t c = 0;
+    if (dbf_->readCount(&c).ok()) count_ = c;
+  }
+  return count_;
+}
+
+bool Table::visible() {
+  if (eof_) return false;
+  if (tableSettings().hideDeleted && buf_[0] == '*') return false;
+  return !filter_ || filter_();
+}
+
+void Table::setFilter(std::function<bool()> f, std::string text) {
+  filter_ = std::move(f);
+  filterText_ = std::move(text);
+}
+
+void Table::clearFilter() {
+  filter_ = nullptr;
+  filterText_.clear();
+}
+
+// ---- navigation -----------------------------------------------------------
+
+Status Table::goTo(std::uint32_t r) {
+  QV_TRY(flush());
+  bof_ = found_ = false;
+  if (r >= 1 && r <= lastRec()) return loadRecord(r);
+  setEof();
+  return Status::Ok();
+}
+
+Status Table::currentKey(std::string* out) {
+  if (!curKeyValid_) {
+    QV_TRY(keyOf(orders_[static_cast<std::size_t>(order_ - 1)], &curKey_));
+    curKeyValid_ = true;
+  }
+  *out = curKey_;
+  return Status::Ok();
+}
+
+// Moves one index entry from the current record; *moved false at either end.
+Status Table::stepIndex(bool forward, bool* moved) {
+  Order& o = orders_[static_cast<std::size_t>(order_ - 1)];
+  NtxFile& x = *o.ntx;
+  std::string key;
+  if (!eof_) QV_TRY(currentKey(&key));
+  QV_TRY(x.beginRead());
+  NtxFile::Cursor c;
+  Status s;
+  if (eof_) {
+    s = forward ? Status::Ok() : x.last(&c);
+  } else {
+    bool exact = false;
+    s = x.locate(key, recno_, &c, &exact);
+    if (s.ok() && (exact || !forward)) s = forward ? x.next(&c) : x.prev(&c);
+  }
+  NtxFile::Entry e;
+  *moved = s.ok() && !c.atEnd() && (!eof_ || !forward);
+  if (*moved) s = x.entry(c, &e);
+  x.endRead();
+  QV_TRY(s);
+  if (!*moved) return Status::Ok();
+  if (e.recno < 1 || e.recno > lastRec())
+    return Status(StatusCode::Corrupt, x.path() + ": index points at record " +
+                                           std::to_string(e.recno) + " beyond the table");
+  QV_TRY(loadRecord(e.recno));
+  curKey_ = e.key;
+  curKeyValid_ = true;
+  return Status::Ok();
+}
+
+Status Table::stepNatural(bool forward, bool* moved) {
+  std::uint32_t last = lastRec();
+  std::uint32_t r = eof_ ? last + 1 : recno_;
+  if (forward ? r >= last : r <= 1) {
+    *moved = false;
+    return Status::Ok();
+  }
+  *moved = true;
+  return loadRecord(forward ? r + 1 : r - 1);
+}
+
+Status Table::skipHidden(bool forward) {
+  while (!eof_ && !visible()) {
+    bool moved = false;
+    QV_TRY(order_ ? stepIndex(forward, &moved) : stepNatural(forward, &moved));
+    if (!moved) {
+      if (forward) {
+        setEof();
+      } else {
+        QV_TRY(goTop());
+        bof_ = true;
+      }
+      return Status::Ok();
+    }
+  }
+  return Status::Ok();
+}
+
+Status Table::goTop() {
+  QV_TRY(flush());
+  bof_ = found_ = false;
+  lastRec();
+  setEof();
+  if (order_) {
+    NtxFile& x = *orders_[static_cast<std::size_t>(order_ - 1)].ntx;
+    QV_TRY(x.beginRead());
+    NtxFile::Cursor c;
+    Status s = x.first(&c);
+    NtxFile::Entry e;
+    bool any = s.ok() && !c.atEnd();
+    if (any) s = x.entry(c, &e);
+    x.endRead();
+    QV_TRY(s);
+    setEof();
+    if (any) {
+      if (e.recno < 1 || e.recno > count_)
+        return Status(StatusCode::Corrupt, x.path() + ": index points beyond the table");
+      QV_TRY(loadRecord(e.recno));
+      curKey_ = e.key;
+      curKeyValid_ = true;
+    }
+  } else if (count_ > 0) {
+    QV_TRY(loadRecord(1));
+  }
+  if (eof_) {
+    bof_ = true;
+    return Status::Ok();
+  }
+  QV_TRY(skipHidden(true));
+  if (eof_) bof_ = true;
+  return Status::Ok();
+}
+
+Status Table::goBottom() {
+  QV_TRY(flush());
+  bof_ = found_ = false;
+  lastRec();
+  setEof();
+  bool moved = false;
+  QV_TRY(order_ ? stepIndex(false, &moved) : stepNatural(false, &moved));
+  if (!moved) {
+    bof_ = true;
+    return Status::Ok();
+  }
+  while (!visible()) {
+    QV_TRY(order_ ? stepIndex(false, &moved) : stepNatural(false, &moved));
+    if (!moved) {
+      setEof();
+      bof_ = true;
+      return Status::Ok();
+    }
+  }
+  return Status::Ok();
+}
+
+Status Table::skip(long n) {
+  QV_TRY(flush());
+  found_ = false;
+  if (n == 0) {
+    bof_ = false;
+    if (!eof_) return loadRecord(recno_);
+    return Status::Ok();
+  }
+  bool forward = n > 0;
+  long steps = forward ? n : -n;
+  bof_ = false;
+  for (long i = 0; i < steps; ++i) {
+    if (forward && eof_) return Status::Ok();
+    std::uint32_t from = recno_;
+    bool wasEof = eof_;
+    bool moved = false;
+    for (;;) {
+      QV_TRY(order_ ? stepIndex(forward, &moved) : stepNatural(forward, &moved));
+      if (!moved || visible()) break;
+    }
+    if (!moved) {
+      if (forward) {
+        setEof();
+      } else {
+        // Before the first record: stay on the first visible one, BOF set.
+        if (wasEof) {
+          setEof();
+        } else {
+          Status s = goTo(from);
+          if (s.ok() && !visible()) s = goTop();
+          QV_TRY(s);
+        }
+        bof_ = true;
+      }
+      return Status::Ok();
+    }
+  }
+  return Status::Ok();
+}
+
+Status Table::seek(const Value& key, SeekMode mode) {
+  QV_TRY(flush());
+  if (order_ == 0)
+    return Status(StatusCode::Invalid, path() + ": seek without a controlling order");
+  Order& o = orders_[static_cast<std::size_t>(order_ - 1)];
+  NtxFile& x = *o.ntx;
+  std::string k;
+  QV_TRY(keyBytes(key, x.keySize(), x.keyDec(), false, &k));
+  bof_ = found_ = false;
+  lastRec();
+  QV_TRY(x.beginRead());
+  NtxFile::Cursor c;
+  NtxFile::Entry e;
+  Status s;
+  bool found = false, positioned = false;
+  auto prefixIs = [&](const std::string& ek) { return ek.compare(0, k.size(), k) == 0; };
+  if (mode == SeekMode::Last) {
+    s = x.seek(k, true, &c);
+    if (s.ok()) s = c.atEnd() ? x.last(&c) : x.prev(&c);
+    while (s.ok() && !c.atEnd()) {
+      s = x.entry(c, &e);
+      if (!s.ok() || !prefixIs(e.key)) break;
+      if (e.recno < 1 || e.recno > count_) {
+        s = Status(StatusCode::Corrupt, x.path() + ": index points beyond the table");
+        break;
+      }
+      s = loadRecord(e.recno);
+      if (s.ok() && visible()) {
+        found = positioned = true;
+        break;
+      }
+      if (s.ok()) s = x.prev(&c);
+    }
+  } else {
+    s = x.seek(k, false, &c);
+    while (s.ok() && !c.atEnd()) {
+      s = x.entry(c, &e);
+      if (!s.ok()) break;
+      if (e.recno < 1 || e.recno > count_) {
+        s = Status(StatusCode::Corrupt, x.path() + ": index points beyond the table");
+        break;
+      }
+      s = loadRecord(e.recno);
+      if (s.ok() && visible()) {
+        positioned = true;
+        found = prefixIs(e.key);
+        break;
+      }
+      if (s.ok()) s = x.next(&c);
+    }
+  }
+  x.endRead();
+  QV_TRY(s);
+  if (!positioned || (!found && mode != SeekMode::Soft)) {
+    setEof();
+  } else {
+    curKey_ = e.key;
+    curKeyValid_ = true;
+  }
+  found_ = found;
+  return Status::Ok();
+}
+
+// ---- fields and changes ---------------------------------------------------
+
+Value Table::get(int pos) {
+  Value v;
+  (void)readField(pos, &v);
+  return v;
+}
+
+Status Table::readField(int pos, Value* out) {
+  if (pos < 1 || pos > fieldCount()) {
+    *out = Value();
+    return Status(StatusCode::Invalid, "no field " + std::to_string(pos));
+  }
+  const FieldDesc& f = fields()[static_cast<std::size_t>(pos - 1)];
+  if (eof_) {
+    *out = blankValue(f);
+    return Status::Ok();
+  }
+  if (f.type != 'M') {
+    *out = decodeField(f, buf_.data() + f.offset);
+    return Status::Ok();
+  }
+  auto it = memos_.find(pos);
+  if (it != memos_.end()) {
+    *out = Value::memo(it->second);
+    return Status::Ok();
+  }
+  *out = Value::memo("");
+  char b[11];
+  std::memcpy(b, buf_.data() + f.offset, 10);
+  b[10] = 0;
+  long block = std::atol(b);
+  if (block <= 0) return Status::Ok();
+  if (!dbt_) return Status(StatusCode::Corrupt, path() + ": memo pointer without a memo file");
+  std::string text;
+  QV_TRY(dbt_->read(static_cast<std::uint32_t>(block), &text));
+  *out = Value::memo(std::move(text));
+  return Status::Ok();
+}
+
+bool Table::canWrite(Status* why) {
+  if (mode_.readOnly) {
+    *why = Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+    return false;
+  }
+  if (eof_) {
+    *why = Status(StatusCode::Invalid, path() + ": no record at end of file");
+    return false;
+  }
+  if (!mode_.exclusive && !fileLocked_ && !locked_.count(recno_)) {
+    *why = notLocked(path());
+    return false;
+  }
+  return true;
+}
+
+Status Table::put(int pos, const Value& v) {
+  Status why;
+  if (!canWrite(&why)) return why;
+  if (pos < 1 || pos > fieldCount())
+    return Status(StatusCode::Invalid, "no field " + std::to_string(pos));
+  const FieldDesc& f = fields()[static_cast<std::size_t>(pos - 1)];
+  if (!dirty_) orig_ = buf_;
+  if (f.type == 'M') {
+    if (!v.isText()) return Status(StatusCode::Invalid, f.name + ": wrong type for field");
+    memos_[pos] = v.str();
+  } else {
+    QV_TRY(encodeField(f, v, buf_.data() + f.offset));
+  }
+  dirty_ = true;
+  curKeyValid_ = false;
+  return Status::Ok();
+}
+
+Status Table::deleteRecord() {
+  Status why;
+  if (!canWrite(&why)) return why;
+  if (!dirty_) orig_ = buf_;
+  buf_[0] = '*';
+  dirty_ = true;
+  return flush();
+}
+
+Status Table::recall() {
+  Status why;
+  if (!canWrite(&why)) return why;
+  if (!dirty_) orig_ = buf_;
+  buf_[0] = ' ';
+  dirty_ = true;
+  return flush();
+}
+
+Status Table::applyIndexChanges() {
+  for (auto& o : orders_) {
+    std::string nk, ok;
+    QV_TRY(keyOf(o, &nk));
+    if (!pendingAppend_) {
+      std::swap(buf_, orig_);
+      Status s = keyOf(o, &ok);
+      std::swap(buf_, orig_);
+      QV_TRY(s);
+      if (ok == nk) continue;
+    }
+    QV_TRY(o.ntx->beginWrite());
+    bool removed = false;
+    Status s = pendingAppend_ ? Status::Ok() : o.ntx->remove(ok, recno_, &removed);
+    if (s.ok()) s = o.ntx->insert(nk, recno_);
+    Status e = o.ntx->endWrite();
+    QV_TRY(s);
+    QV_TRY(e);
+  }
+  return Status::Ok();
+}
+
+Status Table::flush() {
+  if (!dirty_ || eof_) return Status::Ok();
+  for (auto& [pos, text] : memos_) {
+    const FieldDesc& f = fields()[static_cast<std::size_t>(pos - 1)];
+    char b[11];
+    std::memcpy(b, orig_.data() + f.offset, 10);
+    b[10] = 0;
+    long old = std::atol(b);
+    std::string digits(10, ' ');
+    if (!text.empty()) {
+      if (!dbt_) return Status(StatusCode::Invalid, path() + ": memo field without a memo file");
+      std::uint32_t block = 0;
+      QV_TRY(dbt_->write(text, old > 0 ? static_cast<std::uint32_t>(old) : 0, !mode_.exclusive,
+                         &block));
+      std::string n = std::to_string(block);
+      digits.replace(10 - n.size(), n.size(), n);
+    }
+    std::memcpy(buf_.data() + f.offset, digits.data(), 10);
+  }
+  memos_.clear();
+  // In exclusive use an appended record may not be in the file yet: the end
+  // mark follows the last record. (Shared appends wrote it already.)
+  Status w;
+  std::uint32_t tailCount = static_cast<std::uint32_t>(tail_.size() / buf_.size());
+  if (mode_.exclusive && !tail_.empty() && recno_ >= tailFirst_ &&
+      recno_ < tailFirst_ + tailCount) {
+    std::memcpy(tail_.data() + static_cast<std::size_t>(recno_ - tailFirst_) * buf_.size(),
+                buf_.data(), buf_.size());
+  } else if (mode_.exclusive && pendingAppend_ && recno_ == count_ &&
+             (tail_.empty() || recno_ == tailFirst_ + tailCount)) {
+    // Exclusive appends collect at the tail and go out in large writes.
+    if (tail_.empty()) tailFirst_ = recno_;
+    tail_.insert(tail_.end(), buf_.begin(), buf_.end());
+    if (tail_.size() >= kTailBytes) w = flushTail();
+  } else {
+    w = flushTail();
+    if (w.ok()) w = dbf_->writeRecord(recno_, buf_.data(), mode_.exclusive && recno_ == count_);
+  }
+  if (!w.ok()) {
+    if (mode_.exclusive && pendingAppend_ && recno_ == count_) {
+      // The appended record never reached the file: it is not there.
+      --count_;
+      dirty_ = pendingAppend_ = false;
+      if (blockCount_ && blockFirst_ + blockCount_ - 1 == recno_) --blockCount_;
+      setEof();
+    }
+    return w;
+  }
+  if (mode_.exclusive && recno_ >= blockFirst_ && recno_ < blockFirst_ + blockCount_)
+    std::memcpy(
+        block_.data() + static_cast<std::size_t>(recno_ - blockFirst_) * dbf_->recordLength(),
+        buf_.data(), buf_.size());
+  Status s = applyIndexChanges();
+  dirty_ = false;
+  pendingAppend_ = false;
+  curKeyValid_ = false;
+  return s;
+}
+
+Status Table::commit(bool sync) {
+  QV_TRY(flush());
+  QV_TRY(flushTail());
+  QV_TRY(writeCountIfNeeded());
+  for (auto& o : orders_) QV_TRY(o.ntx->flush(sync));
+  if (sync) {
+    QV_TRY(dbf_->file().sync());
+    if (dbt_) QV_TRY(dbt_->sync());
+  }
+  return Status::Ok();
+}
+
+// ---- locks and append -------------------------------------------------------
+
+bool Table::isLocked(std::uint32_t r) const {
+  return mode_.exclusive || fileLocked_ || locked_.count(r) > 0;
+}
+
+Status Table::lockRecord(std::uint32_t r) {
+  QV_TRY(flush());
+  if (r == 0) r = recno_;
+  if (r < 1 || r > lastRec())
+    return Status(StatusCode::NotFound, path() + ": no record " + std::to_string(r));
+  if (mode_.exclusive || fileLocked_ || locked_.count(r))
+    return r == recno_ && !eof_ ? loadRecord(r) : Status::Ok();
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  QV_TRY(dbf_->file().tryLock(locks::recordByte(r), 1, LockKind::Exclusive));
+  locked_.insert(r);
+  // The record may have changed while it was free: read it again.
+  if (r == recno_ && !eof_) return loadRecord(r);
+  return Status::Ok();
+}
+
+Status Table::lockFile() {
+  QV_TRY(flush());
+  if (mode_.exclusive || fileLocked_) return Status::Ok();
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  QV_TRY(dbf_->file().tryLock(locks::kRecordBase + 1, locks::kFileLockLen, LockKind::Exclusive));
+  fileLocked_ = true;
+  locked_.clear();  // the file lock covers (and merged) every record byte
+  if (!eof_) return loadRecord(recno_);
+  return Status::Ok();
+}
+
+Status Table::unlockRecord(std::uint32_t r) {
+  QV_TRY(flush());
+  if (!locked_.erase(r)) return Status::Ok();
+  return dbf_->file().unlock(locks::recordByte(r), 1);
+}
+
+Status Table::unlockAll() {
+  Status s = flush();
+  Status tl = flushTail();
+  if (s.ok()) s = tl;
+  Status c = writeCountIfNeeded();
+  if (s.ok()) s = c;
+  if (fileLocked_) (void)dbf_->file().unlock(locks::kRecordBase + 1, locks::kFileLockLen);
+  for (auto r : locked_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
+  locked_.clear();
+  fileLocked_ = false;
+  return s;
+}
+
+Status Table::append() {
+  QV_TRY(flush());
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  std::vector<char> blank(buf_.size(), ' ');
+  std::uint32_t r = 0;
+  if (mode_.exclusive) {
+    r = count_ + 1;
+    // The record reaches the file with its first flush (nobody else looks).
+    count_ = r;
+    countDirty_ = true;
+    if (blockCount_ && r == blockFirst_ + blockCount_ && blockCount_ < 4096) {
+      block_.insert(block_.end(), blank.begin(), blank.end());
+      ++blockCount_;
+    }
+  } else {
+    File& f = dbf_->file();
+    QV_TRY(f.tryLock(locks::kHeaderLock, 1, LockKind::Exclusive));
+    std::uint32_t c = 0;
+    Status s = dbf_->readCount(&c);
+    r = c + 1;
+    bool lockedNew = false;
+    if (s.ok() && !fileLocked_) {
+      s = f.tryLock(locks::recordByte(r), 1, LockKind::Exclusive);
+      lockedNew = s.ok();
+    }
+    if (s.ok()) s = dbf_->writeRecord(r, blank.data(), true);
+    if (s.ok()) s = dbf_->writeCount(r);
+    (void)f.unlock(locks::kHeaderLock, 1);
+    if (!s.ok()) {
+      if (lockedNew) (void)f.unlock(locks::recordByte(r), 1);
+      return s;
+    }
+    count_ = r;
+    if (!fileLocked_) locked_.insert(r);
+  }
+  buf_ = blank;
+  orig_ = blank;
+  recno_ = r;
+  eof_ = bof_ = found_ = false;
+  curKeyValid_ = false;
+  if (mode_.exclusive) {
+    // Keys go in with the record's first flush (nobody else can look).
+    pendingAppend_ = true;
+    dirty_ = true;
+    return Status::Ok();
+  }
+  // Shared: the blank keys go in at once, so the indexes never miss a record.
+  pendingAppend_ = true;
+  dirty_ = true;
+  Status s = applyIndexChanges();
+  pendingAppend_ = false;
+  dirty_ = false;
+  return s;
+}
+
+// ---- pack and zap -----------------------------------------------------------
+
+Status Table::pack() {
+  if (!mode_.exclusive) return Status(StatusCode::Invalid, path() + ": pack needs exclusive use");
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  QV_TRY(flush());
+  QV_TRY(flushTail());
+  std::uint32_t n = lastRec(), keep = 0;
+  std::vector<char> rec(buf_.size());
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    QV_TRY(dbf_->readRecord(r, rec.data()));
+    if (rec[0] == '*') continue;
+    ++keep;
+    if (keep != r) QV_TRY(dbf_->writeRecord(keep, rec.data(), false));
+  }
+  blockCount_ = 0;
+  QV_TRY(dbf_->truncateTo(keep));
+  count_ = keep;
+  QV_TRY(dbf_->writeCount(keep));
+  countDirty_ = false;
+  for (auto& o : orders_) QV_TRY(buildIndex(o));
+  return goTop();
+}
+
+Status Table::zap() {
+  if (!mode_.exclusive) return Status(StatusCode::Invalid, path() + ": zap needs exclusive use");
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  dirty_ = false;
+  memos_.clear();
+  blockCount_ = 0;
+  tail_.clear();
+  QV_TRY(dbf_->truncateTo(0));
+  count_ = 0;
+  QV_TRY(dbf_->writeCount(0));
+  countDirty_ = false;
+  if (dbt_) {
+    std::string mp = dbt_->file().path();
+    dbt_.reset();
+    QV_TRY(DbtFile::create(*env_, mp));
+    QV_TRY(DbtFile::open(*env_, mp, true, &dbt_));
+  }
+  for (auto& o : orders_) QV_TRY(buildIndex(o));
+  return goTop();
+}
+
+}  // namespace qv::table

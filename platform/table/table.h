@@ -1,0 +1,190 @@
+// Table: one open DBF with its DBT memos and up to eight NTX orders, and the
+// cursor over it (navigation, seeks, filter, fields, locks, append).
+//
+// Layer: platform/table, over platform/os. Not shared between threads.
+//
+// Guarantees:
+//  1. Opening takes the open sentinel (shared lock = shared open, exclusive
+//     lock = exclusive open) without waiting; a conflict is StatusCode::Locked.
+//  2. Writes need the record locked (or the file locked, or exclusive use);
+//     a number that does not fit its field is refused, the record unchanged.
+//  3. Changes sit in the record buffer and reach the files (DBF record, memo,
+//     index keys) on flush: navigation, commit, unlock, append and close.
+//  4. Another workstation's work is seen: in shared use lastRec() re-reads the
+//     header, a record is re-read when navigated to or locked, index pages
+//     are dropped when the index's change counter moved.
+//  5. goTo() lands on any existing record, deleted or filtered; at end of file
+//     recNo() is lastRec()+1 and every field reads blank.
+//  6. Navigation never stops on a record the filter rejects or, while
+//     tableSettings().hideDeleted is on, on a deleted one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/os/env.h"
+#include "platform/table/dbf.h"
+#include "platform/table/dbt.h"
+#include "platform/table/key.h"
+#include "platform/table/ntx.h"
+
+namespace qv::table {
+
+// Run-wide settings of the engine.
+struct TableSettings {
+  bool hideDeleted = true;     // SET DELETED ON; a few copy steps switch it off
+  bool upperCaseNames = true;  // file names are upper-cased when opened
+};
+TableSettings& tableSettings();
+
+enum class SeekMode { Exact, Soft, Last };
+
+struct OpenMode {
+  bool exclusive = false;
+  bool readOnly = false;
+};
+
+class Table {
+ public:
+  static Status create(Env& env, const std::string& path, const Structure& fields);
+  static Status open(Env& env, const std::string& path, OpenMode mode, KeyCompiler* keys,
+                     std::unique_ptr<Table>* out);
+  ~Table();
+  Status close();
+
+  const std::string& path() const { return dbf_->path(); }
+  bool exclusive() const { return mode_.exclusive; }
+  bool readOnly() const { return mode_.readOnly; }
+  KeyCompiler& keyCompiler() { return *keys_; }
+
+  // ---- structure --------------------------------------------------------
+  const Structure& fields() const { return dbf_->fields(); }
+  int fieldCount() const { return static_cast<int>(dbf_->fields().size()); }
+  int fieldPos(std::string_view name) const;  // 1-based; 0 when absent
+
+  // ---- orders -----------------------------------------------------------
+  Status openIndex(const std::string& path);
+  // Builds an index over every record and makes it the controlling order.
+  Status createIndex(const std::string& path, const std::string& expr, bool unique = false);
+  Status reindex();
+  void closeIndexes();
+  int orderCount() const { return static_cast<int>(orders_.size()); }
+  int order() const { return order_; }
+  Status setOrder(int n);             // 0 = record order
+  std::string indexKey(int n) const;  // "" when there is no such order
+  std::string indexPath(int n) const;
+  NtxFile* index(int n);
+
+  // ---- navigation -------------------------------------------------------
+  Status goTop();
+  Status goBottom();
+  Status goTo(std::uint32_t recno);
+  Status skip(long n);
+  // key: character (a prefix of the key), date, number or logical.
+  Status seek(const Value& key, SeekMode mode);
+  std::uint32_t recNo() const { return recno_; }
+  std::uint32_t lastRec();  // re-reads the header in shared use
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool found() const { return found_; }
+  void setFound(bool f) { found_ = f; }  // locate/continue report through it
+  bool deleted() const { return !eof_ && buf_[0] == '*'; }
+
+  // ---- filter -----------------------------------------------------------
+  void setFilter(std::function<bool()> f, std::string text);
+  void clearFilter();
+  const std::string& filterText() const { return filterText_; }
+  // True when the current record passes the filter and the deleted rule.
+  bool visible();
+
+  // ---- fields -----------------------------------------------------------
+  // A field of the current record (blank at end of file). get() gives an
+  // empty memo when its text cannot be read; readField() says why.
+  Value get(int pos);
+  Status readField(int pos, Value* out);
+  Status put(int pos, const Value& v);
+  Status deleteRecord();
+  Status recall();
+
+  // ---- locks and changes -----------------------------------------------
+  Status lockRecord(std::uint32_t recno = 0);  // 0 = the current record
+  Status lockFile();
+  Status unlockRecord(std::uint32_t recno);
+  Status unlockAll();
+  bool isLocked(std::uint32_t recno) const;
+  bool fileLocked() const { return fileLocked_; }
+  std::vector<std::uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
+  // Appends a blank record, locked, and makes it current.
+  Status append();
+  Status flush();
+  Status commit(bool sync);
+  Status pack();  // exclusive use only
+  Status zap();   // exclusive use only
+
+  // Reads the raw bytes of the current record (flag byte first).
+  const std::vector<char>& rawRecord() const { return buf_; }
+
+ private:
+  struct Order {
+    std::unique_ptr<NtxFile> ntx;
+    std::unique_ptr<KeyExpr> expr;
+    std::string path;
+  };
+  Table() = default;
+  Status loadRecord(std::uint32_t recno);
+  void setEof();
+  Status keyOf(Order& o, std::string* out);
+  Status currentKey(std::string* out);
+  Status stepIndex(bool forward, bool* moved);
+  Status stepNatural(bool forward, bool* moved);
+  Status skipHidden(bool forward);
+  Status writeCountIfNeeded();
+  bool canWrite(Status* why);
+  Status buildIndex(Order& o);
+  Status applyIndexChanges();
+
+  Env* env_ = nullptr;
+  OpenMode mode_;
+  KeyCompiler* keys_ = nullptr;
+  std::unique_ptr<DbfFile> dbf_;
+  std::unique_ptr<DbtFile> dbt_;
+  std::vector<Order> orders_;
+  int order_ = 0;
+
+  std::uint32_t recno_ = 1;
+  std::uint32_t count_ = 0;
+  bool countDirty_ = false;
+  bool eof_ = true, bof_ = true, found_ = false;
+  std::vector<char> buf_, orig_;
+  bool dirty_ = false;
+  bool pendingAppend_ = false;  // appended, keys not yet in the indexes
+  std::map<int, std::string> memos_;
+  std::string curKey_;  // the controlling order's key of the current record
+  bool curKeyValid_ = false;
+
+  std::function<bool()> filter_;
+  std::string filterText_;
+
+  std::set<std::uint32_t> locked_;
+  bool fileLocked_ = false;
+
+  Status flushTail();
+  // Exclusive use (nobody else reads or changes the file): read-ahead of
+  // records, and appended records collected before one large write.
+  static constexpr std::size_t kTailBytes = 256 * 1024;
+  std::vector<char> tail_;
+  std::uint32_t tailFirst_ = 0;
+  std::vector<char> block_;
+  std::uint32_t blockFirst_ = 0, blockCount_ = 0;
+};
+
+// "name" -> "NAME.DBF" style: adds the extension when missing and, with the
+// setting on, upper-cases the file name (not the directory).
+std::string tableFileName(const std::string& name, const std::string& ext);
+
+}  // namespace qv::table

@@ -1,0 +1,275 @@
+// Table engine tests in one process: the dBase III layout, seeks in the three
+// modes, navigation edges, deleted records and filters, writes and their
+// refusals, memos, pack and zap, the open sentinel and record locks.
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "platform/table/table.h"
+#include "platform/table/test_util.h"
+
+namespace qv::table {
+namespace {
+
+using testing::fld;
+using testing::TempDir;
+
+// Record numbers (or the first field) of a full walk from the top.
+std::vector<std::uint32_t> walk(Table& t) {
+  std::vector<std::uint32_t> seen;
+  EXPECT_TRUE(t.goTop().ok());
+  while (!t.eof() && seen.size() < 100000) {
+    seen.push_back(t.recNo());
+    EXPECT_TRUE(t.skip(1).ok());
+  }
+  return seen;
+}
+
+std::string slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class TableTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Table> make(const Structure& s, OpenMode m = {}) {
+    EXPECT_TRUE(Table::create(Env::posix(), d.file("T.DBF"), s).ok());
+    return openT(m);
+  }
+  std::unique_ptr<Table> openT(OpenMode m = {}) {
+    std::unique_ptr<Table> t;
+    Status s = Table::open(Env::posix(), d.file("T.DBF"), m, nullptr, &t);
+    EXPECT_TRUE(s.ok()) << s.toString();
+    return t;
+  }
+  void add(Table& t, const char* code) {
+    ASSERT_TRUE(t.append().ok());
+    ASSERT_TRUE(t.put(1, Value::chr(code)).ok());
+    ASSERT_TRUE(t.flush().ok());
+  }
+  TempDir d;
+};
+
+TEST_F(TableTest, WritesTheDbaseIIILayout) {
+  auto t = make({fld("CODE", 'C', 10), fld("AMOUNT", 'N', 12, 2), fld("DAY", 'D'), fld("OK", 'L'),
+                 fld("NOTE", 'M')});
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(1, Value::chr("A" + std::to_string(i))).ok());
+    ASSERT_TRUE(t->put(2, Value::num(123.45)).ok());
+    ASSERT_TRUE(t->put(3, Value::date(Date::fromYmd(2024, 3, 5))).ok());
+    ASSERT_TRUE(t->put(4, Value::logical(true)).ok());
+    ASSERT_TRUE(t->put(5, Value::memo(i == 1 ? std::string(600, 'x') : "line\x8D\nnext")).ok());
+  }
+  ASSERT_TRUE(t->close().ok());
+  std::string f = slurp(d.file("T.DBF"));
+  ASSERT_GE(f.size(), 32u);
+  EXPECT_EQ(static_cast<unsigned char>(f[0]), 0x83);
+  EXPECT_EQ(f[4], 3);
+  int hdr = static_cast<unsigned char>(f[8]) | (static_cast<unsigned char>(f[9]) << 8);
+  EXPECT_EQ(hdr, 32 + 5 * 32 + 1);
+  EXPECT_EQ(f[hdr - 1], 0x0D);
+  std::string rec = f.substr(static_cast<std::size_t>(hdr), 1 + 10 + 12 + 8 + 1 + 10);
+  EXPECT_EQ(rec, " A0              123.4520240305T         1");
+  EXPECT_EQ(f.back(), 0x1A);
+  EXPECT_EQ(f.size(), static_cast<std::size_t>(hdr) + 3 * 42 + 1);
+  std::string m = slurp(d.file("T.DBT"));
+  EXPECT_EQ(m.substr(512, 12), "line\x8D\nnext\x1A\x1A");
+  auto r = openT();
+  ASSERT_TRUE(r->goTo(2).ok());
+  EXPECT_EQ(r->get(5).str(), std::string(600, 'x'));
+  EXPECT_EQ(r->get(2).num(), 123.45);
+  EXPECT_EQ(r->get(3).date(), Date::fromYmd(2024, 3, 5));
+}
+
+TEST_F(TableTest, MemoRewriteStaysWhenItFitsElseMoves) {
+  auto t = make({fld("NOTE", 'M')}, {true, false});
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(1, Value::memo("short")).ok());
+  ASSERT_TRUE(t->flush().ok());
+  auto block = [&] { return std::string(t->rawRecord().begin() + 1, t->rawRecord().begin() + 11); };
+  EXPECT_EQ(block(), "         1");
+  ASSERT_TRUE(t->put(1, Value::memo(std::string(500, 'y'))).ok());
+  ASSERT_TRUE(t->flush().ok());
+  EXPECT_EQ(block(), "         1");
+  ASSERT_TRUE(t->put(1, Value::memo(std::string(700, 'z'))).ok());
+  ASSERT_TRUE(t->flush().ok());
+  EXPECT_EQ(block(), "         2");
+  EXPECT_EQ(t->get(1).str(), std::string(700, 'z'));
+}
+
+TEST_F(TableTest, SeekModesOnAPrefix) {
+  auto t = make({fld("K", 'C', 3)});
+  for (const char* k : {"AB1", "AC1", "AB2"}) add(*t, k);
+  ASSERT_TRUE(t->createIndex(d.file("K.NTX"), "K").ok());
+  struct Case {
+    const char* key;
+    SeekMode mode;
+    bool found;
+    const char* at;  // nullptr = end of file
+  } cases[] = {
+      {"AB", SeekMode::Exact, true, "AB1"},     {"AB", SeekMode::Last, true, "AB2"},
+      {"AD", SeekMode::Last, false, nullptr},   {"AB3", SeekMode::Soft, false, "AC1"},
+      {"AB3", SeekMode::Exact, false, nullptr}, {"ZZ", SeekMode::Soft, false, nullptr},
+      {"AC1", SeekMode::Exact, true, "AC1"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(t->seek(Value::chr(c.key), c.mode).ok());
+    EXPECT_EQ(t->found(), c.found) << c.key;
+    if (c.at) {
+      EXPECT_EQ(t->get(1).str(), c.at) << c.key;
+    } else {
+      EXPECT_TRUE(t->eof()) << c.key;
+      EXPECT_EQ(t->recNo(), t->lastRec() + 1);
+      EXPECT_EQ(t->get(1).str(), "   ");
+    }
+  }
+  ASSERT_TRUE(t->seek(Value::chr("AC1"), SeekMode::Exact).ok());
+  ASSERT_TRUE(t->skip(1).ok());
+  EXPECT_TRUE(t->eof());
+  ASSERT_TRUE(t->skip(-1).ok());
+  EXPECT_EQ(t->get(1).str(), "AC1");
+}
+
+TEST_F(TableTest, DeletedAndFilteredRecordsAreSkippedButGotoLands) {
+  auto t = make({fld("K", 'C', 3)});
+  for (const char* k : {"A1", "A2", "A3", "A4"}) add(*t, k);
+  ASSERT_TRUE(t->createIndex(d.file("K.NTX"), "K").ok());
+  for (int order : {0, 1}) {
+    ASSERT_TRUE(t->setOrder(order).ok());
+    ASSERT_TRUE(t->goTo(2).ok());
+    ASSERT_TRUE(t->deleteRecord().ok());
+    t->setFilter([&] { return t->get(1).str() != "A4 "; }, "K <> 'A4'");
+    std::vector<std::uint32_t> seen = walk(*t);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 3})) << order;
+    ASSERT_TRUE(t->goBottom().ok());
+    EXPECT_EQ(t->recNo(), 3u);
+    ASSERT_TRUE(t->goTop().ok());
+    ASSERT_TRUE(t->skip(-1).ok());
+    EXPECT_TRUE(t->bof());
+    EXPECT_EQ(t->recNo(), 1u);
+    if (order == 1) {
+      ASSERT_TRUE(t->seek(Value::chr("A2"), SeekMode::Exact).ok());
+      EXPECT_FALSE(t->found());
+    }
+    ASSERT_TRUE(t->goTo(2).ok());  // lands on the deleted record
+    EXPECT_EQ(t->recNo(), 2u);
+    EXPECT_TRUE(t->deleted());
+    tableSettings().hideDeleted = false;
+    t->clearFilter();
+    seen = walk(*t);
+    tableSettings().hideDeleted = true;
+    EXPECT_EQ(seen.size(), 4u);
+    ASSERT_TRUE(t->goTo(2).ok());
+    ASSERT_TRUE(t->recall().ok());
+  }
+}
+
+TEST_F(TableTest, EmptyTableAndEndOfFile) {
+  auto t = make({fld("N", 'N', 5, 1)});
+  ASSERT_TRUE(t->goTop().ok());
+  EXPECT_TRUE(t->eof());
+  EXPECT_TRUE(t->bof());
+  EXPECT_EQ(t->recNo(), 1u);
+  EXPECT_EQ(t->get(1).num(), 0);
+  EXPECT_FALSE(t->put(1, Value::num(1)).ok());
+  ASSERT_TRUE(t->goTo(7).ok());
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(t->recNo(), 1u);
+}
+
+TEST_F(TableTest, RefusedWritesLeaveTheRecord) {
+  auto t = make({fld("N", 'N', 5, 1), fld("C", 'C', 2)});
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(1, Value::num(999.9)).ok());
+  EXPECT_EQ(t->put(1, Value::num(1000)).code(), StatusCode::Overflow);
+  EXPECT_EQ(t->put(1, Value::chr("x")).code(), StatusCode::Invalid);
+  EXPECT_EQ(t->put(2, Value::chr("abc")).code(), StatusCode::Ok);
+  ASSERT_TRUE(t->unlockAll().ok());
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_EQ(t->get(1).num(), 999.9);
+  EXPECT_EQ(t->get(2).str(), "ab");
+  // Unlocked in shared use: refused.
+  EXPECT_EQ(t->put(1, Value::num(1)).code(), StatusCode::Invalid);
+  std::string raw(t->rawRecord().begin(), t->rawRecord().end());
+  EXPECT_EQ(raw, " 999.9ab");
+}
+
+TEST_F(TableTest, NumericKeysSortNumericallyNegativesIncluded) {
+  auto t = make({fld("N", 'N', 8, 2)});
+  std::vector<double> vals{5, -3.5, 0, 12.25, -100, 0.01, -0.01};
+  for (double v : vals) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(1, Value::num(v)).ok());
+  }
+  ASSERT_TRUE(t->createIndex(d.file("N.NTX"), "N").ok());
+  std::vector<double> got;
+  for (auto r : walk(*t)) {
+    ASSERT_TRUE(t->goTo(r).ok());
+    got.push_back(t->get(1).num());
+  }
+  std::sort(vals.begin(), vals.end());
+  EXPECT_EQ(got, vals);
+  ASSERT_TRUE(t->seek(Value::num(-3.5), SeekMode::Exact).ok());
+  EXPECT_TRUE(t->found());
+  EXPECT_EQ(t->get(1).num(), -3.5);
+}
+
+TEST_F(TableTest, PackAndZapNeedExclusiveUse) {
+  auto t = make({fld("K", 'C', 3)});
+  for (const char* k : {"A1", "A2", "A3"}) add(*t, k);
+  ASSERT_TRUE(t->goTo(2).ok());
+  ASSERT_TRUE(t->deleteRecord().ok());
+  EXPECT_FALSE(t->pack().ok());
+  EXPECT_FALSE(t->zap().ok());
+  ASSERT_TRUE(t->close().ok());
+  t = openT({true, false});
+  ASSERT_TRUE(t->createIndex(d.file("K.NTX"), "K").ok());
+  ASSERT_TRUE(t->pack().ok());
+  EXPECT_EQ(t->lastRec(), 2u);
+  ASSERT_TRUE(t->seek(Value::chr("A3"), SeekMode::Exact).ok());
+  EXPECT_EQ(t->recNo(), 2u);
+  ASSERT_TRUE(t->zap().ok());
+  EXPECT_EQ(t->lastRec(), 0u);
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(std::filesystem::file_size(d.file("T.DBF")), 32u + 32 + 1 + 1);
+}
+
+TEST_F(TableTest, OpenSentinelAndAccumulatingRecordLocks) {
+  auto a = make({fld("K", 'C', 3)});
+  for (const char* k : {"A1", "A2", "A3"}) add(*a, k);
+  ASSERT_TRUE(a->unlockAll().ok());
+  std::unique_ptr<Table> x;
+  EXPECT_EQ(Table::open(Env::posix(), d.file("T.DBF"), {true, false}, nullptr, &x).code(),
+            StatusCode::Locked);
+  auto b = openT();
+  ASSERT_TRUE(a->lockRecord(1).ok());
+  ASSERT_TRUE(a->lockRecord(2).ok());  // locks accumulate
+  EXPECT_EQ(b->lockRecord(1).code(), StatusCode::Locked);
+  EXPECT_EQ(b->lockRecord(2).code(), StatusCode::Locked);
+  EXPECT_EQ(b->lockFile().code(), StatusCode::Locked);
+  EXPECT_TRUE(b->lockRecord(3).ok());
+  EXPECT_EQ(a->append().code(), StatusCode::Ok);  // record 4, locked by a
+  EXPECT_EQ(b->lastRec(), 4u);
+  EXPECT_EQ(b->lockRecord(4).code(), StatusCode::Locked);
+  ASSERT_TRUE(a->unlockAll().ok());
+  ASSERT_TRUE(b->unlockAll().ok());
+  ASSERT_TRUE(b->lockFile().ok());
+  EXPECT_EQ(a->lockRecord(1).code(), StatusCode::Locked);
+  EXPECT_EQ(a->append().code(), StatusCode::Locked);
+  a.reset();
+  b.reset();
+  EXPECT_TRUE(Table::open(Env::posix(), d.file("T.DBF"), {true, false}, nullptr, &x).ok());
+}
+
+TEST(TableNames, UpperCasedWithExtension) {
+  EXPECT_EQ(tableFileName("/tmp/dir/nomm", ".DBF"), "/tmp/dir/NOMM.DBF");
+  EXPECT_EQ(tableFileName("a.ntx", ".NTX"), "A.NTX");
+  tableSettings().upperCaseNames = false;
+  EXPECT_EQ(tableFileName("/tmp/x/a.dbf", ".DBF"), "/tmp/x/a.dbf");
+  tableSettings().upperCaseNames = true;
+}
+
+}  // namespace
+}  // namespace qv::table

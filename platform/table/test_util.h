@@ -1,0 +1,173 @@
+// Helpers shared by the table engine's tests: a temporary directory that
+// cleans up after itself, the fixture directory, small structure builders.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/table/field.h"
+
+namespace qv::table::testing {
+
+struct TempDir {
+  TempDir() {
+    char t[] = "/tmp/qv_table_XXXXXX";
+    path = ::mkdtemp(t);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+// ../shared/fixtures/xbase beside the source tree ("" when absent).
+inline std::string fixtureDir() {
+  for (const char* rel : {"/../shared/fixtures/xbase", "/../../shared/fixtures/xbase"}) {
+    std::string p = std::string(QV_SOURCE_DIR) + rel;
+    if (std::filesystem::exists(p + "/TEST.DBF")) return p;
+  }
+  return "";
+}
+
+inline FieldDesc fld(const char* name, char type, int width = 0, int dec = 0) {
+  FieldDesc f;
+  f.name = name;
+  f.type = type;
+  f.width = width;
+  f.dec = dec;
+  return f;
+}
+
+}  // namespace qv::table::testing
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace qv::table::testing {
+
+// A forked worker process with a two-way byte channel: the test says "go"
+// with send() and the child answers with tell(). Waits are bounded (poll with
+// a timeout), so a stuck child fails the test instead of hanging it.
+class Child {
+ public:
+  explicit Child(const std::function<int(Child&)>& body) {
+    if (::pipe(up_) != 0 || ::pipe(down_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      inChild_ = true;
+      int rc = body(*this);
+      ::_exit(rc);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {up_[0], up_[1], down_[0], down_[1]}) ::close(fd);
+  }
+  // Parent side.
+  void send(char c) { (void)!::write(down_[1], &c, 1); }
+  char receive(int timeoutMs = 20000) { return readOne(up_[0], timeoutMs); }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    reaped_ = true;
+  }
+  int wait(int timeoutMs = 120000) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+      ::usleep(10000);
+    }
+    kill();
+    return -1;
+  }
+  // Child side.
+  void tell(char c) { (void)!::write(up_[1], &c, 1); }
+  char await(int timeoutMs = 20000) { return readOne(down_[0], timeoutMs); }
+
+ private:
+  static char readOne(int fd, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 5) {
+      char c = 0;
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(fd, &set);
+      struct timeval tv {
+        0, 5000
+      };
+      if (::select(fd + 1, &set, nullptr, nullptr, &tv) > 0 && ::read(fd, &c, 1) == 1) return c;
+    }
+    return 0;
+  }
+  int up_[2] = {-1, -1}, down_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool inChild_ = false, reaped_ = false;
+};
+
+}  // namespace qv::table::testing
+
+#include <sys/stat.h>
+
+namespace qv::table::testing {
+
+// Runs a program from an argument vector (no shell), collecting its standard
+// output; returns the exit status, or -1 when it could not start. Bounded by
+// a timeout in seconds.
+inline int runTool(const std::vector<std::string>& argv, std::string* out, int timeoutSec = 60) {
+  int p[2];
+  if (::pipe(p) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(p[1], 1);
+    ::close(p[0]);
+    ::close(p[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(p[1]);
+  out->clear();
+  char buf[4096];
+  for (int waited = 0; waited < timeoutSec * 100;) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(p[0], &set);
+    struct timeval tv {
+      0, 10000
+    };
+    int r = ::select(p[0] + 1, &set, nullptr, nullptr, &tv);
+    if (r > 0) {
+      ssize_t n = ::read(p[0], buf, sizeof buf);
+      if (n <= 0) break;
+      out->append(buf, static_cast<std::size_t>(n));
+    } else {
+      ++waited;
+    }
+  }
+  ::close(p[0]);
+  int st = 0;
+  for (int i = 0; i < 1000 && ::waitpid(pid, &st, WNOHANG) == 0; ++i) ::usleep(10000);
+  if (::waitpid(pid, &st, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &st, 0);
+    return -1;
+  }
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+inline bool executable(const std::string& p) {
+  return ::access(p.c_str(), X_OK) == 0;
+}
+
+}  // namespace qv::table::testing

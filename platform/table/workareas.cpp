@@ -1,0 +1,141 @@
+// WorkAreas: slots, aliases, the NETERR flag. Layer: platform/table.
+#include "platform/table/workareas.h"
+
+#include <cctype>
+
+namespace qv::table {
+
+namespace {
+std::string upper(std::string_view s) {
+  std::string r;
+  for (char c : s)
+    if (c != ' ') r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+}  // namespace
+
+bool WorkAreas::select(int area) {
+  if (area < 1 || area > kMaxAreas) return false;
+  current_ = area;
+  return true;
+}
+
+int WorkAreas::areaOf(std::string_view alias) const {
+  std::string a = upper(alias);
+  if (a.empty()) return 0;
+  for (int i = 1; i <= kMaxAreas; ++i)
+    if (slots_[static_cast<std::size_t>(i)].table && slots_[static_cast<std::size_t>(i)].alias == a)
+      return i;
+  return 0;
+}
+
+int WorkAreas::firstFree(int from) const {
+  for (int i = std::max(from, 1); i <= kMaxAreas; ++i)
+    if (!slots_[static_cast<std::size_t>(i)].table) return i;
+  return 0;
+}
+
+Table* WorkAreas::table(int area) const {
+  if (area == 0) area = current_;
+  if (area < 1 || area > kMaxAreas) return nullptr;
+  return slots_[static_cast<std::size_t>(area)].table.get();
+}
+
+std::string WorkAreas::alias(int area) const {
+  if (area == 0) area = current_;
+  if (!table(area)) return "";
+  return slots_[static_cast<std::size_t>(area)].alias;
+}
+
+std::uint64_t WorkAreas::stamp(int area) const {
+  if (area == 0) area = current_;
+  if (area < 1 || area > kMaxAreas) return 0;
+  return slots_[static_cast<std::size_t>(area)].stamp;
+}
+
+Status WorkAreas::use(const std::string& file, const std::string& aliasName, OpenMode mode) {
+  netErr_ = false;
+  QV_TRY(close(current_));
+  std::string path = tableFileName(file, ".DBF");
+  std::string a = upper(aliasName);
+  if (a.empty()) {
+    std::size_t slash = path.find_last_of('/');
+    a = upper(path.substr(slash == std::string::npos ? 0 : slash + 1));
+    std::size_t dot = a.find('.');
+    if (dot != std::string::npos) a.resize(dot);
+  }
+  if (int other = areaOf(a))
+    return Status(StatusCode::Invalid,
+                  "alias " + a + " already in use in area " + std::to_string(other));
+  std::unique_ptr<Table> t;
+  Status s = Table::open(env_, path, mode, keys_, &t);
+  if (!s.ok()) {
+    netErr_ = s.is(StatusCode::Locked);
+    return s;
+  }
+  Slot& slot = slots_[static_cast<std::size_t>(current_)];
+  slot.table = std::move(t);
+  slot.alias = a;
+  slot.stamp = nextStamp_++;
+  return Status::Ok();
+}
+
+Status WorkAreas::openIndex(const std::string& file) {
+  Table* t = table();
+  if (!t) return Status(StatusCode::Invalid, "no table in area " + std::to_string(current_));
+  std::string p = file;
+  if (p.find('/') == std::string::npos) {
+    std::size_t slash = t->path().find_last_of('/');
+    if (slash != std::string::npos) p = t->path().substr(0, slash + 1) + p;
+  }
+  Status s = t->openIndex(tableFileName(p, ".NTX"));
+  if (s.is(StatusCode::Locked)) netErr_ = true;
+  return s;
+}
+
+Status WorkAreas::close(int area) {
+  if (area == 0) area = current_;
+  if (area < 1 || area > kMaxAreas)
+    return Status(StatusCode::Invalid, "no area " + std::to_string(area));
+  Slot& slot = slots_[static_cast<std::size_t>(area)];
+  if (!slot.table) return Status::Ok();
+  Status s = slot.table->close();
+  slot.table.reset();
+  slot.alias.clear();
+  slot.stamp = nextStamp_++;
+  return s;
+}
+
+void WorkAreas::closeAll() {
+  for (int i = 1; i <= kMaxAreas; ++i) (void)close(i);
+}
+
+Status WorkAreas::append() {
+  Table* t = table();
+  if (!t) return Status(StatusCode::Invalid, "no table in area " + std::to_string(current_));
+  Status s = t->append();
+  netErr_ = s.is(StatusCode::Locked);
+  return s;
+}
+
+Status WorkAreas::unlockAll() {
+  Status first;
+  for (int i = 1; i <= kMaxAreas; ++i)
+    if (Table* t = table(i)) {
+      Status s = t->unlockAll();
+      if (first.ok()) first = s;
+    }
+  return first;
+}
+
+Status WorkAreas::commitAll(bool sync) {
+  Status first;
+  for (int i = 1; i <= kMaxAreas; ++i)
+    if (Table* t = table(i)) {
+      Status s = t->commit(sync);
+      if (first.ok()) first = s;
+    }
+  return first;
+}
+
+}  // namespace qv::table

@@ -1,0 +1,77 @@
+// WorkAreas: the numbered slots that hold the open tables of a run.
+//
+// Layer: platform/table. Areas 1..600 exist; catalogue tables live in the area
+// of their catalogue number and ad-hoc opens take the first free area from 201
+// (firstFree). Each open area has one alias (upper case, unique). The
+// network-error flag (NETERR) reports the last open or append that another
+// workstation refused; such a refusal is not an error, callers retry. One
+// instance per run; not shared between threads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/table/table.h"
+
+namespace qv::table {
+
+class WorkAreas {
+ public:
+  static constexpr int kMaxAreas = 600;
+  static constexpr int kAdHocFirst = 201;
+
+  explicit WorkAreas(Env& env = Env::posix()) : env_(env) {}
+  ~WorkAreas() { closeAll(); }
+
+  Env& env() { return env_; }
+  // The compiler used for the index keys of every table opened from now on.
+  void setKeyCompiler(KeyCompiler* k) { keys_ = k; }
+  KeyCompiler* keyCompiler() { return keys_; }
+
+  int current() const { return current_; }
+  // Selects an area (1..600); false for a number out of range.
+  bool select(int area);
+  // The area open under an alias (case-insensitive), 0 when none.
+  int areaOf(std::string_view alias) const;
+  int firstFree(int from = kAdHocFirst) const;
+  bool used(int area = 0) const { return table(area) != nullptr; }
+  std::string alias(int area = 0) const;
+  Table* table(int area = 0) const;
+  // Changes whenever the area's table is opened or closed.
+  std::uint64_t stamp(int area) const;
+
+  // Opens a table in the current area (closing what was there) under an
+  // alias ("" = the file's base name). The file name gets ".DBF" when it has
+  // no extension and is upper-cased while the setting is on. A table held by
+  // another workstation sets NETERR and returns StatusCode::Locked.
+  Status use(const std::string& file, const std::string& alias, OpenMode mode);
+  // Opens an index file of the current area's table (".NTX" added).
+  Status openIndex(const std::string& file);
+  Status close(int area = 0);
+  void closeAll();
+  // Appends a blank locked record to the current area's table; a refusal by
+  // another workstation sets NETERR.
+  Status append();
+  Status unlockAll();  // every area
+  Status commitAll(bool sync);
+
+  bool netErr() const { return netErr_; }
+  void setNetErr(bool v) { netErr_ = v; }
+
+ private:
+  struct Slot {
+    std::unique_ptr<Table> table;
+    std::string alias;
+    std::uint64_t stamp = 0;
+  };
+  Env& env_;
+  KeyCompiler* keys_ = nullptr;
+  std::array<Slot, kMaxAreas + 1> slots_;
+  int current_ = 1;
+  bool netErr_ = false;
+  std::uint64_t nextStamp_ = 1;
+};
+
+}  // namespace qv::table
