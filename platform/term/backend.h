@@ -1,0 +1,42 @@
+// The screen backend: where the cell buffer is shown and events come from.
+//
+// Layer: platform/term. Two implementations: NcursesBackend (a real terminal)
+// and VirtualBackend (headless: tests and unattended runs). The Terminal owns
+// the cell buffer; a backend only copies out the damaged cells it is handed
+// and reads events. Times are milliseconds of the backend's clock (the
+// virtual backend's clock moves only when it is asked to wait).
+#pragma once
+
+#include <optional>
+
+#include "platform/term/cells.h"
+#include "platform/term/event.h"
+
+namespace qv::term {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual int rows() const = 0;
+  virtual int cols() const = 0;
+  // Shows the damaged spans of the buffer and places the cursor (shape 0
+  // hidden, 1 normal, 2 insert).
+  virtual void present(const CellBuffer& cells, int curRow, int curCol, int shape) = 0;
+  // The next event within timeoutMs (< 0: no limit); nothing on time-out.
+  virtual std::optional<Event> read(long timeoutMs) = 0;
+  // Drops input typed but not read yet.
+  virtual void flushInput() {}
+  virtual long now() const = 0;
+  virtual void sleep(long ms) = 0;
+  // A tone of hz for ticks of 1/18.2 s.
+  virtual void tone(int hz, int ticks) = 0;
+  virtual bool mousePresent() const = 0;
+  // Whether the backend itself knows if the left button is held; when it
+  // does, leftHeld() answers.
+  virtual bool reportsLeftHeld() const { return false; }
+  virtual bool leftHeld() const { return false; }
+  // Gives the terminal back as it was found; safe to call more than once.
+  virtual void restore() {}
+};
+
+}  // namespace qv::term

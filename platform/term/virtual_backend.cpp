@@ -1,0 +1,42 @@
+// The headless backend (see virtual_backend.h).
+#include "platform/term/virtual_backend.h"
+
+#include <algorithm>
+
+#include "platform/term/keys.h"
+
+namespace qv::term {
+
+void VirtualBackend::push(Event e, long afterMs) {
+  long base = std::max(lastScripted_, now_);
+  lastScripted_ = base + std::max(afterMs, 0L);
+  script_.emplace_back(lastScripted_, e);
+}
+
+void VirtualBackend::keys(std::initializer_list<int> codes) {
+  for (int c : codes) push(Event{c});
+}
+
+void VirtualBackend::type(std::string_view text) {
+  for (char c : text) push(Event{static_cast<std::uint8_t>(c)});
+}
+
+std::optional<Event> VirtualBackend::read(long timeoutMs) {
+  if (!script_.empty()) {
+    long at = script_.front().first;
+    if (timeoutMs < 0 || at <= now_ + timeoutMs) {
+      now_ = std::max(now_, at);
+      Event e = script_.front().second;
+      script_.pop_front();
+      return e;
+    }
+  }
+  if (timeoutMs < 0) {
+    if (unattended_) return Event{key::Esc};
+    throw ScriptExhausted();
+  }
+  now_ += timeoutMs;
+  return std::nullopt;
+}
+
+}  // namespace qv::term

@@ -1,0 +1,78 @@
+// The headless backend: no output device, scripted input, a virtual clock and
+// a log of tones.
+//
+// Layer: platform/term. Used by tests and by unattended runs without a
+// terminal. Guarantees: a read never blocks. Scripted events carry the clock
+// time at which they arrive; a timed read with nothing due by its deadline
+// advances the clock to the deadline and returns nothing; an unbounded read
+// on an empty script throws ScriptExhausted (a test can never hang), unless
+// the backend was made unattended, when it answers Esc.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/term/backend.h"
+
+namespace qv::term {
+
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("key script exhausted on an unbounded wait") {}
+};
+
+struct Tone {
+  int hz, ticks;
+  bool operator==(const Tone&) const = default;
+};
+
+class VirtualBackend : public Backend {
+ public:
+  explicit VirtualBackend(int rows = 25, int cols = 80, bool mouse = false)
+      : rows_(rows), cols_(cols), mouse_(mouse) {}
+
+  // ---- Script ---------------------------------------------------------
+  // An event arriving `afterMs` after the previous scripted one (or now).
+  void push(Event e, long afterMs = 0);
+  void keys(std::initializer_list<int> codes);
+  void type(std::string_view cp852Text);  // each byte as a key
+  void click(int code, int row, int col, long afterMs = 0) { push(Event{code, row, col}, afterMs); }
+  std::size_t scriptLeft() const { return script_.size(); }
+  void setUnattended(bool on) { unattended_ = on; }
+  void setMouse(bool on) { mouse_ = on; }
+
+  // ---- Observation ----------------------------------------------------
+  const std::vector<Tone>& tones() const { return tones_; }
+  void clearTones() { tones_.clear(); }
+  int presents() const { return presents_; }
+  int cursorShape() const { return shape_; }
+
+  // ---- Backend --------------------------------------------------------
+  int rows() const override { return rows_; }
+  int cols() const override { return cols_; }
+  void present(const CellBuffer&, int, int, int shape) override {
+    ++presents_;
+    shape_ = shape;
+  }
+  std::optional<Event> read(long timeoutMs) override;
+  void flushInput() override {}
+  long now() const override { return now_; }
+  void sleep(long ms) override { now_ += ms > 0 ? ms : 0; }
+  void tone(int hz, int ticks) override { tones_.push_back({hz, ticks}); }
+  bool mousePresent() const override { return mouse_; }
+
+ private:
+  int rows_, cols_;
+  bool mouse_;
+  bool unattended_ = false;
+  long now_ = 0;
+  long lastScripted_ = 0;
+  std::deque<std::pair<long, Event>> script_;
+  std::vector<Tone> tones_;
+  int presents_ = 0;
+  int shape_ = 0;
+};
+
+}  // namespace qv::term
