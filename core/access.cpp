@@ -1,0 +1,175 @@
+// Access rights and passwords (see access.h).
+#include "core/access.h"
+
+#include <cctype>
+
+#include "core/scramble.h"
+
+namespace qv {
+namespace {
+
+struct AccessState {
+  AccessHooks hooks;
+  bool loaded = false;
+  bool readable = false;
+  StoredPasswords stored;
+  // Entries are kept scrambled, never in clear.
+  std::string entry1, entry2;
+  bool asked1 = false, asked2 = false;
+  int attempts1 = 0, attempts2 = 0;
+  bool veltpLoaded = false;
+  std::optional<StoredPasswords> veltpStored;
+};
+
+AccessState& st() {
+  static AccessState s;
+  return s;
+}
+
+bool isBlank(const std::string& s) {
+  return s.find_first_not_of(' ') == std::string::npos;
+}
+
+bool isOneOf(const std::string& op, const char* set) {
+  return op.size() == 1 && std::string(set).find(op[0]) != std::string::npos;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The scrambled form of an entry at the stored field's width.
+std::string scrambled(const std::string& entry, std::size_t width) {
+  std::string e = entry.substr(0, width);
+  e.resize(width, ' ');
+  return h_Encode(e);
+}
+
+void refuse(const std::string& op, const GateTable& t) {
+  if (st().hooks.refuse) st().hooks.refuse(refusalLines(op, t));
+}
+
+}  // namespace
+
+void setAccessHooks(AccessHooks hooks) {
+  st().hooks = std::move(hooks);
+}
+
+void resetAccessState() {
+  AccessHooks h = std::move(st().hooks);
+  st() = AccessState();
+  st().hooks = std::move(h);
+}
+
+std::string operationName(const std::string& op) {
+  if (op == "V") return "Vizualizare";
+  if (op == "E") return "Modificare";
+  if (op == "A") return "Adaugare";
+  if (op == "D") return "Stergere";
+  if (op == "P") return "Listare";
+  if (op == "O") return "Operatie";
+  if (op == "U") return "Utilizator";
+  if (op == "I") return "Import";
+  return "Toate";
+}
+
+std::vector<std::string> refusalLines(const std::string& op, const GateTable& t) {
+  return {"", " Fisierul: " + (t.alias.empty() ? std::string("Toate") : t.title) + " ",
+          " Operatia: " + operationName(op) + " ", ""};
+}
+
+bool needsSpecialPassword(const std::string& op, const std::string& context, const GateTable& t) {
+  if (op == "U") return true;
+  const std::string& a = t.alias;
+  if (a.empty()) return false;
+  if (a == "tdoc")
+    return isOneOf(op, "ADP") ||
+           (op == "E" && context != "MODEL" && context.rfind("format", 0) != 0);
+  if (a == "tjur") return isOneOf(op, "EADP");
+  if (a == "icm") return isOneOf(op, "EAD");
+  if (a == "lotm") return op == "O";
+  if (a == "stat") return op == "E" && context == "S_PARAM";
+  if (a == "x2") return op == "O" || op.empty();
+  return false;
+}
+
+bool passwordMatches(const std::string& entry, const std::string& stored) {
+  if (isBlank(stored)) return isBlank(entry);
+  return scrambled(upper(entry), stored.size()) == stored;
+}
+
+bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& attempts,
+                 std::string& lastEntry) {
+  while (attempts < 3) {
+    std::optional<std::string> e = st().hooks.ask ? st().hooks.ask(prompt) : std::nullopt;
+    if (!e) return false;  // Esc
+    ++attempts;
+    lastEntry = scrambled(upper(*e), stored.size());
+    if (lastEntry == stored) return true;
+    if (st().hooks.message) st().hooks.message("Parola eronata !");
+  }
+  return false;  // the third wrong entry closes the window as Esc would
+}
+
+bool x_AccesTest(const std::string& op, const std::string& context) {
+  AccessState& s = st();
+  if (!s.loaded) {
+    s.loaded = true;
+    std::optional<StoredPasswords> p =
+        s.hooks.passwords ? s.hooks.passwords(s.hooks.applCode ? s.hooks.applCode() : "")
+                          : std::nullopt;
+    s.readable = p.has_value();
+    if (p) s.stored = *p;
+  }
+  if (!s.readable) return false;
+  GateTable t = s.hooks.current ? s.hooks.current() : GateTable{};
+  bool writes = isOneOf(op, "EADOI");
+  if (writes && s.hooks.readOnlyRun && s.hooks.readOnlyRun()) {
+    refuse(op, t);
+    return false;
+  }
+  if (writes && !t.alias.empty() && t.access == "R") {
+    refuse(op, t);
+    return false;
+  }
+  if (needsSpecialPassword(op, context, t)) {
+    if (isBlank(s.stored.pw2)) return true;
+    if (!s.asked2) {
+      s.asked2 = true;
+      PasswordPrompt p;
+      p.text = " Parola speciala : ";
+      return x_ValParola(p, s.stored.pw2, s.attempts2, s.entry2);
+    }
+    if (s.entry2 == s.stored.pw2) return true;
+    refuse(op, t);
+    return false;
+  }
+  if (isBlank(s.stored.pw1)) return true;
+  if (!s.asked1) {
+    s.asked1 = true;
+    PasswordPrompt p;
+    p.text = "Introduceti parola:";
+    return x_ValParola(p, s.stored.pw1, s.attempts1, s.entry1);
+  }
+  return s.entry1 == s.stored.pw1;
+}
+
+std::vector<std::string> h_PurgeAlias(const std::vector<std::string>& aliases,
+                                      const std::function<bool(const std::string&)>& catalogued) {
+  std::vector<std::string> out;
+  for (const std::string& a : aliases)
+    if (catalogued && catalogued(a)) out.push_back(a);
+  return out;
+}
+
+bool veltp(const std::string& text) {
+  AccessState& s = st();
+  if (!s.veltpLoaded) {
+    s.veltpLoaded = true;
+    if (s.hooks.passwords) s.veltpStored = s.hooks.passwords("p");
+  }
+  return s.veltpStored && passwordMatches(text, s.veltpStored->pw1);
+}
+
+}  // namespace qv

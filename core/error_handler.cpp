@@ -1,0 +1,96 @@
+// The run-time error handler (see error_handler.h).
+#include "core/error_handler.h"
+
+#include <cctype>
+
+#include "core/core_screen.h"
+#include "core/core_state.h"
+#include "core/errorlog.h"
+#include "core/shutdown.h"
+#include "core/textutil.h"
+
+namespace qv {
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool isOpen(const Error& e) {
+  return e.kind == ErrorKind::Open;
+}
+bool isOpenOrCreate(const Error& e) {
+  return e.kind == ErrorKind::Open || e.kind == ErrorKind::Create;
+}
+
+}  // namespace
+
+ErrorHandlerHooks& errorHandlerHooks() {
+  static ErrorHandlerHooks h;
+  return h;
+}
+
+std::string unexpectedErrorText(const Error& e) {
+  std::string m;
+  if (!e.subsystem.empty()) m += " " + e.subsystem + "/" + std::to_string(e.subcode);
+  if (!e.description.empty()) m += "  " + e.description;
+  if (!e.operation.empty()) m += ": " + e.operation;
+  if (!e.fileName.empty()) m += ": " + upper(e.fileName);
+  if (isOpenOrCreate(e)) m += "  (Eroare DOS " + std::to_string(e.osCode) + ")";
+  return m;
+}
+
+ErrorAction h_Error(Runtime& rt, Error& e) {
+  CoreState& s = coreState(rt);
+  if (e.kind == ErrorKind::ZeroDiv)
+    return e.canSubstitute ? ErrorAction::substitute(Value::num(0)) : ErrorAction::useDefault();
+  if (isOpen(e) && s.areas.netErr() && e.canDefault) return ErrorAction::fail();
+  if (isOpen(e) && (e.osCode == 5 || e.osCode == 32 || e.osCode == 65) && e.canDefault) {
+    s.areas.setNetErr(true);
+    return ErrorAction::fail();
+  }
+  if (e.kind == ErrorKind::AppendLock && e.canDefault) {
+    s.areas.setNetErr(true);
+    return ErrorAction::fail();
+  }
+  if (e.kind == ErrorKind::Lock && e.canRetry && e.tries < kLockRetries) {
+    coreScreen().keyWait(0.5);
+    return ErrorAction::retry();
+  }
+  if (e.kind == ErrorKind::Lock && e.canDefault) return ErrorAction::fail();
+  if (isOpenOrCreate(e) && e.osCode == 2)
+    h_End(rt, 1, "Fisierul " + upper(e.fileName) + " NU exista !");
+  if (isOpenOrCreate(e) && e.osCode == 3)
+    h_End(rt, 1, "Subdirectorul " + upper(e.fileName) + " NU exista !");
+  if (isOpen(e) && e.osCode == 4) h_End(rt, 1, "SET VORLAXE=Fnn sau FILES=nn insuficient !");
+  if (isOpenOrCreate(e) && e.osCode == 5)
+    h_End(rt, 1, "Acces nepermis in retea. (" + e.fileName + ")");
+  if (e.kind == ErrorKind::Print && e.canRetry) {
+    if (errorHandlerHooks().printTest && errorHandlerHooks().printTest())
+      return ErrorAction::retry();
+    throw FormulaError(e);  // abandoned to the nearest recovery point
+  }
+  std::string message = unexpectedErrorText(e);
+  if (rt.getVar("PRG_EXEC_POBJ").isArray()) {
+    std::vector<std::string> lines = {"Eroare rulare comanda generala", "EROARE: " + message};
+    std::string pos =
+        errorHandlerHooks().scriptPosition ? errorHandlerHooks().scriptPosition() : "";
+    int keep = 25 - 9;  // the screen height less 9 lines
+    for (std::size_t i = 0; i < pos.size() && keep > 0; i += 73, --keep)
+      lines.push_back(h_PadR(pos.substr(i, 73), 73));
+    logError(rt, &e, lines);
+    h_End(rt, 3, &message, &lines, true);
+  }
+  logError(rt, &e, {message});
+  h_End(rt, 3, message);
+}
+
+void installErrorHandler(Runtime& rt) {
+  CoreState& s = coreState(rt);
+  if (s.handlerInstalled) return;
+  s.previousHandler = rt.setErrorHandler([](Runtime& r, Error& e) { return h_Error(r, e); });
+  s.handlerInstalled = true;
+}
+
+}  // namespace qv

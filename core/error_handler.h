@@ -1,0 +1,39 @@
+// H_ERROR: the run-time error handler of the application core.
+//
+// Layer: core. Installed by the start-up, reinstated by the shutdown. It turns
+// the expected conditions of a shared database into ordinary results
+// (a zero divisor yields 0; a table held elsewhere sets NETERR and fails the
+// open, so the retry rules of tables.h apply; a refused lock is retried up to
+// kLockRetries times, half a second apart), ends the run with level 1 for
+// missing files and directories, and writes every other error to the error
+// log before ending with level 3.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/formula/error.h"
+#include "platform/formula/runtime.h"
+
+namespace qv {
+
+inline constexpr int kLockRetries = 20;  // 10 seconds in half-second steps
+
+// The handler's decision for one error (may end the run).
+ErrorAction h_Error(Runtime& rt, Error& e);
+// The one-line text of an unexpected error.
+std::string unexpectedErrorText(const Error& e);
+
+// The printer test of the print layer (H_PRINTTEST): true when the printer
+// became ready; unset means "not ready". The script position text of the
+// interpreter, cut into lines by the handler.
+struct ErrorHandlerHooks {
+  std::function<bool()> printTest;
+  std::function<std::string()> scriptPosition;
+};
+ErrorHandlerHooks& errorHandlerHooks();
+
+// Installs h_Error on the runtime, keeping the previous handler for the shutdown.
+void installErrorHandler(Runtime& rt);
+
+}  // namespace qv

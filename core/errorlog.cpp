@@ -1,0 +1,295 @@
+// The error log (see errorlog.h).
+#include "core/errorlog.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "core/core_screen.h"
+#include "core/core_state.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "platform/table/table.h"
+
+namespace qv {
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string thousands(long n) {  // picture "999,999"
+  std::string d = std::to_string(n < 0 ? -n : n), out;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (i && (d.size() - i) % 3 == 0) out += ',';
+    out += d[i];
+  }
+  if (n < 0) out = "-" + out;
+  return h_PadL(out, 7);
+}
+
+std::string valueText(const Value& v) {
+  switch (v.typeLetter()) {
+    case 'C':
+    case 'M':
+      return v.str();
+    case 'N': {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.*f", v.decimals() > 0 ? v.decimals() : 0, v.num());
+      return b;
+    }
+    case 'L':
+      return v.logical() ? ".T." : ".F.";
+    case 'D': {
+      int y, m, d;
+      v.date().toYmd(y, m, d);
+      char b[16];
+      std::snprintf(b, sizeof b, "%02d/%02d/%04d", d, m, y);
+      return v.date().empty() ? "  /  /    " : b;
+    }
+    case 'A':
+      return "{ Array }";
+    default:
+      return "";
+  }
+}
+
+std::string cwd() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+std::string setLine(const std::string& name, const std::string& value) {
+  std::string head = "SET " + name;
+  if (head.size() < 19) head += std::string(19 - head.size(), '.');
+  return head + ": " + value;
+}
+
+}  // namespace
+
+std::string& errorLogName() {
+  static std::string name = "error.log";
+  return name;
+}
+
+std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::string>& message) {
+  CoreState& s = coreState(rt);
+  std::vector<std::string> out;
+  auto add = [&](std::string l) { out.push_back(std::move(l)); };
+  add(h_PadC(" Error Log ", 79, "-"));
+  add("");
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char date[16], time[16];
+  std::strftime(date, sizeof date, "%d/%m/%Y", &tm);
+  std::strftime(time, sizeof time, "%H:%M:%S", &tm);
+  char exe[4096] = {};
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n < 0) exe[0] = 0;
+  struct utsname un {};
+  ::uname(&un);
+  struct sysinfo si {};
+  ::sysinfo(&si);
+  struct statvfs vfs {};
+  unsigned long long freeDisk = ::statvfs(".", &vfs) == 0 ? vfs.f_bavail * vfs.f_frsize : 0;
+  add(std::string("Date...............: ") + date);
+  add(std::string("Time...............: ") + time);
+  add("");
+  add(std::string("Application name...: ") + exe);
+  add("Workstation name...: " + envValue("STATION") + " (" + un.nodename + ")");
+  add("Available memory...: " + std::to_string(si.freeram * si.mem_unit / 1024) + " Ko");
+  add("Current disk.......: ");
+  add("Current directory..: " + cwd());
+  add("Free disk space....: " + std::to_string(freeDisk));
+  add("");
+  add(std::string("Operating system...: ") + un.sysname + " " + un.release);
+  add("qVELTO runtime.....: C++ " + std::to_string(__cplusplus));
+  add(std::string("Build date.........: ") + __DATE__ + " " + __TIME__);
+  add(std::string("Compiler...........: g++ ") + __VERSION__);
+  add("Multi Threading....: NO");
+  add("VM Optimization....: 2");
+  add("Current Area ......:" + std::to_string(s.areas.current()));
+  if (!message.empty()) {
+    add("");
+    add(" Error message");
+    add("--------------");
+    for (const auto& m : message) add(m);
+    add("");
+    add("");
+  }
+  std::vector<std::string> rows = coreScreen().screenRows();
+  if (!rows.empty()) {
+    std::size_t width = 0;
+    for (const auto& r : rows) width = std::max(width, r.size());
+    add(h_PadC(" Video Screen Dump ", static_cast<int>(width), "#"));
+    add("");
+    std::string border = "+" + std::string(width + 1, '-') + "+";
+    add(border);
+    for (const auto& r : rows) add("|" + h_PadR(r, static_cast<int>(width)) + "|");
+    add(border);
+    add("");
+    add("");
+  } else {
+    add(" Video Screen Dump not available");
+    add("");
+  }
+  add(" Trace Through:");
+  add("----------------");
+  const auto& calls = rt.callStack();
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+    add(h_PadR(it->name, 21) + " : " + thousands(it->line) + " in Module: ");
+  add("");
+  add(h_PadC(" Environmental Information ", 79, "-"));
+  const RunSettings& rs = rt.settings();
+  auto lg = [](bool b) { return std::string(b ? ".T." : ".F."); };
+  const std::pair<const char*, std::string> sets[] = {
+      {"ALTERNATE", ".F."},
+      {"ALTFILE", ""},
+      {"AUTOPEN", ".T."},
+      {"AUTORDER", "0"},
+      {"AUTOSHARE", "0"},
+      {"BACKGROUNDTASKS", ".F."},
+      {"BACKGROUNDTICK", "1000"},
+      {"BELL", ".F."},
+      {"BLINK", ".T."},
+      {"CANCEL", ".F."},
+      {"CENTURY", ".T."},
+      {"COLOR", ""},
+      {"CONFIRM", ".F."},
+      {"CONSOLE", ".T."},
+      {"COUNT", "0"},
+      {"CURSOR", "0"},
+      {"DATEFORMAT", upper(rs.dateFormat)},
+      {"DBFLOCKSCHEME", "0"},
+      {"DEBUG", ".F."},
+      {"DECIMALS", std::to_string(rs.decimals)},
+      {"DEFAULT", ""},
+      {"DEFEXTENSIONS", ".T."},
+      {"DELETED", lg(table::tableSettings().hideDeleted)},
+      {"DELIMCHARS", "::"},
+      {"DELIMITERS", ".F."},
+      {"DEVICE", "SCREEN"},
+      {"DIRCASE", "0"},
+      {"DIRSEPARATOR", "/"},
+      {"EOL", "13"},
+      {"EPOCH", std::to_string(rs.epoch)},
+      {"ERRORLOG", upper(errorLogName()) + ",.T."},
+      {"ERRORLOOP", "8"},
+      {"ESCAPE", ".F."},
+      {"EVENTMASK", "128"},
+      {"EXACT", lg(rs.exact)},
+      {"EXCLUSIVE", lg(s.defaultExclusive)},
+      {"EXIT", ".F."},
+      {"EXTRA", ".F."},
+      {"EXTRAFILE", ""},
+      {"FILECASE", table::tableSettings().upperCaseNames ? "2" : "0"},
+      {"FIXED", lg(rs.fixed)},
+      {"FORCEOPT", ".F."},
+      {"HARDCOMMIT", ".T."},
+      {"IDLEREPEAT", ".T."},
+      {"INSERT", ".F."},
+      {"INTENSITY", ".T."},
+      {"LANGUAGE", "RO"},
+      {"MARGIN", "0"},
+      {"MBLOCKSIZE", "64"},
+      {"MFILEEXT", ".DBT"},
+      {"MESSAGE", "0"},
+      {"MCENTER", ".F."},
+      {"OPTIMIZE", ".T."},
+      {"OUTPUTSAFETY", ".T."},
+      {"PATH", ""},
+      {"PRINTER", ".F."},
+      {"PRINTERJOB", ""},
+      {"PRINTFILE", ""},
+      {"SCOREBOARD", ".F."},
+      {"SCROLLBREAK", ".T."},
+      {"SOFTSEEK", ".F."},
+      {"STRICTREAD", ".F."},
+      {"TRACE", ".F."},
+      {"TRACEFILE", ""},
+      {"TRACESTACK", "0"},
+      {"TRIMFILENAME", ".F."},
+      {"TYPEAHEAD", "50"},
+      {"UNIQUE", ".F."},
+      {"VIDEOMODE", "0"},
+      {"WRAP", ".F."}};
+  for (const auto& [k, v] : sets) add(setLine(k, v));
+  add("");
+  add(h_PadC("Detailed Work Area Items", 79, "-"));
+  for (int area = 1; area <= table::WorkAreas::kMaxAreas; ++area) {
+    if (!s.areas.used(area)) continue;
+    table::Table* t = s.areas.table(area);
+    add("Work Area No ......: " + std::to_string(area));
+    add("Alias .............: " + s.areas.alias(area));
+    add("Current Recno .....: " + std::to_string(t->recNo()));
+    add("Current Filter ....: " + t->filterText());
+    add("Relation Exp. .....: ");
+    add("Index Order .......: " + std::to_string(t->order()));
+    add("Active Key ........: " + t->indexKey(t->order()));
+    add("");
+  }
+  add(h_PadC(" Internal Error Handling Information  ", 79, "-"));
+  if (err) {
+    add("Subsystem Call ....: " + err->subsystem);
+    add("System Code .......: " + std::to_string(err->subcode));
+    add("Default Status ....: " + lg(err->canDefault));
+    add("Description .......: " + err->description);
+    add("Operation .........: " + err->operation);
+    std::string args;
+    for (std::size_t i = 0; i < err->args.size(); ++i) {
+      const Value& a = err->args[i];
+      args += " [" + std::to_string(i + 1) + "] = Type: " + std::string(1, a.typeLetter());
+      if (!a.isNil()) args += " Val: " + valueText(a);
+    }
+    add("Arguments .........: " + args);
+    add("Involved File .....: " + err->fileName);
+    add("Dos Error Code ....: " + std::to_string(err->osCode));
+  }
+  add("");
+  std::string text;
+  for (const auto& l : out) text += l + "\r\n";
+  return text;
+}
+
+bool logError(Runtime& rt, const Error* error, const std::vector<std::string>& message) {
+  std::string entry = errorLogEntry(rt, error, message);
+  const std::string& log = errorLogName();
+  std::string station;
+  for (char c : envValue("STATION"))
+    if (std::isalnum(static_cast<unsigned char>(c))) station += c;
+  std::string tmp = h_Path(log) + "_error" + station + ".log";
+  // The whole entry first lands in this workstation's own file...
+  {
+    std::ofstream t(tmp, std::ios::binary | std::ios::trunc);
+    if (t) t << entry;
+    if (!t) std::remove(tmp.c_str());
+  }
+  // ...then goes to the end of the shared log in one write, under its lock.
+  int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0664);
+  if (fd >= 0) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    for (int i = 0; i < 50 && ::fcntl(fd, F_OFD_SETLK, &fl) != 0; ++i) ::usleep(100000);
+    std::size_t done = 0;
+    while (done < entry.size()) {
+      ssize_t w = ::write(fd, entry.data() + done, entry.size() - done);
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    ::close(fd);
+    if (done == entry.size()) std::remove(tmp.c_str());
+  }
+  return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+// File and directory operations of the system: existence tests and listings
+// with file-name case conversion off, directory creation with the system's
+// permission bits, copies, the directory stack, recursive listings,
+// file-name templates, permission bits, kinds of executables and the
+// workstation's printer list.
+//
+// Layer: core, over POSIX. Failures are answers (false, "", -1), never
+// exceptions; only a wrong template pair ends the run (level 1).
+//
+// Contents
+//   case conversion     h_SetFileCase, FileCaseOff (RAII)
+//   tests and listings  h_FdExist h_FileEx h_IsDir h_Directory h_DirRec h_FileOnPath
+//   changes             h_Md h_HfdAttrib h_CopyFile h_DirChange h_DirRemove h_PushD h_PopD
+//                       h_Chmod h_RAttrib
+//   names               h_TrsfFname h_DelToDigit h_ProgType
+//   printers            PrinterList getPrinters getDefaultPrinter
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+inline constexpr unsigned kSystemFileMode = 0774;  // rwxrwxr--
+
+// ---- Case conversion ------------------------------------------------------
+// 0 as written, 1 lower, 2 upper (table file names are opened upper-cased).
+int h_SetFileCase(std::optional<int> mode = std::nullopt);
+// Switches the conversion off for a scope and puts it back.
+class FileCaseOff {
+ public:
+  FileCaseOff() : saved_(h_SetFileCase(0)) {}
+  ~FileCaseOff() { h_SetFileCase(saved_); }
+  FileCaseOff(const FileCaseOff&) = delete;
+  FileCaseOff& operator=(const FileCaseOff&) = delete;
+
+ private:
+  int saved_;
+};
+
+// ---- Tests and listings ---------------------------------------------------
+// "F" file, "D" directory, "" absent or invalid ("V" drives never occur here).
+std::string h_FdExist(std::string_view path);
+bool h_FileEx(std::string_view file);
+bool h_IsDir(std::string_view dir);
+
+struct DirEntry {
+  std::string name;  // the name (h_Directory) or the full path (h_DirRec)
+  long long size = 0;
+  std::time_t mtime = 0;
+  std::string attr;  // "D" for a directory, "" for a file
+};
+// The entries of a directory matching a mask ("dir/*.TXT"); attr "D" also lists
+// subdirectories. Sorted by name.
+std::vector<DirEntry> h_Directory(std::string_view mask, std::string_view attr = "");
+// A directory's files, then each subdirectory followed by its own content.
+std::vector<DirEntry> h_DirRec(std::string_view dir);
+// The file itself when it exists, else the first PATH directory holding it.
+std::string h_FileOnPath(std::string_view file);
+
+// ---- Changes --------------------------------------------------------------
+bool h_Md(std::string_view path);
+bool h_HfdAttrib(std::string_view path);
+bool h_CopyFile(std::string_view from, std::string_view to);
+bool h_DirChange(std::string_view dir);
+bool h_DirRemove(std::string_view dir);
+bool h_PushD(std::string_view dir);
+bool h_PopD();
+int h_Chmod(std::string_view path, unsigned mode);
+int h_RAttrib(std::string_view path);
+
+// ---- Names ------------------------------------------------------------------
+struct TemplateDefaults {
+  std::string fiscalCode;   // the company's fiscal code
+  int year = 0, month = 0;  // of DATAAPPL
+  std::string station;      // H_STATID
+};
+// Fills "cif", "aaaa", "aa", "ll", "ss" (longest first); pairs replace the defaults.
+std::string h_TrsfFname(std::string_view tmpl, const TemplateDefaults& d,
+                        const std::vector<std::pair<std::string, std::string>>& pairs = {});
+std::string h_DelToDigit(std::string_view text);
+// "W" Windows program, "D" DOS program, "L" Linux program, "U" other.
+std::string h_ProgType(std::string_view file);
+
+// ---- Printers -------------------------------------------------------------
+struct Printer {
+  std::string name, detail2, where, detail4;
+  bool isDefault = false;
+  bool local() const { return where == "LOCAL"; }
+};
+// Reads a printer list file ("PRINTR" + station + ".TXT"): a missing file or
+// a line with fewer than 5 fields gives an empty list.
+std::vector<Printer> readPrinterList(std::string_view file);
+// The list of the run: read once from the file given the first time.
+const std::vector<Printer>& runPrinters(std::string_view file);
+void forgetRunPrinters();  // tests
+std::vector<std::string> getPrinterNames(const std::vector<Printer>& list, bool localOnly);
+std::string getDefaultPrinter(const std::vector<Printer>& list);
+
+}  // namespace qv

@@ -1,0 +1,107 @@
+// Files and directories: permission bits, copies, recursive listings,
+// file-name templates, kinds of executables and the printer list.
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "core/fatal_catcher_test.h"
+#include "core/paths.h"
+#include "platform/table/test_util.h"
+
+namespace qv {
+namespace {
+
+using table::testing::TempDir;
+
+void write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(Files, DirectoriesCopiesAndModes) {
+  TempDir d;
+  ::umask(022);
+  std::string deep = d.file("a/b/c");
+  EXPECT_TRUE(h_Md(deep));
+  EXPECT_EQ(h_FdExist(deep), "D");
+  EXPECT_EQ(h_RAttrib(d.file("a/b")) & 0777, 0774);
+  write(d.file("a/f.txt"), "data");
+  EXPECT_EQ(h_FdExist(d.file("a/f.txt")), "F");
+  EXPECT_EQ(h_FdExist(d.file("none")), "");
+  EXPECT_TRUE(h_CopyFile(d.file("a/f.txt"), d.file("a/b/g.txt")));
+  EXPECT_EQ(h_RAttrib(d.file("a/b/g.txt")) & 0777, 0774);
+  EXPECT_FALSE(h_CopyFile(d.file("none"), d.file("x")));
+  EXPECT_EQ(h_Chmod(d.file("a/f.txt"), 0600), 0);
+  EXPECT_TRUE(h_HfdAttrib(d.file("a/f.txt")));
+  EXPECT_EQ(h_RAttrib(d.file("a/f.txt")) & 0777, 0774);
+  EXPECT_EQ(h_Chmod(d.file("none"), 0600), -1);
+
+  // Files first, then each directory followed by its content.
+  std::vector<std::string> names;
+  for (const auto& e : h_DirRec(d.file("a"))) names.push_back(e.name.substr(d.path.size()));
+  EXPECT_EQ(names, (std::vector<std::string>{"/a/f.txt", "/a/b", "/a/b/g.txt", "/a/b/c"}));
+  auto listed = h_Directory(d.file("a/b/*.txt"));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "g.txt");
+  EXPECT_EQ(h_Directory(d.file("a/*"), "D").size(), 2u);
+
+  EXPECT_TRUE(h_PushD(d.file("a")));
+  EXPECT_TRUE(h_FileEx("f.txt"));
+  EXPECT_TRUE(h_PopD());
+  EXPECT_FALSE(h_FileEx("f.txt"));
+  EXPECT_FALSE(h_PopD());
+  EXPECT_EQ(h_FileOnPath("sh").empty(), false);
+  EXPECT_EQ(h_FileOnPath("no-such-program-here"), "");
+  EXPECT_EQ(h_SetFileCase(0), 2);
+  EXPECT_EQ(h_SetFileCase(2), 0);
+}
+
+TEST(Files, TemplatesAndDigits) {
+  TemplateDefaults d{"RO123", 2024, 3, "07"};
+  EXPECT_EQ(h_TrsfFname("D394_cif_aaaa_ll.xml", d), "D394_123_2024_03.xml");
+  EXPECT_EQ(h_TrsfFname("f_aa_ss", d), "f_24_07");
+  EXPECT_EQ(h_TrsfFname("x_cif", d, {{"cif", "999"}}), "x_999");
+  EXPECT_EQ(h_DelToDigit("RO 0123"), "0123");
+  EXPECT_EQ(h_DelToDigit("abc"), "");
+  EXPECT_EQ(testing::fatalText([&] {
+              h_TrsfFname("x", d, {{"", "1"}});
+            }),
+            "parametru eronat in h_TrsfFname()");
+}
+
+TEST(Files, KindsOfPrograms) {
+  TempDir d;
+  std::string dosStub = "MZ" + std::string(60, '\0') + "This program cannot be run in DOS mode";
+  write(d.file("w.exe"), dosStub);
+  write(d.file("d.exe"), "MZ" + std::string(200, 'x'));
+  write(d.file("l"), std::string("\x7f") + "ELF" + std::string(10, '\0'));
+  write(d.file("t.txt"), "hello");
+  EXPECT_EQ(h_ProgType(d.file("w.exe")), "W");
+  EXPECT_EQ(h_ProgType(d.file("d.exe")), "D");
+  EXPECT_EQ(h_ProgType(d.file("l")), "L");
+  EXPECT_EQ(h_ProgType(d.file("t.txt")), "U");
+  EXPECT_EQ(h_ProgType(d.file("none")), "U");
+}
+
+TEST(Files, PrinterList) {
+  TempDir d;
+  write(d.file("PRINTR07.TXT"),
+        "HP1;laser;LOCAL;usb;D\r\nNET2;ink;REMOTE;ip;\r\nLOC3;dot;LOCAL;lpt; \r\n");
+  auto list = readPrinterList(d.file("PRINTR07.TXT"));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(getPrinterNames(list, false), (std::vector<std::string>{"HP1", "NET2", "LOC3"}));
+  EXPECT_EQ(getPrinterNames(list, true), (std::vector<std::string>{"HP1", "LOC3"}));
+  EXPECT_EQ(getDefaultPrinter(list), "HP1");
+  write(d.file("BAD.TXT"), "HP1;laser;LOCAL;usb;D\nshort;line\n");
+  EXPECT_TRUE(readPrinterList(d.file("BAD.TXT")).empty());
+  EXPECT_TRUE(readPrinterList(d.file("none")).empty());
+  forgetRunPrinters();
+  EXPECT_EQ(runPrinters(d.file("PRINTR07.TXT")).size(), 3u);
+  EXPECT_EQ(runPrinters(d.file("BAD.TXT")).size(), 3u);  // read once per run
+  forgetRunPrinters();
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,136 @@
+// The working-day calendar (see holidays.h).
+#include "core/holidays.h"
+
+#include <cmath>
+
+#include "core/dates.h"
+#include "core/exit_hook.h"
+#include "core/interaction.h"
+#include "core/params.h"
+
+namespace qv {
+namespace {
+
+std::string lowerTrim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  std::size_t e = s.find_last_not_of(' ');
+  std::string r = b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+// "ll.zz" of a year; the empty date when the text is not that.
+Date monthDay(std::string_view s, int year) {
+  if (s.size() != 5 || s[2] != '.') return Date{};
+  auto dig = [](char c) { return c >= '0' && c <= '9'; };
+  if (!dig(s[0]) || !dig(s[1]) || !dig(s[3]) || !dig(s[4])) return Date{};
+  return Date::fromYmd(year, (s[0] - '0') * 10 + (s[1] - '0'), (s[3] - '0') * 10 + (s[4] - '0'));
+}
+
+struct CalendarState {
+  bool loaded = false;
+  Value holidays = Value::array();
+  Value nonWorkDays = Value::array();
+};
+
+CalendarState& state() {
+  static CalendarState s;
+  return s;
+}
+
+}  // namespace
+
+Date orthodoxEaster(int year) {
+  int a = year % 4, b = year % 7, c = year % 19;
+  int d = (19 * c + 15) % 30;
+  int e = (2 * a + 4 * b - d + 34) % 7;
+  int month = (d + e + 114) / 31;
+  int day = (d + e + 114) % 31 + 1;
+  Date julian = Date::fromYmd(year, month, day);
+  if (julian.empty()) return julian;
+  return Date{julian.day + 13};
+}
+
+Date orthodoxPentecost(int year) {
+  Date e = orthodoxEaster(year);
+  return e.empty() ? e : Date{e.day + 49};
+}
+
+bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays) {
+  if (!date.isDate()) fatalExit(1, "parametrul data nu este data calendaristica in h_ZiSarb()");
+  if (date.date().empty()) fatalExit(1, "parametrul data este vid in h_ZiSarb()");
+  if (!nonWorkDays.isArray()) fatalExit(1, "parametrul aZile_Neluc nu este vector in h_ZiSarb()");
+  bool marked[8] = {};
+  for (const Value& v : nonWorkDays.arrayRef()->items) {
+    if (!v.isNum()) continue;
+    double n = v.num();
+    if (n >= 1 && n <= 7 && n == std::floor(n)) marked[static_cast<int>(n)] = true;
+  }
+  bool all = true;
+  for (int w = 1; w <= 7; ++w) all &= marked[w];
+  if (all) fatalExit(1, "toate zilele saptaminii sint marcate ca zile nelucr.in h_ZiSarb() !");
+  if (!holidays.isArray()) fatalExit(1, "parametrul aZile_Sarb nu este vector in h_ZiSarb()");
+
+  Date d = date.date();
+  if (marked[h_Dow(d)]) return true;
+  int year = d.year();
+  for (const Value& v : holidays.arrayRef()->items) {
+    if (!v.isText()) continue;
+    std::string entry = lowerTrim(v.str());
+    Date h;
+    if (entry == "past1") {
+      h = orthodoxEaster(year);
+    } else if (entry == "past2") {
+      h = Date{orthodoxEaster(year).day + 1};
+    } else if (entry == "rusa1") {
+      h = orthodoxPentecost(year);
+    } else if (entry == "rusa2") {
+      h = Date{orthodoxPentecost(year).day + 1};
+    } else {
+      h = monthDay(entry, year);
+    }
+    if (!h.empty() && h == d) return true;
+  }
+  return false;
+}
+
+bool x_IniZiSarb() {
+  CalendarState& s = state();
+  s.loaded = true;
+  s.holidays = Value::array();
+  s.nonWorkDays = Value::array();
+  ParamPairs pairs = {{"ZILE_SARB", Value::array()}, {"ZILE_NELUC", Value::array()}};
+  if (!xparam_Sct(kParamSubMemo, "CALENDAR", pairs)) {
+    showCoreMessage("Citire nereusita sectiune CALENDAR din Parametri !");
+    return false;
+  }
+  if (!xparam_Gv(pairs, "ZILE_SARB", &s.holidays)) {
+    showCoreMessage("Citire nereusita parametru ZILE_SARB !");
+    return false;
+  }
+  if (!xparam_Gv(pairs, "ZILE_NELUC", &s.nonWorkDays)) {
+    showCoreMessage("Citire nereusita parametru ZILE_NELUC !");
+    return false;
+  }
+  return true;
+}
+
+bool x_ZiSarb(const Value& date) {
+  if (!state().loaded) x_IniZiSarb();
+  return h_ZiSarb(date, state().nonWorkDays, state().holidays);
+}
+
+Date x_CalcScad(const Value& start, const Value& days) {
+  if (!start.isDate())
+    fatalExit(1, "parametrul data_inc nu este de tip data calendaristica in x_CalcScad() !");
+  if (!days.isNum()) fatalExit(1, "parametrul nrzile nu este de tip numeric in x_CalcScad() !");
+  // An empty start stays empty (as date arithmetic has it) and the working-day
+  // test then ends the run.
+  Date due = start.date();
+  if (!due.empty()) due.day += static_cast<int>(std::trunc(days.num())) + 1;
+  while (x_ZiSarb(Value::date(due))) ++due.day;
+  return due;
+}
+
+}  // namespace qv

@@ -1,0 +1,153 @@
+#include "core/holidays.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fatal_catcher_test.h"
+#include "core/interaction.h"
+#include "core/params.h"
+#include "core/submemo_port.h"
+
+namespace qv {
+namespace {
+
+using testing::fatalText;
+
+Date ymd(int y, int m, int d) {
+  return Date::fromYmd(y, m, d);
+}
+Value list(std::vector<Value> v) {
+  return Value::array(std::move(v));
+}
+Value weekend() {
+  return list({Value::num(6), Value::num(7)});
+}
+
+TEST(EasterTest, KnownYears) {
+  struct Case {
+    int year;
+    Date easter;
+  } cases[] = {
+      {2024, ymd(2024, 5, 5)},  {2023, ymd(2023, 4, 16)}, {2025, ymd(2025, 4, 20)},
+      {2021, ymd(2021, 5, 2)},  {2000, ymd(2000, 4, 30)}, {2010, ymd(2010, 4, 4)},
+      {2026, ymd(2026, 4, 12)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(orthodoxEaster(c.year), c.easter) << c.year;
+  EXPECT_EQ(orthodoxPentecost(2024), ymd(2024, 6, 23));
+}
+
+TEST(ZiSarbTest, WeekdaysAndHolidays) {
+  Value hol = list({Value::chr("01.01"), Value::chr("PAST2"), Value::chr(" rusa1 "),
+                    Value::chr("12.01"), Value::num(5), Value::chr("xx.yy")});
+  struct Case {
+    Date d;
+    bool nonWorking;
+  } cases[] = {
+      {ymd(2024, 3, 2), true},    // Saturday
+      {ymd(2024, 3, 4), false},   // Monday
+      {ymd(2024, 1, 1), true},    // "01.01"
+      {ymd(2024, 12, 1), true},   // "12.01" (also a Sunday)
+      {ymd(2025, 12, 1), true},   // "12.01" on a Monday
+      {ymd(2024, 5, 6), true},    // Easter Monday
+      {ymd(2024, 6, 23), true},   // Pentecost Sunday
+      {ymd(2024, 6, 24), false},  // Pentecost Monday is not listed
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(h_ZiSarb(Value::date(c.d), weekend(), hol), c.nonWorking) << c.d.day;
+}
+
+TEST(ZiSarbTest, BadArgumentsEndTheRun) {
+  Value all = list({Value::num(1), Value::num(2), Value::num(3), Value::num(4), Value::num(5),
+                    Value::num(6), Value::num(7)});
+  Value d = Value::date(ymd(2024, 3, 4));
+  struct Case {
+    Value date, nonWork, hol;
+    const char* text;
+  } cases[] = {
+      {Value::chr("x"), weekend(), list({}),
+       "parametrul data nu este data calendaristica in h_ZiSarb()"},
+      {Value::date(Date{}), weekend(), list({}), "parametrul data este vid in h_ZiSarb()"},
+      {d, Value::num(6), list({}), "parametrul aZile_Neluc nu este vector in h_ZiSarb()"},
+      {d, all, list({}), "toate zilele saptaminii sint marcate ca zile nelucr.in h_ZiSarb() !"},
+      {d, weekend(), Value::chr("01.01"), "parametrul aZile_Sarb nu este vector in h_ZiSarb()"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fatalText([&] { h_ZiSarb(c.date, c.nonWork, c.hol); }), c.text);
+}
+
+// The CALENDAR section as it stands in the parameter text of the state table.
+class CalendarTest : public ::testing::Test {
+ protected:
+  void install(std::string calendarLines, bool readable = true) {
+    std::string memo;
+    ASSERT_TRUE(
+        subMemoPut(memo, kParamSubMemo,
+                   "[FIRMA]\r\nX=1\r\n[CALENDAR]\r\n" + calendarLines + "[ALTA]\r\nY=2\r\n"));
+    ParamContext ctx;
+    ctx.stateMemo = [memo, readable]() -> std::optional<std::string> {
+      if (!readable) return std::nullopt;
+      return memo;
+    };
+    setParamContext(std::move(ctx));
+    CoreUiHooks hooks;
+    hooks.message = [this](std::string_view t) { messages.emplace_back(t); };
+    setCoreUiHooks(std::move(hooks));
+  }
+  void TearDown() override {
+    setParamContext({});
+    setCoreUiHooks({});
+    x_IniZiSarb();  // forget this test's calendar
+  }
+  std::vector<std::string> messages;
+};
+
+TEST_F(CalendarTest, DueDates) {
+  install("ZILE_SARB = {\"03.04\", \"past1\", 'PAST2'} // Pasti\r\nZILE_NELUC := {6, 7}\r\n");
+  ASSERT_TRUE(x_IniZiSarb());
+  EXPECT_TRUE(messages.empty());
+  struct Case {
+    Date start;
+    int days;
+    Date due;
+  } cases[] = {
+      {ymd(2024, 3, 1), 0, ymd(2024, 3, 5)},  // Sat, Sun, then the holiday 4 March
+      {ymd(2024, 2, 26), 0, ymd(2024, 2, 27)},
+      {ymd(2024, 4, 30), 3, ymd(2024, 5, 7)},  // 4, 5 weekend+Easter, 6 Easter Monday
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(x_CalcScad(Value::date(c.start), Value::num(c.days)), c.due) << c.start.day;
+}
+
+TEST_F(CalendarTest, WeekendOnly) {
+  install("ZILE_NELUC={6,7}\r\n");
+  ASSERT_TRUE(x_IniZiSarb());
+  EXPECT_EQ(x_CalcScad(Value::date(ymd(2024, 3, 1)), Value::num(0)), ymd(2024, 3, 4));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CalendarTest, AllWeekdaysMarkedEndsTheRun) {
+  install("ZILE_NELUC={1,2,3,4,5,6,7}\r\n");
+  ASSERT_TRUE(x_IniZiSarb());
+  EXPECT_EQ(fatalText([] { x_CalcScad(Value::date(ymd(2024, 3, 1)), Value::num(0)); }),
+            "toate zilele saptaminii sint marcate ca zile nelucr.in h_ZiSarb() !");
+}
+
+TEST_F(CalendarTest, UnreadableSectionKeepsEmptyLists) {
+  install("ZILE_SARB={\"03.02\"}\r\nZILE_NELUC={6,7}\r\n", /*readable=*/false);
+  EXPECT_FALSE(x_IniZiSarb());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Citire nereusita sectiune CALENDAR din Parametri !");
+  EXPECT_FALSE(x_ZiSarb(Value::date(ymd(2024, 3, 2))));
+}
+
+TEST_F(CalendarTest, BadArgumentsEndTheRun) {
+  install("");
+  EXPECT_EQ(fatalText([] { x_CalcScad(Value::chr("01.03.2024"), Value::num(0)); }),
+            "parametrul data_inc nu este de tip data calendaristica in x_CalcScad() !");
+  EXPECT_EQ(fatalText([] { x_CalcScad(Value::date(ymd(2024, 3, 1)), Value::chr("3")); }),
+            "parametrul nrzile nu este de tip numeric in x_CalcScad() !");
+  EXPECT_EQ(fatalText([] { x_CalcScad(Value::date(Date{}), Value::num(3)); }),
+            "parametrul data este vid in h_ZiSarb()");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,418 @@
+// The journalled transaction (see journal.h and journal_format.h).
+#include "core/journal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "core/exit_hook.h"
+#include "core/journal_format.h"
+#include "core/schema.h"
+#include "platform/table/dbt.h"
+
+namespace qv {
+namespace {
+
+using namespace journal;
+
+std::string rjust(std::uint64_t n, std::size_t width) {
+  std::string s = std::to_string(n);
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+std::string ljust(std::string_view s, std::size_t width) {
+  std::string out(s.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string memoPathOf(const std::string& dbf) {
+  std::string p = dbf;
+  std::size_t dot = p.find_last_of('.');
+  std::size_t slash = p.find_last_of('/');
+  bool lower = false;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    lower = dot + 1 < p.size() && std::islower(static_cast<unsigned char>(p[dot + 1]));
+    p.resize(dot);
+  }
+  return p + (lower ? ".dbt" : ".DBT");
+}
+
+[[noreturn]] void damaged() {
+  fatalExit(2, "Fisier jurnal distrus");
+}
+
+[[noreturn]] void fileError(const std::string& path, const Status& s) {
+  fatalExit(1, "Eroare la scrierea fisierului " + path + " (" + s.toString() + ")");
+}
+
+// Forces a directory's entries (a created, renamed or erased file) to disk.
+void syncDir(Env& env, const std::string& dir) {
+  std::unique_ptr<File> d;
+  if (env.open(dir.empty() ? "." : dir, OpenOptions{}, &d).ok()) (void)d->sync();
+}
+
+bool defaultRetry(int attempt) {
+  if (attempt > 100) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return true;
+}
+
+struct Entry {
+  std::uint64_t off = 0;
+  std::size_t len = 0;
+  std::string alias;
+  std::uint32_t recno = 0;
+  char op = ' ';
+};
+
+}  // namespace
+
+Journal::Journal(JournalConfig cfg)
+    : cfg_(std::move(cfg)), env_(cfg_.env ? cfg_.env : &Env::posix()) {}
+
+Journal::~Journal() = default;
+
+std::string Journal::journalPath(const std::string& name) const {
+  return cfg_.dir + upper(name) + ".JUR";
+}
+std::string Journal::lockTablePath(const std::string& name) const {
+  return cfg_.dir + upper(name) + ".DBF";
+}
+
+Status Journal::openLockTable(const std::string& name, Wait wait) {
+  std::string path = lockTablePath(name);
+  if (!env_->exists(path)) {
+    Status c = table::Table::create(*env_, path, schema::structureOf("jrn"));
+    if (!c.ok() && !env_->exists(path)) return c;
+  }
+  for (int attempt = 1;; ++attempt) {
+    Status s = table::Table::open(*env_, path, {true, false}, nullptr, &lock_);
+    if (s.ok() || !s.is(StatusCode::Locked) || wait == Wait::Once) return s;
+    bool again = cfg_.retryLockTable ? cfg_.retryLockTable(attempt) : defaultRetry(attempt);
+    if (!again) return s;
+  }
+}
+
+void Journal::eraseCommitted(const std::string& name) {
+  std::string ok = cfg_.dir + upper(name) + ".JOK";
+  if (env_->exists(ok)) (void)env_->remove(ok);
+}
+
+void Journal::writeAt(std::uint64_t off, const std::string& bytes, bool sync) {
+  std::string path = journalPath(name_);
+  std::unique_ptr<File> f;
+  OpenOptions o;
+  o.write = true;
+  Status s = env_->open(path, o, &f);
+  if (s.ok()) s = f->writeAt(off, bytes.data(), bytes.size());
+  if (s.ok() && sync) s = f->sync();
+  if (!s.ok()) fileError(path, s);
+}
+
+std::optional<bool> Journal::begin(const std::string& name) {
+  if (cfg_.dir.empty()) fatalExit(2, "Fisierul jurnal nu este definit in catalogul fisierelor");
+  if (!openLockTable(name, Wait::Rule).ok()) return std::nullopt;
+  eraseCommitted(name);
+  std::string path = journalPath(name);
+  if (env_->exists(path)) {
+    lock_.reset();
+    return false;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char when[32];
+  std::snprintf(when, sizeof when, "%02d/%02d/%02d%02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
+                tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::string head =
+      ljust(cfg_.station, kStationWidth) + ljust(cfg_.applCode, 1) + when + std::string(15, '#');
+  // Written whole under a temporary name, then renamed: a journal is never
+  // seen without its header, whenever the workstation dies.
+  std::string fresh = cfg_.dir + upper(name) + ".JUN";
+  std::unique_ptr<File> f;
+  OpenOptions o;
+  o.write = o.create = o.truncate = true;
+  Status s = env_->open(fresh, o, &f);
+  if (s.ok()) s = f->writeAt(0, head.data(), head.size());
+  if (s.ok()) s = f->sync();
+  f.reset();
+  if (s.ok()) s = env_->rename(fresh, path);
+  if (!s.ok()) fileError(path, s);
+  syncDir(*env_, cfg_.dir);
+  name_ = upper(name);
+  offset_ = kHeaderSize;
+  warnList_.clear();
+  return true;
+}
+
+std::string Journal::image(table::Table& t) {
+  std::string img(t.rawRecord().begin(), t.rawRecord().end());
+  std::unique_ptr<table::DbtFile> dbt;
+  for (int pos = 1; pos <= t.fieldCount(); ++pos) {
+    const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
+    if (f.type != 'M') continue;
+    std::string text = t.get(pos).str();
+    std::uint32_t block = 0;
+    if (!text.empty()) {
+      std::string path = memoPathOf(t.path());
+      Status s = dbt ? Status::Ok() : table::DbtFile::open(*env_, path, true, &dbt);
+      if (s.ok()) s = dbt->write(text, 0, true, &block);
+      if (!s.ok()) fileError(path, s);
+    }
+    img.replace(static_cast<std::size_t>(f.offset), kMemoSlot, rjust(block, kMemoSlot));
+  }
+  if (dbt) {
+    Status s = dbt->sync();
+    if (!s.ok()) fileError(memoPathOf(t.path()), s);
+  }
+  return img;
+}
+
+void Journal::write(table::Table& t, const std::string& alias, std::uint32_t recno, char op) {
+  if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
+  if (op != 'E' && op != 'D' && op != 'A') fatalExit(2, "Operatie eronata la jurnalizare articole");
+  if (recno > kMaxRecno) fatalExit(1, "depasire numar maxim de articole admise in " + alias);
+  if (recno >= kWarnRecno &&
+      std::find(warnList_.begin(), warnList_.end(), alias) == warnList_.end())
+    warnList_.push_back(alias);
+  std::string img;
+  if (op == 'E') {
+    std::uint32_t keep = t.recNo();
+    Status s = t.goTo(recno);
+    if (!s.ok()) fileError(t.path(), s);
+    img = image(t);
+    if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
+    if (keep != recno) (void)t.goTo(keep);
+  }
+  std::string header = rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
+                       rjust(recno, kRecnoWidth) + std::string(1, op);
+  writeAt(offset_, std::string(2 * kEntryHeader + img.size(), '#'), false);
+  if (!img.empty()) writeAt(offset_ + kEntryHeader, img, true);
+  point("entry-image");
+  writeAt(offset_, header, true);
+  point("entry-header");
+  offset_ += kEntryHeader + img.size();
+}
+
+Status Journal::appendRecord(table::Table& t, const std::string& alias) {
+  bool sole = t.exclusive() || t.fileLocked();
+  std::uint32_t next = t.lastRec() + 1;
+  if (sole) write(t, alias, next, 'A');
+  QV_TRY(t.append());
+  if (!sole || t.recNo() != next) write(t, alias, t.recNo(), 'A');
+  return Status::Ok();
+}
+
+void Journal::end() {
+  if (!active()) fatalExit(2, "Incercare de a termina o tranzactie neinceputa");
+  if (cfg_.commitAll) {
+    Status s = cfg_.commitAll();
+    if (!s.ok()) fileError(journalPath(name_), s);  // the journal stays: recovery undoes it
+  }
+  point("end-committed");
+  std::string jur = journalPath(name_);
+  std::string ok = cfg_.dir + name_ + ".JOK";
+  Status s = env_->rename(jur, ok);
+  if (s.ok()) syncDir(*env_, cfg_.dir);
+  point("end-renamed");
+  if (s.ok()) s = env_->remove(ok);
+  if (!s.ok()) fatalExit(2, "Fisierul jurnal " + jur + " nu poate fi sters !");
+  name_.clear();
+  offset_ = 0;
+  lock_.reset();
+  if (!warnList_.empty()) {
+    std::vector<std::string> lines{"", "Fisiere implicate in jurnalizare,",
+                                   "care au depasit numarul critic de articole:"};
+    for (const std::string& a : warnList_) {
+      std::string title = cfg_.title ? cfg_.title(a) : "";
+      lines.push_back("-" + a + (title.empty() ? "" : " -" + title));
+    }
+    lines.push_back("");
+    lines.push_back("Luati legatura cu administratorul de sistem !");
+    if (cfg_.warn) cfg_.warn(lines);
+    warnList_.clear();
+  }
+}
+
+std::optional<bool> Journal::rollback(const std::string& name) {
+  bool own = active();
+  std::string tname = own ? name_ : upper(name);
+  if (!own && !openLockTable(tname, Wait::Rule).ok()) return std::nullopt;
+  auto finish = [&](bool erased) {
+    if (erased) {
+      name_.clear();
+      offset_ = 0;
+    }
+    if (erased || !own) lock_.reset();
+  };
+  eraseCommitted(tname);
+  std::string path = journalPath(tname);
+  if (!env_->exists(path)) {
+    finish(true);
+    return true;
+  }
+  if (cfg_.message) cfg_.message("Asteptati !");
+  std::unique_ptr<File> jf;
+  OpenOptions o;
+  o.write = true;
+  Status st = env_->open(path, o, &jf);
+  if (!st.ok()) fileError(path, st);
+
+  // Forward pass: the whole entries, and every table they name, file-locked.
+  std::vector<Entry> entries;
+  std::vector<std::pair<std::string, RollbackTable>> tables;
+  std::vector<std::uint32_t> keepRec;
+  bool ok = true;
+  std::uint64_t off = kHeaderSize;
+  for (;;) {
+    char h[kEntryHeader];
+    if (!jf->readExact(off, h, kEntryHeader).ok()) damaged();
+    std::string_view hv(h, kEntryHeader);
+    if (hv.find('#') != std::string_view::npos) break;
+    Entry e;
+    e.off = off;
+    e.len =
+        static_cast<std::size_t>(std::strtoul(std::string(hv.substr(0, 6)).c_str(), nullptr, 10));
+    e.alias = trimmed(hv.substr(6, 4));
+    e.recno = static_cast<std::uint32_t>(
+        std::strtoul(std::string(hv.substr(10, 7)).c_str(), nullptr, 10));
+    e.op = h[17];
+    entries.push_back(e);
+    off += kEntryHeader + e.len;
+    bool known =
+        std::any_of(tables.begin(), tables.end(), [&](auto& p) { return p.first == e.alias; });
+    if (known) continue;
+    RollbackTable rt;
+    Status s = cfg_.openTable ? cfg_.openTable(e.alias, false, &rt)
+                              : Status(StatusCode::NotFound, e.alias);
+    if (s.ok() && rt.table) s = rt.table->lockFile();
+    if (!s.ok() || !rt.table) {
+      ok = false;
+      break;
+    }
+    keepRec.push_back(rt.table->recNo());
+    tables.emplace_back(e.alias, std::move(rt));
+  }
+
+  // Backward pass: the images, newest first.
+  for (auto it = entries.rbegin(); ok && it != entries.rend(); ++it) {
+    const Entry& e = *it;
+    auto tp =
+        std::find_if(tables.begin(), tables.end(), [&](auto& p) { return p.first == e.alias; });
+    table::Table& t = *tp->second.table;
+    if (e.recno < 1 || e.recno > t.lastRec()) continue;  // an append that never happened
+    std::string img(e.len, ' ');
+    if (e.len && !jf->readExact(e.off + kEntryHeader, img.data(), e.len).ok()) damaged();
+    Status s = t.goTo(e.recno);
+    if (s.ok() && e.op == 'A') s = t.deleteRecord();
+    if (s.ok() && e.op == 'D') s = t.recall();
+    if (s.ok() && e.op == 'E') {
+      if (img.size() != t.rawRecord().size()) damaged();
+      s = img[0] == '*' ? t.deleteRecord() : t.recall();
+      std::unique_ptr<table::DbtFile> dbt;
+      for (int pos = 1; s.ok() && pos <= t.fieldCount(); ++pos) {
+        const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
+        const char* raw = img.data() + f.offset;
+        if (f.type != 'M') {
+          s = t.put(pos, table::decodeField(f, raw));
+          continue;
+        }
+        std::string slot = trimmed(std::string_view(raw, kMemoSlot));
+        if (slot.empty()) continue;  // a journal that did not keep memos
+        std::string text;
+        auto block = static_cast<std::uint32_t>(std::strtoul(slot.c_str(), nullptr, 10));
+        if (block > 0) {
+          if (!dbt) s = table::DbtFile::open(*env_, memoPathOf(t.path()), false, &dbt);
+          if (s.ok()) s = dbt->read(block, &text);
+        }
+        if (s.ok()) s = t.put(pos, Value::memo(text));
+      }
+    }
+    if (s.ok()) s = t.flush();
+    if (!s.ok()) ok = false;
+  }
+
+  // Tables back as they were; the changes on disk.
+  std::vector<std::string> rebuild;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    table::Table& t = *tables[i].second.table;
+    Status s = t.commit(true);
+    if (!s.ok()) ok = false;
+    (void)t.unlockAll();
+    if (tables[i].second.owned) {
+      rebuild.push_back(tables[i].first);
+      (void)tables[i].second.owned->close();
+    } else {
+      (void)t.goTo(keepRec[i]);
+    }
+  }
+  tables.clear();
+  jf.reset();
+
+  staleIndexes_.clear();
+  if (ok) {
+    // Indexes are not journalled: a crash inside a table write can leave
+    // them behind their table, so tables opened here are rebuilt.
+    for (const std::string& alias : rebuild) {
+      RollbackTable rt;
+      Status s = cfg_.openTable(alias, true, &rt);
+      if (s.ok() && rt.table) s = rt.table->reindex();
+      if (s.ok() && rt.table) s = rt.table->commit(true);
+      if (!s.ok() || !rt.table) staleIndexes_.push_back(alias);
+    }
+    Status s = env_->remove(path);
+    if (!s.ok()) fatalExit(2, "Fisierul jurnal " + path + " nu poate fi sters !");
+    syncDir(*env_, cfg_.dir);
+  }
+  if (cfg_.message) cfg_.message("");
+  finish(ok);
+  return ok;
+}
+
+std::optional<bool> Journal::exists(const std::string& name, TransactionInfo* info) {
+  *info = TransactionInfo();
+  if (!openLockTable(name, Wait::Once).ok()) return std::nullopt;
+  eraseCommitted(name);
+  std::string path = journalPath(name);
+  bool there = env_->exists(path);
+  if (there) {
+    std::unique_ptr<File> f;
+    char h[kHeaderSize];
+    if (!env_->open(path, OpenOptions{}, &f).ok() || !f->readExact(0, h, kHeaderSize).ok())
+      damaged();
+    info->station = std::string(h, 15);
+    info->applCode = std::string(h + 15, 1);
+    info->date = std::string(h + 16, 8);
+    info->time = std::string(h + 24, 5);
+  }
+  lock_.reset();
+  return there;
+}
+
+bool changesBlocked(Env& env, const std::string& dir, const std::string& name) {
+  std::string base = dir + upper(name);
+  if (!env.exists(base + ".JUR")) return false;
+  std::unique_ptr<table::Table> t;
+  Status s = table::Table::open(env, base + ".DBF", {true, false}, nullptr, &t);
+  return !s.is(StatusCode::Locked);
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+// The journal and the log bound to a run (see journal_binding.h).
+#include "core/journal_binding.h"
+
+#include "core/core_state.h"
+#include "core/station.h"
+
+namespace qv {
+namespace {
+
+const CatalogueEntry* entryOf(CoreState& s, const std::string& alias) {
+  for (const CatalogueEntry& e : s.registry)
+    if (!e.removed && e.alias == alias) return &e;
+  return nullptr;
+}
+
+Status openEntry(const CatalogueEntry& e, bool exclusive, std::unique_ptr<table::Table>* out,
+                 table::KeyCompiler* keys) {
+  table::OpenMode m;
+  m.exclusive = exclusive;
+  QV_TRY(table::Table::open(Env::posix(), table::tableFileName(e.file, ".DBF"), m, keys, out));
+  for (const std::string& idx : e.indexes) {
+    if (idx.empty()) break;
+    QV_TRY((*out)->openIndex(table::tableFileName(idx, ".NTX")));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+JournalConfig journalConfigFor(Runtime& rt) {
+  CoreState& s = coreState(rt);
+  JournalConfig c;
+  if (const CatalogueEntry* j = entryOf(s, "jrn")) c.dir = j->dir;
+  c.station = h_StatId();
+  c.applCode = rt.getVar("H_APPLCODE").str();
+  c.openTable = [&s](const std::string& alias, bool exclusive, RollbackTable* out) {
+    const CatalogueEntry* e = entryOf(s, alias);
+    if (!e) return Status(StatusCode::NotFound, alias + ": not in the catalogue");
+    int area = s.areas.areaOf(alias);
+    if (!exclusive && area > 0 && s.areas.table(area)) {
+      out->table = s.areas.table(area);
+      return out->table->flush();
+    }
+    Status st = openEntry(*e, exclusive, &out->owned, s.areas.keyCompiler());
+    out->table = out->owned.get();
+    return st;
+  };
+  c.commitAll = [&s] { return s.areas.commitAll(true); };
+  c.title = [&s](const std::string& alias) {
+    const CatalogueEntry* e = entryOf(s, alias);
+    return e ? e->title : std::string();
+  };
+  return c;
+}
+
+OpLogConfig opLogConfigFor(Runtime& rt) {
+  CoreState& s = coreState(rt);
+  OpLogConfig c;
+  if (const CatalogueEntry* e = entryOf(s, "hlog")) {
+    c.path = table::tableFileName(e->file, ".DBF");
+    c.access = e->access;
+  }
+  c.readOnlyRun = [&s] { return s.accessMode == "R"; };
+  c.applCode = rt.getVar("H_APPLCODE").str();
+  Value idnt = rt.getVar("H_APPLIDNT");
+  if (idnt.isArray() && idnt.arrayRef()->items.size() >= 3)
+    c.version = idnt.arrayRef()->items[2].str();
+  Value day = rt.getVar("DATAAPPL");
+  if (day.isDate()) c.applDate = day.date();
+  c.station = h_StatId();
+  std::string jrnDir;
+  if (const CatalogueEntry* j = entryOf(s, "jrn")) jrnDir = j->dir;
+  c.changesBlocked = [jrnDir] { return !jrnDir.empty() && changesBlocked(Env::posix(), jrnDir); };
+  c.commitAll = [&s] { (void)s.areas.commitAll(false); };
+  return c;
+}
+
+void installParamContext(Runtime& rt) {
+  CoreState& s = coreState(rt);
+  ParamContext ctx;
+  ctx.stateMemo = [&s]() -> std::optional<std::string> {
+    const CatalogueEntry* e = entryOf(s, "stat");
+    if (!e) return std::nullopt;
+    std::unique_ptr<table::Table> t;
+    table::OpenMode m;
+    m.readOnly = true;
+    if (!table::Table::open(Env::posix(), table::tableFileName(e->file, ".DBF"), m, nullptr, &t)
+             .ok() ||
+        !t->goTo(1).ok() || t->eof())
+      return std::nullopt;
+    int pos = t->fieldPos("DESCR");
+    return pos ? t->get(pos).str() : std::string();
+  };
+  ctx.reader = formulaParamReader(rt);
+  setParamContext(std::move(ctx));
+}
+
+void installFatalLog(Runtime& rt, OpLog& log) {
+  coreState(rt).logFatal = [&log](const std::string& message) {
+    OpContext c;
+    c.oper = '!';
+    if (!log.lock(c)) return false;
+    bool ok = log.log('<', c, false, message);
+    log.unlock();
+    return ok;
+  };
+}
+
+}  // namespace qv

@@ -1,0 +1,205 @@
+// The operations log (see oplog.h).
+#include "core/oplog.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+#include <thread>
+
+#include "core/exit_hook.h"
+
+namespace qv {
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool isOneOf(char c, std::string_view set) {
+  return c != 0 && set.find(c) != std::string_view::npos;
+}
+
+bool defaultRetry(int attempt) {
+  if (attempt > 50) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return true;
+}
+
+// The value of a zero-padded number field; -1 when it is not in that form.
+long paddedValue(const std::string& text) {
+  if (text.empty()) return -1;
+  for (char c : text)
+    if (c < '0' || c > '9') return -1;
+  return std::strtol(text.c_str(), nullptr, 10);
+}
+
+std::string padded(long n, int width) {
+  std::string s = std::to_string(n);
+  return s.size() >= static_cast<std::size_t>(width) ? s : std::string(width - s.size(), '0') + s;
+}
+
+}  // namespace
+
+std::string logUserName() {
+  if (const char* u = std::getenv("USERNAME"); u && *u) return u;
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+  return std::to_string(::geteuid());
+}
+
+std::string logHostName() {
+  if (const char* h = std::getenv("COMPUTERNAME"); h && *h) return h;
+  char buf[256] = {};
+  if (::gethostname(buf, sizeof buf - 1) == 0) return buf;
+  return "";
+}
+
+OpLog::OpLog(OpLogConfig cfg) : cfg_(std::move(cfg)), env_(cfg_.env ? cfg_.env : &Env::posix()) {}
+
+OpLog::~OpLog() = default;
+
+bool OpLog::state(std::optional<bool> on, std::optional<bool> vp) {
+  if (on && *on) on_ = true;
+  if (vp) vp_ = *vp;
+  return on_;
+}
+
+bool OpLog::active(char oper) const {
+  if (cfg_.path.empty() || !on_ || cfg_.access == "R") return false;
+  if (cfg_.readOnlyRun && cfg_.readOnlyRun()) return oper == '<' || oper == '>';
+  return true;
+}
+
+bool OpLog::open() {
+  if (log_) return true;
+  table::OpenMode m;
+  m.readOnly = cfg_.access != "W";
+  return retrying([&] { return table::Table::open(*env_, cfg_.path, m, nullptr, &log_); });
+}
+
+bool OpLog::retrying(const std::function<Status()>& attempt) {
+  for (int n = 1;; ++n) {
+    Status s = attempt();
+    if (s.ok()) return true;
+    if (!s.is(StatusCode::Locked)) return false;
+    bool again = cfg_.retry ? cfg_.retry(n) : defaultRetry(n);
+    if (!again) return false;
+  }
+}
+
+bool OpLog::lock(const OpContext& ctx, bool recordOnly) {
+  if (!active(ctx.oper)) return true;
+  if (!recordOnly && isOneOf(ctx.oper, "EADIO") && cfg_.changesBlocked && cfg_.changesBlocked()) {
+    if (cfg_.message)
+      cfg_.message(
+          "Tranzactie neterminata in baza de date. Modificari interzise pana la refacere !");
+    return false;
+  }
+  if (!open()) return false;
+  if (recordOnly) return retrying([&] { return log_->lockRecord(); });
+  return retrying([&] { return log_->lockFile(); });
+}
+
+void OpLog::unlock() {
+  if (on_ && log_) (void)log_->unlockAll();
+}
+
+void OpLog::close() {
+  if (on_ && log_) {
+    (void)log_->close();
+    log_.reset();
+  }
+}
+
+long OpLog::nextSequence() {
+  int width = log_->fields()[0].width;
+  for (std::uint32_t r = log_->lastRec(); r >= 1; --r) {
+    (void)log_->goTo(r);  // physical records, deleted ones included
+    std::string text = log_->get(1).str();
+    long v = paddedValue(text);
+    if (v >= 0 && padded(v, width) == text) return v + 1;
+  }
+  return 1;
+}
+
+void OpLog::writeKey(const OpContext& ctx, bool withKey) {
+  int sc02 = log_->fieldPos("SC02"), sc04 = log_->fieldPos("SC04");
+  std::string key;
+  double upd = 0;
+  if (withKey && ctx.table) {
+    if (ctx.key) key = ctx.key();
+    int pos = ctx.table->fieldPos("NB_UPD");
+    if (pos > 0 && ctx.table->fields()[pos - 1].type == 'N') upd = ctx.table->get(pos).num();
+  }
+  if (sc02) (void)log_->put(sc02, Value::chr(key));
+  if (sc04) (void)log_->put(sc04, Value::num(upd));
+}
+
+bool OpLog::ownRecord() {
+  if (!log_ || log_->eof()) return false;
+  return paddedValue(log_->get(1).str()) == seq_ && seq_ > 0;
+}
+
+bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const std::string& text,
+                const std::optional<std::string>& alias, const std::optional<std::string>& title) {
+  if (what == '?') return log_ && ownRecord() && log_->get(log_->fieldPos("SD02")).str() == "<";
+  if (!active(ctx.oper)) return true;
+  if (!open()) return false;
+  auto put = [&](const char* name, const Value& v) {
+    int pos = log_->fieldPos(name);
+    if (pos > 0) (void)log_->put(pos, v);
+  };
+  if (what == '>' || what == '-') {
+    if (!ownRecord()) fatalExit(1, kLogSequenceError);
+    if (what == '-') {
+      put("SD03", Value::chr(text));
+    } else {
+      put("SD02", Value::chr(isOneOf(ctx.oper, "VPEADIO") ? ">" : ""));
+      writeKey(ctx, lKey.value_or(true));
+    }
+    if (!log_->commit(false).ok()) fatalExit(1, kLogAppendFailed);
+    if (cfg_.commitAll) cfg_.commitAll();
+    return true;
+  }
+  if (what != '<') return false;
+
+  long seq = nextSequence();
+  if (!retrying([&] { return log_->append(); })) fatalExit(1, kLogAppendFailed);
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char hms[16];
+  std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  put("SA00", Value::chr(padded(seq, log_->fields()[0].width)));
+  put("SA01", Value::chr(cfg_.applCode));
+  put("SA021", Value::chr(cfg_.version));
+  put("SA022", Value::date(cfg_.applDate));
+  put("SA03", Value::date(Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
+  put("SA04", Value::chr(hms));
+  put("SB01", Value::chr(cfg_.station));
+  put("SB02", Value::chr(logUserName()));
+  put("SB03", Value::chr(logHostName()));
+  if (alias || title) {
+    put("SC01", Value::chr(alias.value_or("")));
+    put("SC011", Value::chr(title.value_or("")));
+  } else if (ctx.table && !isOneOf(ctx.oper, "I<>")) {
+    put("SC01", Value::chr(lower(ctx.alias)));
+    put("SC011", Value::chr(ctx.title.empty() ? "?" : ctx.title));
+  }
+  bool withKey = lKey.value_or(isOneOf(ctx.oper, "VEAD!"));
+  writeKey(ctx, withKey && (ctx.table != nullptr));
+  put("SC03", Value::chr(ctx.number));
+  put("SD01", Value::chr(ctx.oper == 'D' ? "S" : std::string(1, ctx.oper)));
+  put("SD02", Value::chr(isOneOf(ctx.oper, "VPEADIO") ? "<" : ""));
+  put("SD03", Value::chr(text));
+  if (!log_->commit(false).ok()) fatalExit(1, kLogAppendFailed);
+  if (cfg_.commitAll) cfg_.commitAll();
+  seq_ = seq;
+  return true;
+}
+
+}  // namespace qv

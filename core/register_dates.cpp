@@ -1,0 +1,406 @@
+// Formula bindings of the core utilities (see register_dates.h).
+//
+// Functions with plain arguments go through the registry's typed adapter;
+// those that take any value, lists, code blocks or "@var" arguments are raw
+// functions here, each a thin layer over the typed function it calls.
+#include "core/register_dates.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/codepage.h"
+#include "core/dates.h"
+#include "core/exit_hook.h"
+#include "core/holidays.h"
+#include "core/interaction.h"
+#include "core/rounding.h"
+#include "core/textutil.h"
+#include "core/words.h"
+#include "platform/formula/registry.h"
+#include "platform/formula/runtime.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+
+namespace qv {
+namespace {
+
+// ---- Helpers ---------------------------------------------------------------
+
+// The text of a value for the padding functions: numbers as STR() without
+// leading blanks, dates as DTOC(), logicals "T"/"F", other types "".
+std::string padText(const Value& v) {
+  if (v.isText()) return v.str();
+  if (v.isNum()) return trimBlanks(strDefault(v));
+  if (v.isDate()) return dtoc(v.date());
+  if (v.isLogical()) return v.logical() ? "T" : "F";
+  return "";
+}
+
+int intArg(const Value& v, int fallback) {
+  return v.isNum() ? static_cast<int>(std::trunc(v.num())) : fallback;
+}
+
+Value textList(const std::vector<std::string>& items) {
+  std::vector<Value> out;
+  out.reserve(items.size());
+  for (const std::string& s : items) out.push_back(Value::chr(s));
+  return Value::array(std::move(out));
+}
+
+// ---- Dates -------------------------------------------------------------------
+
+// H_DIFDATE(dFirst, dSecond, @nYears, @nMonths, @nDays)
+Value difDate(Runtime&, Args& a) {
+  int y = 0, m = 0, d = 0;
+  bool ok = a[0].isDate() && a[1].isDate() && h_DifDate(a[0].date(), a[1].date(), y, m, d);
+  a.setRef(2, Value::num(y));
+  a.setRef(3, Value::num(m));
+  a.setRef(4, Value::num(d));
+  return Value::logical(ok);
+}
+
+// H_DIFPERIOADE(cFrom, cTo, @cError)
+Value difPerioade(Runtime&, Args& a) {
+  std::string err;
+  int months = 0;
+  if (a[0].isText() && a[1].isText()) {
+    months = h_DifPerioade(a[0].str(), a[1].str(), err);
+  } else {
+    err = "Tip parametrii incorecti!";
+  }
+  a.setRef(2, Value::chr(err));
+  return Value::num(months);
+}
+
+// H_DATETIME(@dDate, @cTime)
+Value dateTime(Runtime&, Args& a) {
+  Date d;
+  std::string t;
+  bool ok = h_DateTime(d, t);
+  a.setRef(0, Value::date(d));
+  a.setRef(1, Value::chr(t));
+  return Value::logical(ok);
+}
+
+// H_GETDATESEC(@dDate, @nSeconds)
+Value getDateSec(Runtime&, Args& a) {
+  Date d;
+  double s = 0;
+  bool ok = h_GetDateSec(d, s);
+  a.setRef(0, Value::date(d));
+  a.setRef(1, Value::num(s));
+  return Value::logical(ok);
+}
+
+bool hLuna(int row, int col, std::string month, bool enter) {
+  return x_HLuna(row, col, month, enter);
+}
+
+bool zisarb(Value d, Value nonWork, Value holidays) {
+  return h_ZiSarb(d, nonWork, holidays);
+}
+bool xZisarb(Value d) {
+  return x_ZiSarb(d);
+}
+Date calcScad(Value start, Value days) {
+  return x_CalcScad(start, days);
+}
+
+// ---- Numbers -----------------------------------------------------------------
+
+double div(double a, double b, std::optional<int> dec) {
+  return h_Div(a, b, dec);
+}
+double dround(double n, int dec) {
+  return h_DRound(n, dec);
+}
+double uround(double n, int dec) {
+  return h_URound(n, dec);
+}
+
+// H_REPARTN(nTotal, aWeights, nFactor, nDec): weights that are not numbers count 0.
+Value repartN(Runtime&, Args& a) {
+  if (!a[1].isArray()) return Value();
+  std::vector<double> weights;
+  for (const Value& w : a[1].arrayRef()->items) weights.push_back(w.isNum() ? w.num() : 0.0);
+  std::optional<double> total;
+  if (a[0].isNum()) total = a[0].num();
+  int dec = intArg(a[3], 0);
+  std::vector<Value> parts;
+  for (double p : h_RepartN(total, weights, a[2].isNum() ? a[2].num() : 0.0, dec))
+    parts.push_back(Value::num(p, 0, dec));
+  return Value::array(std::move(parts));
+}
+
+std::string str0Fn(double n, std::optional<int> width, std::optional<int> dec) {
+  return str0(n, width.value_or(15), dec.value_or(0));
+}
+
+std::string transformFn(double n, std::string picture) {
+  return h_Transform(n, picture);
+}
+
+std::string nrLitere(Value n, int width, std::string gender) {
+  return h_NrLitere(n, width, gender);
+}
+
+// H_MONLITERE(nAmount, [cCurrency], [nWidth]); an amount that is not a number
+// ends the run as H_NRLITERE does.
+Value monLitere(Runtime&, Args& a) {
+  if (!a[0].isNum()) fatalExit(1, "parametru h_NrLitere");
+  std::string currency = a[1].isText() ? trimBlanks(a[1].str()) : std::string();
+  return Value::chr(h_MonLitere(a[0].num(), currency, intArg(a[2], 0)));
+}
+
+Value leiLitere(Runtime&, Args& a) {
+  if (!a[0].isNum()) fatalExit(1, "parametru h_NrLitere");
+  return Value::chr(h_LeiLitere(a[0].num(), intArg(a[1], 0)));
+}
+
+// ---- Text --------------------------------------------------------------------
+
+std::string fillArg(const Value& v) {
+  return v.isText() ? v.str() : std::string(" ");
+}
+
+Value padC(Runtime&, Args& a) {
+  return Value::chr(h_PadC(padText(a[0]), intArg(a[1], 0), fillArg(a[2])));
+}
+Value padL(Runtime&, Args& a) {
+  return Value::chr(h_PadL(padText(a[0]), intArg(a[1], 0), fillArg(a[2])));
+}
+
+// H_PADR(x, n, [cFill], [cBreaks]); a list is joined and wrapped.
+Value padR(Runtime&, Args& a) {
+  int n = intArg(a[1], 0);
+  if (a[0].isArray()) {
+    std::vector<std::string> items;
+    for (const Value& v : a[0].arrayRef()->items) items.push_back(padText(v));
+    return Value::chr(h_PadRList(items, n, a[2].isText() ? a[2].str() : std::string(),
+                                 a[3].isText() ? a[3].str() : std::string()));
+  }
+  return Value::chr(h_PadR(padText(a[0]), n, fillArg(a[2])));
+}
+
+Value padM(Runtime&, Args& a) {
+  return Value::chr(h_PadM(padText(a[0]), padText(a[1]), intArg(a[2], 0)));
+}
+
+int mlPos(std::string text, int width, int line, std::optional<int> tab, std::optional<bool> wrap) {
+  (void)tab;  // a tab counts as one column
+  return h_MlPos(text, width, line, wrap.value_or(true));
+}
+
+std::string typeFn(Runtime& rt, std::string expr) {
+  return rt.typeOf(parenthesizeAliases(expr));
+}
+
+std::string eolConv(std::string to, std::string text) {
+  return h_EolConv(to, text);
+}
+std::string ucars(std::string s) {
+  return h_UCars(s);
+}
+std::string trimDbSpace(std::string s) {
+  return h_TrimDbSpace(s);
+}
+std::string leftAlpha(std::string s) {
+  return h_LeftAlpha(s);
+}
+
+// H_ATB(cWanted, cText, @nStart, @nLen)
+Value atb(Runtime&, Args& a) {
+  int start = 0, len = 0, pos = 0;
+  if (a[0].isText() && a[1].isText()) pos = h_Atb(a[0].str(), a[1].str(), start, len);
+  a.setRef(2, Value::num(start));
+  a.setRef(3, Value::num(len));
+  return Value::num(pos);
+}
+
+// The separator of a list: one character.
+bool listSep(const Value& v, char& c) {
+  if (!v.isText() || v.str().size() != 1) return false;
+  c = v.str()[0];
+  return true;
+}
+
+// H_SEPLIST(cText, cSep)
+Value sepList(Runtime&, Args& a) {
+  char sep;
+  if (!a[0].isText() || !listSep(a[1], sep)) return Value();
+  return textList(h_SepList(a[0].str(), sep));
+}
+
+// H_SEPELEM(cElem, cSeps)
+Value sepElem(Runtime&, Args& a) {
+  if (!a[0].isText() || !a[1].isText()) return Value();
+  auto fields = h_SepElem(a[0].str(), a[1].str());
+  return fields ? textList(*fields) : Value();
+}
+
+// H_SPLITSTR(cText, [cListSep], [cElemSeps])
+Value splitStr(Runtime&, Args& a) {
+  if (!a[0].isText()) return Value();
+  bool byList = !a[1].isNil(), byElem = !a[2].isNil();
+  char sep = 0;
+  if ((!byList && !byElem) || (byList && !listSep(a[1], sep)) ||
+      (byElem && (!a[2].isText() || a[2].str().empty())))
+    return Value();
+  const std::string& text = a[0].str();
+  if (text.empty()) return Value::array();
+  if (!byList) {
+    auto fields = h_SepElem(text, a[2].str());
+    return fields ? textList(*fields) : Value();
+  }
+  std::vector<std::string> items = h_SepList(text, sep);
+  if (!byElem) return textList(items);
+  std::vector<Value> out;
+  for (const std::string& item : items) {
+    auto fields = h_SepElem(item, a[2].str());
+    if (!fields) return Value();
+    out.push_back(textList(*fields));
+  }
+  return Value::array(std::move(out));
+}
+
+std::string cvChar(std::string text, Value table) {
+  return h_CvChar(text, table);
+}
+
+Value cvLoc(std::string name) {
+  PlaceKey k = h_CvLoc(name);
+  std::vector<Value> positions;
+  for (int p : k.positions) positions.push_back(Value::num(p));
+  return Value::array({Value::chr(k.name), Value::chr(k.key), Value::array(std::move(positions))});
+}
+
+std::string cvHtmlFn(Value text, Value special, Value page) {
+  return h_CvHtml(text, special, page);
+}
+
+bool isHtmXml(std::string s) {
+  return h_IsHtmXml(s);
+}
+
+// H_GETATOM(cText, nPos, @cAtom)
+Value getAtom(Runtime&, Args& a) {
+  std::string atom;
+  bool ok = a[0].isText() && h_GetAtom(a[0].str(), intArg(a[1], 0), atom);
+  a.setRef(2, Value::chr(atom));
+  return Value::logical(ok);
+}
+
+// ---- Others --------------------------------------------------------------------
+
+void keyboard(Value keys) {
+  h_Keyboard(keys);
+}
+
+// H_WAITBLOCK(oWindow, bAction)
+Value waitBlock(Runtime& rt, Args& a) {
+  Value window = a[0], block = a[1];
+  return h_WaitBlock(window, [&]() -> Value {
+    if (!block.isBlock()) return Value();
+    return rt.callBlock(block, {});
+  });
+}
+
+// H_LOOPBLOCK(bBody, bWhile)
+Value loopBlock(Runtime& rt, Args& a) {
+  Value body = a[0], cond = a[1];
+  if (!body.isBlock() || !cond.isBlock()) return Value();
+  return h_LoopBlock([&] { return rt.callBlock(body, {}); },
+                     [&] {
+                       Value v = rt.callBlock(cond, {});
+                       return v.isLogical() && v.logical();
+                     });
+}
+
+void idle(std::string when) {
+  h_Idle(when);
+}
+std::string build() {
+  return h_Build();
+}
+
+// H_CREATEOBJECT(cProgId, @oObject)
+Value createObject(Runtime&, Args& a) {
+  a.setRef(1, Value());
+  return Value::logical(refuseWindowsOnly());
+}
+Value windowsOnly(Runtime&, Args&) {
+  return Value::logical(refuseWindowsOnly());
+}
+
+}  // namespace
+
+void registerDateFunctions(Registry& reg) {
+  // Dates.
+  reg.add("H_DTOC", &h_Dtoc);
+  reg.add("H_CTOD", &h_Ctod);
+  reg.add("H_CMONTH", &h_CMonth);
+  reg.add("H_LDOM", &h_Ldom);
+  reg.add("H_DOW", &h_Dow);
+  reg.add("H_CDOW", &h_CDow);
+  reg.add("H_DIFDATE", &difDate, 2, 5);
+  reg.add("H_DIFYEAR", &h_DifYear);
+  reg.add("H_DIFMONTH", &h_DifMonth);
+  reg.add("H_DIFDAY", &h_DifDay);
+  reg.add("H_ADDPERIOADA", &h_AddPerioada);
+  reg.add("H_DIFPERIOADE", &difPerioade, 2, 3);
+  reg.add("H_DATETIME", &dateTime, 0, 2);
+  reg.add("H_GETDATESEC", &getDateSec, 0, 2);
+  reg.add("H_TIMER", &h_Timer);
+  reg.add("X_LUNAAN", &x_LunaAn);
+  reg.add("X_LUNA", &x_Luna);
+  reg.add("X_HLUNA", &hLuna);
+  // Calendar.
+  reg.add("H_ZISARB", &zisarb);
+  reg.add("X_INIZISARB", &x_IniZiSarb);
+  reg.add("X_ZISARB", &xZisarb);
+  reg.add("X_CALCSCAD", &calcScad);
+  // Amounts and numbers.
+  reg.add("H_DIV", &div);
+  reg.add("DROUND", &dround);
+  reg.add("UROUND", &uround);
+  reg.add("TROUND", &h_TRound);
+  reg.add("OROUND", &h_ORound);
+  reg.add("H_REPARTN", &repartN, 2, 4);
+  reg.add("STR0", &str0Fn);
+  reg.add("H_TRANSFORM", &transformFn);
+  reg.add("H_NRLITERE", &nrLitere);
+  reg.add("H_MONLITERE", &monLitere, 1, 3);
+  reg.add("H_LEILITERE", &leiLitere, 1, 2);
+  // Text.
+  reg.add("H_PADC", &padC, 2, 3);
+  reg.add("H_PADL", &padL, 2, 3);
+  reg.add("H_PADR", &padR, 2, 4);
+  reg.add("H_PADM", &padM, 3, 3);
+  reg.add("H_MLPOS", &mlPos);
+  reg.add("H_TYPE", &typeFn);
+  reg.add("H_EOLCONV", &eolConv);
+  reg.add("H_UCARS", &ucars);
+  reg.add("H_TRIMDBSPACE", &trimDbSpace);
+  reg.add("H_LEFTALPHA", &leftAlpha);
+  reg.add("H_ATB", &atb, 2, 4);
+  reg.add("H_SPLITSTR", &splitStr, 1, 3);
+  reg.add("H_SEPLIST", &sepList, 1, 2);
+  reg.add("H_SEPELEM", &sepElem, 1, 2);
+  reg.add("H_CVCHAR", &cvChar);
+  reg.add("H_CVLOC", &cvLoc);
+  reg.add("H_CVHTML", &cvHtmlFn);
+  reg.add("H_ISHTMXML", &isHtmXml);
+  reg.add("H_GETATOM", &getAtom, 2, 3);
+  // Others. H_ENCODE/H_DECODE (the password transform) are deliberately not
+  // registered: neither stored formulas nor scripts may reach stored passwords.
+  reg.add("H_KEYBOARD", &keyboard);
+  reg.add("H_WAITBLOCK", &waitBlock, 0, 2);
+  reg.add("H_LOOPBLOCK", &loopBlock, 0, 2);
+  reg.add("H_IDLE", &idle);
+  reg.add("H_BUILD", &build);
+  reg.add("H_CREATEOBJECT", &createObject, 0, 2);
+  reg.add("H_OLEEXEC", &windowsOnly, 0, 2);
+  reg.add("H_TRIMITEREMAIL", &windowsOnly, 0, 10);
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+// Offers the operations log, the journalled transaction, the company,
+// application and state records, the parameter sections and the access gate
+// to formulas and scripts by name (H_LOG, H_BEGTRANSACTION, X_SOCDATA,
+// XPARAM_V, X_ACCESTEST, ...).
+//
+// Layer: core. registerRecordFunctions() is called once by the program's
+// start-up on its Runtime's registry. The run's operations log and journal
+// are created on first use from the catalogue (journal_binding.h), unless the
+// program hands its own log in with useRunLog(). The windows these functions
+// open (refusal, password prompt, memo window, warnings) are reached through
+// RecordsUiHooks, which the user-interface layer installs.
+//
+// Functions that start programs, change what the run may do or test secrets
+// are reachable from scripts only; the password scrambling itself is not
+// reachable at all.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/access.h"
+
+namespace qv {
+
+class OpLog;
+class Registry;
+class Runtime;
+
+struct RecordsUiHooks {
+  std::function<void(const std::string&)> message;                    // a message line / error box
+  std::function<void(const std::vector<std::string>& lines)> warn;    // " Atentie ! "
+  std::function<void(const std::vector<std::string>& lines)> refuse;  // "ACCES INTERZIS"
+  std::function<std::optional<std::string>(const PasswordPrompt&)> ask;  // masked entry
+  // The memo window of the parameter editor ('s' saved, 'x' abandoned, 'e' F6).
+  std::function<char(std::string& text, const std::string& title, bool view)> memoWindow;
+  std::function<bool(const std::string& question)> question;  // Da / Nu
+};
+
+// Installs the windows of this layer for the run and the access gate's hooks
+// (passwords from the application table, the current work area, the run's
+// access mode).
+void setRecordsUiHooks(Runtime& rt, RecordsUiHooks hooks);
+// The run's operations log for H_LOG...: the program's own when handed in.
+void useRunLog(Runtime& rt, OpLog& log);
+OpLog& runLog(Runtime& rt);
+
+void registerRecordFunctions(Registry& reg);
+
+// The names registerRecordFunctions() adds (for checks of completeness).
+const std::vector<std::string>& recordFunctionNames();
+
+}  // namespace qv

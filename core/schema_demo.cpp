@@ -1,0 +1,309 @@
+// Demo database (see schema_demo.h): the rows of a first run.
+#include "core/schema_demo.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+#include "core/schema.h"
+#include "core/schema_build.h"
+#include "core/submemo_port.h"
+
+namespace qv::schema {
+
+namespace {
+
+Value txt(const char* s) {
+  return Value::chr(s);
+}
+
+// ---- applications ------------------------------------------------------
+// Every edition runs as application "M" unless started with another code;
+// the operator edition takes a one-letter code, and "O" gives the counter
+// workstations their own record, colour set and (later) password.
+Status fillApplications(Env& env, const std::string& dir, const std::string& version) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("apl"), &t));
+  QV_TRY(appendRow(*t, {{"CODE", txt("M")},
+                        {"NAME", txt("qVELTO - gestiune comerciala")},
+                        {"COLOR", txt(kDemoColourSet)},
+                        {"EXE_FILE", txt("QBRANI")},
+                        {"V", Value::chr(version)},
+                        {"NB_UPD", Value::num(0)}}));
+  QV_TRY(appendRow(*t, {{"CODE", txt("O")},
+                        {"NAME", txt("qVELTO - operator")},
+                        {"COLOR", txt(kDemoOperatorColourSet)},
+                        {"EXE_FILE", txt("QBRANO")},
+                        {"V", Value::chr(version)},
+                        {"NB_UPD", Value::num(0)}}));
+  return t->close();
+}
+
+// ---- palettes ------------------------------------------------------------
+// Colour strings in the PC notation foreground/background: n black, b blue,
+// g green, bg cyan, r red, rb magenta, gr brown, w grey, "+" bright.
+struct Palette {
+  const char* name;
+  const char* c[12];  // NORMAL SELECTED UNSELECT BRIGHT LOCKED BLIND TITLE BORDER ACTBORDER HELP
+                      // WARNING ERROR
+};
+
+const char* const kColumns[12] = {"NORMAL", "SELECTED", "UNSELECT",  "BRIGHT", "LOCKED",  "BLIND",
+                                  "TITLE",  "BORDER",   "ACTBORDER", "HELP",   "WARNING", "ERROR"};
+
+// The named palettes the windows ask for, then anonymous ones that windows
+// with palette "*" take in turn.
+const Palette kPalettes[] = {
+    {"BACKGROUND",
+     {"w/b", "n/w", "w/b", "w+/b", "bg/b", "b/b", "w+/b", "w/b", "w+/b", "n/w", "gr+/b", "w+/r"}},
+    {"MENU",
+     {"n/w", "w+/b", "n/w", "r/w", "n+/w", "w/w", "b/w", "n/w", "b/w", "n/bg", "r/w", "w+/r"}},
+    {"HELP",
+     {"n/bg", "w+/b", "n/bg", "w+/bg", "b/bg", "bg/bg", "w+/bg", "n/bg", "w+/bg", "n/w", "r/bg",
+      "w+/r"}},
+    {"WARNING",
+     {"w+/gr", "n/w", "w/gr", "gr+/gr", "n/gr", "gr/gr", "w+/gr", "w/gr", "w+/gr", "n/w", "gr+/gr",
+      "w+/r"}},
+    {"ERROR",
+     {"w+/r", "n/w", "w/r", "gr+/r", "n/r", "r/r", "w+/r", "w/r", "w+/r", "n/w", "gr+/r", "gr+/r"}},
+    {"GET",
+     {"w/b", "n/w", "n/bg", "w+/b", "bg/b", "b/b", "gr+/b", "w/b", "w+/b", "n/w", "gr+/b", "w+/r"}},
+    {"FILE",
+     {"w/b", "n/bg", "w/b", "w+/b", "bg/b", "b/b", "gr+/b", "w/b", "w+/b", "n/w", "gr+/b", "w+/r"}},
+    {"POPUP",
+     {"n/w", "w+/g", "n/w", "b/w", "n+/w", "w/w", "b/w", "n/w", "g/w", "n/bg", "r/w", "w+/r"}},
+    {"CALCULATOR",
+     {"w+/n", "n/w", "w/n", "gr+/n", "w/n", "n/n", "gr+/n", "w/n", "w+/n", "n/w", "gr+/n", "w+/r"}},
+    {"CALENDAR",
+     {"n/bg", "w+/r", "n/bg", "w+/bg", "b/bg", "bg/bg", "w+/bg", "n/bg", "w+/bg", "n/w", "r/bg",
+      "w+/r"}},
+    {"",
+     {"w/g", "n/w", "w/g", "w+/g", "n/g", "g/g", "w+/g", "w/g", "w+/g", "n/w", "gr+/g", "w+/r"}},
+    {"",
+     {"n/bg", "w+/b", "n/bg", "w+/bg", "b/bg", "bg/bg", "b/bg", "n/bg", "w+/bg", "n/w", "r/bg",
+      "w+/r"}},
+    {"",
+     {"w/rb", "n/w", "w/rb", "w+/rb", "n/rb", "rb/rb", "w+/rb", "w/rb", "w+/rb", "n/w", "gr+/rb",
+      "w+/r"}},
+    {"", {"n/w", "w+/b", "n/w", "b/w", "n+/w", "w/w", "b/w", "n/w", "b/w", "n/bg", "r/w", "w+/r"}},
+};
+
+// The counter workstations' set: the same windows on a black desk, easier
+// to read in a bright shop.
+const Palette kOperatorOverrides[] = {
+    {"BACKGROUND",
+     {"w/n", "n/w", "w/n", "w+/n", "bg/n", "n/n", "w+/n", "w/n", "w+/n", "n/w", "gr+/n", "w+/r"}},
+    {"GET",
+     {"w/n", "n/w", "n/bg", "w+/n", "bg/n", "n/n", "gr+/n", "w/n", "w+/n", "n/w", "gr+/n", "w+/r"}},
+    {"FILE",
+     {"w/n", "n/bg", "w/n", "w+/n", "bg/n", "n/n", "gr+/n", "w/n", "w+/n", "n/w", "gr+/n", "w+/r"}},
+};
+
+Status fillPalettes(Env& env, const std::string& dir, const char* file, bool forOperator) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("col"), &t, file));
+  for (const Palette& p0 : kPalettes) {
+    const Palette* p = &p0;
+    if (forOperator)
+      for (const Palette& o : kOperatorOverrides)
+        if (std::string_view(o.name) == p0.name) p = &o;
+    Row r = {
+        {"GROUP", txt("VGA-COLOR")}, {"ACTIVE", Value::logical(true)}, {"PALETTE", txt(p->name)}};
+    for (int i = 0; i < 12; ++i) r.push_back({kColumns[i], txt(p->c[i])});
+    QV_TRY(appendRow(*t, r));
+  }
+  return t->close();
+}
+
+// ---- company ---------------------------------------------------------------
+Status fillCompany(Env& env, const std::string& dir) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("comp"), &t));
+  QV_TRY(appendRow(*t, {{"SH_NAME", txt("MERIDIAN TRADE SRL")},
+                        {"DENUMIRE", txt("S.C. MERIDIAN TRADE S.R.L.")},
+                        {"COD_FISCAL", txt("RO31845722")},
+                        {"NR_REG_COM", txt("J12/2184/2013")},
+                        {"LOCALITATE", txt("Cluj-Napoca")},
+                        {"JUDET", txt("Cluj")},
+                        {"STRADA", txt("Memorandumului")},
+                        {"NR", txt("28")},
+                        {"COD_POSTAL", txt("400114")},
+                        {"BANCA", txt("Banca Transilvania, sucursala Cluj")},
+                        {"CONT_BANCA", txt("RO63BTRL01301202K47581XX")},
+                        {"TIT1", txt("Administrator")},
+                        {"NAME1", txt("Ioan Muresan")},
+                        {"TIT2", txt("Contabil sef")},
+                        {"NAME2", txt("Elena Popescu")},
+                        {"TIT3", txt("Gestionar")},
+                        {"NAME3", txt("Mihai Rusu")}}));
+  return t->close();
+}
+
+// ---- state -------------------------------------------------------------------
+// The parameter text, kept as the entry S_PARAM of the state record's
+// sub-memo container DESCR.
+std::string parameterMemo() {
+  const std::string text =
+      "// Parametrii instalatiei\r\n"
+      "[JURNAL_OPERATII]\r\n"
+      "JRN_VIEWPRINT = \"NU\"   // vizualizarile si listarile nu se jurnalizeaza\r\n"
+      "[TIPURI_DOCUMENTE]\r\n"
+      "FRM_EXT = \"NOTEPAD.EXE\"\r\n"
+      "[QBRANO]\r\n"
+      "LOTM_PU = \"DA\"\r\n";
+  std::string container;
+  (void)subMemoPut(container, "S_PARAM", text);  // a few hundred bytes: always fits
+  return container;
+}
+
+Status fillState(Env& env, const std::string& dir, Date month) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("stat"), &t));
+  QV_TRY(appendRow(*t, {{"DATA", Value::date(month)},
+                        {"DESCR", Value::memo(parameterMemo())},
+                        {"NB_UPD", Value::num(0)}}));
+  QV_TRY(t->close());
+  QV_TRY(openForBuild(env, dir, *findTable("tsta"), &t));
+  QV_TRY(appendRow(*t, {}));
+  return t->close();
+}
+
+// Monthly periods from January of the year before the working month to
+// December of the year after it; the company does not apply VAT on receipt.
+Status fillPeriods(Env& env, const std::string& dir, Date month) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("l_"), &t));
+  for (int y = month.year() - 1; y <= month.year() + 1; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%04d.%02d", y, m);
+      QV_TRY(
+          appendRow(*t, {{"SL_00", txt(code)},
+                         {"SL_000", txt("L")},
+                         {"SL_000I", txt("N")},
+                         {"SL_08", Value::date(Date::fromYmd(y, m, 1))},
+                         {"SL_081", Value::date(Date::fromYmd(y, m, Date::daysInMonth(y, m)))}}));
+    }
+  return t->close();
+}
+
+// ---- dictionary ------------------------------------------------------------------
+struct Term {
+  const char* rub;  // 12 characters, blank-padded
+  const char* term;
+  int len;
+  const char* den;
+};
+
+const Term kTerms[] = {
+    {"Moneda      ", "RON", 3, "Leu romanesc"},   {"Moneda      ", "EUR", 3, "Euro"},
+    {"Moneda      ", "USD", 3, "Dolar american"}, {"Tip incasare", "NUM", 3, "Numerar"},
+    {"Tip incasare", "OP", 3, "Ordin de plata"},  {"Tip incasare", "CRD", 3, "Card bancar"},
+    {"Tip plata   ", "NUM", 3, "Numerar"},        {"Tip plata   ", "OP", 3, "Ordin de plata"},
+};
+
+Status fillDictionary(Env& env, const std::string& dir) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("dict"), &t));
+  int ord = 0;
+  for (const Term& x : kTerms) {
+    char o[8];
+    std::snprintf(o, sizeof o, "%3d", ++ord % 1000);
+    QV_TRY(appendRow(*t, {{"RUB", txt(x.rub)},
+                          {"TERM", txt(x.term)},
+                          {"LUNG", Value::num(x.len)},
+                          {"UPPER", Value::logical(true)},
+                          {"DEN", txt(x.den)},
+                          {"ORD", txt(o)},
+                          {"REZ", Value::logical(true)},
+                          {"TIP", txt("M")},
+                          {"NB_UPD", Value::num(0)}}));
+  }
+  return t->close();
+}
+
+// ---- user commands -------------------------------------------------------------------
+Status fillCommands(Env& env, const std::string& dir) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("gcmd"), &t));
+  QV_TRY(appendRow(
+      *t, {{"COD", txt("1_FIRM")},
+           {"NUME", txt("Pornire: datele firmei")},
+           {"DESCH", Value::logical(true)},
+           {"CMD", Value::memo("// La pornirea fiecarei rulari: numele firmei pentru scripturi\r\n"
+                               "#DECLARATII\r\n"
+                               "X_FIRMA := \"\"\r\n"
+                               "#SFIRSIT_DECLARATII\r\n"
+                               "#INITIALIZARI\r\n"
+                               "X_FIRMA := X_SOCDATA(\"SH_NAME\")\r\n"
+                               "#SFIRSIT_INITIALIZARI\r\n")},
+           {"NB_UPD", Value::num(0)}}));
+  QV_TRY(appendRow(*t, {{"COD", txt("9_FIRM")},
+                        {"NUME", txt("Sfirsit: eliberare date firma")},
+                        {"DESCH", Value::logical(true)},
+                        {"CMD", Value::memo("// La sfirsitul rularii\r\n"
+                                            "X_FIRMA := \"\"\r\n")},
+                        {"NB_UPD", Value::num(0)}}));
+  return t->close();
+}
+
+}  // namespace
+
+Status buildDemoDatabase(const std::string& dir, const DemoOptions& options) {
+  return buildDemoDatabase(Env::posix(), dir, options);
+}
+
+namespace {
+
+Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
+  QV_TRY(makeDirectory(dir));
+  const std::string catalogue = tableFile(dir, catalogueSchema());
+  if (env.exists(catalogue))
+    return Status(StatusCode::Exists, catalogue + ": a database is there already");
+
+  Date month = options.month;
+  if (month.empty()) {
+    int y = 0, m = 0, d = 0;
+    env.today(&y, &m, &d);
+    month = Date::fromYmd(y, m, 1);
+  } else {
+    month = Date::fromYmd(month.year(), month.month(), 1);
+  }
+  const std::string version =
+      options.version.empty() ? std::string(kDatabaseVersion) : options.version;
+
+  for (const TableSchema& t : knownTables()) QV_TRY(createTable(env, dir, t));
+  QV_TRY(createTable(env, dir, *findTable("col"), kDemoOperatorColourSet));
+
+  QV_TRY(fillApplications(env, dir, version));
+  QV_TRY(fillPalettes(env, dir, kDemoColourSet, false));
+  QV_TRY(fillPalettes(env, dir, kDemoOperatorColourSet, true));
+  QV_TRY(fillCompany(env, dir));
+  QV_TRY(fillState(env, dir, month));
+  QV_TRY(fillPeriods(env, dir, month));
+  QV_TRY(fillDictionary(env, dir));
+  QV_TRY(fillCommands(env, dir));
+  // The catalogue comes last: a directory without it is not a database yet.
+  return writeCatalogue(env, dir, knownTables());
+}
+
+}  // namespace
+
+Status buildDemoDatabase(Env& env, const std::string& dir, const DemoOptions& options) {
+  std::string target = dir;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  if (target.empty()) return Status(StatusCode::Invalid, "no data directory given");
+  if (directoryExists(target)) return buildInto(env, target, options);
+  // A new directory is built under a temporary name and renamed when
+  // complete, so a failed build (a full disk) leaves nothing behind.
+  const std::string staging = target + ".partial." + std::to_string(::getpid());
+  if (directoryExists(staging))
+    return Status(StatusCode::Exists, staging + ": left over, remove it first");
+  Status s = buildInto(env, staging, options);
+  if (s.ok()) s = renameDirectory(staging, target);
+  if (!s.ok()) (void)removeDirectory(staging);
+  return s;
+}
+
+}  // namespace qv::schema

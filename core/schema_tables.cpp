@@ -1,0 +1,198 @@
+// The tables of a database: catalogue rows and record structures.
+//
+// Layer: core. One entry per alias, in the order the catalogue lists them.
+// A subsystem that brings a new table adds its entry here (and its demo rows
+// to schema_demo.cpp); nothing else in the tree spells out a structure.
+#include <algorithm>
+#include <cctype>
+
+#include "core/schema.h"
+
+namespace qv::schema {
+
+namespace {
+
+table::FieldDesc C(const char* name, int width) {
+  return {name, 'C', width, 0, 0};
+}
+table::FieldDesc N(const char* name, int width, int dec = 0) {
+  return {name, 'N', width, dec, 0};
+}
+table::FieldDesc D(const char* name) {
+  return {name, 'D', 8, 0, 0};
+}
+table::FieldDesc L(const char* name) {
+  return {name, 'L', 1, 0, 0};
+}
+table::FieldDesc M(const char* name) {
+  return {name, 'M', 10, 0, 0};
+}
+
+// The optimistic update counter of editable tables: 0..999, then 0 again.
+table::FieldDesc nbUpd() {
+  return N("NB_UPD", 3);
+}
+
+TableSchema makeCatalogue() {
+  TableSchema t;
+  t.alias = "file";
+  t.name = "FILES";
+  t.title = "CATALOG FISIERE";
+  t.key = "ALIAS";
+  t.fields = {C("ALIAS", 4), C("NAME", 12),    C("PATH", 60),
+              C("USER", 40), C("USER_SG", 40), C("OPEN", 10)};
+  for (int i = 1; i <= 8; ++i) t.fields.push_back({"INDF" + std::to_string(i), 'C', 12, 0, 0});
+  for (int i = 1; i <= 8; ++i) t.fields.push_back({"INDK" + std::to_string(i), 'C', 100, 0, 0});
+  return t;
+}
+
+std::vector<TableSchema> makeTables() {
+  std::vector<TableSchema> v;
+
+  // ---- company, applications, state ------------------------------------
+  // First record: the program owner; second (when there is one): the data
+  // owner. Every field is offered to formulas by name.
+  v.push_back(
+      {.alias = "comp",
+       .name = "COMP",
+       .title = "Societate",
+       .titleOne = "Societate",
+       .fields = {C("SH_NAME", 30),    C("DENUMIRE", 60), C("COD_FISCAL", 13), C("NR_REG_COM", 20),
+                  C("LOCALITATE", 30), C("JUDET", 20),    C("SECTOR", 1),      C("STRADA", 40),
+                  C("NR", 8),          C("BLOC", 6),      C("SCARA", 4),       C("AP", 5),
+                  C("COD_POSTAL", 6),  C("BANCA", 40),    C("CONT_BANCA", 34), C("TIT1", 25),
+                  C("NAME1", 30),      C("TIT2", 25),     C("NAME2", 30),      C("TIT3", 25),
+                  C("NAME3", 30)}});
+
+  // One record per application code; PW1 and PW2 hold the scrambled
+  // application and special passwords (blank = none).
+  v.push_back({.alias = "apl",
+               .name = "APL",
+               .title = "Aplicatii",
+               .titleOne = "Aplicatie",
+               .key = "CODE",
+               .fields = {C("CODE", 1), C("NAME", 30), C("COLOR", 8), C("EXE_FILE", 12), C("V", 10),
+                          nbUpd(), C("PW1", 10), C("PW2", 10)}});
+
+  // One record: working month, archive date, state, configuration and the
+  // sub-memo container DESCR (parameter text S_PARAM).
+  v.push_back(
+      {.alias = "stat",
+       .name = "STARE",
+       .title = "Stare",
+       .titleOne = "Stare",
+       .fields = {D("DATA"), D("ARHDATA"), C("STARE", 10), C("CONFIG", 20), M("DESCR"), nbUpd()}});
+
+  // ---- operations log and journal ---------------------------------------
+  v.push_back({.alias = "hlog",
+               .name = "HLOG",
+               .title = "Lista evenimente",
+               .titleOne = "Eveniment",
+               .fields = {C("SA00", 10), C("SA01", 1), C("SA021", 10), D("SA022"), D("SA03"),
+                          C("SA04", 8), C("SB01", 2), C("SB02", 20), C("SB03", 20), C("SC01", 10),
+                          C("SC011", 30), C("SC02", 60), C("SC03", 10), N("SC04", 3), C("SD01", 1),
+                          C("SD02", 1), C("SD03", 50)}});
+
+  // The journal directory; its row names the lock table of the journalled
+  // transaction JURVELTO (held open exclusively, content unused). The
+  // journal file JURVELTO.JUR appears beside it only while a transaction runs.
+  v.push_back({.alias = "jrn",
+               .name = "JURVELTO",
+               .path = "JURNAL",
+               .title = "Jurnal tranzactii",
+               .fields = {C("NUME", 10)}});
+
+  // ---- directories --------------------------------------------------------
+  v.push_back({.alias = "lst", .path = "LISTE", .title = "Liste"});
+  v.push_back({.alias = "tmp", .path = "TMP", .title = "Fisiere temporare"});
+
+  // ---- user interface ------------------------------------------------------
+  // A colour set: the applications table's COLOR names the file, looked for
+  // in the applications table's directory. One row per palette.
+  v.push_back({.alias = "col",
+               .name = "CULORI",
+               .title = "Palete de culori",
+               .titleOne = "Paleta de culori",
+               .fields = {C("GROUP", 10), L("ACTIVE"), C("PALETTE", 10), C("NORMAL", 12),
+                          C("SELECTED", 12), C("UNSELECT", 12), C("BRIGHT", 12), C("LOCKED", 12),
+                          C("BLIND", 12), C("TITLE", 12), C("BORDER", 12), C("ACTBORDER", 12),
+                          C("HELP", 12), C("WARNING", 12), C("ERROR", 12)}});
+
+  // ---- user commands ---------------------------------------------------------
+  v.push_back(
+      {.alias = "gcmd",
+       .name = "GCMD",
+       .title = "Comenzi si utilitare",
+       .titleOne = "Comanda",
+       .key = "COD",
+       .fields = {C("COD", 6), C("NUME", 30), C("APLIC", 10), C("EXPL1", 50), C("EXPL2", 50),
+                  C("EXPL3", 50), C("EXPL4", 50), L("DESCH"), M("CMD"), nbUpd()},
+       .indexes = {{"GCMD1", "COD"}}});
+
+  // ---- reference tables the start-up and the working month read ---------------
+  v.push_back({.alias = "dict",
+               .name = "DICT",
+               .title = "Dictionar",
+               .titleOne = "Termen",
+               .key = "RUB+TERM",
+               .fields = {C("RUB", 12), C("TERM", 30), N("LUNG", 2), L("UPPER"), C("DEN", 40),
+                          C("ORD", 3), L("REZ"), C("TIP", 10), nbUpd()},
+               .indexes = {{"DICT1", "RUB+TERM"}}});
+
+  // Accounting periods: one month ("L") or one quarter ("T") per record, with
+  // the company's VAT-on-receipt flag of each month of the period.
+  v.push_back({.alias = "l_",
+               .name = "PERIOADE",
+               .title = "Perioade",
+               .titleOne = "Perioada",
+               .key = "SL_00",
+               .fields = {C("SL_00", 7), C("SL_000", 1), C("SL_000I", 3), D("SL_08"), D("SL_081")},
+               .indexes = {{"PERIOAD1", "SL_00"}}});
+
+  // VAT-journal state: the date up to which the VAT journals were extracted.
+  v.push_back({.alias = "tsta",
+               .name = "TSTA",
+               .title = "Stare jurnale TVA",
+               .fields = {D("DATA"), D("JURDATA")}});
+
+  for (auto& t : v) (void)table::normalizeStructure(t.fields);
+  return v;
+}
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+}  // namespace
+
+const TableSchema& catalogueSchema() {
+  static const TableSchema t = [] {
+    TableSchema c = makeCatalogue();
+    (void)table::normalizeStructure(c.fields);
+    return c;
+  }();
+  return t;
+}
+
+const std::vector<TableSchema>& knownTables() {
+  static const std::vector<TableSchema> v = makeTables();
+  return v;
+}
+
+const TableSchema* findTable(std::string_view alias) {
+  std::string a = lower(alias);
+  while (!a.empty() && a.back() == ' ') a.pop_back();
+  if (a == catalogueSchema().alias) return &catalogueSchema();
+  const auto& v = knownTables();
+  auto it = std::find_if(v.begin(), v.end(), [&](const TableSchema& t) { return t.alias == a; });
+  return it == v.end() ? nullptr : &*it;
+}
+
+table::Structure structureOf(std::string_view alias) {
+  const TableSchema* t = findTable(alias);
+  return t ? t->fields : table::Structure{};
+}
+
+}  // namespace qv::schema

@@ -1,0 +1,209 @@
+// The end of the run and the error handler, in child processes: exit
+// levels, the console echo, the screen given back, the operations-log hook,
+// batch mode, the error log of a run-time error, missing files.
+#include "core/shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/core_screen.h"
+#include "core/core_test_util.h"
+#include "core/error_handler.h"
+#include "core/errorlog.h"
+#include "core/exit_hook.h"
+#include "core/files.h"
+#include "core/tables.h"
+
+namespace qv {
+namespace {
+
+using namespace coretest;
+using table::testing::Child;
+
+std::string slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class ShutdownTest : public ::testing::Test {
+ protected:
+  // Runs body in a child process whose console and screen hooks write to
+  // files; the child's exit level.
+  int run(const std::function<void(Runtime&)>& body) {
+    std::fflush(nullptr);
+    std::string consoleFile = d.file("console.txt"), screenFile = d.file("screen.txt");
+    std::remove(consoleFile.c_str());
+    std::remove(screenFile.c_str());
+    Child child([&](Child&) {
+      Runtime rt;
+      CoreState& s = coreState(rt);
+      s.console = [consoleFile](const std::string& l) {
+        std::ofstream(consoleFile, std::ios::app) << l << "\n";
+      };
+      s.logFatal = [screenFile](const std::string& m) {
+        std::ofstream(screenFile, std::ios::app) << "log:" << m << "\n";
+        return true;
+      };
+      CoreScreen scr;
+      auto note = [screenFile](const std::string& what) {
+        std::ofstream(screenFile, std::ios::app) << what << "\n";
+      };
+      scr.restoreStartScreen = [note] { note("restored"); };
+      scr.alert = [note](const std::string& t, const std::vector<std::string>&) {
+        note("alert:" + t);
+        return 1;
+      };
+      scr.messageLine = [note](std::string_view t) { note("line:" + std::string(t)); };
+      scr.keyWait = [note](double) {
+        note("key");
+        return 13;
+      };
+      scr.optionWindow = [note](const OptionRequest& r) {
+        note("window:" + r.title);
+        return 1;
+      };
+      setCoreScreen(scr);
+      errorLogName() = d.file("error.log");
+      body(rt);
+      return 99;  // body did not end the run
+    });
+    int level = child.wait(30000);
+    console = slurp(consoleFile);
+    screen = slurp(screenFile);
+    return level;
+  }
+  TempDir d;
+  std::string console, screen;
+};
+
+TEST_F(ShutdownTest, NormalEndAndFatalEndBeforeStart) {
+  EXPECT_EQ(run([](Runtime& rt) {
+              coreState(rt).started = true;
+              h_End(rt);
+            }),
+            0);
+  EXPECT_EQ(console, "");
+  EXPECT_EQ(screen, "restored\n");  // no message, no log record
+
+  EXPECT_EQ(run([](Runtime& rt) { h_End(rt, 1, "Test"); }), 1);
+  EXPECT_EQ(console, "\nEROARE: Test\n\n");
+  EXPECT_NE(screen.find("alert:;EROARE: Test...;"), std::string::npos);
+  EXPECT_NE(screen.find("log:Test"), std::string::npos);
+}
+
+TEST_F(ShutdownTest, StartedEndWaitsForAKeyButBatchModeNever) {
+  EXPECT_EQ(run([](Runtime& rt) {
+              coreState(rt).started = true;
+              h_End(rt, 1, "Oprit");
+            }),
+            1);
+  EXPECT_NE(screen.find("line:EROARE: Oprit...\nkey"), std::string::npos);
+
+  EXPECT_EQ(run([](Runtime& rt) {
+              coreState(rt).started = true;
+              rt.declarePublic("ApelBat", Value::logical(true));
+              h_End(rt, 1, "Lot");
+            }),
+            1);
+  EXPECT_EQ(screen.find("key"), std::string::npos);
+  EXPECT_EQ(screen.find("line:"), std::string::npos);
+  EXPECT_NE(screen.find("log:Lot"), std::string::npos);
+  EXPECT_NE(console.find("EROARE: Lot"), std::string::npos);
+}
+
+TEST_F(ShutdownTest, FatalExitOfAnyLayerEndsThroughTheShutdownWithTheCallChain) {
+  EXPECT_EQ(run([](Runtime& rt) {
+              installFatalExit(&rt);
+              Runtime::Frame outer(rt, "MAIN", 0, 10);
+              Runtime::Frame inner(rt, "X_CALC", 0, 42);
+              fatalExit(2, "Secventa eronata !");
+            }),
+            2);
+  EXPECT_NE(console.find("EROARE: Secventa eronata !"), std::string::npos);
+  EXPECT_NE(console.find("Apelat dinX_CALC(42)  \nApelat dinMAIN(10)  "), std::string::npos);
+}
+
+TEST_F(ShutdownTest, RunTimeErrorWritesTheErrorLogAndEndsWithLevel3) {
+  EXPECT_EQ(run([](Runtime& rt) {
+              installErrorHandler(rt);
+              Runtime::Frame f(rt, "OP_NOMM", 0, 7);
+              rt.eval("1 + 'a'");
+            }),
+            3);
+  std::string log = slurp(d.file("error.log"));
+  for (const char* part : {" Error Log ", " Error message", " Trace Through:",
+                           "Detailed Work Area Items", "OP_NOMM", "SET EXACT..........: .F."})
+    EXPECT_NE(log.find(part), std::string::npos) << part;
+  EXPECT_NE(log.find("\r\n"), std::string::npos);
+  EXPECT_FALSE(h_FileEx(d.file("_error.log")));
+  EXPECT_NE(console.find("EROARE:  BASE/"), std::string::npos);
+
+  // A second error appends its own entry.
+  EXPECT_EQ(run([](Runtime& rt) {
+              installErrorHandler(rt);
+              rt.declarePublic("PRG_EXEC_POBJ", Value::array());
+              coreState(rt).started = true;
+              rt.eval("1 + 'a'");
+            }),
+            3);
+  std::string twice = slurp(d.file("error.log"));
+  EXPECT_EQ(twice.substr(0, log.size()), log);
+  EXPECT_NE(twice.find("Eroare rulare comanda generala", log.size()), std::string::npos);
+  EXPECT_NE(screen.find("window:Eroare rulare comanda generala"), std::string::npos);
+}
+
+TEST_F(ShutdownTest, MissingTableEndsWithLevel1AndDivisionByZeroGivesZero) {
+  std::string missing = d.file("nope");
+  EXPECT_EQ(run([&](Runtime& rt) {
+              installErrorHandler(rt);
+              EXPECT_EQ(rt.eval("10 / 0").num(), 0);  // the run goes on
+              h_NetUse(rt, missing, "", 0.0, "Lipsa", "");
+            }),
+            1);
+  EXPECT_NE(console.find("EROARE: Fisierul " + d.path.substr(0, 0)), std::string::npos);
+  std::string upperName = "/NOPE.DBF NU exista !";
+  EXPECT_NE(console.find(upperName), std::string::npos) << console;
+}
+
+TEST(ErrorHandler, DecisionsThatDoNotEndTheRun) {
+  Runtime rt;
+  CoreScreen scr;
+  scr.keyWait = [](double) { return 0; };
+  setCoreScreen(scr);
+  Error zero;
+  zero.kind = ErrorKind::ZeroDiv;
+  zero.canSubstitute = true;
+  ErrorAction a = h_Error(rt, zero);
+  EXPECT_EQ(a.kind, ErrorAction::Kind::Substitute);
+  EXPECT_EQ(a.value.num(), 0);
+  for (int code : {5, 32, 65}) {
+    coreState(rt).areas.setNetErr(false);
+    Error open;
+    open.kind = ErrorKind::Open;
+    open.osCode = code;
+    open.canDefault = true;
+    EXPECT_EQ(h_Error(rt, open).kind, ErrorAction::Kind::Fail) << code;
+    EXPECT_TRUE(coreState(rt).areas.netErr()) << code;
+  }
+  Error lock;
+  lock.kind = ErrorKind::Lock;
+  lock.canRetry = lock.canDefault = true;
+  EXPECT_EQ(h_Error(rt, lock).kind, ErrorAction::Kind::Retry);
+  lock.tries = kLockRetries;  // bounded: then the lock fails
+  EXPECT_EQ(h_Error(rt, lock).kind, ErrorAction::Kind::Fail);
+  Error e;
+  e.subsystem = "DBFNTX";
+  e.subcode = 1001;
+  e.description = "Open error";
+  e.operation = "USE";
+  e.fileName = "/d/nomm.dbf";
+  e.kind = ErrorKind::Open;
+  e.osCode = 13;
+  EXPECT_EQ(unexpectedErrorText(e), " DBFNTX/1001  Open error: USE: /D/NOMM.DBF  (Eroare DOS 13)");
+  setCoreScreen({});
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,39 @@
+// Workstation and platform words (see station.h).
+#include "core/station.h"
+
+#include <cctype>
+
+#include "core/paths.h"
+
+namespace qv {
+namespace {
+std::string withCase(std::string s, const std::string& cse) {
+  if (cse == "l" || cse == "L")
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (cse == "u" || cse == "U")
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+std::string h_StatId() {
+  std::string st;
+  for (char c : envValue("STATION"))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ') st += c;
+  while (!st.empty() && st.back() == ' ') st.pop_back();
+  if (st.empty()) return "";
+  if (st.size() < 2) return st + std::string(2 - st.size(), ' ');
+  return st.substr(st.size() - 2);
+}
+
+std::string h_Os(const std::string& cse) {
+  std::string w = envValue("H_OS");
+  if (w.empty()) w = envValue("OS");
+  return withCase(w, cse);
+}
+
+std::string h_StOs(const std::string& cse) {
+  return withCase(envValue("H_STOS"), cse);
+}
+
+}  // namespace qv

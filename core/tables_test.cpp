@@ -1,0 +1,275 @@
+// Tables by alias: saved-state lists, modes, ad-hoc areas, run-time aliases,
+// key look-ups with the broken-index check, orders of key expressions.
+#include "core/tables.h"
+
+#include <gtest/gtest.h>
+
+#include "core/catalogue.h"
+#include "core/core_screen.h"
+#include "core/core_test_util.h"
+#include "core/ext_use.h"
+#include "core/interaction.h"
+#include "core/records.h"
+#include "core/startup.h"
+#include "core/station.h"
+
+namespace qv {
+namespace {
+
+using namespace coretest;
+
+class TablesTest : public ::testing::Test {
+ protected:
+  TablesTest() {
+    auto rows = baseCatalogue();
+    Row nomm = cat("nomm", "NOMM", "", "Nomenclator");
+    nomm["INDF1"] = Value::chr("NOMM1");
+    nomm["INDF2"] = Value::chr("NOMM2");
+    nomm["INDK1"] = Value::chr("CODE");
+    rows.push_back(nomm);
+    buildDatabase(d.path, rows);
+    std::vector<Row> items;
+    for (const char* c : {"D", "AB", "C", "E", "B"})
+      items.push_back({{"CODE", Value::chr(c)}, {"NAME", Value::chr(std::string("n") + c)}});
+    makeTable(d.file("NOMM.DBF"), {fld("CODE", 'C', 5), fld("NAME", 'C', 10)}, items);
+    rt.declarePublic("H_APPLCODE", Value::chr("I"));
+    BeginRequest r;
+    r.dataPath = d.path;
+    EXPECT_EQ(catcher.end([&] { h_Begin(rt, r); }), "");
+    // The indexes, built through the work areas so keys compile as formulas.
+    CoreState& s = coreState(rt);
+    s.areas.select(50);
+    EXPECT_TRUE(s.areas.use(d.file("NOMM"), "tmpidx", {true, false}).ok());
+    EXPECT_TRUE(s.areas.table()->createIndex(d.file("NOMM1.NTX"), "CODE").ok());
+    EXPECT_TRUE(s.areas.table()->createIndex(d.file("NOMM2.NTX"), "UPPER(NAME)").ok());
+    EXPECT_TRUE(s.areas.close(50).ok());
+    setCoreUiHooks({.message = [this](std::string_view m) { messages.emplace_back(m); }});
+  }
+  ~TablesTest() override { setCoreUiHooks({}); }
+  table::Table& current() { return *coreState(rt).areas.table(); }
+  std::string code() { return current().get(1).str().substr(0, 2); }
+
+  TempDir d;
+  Runtime rt;
+  EndCatcher catcher{rt};
+  std::vector<std::string> messages;
+};
+
+TEST_F(TablesTest, SavedStateListClosesWhatItOpenedAndRestoresTheRest) {
+  Value list = Value::array();
+  ArrayData* save = list.arrayRef().get();
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}, save));
+  EXPECT_EQ(coreState(rt).areas.current(), slotOf(rt, "nomm"));
+  EXPECT_EQ(current().order(), 1);
+  EXPECT_EQ(code(), "AB");  // first record of order 1
+  ASSERT_EQ(save->items.size(), 1u);
+  h_CloseAlias(rt, nullptr, save);
+  EXPECT_FALSE(coreState(rt).areas.used(slotOf(rt, "nomm")));
+  EXPECT_TRUE(save->items.empty());
+
+  // Already open with a filter, order 0, record 3.
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
+  table::Table& t = current();
+  ASSERT_TRUE(t.setOrder(0).ok());
+  t.setFilter([&t] { return t.get(1).str() >= "B"; }, "CODE >= 'B'");
+  ASSERT_TRUE(t.goTo(3).ok());
+  coreState(rt).areas.select(7);
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}, save));
+  EXPECT_EQ(t.order(), 1);
+  EXPECT_EQ(t.filterText(), "CODE >= 'B'");  // the filter stays
+  ASSERT_EQ(save->items.size(), 1u);
+  ASSERT_TRUE(t.goTo(1).ok());
+  t.clearFilter();
+  ASSERT_TRUE(t.setOrder(2).ok());
+  coreState(rt).areas.select(9);
+  h_CloseAlias(rt, nullptr, save);
+  EXPECT_EQ(coreState(rt).areas.current(), 9);  // the caller's area is kept
+  EXPECT_EQ(t.order(), 0);
+  EXPECT_EQ(t.filterText(), "CODE >= 'B'");
+  EXPECT_EQ(t.recNo(), 3u);
+  ASSERT_TRUE(t.goTop().ok());
+  EXPECT_EQ(t.recNo(), 1u);  // "D": the compiled filter hides "AB"
+  ASSERT_TRUE(t.skip(1).ok());
+  EXPECT_EQ(t.recNo(), 3u);
+
+  // A restored record deleted meanwhile: the next one becomes current.
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}, save));
+  ASSERT_TRUE(t.setOrder(0).ok());
+  t.clearFilter();
+  ASSERT_TRUE(t.goTo(3).ok());
+  ASSERT_TRUE(t.lockRecord().ok());
+  ASSERT_TRUE(t.deleteRecord().ok());
+  ASSERT_TRUE(t.flush().ok());
+  h_CloseAlias(rt, nullptr, save);
+  EXPECT_EQ(t.recNo(), 4u);
+}
+
+TEST_F(TablesTest, AnOpenTableInAnotherModeIsRefused) {
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}, nullptr, "R"));
+  EXPECT_FALSE(h_UseAlias(rt, {"nomm"}, nullptr, "W"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Fisierul Nomenclator este deja deschis in alt mod de acces !");
+  EXPECT_FALSE(h_UseAlias(rt, {"nomm"}, nullptr, "E"));
+  EXPECT_TRUE(h_UseAlias(rt, {"nomm"}, nullptr, "R"));
+  EXPECT_TRUE(h_UseAlias(rt, {"nomm"}));
+  // The program-wide read-only mode opens tables read-only.
+  h_CloseAlias(rt, nullptr, nullptr);
+  EXPECT_EQ(h_SetAccesMode(rt, "R"), "W");
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
+  EXPECT_TRUE(current().readOnly());
+}
+
+TEST_F(TablesTest, AdHocAreasStayAboveTheRegistry) {
+  CoreState& s = coreState(rt);
+  for (int area : {201, 202}) {
+    s.areas.select(area);
+    ASSERT_TRUE(s.areas.use(d.file("COMP"), "c" + std::to_string(area), {}).ok());
+  }
+  EXPECT_EQ(h_NewSelect(rt), 203);
+  EXPECT_EQ(s.areas.current(), 203);
+  // A catalogue longer than 200 entries: ad-hoc areas start above it.
+  for (int i = 0; i < 260; ++i) {
+    NewAliasRequest r;
+    r.alias = "x" + std::to_string(i);
+    r.path = d.path;
+    r.name = "COMP";
+    h_NewAlias(rt, r);
+  }
+  int size = static_cast<int>(s.registry.size());
+  EXPECT_EQ(h_NewSelect(rt), size + 1);
+  EXPECT_EQ(rt.eval("LEN(H_FILENAMES)").num(), size);
+}
+
+TEST_F(TablesTest, NewAliasRulesAndMisuse) {
+  NewAliasRequest r{"tmpx", d.path, "NOMM"};
+  r.title = "Temporar";
+  r.indexes = std::vector<std::string>{d.file("NOMM1")};
+  r.key = "CODE";
+  h_NewAlias(rt, r);
+  int n = slotOf(rt, "tmpx");
+  ASSERT_GT(n, 0);
+  const CatalogueEntry& e = coreState(rt).registry[static_cast<std::size_t>(n - 1)];
+  EXPECT_EQ(e.file, d.path + "/NOMM");
+  EXPECT_EQ(e.indexes[0], d.file("NOMM1"));
+  EXPECT_EQ(e.indexes[1], "");
+  EXPECT_EQ(e.logKey.str(), "CODE");
+  ASSERT_TRUE(h_UseAlias(rt, {"tmpx"}));
+  EXPECT_EQ(catcher.end([&] { h_NewAlias(rt, r); }),
+            "1: EROARE: h_NewAlias(...) apelat peste un fisier deschis !");
+  NewAliasRequest noKey{"tmpy", d.path, "NOMM"};
+  noKey.indexes = std::vector<std::string>{"A"};
+  EXPECT_EQ(catcher.end([&] { h_NewAlias(rt, noKey); }),
+            "1: EROARE: h_NewAlias(...) fara cheia primara !");
+  EXPECT_EQ(catcher.end([&] {
+    h_NewAlias(rt, NewAliasRequest{"", "p", "n"});
+  }),
+            "1: EROARE: h_NewAlias(...) cu parametrii eronati");
+}
+
+TEST_F(TablesTest, KeyLookupAndBrokenIndex) {
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
+  table::Table& t = current();
+  ASSERT_TRUE(t.goTo(4).ok());
+  auto codeIs = [&](const char* c) {
+    return [&t, c] {
+      return t.get(1).str().substr(0, 5) ==
+             std::string(c) + std::string(5 - std::string(c).size(), ' ');
+    };
+  };
+  EXPECT_TRUE(h_VfCode(rt, Value::chr("C"), codeIs("C"), 1));
+  EXPECT_EQ(t.recNo(), 3u);
+  // "A" finds "AB" as a prefix: the full-width look finds nothing, no broken index.
+  ASSERT_TRUE(t.goTo(4).ok());
+  EXPECT_FALSE(h_VfCode(rt, Value::chr("A"), codeIs("A"), 1));
+  EXPECT_EQ(t.recNo(), 4u);  // not found: the record comes back
+  EXPECT_EQ(t.order(), 1);
+  // Sequential search.
+  EXPECT_TRUE(h_VfCode(rt, Value(), codeIs("E"), 0));
+  EXPECT_EQ(t.recNo(), 4u);
+  // The index says "C" but the check refuses the record: the index is broken.
+  EXPECT_EQ(catcher.end([&] {
+    h_VfCode(
+        rt, Value::chr("C"), [] { return false; }, 1);
+  }),
+            "1: EROARE: Indecsii fisierului Nomenclator distrusi !");
+  EXPECT_EQ(h_GetIndOrd(rt, "CODE"), 1);
+  EXPECT_EQ(h_GetIndOrd(rt, "upper( name"), 2);
+  EXPECT_EQ(h_GetIndOrd(rt, "NAME"), 0);
+}
+
+TEST_F(TablesTest, RecordsAsMaps) {
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
+  Value rec = h_GetRec(rt);
+  ASSERT_TRUE(rec.isHash());
+  EXPECT_EQ(rec.hashRef()->find(Value::chr("NAME"))->str().substr(0, 3), "nAB");
+  ASSERT_TRUE(h_CloneRec(rt));
+  EXPECT_EQ(current().lastRec(), 6u);
+  EXPECT_EQ(current().get(2).str().substr(0, 3), "nAB");
+  EXPECT_FALSE(h_PutRec(rt, Value::hash()));
+}
+
+TEST(Station, Identifier) {
+  struct Case {
+    const char* station;
+    const char* id;
+  };
+  for (Case c : {Case{"PC12", "12"}, Case{"A", "A "}, Case{"", ""}, Case{"AB  ", "AB"},
+                 Case{"P;1/2", "12"}, Case{"$(X)", "X "}}) {
+    EnvVars e{{"STATION", c.station}};
+    EXPECT_EQ(h_StatId(), c.id) << c.station;
+  }
+  EnvVars e{{"H_OS", "Linux"}, {"OS", "Other"}, {"H_STOS", "Windows"}};
+  EXPECT_EQ(h_Os("u"), "LINUX");
+  EXPECT_EQ(h_StOs("l"), "windows");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(TablesTest, TablesOfAnotherDatabase) {
+  TempDir other;
+  auto rows = baseCatalogue();
+  rows.push_back(cat("art", "ARTE", "data", "Articole", "K"));
+  rows.push_back(cat("bal", "BAL", "", "Balanta"));
+  buildDatabase(other.path, rows);
+  ::mkdir(other.file("data").c_str(), 0775);
+  makeTable(other.file("data/ARTE.DBF"), {fld("CODE", 'C', 5)}, {{{"CODE", Value::chr("Z")}}});
+  int before = coreState(rt).areas.current();
+
+  ExtUse ext(other.path, "K");
+  ext.setAfis({{"art", "kart"}, {"art ", "again"}});
+  ASSERT_TRUE(ext.open(rt)) << ext.error();
+  int area = ext.areaOf("kart");
+  EXPECT_GE(area, coreState(rt).adHocBase());
+  EXPECT_EQ(coreState(rt).areas.current(), area);
+  EXPECT_EQ(coreState(rt).areas.table()->get(1).str().substr(0, 1), "Z");
+  EXPECT_EQ(ext.areaOf("again"), 0);  // an internal alias is kept once
+  ext.close(rt);
+  EXPECT_FALSE(coreState(rt).areas.used(area));
+
+  struct Case {
+    const char* code;
+    const char* alias;
+    const char* error;
+  };
+  std::string missing = "Nu exista fisierul: " + other.path + "/BAL.DBF !";
+  for (Case c : {Case{"", "art", "h_ExtUse() -cod aplicatie nedefinit!"},
+                 Case{"M", "art", "Fisierul extern nu este definit: art"},
+                 Case{"K", "bal", missing.c_str()}}) {
+    coreState(rt).areas.select(before);
+    ExtUse bad(other.path, c.code);
+    bad.setAfis({{c.alias, ""}});
+    EXPECT_FALSE(bad.open(rt));
+    EXPECT_EQ(bad.error(), c.error);
+    EXPECT_EQ(coreState(rt).areas.current(), before);
+  }
+  ExtUse none(other.file("nowhere"), "K");
+  EXPECT_FALSE(none.open(rt));
+  EXPECT_EQ(none.error(), "Catalogul fisierelor (extern) nu exista!");
+}
+
+}  // namespace
+}  // namespace qv

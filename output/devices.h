@@ -1,0 +1,60 @@
+// Output devices of the print engine: a list file, the null device, and a
+// system printer fed through the print command (`lp`), plus the device-name
+// template of the catalogue's printer path.
+//
+// Layer: output, over platform/os. A printer is always started from an
+// argument vector (posix_spawn), each value one whole argument: no text of
+// a list (code, title, file name) ever reaches a shell.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value/date.h"
+
+namespace qv::output {
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual bool write(std::string_view bytes) = 0;
+  virtual bool close() = 0;  // false when the output could not be completed
+};
+
+// A file, created anew or opened for appending.
+std::unique_ptr<Sink> openFileSink(const std::string& path, bool append, std::string* error);
+// "NUL": takes everything.
+std::unique_ptr<Sink> openNullSink();
+// The argument vector that prints on a system printer ("" = the default):
+// {"lp", "-s", "-d", printer, "-t", title}.
+std::vector<std::string> printCommand(const std::string& printer, const std::string& title);
+// Starts the command with a pipe on its standard input.
+std::unique_ptr<Sink> openProgramSink(const std::vector<std::string>& argv, std::string* error);
+
+// Names of the printer device.
+//   "PRN", "LPT1"...: the workstation's default system printer;
+//   "|" + name: the system printer of that name (empty: the default);
+//   anything else: a file in the spool directory.
+bool isSystemPrinterDevice(std::string_view device);
+std::string systemPrinterOf(std::string_view device);  // "" = default
+
+// The device-name template: in the file name of `path`, the last run of
+// "c" letters becomes the trimmed list code (its last characters when it is
+// longer than the run), then "tttttt" hhmmss, "tttt" mmss, "tt" ss,
+// "aaaa" the year, "aa" its last two digits, "ll" the month, "zz" the day,
+// "ss" the workstation, "x" the application code, in that order.
+struct TemplateParams {
+  std::string code;
+  Date date;
+  int hour = 0, minute = 0, second = 0;
+  std::string station;  // two characters
+  std::string appCode;  // one character
+};
+std::string expandDeviceTemplate(const std::string& path, const TemplateParams& p);
+// ".LST" becomes ".~~~" (the temporary name of a printer file).
+std::string temporaryDeviceName(const std::string& name);
+
+}  // namespace qv::output

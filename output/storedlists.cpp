@@ -1,0 +1,182 @@
+// Stored lists: see storedlists.h.
+//
+// Layer: output.
+#include "output/storedlists.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace qv::output {
+
+namespace {
+
+std::string trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+Status put(table::Table& t, const char* field, const Value& v) {
+  int pos = t.fieldPos(field);
+  if (pos == 0) return Status();  // an older catalogue without the field
+  return t.put(pos, v);
+}
+
+}  // namespace
+
+ListEntry listEntryOf(const PrintJob& job, std::string_view appCode) {
+  ListEntry e;
+  e.appCode = std::string(appCode);
+  e.code = trim(job.code);
+  e.name = job.name;
+  e.date = job.date;
+  e.time = job.time;
+  e.width = job.lineWidth + std::max(job.leftOdd + job.rightOdd, job.leftEven + job.rightEven);
+  e.pageLength = job.pageLength;
+  e.pages = job.page;
+  e.printer = job.printerType;
+  e.paper = job.paperType;
+  e.seqLength = static_cast<int>(Printer::initText(job).size());
+  return e;
+}
+
+Status registerList(table::Table& lst, const ListEntry& e) {
+  int codePos = lst.fieldPos("LISTCODE");
+  if (codePos == 0) return Status(StatusCode::Invalid, "LISTCODE");
+  std::uint32_t found = 0;
+  QV_TRY(lst.goTop());
+  while (!lst.eof()) {
+    if (trim(lst.get(codePos).str()) == e.code) {
+      found = lst.recNo();
+      break;
+    }
+    QV_TRY(lst.skip(1));
+  }
+  int counter = 0;
+  if (found) {
+    QV_TRY(lst.lockRecord(found));
+    QV_TRY(lst.goTo(found));
+    int updPos = lst.fieldPos("NB_UPD");
+    if (updPos) counter = static_cast<int>(lst.get(updPos).num()) + 1;
+  } else {
+    QV_TRY(lst.append());
+  }
+  Status s;
+  auto set = [&](const char* f, const Value& v) {
+    if (s.ok()) s = put(lst, f, v);
+  };
+  set("APPL_CODE", Value::chr(e.appCode));
+  set("LISTCODE", Value::chr(e.code));
+  set("LISTNAME", Value::chr(e.name));
+  set("LDATE", Value::date(e.date));
+  set("LTIME", Value::chr(e.time));
+  set("PG_WIDTH", Value::num(e.width));
+  set("PG_LEN", Value::num(e.pageLength));
+  set("PG_NB", Value::num(e.pages));
+  set("LPRT", Value::chr(e.printer));
+  set("LPAP", Value::chr(e.paper));
+  set("LSEQ", Value::num(e.seqLength));
+  set("NB_UPD", Value::num(counter));
+  Status unlock = lst.unlockRecord(lst.recNo());
+  if (!s.ok()) return s;
+  return unlock;
+}
+
+std::vector<ListLine> splitListLines(std::string_view b) {
+  std::vector<ListLine> out;
+  std::size_t i = 0, start = 0;
+  while (i < b.size()) {
+    char ch = b[i];
+    if (ch != '\r' && ch != '\n' && ch != '\f') {
+      ++i;
+      continue;
+    }
+    ListLine l;
+    l.text = std::string(b.substr(start, i - start));
+    if ((ch == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ||
+        (ch == '\n' && i + 1 < b.size() && b[i + 1] == '\r')) {
+      l.end = std::string(b.substr(i, 2));
+      i += 2;
+    } else {
+      l.end = std::string(1, ch);
+      ++i;
+    }
+    out.push_back(std::move(l));
+    start = i;
+  }
+  if (start < b.size()) out.push_back({std::string(b.substr(start)), ""});
+  return out;
+}
+
+bool printStoredList(Printer& printer, const ListEntry& e, const std::string& path, int first,
+                     int last, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "Fisierul " + path + " nu exista";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  std::size_t seq = std::min(bytes.size(), static_cast<std::size_t>(std::max(e.seqLength, 0)));
+  PrintJob job;
+  job.flags = "P";
+  job.code = e.code;
+  job.name = e.name;
+  job.pageLength = e.pageLength;
+  job.leftOdd = job.leftEven = 0;
+  job.initSeq = bytes.substr(0, seq);
+  std::vector<ListLine> lines = splitListLines(std::string_view(bytes).substr(seq));
+  std::size_t at = 0;
+  int page = 1;
+  first = std::max(first, 1);
+  while (at < lines.size() && page < first) {
+    if (lines[at].end == "\f") ++page;
+    ++at;
+  }
+  if (!printer.begin(job)) {
+    if (error) *error = "";
+    return false;
+  }
+  bool app = !trim(e.appCode).empty();
+  bool pageOpen = false;
+  try {
+    for (; at < lines.size() && (last <= 0 || page <= last); ++at) {
+      if (printer.context().escPressed && printer.context().escPressed()) {
+        printer.devOut("\r\n" + std::string(kInterrupted), {}, true);
+        if (printer.context().message) printer.context().message(kInterrupted);
+        break;
+      }
+      const ListLine& l = lines[at];
+      printer.devOut(l.text, {}, true);
+      pageOpen = true;
+      if (!app) {
+        printer.devOut(l.end, {}, true);
+        if (l.end == "\f") {
+          ++page;
+          pageOpen = false;
+        }
+        continue;
+      }
+      if (l.end == "\r\n" || l.end == "\n\r") {
+        printer.devOut("\r\n", {}, true);
+      } else if (l.end == "\r") {
+        printer.devOut("\r", {}, true);
+      } else if (l.end == "\n") {
+        printer.devOut("\n", {}, true);
+      } else if (l.end == "\f") {
+        ++page;
+        pageOpen = false;
+        if (last > 0 && page > last) break;  // no page end after the last page
+        printer.eject(job);
+      }
+    }
+  } catch (const PrintAbandoned&) {
+  }
+  printer.end(job, app && pageOpen);
+  return true;
+}
+
+}  // namespace qv::output

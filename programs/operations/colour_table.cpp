@@ -1,0 +1,58 @@
+// The colour table read through the table engine, read-only and shared.
+#include "programs/operations/colour_table.h"
+
+#include <memory>
+
+#include "platform/os/env.h"
+#include "platform/table/table.h"
+
+namespace qv::operations {
+namespace {
+
+std::string trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b);
+}
+
+std::string fileOf(const std::string& dir, const std::string& name) {
+  std::string d = dir;
+  if (!d.empty() && d.back() != '/') d += '/';
+  return d + name + ".DBF";
+}
+
+}  // namespace
+
+bool DbfColourTable::existsLocal(const std::string& name) {
+  return Env::posix().exists(fileOf("", name));
+}
+
+std::optional<std::vector<ui::ColourRow>> DbfColourTable::read(const std::string& dir,
+                                                               const std::string& name,
+                                                               const std::string&) {
+  std::unique_ptr<table::Table> t;
+  table::OpenMode m;
+  m.readOnly = true;
+  if (!table::Table::open(Env::posix(), fileOf(dir, name), m, nullptr, &t).ok()) return {};
+  static const char* const kCols[12] = {"NORMAL",    "SELECTED", "UNSELECT", "BRIGHT",
+                                        "LOCKED",    "BLIND",    "TITLE",    "BORDER",
+                                        "ACTBORDER", "HELP",     "WARNING",  "ERROR"};
+  int pGroup = t->fieldPos("GROUP"), pActive = t->fieldPos("ACTIVE"),
+      pPalette = t->fieldPos("PALETTE");
+  int pc[12];
+  for (int i = 0; i < 12; ++i) pc[i] = t->fieldPos(kCols[i]);
+  std::vector<ui::ColourRow> rows;
+  for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
+    ui::ColourRow r;
+    if (pGroup) r.group = trim(t->get(pGroup).str());
+    if (pActive) r.active = t->get(pActive).logical();
+    if (pPalette) r.palette = trim(t->get(pPalette).str());
+    for (int i = 0; i < 12; ++i)
+      if (pc[i]) r.colour[static_cast<std::size_t>(i)] = trim(t->get(pc[i]).str());
+    rows.push_back(std::move(r));
+  }
+  (void)t->close();
+  return rows;
+}
+
+}  // namespace qv::operations

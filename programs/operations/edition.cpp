@@ -1,0 +1,30 @@
+// The edition hooks of the operations program (see edition.h).
+#include "programs/operations/edition.h"
+
+namespace qv::operations {
+
+bool EditionHooks::xOptLoc(const std::string& c) const {
+  if (c == "$") return mode == "$";
+  if (c == "R") return defaultShared;
+  return false;
+}
+
+void registerEditionHooks(Runtime& rt, EditionHooks& h) {
+  Registry& reg = rt.registry();
+  EditionHooks* p = &h;
+  reg.addCallable("X_QBRANO", [p](Runtime&, Args&) { return Value::logical(p->xQbrano()); });
+  reg.addCallable("X_FSIMPL", [p](Runtime&, Args& a) {
+    return Value::logical(p->xFsimpl(a[0].isChar() ? a[0].str() : ""));
+  });
+  reg.addCallable("T_PERIOD", [p](Runtime&, Args&) { return Value::logical(p->tPeriod()); });
+  reg.addCallable("X_OPTLOC", [p](Runtime&, Args& a) {
+    return Value::logical(p->xOptLoc(a[0].isChar() ? a[0].str() : ""));
+  });
+  reg.addCallable("X_DEPANARE", [p](Runtime&, Args&) { return Value::logical(p->xDepanare()); });
+  reg.addCallable("OP_CART", [](Runtime&, Args&) { return Value(); });
+  reg.addCallable("H_DEMOSCREEN", [](Runtime&, Args&) { return Value(); });
+  reg.addCallable("HLP_CLAS", [](Runtime&, Args&) { return Value(); });
+  reg.addCallable("VF_CLAS", [](Runtime&, Args&) { return Value::logical(false); });
+}
+
+}  // namespace qv::operations

@@ -1,0 +1,39 @@
+// The edition hooks: what the shared modules ask of the running edition
+// (operations I, utility U, operator O). One object per run; the other
+// editions derive from it and override only their differences. The hooks
+// are also reachable by name from formulas and scripts.
+//
+// Layer: programs.
+#pragma once
+
+#include <string>
+
+#include "platform/formula/runtime.h"
+
+namespace qv::operations {
+
+class EditionHooks {
+ public:
+  virtual ~EditionHooks() = default;
+  virtual std::string product() const { return "qVELTO"; }
+  virtual std::string applCode() const { return "M"; }
+  // X_QBRANO: the operator edition's browses.
+  virtual bool xQbrano() const { return false; }
+  // X_FSIMPL([cWhat]): the simplified forms of the operator edition.
+  virtual bool xFsimpl(const std::string& /*what*/) const { return false; }
+  // T_PERIOD: the accounting hand-over works by periods.
+  virtual bool tPeriod() const { return true; }
+  // X_OPTLOC(c): "$" troubleshooting mode; "R" tables opened shared.
+  virtual bool xOptLoc(const std::string& c) const;
+  // X_DEPANARE: the mode argument is "$".
+  virtual bool xDepanare() const { return mode == "$"; }
+
+  std::string mode;           // the mode argument: "" or "$"
+  bool defaultShared = true;  // tables open shared by default
+};
+
+// Registers X_QBRANO, X_FSIMPL, T_PERIOD, X_OPTLOC, X_DEPANARE, OP_CART,
+// H_DEMOSCREEN, HLP_CLAS and VF_CLAS over the hooks (which must outlive rt).
+void registerEditionHooks(Runtime& rt, EditionHooks& hooks);
+
+}  // namespace qv::operations

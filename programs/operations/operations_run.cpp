@@ -1,0 +1,473 @@
+// MAIN of the operations program (see operations_run.h).
+#include "programs/operations/operations_run.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "accounting/working_month.h"
+#include "core/company.h"
+#include "core/core_screen.h"
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/journal_binding.h"
+#include "core/register_records.h"
+#include "core/schema.h"
+#include "core/shutdown.h"
+#include "core/startup.h"
+#include "core/station.h"
+#include "core/xparam_edit.h"
+#include "platform/table/table.h"
+#include "platform/term/keys.h"
+#include "programs/operations/declarations.h"
+#include "programs/operations/month_dialog.h"
+#include "programs/operations/register_month.h"
+#include "ui/memoedit.h"
+#include "ui/menu.h"
+#include "ui/optionbox.h"
+#include "ui/ui_runtime.h"
+
+namespace qv::operations {
+namespace {
+
+const char* const kSlots[] = {
+    "stat", "nomm", "grm",  "um",   "vama", "icm",  "acc",  "csch",  "cmps", "cmpf", "tfl",  "cf",
+    "funi", "tran", "lotm", "lotf", "furn", "furf", "fac",  "facr",  "clie", "facf", "ppr",  "inc",
+    "bank", "cont", "cc",   "c",    "cnts", "cexp", "firm", "gest",  "sect", "per",  "loc",  "jud",
+    "tari", "dict", "tjur", "tdoc", "frm",  "bdpr", "gcmd", "n_",    "p1",   "p2",   "l_",   "tsta",
+    "to",   "to1",  "to2",  "to3",  "to4",  "to5",  "to6",  "to7",   "to8",  "to9",  "tot",  "ac",
+    "ext1", "ext2", "ext3", "ext4", "ext5", "ext6", "ext7", "ext8",  "ext9", "imex", "efct", "efcp",
+    "efcr", "efp",  "etci", "etce", "etp",  "n4",   "n4x",  "e3p",   "e5p",  "C3",   "C3X",  "F3",
+    "F3X",  "C5",   "C5X",  "F5",   "F5X",  "N5",   "N5X",  "N6",    "N6X",  "N9",   "N9X",  "X1",
+    "X1X",  "X2",   "X2X",  "X3",   "X3X",  "J_",   "J_A",  "J_X",   "U1",   "U2",   "U3",   "U4",
+    "U5",   "Q1",   "U1X",  "U2X",  "U3X",  "U4X",  "U5X",  "xstat", "xapl", "xcom", "aart", "acm",
+    "ainr", "cart", "cbal", "cinr", "cm",   "cnr1", "crt1", "tbal",  "tfis", "log"};
+
+const char* const kDefinable[] = {"Q1", "C3", "F3", "C5", "F5", "N4", "N5", "N6", "N9",
+                                  "X1", "X2", "X3", "J_", "U1", "U2", "U3", "U4", "U5"};
+
+std::string clock() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  return buf;
+}
+
+Date today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+void declare(Runtime& rt, const char* name, Value v = Value()) {
+  if (rt.hasVar(name))
+    rt.setVar(name, std::move(v));
+  else
+    rt.declarePublic(name, std::move(v));
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The table file of a catalogue entry ("" when not catalogued).
+std::string tablePath(Runtime& rt, const char* alias) {
+  int n = slotOf(rt, alias);
+  if (n <= 0) return "";
+  return coreState(rt).registry[static_cast<std::size_t>(n - 1)].file + ".DBF";
+}
+
+// The option windows the core and this program ask for, over the toolkit.
+int optionWindow(ui::Toolkit& tk, const OptionRequest& r) {
+  std::optional<int> top;
+  if (r.kind.find('W') != std::string::npos) top = 1;
+  auto w = ui::newOptions(tk, r.kind, std::nullopt, std::nullopt,
+                          r.title.empty() ? std::nullopt : std::optional<std::string>(r.title),
+                          Value::chr(r.palette), r.lines, r.buttons, r.defaultButton);
+  Value v = tk.popupWindow(w);
+  if (!v.logical()) return 0;
+  return ui::optionsChoice(*w);
+}
+
+void installScreen(ui::Toolkit& tk) {
+  CoreScreen s;
+  ui::Toolkit* t = &tk;
+  s.optionWindow = [t](const OptionRequest& r) { return optionWindow(*t, r); };
+  s.alert = [t](const std::string& text, const std::vector<std::string>& buttons) {
+    OptionRequest r;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t semi = text.find(';', start);
+      r.lines.push_back(text.substr(start, semi == std::string::npos ? semi : semi - start));
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+    r.buttons = buttons;
+    return optionWindow(*t, r);
+  };
+  s.messageLine = [t](std::string_view text) {
+    if (!text.empty()) t->mesErr(text);
+  };
+  s.keyWait = [t](double seconds) { return t->inkey(seconds); };
+  setCoreScreen(std::move(s));
+}
+
+// The access gate of a writable log: the run is writable but the log not.
+bool logWritable(Runtime& rt) {
+  CoreState& s = coreState(rt);
+  int n = slotOf(rt, "hlog");
+  if (s.accessMode == "R") return true;
+  return s.registry[static_cast<std::size_t>(n - 1)].access == "W";
+}
+
+OpContext runContext() {
+  OpContext c;
+  c.oper = '<';
+  return c;
+}
+
+// The crash-recovery dialog: true when start-up goes on writable.
+bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const TransactionInfo& info) {
+  // The recovery itself is the one change allowed while the journal waits.
+  OpLogConfig cfg = opLogConfigFor(rt);
+  cfg.changesBlocked = nullptr;
+  OpLog log(cfg);
+  log.state(true);
+  std::vector<std::string> lines = {
+      "",
+      "               Incident in ultima operatie de actualizare !",
+      "                  la statia:" + trim(info.station) + " data:" + info.date +
+          " ora:" + info.time,
+      "",
+      "   Baza de date este incoerenta, dar operatia a fost jurnalizata si prin    ",
+      "   refacere puteti sa-o readuceti in starea de dinaintea operatiei  care    ",
+      "   a cauzat incidentul. In functie de natura  incidentului, cauza lui se    ",
+      "   poate elimina fie inaintea refacerii, fie dupa.",
+      "",
+      "     \xFE Refaceti baza de date, raspunzind DA.",
+      "       ATENTIE ! Nu reorganizati baza de date inaintea refacerii !",
+      "     \xFE Daca refacerea nu s-a terminat corect, la urmatoarea lansare a",
+      "       programului  raspundeti NU  si nu  mai  executati operatii  de",
+      "       actualizare, in schimb  puteti executa operatii de consultare.",
+      "     \xFE In final, daca nu aveti alta solutie, restaurati  ultima copie",
+      "       de pe discheta.",
+      "",
+      "                                 Refaceti ?"};
+  for (;;) {
+    auto w = ui::newOptions(tk, "O", 1, 0, std::nullopt, Value::chr("WARNING"), lines,
+                            {" DA ", " NU "}, 1);
+    Value v = tk.popupWindow(w);
+    if (!v.logical() || ui::optionsChoice(*w) != 1) return false;
+    rt.setVar("X_OPER", Value::chr("O"));
+    OpContext ctx;
+    ctx.oper = 'O';
+    bool logged = log.lock(ctx) && log.log('<', ctx, std::nullopt, kRecoveryText);
+    log.unlock();
+    std::optional<bool> done;
+    if (logged) {
+      Journal j(journalConfigFor(rt));
+      done = j.rollback("JURVELTO");
+    }
+    if (logged && done && *done) {
+      if (log.lock(ctx, true)) {
+        log.log('>', ctx);
+        log.unlock();
+      }
+      rt.setVar("X_OPER", Value::chr("<"));
+      return true;
+    }
+    lines = {"", "Tranzactia JURVELTO nu au fost restaurata !", "Reluati ?"};
+    rt.setVar("X_OPER", Value::chr("<"));
+  }
+}
+
+// X_ESC: false when the user confirms the end, nil otherwise.
+Value xEsc(ui::Toolkit& tk) {
+  auto w = ui::newOptions(tk, "OW", std::nullopt, std::nullopt, std::nullopt, Value::chr("WARNING"),
+                          {" ", " Sfirsit program ? "}, {" Da ", " Nu "}, 1);
+  Value v = tk.popupWindow(w);
+  if (v.logical() && ui::optionsChoice(*w) == 1) return Value::logical(false);
+  return Value();
+}
+
+// The parameter editor of the state table's section S_PARAM.
+void editParameters(Runtime& rt, ui::Toolkit& tk, OpLog& log) {
+  ParamEditHost h;
+  h.statPath = tablePath(rt, "stat");
+  int tmp = slotOf(rt, "tmp");
+  if (tmp > 0) h.tempDir = coreState(rt).registry[static_cast<std::size_t>(tmp - 1)].dir;
+  h.station = h_StatId();
+  h.os = "linux_wp";
+  h.log = &log;
+  h.access = [&rt](const std::string&, const std::string&) {
+    return coreState(rt).accessMode != "R";
+  };
+  ui::Toolkit* t = &tk;
+  h.memoWindow = [t](std::string& text, const std::string& title, bool view) -> char {
+    ui::MemoSettings ms;
+    ms.mode = view ? 'V' : 'E';
+    auto w = ui::newMemo(*t, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, title,
+                         Value(), text, ms);
+    Value v = t->popupWindow(w);
+    if (!v.logical()) return 'x';
+    text = ui::memoText(*w);
+    return 's';
+  };
+  h.ask = [t](const std::string& q) {
+    auto w = ui::newOptions(*t, "OW", std::nullopt, std::nullopt, std::nullopt,
+                            Value::chr("WARNING"), {q}, {" Da ", " Nu "}, 1);
+    Value v = t->popupWindow(w);
+    return v.logical() && ui::optionsChoice(*w) == 1;
+  };
+  h.message = [t](const std::string& m) { t->mesErr(m, 0); };
+  op_XParam(h, "E", "S_PARAM", "Parametri");
+}
+
+// X_INFGEN: the top status line (product and database version, company
+// and working month).
+void xInfGen(Runtime& rt, ui::Toolkit& tk, const RunRecordsHost& host, const EditionHooks& ed) {
+  Date month = rt.getVar("DATAVELTO").date();
+  int width = tk.maxCol() + 1;
+  std::string left, right, line;
+  if (width <= 40) {
+    left = x_VerDb(host, false, nullptr);
+    right = x_SocData() + "/" + accounting::monthText(month);
+  } else {
+    left = ed.product() + " " + x_VerDb(host, false, nullptr);
+    right = x_SocData() + " / " + x_LunaAn(month);
+    width -= 2;
+  }
+  int gap = width - static_cast<int>(left.size() + right.size());
+  line = left + std::string(static_cast<std::size_t>(std::max(gap, 1)), ' ') + right;
+  if (tk.maxCol() + 1 > 40) line = " " + line + " ";
+  line.resize(static_cast<std::size_t>(tk.maxCol() + 1), ' ');
+  if (auto* ui = rt.findExt<ui::UiState>()) ui->terminal->say(0, 0, line);
+}
+
+// The declarations of the user commands whose code begins with `prefix`, in
+// code order (their script sections need the script interpreter).
+void commandDeclarations(Runtime& rt, const std::string& prefix) {
+  std::string path = tablePath(rt, "gcmd");
+  std::unique_ptr<table::Table> t;
+  table::OpenMode m;
+  m.readOnly = true;
+  if (path.empty() || !table::Table::open(Env::posix(), path, m, nullptr, &t).ok()) return;
+  int pCod = t->fieldPos("COD"), pCmd = t->fieldPos("CMD");
+  std::vector<std::pair<std::string, std::string>> cmds;
+  if (pCod > 0 && pCmd > 0)
+    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
+      std::string cod = trim(t->get(pCod).str());
+      if (cod.rfind(prefix, 0) == 0) cmds.emplace_back(cod, t->get(pCmd).str());
+    }
+  (void)t->close();
+  std::sort(cmds.begin(), cmds.end());
+  for (const auto& [cod, text] : cmds) runDeclarations(rt, commandSection(text, "DECLARATII"));
+}
+
+[[noreturn]] void stop(Runtime& rt, int level, const std::string& why) {
+  if (why.empty()) h_End(rt, level);
+  h_End(rt, level, why);
+}
+
+}  // namespace
+
+std::string programVersion() {
+  return std::string(schema::kDatabaseVersion);
+}
+
+void declareRunVariables(Runtime& rt, const EditionHooks& ed) {
+  declare(rt, "H_APPLIDNT",
+          Value::array({Value::chr("Velto Soft"), Value::chr(ed.product()),
+                        Value::chr(programVersion()), Value::chr("1995-2026")}));
+  declare(rt, "H_APPLCODE", Value::chr(ed.applCode()));
+  declare(rt, "X_OPER", Value::chr("<"));
+  for (const char* n : {"DATAVELTO", "DATAARHIVA", "DATACURENTA", "DATAAPPL", "DATA_INC", "DATA_SF",
+                        "VERMFP_STARE", "VERMFP_SETARI", "T_PART394", "X_1", "X_2", "X_3", "X_4",
+                        "X_5", "X_6", "X_7", "X_8", "X_9", "XB_BON"})
+    declare(rt, n);
+  declare(rt, "PGETWEB", Value::array({Value(), Value()}));
+  declare(rt, "HCIF_CIF", Value::chr(""));
+  declare(rt, "HCIF_DATA", Value::chr(""));
+  declare(rt, "NUMEPERIOADA", Value::chr(""));
+  declare(rt, "NRFER", Value::chr("  "));
+  std::vector<Value> files;
+  for (const char* code : kDefinable) {
+    std::vector<Value> rec = {Value::chr(code), Value::chr(""), Value::chr(""), Value(),
+                              Value::num(0)};
+    if (std::string(code) == "Q1") rec.push_back(Value());
+    files.push_back(Value::array(std::move(rec)));
+  }
+  declare(rt, "X_FISIERE", Value::array(std::move(files)));
+  declare(rt, "X_INDEX", Value::num(0));
+  declare(rt, "X_FIL", Value::num(0));
+  declare(rt, "H_CAMPSUPL", Value::logical(true));
+  for (const char* alias : kSlots) declare(rt, ("FIL_" + upper(alias)).c_str());
+}
+
+std::vector<std::string> stationWarning(const std::string& statId, const char* stationEnv) {
+  std::string env = stationEnv ? trim(stationEnv) : "";
+  std::string id = trim(statId);
+  if (!id.empty() && id == env) return {};
+  return {id.empty() ? "Identificatorul statiei de lucru nu este definit !"
+                     : "Identificatorul statiei de lucru nu este definit corespunzator !",
+          "Pentru fiecare statie de lucru incarcati variabila de context",
+          "STATION cu codul statiei. ",
+          "",
+          "Modul de configurare a sistemelor de operare este descris in",
+          "notele de configurare ale producatorului, accesibile din",
+          "meniul programului qNAVI."};
+}
+
+void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args) {
+  // 1-4. Run-time state, settings, the start line.
+  declareRunVariables(rt, ed);
+  installScreen(tk);
+  CoreState& cs = coreState(rt);
+  cs.loadColors = [&tk](const std::string& dir, const std::string& set) {
+    tk.loadColors(dir, set);
+  };
+  cs.console("" + ed.product() + " " + programVersion() + " inceput : " + clock());
+  // 5. The core.
+  BeginRequest br;
+  br.dataPath = args.dataPath;
+  br.splash = false;
+  h_Begin(rt, br);
+  // 6. The background screen.
+  ui::WindowRef background =
+      tk.newScreen("", 1, tk.maxRow() - 1, "", Value::chr("BACKGROUND"), '\xB0');
+  tk.createWindow(background);
+  // 8. Company, application and state.
+  RunRecordsHost host;
+  host.compPath = tablePath(rt, "comp");
+  host.aplPath = tablePath(rt, "apl");
+  host.statPath = tablePath(rt, "stat");
+  host.applCode = ed.applCode();
+  host.programVersion = programVersion();
+  host.setAccessMode = [&cs](const std::string& m) { cs.accessMode = m; };
+  host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };
+  RunState state;
+  if (!x_Citeste(host, &state)) stop(rt, 1, "");
+  // 9. The dates of the run.
+  Date month = state.month.date();
+  rt.setVar("DATAVELTO", state.month);
+  rt.setVar("DATAARHIVA", state.archive);
+  auto setMonthVars = [&rt](Date m) {
+    rt.setVar("DATAAPPL", Value::date(m));
+    rt.setVar("DATA_INC", m.empty() ? Value() : Value::date(Date::fromYmd(m.year(), m.month(), 1)));
+    rt.setVar("DATA_SF", m.empty() ? Value() : Value::date(accounting::lastOfMonth(m)));
+    rt.setVar("DATACURENTA", Value::date(accounting::dataCurenta(m, Date{}, today())));
+  };
+  setMonthVars(month);
+  // 10. Mode argument.
+  if (!args.mode.empty() && args.mode != "$") {
+    stop(rt, 1, "Comanda batch necunoscuta: " + args.mode);
+  }
+  ed.mode = args.mode;
+  // 12. The operations log.
+  if (slotOf(rt, "hlog") <= 0) stop(rt, 1, kNoOpLog);
+  if (!logWritable(rt)) stop(rt, 1, kOpLogReadOnly);
+  auto log = std::make_unique<OpLog>(opLogConfigFor(rt));
+  log->state(true);
+  useRunLog(rt, *log);  // formulas write through the run's own log
+  installFatalLog(rt, *log);
+  {
+    OpContext ctx = runContext();
+    if (!log->lock(ctx)) stop(rt, 1, "");
+    bool ok = log->log('<', ctx);
+    log->unlock();
+    if (!ok) stop(rt, 1, "");
+  }
+  // 15. The top status line.
+  xInfGen(rt, tk, host, ed);
+  MonthDialogHost monthHost = monthDialogHost(rt, tk, *log);
+  monthHost.redraw = [&] { xInfGen(rt, tk, host, ed); };
+  registerMonthFunctions(rt, monthHost);
+  // 17. Start commands: their declarations.
+  commandDeclarations(rt, "1_");
+  // 19. Workstation check.
+  auto warn = stationWarning(h_StatId(), std::getenv("STATION"));
+  if (!warn.empty()) {
+    auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
+                            Value::chr("WARNING"), warn, {" Continuare "}, 1);
+    tk.popupWindow(w);
+  }
+  // 20. Crash recovery.
+  {
+    Journal j(journalConfigFor(rt));
+    TransactionInfo info;
+    auto leftover = j.exists("JURVELTO", &info);
+    if (leftover && *leftover && !recoveryDialog(rt, tk, info)) cs.accessMode = "R";
+  }
+  // 22. Working month.
+  if (month.empty()) {
+    opStat(monthHost, false);
+    month = rt.getVar("DATAVELTO").date();
+    if (month.empty()) stop(rt, 1, kNoMonth);
+  }
+  // 27-28.
+  if (ed.mode == "$") cs.defaultExclusive = true;
+  rt.setVar("NUMEPERIOADA", Value::chr(x_LunaAn(month)));
+  // 30. The main menu.
+  std::vector<ui::BCmd> bar;
+  std::vector<std::vector<std::function<void()>>> actions;
+  auto add = [&](ui::BCmd c, std::vector<std::function<void()>> a) {
+    bar.push_back(std::move(c));
+    actions.push_back(std::move(a));
+  };
+  add(ui::newBCmd("Contab.", {ui::newPCmd("Luna curenta         ")}),
+      {[&] { opStat(monthHost, false); }});
+  add(ui::newBCmd("Tipuri", {ui::newPCmd("Parametri")}), {[&] { editParameters(rt, tk, *log); }});
+  add(ui::newBCmd("Terminare", [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }),
+      {});
+  tk.setGlobalKey(ui::Key{key::F6, "F6         - Modificare temporara luna curenta",
+                          [&](ui::Toolkit&, const ui::KeyCall&) {
+                            opStat(monthHost, true);
+                            return Value();
+                          }});
+  auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
+                             std::string("Gestiunea si contabilitatea activitatii comerciale, "
+                                         "financiare si a stocurilor"),
+                             Value::chr("MENU"), bar, 1, 0);
+  tk.setExitKey(menu.get(), ui::Key{key::Enter, "", [](ui::Toolkit&, const ui::KeyCall&) {
+                                      return Value::logical(true);
+                                    }});
+  tk.setExitKey(menu.get(), ui::Key{key::Esc, "Esc        - Terminare program",
+                                    [](ui::Toolkit& t, const ui::KeyCall&) { return xEsc(t); }});
+  for (;;) {
+    cs.areas.closeAll();
+    rt.setVar("HCIF_CIF", Value::chr(""));
+    rt.setVar("HCIF_DATA", Value::chr(""));
+    Value v = tk.popupWindow(menu);
+    if (v.isLogical() && !v.logical()) break;
+    if (!v.isLogical()) continue;
+    auto [c, i] = ui::menuBarChoice(*menu);
+    if (c >= 1 && c <= static_cast<int>(actions.size()) && i >= 1 &&
+        i <= static_cast<int>(actions[static_cast<std::size_t>(c - 1)].size()))
+      actions[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)]();
+  }
+  // 31-33. End record and shutdown.
+  tk.destroyWindow(background);
+  {
+    OpContext ctx = runContext();
+    if (log->lock(ctx)) {
+      rt.setVar("X_OPER", Value::chr(">"));
+      log->log('<', ctx);
+      log->unlock();
+    }
+    log->close();
+  }
+  h_End(rt, 0);
+}
+
+}  // namespace qv::operations

@@ -1,0 +1,44 @@
+// MAIN of the operations program: the run-time variables, the start-up in
+// its fixed order (core, records, operations log, workstation check, crash
+// recovery, working month), the main menu loop and the shutdown.
+//
+// Layer: programs. The run always ends through the core's H_END: the end
+// hook installed by the caller decides what ending means (the process exits;
+// a test catches it). A run that stops before it really started ends with a
+// non-zero exit level, so that a scheduler never reads "success".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/formula/runtime.h"
+#include "programs/operations/edition.h"
+#include "ui/toolkit.h"
+
+namespace qv::operations {
+
+struct MainArgs {
+  std::string dataPath;  // the directory of FILES.DBF
+  std::string mode;      // "", "$" (troubleshooting) or a batch command
+};
+
+// The program version (slot 3 of H_APPLIDNT).
+std::string programVersion();
+
+// Creates the run's memory variables and the catalogue slot variables.
+void declareRunVariables(Runtime& rt, const EditionHooks& ed);
+
+// The lines of the workstation warning; empty when the identifier matches
+// the trimmed STATION.
+std::vector<std::string> stationWarning(const std::string& statId, const char* stationEnv);
+
+// Runs the program to its end (never returns: ends through H_END).
+[[noreturn]] void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args);
+
+inline constexpr const char* kNoOpLog = "Jurnal operatii nedefinit !";
+inline constexpr const char* kOpLogReadOnly =
+    "Fisierul Lista evenimente NU este accesibil in regim de scriere !";
+inline constexpr const char* kNoMonth = "Relansati programul si initializati baza de date !";
+inline constexpr const char* kRecoveryText = "Refacere BD dupa incident la operatia de actualiz.";
+
+}  // namespace qv::operations

@@ -1,0 +1,64 @@
+// QBRANI <data directory> [mode]: the operations program on the real terminal.
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/core_state.h"
+#include "core/register_core.h"
+#include "core/register_dates.h"
+#include "core/register_records.h"
+#include "platform/table/formula/formula_binding.h"
+#include "platform/term/ncurses_backend.h"
+#include "platform/term/terminal.h"
+#include "programs/operations/colour_table.h"
+#include "programs/operations/operations_run.h"
+#include "ui/core_hooks.h"
+#include "ui/menu.h"
+#include "ui/register_forms.h"
+#include "ui/ui_runtime.h"
+
+using namespace qv;
+
+int main(int argc, char** argv) {
+  operations::MainArgs args;
+  args.dataPath = argc > 1 ? argv[1] : ".";
+  args.mode = argc > 2 ? argv[2] : "";
+  std::string why;
+  term::NcursesOptions opt;
+  auto backend = term::NcursesBackend::open(opt, &why);
+  if (!backend) {
+    std::fprintf(stderr, "QBRANI: %s\n", why.c_str());
+    return 2;
+  }
+  static Runtime rt;
+  registerCoreFunctions(rt.registry());
+  registerDateFunctions(rt.registry());
+  registerRecordFunctions(rt.registry());
+  table::registerTableFunctions(rt.registry());
+  ui::registerUiFunctions(rt.registry());
+  ui::registerFormFunctions(rt.registry());
+  ui::Toolkit& tk = ui::attachUi(rt, std::make_unique<term::Terminal>(std::move(backend)));
+  ui::installCoreUiHooks(rt, tk);
+  static operations::DbfColourTable colours;
+  tk.setColourTable(&colours);
+  ui::installMenuPullDown(tk);
+  static operations::EditionHooks edition;
+  operations::registerEditionHooks(rt, edition);
+  CoreState& cs = coreState(rt);
+  cs.console = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  // X_END: the terminal given back, the end line, the process ends.
+  cs.endHook = [&tk](int level) {
+    (void)tk;
+    if (auto* s = rt.findExt<ui::UiState>()) s->terminal->restore();
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char clock[16];
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
+    std::printf("%s %s sfirsit : %s\n\n", edition.product().c_str(),
+                operations::programVersion().c_str(), clock);
+    std::fflush(stdout);
+    std::exit(level);
+  };
+  operations::runMain(rt, tk, edition, args);
+}

@@ -1,0 +1,37 @@
+// Formula bindings of the working month (see register_month.h).
+#include "programs/operations/register_month.h"
+
+#include "accounting/working_month.h"
+#include "platform/os/env.h"
+
+namespace qv::operations {
+
+void registerMonthFunctions(Runtime& rt, const MonthDialogHost& host) {
+  Registry& reg = rt.registry();
+  const MonthDialogHost* h = &host;
+  reg.addCallable("CALCDATAC", [h](Runtime&, Args& a) {
+    return Value::date(
+        accounting::calcDataC(a[0].isText() ? a[0].str() : "", a[1].date(), h->today()));
+  });
+  reg.addCallable("DATACURENTA", [h](Runtime& r, Args&) {
+    Date f6 = r.hasVar("DATACURENTA") ? r.getVar("DATACURENTA").date() : Date{};
+    Date month = r.hasVar("DATAVELTO") ? r.getVar("DATAVELTO").date() : Date{};
+    return Value::date(accounting::dataCurenta(month, f6, h->today()));
+  });
+  reg.addCallable("VALIDLUNA", [](Runtime& r, Args& a) {
+    Date month = r.hasVar("DATAVELTO") ? r.getVar("DATAVELTO").date() : Date{};
+    return Value::logical(accounting::validLuna(a[0].date(), month));
+  });
+  reg.addCallable("LPERARHIVA", [h](Runtime&, Args& a) {
+    return Value::logical(accounting::lPerArhiva(
+        a[0].date(), accounting::readArchiveDate(Env::posix(), h->statPath)));
+  });
+  reg.addCallable("STARETVA", [](Runtime&, Args& a) {
+    return Value::chr(accounting::staretVa(a[0].date(), ' '));
+  });
+  reg.addCallable("OP_STAT", [h](Runtime&, Args& a) {
+    return Value::logical(opStat(*h, a[0].isLogical() && a[0].logical()));
+  });
+}
+
+}  // namespace qv::operations

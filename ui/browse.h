@@ -1,0 +1,108 @@
+// Browse windows (kind f): the records of one table in rows, one column per
+// FColumn, in the current index order, narrowed by filters typed under the
+// column headings.
+//
+// Layer: ui, over platform/table. A column with an index order turns its
+// typed filter into an index range (soft seek of the prefix, stop past it),
+// so a quick search reads only the records it shows.
+// Guarantees:
+//   1. Drawing a screen reads at most the visible rows plus the rows walked
+//      back from the current record; moves inside the screen read one record.
+//   2. Every shown record passes every non-empty filter; the view is empty
+//      (current record 0, highlight row 0) when none passes.
+//   3. The browse restores the table's order on leaving its loop.
+//
+// Contents: FColumn newFColumn, newFileWindow runFileWindow browseInfo,
+// the moves hfHome hfEnd hfUp hfDown hfPageUp hfPageDown hfRefrAll
+// hfRefrPos hfRefrCurrent, the filter matches hFdot hFnum hFeqne hFname
+// hFcar, nextStr.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/table/table.h"
+#include "ui/toolkit.h"
+
+namespace qv::ui {
+
+using MatchFn = std::function<bool(const Value& value, const std::string& filter)>;
+
+// FColumn, slots 1..10.
+struct FColumn {
+  std::string heading;                         // 1: its length is the width
+  std::function<Value()> data;                 // 2
+  std::string picture;                         // 3
+  std::string flags;                           // 4: N hidden, L locked, C case kept
+  MatchFn match;                               // 5
+  std::string filter;                          // 6
+  int order = 0;                               // 7: index order, 0 none
+  std::function<void(Toolkit&, FColumn&)> f1;  // 8
+  int offset = 0;                              // 9 (computed)
+  bool has(char f) const { return flags.find(f) != std::string::npos; }
+};
+
+FColumn newFColumn(std::string heading, std::function<Value()> data, std::string picture = {},
+                   std::string flags = {}, MatchFn match = {}, std::string filter = {},
+                   int order = 0);
+// A column showing field `name` of the table.
+FColumn fieldColumn(table::Table& t, const std::string& heading, const std::string& name,
+                    MatchFn match = {}, int order = 0, std::string flags = {});
+
+// Where a browse stands (slots 13 and 14, read-only view).
+struct BrowseInfo {
+  std::uint32_t record = 0;  // 0 = the view is empty
+  int highlight = 0;         // row of the highlight, 0 none
+  int activeColumn = 0;      // 1-based
+  int indexColumn = 0;       // index-filter column, 0 none
+  int order = 0;
+  int visible = 0;
+  std::uint64_t reads = 0;          // records positioned on since the browse was made
+  std::vector<std::uint32_t> rows;  // the records on screen
+};
+
+WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<int> left,
+                        std::optional<int> bottom, std::optional<int> right,
+                        std::optional<std::string> title, Value palette, std::vector<FColumn> cols,
+                        table::Table& t, int activeColumn = 1, int highlight = 1);
+Value runFileWindow(Toolkit& tk, Window& w);
+BrowseInfo browseInfo(const Window& w);
+std::vector<FColumn>* browseColumns(Window& w);
+
+void hfHome(Toolkit& tk, Window& w);
+void hfEnd(Toolkit& tk, Window& w);
+void hfUp(Toolkit& tk, Window& w);
+void hfDown(Toolkit& tk, Window& w);
+void hfPageUp(Toolkit& tk, Window& w);
+void hfPageDown(Toolkit& tk, Window& w);
+void hfRefrAll(Toolkit& tk, Window& w);
+void hfRefrPos(Toolkit& tk, Window& w, std::uint32_t record);
+void hfRefrCurrent(Toolkit& tk, Window& w);
+
+// The pick-list hand-back: Ctrl-Y (empties the field or clears the filter),
+// the value's text and, when asked, Enter, stuffed into the keyboard buffer.
+// Callers ask for Enter only while CONFIRM is on: otherwise the full field
+// already moves on.
+void handBack(Toolkit& tk, const std::string& value, bool enter);
+
+// Filter matches (value, filter). A lone sign character matches all.
+bool hFdot(const Value& v, const std::string& f);
+bool hFcar(const Value& v, const std::string& f);
+bool hFdate(const Value& v, const std::string& f);
+bool hFnum(const Value& v, const std::string& f);
+bool hFeqne(const Value& v, const std::string& f);
+bool hFname(const Value& v, const std::string& f);
+// H_NEXTSTR: the first key after every key beginning with c; "" when none
+// (c made only of character 255).
+std::string nextStr(const std::string& c);
+
+namespace text {
+inline constexpr char kEscBrowse[] = "Esc        - Revenire fara selectie";
+inline constexpr char kEnterBrowse[] = "Enter      - Revenire cu selectie";
+inline constexpr char kF1Browse[] = "F1         - Ajutor filtre";
+}  // namespace text
+
+}  // namespace qv::ui

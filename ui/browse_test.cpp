@@ -1,0 +1,269 @@
+#include "ui/browse.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/table/test_util.h"
+#include "platform/term/keys.h"
+#include "ui/form.h"
+#include "ui/testkit.h"
+
+namespace qv::ui {
+namespace {
+
+using table::testing::fld;
+
+// Items: CODE C6 indexed (order 1), NAME C20, QTY N8.2. Codes A01..A09,
+// B01..B09, C01, C02 stored out of order; record 5 deleted.
+struct Fixture {
+  Fixture(int extra = 0) {
+    std::string path = dir.file("ITEMS.DBF");
+    EXPECT_TRUE(
+        table::Table::create(Env::posix(), path,
+                             {fld("CODE", 'C', 6), fld("NAME", 'C', 20), fld("QTY", 'N', 8, 2)})
+            .ok());
+    EXPECT_TRUE(
+        table::Table::open(Env::posix(), path, {true, false}, &table::fieldKeyCompiler(), &t).ok());
+    std::vector<std::string> codes;
+    for (char g : {'C', 'B', 'A'})
+      for (int i = (g == 'C' ? 2 : 9); i >= 1; --i)
+        codes.push_back(std::string(1, g) + "0" + std::to_string(i));
+    for (int i = 0; i < extra; ++i) codes.push_back("D" + std::to_string(100000 + i));
+    int n = 0;
+    for (const auto& c : codes) {
+      EXPECT_TRUE(t->append().ok());
+      t->put(1, Value::chr(c));
+      t->put(2, Value::chr("Produs " + c));
+      t->put(3, Value::num(++n * 10.0 - 100, 8, 2));
+    }
+    EXPECT_TRUE(t->createIndex(dir.file("ITEMCOD.NTX"), "CODE").ok());
+    t->goTo(5);
+    t->deleteRecord();
+    t->flush();
+    t->goTop();
+  }
+  table::testing::TempDir dir;
+  std::unique_ptr<table::Table> t;
+};
+
+struct BrowseKit : TestKit {
+  BrowseKit() {
+    tk.hooks().idle = [this](std::string_view) {
+      if (++waits > 5000) throw std::runtime_error("browse loop never ended");
+    };
+  }
+  int beeps() const {
+    int n = 0;
+    for (const auto& t : vb->tones()) n += t.hz == 150;
+    return n;
+  }
+  void keys(std::initializer_list<int> codes) {
+    for (int c : codes) vb->push(term::Event{c});
+  }
+  void type(const char* s) {
+    for (; *s; ++s) vb->push(term::Event{static_cast<unsigned char>(*s)});
+  }
+  int waits = 0;
+};
+
+WindowRef itemBrowse(BrowseKit& k, Fixture& f, int bottom = 14) {
+  std::vector<FColumn> cols{
+      fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
+      fieldColumn(*f.t, "Denumire            ", "NAME", hFname),
+      newFColumn(
+          "   Cantitate", [t = f.t.get()] { return t->get(3); }, "99999.99", "", hFnum)};
+  return newFileWindow(k.tk, "", 2, 5, bottom, std::nullopt, std::nullopt, Value(), std::move(cols),
+                       *f.t);
+}
+
+std::string codeAt(Fixture& f, std::uint32_t rec) {
+  f.t->goTo(rec);
+  return f.t->get(1).str().substr(0, 3);
+}
+
+TEST(Browse, MovesInIndexOrder) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);  // 14-2-3-2 = 7 visible rows
+  k.keys({key::Down, key::Down, key::End, key::Down, key::Home, key::PgDn, key::Esc});
+  // Run the keys one at a time to look between them.
+  k.tk.begWindow(w);
+  auto info = browseInfo(*w);
+  EXPECT_EQ(info.visible, 7);
+  EXPECT_EQ(info.order, 1);
+  EXPECT_EQ(codeAt(f, info.record), "A01");
+  hfDown(k.tk, *w);
+  hfDown(k.tk, *w);
+  info = browseInfo(*w);
+  EXPECT_EQ(info.highlight, 3);
+  EXPECT_EQ(codeAt(f, info.record), "A03");
+  hfEnd(k.tk, *w);
+  info = browseInfo(*w);
+  EXPECT_EQ(info.highlight, 6);  // an empty row under the last record
+  EXPECT_EQ(codeAt(f, info.record), "C02");
+  EXPECT_EQ(info.rows.size(), 6u);
+  k.vb->clearTones();
+  hfDown(k.tk, *w);
+  EXPECT_EQ(k.beeps(), 1);
+  hfHome(k.tk, *w);
+  hfPageDown(k.tk, *w);
+  info = browseInfo(*w);
+  EXPECT_EQ(codeAt(f, info.rows.front()), "A08");
+  hfPageUp(k.tk, *w);
+  info = browseInfo(*w);
+  EXPECT_EQ(codeAt(f, info.record), "A03");
+  k.tk.endWindow(w);
+}
+
+TEST(Browse, DeletedRecordsShowTheMark) {
+  BrowseKit k;
+  Fixture f;
+  table::tableSettings().hideDeleted = false;
+  auto w = itemBrowse(k, f, 24);
+  k.tk.begWindow(w);
+  auto info = browseInfo(*w);
+  bool seen = false;
+  for (std::size_t i = 0; i < info.rows.size(); ++i) {
+    std::string row = k.rowText(static_cast<int>(5 + i));
+    bool del = info.rows[i] == 5;
+    EXPECT_EQ(row[static_cast<std::size_t>(6 + 6)] == '*', del) << row;
+    seen |= del;
+  }
+  EXPECT_TRUE(seen);
+  k.tk.endWindow(w);
+  table::tableSettings().hideDeleted = true;
+}
+
+TEST(Browse, TypedIndexFilterQuickSearchAndMarker) {
+  BrowseKit k;
+  Fixture f;
+  f.t->setOrder(0);
+  auto w = itemBrowse(k, f);
+  k.type("b0");
+  k.keys({key::Esc});
+  k.tk.popupWindow(w);
+  // The popup is gone; look at the browse's own view of itself.
+  auto info = browseInfo(*w);
+  EXPECT_EQ(info.indexColumn, 1);
+  ASSERT_EQ(info.rows.size(), 7u);
+  for (auto r : info.rows) EXPECT_EQ(codeAt(f, r).substr(0, 2), "B0");
+  EXPECT_EQ((*browseColumns(*w))[0].filter, "B0");
+  EXPECT_EQ(f.t->order(), 0);  // the caller's order is put back
+}
+
+TEST(Browse, FilterKeysOnScreen) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  k.tk.begWindow(w);
+  // The marker stands on the filter separator of the index column.
+  EXPECT_EQ(static_cast<unsigned char>(k.rowText(12)[6]), 30);
+  k.type("C");
+  k.keys({key::Backspace, key::Backspace, key::CtrlRight, key::CtrlRight});
+  k.type(">50");
+  k.keys({key::Esc});
+  k.tk.runWindow();
+  auto info = browseInfo(*w);
+  EXPECT_EQ(k.beeps(), 1);  // Backspace on the empty filter
+  EXPECT_EQ(info.activeColumn, 3);
+  EXPECT_EQ(info.indexColumn, 0);
+  EXPECT_GE(info.rows.size(), 1u);
+  for (auto r : info.rows) {
+    f.t->goTo(r);
+    EXPECT_GT(f.t->get(3).num(), 50);
+  }
+  k.keys({key::CtrlY, key::Esc});
+  k.tk.runWindow();
+  EXPECT_EQ((*browseColumns(*w))[2].filter, "");
+  EXPECT_EQ(browseInfo(*w).rows.size(), 7u);
+  k.tk.endWindow(w);
+}
+
+TEST(Browse, EmptyRangeShowsNoRows) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  k.type("Z");
+  k.keys({key::Esc});
+  k.tk.popupWindow(w);
+  auto info = browseInfo(*w);
+  EXPECT_EQ(info.record, 0u);
+  EXPECT_EQ(info.highlight, 0);
+  EXPECT_TRUE(info.rows.empty());
+}
+
+TEST(Browse, ScreenMovesReadOnlyWhatTheyShow) {
+  BrowseKit k;
+  Fixture f(3000);
+  auto w = itemBrowse(k, f);
+  k.tk.begWindow(w);
+  auto before = browseInfo(*w).reads;
+  hfDown(k.tk, *w);
+  EXPECT_LE(browseInfo(*w).reads - before, 2u);
+  before = browseInfo(*w).reads;
+  hfPageDown(k.tk, *w);
+  EXPECT_LE(browseInfo(*w).reads - before, 20u);
+  before = browseInfo(*w).reads;
+  hfEnd(k.tk, *w);
+  EXPECT_LE(browseInfo(*w).reads - before, 20u);
+  k.tk.endWindow(w);
+}
+
+TEST(Browse, PickListHandsTheCodeBackIntoAFormField) {
+  BrowseKit k;
+  Fixture f;
+  auto code = std::make_shared<Value>(Value::chr("      "));
+  auto qty = std::make_shared<Value>(Value::num(0, 3, 0));
+  auto gCode = newGet("CODE", bindValue(code), 1, 8, "@!");
+  auto gQty = newGet("QTY", bindValue(qty), 2, 8, "999");
+  gCode->cargo.f1 = [&](Toolkit& tk, Get&) {
+    auto pick = itemBrowse(k, f);
+    tk.setExitKey(pick.get(), Key{key::Enter, text::kEnterBrowse,
+                                  [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
+    if (tk.popupWindow(pick).logical() && browseInfo(*pick).record) {
+      f.t->goTo(browseInfo(*pick).record);
+      handBack(tk, f.t->get(1).str(), readConfirm());  // a full field moves on by itself
+    }
+  };
+  auto form = newGetWindow(k.tk, "", 15, 10, 20, 40, std::nullopt, Value(), {gCode, gQty});
+  k.keys({key::F1});
+  k.type("b0");  // quick search in the pick list
+  k.keys({key::Down, key::Enter});
+  k.type("7");
+  k.keys({key::Enter});
+  EXPECT_TRUE(k.tk.popupWindow(form).logical());
+  EXPECT_EQ(code->str(), "B02   ");
+  EXPECT_DOUBLE_EQ(qty->num(), 7);
+}
+
+TEST(BrowseFilters, MatchCases) {
+  struct C {
+    bool (*fn)(const Value&, const std::string&);
+    Value v;
+    const char* filter;
+    bool pass;
+  };
+  const C cases[] = {
+      {hFnum, Value::num(1000), "1000", true},       {hFnum, Value::num(999), "1000", false},
+      {hFnum, Value::num(1001), ">1000", true},      {hFnum, Value::num(-1), "<0", true},
+      {hFnum, Value::num(5), "#5", false},           {hFnum, Value::num(7), ">", true},
+      {hFnum, Value::num(1), "a1", false},           {hFcar, Value::chr("ABC"), "A*C", true},
+      {hFcar, Value::chr("A C"), "A#", false},       {hFcar, Value::chr("AXC"), "A#", true},
+      {hFeqne, Value::chr("AB  "), "=AB", true},     {hFeqne, Value::chr("ABC "), "=AB", false},
+      {hFeqne, Value::chr("ABC "), "#AB", true},     {hFeqne, Value::chr("ABC"), "AB", true},
+      {hFname, Value::chr("Pix rosu"), "ROS", true}, {hFname, Value::chr("Pix rosu"), "#x", false},
+      {hFname, Value::chr("Pix rosu"), "=x", true},  {hFdot, Value::chr("A1B2"), "A.B", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.fn(c.v, c.filter), c.pass) << c.filter << " " << c.v.str();
+}
+
+TEST(BrowseFilters, NextStrCarries) {
+  EXPECT_EQ(nextStr("AB"), "AC");
+  EXPECT_EQ(nextStr(std::string("A\xFF")), "B");
+  EXPECT_EQ(nextStr(std::string("\xFF")), "");
+}
+
+}  // namespace
+}  // namespace qv::ui

@@ -1,0 +1,50 @@
+// The toolkit as run-time state of the formula Runtime, and the toolkit's
+// functions as formulas and scripts call them.
+//
+// Layer: ui. attachUi() hangs one UiState (terminal + toolkit) on the
+// Runtime as an extension and binds the toolkit's hooks to the runtime's
+// memory variables and call frames; registerUiFunctions() registers the
+// H_ functions of windows, palettes, keys, mouse zones and messages.
+// Windows and keys reach formulas as objects (WindowObject, KeyObject);
+// mouse zones as arrays {id, top, left, bottom, right, value, active}.
+#pragma once
+
+#include <memory>
+
+#include "platform/formula/registry.h"
+#include "platform/formula/runtime.h"
+#include "platform/term/terminal.h"
+#include "ui/toolkit.h"
+
+namespace qv::ui {
+
+struct UiState {
+  std::unique_ptr<term::Terminal> terminal;
+  std::unique_ptr<Toolkit> toolkit;
+};
+
+class WindowObject : public ObjectData {
+ public:
+  explicit WindowObject(WindowRef w) : window(std::move(w)) {}
+  std::string_view className() const override { return "H_WINDOW"; }
+  WindowRef window;
+};
+
+class KeyObject : public ObjectData {
+ public:
+  explicit KeyObject(Key k) : key(std::move(k)) {}
+  std::string_view className() const override { return "H_KEY"; }
+  Key key;
+};
+
+// Attaches a toolkit over the terminal to the runtime; returns it.
+Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal);
+// The attached toolkit; null before attachUi().
+Toolkit* uiOf(Runtime& rt);
+
+Value windowValue(const WindowRef& w);
+WindowRef windowOf(const Value& v);
+
+void registerUiFunctions(Registry& reg);
+
+}  // namespace qv::ui
