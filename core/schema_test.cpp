@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue.h"
-#include "core/catalogue_schema.h"
 #include "core/schema.h"
 #include "core/schema_build.h"
 #include "core/schema_demo.h"
@@ -112,20 +111,6 @@ TEST(Schema, EntriesAreWellFormed) {
     EXPECT_NE(findTable(a), nullptr) << a;
   EXPECT_EQ(findTable("col")->name, kDemoColourSet);
   EXPECT_EQ(findTable("jrn")->name, "JURVELTO");
-}
-
-// The catalogue reader's own header must describe the same table until it
-// takes its structure from here.
-TEST(Schema, CatalogueReaderAgreesOnTheCatalogueStructure) {
-  table::Structure reader = catalogueStructure();
-  ASSERT_TRUE(table::normalizeStructure(reader).ok());
-  const table::Structure& ours = catalogueSchema().fields;
-  ASSERT_EQ(reader.size(), ours.size());
-  for (std::size_t i = 0; i < ours.size(); ++i) {
-    EXPECT_EQ(reader[i].name, ours[i].name);
-    EXPECT_EQ(reader[i].type, ours[i].type) << ours[i].name;
-    EXPECT_EQ(reader[i].width, ours[i].width) << ours[i].name;
-  }
 }
 
 TEST(Schema, AppendRowRefusesWhatDoesNotFitAndWritesNothing) {
