@@ -15,6 +15,7 @@
 #include "platform/value/numfmt.h"
 #include "ui/palette.h"
 #include "ui/texts.h"
+#include "ui/window_states.h"
 
 namespace qv::ui {
 namespace {
@@ -34,23 +35,11 @@ struct BrowseState {
   int depth = 0;  // nesting of operations that selected it
 };
 
-std::vector<std::pair<const Window*, std::weak_ptr<BrowseState>>>& states() {
-  static std::vector<std::pair<const Window*, std::weak_ptr<BrowseState>>> s;
+WindowStates<BrowseState>& states() {
+  static WindowStates<BrowseState> s;
   return s;
 }
-std::shared_ptr<BrowseState> stateOf(const Window* w) {
-  auto& all = states();
-  for (auto it = all.begin(); it != all.end();) {
-    auto sp = it->second.lock();
-    if (!sp) {
-      it = all.erase(it);
-      continue;
-    }
-    if (it->first == w) return sp;
-    ++it;
-  }
-  return nullptr;
-}
+std::shared_ptr<BrowseState> stateOf(const Window* w) { return states().find(w); }
 
 std::string valueText(const Value& v, const std::string& picture) {
   if (picture.empty()) {
@@ -346,7 +335,7 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
   int r = std::min(std::max(right.value_or(0), l + off), tk.maxCol());
   int b = bottom.value_or(tk.maxRow() - 2);
   auto w = tk.newWindow(std::move(flags), top, l, b, r, std::move(title), std::move(palette));
-  states().push_back({w.get(), s});
+  states().add(w.get(), s);
   s->active = std::clamp(activeColumn, 1, std::max<int>(1, static_cast<int>(s->cols.size())));
   if (!s->cols.empty() && !usable(s->cols[static_cast<std::size_t>(s->active - 1)]))
     nextColumn(*s, 1);

@@ -11,6 +11,7 @@
 #include "platform/value/numfmt.h"
 #include "ui/palette.h"
 #include "ui/texts.h"
+#include "ui/window_states.h"
 
 namespace qv::ui {
 namespace {
@@ -48,23 +49,11 @@ Settings& settings() {
 }
 
 // Form states by window; entries die with their windows.
-std::vector<std::pair<const Window*, std::weak_ptr<FormState>>>& states() {
-  static std::vector<std::pair<const Window*, std::weak_ptr<FormState>>> s;
+WindowStates<FormState>& states() {
+  static WindowStates<FormState> s;
   return s;
 }
-std::shared_ptr<FormState> stateOf(const Window* w) {
-  auto& all = states();
-  for (auto it = all.begin(); it != all.end();) {
-    auto sp = it->second.lock();
-    if (!sp) {
-      it = all.erase(it);
-      continue;
-    }
-    if (it->first == w) return sp;
-    ++it;
-  }
-  return nullptr;
-}
+std::shared_ptr<FormState> stateOf(const Window* w) { return states().find(w); }
 
 Get* fieldAt(FormState& st, int i) {
   if (i < 1 || i > static_cast<int>(st.items.size())) return nullptr;
@@ -433,7 +422,7 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
   st->check = std::move(check);
   auto w = tk.newWindow(std::move(flags), top, left, bottom, right, std::move(title),
                         std::move(palette));
-  states().push_back({w.get(), st});
+  states().add(w.get(), st);
   w->kindInOut = Value::array({Value::num(start)});
   w->postDraw = [st](Toolkit& tk, Window& win) {
     if (!st->absolute) {
