@@ -76,6 +76,16 @@ std::string monthFieldError(const std::string& month) {
   return "";
 }
 
+std::string yearFieldError(const std::string& year) {
+  return year >= "1950" && year <= "2049" ? "" : kYearRange;
+}
+
+std::string monthNumberError(const std::string& month) {
+  bool ok =
+      month.size() == 2 && month.find(' ') == std::string::npos && month >= "01" && month <= "12";
+  return ok ? "" : kBadMonth;
+}
+
 bool lPerArhiva(Date d, const std::optional<Date>& archive) {
   if (!archive) return true;  // unknown: the caller refuses
   return !archive->empty() && !d.empty() && d <= *archive;

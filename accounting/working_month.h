@@ -45,6 +45,11 @@ inline constexpr const char* kNotInMonth =
 std::string monthFieldError(const std::string& month);
 inline constexpr const char* kMonthEmpty = "Luna vida/incorecta !";
 inline constexpr const char* kYearRange = "Eroare interval ! Trebuie sa fie >= 1950 si <= 2049";
+// The year and month fields of GETANLUNA: a year "aaaa" between "1950" and
+// "2049" compared as texts; a month "ll" from "01" to "12" without blanks.
+std::string yearFieldError(const std::string& year);
+std::string monthNumberError(const std::string& month);
+inline constexpr const char* kBadMonth = "Luna incorecta !";
 
 // LPERARHIVA over the archive date read from the state table (nullopt: it
 // could not be read). True: the date is archived, or the answer is unknown.

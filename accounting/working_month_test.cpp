@@ -46,6 +46,13 @@ TEST(WorkingMonth, ValidLunaAndMonthFields) {
   } cases[] = {{"2024.02", ""},          {"2050.01", kYearRange},  {"1949.12", kYearRange},
                {"    .  ", kMonthEmpty}, {"2024.13", kMonthEmpty}, {"", kMonthEmpty}};
   for (const Case& c : cases) EXPECT_EQ(monthFieldError(c.text), c.error) << c.text;
+  // The year and month fields of the year-and-month prompt.
+  Case years[] = {
+      {"2049", ""}, {"1950", ""}, {"2050", kYearRange}, {"1949", kYearRange}, {"    ", kYearRange}};
+  for (const Case& c : years) EXPECT_EQ(yearFieldError(c.text), c.error) << c.text;
+  Case months[] = {{"01", ""},        {"12", ""},        {"13", kBadMonth},
+                   {"00", kBadMonth}, {" 1", kBadMonth}, {"", kBadMonth}};
+  for (const Case& c : months) EXPECT_EQ(monthNumberError(c.text), c.error) << c.text;
 }
 
 TEST(WorkingMonth, ArchiveAnswerNeverOpensWhatItCouldNotRead) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/exit_hook.h"
+#include "core/paths.h"
 #include "platform/table/table.h"
 
 namespace qv {
@@ -313,9 +314,7 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
   };
   auto fileOf = [&] {
     std::string path = trim(text(*cat, "PATH"));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (!path.empty() && path.back() != '/') path += '/';
-    return d + path;
+    return path.empty() ? d : h_AddSl(x_FileFnp(path, d));
   };
   if (!row("apl")) return fail("Fisierul aplicatii nedefinit in " + d);
   std::unique_ptr<table::Table> apl;
@@ -350,6 +349,13 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
   for (const MappedEntry& e : mapped)
     if (host.registerEntry) host.registerEntry(e);
   return true;
+}
+
+std::string x_FileFnp(const std::string& file, const std::string& dir) {
+  std::string error;
+  std::string p = h_OsPath(trim(file), true, &error);
+  if (!p.empty() && p[0] == '/') return p;
+  return (dir.empty() ? std::string() : h_AddSl(dir)) + p;
 }
 
 }  // namespace qv

@@ -99,6 +99,11 @@ struct MapHost {
 bool x_MapW(const MapHost& host, const std::string& code, const std::string& product,
             const std::vector<std::pair<std::string, std::string>>& tables, const Value& checks,
             bool quiet = true);
+// X_FILEFNP: a path of a linked database's catalogue (its PATH and NAME) in
+// system form (%NAME% prefixes, separators) placed under that database's
+// directory; an absolute path stays as it is. An undefined %NAME% leaves the
+// text unconverted (no end of the run: the link is only refused later).
+std::string x_FileFnp(const std::string& file, const std::string& dir);
 // X_FILERIGHT: "..." and the right part of a long path, cut at a separator.
 std::string x_FileRight(const std::string& path, std::size_t n);
 

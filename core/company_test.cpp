@@ -203,5 +203,23 @@ TEST(MapLinked, MapsTablesReadOnlyAfterTheOwnerCheck) {
   EXPECT_EQ(x_FileRight("/date/firme/alfa/contab/", 16), ".../contab/");
 }
 
+TEST(MapLinked, PathsOfTheLinkedCatalogue) {
+  ::setenv("QV_KALD", "/srv/kald/", 1);
+  ::unsetenv("QV_NOPE");
+  struct Case {
+    const char* file;
+    const char* dir;
+    const char* path;
+  };
+  for (Case c :
+       {Case{"CONT\\PCONT", "/d/kald", "/d/kald/CONT/PCONT"},
+        Case{"PCONT", "/d/kald/", "/d/kald/PCONT"},
+        Case{"%QV_KALD%CONT\\PCONT", "/d/kald/", "/srv/kald/CONT/PCONT"},
+        Case{"/abs/PCONT", "/d/kald/", "/abs/PCONT"}, Case{"  CONT/PCONT ", "", "CONT/PCONT"},
+        Case{"%QV_NOPE%PCONT", "/d/", "/d/%QV_NOPE%PCONT"}})
+    EXPECT_EQ(x_FileFnp(c.file, c.dir), c.path) << c.file;
+  ::unsetenv("QV_KALD");
+}
+
 }  // namespace
 }  // namespace qv

@@ -23,6 +23,7 @@ CoreScreen defaults() {
   s.errorTone = [] {};
   s.saveStartScreen = [] {};
   s.restoreStartScreen = [] {};
+  s.startScreen = [] { return std::string(); };
   s.suspend = [] {};
   s.resume = [] {};
   s.screenRows = [] { return std::vector<std::string>{}; };
@@ -51,6 +52,7 @@ void setCoreScreen(CoreScreen s) {
       s.restoreStartScreen ? std::move(s.restoreStartScreen) : d.restoreStartScreen;
   c.suspend = s.suspend ? std::move(s.suspend) : d.suspend;
   c.resume = s.resume ? std::move(s.resume) : d.resume;
+  c.startScreen = s.startScreen ? std::move(s.startScreen) : d.startScreen;
   c.screenRows = s.screenRows ? std::move(s.screenRows) : d.screenRows;
 }
 

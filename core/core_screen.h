@@ -42,6 +42,9 @@ struct CoreScreen {
   // The screen state saved by the start-up and given back by the shutdown.
   std::function<void()> saveStartScreen;
   std::function<void()> restoreStartScreen;
+  // The screen contents saved at start (H_SCREENBUF): 2-byte cells
+  // (character, attribute) row by row; empty when nothing was saved.
+  std::function<std::string()> startScreen;
   // Gives the terminal to a program started by the system, and takes it back.
   std::function<void()> suspend;
   std::function<void()> resume;

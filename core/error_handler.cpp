@@ -24,6 +24,35 @@ bool isOpenOrCreate(const Error& e) {
   return e.kind == ErrorKind::Open || e.kind == ErrorKind::Create;
 }
 
+// Print errors being handled now (a print error raised while one is handled
+// is a deeper level).
+int printNesting = 0;
+
+// A print error that may be retried: the printer test with the user; during
+// an indirect device output the first level returns the head and abandons,
+// deeper levels retry. A printer that is not made ready abandons the output
+// with status 10. Retries are bounded, so a dead printer cannot loop.
+ErrorAction printError(Runtime& rt, Error& e) {
+  struct Nest {
+    Nest() { ++printNesting; }
+    ~Nest() { --printNesting; }
+  } nest;
+  const ErrorHandlerHooks& h = errorHandlerHooks();
+  Value ind = rt.hasVar("H_XDEVOUTIND") ? rt.getVar("H_XDEVOUTIND") : Value();
+  bool indirect = ind.isLogical() && ind.logical();
+  if (e.tries < kLockRetries) {
+    if (indirect && printNesting > 1) return ErrorAction::retry();
+    bool ready = !batchMode(rt) && h.printTest && h.printTest();
+    if (ready && !indirect) return ErrorAction::retry();
+    if (ready) {
+      if (h.printerReturn) h.printerReturn();
+      throw FormulaError(e);  // abandoned to the nearest recovery point
+    }
+  }
+  if (h.printerStatus) h.printerStatus(10);
+  throw FormulaError(e);
+}
+
 }  // namespace
 
 ErrorHandlerHooks& errorHandlerHooks() {
@@ -66,11 +95,7 @@ ErrorAction h_Error(Runtime& rt, Error& e) {
   if (isOpen(e) && e.osCode == 4) h_End(rt, 1, "SET VORLAXE=Fnn sau FILES=nn insuficient !");
   if (isOpenOrCreate(e) && e.osCode == 5)
     h_End(rt, 1, "Acces nepermis in retea. (" + e.fileName + ")");
-  if (e.kind == ErrorKind::Print && e.canRetry) {
-    if (errorHandlerHooks().printTest && errorHandlerHooks().printTest())
-      return ErrorAction::retry();
-    throw FormulaError(e);  // abandoned to the nearest recovery point
-  }
+  if (e.kind == ErrorKind::Print && e.canRetry) return printError(rt, e);
   std::string message = unexpectedErrorText(e);
   if (rt.getVar("PRG_EXEC_POBJ").isArray()) {
     std::vector<std::string> lines = {"Eroare rulare comanda generala", "EROARE: " + message};

@@ -4,7 +4,8 @@
 // the expected conditions of a shared database into ordinary results
 // (a zero divisor yields 0; a table held elsewhere sets NETERR and fails the
 // open, so the retry rules of tables.h apply; a refused lock is retried up to
-// kLockRetries times, half a second apart), ends the run with level 1 for
+// kLockRetries times, half a second apart; a print error is retried at most
+// kLockRetries times too), ends the run with level 1 for
 // missing files and directories, and writes every other error to the error
 // log before ending with level 3.
 #pragma once
@@ -24,11 +25,18 @@ ErrorAction h_Error(Runtime& rt, Error& e);
 // The one-line text of an unexpected error.
 std::string unexpectedErrorText(const Error& e);
 
-// The printer test of the print layer (H_PRINTTEST): true when the printer
-// became ready; unset means "not ready". The script position text of the
-// interpreter, cut into lines by the handler.
+// What the handler asks of the print layer (which fills these hooks) and of
+// the script interpreter.
 struct ErrorHandlerHooks {
+  // H_PRINTTEST with the user: true when the printer became ready; unset
+  // means "not ready". Never asked in batch mode.
   std::function<bool()> printTest;
+  // During an indirect device output: a carriage return to the printer, its
+  // column reset to 0 and the head moved back to the former column.
+  std::function<void()> printerReturn;
+  // H_PRNSTATUS(n): shows the printer's status n.
+  std::function<void(int status)> printerStatus;
+  // The script position text of the interpreter, cut into lines by the handler.
   std::function<std::string()> scriptPosition;
 };
 ErrorHandlerHooks& errorHandlerHooks();

@@ -146,7 +146,7 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
   add("----------------");
   const auto& calls = rt.callStack();
   for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-    add(h_PadR(it->name, 21) + " : " + thousands(it->line) + " in Module: ");
+    add(h_PadR(it->name, 21) + " : " + thousands(it->line) + " in Module: " + it->module);
   add("");
   add(h_PadC(" Environmental Information ", 79, "-"));
   const RunSettings& rs = rt.settings();

@@ -236,11 +236,13 @@ TEST(HeavyJournalCrash, KilledWorkersAlwaysRecoverToBeforeOrAfter) {
       0, std::getenv("QV_DELAY") ? std::atoi(std::getenv("QV_DELAY"))
                                  : 250000);  // microseconds; a transaction syncs ~10 times
   int rolledBack = 0, lastCounter = 0;
-  for (int round = 0; round < rounds(); ++round) {
+  // One round: a worker killed after `pause` microseconds, then recovery and
+  // the check of every table and index.
+  auto round = [&](int n, useconds_t pause) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) worker(db.path);
-    ::usleep(static_cast<useconds_t>(2000 + delay(rng)));
+    ::usleep(pause);
     ::kill(pid, SIGKILL);
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);
@@ -254,15 +256,25 @@ TEST(HeavyJournalCrash, KilledWorkersAlwaysRecoverToBeforeOrAfter) {
           ASSERT_TRUE(there.has_value());
           if (*there) {
             ++rolledBack;
-            ASSERT_EQ(rec.rollback(), std::optional<bool>(true)) << "round " << round;
+            ASSERT_EQ(rec.rollback(), std::optional<bool>(true)) << "round " << n;
             EXPECT_TRUE(rec.staleIndexes().empty());
           }
         },
         0);
-    ASSERT_EQ(fatal, "") << "round " << round;
+    ASSERT_EQ(fatal, "") << "round " << n;
     EXPECT_FALSE(changesBlocked(Env::posix(), db.path));
     std::string bad = verify(db.path, &lastCounter);
-    ASSERT_EQ(bad, "") << "round " << round;
+    ASSERT_EQ(bad, "") << "round " << n;
+  };
+  for (int n = 0; n < rounds(); ++n) {
+    round(n, static_cast<useconds_t>(2000 + delay(rng)));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  // On a slow machine (sanitizers, load) the random kills may all land
+  // before the first commit: a few longer rounds make sure one finishes.
+  for (int n = 0; lastCounter == 0 && n < 10; ++n) {
+    round(rounds() + n, 1500000);
+    if (::testing::Test::HasFatalFailure()) return;
   }
   std::printf("%d rounds, %d rollbacks, %d transactions committed\n", rounds(), rolledBack,
               lastCounter);

@@ -384,6 +384,18 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   }
   if (cfg_.message) cfg_.message("");
   finish(ok);
+  // Shown after the lock table is given back, so nobody waits on the window.
+  if (!staleIndexes_.empty() && cfg_.warn) {
+    std::vector<std::string> lines{"", "Baza de date a fost refacuta, dar indexurile",
+                                   "fisierelor urmatoare nu au putut fi reconstruite:"};
+    for (const std::string& a : staleIndexes_) {
+      std::string title = cfg_.title ? cfg_.title(a) : "";
+      lines.push_back("-" + a + (title.empty() ? "" : " -" + title));
+    }
+    lines.push_back("");
+    lines.push_back("Reindexati aceste fisiere inainte de a lucra cu ele !");
+    cfg_.warn(lines);
+  }
   return ok;
 }
 

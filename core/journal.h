@@ -66,8 +66,10 @@ struct JournalConfig {
   // The waiting rule for the lock table: called after each failed attempt
   // (1, 2, ...); true tries again. Default: retry for about ten seconds.
   std::function<bool(int attempt)> retryLockTable;
-  // The "Atentie !" window of tables past the critical record number.
-  std::function<void(const std::vector<std::string>& lines)> warn;
+  // The "Atentie !" window: tables past the critical record number, and
+  // after a rollback the tables whose indexes could not be rebuilt.
+  using Warn = std::function<void(const std::vector<std::string>& lines)>;
+  Warn warn;
   // The message line ("Asteptati !" during a rollback; "" clears it).
   std::function<void(const std::string& text)> message;
   // Title of a catalogued alias ("" when not catalogued).
@@ -102,7 +104,8 @@ class Journal {
   std::optional<bool> exists(const std::string& name, TransactionInfo* info);
 
   bool active() const { return !name_.empty(); }
-  // Tables whose indexes could not be rebuilt after the last rollback.
+  // Tables whose indexes could not be rebuilt after the last rollback (also
+  // shown in the warning window when the rollback ends).
   const std::vector<std::string>& staleIndexes() const { return staleIndexes_; }
 
   std::string journalPath(const std::string& name) const;

@@ -1,8 +1,11 @@
 // The journal and the log bound to a run (see journal_binding.h).
 #include "core/journal_binding.h"
 
+#include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/station.h"
+
+#include <memory>
 
 namespace qv {
 namespace {
@@ -46,6 +49,32 @@ JournalConfig journalConfigFor(Runtime& rt) {
     return st;
   };
   c.commitAll = [&s] { return s.areas.commitAll(true); };
+  // "Asteptati !" on the message line while the rollback runs; the row as it
+  // was afterwards.
+  auto shown = std::make_shared<bool>(false);
+  c.message = [shown](const std::string& text) {
+    const CoreScreen& scr = coreScreen();
+    if (!text.empty()) {
+      if (!*shown) scr.saveBottomRow();
+      *shown = true;
+      scr.messageLine(text);
+    } else if (*shown) {
+      *shown = false;
+      scr.restoreBottomRow();
+    }
+  };
+  // The "Atentie !" window (never in batch mode: nobody would answer it).
+  Runtime* r = &rt;
+  c.warn = [r](const std::vector<std::string>& lines) {
+    if (batchMode(*r)) return;
+    OptionRequest w;
+    w.kind = "W";
+    w.palette = "WARNING";
+    w.title = "Atentie !";
+    w.lines = lines;
+    w.buttons = {" Continuare "};
+    coreScreen().optionWindow(w);
+  };
   c.title = [&s](const std::string& alias) {
     const CatalogueEntry* e = entryOf(s, alias);
     return e ? e->title : std::string();

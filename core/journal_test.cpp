@@ -132,6 +132,31 @@ TEST_F(JournalFixture, EntryBytesAndRollbackOfEveryOperation) {
   EXPECT_EQ(t->recNo(), 1u);
 }
 
+TEST_F(JournalFixture, IndexesThatCannotBeRebuiltAreShownAfterTheRollback) {
+  std::vector<std::string> shown;
+  std::vector<std::string> messages;
+  JournalConfig c = testing::journalConfig(db.path);  // the rollback opens its own tables
+  c.warn = [&](const std::vector<std::string>& lines) { shown = lines; };
+  c.title = [](const std::string&) { return std::string("Nomenclator"); };
+  c.message = [&](const std::string& m) { messages.push_back(m); };
+  Journal j(c);
+  ASSERT_EQ(j.begin(), std::optional<bool>(true));
+  ASSERT_TRUE(t->lockFile().ok());
+  j.write(*t, "nom", 1, 'E');
+  ASSERT_TRUE(t->goTo(1).ok());
+  put(2, Value::num(99));
+  ASSERT_TRUE(t->commit(true).ok());
+  ASSERT_TRUE(t->unlockAll().ok());
+  // The fixture still holds the table open, so the index rebuild cannot
+  // have it alone: the rollback succeeds and says which indexes to rebuild.
+  EXPECT_EQ(j.rollback(), std::optional<bool>(true));
+  EXPECT_EQ(j.staleIndexes(), std::vector<std::string>{"nom"});
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[3], "-nom -Nomenclator");
+  EXPECT_EQ(shown[5], "Reindexati aceste fisiere inainte de a lucra cu ele !");
+  EXPECT_EQ(messages, (std::vector<std::string>{"Asteptati !", ""}));
+}
+
 TEST_F(JournalFixture, AppendThatNeverHappenedIsSkipped) {
   Journal j(testing::journalConfig(db.path, &open));
   ASSERT_EQ(j.begin(), std::optional<bool>(true));

@@ -1,10 +1,15 @@
 // Formula bindings of the core (see register_core.h).
 #include "core/register_core.h"
 
+#include <memory>
+#include <utility>
+
 #include "core/catalogue.h"
+#include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/errorlog.h"
 #include "core/exit_hook.h"
+#include "core/ext_use.h"
 #include "core/external.h"
 #include "core/files.h"
 #include "core/locks.h"
@@ -132,9 +137,72 @@ Value hEnd(Runtime& rt, Args& a) {
   h_End(rt, level, a[1].isText() ? &msg : nullptr, a[2].isArray() ? &lines : nullptr, titled);
 }
 
+// LOGERROR(oError, xMessage): the error object of a recovery (or nil) and a
+// text or an array of texts.
 Value logErr(Runtime& rt, Args& a) {
   std::vector<std::string> msg = aliasList(a[1]);
-  return Value::logical(logError(rt, nullptr, msg));
+  return Value::logical(logError(rt, errorOf(a[0]), msg));
+}
+
+// ---- h_ExtUse ------------------------------------------------------------------
+// The object as formulas hold it: H_EXTUSE(cPath, cApplCode, [cMode], [nWait])
+// makes it (Init); H_EXTUSE_AFIS, H_EXTUSE_LOCAL, H_EXTUSE_OPEN,
+// H_EXTUSE_CLOSE, H_EXTUSE_ERROR and H_EXTUSE_AREA are its operations.
+class ExtUseObject : public ObjectData {
+ public:
+  explicit ExtUseObject(ExtUse e) : ext(std::move(e)) {}
+  std::string_view className() const override { return "H_EXTUSE"; }
+  ExtUse ext;
+};
+
+ExtUse* extUseOf(const Value& v) {
+  if (!v.isObject()) return nullptr;
+  auto* o = dynamic_cast<ExtUseObject*>(v.objectRef().get());
+  return o ? &o->ext : nullptr;
+}
+
+Value extUseNew(Runtime&, Args& a) {
+  ExtUse e(a[0].str(), a[1].str(), a[2].str(), waitArg(a, 3));
+  return Value::object(std::make_shared<ExtUseObject>(std::move(e)));
+}
+
+// set_afis: one alias, or a list of aliases and {internal alias, alias to open under}.
+Value extUseAfis(Runtime&, Args& a) {
+  ExtUse* e = extUseOf(a[0]);
+  if (!e) return Value::logical(false);
+  std::vector<std::pair<std::string, std::string>> list;
+  auto one = [&list](const Value& v) {
+    if (v.isText()) list.emplace_back(v.str(), "");
+    if (v.isArray() && !v.arrayRef()->items.empty() && v.arrayRef()->items[0].isText()) {
+      const auto& p = v.arrayRef()->items;
+      list.emplace_back(p[0].str(), p.size() > 1 && p[1].isText() ? p[1].str() : "");
+    }
+  };
+  if (a[1].isArray())
+    for (const auto& v : a[1].arrayRef()->items) one(v);
+  else
+    one(a[1]);
+  e->setAfis(list);
+  return Value::logical(true);
+}
+
+Value extUseOp(Runtime& rt, Args& a, char op) {
+  ExtUse* e = extUseOf(a[0]);
+  if (!e) return op == 'e' ? Value::chr("") : Value::logical(false);
+  switch (op) {
+    case 'o':
+      return Value::logical(e->open(rt));
+    case 'c':
+      e->close(rt);
+      return Value::logical(true);
+    case 'l':
+      e->setLocalCatalogue(a[1].str());
+      return Value::logical(true);
+    case 'a':
+      return Value::num(e->areaOf(a[1].str()));
+    default:
+      return Value::chr(e->error());
+  }
 }
 
 Value hBegin(Runtime& rt, Args& a) {
@@ -456,9 +524,27 @@ void registerCoreFunctions(Registry& reg) {
       },
       0, 1);
   reg.add(
-      "H_SCREENBUF", +[](Runtime&, Args&) { return Value(); }, 0, 0);
+      "H_SCREENBUF",
+      +[](Runtime&, Args&) {
+        std::string image = coreScreen().startScreen();
+        return image.empty() ? Value() : Value::chr(std::move(image));
+      },
+      0, 0);
   reg.add("H_END", &hEnd, 0, 3).scriptsOnly();
   reg.add("LOGERROR", &logErr, 0, 2).scriptsOnly();
+  // Tables of another database.
+  reg.add("H_EXTUSE", &extUseNew, 2, 4);
+  reg.add("H_EXTUSE_AFIS", &extUseAfis, 2, 2);
+  reg.add(
+      "H_EXTUSE_LOCAL", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'l'); }, 2, 2);
+  reg.add(
+      "H_EXTUSE_OPEN", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'o'); }, 1, 1);
+  reg.add(
+      "H_EXTUSE_CLOSE", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'c'); }, 1, 1);
+  reg.add(
+      "H_EXTUSE_ERROR", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'e'); }, 1, 1);
+  reg.add(
+      "H_EXTUSE_AREA", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'a'); }, 2, 2);
 }
 
 }  // namespace qv

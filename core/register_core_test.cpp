@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "core/errorlog.h"
+
 #include "core/core_test_util.h"
 #include "platform/formula/registry.h"
 
@@ -34,6 +39,37 @@ TEST(RegisterCore, FormulasReachTheCore) {
                            "H_ADDREC", "WAIT_FOR_LAN", "H_VFCODE", "H_GETINDORD", "GETPRINTERS",
                            "H_STFILEEX", "H_PATHVALID", "X_SHEX2SCAR", "H_QOSKSTARTED"})
     EXPECT_NE(rt.registry().find(name), nullptr) << name;
+}
+
+TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {
+  TempDir d;
+  std::string saved = errorLogName();
+  errorLogName() = d.file("error.log");
+  Runtime rt;
+  registerCoreFunctions(rt.registry());
+  Error e;
+  e.kind = ErrorKind::Open;
+  e.subsystem = "DBFNTX";
+  e.subcode = 1001;
+  e.description = "Open error";
+  e.fileName = "nomm.dbf";
+  e.osCode = 32;
+  e.args = {Value::chr("NOMM"), Value()};
+  rt.declarePublic("OERR", errorValue(e));
+  EXPECT_FALSE(rt.eval("LOGERROR(OERR, {'linia 1', 'linia 2'})", Reach::Script).logical());
+  EXPECT_FALSE(rt.eval("LOGERROR(NIL, 'un singur text')", Reach::Script).logical());
+  errorLogName() = saved;
+  std::ifstream f(d.file("error.log"), std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(f)), {});
+  for (const char* part : {" Error message\r\n--------------\r\nlinia 1\r\nlinia 2\r\n",
+                           "Subsystem Call ....: DBFNTX\r\n", "Description .......: Open error\r\n",
+                           "Arguments .........:  [1] = Type: C Val: NOMM [2] = Type: U\r\n",
+                           "Involved File .....: nomm.dbf\r\n", "Dos Error Code ....: 32\r\n",
+                           "--------------\r\nun singur text\r\n"})
+    EXPECT_NE(log.find(part), std::string::npos) << part;
+  // The second entry has no error object: its handling section stays empty.
+  std::size_t second = log.find("un singur text");
+  EXPECT_EQ(log.find("Subsystem Call", second), std::string::npos);
 }
 
 }  // namespace

@@ -69,20 +69,32 @@ Journal& journal(Runtime& rt) {
   RecordsRun& r = run(rt);
   if (!r.journal) {
     JournalConfig c = journalConfigFor(rt);
-    c.message = [&rt](const std::string& m) {
-      if (!m.empty()) say(rt, m);
-    };
-    c.warn = [&rt](const std::vector<std::string>& lines) {
-      if (run(rt).ui.warn) run(rt).ui.warn(lines);
+    JournalConfig::Warn window = c.warn;
+    c.warn = [&rt, window](const std::vector<std::string>& lines) {
+      if (run(rt).ui.warn)
+        run(rt).ui.warn(lines);
+      else if (window)
+        window(lines);
     };
     r.journal = std::make_unique<Journal>(std::move(c));
   }
   return *r.journal;
 }
 
-// The log context of the current operation: X_OPER, the current work area,
-// its catalogue title and key, NRFER.
-OpContext currentContext(Runtime& rt) {
+// The log-key callback of a registry entry: the element of the public
+// H_LOGKEY (formulas may have put a block there), else the entry's own.
+Value logKeyOf(Runtime& rt, const CatalogueEntry& e) {
+  const auto& reg = coreState(rt).registry;
+  std::size_t i = static_cast<std::size_t>(&e - reg.data());
+  Value all = rt.hasVar("H_LOGKEY") ? rt.getVar("H_LOGKEY") : Value();
+  if (all.isArray() && i < all.arrayRef()->items.size() && !all.arrayRef()->items[i].isNil())
+    return all.arrayRef()->items[i];
+  return e.logKey;
+}
+
+}  // namespace
+
+OpContext logContext(Runtime& rt) {
   OpContext c;
   std::string oper = rt.getVar("X_OPER").str();
   c.oper = oper.empty() ? '?' : oper[0];
@@ -91,12 +103,27 @@ OpContext currentContext(Runtime& rt) {
   c.alias = lower(trim(s.areas.alias(0)));
   const CatalogueEntry* e = c.alias.empty() ? nullptr : entryOf(rt, c.alias);
   c.title = e ? e->title : "?";
-  if (e && !e->key.empty()) {
-    std::string key = e->key;
-    c.key = [&rt, key] { return rt.eval(key).str(); };
+  Value cb = e ? logKeyOf(rt, *e) : Value();
+  if (cb.isBlock()) {
+    c.key = [&rt, cb] {
+      Value v = rt.callBlock(cb, {});
+      return v.isText() ? v.str() : std::string();
+    };
+  } else if (e && (cb.isText() ? !cb.str().empty() : !e->key.empty())) {
+    std::string key = cb.isText() ? cb.str() : e->key;
+    c.key = [&rt, key] {
+      Value v = rt.eval(key);
+      return v.isText() ? v.str() : std::string();
+    };
   }
   c.number = rt.getVar("NRFER").str();
   return c;
+}
+
+namespace {
+
+OpContext currentContext(Runtime& rt) {
+  return logContext(rt);
 }
 
 std::optional<bool> optBool(const Value& v) {
@@ -223,6 +250,17 @@ Value vfApl(Runtime& rt, Args& a) {
     a.setRef(2, Value::num(nb));
   }
   return Value::logical(ok);
+}
+Value hlpApl(Runtime& rt, Args& a) {
+  const RecordsUiHooks& ui = run(rt).ui;
+  if (!ui.pickApplication) return Value();
+  ApplicationPick p;
+  p.top = a[0].isNum() ? static_cast<int>(a[0].num()) : 0;
+  p.left = a[1].isNum() ? static_cast<int>(a[1].num()) : 0;
+  if (a[2].isNum()) p.bottom = static_cast<int>(a[2].num());
+  p.value = a[3].isText() ? a[3].str() : std::string();
+  p.colour = a[4].isLogical() && a[4].logical();
+  return ui.pickApplication(p);
 }
 Value socData(Runtime&, Args& a) {
   return Value::chr(a[0].isText() ? x_SocData(a[0].str()) : x_SocData());
@@ -481,7 +519,9 @@ const std::vector<std::string>& recordFunctionNames() {
                                                  "X_CITESTE",
                                                  "X_VERDB",
                                                  "VF_APL",
+                                                 "HLP_APL",
                                                  "X_MAPW",
+                                                 "X_FILEFNP",
                                                  "X_FILERIGHT",
                                                  "X_SOCPROG",
                                                  "X_SOCDATA",
@@ -523,7 +563,10 @@ void registerRecordFunctions(Registry& reg) {
   reg.add("X_CITESTE", &citeste, 4, 5).scriptsOnly();  // decides the run's access mode
   reg.add("X_VERDB", &verDb, 0, 2);
   reg.add("VF_APL", &vfApl, 1, 3);
+  reg.add("HLP_APL", &hlpApl, 0, 5);
   reg.add("X_MAPW", &mapW, 3, 5).scriptsOnly();  // changes the table registry
+  reg.add(
+      "X_FILEFNP", +[](std::string file, std::string dir) { return x_FileFnp(file, dir); });
   reg.add(
       "X_FILERIGHT", +[](std::string p, int n) {
         return x_FileRight(p, static_cast<std::size_t>(n < 0 ? 0 : n));

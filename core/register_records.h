@@ -21,12 +21,23 @@
 #include <vector>
 
 #include "core/access.h"
+#include "platform/value/value.h"
 
 namespace qv {
 
 class OpLog;
+struct OpContext;
 class Registry;
 class Runtime;
+
+// HLP_APL(nTop, nLeft, nBottom, cValue, lColour): the pick list of the
+// applications table.
+struct ApplicationPick {
+  int top = 0, left = 0;
+  std::optional<int> bottom;
+  std::string value;    // the current value: the list starts on it
+  bool colour = false;  // the colour sets' list ("Alegere fisier culori")
+};
 
 struct RecordsUiHooks {
   std::function<void(const std::string&)> message;                    // a message line / error box
@@ -36,6 +47,8 @@ struct RecordsUiHooks {
   // The memo window of the parameter editor ('s' saved, 'x' abandoned, 'e' F6).
   std::function<char(std::string& text, const std::string& title, bool view)> memoWindow;
   std::function<bool(const std::string& question)> question;  // Da / Nu
+  // HLP_APL: the chosen code (colour set in colour mode), nil when abandoned.
+  std::function<Value(const ApplicationPick&)> pickApplication;
 };
 
 // Installs the windows of this layer for the run and the access gate's hooks
@@ -44,6 +57,11 @@ struct RecordsUiHooks {
 void setRecordsUiHooks(Runtime& rt, RecordsUiHooks hooks);
 // The run's operations log for H_LOG...: the program's own when handed in.
 void useRunLog(Runtime& rt, OpLog& log);
+// The log context of the current operation: X_OPER, the current work area,
+// its catalogue title, NRFER, and its key through the entry's log-key
+// callback (H_LOGKEY: a block, or a key expression; else the primary key), so
+// callers never pass the key themselves.
+OpContext logContext(Runtime& rt);
 OpLog& runLog(Runtime& rt);
 
 void registerRecordFunctions(Registry& reg);

@@ -4,7 +4,9 @@
 
 #include "core/access.h"
 #include "core/core_state.h"
+#include "core/core_test_util.h"
 #include "core/fatal_catcher_test.h"
+#include "core/oplog.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 
@@ -71,6 +73,40 @@ TEST_F(RecordsBindingTest, InactiveLogAnswersTrueAndTheGateRefusesWritesOfAReadO
   }
   EXPECT_EQ(rt.eval("H_PURGEALIAS({'nomm', 'xyz'})").arrayRef()->items.size(), 0u);
   EXPECT_EQ(rt.eval("X_FILERIGHT('abc', 10)").str(), "abc");
+}
+
+TEST_F(RecordsBindingTest, TheLogKeyComesFromTheEntrysCallbackWithoutTheCallerPassingIt) {
+  coretest::TempDir d;
+  coretest::makeTable(d.file("NOMM.DBF"), {coretest::fld("CODE", 'C', 5)},
+                      {{{"CODE", Value::chr("AB")}}});
+  CoreState& s = coreState(rt);
+  s.registry.resize(2);
+  s.registry[1].alias = "nomm";
+  s.registry[1].title = "Nomenclator";
+  s.registry[1].key = "CODE";
+  s.registry[1].logKey = Value::chr("CODE");
+  publishRegistry(rt);
+  s.areas.select(2);
+  ASSERT_TRUE(s.areas.use(d.file("NOMM"), "nomm", {false, true}).ok());
+  ASSERT_TRUE(s.areas.table()->goTo(1).ok());
+  rt.declarePublic("X_OPER", Value::chr("E"));
+  rt.declarePublic("NRFER", Value::chr("12"));
+
+  OpContext c = logContext(rt);
+  EXPECT_EQ(c.alias, "nomm");
+  EXPECT_EQ(c.title, "Nomenclator");
+  ASSERT_TRUE(c.key);
+  EXPECT_EQ(c.key(), "AB   ");  // the entry's key expression
+  // A block put into H_LOGKEY by a formula is the entry's callback from then on.
+  rt.eval("H_LOGKEY[2] := {|| 'K-' + TRIM(CODE)}", Reach::Script);
+  c = logContext(rt);
+  ASSERT_TRUE(c.key);
+  EXPECT_EQ(c.key(), "K-AB");
+  // A key that is not text gives an empty key.
+  rt.eval("H_LOGKEY[2] := {|| 5}", Reach::Script);
+  EXPECT_EQ(logContext(rt).key(), "");
+  EXPECT_EQ(logContext(rt).number, "12");
+  (void)s.areas.close(2);
 }
 
 }  // namespace

@@ -248,6 +248,68 @@ Status fillCommands(Env& env, const std::string& dir) {
   return t->close();
 }
 
+// ---- printer and paper types ----------------------------------------------------------
+// A laser printer (PCL) and a dot-matrix printer (ESC/P), with the papers of
+// their usage classes.
+struct PrinterRow {
+  const char *code, *name, *used, *sini, *s10, *s12, *s17, *s20, *s6, *s8;
+  const char *sf[4], *nf[4];
+  const char *bld1, *bld0, *itl1, *itl0, *und1, *und0;
+};
+const PrinterRow kPrinters[] = {
+    {"LASER", "Imprimanta laser (PCL)", "U1", "1B,45", "1B,28,73,31,30,48",
+     "1B,28,73,31,32,48", "1B,28,73,31,36,2E,36,37,48", "", "1B,26,6C,36,44", "1B,26,6C,38,44",
+     {"1B,28,73,33,54", "1B,28,73,34,31,30,32,54", "", ""},
+     {"Courier", "Letter Gothic", "", ""},
+     "1B,28,73,33,42", "1B,28,73,30,42", "1B,28,73,31,53", "1B,28,73,30,53", "1B,26,64,30,44",
+     "1B,26,64,40"},
+    {"MATRICEAL", "Imprimanta matriceala (ESC/P)", "U2", "1B,40", "1B,50", "1B,4D", "0F",
+     "1B,4D,0F", "1B,32", "1B,30", {"1B,78,30", "1B,78,31", "", ""}, {"Draft", "NLQ", "", ""},
+     "1B,45", "1B,46", "1B,34", "1B,35", "1B,2D,31", "1B,2D,30"},
+};
+struct PaperRow {
+  const char *code, *name, *used;
+  int width, len;
+  bool faceBack;
+};
+const PaperRow kPapers[] = {
+    {"A4", "A4 portret", "U1", 80, 70, false},
+    {"A4FATAVERS", "A4 portret fata-verso", "U1", 80, 70, true},
+    {"A4LAT", "A4 vedere", "U1", 115, 48, false},
+    {"CONTINUU", "Hirtie continua 80 col.", "U2", 80, 72, false},
+    {"CONT136", "Hirtie continua 136 col.", "U2", 136, 72, false},
+    {"ROLA", "Hirtie continua fara pagini", "U2", 80, 9999, false},
+};
+
+Status fillPrinters(Env& env, const std::string& dir) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable("prts"), &t));
+  for (const PrinterRow& p : kPrinters) {
+    Row row = {{"CODE", txt(p.code)},   {"NAME", txt(p.name)},   {"USED", txt(p.used)},
+                      {"SINI", txt(p.sini)},   {"S10CPI", txt(p.s10)},  {"S12CPI", txt(p.s12)},
+                      {"S17CPI", txt(p.s17)},  {"S20CPI", txt(p.s20)},  {"S6LPI", txt(p.s6)},
+                      {"S8LPI", txt(p.s8)},    {"SBLD1", txt(p.bld1)},  {"SBLD0", txt(p.bld0)},
+                      {"SITL1", txt(p.itl1)},  {"SITL0", txt(p.itl0)},  {"SUND1", txt(p.und1)},
+                      {"SUND0", txt(p.und0)},  {"NB_UPD", Value::num(0)}};
+    for (int i = 0; i < 4; ++i) {
+      row.push_back({"SF" + std::to_string(i + 1), txt(p.sf[i])});
+      row.push_back({"NF" + std::to_string(i + 1), txt(p.nf[i])});
+    }
+    QV_TRY(appendRow(*t, row));
+  }
+  QV_TRY(t->close());
+  QV_TRY(openForBuild(env, dir, *findTable("paps"), &t));
+  for (const PaperRow& p : kPapers)
+    QV_TRY(appendRow(*t, {{"CODE", txt(p.code)},
+                          {"NAME", txt(p.name)},
+                          {"USED", txt(p.used)},
+                          {"WIDTH", Value::num(p.width)},
+                          {"LEN", Value::num(p.len)},
+                          {"FACEBACK", Value::logical(p.faceBack)},
+                          {"NB_UPD", Value::num(0)}}));
+  return t->close();
+}
+
 }  // namespace
 
 Status buildDemoDatabase(const std::string& dir, const DemoOptions& options) {
@@ -284,6 +346,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillPeriods(env, dir, month));
   QV_TRY(fillDictionary(env, dir));
   QV_TRY(fillCommands(env, dir));
+  QV_TRY(fillPrinters(env, dir));
   // The catalogue comes last: a directory without it is not a database yet.
   return writeCatalogue(env, dir, knownTables());
 }

@@ -103,7 +103,17 @@ std::vector<TableSchema> makeTables() {
                .fields = {C("NUME", 10)}});
 
   // ---- directories --------------------------------------------------------
-  v.push_back({.alias = "lst", .path = "LISTE", .title = "Liste"});
+  // The lists directory; its row names the list catalogue kept in it: one
+  // record per list file written to a disc destination (LISTCODE + ".LST").
+  v.push_back({.alias = "lst",
+               .name = "LISTE",
+               .path = "LISTE",
+               .title = "Liste",
+               .titleOne = "Lista",
+               .key = "LISTCODE",
+               .fields = {C("APPL_CODE", 1), C("LISTCODE", 8), C("LISTNAME", 25), D("LDATE"),
+                          C("LTIME", 5), N("PG_WIDTH", 4), N("PG_LEN", 4), N("PG_NB", 4),
+                          C("LPRT", 10), C("LPAP", 10), N("LSEQ", 4), nbUpd()}});
   v.push_back({.alias = "tmp", .path = "TMP", .title = "Fisiere temporare"});
 
   // ---- user interface ------------------------------------------------------
@@ -128,6 +138,35 @@ std::vector<TableSchema> makeTables() {
        .fields = {C("COD", 6), C("NUME", 30), C("APLIC", 10), C("EXPL1", 50), C("EXPL2", 50),
                   C("EXPL3", 50), C("EXPL4", 50), L("DESCH"), M("CMD"), nbUpd()},
        .indexes = {{"GCMD1", "COD"}}});
+
+  // ---- printing ----------------------------------------------------------------
+  // Printer types and paper types of the list output dialog. Sequences are
+  // stored as text, two hexadecimal digits per byte ("1B,45"); an empty one
+  // means the printer lacks the feature. USED holds "U" for a usable row and
+  // the usage classes "U0".."U9" that pair printers with papers; a paper's
+  // WIDTH is in characters at 10 cpi, its LEN in lines at 6 lpi (9999:
+  // endless paper).
+  v.push_back({.alias = "prts",
+               .name = "PRTS",
+               .title = "Tipuri de imprimanta",
+               .titleOne = "Tip de imprimanta",
+               .key = "CODE",
+               .fields = {C("CODE", 10),   C("NAME", 30),   C("USED", 10),   C("SINI", 240),
+                          C("S10CPI", 30), C("S12CPI", 30), C("S17CPI", 30), C("S20CPI", 30),
+                          C("S6LPI", 30),  C("S8LPI", 30),  C("SF1", 30),    C("SF2", 30),
+                          C("SF3", 30),    C("SF4", 30),    C("NF1", 15),    C("NF2", 15),
+                          C("NF3", 15),    C("NF4", 15),    C("SBLD1", 30),  C("SBLD0", 30),
+                          C("SITL1", 30),  C("SITL0", 30),  C("SUND1", 30),  C("SUND0", 30),
+                          M("CVTBL"),      nbUpd()},
+               .indexes = {{"PRTS1", "CODE"}}});
+  v.push_back({.alias = "paps",
+               .name = "PAPS",
+               .title = "Tipuri de hirtie",
+               .titleOne = "Tip de hirtie",
+               .key = "CODE",
+               .fields = {C("CODE", 10), C("NAME", 30), C("USED", 10), N("WIDTH", 4), N("LEN", 4),
+                          L("FACEBACK"), nbUpd()},
+               .indexes = {{"PAPS1", "CODE"}}});
 
   // ---- reference tables the start-up and the working month read ---------------
   v.push_back({.alias = "dict",

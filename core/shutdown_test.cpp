@@ -129,6 +129,7 @@ TEST_F(ShutdownTest, RunTimeErrorWritesTheErrorLogAndEndsWithLevel3) {
   EXPECT_EQ(run([](Runtime& rt) {
               installErrorHandler(rt);
               Runtime::Frame f(rt, "OP_NOMM", 0, 7);
+              rt.setModule("nomm.prg");
               rt.eval("1 + 'a'");
             }),
             3);
@@ -137,6 +138,8 @@ TEST_F(ShutdownTest, RunTimeErrorWritesTheErrorLogAndEndsWithLevel3) {
                            "Detailed Work Area Items", "OP_NOMM", "SET EXACT..........: .F."})
     EXPECT_NE(log.find(part), std::string::npos) << part;
   EXPECT_NE(log.find("\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\r\nOP_NOMM               :       7 in Module: nomm.prg\r\n"),
+            std::string::npos);
   EXPECT_FALSE(h_FileEx(d.file("_error.log")));
   EXPECT_NE(console.find("EROARE:  BASE/"), std::string::npos);
 
@@ -203,6 +206,70 @@ TEST(ErrorHandler, DecisionsThatDoNotEndTheRun) {
   e.osCode = 13;
   EXPECT_EQ(unexpectedErrorText(e), " DBFNTX/1001  Open error: USE: /D/NOMM.DBF  (Eroare DOS 13)");
   setCoreScreen({});
+}
+
+TEST(ErrorHandler, PrintErrorsGoThroughThePrinterTest) {
+  Runtime rt;
+  rt.declarePublic("H_XDEVOUTIND", Value::logical(false));
+  rt.declarePublic("ApelBat", Value::logical(false));
+  std::vector<std::string> calls;
+  bool ready = true;
+  ErrorHandlerHooks& h = errorHandlerHooks();
+  ErrorHandlerHooks saved = h;
+  h.printTest = [&] {
+    calls.push_back("test");
+    return ready;
+  };
+  h.printerReturn = [&] { calls.push_back("return"); };
+  h.printerStatus = [&](int n) { calls.push_back("status" + std::to_string(n)); };
+  enum Outcome { Retry, Abandon };
+  struct Case {
+    bool ready, indirect, batch;
+    int tries;
+    Outcome outcome;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {true, false, false, 0, Retry, {"test"}},
+      {false, false, false, 0, Abandon, {"test", "status10"}},
+      {true, true, false, 0, Abandon, {"test", "return"}},
+      {false, true, false, 0, Abandon, {"test", "status10"}},
+      {true, false, true, 0, Abandon, {"status10"}},              // batch: nobody to ask
+      {true, false, false, kLockRetries, Abandon, {"status10"}},  // bounded
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    ready = c.ready;
+    rt.setVar("H_XDEVOUTIND", Value::logical(c.indirect));
+    rt.setVar("ApelBat", Value::logical(c.batch));
+    Error p;
+    p.kind = ErrorKind::Print;
+    p.canRetry = true;
+    p.tries = c.tries;
+    if (c.outcome == Retry)
+      EXPECT_EQ(h_Error(rt, p).kind, ErrorAction::Kind::Retry);
+    else
+      EXPECT_THROW(h_Error(rt, p), FormulaError);
+    EXPECT_EQ(calls, c.calls) << c.ready << c.indirect << c.batch << c.tries;
+  }
+  // A print error raised while the head is returned is a deeper level: it retries.
+  calls.clear();
+  ready = true;
+  rt.setVar("ApelBat", Value::logical(false));
+  rt.setVar("H_XDEVOUTIND", Value::logical(true));
+  h.printerReturn = [&] {
+    Error inner;
+    inner.kind = ErrorKind::Print;
+    inner.canRetry = true;
+    EXPECT_EQ(h_Error(rt, inner).kind, ErrorAction::Kind::Retry);
+    calls.push_back("return");
+  };
+  Error outer;
+  outer.kind = ErrorKind::Print;
+  outer.canRetry = true;
+  EXPECT_THROW(h_Error(rt, outer), FormulaError);
+  EXPECT_EQ(calls, (std::vector<std::string>{"test", "return"}));
+  h = saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/ext_use.h"
 #include "core/interaction.h"
 #include "core/records.h"
+#include "core/register_core.h"
 #include "core/startup.h"
 #include "core/station.h"
 
@@ -269,6 +270,22 @@ TEST_F(TablesTest, TablesOfAnotherDatabase) {
   ExtUse none(other.file("nowhere"), "K");
   EXPECT_FALSE(none.open(rt));
   EXPECT_EQ(none.error(), "Catalogul fisierelor (extern) nu exista!");
+
+  // The same object from formulas: Init, set_afis with a list, open, close.
+  registerCoreFunctions(rt.registry());
+  coreState(rt).areas.select(before);
+  rt.declarePublic("OEXT", rt.eval("H_EXTUSE('" + other.path + "', 'K')"));
+  EXPECT_TRUE(rt.eval("H_EXTUSE_AFIS(OEXT, {{'art', 'kart'}, 'art'})").logical());
+  ASSERT_TRUE(rt.eval("H_EXTUSE_OPEN(OEXT)").logical()) << rt.eval("H_EXTUSE_ERROR(OEXT)").str();
+  EXPECT_EQ(rt.eval("kart->CODE").str().substr(0, 1), "Z");
+  int viaFormula = static_cast<int>(rt.eval("H_EXTUSE_AREA(OEXT, 'kart')").num());
+  EXPECT_GE(viaFormula, coreState(rt).adHocBase());
+  rt.eval("H_EXTUSE_CLOSE(OEXT)");
+  EXPECT_FALSE(coreState(rt).areas.used(viaFormula));
+  rt.declarePublic("OBAD", rt.eval("H_EXTUSE('" + other.path + "', 'K')"));
+  rt.eval("H_EXTUSE_AFIS(OBAD, 'bal')");
+  EXPECT_FALSE(rt.eval("H_EXTUSE_OPEN(OBAD)").logical());
+  EXPECT_EQ(rt.eval("H_EXTUSE_ERROR(OBAD)").str(), missing);
 }
 
 }  // namespace

@@ -160,6 +160,30 @@ std::string systemPrinterOf(std::string_view device) {
   return std::string(n.substr(b, e - b + 1));
 }
 
+Routing splitRouting(std::string_view b) {
+  Routing r;
+  r.rest = std::string(b);
+  if (b.size() < 4 || b[0] != 0x1B) return r;
+  std::string_view word = b.substr(1, 3);
+  if (word != "DOS" && word != "WIN" && word != "WIS") return r;
+  r.routed = true;
+  std::size_t i = 4;
+  if (i + 1 < b.size() && b[i] == 0x1B && (b[i + 1] == 'p' || b[i + 1] == 'd')) {
+    bool named = b[i + 1] == 'p';
+    std::size_t j = i + 2;
+    while (j < b.size() && static_cast<unsigned char>(b[j]) >= 0x20) ++j;
+    if (named) {
+      std::string_view n = b.substr(i + 2, j - i - 2);
+      std::size_t e = n.find_last_not_of(' ');
+      r.printer = e == std::string_view::npos ? std::string() : std::string(n.substr(0, e + 1));
+    }
+    if (j < b.size() && b[j] == 0) ++j;
+    i = j;
+  }
+  r.rest = std::string(b.substr(i));
+  return r;
+}
+
 std::string expandDeviceTemplate(const std::string& path, const TemplateParams& p) {
   std::size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -41,6 +41,17 @@ std::unique_ptr<Sink> openProgramSink(const std::vector<std::string>& argv, std:
 bool isSystemPrinterDevice(std::string_view device);
 std::string systemPrinterOf(std::string_view device);  // "" = default
 
+// The routing prefix an initialisation sequence may start with (bytes):
+// escape + "DOS" / "WIN" / "WIS", then escape + "p" + a system printer name
+// up to a zero byte, or escape + "d". On this system it chooses the system
+// printer a job goes to and is never sent to the printer itself.
+struct Routing {
+  bool routed = false;
+  std::string printer;  // "" = the default system printer
+  std::string rest;     // the sequence after the prefix
+};
+Routing splitRouting(std::string_view initBytes);
+
 // The device-name template: in the file name of `path`, the last run of
 // "c" letters becomes the trimmed list code (its last characters when it is
 // longer than the run), then "tttttt" hhmmss, "tttt" mmss, "tt" ss,

@@ -180,7 +180,10 @@ int Printer::pageOffset(const PrintJob& job) {
 }
 
 std::string Printer::initText(const PrintJob& job) {
-  return job.initSeq + job.fontSeq[std::clamp(job.font, 1, 4) - 1] + job.lpiSeq + job.cpiSeq;
+  // A routing prefix chooses the system printer (openOutput); the printer
+  // itself gets only the sequence after it.
+  return splitRouting(job.initSeq).rest + job.fontSeq[std::clamp(job.font, 1, 4) - 1] + job.lpiSeq +
+         job.cpiSeq;
 }
 
 std::string Printer::listPath(const PrintJob& job) const {
@@ -192,9 +195,17 @@ std::string Printer::deviceName(const PrintJob& job, std::string_view mode) {
     if (ctx_.printerPath.empty()) {
       device_ = "PRN";
     } else {
-      Clock c = ctx_.clock();
-      TemplateParams p{job.code, c.date, c.hour, c.minute, c.second, ctx_.station, ctx_.appCode};
-      device_ = expandDeviceTemplate(ctx_.printerPath, p);
+      // The user command FN_PRN may name the device itself; the template is
+      // expanded only when it left the catalogue path as it was.
+      std::optional<std::string> named;
+      if (ctx_.deviceCommand) named = ctx_.deviceCommand(job, ctx_.printerPath);
+      if (named && *named != ctx_.printerPath) {
+        device_ = *named;
+      } else {
+        Clock c = ctx_.clock();
+        TemplateParams p{job.code, c.date, c.hour, c.minute, c.second, ctx_.station, ctx_.appCode};
+        device_ = expandDeviceTemplate(ctx_.printerPath, p);
+      }
     }
   }
   if (mode.empty() || mode == "<") return temporaryDeviceName(*device_);
@@ -261,8 +272,9 @@ bool Printer::openOutput(PrintJob& job, bool) {
     return true;
   }
   std::string dev = deviceName(job);
-  if (isSystemPrinterDevice(dev)) {
-    std::string printer = systemPrinterOf(dev);
+  Routing route = splitRouting(job.initSeq);
+  if (route.routed || isSystemPrinterDevice(dev)) {
+    std::string printer = route.routed ? route.printer : systemPrinterOf(dev);
     std::vector<std::string> argv =
         ctx_.printCommand ? ctx_.printCommand(printer, job.name) : printCommand(printer, job.name);
     out_ = openProgramSink(argv, &error);

@@ -57,6 +57,9 @@ struct PrintContext {
   std::function<std::vector<std::string>(const std::string& printer, const std::string& title)>
       printCommand;
   bool testLpt1 = true;  // TEST_LPT1 is not "OFF"
+  // The user command FN_PRN, given the job and the catalogue's printer
+  // path: the device name it chose, or nothing when there is no command.
+  std::function<std::optional<std::string>(const PrintJob&, const std::string& path)> deviceCommand;
 };
 
 class Printer {

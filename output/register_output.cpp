@@ -4,14 +4,25 @@
 // Layer: output.
 #include "output/register_output.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
+#include "core/company.h"
+#include "core/core_state.h"
 #include "output/frm.h"
+#include "output/jobvalue.h"
 #include "output/listdialog.h"
+#include "output/listdriver.h"
+#include "output/listutility.h"
+#include "output/memoprint.h"
+#include "output/printer.h"
 #include "output/printjob.h"
+#include "output/userreports.h"
 #include "output/xlsxml.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
+#include "ui/ui_runtime.h"
 
 namespace qv {
 
@@ -25,6 +36,324 @@ struct XlsState {
     return *exporter;
   }
 };
+
+// The print engine of a run, made when a job first opens.
+struct PrintState {
+  std::unique_ptr<output::Printer> printer;
+  output::Printer& of(Runtime& rt) {
+    if (!printer) printer = std::make_unique<output::Printer>(output::hostFromRuntime(rt).context);
+    return *printer;
+  }
+};
+output::Printer& printerOf(Runtime& rt) {
+  return rt.ext<PrintState>().of(rt);
+}
+
+// The job argument; raises nothing: a wrong value gives null.
+output::JobObject* job(const Args& a, int i) {
+  return output::jobOf(a[i]);
+}
+
+// Without skip and while callbacks a job walks the current work area.
+void bindRecords(Runtime& rt, output::PrintJob& j) {
+  Runtime* r = &rt;
+  j.nextRecord = [r] {
+    if (!r->registry().find("DBSKIP")) return;
+    std::vector<Value> none;
+    r->callFunction("DBSKIP", none);
+  };
+  j.atEnd = [r] {
+    if (!r->registry().find("EOF")) return true;
+    std::vector<Value> none;
+    Value v = r->callFunction("EOF", none);
+    return !v.isLogical() || v.logical();
+  };
+}
+
+Value newPrint(Runtime& rt, Args& a) {
+  return output::newPrintValue(rt, a.begin(), a.count());
+}
+Value newPColumn(Runtime&, Args& a) {
+  return output::newColumnValue(a[0], a[1], a[2], a[3]);
+}
+Value newGroup(Runtime&, Args& a) {
+  return output::newGroupValue(a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+Value begPrint(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (!j) return Value::logical(false);
+  j->sync();
+  bindRecords(rt, j->job());
+  return Value::logical(printerOf(rt).begin(j->job()));
+}
+Value report(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (!j) return Value::logical(false);
+  bool totals = a[1].isLogical() && a[1].logical();
+  return Value::logical(printerOf(rt).report(j->job(), totals));
+}
+Value endPrint(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (!j) return Value::logical(false);
+  return Value::logical(printerOf(rt).end(j->job()));
+}
+Value newPg(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (!j) return Value::logical(false);
+  int lines = a[1].isNum() ? static_cast<int>(a[1].num()) : 0;
+  bool titles = a[2].isLogical() && a[2].logical();
+  std::string flags = a[3].isText() ? a[3].str() : a[3].isLogical() ? "" : "CDP";
+  try {
+    return Value::logical(printerOf(rt).newPage(j->job(), lines, titles, flags));
+  } catch (const output::PrintAbandoned&) {
+    // Esc or the last page passed: the caller's list ends here.
+    return Value::logical(false);
+  }
+}
+Value eject(Runtime& rt, Args& a) {
+  if (auto* j = job(a, 0)) printerOf(rt).eject(j->job());
+  return Value();
+}
+Value pDevOut(Runtime& rt, Args& a) {
+  std::string pic = a[1].isText() ? a[1].str() : std::string();
+  bool raw = a[2].isLogical() && a[2].logical();
+  try {
+    if (a[0].isText() && !pic.empty() && !raw)
+      printerOf(rt).devOutValue(a[0], pic);
+    else if (a[0].isText())
+      printerOf(rt).devOut(a[0].str(), {}, raw);
+    else
+      printerOf(rt).devOutValue(a[0], pic);
+  } catch (const output::PrintAbandoned&) {
+    return Value::logical(false);
+  }
+  return Value::logical(true);
+}
+Value pgOffset(Runtime&, Args& a) {
+  auto* j = job(a, 0);
+  return Value::num(j ? output::Printer::pageOffset(j->job()) : 0);
+}
+Value priniSeq(Runtime&, Args& a) {
+  auto* j = job(a, 0);
+  return Value::chr(j ? output::Printer::initText(j->job()) : std::string());
+}
+Value printTest(Runtime& rt, Args& a) {
+  output::Printer& p = printerOf(rt);
+  output::PrintJob blank;
+  std::string dev = p.deviceName(p.current() ? *p.current() : blank, ">");
+  return Value::logical(p.printTest(dev, a[0].isLogical() && a[0].logical()));
+}
+Value prnStatus(Runtime& rt, Args& a) {
+  output::Printer& p = printerOf(rt);
+  int old = p.status();
+  if (a[0].isNum()) p.setStatus(static_cast<int>(a[0].num()));
+  return Value::num(old);
+}
+Value stEscSecv(Runtime& rt, Args& a) {
+  output::Printer& p = printerOf(rt);
+  if (a.count() == 0)
+    p.resetEmphasis();
+  else
+    p.setEmphasis(a[0].isText() ? a[0].str() : std::string(), a[1].isLogical() && a[1].logical());
+  return Value();
+}
+Value escSecv(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (j && a[1].isText()) printerOf(rt).sectionMark(j->job(), a[1].str());
+  return Value();
+}
+Value pDevice(Runtime& rt, Args& a) {
+  output::Printer& p = printerOf(rt);
+  output::PrintJob blank;
+  auto* j = job(a, 2);
+  const output::PrintJob& jb = j ? j->job() : p.current() ? *p.current() : blank;
+  std::string mode = a[1].isText() ? a[1].str() : std::string();
+  std::string name = p.deviceName(jb, mode);
+  if (a[0].isText() && a[0].str() == "-") p.clearDeviceCache();
+  return Value::chr(name);
+}
+Value printMemoFn(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (!j) return Value::logical(false);
+  j->sync();
+  output::Printer& p = printerOf(rt);
+  if (!p.begin(j->job())) return Value::logical(false);
+  int tab = a[2].isNum() ? static_cast<int>(a[2].num()) : 4;
+  int width = a[4].isNum() ? static_cast<int>(a[4].num()) : 254;
+  bool ok = output::printMemo(p, j->job(), a[1].isText() ? a[1].str() : std::string(), tab,
+                              a[3].isLogical() && a[3].logical(), width);
+  p.end(j->job());
+  return Value::logical(ok);
+}
+Value printTextFn(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  std::string src = a[1].isText() ? a[1].str() : std::string();
+  output::Printer& p = printerOf(rt);
+  if (!j || src.rfind("file:", 0) != 0) {
+    if (p.context().message)
+      p.context().message("Eroare parametru h_PrintText(): nu s-a transmis un nume de fisier !");
+    return Value::logical(false);
+  }
+  j->sync();
+  if (!p.begin(j->job())) return Value::logical(false);
+  int tab = a[2].isNum() ? static_cast<int>(a[2].num()) : 4;
+  int width = a[4].isNum() ? static_cast<int>(a[4].num()) : 254;
+  std::string error;
+  bool ok = output::printTextFile(p, j->job(), src.substr(5), &error, tab,
+                                  a[3].isLogical() && a[3].logical(), width);
+  p.end(j->job());
+  if (!error.empty() && p.context().message) p.context().message(error);
+  return Value::logical(ok);
+}
+Value pRow(Runtime& rt, Args&) {
+  return Value::num(printerOf(rt).row());
+}
+Value pCol(Runtime& rt, Args&) {
+  return Value::num(printerOf(rt).col());
+}
+Value setPrc(Runtime& rt, Args& a) {
+  printerOf(rt).devPos(a[0].isNum() ? static_cast<int>(a[0].num()) : 0,
+                       a[1].isNum() ? static_cast<int>(a[1].num()) : 0);
+  return Value();
+}
+
+Value cHeader(Runtime& rt, Args& a);
+
+// The list driver's defaults for what the caller left empty: the header,
+// the code and name of the current table, the titles.
+void listDefaults(Runtime& rt, output::PrintJob& j) {
+  std::vector<Value> none;
+  std::string alias;
+  if (rt.registry().find("ALIAS")) {
+    Value v = rt.callFunction("ALIAS", none);
+    if (v.isText()) alias = v.str();
+  }
+  if (j.header.empty()) {
+    Value w[1] = {Value::num(j.lineWidth)};
+    Args wa(w, nullptr, 1);
+    Value h = cHeader(rt, wa);
+    if (h.isArray())
+      for (const Value& x : h.arrayRef()->items) j.header.push_back(x.str());
+    else
+      j.header.push_back(h.str());
+  }
+  if (j.code.empty()) j.code = output::filterListCode(alias);
+  if (j.name.empty() && !alias.empty()) {
+    std::string lower = alias;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    int n = slotOf(rt, lower);
+    auto& reg = coreState(rt).registry;
+    if (n > 0 && static_cast<std::size_t>(n) <= reg.size())
+      j.name = reg[static_cast<std::size_t>(n - 1)].title;
+  }
+  if (j.titles.empty()) {
+    std::string n = j.name;
+    bool restLower = n.size() > 1 && std::none_of(n.begin() + 1, n.end(), [](char c) {
+                       return std::isupper(static_cast<unsigned char>(c));
+                     });
+    if (restLower) n[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
+    auto fixed = [](std::string t) { return [t] { return std::optional<std::string>(t); }; };
+    j.titles = {fixed(""), fixed("Lista de " + n), {}, fixed("")};
+  }
+}
+
+// X_LIST / X_HFLIST: the dialog, then the body block (given the job) or
+// the report engine, then the destination shown.
+Value xList(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!j || !tk) return Value::logical(false);
+  j->sync();
+  bindRecords(rt, j->job());
+  listDefaults(rt, j->job());
+  rt.setVar("X_OPRINT", a[0]);
+  rt.setVar("H_DOCOPEL", Value::chr("imprim"));
+  // The table's record comes back after the list.
+  std::vector<Value> none;
+  Value rec = rt.registry().find("RECNO") ? rt.callFunction("RECNO", none) : Value();
+  output::OutputHost host = output::hostFromRuntime(rt);
+  output::ListBody body;
+  if (a[2].isBlock()) {
+    Value blk = a[2], self = a[0];
+    Runtime* r = &rt;
+    body = [r, blk, self](output::Printer&, output::PrintJob&) {
+      r->callBlock(blk, {self});
+      return true;
+    };
+  }
+  bool printed = output::runList(*tk, host, j->job(), body, {}, {}, &printerOf(rt)).printed;
+  if (rec.isNum() && rec.num() > 0) {
+    std::vector<Value> back{rec};
+    rt.callFunction("DBGOTO", back);
+  }
+  return Value::logical(printed);
+}
+
+// X_SELLIST / X_HFSELLIST: a job of the columns and groups only.
+Value xSelList(Runtime& rt, Args& a) {
+  Value args[18];
+  args[6] = a[0];
+  args[7] = a[1];
+  args[8] = Value::num(0);
+  args[11] = a[3].isNum() ? a[3] : Value::num(10);
+  args[12] = a[4].isNum() ? a[4] : Value::num(10);
+  Value job = output::newPrintValue(rt, args, 18);
+  Value callArgs[3] = {job, Value(), a[2]};
+  Args b(callArgs, nullptr, 3);
+  return xList(rt, b);
+}
+
+Value xRepoFn(Runtime& rt, Args& a) {
+  if (ui::Toolkit* tk = ui::uiOf(rt))
+    output::xRepo(*tk, rt, a[0].isText() ? a[0].str() : std::string(),
+                  a[1].isText() ? a[1].str() : std::string(),
+                  a[2].isText() ? a[2].str() : std::string());
+  return Value::logical(true);
+}
+
+// X_MAXWIDTH: the widest line the usable printers and papers give.
+Value xMaxWidth(Runtime& rt, Args&) {
+  auto tables = output::hostFromRuntime(rt).tables();
+  return Value::num(tables ? output::maxWidth(tables->printers, tables->papers) : 0);
+}
+
+Value hPrint(Runtime& rt, Args&) {
+  if (ui::Toolkit* tk = ui::uiOf(rt)) output::printUtility(*tk, rt);
+  return Value();
+}
+
+// X_LHEADERI: whether the default header carries locality and fiscal code.
+struct HeaderInfo {
+  bool on = false;
+};
+Value lHeaderI(Runtime& rt, Args& a) {
+  bool old = rt.ext<HeaderInfo>().on;
+  if (a[0].isLogical()) rt.ext<HeaderInfo>().on = a[0].logical();
+  return Value::logical(old);
+}
+
+// X_CHEADER: the company name, and with the header info its locality and
+// fiscal code, on one line or two.
+Value cHeader(Runtime& rt, Args& a) {
+  std::string name = x_SocData("SH_NAME");
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (!rt.ext<HeaderInfo>().on) return Value::chr(name);
+  auto trimmed = [](std::string s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+  };
+  std::string loc = trimmed(x_SocData("LOCALITATE")), cif = trimmed(x_SocData("COD_FISCAL"));
+  std::string info = loc.empty()   ? (cif.empty() ? "" : "CIF: " + cif)
+                     : cif.empty() ? loc
+                                   : loc + ", CIF: " + cif;
+  if (info.empty()) return Value::chr(name);
+  int width = a[0].isNum() ? static_cast<int>(a[0].num()) : 80;
+  if (width < static_cast<int>(name.size() + info.size()) + 31)
+    return Value::array({Value::chr(name), Value::chr(info)});
+  return Value::chr(name + ", " + info);
+}
 
 std::string xtr(const Value& v) {
   return output::xtr(v);
@@ -61,6 +390,10 @@ Value dbf2XlsXml(Runtime& rt, Args& a) {
 
 }  // namespace
 
+void setPrintContext(Runtime& rt, output::PrintContext ctx) {
+  rt.ext<PrintState>().printer = std::make_unique<output::Printer>(std::move(ctx));
+}
+
 void registerOutputFunctions(Registry& reg) {
   reg.add("XTR", &xtr);
   reg.add("H_NULPRN", &nulPrn);
@@ -68,6 +401,36 @@ void registerOutputFunctions(Registry& reg) {
   reg.add("H_STRLINE", &strLine, 1, 3);
   reg.add("H_EXPXLSXML", &expXlsXml, 0, 6).scriptsOnly();
   reg.add("H_DBF2XLSXML", &dbf2XlsXml, 0, 5).scriptsOnly();
+  reg.add("H_NEWPRINT", &newPrint, 0, 18);
+  reg.add("H_NEWPCOLUMN", &newPColumn, 0, 4);
+  reg.add("H_NEWGROUP", &newGroup, 0, 6);
+  reg.add("H_BEGPRINT", &begPrint, 1, 1);
+  reg.add("H_REPORT", &report, 1, 2);
+  reg.add("H_ENDPRINT", &endPrint, 1, 1);
+  reg.add("H_NEWPG", &newPg, 1, 4);
+  reg.add("H_EJECT", &eject, 1, 1);
+  reg.add("H_PDEVOUT", &pDevOut, 1, 3);
+  reg.add("H_PGOFFSET", &pgOffset, 1, 1);
+  reg.add("H_PRINISEQ", &priniSeq, 1, 1);
+  reg.add("H_PRINTTEST", &printTest, 0, 1);
+  reg.add("H_PRNSTATUS", &prnStatus, 0, 1);
+  reg.add("H_STESCSECV", &stEscSecv, 0, 2);
+  reg.add("H_ESCSECV", &escSecv, 2, 2);
+  reg.add("H_PDEVICE", &pDevice, 0, 3);
+  reg.add("H_PRINTMEMO", &printMemoFn, 2, 5);
+  reg.add("H_PRINTTEXT", &printTextFn, 2, 5);
+  reg.add("X_LIST", &xList, 1, 4);
+  reg.add("X_HFLIST", &xList, 1, 4);
+  reg.add("X_SELLIST", &xSelList, 0, 5);
+  reg.add("X_HFSELLIST", &xSelList, 0, 5);
+  reg.add("X_REPO", &xRepoFn, 0, 3);
+  reg.add("H_PRINT", &hPrint, 0, 0);
+  reg.add("X_MAXWIDTH", &xMaxWidth, 0, 0);
+  reg.add("X_LHEADERI", &lHeaderI, 0, 1);
+  reg.add("X_CHEADER", &cHeader, 0, 1);
+  reg.add("PROW", &pRow, 0, 0);
+  reg.add("PCOL", &pCol, 0, 0);
+  reg.add("SETPRC", &setPrc, 2, 2);
 }
 
 }  // namespace qv

@@ -8,9 +8,28 @@
 //   X_CVSECV      a printer sequence text decoded to its bytes
 //   H_EXPXLSXML   one phase of the spreadsheet XML export (@error)
 //   H_DBF2XLSXML  a whole table as a spreadsheet (@error)
+//   H_NEWPRINT H_NEWPCOLUMN H_NEWGROUP    the print job, its columns and groups
+//                 as objects whose slots read and write as job[n]
+//   H_BEGPRINT H_REPORT H_ENDPRINT H_NEWPG H_EJECT H_PDEVOUT H_PGOFFSET
+//   H_PRINISEQ H_PRINTTEST H_PRNSTATUS H_STESCSECV H_ESCSECV H_PDEVICE
+//                 the print engine on the job
+//   H_PRINTMEMO H_PRINTTEXT  a text or a text file printed through a job
+//   PROW PCOL SETPRC         the print head
+//   X_LIST X_HFLIST X_SELLIST X_HFSELLIST  a list through the output dialog
+//   X_REPO        the user lists of a family of report forms
+//   H_PRINT       the print utility of stored lists
+//   X_CHEADER X_LHEADERI     the default page header
+//   X_MAXWIDTH    the widest line of the usable printers and papers
 #pragma once
+
+#include "output/printer.h"
 
 namespace qv {
 class Registry;
+class Runtime;
 void registerOutputFunctions(Registry& reg);
+// The print engine of a run with an outside world of the caller's (tests,
+// unattended runs); otherwise it is made from the catalogue when a job
+// first opens.
+void setPrintContext(Runtime& rt, output::PrintContext ctx);
 }  // namespace qv

@@ -2,6 +2,11 @@
 #include "output/register_output.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/formula/runtime.h"
 
@@ -22,6 +27,48 @@ TEST(RegisterOutput, FormulasReachTheFunctions) {
   rt.setVar("E", Value::chr(""));
   EXPECT_FALSE(rt.eval("H_EXPXLSXML('-', {}, {}, '', @E, '')", Reach::Script).logical());
   EXPECT_EQ(rt.getVar("E").str(), "Cod:140.Erorare secventa de apel h_ExpXlsXml() !");
+}
+
+// A job built, printed and read back by formulas: callbacks as blocks, the
+// slots of the record as job[n], the totals of a group.
+TEST(RegisterOutput, FormulasBuildAndPrintAJob) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qv_regout_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Runtime rt;
+  registerOutputFunctions(rt.registry());
+  output::PrintContext c;
+  c.listDir = dir.string() + "/";
+  c.clock = [] { return output::Clock{Date::fromYmd(2026, 3, 9), 14, 5, 0}; };
+  setPrintContext(rt, c);
+  rt.setVar("I", Value::num(1));
+  rt.eval("D := {{'NORD', 10}, {'NORD', 5}, {'SUD', 7}}", Reach::Script);
+  rt.eval(
+      "J := H_NEWPRINT('D', 'FORM/1', 'Lista', {'Firma'}, {{|| 'TITLU'}}, NIL, "
+      "{H_NEWPCOLUMN('Zona', {|| D[I][1]}), H_NEWPCOLUMN(' Cant', {|| D[I][2]}, '9999')}, "
+      "{H_NEWGROUP(NIL, {|x, k| 'Tot'}, {|| I <= LEN(D)}, .F., {NIL, 0}), "
+      "H_NEWGROUP({|f, k| 'Zona ' + k}, {|x, k| 'Total ' + k}, {|| IIF(I <= LEN(D), D[I][1], '')}, "
+      ".F., {'', 0})}, "
+      "0, 0, 1, 0, 0, NIL, {|j| I := I + 1}, {|j| I <= LEN(D)})",
+      Reach::Script);
+  EXPECT_EQ(rt.eval("J[2]").str(), "FORM_1");
+  EXPECT_EQ(rt.eval("J[9][2][4]").num(), 5);
+  EXPECT_TRUE(rt.eval("H_BEGPRINT(J)", Reach::Script).logical());
+  EXPECT_TRUE(rt.eval("H_REPORT(J)", Reach::Script).logical());
+  EXPECT_EQ(rt.eval("J[13]").num(), 1);
+  EXPECT_TRUE(rt.eval("H_ENDPRINT(J)", Reach::Script).logical());
+  std::ifstream in(dir / "FORM_1.LST", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string got = ss.str();
+  EXPECT_NE(got.find("TITLU"), std::string::npos) << got;
+  EXPECT_NE(got.find("Zona NORD"), std::string::npos);
+  // The footer text passes the quantity column: its total goes on a new line.
+  EXPECT_NE(got.find("NORD   5\r\nTotal NORD\r\n      15\r\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("Total SUD\r\n       7"), std::string::npos) << got;
+  EXPECT_NE(got.find("Tot   22"), std::string::npos) << got;
+  EXPECT_EQ(rt.eval("J[13]").num(), 0);  // the counters return to 0 at the end
+  fs::remove_all(dir);
 }
 
 }  // namespace

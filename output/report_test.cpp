@@ -258,6 +258,56 @@ TEST(Report, PrinterDeviceRunsThePrintCommandFromAnArgumentVector) {
   EXPECT_EQ(got.back(), '\f');  // a printer page ends by the feed policy
 }
 
+TEST(Report, RoutingPrefixChoosesTheSystemPrinterAndIsNotSent) {
+  TempDir d;
+  std::string outFile = d.dir() + "printed.txt";
+  PrintContext c = context(d);
+  c.printerPath = d.dir() + "SPOOL.PRN";  // a spool file, overridden by the routing
+  std::string printer = "?";
+  c.printCommand = [&](const std::string& name, const std::string&) {
+    printer = name;
+    return std::vector<std::string>{"/bin/sh", "-c", "cat > \"$0\"", outFile};
+  };
+  Printer p(c);
+  SalesJob s(0);
+  s.job.flags = "P";
+  s.job.initSeq = std::string("\x1BWIN\x1BpBirou 2\0\x1B@", 16);
+  EXPECT_EQ(Printer::initText(s.job), "\x1B@");
+  ASSERT_TRUE(p.begin(s.job));
+  ASSERT_TRUE(p.report(s.job, false));
+  ASSERT_TRUE(p.end(s.job));
+  EXPECT_EQ(printer, "Birou 2");
+  EXPECT_EQ(readFile(outFile).rfind("\x1B@", 0), 0u);
+  EXPECT_FALSE(fs::exists(d.dir() + "SPOOL.PRN"));
+  Routing r =
+      splitRouting(std::string("\x1B"
+                               "DOS\x1B"
+                               "dLPT1\0X",
+                               12));
+  EXPECT_TRUE(r.routed);
+  EXPECT_EQ(r.printer, "");
+  EXPECT_EQ(r.rest, "X");
+  EXPECT_FALSE(splitRouting("\x1B@").routed);
+}
+
+TEST(Report, DeviceCommandNamesTheDeviceUnlessItKeepsThePath) {
+  TempDir d;
+  PrintContext c = context(d);
+  c.printerPath = "/spool/Lcccc.LST";
+  std::optional<std::string> answer = "/spool/ALT.PRN";
+  c.deviceCommand = [&](const PrintJob&, const std::string&) { return answer; };
+  PrintJob job;
+  job.code = "FACTURI";
+  Printer p(c);
+  EXPECT_EQ(p.deviceName(job, ">"), "/spool/ALT.PRN");
+  for (auto same : {std::optional<std::string>("/spool/Lcccc.LST"), std::optional<std::string>()}) {
+    answer = same;
+    p.clearDeviceCache();
+    EXPECT_EQ(p.deviceName(job, ">"), "/spool/LTURI.LST");
+    EXPECT_EQ(p.deviceName(job), "/spool/LTURI.~~~");
+  }
+}
+
 TEST(Report, DeviceTemplate) {
   TemplateParams tp{"FACT", Date::fromYmd(2026, 3, 9), 14, 5, 7, "03", "o"};
   EXPECT_EQ(expandDeviceTemplate("/spool/ccccccss_aall_zz.LST", tp), "/spool/FACT03_2603_09.LST");

@@ -13,6 +13,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
+#include "ui/browse_menu_hook.h"
 #include "ui/palette.h"
 #include "ui/texts.h"
 #include "ui/window_states.h"
@@ -31,15 +32,18 @@ struct BrowseState {
   std::vector<std::string> texts;
   std::vector<bool> deleted;
   std::uint64_t reads = 0;
-  int order = 0;  // the browse's own index order
-  int depth = 0;  // nesting of operations that selected it
+  int order = 0;        // the browse's own index order
+  int depth = 0;        // nesting of operations that selected it
+  bool inMenu = false;  // inside a table screen
 };
 
 WindowStates<BrowseState>& states() {
   static WindowStates<BrowseState> s;
   return s;
 }
-std::shared_ptr<BrowseState> stateOf(const Window* w) { return states().find(w); }
+std::shared_ptr<BrowseState> stateOf(const Window* w) {
+  return states().find(w);
+}
 
 std::string valueText(const Value& v, const std::string& picture) {
   if (picture.empty()) {
@@ -375,15 +379,45 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
     term.setShape(s->filters ? 1 : 0);
     win.zones = std::vector<MouseZone>{
         MouseZone{"L", s->dataTop, s->clientCol, s->dataTop + s->visible - 1, s->lastCol}};
+    if (s->filters)
+      win.zones->push_back(
+          MouseZone{"F", win.bottom - 1, s->clientCol, win.bottom - 1, s->lastCol});
+    if (tk.mExit(win))
+      win.zones->push_back(MouseZone{"X", win.top, win.right - 3, win.top, win.right - 1});
+    tk.bld24MZones(*win.zones, {{"?", "Help"},
+                                {"f", "Fx"},
+                                {"A", "|<"},
+                                {"U", "<<"},
+                                {"u", "<"},
+                                {"d", ">"},
+                                {"D", ">>"},
+                                {"Z", ">|"},
+                                {"S", "Enter"},
+                                {"x", "Esc"}});
   };
   w->run = [](Toolkit& tk, Window& win) { return runFileWindow(tk, win); };
   tk.setExitKey(w.get(), Key{key::Esc, text::kEscBrowse,
                              [](Toolkit&, const KeyCall&) { return Value::logical(false); }});
+  if (s->filters)
+    tk.setFuncKey(w.get(), Key{key::F1, text::kF1Browse, [](Toolkit& t, const KeyCall& c) {
+                                 auto* cols = c.window ? browseColumns(*c.window) : nullptr;
+                                 int a = c.window ? browseInfo(*c.window).activeColumn : 0;
+                                 FColumn* col =
+                                     cols && a >= 1 && a <= static_cast<int>(cols->size())
+                                         ? &(*cols)[static_cast<std::size_t>(a - 1)]
+                                         : nullptr;
+                                 if (col && col->f1)
+                                   col->f1(t, *col);
+                                 else
+                                   t.beepKey();
+                                 return Value();
+                               }});
   tk.setFuncKey(w.get(),
                 Key{key::ShiftF1, ui::text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
                       if (c.window) t.showKeyHelp(*c.window);
                       return Value();
                     }});
+  addBrowseMenuKey(tk, *w);  // F10: the operations menu, when one is installed
   return w;
 }
 
@@ -397,9 +431,15 @@ BrowseInfo browseInfo(const Window& w) {
   i.indexColumn = s->idx;
   i.order = s->order;
   i.visible = s->visible;
+  i.dataTop = s->dataTop;
+  i.clientCol = s->clientCol;
   i.reads = s->reads;
   i.rows = s->rows;
   return i;
+}
+
+void setInTableScreen(Window& w, bool on) {
+  if (auto s = stateOf(&w)) s->inMenu = on;
 }
 
 std::vector<FColumn>* browseColumns(Window& w) {
@@ -569,10 +609,88 @@ void hfRefrCurrent(Toolkit& tk, Window& w) {
 
 // ---- The loop -----------------------------------------------------------------------
 
+namespace {
+
+enum class MouseResult { Handled, Close, Accept, Pass };
+
+// Brings the highlight to data row `target` (1-based) one line at a time.
+void highlightRow(Toolkit& tk, Window& w, BrowseState& s, int target) {
+  for (int guard = s.visible; s.hl < target && guard-- > 0;) {
+    int before = s.hl;
+    std::size_t shown = s.rows.size();
+    if (static_cast<std::size_t>(s.hl) >= shown) break;
+    hfDown(tk, w);
+    if (s.hl == before) break;
+  }
+  for (int guard = s.visible; s.hl > target && s.hl > 1 && guard-- > 0;) hfUp(tk, w);
+}
+
+MouseResult browseMouse(Toolkit& tk, Window& w, BrowseState& s, int k) {
+  bool click = k == key::LeftDown || k == key::LeftDouble;
+  auto button = [&](const char* id) { return click && tk.mZone(&w, id); };
+  if (button("X") || button("x")) return MouseResult::Close;
+  if (button("S")) return MouseResult::Accept;
+  if (button("f")) {
+    tk.fx(&w);
+    return MouseResult::Handled;
+  }
+  if (button("?")) {
+    tk.showKeyHelp(w);
+    return MouseResult::Handled;
+  }
+  struct Move {
+    const char* id;
+    void (*fn)(Toolkit&, Window&);
+  } moves[] = {{"A", hfHome}, {"Z", hfEnd},    {"u", hfUp},
+               {"d", hfDown}, {"U", hfPageUp}, {"D", hfPageDown}};
+  for (const auto& m : moves)
+    if (button(m.id)) {
+      m.fn(tk, w);
+      return MouseResult::Handled;
+    }
+  int row = tk.term().mouseRow(), col = tk.term().mouseCol();
+  bool inData =
+      row >= s.dataTop && row < s.dataTop + s.visible && col >= s.clientCol && col <= s.lastCol;
+  if (click && inData) {
+    highlightRow(tk, w, s, row - s.dataTop + 1);
+    return k == key::LeftDouble ? MouseResult::Pass : MouseResult::Handled;
+  }
+  // The button held above or below the rows scrolls one line per event.
+  if ((k == key::MouseMove || k == 0) && tk.mLeftDown() && col >= s.clientCol && col <= s.lastCol) {
+    if (row < s.dataTop && row > w.top) hfUp(tk, w);
+    if (row >= s.dataTop + s.visible && row < w.bottom - (s.filters ? 2 : 0)) hfDown(tk, w);
+    return MouseResult::Handled;
+  }
+  if (k == key::RightDown && inData) {
+    Key f10;
+    if (tk.isFuncKey(&w, key::F10, &f10) && f10.action) f10.action(tk, KeyCall{&w, "", 0, ""});
+    return MouseResult::Handled;
+  }
+  // A click on another column's filter cell makes it the active column.
+  if (click && s.filters && tk.mZone(&w, "F")) {
+    for (std::size_t i = 0; i < s.cols.size(); ++i) {
+      const auto& c = s.cols[i];
+      if (c.has('N') || !usable(c)) continue;
+      int from = s.clientCol + c.offset, to = from + static_cast<int>(c.heading.size()) - 1;
+      if (col >= from && col <= to) {
+        s.active = static_cast<int>(i) + 1;
+        if (chooseIndex(s)) home(tk, s);
+        refrFilter(tk, w, s);
+        break;
+      }
+    }
+    return MouseResult::Handled;
+  }
+  if (k == key::MouseMove && w.zones) tk.pMessMZone(*w.zones, &w);
+  return k == key::LeftDouble ? MouseResult::Pass : MouseResult::Handled;
+}
+
+}  // namespace
+
 Value runFileWindow(Toolkit& tk, Window& w) {
   auto s = stateOf(&w);
   if (!s) return Value();
-  if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wfscroll"));
+  if (!w.has('K') && !s->inMenu) tk.setVar("H_DOCOPEL", Value::chr("wfscroll"));
   OrderScope scope(*s);
   refrFilter(tk, w, *s);
   Value result;
@@ -583,6 +701,18 @@ Value runFileWindow(Toolkit& tk, Window& w) {
   };
   for (;;) {
     int k = tk.inkey(0);
+    if (key::isMouse(k) && k != key::WheelForward && k != key::WheelBack) {
+      MouseResult m = browseMouse(tk, w, *s, k);
+      if (m == MouseResult::Handled) continue;
+      if (m == MouseResult::Close) return Value::logical(false);
+      if (m == MouseResult::Accept) return Value::logical(true);
+    }
+    if (s->inMenu && (k == key::Left || k == key::Right)) break;  // the bar moves
+    if (s->inMenu && k == key::Enter) {
+      hfRefrCurrent(tk, w);
+      result = Value::logical(true);
+      break;
+    }
     Key ek;
     if (tk.isExitKey(&w, k, &ek)) {
       KeyCall call;
@@ -614,6 +744,12 @@ Value runFileWindow(Toolkit& tk, Window& w) {
         continue;
       case key::ctrl('L'):
         hfRefrAll(tk, w);
+        continue;
+      case key::ctrl('T'):
+        if (act && act->data().isNum())
+          hfSumCol(tk, w);
+        else
+          hfNumCol(tk, w);
         continue;
       default:
         break;
@@ -657,6 +793,114 @@ Value runFileWindow(Toolkit& tk, Window& w) {
     if (!key::isMouse(k)) tk.beepKey();
   }
   return result;
+}
+
+// ---- Totals -------------------------------------------------------------------------
+
+ColumnTotals sumColumn(Toolkit& tk, Window& w, int column,
+                       const std::function<void(const ColumnTotals&)>& progress) {
+  ColumnTotals r;
+  auto s = stateOf(&w);
+  if (!s || column < 1 || column > static_cast<int>(s->cols.size())) return r;
+  OrderScope scope(*s);
+  FColumn& c = s->cols[static_cast<std::size_t>(column - 1)];
+  Walker wk{*s};
+  std::uint32_t was = s->t->eof() ? 0 : s->t->recNo();
+  long n = 0;
+  for (std::uint32_t rec = wk.first(); rec; rec = wk.skipPass(1) ? s->t->recNo() : 0) {
+    Value v = c.data();
+    double x = v.isNum() ? v.num() : 0;
+    int k = x < 0 ? 0 : x == 0 ? 1 : 2;
+    r.sum[k] += x;
+    ++r.count[k];
+    if (++n % 100 == 0) {
+      if (progress) progress(r);
+      int k = tk.xInkey(0.001);
+      if (k == key::Esc) {
+        tk.beepErr();
+        r.aborted = true;
+        break;
+      }
+      if (k) tk.term().stuff(k);  // kept for after the scan
+    }
+  }
+  s->t->goTo(was);
+  return r;
+}
+
+namespace {
+
+int pictureDecimals(const std::string& picture) {
+  if (picture.empty() || picture.find_first_not_of("9.") != std::string::npos) return 2;
+  std::size_t dot = picture.find('.');
+  return dot == std::string::npos ? 0 : static_cast<int>(picture.size() - dot - 1);
+}
+
+std::string amount(double v, int dec) {
+  return transform(Value::num(v, 15, dec), dec ? std::string(14 - dec, '9') + "." +
+                                                     std::string(static_cast<std::size_t>(dec), '9')
+                                               : std::string(15, '9'));
+}
+
+std::string counted(long n) {
+  return transform(Value::num(static_cast<double>(n)), "9999999");
+}
+
+void waitAnyKey(Toolkit& tk) {
+  tk.mesHlp(text::kAnyKey);
+  tk.inkey(0);
+}
+
+}  // namespace
+
+void hfSumCol(Toolkit& tk, Window& w) {
+  auto s = stateOf(&w);
+  if (!s || s->active < 1) return;
+  FColumn& c = s->cols[static_cast<std::size_t>(s->active - 1)];
+  int dec = pictureDecimals(c.picture);
+  std::string head = c.heading;
+  head = head.substr(
+      head.find_first_not_of(' ') == std::string::npos ? 0 : head.find_first_not_of(' '));
+  head.erase(head.find_last_not_of(' ') + 1);
+  std::string title = "Suma " + std::string(head.size() < 32 ? 32 - head.size() : 0, ' ') +
+                      head.substr(0, 32) + "   Nr.articole      Media ";
+  int top = std::max(w.bottom - 11, 4), left = std::max(w.left + (w.right - w.left) / 2 - 31, 2);
+  auto win = tk.newWindow("mO", top, left, top + 8, left + 62, title, w.palette);
+  WindowScope scope(tk, win);
+  auto show = [&](const ColumnTotals& t) {
+    auto line = [&](int row, const char* label, int k) {
+      double sum = k < 0 ? t.total() : t.sum[k];
+      long n = k < 0 ? t.records() : t.count[k];
+      std::string avg = n ? amount(sum / static_cast<double>(n), dec) : std::string(15, ' ');
+      tk.term().say(win->clientRow + row, win->clientCol,
+                    std::string(label) + amount(sum, dec) + "  " + counted(n) + "  " + avg);
+    };
+    line(0, "TOTAL:        ", -1);
+    tk.term().say(win->clientRow + 1, win->clientCol, std::string(61, '-'));
+    line(2, "d.c. pozitive ", 2);
+    line(3, "     negative ", 0);
+    tk.term().say(win->clientRow + 4, win->clientCol,
+                  "     zero     " + std::string(17, ' ') + counted(t.count[1]));
+  };
+  ColumnTotals t = sumColumn(tk, w, s->active, show);
+  show(t);
+  if (!t.aborted) waitAnyKey(tk);
+}
+
+void hfNumCol(Toolkit& tk, Window& w) {
+  auto s = stateOf(&w);
+  if (!s) return;
+  int top = std::max(w.bottom - 6, 4);
+  auto win = tk.newWindow("mO", top, tk.wLeft(41), top + 4, tk.wRight(41), std::nullopt, w.palette);
+  WindowScope scope(tk, win);
+  auto show = [&](const ColumnTotals& t) {
+    tk.term().say(win->clientRow + 1, win->clientCol + 2,
+                  std::string(text::kSelectedCount) +
+                      transform(Value::num(static_cast<double>(t.records())), "999,999,999"));
+  };
+  ColumnTotals t = sumColumn(tk, w, std::max(s->active, 1), show);
+  show(t);
+  if (!t.aborted) waitAnyKey(tk);
 }
 
 void handBack(Toolkit& tk, const std::string& value, bool enter) {

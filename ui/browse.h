@@ -60,6 +60,8 @@ struct BrowseInfo {
   int indexColumn = 0;       // index-filter column, 0 none
   int order = 0;
   int visible = 0;
+  int dataTop = 0;                  // screen row of the first data row (once drawn)
+  int clientCol = 0;                // screen column where column offsets start
   std::uint64_t reads = 0;          // records positioned on since the browse was made
   std::vector<std::uint32_t> rows;  // the records on screen
 };
@@ -70,6 +72,9 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
                         table::Table& t, int activeColumn = 1, int highlight = 1);
 Value runFileWindow(Toolkit& tk, Window& w);
 BrowseInfo browseInfo(const Window& w);
+// Inside a table screen (H_FILEMENU) Left and Right end the browse loop with
+// nothing (the menu bar moves) and Enter ends it with true.
+void setInTableScreen(Window& w, bool on);
 std::vector<FColumn>* browseColumns(Window& w);
 
 void hfHome(Toolkit& tk, Window& w);
@@ -81,6 +86,24 @@ void hfPageDown(Toolkit& tk, Window& w);
 void hfRefrAll(Toolkit& tk, Window& w);
 void hfRefrPos(Toolkit& tk, Window& w, std::uint32_t record);
 void hfRefrCurrent(Toolkit& tk, Window& w);
+
+// Column totals over every record the filters let through: negative, zero and
+// positive values counted and summed. A key waiting during the scan is read:
+// Esc aborts it (with a beep). The record position is put back.
+struct ColumnTotals {
+  double sum[3] = {0, 0, 0};  // negative, zero, positive
+  long count[3] = {0, 0, 0};
+  bool aborted = false;
+  double total() const { return sum[0] + sum[1] + sum[2]; }
+  long records() const { return count[0] + count[1] + count[2]; }
+};
+// progress (optional) is called every 100 records.
+ColumnTotals sumColumn(Toolkit& tk, Window& w, int column,
+                       const std::function<void(const ColumnTotals&)>& progress = {});
+// HF_SUMCOL (Ctrl-T on a numeric column) and HF_NUMCOL (other columns): the
+// totals or count window over the filtered records, left with any key.
+void hfSumCol(Toolkit& tk, Window& w);
+void hfNumCol(Toolkit& tk, Window& w);
 
 // The pick-list hand-back: Ctrl-Y (empties the field or clears the filter),
 // the value's text and, when asked, Enter, stuffed into the keyboard buffer.
@@ -103,6 +126,8 @@ namespace text {
 inline constexpr char kEscBrowse[] = "Esc        - Revenire fara selectie";
 inline constexpr char kEnterBrowse[] = "Enter      - Revenire cu selectie";
 inline constexpr char kF1Browse[] = "F1         - Ajutor filtre";
+inline constexpr char kAnyKey[] = "Apasati orice pentru continuare";
+inline constexpr char kSelectedCount[] = "Numar articole selectate: ";
 }  // namespace text
 
 }  // namespace qv::ui

@@ -6,7 +6,10 @@
 
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
+#include "ui/filemenu.h"
+#include "ui/filterhelp.h"
 #include "ui/form.h"
+#include "ui/menu.h"
 #include "ui/testkit.h"
 
 namespace qv::ui {
@@ -48,7 +51,7 @@ struct Fixture {
 };
 
 struct BrowseKit : TestKit {
-  BrowseKit() {
+  explicit BrowseKit(bool mouse = false) : TestKit(mouse) {
     tk.hooks().idle = [this](std::string_view) {
       if (++waits > 5000) throw std::runtime_error("browse loop never ended");
     };
@@ -114,6 +117,100 @@ TEST(Browse, MovesInIndexOrder) {
   info = browseInfo(*w);
   EXPECT_EQ(codeAt(f, info.record), "A03");
   k.tk.endWindow(w);
+}
+
+// Quantities -90..100 in steps of 10; the filter ">-25" lets -20..100 through.
+TEST(Browse, ColumnTotalsOverTheFilteredRecords) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  (*browseColumns(*w))[2].filter = ">-25";
+  ColumnTotals t = sumColumn(k.tk, *w, 3);
+  EXPECT_EQ(t.count[0], 2);
+  EXPECT_DOUBLE_EQ(t.sum[0], -30);
+  EXPECT_EQ(t.count[1], 1);
+  EXPECT_EQ(t.count[2], 10);
+  EXPECT_DOUBLE_EQ(t.sum[2], 550);
+  EXPECT_EQ(t.records(), 13);
+
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    for (int r = 0; r <= k.term.maxRow(); ++r) shown += k.rowText(r) + "\n";
+  };
+  // Ctrl-T on the quantity: the totals; on the code: the count.
+  k.keys({key::CtrlRight, key::CtrlRight, key::ctrl('T'), ' ', key::CtrlLeft, key::CtrlLeft,
+          key::ctrl('T'), ' ', key::Esc});
+  k.tk.popupWindow(w);
+  EXPECT_NE(shown.find("Suma"), std::string::npos);
+  EXPECT_NE(shown.find("TOTAL:"), std::string::npos);
+  EXPECT_NE(shown.find("520.00"), std::string::npos);  // -30 + 550
+  EXPECT_NE(shown.find("Apasati orice pentru continuare"), std::string::npos);
+  EXPECT_NE(shown.find("Numar articole selectate:          13"), std::string::npos);
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
+// A click on a data row moves the highlight there (never past the last
+// record); a click on a filter cell makes its column active; the "Esc"
+// button leaves with false.
+TEST(Browse, MouseClicksOnRowsFiltersAndButtons) {
+  BrowseKit k(true);
+  Fixture f;
+  auto w = itemBrowse(k, f);  // data rows from screen row 5
+  k.vb->click(key::LeftDown, 7, 12, 300);
+  k.vb->click(key::LeftDown, 13, 40, 300);            // the filter line, the quantity column
+  k.vb->click(key::LeftDown, k.tk.maxRow(), 0, 300);  // nothing there
+  std::vector<int> highlight, active;
+  k.tk.hooks().idle = [&](std::string_view s) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    if (s != "<") return;
+    highlight.push_back(browseInfo(*w).highlight);
+    active.push_back(browseInfo(*w).activeColumn);
+    if (k.vb->scriptLeft() == 0) {
+      Toolkit::ZoneHit hit;
+      for (const auto& z : *w->zones)
+        if (z.id == "x") k.vb->click(key::LeftDown, z.top, z.left, 300);
+    }
+  };
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  EXPECT_EQ(highlight, (std::vector<int>{1, 3, 1, 1}));  // a new index column starts at the top
+  EXPECT_EQ(active, (std::vector<int>{1, 1, 3, 3}));
+}
+
+// A table screen: Down goes from the bar to the browse, Right from the
+// browse back to the bar, Esc (the bar's exit key) ends the screen.
+TEST(Browse, TableScreenPassesKeysBetweenBarAndBrowse) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f, 20);
+  auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                        {newBCmd("Adaugare"), newBCmd("Modificare"), newBCmd("Stergere")});
+  k.keys({key::Down, key::Down, key::Right, key::Esc});
+  std::size_t depth = k.tk.windowStackDepth();
+  Value v = fileMenu(k.tk, w, bar);
+  EXPECT_TRUE(v.isLogical() && !v.logical());
+  EXPECT_EQ(browseInfo(*w).highlight, 3);
+  EXPECT_EQ(menuBarChoice(*bar).first, 2);
+  EXPECT_EQ(k.tk.activeWindow(), nullptr);
+  EXPECT_EQ(k.tk.windowStackDepth(), depth);
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
+// F1 runs the active column's help page; a column without one beeps.
+TEST(Browse, F1ShowsTheActiveFiltersHelp) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  (*browseColumns(*w))[0].f1 = hHcar;
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    for (int r = 0; r <= k.term.maxRow(); ++r) shown += k.rowText(r) + "\n";
+  };
+  k.keys({key::F1, key::Esc, key::CtrlRight, key::F1, key::Esc});
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  EXPECT_NE(shown.find("SELECTARE DUPA MODEL"), std::string::npos);
+  EXPECT_EQ(k.beeps(), 1);  // the name column has no page
 }
 
 TEST(Browse, DeletedRecordsShowTheMark) {

@@ -10,6 +10,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "ui/texts.h"
+#include "ui/tool_targets.h"
 
 namespace qv::ui {
 namespace {
@@ -191,6 +192,14 @@ void drawFace(Toolkit& tk, Window& w) {
 }
 
 // "R": the digits around a clicked character of the screen.
+// Slot 13: {accumulator or nothing, pending operation, typed number, memory}.
+void syncState(Window& w) {
+  const CalcEngine& e = global().engine;
+  w.kindInOut = Value::array({e.accumulator() ? Value::num(*e.accumulator()) : Value(),
+                              Value::chr(e.pending() ? std::string(1, e.pending()) : ""),
+                              Value::chr(e.typed()), Value::num(e.memory())});
+}
+
 std::optional<std::string> readScreenNumber(Toolkit& tk) {
   tk.mesHlp("Click pe numarul care se citeste, Esc abandon ...");
   for (;;) {
@@ -235,6 +244,78 @@ void setCalculatorTarget(NumberTarget target) {
   global().target = std::move(target);
 }
 
+WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
+                        std::optional<int> left, std::optional<std::string> title, Value palette,
+                        bool handBack) {
+  if (flags.find('c') == std::string::npos) flags += 'c';
+  int t = top.value_or(0), l = left.value_or(std::max(tk.maxCol() - (kWidth - 1), 0));
+  auto w = tk.newWindow(std::move(flags), t, l, t + kHeight - 1, l + kWidth - 1, std::move(title),
+                        palette.isNil() ? Value::chr("CALCULATOR") : std::move(palette));
+  w->cursorShape = 1;
+  w->kindState = Value::array({Value::logical(handBack)});
+  syncState(*w);
+  tk.setExitKey(w.get(), Key{key::Esc, text::kEscBack,
+                             [](Toolkit&, const KeyCall&) { return Value::logical(false); }});
+  for (int k :
+       {key::Up, key::Down, key::Left, key::Right, key::Home, key::End, key::PgUp, key::PgDn})
+    tk.setExitKey(w.get(),
+                  Key{k, "", [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
+  if (handBack)
+    tk.setExitKey(w.get(), Key{key::Enter, "Enter      - Revenire cu numarul din acumulator",
+                               [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
+  w->postDraw = [handBack](Toolkit& t, Window& win) {
+    drawFace(t, win);
+    std::vector<Toolkit::Button> b{{"?", "Help"}, {"f", "Fx"}};
+    if (handBack) b.push_back({"S", "Enter"});
+    b.push_back({"x", "Esc"});
+    t.bld24MZones(*win.zones, b);
+    win.bottomLine = std::string("Shift F1-ajutor, Esc-revenire");
+  };
+  w->run = [handBack](Toolkit& t, Window& win) -> Value {
+    if (!win.has('K')) t.setVar("H_DOCOPEL", Value::chr("wcalc"));
+    for (;;) {
+      drawFace(t, win);
+      syncState(win);
+      int k = t.inkey(0);
+      Toolkit::ZoneHit hit;
+      bool click = k == key::LeftDown || k == key::LeftDouble;
+      if (click && (t.mZone(&win, "X") || t.mZone(&win, "x"))) return Value::logical(false);
+      if (click && t.mZone(&win, "S"))
+        k = key::Enter;
+      else if (click && t.mZone(&win, "M", &hit))
+        k = static_cast<int>(hit.value.num());
+      if ((k == key::Enter || k == '=' || k == key::LeftDouble) && handBack) {
+        global().engine.key(key::Enter);
+        syncState(win);
+        win.lastKey = key::Enter;
+        return Value::logical(true);
+      }
+      if (k == 'R' || k == 'r') {
+        auto n = readScreenNumber(t);
+        if (n && !n->empty() && std::strtod(n->c_str(), nullptr) <= 10000000000.0)
+          global().engine.setTyped(*n);
+        else if (n)
+          t.beepKey();
+        continue;
+      }
+      Key ek;
+      if (t.isExitKey(&win, k, &ek)) {
+        win.lastKey = k;
+        return ek.action ? ek.action(t, KeyCall{&win, "", 0, ""}) : Value();
+      }
+      auto r = global().engine.key(k);
+      if (r == CalcEngine::Result::Beep) t.beepKey();
+      if (r == CalcEngine::Result::DivisionByZero) {
+        t.beepKey();
+        t.term().sayAttr(win.top + 3, win.left + 2, kDivisionByZero, t.attrOf(kError));
+        // Shown for 2 s, or until the next key (which is then handled).
+        if (int next = t.inkey(2.0)) t.term().stuff(next);
+      }
+    }
+  };
+  return w;
+}
+
 double calculator(Toolkit& tk, std::optional<double> value) {
   CalcGlobal& g = global();
   if (g.open) {
@@ -243,7 +324,7 @@ double calculator(Toolkit& tk, std::optional<double> value) {
   }
   if (value) g.engine.setAccumulator(*value);
   std::optional<std::function<std::string(double)>> format;
-  if (g.target) format = g.target(tk);
+  format = g.target ? g.target(tk) : activeNumberTarget(tk);
   int maxTop = std::max(tk.maxRow() - (kHeight - 1), 0),
       maxLeft = std::max(tk.maxCol() - (kWidth - 1), 0);
   if (g.top < 0) {
@@ -255,68 +336,11 @@ double calculator(Toolkit& tk, std::optional<double> value) {
     ~Closing() { global().open = false; }
   } closing;
   for (;;) {
-    auto w = tk.newWindow("Oc", g.top, g.left, g.top + kHeight - 1, g.left + kWidth - 1,
-                          std::string("Calculator"), Value::chr("CALCULATOR"));
-    w->cursorShape = 1;
-    tk.setExitKey(w.get(), Key{key::Esc, text::kEscBack,
-                               [](Toolkit&, const KeyCall&) { return Value::logical(false); }});
-    for (int k :
-         {key::Up, key::Down, key::Left, key::Right, key::Home, key::End, key::PgUp, key::PgDn})
-      tk.setExitKey(w.get(),
-                    Key{k, "", [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
-    if (format)
-      tk.setExitKey(w.get(), Key{key::Enter, "Enter      - Revenire cu numarul din acumulator",
-                                 [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
-    w->postDraw = [format](Toolkit& t, Window& win) {
-      drawFace(t, win);
-      std::vector<Toolkit::Button> b{{"?", "Help"}, {"f", "Fx"}};
-      if (format) b.push_back({"S", "Enter"});
-      b.push_back({"x", "Esc"});
-      t.bld24MZones(*win.zones, b);
-      win.bottomLine = std::string("Shift F1-ajutor, Esc-revenire");
-    };
-    int last = 0;
-    w->run = [&last, format](Toolkit& t, Window& win) -> Value {
-      for (;;) {
-        drawFace(t, win);
-        int k = t.inkey(0);
-        Toolkit::ZoneHit hit;
-        bool click = k == key::LeftDown || k == key::LeftDouble;
-        if (click && (t.mZone(&win, "X") || t.mZone(&win, "x"))) return Value::logical(false);
-        if (click && t.mZone(&win, "S"))
-          k = key::Enter;
-        else if (click && t.mZone(&win, "M", &hit))
-          k = static_cast<int>(hit.value.num());
-        if ((k == key::Enter || k == '=' || k == key::LeftDouble) && format) {
-          global().engine.key(key::Enter);
-          last = key::Enter;
-          return Value::logical(true);
-        }
-        if (k == 'R' || k == 'r') {
-          auto n = readScreenNumber(t);
-          if (n && !n->empty() && std::strtod(n->c_str(), nullptr) <= 10000000000.0)
-            global().engine.setTyped(*n);
-          else if (n)
-            t.beepKey();
-          continue;
-        }
-        Key ek;
-        if (t.isExitKey(&win, k, &ek)) {
-          last = k;
-          return ek.action ? ek.action(t, KeyCall{&win, "", 0, ""}) : Value();
-        }
-        auto r = global().engine.key(k);
-        if (r == CalcEngine::Result::Beep) t.beepKey();
-        if (r == CalcEngine::Result::DivisionByZero) {
-          t.beepKey();
-          t.term().sayAttr(win.top + 3, win.left + 2, kDivisionByZero, t.attrOf(kError));
-          // Shown for 2 s, or until the next key (which is then handled).
-          if (int next = t.inkey(2.0)) t.term().stuff(next);
-        }
-      }
-    };
+    auto w = newCalculator(tk, "O", g.top, g.left, std::string("Calculator"),
+                           Value::chr("CALCULATOR"), format.has_value());
     Value v = tk.popupWindow(w);
     if (!v.logical()) break;
+    int last = w->lastKey;
     if (last == key::Enter) {
       tk.term().stuff(key::CtrlY);
       tk.term().stuffText((*format)(g.engine.accumulator().value_or(0)));

@@ -25,6 +25,8 @@ class CalcEngine {
   const std::string& typed() const { return typed_; }
   double memory() const { return memory_; }
   void setTyped(std::string t) { typed_ = std::move(t); }
+  void setPending(char op) { op_ = op; }
+  void setMemory(double m) { memory_ = m; }
 
  private:
   double typedValue() const;
@@ -41,6 +43,15 @@ inline constexpr char kDivisionByZero[] = "  Impartire cu 0 !!! ";
 // window takes no number. Supplied by the form, browse and touch kinds.
 using NumberTarget = std::function<std::optional<std::function<std::string(double)>>(Toolkit&)>;
 void setCalculatorTarget(NumberTarget target);
+
+// H_NEWCALCULATOR: the calculator's window (kind c, 22 rows by 27 columns)
+// over the one engine; top defaults to 0, left to the right edge, palette to
+// "CALCULATOR". With handBack, Enter ("=", a double click, the "Enter"
+// button) ends the run with true. Moving keys end it with true too; the
+// key that ended it is in slot 25, the engine's state in slot 13.
+WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
+                        std::optional<int> left, std::optional<std::string> title, Value palette,
+                        bool handBack);
 
 // H_CALCULATOR: opens the calculator; the accumulator takes `value` when
 // given. Returns the accumulator. A second call while it is open beeps.

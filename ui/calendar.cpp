@@ -10,6 +10,7 @@
 #include "core/dates.h"
 #include "platform/term/keys.h"
 #include "ui/texts.h"
+#include "ui/tool_targets.h"
 
 namespace qv::ui {
 namespace {
@@ -87,23 +88,27 @@ void drawMonth(Toolkit& tk, Window& w, CalRun& c) {
   t.endUpdate();
 }
 
-std::optional<Date> runCalendar(Toolkit& tk, CalRun& c, std::optional<int> top,
-                                std::optional<int> left) {
-  CalGlobal& g = global();
-  if (g.open) {
-    tk.beepKey();
-    return std::nullopt;
-  }
-  g.open = true;
-  struct Closing {
-    ~Closing() { global().open = false; }
-  } closing;
-  int t = top.value_or(g.top.value_or((tk.maxRow() - kHeight) / 2));
-  int l = left.value_or(g.left.value_or((tk.maxCol() - (kWidth - 1)) / 2));
-  t = std::clamp(t, 0, tk.maxRow() - kHeight);
-  l = std::clamp(l, 0, tk.maxCol() - (kWidth - 1));
-  auto w = tk.newWindow("N", t, l, t + kHeight - 1, l + kWidth - 1, std::nullopt,
-                        Value::chr("CALENDAR"));
+// Slot 13 {today, selected}; slot 14 {row, column of the selected day, buttons}.
+void syncSlots(Window& w, const CalRun& c) {
+  w.kindInOut = Value::array({Value::date(c.today), Value::date(c.selected)});
+  int row = 0, col = 0;
+  if (w.zones)
+    for (const auto& z : *w.zones)
+      if (z.id == "C" && z.value.isDate() && z.value.date() == c.selected)
+        row = z.top, col = z.left;
+  w.kindState = Value::array({Value::num(row), Value::num(col), Value::chr(c.buttons)});
+}
+
+WindowRef makeCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
+                       std::optional<int> left, Value palette, std::shared_ptr<CalRun> cp) {
+  CalRun& c = *cp;
+  if (flags.find('N') == std::string::npos) flags += 'N';
+  int t = top.value_or((tk.maxRow() - kHeight) / 2);
+  int l = left.value_or((tk.maxCol() - (kWidth - 1)) / 2);
+  t = std::clamp(t, 0, std::max(tk.maxRow() - kHeight, 0));
+  l = std::clamp(l, 0, std::max(tk.maxCol() - (kWidth - 1), 0));
+  auto w = tk.newWindow(std::move(flags), t, l, t + kHeight - 1, l + kWidth - 1, std::nullopt,
+                        palette.isNil() ? Value::chr("CALENDAR") : std::move(palette));
   tk.setExitKey(
       w.get(),
       Key{key::Esc, c.buttons.empty() ? text::kEscBack : "Esc        - Revenire fara selectie",
@@ -111,13 +116,21 @@ std::optional<Date> runCalendar(Toolkit& tk, CalRun& c, std::optional<int> top,
   if (!c.buttons.empty())
     tk.setExitKey(w.get(), Key{key::Enter, "Enter      - Revenire cu data selectata",
                                [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
-  w->postDraw = [&c](Toolkit& tk2, Window& win) {
-    drawMonth(tk2, win, c);
+  syncSlots(*w, c);
+  w->postDraw = [cp](Toolkit& tk2, Window& win) {
+    drawMonth(tk2, win, *cp);
+    syncSlots(win, *cp);
     win.bottomLine = std::string(tk2.isExitKey(&win, key::Enter)
                                      ? "Shift F1-ajutor, ENTER-acceptare, ESC-revenire"
                                      : "Shift F1-ajutor, ESC-revenire");
   };
-  w->run = [&c](Toolkit& tk2, Window& win) -> Value {
+  w->run = [cp](Toolkit& tk2, Window& win) -> Value {
+    CalRun& c = *cp;
+    if (!win.has('K')) tk2.setVar("H_DOCOPEL", Value::chr("wcalndr"));
+    auto redraw = [&] {
+      drawMonth(tk2, win, c);
+      syncSlots(win, c);
+    };
     for (;;) {
       int k = tk2.inkey(0);
       Toolkit::ZoneHit hit;
@@ -125,7 +138,7 @@ std::optional<Date> runCalendar(Toolkit& tk, CalRun& c, std::optional<int> top,
       if (click && tk2.mZone(&win, "C", &hit)) {
         Date d = hit.value.date();
         c.selected = d;
-        drawMonth(tk2, win, c);
+        redraw();
         if (k == key::LeftDouble && tk2.isExitKey(&win, key::Enter)) return Value::logical(true);
         continue;
       }
@@ -153,18 +166,33 @@ std::optional<Date> runCalendar(Toolkit& tk, CalRun& c, std::optional<int> top,
         return ek.action ? ek.action(tk2, KeyCall{&win, "", 0, ""}) : Value();
       if (auto d = calendarMove(c.selected, c.today, k)) {
         c.selected = *d;
-        drawMonth(tk2, win, c);
+        redraw();
       } else if (k != key::MouseMove) {
         tk2.beepKey();
       }
     }
   };
+  return w;
+}
+
+std::optional<Date> runCalendar(Toolkit& tk, const std::shared_ptr<CalRun>& cp,
+                                std::optional<int> top, std::optional<int> left) {
+  CalGlobal& g = global();
+  if (g.open) {
+    tk.beepKey();
+    return std::nullopt;
+  }
+  g.open = true;
+  struct Closing {
+    ~Closing() { global().open = false; }
+  } closing;
+  auto w = makeCalendar(tk, "", top ? top : g.top, left ? left : g.left, Value(), cp);
   Value v = tk.popupWindow(w);
-  g.top = t;
-  g.left = l;
+  g.top = w->top;
+  g.left = w->left;
   if (!v.logical()) return std::nullopt;
-  g.last = c.selected;
-  return c.selected;
+  g.last = cp->selected;
+  return cp->selected;
 }
 
 }  // namespace
@@ -243,13 +271,23 @@ void setCalendarTarget(DateTarget target) {
 
 std::optional<Date> calendar(Toolkit& tk, std::optional<int> top, std::optional<int> left,
                              std::optional<Date> date, Date today) {
-  CalRun c;
+  auto cp = std::make_shared<CalRun>();
+  CalRun& c = *cp;
   c.today = today.empty() ? systemToday() : today;
   std::optional<std::function<std::string(Date)>> format;
-  if (global().target) format = global().target(tk);
+  std::optional<Date> fieldDate;  // the date field's value, when it has one
+  if (global().target) {
+    format = global().target(tk);
+  } else if (auto field = activeDateTarget(tk)) {
+    format = field->format;
+    fieldDate = field->value;
+  }
   if (format) c.buttons = "E";
-  c.selected = date && !date->empty() ? *date : !global().last.empty() ? global().last : c.today;
-  auto chosen = runCalendar(tk, c, top, left);
+  c.selected = date && !date->empty()   ? *date
+               : fieldDate              ? *fieldDate
+               : !global().last.empty() ? global().last
+                                        : c.today;
+  auto chosen = runCalendar(tk, cp, top, left);
   if (chosen && format) {
     tk.term().stuff(key::CtrlY);
     tk.term().stuffText((*format)(*chosen));
@@ -260,7 +298,8 @@ std::optional<Date> calendar(Toolkit& tk, std::optional<int> top, std::optional<
 std::optional<Date> hCalendar(Toolkit& tk, std::optional<int> top, std::optional<int> left,
                               const std::string& filterText, const std::string& format,
                               Date today) {
-  CalRun c;
+  auto cp = std::make_shared<CalRun>();
+  CalRun& c = *cp;
   c.today = today.empty() ? systemToday() : today;
   c.selected = parseFilterDate(filterText, format);
   if (c.selected.empty()) c.selected = c.today;
@@ -268,12 +307,22 @@ std::optional<Date> hCalendar(Toolkit& tk, std::optional<int> top, std::optional
   if (format.find("aa.") != std::string::npos) c.buttons += 'a';
   if (format.find("ll") != std::string::npos) c.buttons += 'l';
   if (format.find(".zz") != std::string::npos) c.buttons += 'z';
-  auto chosen = runCalendar(tk, c, top, left);
+  auto chosen = runCalendar(tk, cp, top, left);
   if (chosen) {
     tk.term().stuff(key::CtrlY);
     tk.term().stuffText(formatFilterDate(*chosen, format, c.part == 'z' ? 0 : c.part));
   }
   return chosen;
+}
+
+WindowRef newCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
+                      std::optional<int> left, Value palette, Date today, Date selected,
+                      std::string buttons) {
+  auto cp = std::make_shared<CalRun>();
+  cp->today = today.empty() ? systemToday() : today;
+  cp->selected = selected.empty() ? cp->today : selected;
+  cp->buttons = std::move(buttons);
+  return makeCalendar(tk, std::move(flags), top, left, std::move(palette), cp);
 }
 
 void installCalendarKey(Toolkit& tk) {

@@ -41,6 +41,14 @@ std::optional<Date> calendar(Toolkit& tk, std::optional<int> top = std::nullopt,
 std::optional<Date> hCalendar(Toolkit& tk, std::optional<int> top, std::optional<int> left,
                               const std::string& filterText, const std::string& format,
                               Date today = {});
+// H_NEWCALENDAR: the calendar window (kind N) on {today, selected}; its
+// palette defaults to "CALENDAR" and its place to the centre. Buttons: "E"
+// Enter accepts the selected day; "a", "l", "z" the filter buttons. Slot 13
+// is {today, selected} and follows the moves; the run value is true when a
+// day was accepted.
+WindowRef newCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
+                      std::optional<int> left, Value palette, Date today, Date selected,
+                      std::string buttons = {});
 // Installs Shift-F9 as the global hot key of the calendar.
 void installCalendarKey(Toolkit& tk);
 

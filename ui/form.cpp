@@ -53,7 +53,9 @@ WindowStates<FormState>& states() {
   static WindowStates<FormState> s;
   return s;
 }
-std::shared_ptr<FormState> stateOf(const Window* w) { return states().find(w); }
+std::shared_ptr<FormState> stateOf(const Window* w) {
+  return states().find(w);
+}
 
 Get* fieldAt(FormState& st, int i) {
   if (i < 1 || i > static_cast<int>(st.items.size())) return nullptr;
@@ -412,6 +414,36 @@ void moveFormBy(Window& w, int rows, int cols) {
   st->dc += cols;
 }
 
+void formKeyHelp(Toolkit& tk, Window& w) {
+  static int lastPage = 1;
+  auto page = [&](const char* title, std::vector<std::string> lines) {
+    auto m = tk.newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           std::string(title), Value::chr("HELP"), std::move(lines));
+    tk.setFuncKey(m.get(), Key{key::ShiftF1, "", nullptr});
+    return m;
+  };
+  int fields = 0;
+  if (auto* items = formItems(w))
+    for (const auto& it : *items) fields += std::holds_alternative<GetRef>(it);
+  std::vector<WindowRef> pages{tk.hlpExitKeys(w)};
+  if (fields > 1)
+    pages.push_back(
+        page("Taste de navigare intre cimpuri",
+             {"    \x18, Ctrl \x1B - Cimpul precedent", "    \x19, Ctrl \x1A - Cimpul urmator",
+              "    Enter     - Cimpul urmator", "    Home      - Primul cimp din fereastra",
+              "    End       - Ultimul cimp din fereastra"}));
+  pages.push_back(page(
+      "Taste de editare a unui cimp",
+      {"NAVIGARE INTR-UN CIMP:", "    \x1B         - Un caracter la stinga",
+       "    \x1A         - Un caracter la dreapta", "CHEI DE EDITARE:",
+       "    Del       - Sterge caracterul curent", "    BackSpace - Sterge car.din fata cursorului",
+       "    Ctrl T    - Sterge cuvintul urmator din cimp", "    Ctrl Y    - Sterge cimpul curent",
+       "    Ctrl U    - Restaureaza valoarea initiala", "                a cimpului curent",
+       "CHEI DE BASCULARE:", "    Ins       - Inserare (\xDC) / Suprascriere (_)"}));
+  pages.push_back(tk.hlpFuncKeys(w));
+  tk.pMessages(pages, lastPage);
+}
+
 WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bottom, int right,
                        std::optional<std::string> title, Value palette, std::vector<FormItem> items,
                        int start, FinishCheck check) {
@@ -466,7 +498,7 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
   tk.setExitKey(w.get(), Key{key::LeftDouble, text::kDblClickForm, yes});
   tk.setFuncKey(w.get(),
                 Key{key::ShiftF1, ui::text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
-                      if (c.window) t.showKeyHelp(*c.window);
+                      if (c.window) formKeyHelp(t, *c.window);
                       return Value();
                     }});
   tk.setFuncKey(w.get(), Key{key::F1, text::kF1Field, {}});

@@ -86,6 +86,11 @@ bool readConfirm(std::optional<bool> on = std::nullopt);
 void killRead();
 void setFormat(std::function<void()> f);
 
+// Shift-F1 of forms: the pages of exit keys, moves between fields (more
+// than one field), editing keys and function keys; the page chosen last is
+// offered first next time.
+void formKeyHelp(Toolkit& tk, Window& w);
+
 // GET_MOVE_RC: shift every field of a form.
 void moveFormBy(Window& w, int rows, int cols);
 

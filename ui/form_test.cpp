@@ -85,6 +85,24 @@ TEST(Form, ValidationErrorFinishCheckAndSave) {
   EXPECT_TRUE(updated());
 }
 
+// Shift-F1 offers the key pages, the moves between fields only when the
+// form has more than one field.
+TEST(Form, KeyHelpPages) {
+  FormKit k;
+  Record r;
+  auto w = recordForm(k, r);
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("read loop never ended");
+    for (int row = 0; row <= k.term.maxRow(); ++row) shown += k.rowText(row) + "\n";
+  };
+  k.keys({key::ShiftF1, key::Esc, key::Esc});
+  k.keys({0}, 1500);
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  EXPECT_NE(shown.find("Taste de navigare intre cimpuri"), std::string::npos);
+  EXPECT_NE(shown.find("Taste de editare a unui cimp"), std::string::npos);
+}
+
 TEST(Form, EnterOnTheLastFieldFinishesAndTheCheckCanRefuse) {
   FormKit k;
   Record r;

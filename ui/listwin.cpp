@@ -201,9 +201,21 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
                              }});
   w->run = [st](Toolkit& tk, Window& win) -> Value {
     if (!win.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wlist"));
+    bool dragging = false;  // the left button went down in the data rows
     for (;;) {
-      int k = tk.inkey(tk.mLeftDown() ? 0.03 : 0);
-      if (k == 0 && !tk.mLeftDown()) continue;
+      if (dragging && !tk.mLeftDown()) dragging = false;
+      int k = tk.inkey(dragging ? 0.03 : 0);
+      if (dragging && !tk.mLeftDown()) dragging = false;  // released during the read
+      if (k == 0 && !dragging) continue;
+      if (dragging && (k == 0 || k == key::MouseMove)) {
+        // Held above or below the highlight row: one row per event.
+        int hlRow = st->dataTop + get(win, 1) - 1, mr = tk.term().mouseRow();
+        if (mr < hlRow && get(win, 0) > 1)
+          hlUp(tk, win);
+        else if (mr > hlRow && get(win, 0) < get(win, 2))
+          hlDown(tk, win);
+        continue;
+      }
       Toolkit::ZoneHit hit;
       bool click = k == key::LeftDown || k == key::LeftDouble;
       auto button = [&](const char* id) { return click && tk.mZone(&win, id); };
@@ -217,7 +229,8 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
         continue;
       }
       bool inData = key::isMouse(k) && tk.mZone(&win, "L", &hit);
-      if ((click || (k == 0 && tk.mLeftDown())) && inData) {
+      if (click && inData) {
+        dragging = k == key::LeftDown;
         int target = tk.term().mouseRow() - st->dataTop + 1;
         int guard = st->visible;
         while (get(win, 1) < target && get(win, 0) < get(win, 2) && guard-- > 0) hlDown(tk, win);

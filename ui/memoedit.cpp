@@ -9,6 +9,7 @@
 
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
+#include "ui/ascii_help.h"
 #include "ui/menu.h"
 #include "ui/texteditor.h"
 #include "ui/texts.h"
@@ -106,11 +107,42 @@ char boxFor(const TextEditor& ed, int r, int c, int dir, char style) {
   return boxChar(links, style);
 }
 
+// Held-button scrolling: a click in the text starts it (lScroll true while
+// the left button stays down); the mouse above, below, left or right of the
+// text then scrolls one step at each idle call (before a key read and at
+// each empty poll); mouse moves meanwhile are taken and ignored. True when
+// the call was taken.
+bool heldScroll(Toolkit& tk, TextEditor& ed, int mode, int k) {
+  bool held = tk.getVar("lScroll").isLogical() && tk.getVar("lScroll").logical();
+  if (held && !tk.mLeftDown()) {
+    tk.setVar("lScroll", Value::logical(false));
+    held = false;
+  }
+  if (!held || !(mode == 0 || k == key::MouseMove)) return false;
+  if (mode != 0) return true;
+  const EditorSettings& s = ed.settings();
+  int r = tk.term().mouseRow(), c = tk.term().mouseCol();
+  int step = r < s.top      ? key::Up
+             : r > s.bottom ? key::Down
+             : c < s.left   ? key::Left
+             : c > s.right  ? key::Right
+                            : 0;
+  if (step) ed.apply(step);
+  return true;
+}
+
 int editUserFn(Toolkit& tk, Window& w, MemoState& st, TextEditor& ed, int mode, int k) {
-  if (mode == 3 || mode == 0) return 0;
+  if (mode == 3) return 0;
+  if (heldScroll(tk, ed, mode, k)) return 32;
+  if (mode == 0) return 0;
   if (k != key::Esc && k != key::ctrl('W') && tk.isExitKey(&w, k)) {
     st.result = exitValue(tk, w, k);
     tk.term().stuff(st.result.logical() ? key::ctrl('W') : key::Esc);
+    return 32;
+  }
+  if (k == key::LeftDown && tk.mZone(&w, "T")) {
+    ed.moveToScreen(tk.term().mouseRow(), tk.term().mouseCol());
+    tk.setVar("lScroll", Value::logical(true));
     return 32;
   }
   bool click = k == key::LeftDown || k == key::LeftDouble;
@@ -299,17 +331,10 @@ WindowRef newMemo(Toolkit& tk, std::string flags, std::optional<int> top, std::o
   bool edit = settings.mode == 'A' || settings.mode == 'E';
   tk.setExitKey(w.get(), Key{key::ctrl('W'), edit ? kCtrlWSave : kCtrlWBack,
                              [edit](Toolkit&, const KeyCall&) { return Value::logical(edit); }});
-  tk.setFuncKey(
-      w.get(), Key{key::F1, kF1Chars, [](Toolkit& tk2, const KeyCall&) {
-                     std::vector<std::string> lines{
-                         " \xC6 198  \xC7 199  \xB6 182 ", " \x83 131  \xD7 215  \x8C 140 ",
-                         " \xB8 184  \xAD 173  \xDD 221 ", " \xEE 238  \xB3 179  \xC4 196 "};
-                     auto m = tk2.newMessage(
-                         "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                         std::string(" Car  Cod  Car  Cod  Car  Cod  "), Value::chr("HELP"), lines);
-                     tk2.popupWindow(m);
-                     return Value();
-                   }});
+  tk.setFuncKey(w.get(), Key{key::F1, kF1Chars, [](Toolkit& tk2, const KeyCall&) {
+                               asciiHelp(tk2);
+                               return Value();
+                             }});
   w->onActivate = [](Toolkit& t2, Window&) {
     if (t2.hooks().idle) t2.hooks().idle("<");
   };

@@ -10,7 +10,7 @@
 // Contents
 //   records      PCmd BCmd newPCmd newBCmd isSeparator
 //   pull-downs   newPullDown pullDownWindow
-//   menu bars    newMenuBar
+//   menu bars    newMenuBar menuBarChoice, BarBrowse runMenuBar (a bar heading a browse)
 //   help         hlpMenu installMenuPullDown
 #pragma once
 
@@ -81,6 +81,19 @@ WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
                      int startCommand = 1, int startItem = 0);
 // Slot 13 of a bar: {command, item}.
 std::pair<int, int> menuBarChoice(const Window& w);
+
+// The browse a menu bar heads on a table screen. The bar then becomes
+// explicit, keeps Home and End off, names the browse's keys on the message
+// line and ends with nothing on any key it does not handle, so that the
+// screen hands that key to the browse.
+struct BarBrowse {
+  WindowRef browse;
+  bool filterColumns = false;       // "F1-ajutor filtru" on the message line
+  std::function<bool()> stable;     // empty: always stable
+  std::function<void()> stabilise;  // run at a time-out while not stable
+};
+// RUNMENUBAR(w, wBrowse): runs the active bar `w` heading `browse`.
+Value runMenuBar(Toolkit& tk, Window& w, const BarBrowse& browse);
 
 // H_HLPMENU: Shift-F1 of menus (exit keys, navigation keys, function keys).
 void hlpMenu(Toolkit& tk, Window& w);

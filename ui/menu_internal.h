@@ -13,6 +13,7 @@ struct PullState {
   std::vector<PCmd> items;
   std::weak_ptr<Window> owner;  // the menu bar it opened under, if any
   int textCol = 0, firstRow = 0;
+  std::vector<int> cols;  // a one-row bar (kind t): the column of each item
 };
 
 WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,

@@ -222,3 +222,84 @@ TEST(MenuBar, HasNoCloseBox) {
 
 }  // namespace
 }  // namespace qv::ui
+
+namespace qv::ui {
+namespace {
+
+TEST(ButtonBar, ItemsSideBySideOnOneRowAndArrowsMove) {
+  MenuKit k(true);
+  std::vector<std::string> log;
+  auto act = [&log](std::string what) -> MenuAction {
+    return [&log, what](Toolkit&, Window&) {
+      log.push_back(what);
+      return Value();
+    };
+  };
+  auto bar =
+      newButton(k.tk, "", 5, 10, std::nullopt, std::nullopt, std::nullopt, Value(),
+                {newPCmd("Unu", act("1")), newPCmd("Doi", act("2")), newPCmd("Trei", act("3"))});
+  k.tk.begWindow(bar);
+  EXPECT_EQ(bar->bottom - bar->top, 2);  // one row of items inside the frame
+  std::string row = k.rowText(6);
+  auto p1 = row.find(" Unu"), p2 = row.find(" Doi"), p3 = row.find(" Trei");
+  ASSERT_NE(p1, std::string::npos) << row;
+  EXPECT_EQ(p2, p1 + 4);
+  EXPECT_EQ(p3, p2 + 4);
+  EXPECT_EQ(k.term.cell(6, static_cast<int>(p1) + 1).attr, k.tk.attrOf(kSelected));
+  // Right and Left move along the row (wrapping); Enter runs the item; a
+  // click on an item runs that one.
+  k.vb->keys({key::Right, key::Right, key::Right, key::Left, key::Enter});
+  k.vb->click(key::LeftDown, 6, static_cast<int>(p2) + 1, 300);
+  k.vb->push(term::Event{key::Esc}, 300);  // after the double-click wait
+  EXPECT_FALSE(k.tk.runWindow().logical());
+  EXPECT_EQ(log, (std::vector<std::string>{"3", "2"}));
+  k.tk.endWindow(bar);
+}
+
+TEST(MenuBar, HeadingABrowseHandsUnhandledKeysBack) {
+  MenuKit k;
+  auto browse = k.tk.newWindow("f", 5, 0, 20, 79);
+  auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                        {newBCmd("Adaugare"), newBCmd("Liste", {newPCmd("Stoc")})});
+  k.tk.createWindow(browse);
+  browse->cursorShape = 1;  // where the browse left its cursor
+  browse->savedRow = 7;
+  browse->savedCol = 3;
+  k.tk.createWindow(bar);
+  k.tk.actWindow(bar);
+  int stabilised = 0;
+  bool stable = false;
+  BarBrowse link{browse, true, [&] { return stable; },
+                 [&] {
+                   ++stabilised;
+                   stable = true;
+                 }};
+  std::vector<std::string> lines;
+  std::pair<int, int> cursor;
+  k.tk.hooks().idle = [&](std::string_view s) {
+    if (s != "<") return;
+    lines.push_back(k.rowText(k.tk.maxRow()));
+    cursor = {k.term.row(), k.term.col()};
+  };
+  // Right moves; after a time-out the browse is stabilised once; Home is
+  // the browse's key: the bar ends with nothing and leaves it in slot 25.
+  k.vb->keys({key::Right});
+  k.vb->push(term::Event{key::Home}, 1000);
+  Value v = runMenuBar(k.tk, *bar, link);
+  EXPECT_TRUE(v.isNil());
+  EXPECT_EQ(bar->lastKey, key::Home);
+  EXPECT_EQ(menuBarChoice(*bar).first, 2);
+  EXPECT_EQ(stabilised, 1);
+  EXPECT_EQ(cursor, std::make_pair(7, 3));  // the browse's cursor while the bar waits
+  bool sawLine = false;
+  for (const auto& l : lines)
+    sawLine = sawLine || l.find("Shift F1-ajutor, F1-ajutor filtru, ENTER-meniu, ESC-revenire") !=
+                             std::string::npos;
+  EXPECT_TRUE(sawLine);
+  k.tk.deactWindow();
+  k.tk.destroyWindow(bar);
+  k.tk.destroyWindow(browse);
+}
+
+}  // namespace
+}  // namespace qv::ui

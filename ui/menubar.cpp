@@ -11,6 +11,8 @@
 #include "ui/frames.h"
 #include "ui/menu_internal.h"
 #include "ui/texts.h"
+#include "ui/ui_runtime.h"
+#include "ui/window_states.h"
 
 namespace qv::ui {
 
@@ -30,6 +32,11 @@ struct BarState {
   int row = 0;            // the commands' row
   bool anyHighlight = false;
 };
+
+WindowStates<BarState>& states() {
+  static WindowStates<BarState> all;
+  return all;
+}
 
 int len(const std::string& s) {
   return static_cast<int>(s.size());
@@ -64,11 +71,46 @@ void drawTees(Toolkit& tk, Window& w, const BarState& st) {
   }
 }
 
-void showBottom(Toolkit& tk, const BarState& st, int cur, bool isExplicit) {
+void showBottom(Toolkit& tk, const BarState& st, int cur, bool isExplicit,
+                const BarBrowse* browse) {
   if (!isExplicit || tk.mPresent()) return;
   bool menu = !st.cmds[static_cast<std::size_t>(cur - 1)].items.empty();
-  tk.mesHlp(menu ? kBarBottomMenu : kBarBottom);
+  if (!browse) {
+    tk.mesHlp(menu ? kBarBottomMenu : kBarBottom);
+    return;
+  }
+  std::string line = "Shift F1-ajutor, ";
+  if (browse->filterColumns) line += "F1-ajutor filtru, ";
+  line += menu ? "ENTER-meniu, " : "ENTER-acceptare, ";
+  line += "ESC-revenire";
+  tk.mesHlp(line);
 }
+
+// The browse's cursor (shape and position, slots 9, 15, 16) while the bar
+// waits for a key.
+void showBrowseCursor(Toolkit& tk, const BarBrowse* browse) {
+  if (!browse || !browse->browse) return;
+  const Window& b = *browse->browse;
+  tk.term().setShape(b.cursorShape);
+  if (b.cursorShape != 0 && b.savedRow && b.savedCol) tk.term().setPos(*b.savedRow, *b.savedCol);
+}
+
+// PARANTW holds the running bar; the previous value comes back after.
+class ParentBar {
+ public:
+  ParentBar(Toolkit& tk, const WindowRef& bar)
+      : tk_(tk), had_(tk.hasVar("PARANTW")), old_(tk.getVar("PARANTW")) {
+    tk.setVar("PARANTW", windowValue(bar));
+  }
+  ~ParentBar() { tk_.setVar("PARANTW", had_ ? old_ : Value()); }
+  ParentBar(const ParentBar&) = delete;
+  ParentBar& operator=(const ParentBar&) = delete;
+
+ private:
+  Toolkit& tk_;
+  bool had_;
+  Value old_;
+};
 
 // Opens the pull-down of command `cur` under it; returns its value and
 // leaves it in `pd` for the caller to read its last key and item.
@@ -109,14 +151,16 @@ Value openPullDown(Toolkit& tk, Window& bar, BarState& st, int cur, bool isExpli
   return v;
 }
 
-Value runMenuBar(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window>& self) {
-  if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wmenubar"));
+Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window>& self,
+              const BarBrowse* browse) {
+  ParentBar parent(tk, self);
+  if (!browse && !w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wmenubar"));
   int n = static_cast<int>(st.cmds.size());
   if (n == 0) {
     tk.beepKey();
     return Value::logical(false);
   }
-  bool isExplicit = st.anyHighlight;
+  bool isExplicit = st.anyHighlight || browse != nullptr;
   int cur = std::clamp(slot13(w, 0), 1, n);
   int item = slot13(w, 1);
   bool pendingHighlight = false;
@@ -129,7 +173,7 @@ Value runMenuBar(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Win
       store();
       drawCommand(tk, w, st, cur, true);
     }
-    showBottom(tk, st, cur, isExplicit);
+    showBottom(tk, st, cur, isExplicit, browse);
     pendingHighlight = static_cast<bool>(st.cmds[static_cast<std::size_t>(cur - 1)].onHighlight);
   };
   auto runHighlight = [&] {
@@ -180,11 +224,13 @@ Value runMenuBar(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Win
       fromPull = true;
       continue;
     }
+    if (!replay) showBrowseCursor(tk, browse);
     int k = replay ? replay : tk.inkey(1.0 / 3);
     bool replayed = replay != 0;
     replay = 0;
     if (k == 0) {
       if (pendingHighlight) runHighlight();
+      if (browse && browse->stable && !browse->stable() && browse->stabilise) browse->stabilise();
       continue;
     }
     bool mouse = key::isMouse(k);
@@ -194,7 +240,7 @@ Value runMenuBar(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Win
       moveTo(k == key::Right ? cur % n + 1 : (cur + n - 2) % n + 1);
       continue;
     }
-    if (k == key::Home || k == key::End) {
+    if (!browse && (k == key::Home || k == key::End)) {
       moveTo(k == key::Home ? 1 : n);
       continue;
     }
@@ -253,6 +299,12 @@ Value runMenuBar(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Win
     if (pendingHighlight) {  // the key that runs the callback is ignored
       runHighlight();
       continue;
+    }
+    if (browse) {  // the table screen hands this key to the browse
+      if (mouse) w.handOver.assign(1, 'E');
+      w.lastKey = k;
+      store();
+      return Value();
     }
     tk.beepKey();
   }
@@ -326,13 +378,25 @@ WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
     win.bottomLine = std::string(kBarBottom);
   };
   std::weak_ptr<Window> weak = w;
-  w->run = [st, weak](Toolkit& tk, Window& win) { return runMenuBar(tk, win, *st, weak.lock()); };
+  w->run = [st, weak](Toolkit& tk, Window& win) {
+    return barLoop(tk, win, *st, weak.lock(), nullptr);
+  };
+  states().add(w.get(), st);
   w->onDestroy = [](Toolkit&, Window&) {};
   return w;
 }
 
 std::pair<int, int> menuBarChoice(const Window& w) {
   return {slot13(w, 0), slot13(w, 1)};
+}
+
+Value runMenuBar(Toolkit& tk, Window& w, const BarBrowse& browse) {
+  auto st = states().find(&w);
+  if (!st) {
+    tk.beepKey();
+    return Value::logical(false);
+  }
+  return barLoop(tk, w, *st, w.shared_from_this(), &browse);
 }
 
 }  // namespace qv::ui

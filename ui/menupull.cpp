@@ -64,11 +64,18 @@ void drawItems(Toolkit& tk, Window& w, const PullState& st, int cur) {
   t.beginUpdate();
   int inner = (w.framed() ? w.right - 1 : w.right) - st.textCol + 1;
   int n = static_cast<int>(st.items.size());
+  bool oneRow = w.has('t') && st.cols.size() == st.items.size();
+  if (oneRow)
+    t.sayAttr(st.firstRow, st.textCol, std::string(std::max(inner, 0), ' '), tk.attrOf(kNormal));
   for (int i = 0; i < n; ++i) {
     std::string line = " " + st.items[static_cast<std::size_t>(i)].text;
+    if (oneRow) {  // side by side, each as wide as its text
+      t.sayAttr(st.firstRow, st.cols[static_cast<std::size_t>(i)], line,
+                tk.attrOf(i + 1 == cur ? kSelected : kNormal));
+      continue;
+    }
     line.resize(static_cast<std::size_t>(std::max(inner, 0)), ' ');
-    int row = w.has('t') ? st.firstRow : st.firstRow + i;
-    t.sayAttr(row, st.textCol, line, tk.attrOf(i + 1 == cur ? kSelected : kNormal));
+    t.sayAttr(st.firstRow + i, st.textCol, line, tk.attrOf(i + 1 == cur ? kSelected : kNormal));
   }
   t.endUpdate();
 }
@@ -127,8 +134,10 @@ Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
         return ek.action ? ek.action(tk, KeyCall{&w, "", 0, ""}) : Value();
       }
     }
-    if (k == key::Down || k == key::Up) {
-      int j = stepUsable(st.items, cur, k == key::Down ? 1 : -1);
+    bool forward = k == key::Down || (w.has('t') && k == key::Right);
+    bool backward = k == key::Up || (w.has('t') && k == key::Left);
+    if (forward || backward) {
+      int j = stepUsable(st.items, cur, forward ? 1 : -1);
       if (j == 0)
         tk.beepKey();
       else
@@ -227,15 +236,31 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
       win.right = win.left + width - 1;
     }
     st->textCol = win.left + 1;
+    st->cols.clear();
+    if (oneRow) {
+      int c = st->textCol + 1;
+      for (const auto& i : st->items) {
+        st->cols.push_back(c);
+        c += static_cast<int>(i.text.size()) + 1;
+      }
+    }
     setSlot13(win, {std::clamp(slot13(win, 0), 1, std::max(n, 1))});
   };
   w->postDraw = [st](Toolkit& tk, Window& win) {
     drawItems(tk, win, *st, slot13(win, 0));
     win.zones = std::vector<MouseZone>{};
     int n = static_cast<int>(st->items.size());
-    for (int i = 0; i < n && !win.has('t'); ++i)
-      win.zones->push_back(MouseZone{"M", st->firstRow + i, win.left, st->firstRow + i, win.right,
-                                     Value::num(i + 1)});
+    for (int i = 0; i < n; ++i) {
+      if (win.has('t')) {
+        int c = st->cols[static_cast<std::size_t>(i)];
+        int len = static_cast<int>(st->items[static_cast<std::size_t>(i)].text.size());
+        win.zones->push_back(
+            MouseZone{"M", st->firstRow, c, st->firstRow, c + len, Value::num(i + 1)});
+      } else {
+        win.zones->push_back(MouseZone{"M", st->firstRow + i, win.left, st->firstRow + i, win.right,
+                                       Value::num(i + 1)});
+      }
+    }
     if (tk.mExit(win))
       win.zones->push_back(MouseZone{"X", win.top, win.right - 3, win.top, win.right - 1});
     Key enter;

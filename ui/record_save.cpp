@@ -12,7 +12,10 @@ SaveResult saveRecord(Toolkit* tk, table::Table& t, const RecordSave& save) {
     if (tk) tk->mesErr(text);
   };
   int pos = t.fieldPos("NB_UPD");
-  if (!t.goTo(save.record).ok() || !t.lockRecord(save.record).ok()) {
+  bool locked =
+      t.goTo(save.record).ok() &&
+      (save.lock ? save.lock() && t.lockRecord(save.record).ok() : t.lockRecord(save.record).ok());
+  if (!locked) {
     say(text::kRecordLocked);
     return SaveResult::Locked;
   }
@@ -23,7 +26,11 @@ SaveResult saveRecord(Toolkit* tk, table::Table& t, const RecordSave& save) {
     say(text::kChangedElsewhere);
     return SaveResult::ChangedElsewhere;
   }
-  if (save.log) save.log('<');
+  if (save.log && !save.log('<')) {
+    t.unlockRecord(save.record);
+    say(text::kSaveFailed);
+    return SaveResult::Failed;
+  }
   bool ok = !save.write || save.write(t);
   if (ok && pos) {
     int width = t.fields()[static_cast<std::size_t>(pos - 1)].width;

@@ -27,7 +27,11 @@ struct RecordSave {
   // Writes the form's copies into the locked current record.
   std::function<bool(table::Table&)> write;
   // The operations log around the change: '<' before, '>' after (optional).
-  std::function<void(char)> log;
+  // A refused '<' abandons the save before anything is written.
+  std::function<bool(char)> log;
+  // Locks the current record (the system's waiting rule); when empty, one
+  // attempt of the table's own lock.
+  std::function<bool()> lock;
 };
 
 // Shows the refusal texts on the message line (no wait) unless quiet.

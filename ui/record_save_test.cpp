@@ -102,7 +102,7 @@ TEST(RecordSave, CounterRisesAndWraps) {
     s.record = 1;
     s.counterRead = start;
     std::string logged;
-    s.log = [&](char c) { logged += c; };
+    s.log = [&](char c) { return logged += c, true; };
     EXPECT_EQ(saveRecord(nullptr, *t, s), SaveResult::Saved);
     t->goTo(1);
     EXPECT_EQ(t->get(3).num(), start == 999 ? 0 : start + 1);

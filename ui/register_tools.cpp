@@ -13,6 +13,7 @@
 #include "ui/calculator.h"
 #include "ui/calendar.h"
 #include "ui/memoedit.h"
+#include "ui/register_windows.h"
 #include "ui/submemo.h"
 #include "ui/textio.h"
 #include "ui/textview.h"
@@ -129,6 +130,12 @@ void registerToolFunctions(Registry& reg) {
         return Value::logical(trailer ? filesOf(rt).closeOut(*trailer) : filesOf(rt).closeOut());
       },
       0, 1);
+  // Every operation of the text-file layer already ends the program when it
+  // fails, so a script that reaches H_FILEERR finds the last one succeeded.
+  reg.add(
+      "H_FILEERR",
+      +[](Runtime& rt, Args& a) { return Value::logical(filesOf(rt).fileErr({}, a[0].str())); }, 0,
+      1);
   reg.add(
       "H_MEMOREAD",
       +[](Runtime& rt, Args& a) { return Value::memo(filesOf(rt).memoRead(a[0].str())); }, 1, 1);
@@ -143,6 +150,7 @@ void registerToolFunctions(Registry& reg) {
   reg.add("H_VIEWFILE", &viewFileFn, 1, 5);
   reg.add("H_CALCULATOR", &calculatorFn, 0, Registry::kVariadic);
   reg.add("H_CALENDAR", &calendarFn, 0, 3);
+  registerWindowFunctions(reg);
 }
 
 }  // namespace qv::ui

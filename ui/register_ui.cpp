@@ -45,39 +45,6 @@ KeyAction blockAction(Runtime& rt, const Value& block) {
   };
 }
 
-Key keyOf(const Value& v) {
-  if (!v.isObject()) return Key{};
-  auto* k = dynamic_cast<KeyObject*>(v.objectRef().get());
-  return k ? k->key : Key{};
-}
-Value keyValue(const Key& k) {
-  return Value::object(std::make_shared<KeyObject>(k));
-}
-
-Value zoneValue(const MouseZone& z) {
-  return Value::array({Value::chr(z.id), num(z.top), num(z.left), num(z.bottom), num(z.right),
-                       z.value, boolean(z.active)});
-}
-std::vector<MouseZone> zonesOf(const Value& v) {
-  std::vector<MouseZone> out;
-  if (!v.isArray()) return out;
-  for (const auto& item : v.arrayRef()->items) {
-    if (!item.isArray()) continue;
-    const auto& s = item.arrayRef()->items;
-    auto at = [&](std::size_t i) { return i < s.size() ? s[i] : Value(); };
-    MouseZone z;
-    z.id = at(0).str();
-    z.top = static_cast<int>(at(1).num());
-    z.left = static_cast<int>(at(2).num());
-    z.bottom = static_cast<int>(at(3).num());
-    z.right = static_cast<int>(at(4).num());
-    z.value = at(5);
-    z.active = at(6).isNil() || at(6).logical();
-    out.push_back(std::move(z));
-  }
-  return out;
-}
-
 std::vector<WindowRef> windowsOf(const Value& v) {
   std::vector<WindowRef> out;
   if (v.isArray())

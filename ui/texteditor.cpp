@@ -239,15 +239,35 @@ void TextEditor::apply(int k) {
   clampCursor();
 }
 
+bool TextEditor::moveToScreen(int screenRow, int screenCol) {
+  int r = topLine_ + screenRow - s_.top, c = leftCol_ + screenCol - s_.left;
+  if (r < 0 || r >= static_cast<int>(lines_.size()) || c < 0) return false;
+  row_ = r;
+  col_ = c;
+  clampCursor();
+  return true;
+}
+
 bool TextEditor::run(const UserFn& fn) {
   done_ = saved_ = false;
   if (fn) fn(*this, 3, 0);
   redraw();
+  bool polled = false;  // the user function just saw an empty poll
   while (!done_) {
-    if (fn && !tk_.term().keysWaiting()) fn(*this, 0, 0);
+    if (fn && !polled && !tk_.term().keysWaiting()) fn(*this, 0, 0);
+    polled = false;
     if (done_) break;
     redraw();
-    int k = tk_.inkey(0);
+    // While lScroll is true (the left button held on the text) keys are
+    // polled every 0.05 s and each empty poll goes to the user function.
+    bool held = tk_.hasVar("lScroll") && tk_.getVar("lScroll").isLogical() &&
+                tk_.getVar("lScroll").logical();
+    int k = tk_.inkey(held ? 0.05 : 0);
+    if (k == 0) {
+      if (fn && held) fn(*this, 0, 0);
+      polled = true;
+      continue;
+    }
     if (k == key::ctrl('W')) {
       if (!s_.readOnly) saved_ = true;
       break;

@@ -56,6 +56,9 @@ class TextEditor {
 
   // Applies one key as the engine would (tests and stuffed keys).
   void apply(int key);
+  // Puts the cursor on the text shown at a screen position; false when no
+  // line of the text is there.
+  bool moveToScreen(int screenRow, int screenCol);
 
  private:
   struct Line {

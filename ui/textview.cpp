@@ -330,11 +330,37 @@ void operations(Toolkit& tk, Window& w) {
     tk.term().stuff(codes[static_cast<std::size_t>(pullDownItem(*pd) - 1)]);
 }
 
+// The rectangle of zone `id`, when the window has it.
+const MouseZone* zoneById(const Window& w, std::string_view id) {
+  if (!w.zones) return nullptr;
+  for (const auto& z : *w.zones)
+    if (z.id == id) return &z;
+  return nullptr;
+}
+
 Value runView(Toolkit& tk, Window& w, ViewState& v) {
   if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wtext"));
+  bool dragging = false;  // the left button went down in the text
   for (;;) {
     draw(tk, w, v);
-    int k = tk.inkey(0);
+    if (dragging && !tk.mLeftDown()) dragging = false;
+    int k = tk.inkey(dragging ? 0.05 : 0);
+    if (dragging && !tk.mLeftDown()) {  // released during the read
+      dragging = false;
+      if (k == 0) continue;
+    }
+    if (dragging && (k == 0 || k == key::MouseMove)) {
+      // Held above, below, left or right of the text: one step per event.
+      const MouseZone* t = zoneById(w, "T");
+      int r = tk.term().mouseRow(), c = tk.term().mouseCol();
+      k = !t              ? 0
+          : r < t->top    ? key::Up
+          : r > t->bottom ? key::Down
+          : c < t->left   ? key::Left
+          : c > t->right  ? key::Right
+                          : 0;
+      if (k == 0) continue;
+    }
     // Another workstation may have rewritten the file.
     FileStamp now = fileStamp(v.file);
     if (v.ok && now != v.stamp) {
@@ -374,6 +400,7 @@ Value runView(Toolkit& tk, Window& w, ViewState& v) {
         if (tk.mZone(&w, id)) k = code;
       Toolkit::ZoneHit hit;
       if (k == key::LeftDown && tk.mZone(&w, "T", &hit)) {  // a click in the text places the cursor
+        dragging = true;
         int r = tk.term().mouseRow() - v.top, c = tk.term().mouseCol() - v.left;
         if (r < static_cast<int>(v.lines.size()) &&
             c < static_cast<int>(v.lines[static_cast<std::size_t>(r)].text.size()) - v.colOff) {

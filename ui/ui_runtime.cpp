@@ -3,6 +3,7 @@
 
 #include "core/exit_hook.h"
 #include "core/interaction.h"
+#include "ui/tool_targets.h"
 
 namespace qv::ui {
 
@@ -45,8 +46,14 @@ Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
     return chosen;
   };
   setCoreUiHooks(std::move(core));
+  installFormCalculator();  // F1 on a numeric field opens the calculator
+  bindRuntime(&tk, &rt);
   rt.setExt(std::move(state));
   return tk;
+}
+
+UiState::~UiState() {
+  bindRuntime(toolkit.get(), nullptr);
 }
 
 Toolkit* uiOf(Runtime& rt) {

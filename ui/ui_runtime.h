@@ -21,12 +21,17 @@ namespace qv::ui {
 struct UiState {
   std::unique_ptr<term::Terminal> terminal;
   std::unique_ptr<Toolkit> toolkit;
+  ~UiState();
 };
 
+// A window as formulas hold it; w[n] reads and writes slot n of the record
+// (1..36; 20, 22 and 23 are read-only).
 class WindowObject : public ObjectData {
  public:
   explicit WindowObject(WindowRef w) : window(std::move(w)) {}
   std::string_view className() const override { return "H_WINDOW"; }
+  bool getSlot(long n, Value& out) const override;
+  bool setSlot(long n, const Value& v) override;
   WindowRef window;
 };
 
@@ -44,6 +49,15 @@ Toolkit* uiOf(Runtime& rt);
 
 Value windowValue(const WindowRef& w);
 WindowRef windowOf(const Value& v);
+Value keyValue(const Key& k);
+Key keyOf(const Value& v);  // an empty key for anything else
+// Mouse zones as arrays {id, top, left, bottom, right, value, active}.
+Value zoneValue(const MouseZone& z);
+std::vector<MouseZone> zonesOf(const Value& v);
+
+// The runtime a toolkit is attached to (for hooks written in formulas).
+void bindRuntime(const Toolkit* tk, Runtime* rt);
+Runtime* runtimeOf(const Toolkit& tk);
 
 void registerUiFunctions(Registry& reg);
 

@@ -15,6 +15,7 @@
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/operations_run.h"
+#include "ui/core_hooks.h"
 #include "ui/menu.h"
 #include "ui/ui_runtime.h"
 
@@ -42,6 +43,7 @@ void BM_StartupToMenuAndEnd(benchmark::State& state) {
         rt, std::make_unique<qv::term::Terminal>(std::unique_ptr<qv::term::Backend>(vb)));
     tk.setColourTable(&colours);
     qv::ui::installMenuPullDown(tk);
+    qv::ui::installCoreUiHooks(rt, tk);  // the password gate and the core's windows
     vb->keys({qv::key::Esc, qv::key::Enter});
     qv::operations::EditionHooks ed;
     qv::CoreState& cs = qv::coreState(rt);

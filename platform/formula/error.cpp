@@ -1,6 +1,8 @@
 // The error object's message and the unwinding exception (see error.h).
 #include "platform/formula/error.h"
 
+#include <memory>
+
 namespace qv {
 
 std::string Error::message() const {
@@ -19,6 +21,16 @@ std::string Error::message() const {
   if (kind == ErrorKind::Syntax && position >= 0)
     m += " (pozitia " + std::to_string(position + 1) + ")";
   return m;
+}
+
+Value errorValue(Error e) {
+  return Value::object(std::make_shared<ErrorObject>(std::move(e)));
+}
+
+const Error* errorOf(const Value& v) {
+  if (!v.isObject()) return nullptr;
+  auto* o = dynamic_cast<const ErrorObject*>(v.objectRef().get());
+  return o ? &o->error : nullptr;
 }
 
 FormulaError::FormulaError(Error e) : error_(std::move(e)), what_(error_.message()) {}

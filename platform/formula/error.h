@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/value/value.h"
@@ -79,6 +80,18 @@ struct ErrorAction {
   static ErrorAction fail() { return {Kind::Fail, {}}; }
   static ErrorAction substitute(Value v) { return {Kind::Substitute, std::move(v)}; }
 };
+
+// An error as a value of formulas and scripts (the object a recovery hands
+// over, LOGERROR's first argument).
+class ErrorObject : public ObjectData {
+ public:
+  explicit ErrorObject(Error e) : error(std::move(e)) {}
+  std::string_view className() const override { return "ERROR"; }
+  Error error;
+};
+Value errorValue(Error e);
+// The error held by v; null when v is no error object.
+const Error* errorOf(const Value& v);
 
 // Thrown to unwind an error to the nearest recovery point.
 class FormulaError : public std::exception {

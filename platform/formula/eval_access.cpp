@@ -266,6 +266,10 @@ Value Index::eval(Exec& x) const {
     e.canSubstitute = true;
     return raiseIn(x, std::move(e));
   }
+  if (base.isObject() && idx.isNum()) {
+    Value out;
+    if (base.objectRef()->getSlot(static_cast<long>(idx.num()), out)) return out;
+  }
   return raiseIn(x, ErrorKind::Argument, 1068, "Argument error", "array access", {base, idx});
 }
 
@@ -282,6 +286,8 @@ void Index::assign(Exec& x, Value v) const {
     base.hashRef()->put(idx, std::move(v));
     return;
   }
+  if (base.isObject() && idx.isNum() && base.objectRef()->setSlot(static_cast<long>(idx.num()), v))
+    return;
   raiseIn(x, ErrorKind::Argument, 1069, "Argument error", "array assign", {base, idx});
 }
 

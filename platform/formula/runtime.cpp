@@ -52,6 +52,10 @@ void Runtime::setLine(int line) {
   if (!calls_.empty()) calls_.back().line = line;
 }
 
+void Runtime::setModule(std::string_view module) {
+  if (!calls_.empty()) calls_.back().module.assign(module);
+}
+
 std::string Runtime::procName(int level) const {
   if (level < 0 || level >= static_cast<int>(calls_.size())) return "";
   return calls_[calls_.size() - 1 - static_cast<std::size_t>(level)].name;

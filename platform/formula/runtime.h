@@ -80,9 +80,10 @@ struct CompileError {
 
 // One entry of the call-frame stack (PROCNAME, PROCLINE, PCOUNT, error log).
 struct CallFrame {
-  std::string name;  // procedure or function name, upper case
-  int line = 0;      // current line, set by the script interpreter
-  int argCount = 0;  // PCOUNT() of the frame
+  std::string name;    // procedure or function name, upper case
+  int line = 0;        // current line, set by the script interpreter
+  int argCount = 0;    // PCOUNT() of the frame
+  std::string module;  // source module of the procedure ("" when unknown)
 };
 
 class Runtime {
@@ -139,6 +140,7 @@ class Runtime {
     std::size_t undoMark_;
   };
   void setLine(int line);                     // of the innermost frame
+  void setModule(std::string_view module);    // of the innermost frame
   std::string procName(int level = 0) const;  // 0 = innermost; "" past the outermost
   int procLine(int level = 0) const;
   int pcount() const;  // of the innermost frame

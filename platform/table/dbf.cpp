@@ -130,13 +130,22 @@ Status DbfFile::open(Env& env, const std::string& path, bool write, std::unique_
   return Status::Ok();
 }
 
-Status DbfFile::readCount(std::uint32_t* count) {
+Status DbfFile::peekCount(std::uint32_t* count) {
   unsigned char b[4];
   QV_TRY(file_->readExact(dbf::kRecordCount, b, 4));
   *count = get32(b);
+  return Status::Ok();
+}
+
+Status DbfFile::readCount(std::uint32_t* count) {
+  QV_TRY(peekCount(count));
+  return checkSize(*count);
+}
+
+Status DbfFile::checkSize(std::uint32_t count) {
   std::uint64_t size = 0;
   QV_TRY(file_->size(&size));
-  if (size < recordOffset(*count + 1))
+  if (size < recordOffset(count + 1))
     return Status(StatusCode::Corrupt, path() + ": table truncated below its record count");
   return Status::Ok();
 }
@@ -162,9 +171,9 @@ Status DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buf)
 
 Status DbfFile::writeRecord(std::uint32_t recno, const char* buf, bool last) {
   if (!last) return file_->writeAt(recordOffset(recno), buf, static_cast<std::size_t>(recLen_));
-  std::vector<char> b(buf, buf + recLen_);
-  b.push_back(static_cast<char>(dbf::kEofMark));
-  return file_->writeAt(recordOffset(recno), b.data(), b.size());
+  scratch_.assign(buf, buf + recLen_);
+  scratch_.push_back(static_cast<char>(dbf::kEofMark));
+  return file_->writeAt(recordOffset(recno), scratch_.data(), scratch_.size());
 }
 
 Status DbfFile::truncateTo(std::uint32_t count) {

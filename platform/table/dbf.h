@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/env.h"
 #include "platform/table/field.h"
@@ -34,6 +35,10 @@ class DbfFile {
   // The record count in the header as it is on disk now (other workstations
   // append); also checks the file holds that many records.
   Status readCount(std::uint32_t* count);
+  // The record count alone, one read and no size check; checkSize() says
+  // whether the file holds that many records.
+  Status peekCount(std::uint32_t* count);
+  Status checkSize(std::uint32_t count);
   // Stores a record count and today's date in the header.
   Status writeCount(std::uint32_t count);
   Status readRecord(std::uint32_t recno, char* buf);
@@ -56,6 +61,7 @@ class DbfFile {
   int hdrLen_ = 0;
   bool hasMemo_ = false;
   Env* env_ = nullptr;
+  std::vector<char> scratch_;  // a last record and its end mark
 };
 
 // Parses a header and field descriptors from memory (the whole header region

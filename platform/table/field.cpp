@@ -2,6 +2,7 @@
 #include "platform/table/field.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +65,12 @@ bool formatNumber(double d, int width, int dec, std::string* out) {
   double scale = std::pow(10.0, dec);
   double r = std::round(d * scale) / scale;
   if (r == 0) r = 0;  // no "-0.00"
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", width, dec, r);
-  if (n < 0 || n > width) return false;
-  out->assign(buf, static_cast<std::size_t>(n));
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
+  if (ec != std::errc()) return false;
+  int n = static_cast<int>(end - buf);
+  if (n > width) return false;
+  out->assign(static_cast<std::size_t>(width - n), ' ');
+  out->append(buf, static_cast<std::size_t>(n));
   return true;
 }
 
@@ -109,11 +113,19 @@ Value decodeField(const FieldDesc& f, const char* raw) {
     case 'C':
       return Value::chr(std::string_view(raw, static_cast<std::size_t>(f.width)));
     case 'N': {
-      char buf[64];
-      std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.width), sizeof buf - 1);
-      std::memcpy(buf, raw, n);
-      buf[n] = 0;
-      return Value::num(std::strtod(buf, nullptr), f.width, f.dec);
+      const char* p = raw;
+      const char* end = raw + f.width;
+      while (p < end && *p == ' ') ++p;
+      double d = 0;
+      auto r = std::from_chars(p, end, d);
+      if (r.ec != std::errc() && p < end) {  // "+1", odd texts of other programs
+        char buf[64];
+        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.width), sizeof buf - 1);
+        std::memcpy(buf, raw, n);
+        buf[n] = 0;
+        d = std::strtod(buf, nullptr);
+      }
+      return Value::num(d, f.width, f.dec);
     }
     case 'D':
       return Value::date(Date::fromDtos(raw, 8));

@@ -7,9 +7,8 @@
 //   DBF file
 //     kOpenSentinel          1 byte   shared lock = shared open,
 //                                     exclusive lock = exclusive open
-//     kHeaderLock            1 byte   append/header lock: held while the
-//                                     record count is read, the record written
-//                                     and the count stored
+//     kHeaderLock            1 byte   header lock (reserved; appends claim
+//                                     record count+1 by its record lock)
 //     kRecordBase + n        1 byte   record n (1-based), exclusive
 //     kRecordBase + 1 ..     kFileLockLen bytes   file lock: covers every
 //                                     record byte, exclusive

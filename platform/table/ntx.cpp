@@ -101,6 +101,7 @@ Status NtxFile::open(Env& env, const std::string& path, bool write, bool exclusi
                             &x->maxItems_, &x->root_);
   if (!s.ok()) return Status(s.code(), path + ": " + s.detail());
   x->itemSize_ = x->keySize_ + 8;
+  x->headerPage_.assign(h, h + kPageSize);
   x->counter_ = get16(h + kCounter);
   x->freeHead_ = get32(h + kFreeHead);
   x->unique_ = h[kUnique] != 0;
@@ -117,8 +118,11 @@ Status NtxFile::readHeader() {
   QV_TRY(file_->readExact(0, h, sizeof h));
   std::uint16_t counter = get16(h + kCounter);
   std::uint32_t root = get32(h + kRoot), freeHead = get32(h + kFreeHead);
-  if (root + kPageSize > fileSize_ || writing_) QV_TRY(refreshSize());
-  if (counter != counter_ || root != root_ || freeHead != freeHead_) dropCache();
+  // Unchanged since our own last look or change: the pages we cached and the
+  // size we know (grown only by our own page allocations) still hold.
+  bool moved = counter != counter_ || root != root_ || freeHead != freeHead_;
+  if (moved || root + kPageSize > fileSize_) QV_TRY(refreshSize());
+  if (moved) dropCache();
   counter_ = counter;
   root_ = root;
   freeHead_ = freeHead;
@@ -239,51 +243,75 @@ Status NtxFile::freePage(std::uint32_t off) {
   return Status::Ok();
 }
 
-Status NtxFile::writePages() {
+void NtxFile::encodePage(const Page& p, unsigned char* b) const {
   int base = kPageSlots + (maxItems_ + 1) * 2;
+  std::memset(b, 0, kPageSize);
+  put16(b + kPageCount, static_cast<std::uint32_t>(p.items.size()));
+  for (int i = 0; i <= maxItems_; ++i)
+    put16(b + kPageSlots + 2 * i, static_cast<std::uint32_t>(base + i * itemSize_));
+  for (std::size_t i = 0; i < p.items.size(); ++i) {
+    unsigned char* it = b + base + i * itemSize_;
+    put32(it + kItemChild, p.items[i].child);
+    put32(it + kItemRecno, p.items[i].recno);
+    std::memcpy(it + kItemKey, p.items[i].key.data(), static_cast<std::size_t>(keySize_));
+  }
+  put32(b + base + p.items.size() * itemSize_ + kItemChild, p.right);
+}
+
+// The changed pages, runs of neighbours in one write each, then the header
+// (when `header`): last, so a reader that takes no lock never meets a header
+// pointing at pages not yet written. Page 1 (in most trees the left-most
+// leaf, where an appended record's blank key goes) is written together with
+// the header page, in one write at the end.
+Status NtxFile::writePages(bool header) {
   std::vector<std::uint32_t> offs;
   offs.swap(dirtyOffs_);
   std::sort(offs.begin(), offs.end());
   offs.erase(std::unique(offs.begin(), offs.end()), offs.end());
-  // Runs of neighbouring pages go out in one write.
+  offs.erase(
+      std::remove_if(offs.begin(), offs.end(), [&](std::uint32_t o) { return !cache_[o].dirty; }),
+      offs.end());
+  bool withFirst = header && headerPage_.size() == static_cast<std::size_t>(kPageSize) &&
+                   !offs.empty() && offs[0] == static_cast<std::uint32_t>(kPageSize);
+  std::size_t from = withFirst ? 1 : 0;
+  // Pages a failed write left out stay dirty for a later try.
+  auto keepUnwritten = [&](std::size_t a, std::size_t b) {
+    for (std::size_t j = a; j < b; ++j) {
+      cache_[offs[j]].dirty = true;
+      dirtyOffs_.push_back(offs[j]);
+    }
+  };
   std::vector<unsigned char> run;
-  std::size_t runStart = 0;
-  std::uint32_t lastOff = 0;
-  auto emit = [&](std::size_t k) -> Status {
-    if (run.empty()) return Status::Ok();
-    Status w = file_->writeAt(offs[runStart], run.data(), run.size());
-    if (!w.ok()) {  // keep the unwritten pages for a later try
-      for (std::size_t j = runStart; j < offs.size(); ++j) cache_[offs[j]].dirty = true;
-      dirtyOffs_.insert(dirtyOffs_.end(), offs.begin() + static_cast<long>(runStart), offs.end());
+  for (std::size_t k = from; k < offs.size();) {
+    std::size_t e = k + 1;
+    while (e < offs.size() && offs[e] == offs[e - 1] + kPageSize && e - k < 1024) ++e;
+    run.resize((e - k) * kPageSize);
+    for (std::size_t j = k; j < e; ++j)
+      encodePage(cache_[offs[j]], run.data() + (j - k) * kPageSize);
+    Status w = file_->writeAt(offs[k], run.data(), run.size());
+    if (!w.ok()) {
+      keepUnwritten(0, from);
+      keepUnwritten(k, offs.size());
       return w;
     }
-    run.clear();
-    runStart = k;
-    return Status::Ok();
-  };
-  for (std::size_t k = 0; k < offs.size(); ++k) {
-    std::uint32_t off = offs[k];
-    Page& p = cache_[off];
-    if (!p.dirty) continue;
-    if (!run.empty() && (off != lastOff + kPageSize || run.size() >= (1u << 20))) QV_TRY(emit(k));
-    if (run.empty()) runStart = k;
-    lastOff = off;
-    std::size_t at = run.size();
-    run.resize(at + kPageSize, 0);
-    unsigned char* b = run.data() + at;
-    put16(b + kPageCount, static_cast<std::uint32_t>(p.items.size()));
-    for (int i = 0; i <= maxItems_; ++i)
-      put16(b + kPageSlots + 2 * i, static_cast<std::uint32_t>(base + i * itemSize_));
-    for (std::size_t i = 0; i < p.items.size(); ++i) {
-      unsigned char* it = b + base + i * itemSize_;
-      put32(it + kItemChild, p.items[i].child);
-      put32(it + kItemRecno, p.items[i].recno);
-      std::memcpy(it + kItemKey, p.items[i].key.data(), static_cast<std::size_t>(keySize_));
-    }
-    put32(b + base + p.items.size() * itemSize_ + kItemChild, p.right);
-    p.dirty = false;
+    for (std::size_t j = k; j < e; ++j) cache_[offs[j]].dirty = false;
+    k = e;
   }
-  return emit(offs.size());
+  if (!header) return Status::Ok();
+  if (!withFirst) return writeHeader();
+  run.assign(headerPage_.begin(), headerPage_.end());
+  run.resize(2 * kPageSize);
+  put16(run.data() + kCounter, counter_);
+  put32(run.data() + kRoot, root_);
+  put32(run.data() + kFreeHead, freeHead_);
+  encodePage(cache_[offs[0]], run.data() + kPageSize);
+  Status w = file_->writeAt(0, run.data(), run.size());
+  if (!w.ok()) {
+    keepUnwritten(0, 1);
+    return w;
+  }
+  cache_[offs[0]].dirty = false;
+  return Status::Ok();
 }
 
 // ---- sessions -----------------------------------------------------------
@@ -346,8 +374,7 @@ Status NtxFile::endWrite() {
 Status NtxFile::flush(bool sync) {
   if (headerDirty_ || !dirtyOffs_.empty()) {
     ++counter_;
-    QV_TRY(writePages());
-    QV_TRY(writeHeader());
+    QV_TRY(writePages(true));
     headerDirty_ = false;
   }
   if (sync) return file_->sync();
@@ -370,8 +397,8 @@ Status NtxFile::normalizeUp(Cursor* c) {
   return Status::Ok();
 }
 
-Status NtxFile::lowerBound(const std::function<bool(const Item&)>& pred, Cursor* c,
-                           bool normalize) {
+template <class Pred>
+Status NtxFile::lowerBound(const Pred& pred, Cursor* c, bool normalize) {
   c->path.clear();
   std::uint32_t off = root_;
   for (int depth = 0;; ++depth) {

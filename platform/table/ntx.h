@@ -118,8 +118,10 @@ class NtxFile {
   Status freePage(std::uint32_t off);
   void mark(std::uint32_t off);  // the page must be written
   void dropCache();
-  Status writePages();
-  Status lowerBound(const std::function<bool(const Item&)>& pred, Cursor* c, bool normalize);
+  Status writePages(bool header);
+  void encodePage(const Page& p, unsigned char* out) const;
+  template <class Pred>  // bool(const Item&), false then true along a page
+  Status lowerBound(const Pred& pred, Cursor* c, bool normalize);
   Status descendLeft(std::uint32_t off, Cursor* c);
   Status descendRight(std::uint32_t off, Cursor* c);
   Status normalizeUp(Cursor* c);
@@ -142,6 +144,7 @@ class NtxFile {
   bool writing_ = false;
   std::unordered_map<std::uint32_t, Page> cache_;
   std::vector<std::uint32_t> dirtyOffs_;
+  std::vector<unsigned char> headerPage_;  // as read at open (its fixed fields)
 };
 
 // Checks an NTX header page in memory (used by open() and the fuzz target).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <exception>
 
 #include "platform/table/dbf_format.h"
 #include "platform/table/lock_scheme.h"
@@ -40,6 +41,40 @@ std::string memoPath(const std::string& dbf) {
 Status notLocked(const std::string& path) {
   return Status(StatusCode::Invalid, path + ": record not locked");
 }
+// A read session that ends however the walk ends: a filter may unwind
+// while the walk holds the index's update lock.
+class ReadSession {
+ public:
+  explicit ReadSession(NtxFile& x) : x_(x) {}
+  ~ReadSession() { end(); }
+  Status begin() {
+    Status s = x_.beginRead();
+    open_ = s.ok();
+    return s;
+  }
+  void end() {
+    if (open_) x_.endRead();
+    open_ = false;
+  }
+
+ private:
+  NtxFile& x_;
+  bool open_ = false;
+};
+// Swaps two things for a while and back however the while ends (the record
+// buffers and pending memos around an old key's evaluation).
+template <class T>
+class SwapBack {
+ public:
+  SwapBack(T& a, T& b) : a_(a), b_(b) { std::swap(a_, b_); }
+  ~SwapBack() { std::swap(a_, b_); }
+  SwapBack(const SwapBack&) = delete;
+  SwapBack& operator=(const SwapBack&) = delete;
+
+ private:
+  T& a_;
+  T& b_;
+};
 }  // namespace
 
 // ---- open, create, close ------------------------------------------------
@@ -83,12 +118,24 @@ Status Table::open(Env& env, const std::string& path, OpenMode mode, KeyCompiler
 }
 
 Table::~Table() {
-  (void)close();
+  try {
+    (void)close();
+  } catch (...) {  // an unwinding key at the end: the table is closed all the same
+  }
 }
 
+// Closes whatever the flush of the current record does: a key that unwinds
+// drops that change (the files stay as they were) and the unwind goes on
+// once the table is closed.
 Status Table::close() {
   if (!dbf_) return Status::Ok();
-  Status s = flush();
+  Status s;
+  std::exception_ptr unwind;
+  try {
+    s = flush();
+  } catch (...) {
+    unwind = std::current_exception();
+  }
   Status tl = flushTail();
   if (s.ok()) s = tl;
   Status c = writeCountIfNeeded();
@@ -101,13 +148,17 @@ Status Table::close() {
   dbf_->file().unlockAll();
   dbt_.reset();
   dbf_.reset();
+  if (unwind) std::rethrow_exception(unwind);
   return s;
 }
 
+// In exclusive use an appended record reaches the file with its first
+// flush; one whose flush failed is not counted in the header.
 Status Table::writeCountIfNeeded() {
   if (!countDirty_) return Status::Ok();
-  countDirty_ = false;
-  return dbf_->writeCount(count_);
+  bool unwritten = mode_.exclusive && pendingAppend_ && dirty_ && !eof_ && recno_ == count_;
+  countDirty_ = unwritten;  // counted once it is written
+  return dbf_->writeCount(unwritten ? count_ - 1 : count_);
 }
 
 int Table::fieldPos(std::string_view name) const {
@@ -488,7 +539,8 @@ Status Table::seek(const Value& key, SeekMode mode) {
   QV_TRY(keyBytes(key, x.keySize(), x.keyDec(), false, &k));
   bof_ = found_ = false;
   lastRec();
-  QV_TRY(x.beginRead());
+  ReadSession session(x);
+  QV_TRY(session.begin());
   NtxFile::Cursor c;
   NtxFile::Entry e;
   Status s;
@@ -529,7 +581,7 @@ Status Table::seek(const Value& key, SeekMode mode) {
       if (s.ok()) s = x.next(&c);
     }
   }
-  x.endRead();
+  session.end();
   QV_TRY(s);
   if (!positioned || (!found && mode != SeekMode::Soft)) {
     setEof();
@@ -633,22 +685,35 @@ Status Table::recall() {
   return flush();
 }
 
-Status Table::applyIndexChanges() {
-  for (auto& o : orders_) {
-    std::string nk, ok;
-    QV_TRY(keyOf(o, &nk));
-    if (!pendingAppend_) {
-      std::swap(buf_, orig_);
-      Status s = keyOf(o, &ok);
-      std::swap(buf_, orig_);
-      QV_TRY(s);
-      if (ok == nk) continue;
-    }
-    QV_TRY(o.ntx->beginWrite());
+// Every key a record change needs, computed before any byte of the change
+// is written: a key expression that fails (or unwinds) leaves the files as
+// they were.
+Status Table::computeKeys(std::vector<KeyChange>* out) {
+  out->clear();
+  out->resize(orders_.size());
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    KeyChange& k = (*out)[i];
+    QV_TRY(keyOf(orders_[i], &k.now));
+    if (pendingAppend_) continue;
+    // The record as it is on disk: its old bytes, no memo text pending.
+    std::map<int, std::string> none;
+    SwapBack<std::vector<char>> oldBytes(buf_, orig_);
+    SwapBack<std::map<int, std::string>> oldMemos(memos_, none);
+    QV_TRY(keyOf(orders_[i], &k.was));
+  }
+  return Status::Ok();
+}
+
+Status Table::writeKeys(const std::vector<KeyChange>& keys) {
+  for (std::size_t i = 0; i < orders_.size() && i < keys.size(); ++i) {
+    const KeyChange& k = keys[i];
+    if (!pendingAppend_ && k.was == k.now) continue;
+    NtxFile& x = *orders_[i].ntx;
+    QV_TRY(x.beginWrite());
     bool removed = false;
-    Status s = pendingAppend_ ? Status::Ok() : o.ntx->remove(ok, recno_, &removed);
-    if (s.ok()) s = o.ntx->insert(nk, recno_);
-    Status e = o.ntx->endWrite();
+    Status s = pendingAppend_ ? Status::Ok() : x.remove(k.was, recno_, &removed);
+    if (s.ok()) s = x.insert(k.now, recno_);
+    Status e = x.endWrite();
     QV_TRY(s);
     QV_TRY(e);
   }
@@ -657,6 +722,8 @@ Status Table::applyIndexChanges() {
 
 Status Table::flush() {
   if (!dirty_ || eof_) return Status::Ok();
+  std::vector<KeyChange> keys;
+  QV_TRY(computeKeys(&keys));
   for (auto& [pos, text] : memos_) {
     const FieldDesc& f = fields()[static_cast<std::size_t>(pos - 1)];
     char b[11];
@@ -707,7 +774,7 @@ Status Table::flush() {
     std::memcpy(
         block_.data() + static_cast<std::size_t>(recno_ - blockFirst_) * dbf_->recordLength(),
         buf_.data(), buf_.size());
-  Status s = applyIndexChanges();
+  Status s = writeKeys(keys);
   dirty_ = false;
   pendingAppend_ = false;
   curKeyValid_ = false;
@@ -764,17 +831,65 @@ Status Table::unlockRecord(std::uint32_t r) {
   return dbf_->file().unlock(locks::recordByte(r), 1);
 }
 
+// A change that could not be written keeps the lock it was made under (the
+// file lock, or its record's), so that it is never written unlocked later;
+// the other locks go.
 Status Table::unlockAll() {
   Status s = flush();
   Status tl = flushTail();
   if (s.ok()) s = tl;
   Status c = writeCountIfNeeded();
   if (s.ok()) s = c;
-  if (fileLocked_) (void)dbf_->file().unlock(locks::kRecordBase + 1, locks::kFileLockLen);
-  for (auto r : locked_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
+  bool keep = dirty_ && !eof_ && !mode_.exclusive;
+  if (fileLocked_ && !keep) {
+    (void)dbf_->file().unlock(locks::kRecordBase + 1, locks::kFileLockLen);
+    fileLocked_ = false;
+  }
+  bool keepRecord = keep && !fileLocked_ && locked_.count(recno_);
+  for (auto r : locked_)
+    if (!keepRecord || r != recno_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
   locked_.clear();
-  fileLocked_ = false;
+  if (keepRecord) locked_.insert(recno_);
   return s;
+}
+
+// Shared use: the new record's number is count+1, claimed by its record
+// lock. The lock of record count+1 is taken first (guessing the count last
+// seen), then the count is read: when count+1 is still the locked number, the
+// slot is ours, as nobody else can take that lock until we release it; when
+// other workstations appended meanwhile, the lock moves on to the new count+1.
+// A lock held by another workstation on count+1 is an append in progress
+// there: Locked, at once. Under the file lock no other workstation can lock
+// any record, so the count read is ours as it stands.
+Status Table::claimNewRecord(std::uint32_t* out) {
+  File& f = dbf_->file();
+  std::uint32_t r = count_ + 1, c = 0;
+  for (int tries = 0; tries < 64; ++tries) {
+    bool took = false;
+    if (!fileLocked_ && !locked_.count(r)) {
+      Status l = f.tryLock(locks::recordByte(r), 1, LockKind::Exclusive);
+      if (!l.ok() && !l.is(StatusCode::Locked)) return l;
+      took = l.ok();
+      if (!took) {
+        QV_TRY(dbf_->peekCount(&c));
+        if (c + 1 == r) return l;  // another workstation is appending record r
+        r = c + 1;
+        continue;
+      }
+    }
+    Status s = dbf_->peekCount(&c);
+    // A count other workstations moved is checked against the file size
+    // (they write the record before the count); ours is known to be good.
+    if (s.ok() && c != count_) s = dbf_->checkSize(c);
+    if (s.ok() && c + 1 == r) {
+      *out = r;
+      return Status::Ok();
+    }
+    if (took) (void)f.unlock(locks::recordByte(r), 1);
+    QV_TRY(s);
+    r = c + 1;
+  }
+  return Status(StatusCode::Locked, path() + ": append refused, the table changes too fast");
 }
 
 Status Table::append() {
@@ -792,21 +907,11 @@ Status Table::append() {
       ++blockCount_;
     }
   } else {
-    File& f = dbf_->file();
-    QV_TRY(f.tryLock(locks::kHeaderLock, 1, LockKind::Exclusive));
-    std::uint32_t c = 0;
-    Status s = dbf_->readCount(&c);
-    r = c + 1;
-    bool lockedNew = false;
-    if (s.ok() && !fileLocked_) {
-      s = f.tryLock(locks::recordByte(r), 1, LockKind::Exclusive);
-      lockedNew = s.ok();
-    }
-    if (s.ok()) s = dbf_->writeRecord(r, blank.data(), true);
+    QV_TRY(claimNewRecord(&r));
+    Status s = dbf_->writeRecord(r, blank.data(), true);
     if (s.ok()) s = dbf_->writeCount(r);
-    (void)f.unlock(locks::kHeaderLock, 1);
     if (!s.ok()) {
-      if (lockedNew) (void)f.unlock(locks::recordByte(r), 1);
+      if (!fileLocked_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
       return s;
     }
     count_ = r;
@@ -824,9 +929,12 @@ Status Table::append() {
     return Status::Ok();
   }
   // Shared: the blank keys go in at once, so the indexes never miss a record.
+  // (A key that cannot be computed leaves the keys to the record's flush.)
   pendingAppend_ = true;
   dirty_ = true;
-  Status s = applyIndexChanges();
+  std::vector<KeyChange> keys;
+  QV_TRY(computeKeys(&keys));
+  Status s = writeKeys(keys);
   pendingAppend_ = false;
   dirty_ = false;
   return s;

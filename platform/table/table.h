@@ -17,6 +17,11 @@
 //     recNo() is lastRec()+1 and every field reads blank.
 //  6. Navigation never stops on a record the filter rejects or, while
 //     tableSettings().hideDeleted is on, on a deleted one.
+//  7. Filters and index keys are callbacks, and a callback may unwind (a
+//     formula error that the run's error handler takes to a recovery point).
+//     The unwind goes on to the caller and leaves the table whole: no index
+//     session stays open, and a change is never half-written, as all keys of
+//     a record are computed before any byte of it is written.
 #pragma once
 
 #include <cstdint>
@@ -144,9 +149,14 @@ class Table {
   Status stepNatural(bool forward, bool* moved);
   Status skipHidden(bool forward);
   Status writeCountIfNeeded();
+  Status claimNewRecord(std::uint32_t* recno);
   bool canWrite(Status* why);
   Status buildIndex(Order& o);
-  Status applyIndexChanges();
+  struct KeyChange {
+    std::string was, now;  // an order's key before and after the change
+  };
+  Status computeKeys(std::vector<KeyChange>* out);
+  Status writeKeys(const std::vector<KeyChange>& keys);
 
   Env* env_ = nullptr;
   OpenMode mode_;

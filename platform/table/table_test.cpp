@@ -1,6 +1,7 @@
 // Table engine tests in one process: the dBase III layout, seeks in the three
 // modes, navigation edges, deleted records and filters, writes and their
-// refusals, memos, pack and zap, the open sentinel and record locks.
+// refusals (a key that cannot be computed among them), memos, pack and zap,
+// the open sentinel and record locks, numbers as field text.
 #include <fstream>
 #include <iterator>
 
@@ -269,6 +270,112 @@ TEST(TableNames, UpperCasedWithExtension) {
   tableSettings().upperCaseNames = false;
   EXPECT_EQ(tableFileName("/tmp/x/a.dbf", ".DBF"), "/tmp/x/a.dbf");
   tableSettings().upperCaseNames = true;
+}
+
+// A key that cannot be computed: the change is not written, not even the
+// record's bytes; in shared use it keeps its record lock (never written
+// unlocked later), in exclusive use an appended record that never reached
+// the file is not counted at close.
+class FailingKeys final : public KeyCompiler {
+ public:
+  bool fail = false;
+  Status compile(Table& t, std::string_view text, std::unique_ptr<KeyExpr>* out) override {
+    struct Key final : KeyExpr {
+      Key(FailingKeys& o, std::unique_ptr<KeyExpr> k) : owner(o), inner(std::move(k)) {}
+      Status eval(Value* v) override {
+        if (owner.fail) return Status(StatusCode::Invalid, "key cannot be computed");
+        return inner->eval(v);
+      }
+      FailingKeys& owner;
+      std::unique_ptr<KeyExpr> inner;
+    };
+    std::unique_ptr<KeyExpr> inner;
+    QV_TRY(fieldKeyCompiler().compile(t, text, &inner));
+    *out = std::make_unique<Key>(*this, std::move(inner));
+    return Status::Ok();
+  }
+};
+
+TEST_F(TableTest, AKeyThatFailsWritesNothingAndKeepsTheLock) {
+  FailingKeys keys;
+  auto setup = make({fld("K", 'C', 3)}, {true, false});
+  for (const char* c : {"A1", "A2", "A3"}) add(*setup, c);
+  ASSERT_TRUE(setup->createIndex(d.file("T.NTX"), "K").ok());
+  setup.reset();
+  std::unique_ptr<Table> t, other;
+  ASSERT_TRUE(Table::open(Env::posix(), d.file("T.DBF"), {}, &keys, &t).ok());
+  ASSERT_TRUE(t->openIndex(d.file("T.NTX")).ok());
+  other = openT();
+  ASSERT_TRUE(t->lockRecord(2).ok());
+  ASSERT_TRUE(t->lockRecord(3).ok());
+  ASSERT_TRUE(t->goTo(2).ok());
+  ASSERT_TRUE(t->put(1, Value::chr("Z2")).ok());
+  keys.fail = true;
+  EXPECT_FALSE(t->unlockAll().ok());
+  EXPECT_EQ(other->lockRecord(2).code(), StatusCode::Locked);
+  EXPECT_TRUE(other->lockRecord(3).ok());
+  ASSERT_TRUE(other->goTo(2).ok());
+  EXPECT_EQ(other->get(1).str(), "A2 ");
+  ASSERT_TRUE(other->unlockAll().ok());
+  keys.fail = false;
+  ASSERT_TRUE(t->unlockAll().ok());
+  EXPECT_TRUE(other->lockRecord(2).ok());
+  EXPECT_EQ(other->get(1).str(), "Z2 ");
+  other.reset();
+  t.reset();
+
+  ASSERT_TRUE(Table::open(Env::posix(), d.file("T.DBF"), {true, false}, &keys, &t).ok());
+  ASSERT_TRUE(t->openIndex(d.file("T.NTX")).ok());
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(1, Value::chr("B4")).ok());
+  keys.fail = true;
+  EXPECT_FALSE(t->close().ok());
+  keys.fail = false;
+  t = openT();
+  EXPECT_EQ(t->lastRec(), 3u);
+  ASSERT_TRUE(t->openIndex(d.file("T.NTX")).ok());
+  std::size_t n = 0;
+  ASSERT_TRUE(t->index(1)->beginRead().ok());
+  ASSERT_TRUE(t->index(1)->check([&](const NtxFile::Entry& e) { n += e.recno <= 3; }).ok());
+  t->index(1)->endRead();
+  EXPECT_EQ(n, 3u);
+}
+
+// Numbers as field text and back, including what other programs may have
+// written (a leading "+", blanks, an exponent).
+TEST(FieldText, NumbersBothWays) {
+  struct Enc {
+    double v;
+    int w, d;
+    const char* text;  // nullptr: overflow
+  } enc[] = {{123.45, 12, 2, "      123.45"},
+             {-2, 8, 2, "   -2.00"},
+             {-0.004, 8, 2, "    0.00"},
+             {0.125, 6, 2, "  0.13"},
+             {99.995, 5, 2, nullptr},
+             {1e12, 12, 3, nullptr},
+             {-99, 3, 0, "-99"},
+             {7, 1, 0, "7"}};
+  for (const auto& c : enc) {
+    FieldDesc f{"N", 'N', c.w, c.d, 1};
+    std::string out(static_cast<std::size_t>(c.w), '#');
+    Status s = encodeField(f, Value::num(c.v), out.data());
+    if (c.text) {
+      EXPECT_TRUE(s.ok()) << c.v;
+      EXPECT_EQ(out, c.text) << c.v;
+    } else {
+      EXPECT_EQ(s.code(), StatusCode::Overflow) << c.v;
+    }
+  }
+  struct Dec {
+    const char* text;
+    double v;
+  } dec[] = {{"  -12.50", -12.5}, {"      +3", 3},    {"        ", 0},
+             {"   1.5e2", 150},   {"  12.5  ", 12.5}, {"-0.75   ", -0.75}};
+  for (const auto& c : dec) {
+    FieldDesc f{"N", 'N', 8, 2, 1};
+    EXPECT_EQ(decodeField(f, c.text).num(), c.v) << c.text;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Several workstations on one directory, as real processes: record and file
 // locks, a killed holder, exclusive against shared opens (NETERR), and an
 // append seen by another process without reopening.
+#include <algorithm>
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 #include "platform/table/test_util.h"
@@ -74,6 +77,54 @@ TEST_F(Workstations, ExclusiveHolderMakesSharedOpenSetNetErr) {
   EXPECT_EQ(a.wait(), 0);
   EXPECT_TRUE(w.use(d.file("nomm"), "", {}).ok());
   EXPECT_FALSE(w.netErr());
+}
+
+// An append claims record count+1 by its record lock: a record another
+// workstation appended and still holds is stepped over, never shared; while
+// another holds the file lock nobody else can append.
+TEST_F(Workstations, AppendsClaimTheNextRecordAndAFileLockStopsThem) {
+  WorkAreas w;
+  ASSERT_TRUE(w.use(d.file("nomm"), "", {}).ok());
+  ASSERT_TRUE(w.openIndex("nomm").ok());
+  Table* t = w.table();
+  EXPECT_EQ(t->lastRec(), 10u);  // the count this workstation last saw
+  std::string dir = d.path;
+  Child a([dir](Child& me) {
+    WorkAreas w2;
+    if (!w2.use(dir + "/nomm", "", {}).ok() || !w2.openIndex("nomm").ok()) return 1;
+    if (!w2.append().ok() || w2.table()->recNo() != 11) return 2;
+    me.tell('A');  // record 11 appended and held
+    if (me.await(60000) != 'f' || !w2.table()->unlockAll().ok()) return 3;
+    if (!w2.table()->lockFile().ok()) return 4;
+    me.tell('F');
+    if (me.await(60000) != 'q') return 5;
+    return w2.table()->unlockAll().ok() ? 0 : 6;
+  });
+  ASSERT_EQ(a.receive(), 'A');
+  ASSERT_TRUE(w.append().ok());
+  EXPECT_EQ(t->recNo(), 12u);
+  ASSERT_TRUE(t->put(1, Value::chr("B12")).ok());
+  ASSERT_TRUE(t->unlockAll().ok());
+  a.send('f');
+  ASSERT_EQ(a.receive(), 'F');
+  Status s = w.append();
+  EXPECT_EQ(s.code(), StatusCode::Locked);
+  EXPECT_TRUE(w.netErr());
+  EXPECT_EQ(t->lastRec(), 12u);
+  a.send('q');
+  ASSERT_EQ(a.wait(), 0);
+  ASSERT_TRUE(w.append().ok());
+  EXPECT_EQ(t->recNo(), 13u);
+  EXPECT_FALSE(w.netErr());
+  ASSERT_TRUE(t->unlockAll().ok());
+  std::vector<std::uint32_t> recs;
+  ASSERT_TRUE(t->index(1)->beginRead().ok());
+  ASSERT_TRUE(t->index(1)->check([&](const NtxFile::Entry& e) { recs.push_back(e.recno); }).ok());
+  t->index(1)->endRead();
+  std::sort(recs.begin(), recs.end());
+  std::vector<std::uint32_t> all(13);
+  std::iota(all.begin(), all.end(), 1u);
+  EXPECT_EQ(recs, all);
 }
 
 TEST_F(Workstations, AnAppendElsewhereIsSeenWithoutReopening) {

@@ -22,7 +22,8 @@ class Backend {
   // Shows the damaged spans of the buffer and places the cursor (shape 0
   // hidden, 1 normal, 2 insert).
   virtual void present(const CellBuffer& cells, int curRow, int curCol, int shape) = 0;
-  // The next event within timeoutMs (< 0: no limit); nothing on time-out.
+  // The next event within timeoutMs (< 0: no limit); nothing on time-out
+  // or after a change of the terminal's size (see takeResize).
   virtual std::optional<Event> read(long timeoutMs) = 0;
   // Drops input typed but not read yet.
   virtual void flushInput() {}
@@ -35,6 +36,9 @@ class Backend {
   // does, leftHeld() answers.
   virtual bool reportsLeftHeld() const { return false; }
   virtual bool leftHeld() const { return false; }
+  // True once after the terminal changed size (read() then returned
+  // nothing early): the whole screen is to be drawn again.
+  virtual bool takeResize() { return false; }
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void restore() {}
 };

@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +36,12 @@ struct SavedTerminal {
   char reset[128];
   std::size_t resetLen = 0;
 } g_saved;
+
+// Set by SIGWINCH; the read loop resizes between two polls.
+volatile sig_atomic_t g_winch = 0;
+void onWinch(int) {
+  g_winch = 1;
+}
 
 void restoreFromSignal(int sig) {
   if (g_saved.active) {
@@ -124,8 +131,22 @@ std::unique_ptr<NcursesBackend> NcursesBackend::open(const NcursesOptions& opt, 
       term.rfind("linux", 0) == 0 ? KeyDecoder::Flavour::LinuxConsole : KeyDecoder::Flavour::Xterm,
       &b->charset_);
   b->learnSequences();
-  b->mouse_ = opt.mouse && term.rfind("linux", 0) != 0;
-  if (b->mouse_) {
+  bool console = term.rfind("linux", 0) == 0;
+  b->mouse_ = opt.mouse && !console;
+  if (opt.mouse && console) {
+    // The console's mouse comes from gpm, which ncurses reaches itself:
+    // input is then read through ncurses, its bytes still decoded here.
+    mouseinterval(0);  // presses and releases as they come; we time clicks
+    mmask_t got = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    b->gpm_ = got != 0 && has_mouse();
+    if (b->gpm_) {
+      keypad(stdscr, FALSE);
+      b->mouse_ = true;
+    } else {
+      mousemask(0, nullptr);
+    }
+  }
+  if (b->mouse_ && !b->gpm_) {
     std::fflush(b->impl_->out);
     std::fputs(kMouseOn, b->impl_->out);
     std::fflush(b->impl_->out);
@@ -137,7 +158,7 @@ std::unique_ptr<NcursesBackend> NcursesBackend::open(const NcursesOptions& opt, 
   if (opt.signals) {
     g_saved.outFd = fileno(b->impl_->out);
     g_saved.inFd = opt.inFd;
-    std::string reset = b->mouse_ ? kMouseOff : "";
+    std::string reset = b->mouse_ && !b->gpm_ ? kMouseOff : "";
     const char* rmcup = tigetstr(const_cast<char*>("rmcup"));
     if (rmcup && rmcup != reinterpret_cast<char*>(-1)) reset += rmcup;
     reset += "\033[0m\033[?25h\r\n";
@@ -146,7 +167,14 @@ std::unique_ptr<NcursesBackend> NcursesBackend::open(const NcursesOptions& opt, 
     g_saved.active = isatty(opt.inFd);
     ::signal(SIGTERM, restoreFromSignal);
     ::signal(SIGHUP, restoreFromSignal);
+    struct sigaction sa {};
+    sa.sa_handler = onWinch;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: the poll returns and the loop resizes
+    ::sigaction(SIGWINCH, &sa, nullptr);
   }
+  b->termRows_ = b->rows_;
+  b->termCols_ = b->cols_;
   clearok(stdscr, TRUE);
   return b;
 }
@@ -207,10 +235,12 @@ short NcursesBackend::pairOf(int fg, int bg) {
 
 void NcursesBackend::present(const CellBuffer& cells, int curRow, int curCol, int shape) {
   if (restored_) return;
-  for (int r = 0; r < rows_ && r < cells.rows(); ++r) {
+  // A terminal made smaller than the screen shows its top-left part.
+  int rows = std::min(rows_, termRows_), cols = std::min(cols_, termCols_);
+  for (int r = 0; r < rows && r < cells.rows(); ++r) {
     Damage d = cells.damage(r);
     if (d.empty()) continue;
-    for (int c = d.first; c <= d.last && c < cols_; ++c) {
+    for (int c = d.first; c <= d.last && c < cols; ++c) {
       Cell cell = cells.at(r, c);
       int fg = cell.attr & 0x0F, bg = cell.attr >> 4;
       attr_t a = A_NORMAL;
@@ -245,8 +275,9 @@ void NcursesBackend::present(const CellBuffer& cells, int curRow, int curCol, in
       }
     }
   }
-  curs_set(shape == 0 ? 0 : shape == 2 ? 2 : 1);
-  wmove(stdscr, curRow, curCol);
+  bool visible = curRow < rows && curCol < cols;
+  curs_set(shape == 0 || !visible ? 0 : shape == 2 ? 2 : 1);
+  if (visible) wmove(stdscr, curRow, curCol);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -266,16 +297,105 @@ void NcursesBackend::sleep(long ms) {
   }
 }
 
+void NcursesBackend::onResize(int rows, int cols) {
+  if (restored_ || rows <= 0 || cols <= 0) return;
+  set_term(impl_->screen);
+  resizeterm(rows, cols);
+  termRows_ = rows;
+  termCols_ = cols;
+  werase(stdscr);  // beyond the screen stays blank; the rest is drawn anew
+  clearok(curscr, TRUE);
+  resized_ = true;
+}
+
+bool NcursesBackend::takeResize() {
+  bool r = resized_;
+  resized_ = false;
+  return r;
+}
+
+void NcursesBackend::checkWinch() {
+  if (!g_winch) return;
+  g_winch = 0;
+  struct winsize ws {};
+  int fd = fileno(impl_->out);
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    onResize(ws.ws_row, ws.ws_col);
+}
+
+std::vector<Event> NcursesBackend::gpmEvents(unsigned long bstate, int row, int col) {
+  std::vector<Event> out;
+  auto add = [&](int code) { out.push_back(Event{code, row, col}); };
+  auto has = [&](mmask_t m) { return (bstate & m) != 0; };
+  if (has(BUTTON1_PRESSED)) add(key::LeftDown);
+  if (has(BUTTON1_RELEASED)) add(key::LeftUp);
+  if (has(BUTTON1_CLICKED)) {
+    add(key::LeftDown);
+    add(key::LeftUp);
+  }
+  if (has(BUTTON1_DOUBLE_CLICKED)) add(key::LeftDouble);
+  if (has(BUTTON3_PRESSED)) add(key::RightDown);
+  if (has(BUTTON3_RELEASED)) add(key::RightUp);
+  if (has(BUTTON3_CLICKED)) {
+    add(key::RightDown);
+    add(key::RightUp);
+  }
+  if (has(BUTTON3_DOUBLE_CLICKED)) add(key::RightDouble);
+  if (has(BUTTON4_PRESSED)) add(key::WheelForward);
+#ifdef BUTTON5_PRESSED
+  if (has(BUTTON5_PRESSED)) add(key::WheelBack);
+#endif
+  if (out.empty() && has(REPORT_MOUSE_POSITION)) add(key::MouseMove);
+  return out;
+}
+
+// The console with gpm: ncurses waits on the keyboard and the mouse at once.
+std::optional<Event> NcursesBackend::readCurses(long deadline) {
+  for (;;) {
+    if (!pendingMouse_.empty()) {
+      Event e = pendingMouse_.front();
+      pendingMouse_.erase(pendingMouse_.begin());
+      return e;
+    }
+    if (auto e = decoder_.pop(false)) return e;
+    checkWinch();
+    if (resized_) return std::nullopt;
+    long wait = deadline < 0 ? -1 : std::max(0L, deadline - now());
+    if (decoder_.pending()) wait = wait < 0 ? kEscDelayMs : std::min(wait, kEscDelayMs);
+    wtimeout(stdscr, static_cast<int>(wait));
+    int ch = wgetch(stdscr);
+    if (ch == KEY_MOUSE) {
+      MEVENT me;
+      if (getmouse(&me) == OK) pendingMouse_ = gpmEvents(me.bstate, me.y, me.x);
+      continue;
+    }
+    if (ch == KEY_RESIZE) continue;  // SIGWINCH: handled at the loop's top
+    if (ch >= 0 && ch < 256) {
+      char b = static_cast<char>(ch);
+      decoder_.feed(std::string_view(&b, 1));
+      continue;
+    }
+    if (decoder_.pending()) {
+      if (auto e = decoder_.pop(true)) return e;
+    }
+    if (deadline >= 0 && now() >= deadline) return std::nullopt;
+  }
+}
+
 std::optional<Event> NcursesBackend::read(long timeoutMs) {
   long deadline = timeoutMs < 0 ? -1 : now() + timeoutMs;
+  if (gpm_ && !restored_) return readCurses(deadline);
   for (;;) {
     if (auto e = decoder_.pop(false)) return e;
+    if (impl_ && impl_->screen) checkWinch();
+    if (resized_) return std::nullopt;  // the terminal redraws, then reads on
     long wait = deadline < 0 ? -1 : std::max(0L, deadline - now());
     if (decoder_.pending()) wait = wait < 0 ? kEscDelayMs : std::min(wait, kEscDelayMs);
     struct pollfd p {
       inFd_, POLLIN, 0
     };
     int n = ::poll(&p, 1, static_cast<int>(wait));
+    if (n < 0) continue;  // a signal (SIGWINCH): looked at above
     if (n > 0) {
       char buf[256];
       ssize_t got = ::read(inFd_, buf, sizeof buf);
@@ -320,7 +440,8 @@ void NcursesBackend::restore() {
   if (restored_ || !impl_ || !impl_->screen) return;
   restored_ = true;
   set_term(impl_->screen);
-  if (mouse_) {
+  if (gpm_) mousemask(0, nullptr);
+  if (mouse_ && !gpm_) {
     std::fputs(kMouseOff, impl_->out);
     std::fflush(impl_->out);
   }

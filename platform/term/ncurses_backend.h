@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/term/backend.h"
 #include "platform/term/charset.h"
@@ -50,16 +51,31 @@ class NcursesBackend : public Backend {
   void tone(int hz, int ticks) override;
   bool mousePresent() const override { return mouse_; }
   void restore() override;
+  bool takeResize() override;
+
+  // The terminal now has rows x cols (SIGWINCH calls this): the logical
+  // screen keeps its size; what fits is drawn anew from the cell buffer at
+  // the next flush, the rest of a larger terminal stays blank.
+  void onResize(int rows, int cols);
+  // The events of one gpm report as ncurses gives it (button state bits).
+  static std::vector<Event> gpmEvents(unsigned long bstate, int row, int col);
+  bool gpm() const { return gpm_; }
 
  private:
   NcursesBackend() = default;
   short pairOf(int fg, int bg);
   void learnSequences();
+  void checkWinch();
+  std::optional<Event> readCurses(long deadline);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int rows_ = 25, cols_ = 80;
+  int termRows_ = 25, termCols_ = 80;  // the terminal's own size now
   bool mouse_ = false;
+  bool gpm_ = false;  // the console's mouse through ncurses
+  bool resized_ = false;
+  std::vector<Event> pendingMouse_;
   bool restored_ = false;
   Charset charset_;
   KeyDecoder decoder_;

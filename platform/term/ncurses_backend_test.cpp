@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/term/keys.h"
 #include "platform/term/terminal.h"
+
+// Last: its macros (scroll, ...) would clash with the declarations above.
+#include <ncursesw/curses.h>
 
 namespace qv::term {
 namespace {
@@ -50,6 +54,95 @@ TEST(NcursesBackend, ControlBytesAndCodePageShowAsGlyphs) {
   EXPECT_NE(bytes.find("Stoc ăâîşţ ┌─┐"), std::string::npos);
   for (char c : {'\x00', '\x0e', '\x10', '\x7f'})
     EXPECT_EQ(bytes.find(c), std::string::npos) << int(c);
+}
+
+// Reads what was written to the file from `from` on.
+std::string bytesFrom(std::FILE* f, long from) {
+  std::fflush(f);
+  std::fseek(f, from, SEEK_SET);
+  std::string bytes;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  std::fseek(f, 0, SEEK_END);
+  return bytes;
+}
+
+TEST(NcursesBackend, ResizedTerminalIsDrawnAgainFromTheCells) {
+  std::FILE* out = std::tmpfile();
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  NcursesOptions opt;
+  opt.out = out;
+  opt.inFd = in[0];
+  opt.termName = "xterm-256color";
+  opt.rows = 25;
+  opt.cols = 80;
+  opt.mouse = false;
+  opt.signals = false;
+  auto backend = NcursesBackend::open(opt);
+  ASSERT_TRUE(backend);
+  NcursesBackend* b = backend.get();
+  {
+    Terminal t(std::move(backend));
+    t.say(1, 0, "Rind de sus");
+    t.say(22, 60, "Rind de jos");
+    t.flush();
+    long mark = std::ftell(out);
+    // Smaller than the screen: what fits comes back, nothing breaks; the
+    // logical screen keeps its 80x25.
+    b->onResize(20, 70);
+    EXPECT_FALSE(t.read(20));
+    std::string again = bytesFrom(out, mark);
+    EXPECT_NE(again.find("Rind de sus"), std::string::npos);
+    EXPECT_EQ(again.find("Rind de jos"), std::string::npos);
+    EXPECT_EQ(t.maxRow(), 24);
+    EXPECT_EQ(t.maxCol(), 79);
+    mark = std::ftell(out);
+    b->onResize(30, 100);  // larger again: the whole screen is back
+    EXPECT_FALSE(t.read(20));
+    again = bytesFrom(out, mark);
+    EXPECT_NE(again.find("Rind de sus"), std::string::npos);
+    EXPECT_NE(again.find("Rind de jos"), std::string::npos);
+    // A key typed after the resize is read as usual.
+    ASSERT_EQ(write(in[1], "x", 1), 1);
+    auto e = t.read(200);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, 'x');
+    t.restore();
+  }
+  std::fclose(out);
+  close(in[0]);
+  close(in[1]);
+}
+
+TEST(NcursesBackend, GpmReportsBecomeEvents) {
+  struct Case {
+    unsigned long bstate;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {BUTTON1_PRESSED, {key::LeftDown}},
+      {BUTTON1_RELEASED, {key::LeftUp}},
+      {BUTTON1_CLICKED, {key::LeftDown, key::LeftUp}},
+      {BUTTON1_DOUBLE_CLICKED, {key::LeftDouble}},
+      {BUTTON3_PRESSED, {key::RightDown}},
+      {BUTTON3_RELEASED, {key::RightUp}},
+      {BUTTON4_PRESSED, {key::WheelForward}},
+      {BUTTON5_PRESSED, {key::WheelBack}},
+      {REPORT_MOUSE_POSITION, {key::MouseMove}},
+      {0, {}},
+  };
+  for (const auto& c : cases) {
+    auto events = NcursesBackend::gpmEvents(c.bstate, 7, 33);
+    std::vector<int> codes;
+    for (const auto& e : events) {
+      codes.push_back(e.code);
+      EXPECT_EQ(e.row, 7);
+      EXPECT_EQ(e.col, 33);
+    }
+    EXPECT_EQ(codes, c.codes) << c.bstate;
+  }
 }
 
 }  // namespace

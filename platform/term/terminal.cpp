@@ -149,6 +149,12 @@ std::optional<Event> Terminal::read(long timeoutMs) {
   for (;;) {
     long left = deadline < 0 ? -1 : std::max(0L, deadline - now());
     auto e = backend_->read(left);
+    if (!e && backend_->takeResize()) {  // a resized terminal: all drawn again
+      cells_.touchAll();
+      flush();
+      if (deadline >= 0 && now() >= deadline) return std::nullopt;
+      continue;
+    }
     if (!e) return std::nullopt;
     if (key::isMouse(e->code)) {
       if (e->row >= 0) mouseRow_ = e->row;

@@ -68,11 +68,23 @@ class BlockData {
   virtual std::string_view text() const = 0;  // the source text, "{|x| ...}"
 };
 
-// Any other object a layer exposes to formulas.
+// Any other object a layer exposes to formulas. An object that is a record
+// of numbered slots answers obj[n] through getSlot and setSlot.
 class ObjectData {
  public:
   virtual ~ObjectData() = default;
   virtual std::string_view className() const = 0;
+  // False: the object has no slot n (the index is then an argument error).
+  virtual bool getSlot(long n, Value& out) const {
+    (void)n;
+    (void)out;
+    return false;
+  }
+  virtual bool setSlot(long n, const Value& v) {
+    (void)n;
+    (void)v;
+    return false;
+  }
 };
 
 using ArrayRef = std::shared_ptr<ArrayData>;

@@ -41,6 +41,13 @@ check one "box frames" "┌──"
 check one "bar entries" "Contab.│Tipuri│Terminare"
 start two
 check two "second run at the same time" "Contab.│Tipuri│Terminare"
+keys one F7
+check one "information window (F7)" "INFORMATII"
+keys one Escape
+keys one F9
+check one "calculator (F9)" "MS  MR  M+"
+keys one Escape
+check one "back in the menu after the hot keys" "Contab."
 keys one Right
 check one "pull-down opens" "Parametri"
 keys one Enter

@@ -1,6 +1,8 @@
 // The edition hooks of the operations program (see edition.h).
 #include "programs/operations/edition.h"
 
+#include "core/shutdown.h"
+
 namespace qv::operations {
 
 bool EditionHooks::xOptLoc(const std::string& c) const {
@@ -25,6 +27,12 @@ void registerEditionHooks(Runtime& rt, EditionHooks& h) {
   reg.addCallable("H_DEMOSCREEN", [](Runtime&, Args&) { return Value(); });
   reg.addCallable("HLP_CLAS", [](Runtime&, Args&) { return Value(); });
   reg.addCallable("VF_CLAS", [](Runtime&, Args&) { return Value::logical(false); });
+  // A definable-file field asking for a locally implemented check ends the run.
+  for (const char* name : {"HLP_COR", "VF_COR"})
+    reg.addCallable(name, [name](Runtime& r, Args&) -> Value {
+      std::string caller = r.procName(0);
+      h_End(r, 1, (caller.empty() ? std::string(name) : caller) + " implementat local !");
+    });
 }
 
 }  // namespace qv::operations

@@ -33,7 +33,8 @@ class EditionHooks {
 };
 
 // Registers X_QBRANO, X_FSIMPL, T_PERIOD, X_OPTLOC, X_DEPANARE, OP_CART,
-// H_DEMOSCREEN, HLP_CLAS and VF_CLAS over the hooks (which must outlive rt).
+// H_DEMOSCREEN, HLP_CLAS, VF_CLAS, HLP_COR and VF_COR over the hooks (which
+// must outlive rt).
 void registerEditionHooks(Runtime& rt, EditionHooks& hooks);
 
 }  // namespace qv::operations

@@ -6,6 +6,7 @@
 #include "accounting/working_month.h"
 #include "core/core_state.h"
 #include "platform/os/env.h"
+#include "programs/operations/period_dialogs.h"
 #include "ui/form.h"
 #include "ui/optionbox.h"
 
@@ -56,6 +57,8 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
     std::string err = accounting::monthFieldError(g.varGet().str());
     return ui::hValid(err.empty(), err);
   };
+  Runtime* rt = h.rt;
+  gMonth->cargo.f1 = [rt](ui::Toolkit& t, ui::Get& g) { hlpL_(*rt, t, g.buffer()); };
   std::vector<ui::FormItem> items = {ui::sayItem(1, 2, "Luna [aaaa.ll]:"), gMonth};
   if (!permanent) {
     auto gDay = ui::newGet("ZIUA", ui::bindValue(dayVal), 2, 17, "99");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "accounting/working_month.h"
+#include "core/access.h"
 #include "core/company.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
@@ -17,12 +18,20 @@
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "core/station.h"
+#include "core/tables.h"
 #include "core/xparam_edit.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
+#include "programs/operations/by_name.h"
 #include "programs/operations/declarations.h"
+#include "programs/operations/definable_files.h"
+#include "programs/operations/hot_keys.h"
 #include "programs/operations/month_dialog.h"
+#include "programs/operations/period_dialogs.h"
 #include "programs/operations/register_month.h"
+#include "programs/operations/user_commands.h"
+#include "ui/form.h"
+#include "ui/listwin.h"
 #include "ui/memoedit.h"
 #include "ui/menu.h"
 #include "ui/optionbox.h"
@@ -86,41 +95,6 @@ std::string tablePath(Runtime& rt, const char* alias) {
   int n = slotOf(rt, alias);
   if (n <= 0) return "";
   return coreState(rt).registry[static_cast<std::size_t>(n - 1)].file + ".DBF";
-}
-
-// The option windows the core and this program ask for, over the toolkit.
-int optionWindow(ui::Toolkit& tk, const OptionRequest& r) {
-  std::optional<int> top;
-  if (r.kind.find('W') != std::string::npos) top = 1;
-  auto w = ui::newOptions(tk, r.kind, std::nullopt, std::nullopt,
-                          r.title.empty() ? std::nullopt : std::optional<std::string>(r.title),
-                          Value::chr(r.palette), r.lines, r.buttons, r.defaultButton);
-  Value v = tk.popupWindow(w);
-  if (!v.logical()) return 0;
-  return ui::optionsChoice(*w);
-}
-
-void installScreen(ui::Toolkit& tk) {
-  CoreScreen s;
-  ui::Toolkit* t = &tk;
-  s.optionWindow = [t](const OptionRequest& r) { return optionWindow(*t, r); };
-  s.alert = [t](const std::string& text, const std::vector<std::string>& buttons) {
-    OptionRequest r;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      std::size_t semi = text.find(';', start);
-      r.lines.push_back(text.substr(start, semi == std::string::npos ? semi : semi - start));
-      if (semi == std::string::npos) break;
-      start = semi + 1;
-    }
-    r.buttons = buttons;
-    return optionWindow(*t, r);
-  };
-  s.messageLine = [t](std::string_view text) {
-    if (!text.empty()) t->mesErr(text);
-  };
-  s.keyWait = [t](double seconds) { return t->inkey(seconds); };
-  setCoreScreen(std::move(s));
 }
 
 // The access gate of a writable log: the run is writable but the log not.
@@ -255,24 +229,75 @@ void xInfGen(Runtime& rt, ui::Toolkit& tk, const RunRecordsHost& host, const Edi
   if (auto* ui = rt.findExt<ui::UiState>()) ui->terminal->say(0, 0, line);
 }
 
-// The declarations of the user commands whose code begins with `prefix`, in
-// code order (their script sections need the script interpreter).
-void commandDeclarations(Runtime& rt, const std::string& prefix) {
-  std::string path = tablePath(rt, "gcmd");
-  std::unique_ptr<table::Table> t;
-  table::OpenMode m;
-  m.readOnly = true;
-  if (path.empty() || !table::Table::open(Env::posix(), path, m, nullptr, &t).ok()) return;
-  int pCod = t->fieldPos("COD"), pCmd = t->fieldPos("CMD");
-  std::vector<std::pair<std::string, std::string>> cmds;
-  if (pCod > 0 && pCmd > 0)
-    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
-      std::string cod = trim(t->get(pCod).str());
-      if (cod.rfind(prefix, 0) == 0) cmds.emplace_back(cod, t->get(pCmd).str());
-    }
-  (void)t->close();
-  std::sort(cmds.begin(), cmds.end());
-  for (const auto& [cod, text] : cmds) runDeclarations(rt, commandSection(text, "DECLARATII"));
+// After the parameters editor: the cached parameter values of the
+// subsystems that keep them read again (each when registered).
+void refreshParameters(Runtime& rt) {
+  callIfRegistered(rt, "GET_CENTRU", {Value(), Value::logical(true)});
+  callIfRegistered(rt, "GET_BONF", {Value::logical(true)});
+  callIfRegistered(rt, "XR_REEVTIP", {Value::logical(true)});
+  callIfRegistered(rt, "XF_REEVTIP", {Value::logical(true)});
+}
+
+// The generic table browse: a catalogued table chosen by its title, opened
+// read-only and browsed through H_DBFBROWSE.
+void browseTable(Runtime& rt, ui::Toolkit& tk) {
+  std::vector<std::pair<std::string, std::string>> tables;  // alias, title
+  for (const CatalogueEntry& e : coreState(rt).registry)
+    if (!e.removed && !e.alias.empty() && slotOf(rt, e.alias) > 0)
+      tables.emplace_back(e.alias, e.title.empty() ? e.alias : e.title);
+  if (tables.empty()) return;
+  std::size_t width = 10;
+  for (const auto& t : tables) width = std::max(width, t.second.size());
+  auto list = ui::newListWindow(
+      tk, "", 3, std::nullopt, tk.maxRow() - 3, std::string("Tabele"), Value::chr("POPUP"),
+      {ui::newLColumn(Value::num(static_cast<double>(width)),
+                      [&tables](int row) {
+                        return Value::chr(tables[static_cast<std::size_t>(row - 1)].second);
+                      })},
+      static_cast<int>(tables.size()));
+  Value v = tk.popupWindow(list);
+  auto row = ui::listChoice(*list);
+  if (!v.isLogical() || !v.logical() || !row) return;
+  Value saved = Value::array();
+  if (h_UseAlias(rt, {tables[static_cast<std::size_t>(*row - 1)].first}, saved.arrayRef().get(),
+                 "RS", 0))
+    callIfRegistered(rt, "H_DBFBROWSE",
+                     {Value::num(2), Value(), Value::num(tk.maxRow() - 2), Value()});
+  h_CloseAlias(rt, nullptr, saved.arrayRef().get());
+}
+
+// The operations-log key of the exchange rates: currency and rate date.
+void exchangeRateLogKey(Runtime& rt) {
+  int n = slotOf(rt, "csch");
+  if (n <= 0) return;
+  coreState(rt).registry[static_cast<std::size_t>(n - 1)].logKey =
+      rt.eval("{|| csch->MONEDA + DTOS(csch->DATAC)}");
+  publishRegistry(rt);
+}
+
+// The accounting product's tables, mapped read-only when catalogued.
+bool mapAccounting(Runtime& rt) {
+  if (slotOf(rt, "c") <= 0) return true;
+  auto pair = [](const char* a, const char* b) {
+    return Value::array({Value::chr(a), Value::chr(b)});
+  };
+  std::vector<Value> tables = {pair("stat", "xstat"), pair("apl", "xapl"), pair("comp", "xcom")};
+  for (const char* t : {"aart", "acm", "ainr", "cart", "cbal", "cinr", "cm", "cnr1", "cont", "crt1",
+                        "tbal", "tfis"})
+    tables.push_back(Value::chr(t));
+  std::vector<Value> args = {Value::chr("C"), Value::chr("qKALD"), Value::array(std::move(tables)),
+                             Value::logical(true)};
+  Value ok = rt.callFunction("X_MAPW", args);
+  return ok.isLogical() && ok.logical();
+}
+
+// The code dictionary, read once: the lists of collection and payment kinds.
+bool loadDictionary(Runtime& rt) {
+  Value saved = Value::array();
+  bool ok = h_UseAlias(rt, {"dict"}, saved.arrayRef().get(), "RS");
+  if (ok) callIfRegistered(rt, "INC_LOBSFAC");
+  h_CloseAlias(rt, nullptr, saved.arrayRef().get());
+  return ok;
 }
 
 [[noreturn]] void stop(Runtime& rt, int level, const std::string& why) {
@@ -332,11 +357,11 @@ std::vector<std::string> stationWarning(const std::string& statId, const char* s
 void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args) {
   // 1-4. Run-time state, settings, the start line.
   declareRunVariables(rt, ed);
-  installScreen(tk);
+  // 2. Overstrike, a filled field waits for Enter, tables shared.
+  ui::readInsert(false);
+  ui::readConfirm(true);
   CoreState& cs = coreState(rt);
-  cs.loadColors = [&tk](const std::string& dir, const std::string& set) {
-    tk.loadColors(dir, set);
-  };
+  cs.defaultExclusive = false;
   cs.console("" + ed.product() + " " + programVersion() + " inceput : " + clock());
   // 5. The core.
   BeginRequest br;
@@ -374,6 +399,21 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     stop(rt, 1, "Comanda batch necunoscuta: " + args.mode);
   }
   ed.mode = args.mode;
+  // 11. The hot keys (F6 works once the month dialog exists).
+  HotKeyHost keys;
+  keys.rt = &rt;
+  keys.tk = &tk;
+  keys.ed = &ed;
+  bool inMainMenu = false;
+  keys.inMainMenu = &inMainMenu;
+  keys.dbVersion = [&host] { return x_VerDb(host, false, nullptr); };
+  if (int apl = slotOf(rt, "apl"); apl > 0) {
+    const CatalogueEntry& e = cs.registry[static_cast<std::size_t>(apl - 1)];
+    keys.notesDir = e.dir;
+    keys.notesWritable = e.access == "W";
+  }
+  installHotKeys(keys);
+  registerHotKeyFunctions(keys);
   // 12. The operations log.
   if (slotOf(rt, "hlog") <= 0) stop(rt, 1, kNoOpLog);
   if (!logWritable(rt)) stop(rt, 1, kOpLogReadOnly);
@@ -388,13 +428,23 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     log->unlock();
     if (!ok) stop(rt, 1, "");
   }
+  // 13. The exchange rates' log key.
+  exchangeRateLogKey(rt);
+  // 14. Mouse: every event but the right button's release.
+  tk.mStart();
+  if (tk.mPresent()) tk.term().setEventMask(key::MaskAll & ~key::MaskRightUp);
   // 15. The top status line.
   xInfGen(rt, tk, host, ed);
   MonthDialogHost monthHost = monthDialogHost(rt, tk, *log);
   monthHost.redraw = [&] { xInfGen(rt, tk, host, ed); };
   registerMonthFunctions(rt, monthHost);
-  // 17. Start commands: their declarations.
-  commandDeclarations(rt, "1_");
+  registerPeriodFunctions(rt, tk);
+  keys.temporaryMonth = [&monthHost] { opStat(monthHost, true); };
+  // 16. The application password: a refused run did nothing.
+  resetAccessState();
+  if (!x_AccesTest()) stop(rt, 1, "");
+  // 17. Start commands.
+  runStartCommands(rt);
   // 19. Workstation check.
   auto warn = stationWarning(h_StatId(), std::getenv("STATION"));
   if (!warn.empty()) {
@@ -409,16 +459,26 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     auto leftover = j.exists("JURVELTO", &info);
     if (leftover && *leftover && !recoveryDialog(rt, tk, info)) cs.accessMode = "R";
   }
+  // 21. Which stock-card browse the menu will offer.
+  rt.registry().addCallable("GET_LOTFV", [](Runtime& r, Args&) { return Value::num(getLotfv(r)); });
   // 22. Working month.
   if (month.empty()) {
     opStat(monthHost, false);
     month = rt.getVar("DATAVELTO").date();
     if (month.empty()) stop(rt, 1, kNoMonth);
   }
+  // 23. The accounting product.
+  if (!mapAccounting(rt)) stop(rt, 1, kNoAccounting);
+  // 24. The initialisation command.
+  runStartCommand(rt, "INIT");
+  // 26. The code dictionary.
+  if (!loadDictionary(rt)) stop(rt, 1, "");
   // 27-28.
   if (ed.mode == "$") cs.defaultExclusive = true;
   rt.setVar("NUMEPERIOADA", Value::chr(x_LunaAn(month)));
-  // 30. The main menu.
+  // 29. Definable files.
+  if (!activateDefinableFiles(rt, ed.mode == "$")) stop(rt, 1, "");
+  // 30. The main menu: the entries of the subsystems this program has.
   std::vector<ui::BCmd> bar;
   std::vector<std::vector<std::function<void()>>> actions;
   auto add = [&](ui::BCmd c, std::vector<std::function<void()>> a) {
@@ -427,14 +487,24 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   };
   add(ui::newBCmd("Contab.", {ui::newPCmd("Luna curenta         ")}),
       {[&] { opStat(monthHost, false); }});
-  add(ui::newBCmd("Tipuri", {ui::newPCmd("Parametri")}), {[&] { editParameters(rt, tk, *log); }});
+  std::vector<ui::PCmd> types = {ui::newPCmd("Parametri           ")};
+  std::vector<std::function<void()>> typeActions = {[&] {
+    editParameters(rt, tk, *log);
+    refreshParameters(rt);
+  }};
+  // The user-commands browser and the generic table browse, when their
+  // subsystems are part of this program.
+  if (registered(rt, "OP_GCMD")) {
+    types.push_back(ui::newPCmd("Comenzi si utilitare"));
+    typeActions.push_back([&rt] { callIfRegistered(rt, "OP_GCMD"); });
+  }
+  if (registered(rt, "H_DBFBROWSE")) {
+    types.push_back(ui::newPCmd("Tabele              "));
+    typeActions.push_back([&rt, &tk] { browseTable(rt, tk); });
+  }
+  add(ui::newBCmd("Tipuri", std::move(types)), std::move(typeActions));
   add(ui::newBCmd("Terminare", [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }),
       {});
-  tk.setGlobalKey(ui::Key{key::F6, "F6         - Modificare temporara luna curenta",
-                          [&](ui::Toolkit&, const ui::KeyCall&) {
-                            opStat(monthHost, true);
-                            return Value();
-                          }});
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
                              std::string("Gestiunea si contabilitatea activitatii comerciale, "
                                          "financiare si a stocurilor"),
@@ -448,7 +518,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     cs.areas.closeAll();
     rt.setVar("HCIF_CIF", Value::chr(""));
     rt.setVar("HCIF_DATA", Value::chr(""));
+    inMainMenu = true;
     Value v = tk.popupWindow(menu);
+    inMainMenu = false;
     if (v.isLogical() && !v.logical()) break;
     if (!v.isLogical()) continue;
     auto [c, i] = ui::menuBarChoice(*menu);
@@ -456,8 +528,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
         i <= static_cast<int>(actions[static_cast<std::size_t>(c - 1)].size()))
       actions[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)]();
   }
-  // 31-33. End record and shutdown.
+  // 31. The background window and the end commands.
   tk.destroyWindow(background);
+  cs.areas.closeAll();
+  runEndCommands(rt);
+  // 32-33. End record and shutdown.
   {
     OpContext ctx = runContext();
     if (log->lock(ctx)) {

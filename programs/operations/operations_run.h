@@ -1,11 +1,16 @@
 // MAIN of the operations program: the run-time variables, the start-up in
-// its fixed order (core, records, operations log, workstation check, crash
-// recovery, working month), the main menu loop and the shutdown.
+// its fixed order (core, records, hot keys, operations log, password, start
+// commands, workstation check, crash recovery, working month, accounting
+// product, dictionary, definable files), the main menu loop, the end
+// commands and the shutdown.
 //
 // Layer: programs. The run always ends through the core's H_END: the end
 // hook installed by the caller decides what ending means (the process exits;
-// a test catches it). A run that stops before it really started ends with a
-// non-zero exit level, so that a scheduler never reads "success".
+// a test catches it). A run that stops before it really started (password
+// refused, no working month, log not writable, accounting product not
+// reachable) ends with a non-zero exit level, so that a scheduler never reads
+// "success". The caller installs the core's windows (ui::installCoreUiHooks)
+// before the run: the password gate asks through them.
 #pragma once
 
 #include <string>
@@ -39,6 +44,7 @@ inline constexpr const char* kNoOpLog = "Jurnal operatii nedefinit !";
 inline constexpr const char* kOpLogReadOnly =
     "Fisierul Lista evenimente NU este accesibil in regim de scriere !";
 inline constexpr const char* kNoMonth = "Relansati programul si initializati baza de date !";
+inline constexpr const char* kNoAccounting = "Conexiune nereusita la BD qKALD !";
 inline constexpr const char* kRecoveryText = "Refacere BD dupa incident la operatia de actualiz.";
 
 }  // namespace qv::operations

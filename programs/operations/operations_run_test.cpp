@@ -10,16 +10,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/journal_binding.h"
 #include "core/register_core.h"
+#include "core/register_records.h"
 #include "core/schema_demo.h"
+#include "core/scramble.h"
 #include "core/startup.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/declarations.h"
+#include "ui/core_hooks.h"
 #include "ui/menu.h"
 #include "ui/ui_runtime.h"
 
@@ -48,11 +52,13 @@ class OperationsRun : public ::testing::Test {
     Runtime rt;
     registerCoreFunctions(rt.registry());
     ui::registerUiFunctions(rt.registry());
+    if (setup) setup(rt);
     auto* vb = new term::VirtualBackend(25, 80);
     ui::Toolkit& tk =
         ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
     tk.setColourTable(&colours);
     ui::installMenuPullDown(tk);
+    installCoreUiHooks(rt, tk);
     vb->keys(keys);
     EditionHooks ed;
     CoreState& cs = coreState(rt);
@@ -63,14 +69,17 @@ class OperationsRun : public ::testing::Test {
     };
     cs.endHook = [&](int level) {
       firmaDeclared = rt.hasVar("X_FIRMA");
+      if (atEnd) atEnd(rt);
       throw Ended{level, last};
     };
+    Ended out{-1, "returned"};
     try {
       runMain(rt, tk, ed, MainArgs{dir, ""});
     } catch (const Ended& e) {
-      return e;
+      out = e;
     }
-    return Ended{-1, "returned"};
+    setCoreScreen(CoreScreen{});  // the run's windows die with its toolkit
+    return out;
   }
   int logRecords() {
     std::unique_ptr<table::Table> t;
@@ -92,6 +101,16 @@ class OperationsRun : public ::testing::Test {
     (void)t->close();
     return all;
   }
+  // Sets a field of the first record of a table of the demo database.
+  void setField(const std::string& file, const std::string& field, const Value& v) {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/" + file, {}, nullptr, &t).ok());
+    ASSERT_TRUE(t->goTop().ok());
+    ASSERT_TRUE(t->lockRecord().ok());
+    ASSERT_TRUE(t->put(t->fieldPos(field), v).ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+  std::function<void(Runtime&)> setup, atEnd;
   bool firmaDeclared = false;
   std::string dir;
   std::vector<std::string> console;
@@ -206,6 +225,138 @@ TEST_F(OperationsRun, NoWorkingMonthAfterTheDialogEndsWithLevelOne) {
   EXPECT_EQ(e.level, 1);
   EXPECT_NE(e.text.find(kNoMonth), std::string::npos) << e.text;
   EXPECT_EQ(logRecords(), 3);  // start, the permanent-month bracket, the fatal end
+}
+
+TEST_F(OperationsRun, PasswordGate) {
+  setField("APL.DBF", "PW1", Value::chr(h_Encode("TAINA     ")));
+  // Three wrong entries: the run did nothing and says so with its level.
+  std::vector<std::string> ended;
+  atEnd = [&](Runtime& rt) { ended.push_back(rt.getVar("X_OPER").str()); };
+  Ended e = run({'X', key::Enter, key::Enter, 'Y', key::Enter, key::Enter, 'Z', key::Enter,
+                 key::Enter, key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 1) << e.text;
+  // The right one opens the menu.
+  e = run({'t', 'a', 'i', 'n', 'a', key::Enter, key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+}
+
+// A stand-in command store: the start commands' sections and the end
+// commands, recorded in the order the program asks for them.
+struct StandInStore {
+  std::vector<std::string> calls;
+  void install(Runtime& rt) {
+    auto* self = this;
+    Registry& reg = rt.registry();
+    reg.addCallable("GCMD_LIST", [self](Runtime&, Args& a) {
+      self->calls.push_back("LIST " + a[0].str());
+      std::vector<Value> out;
+      for (const char* c : {"1_A", "1_B", "9_A", "9_B"})
+        if (std::string(c).rfind(a[0].str(), 0) == 0)
+          out.push_back(
+              Value::array({Value::chr(c), Value::chr(""), Value::array(), Value::chr("e")}));
+      return Value::array(std::move(out));
+    });
+    reg.addCallable("GCMD_BEGIN", [self](Runtime&, Args& a) {
+      self->calls.push_back("BEGIN " + a[0].str());
+      return Value::logical(true);
+    });
+    reg.addCallable("GCMD_GETSECTION", [](Runtime&, Args& a) {
+      return Value::chr(a[0].str() == "DECLARATII" ? "X_START := ;\n42\n" : "");
+    });
+    reg.addCallable("GCMD_EXSECT", [](Runtime&, Args&) { return Value::logical(true); });
+    reg.addCallable("GCMD_RUN", [self](Runtime&, Args& a) {
+      self->calls.push_back("RUN " + a[0].str());
+      return Value::logical(true);
+    });
+    reg.addCallable("GCMD_END", [self](Runtime&, Args&) {
+      self->calls.push_back("END");
+      return Value();
+    });
+    reg.addCallable("GCMD_EXEC", [self](Runtime&, Args& a) {
+      self->calls.push_back("EXEC " + a[0].str());
+      return Value::logical(true);
+    });
+  }
+};
+
+TEST_F(OperationsRun, StartAndEndCommandsThroughTheCommandStore) {
+  StandInStore store;
+  setup = [&](Runtime& rt) { store.install(rt); };
+  double declared = 0;
+  atEnd = [&](Runtime& rt) { declared = rt.hasVar("X_START") ? rt.getVar("X_START").num() : -1; };
+  Ended e = run({key::Esc, key::Right, key::Enter, key::Esc, key::Enter});  // " Nu ", then " Da "
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_EQ(declared, 42);
+  std::vector<std::string> want = {
+      "LIST 1_", "BEGIN 1_A",  "RUN INITIALIZARI", "END", "BEGIN 1_B", "RUN INITIALIZARI",
+      "END",     "BEGIN INIT", "RUN INITIALIZARI", "END", "LIST 9_",   "EXEC 9_A",
+      "EXEC 9_B"};
+  EXPECT_EQ(store.calls, want);
+}
+
+TEST_F(OperationsRun, EndCommandsDoNotRunAfterAStop) {
+  StandInStore store;
+  setup = [&](Runtime& rt) { store.install(rt); };
+  setField("APL.DBF", "PW1", Value::chr(h_Encode("TAINA     ")));
+  Ended e = run({key::Esc});  // the password prompt left
+  EXPECT_EQ(e.level, 1);
+  for (const std::string& c : store.calls) EXPECT_EQ(c.rfind("EXEC", 0), std::string::npos) << c;
+}
+
+TEST_F(OperationsRun, AccountingProductThatCannotBeMappedEndsWithLevelOne) {
+  std::filesystem::create_directories(dir + "/kald");
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/FILES.DBF", {}, nullptr, &t).ok());
+  ASSERT_TRUE(t->lockFile().ok());
+  ASSERT_TRUE(t->append().ok());
+  std::string kald = dir + "/kald/";
+  for (auto [field, text] : {std::pair<const char*, std::string>{"ALIAS", "c"},
+                             {"NAME", "CONT"},
+                             {"PATH", kald},
+                             {"USER", "Contabilitate"},
+                             {"OPEN", "M"}})
+    ASSERT_TRUE(t->put(t->fieldPos(field), Value::chr(text)).ok());
+  ASSERT_TRUE(t->close().ok());
+  setup = [](Runtime& rt) { registerRecordFunctions(rt.registry()); };
+  Ended e = run({key::Enter, key::Enter, key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 1);
+  EXPECT_NE(e.text.find(kNoAccounting), std::string::npos) << e.text;
+}
+
+TEST_F(OperationsRun, DefinableFilesInactiveWithoutTheirDefinitionTables) {
+  std::vector<std::string> codes;
+  atEnd = [&](Runtime& rt) {
+    for (const Value& rec : rt.getVar("X_FISIERE").arrayRef()->items)
+      codes.push_back(rec.arrayRef()->items[0].str());
+  };
+  Ended e = run({key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+  ASSERT_EQ(codes.size(), 18u);
+  for (const std::string& c : codes) EXPECT_EQ(c, "");
+}
+
+TEST(EditionHooks, ByNameFromFormulas) {
+  Runtime rt;
+  EditionHooks ed;
+  registerEditionHooks(rt, ed);
+  EXPECT_FALSE(rt.eval("X_QBRANO()").logical());
+  EXPECT_TRUE(rt.eval("T_PERIOD()").logical());
+  EXPECT_FALSE(rt.eval("X_OPTLOC(\"$\")").logical());
+  ed.mode = "$";
+  EXPECT_TRUE(rt.eval("X_OPTLOC(\"$\")").logical());
+  // A field asking for a locally implemented check ends the run.
+  std::string last;
+  coreState(rt).console = [&](const std::string& l) {
+    if (!l.empty()) last = l;
+  };
+  coreState(rt).endHook = [&](int level) { throw Ended{level, last}; };
+  try {
+    rt.eval("VF_COR()");
+    ADD_FAILURE() << "VF_COR returned";
+  } catch (const Ended& e) {
+    EXPECT_EQ(e.level, 1);
+    EXPECT_NE(e.text.find("implementat local !"), std::string::npos) << e.text;
+  }
 }
 
 TEST(StationWarning, EmptyDifferentAndMatching) {

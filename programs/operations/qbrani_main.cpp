@@ -7,11 +7,15 @@
 #include "core/register_core.h"
 #include "core/register_dates.h"
 #include "core/register_records.h"
+#include "output/listdriver.h"
+#include "output/register_output.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/term/ncurses_backend.h"
 #include "platform/term/terminal.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/operations_run.h"
+#include "scripts/register_scripts.h"
+#include "scripts/register_scripttools.h"
 #include "ui/core_hooks.h"
 #include "ui/menu.h"
 #include "ui/register_forms.h"
@@ -30,7 +34,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "QBRANI: %s\n", why.c_str());
     return 2;
   }
-  static Runtime rt;
+  // The run's state lives until the process ends: X_END exits from inside
+  // the run, and the toolkit's registries may already be gone by the time
+  // static objects would be destroyed.
+  static Runtime& rt = *new Runtime;
   registerCoreFunctions(rt.registry());
   registerDateFunctions(rt.registry());
   registerRecordFunctions(rt.registry());
@@ -39,6 +46,10 @@ int main(int argc, char** argv) {
   ui::registerFormFunctions(rt.registry());
   ui::Toolkit& tk = ui::attachUi(rt, std::make_unique<term::Terminal>(std::move(backend)));
   ui::installCoreUiHooks(rt, tk);
+  registerOutputFunctions(rt.registry());
+  output::installPrintHooks(rt);
+  scripts::registerScriptFunctions(rt);
+  scripts::registerScriptToolFunctions(rt);
   static operations::DbfColourTable colours;
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);

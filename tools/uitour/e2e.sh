@@ -2,12 +2,14 @@
 # End-to-end run of the toolkit's tools under tmux: a menu bar and its
 # pull-down, a memo edit saved with Ctrl-W, the viewer on a large file
 # (Ctrl-PgDn to its end, Ctrl-PgUp back). Prints "N passed, N failed".
-#   tools/uitour/e2e.sh <build-dir>
+#   tools/uitour/e2e.sh <build-dir or the qvuitour program>
+# Exits 77 (skipped) when tmux is missing.
 set -uo pipefail
-build=${1:-build}
-bin="$build/tools/uitour/qvuitour"
+arg=${1:-build}
+bin="$arg"
+[ -d "$arg" ] && bin="$arg/tools/uitour/qvuitour"
 [ -x "$bin" ] || { echo "qvuitour missing: build the qvuitour target" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 1; }
+command -v tmux >/dev/null || { echo "tmux missing: skipped" >&2; exit 77; }
 dir=$(mktemp -d /tmp/qv_uitour_XXXXXX)
 sock="qvuitour$$"
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$dir"' EXIT

@@ -5,20 +5,32 @@ namespace qv::table {
 
 namespace {
 
+// Selects an area for a key's evaluation and gives the caller's back however
+// the evaluation ends.
+class AreaScope {
+ public:
+  AreaScope(TableBinding& b, int area) : b_(b), saved_(b.currentArea()) {
+    if (area) b_.selectArea(area);
+  }
+  ~AreaScope() { b_.selectArea(saved_); }
+  AreaScope(const AreaScope&) = delete;
+  AreaScope& operator=(const AreaScope&) = delete;
+
+ private:
+  TableBinding& b_;
+  int saved_;
+};
+
+// An index key as a formula. A run-time error inside it goes to the run's
+// error handler like any other: the handler's answer (a default or a
+// substitute) becomes part of the key, or the handler unwinds to the
+// caller's recovery point, through the table, which stays whole.
 class FormulaKey final : public KeyExpr {
  public:
   FormulaKey(TableBinding& b, Table& t, FormulaRef f) : b_(b), t_(t), f_(std::move(f)) {}
   Status eval(Value* out) override {
-    int area = b_.areaOfTable(&t_);
-    int saved = b_.currentArea();
-    if (area) b_.selectArea(area);
-    Runtime::Outcome o = b_.runtime().protect([&] { return f_->run(b_.runtime()); });
-    b_.selectArea(saved);
-    if (!o.ok) {
-      std::string why = o.error ? o.error->message() : "BREAK";
-      return Status(StatusCode::Invalid, "key " + f_->text() + ": " + why);
-    }
-    *out = o.value;
+    AreaScope area(b_, b_.areaOfTable(&t_));
+    *out = f_->run(b_.runtime());
     return Status::Ok();
   }
 

@@ -7,7 +7,10 @@
 // Runtime to one WorkAreas for a run: it installs itself as the runtime's
 // WorkAreaAccess and as the work areas' KeyCompiler, and removes itself when
 // destroyed. Key and filter texts are compiled once and evaluated with the
-// table's own area selected (the caller's area is restored). Table failures
+// table's own area selected (the caller's area is restored). A run-time error
+// inside a key or a filter goes to the run's error handler, as in any formula:
+// the handler answers with a value, or unwinds to the caller's recovery point
+// through the table engine, which stays whole (table.h). Table failures
 // inside a built-in go through the runtime's error route (subsystem
 // "DBFNTX"), except the refusals another workstation causes: those set
 // NETERR or return .F., as callers retry.

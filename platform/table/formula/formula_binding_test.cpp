@@ -1,5 +1,7 @@
 // Formulas over tables: field names through aliases, index keys compiled by
 // the runtime (concatenation, DTOS, DESCEND), filters, and the built-ins.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/table/formula/formula_binding.h"
@@ -108,6 +110,104 @@ TEST_F(FormulaTables, FiltersLocksAndErrors) {
   EXPECT_FALSE(eval("NETERR()").logical());
   EXPECT_EQ(eval("LASTREC()").num(), 5);
   EXPECT_EQ(areas.table()->lockedRecords().size(), 3u);
+}
+
+// A key over a memo moves with the memo's text.
+TEST_F(FormulaTables, AKeyOverAMemoFollowsItsText) {
+  ASSERT_TRUE(
+      Table::create(Env::posix(), d.file("NOTES.DBF"), {fld("CODE", 'C', 2), fld("NOTE", 'M')})
+          .ok());
+  areas.select(2);
+  ASSERT_TRUE(areas.use(d.file("notes"), "", {}).ok());
+  Table* t = areas.table();
+  for (const char* text : {"pear", "apple"}) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(2, Value::memo(text)).ok());
+    ASSERT_TRUE(t->unlockAll().ok());
+  }
+  ASSERT_TRUE(t->createIndex(d.file("NOTES.NTX"), "LEFT(NOTE, 4)").ok());
+  ASSERT_TRUE(t->lockRecord(1).ok());
+  ASSERT_TRUE(t->goTo(1).ok());
+  ASSERT_TRUE(t->put(2, Value::memo("zebra")).ok());
+  ASSERT_TRUE(t->unlockAll().ok());
+  EXPECT_TRUE(eval("DBSEEK('zebr')").logical());
+  EXPECT_EQ(eval("RECNO()").num(), 1);
+  EXPECT_FALSE(eval("DBSEEK('pear')").logical());
+}
+
+// A formula error inside a filter or an index key goes to the run's error
+// handler like any other; the handler's answer takes the failing operation's
+// place.
+TEST_F(FormulaTables, AnErrorInAFilterOrAKeyGoesToTheErrorHandler) {
+  std::vector<std::string> seen;
+  rt.setErrorHandler([&](Runtime&, Error& e) {
+    seen.push_back(e.operation);
+    return ErrorAction::substitute(e.kind == ErrorKind::NoFunction ? Value::logical(true)
+                                                                   : Value::chr("?"));
+  });
+  eval("DBSETFILTER({|| NOSUCHFN() .AND. QTY > 0}, 'NOSUCHFN() .AND. QTY > 0')");
+  rt.setVar("n", Value::num(0));
+  eval("DBEVAL({|| n := n + 1})");
+  EXPECT_EQ(rt.getVar("n").num(), 2);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0], "NOSUCHFN");
+  eval("DBCLEARFILTER()");
+  seen.clear();
+  rt.setVar("cSuffix", Value::num(1));  // CODE + 1: an argument error
+  Table* t = areas.table();
+  ASSERT_TRUE(t->createIndex(d.file("KS.NTX"), "CODE+cSuffix").ok());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0], "+");
+  EXPECT_TRUE(eval("DBSEEK('?')").logical());
+}
+
+// Under the caller's recovery point the error unwinds to it, through the
+// table, from a record's flush and from a seek's filter: nothing of the
+// change is written, and no index lock stays behind.
+TEST_F(FormulaTables, AnErrorUnwindingThroughTheTableLeavesItWhole) {
+  rt.setVar("cSuffix", Value::chr("X"));
+  Table* t = areas.table();
+  ASSERT_TRUE(t->createIndex(d.file("KS.NTX"), "CODE+cSuffix").ok());
+  WorkAreas other;  // another open of the same files, with its own locks
+  ASSERT_TRUE(other.use(d.file("nomm"), "", {}).ok());
+  std::unique_ptr<NtxFile> x;
+  ASSERT_TRUE(NtxFile::open(Env::posix(), d.file("KS.NTX"), true, false, &x).ok());
+  auto indexIsFreeAndHolds = [&](std::vector<std::string> keys) {
+    std::vector<std::string> got;
+    if (!x->beginWrite().ok()) return false;  // the update lock is free
+    Status s = x->check([&](const NtxFile::Entry& e) { got.push_back(e.key); });
+    (void)x->endWrite();
+    std::sort(keys.begin(), keys.end());
+    std::sort(got.begin(), got.end());
+    return s.ok() && got == keys;
+  };
+  const std::vector<std::string> before = {"B1  X", "A1  X", "A1  X", "C9  X"};
+
+  eval("DBGOTO(1)");
+  ASSERT_TRUE(eval("RLOCK()").logical());
+  eval("FIELDPUT(1, 'Z1')");
+  rt.setVar("cSuffix", Value::num(1));
+  auto out = rt.protect([&] { return eval("DBUNLOCK()"); });
+  ASSERT_FALSE(out.ok);
+  ASSERT_TRUE(out.error.has_value());
+  EXPECT_EQ(out.error->operation, "+");
+  ASSERT_TRUE(other.table()->goTo(1).ok());
+  EXPECT_EQ(other.table()->get(1).str(), "B1  ");
+  EXPECT_TRUE(indexIsFreeAndHolds(before));
+  // Once the key can be computed again, the buffered change goes out whole.
+  rt.setVar("cSuffix", Value::chr("X"));
+  eval("DBUNLOCK()");
+  ASSERT_TRUE(other.table()->goTo(1).ok());
+  EXPECT_EQ(other.table()->get(1).str(), "Z1  ");
+  EXPECT_TRUE(indexIsFreeAndHolds({"Z1  X", "A1  X", "A1  X", "C9  X"}));
+
+  rt.setVar("cBad", Value::chr("s"));
+  eval("DBSETFILTER({|| QTY + cBad > 0})");
+  areas.select(7);
+  out = rt.protect([&] { return eval("nomm->(DBSEEK('A1'))"); });
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(areas.current(), 7);
+  EXPECT_TRUE(indexIsFreeAndHolds({"Z1  X", "A1  X", "A1  X", "C9  X"}));
 }
 
 }  // namespace

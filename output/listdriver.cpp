@@ -1,0 +1,199 @@
+// The list driver and the run's printing services: see listdriver.h.
+//
+// Layer: output.
+#include "output/listdriver.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "core/company.h"
+#include "core/core_state.h"
+#include "core/station.h"
+#include "output/commands.h"
+#include "output/memoprint.h"
+#include "output/printsetup.h"
+#include "output/storedlists.h"
+#include "output/textpdf.h"
+#include "platform/os/env.h"
+#include "platform/table/table.h"
+#include "platform/term/keys.h"
+#include "ui/memoedit.h"
+#include "ui/textview.h"
+#include "ui/toolkit.h"
+#include "ui/ui_runtime.h"
+
+namespace qv::output {
+
+namespace {
+
+std::string trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+const CatalogueEntry* entryOf(Runtime& rt, std::string_view alias) {
+  int n = slotOf(rt, alias);
+  auto& reg = coreState(rt).registry;
+  if (n <= 0 || static_cast<std::size_t>(n) > reg.size()) return nullptr;
+  const CatalogueEntry& e = reg[static_cast<std::size_t>(n - 1)];
+  return e.removed ? nullptr : &e;
+}
+
+std::unique_ptr<table::Table> openShared(const std::string& file) {
+  std::unique_ptr<table::Table> t;
+  if (file.empty()) return t;
+  if (!table::Table::open(Env::posix(), file + ".DBF", {false, true}, nullptr, &t).ok()) t.reset();
+  return t;
+}
+
+std::string fileOf(Runtime& rt, std::string_view alias) {
+  const CatalogueEntry* e = entryOf(rt, alias);
+  return e ? e->file : std::string();
+}
+
+}  // namespace
+
+ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody body,
+                    std::optional<int> top, std::optional<int> left, Printer* engine) {
+  ListOutcome out;
+  std::optional<DialogTables> tables = host.tables ? host.tables() : std::nullopt;
+  if (!tables) return out;
+  DialogResult r = runPrintWindow(tk, job, *tables, host.station, top, left, host.context.listDir);
+  if (!r.accepted) return out;
+  std::unique_ptr<Printer> own;
+  if (!engine) {
+    own = std::make_unique<Printer>(host.context);
+    engine = own.get();
+  }
+  Printer& printer = *engine;
+  if (!printer.begin(job)) return out;
+  bool ok = body ? body(printer, job) : printer.report(job, job.summary.value_or(false));
+  printer.end(job);
+  (void)ok;  // an interrupted list was told to the user and is closed normally
+  out.printed = true;
+  std::string file = host.context.listDir + trim(job.code) + ".LST";
+  if (r.pdf) {
+    std::string dir = host.pdfDir.empty() ? host.context.listDir : host.pdfDir;
+    std::string pdf = dir + trim(job.code) + ".PDF";
+    std::string error;
+    PdfLayout layout;
+    layout.linesPerPage = job.pageLength > 0 && job.pageLength < 9999 ? job.pageLength : 0;
+    if (writeTextPdf(file, pdf, &error, layout))
+      out.pdfFile = pdf;
+    else if (host.context.message)
+      host.context.message(error);
+    return out;
+  }
+  AfterListHooks hooks;
+  hooks.view = host.view;
+  hooks.runText = host.runText;
+  afterList(job, r.destination, host.context.listDir, host.station, hooks);
+  return out;
+}
+
+OutputHost hostFromRuntime(Runtime& rt) {
+  OutputHost h;
+  h.station = h_StatId();
+  PrintContext& c = h.context;
+  c.station = h.station;
+  c.appCode = rt.getVar("H_APPLCODE").isText() ? rt.getVar("H_APPLCODE").str() : std::string();
+  if (const CatalogueEntry* e = entryOf(rt, "lst")) c.listDir = e->dir;
+  if (const CatalogueEntry* e = entryOf(rt, "prn")) c.printerPath = trim(e->file);
+  if (const CatalogueEntry* e = entryOf(rt, "pdf")) h.pdfDir = e->dir;
+  c.testLpt1 = printerTestFromEnv(std::getenv("TEST_LPT1"));
+  std::string tmpDir;
+  if (const CatalogueEntry* e = entryOf(rt, "tmp")) tmpDir = e->dir;
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (tk) {
+    c.message = [tk](const std::string& m) { tk->mesWar(m, 1); };
+    // Esc is looked for now and then: a poll on every line would slow a
+    // long list down.
+    auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+    c.escPressed = [tk, last] {
+      auto now = std::chrono::steady_clock::now();
+      if (now - *last < std::chrono::milliseconds(200)) return false;
+      *last = now;
+      return tk->inkeyNm(0.001) == key::Esc;
+    };
+    h.view = [tk](const std::string& file, const std::string& title, int width, int pageLength) {
+      ui::viewFile(*tk, file, title, width, pageLength, std::string("V"));
+    };
+  }
+  Runtime* r = &rt;
+  c.deviceCommand = [r](const PrintJob& job,
+                        const std::string& path) -> std::optional<std::string> {
+    r->setVar("PRINTO", Value::chr(job.code));
+    r->setVar("FN_PRN", Value::chr(path));
+    if (!runCommand(*r, "FN_PRN")) return std::nullopt;
+    Value v = r->getVar("FN_PRN");
+    return v.isText() ? std::optional<std::string>(v.str()) : std::nullopt;
+  };
+  h.runText = [r](const std::string& file) {
+    r->setVar("X_1", Value::chr(file));
+    runCommand(*r, "RUND");
+  };
+  // Disc lists are registered in the list catalogue kept in the lists
+  // directory; a catalogue that cannot be opened leaves the list file alone.
+  if (const CatalogueEntry* e = entryOf(rt, "lst"); e && !e->file.empty()) {
+    std::string file = e->file + ".DBF", app = c.appCode;
+    c.registerList = [file, app](PrintJob& job) {
+      std::unique_ptr<table::Table> t;
+      if (!table::Table::open(Env::posix(), file, {false, false}, nullptr, &t).ok()) return;
+      registerList(*t, listEntryOf(job, app));
+      t->close();
+    };
+  }
+  std::string prts = fileOf(rt, "prts"), paps = fileOf(rt, "paps");
+  std::string printerList = tmpDir.empty() ? std::string() : tmpDir + "PRINTR" + h.station + ".TXT";
+  h.tables = [prts, paps, printerList]() -> std::optional<DialogTables> {
+    auto a = openShared(prts), b = openShared(paps);
+    if (!a || !b) return std::nullopt;
+    DialogTables t;
+    t.printers = readPrinterTypes(*a);
+    t.papers = readPaperTypes(*b);
+    a->close();
+    b->close();
+    t.system = systemPrinters(printerList);
+    t.pdf = true;
+    return t;
+  };
+  return h;
+}
+
+void installPrintHooks(Runtime& rt) {
+  Runtime* r = &rt;
+  ui::setMemoPrintHook([r](ui::Toolkit& tk, const std::string& title, const std::string& text) {
+    OutputHost host = hostFromRuntime(*r);
+    PrintJob job;
+    job.flags = "P";
+    job.code = "MEMO" + host.station;
+    Value ident = r->getVar("H_APPLIDNT");
+    job.name = ident.isText() && !trim(ident.str()).empty() ? trim(ident.str()) : title;
+    job.titles = {[title] { return std::optional<std::string>(trim(title)); }};
+    job.lineWidth = 80;
+    runList(tk, host, job, [text](Printer& p, PrintJob& j) { return printMemo(p, j, text); });
+  });
+  ui::setViewPrintHook([r](ui::Toolkit& tk, const std::string& file, const std::string& title) {
+    OutputHost host = hostFromRuntime(*r);
+    PrintJob job;
+    job.flags = "P";
+    job.code = "LISTA_" + host.station;
+    job.name = trim(title);
+    std::string company = trim(x_SocData("SH_NAME"));
+    job.titles = {[title] { return std::optional<std::string>(trim(title)); }};
+    if (!company.empty())
+      job.titles.push_back([company] { return std::optional<std::string>(company); });
+    job.lineWidth = 82;
+    job.cpi = 10;
+    runList(tk, host, job, [file, &tk](Printer& p, PrintJob& j) {
+      std::string error;
+      bool ok = printTextFile(p, j, file, &error);
+      if (!error.empty()) tk.mesErr(error, 0);
+      return ok;
+    });
+  });
+}
+
+}  // namespace qv::output

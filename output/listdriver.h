@@ -1,0 +1,67 @@
+// The list driver: the output dialog, then the job opened, printed (by the
+// caller's body or the report engine) and closed, then the screen, text and
+// PDF destinations shown or handed on. Also the printing services a program
+// installs: the memo editor's and the viewer's print key.
+//
+// Layer: output, over ui, the print engine and the dialog window.
+// Guarantees:
+//  1. Without the printer tables there is no dialog and nothing is printed.
+//  2. A list the user abandons (Esc in the dialog, Esc while printing, a
+//     printer abandoned) is closed normally; its output file stays as far
+//     as it was written.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "output/printer.h"
+#include "output/printjob.h"
+#include "output/printwindow.h"
+
+namespace qv {
+class Runtime;
+}
+namespace qv::ui {
+class Toolkit;
+}
+
+namespace qv::output {
+
+// What a list needs from the run.
+struct OutputHost {
+  PrintContext context;  // catalogue paths, workstation, clock, messages
+  std::string station;
+  // The printer and paper tables with the system printers; nothing when the
+  // tables cannot be opened.
+  std::function<std::optional<DialogTables>()> tables;
+  std::function<void(const std::string& file, const std::string& title, int width,
+                     int pageLength)>
+      view;                                              // the screen destination
+  std::function<void(const std::string& file)> runText;  // TEXTn: X_1 and RUND
+  std::string pdfDir;                                    // "" = the list directory
+};
+
+// The caller's body (given the engine and the open job); none: H_REPORT
+// with the job's summary choice.
+using ListBody = std::function<bool(Printer&, PrintJob&)>;
+
+struct ListOutcome {
+  bool printed = false;
+  std::string pdfFile;  // the PDF written for the PDF destination
+};
+// `printer`: the engine to print with (the run's own, when the body writes
+// through formulas); none: one made from the host's context.
+ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody body = {},
+                    std::optional<int> top = {}, std::optional<int> left = {},
+                    Printer* printer = nullptr);
+
+// The host of a run: catalogue entries lst, prn, prts, paps, pdf and tmp,
+// the workstation, TEST_LPT1, the toolkit's Esc key, the viewer and RUND.
+OutputHost hostFromRuntime(Runtime& rt);
+
+// Installs the print key (Alt-L) of the memo editor and of the text viewer,
+// printing through the dialog. Called once by a program after attachUi.
+void installPrintHooks(Runtime& rt);
+
+}  // namespace qv::output

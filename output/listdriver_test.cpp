@@ -1,0 +1,110 @@
+#include "output/listdriver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/term/keys.h"
+#include "ui/testkit.h"
+
+namespace qv::output {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fixture : ui::TestKit {
+  fs::path dir = fs::temp_directory_path() / ("qv_driver_" + std::to_string(::getpid()));
+  OutputHost host;
+  std::vector<std::string> viewed;
+  int rows = 3, at = 0;
+  Fixture() {
+    fs::create_directories(dir);
+    tk.hooks().idle = [this](std::string_view) {
+      if (++waits > 5000) throw std::runtime_error("read loop never ended");
+    };
+    host.station = "07";
+    host.context.listDir = dir.string() + "/";
+    host.context.station = "07";
+    host.context.clock = [] { return Clock{Date::fromYmd(2026, 3, 9), 14, 5, 0}; };
+    host.tables = [] {
+      DialogTables t;
+      PrinterType p;
+      p.code = "LASER";
+      p.used = "U1";
+      p.sini = "1B,45";
+      p.s10cpi = "1B,28,73,31,30,48";
+      p.s6lpi = "1B,26,6C,36,44";
+      t.printers.push_back(p);
+      PaperType a4;
+      a4.code = "A4";
+      a4.used = "U1";
+      a4.width = 80;
+      a4.len = 70;
+      t.papers.push_back(a4);
+      t.pdf = true;
+      return std::optional<DialogTables>(t);
+    };
+    host.view = [this](const std::string& f, const std::string&, int, int) { viewed.push_back(f); };
+  }
+  ~Fixture() { fs::remove_all(dir); }
+  PrintJob job() {
+    PrintJob j;
+    j.flags = "D";
+    j.code = "STOC";
+    j.name = "Stoc";
+    j.columns = {newColumn(
+        "Rind", [this] { return Value::num(at + 1, 4, 0); }, "9999")};
+    j.nextRecord = [this] { ++at; };
+    j.atEnd = [this] { return at >= rows; };
+    return j;
+  }
+  void destination(const char* d) {
+    vb->push(term::Event{key::CtrlY});
+    for (const char* s = d; *s; ++s) vb->push(term::Event{static_cast<unsigned char>(*s)});
+    vb->push(term::Event{key::Enter});
+  }
+  int waits = 0;
+};
+
+TEST(ListDriver, ScreenDestinationWritesTheScreenFileAndOpensTheViewer) {
+  Fixture f;
+  PrintJob j = f.job();
+  f.destination("ECRAN");
+  ListOutcome o = runList(f.tk, f.host, j);
+  ASSERT_TRUE(o.printed);
+  ASSERT_EQ(f.viewed.size(), 1u);
+  EXPECT_EQ(f.viewed[0], f.host.context.listDir + "ECRAN07.LST");
+  std::ifstream in(f.viewed[0], std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("   3"), std::string::npos);
+  EXPECT_EQ(ss.str().find('\x1B'), std::string::npos);  // no printer sequences
+}
+
+TEST(ListDriver, PdfDestinationLeavesAPdfBesideTheList) {
+  Fixture f;
+  PrintJob j = f.job();
+  f.destination("PDF");
+  ListOutcome o = runList(f.tk, f.host, j);
+  ASSERT_TRUE(o.printed);
+  EXPECT_EQ(o.pdfFile, f.host.context.listDir + "STOC.PDF");
+  std::ifstream in(o.pdfFile, std::ios::binary);
+  std::string head(8, '\0');
+  in.read(head.data(), 8);
+  EXPECT_EQ(head, "%PDF-1.4");
+  EXPECT_TRUE(f.viewed.empty());
+}
+
+TEST(ListDriver, NoPrinterTablesMeansNoDialogAndNoList) {
+  Fixture f;
+  f.host.tables = [] { return std::optional<DialogTables>(); };
+  PrintJob j = f.job();
+  EXPECT_FALSE(runList(f.tk, f.host, j).printed);
+  EXPECT_FALSE(fs::exists(f.dir / "STOC.LST"));
+}
+
+}  // namespace
+}  // namespace qv::output

@@ -1,0 +1,250 @@
+// Printer set-up: see printsetup.h.
+//
+// Layer: output.
+#include "output/printsetup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace qv::output {
+
+namespace {
+
+std::string trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string field(table::Table& t, const char* name) {
+  int pos = t.fieldPos(name);
+  if (pos == 0) return {};
+  Value v = t.get(pos);
+  return v.isText() ? trim(v.str()) : std::string();
+}
+
+int number(table::Table& t, const char* name, int dflt) {
+  int pos = t.fieldPos(name);
+  if (pos == 0) return dflt;
+  Value v = t.get(pos);
+  return v.isNum() ? static_cast<int>(v.num()) : dflt;
+}
+
+template <class F>
+void eachUsable(table::Table& t, F f) {
+  if (!t.goTop().ok()) return;
+  while (!t.eof()) {
+    if (!t.deleted() && field(t, "USED").find('U') != std::string::npos) f();
+    if (!t.skip(1).ok()) break;
+  }
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool hasSeq(const std::string& s) {
+  return !trim(s).empty();
+}
+
+// The class "U0".."U9" a USED text equals exactly, or "".
+std::string exactClass(const std::string& used) {
+  std::string u = trim(used);
+  return u.size() == 2 && u[0] == 'U' && u[1] >= '0' && u[1] <= '9' ? u : std::string();
+}
+
+// The densest character density a printer offers, as a line capacity.
+int densestCapacity(const PrinterType& p, int width) {
+  if (hasSeq(p.s20cpi)) return lineCapacity(width, 20);
+  if (hasSeq(p.s17cpi)) return lineCapacity(width, 17);
+  if (hasSeq(p.s12cpi)) return lineCapacity(width, 12);
+  return width;
+}
+
+}  // namespace
+
+std::vector<PrinterType> readPrinterTypes(table::Table& t) {
+  std::vector<PrinterType> out;
+  eachUsable(t, [&] {
+    PrinterType p;
+    p.code = field(t, "CODE");
+    p.used = field(t, "USED");
+    p.sini = field(t, "SINI");
+    p.s10cpi = field(t, "S10CPI");
+    p.s12cpi = field(t, "S12CPI");
+    p.s17cpi = field(t, "S17CPI");
+    p.s20cpi = field(t, "S20CPI");
+    p.s6lpi = field(t, "S6LPI");
+    p.s8lpi = field(t, "S8LPI");
+    for (int i = 0; i < 4; ++i) {
+      p.sf[i] = field(t, ("SF" + std::to_string(i + 1)).c_str());
+      p.nf[i] = field(t, ("NF" + std::to_string(i + 1)).c_str());
+    }
+    p.sbld1 = field(t, "SBLD1");
+    p.sbld0 = field(t, "SBLD0");
+    p.sitl1 = field(t, "SITL1");
+    p.sitl0 = field(t, "SITL0");
+    p.sund1 = field(t, "SUND1");
+    p.sund0 = field(t, "SUND0");
+    p.cvtbl = field(t, "CVTBL");
+    out.push_back(std::move(p));
+  });
+  return out;
+}
+
+std::vector<PaperType> readPaperTypes(table::Table& t) {
+  std::vector<PaperType> out;
+  eachUsable(t, [&] {
+    PaperType p;
+    p.code = field(t, "CODE");
+    p.used = field(t, "USED");
+    p.width = number(t, "WIDTH", 80);
+    p.len = number(t, "LEN", 72);
+    int fb = t.fieldPos("FACEBACK");
+    p.faceBack = fb && t.get(fb).isLogical() && t.get(fb).logical();
+    out.push_back(std::move(p));
+  });
+  return out;
+}
+
+const PrinterType* findPrinterType(const std::vector<PrinterType>& v, std::string_view code) {
+  std::string c = trim(code);
+  for (const PrinterType& p : v)
+    if (!c.empty() && trim(p.code) == c) return &p;
+  return nullptr;
+}
+
+const PaperType* findPaperType(const std::vector<PaperType>& v, std::string_view code) {
+  std::string c = trim(code);
+  for (const PaperType& p : v)
+    if (!c.empty() && trim(p.code) == c) return &p;
+  return nullptr;
+}
+
+int paperLinesFor(const PrinterType& prt, const PaperType& pap, int lpi) {
+  bool six = hasSeq(prt.s6lpi), eight = hasSeq(prt.s8lpi);
+  if (lpi != 6 && lpi != 8) lpi = six ? 6 : 8;
+  if (lpi == 6) return six ? paperLines(pap.len, 6) : paperLines(pap.len, 8);
+  return eight ? paperLines(pap.len, 8) : paperLines(pap.len, 6);
+}
+
+AutoChoice autoChoose(const PrintJob& job, const std::vector<PrinterType>& printers,
+                      const std::vector<PaperType>& papers) {
+  AutoChoice a;
+  bool havePrt = !trim(job.printerType).empty(), havePap = !trim(job.paperType).empty();
+  if (havePrt && havePap) {
+    a.printer = findPrinterType(printers, job.printerType);
+    a.paper = findPaperType(papers, job.paperType);
+    return a;
+  }
+  if (havePrt) {
+    a.printer = findPrinterType(printers, job.printerType);
+    std::string cls = a.printer ? exactClass(a.printer->used) : std::string();
+    if (!cls.empty())
+      for (const PaperType& p : papers)
+        if (p.used.find(cls) != std::string::npos) {
+          a.paper = &p;
+          break;
+        }
+    return a;
+  }
+  if (havePap) {
+    a.paper = findPaperType(papers, job.paperType);
+    std::string cls = a.paper ? exactClass(a.paper->used) : std::string();
+    if (!cls.empty())
+      for (const PrinterType& p : printers)
+        if (p.used.find(cls) != std::string::npos) {
+          a.printer = &p;
+          break;
+        }
+    return a;
+  }
+  for (int k = job.pageLength > 0 ? 0 : 1; k <= 9; ++k) {
+    std::string cls = "U" + std::to_string(k);
+    const PaperType* pap = nullptr;
+    const PrinterType* prt = nullptr;
+    for (const PaperType& p : papers)
+      if (p.used.find(cls) != std::string::npos) {
+        pap = &p;
+        break;
+      }
+    for (const PrinterType& p : printers)
+      if (p.used.find(cls) != std::string::npos) {
+        prt = &p;
+        break;
+      }
+    if (!prt) break;
+    if (!pap) continue;
+    int lines = paperLinesFor(*prt, *pap, job.lpi);
+    if (densestCapacity(*prt, pap->width) >= job.lineWidth && lines >= job.pageLength) {
+      a.printer = prt;
+      a.paper = pap;
+      bool six = hasSeq(prt->s6lpi), eight = hasSeq(prt->s8lpi);
+      int lpi = job.lpi;
+      if (lpi == 6 && !six)
+        lpi = 8;
+      else if (lpi == 8 && !eight)
+        lpi = 6;
+      else if (lpi != 6 && lpi != 8)
+        lpi = six ? 6 : 8;
+      a.lpi = lpi;
+      a.bothAutomatic = true;
+      return a;
+    }
+  }
+  return a;
+}
+
+PrinterSetup applyPrinterType(const PrinterType* prt, int font, int lpi,
+                              const std::vector<SystemPrinter>& system,
+                              std::string_view destination) {
+  PrinterSetup s;
+  s.lpi = lpi;
+  if (!prt) {
+    if (s.lpi != 6 && s.lpi != 8) s.lpi = 6;
+    s.route = x_SplitSIni("", "");
+    return s;
+  }
+  s.fontName = prt->nf[std::clamp(font, 1, 4) - 1];
+  if (s.lpi == 6 && !hasSeq(prt->s6lpi))
+    s.lpi = 8;
+  else if (s.lpi == 8 && !hasSeq(prt->s8lpi))
+    s.lpi = 6;
+  s.route = x_SplitSIni("", prt->sini);
+  std::string kind = trim(s.route.kind), name = trim(s.route.name);
+  s.canChooseSystem =
+      !system.empty() && ((kind == "DOS" && s.route.named) || kind.rfind("WI", 0) == 0);
+  std::string dest = upper(trim(destination));
+  if (s.canChooseSystem) {
+    if (dest.rfind("ECRAN", 0) == 0 || dest.rfind("TEXT", 0) == 0) return s;
+    if (!name.empty()) {
+      for (const SystemPrinter& p : system)
+        if (upper(p.name).find(upper(name)) != std::string::npos) {
+          s.systemPrinter = p.name;
+          break;
+        }
+    } else {
+      for (const SystemPrinter& p : system)
+        if (p.isDefault) s.systemPrinter = p.name;
+    }
+  } else {
+    s.systemPrinter = name;
+  }
+  return s;
+}
+
+PrinterType withSystemPrinter(const PrinterType& prt, const std::string& systemPrinter) {
+  PrinterType p = prt;
+  SeqRoute r = x_SplitSIni("", prt.sini);
+  if (trim(r.kind).empty()) return p;
+  r.name = systemPrinter;
+  r.name.resize(std::max<std::size_t>(r.name.size(), 50), ' ');
+  if (!trim(systemPrinter).empty() && trim(r.kind) == "DOS") r.named = true;
+  p.sini = x_MergeSIni("", r);
+  return p;
+}
+
+}  // namespace qv::output

@@ -1,0 +1,371 @@
+// The list output dialog window: see printwindow.h.
+//
+// Layer: output.
+#include "output/printwindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/term/keys.h"
+#include "ui/form.h"
+#include "ui/menu.h"
+#include "ui/toolkit.h"
+
+namespace qv::output {
+
+namespace {
+
+std::string trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(std::max(s.size(), n), ' ');
+  return s;
+}
+
+std::string num(int n, int width) {
+  std::string s = n == 0 && width > 0 ? std::string() : std::to_string(n);
+  return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(s.size()))),
+                     ' ') +
+         s;
+}
+
+int intOf(const Value& v) {
+  if (v.isNum()) return static_cast<int>(v.num());
+  if (v.isText()) {
+    std::string t = trim(v.str());
+    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);
+  }
+  return 0;
+}
+
+// The state of one dialog (the memory of X_WPRINT).
+struct Dialog {
+  ui::Toolkit* tk = nullptr;
+  PrintJob* job = nullptr;
+  const DialogTables* tables = nullptr;
+  std::string station, listDir;
+  std::shared_ptr<Value> printer, paper, font, lpi, first, last, summary, sysPrinter, dest;
+  PrinterSetup setup;
+  std::string fontName;
+  int pageLength = 0;
+  bool pdf = false;
+
+  const PrinterType* prt() const { return findPrinterType(tables->printers, printer->str()); }
+  const PaperType* pap() const { return findPaperType(tables->papers, paper->str()); }
+
+  // X_VALPRTS: the printer type applied to the dialog.
+  void applyPrinter() {
+    setup = applyPrinterType(prt(), intOf(*font), intOf(*lpi), tables->system, dest->str());
+    fontName = setup.fontName;
+    *lpi = Value::num(setup.lpi);
+    *sysPrinter = Value::chr(pad(setup.systemPrinter, 50));
+  }
+  int printedWidth() const {
+    return job->lineWidth + std::max(job->leftOdd + job->rightOdd, job->leftEven + job->rightEven);
+  }
+  int shownLength() const {
+    if (pageLength > 0) return pageLength;
+    const PrinterType* p = prt();
+    const PaperType* q = pap();
+    return p && q ? paperLinesFor(*p, *q, intOf(*lpi)) : job->pageLength;
+  }
+};
+
+std::string lowerFirst(const std::string& name) {
+  std::string n = trim(name);
+  if (n.size() > 1) {
+    std::string rest = n.substr(1);
+    bool lowerRest = true;
+    for (char c : rest)
+      if (std::isupper(static_cast<unsigned char>(c))) lowerRest = false;
+    if (lowerRest) n[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
+  }
+  return n;
+}
+
+// A pull-down of texts; the 1-based choice or 0.
+int pick(ui::Toolkit& tk, const std::string& title, const std::vector<std::string>& items, int top,
+         int left) {
+  std::vector<ui::PCmd> cmds;
+  for (const std::string& s : items) cmds.push_back(ui::newPCmd(s));
+  auto pd =
+      ui::newPullDown(tk, "", top, left, std::nullopt, std::nullopt, title, Value::chr("*"), cmds);
+  tk.setExitKey(pd.get(),
+                ui::Key{key::Enter, "Enter      - Selectie",
+                        [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
+  if (!ui::pullDownWindow(tk, pd).logical()) return 0;
+  return ui::pullDownItem(*pd);
+}
+
+// X_HLPDEST: the destination menu.
+void destinationMenu(ui::Toolkit& tk, ui::Get& g, Dialog& d) {
+  std::vector<std::string> items = {"IMPRIMANTA", "TEXT      ", "ECRAN     ", "DISC      "};
+  if (d.tables->pdf) items.push_back("PDF       ");
+  int n = pick(tk, "Destinatia", items, g.row + 1, g.col);
+  if (n == 0) return;
+  std::string choice = trim(items[static_cast<std::size_t>(n - 1)]);
+  if (choice == "TEXT") choice = "TEXT1";
+  d.pdf = choice == "PDF";
+  g.varPut(Value::chr(pad(choice, 10)));
+  if (choice == "ECRAN" || choice == "TEXT1" || choice == "PDF")
+    *d.sysPrinter = Value::chr(std::string(50, ' '));
+}
+
+}  // namespace
+
+std::string dialogTitle(const std::string& listName) {
+  return "Listare " + lowerFirst(listName);
+}
+
+DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& tables,
+                            const std::string& station, std::optional<int> top,
+                            std::optional<int> left, const std::string& listDir) {
+  auto d = std::make_shared<Dialog>();
+  d->tk = &tk;
+  d->job = &job;
+  d->tables = &tables;
+  d->station = station;
+  d->listDir = listDir;
+  AutoChoice a = autoChoose(job, tables.printers, tables.papers);
+  if (a.lpi) job.lpi = *a.lpi;
+  auto val = [](Value v) { return std::make_shared<Value>(std::move(v)); };
+  d->printer = val(Value::chr(pad(a.printer ? a.printer->code : "", 10)));
+  d->paper = val(Value::chr(pad(a.paper ? a.paper->code : "", 10)));
+  d->font = val(Value::num(std::clamp(job.font, 1, 4)));
+  d->lpi = val(Value::num(job.lpi));
+  d->first = val(Value::num(job.page));
+  d->last = val(Value::num(job.lastPage));
+  d->summary = val(Value::chr(!job.summary ? " " : *job.summary ? "D" : "N"));
+  d->sysPrinter = val(Value::chr(std::string(50, ' ')));
+  std::string initial = job.flags.find('P') != std::string::npos   ? "IMPRIMANTA"
+                        : job.flags.find('D') != std::string::npos ? "DISC"
+                                                                   : "";
+  d->dest = val(Value::chr(pad(initial, 10)));
+  d->pageLength = job.pageLength;
+  d->applyPrinter();
+
+  using ui::sayItem;
+  std::vector<ui::FormItem> items;
+  auto say = [&](int r, int c, std::function<std::string()> text) {
+    auto s = std::make_shared<ui::SayItem>();
+    s->row = r;
+    s->col = c;
+    s->text = [text] { return Value::chr(text()); };
+    items.push_back(s);
+    return s;
+  };
+  items.push_back(sayItem(1, 2, "Cod lista:"));
+  say(1, 19, [&job] { return pad(trim(job.code), 8); });
+
+  items.push_back(sayItem(2, 2, "Tip imprimanta:"));
+  auto gPrt = ui::newGet("TIPIMPR", ui::bindValue(d->printer), 2, 19, "@!");
+  say(4, 22, [d] { return pad("-> " + d->fontName, 20); });
+  auto formatLabel =
+      say(6, 19, [d] { return num(d->shownLength(), 4) + " x " + num(d->printedWidth(), 3); });
+  gPrt->postValidate = [d](ui::Get& g, bool) {
+    std::string code = trim(g.varGet().str());
+    if (!code.empty() && !d->prt()) return ui::hValid(false, "Tip imprimanta INEXISTENTA !");
+    d->applyPrinter();
+    return true;
+  };
+  gPrt->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    std::vector<std::string> list;
+    for (const PrinterType& p : d->tables->printers) list.push_back(pad(p.code, 10));
+    if (list.empty()) return;
+    int n = pick(t, "Tipuri de imprimanta", list, g.row + 1, g.col);
+    if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
+  };
+  items.push_back(gPrt);
+
+  items.push_back(sayItem(3, 2, "Tip hartie:"));
+  auto gPap = ui::newGet("TIPHART", ui::bindValue(d->paper), 3, 19, "@!");
+  gPap->postValidate = [d](ui::Get& g, bool) {
+    std::string code = trim(g.varGet().str());
+    return ui::hValid(code.empty() || d->pap(), "Tip hartie INEXISTENTA !");
+  };
+  gPap->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    std::vector<std::string> list;
+    for (const PaperType& p : d->tables->papers) list.push_back(pad(p.code, 10));
+    if (list.empty()) return;
+    int n = pick(t, "Tipuri de hartie", list, g.row + 1, g.col);
+    if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
+  };
+  items.push_back(gPap);
+
+  items.push_back(sayItem(4, 2, "Font:"));
+  auto gFont = ui::newGet("FONT", ui::bindValue(d->font), 4, 19, "9");
+  gFont->postValidate = [d](ui::Get& g, bool) {
+    int f = intOf(g.varGet());
+    if (f < 1 || f > 4) return ui::hValid(false, "Font: 1, 2, 3 sau 4 !");
+    const PrinterType* p = d->prt();
+    d->fontName = p ? p->nf[f - 1] : std::string();
+    return true;
+  };
+  gFont->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    const PrinterType* p = d->prt();
+    std::vector<std::string> list;
+    for (int i = 0; i < 4; ++i)
+      list.push_back(std::to_string(i + 1) + " - " + pad(p ? p->nf[i] : "", 15));
+    int n = pick(t, "FONTURI", list, g.row + 1, g.col);
+    if (n > 0) g.varPut(Value::num(n));
+  };
+  items.push_back(gFont);
+
+  items.push_back(sayItem(5, 2, "Densitate:       lpi x    cpi"));
+  auto gLpi = ui::newGet("LPI", ui::bindValue(d->lpi), 5, 13, "9");
+  gLpi->postValidate = [d](ui::Get& g, bool) {
+    int l = intOf(g.varGet());
+    const PrinterType* p = d->prt();
+    bool ok =
+        (l == 6 && (!p || !trim(p->s6lpi).empty())) || (l == 8 && (!p || !trim(p->s8lpi).empty()));
+    return ui::hValid(ok, "Densitate rinduri: 6 sau 8 lpi !");
+  };
+  gLpi->cargo.f1 = [d](ui::Toolkit& t, ui::Get&) {
+    std::string path = d->listDir + "FORMAT.HLP";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      t.mesErr("Fisier negasit: " + path);
+      return;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    t.mesHlp(ss.str());
+  };
+  items.push_back(gLpi);
+  say(5, 24, [&job] { return num(job.cpi, 2); });
+
+  items.push_back(sayItem(6, 2, "Format pagina:       x"));
+  items.push_back(formatLabel);
+
+  items.push_back(sayItem(7, 2, "Nr.pagina:"));
+  auto gFirst = ui::newGet("PAG1", ui::bindValue(d->first), 7, 19, "999");
+  auto gLast = ui::newGet("PAG2", ui::bindValue(d->last), 7, 25, "999");
+  auto pagesOk = [d](ui::Get&, bool) {
+    int f = intOf(*d->first), l = intOf(*d->last);
+    return ui::hValid(l == 0 || l >= f, "Prima pagina > Ultima pagina");
+  };
+  gFirst->postValidate = pagesOk;
+  gLast->postValidate = pagesOk;
+  items.push_back(gFirst);
+  items.push_back(sayItem(7, 23, "-"));
+  items.push_back(gLast);
+
+  items.push_back(sayItem(8, 2, "Lista sumara ?"));
+  auto gSum = ui::newGet("SUMAR", ui::bindValue(d->summary), 8, 19, "!");
+  gSum->preValidate = [&job](ui::Get&) { return job.summary.has_value(); };
+  gSum->postValidate = [](ui::Get& g, bool) {
+    std::string v = trim(g.varGet().str());
+    return ui::hValid(v == "D" || v == "N", "Eronat, tastati: D,N");
+  };
+  items.push_back(gSum);
+
+  items.push_back(sayItem(9, 2, "Imprimanta:"));
+  auto gSys = ui::newGet("IMPRSYS", ui::bindValue(d->sysPrinter), 9, 19, "@S25");
+  gSys->preValidate = [d](ui::Get&) { return d->setup.canChooseSystem; };
+  gSys->postValidate = [d](ui::Get& g, bool) {
+    std::string name = trim(g.varGet().str());
+    if (name.empty()) return true;
+    for (const SystemPrinter& p : d->tables->system)
+      if (p.name == name) return true;
+    return ui::hValid(false, "Imprimanta eronata !");
+  };
+  gSys->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    std::vector<std::string> list;
+    for (const SystemPrinter& p : d->tables->system)
+      list.push_back(pad(p.name, 40).substr(0, 40) + (p.isDefault ? " DA" : "   "));
+    if (list.empty()) return;
+    int n = pick(t, "Imprimanta                               Impl.", list, g.row + 1, 2);
+    if (n > 0)
+      g.varPut(Value::chr(pad(d->tables->system[static_cast<std::size_t>(n - 1)].name, 50)));
+  };
+  items.push_back(gSys);
+
+  items.push_back(sayItem(10, 2, "Destinatia:"));
+  auto gDest = ui::newGet("DEST", ui::bindValue(d->dest), 10, 19, "@!");
+  gDest->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) { destinationMenu(t, g, *d); };
+  gDest->preValidate = [d](ui::Get& g) {
+    if (trim(g.varGet().str()).empty()) {
+      // An empty destination opens the menu at once.
+      destinationMenu(*d->tk, g, *d);
+      g.updateBuffer();
+    }
+    return true;
+  };
+  gDest->postValidate = [d](ui::Get& g, bool) {
+    std::string text = upper(trim(g.varGet().str()));
+    d->pdf = text == "PDF" && d->tables->pdf;
+    if (d->pdf) return true;
+    Destination dest = validateDestination(text, trim(d->job->code), d->station);
+    if (dest.kind == Destination::Invalid) return ui::hValid(false, dest.message);
+    if (dest.kind == Destination::Screen || dest.kind == Destination::Text)
+      *d->sysPrinter = Value::chr(std::string(50, ' '));
+    return true;
+  };
+  items.push_back(gDest);
+
+  // Every field starts valid: the values shown are usable as they are.
+  for (const ui::FormItem& it : items)
+    if (auto g = std::get_if<ui::GetRef>(&it)) (*g)->cargo.status = ui::kGetValid;
+  // The form starts on the destination when printer and paper were both
+  // chosen automatically, else on the first of them still to be chosen.
+  ui::GetRef first = a.bothAutomatic ? gDest : !a.printer ? gPrt : a.paper ? gDest : gPap;
+  int start = 1;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (auto g = std::get_if<ui::GetRef>(&items[i]); g && *g == first)
+      start = static_cast<int>(i) + 1;
+  DialogResult result;
+  auto check = [d, &result](ui::Toolkit& t, ui::Window&) {
+    PrintJob& j = *d->job;
+    DialogChoice c;
+    std::string dest = upper(trim(d->dest->str()));
+    c.destination = d->pdf ? "DISC" : dest;
+    c.font = intOf(*d->font);
+    c.lpi = intOf(*d->lpi);
+    c.pageLength = d->pageLength;
+    c.firstPage = intOf(*d->first);
+    c.lastPage = intOf(*d->last);
+    std::string sum = trim(d->summary->str());
+    if (j.summary && (sum == "D" || sum == "N")) c.summary = sum == "D";
+    c.systemPrinter = trim(d->sysPrinter->str());
+    const PrinterType* p = d->prt();
+    PrinterType routed;
+    if (p && d->setup.canChooseSystem) {
+      routed = withSystemPrinter(*p, c.systemPrinter);
+      p = &routed;
+    }
+    PrintJob copy = j;
+    std::string error;
+    if (!applyDialog(copy, c, p, d->pap(), d->station, &error)) {
+      t.mesErr(error);
+      return false;
+    }
+    copy.page = c.firstPage;
+    j = std::move(copy);
+    result.accepted = true;
+    result.pdf = d->pdf;
+    result.destination = validateDestination(c.destination, trim(j.code), d->station);
+    return true;
+  };
+  int rows = 13, cols = 50;
+  int t0 = top ? *top : tk.wTop(rows), l0 = left ? *left : tk.wLeft(cols);
+  auto w = ui::newGetWindow(tk, "", t0, l0, t0 + rows - 1, l0 + cols - 1, dialogTitle(job.name),
+                            Value::chr("*"), items, start, check);
+  Value v = tk.popupWindow(w);
+  if (!v.logical()) result.accepted = false;
+  return result;
+}
+
+}  // namespace qv::output

@@ -1,0 +1,141 @@
+#include "output/printwindow.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/term/keys.h"
+#include "ui/testkit.h"
+
+namespace qv::output {
+namespace {
+
+struct DialogKit : ui::TestKit {
+  DialogKit() {
+    tk.hooks().idle = [this](std::string_view s) {
+      if (++waits > 5000) throw std::runtime_error("read loop never ended");
+      if (s == "<") lines.push_back(rowText(term.maxRow()));
+    };
+  }
+  bool saw(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  void keys(std::initializer_list<int> codes) {
+    for (int c : codes) vb->push(term::Event{c});
+  }
+  void type(const char* s) {
+    for (; *s; ++s) vb->push(term::Event{static_cast<unsigned char>(*s)});
+  }
+  int waits = 0;
+  std::vector<std::string> lines;
+};
+
+DialogTables tables() {
+  DialogTables t;
+  PrinterType p;
+  p.code = "LASER";
+  p.used = "U1";
+  p.sini = "1B,45";
+  p.s10cpi = "1B,28,73,31,30,48";
+  p.s12cpi = "1B,28,73,31,32,48";
+  p.s6lpi = "1B,26,6C,36,44";
+  p.nf[0] = "Courier";
+  p.sbld1 = "1B,28,73,33,42";
+  p.sbld0 = "1B,28,73,30,42";
+  t.printers.push_back(p);
+  PaperType a4;
+  a4.code = "A4";
+  a4.used = "U U1";
+  a4.width = 80;
+  a4.len = 70;
+  t.papers.push_back(a4);
+  t.pdf = true;
+  return t;
+}
+
+PrintJob job(int width, int pageLength) {
+  PrintJob j;
+  j.flags = "D";
+  j.code = "FACTURI";
+  j.name = "Facturi emise";
+  j.lineWidth = width;
+  j.pageLength = pageLength;
+  j.leftOdd = j.leftEven = 10;
+  return j;
+}
+
+TEST(PrintWindow, AcceptingTheAutomaticChoiceAppliesPrinterPaperAndDensity) {
+  DialogKit k;
+  auto t = tables();
+  PrintJob j = job(92, 0);
+  j.leftOdd = j.leftEven = 0;  // 92 printed columns
+  k.keys({key::ctrl('W')});
+  DialogResult r = runPrintWindow(k.tk, j, t, "07");
+  ASSERT_TRUE(r.accepted);
+  EXPECT_EQ(r.destination.kind, Destination::Disc);
+  EXPECT_EQ(j.printerType, "LASER");
+  EXPECT_EQ(j.paperType, "A4");
+  EXPECT_EQ(j.cpi, 12);  // 92 wide on 80-column paper: 12 cpi holds 96
+  EXPECT_EQ(j.pageLength, 70);
+  EXPECT_EQ(j.initSeq,
+            "\x1B"
+            "E");
+  EXPECT_EQ(j.flags, "D");
+}
+
+TEST(PrintWindow, WrongDestinationAndOversizedPageKeepTheDialogOpen) {
+  DialogKit k;
+  auto t = tables();
+  PrintJob j = job(60, 0);
+  k.keys({key::CtrlY});
+  k.type("TEXT0");
+  k.keys({key::Enter, key::Esc});
+  DialogResult r = runPrintWindow(k.tk, j, t, "07");
+  EXPECT_FALSE(r.accepted);
+  EXPECT_TRUE(k.saw("Destinatie TEXT1,TEXT2,...,TEXT9 !"));
+  EXPECT_EQ(j.printerType, std::string(10, ' '));  // untouched
+
+  DialogKit k2;
+  PrintJob tall = job(60, 100);
+  tall.printerType = "LASER";
+  tall.paperType = "A4";
+  k2.keys({key::ctrl('W'), key::Esc});
+  r = runPrintWindow(k2.tk, tall, t, "07");
+  EXPECT_FALSE(r.accepted);
+  EXPECT_TRUE(k2.saw("Lg.pagina: 100 > lg.hartie:  70"));
+  EXPECT_EQ(tall.pageLength, 100);
+}
+
+TEST(PrintWindow, TextDestinationPrintsWithoutSequencesOrMargins) {
+  DialogKit k;
+  auto t = tables();
+  PrintJob j = job(60, 0);
+  k.keys({key::CtrlY});
+  k.type("TEXT3");
+  k.keys({key::Enter});
+  DialogResult r = runPrintWindow(k.tk, j, t, "07");
+  ASSERT_TRUE(r.accepted);
+  EXPECT_EQ(r.destination.kind, Destination::Text);
+  EXPECT_EQ(j.code, "TEXT307");
+  EXPECT_TRUE(j.initSeq.empty());
+  EXPECT_EQ(j.leftOdd + j.rightOdd + j.leftEven + j.rightEven, 0);
+}
+
+TEST(PrintWindow, PdfDestinationWritesADiscList) {
+  DialogKit k;
+  auto t = tables();
+  PrintJob j = job(60, 0);
+  k.keys({key::CtrlY});
+  k.type("PDF");
+  k.keys({key::Enter});
+  DialogResult r = runPrintWindow(k.tk, j, t, "07");
+  ASSERT_TRUE(r.accepted);
+  EXPECT_TRUE(r.pdf);
+  EXPECT_EQ(j.flags, "D");
+  EXPECT_EQ(j.code, "FACTURI");
+  EXPECT_EQ(dialogTitle("Facturi emise"), "Listare facturi emise");
+  EXPECT_EQ(dialogTitle("TVA colectata"), "Listare TVA colectata");
+}
+
+}  // namespace
+}  // namespace qv::output

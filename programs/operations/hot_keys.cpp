@@ -1,0 +1,172 @@
+// The global hot keys (see hot_keys.h).
+#include "programs/operations/hot_keys.h"
+
+#include <cctype>
+#include <memory>
+
+#include "core/company.h"
+#include "core/core_state.h"
+#include "core/interaction.h"
+#include "core/startup.h"
+#include "platform/os/env.h"
+#include "platform/term/keys.h"
+#include "programs/operations/by_name.h"
+#include "ui/memoedit.h"
+#include "ui/textview.h"
+
+namespace qv::operations {
+namespace {
+
+// Runs body unless it is already running (then beeps).
+void once(ui::Toolkit& tk, bool& open, const std::function<void()>& body) {
+  if (open) {
+    tk.beepWar();
+    return;
+  }
+  open = true;
+  struct Release {
+    bool& flag;
+    ~Release() { flag = false; }
+  } release{open};
+  body();
+}
+
+bool g_ratesOpen = false, g_infoOpen = false, g_notesOpen = false;
+
+ui::Key byName(int code, const char* help, const char* fn, std::vector<Value> args, Runtime& rt) {
+  Runtime* r = &rt;
+  return ui::Key{code, help, [r, fn, args](ui::Toolkit&, const ui::KeyCall&) {
+                   callIfRegistered(*r, fn, args);
+                   return Value();
+                 }};
+}
+
+// Ctrl F5: the command and utility editor, which may switch "$" mode.
+void developerTools(HotKeyHost& h) {
+  Runtime& rt = *h.rt;
+  const Registry::Entry* e = rt.registry().find("X_DEZVOPT");
+  if (!e) return;
+  bool dollar = h.ed->mode == "$";
+  Value values[4] = {Value::logical(h.inMainMenu && *h.inMainMenu), Value::chr(dollar ? "$" : ""),
+                     Value::chr(h.ed->mode), Value::logical(dollar)};
+  Value mode = values[2];
+  Value* refs[4] = {nullptr, nullptr, &mode, nullptr};
+  Args a(values, refs, 4);
+  e->call(rt, a);
+  if (mode.isText()) h.ed->mode = mode.str() == "$" ? "$" : "";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> infoLines(const HotKeyHost& h) {
+  Runtime& rt = *h.rt;
+  std::string version = rt.getVar("H_APPLIDNT").arrayRef()->items.at(2).str();
+  std::string dbVersion = h.dbVersion ? h.dbVersion() : "";
+  bool readOnly = coreState(rt).accessMode == "R";
+  std::vector<std::string> env = splashLines(coreState(rt).dataDir);
+  std::vector<std::string> lines = {
+      "",
+      "Gestiunea si contabilitatea activitatii comerciale, financiare, a stocurilor",
+      h.ed->product() + " versiunea " + version,
+      "",
+      "Proprietar program     : " + x_SocProg(),
+      "Proprietar baza de date: " + x_SocData(),
+      "",
+      "Versiune program       : " + version + " " + h_Build(),
+      "Versiune baza de date  : " + dbVersion,
+      "",
+      std::string("Regim:   \xFE ") + (readOnly ? "Consultare" : "Consultare si actualizare")};
+  for (std::size_t i = 0; i < env.size(); ++i)
+    lines.push_back((i == 0 ? "Mediu:   \xFE " : "         \xFE ") + env[i]);
+  lines.push_back("");
+  return lines;
+}
+
+void xGetInfo(HotKeyHost& h) {
+  once(*h.tk, g_infoOpen, [&] {
+    auto w = h.tk->newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                              std::string(kInfoTitle), Value::chr("HELP"), infoLines(h));
+    h.tk->popupWindow(w);
+  });
+}
+
+void xNotite(HotKeyHost& h) {
+  // The notes kept as a definable file wait for the definable files.
+  if (slotOf(*h.rt, "J_") > 0) return;
+  once(*h.tk, g_notesOpen, [&] {
+    std::string file = h.notesDir + upper(h.ed->product()) + ".NOT";
+    bool writable = h.notesWritable && coreState(*h.rt).accessMode != "R";
+    if (writable) {
+      // The first notes of a database start from an empty file.
+      Env& env = Env::posix();
+      if (!env.exists(file)) {
+        std::unique_ptr<File> f;
+        OpenOptions o;
+        o.write = o.create = true;
+        (void)env.open(file, o, &f);
+      }
+      ui::editFile(*h.tk, file, "Notite", 80, 60);
+    } else
+      ui::viewFile(*h.tk, file, "Notite", 80, 60);
+  });
+}
+
+void installHotKeys(HotKeyHost& h) {
+  ui::Toolkit& tk = *h.tk;
+  Runtime& rt = *h.rt;
+  HotKeyHost* p = &h;
+  tk.setGlobalKey(byName(key::F4, "F4         - Insumare coloana selectata", "H_SUMCOL", {}, rt));
+  tk.setGlobalKey(
+      byName(key::shiftF(4), "Shift F4   - Afisare continut coloana", "H_CONTCOL", {}, rt));
+  tk.setGlobalKey(byName(key::ctrlF(4), "Ctrl  F4   - Vizualizare campuri", "X_VIEWCOL", {}, rt));
+  tk.setGlobalKey(
+      ui::Key{key::F5, "F5         - Cursuri de schimb", [p](ui::Toolkit& t, const ui::KeyCall&) {
+                if (registered(*p->rt, "OP_CSCH"))
+                  once(t, g_ratesOpen, [p] {
+                    callIfRegistered(*p->rt, "OP_CSCH", {Value::chr("H"), Value::chr("r")});
+                  });
+                return Value();
+              }});
+  tk.setGlobalKey(ui::Key{key::ctrlF(5), "Ctrl  F5   - Editare Comenzi/Utilitare",
+                          [p](ui::Toolkit&, const ui::KeyCall&) {
+                            developerTools(*p);
+                            return Value();
+                          }});
+  tk.setGlobalKey(ui::Key{key::F6, "F6         - Modificare temporara luna curenta",
+                          [p](ui::Toolkit&, const ui::KeyCall&) {
+                            if (p->temporaryMonth) p->temporaryMonth();
+                            return Value();
+                          }});
+  tk.setGlobalKey(
+      ui::Key{key::F7, "F7         - Informatii", [p](ui::Toolkit&, const ui::KeyCall&) {
+                xGetInfo(*p);
+                return Value();
+              }});
+  tk.setGlobalKey(byName(key::F8, "F8         - Imprimare", "H_PRINT", {}, rt));
+  tk.setGlobalKey(byName(key::F9, "F9         - Calculator", "H_CALCULATOR", {}, rt));
+  tk.setGlobalKey(byName(key::shiftF(9), "Shift F9   - Calendar  ", "H_CALENDAR", {}, rt));
+  tk.setGlobalKey(
+      ui::Key{key::CtrlF1, "Ctrl F1    - Notite", [p](ui::Toolkit&, const ui::KeyCall&) {
+                xNotite(*p);
+                return Value();
+              }});
+}
+
+void registerHotKeyFunctions(HotKeyHost& h) {
+  HotKeyHost* p = &h;
+  h.rt->registry().addCallable("X_GETINFO", [p](Runtime&, Args&) {
+    xGetInfo(*p);
+    return Value();
+  });
+  h.rt->registry().addCallable("XNOTITE", [p](Runtime&, Args&) {
+    xNotite(*p);
+    return Value();
+  });
+}
+
+}  // namespace qv::operations

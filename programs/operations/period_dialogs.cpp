@@ -1,0 +1,167 @@
+// The period dialogs (see period_dialogs.h).
+#include "programs/operations/period_dialogs.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "accounting/working_month.h"
+#include "core/core_state.h"
+#include "core/interaction.h"
+#include "core/tables.h"
+#include "platform/term/keys.h"
+#include "platform/value/datefmt.h"
+#include "ui/browse.h"
+#include "ui/calendar.h"
+#include "ui/form.h"
+
+namespace qv::operations {
+namespace {
+
+std::string catalogueTitle(Runtime& rt, const char* alias) {
+  int n = slotOf(rt, alias);
+  if (n <= 0) return "";
+  return coreState(rt).registry[static_cast<std::size_t>(n - 1)].title;
+}
+
+std::string two(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+}  // namespace
+
+bool getAnLuna(Runtime& rt, ui::Toolkit& tk, const std::string& title, std::string& year,
+               std::string& month, Date& date) {
+  Date start = date.empty() && rt.hasVar("DATAVELTO") ? rt.getVar("DATAVELTO").date() : date;
+  auto y = std::make_shared<Value>(Value::chr(start.empty() ? "" : std::to_string(start.year())));
+  auto m = std::make_shared<Value>(Value::chr(start.empty() ? "" : two(start.month())));
+  auto gYear = ui::newGet("ANUL", ui::bindValue(y), 1, 9, "9999");
+  gYear->postValidate = [](ui::Get& g, bool) {
+    std::string err = accounting::yearFieldError(g.varGet().str());
+    return ui::hValid(err.empty(), err);
+  };
+  auto gMonth = ui::newGet("LUNA", ui::bindValue(m), 2, 9, "99");
+  gMonth->postValidate = [](ui::Get& g, bool) {
+    std::string err = accounting::monthNumberError(g.varGet().str());
+    return ui::hValid(err.empty(), err);
+  };
+  gMonth->cargo.f1 = [](ui::Toolkit& t, ui::Get& g) {
+    x_HLuna(t.term().row() + 1, t.term().col(), g.buffer(), false);
+  };
+  auto w =
+      ui::newGetWindow(tk, "", 9, 14, 15, 65, title, Value::chr("*"),
+                       {ui::sayItem(1, 2, "Anul:"), gYear, ui::sayItem(2, 2, "Luna:"), gMonth});
+  Value v = tk.popupWindow(w);
+  if (!v.logical()) return false;
+  Date d = accounting::monthStart(y->str() + "." + m->str());
+  if (d.empty()) return false;
+  year = y->str();
+  month = m->str();
+  date = d;
+  return true;
+}
+
+bool getData(ui::Toolkit& tk, const std::string& title, const std::string& text, Date& date) {
+  bool wasEmpty = date.empty();
+  auto d = std::make_shared<Value>(Value::date(date));
+  int width = std::max<int>(static_cast<int>(title.size()) + 4, static_cast<int>(text.size()) + 8);
+  width = std::min(width, tk.maxCol() + 1);
+  int top = tk.wTop(7), left = tk.wLeft(width);
+  int textCol = std::max(0, (width - 2 - static_cast<int>(text.size())) / 2);
+  std::size_t at = text.find("XXXXXXXX");
+  std::string shown = text;
+  if (at != std::string::npos) shown.replace(at, 8, std::string(8, ' '));
+  int fieldCol = textCol + static_cast<int>(at == std::string::npos ? text.size() + 1 : at);
+  auto gDate = ui::newGet("DATA", ui::bindValue(d), 1, fieldCol, "@D");
+  gDate->postValidate = [wasEmpty](ui::Get& g, bool) {
+    Value v = g.varGet();
+    bool empty = !v.isDate() || v.date().empty();
+    return ui::hValid(empty ? wasEmpty : true, ui::text::kBadDate);
+  };
+  gDate->cargo.f1 = [](ui::Toolkit& t, ui::Get&) {
+    if (auto chosen = ui::calendar(t)) ui::handBack(t, dtoc(*chosen), false);
+  };
+  auto w = ui::newGetWindow(tk, "", top, left, top + 6, left + width - 1, title, Value::chr("*"),
+                            {ui::sayItem(1, textCol, shown), gDate});
+  Value v = tk.popupWindow(w);
+  if (!v.logical()) return false;
+  date = d->isDate() ? d->date() : Date{};
+  return true;
+}
+
+std::optional<Date> choosePeriod(Runtime& rt, ui::Toolkit& tk, const std::string& month) {
+  if (slotOf(rt, "l_") <= 0) return std::nullopt;
+  Value list = Value::array();
+  ArrayData* save = list.arrayRef().get();
+  if (!h_UseAlias(rt, {"l_"}, save, "RS", 0)) {
+    h_CloseAlias(rt, nullptr, save);
+    return std::nullopt;
+  }
+  table::Table* t = coreState(rt).areas.table();
+  std::optional<Date> chosen;
+  if (t) {
+    int pFirst = t->fieldPos("SL_08"), pLast = t->fieldPos("SL_081");
+    (void)t->setOrder(1);
+    // Positioned on the period holding the month's first day, else the first row.
+    Date want = accounting::monthStart(month);
+    bool found = false;
+    if (!want.empty() && pFirst > 0 && pLast > 0)
+      for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
+        if (t->get(pFirst).date() <= want && want <= t->get(pLast).date()) {
+          found = true;
+          break;
+        }
+    if (!found) (void)t->goTop();
+    std::vector<ui::FColumn> cols = {ui::fieldColumn(*t, "Perioada", "SL_00", ui::hFdot, 1),
+                                     ui::fieldColumn(*t, "TVA", "SL_000"),
+                                     ui::fieldColumn(*t, "TVAI", "SL_000I", ui::hFname)};
+    cols[0].picture = "XXXX.XX";
+    cols[2].picture = "XXX";
+    int top = std::max(1, (tk.maxRow() - 20) / 2);
+    auto w = ui::newFileWindow(tk, "", top, std::nullopt, top + 19, std::nullopt,
+                               catalogueTitle(rt, "l_"), Value::chr("HELP"), std::move(cols), *t);
+    tk.setExitKey(w.get(),
+                  ui::Key{key::Enter, ui::text::kEnterBrowse,
+                          [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
+    Value v = tk.popupWindow(w);
+    std::uint32_t rec = ui::browseInfo(*w).record;
+    if (v.isLogical() && v.logical() && rec > 0 && pFirst > 0 && t->goTo(rec).ok())
+      chosen = t->get(pFirst).date();
+  }
+  h_CloseAlias(rt, nullptr, save);
+  return chosen;
+}
+
+bool hlpL_(Runtime& rt, ui::Toolkit& tk, const std::string& month) {
+  auto d = choosePeriod(rt, tk, month);
+  if (!d || d->empty()) return false;
+  ui::handBack(tk, accounting::monthText(*d), false);
+  tk.term().stuff(key::Up);
+  return true;
+}
+
+void registerPeriodFunctions(Runtime& rt, ui::Toolkit& tk) {
+  ui::Toolkit* t = &tk;
+  Registry& reg = rt.registry();
+  reg.addCallable("HLP_L_", [t](Runtime& r, Args& a) {
+    return Value::logical(hlpL_(r, *t, a[0].isText() ? a[0].str() : ""));
+  });
+  reg.addCallable("GETANLUNA", [t](Runtime& r, Args& a) {
+    std::string year, month;
+    Date d = a[3].isDate() ? a[3].date() : Date{};
+    bool ok = getAnLuna(r, *t, a[0].str(), year, month, d);
+    if (ok) {
+      a.setRef(1, Value::chr(year));
+      a.setRef(2, Value::chr(month));
+      a.setRef(3, Value::date(d));
+    }
+    return Value::logical(ok);
+  });
+  reg.addCallable("GETDATA", [t](Runtime&, Args& a) {
+    Date d = a[2].isDate() ? a[2].date() : Date{};
+    bool ok = getData(*t, a[0].str(), a[1].str(), d);
+    if (ok) a.setRef(2, Value::date(d));
+    return Value::logical(ok);
+  });
+}
+
+}  // namespace qv::operations

@@ -1,0 +1,115 @@
+// The pick list of the accounting periods on the demo database: where it
+// opens, what Enter hands back, and Esc.
+#include "programs/operations/period_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "accounting/working_month.h"
+#include "core/core_state.h"
+#include "core/schema_demo.h"
+#include "core/startup.h"
+#include "platform/term/keys.h"
+#include "platform/term/virtual_backend.h"
+#include "ui/form.h"
+#include "ui/ui_runtime.h"
+
+namespace qv::operations {
+namespace {
+
+class PeriodPick : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = "/tmp/qv_periods_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(schema::buildDemoDatabase(dir).ok());
+    rt.declarePublic("H_APPLCODE", Value::chr("M"));
+    rt.declarePublic("H_APPLIDNT", Value::array({Value::chr("V"), Value::chr("qVELTO"),
+                                                 Value::chr("0.1.0"), Value::chr("")}));
+    coreState(rt).endHook = [](int level) { FAIL() << "ended with " << level; };
+    vb = new term::VirtualBackend(25, 80);
+    tk = &ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+    ui::readConfirm(true);  // as the program runs its forms
+    BeginRequest br;
+    br.dataPath = dir;
+    br.splash = false;
+    h_Begin(rt, br);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  static Date thisMonth() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, 1);
+  }
+  Runtime rt;
+  std::string dir;
+  term::VirtualBackend* vb = nullptr;
+  ui::Toolkit* tk = nullptr;
+};
+
+TEST_F(PeriodPick, OpensOnTheMonthAndHandsBackTheChosenPeriod) {
+  Date m = thisMonth();
+  vb->keys({key::Enter});
+  EXPECT_EQ(choosePeriod(rt, *tk, accounting::monthText(m)), std::optional<Date>(m));
+  // A month without a period opens on the first one (January of last year).
+  vb->keys({key::Down, key::Enter});
+  EXPECT_EQ(choosePeriod(rt, *tk, "1900.01"),
+            std::optional<Date>(Date::fromYmd(m.year() - 1, 2, 1)));
+  vb->keys({key::Esc});
+  EXPECT_EQ(choosePeriod(rt, *tk, accounting::monthText(m)), std::nullopt);
+  // The periods table is closed again after each pick.
+  EXPECT_EQ(coreState(rt).areas.table(), nullptr);
+}
+
+TEST_F(PeriodPick, HlpTypesThePeriodIntoTheField) {
+  Date m = thisMonth();
+  vb->keys({key::Down, key::Enter});
+  ASSERT_TRUE(hlpL_(rt, *tk, accounting::monthText(m)));
+  std::string typed;
+  while (auto k = tk->term().peek()) {
+    if (*k != key::CtrlY && *k != key::Up) typed += static_cast<char>(*k);
+    tk->term().read(0);
+  }
+  Date next = Date::fromYmd(m.month() == 12 ? m.year() + 1 : m.year(), m.month() % 12 + 1, 1);
+  EXPECT_EQ(typed, accounting::monthText(next));
+}
+
+TEST_F(PeriodPick, YearAndMonthPrompt) {
+  std::string year, month;
+  Date d;
+  vb->keys({key::CtrlY, '2', '0', '2', '4', key::Enter, key::CtrlY, '0', '2', key::Enter});
+  ASSERT_TRUE(getAnLuna(rt, *tk, "Perioada", year, month, d));
+  EXPECT_EQ(year, "2024");
+  EXPECT_EQ(month, "02");
+  EXPECT_EQ(d, Date::fromYmd(2024, 2, 1));
+  // A year past 2049 and a month 13 are refused; the dialog is left with Esc.
+  for (const char* bad : {"2050", "2024\r13"}) {
+    Date before = d;
+    vb->keys({key::CtrlY});
+    vb->type(bad);
+    vb->keys({key::Enter, key::Esc});
+    EXPECT_FALSE(getAnLuna(rt, *tk, "Perioada", year, month, d)) << bad;
+    EXPECT_EQ(d, before);
+  }
+}
+
+TEST_F(PeriodPick, DatePromptAcceptsAnEmptyDateOnlyWhenItStartedEmpty) {
+  Date d;
+  vb->keys({key::Enter});
+  EXPECT_TRUE(getData(*tk, "Data", "Data documentului: XXXXXXXX", d));
+  EXPECT_TRUE(d.empty());
+  d = Date::fromYmd(2024, 3, 15);
+  vb->keys({key::Enter});
+  EXPECT_TRUE(getData(*tk, "Data", "Data documentului: XXXXXXXX", d));
+  EXPECT_EQ(d, Date::fromYmd(2024, 3, 15));
+  vb->keys({key::CtrlY, key::Enter, key::Esc});  // emptied: refused, then left
+  EXPECT_FALSE(getData(*tk, "Data", "Data documentului: XXXXXXXX", d));
+  EXPECT_EQ(d, Date::fromYmd(2024, 3, 15));
+}
+
+}  // namespace
+}  // namespace qv::operations

@@ -1,0 +1,79 @@
+// Saving a command edited in the browser (see cmdbrowse_save.h).
+#include "scripts/cmdbrowse_save.h"
+
+#include <vector>
+
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "scripts/cmdbrowse_rules.h"
+#include "ui/record_save.h"
+#include "ui/ui_runtime.h"
+
+namespace qv::scripts {
+
+namespace {
+
+std::vector<CodeUse> otherRows(table::Table& t, std::uint32_t self) {
+  std::vector<CodeUse> out;
+  int pCod = t.fieldPos("COD"), pAplic = t.fieldPos("APLIC"), pDesch = t.fieldPos("DESCH");
+  std::uint32_t keep = t.recNo();
+  for (std::uint32_t r = 1; r <= t.lastRec(); ++r) {
+    if (r == self || !t.goTo(r).ok() || t.deleted()) continue;
+    out.push_back({t.get(pCod).str(), t.get(pAplic).str(), t.get(pDesch).logical()});
+  }
+  (void)t.goTo(keep);
+  return out;
+}
+
+}  // namespace
+
+CommandSave saveCommand(Runtime& rt, table::Table& gcmd, std::uint32_t record, double counterRead,
+                        const CommandFields& fields) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  CommandFields f = fields.padded();
+  CodeUse mine{f.cod, f.aplic, f.desch == "D"};
+  if (!codeFreeForApplications(mine, otherRows(gcmd, record))) {
+    if (tk) tk->mesErr(kOpenDuplicate);
+    return CommandSave::Duplicate;
+  }
+  OpLog& log = runLog(rt);
+  OpContext ctx;
+  ctx.oper = 'E';
+  ctx.table = &gcmd;
+  ctx.alias = "gcmd";
+  ctx.title = "Comenzi si utilitare";
+  ctx.key = [&gcmd] { return gcmd.get(gcmd.fieldPos("COD")).str(); };
+  ui::RecordSave save;
+  save.record = record;
+  save.counterRead = counterRead;
+  save.write = [&f](table::Table& t) {
+    auto put = [&t](const char* name, Value v) {
+      return t.put(t.fieldPos(name), std::move(v)).ok();
+    };
+    bool ok = put("COD", Value::chr(f.cod)) && put("NUME", Value::chr(f.nume)) &&
+              put("APLIC", Value::chr(f.aplic)) && put("DESCH", Value::logical(f.desch == "D")) &&
+              put("CMD", Value::memo(f.cmd));
+    for (std::size_t i = 0; ok && i < f.expl.size(); ++i)
+      ok = put(("EXPL" + std::to_string(i + 1)).c_str(), Value::chr(f.expl[i]));
+    return ok;
+  };
+  save.log = [&](char what) {
+    if (!log.lock(ctx, what == '>')) return false;
+    bool ok = log.log(what, ctx);
+    log.unlock();
+    return ok;
+  };
+  switch (ui::saveRecord(tk, gcmd, save)) {
+    case ui::SaveResult::Saved:
+      return CommandSave::Saved;
+    case ui::SaveResult::ChangedElsewhere:
+      return CommandSave::ChangedElsewhere;
+    case ui::SaveResult::Locked:
+      return CommandSave::Locked;
+    case ui::SaveResult::Failed:
+      break;
+  }
+  return CommandSave::Failed;
+}
+
+}  // namespace qv::scripts

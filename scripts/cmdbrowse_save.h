@@ -1,0 +1,29 @@
+// Saving a command edited in the command browser's form: the open-duplicate
+// rule first, then the entity protocol (record lock, update counter,
+// operations-log records around the change).
+//
+// Layer: scripts, over the toolkit's record save and the core's log.
+//
+// Guarantees:
+//  1. A save that would leave two open commands with one code for one
+//     application writes nothing ("Exista comanda deschisa ...").
+//  2. Another workstation's save in between is never overwritten; the
+//     record lock is released on every path.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/formula/runtime.h"
+#include "platform/table/table.h"
+#include "scripts/cmdtext_format.h"
+
+namespace qv::scripts {
+
+enum class CommandSave { Saved, Duplicate, ChangedElsewhere, Locked, Failed };
+
+// Saves `fields` into record `record` of the open gcmd table, whose update
+// counter was `counterRead` when the form read it.
+CommandSave saveCommand(Runtime& rt, table::Table& gcmd, std::uint32_t record, double counterRead,
+                        const CommandFields& fields);
+
+}  // namespace qv::scripts

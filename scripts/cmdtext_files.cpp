@@ -1,0 +1,40 @@
+// Commands in files (see cmdtext_files.h).
+#include "scripts/cmdtext_files.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/paths.h"
+
+namespace qv::scripts {
+
+std::optional<std::string> exportCommandFile(const std::string& dir, const CommandFields& c) {
+  std::string path = h_AddSl(dir) + exportFileName(c.cod);
+  std::string part = path + ".~~~";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << formatCommandText(c);
+    out.close();
+    if (out.fail()) {
+      std::remove(part.c_str());
+      return std::nullopt;
+    }
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::optional<std::string> readCommandFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return s.str();
+}
+
+}  // namespace qv::scripts

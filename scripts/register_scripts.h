@@ -1,0 +1,20 @@
+// The functions of user commands and scripts as formulas and scripts call
+// them: GCMD_*, VF_GCMD, PRG_EXEC and its helpers, ABANDON, H_MB, PCOMANDA,
+// the message window, TDOC_VFPSINTAX.
+//
+// Layer: scripts. registerScriptFunctions() is called once by each program
+// at start; it also fills the hooks through which lower layers reach the
+// store (the help-menu commands of H_PMESSAGES, the script position of the
+// error handler).
+#pragma once
+
+#include "platform/formula/runtime.h"
+
+namespace qv::scripts {
+
+void registerScriptFunctions(Runtime& rt);
+// The toolkit hooks alone (H_PMESSAGES help commands), for a program that
+// attaches its toolkit after registering the functions.
+void installScriptUiHooks(Runtime& rt);
+
+}  // namespace qv::scripts

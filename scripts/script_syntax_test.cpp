@@ -1,0 +1,40 @@
+// The syntax check: structure errors, expressions and conditions that do
+// not compile, stray #EXIT / #LOOP.
+#include "scripts/script_syntax.h"
+
+#include <gtest/gtest.h>
+
+#include "scripts/store_test_util.h"
+
+namespace qv::scripts {
+namespace {
+
+TEST(ScriptSyntax, ReportsTheFirstError) {
+  struct Case {
+    const char* text;
+    const char* message;  // "" = sound
+  } cases[] = {
+      {"#WHILE .T.\r\n#IF .F.\r\n#EXIT\r\n#ENDIF\r\n#ENDDO\r\nA:=1; B:=2", ""},
+      {"#WHILE .T.\r\nA:=1", "model, trebuia sa urmeze #ENDDO "},
+      {"#IF .T.\r\n#ENDDO", "model, trebuia sa urmeze #ENDIF #ENDDO"},
+      {"#IF .T.\r\n#RETURN\r\n#ENDIF", "model, trebuia sa urmeze #ENDIF #RETURN"},
+      {"A:=1\r\n#ENDIF", "model, #ENDIF fara pereche, linia 2: #ENDIF"},
+      {"A:=1\r\nB:=(; C:=3", "de sintaxa. Linia:   2, expresia:   1"},
+      {"A:=1;;C:=+*3", "de sintaxa. Linia:   1, expresia:   3"},
+      {"#IF A==\r\n#ENDIF", "de sintaxa. Linia:   1, expresia:   1"},
+      {"#WHILE\r\n#ENDDO", "de sintaxa. Linia:   1, expresia:   1"},
+      {"#IF .T.\r\n#ELSEIF )\r\n#ENDIF", "de sintaxa. Linia:   2, expresia:   1"},
+      {"A:=1\r\n#EXIT", "model, #EXIT in afara unui #WHILE, linia 2: #EXIT"},
+      {"#IF .T.\r\n#LOOP\r\n#ENDIF", "model, #LOOP in afara unui #WHILE, linia 2: #LOOP"},
+      {"#RETURN\r\n#ENDIF", ""},  // the rest is never read
+  };
+  testing::ScriptRun s;
+  for (const auto& c : cases) {
+    auto err = checkScriptSyntax(s.rt, c.text);
+    EXPECT_EQ(err ? err->message : "", c.message) << c.text;
+  }
+  EXPECT_EQ(s.rt.getVar("A").isNil(), true);  // nothing was evaluated
+}
+
+}  // namespace
+}  // namespace qv::scripts

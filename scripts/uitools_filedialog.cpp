@@ -1,0 +1,65 @@
+// The external-file dialog (see uitools_filedialog.h).
+#include "scripts/uitools_filedialog.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/files.h"
+#include "core/textutil.h"
+#include "ui/form.h"
+
+namespace qv::scripts {
+
+namespace {
+
+constexpr int kNameWidth = 80;
+
+struct RememberedName {
+  std::string name = std::string(kNameWidth, ' ');
+};
+
+std::optional<std::string> readWhole(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return s.str();
+}
+
+}  // namespace
+
+std::string importTitle(const std::string& what) {
+  return what.empty() ? kDefaultFileTitle : "IMPORT " + what + "DIN FISIER EXTERN";
+}
+
+std::optional<std::string> readExternalFile(Runtime& rt, ui::Toolkit& tk,
+                                            const ExternalFileRequest& req) {
+  std::string& remembered = rt.ext<RememberedName>().name;
+  if (req.defaultName) remembered = h_PadR(*req.defaultName, kNameWidth);
+  auto name = std::make_shared<Value>(Value::chr(remembered));
+  int mid = tk.maxRow() / 2;
+  int visible = std::max(10, tk.maxCol() - 32);
+  auto get = ui::newGet("X_FILENAME", ui::bindValue(name), 1, 22, "@S" + std::to_string(visible));
+  get->postValidate = [](ui::Get& g, bool) {
+    return ui::hValid(h_FileEx(trimBlanks(g.bufferValue().str())), kFileMissing);
+  };
+  std::optional<std::string> text;
+  ui::FinishCheck finish = [&](ui::Toolkit& t, ui::Window&) {
+    if (req.nameOnly) return true;
+    text = readWhole(trimBlanks(name->str()));
+    if (!text) t.mesErr(kFileUnreadable, 1);
+    return text.has_value();
+  };
+  auto w = ui::newGetWindow(tk, "", mid - 3, 3, mid + 3, tk.maxCol() - 3,
+                            req.title.empty() ? std::string(kDefaultFileTitle) : req.title, Value(),
+                            {ui::sayItem(1, 1, "Cale si nume fisier:"), get}, 1, finish);
+  bool accepted = tk.popupWindow(w).logical();
+  remembered = h_PadR(name->str(), kNameWidth);
+  if (!accepted) return std::nullopt;
+  if (req.nameOnly) return trimBlanks(name->str());
+  return text;
+}
+
+}  // namespace qv::scripts
