@@ -245,6 +245,46 @@ Status fillCommands(Env& env, const std::string& dir) {
                         {"CMD", Value::memo("// La sfirsitul rularii\r\n"
                                             "X_FIRMA := \"\"\r\n")},
                         {"NB_UPD", Value::num(0)}}));
+  // An F10 operation of the list catalogue browse: offered while the
+  // catalogue has rows, it counts the lists older than 30 days.
+  QV_TRY(appendRow(*t, {{"COD", txt("OLST")},
+                        {"NUME", txt("Liste mai vechi de 30 de zile")},
+                        {"EXPL1", txt("Numara listele salvate de peste 30 de zile")},
+                        {"DESCH", Value::logical(true)},
+                        {"CMD", Value::memo("#WHEN\r\n"
+                                            "GCMD_OF10_WHEN := RECCOUNT() > 0\r\n"
+                                            "#SFIRSIT_WHEN\r\n"
+                                            "#EXECUTE\r\n"
+                                            "// Numarare de la inceputul catalogului\r\n"
+                                            "X_VECHI := 0; DBGOTOP()\r\n"
+                                            "#WHILE !EOF()\r\n"
+                                            "#IF !EMPTY(LDATE) .AND. DATE() - LDATE > 30\r\n"
+                                            "X_VECHI := X_VECHI + 1\r\n"
+                                            "#ENDIF\r\n"
+                                            "DBSKIP()\r\n"
+                                            "#ENDDO\r\n"
+                                            "INITMSG(\" Liste vechi \"); NEWMSG()\r\n"
+                                            "PUTMSG(\"Liste mai vechi de 30 de zile: \" + ;\r\n"
+                                            "       LTRIM(STR(X_VECHI)))\r\n"
+                                            "ENDMSG()\r\n"
+                                            "#SFIRSIT_EXECUTE\r\n")},
+                        {"NB_UPD", Value::num(0)}}));
+  // The document print: an invoice through its type's model, a cash
+  // document directly; two copies of an invoice by default.
+  QV_TRY(appendRow(*t,
+                   {{"COD", txt("DOC_PR")},
+                    {"NUME", txt("Listare documente")},
+                    {"EXPL1", txt("Factura/doc.iesire sau document incasare/plata")},
+                    {"DESCH", Value::logical(true)},
+                    {"CMD", Value::memo("// Listarea documentului curent\r\n"
+                                        "X_LISTAT := .F.\r\n"
+                                        "#IF TYPE(\"XF_NRFAC\") == \"C\" .AND. !EMPTY(XF_NRFAC)\r\n"
+                                        "X_LISTAT := FAC_PRINTD()\r\n"
+                                        "#ELSEIF TYPE(\"PRT_DEST\") == \"C\"\r\n"
+                                        "X_LISTAT := INC_PRINTD()\r\n"
+                                        "#ENDIF\r\n"
+                                        "#RETURN\r\n")},
+                    {"NB_UPD", Value::num(0)}}));
   return t->close();
 }
 
@@ -257,15 +297,42 @@ struct PrinterRow {
   const char *bld1, *bld0, *itl1, *itl0, *und1, *und0;
 };
 const PrinterRow kPrinters[] = {
-    {"LASER", "Imprimanta laser (PCL)", "U1", "1B,45", "1B,28,73,31,30,48",
-     "1B,28,73,31,32,48", "1B,28,73,31,36,2E,36,37,48", "", "1B,26,6C,36,44", "1B,26,6C,38,44",
+    {"LASER",
+     "Imprimanta laser (PCL)",
+     "U1",
+     "1B,45",
+     "1B,28,73,31,30,48",
+     "1B,28,73,31,32,48",
+     "1B,28,73,31,36,2E,36,37,48",
+     "",
+     "1B,26,6C,36,44",
+     "1B,26,6C,38,44",
      {"1B,28,73,33,54", "1B,28,73,34,31,30,32,54", "", ""},
      {"Courier", "Letter Gothic", "", ""},
-     "1B,28,73,33,42", "1B,28,73,30,42", "1B,28,73,31,53", "1B,28,73,30,53", "1B,26,64,30,44",
+     "1B,28,73,33,42",
+     "1B,28,73,30,42",
+     "1B,28,73,31,53",
+     "1B,28,73,30,53",
+     "1B,26,64,30,44",
      "1B,26,64,40"},
-    {"MATRICEAL", "Imprimanta matriceala (ESC/P)", "U2", "1B,40", "1B,50", "1B,4D", "0F",
-     "1B,4D,0F", "1B,32", "1B,30", {"1B,78,30", "1B,78,31", "", ""}, {"Draft", "NLQ", "", ""},
-     "1B,45", "1B,46", "1B,34", "1B,35", "1B,2D,31", "1B,2D,30"},
+    {"MATRICEAL",
+     "Imprimanta matriceala (ESC/P)",
+     "U2",
+     "1B,40",
+     "1B,50",
+     "1B,4D",
+     "0F",
+     "1B,4D,0F",
+     "1B,32",
+     "1B,30",
+     {"1B,78,30", "1B,78,31", "", ""},
+     {"Draft", "NLQ", "", ""},
+     "1B,45",
+     "1B,46",
+     "1B,34",
+     "1B,35",
+     "1B,2D,31",
+     "1B,2D,30"},
 };
 struct PaperRow {
   const char *code, *name, *used;
@@ -285,12 +352,12 @@ Status fillPrinters(Env& env, const std::string& dir) {
   std::unique_ptr<table::Table> t;
   QV_TRY(openForBuild(env, dir, *findTable("prts"), &t));
   for (const PrinterRow& p : kPrinters) {
-    Row row = {{"CODE", txt(p.code)},   {"NAME", txt(p.name)},   {"USED", txt(p.used)},
-                      {"SINI", txt(p.sini)},   {"S10CPI", txt(p.s10)},  {"S12CPI", txt(p.s12)},
-                      {"S17CPI", txt(p.s17)},  {"S20CPI", txt(p.s20)},  {"S6LPI", txt(p.s6)},
-                      {"S8LPI", txt(p.s8)},    {"SBLD1", txt(p.bld1)},  {"SBLD0", txt(p.bld0)},
-                      {"SITL1", txt(p.itl1)},  {"SITL0", txt(p.itl0)},  {"SUND1", txt(p.und1)},
-                      {"SUND0", txt(p.und0)},  {"NB_UPD", Value::num(0)}};
+    Row row = {{"CODE", txt(p.code)},  {"NAME", txt(p.name)},    {"USED", txt(p.used)},
+               {"SINI", txt(p.sini)},  {"S10CPI", txt(p.s10)},   {"S12CPI", txt(p.s12)},
+               {"S17CPI", txt(p.s17)}, {"S20CPI", txt(p.s20)},   {"S6LPI", txt(p.s6)},
+               {"S8LPI", txt(p.s8)},   {"SBLD1", txt(p.bld1)},   {"SBLD0", txt(p.bld0)},
+               {"SITL1", txt(p.itl1)}, {"SITL0", txt(p.itl0)},   {"SUND1", txt(p.und1)},
+               {"SUND0", txt(p.und0)}, {"NB_UPD", Value::num(0)}};
     for (int i = 0; i < 4; ++i) {
       row.push_back({"SF" + std::to_string(i + 1), txt(p.sf[i])});
       row.push_back({"NF" + std::to_string(i + 1), txt(p.nf[i])});

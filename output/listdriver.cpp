@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "core/station.h"
 #include "output/commands.h"
+#include "output/error_hooks.h"
 #include "output/memoprint.h"
 #include "output/printsetup.h"
 #include "output/storedlists.h"
@@ -163,6 +164,7 @@ OutputHost hostFromRuntime(Runtime& rt) {
 }
 
 void installPrintHooks(Runtime& rt) {
+  installPrinterErrorHooks(rt);
   Runtime* r = &rt;
   ui::setMemoPrintHook([r](ui::Toolkit& tk, const std::string& title, const std::string& text) {
     OutputHost host = hostFromRuntime(*r);

@@ -117,6 +117,11 @@ void Printer::devPos(int row, int col) {
   col_ = col;  // blanks are written with the next text, never at a line's end
 }
 
+void Printer::carriageReturn() {
+  write("\r");
+  head_ = 0;
+}
+
 void Printer::moveHead() {
   if (head_ > col_) {
     write("\r");

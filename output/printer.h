@@ -88,6 +88,9 @@ class Printer {
   void devOutValue(const Value& v, std::string_view picture = {});
   // Moves the head (SETPRC/DEVPOS on the printer).
   void devPos(int row, int col);
+  // A carriage return: the head goes to column 0, the print position stays,
+  // so the next text moves it back to the former column.
+  void carriageReturn();
   int row() const { return row_; }
   int col() const { return col_; }
   // H_PGOFFSET / H_PRINISEQ.

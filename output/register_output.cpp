@@ -390,6 +390,10 @@ Value dbf2XlsXml(Runtime& rt, Args& a) {
 
 }  // namespace
 
+output::Printer& runPrinter(Runtime& rt) {
+  return printerOf(rt);
+}
+
 void setPrintContext(Runtime& rt, output::PrintContext ctx) {
   rt.ext<PrintState>().printer = std::make_unique<output::Printer>(std::move(ctx));
 }

@@ -32,4 +32,6 @@ void registerOutputFunctions(Registry& reg);
 // unattended runs); otherwise it is made from the catalogue when a job
 // first opens.
 void setPrintContext(Runtime& rt, output::PrintContext ctx);
+// The print engine of a run (made from the catalogue on first use).
+output::Printer& runPrinter(Runtime& rt);
 }  // namespace qv

@@ -192,6 +192,18 @@ class Run {
   // Runs a nested text (a "#DO" file or an "#SDO" text): it must end with
   // "#RETURN"; its end counts as one.
   void nested(std::string text, std::optional<std::string> file) {
+    // A "#DO" file names the module of the error log's trace while it runs.
+    struct ModuleScope {
+      Runtime& rt;
+      std::optional<std::string> former;
+      ~ModuleScope() {
+        if (former) rt.setModule(*former);
+      }
+    } scope{rt_, {}};
+    if (file && !file->empty() && !rt_.callStack().empty()) {
+      scope.former = rt_.callStack().back().module;
+      rt_.setModule(*file);
+    }
     pushFrame(std::move(text), std::move(file));
     Keyword k = block(false);
     expect(k, Keyword::Return);
@@ -440,6 +452,7 @@ bool prgExec(Runtime& rt, const std::string& text, std::string* endCode,
     if (answer.isText() && !trimmed(answer.str()).empty()) fatalExit(1, answer.str());
   }
   Runtime::Frame frame(rt, "PRG_EXEC");
+  rt.setModule(origin.code);  // the command code in the error log's trace
   static constexpr const char* kVars[] = {"V0", "V1", "V2", "V3", "V4",
                                           "V5", "V6", "V7", "V8", "V9"};
   for (const char* v : kVars) rt.declarePrivate(v);

@@ -98,6 +98,30 @@ TEST(Interpreter, DoRunsAFileFromHomePathWithoutReturn) {
   EXPECT_EQ(s.res(), "die");
 }
 
+// The error log's trace names the command, and a "#DO" file while it runs.
+Value moduleNow(Runtime& rt, Args&) {
+  for (auto it = rt.callStack().rbegin(); it != rt.callStack().rend(); ++it)
+    if (it->name == "PRG_EXEC") return Value::chr(it->module);
+  return Value::chr("?");
+}
+
+TEST(Interpreter, TheRunNamesItsModule) {
+  ScriptRun s;
+  s.rt.registry().add("T_MODULE", &moduleNow);
+  testing::CommandTable scratch;
+  std::ofstream(scratch.dir.file("SUB.TXT")) << "RES:=RES+'|'+T_MODULE()\r\n#RETURN";
+  s.rt.setVar("HOMEPATH", Value::chr(scratch.dir.path));
+  ScriptOrigin origin;
+  origin.code = "OFACT";
+  ASSERT_TRUE(
+      prgExec(s.rt, "RES:=T_MODULE()\r\n#DOSUB\r\nRES:=RES+'|'+T_MODULE()", nullptr, origin));
+  // The nested file is named by its path, the command again after it.
+  std::string res = s.res();
+  EXPECT_EQ(res.substr(0, 6), "OFACT|") << res;
+  EXPECT_NE(res.find("SUB.TXT|OFACT"), std::string::npos) << res;
+  EXPECT_EQ(res.size(), 6 + res.substr(6).find('|') + 6) << res;
+}
+
 TEST(Interpreter, EndCodes) {
   struct Case {
     const char* text;

@@ -5,6 +5,7 @@
 #include "core/access.h"
 #include "core/core_state.h"
 #include "core/paths.h"
+#include "scripts/cmdbrowse_window.h"
 #include "scripts/cmdtext_files.h"
 #include "scripts/cmdtext_format.h"
 #include "scripts/devtools_editor.h"
@@ -180,6 +181,12 @@ void registerScriptToolFunctions(Runtime& rt) {
         return Value::chr(editorSetting(readEditorSettings(editorSettingsFile(r)), a[0].str()));
       },
       1, 1);
+
+  // ---- The command browser ---------------------------------------------------------
+  reg.add(
+      "OP_GCMD", +[](Runtime& r, Args&) { return Value::logical(opGcmd(r)); }, 0, 0);
+  reg.add(
+      "GCMD_ALL", +[](Runtime& r, Args&) { return Value::logical(opGcmd(r)); }, 0, 0);
 
   // ---- Developer tools -----------------------------------------------------------
   reg.add(

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/schema.h"
+#include "core/schema_build.h"
+#include "core/schema_demo.h"
+#include "scripts/sections.h"
 #include "scripts/store_test_util.h"
 
 namespace qv::scripts {
@@ -34,6 +38,41 @@ TEST(ScriptSyntax, ReportsTheFirstError) {
     EXPECT_EQ(err ? err->message : "", c.message) << c.text;
   }
   EXPECT_EQ(s.rt.getVar("A").isNil(), true);  // nothing was evaluated
+}
+
+// Every command of the demo database passes the check: a command made of
+// sections section by section (as they run), any other as a whole.
+TEST(ScriptSyntax, DemoCommandsAreSound) {
+  table::testing::TempDir dir;
+  ASSERT_TRUE(schema::buildDemoDatabase(dir.path).ok());
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(table::Table::open(Env::posix(),
+                                 schema::tableFile(dir.path, *schema::findTable("gcmd")),
+                                 {.exclusive = false, .readOnly = true}, nullptr, &t)
+                  .ok());
+  testing::ScriptRun s;
+  int commands = 0;
+  ASSERT_TRUE(t->goTop().ok());
+  while (!t->eof()) {
+    std::string code = t->get(t->fieldPos("COD")).str();
+    std::string text = t->get(t->fieldPos("CMD")).str();
+    std::vector<std::string> parts;
+    for (std::size_t p = text.find("#SFIRSIT_"); p != std::string::npos;
+         p = text.find("#SFIRSIT_", p + 1)) {
+      std::size_t from = p + 9, to = text.find_first_of("\r\n ", from);
+      Section sec = extractSection(text, text.substr(from, to - from));
+      ASSERT_TRUE(sec.found) << code;
+      parts.push_back(sec.text);
+    }
+    if (parts.empty()) parts.push_back(text);
+    for (const auto& part : parts) {
+      auto err = checkScriptSyntax(s.rt, part);
+      EXPECT_FALSE(err) << code << ": " << err->message << " (" << err->line << ")";
+    }
+    ++commands;
+    ASSERT_TRUE(t->skip(1).ok());
+  }
+  EXPECT_GE(commands, 4);
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ std::string rowText(BrowseState& s) {
   bool firstCol = true;
   for (auto& c : s.cols) {
     if (c.has('N')) continue;
-    if (!firstCol && c.offset > 0) line[static_cast<std::size_t>(c.offset - 1)] = del ? '*' : ' ';
+    if (!firstCol && c.offset > 0 && c.offset - 1 < static_cast<int>(line.size()))
+      line[static_cast<std::size_t>(c.offset - 1)] = del ? '*' : ' ';
     firstCol = false;
     std::string v = valueText(c.data ? c.data() : Value(), c.picture);
     v.resize(c.heading.size(), ' ');
@@ -335,7 +336,9 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
     if (!c.match) c.filter.clear();
     if (c.match) s->filters = true;
   }
-  int l = left.value_or((tk.maxCol() - off) / 2);
+  // Centred when no column is given; a layout wider than the screen starts
+  // at its left edge and is clipped on the right.
+  int l = left.value_or(std::max(0, (tk.maxCol() - off) / 2));
   int r = std::min(std::max(right.value_or(0), l + off), tk.maxCol());
   int b = bottom.value_or(tk.maxRow() - 2);
   auto w = tk.newWindow(std::move(flags), top, l, b, r, std::move(title), std::move(palette));

@@ -98,6 +98,8 @@ void installScreen(Toolkit& tk) {
     term->flush();
   };
   s.startScreen = [start] { return start->image; };
+  s.suspend = [term] { term->suspend(); };
+  s.resume = [term] { term->resume(); };
   s.screenRows = [t] { return screenRows(*t); };
   setCoreScreen(std::move(s));
 }

@@ -30,6 +30,7 @@ struct ReadState {
   int first = 0, last = 0;
   bool killed = false;
   bool updated = false;
+  int clickCol = -1;  // the screen column clicked to enter the next field
   std::vector<Get*> refreshing;
 };
 
@@ -135,9 +136,23 @@ bool runKeyAction(Toolkit& tk, Window& w, Get& g, const Key& k) {
   return rs().killed;
 }
 
+// The enterable field of the form at a screen position; 0 none.
+int fieldUnder(const Window& w, int row, int col) {
+  auto st = stateOf(&w);
+  if (!st) return 0;
+  for (int i = 1; i <= static_cast<int>(st->items.size()); ++i) {
+    Get* f = fieldAt(*st, i);
+    if (f && f->row == row && col >= f->col && col < f->col + f->width() && enterable(*st, i))
+      return i;
+  }
+  return 0;
+}
+
 EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
   auto& t = tk.term();
   g.setFocus();
+  if (rs().clickCol >= 0) g.setPos(rs().clickCol - g.col);
+  rs().clickCol = -1;
   rs().active = &g;
   showMessageLine(tk, g);
   auto redraw = [&] {
@@ -249,6 +264,20 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
         if (index != rs().last) return {Move::Next};
       }
       continue;
+    }
+    if (k == key::LeftDown) {
+      // A click on an enterable field moves there, to the clicked character.
+      int row = t.mouseRow(), col = t.mouseCol();
+      int hit = fieldUnder(w, row, col);
+      if (hit == index) {
+        g.setPos(col - g.col);
+        redraw();
+        continue;
+      }
+      if (hit) {
+        rs().clickCol = col;
+        return {Move::Goto, Value(), hit};
+      }
     }
     if (!key::isMouse(k) || k == key::LeftDown || k == key::RightDown) tk.beepKey();
   }

@@ -287,6 +287,7 @@ void registerFormFunctions(Registry& reg) {
   reg.add("H_FNUM", &match<hFnum>);
   reg.add("H_FEQNE", &match<hFeqne>);
   reg.add("H_FNAME", &match<hFname>);
+  registerFormWindowFunctions(reg);
 }
 
 }  // namespace qv::ui

@@ -9,7 +9,10 @@
 // HLP_PRTS, HLP_PAPS), the generic table browse (H_FBROWSE, H_DBFBROWSE), the
 // code-name cache H_CODENAME, the one-value dialog H_GETPARAM, the number
 // check of touch fields HT_VALSNR, the page-format help H_HELPFORMAT and the
-// table screen H_FILEMENU.
+// table screen H_FILEMENU; and, through registerFormWindowFunctions(), the
+// browse and form windows built and run from formulas (H_NEWFCOLUMN,
+// H_NEWFILEWINDOW, RUNFILEWINDOW, the HF_ moves, H_NEWGET, H_NEWGETWINDOW,
+// H_READ, H_SETGETSTATUS).
 #pragma once
 
 #include "platform/formula/registry.h"
@@ -17,5 +20,6 @@
 namespace qv::ui {
 
 void registerFormFunctions(Registry& reg);
+void registerFormWindowFunctions(Registry& reg);
 
 }  // namespace qv::ui

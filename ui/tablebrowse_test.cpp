@@ -232,5 +232,20 @@ TEST(TableBrowse, CurrentWorkAreaMustHoldATable) {
   EXPECT_TRUE(k.seen("eroare de structura in parametrul aColumns"));
 }
 
+// Columns wider than the screen: the window starts at the left edge and
+// the first columns stay readable (the rest is clipped on the right).
+TEST(TableBrowse, LayoutWiderThanTheScreenStartsAtTheLeftEdge) {
+  TempDir dir;
+  std::string path = makeParts(dir);
+  auto t = openShared(path);
+  std::vector<TableColumn> cols;
+  for (int i = 0; i < 5; ++i) cols.push_back({"NAME", "Denumire" + std::to_string(i)});
+  cols.insert(cols.begin(), {"CODE", "Cod"});
+  EditKit k;
+  k.keys({key::Esc});
+  tableBrowse(k.tk, *t, cols, RowEditPath{}, "", 2, std::nullopt, 12, std::nullopt, Value());
+  EXPECT_TRUE(k.seen("P01"));
+}
+
 }  // namespace
 }  // namespace qv::ui

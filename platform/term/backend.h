@@ -41,6 +41,11 @@ class Backend {
   virtual bool takeResize() { return false; }
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void restore() {}
+  // Lends the terminal to a program the system starts (its own modes, no
+  // mouse reporting) and takes it back; after resume() the whole screen is
+  // to be drawn again (takeResize() answers true once).
+  virtual void suspend() {}
+  virtual void resume() {}
 };
 
 }  // namespace qv::term

@@ -452,4 +452,31 @@ void NcursesBackend::restore() {
   g_saved.active = false;
 }
 
+void NcursesBackend::suspend() {
+  if (restored_ || suspended_ || !impl_ || !impl_->screen) return;
+  suspended_ = true;
+  set_term(impl_->screen);
+  if (gpm_) mousemask(0, nullptr);
+  if (mouse_ && !gpm_) std::fputs(kMouseOff, impl_->out);
+  curs_set(1);
+  endwin();  // the terminal's own modes back for the program started
+  std::fputs("\033[?25h", impl_->out);
+  std::fflush(impl_->out);
+}
+
+void NcursesBackend::resume() {
+  if (restored_ || !suspended_) return;
+  suspended_ = false;
+  set_term(impl_->screen);
+  reset_prog_mode();
+  if (gpm_) mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+  if (mouse_ && !gpm_) {
+    std::fputs(kMouseOn, impl_->out);
+    std::fflush(impl_->out);
+  }
+  werase(stdscr);  // the program left its own output: everything is drawn anew
+  clearok(curscr, TRUE);
+  resized_ = true;
+}
+
 }  // namespace qv::term

@@ -51,6 +51,8 @@ class NcursesBackend : public Backend {
   void tone(int hz, int ticks) override;
   bool mousePresent() const override { return mouse_; }
   void restore() override;
+  void suspend() override;
+  void resume() override;
   bool takeResize() override;
 
   // The terminal now has rows x cols (SIGWINCH calls this): the logical
@@ -77,6 +79,7 @@ class NcursesBackend : public Backend {
   bool resized_ = false;
   std::vector<Event> pendingMouse_;
   bool restored_ = false;
+  bool suspended_ = false;
   Charset charset_;
   KeyDecoder decoder_;
   int inFd_ = 0;

@@ -116,6 +116,44 @@ TEST(NcursesBackend, ResizedTerminalIsDrawnAgainFromTheCells) {
   close(in[1]);
 }
 
+// A program started by the system gets the terminal and leaves its own
+// output; taking the terminal back draws the whole screen again.
+TEST(NcursesBackend, LentTerminalIsDrawnAgainWhenTakenBack) {
+  std::FILE* out = std::tmpfile();
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  NcursesOptions opt;
+  opt.out = out;
+  opt.inFd = in[0];
+  opt.termName = "xterm-256color";
+  opt.rows = 25;
+  opt.cols = 80;
+  opt.mouse = false;
+  opt.signals = false;
+  auto backend = NcursesBackend::open(opt);
+  ASSERT_TRUE(backend);
+  {
+    Terminal t(std::move(backend));
+    t.say(3, 5, "Ecranul programului");
+    t.flush();
+    t.suspend();
+    long mark = std::ftell(out);
+    std::fputs("iesirea programului pornit\n", out);
+    t.suspend();  // twice is harmless
+    t.resume();
+    std::string again = bytesFrom(out, mark);
+    EXPECT_NE(again.find("Ecranul programului"), std::string::npos);
+    t.resume();  // a second resume draws nothing more
+    mark = std::ftell(out);
+    t.flush();
+    EXPECT_EQ(bytesFrom(out, mark).find("Ecranul programului"), std::string::npos);
+    t.restore();
+  }
+  std::fclose(out);
+  close(in[0]);
+  close(in[1]);
+}
+
 TEST(NcursesBackend, GpmReportsBecomeEvents) {
   struct Case {
     unsigned long bstate;

@@ -205,4 +205,16 @@ void Terminal::restore() {
   backend_->restore();
 }
 
+void Terminal::suspend() {
+  flush();
+  backend_->suspend();
+}
+
+void Terminal::resume() {
+  backend_->resume();
+  backend_->takeResize();
+  cells_.touchAll();
+  flush();
+}
+
 }  // namespace qv::term

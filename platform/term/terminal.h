@@ -103,6 +103,10 @@ class Terminal {
 
   // Gives the terminal back (normal end, fatal end).
   void restore();
+  // Lends the terminal to a program the system starts, and takes it back
+  // with the whole screen drawn again from the cells.
+  void suspend();
+  void resume();
 
  private:
   bool wanted(const Event& e) const;
