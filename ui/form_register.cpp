@@ -16,6 +16,7 @@
 #include "core/core_state.h"
 #include "ui/browse.h"
 #include "ui/form.h"
+#include "ui/formula_args.h"
 #include "ui/register_forms.h"
 #include "ui/tablebrowse.h"
 #include "ui/ui_runtime.h"
@@ -23,29 +24,8 @@
 namespace qv::ui {
 namespace {
 
-Value noUi(Runtime& rt, const char* name) {
-  return rt.raise(ErrorKind::User, 1, "Ecranul nu este initializat", name);
-}
-std::optional<int> optInt(const Value& v) {
-  return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
-}
-std::optional<std::string> optText(const Value& v) {
-  return v.isText() ? std::optional<std::string>(v.str()) : std::nullopt;
-}
-std::string textOf(const Value& v) {
-  return v.isText() ? v.str() : std::string();
-}
-const std::vector<Value>& itemsOf(const Value& v) {
-  static const std::vector<Value> none;
-  return v.isArray() ? v.arrayRef()->items : none;
-}
-Value at(const Value& v, std::size_t i) {
-  const auto& items = itemsOf(v);
-  return i < items.size() ? items[i] : Value();
-}
-bool truthy(const Value& v) {
-  return v.isLogical() && v.logical();
-}
+using namespace args;
+
 Window* windowArg(Toolkit& tk, const Value& v) {
   WindowRef w = windowOf(v);
   return w ? w.get() : tk.activeWindow().get();

@@ -13,6 +13,7 @@
 #include "ui/browse.h"
 #include "ui/calculator.h"
 #include "ui/calendar.h"
+#include "ui/formula_args.h"
 #include "ui/listwin.h"
 #include "ui/memoedit.h"
 #include "ui/menu.h"
@@ -23,23 +24,8 @@
 namespace qv::ui {
 namespace {
 
-Value noUi(Runtime& rt, const char* name) {
-  return rt.raise(ErrorKind::User, 1, "Ecranul nu este initializat", name);
-}
-std::optional<int> optInt(const Value& v) {
-  return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
-}
-std::optional<std::string> optText(const Value& v) {
-  return v.isText() ? std::optional<std::string>(v.str()) : std::nullopt;
-}
-const std::vector<Value>& itemsOf(const Value& v) {
-  static const std::vector<Value> none;
-  return v.isArray() ? v.arrayRef()->items : none;
-}
-Value at(const Value& v, std::size_t i) {
-  const auto& items = itemsOf(v);
-  return i < items.size() ? items[i] : Value();
-}
+using namespace args;
+
 // The first number of {n, ...} or n itself.
 std::optional<int> startOf(const Value& v, std::size_t i = 0) {
   return v.isArray() ? optInt(at(v, i)) : (i == 0 ? optInt(v) : std::nullopt);
