@@ -6,6 +6,8 @@
 #include "core/register_dates.h"
 
 #include <cmath>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/codepage.h"
@@ -72,51 +74,22 @@ Value difPerioade(Runtime&, Args& a) {
   return Value::num(months);
 }
 
-// H_DATETIME(@dDate, @cTime)
-Value dateTime(Runtime&, Args& a) {
+// H_DATETIME(@dDate, @cTime) and H_GETDATESEC(@dDate, @nSeconds): the date
+// and the second result handed back through the references.
+template <class T, bool (*Read)(Date&, T&)>
+Value dateAnd(Runtime&, Args& a) {
   Date d;
-  std::string t;
-  bool ok = h_DateTime(d, t);
+  T second{};
+  bool ok = Read(d, second);
   a.setRef(0, Value::date(d));
-  a.setRef(1, Value::chr(t));
+  if constexpr (std::is_same_v<T, std::string>)
+    a.setRef(1, Value::chr(second));
+  else
+    a.setRef(1, Value::num(second));
   return Value::logical(ok);
-}
-
-// H_GETDATESEC(@dDate, @nSeconds)
-Value getDateSec(Runtime&, Args& a) {
-  Date d;
-  double s = 0;
-  bool ok = h_GetDateSec(d, s);
-  a.setRef(0, Value::date(d));
-  a.setRef(1, Value::num(s));
-  return Value::logical(ok);
-}
-
-bool hLuna(int row, int col, std::string month, bool enter) {
-  return x_HLuna(row, col, month, enter);
-}
-
-bool zisarb(Value d, Value nonWork, Value holidays) {
-  return h_ZiSarb(d, nonWork, holidays);
-}
-bool xZisarb(Value d) {
-  return x_ZiSarb(d);
-}
-Date calcScad(Value start, Value days) {
-  return x_CalcScad(start, days);
 }
 
 // ---- Numbers -----------------------------------------------------------------
-
-double div(double a, double b, std::optional<int> dec) {
-  return h_Div(a, b, dec);
-}
-double dround(double n, int dec) {
-  return h_DRound(n, dec);
-}
-double uround(double n, int dec) {
-  return h_URound(n, dec);
-}
 
 // H_REPARTN(nTotal, aWeights, nFactor, nDec): weights that are not numbers count 0.
 Value repartN(Runtime&, Args& a) {
@@ -134,14 +107,6 @@ Value repartN(Runtime&, Args& a) {
 
 std::string str0Fn(double n, std::optional<int> width, std::optional<int> dec) {
   return str0(n, width.value_or(15), dec.value_or(0));
-}
-
-std::string transformFn(double n, std::string picture) {
-  return h_Transform(n, picture);
-}
-
-std::string nrLitere(Value n, int width, std::string gender) {
-  return h_NrLitere(n, width, gender);
 }
 
 // H_MONLITERE(nAmount, [cCurrency], [nWidth]); an amount that is not a number
@@ -163,11 +128,10 @@ std::string fillArg(const Value& v) {
   return v.isText() ? v.str() : std::string(" ");
 }
 
-Value padC(Runtime&, Args& a) {
-  return Value::chr(h_PadC(padText(a[0]), intArg(a[1], 0), fillArg(a[2])));
-}
-Value padL(Runtime&, Args& a) {
-  return Value::chr(h_PadL(padText(a[0]), intArg(a[1], 0), fillArg(a[2])));
+// H_PADC / H_PADL(x, n, [cFill])
+template <std::string (*Pad)(std::string_view, int, std::string_view)>
+Value padFn(Runtime&, Args& a) {
+  return Value::chr(Pad(padText(a[0]), intArg(a[1], 0), fillArg(a[2])));
 }
 
 // H_PADR(x, n, [cFill], [cBreaks]); a list is joined and wrapped.
@@ -193,19 +157,6 @@ int mlPos(std::string text, int width, int line, std::optional<int> tab, std::op
 
 std::string typeFn(Runtime& rt, std::string expr) {
   return rt.typeOf(parenthesizeAliases(expr));
-}
-
-std::string eolConv(std::string to, std::string text) {
-  return h_EolConv(to, text);
-}
-std::string ucars(std::string s) {
-  return h_UCars(s);
-}
-std::string trimDbSpace(std::string s) {
-  return h_TrimDbSpace(s);
-}
-std::string leftAlpha(std::string s) {
-  return h_LeftAlpha(s);
 }
 
 // H_ATB(cWanted, cText, @nStart, @nLen)
@@ -263,23 +214,11 @@ Value splitStr(Runtime&, Args& a) {
   return Value::array(std::move(out));
 }
 
-std::string cvChar(std::string text, Value table) {
-  return h_CvChar(text, table);
-}
-
 Value cvLoc(std::string name) {
   PlaceKey k = h_CvLoc(name);
   std::vector<Value> positions;
   for (int p : k.positions) positions.push_back(Value::num(p));
   return Value::array({Value::chr(k.name), Value::chr(k.key), Value::array(std::move(positions))});
-}
-
-std::string cvHtmlFn(Value text, Value special, Value page) {
-  return h_CvHtml(text, special, page);
-}
-
-bool isHtmXml(std::string s) {
-  return h_IsHtmXml(s);
 }
 
 // H_GETATOM(cText, nPos, @cAtom)
@@ -291,10 +230,6 @@ Value getAtom(Runtime&, Args& a) {
 }
 
 // ---- Others --------------------------------------------------------------------
-
-void keyboard(Value keys) {
-  h_Keyboard(keys);
-}
 
 // H_WAITBLOCK(oWindow, bAction)
 Value waitBlock(Runtime& rt, Args& a) {
@@ -314,13 +249,6 @@ Value loopBlock(Runtime& rt, Args& a) {
                        Value v = rt.callBlock(cond, {});
                        return v.isLogical() && v.logical();
                      });
-}
-
-void idle(std::string when) {
-  h_Idle(when);
-}
-std::string build() {
-  return h_Build();
 }
 
 // H_CREATEOBJECT(cProgId, @oObject)
@@ -348,56 +276,56 @@ void registerDateFunctions(Registry& reg) {
   reg.add("H_DIFDAY", &h_DifDay);
   reg.add("H_ADDPERIOADA", &h_AddPerioada);
   reg.add("H_DIFPERIOADE", &difPerioade, 2, 3);
-  reg.add("H_DATETIME", &dateTime, 0, 2);
-  reg.add("H_GETDATESEC", &getDateSec, 0, 2);
+  reg.add("H_DATETIME", &dateAnd<std::string, &h_DateTime>, 0, 2);
+  reg.add("H_GETDATESEC", &dateAnd<double, &h_GetDateSec>, 0, 2);
   reg.add("H_TIMER", &h_Timer);
   reg.add("X_LUNAAN", &x_LunaAn);
   reg.add("X_LUNA", &x_Luna);
-  reg.add("X_HLUNA", &hLuna);
+  reg.add("X_HLUNA", &x_HLuna);
   // Calendar.
-  reg.add("H_ZISARB", &zisarb);
+  reg.add("H_ZISARB", &h_ZiSarb);
   reg.add("X_INIZISARB", &x_IniZiSarb);
-  reg.add("X_ZISARB", &xZisarb);
-  reg.add("X_CALCSCAD", &calcScad);
+  reg.add("X_ZISARB", &x_ZiSarb);
+  reg.add("X_CALCSCAD", &x_CalcScad);
   // Amounts and numbers.
-  reg.add("H_DIV", &div);
-  reg.add("DROUND", &dround);
-  reg.add("UROUND", &uround);
+  reg.add("H_DIV", &h_Div);
+  reg.add("DROUND", &h_DRound);
+  reg.add("UROUND", &h_URound);
   reg.add("TROUND", &h_TRound);
   reg.add("OROUND", &h_ORound);
   reg.add("H_REPARTN", &repartN, 2, 4);
   reg.add("STR0", &str0Fn);
-  reg.add("H_TRANSFORM", &transformFn);
-  reg.add("H_NRLITERE", &nrLitere);
+  reg.add("H_TRANSFORM", &h_Transform);
+  reg.add("H_NRLITERE", &h_NrLitere);
   reg.add("H_MONLITERE", &monLitere, 1, 3);
   reg.add("H_LEILITERE", &leiLitere, 1, 2);
   // Text.
-  reg.add("H_PADC", &padC, 2, 3);
-  reg.add("H_PADL", &padL, 2, 3);
+  reg.add("H_PADC", &padFn<&h_PadC>, 2, 3);
+  reg.add("H_PADL", &padFn<&h_PadL>, 2, 3);
   reg.add("H_PADR", &padR, 2, 4);
   reg.add("H_PADM", &padM, 3, 3);
   reg.add("H_MLPOS", &mlPos);
   reg.add("H_TYPE", &typeFn);
-  reg.add("H_EOLCONV", &eolConv);
-  reg.add("H_UCARS", &ucars);
-  reg.add("H_TRIMDBSPACE", &trimDbSpace);
-  reg.add("H_LEFTALPHA", &leftAlpha);
+  reg.add("H_EOLCONV", &h_EolConv);
+  reg.add("H_UCARS", &h_UCars);
+  reg.add("H_TRIMDBSPACE", &h_TrimDbSpace);
+  reg.add("H_LEFTALPHA", &h_LeftAlpha);
   reg.add("H_ATB", &atb, 2, 4);
   reg.add("H_SPLITSTR", &splitStr, 1, 3);
   reg.add("H_SEPLIST", &sepList, 1, 2);
   reg.add("H_SEPELEM", &sepElem, 1, 2);
-  reg.add("H_CVCHAR", &cvChar);
+  reg.add("H_CVCHAR", &h_CvChar);
   reg.add("H_CVLOC", &cvLoc);
-  reg.add("H_CVHTML", &cvHtmlFn);
-  reg.add("H_ISHTMXML", &isHtmXml);
+  reg.add("H_CVHTML", &h_CvHtml);
+  reg.add("H_ISHTMXML", &h_IsHtmXml);
   reg.add("H_GETATOM", &getAtom, 2, 3);
   // Others. H_ENCODE/H_DECODE (the password transform) are deliberately not
   // registered: neither stored formulas nor scripts may reach stored passwords.
-  reg.add("H_KEYBOARD", &keyboard);
+  reg.add("H_KEYBOARD", &h_Keyboard);
   reg.add("H_WAITBLOCK", &waitBlock, 0, 2);
   reg.add("H_LOOPBLOCK", &loopBlock, 0, 2);
-  reg.add("H_IDLE", &idle);
-  reg.add("H_BUILD", &build);
+  reg.add("H_IDLE", &h_Idle);
+  reg.add("H_BUILD", &h_Build);
   reg.add("H_CREATEOBJECT", &createObject, 0, 2);
   reg.add("H_OLEEXEC", &windowsOnly, 0, 2);
   reg.add("H_TRIMITEREMAIL", &windowsOnly, 0, 10);

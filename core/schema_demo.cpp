@@ -18,26 +18,38 @@ Value txt(const char* s) {
   return Value::chr(s);
 }
 
+// Opens the table of `alias` (in `file` when given) for the build, appends
+// the rows in order and closes it: every fill below is a list of rows.
+Status fillRows(Env& env, const std::string& dir, const char* alias, const std::vector<Row>& rows,
+                std::string_view file = {}) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable(alias), &t, file));
+  for (const Row& r : rows) QV_TRY(appendRow(*t, r));
+  return t->close();
+}
+
 // ---- applications ------------------------------------------------------
 // Every edition runs as application "M" unless started with another code;
 // the operator edition takes a one-letter code, and "O" gives the counter
 // workstations their own record, colour set and (later) password.
+struct ApplicationRow {
+  const char *code, *name, *colour, *exe;
+};
+const ApplicationRow kApplications[] = {
+    {"M", "qVELTO - gestiune comerciala", kDemoColourSet, "QBRANI"},
+    {"O", "qVELTO - operator", kDemoOperatorColourSet, "QBRANO"},
+};
+
 Status fillApplications(Env& env, const std::string& dir, const std::string& version) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("apl"), &t));
-  QV_TRY(appendRow(*t, {{"CODE", txt("M")},
-                        {"NAME", txt("qVELTO - gestiune comerciala")},
-                        {"COLOR", txt(kDemoColourSet)},
-                        {"EXE_FILE", txt("QBRANI")},
-                        {"V", Value::chr(version)},
-                        {"NB_UPD", Value::num(0)}}));
-  QV_TRY(appendRow(*t, {{"CODE", txt("O")},
-                        {"NAME", txt("qVELTO - operator")},
-                        {"COLOR", txt(kDemoOperatorColourSet)},
-                        {"EXE_FILE", txt("QBRANO")},
-                        {"V", Value::chr(version)},
-                        {"NB_UPD", Value::num(0)}}));
-  return t->close();
+  std::vector<Row> rows;
+  for (const ApplicationRow& a : kApplications)
+    rows.push_back({{"CODE", txt(a.code)},
+                    {"NAME", txt(a.name)},
+                    {"COLOR", txt(a.colour)},
+                    {"EXE_FILE", txt(a.exe)},
+                    {"V", Value::chr(version)},
+                    {"NB_UPD", Value::num(0)}});
+  return fillRows(env, dir, "apl", rows);
 }
 
 // ---- palettes ------------------------------------------------------------
@@ -101,8 +113,7 @@ const Palette kOperatorOverrides[] = {
 };
 
 Status fillPalettes(Env& env, const std::string& dir, const char* file, bool forOperator) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("col"), &t, file));
+  std::vector<Row> rows;
   for (const Palette& p0 : kPalettes) {
     const Palette* p = &p0;
     if (forOperator)
@@ -111,33 +122,31 @@ Status fillPalettes(Env& env, const std::string& dir, const char* file, bool for
     Row r = {
         {"GROUP", txt("VGA-COLOR")}, {"ACTIVE", Value::logical(true)}, {"PALETTE", txt(p->name)}};
     for (int i = 0; i < 12; ++i) r.push_back({kColumns[i], txt(p->c[i])});
-    QV_TRY(appendRow(*t, r));
+    rows.push_back(std::move(r));
   }
-  return t->close();
+  return fillRows(env, dir, "col", rows, file);
 }
 
 // ---- company ---------------------------------------------------------------
 Status fillCompany(Env& env, const std::string& dir) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("comp"), &t));
-  QV_TRY(appendRow(*t, {{"SH_NAME", txt("MERIDIAN TRADE SRL")},
-                        {"DENUMIRE", txt("S.C. MERIDIAN TRADE S.R.L.")},
-                        {"COD_FISCAL", txt("RO31845722")},
-                        {"NR_REG_COM", txt("J12/2184/2013")},
-                        {"LOCALITATE", txt("Cluj-Napoca")},
-                        {"JUDET", txt("Cluj")},
-                        {"STRADA", txt("Memorandumului")},
-                        {"NR", txt("28")},
-                        {"COD_POSTAL", txt("400114")},
-                        {"BANCA", txt("Banca Transilvania, sucursala Cluj")},
-                        {"CONT_BANCA", txt("RO63BTRL01301202K47581XX")},
-                        {"TIT1", txt("Administrator")},
-                        {"NAME1", txt("Ioan Muresan")},
-                        {"TIT2", txt("Contabil sef")},
-                        {"NAME2", txt("Elena Popescu")},
-                        {"TIT3", txt("Gestionar")},
-                        {"NAME3", txt("Mihai Rusu")}}));
-  return t->close();
+  return fillRows(env, dir, "comp",
+                  {{{"SH_NAME", txt("MERIDIAN TRADE SRL")},
+                    {"DENUMIRE", txt("S.C. MERIDIAN TRADE S.R.L.")},
+                    {"COD_FISCAL", txt("RO31845722")},
+                    {"NR_REG_COM", txt("J12/2184/2013")},
+                    {"LOCALITATE", txt("Cluj-Napoca")},
+                    {"JUDET", txt("Cluj")},
+                    {"STRADA", txt("Memorandumului")},
+                    {"NR", txt("28")},
+                    {"COD_POSTAL", txt("400114")},
+                    {"BANCA", txt("Banca Transilvania, sucursala Cluj")},
+                    {"CONT_BANCA", txt("RO63BTRL01301202K47581XX")},
+                    {"TIT1", txt("Administrator")},
+                    {"NAME1", txt("Ioan Muresan")},
+                    {"TIT2", txt("Contabil sef")},
+                    {"NAME2", txt("Elena Popescu")},
+                    {"TIT3", txt("Gestionar")},
+                    {"NAME3", txt("Mihai Rusu")}}});
 }
 
 // ---- state -------------------------------------------------------------------
@@ -158,34 +167,28 @@ std::string parameterMemo() {
 }
 
 Status fillState(Env& env, const std::string& dir, Date month) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("stat"), &t));
-  QV_TRY(appendRow(*t, {{"DATA", Value::date(month)},
-                        {"DESCR", Value::memo(parameterMemo())},
-                        {"NB_UPD", Value::num(0)}}));
-  QV_TRY(t->close());
-  QV_TRY(openForBuild(env, dir, *findTable("tsta"), &t));
-  QV_TRY(appendRow(*t, {}));
-  return t->close();
+  QV_TRY(fillRows(env, dir, "stat",
+                  {{{"DATA", Value::date(month)},
+                    {"DESCR", Value::memo(parameterMemo())},
+                    {"NB_UPD", Value::num(0)}}}));
+  return fillRows(env, dir, "tsta", {Row{}});
 }
 
 // Monthly periods from January of the year before the working month to
 // December of the year after it; the company does not apply VAT on receipt.
 Status fillPeriods(Env& env, const std::string& dir, Date month) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("l_"), &t));
+  std::vector<Row> rows;
   for (int y = month.year() - 1; y <= month.year() + 1; ++y)
     for (int m = 1; m <= 12; ++m) {
       char code[16];
       std::snprintf(code, sizeof code, "%04d.%02d", y, m);
-      QV_TRY(
-          appendRow(*t, {{"SL_00", txt(code)},
-                         {"SL_000", txt("L")},
-                         {"SL_000I", txt("N")},
-                         {"SL_08", Value::date(Date::fromYmd(y, m, 1))},
-                         {"SL_081", Value::date(Date::fromYmd(y, m, Date::daysInMonth(y, m)))}}));
+      rows.push_back({{"SL_00", txt(code)},
+                      {"SL_000", txt("L")},
+                      {"SL_000I", txt("N")},
+                      {"SL_08", Value::date(Date::fromYmd(y, m, 1))},
+                      {"SL_081", Value::date(Date::fromYmd(y, m, Date::daysInMonth(y, m)))}});
     }
-  return t->close();
+  return fillRows(env, dir, "l_", rows);
 }
 
 // ---- dictionary ------------------------------------------------------------------
@@ -204,88 +207,84 @@ const Term kTerms[] = {
 };
 
 Status fillDictionary(Env& env, const std::string& dir) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("dict"), &t));
+  std::vector<Row> rows;
   int ord = 0;
   for (const Term& x : kTerms) {
     char o[8];
     std::snprintf(o, sizeof o, "%3d", ++ord % 1000);
-    QV_TRY(appendRow(*t, {{"RUB", txt(x.rub)},
-                          {"TERM", txt(x.term)},
-                          {"LUNG", Value::num(x.len)},
-                          {"UPPER", Value::logical(true)},
-                          {"DEN", txt(x.den)},
-                          {"ORD", txt(o)},
-                          {"REZ", Value::logical(true)},
-                          {"TIP", txt("M")},
-                          {"NB_UPD", Value::num(0)}}));
+    rows.push_back({{"RUB", txt(x.rub)},
+                    {"TERM", txt(x.term)},
+                    {"LUNG", Value::num(x.len)},
+                    {"UPPER", Value::logical(true)},
+                    {"DEN", txt(x.den)},
+                    {"ORD", txt(o)},
+                    {"REZ", Value::logical(true)},
+                    {"TIP", txt("M")},
+                    {"NB_UPD", Value::num(0)}});
   }
-  return t->close();
+  return fillRows(env, dir, "dict", rows);
 }
 
 // ---- user commands -------------------------------------------------------------------
+struct CommandRow {
+  const char *code, *name, *explanation, *text;  // explanation: nullptr for none
+};
+const CommandRow kCommands[] = {
+    {"1_FIRM", "Pornire: datele firmei", nullptr,
+     "// La pornirea fiecarei rulari: numele firmei pentru scripturi\r\n"
+     "#DECLARATII\r\n"
+     "X_FIRMA := \"\"\r\n"
+     "#SFIRSIT_DECLARATII\r\n"
+     "#INITIALIZARI\r\n"
+     "X_FIRMA := X_SOCDATA(\"SH_NAME\")\r\n"
+     "#SFIRSIT_INITIALIZARI\r\n"},
+    {"9_FIRM", "Sfirsit: eliberare date firma", nullptr,
+     "// La sfirsitul rularii\r\n"
+     "X_FIRMA := \"\"\r\n"},
+    // An F10 operation of the list catalogue browse: offered while the
+    // catalogue has rows, it counts the lists older than 30 days.
+    {"OLST", "Liste mai vechi de 30 de zile", "Numara listele salvate de peste 30 de zile",
+     "#WHEN\r\n"
+     "GCMD_OF10_WHEN := RECCOUNT() > 0\r\n"
+     "#SFIRSIT_WHEN\r\n"
+     "#EXECUTE\r\n"
+     "// Numarare de la inceputul catalogului\r\n"
+     "X_VECHI := 0; DBGOTOP()\r\n"
+     "#WHILE !EOF()\r\n"
+     "#IF !EMPTY(LDATE) .AND. DATE() - LDATE > 30\r\n"
+     "X_VECHI := X_VECHI + 1\r\n"
+     "#ENDIF\r\n"
+     "DBSKIP()\r\n"
+     "#ENDDO\r\n"
+     "INITMSG(\" Liste vechi \"); NEWMSG()\r\n"
+     "PUTMSG(\"Liste mai vechi de 30 de zile: \" + ;\r\n"
+     "       LTRIM(STR(X_VECHI)))\r\n"
+     "ENDMSG()\r\n"
+     "#SFIRSIT_EXECUTE\r\n"},
+    // The document print: an invoice through its type's model, a cash
+    // document directly; two copies of an invoice by default.
+    {"DOC_PR", "Listare documente", "Factura/doc.iesire sau document incasare/plata",
+     "// Listarea documentului curent\r\n"
+     "X_LISTAT := .F.\r\n"
+     "#IF TYPE(\"XF_NRFAC\") == \"C\" .AND. !EMPTY(XF_NRFAC)\r\n"
+     "X_LISTAT := FAC_PRINTD()\r\n"
+     "#ELSEIF TYPE(\"PRT_DEST\") == \"C\"\r\n"
+     "X_LISTAT := INC_PRINTD()\r\n"
+     "#ENDIF\r\n"
+     "#RETURN\r\n"},
+};
+
 Status fillCommands(Env& env, const std::string& dir) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("gcmd"), &t));
-  QV_TRY(appendRow(
-      *t, {{"COD", txt("1_FIRM")},
-           {"NUME", txt("Pornire: datele firmei")},
-           {"DESCH", Value::logical(true)},
-           {"CMD", Value::memo("// La pornirea fiecarei rulari: numele firmei pentru scripturi\r\n"
-                               "#DECLARATII\r\n"
-                               "X_FIRMA := \"\"\r\n"
-                               "#SFIRSIT_DECLARATII\r\n"
-                               "#INITIALIZARI\r\n"
-                               "X_FIRMA := X_SOCDATA(\"SH_NAME\")\r\n"
-                               "#SFIRSIT_INITIALIZARI\r\n")},
-           {"NB_UPD", Value::num(0)}}));
-  QV_TRY(appendRow(*t, {{"COD", txt("9_FIRM")},
-                        {"NUME", txt("Sfirsit: eliberare date firma")},
-                        {"DESCH", Value::logical(true)},
-                        {"CMD", Value::memo("// La sfirsitul rularii\r\n"
-                                            "X_FIRMA := \"\"\r\n")},
-                        {"NB_UPD", Value::num(0)}}));
-  // An F10 operation of the list catalogue browse: offered while the
-  // catalogue has rows, it counts the lists older than 30 days.
-  QV_TRY(appendRow(*t, {{"COD", txt("OLST")},
-                        {"NUME", txt("Liste mai vechi de 30 de zile")},
-                        {"EXPL1", txt("Numara listele salvate de peste 30 de zile")},
-                        {"DESCH", Value::logical(true)},
-                        {"CMD", Value::memo("#WHEN\r\n"
-                                            "GCMD_OF10_WHEN := RECCOUNT() > 0\r\n"
-                                            "#SFIRSIT_WHEN\r\n"
-                                            "#EXECUTE\r\n"
-                                            "// Numarare de la inceputul catalogului\r\n"
-                                            "X_VECHI := 0; DBGOTOP()\r\n"
-                                            "#WHILE !EOF()\r\n"
-                                            "#IF !EMPTY(LDATE) .AND. DATE() - LDATE > 30\r\n"
-                                            "X_VECHI := X_VECHI + 1\r\n"
-                                            "#ENDIF\r\n"
-                                            "DBSKIP()\r\n"
-                                            "#ENDDO\r\n"
-                                            "INITMSG(\" Liste vechi \"); NEWMSG()\r\n"
-                                            "PUTMSG(\"Liste mai vechi de 30 de zile: \" + ;\r\n"
-                                            "       LTRIM(STR(X_VECHI)))\r\n"
-                                            "ENDMSG()\r\n"
-                                            "#SFIRSIT_EXECUTE\r\n")},
-                        {"NB_UPD", Value::num(0)}}));
-  // The document print: an invoice through its type's model, a cash
-  // document directly; two copies of an invoice by default.
-  QV_TRY(appendRow(*t,
-                   {{"COD", txt("DOC_PR")},
-                    {"NUME", txt("Listare documente")},
-                    {"EXPL1", txt("Factura/doc.iesire sau document incasare/plata")},
-                    {"DESCH", Value::logical(true)},
-                    {"CMD", Value::memo("// Listarea documentului curent\r\n"
-                                        "X_LISTAT := .F.\r\n"
-                                        "#IF TYPE(\"XF_NRFAC\") == \"C\" .AND. !EMPTY(XF_NRFAC)\r\n"
-                                        "X_LISTAT := FAC_PRINTD()\r\n"
-                                        "#ELSEIF TYPE(\"PRT_DEST\") == \"C\"\r\n"
-                                        "X_LISTAT := INC_PRINTD()\r\n"
-                                        "#ENDIF\r\n"
-                                        "#RETURN\r\n")},
-                    {"NB_UPD", Value::num(0)}}));
-  return t->close();
+  std::vector<Row> rows;
+  for (const CommandRow& c : kCommands) {
+    Row r = {{"COD", txt(c.code)}, {"NUME", txt(c.name)}};
+    if (c.explanation) r.push_back({"EXPL1", txt(c.explanation)});
+    r.push_back({"DESCH", Value::logical(true)});
+    r.push_back({"CMD", Value::memo(c.text)});
+    r.push_back({"NB_UPD", Value::num(0)});
+    rows.push_back(std::move(r));
+  }
+  return fillRows(env, dir, "gcmd", rows);
 }
 
 // ---- printer and paper types ----------------------------------------------------------
@@ -349,8 +348,7 @@ const PaperRow kPapers[] = {
 };
 
 Status fillPrinters(Env& env, const std::string& dir) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable("prts"), &t));
+  std::vector<Row> printers, papers;
   for (const PrinterRow& p : kPrinters) {
     Row row = {{"CODE", txt(p.code)},  {"NAME", txt(p.name)},    {"USED", txt(p.used)},
                {"SINI", txt(p.sini)},  {"S10CPI", txt(p.s10)},   {"S12CPI", txt(p.s12)},
@@ -362,19 +360,18 @@ Status fillPrinters(Env& env, const std::string& dir) {
       row.push_back({"SF" + std::to_string(i + 1), txt(p.sf[i])});
       row.push_back({"NF" + std::to_string(i + 1), txt(p.nf[i])});
     }
-    QV_TRY(appendRow(*t, row));
+    printers.push_back(std::move(row));
   }
-  QV_TRY(t->close());
-  QV_TRY(openForBuild(env, dir, *findTable("paps"), &t));
   for (const PaperRow& p : kPapers)
-    QV_TRY(appendRow(*t, {{"CODE", txt(p.code)},
-                          {"NAME", txt(p.name)},
-                          {"USED", txt(p.used)},
-                          {"WIDTH", Value::num(p.width)},
-                          {"LEN", Value::num(p.len)},
-                          {"FACEBACK", Value::logical(p.faceBack)},
-                          {"NB_UPD", Value::num(0)}}));
-  return t->close();
+    papers.push_back({{"CODE", txt(p.code)},
+                      {"NAME", txt(p.name)},
+                      {"USED", txt(p.used)},
+                      {"WIDTH", Value::num(p.width)},
+                      {"LEN", Value::num(p.len)},
+                      {"FACEBACK", Value::logical(p.faceBack)},
+                      {"NB_UPD", Value::num(0)}});
+  QV_TRY(fillRows(env, dir, "prts", printers));
+  return fillRows(env, dir, "paps", papers);
 }
 
 }  // namespace

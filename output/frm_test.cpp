@@ -10,7 +10,10 @@
 #include <sstream>
 
 #include "output/frm.h"
+#include "output/frm_value.h"
 #include "output/printer.h"
+#include "output/register_output.h"
+#include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/table/workareas.h"
@@ -32,7 +35,7 @@ std::string fixture(const char* name) {
 }
 
 // The files another xBase program wrote live beside the project, not in it.
-#define REQUIRE_FIXTURES()                                                    \
+#define REQUIRE_FIXTURES()                                                  \
   if (!fs::exists(fixture("TEST.DBF")) || !fs::exists(fixture("TEST.FRM"))) \
   GTEST_SKIP() << "fixtures of another xBase program not found"
 
@@ -169,8 +172,9 @@ TEST(Frm, FixtureWrittenByAnotherProgramRunsIntoTheList) {
   EXPECT_NE(got.find("Ceci                 Gibbard"), std::string::npos);
 }
 
-TEST(Frm, OwnFormWithGroupTotalsAndDoubleSpacing) {
-  REQUIRE_FIXTURES();
+// Salaries by state over TEST.DBF: a heading whose first piece is absent,
+// a group with its header, a totalled column, double spacing.
+std::string salaryForm() {
   FrmWriter w;
   int heading = w.expr(std::string(60, 'X') + ";Salariati pe state;;");
   int group = w.expr("Test->State");
@@ -182,9 +186,14 @@ TEST(Frm, OwnFormWithGroupTotalsAndDoubleSpacing) {
   w.column(1, 20, false, 0, c1, h1);
   w.column(2, 10, true, 2, c2, h2);
   w.params(heading, group, 65535, gh, 65535, 60, 40, 2, 0, 2, true, false, false);
+  return w.bytes();
+}
+
+TEST(Frm, OwnFormWithGroupTotalsAndDoubleSpacing) {
+  REQUIRE_FIXTURES();
   FrmForm form;
   std::string why;
-  ASSERT_TRUE(parseFrm(w.bytes(), &form, &why));
+  ASSERT_TRUE(parseFrm(salaryForm(), &form, &why));
   EXPECT_EQ(frmDescription(form, 62), "Salariati pe state");
 
   Tables tb;
@@ -347,6 +356,67 @@ TEST(Frm, GroupKeyTexts) {
   EXPECT_EQ(xtr(Value::date(Date::fromYmd(2026, 1, 2))), "2026.01.02");
   EXPECT_EQ(xtr(Value::logical(false)), "NU");
   EXPECT_EQ(xtr(Value()), "");
+}
+
+// FRM_LOAD from formulas: the job of H_NEWPRINT it fills prints exactly as
+// the reader's own job; a damaged form leaves the job alone; X_VARIABILE
+// runs only the current table's loader.
+struct FormulaForms : Tables {
+  TempDir d;
+  FormulaForms() {
+    table::registerTableFunctions(rt.registry());
+    registerOutputFunctions(rt.registry());
+    PrintContext c;
+    c.listDir = d.dir();
+    c.clock = [] { return Clock{Date::fromYmd(2026, 3, 9), 9, 30, 0}; };
+    setPrintContext(rt, c);
+  }
+  Value call(const char* name, std::vector<Value> args) { return rt.callFunction(name, args); }
+};
+
+TEST(Frm, FormLoadedFromAFormulaPrintsAsTheReadersJob) {
+  REQUIRE_FIXTURES();
+  for (const std::string& bytes : {readFile(fixture("TEST.FRM")), salaryForm()}) {
+    FormulaForms f;
+    FrmForm form;
+    std::string why;
+    ASSERT_TRUE(parseFrm(bytes, &form, &why));
+    std::string expected = runForm(f, form, f.d, "NATIV");
+    ASSERT_GT(expected.size(), 1000u);
+
+    Value job = f.call("H_NEWPRINT", {Value::chr("D"), Value::chr("NATIV")});
+    ASSERT_TRUE(f.call("FRM_LOAD", {job, Value::chr(bytes)}).logical());
+    fs::remove(f.d.dir() + "NATIV.LST");
+    f.t->goTop();
+    ASSERT_TRUE(f.call("H_BEGPRINT", {job}).logical());
+    ASSERT_TRUE(f.call("H_REPORT", {job}).logical());
+    ASSERT_TRUE(f.call("H_ENDPRINT", {job}).logical());
+    EXPECT_EQ(readFile(f.d.dir() + "NATIV.LST"), expected);
+  }
+}
+
+TEST(Frm, FormLoadOfADamagedFormAndTheVariableLoader) {
+  REQUIRE_FIXTURES();
+  FormulaForms f;
+  std::string bytes = readFile(fixture("TEST.FRM"));
+  Value job = f.call("H_NEWPRINT", {Value::chr("D"), Value::chr("X"), Value::chr("Lista")});
+  for (std::string bad : {bytes.substr(0, 1000), std::string(), std::string(kFrmSize, 'x')}) {
+    EXPECT_FALSE(f.call("FRM_LOAD", {job, Value::chr(bad)}).logical());
+    Value cols;
+    ASSERT_TRUE(job.objectRef()->getSlot(9, cols));
+    EXPECT_EQ(cols.arrayRef()->items.size(), 0u);
+  }
+  EXPECT_FALSE(f.call("FRM_LOAD", {Value::chr("nu e job"), Value::chr(bytes)}).logical());
+  // TEST has no loader; on a table fac XF_VARIABILE runs once per call.
+  EXPECT_TRUE(f.call("X_VARIABILE", {}).isNil());
+  int loads = 0;
+  f.rt.registry().addCallable("XF_VARIABILE", [&loads](Runtime&, Args&) {
+    ++loads;
+    return Value::logical(true);
+  });
+  ASSERT_TRUE(f.areas.use(fixture("TEST.DBF"), "FAC", table::OpenMode{false, true}).ok());
+  EXPECT_TRUE(f.call("X_VARIABILE", {}).logical());
+  EXPECT_EQ(loads, 1);
 }
 
 }  // namespace

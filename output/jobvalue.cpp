@@ -85,7 +85,14 @@ bool JobObject::getSlot(long n, Value& out) const {
       out = Value::chr(j.time);
       return true;
     case 6:
-      out = raw_[6].isNil() && !j.header.empty() ? texts(j.header) : raw_[6];
+      // The engine's header (the list driver may have filled it in), as a
+      // text when it is one line and was not given as a list.
+      if (j.header.empty())
+        out = raw_[6].isArray() ? raw_[6] : Value();
+      else if (j.header.size() == 1 && !raw_[6].isArray())
+        out = Value::chr(j.header.front());
+      else
+        out = texts(j.header);
       return true;
     case 10:
       out = Value::num(j.currentColumn);
@@ -215,7 +222,6 @@ bool JobObject::setSlot(long n, const Value& v) {
     case 6:
       j.header.clear();
       for (const Value& x : items(v)) j.header.push_back(toText(x));
-      raw_[6] = Value();
       break;
     case 7:
       j.titles.clear();

@@ -22,6 +22,7 @@
 #include "ui/textview.h"
 #include "ui/toolkit.h"
 #include "ui/ui_runtime.h"
+#include "ui/window.h"
 
 namespace qv::output {
 
@@ -57,23 +58,46 @@ std::string fileOf(Runtime& rt, std::string_view alias) {
 }  // namespace
 
 ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody body,
-                    std::optional<int> top, std::optional<int> left, Printer* engine) {
+                    std::optional<int> top, std::optional<int> left, Printer* engine,
+                    ui::WindowRef dialog) {
   ListOutcome out;
-  std::optional<DialogTables> tables = host.tables ? host.tables() : std::nullopt;
-  if (!tables) return out;
-  DialogResult r = runPrintWindow(tk, job, *tables, host.station, top, left, host.context.listDir);
-  if (!r.accepted) return out;
   std::unique_ptr<Printer> own;
   if (!engine) {
     own = std::make_unique<Printer>(host.context);
     engine = own.get();
   }
   Printer& printer = *engine;
-  if (!printer.begin(job)) return out;
-  bool ok = body ? body(printer, job) : printer.report(job, job.summary.value_or(false));
-  printer.end(job);
-  (void)ok;  // an interrupted list was told to the user and is closed normally
-  out.printed = true;
+  ui::Toolkit* t = &tk;
+  // The dialog shows the page being printed.
+  if (!job.monitor) job.monitor = [t](PrintJob& j) { printMonitor(*t, j); };
+  auto print = [&] {
+    if (!printer.begin(job)) return;
+    bool ok = body ? body(printer, job) : printer.report(job, job.summary.value_or(false));
+    printer.end(job);
+    (void)ok;  // an interrupted list was told to the user and is closed normally
+    out.printed = true;
+  };
+  DialogResult r;
+  if (dialog && isPrintWindow(*dialog)) {
+    r = readPrintWindow(tk, dialog, print);
+  } else if (dialog) {
+    // The caller's own dialog: it applies itself to the job when accepted.
+    ui::WindowScope scope(tk, dialog);
+    r.accepted = tk.runWindow().logical();
+    if (r.accepted) {
+      r.destination.kind =
+          job.flags.find('P') != std::string::npos ? Destination::Printer : Destination::Disc;
+      print();
+    }
+    scope.end();
+  } else {
+    std::optional<DialogTables> tables = host.tables ? host.tables() : std::nullopt;
+    if (!tables) return out;
+    ui::WindowRef w =
+        newPrintWindow(tk, job, std::move(*tables), host.station, top, left, host.context.listDir);
+    r = readPrintWindow(tk, w, print);
+  }
+  if (!r.accepted || !out.printed) return out;
   std::string file = host.context.listDir + trim(job.code) + ".LST";
   if (r.pdf) {
     std::string dir = host.pdfDir.empty() ? host.context.listDir : host.pdfDir;

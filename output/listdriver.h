@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,9 @@ class Runtime;
 }
 namespace qv::ui {
 class Toolkit;
-}
+struct Window;
+using WindowRef = std::shared_ptr<Window>;
+}  // namespace qv::ui
 
 namespace qv::output {
 
@@ -51,10 +54,13 @@ struct ListOutcome {
   std::string pdfFile;  // the PDF written for the PDF destination
 };
 // `printer`: the engine to print with (the run's own, when the body writes
-// through formulas); none: one made from the host's context.
+// through formulas); none: one made from the host's context. `dialog`: the
+// caller's dialog window (X_PRINTWINDOW's, or a form of its own that applies
+// itself to the job); none: the standard dialog. The list prints while the
+// dialog is still on the screen; a job without a monitor gets X_PRINTMONIT.
 ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody body = {},
                     std::optional<int> top = {}, std::optional<int> left = {},
-                    Printer* printer = nullptr);
+                    Printer* printer = nullptr, ui::WindowRef dialog = nullptr);
 
 // The host of a run: catalogue entries lst, prn, prts, paps, pdf and tmp,
 // the workstation, TEST_LPT1, the toolkit's Esc key, the viewer and RUND.

@@ -9,39 +9,29 @@
 #include <memory>
 
 #include "core/core_state.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/station.h"
+#include "core/textutil.h"
 #include "output/commands.h"
 #include "output/listdriver.h"
 #include "output/sysprinters.h"
+#include "output/table_rows.h"
 #include "platform/formula/runtime.h"
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
+#include "ui/browse.h"
+#include "ui/filemenu.h"
 #include "ui/form.h"
-#include "ui/listwin.h"
 #include "ui/menu.h"
+#include "ui/record_save.h"
+#include "ui/textview.h"
 #include "ui/toolkit.h"
 
 namespace qv::output {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string text(table::Table& t, const char* f) {
-  int p = t.fieldPos(f);
-  Value v = p ? t.get(p) : Value();
-  return v.isText() ? trim(v.str()) : std::string();
-}
-int number(table::Table& t, const char* f) {
-  int p = t.fieldPos(f);
-  Value v = p ? t.get(p) : Value();
-  return v.isNum() ? static_cast<int>(v.num()) : 0;
-}
 
 std::string pad(std::string s, std::size_t n) {
   s.resize(n, ' ');
@@ -53,34 +43,87 @@ std::string lowerFirst(std::string n) {
   return n;
 }
 
+const CatalogueEntry* catalogueEntry(Runtime& rt, std::string_view alias) {
+  int slot = slotOf(rt, alias);
+  auto& reg = coreState(rt).registry;
+  if (slot <= 0 || static_cast<std::size_t>(slot) > reg.size()) return nullptr;
+  const CatalogueEntry& e = reg[static_cast<std::size_t>(slot - 1)];
+  return e.removed ? nullptr : &e;
+}
+
+// The utility's run: the catalogue it browses and the list under the
+// highlight, for the formula functions its commands call.
+struct UtilityRun {
+  bool running = false;
+  table::Table* lst = nullptr;
+  std::function<std::uint32_t()> record;
+};
+
 }  // namespace
+
+// ---- The catalogue -------------------------------------------------------
+
+ListEntry listEntryAt(table::Table& t) {
+  ListEntry e;
+  e.appCode = rowText(t, "APPL_CODE");
+  e.code = rowText(t, "LISTCODE");
+  e.name = rowText(t, "LISTNAME");
+  int dp = t.fieldPos("LDATE");
+  if (dp && t.get(dp).isDate()) e.date = t.get(dp).date();
+  e.time = rowText(t, "LTIME");
+  e.width = rowNumber(t, "PG_WIDTH");
+  e.pageLength = rowNumber(t, "PG_LEN");
+  e.pages = rowNumber(t, "PG_NB");
+  e.printer = rowText(t, "LPRT");
+  e.paper = rowText(t, "LPAP");
+  e.seqLength = rowNumber(t, "LSEQ");
+  return e;
+}
 
 std::vector<ListEntry> readListCatalogue(table::Table& t, std::string_view appCode) {
   std::vector<ListEntry> out;
-  std::string app = trim(appCode);
+  std::string app = trimBlanks(appCode);
   bool all = app.empty() || app == "u";
-  if (!t.goTop().ok()) return out;
-  while (!t.eof()) {
-    if (!t.deleted()) {
-      ListEntry e;
-      e.appCode = text(t, "APPL_CODE");
-      e.code = text(t, "LISTCODE");
-      e.name = text(t, "LISTNAME");
-      int dp = t.fieldPos("LDATE");
-      if (dp && t.get(dp).isDate()) e.date = t.get(dp).date();
-      e.time = text(t, "LTIME");
-      e.width = number(t, "PG_WIDTH");
-      e.pageLength = number(t, "PG_LEN");
-      e.pages = number(t, "PG_NB");
-      e.printer = text(t, "LPRT");
-      e.paper = text(t, "LPAP");
-      e.seqLength = number(t, "LSEQ");
-      if (!e.code.empty() && (all || e.appCode == app)) out.push_back(std::move(e));
-    }
-    if (!t.skip(1).ok()) break;
-  }
+  forEachRow(t, [&] {
+    ListEntry e = listEntryAt(t);
+    if (!e.code.empty() && (all || e.appCode == app)) out.push_back(std::move(e));
+  });
   return out;
 }
+
+std::optional<ListEntry> findStoredList(table::Table& t, std::string_view code,
+                                        std::uint32_t* record) {
+  std::string want = trimBlanks(code);
+  std::optional<ListEntry> found;
+  if (want.empty()) return found;
+  forEachRow(t, [&] {
+    if (found || rowText(t, "LISTCODE") != want) return;
+    found = listEntryAt(t);
+    if (record) *record = t.recNo();
+  });
+  return found;
+}
+
+std::unique_ptr<table::Table> openListCatalogue(Runtime& rt) {
+  std::unique_ptr<table::Table> t;
+  const CatalogueEntry* e = catalogueEntry(rt, "lst");
+  if (!e || e->file.empty() ||
+      !table::Table::open(Env::posix(), e->file + ".DBF", {false, false}, nullptr, &t).ok())
+    return nullptr;
+  return t;
+}
+
+std::string runListDir(Runtime& rt) {
+  const CatalogueEntry* e = catalogueEntry(rt, "lst");
+  return e ? e->dir : std::string();
+}
+
+std::string runTmpDir(Runtime& rt) {
+  const CatalogueEntry* e = catalogueEntry(rt, "tmp");
+  return e ? e->dir : std::string();
+}
+
+// ---- Operations on one list ----------------------------------------------
 
 bool viewStoredList(const ListEntry& e, const std::string& listDir, const ListViewer& view,
                     std::string* error) {
@@ -94,64 +137,95 @@ bool viewStoredList(const ListEntry& e, const std::string& listDir, const ListVi
   return true;
 }
 
-Status deleteStoredList(table::Table& t, const std::string& code, const std::string& listDir) {
-  int pos = t.fieldPos("LISTCODE");
-  if (pos == 0) return Status(StatusCode::Invalid, "LISTCODE");
-  QV_TRY(t.goTop());
-  while (!t.eof()) {
-    if (!t.deleted() && trim(t.get(pos).str()) == code) {
-      std::uint32_t rec = t.recNo();
-      QV_TRY(t.lockRecord(rec));
-      Status s = t.deleteRecord();
-      Status u = t.unlockRecord(rec);
-      QV_TRY(s);
-      QV_TRY(u);
-      std::error_code ec;
-      std::filesystem::remove(listDir + code + ".LST", ec);
-      return Status();
-    }
-    QV_TRY(t.skip(1));
-  }
-  return Status(StatusCode::NotFound, code);
+Status deleteStoredList(table::Table& t, const std::string& code, const std::string& listDir,
+                        const LoggedChange& logged) {
+  if (t.fieldPos("LISTCODE") == 0) return Status(StatusCode::Invalid, "LISTCODE");
+  std::uint32_t rec = 0;
+  if (!findStoredList(t, code, &rec)) return Status(StatusCode::NotFound, code);
+  QV_TRY(t.lockRecord(rec));
+  Status s;
+  auto change = [&] {
+    s = t.goTo(rec);
+    if (s.ok()) s = t.deleteRecord();
+    if (s.ok()) s = t.commit(false);
+    return s.ok();
+  };
+  bool went = logged ? logged(change) : change();
+  Status u = t.unlockRecord(rec);
+  if (!went && s.ok()) return Status(StatusCode::Locked, code);  // the log refused
+  QV_TRY(s);
+  QV_TRY(u);
+  std::error_code ec;
+  std::filesystem::remove(listDir + code + ".LST", ec);
+  return Status();
 }
 
 bool execSpool(Runtime& rt, const std::string& command, const ListEntry& e,
-               const std::string& listDir, const std::string& tmpDir, const std::string& station) {
+               const std::string& listDir) {
   std::string path = listDir + e.code + ".LST";
   Value params = Value::array({Value::chr(command), Value::logical(true), Value::chr(e.code),
                                Value::chr(path), Value::chr(e.name), Value::chr(e.printer),
                                Value::chr(e.paper), Value::date(e.date), Value::chr(e.time)});
   rt.setVar("H_GCMDPARAM", params);
-  if (runCommand(rt, command)) {
+  auto flag = [&rt] {
     Value p = rt.getVar("H_GCMDPARAM");
     if (p.isArray() && p.arrayRef()->items.size() >= 2 && p.arrayRef()->items[1].isLogical())
       return p.arrayRef()->items[1].logical();
     return true;
-  }
+  };
+  if (runCommand(rt, command)) return flag();
   if (command != "PRINT1") return false;
-  // LIST_IMPL: the system's print command on the list file; its answer goes
-  // to a temporary file, erased afterwards.
-  return runSpool(spoolCommand(path), tmpDir + "PRINT" + station + ".LST");
+  // The built-in text of PRINT1.
+  return listImpl(rt) && flag();
 }
 
-namespace {
+bool listImpl(Runtime& rt) {
+  Value p = rt.getVar("H_GCMDPARAM");
+  if (!p.isArray() || p.arrayRef()->items.size() < 4 || !p.arrayRef()->items[3].isText())
+    return false;
+  std::string path = p.arrayRef()->items[3].str();
+  std::error_code ec;
+  bool ok = std::filesystem::exists(path, ec) &&
+            runSpool(spoolCommand(path), runTmpDir(rt) + "PRINT" + h_StatId() + ".LST");
+  if (!ok) p.arrayRef()->items[1] = Value::logical(false);
+  return ok;
+}
 
-bool g_utilityRunning = false;
+std::vector<SpoolCommand> spoolCommands(Runtime& rt) {
+  std::vector<SpoolCommand> out;
+  if (rt.registry().find("GCMD_LIST")) {
+    std::vector<Value> args{Value::chr("PRINT"), Value::chr("PRINT1"),
+                            Value::chr("Lansare imprimare"), Value::chr(kBuiltinSpoolText)};
+    Value list = rt.callFunction("GCMD_LIST", args);
+    if (list.isArray())
+      for (const Value& rec : list.arrayRef()->items) {
+        if (!rec.isArray() || rec.arrayRef()->items.size() < 2) continue;
+        const auto& f = rec.arrayRef()->items;
+        std::string code = f[0].isText() ? trimBlanks(f[0].str()) : std::string();
+        if (!code.empty())
+          out.push_back({code, f[1].isText() ? trimBlanks(f[1].str()) : std::string()});
+      }
+    return out;
+  }
+  out.push_back({"PRINT1", "Lansare imprimare"});
+  return out;
+}
 
-// LIST_DPRINT: the page range asked, then LIST_PRINT.
-void directPrint(ui::Toolkit& tk, OutputHost& host, const ListEntry& e) {
-  if (e.pages <= 0) return;
+// ---- Screens ---------------------------------------------------------------
+
+std::optional<std::pair<int, int>> askPageRange(ui::Toolkit& tk, const ListEntry& e) {
+  if (e.pages <= 0) return std::nullopt;
   auto first = std::make_shared<Value>(Value::num(1));
   auto last = std::make_shared<Value>(Value::num(e.pages));
   auto gFirst = ui::newGet("PAG1", ui::bindValue(first), 5, 17, "999");
   auto gLast = ui::newGet("PAG2", ui::bindValue(last), 5, 23, "999");
-  gFirst->postValidate = [first, last](ui::Get&, bool) {
-    int f = static_cast<int>(first->num());
+  gFirst->postValidate = [last](ui::Get& g, bool) {
+    int f = static_cast<int>(g.bufferValue().num());
     return ui::hValid(f >= 1 && f <= static_cast<int>(last->num()), "Prima pagina > Ultima pagina");
   };
   int pages = e.pages;
-  gLast->postValidate = [first, last, pages](ui::Get&, bool) {
-    int l = static_cast<int>(last->num());
+  gLast->postValidate = [first, pages](ui::Get& g, bool) {
+    int l = static_cast<int>(g.bufferValue().num());
     if (l > pages) return ui::hValid(false, "Ultima pagina > nr.pagini din lista");
     return ui::hValid(l >= static_cast<int>(first->num()), "Prima pagina > Ultima pagina");
   };
@@ -176,115 +250,200 @@ void directPrint(ui::Toolkit& tk, OutputHost& host, const ListEntry& e) {
   int top = tk.wTop(rows), left = tk.wLeft(cols);
   auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1,
                             "Listare " + lowerFirst(e.name), Value::chr("*"), items, 10);
-  if (!tk.popupWindow(w).logical()) return;
+  if (!tk.popupWindow(w).logical()) return std::nullopt;
+  int f = static_cast<int>(first->num()), l = static_cast<int>(last->num());
+  if (f < 1 || l < f || l > e.pages) return std::nullopt;
+  return std::make_pair(f, l);
+}
+
+bool directPrint(ui::Toolkit& tk, Runtime& rt, const ListEntry& e) {
+  auto range = askPageRange(tk, e);
+  if (!range) return false;
+  OutputHost host = hostFromRuntime(rt);
   Printer printer(host.context);
   std::string error;
-  if (!printStoredList(printer, e, host.context.listDir + e.code + ".LST",
-                       static_cast<int>(first->num()), static_cast<int>(last->num()), &error) &&
-      !error.empty())
-    tk.mesErr(error, 0);
+  bool ok = printStoredList(printer, e, host.context.listDir + e.code + ".LST", range->first,
+                            range->second, &error);
+  if (!ok && !error.empty()) tk.mesErr(error, 0);
+  return ok;
+}
+
+std::optional<ListEntry> utilityList(Runtime& rt) {
+  UtilityRun& u = rt.ext<UtilityRun>();
+  if (!u.running || !u.lst || !u.record) return std::nullopt;
+  std::uint32_t rec = u.record();
+  if (rec == 0 || !u.lst->goTo(rec).ok() || u.lst->deleted()) return std::nullopt;
+  return listEntryAt(*u.lst);
+}
+
+namespace {
+
+// The delete of a list under the operations-log protocol of the run.
+LoggedChange runLogged(Runtime& rt, table::Table& lst, const std::string& code) {
+  return [&rt, &lst, code](const std::function<bool()>& change) {
+    OpLog& log = runLog(rt);
+    OpContext ctx;
+    ctx.oper = 'D';
+    ctx.table = &lst;
+    ctx.alias = "lst";
+    ctx.title = "Liste";
+    ctx.key = [code] { return code; };
+    if (!log.lock(ctx)) return false;
+    bool opened = log.log('<', ctx);
+    log.unlock();
+    if (!opened) return false;
+    bool done = change();
+    if (log.lock(ctx, true)) {
+      (void)log.log('>', ctx);
+      log.unlock();
+    }
+    return done;
+  };
+}
+
+// The browse columns: "Ap" limited to the running application unless its
+// code is "u" (F1 the applications' pick list), then the list's code, name,
+// date and time, printer, paper and pages.
+std::vector<ui::FColumn> catalogueColumns(Runtime& rt, table::Table& t, const std::string& app) {
+  int pDate = t.fieldPos("LDATE");
+  table::Table* tp = &t;
+  ui::FColumn ap = ui::fieldColumn(t, "Ap", "APPL_CODE", [](const Value& v, const std::string& f) {
+    return trimBlanks(v.isText() ? v.str() : std::string()) == trimBlanks(f);
+  });
+  if (!app.empty() && app != "u") {
+    ap.filter = app;
+    ap.flags += "L";
+  } else {
+    ap.match = ui::hFcar;
+    Runtime* r = &rt;
+    ap.f1 = [r](ui::Toolkit&, ui::FColumn&) {
+      if (r->registry().find("HLP_PRAPL")) {
+        std::vector<Value> none;
+        r->callFunction("HLP_PRAPL", none);
+      }
+    };
+  }
+  return {
+      ap,
+      ui::fieldColumn(t, "Id.lista", "LISTCODE", ui::hFcar),
+      ui::fieldColumn(t, "       Nume lista        ", "LISTNAME", ui::hFcar),
+      ui::newFColumn("  Data - Ora  ",
+                     [tp, pDate] {
+                       Value d = pDate ? tp->get(pDate) : Value();
+                       std::string date =
+                           d.isDate() ? dtocFormat(d.date(), "yy.mm.dd") : std::string(8, ' ');
+                       return Value::chr(pad(date + " " + rowText(*tp, "LTIME"), 14));
+                     }),
+      ui::fieldColumn(t, "Imprimanta", "LPRT", ui::hFcar),
+      ui::fieldColumn(t, "Tip hartie", "LPAP", ui::hFcar),
+      ui::newFColumn(
+          "Npg", [tp] { return Value::num(rowNumber(*tp, "PG_NB")); }, "999"),
+  };
 }
 
 }  // namespace
 
+bool viewList(ui::Toolkit& tk, Runtime& rt, const ListEntry& e) {
+  std::string error;
+  auto view = [&tk, &e](const std::string& file, const std::string& title, int width, int length) {
+    // Printing from the viewer only for lists without an initialisation
+    // text: the viewer prints plain text.
+    ui::viewFile(tk, file, title, width, length, std::string(e.seqLength > 0 ? "V" : "VL"));
+  };
+  if (viewStoredList(e, runListDir(rt), view, &error)) return true;
+  tk.mesErr(error, 0);
+  return false;
+}
+
+bool deleteListAsked(ui::Toolkit& tk, Runtime& rt, table::Table& lst, const ListEntry& e) {
+  std::string answer;
+  if (!tk.mesQry("Stergeti ? [D/N] : ", "DN", answer) || answer != "D") return false;
+  Status s = deleteStoredList(lst, e.code, runListDir(rt), runLogged(rt, lst, e.code));
+  if (s.ok()) return true;
+  if (s.code() == StatusCode::Locked)
+    tk.mesErr(ui::text::kRecordLocked, 0);
+  else
+    tk.mesErr(s.toString(), 0);
+  return false;
+}
+
 void printUtility(ui::Toolkit& tk, Runtime& rt) {
-  if (g_utilityRunning) return;
-  g_utilityRunning = true;
-  struct Guard {
-    ~Guard() { g_utilityRunning = false; }
-  } guard;
-  OutputHost host = hostFromRuntime(rt);
-  int slot = slotOf(rt, "lst");
-  auto& reg = coreState(rt).registry;
-  if (slot <= 0 || static_cast<std::size_t>(slot) > reg.size()) return;
-  const CatalogueEntry& entry = reg[static_cast<std::size_t>(slot - 1)];
-  std::string tmpDir;
-  int tmpSlot = slotOf(rt, "tmp");
-  if (tmpSlot > 0 && static_cast<std::size_t>(tmpSlot) <= reg.size())
-    tmpDir = reg[static_cast<std::size_t>(tmpSlot - 1)].dir;
-  std::unique_ptr<table::Table> lst;
-  if (!table::Table::open(Env::posix(), entry.file + ".DBF", {false, false}, nullptr, &lst).ok()) {
-    tk.mesErr("Fisierul " + entry.file + ".DBF nu poate fi deschis !", 0);
+  UtilityRun& run = rt.ext<UtilityRun>();
+  if (run.running) return;
+  std::unique_ptr<table::Table> lst = openListCatalogue(rt);
+  if (!lst) {
+    const CatalogueEntry* e = catalogueEntry(rt, "lst");
+    if (e) tk.mesErr("Fisierul " + e->file + ".DBF nu poate fi deschis !", 0);
     return;
   }
+  // H_DOCUTIL and H_DOCOPEL name the utility's help while it runs.
+  Value keepUtil = rt.getVar("H_DOCUTIL"), keepOpel = rt.getVar("H_DOCOPEL");
   rt.setVar("H_DOCUTIL", Value::chr("uimprim"));
   rt.setVar("H_DOCOPEL", Value::chr("uimprim"));
-  std::string app = rt.getVar("H_APPLCODE").isText() ? rt.getVar("H_APPLCODE").str() : "";
-  auto entries = std::make_shared<std::vector<ListEntry>>(readListCatalogue(*lst, app));
-  auto cell = [entries](int row, auto get) {
-    if (row < 1 || row > static_cast<int>(entries->size())) return Value::chr("");
-    return Value::chr(get((*entries)[static_cast<std::size_t>(row - 1)]));
-  };
-  std::vector<ui::LColumn> cols = {
-      ui::newLColumn(
-          Value::chr("Ap"),
-          [cell](int r) { return cell(r, [](const ListEntry& e) { return pad(e.appCode, 2); }); }),
-      ui::newLColumn(
-          Value::chr("Id.lista"),
-          [cell](int r) { return cell(r, [](const ListEntry& e) { return pad(e.code, 8); }); }),
-      ui::newLColumn(
-          Value::chr("       Nume lista        "),
-          [cell](int r) { return cell(r, [](const ListEntry& e) { return pad(e.name, 25); }); }),
-      ui::newLColumn(Value::chr("  Data - Ora  "),
-                     [cell](int r) {
-                       return cell(r, [](const ListEntry& e) {
-                         return pad(dtocFormat(e.date, "yy.mm.dd") + " " + e.time, 14);
-                       });
-                     }),
-      ui::newLColumn(
-          Value::chr("Imprimanta"),
-          [cell](int r) { return cell(r, [](const ListEntry& e) { return pad(e.printer, 10); }); }),
-      ui::newLColumn(
-          Value::chr("Tip hartie"),
-          [cell](int r) { return cell(r, [](const ListEntry& e) { return pad(e.paper, 10); }); }),
-      ui::newLColumn(Value::chr("Npg"), [cell](int r) {
-        return cell(r, [](const ListEntry& e) {
-          char b[8];
-          std::snprintf(b, sizeof b, "%3d", e.pages);
-          return std::string(b);
-        });
-      })};
-  for (;;) {
-    auto w = ui::newListWindow(tk, "", std::nullopt, std::nullopt, std::nullopt,
-                               std::string("Utilitar de imprimare"), Value::chr("*"), cols,
-                               static_cast<int>(entries->size()));
-    tk.setExitKey(w.get(),
-                  ui::Key{key::Enter, "Enter      - Operatii",
-                          [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
-    if (!tk.popupWindow(w).logical()) break;
-    auto row = ui::listChoice(*w);
-    if (!row) break;
-    const ListEntry e = (*entries)[static_cast<std::size_t>(*row - 1)];
-    std::vector<ui::PCmd> menu = {ui::newPCmd("Imprimare directa "), ui::newPCmd("Utilitare "),
-                                  ui::newPCmd("Vizualizare "), ui::newPCmd("Stergere "),
-                                  ui::newPCmd("Esc-revenire ")};
-    auto pd = ui::newPullDown(tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                              std::string("Utilitar de imprimare"), Value::chr("*"), menu);
-    tk.setExitKey(pd.get(),
-                  ui::Key{key::Enter, "Enter      - Executare operatie",
-                          [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
-    if (!ui::pullDownWindow(tk, pd).logical()) continue;
-    int op = ui::pullDownItem(*pd);
-    std::string error;
-    if (op == 1) {
-      directPrint(tk, host, e);
-    } else if (op == 2) {
-      if (!execSpool(rt, "PRINT1", e, host.context.listDir, tmpDir, host.station))
-        tk.mesErr("Lansare imprimare nereusita !", 0);
-    } else if (op == 3) {
-      if (!viewStoredList(e, host.context.listDir, host.view, &error)) tk.mesErr(error, 0);
-    } else if (op == 4) {
-      std::string answer;
-      if (tk.mesQry("Stergeti ? [D/N] : ", "DN", answer) && answer == "D") {
-        Status s = deleteStoredList(*lst, e.code, host.context.listDir);
-        if (!s.ok()) tk.mesErr(s.toString(), 0);
-        *entries = readListCatalogue(*lst, app);
-      }
-    } else {
-      break;
+  std::string app =
+      rt.getVar("H_APPLCODE").isText() ? trimBlanks(rt.getVar("H_APPLCODE").str()) : std::string();
+  std::string listDir = runListDir(rt);
+  table::Table& t = *lst;
+
+  auto browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(), std::nullopt, Value(),
+                                  catalogueColumns(rt, t, app), t);
+  ui::Window* bw = browse.get();
+  run.running = true;
+  run.lst = &t;
+  run.record = [bw] { return ui::browseInfo(*bw).record; };
+  // Also on an error a script raises inside a command.
+  struct Guard {
+    Runtime& rt;
+    UtilityRun& run;
+    Value keepUtil, keepOpel;
+    ~Guard() {
+      run.running = false;
+      run.lst = nullptr;
+      run.record = nullptr;
+      rt.setVar("H_DOCUTIL", keepUtil);
+      rt.setVar("H_DOCOPEL", keepOpel);
     }
+  } guard{rt, run, keepUtil, keepOpel};
+
+  // Every command acts on the list under the highlight; an empty view beeps.
+  auto onList = [&](std::function<void(const ListEntry&)> act) {
+    return [&, act](ui::Toolkit&, ui::Window&) {
+      std::optional<ListEntry> e = utilityList(rt);
+      if (!e) {
+        tk.beepErr();
+        return Value::logical(true);
+      }
+      act(*e);
+      return Value::logical(true);
+    };
+  };
+  std::vector<ui::PCmd> spool;
+  for (const SpoolCommand& c : spoolCommands(rt)) {
+    std::string code = c.code;
+    spool.push_back(
+        ui::newPCmd(c.name.empty() ? code : c.name, onList([&, code](const ListEntry& e) {
+                      if (!execSpool(rt, code, e, listDir))
+                        tk.mesErr("Lansare imprimare nereusita !", 0);
+                    })));
   }
-  lst->close();
+  std::vector<ui::BCmd> bar{
+      ui::newBCmd("Imprimare directa ",
+                  onList([&](const ListEntry& e) { directPrint(tk, rt, e); })),
+      ui::newBCmd("Utilitare ", spool),
+      ui::newBCmd("Vizualizare ", onList([&](const ListEntry& e) { viewList(tk, rt, e); })),
+      ui::newBCmd("Stergere ", onList([&](const ListEntry& e) {
+                    deleteListAsked(tk, rt, t, e);
+                    ui::hfRefrAll(tk, *bw);
+                  })),
+      ui::newBCmd("Esc-revenire ", [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }),
+  };
+  auto menu = ui::newMenuBar(tk, "", 1, 0, tk.maxCol(), std::string("Utilitar de imprimare"),
+                             Value::chr("MENU"), bar);
+  for (int guardLoops = 0; guardLoops < 100000; ++guardLoops) {
+    Value v = ui::fileMenu(tk, browse, menu);
+    if (v.isLogical() && !v.logical()) break;
+  }
+  (void)lst->close();
 }
 
 }  // namespace qv::output

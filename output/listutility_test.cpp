@@ -6,10 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/core_state.h"
 #include "core/schema.h"
 #include "output/commands.h"
+#include "output/register_output.h"
+#include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 #include "platform/os/env.h"
+#include "platform/term/keys.h"
+#include "ui/testkit.h"
+#include "ui/ui_runtime.h"
 
 namespace qv::output {
 namespace {
@@ -94,14 +100,234 @@ TEST(ListUtility, SpoolCommandGetsTheListRecordAndItsSuccessFlag) {
     r.getVar("H_GCMDPARAM").arrayRef()->items[1] = Value::logical(false);
     return true;
   });
-  EXPECT_FALSE(execSpool(rt, "PRINT2", e, c.listDir(), c.listDir(), "07"));
+  EXPECT_FALSE(execSpool(rt, "PRINT2", e, c.listDir()));
   ASSERT_EQ(seen.size(), 9u);
   EXPECT_EQ(seen[0].str(), "PRINT2");
   EXPECT_EQ(seen[2].str(), "FACT");
   EXPECT_EQ(seen[3].str(), c.listDir() + "FACT.LST");
   EXPECT_EQ(seen[8].str(), "14:05");
-  EXPECT_FALSE(execSpool(rt, "PRINT3", e, c.listDir(), c.listDir(), "07"));  // no such command
+  EXPECT_FALSE(execSpool(rt, "PRINT3", e, c.listDir()));  // no such command
   setCommandRunner({});
+}
+
+// The utility on the virtual terminal: a run whose catalogue is the
+// fixture's, the store's "PRINT" commands listed by a GCMD_LIST of the test.
+struct UtilityRun {
+  Catalogue c;
+  Runtime rt;
+  ui::TestKit k;
+  std::vector<std::string> screens;
+  std::vector<std::string> ran;      // the commands run, with their list code
+  std::vector<std::string> docUtil;  // H_DOCUTIL seen by them
+  bool reentered = false;
+  UtilityRun() {
+    CatalogueEntry lst;
+    lst.alias = "lst";
+    lst.dir = c.listDir();
+    lst.file = c.listDir() + "LISTE";
+    CatalogueEntry tmp;
+    tmp.alias = "tmp";
+    tmp.dir = c.listDir();
+    coreState(rt).registry = {lst, tmp};
+    rt.setVar("FIL_LST", Value::num(1));
+    rt.setVar("FIL_TMP", Value::num(2));
+    rt.setVar("H_APPLCODE", Value::chr("I"));
+    rt.registry().addCallable("GCMD_LIST", [](Runtime&, Args& a) {
+      EXPECT_EQ(a[0].str(), "PRINT");
+      return Value::array({Value::array({Value::chr("PRINT1"), Value::chr("Lansare imprimare"),
+                                         Value::array(), Value::chr("e")}),
+                           Value::array({Value::chr("PRINT7"), Value::chr("Imprimanta din birou"),
+                                         Value::array(), Value::chr("e")})});
+    });
+    setCommandRunner([this](Runtime& r, const std::string& code) {
+      if (code.rfind("PRINT", 0) != 0) return false;
+      ran.push_back(code + " " + r.getVar("H_GCMDPARAM").arrayRef()->items[2].str());
+      docUtil.push_back(r.getVar("H_DOCUTIL").str());
+      // A second utility from inside the first returns at once.
+      std::size_t before = screens.size();
+      printUtility(k.tk, r);
+      reentered = screens.size() != before;
+      return true;
+    });
+    k.tk.hooks().idle = [this](std::string_view) {
+      if (screens.size() > 5000)
+        throw std::runtime_error("utility loop never ended:\n" + screens.back());
+      std::string s;
+      for (int r = 0; r <= k.tk.maxRow(); ++r) s += k.rowText(r) + "\n";
+      screens.push_back(s);
+    };
+  }
+  ~UtilityRun() { setCommandRunner({}); }
+  bool seen(const std::string& text) const {
+    for (const auto& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST(ListUtility, MenuBarOverTheCatalogueRunsAStoreSpoolCommand) {
+  UtilityRun u;
+  u.c.add("I", "FACT", 2);
+  u.c.add("O", "STOC", 1);
+  u.c.add("I", "CASA", 3);
+  // Right to "Utilitare", Enter opens its pull-down, Down to the second
+  // command, Enter runs it; Esc closes the pull-down, Esc leaves the bar.
+  u.k.vb->keys({key::Right, key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  printUtility(u.k.tk, u.rt);
+  EXPECT_EQ(u.k.vb->scriptLeft(), 0u);
+  EXPECT_EQ(u.k.tk.activeWindow(), nullptr);
+  ASSERT_EQ(u.ran.size(), 1u);
+  EXPECT_EQ(u.ran[0], "PRINT7 FACT");
+  EXPECT_EQ(u.docUtil[0], "uimprim");
+  EXPECT_FALSE(u.reentered);
+  EXPECT_TRUE(u.rt.getVar("H_DOCUTIL").isNil());  // given back after the run
+  EXPECT_TRUE(u.seen("Utilitar de imprimare"));
+  EXPECT_TRUE(u.seen("Imprimare directa"));
+  EXPECT_TRUE(u.seen("Esc-revenire"));
+  EXPECT_TRUE(u.seen("Imprimanta din birou"));
+  EXPECT_TRUE(u.seen("Lansare imprimare"));
+  // The running application's lists only, with date and time.
+  EXPECT_TRUE(u.seen("FACT    "));
+  EXPECT_TRUE(u.seen("26.03.09 14:05"));
+  EXPECT_TRUE(u.seen("CASA"));
+  EXPECT_FALSE(u.seen("STOC"));
+}
+
+TEST(ListUtility, ViewOfAGoneFileAndDeleteFromTheBar) {
+  UtilityRun u;
+  u.rt.setVar("H_APPLCODE", Value::chr("u"));  // every application's lists
+  u.c.add("I", "FACT", 2);
+  u.c.add("O", "STOC", 1);
+  fs::remove(u.c.dir / "FACT.LST");
+  // "Vizualizare" on FACT: the message, a key; "Stergere" on FACT: "D"
+  // and Enter; Esc leaves.
+  u.k.vb->keys({key::Right, key::Right, key::Enter, ' ', key::Right, key::Enter});
+  u.k.vb->type("D");
+  u.k.vb->keys({key::Enter, key::Esc});
+  printUtility(u.k.tk, u.rt);
+  EXPECT_EQ(u.k.vb->scriptLeft(), 0u);
+  EXPECT_TRUE(u.seen("Lista nu mai EXISTA pe disc !"));
+  EXPECT_TRUE(u.seen("Stergeti ? [D/N] :"));
+  EXPECT_TRUE(u.seen("STOC"));
+  auto left = readListCatalogue(*u.c.t, "u");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].code, "STOC");
+}
+
+TEST(ListUtility, NothingWithoutACatalogue) {
+  UtilityRun u;
+  u.rt.setVar("FIL_LST", Value());
+  printUtility(u.k.tk, u.rt);  // no catalogue: nothing shown, no key read
+  EXPECT_TRUE(u.screens.empty());
+}
+
+TEST(ListUtility, SpoolCommandsWithoutTheStoreAreTheBuiltInOne) {
+  Runtime rt;
+  auto cmds = spoolCommands(rt);
+  ASSERT_EQ(cmds.size(), 1u);
+  EXPECT_EQ(cmds[0].code, "PRINT1");
+  EXPECT_EQ(cmds[0].name, "Lansare imprimare");
+}
+
+TEST(ListUtility, FormulaFunctionsOfTheCatalogue) {
+  UtilityRun u;
+  registerOutputFunctions(u.rt.registry());
+  u.c.add("I", "FACT", 2);
+  u.c.add("I", "CASA", 3);
+  EXPECT_TRUE(u.rt.eval("VF_LST3('CASA')").logical());
+  EXPECT_FALSE(u.rt.eval("VF_LST3('NUEXISTA')").logical());
+  u.rt.setVar("N", Value());
+  u.rt.setVar("C", Value());
+  EXPECT_TRUE(u.rt.eval("VF_LST3('FACT', @N, @C)").logical());
+  EXPECT_EQ(u.rt.getVar("N").str(), "Lista FACT");
+  EXPECT_EQ(u.rt.getVar("C").num(), 0);
+  EXPECT_EQ(u.rt.eval("A__()").str(), u.rt.eval("DESCEND('A')").str());
+  EXPECT_EQ(u.rt.eval("EXP_ERR(130)").str(), "Cod:130.Erorare parametrii!");
+  EXPECT_EQ(u.rt.eval("EXP_ERR(201, 'X.XML')").str(), "Cod:201.Eroare fisier X.XML!");
+  // Outside the utility and without a code there is no list to act on.
+  EXPECT_FALSE(u.rt.eval("X_VIEWLIST()").logical());
+  // The built-in spool command on a list whose file is gone: false, and
+  // the success flag of H_GCMDPARAM cleared.
+  fs::remove(u.c.dir / "CASA.LST");
+  u.rt.setVar("H_GCMDPARAM",
+              Value::array({Value::chr("PRINT1"), Value::logical(true), Value::chr("CASA"),
+                            Value::chr(u.c.listDir() + "CASA.LST")}));
+  EXPECT_FALSE(u.rt.eval("LIST_IMPL()", Reach::Script).logical());
+  EXPECT_FALSE(u.rt.getVar("H_GCMDPARAM").arrayRef()->items[1].logical());
+}
+
+TEST(ListUtility, PageRangeOfADirectPrint) {
+  ListEntry e;
+  e.code = "FACT";
+  e.name = "Facturi emise";
+  e.pages = 5;
+  e.pageLength = 66;
+  e.width = 80;
+  ui::TestKit k;
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    for (int r = 0; r <= k.tk.maxRow(); ++r) shown += k.rowText(r) + "\n";
+  };
+  // From 2; to 9 is refused, to 3 ends the window.
+  k.vb->keys({key::ctrl('Y')});
+  k.vb->type("2");
+  k.vb->keys({key::Enter, key::ctrl('Y')});
+  k.vb->type("9");
+  k.vb->keys({key::Enter, key::ctrl('Y')});
+  k.vb->type("3");
+  k.vb->keys({key::Enter});
+  auto range = askPageRange(k.tk, e);
+  ASSERT_TRUE(range.has_value()) << shown.substr(shown.size() > 2000 ? shown.size() - 2000 : 0);
+  EXPECT_EQ(range->first, 2);
+  EXPECT_EQ(range->second, 3);
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+  EXPECT_NE(shown.find("Listare facturi emise"), std::string::npos);
+  EXPECT_NE(shown.find("Ultima pagina > nr.pagini din lista"), std::string::npos);
+  EXPECT_NE(shown.find("IMPRIMANTA"), std::string::npos);
+  // A list without pages asks nothing.
+  e.pages = 0;
+  EXPECT_FALSE(askPageRange(k.tk, e).has_value());
+}
+
+TEST(ListUtility, ApplicationPickListHandsTheCodeBack) {
+  Catalogue c;
+  Runtime rt;
+  auto* vb = new term::VirtualBackend(25, 80, false);
+  ui::Toolkit& tk =
+      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+  ui::FixedColourTable colours(ui::standardColourRows());
+  tk.setColourTable(&colours);
+  tk.loadColors("/apl", "CULORI");
+  registerOutputFunctions(rt.registry());
+  std::string apl = c.listDir() + "APL";
+  ASSERT_TRUE(table::Table::create(Env::posix(), apl + ".DBF", schema::structureOf("apl")).ok());
+  {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(table::Table::open(Env::posix(), apl + ".DBF", {}, nullptr, &t).ok());
+    for (auto [code, exe] : {std::pair{"I", "QBRANI"}, std::pair{"O", "QBRANO"}}) {
+      ASSERT_TRUE(t->append().ok());
+      ASSERT_TRUE(t->put(t->fieldPos("CODE"), Value::chr(code)).ok());
+      ASSERT_TRUE(t->put(t->fieldPos("EXE_FILE"), Value::chr(exe)).ok());
+    }
+    ASSERT_TRUE(t->close().ok());
+  }
+  CatalogueEntry e;
+  e.alias = "apl";
+  e.dir = c.listDir();
+  e.file = apl;
+  coreState(rt).registry = {e};
+  rt.setVar("FIL_APL", Value::num(1));
+  std::string shown;
+  tk.hooks().idle = [&](std::string_view) {
+    for (int r = 0; r <= tk.maxRow(); ++r) shown += tk.term().cells().rowText(r) + "\n";
+  };
+  vb->keys({key::Down, key::Enter});
+  EXPECT_EQ(rt.eval("HLP_PRAPL()").str(), "O");
+  EXPECT_NE(shown.find("Cod "), std::string::npos);
+  EXPECT_NE(shown.find("  Nume DOS"), std::string::npos);
+  EXPECT_NE(shown.find(" QBRANO"), std::string::npos);
+  vb->keys({key::Esc});
+  EXPECT_TRUE(rt.eval("HLP_PRAPL()").isNil());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "output/table_rows.h"
+
 namespace qv::output {
 
 namespace {
@@ -18,27 +20,12 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-std::string field(table::Table& t, const char* name) {
-  int pos = t.fieldPos(name);
-  if (pos == 0) return {};
-  Value v = t.get(pos);
-  return v.isText() ? trim(v.str()) : std::string();
-}
-
-int number(table::Table& t, const char* name, int dflt) {
-  int pos = t.fieldPos(name);
-  if (pos == 0) return dflt;
-  Value v = t.get(pos);
-  return v.isNum() ? static_cast<int>(v.num()) : dflt;
-}
-
+// Calls f on every usable row (USED contains "U").
 template <class F>
 void eachUsable(table::Table& t, F f) {
-  if (!t.goTop().ok()) return;
-  while (!t.eof()) {
-    if (!t.deleted() && field(t, "USED").find('U') != std::string::npos) f();
-    if (!t.skip(1).ok()) break;
-  }
+  forEachRow(t, [&] {
+    if (rowText(t, "USED").find('U') != std::string::npos) f();
+  });
 }
 
 std::string upper(std::string s) {
@@ -70,26 +57,26 @@ std::vector<PrinterType> readPrinterTypes(table::Table& t) {
   std::vector<PrinterType> out;
   eachUsable(t, [&] {
     PrinterType p;
-    p.code = field(t, "CODE");
-    p.used = field(t, "USED");
-    p.sini = field(t, "SINI");
-    p.s10cpi = field(t, "S10CPI");
-    p.s12cpi = field(t, "S12CPI");
-    p.s17cpi = field(t, "S17CPI");
-    p.s20cpi = field(t, "S20CPI");
-    p.s6lpi = field(t, "S6LPI");
-    p.s8lpi = field(t, "S8LPI");
+    p.code = rowText(t, "CODE");
+    p.used = rowText(t, "USED");
+    p.sini = rowText(t, "SINI");
+    p.s10cpi = rowText(t, "S10CPI");
+    p.s12cpi = rowText(t, "S12CPI");
+    p.s17cpi = rowText(t, "S17CPI");
+    p.s20cpi = rowText(t, "S20CPI");
+    p.s6lpi = rowText(t, "S6LPI");
+    p.s8lpi = rowText(t, "S8LPI");
     for (int i = 0; i < 4; ++i) {
-      p.sf[i] = field(t, ("SF" + std::to_string(i + 1)).c_str());
-      p.nf[i] = field(t, ("NF" + std::to_string(i + 1)).c_str());
+      p.sf[i] = rowText(t, ("SF" + std::to_string(i + 1)).c_str());
+      p.nf[i] = rowText(t, ("NF" + std::to_string(i + 1)).c_str());
     }
-    p.sbld1 = field(t, "SBLD1");
-    p.sbld0 = field(t, "SBLD0");
-    p.sitl1 = field(t, "SITL1");
-    p.sitl0 = field(t, "SITL0");
-    p.sund1 = field(t, "SUND1");
-    p.sund0 = field(t, "SUND0");
-    p.cvtbl = field(t, "CVTBL");
+    p.sbld1 = rowText(t, "SBLD1");
+    p.sbld0 = rowText(t, "SBLD0");
+    p.sitl1 = rowText(t, "SITL1");
+    p.sitl0 = rowText(t, "SITL0");
+    p.sund1 = rowText(t, "SUND1");
+    p.sund0 = rowText(t, "SUND0");
+    p.cvtbl = rowText(t, "CVTBL");
     out.push_back(std::move(p));
   });
   return out;
@@ -99,10 +86,10 @@ std::vector<PaperType> readPaperTypes(table::Table& t) {
   std::vector<PaperType> out;
   eachUsable(t, [&] {
     PaperType p;
-    p.code = field(t, "CODE");
-    p.used = field(t, "USED");
-    p.width = number(t, "WIDTH", 80);
-    p.len = number(t, "LEN", 72);
+    p.code = rowText(t, "CODE");
+    p.used = rowText(t, "USED");
+    p.width = rowNumber(t, "WIDTH", 80);
+    p.len = rowNumber(t, "LEN", 72);
     int fb = t.fieldPos("FACEBACK");
     p.faceBack = fb && t.get(fb).isLogical() && t.get(fb).logical();
     out.push_back(std::move(p));

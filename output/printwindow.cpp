@@ -12,7 +12,9 @@
 #include "platform/term/keys.h"
 #include "ui/form.h"
 #include "ui/menu.h"
+#include "ui/palette.h"
 #include "ui/toolkit.h"
+#include "ui/window_states.h"
 
 namespace qv::output {
 
@@ -55,13 +57,21 @@ int intOf(const Value& v) {
 struct Dialog {
   ui::Toolkit* tk = nullptr;
   PrintJob* job = nullptr;
-  const DialogTables* tables = nullptr;
+  DialogTables ownTables;
+  const DialogTables* tables = &ownTables;
+  std::shared_ptr<void> keep;  // what keeps the job alive (a formula's job)
+  ui::Window* window = nullptr;
+  std::weak_ptr<ui::Get> destGetRef;  // weak: the field's callbacks hold the dialog
+  ui::GetRef destGet() const { return destGetRef.lock(); }
+  DialogResult result;
+  int shownPage = -1;  // the page the monitor showed last
   std::string station, listDir;
   std::shared_ptr<Value> printer, paper, font, lpi, first, last, summary, sysPrinter, dest;
   PrinterSetup setup;
   std::string fontName;
   int pageLength = 0;
   bool pdf = false;
+  std::string shownCode;
 
   const PrinterType* prt() const { return findPrinterType(tables->printers, printer->str()); }
   const PaperType* pap() const { return findPaperType(tables->papers, paper->str()); }
@@ -83,6 +93,16 @@ struct Dialog {
     return p && q ? paperLinesFor(*p, *q, intOf(*lpi)) : job->pageLength;
   }
 };
+
+ui::WindowStates<Dialog>& dialogs() {
+  static ui::WindowStates<Dialog> s;
+  return s;
+}
+// The dialogs on the screen, innermost last.
+std::vector<std::weak_ptr<Dialog>>& openDialogs() {
+  static std::vector<std::weak_ptr<Dialog>> v;
+  return v;
+}
 
 std::string lowerFirst(const std::string& name) {
   std::string n = trim(name);
@@ -124,22 +144,82 @@ void destinationMenu(ui::Toolkit& tk, ui::Get& g, Dialog& d) {
     *d.sysPrinter = Value::chr(std::string(50, ' '));
 }
 
+// X_VALDEST: the destination typed, checked; the code shown and the page
+// fields follow it.
+bool validateDestinationField(Dialog& d) {
+  std::string text = upper(trim(d.dest->str()));
+  d.pdf = text == "PDF" && d.tables->pdf;
+  if (d.pdf) return true;
+  Destination dest = validateDestination(text, trim(d.job->code), d.station);
+  if (dest.kind == Destination::Invalid) {
+    if (ui::GetRef g = d.destGet(); d.tk && g) {
+      // The menu opens on a wrong destination.
+      ui::hValid(false, dest.message);
+      destinationMenu(*d.tk, *g, d);
+      g->updateBuffer();
+      return false;
+    }
+    return ui::hValid(false, dest.message);
+  }
+  d.shownCode = trim(dest.code);
+  if (dest.kind == Destination::Screen || dest.kind == Destination::Text)
+    *d.sysPrinter = Value::chr(std::string(50, ' '));
+  return true;
+}
+
+// X_VALPRINT: the dialog applied to the job; the job changes only when the
+// page fits the paper.
+bool applyToJob(Dialog& d, ui::Toolkit& t) {
+  PrintJob& j = *d.job;
+  DialogChoice c;
+  std::string dest = upper(trim(d.dest->str()));
+  c.destination = d.pdf ? "DISC" : dest;
+  c.font = intOf(*d.font);
+  c.lpi = intOf(*d.lpi);
+  c.pageLength = d.pageLength;
+  c.firstPage = intOf(*d.first);
+  c.lastPage = intOf(*d.last);
+  std::string sum = trim(d.summary->str());
+  if (j.summary && (sum == "D" || sum == "N")) c.summary = sum == "D";
+  c.systemPrinter = trim(d.sysPrinter->str());
+  const PrinterType* p = d.prt();
+  PrinterType routed;
+  if (p && d.setup.canChooseSystem) {
+    routed = withSystemPrinter(*p, c.systemPrinter);
+    p = &routed;
+  }
+  PrintJob copy = j;
+  std::string error;
+  if (!applyDialog(copy, c, p, d.pap(), d.station, &error)) {
+    t.mesErr(error);
+    return false;
+  }
+  copy.page = c.firstPage;
+  j = std::move(copy);
+  d.result.accepted = true;
+  d.result.pdf = d.pdf;
+  d.result.destination = validateDestination(c.destination, trim(j.code), d.station);
+  return true;
+}
+
 }  // namespace
 
 std::string dialogTitle(const std::string& listName) {
   return "Listare " + lowerFirst(listName);
 }
 
-DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& tables,
-                            const std::string& station, std::optional<int> top,
-                            std::optional<int> left, const std::string& listDir) {
+ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables,
+                             const std::string& station, std::optional<int> top,
+                             std::optional<int> left, const std::string& listDir,
+                             std::shared_ptr<void> keep) {
   auto d = std::make_shared<Dialog>();
   d->tk = &tk;
   d->job = &job;
-  d->tables = &tables;
+  d->ownTables = std::move(tables);
+  d->keep = std::move(keep);
   d->station = station;
   d->listDir = listDir;
-  AutoChoice a = autoChoose(job, tables.printers, tables.papers);
+  AutoChoice a = autoChoose(job, d->tables->printers, d->tables->papers);
   if (a.lpi) job.lpi = *a.lpi;
   auto val = [](Value v) { return std::make_shared<Value>(std::move(v)); };
   d->printer = val(Value::chr(pad(a.printer ? a.printer->code : "", 10)));
@@ -155,6 +235,7 @@ DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& 
                                                                    : "";
   d->dest = val(Value::chr(pad(initial, 10)));
   d->pageLength = job.pageLength;
+  d->shownCode = trim(job.code);
   d->applyPrinter();
 
   using ui::sayItem;
@@ -168,7 +249,7 @@ DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& 
     return s;
   };
   items.push_back(sayItem(1, 2, "Cod lista:"));
-  say(1, 19, [&job] { return pad(trim(job.code), 8); });
+  say(1, 19, [d] { return pad(d->shownCode, 8); });
 
   items.push_back(sayItem(2, 2, "Tip imprimanta:"));
   auto gPrt = ui::newGet("TIPIMPR", ui::bindValue(d->printer), 2, 19, "@!");
@@ -305,15 +386,10 @@ DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& 
     return true;
   };
   gDest->postValidate = [d](ui::Get& g, bool) {
-    std::string text = upper(trim(g.varGet().str()));
-    d->pdf = text == "PDF" && d->tables->pdf;
-    if (d->pdf) return true;
-    Destination dest = validateDestination(text, trim(d->job->code), d->station);
-    if (dest.kind == Destination::Invalid) return ui::hValid(false, dest.message);
-    if (dest.kind == Destination::Screen || dest.kind == Destination::Text)
-      *d->sysPrinter = Value::chr(std::string(50, ' '));
-    return true;
+    *d->dest = g.varGet();
+    return validateDestinationField(*d);
   };
+  d->destGetRef = gDest;
   items.push_back(gDest);
 
   // Every field starts valid: the values shown are usable as they are.
@@ -326,46 +402,94 @@ DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& 
   for (std::size_t i = 0; i < items.size(); ++i)
     if (auto g = std::get_if<ui::GetRef>(&items[i]); g && *g == first)
       start = static_cast<int>(i) + 1;
-  DialogResult result;
-  auto check = [d, &result](ui::Toolkit& t, ui::Window&) {
-    PrintJob& j = *d->job;
-    DialogChoice c;
-    std::string dest = upper(trim(d->dest->str()));
-    c.destination = d->pdf ? "DISC" : dest;
-    c.font = intOf(*d->font);
-    c.lpi = intOf(*d->lpi);
-    c.pageLength = d->pageLength;
-    c.firstPage = intOf(*d->first);
-    c.lastPage = intOf(*d->last);
-    std::string sum = trim(d->summary->str());
-    if (j.summary && (sum == "D" || sum == "N")) c.summary = sum == "D";
-    c.systemPrinter = trim(d->sysPrinter->str());
-    const PrinterType* p = d->prt();
-    PrinterType routed;
-    if (p && d->setup.canChooseSystem) {
-      routed = withSystemPrinter(*p, c.systemPrinter);
-      p = &routed;
-    }
-    PrintJob copy = j;
-    std::string error;
-    if (!applyDialog(copy, c, p, d->pap(), d->station, &error)) {
-      t.mesErr(error);
-      return false;
-    }
-    copy.page = c.firstPage;
-    j = std::move(copy);
-    result.accepted = true;
-    result.pdf = d->pdf;
-    result.destination = validateDestination(c.destination, trim(j.code), d->station);
-    return true;
-  };
-  int rows = 13, cols = 50;
+  auto check = [d](ui::Toolkit& t, ui::Window&) { return applyToJob(*d, t); };
+  int rows = 15, cols = 50;  // frame, title and its rule, eleven rows
   int t0 = top ? *top : tk.wTop(rows), l0 = left ? *left : tk.wLeft(cols);
   auto w = ui::newGetWindow(tk, "", t0, l0, t0 + rows - 1, l0 + cols - 1, dialogTitle(job.name),
                             Value::chr("*"), items, start, check);
-  Value v = tk.popupWindow(w);
-  if (!v.logical()) result.accepted = false;
-  return result;
+  d->window = w.get();
+  dialogs().add(w.get(), d);
+  return w;
+}
+
+bool isPrintWindow(const ui::Window& w) {
+  return dialogs().find(&w) != nullptr;
+}
+
+PrintJob* printWindowJob(const ui::Window& w) {
+  auto d = dialogs().find(&w);
+  return d ? d->job : nullptr;
+}
+
+DialogResult readPrintWindow(ui::Toolkit& tk, const ui::WindowRef& w,
+                             const std::function<void()>& whileOpen) {
+  auto d = dialogs().find(w.get());
+  if (!d) return {};
+  d->result = {};
+  d->shownPage = -1;
+  openDialogs().push_back(d);
+  struct Pop {
+    ~Pop() { openDialogs().pop_back(); }
+  } pop;
+  ui::WindowScope scope(tk, w);
+  Value v = tk.runWindow();
+  if (!v.logical()) d->result.accepted = false;
+  // The dialog stays on the screen while the list prints (X_PRINTMONIT).
+  if (d->result.accepted && whileOpen) whileOpen();
+  scope.end();
+  return d->result;
+}
+
+DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& tables,
+                            const std::string& station, std::optional<int> top,
+                            std::optional<int> left, const std::string& listDir) {
+  return readPrintWindow(tk, newPrintWindow(tk, job, tables, station, top, left, listDir));
+}
+
+bool valPrint(ui::Toolkit& tk, ui::Window& w) {
+  auto d = dialogs().find(&w);
+  return d && applyToJob(*d, tk);
+}
+
+bool valPrinterType(ui::Window& w) {
+  auto d = dialogs().find(&w);
+  if (!d) return false;
+  d->applyPrinter();
+  return true;
+}
+
+bool valDestination(ui::Window& w) {
+  auto d = dialogs().find(&w);
+  if (!d) return false;
+  if (ui::GetRef g = d->destGet()) *d->dest = g->varGet();
+  return validateDestinationField(*d);
+}
+
+void destinationHelp(ui::Toolkit& tk, ui::Window& w) {
+  auto d = dialogs().find(&w);
+  ui::GetRef g = d ? d->destGet() : nullptr;
+  if (!g) return;
+  destinationMenu(tk, *g, *d);
+  g->updateBuffer();
+}
+
+void printMonitor(ui::Toolkit& tk, const PrintJob& job) {
+  auto& open = openDialogs();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    auto d = it->lock();
+    if (!d || d->job != &job || !d->window || d->window->state == ui::WindowState::Defined)
+      continue;
+    if (d->shownPage == job.page) return;
+    d->shownPage = job.page;
+    ui::Window& w = *d->window;
+    term::Attr a = tk.attrOf(ui::kNormal);
+    int width = job.lineWidth + std::max(job.leftOdd + job.rightOdd, job.leftEven + job.rightEven);
+    tk.term().sayAttr(w.clientRow + 6, w.clientCol + 19,
+                      num(job.pageLength, 4) + " x " + num(width, 3), a);
+    tk.term().sayAttr(w.clientRow + 7, w.clientCol + 19, num(job.page, 3), a);
+    tk.term().sayAttr(w.clientRow + 7, w.clientCol + 25, num(job.lastPage, 3), a);
+    return;
+  }
 }
 
 }  // namespace qv::output

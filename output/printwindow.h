@@ -11,6 +11,8 @@
 //     (printsetup.h); the form then starts on the destination when both were.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@
 
 namespace qv::ui {
 class Toolkit;
-}
+struct Window;
+using WindowRef = std::shared_ptr<Window>;
+}  // namespace qv::ui
 
 namespace qv::output {
 
@@ -39,10 +43,39 @@ struct DialogResult {
   bool pdf = false;         // "PDF": the list is written as a file and made a PDF
 };
 
-// X_PRINTWINDOW + its read + X_VALPRINT. `top`/`left` missing: centred.
+// X_PRINTWINDOW: the dialog window of the job, not yet shown, with the
+// printer and paper chosen automatically. `top`/`left` missing: centred.
+// The job must outlive the window; `keep` is held by the window for that.
+ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables,
+                             const std::string& station, std::optional<int> top = {},
+                             std::optional<int> left = {}, const std::string& listDir = {},
+                             std::shared_ptr<void> keep = {});
+bool isPrintWindow(const ui::Window& w);
+PrintJob* printWindowJob(const ui::Window& w);
+// Shows and reads a dialog window until it is accepted (X_VALPRINT agrees)
+// or left with Esc. After acceptance `whileOpen` runs (the list prints)
+// with the dialog still on the screen; then the dialog closes.
+DialogResult readPrintWindow(ui::Toolkit& tk, const ui::WindowRef& w,
+                             const std::function<void()>& whileOpen = {});
+// newPrintWindow + readPrintWindow.
 DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& tables,
                             const std::string& station, std::optional<int> top = {},
                             std::optional<int> left = {}, const std::string& listDir = {});
+
+// The dialog's rules on a dialog window, as formulas call them:
+//   X_VALPRINT  the dialog applied to the job (the message shown when the
+//               page does not fit; the job then stays as it was)
+//   X_VALPRTS   the printer type applied to the dialog
+//   X_VALDEST   the destination checked (a wrong one opens the menu)
+//   X_HLPDEST   the destination menu
+// Each is false (or does nothing) on a window that is not a dialog.
+bool valPrint(ui::Toolkit& tk, ui::Window& w);
+bool valPrinterType(ui::Window& w);
+bool valDestination(ui::Window& w);
+void destinationHelp(ui::Toolkit& tk, ui::Window& w);
+// X_PRINTMONIT: the dialog showing `job` redisplays its page length, width
+// and page numbers, so that it shows the page being printed.
+void printMonitor(ui::Toolkit& tk, const PrintJob& job);
 
 // The dialog's title: "Listare " + the name with its first letter lowered
 // when the rest is lower case.

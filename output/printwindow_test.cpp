@@ -4,6 +4,7 @@
 
 #include "platform/term/keys.h"
 #include "ui/testkit.h"
+#include "ui/window.h"
 
 namespace qv::output {
 namespace {
@@ -89,7 +90,8 @@ TEST(PrintWindow, WrongDestinationAndOversizedPageKeepTheDialogOpen) {
   PrintJob j = job(60, 0);
   k.keys({key::CtrlY});
   k.type("TEXT0");
-  k.keys({key::Enter, key::Esc});
+  // The refused destination opens the menu: Esc leaves it, then the dialog.
+  k.keys({key::Enter, key::Esc, key::Esc});
   DialogResult r = runPrintWindow(k.tk, j, t, "07");
   EXPECT_FALSE(r.accepted);
   EXPECT_TRUE(k.saw("Destinatie TEXT1,TEXT2,...,TEXT9 !"));
@@ -135,6 +137,28 @@ TEST(PrintWindow, PdfDestinationWritesADiscList) {
   EXPECT_EQ(j.code, "FACTURI");
   EXPECT_EQ(dialogTitle("Facturi emise"), "Listare facturi emise");
   EXPECT_EQ(dialogTitle("TVA colectata"), "Listare TVA colectata");
+}
+
+// The list prints while the dialog is still shown; the monitor shows the
+// page being printed in the page-number field.
+TEST(PrintWindow, DialogStaysShownWhileTheListPrints) {
+  DialogKit k;
+  PrintJob j = job(60, 0);
+  k.keys({key::ctrl('W')});
+  std::string during;
+  ui::WindowRef w = newPrintWindow(k.tk, j, tables(), "07");
+  DialogResult r = readPrintWindow(k.tk, w, [&] {
+    j.page = 12;
+    printMonitor(k.tk, j);
+    for (int row = 0; row <= k.term.maxRow(); ++row) during += k.rowText(row) + "\n";
+  });
+  ASSERT_TRUE(r.accepted);
+  EXPECT_NE(during.find("Listare facturi emise"), std::string::npos) << during;
+  EXPECT_NE(during.find("Nr.pagina:        12 -"), std::string::npos) << during;
+  EXPECT_NE(during.find("Format pagina:     70 x  80"), std::string::npos) << during;
+  std::string after;
+  for (int row = 0; row <= k.term.maxRow(); ++row) after += k.rowText(row);
+  EXPECT_EQ(after.find("Listare facturi emise"), std::string::npos);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include "output/jobvalue.h"
 #include "output/listdialog.h"
 #include "output/listdriver.h"
+#include "output/listdriver_browse.h"
 #include "output/listutility.h"
 #include "output/memoprint.h"
 #include "output/printer.h"
 #include "output/printjob.h"
+#include "output/printwindow.h"
+#include "output/register_lists.h"
 #include "output/userreports.h"
 #include "output/xlsxml.h"
 #include "platform/formula/registry.h"
@@ -258,40 +261,73 @@ void listDefaults(Runtime& rt, output::PrintJob& j) {
   }
 }
 
-// X_LIST / X_HFLIST: the dialog, then the body block (given the job) or
-// the report engine, then the destination shown.
-Value xList(Runtime& rt, Args& a) {
+// The window a formula gave, or the one of a memory variable.
+ui::WindowRef windowArg(Runtime& rt, const Value& v, std::string_view var) {
+  ui::WindowRef w = ui::windowOf(v);
+  return w ? w : ui::windowOf(rt.getVar(var));
+}
+
+// The standard dialog of a job, or nothing when the printer tables cannot
+// be opened.
+ui::WindowRef printWindowFor(Runtime& rt, ui::Toolkit& tk, const Value& job,
+                             const output::OutputHost& host) {
+  auto* j = output::jobOf(job);
+  if (!j || !host.tables) return nullptr;
+  std::optional<output::DialogTables> tables = host.tables();
+  if (!tables) return nullptr;
+  (void)rt;
+  return output::newPrintWindow(tk, j->job(), std::move(*tables), host.station, {}, {},
+                                host.context.listDir, job.objectRef());
+}
+
+// X_LIST / X_HFLIST (job, dialog window, body block, browse window): the
+// dialog, then the body block (given the job) or the report engine, then
+// the destination shown.
+Value runListFn(Runtime& rt, Args& a, bool document) {
   auto* j = job(a, 0);
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!j || !tk) return Value::logical(false);
+  Runtime::Frame frame(rt, document ? "X_LIST" : "X_HFLIST");
+  rt.declarePrivate("X_OPRINT", a[0]);
+  ui::WindowRef browse = ui::windowOf(a[3]);
+  rt.declarePrivate("X_WFILE", browse ? a[3] : Value());
+  rt.declarePrivate("X_WPRINT");
+  output::ListTableScope scope(rt, browse.get(), document);
   j->sync();
   bindRecords(rt, j->job());
   listDefaults(rt, j->job());
-  rt.setVar("X_OPRINT", a[0]);
-  rt.setVar("H_DOCOPEL", Value::chr("imprim"));
-  // The table's record comes back after the list.
-  std::vector<Value> none;
-  Value rec = rt.registry().find("RECNO") ? rt.callFunction("RECNO", none) : Value();
+  output::applySelection(j->job(), scope.selection());
+  rt.declarePrivate("X_FILT", Value::chr(scope.savedFilter()));
+  rt.declarePrivate("X_PRINTFILT", Value::chr(scope.printFilter()));
+  if (document) rt.declarePrivate("H_DOCOPEL", Value::chr("imprim"));
   output::OutputHost host = output::hostFromRuntime(rt);
-  output::ListBody body;
-  if (a[2].isBlock()) {
-    Value blk = a[2], self = a[0];
-    Runtime* r = &rt;
-    body = [r, blk, self](output::Printer&, output::PrintJob&) {
-      r->callBlock(blk, {self});
-      return true;
-    };
-  }
-  bool printed = output::runList(*tk, host, j->job(), body, {}, {}, &printerOf(rt)).printed;
-  if (rec.isNum() && rec.num() > 0) {
-    std::vector<Value> back{rec};
-    rt.callFunction("DBGOTO", back);
-  }
+  ui::WindowRef dialog = ui::windowOf(a[1]);
+  if (!dialog) dialog = printWindowFor(rt, *tk, a[0], host);
+  if (!dialog) return Value::logical(false);  // no printer tables: no list
+  rt.setVar("X_WPRINT", ui::windowValue(dialog));
+  // The body block (given the job), or the report engine; H_DOCOPEL tells
+  // the help and the error handler that a list prints.
+  Value blk = a[2], self = a[0];
+  Runtime* r = &rt;
+  output::ListBody body = [r, blk, self, document](output::Printer& p, output::PrintJob& pj) {
+    if (document) r->setVar("H_DOCOPEL", Value::chr("imprim"));
+    if (!blk.isBlock()) return p.report(pj, pj.summary.value_or(false));
+    r->callBlock(blk, {self});
+    return true;
+  };
+  bool printed = output::runList(*tk, host, j->job(), body, {}, {}, &printerOf(rt), dialog).printed;
   return Value::logical(printed);
 }
+Value xList(Runtime& rt, Args& a) {
+  return runListFn(rt, a, true);
+}
+Value xHfList(Runtime& rt, Args& a) {
+  return runListFn(rt, a, false);
+}
 
-// X_SELLIST / X_HFSELLIST: a job of the columns and groups only.
-Value xSelList(Runtime& rt, Args& a) {
+// X_SELLIST / X_HFSELLIST: a job of the columns and groups only, listed
+// over the current browse window X_WFILE.
+Value selList(Runtime& rt, Args& a, bool document) {
   Value args[18];
   args[6] = a[0];
   args[7] = a[1];
@@ -299,9 +335,65 @@ Value xSelList(Runtime& rt, Args& a) {
   args[11] = a[3].isNum() ? a[3] : Value::num(10);
   args[12] = a[4].isNum() ? a[4] : Value::num(10);
   Value job = output::newPrintValue(rt, args, 18);
-  Value callArgs[3] = {job, Value(), a[2]};
-  Args b(callArgs, nullptr, 3);
-  return xList(rt, b);
+  Value callArgs[4] = {job, Value(), a[2], rt.getVar("X_WFILE")};
+  Args b(callArgs, nullptr, 4);
+  return runListFn(rt, b, document);
+}
+Value xSelList(Runtime& rt, Args& a) {
+  return selList(rt, a, true);
+}
+Value xHfSelList(Runtime& rt, Args& a) {
+  return selList(rt, a, false);
+}
+
+// X_PRINTWINDOW: the dialog window of the current job X_OPRINT; nothing
+// when the printer tables cannot be opened.
+Value printWindowFn(Runtime& rt, Args&) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return Value();
+  ui::WindowRef w = printWindowFor(rt, *tk, rt.getVar("X_OPRINT"), output::hostFromRuntime(rt));
+  return w ? ui::windowValue(w) : Value();
+}
+
+// X_VALPRINT, X_VALPRTS, X_VALDEST, X_HLPDEST on the dialog window given,
+// or X_WPRINT.
+Value valPrintFn(Runtime& rt, Args& a) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  ui::WindowRef w = windowArg(rt, a[0], "X_WPRINT");
+  return Value::logical(tk && w && output::valPrint(*tk, *w));
+}
+Value valPrtsFn(Runtime& rt, Args& a) {
+  ui::WindowRef w = windowArg(rt, a[0], "X_WPRINT");
+  return Value::logical(w && output::valPrinterType(*w));
+}
+Value valDestFn(Runtime& rt, Args& a) {
+  ui::WindowRef w = windowArg(rt, a[0], "X_WPRINT");
+  return Value::logical(w && output::valDestination(*w));
+}
+Value hlpDestFn(Runtime& rt, Args& a) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  ui::WindowRef w = windowArg(rt, a[0], "X_WPRINT");
+  if (tk && w) output::destinationHelp(*tk, *w);
+  return Value();
+}
+
+// X_PRINTMONIT (job): the dialog shows the page being printed.
+Value printMonitFn(Runtime& rt, Args& a) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  auto* j = output::jobOf(a[0].isNil() ? rt.getVar("X_OPRINT") : a[0]);
+  if (tk && j) output::printMonitor(*tk, j->job());
+  return Value();
+}
+
+// X_PRINTTITLE (browse window): the selection of the browse (X_WFILE by
+// default) described in the code, name and titles of X_OPRINT; returns the
+// description.
+Value printTitleFn(Runtime& rt, Args& a) {
+  ui::WindowRef w = windowArg(rt, a[0], "X_WFILE");
+  if (!w) return Value::chr("");
+  std::string d = output::selectionDescription(*w);
+  if (auto* j = output::jobOf(rt.getVar("X_OPRINT"))) output::applySelection(j->job(), d);
+  return Value::chr(d);
 }
 
 Value xRepoFn(Runtime& rt, Args& a) {
@@ -424,9 +516,16 @@ void registerOutputFunctions(Registry& reg) {
   reg.add("H_PRINTMEMO", &printMemoFn, 2, 5);
   reg.add("H_PRINTTEXT", &printTextFn, 2, 5);
   reg.add("X_LIST", &xList, 1, 4);
-  reg.add("X_HFLIST", &xList, 1, 4);
+  reg.add("X_HFLIST", &xHfList, 1, 4);
   reg.add("X_SELLIST", &xSelList, 0, 5);
-  reg.add("X_HFSELLIST", &xSelList, 0, 5);
+  reg.add("X_HFSELLIST", &xHfSelList, 0, 5);
+  reg.add("X_PRINTWINDOW", &printWindowFn, 0, 0);
+  reg.add("X_VALPRINT", &valPrintFn, 0, 1);
+  reg.add("X_VALPRTS", &valPrtsFn, 0, 1);
+  reg.add("X_VALDEST", &valDestFn, 0, 1);
+  reg.add("X_HLPDEST", &hlpDestFn, 0, 1);
+  reg.add("X_PRINTMONIT", &printMonitFn, 0, 1);
+  reg.add("X_PRINTTITLE", &printTitleFn, 0, 1);
   reg.add("X_REPO", &xRepoFn, 0, 3);
   reg.add("H_PRINT", &hPrint, 0, 0);
   reg.add("X_MAXWIDTH", &xMaxWidth, 0, 0);
@@ -435,6 +534,7 @@ void registerOutputFunctions(Registry& reg) {
   reg.add("PROW", &pRow, 0, 0);
   reg.add("PCOL", &pCol, 0, 0);
   reg.add("SETPRC", &setPrc, 2, 2);
+  registerListFunctions(reg);
 }
 
 }  // namespace qv

@@ -16,6 +16,13 @@
 //   H_PRINTMEMO H_PRINTTEXT  a text or a text file printed through a job
 //   PROW PCOL SETPRC         the print head
 //   X_LIST X_HFLIST X_SELLIST X_HFSELLIST  a list through the output dialog
+//                 (over the browse window given, or X_WFILE for the SEL forms;
+//                 they declare X_OPRINT X_WFILE X_WPRINT X_FILT X_PRINTFILT and,
+//                 for X_LIST, H_DOCOPEL)
+//   X_PRINTWINDOW X_VALPRINT X_VALPRTS X_VALDEST X_HLPDEST  the output dialog
+//                 of X_OPRINT and its rules, on X_WPRINT by default
+//   X_PRINTMONIT  the dialog shows the page being printed
+//   X_PRINTTITLE  the browse's selection in the list's code, name and titles
 //   X_REPO        the user lists of a family of report forms
 //   H_PRINT       the print utility of stored lists
 //   X_CHEADER X_LHEADERI     the default page header

@@ -45,23 +45,47 @@ ListEntry listEntryOf(const PrintJob& job, std::string_view appCode) {
 Status registerList(table::Table& lst, const ListEntry& e) {
   int codePos = lst.fieldPos("LISTCODE");
   if (codePos == 0) return Status(StatusCode::Invalid, "LISTCODE");
-  std::uint32_t found = 0;
-  QV_TRY(lst.goTop());
-  while (!lst.eof()) {
-    if (trim(lst.get(codePos).str()) == e.code) {
-      found = lst.recNo();
-      break;
+  // The live record of the code (a deleted one is never reused).
+  auto find = [&](std::uint32_t* found) {
+    *found = 0;
+    QV_TRY(lst.goTop());
+    while (!lst.eof()) {
+      if (!lst.deleted() && trim(lst.get(codePos).str()) == e.code) {
+        *found = lst.recNo();
+        break;
+      }
+      QV_TRY(lst.skip(1));
     }
-    QV_TRY(lst.skip(1));
+    return Status();
+  };
+  std::uint32_t found = 0;
+  QV_TRY(find(&found));
+  bool fileLock = false;
+  if (!found) {
+    // Another workstation may add the code meanwhile: under the file lock
+    // (when it can be had at once) the code is looked for again.
+    fileLock = lst.lockFile().ok();
+    if (fileLock) {
+      Status again = find(&found);
+      if (!again.ok()) {
+        (void)lst.unlockAll();
+        return again;
+      }
+    }
   }
   int counter = 0;
+  Status got;
   if (found) {
-    QV_TRY(lst.lockRecord(found));
-    QV_TRY(lst.goTo(found));
+    got = fileLock ? Status() : lst.lockRecord(found);
+    if (got.ok()) got = lst.goTo(found);
     int updPos = lst.fieldPos("NB_UPD");
-    if (updPos) counter = static_cast<int>(lst.get(updPos).num()) + 1;
+    if (got.ok() && updPos) counter = static_cast<int>(lst.get(updPos).num()) + 1;
   } else {
-    QV_TRY(lst.append());
+    got = lst.append();
+  }
+  if (!got.ok()) {
+    if (fileLock) (void)lst.unlockAll();
+    return got;
   }
   Status s;
   auto set = [&](const char* f, const Value& v) {
@@ -79,7 +103,8 @@ Status registerList(table::Table& lst, const ListEntry& e) {
   set("LPAP", Value::chr(e.paper));
   set("LSEQ", Value::num(e.seqLength));
   set("NB_UPD", Value::num(counter));
-  Status unlock = lst.unlockRecord(lst.recNo());
+  if (s.ok()) s = lst.commit(false);
+  Status unlock = fileLock ? lst.unlockAll() : lst.unlockRecord(lst.recNo());
   if (!s.ok()) return s;
   return unlock;
 }

@@ -108,6 +108,27 @@ TEST(StoredLists, SameCodeTwiceKeepsOneRecord) {
   EXPECT_EQ(t->get(t->fieldPos("LDATE")).date().day, Date::fromYmd(2026, 3, 9).day);
   EXPECT_EQ(t->get(t->fieldPos("LPRT")).str(), "LASER     ");
   EXPECT_EQ(t->get(t->fieldPos("NB_UPD")).num(), 1);
+
+  // Deleted, the record is not reused: the next print appends a new one,
+  // and a second open of the catalogue (another workstation) then updates
+  // that one.
+  ASSERT_TRUE(t->goTo(1).ok());
+  ASSERT_TRUE(t->lockRecord(1).ok());
+  ASSERT_TRUE(t->deleteRecord().ok());
+  ASSERT_TRUE(t->unlockRecord(1).ok());
+  ASSERT_TRUE(registerList(*t, e).ok());
+  EXPECT_EQ(t->lastRec(), 2u);
+  std::unique_ptr<table::Table> other;
+  ASSERT_TRUE(table::Table::open(Env::posix(), path, table::OpenMode{}, nullptr, &other).ok());
+  e.pages = 7;
+  ASSERT_TRUE(registerList(*other, e).ok());
+  EXPECT_EQ(other->lastRec(), 2u);
+  ASSERT_TRUE(t->goTo(2).ok());
+  EXPECT_EQ(t->get(t->fieldPos("PG_NB")).num(), 7);
+  EXPECT_EQ(t->get(t->fieldPos("NB_UPD")).num(), 1);
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_TRUE(t->deleted());
+  other->close();
   t->close();
 }
 

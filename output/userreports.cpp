@@ -11,10 +11,12 @@
 #include "core/core_state.h"
 #include "output/frm.h"
 #include "output/listdriver.h"
+#include "output/listdriver_browse.h"
 #include "platform/formula/runtime.h"
 #include "platform/term/keys.h"
 #include "ui/listwin.h"
 #include "ui/toolkit.h"
+#include "ui/ui_runtime.h"
 
 namespace qv::output {
 
@@ -95,6 +97,12 @@ bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::s
     tk.mesErr(bytes.empty() ? std::string("Eroare la citire fisier .FRM") : why, 0);
     return true;
   }
+  // The list runs over the browse being shown (X_WFILE): its table, order,
+  // filters and first row; X_OPRINT is the list's own.
+  Runtime::Frame frame(rt, "X_REPO");
+  rt.declarePrivate("X_OPRINT");
+  ui::WindowRef browse = ui::windowOf(rt.getVar("X_WFILE"));
+  ListTableScope scope(rt, browse.get(), true);
   Runtime* r = &rt;
   FrmLoadOptions opt;
   Value alias = call(rt, "ALIAS");
@@ -119,9 +127,9 @@ bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::s
     tk.mesErr(kFrmDamaged, 0);
     return true;
   }
-  rt.setVar("X_OPRINT", Value());
+  applySelection(job, scope.selection());
   OutputHost host = hostFromRuntime(rt);
-  call(rt, "DBGOTOP");
+  if (!browse) call(rt, "DBGOTOP");
   runList(tk, host, job);
   return true;
 }

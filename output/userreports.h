@@ -27,7 +27,9 @@ struct FrmFamilyInfo {
 };
 const FrmFamilyInfo* frmFamilyInfo(std::string_view prefix);
 
-// X_REPO: always true.
+// X_REPO: always true. The list runs over the browse window X_WFILE when
+// there is one (its table, order, filters and first row), else over the
+// selected table from its top.
 bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::string& code,
            const std::string& name);
 

@@ -390,6 +390,11 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
   std::size_t dot = sheet.find_last_of('.');
   if (dot != std::string::npos) sheet.resize(dot);
   sheet.erase(std::remove(sheet.begin(), sheet.end(), ' '), sheet.end());
+  // Spreadsheet programs refuse a sheet name with any of []:*?/\ or longer
+  // than 31 characters: the file would not open.
+  for (char& ch : sheet)
+    if (std::string_view("[]:*?/\\").find(ch) != std::string_view::npos) ch = '_';
+  if (sheet.size() > 31) sheet.resize(31);
   out.push_back("<Worksheet ss:Name=\"" + text(sheet) + "\">");
   for (const std::string& l : out)
     if (int code = writeLine(l)) return code;

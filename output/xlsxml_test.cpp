@@ -153,6 +153,30 @@ TEST(XlsXml, WholeTableIsWellFormedWithTypesAndPatchedRowCount) {
   EXPECT_EQ(first, "Bra\xC5\x9Fov\n");
 }
 
+// A file name a spreadsheet program would refuse as a sheet name (the
+// characters []:*?/\ or more than 31 characters) still opens: those
+// characters become "_" and the name is cut; "&" stays, as an entity.
+TEST(XlsXml, SheetNameFitsWhatSpreadsheetProgramsAccept) {
+  Fixture f;
+  Value cols = Value::array({col({Value::chr("Oras")}, "F", Value::chr("ORAS"))});
+  struct Case {
+    const char* file;
+    const char* sheet;
+  } cases[] = {
+      {"vinz:[1]&co.xml", "vinz__1_&#38;co"},
+      {"vinzari pe orase in luna martie a anului 2026.xml", "vinzaripeoraseinlunamartieaanul"}};
+  for (const Case& c : cases) {
+    XlsXmlExport x(f.rt);
+    std::string err;
+    std::string out = f.file(c.file);
+    ASSERT_TRUE(x.phase(Value::chr(""), Value::array(), cols, Value::chr(out), &err, Value()))
+        << err << " " << c.file;
+    std::string xml = readFile(out);
+    EXPECT_NE(xml.find(std::string("<Worksheet ss:Name=\"") + c.sheet + "\">"), std::string::npos)
+        << c.file;
+  }
+}
+
 TEST(XlsXml, GroupSubtotalFormulasAndGrandTotal) {
   Fixture f;
   XlsXmlExport x(f.rt);

@@ -11,9 +11,39 @@
 
 namespace qv::scripts {
 
-namespace {
+bool logCommandChange(Runtime& rt, table::Table& gcmd, char oper, char what) {
+  OpLog& log = runLog(rt);
+  OpContext ctx;
+  ctx.oper = oper;
+  ctx.table = &gcmd;
+  ctx.alias = "gcmd";
+  ctx.title = "Comenzi si utilitare";
+  ctx.key = [&gcmd] { return gcmd.get(gcmd.fieldPos("COD")).str(); };
+  if (!log.lock(ctx, what == '>')) return false;
+  bool ok = log.log(what, ctx);
+  log.unlock();
+  return ok;
+}
 
-std::vector<CodeUse> otherRows(table::Table& t, std::uint32_t self) {
+CommandSave removeCommand(Runtime& rt, table::Table& t, std::uint32_t record, double counterRead) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!t.goTo(record).ok() || !t.lockRecord(record).ok()) {
+    if (tk) tk->mesErr(ui::text::kRecordLocked);
+    return CommandSave::Locked;
+  }
+  CommandSave result = CommandSave::Failed;
+  if (!t.goTo(record).ok() || t.deleted() || t.get(t.fieldPos("NB_UPD")).num() != counterRead) {
+    if (tk) tk->mesErr(kDeletedElsewhere);
+    result = CommandSave::ChangedElsewhere;
+  } else if (logCommandChange(rt, t, 'D', '<') && t.deleteRecord().ok() && t.commit(true).ok()) {
+    (void)logCommandChange(rt, t, 'D', '>');
+    result = CommandSave::Saved;
+  }
+  (void)t.unlockRecord(record);
+  return result;
+}
+
+std::vector<CodeUse> otherCommandRows(table::Table& t, std::uint32_t self) {
   std::vector<CodeUse> out;
   int pCod = t.fieldPos("COD"), pAplic = t.fieldPos("APLIC"), pDesch = t.fieldPos("DESCH");
   std::uint32_t keep = t.recNo();
@@ -25,24 +55,15 @@ std::vector<CodeUse> otherRows(table::Table& t, std::uint32_t self) {
   return out;
 }
 
-}  // namespace
-
 CommandSave saveCommand(Runtime& rt, table::Table& gcmd, std::uint32_t record, double counterRead,
                         const CommandFields& fields) {
   ui::Toolkit* tk = ui::uiOf(rt);
   CommandFields f = fields.padded();
   CodeUse mine{f.cod, f.aplic, f.desch == "D"};
-  if (!codeFreeForApplications(mine, otherRows(gcmd, record))) {
+  if (!codeFreeForApplications(mine, otherCommandRows(gcmd, record))) {
     if (tk) tk->mesErr(kOpenDuplicate);
     return CommandSave::Duplicate;
   }
-  OpLog& log = runLog(rt);
-  OpContext ctx;
-  ctx.oper = 'E';
-  ctx.table = &gcmd;
-  ctx.alias = "gcmd";
-  ctx.title = "Comenzi si utilitare";
-  ctx.key = [&gcmd] { return gcmd.get(gcmd.fieldPos("COD")).str(); };
   ui::RecordSave save;
   save.record = record;
   save.counterRead = counterRead;
@@ -57,12 +78,7 @@ CommandSave saveCommand(Runtime& rt, table::Table& gcmd, std::uint32_t record, d
       ok = put(("EXPL" + std::to_string(i + 1)).c_str(), Value::chr(f.expl[i]));
     return ok;
   };
-  save.log = [&](char what) {
-    if (!log.lock(ctx, what == '>')) return false;
-    bool ok = log.log(what, ctx);
-    log.unlock();
-    return ok;
-  };
+  save.log = [&rt, &gcmd](char what) { return logCommandChange(rt, gcmd, 'E', what); };
   switch (ui::saveRecord(tk, gcmd, save)) {
     case ui::SaveResult::Saved:
       return CommandSave::Saved;

@@ -12,12 +12,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
+#include "scripts/cmdbrowse_rules.h"
 #include "scripts/cmdtext_format.h"
 
 namespace qv::scripts {
+
+// The live rows of gcmd other than `self` as the open-duplicate rule sees
+// them; the table is back on its record afterwards.
+std::vector<CodeUse> otherCommandRows(table::Table& gcmd, std::uint32_t self);
 
 enum class CommandSave { Saved, Duplicate, ChangedElsewhere, Locked, Failed };
 
@@ -25,5 +31,16 @@ enum class CommandSave { Saved, Duplicate, ChangedElsewhere, Locked, Failed };
 // counter was `counterRead` when the form read it.
 CommandSave saveCommand(Runtime& rt, table::Table& gcmd, std::uint32_t record, double counterRead,
                         const CommandFields& fields);
+
+// The delete of record `record` under its lock when its counter is still
+// `counterRead`, between its operations-log records; Saved when deleted.
+CommandSave removeCommand(Runtime& rt, table::Table& gcmd, std::uint32_t record,
+                          double counterRead);
+
+// The operations-log record of a change to gcmd: '<' before, '>' after.
+bool logCommandChange(Runtime& rt, table::Table& gcmd, char oper, char what);
+
+inline constexpr const char* kDeletedElsewhere =
+    "Modificari de alt Utilizator. STERGERE ABANDONATA !";
 
 }  // namespace qv::scripts

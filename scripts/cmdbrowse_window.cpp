@@ -1,13 +1,19 @@
 // The command browser (see cmdbrowse_window.h).
 #include "scripts/cmdbrowse_window.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/access.h"
 #include "core/core_state.h"
 #include "platform/os/env.h"
+#include "platform/term/keys.h"
+#include "scripts/cmdbrowse_ops.h"
 #include "scripts/cmdbrowse_rules.h"
 #include "scripts/cmdbrowse_save.h"
+#include "scripts/devtools_editor.h"
 #include "ui/browse.h"
 #include "ui/field_input.h"
 #include "ui/filemenu.h"
@@ -52,41 +58,6 @@ std::string modeTitle(char mode) {
   }
 }
 
-// Deletes record `record` under its lock when its counter is still `counter`.
-bool deleteCommand(ui::Toolkit& tk, table::Table& t, std::uint32_t record, double counter) {
-  if (!t.goTo(record).ok() || !t.lockRecord(record).ok()) {
-    tk.mesErr(ui::text::kRecordLocked);
-    return false;
-  }
-  bool ok = false;
-  if (t.goTo(record).ok() && t.get(t.fieldPos("NB_UPD")).num() == counter && !t.deleted())
-    ok = t.deleteRecord().ok() && t.commit(true).ok();
-  else
-    tk.mesErr(kDeletedElsewhere);
-  (void)t.unlockRecord(record);
-  return ok;
-}
-
-// Appends a blank record for an add and saves `f` into it; a refused save
-// deletes the appended record again.
-bool addCommand(Runtime& rt, table::Table& t, const CommandFields& f, std::uint32_t* added) {
-  if (!t.append().ok()) return false;
-  std::uint32_t rec = t.recNo();
-  bool ok = t.put(t.fieldPos("NB_UPD"), Value::num(0)).ok() &&
-            t.put(t.fieldPos("COD"), Value::chr(f.padded().cod)).ok() && t.commit(true).ok();
-  (void)t.unlockAll();
-  if (ok && saveCommand(rt, t, rec, 0, f) == CommandSave::Saved) {
-    *added = rec;
-    return true;
-  }
-  if (t.goTo(rec).ok() && t.lockRecord(rec).ok()) {
-    (void)t.deleteRecord();
-    (void)t.commit(true);
-    (void)t.unlockRecord(rec);
-  }
-  return false;
-}
-
 std::string knownApplications(Runtime& rt) {
   int slot = slotOf(rt, "apl");
   auto& reg = coreState(rt).registry;
@@ -103,6 +74,44 @@ std::string knownApplications(Runtime& rt) {
   for (Status st = t->goTop(); pCode > 0 && st.ok() && !t->eof(); st = t->skip(1))
     if (!t->deleted()) out += trimRight(t->get(pCode).str());
   return out;
+}
+
+// The browser open in this run: its desk and browse window.
+struct BrowserSession {
+  CommandDesk* desk = nullptr;
+  ui::Window* browse = nullptr;
+};
+BrowserSession& browserSession(Runtime& rt) {
+  return rt.ext<BrowserSession>();
+}
+
+std::unique_ptr<table::Table> openCommandTable(Runtime& rt) {
+  int slot = slotOf(rt, "gcmd");
+  auto& reg = coreState(rt).registry;
+  std::unique_ptr<table::Table> t;
+  if (slot <= 0 || static_cast<std::size_t>(slot) > reg.size()) return nullptr;
+  const auto& e = reg[static_cast<std::size_t>(slot - 1)];
+  if (e.removed || e.file.empty() ||
+      !table::Table::open(Env::posix(), e.file + ".DBF", {}, nullptr, &t).ok())
+    return nullptr;
+  return t;
+}
+
+// The table on the first live record of `code` (trimmed), else the first one.
+void placeOnCommand(table::Table& t, const std::string& code) {
+  std::string want = trimRight(code);
+  int pCod = t.fieldPos("COD");
+  if (!want.empty())
+    for (std::uint32_t r = 1; r <= t.lastRec(); ++r)
+      if (t.goTo(r).ok() && !t.deleted() && trimRight(t.get(pCod).str()) == want) return;
+  (void)t.goTop();
+}
+
+// F1 on "Aplicatii": the applications' pick list hands the code back.
+void pickApplicationIntoField(Runtime& rt, int top, int left) {
+  if (!rt.registry().find("HLP_APL")) return;
+  std::vector<Value> args{Value::num(top), Value::num(left), Value::num(top + 10)};
+  (void)rt.callFunction("HLP_APL", args);
 }
 
 }  // namespace
@@ -128,9 +137,12 @@ CommandFields readCommandRecord(table::Table& t, double* counter) {
 }
 
 bool commandForm(ui::Toolkit& tk, table::Table& gcmd, char mode, const std::string& known,
-                 CommandFields& fields) {
+                 CommandFields& fields, const CommandFormKeys& keys) {
   CommandFields f = fields.padded();
   bool edit = mode == 'A' || mode == 'E';
+  // An edited command that already names a wrong application says so at once.
+  if (mode == 'E' && !known.empty() && unknownApplication(f.aplic, known))
+    tk.mesErr(kUnknownApplication);
   auto cod = std::make_shared<Value>(Value::chr(f.cod));
   auto nume = std::make_shared<Value>(Value::chr(f.nume));
   auto aplic = std::make_shared<Value>(Value::chr(f.aplic));
@@ -156,6 +168,7 @@ bool commandForm(ui::Toolkit& tk, table::Table& gcmd, char mode, const std::stri
   };
   field(1, "Denumire:", nume);
   ui::GetRef gAplic = field(2, "Aplicatii:", aplic);
+  if (keys.applications) gAplic->cargo.f1 = keys.applications;
   gAplic->postValidate = [known](ui::Get& g, bool) {
     return known.empty() ||
            ui::hValid(!unknownApplication(g.bufferValue().str(), known), kUnknownApplication);
@@ -168,7 +181,7 @@ bool commandForm(ui::Toolkit& tk, table::Table& gcmd, char mode, const std::stri
     return ui::hValid(v == "D" || v == "N", kBadOpen);
   };
 
-  auto form = ui::newGetWindow(tk, "", 2, 4, 11, 70, modeTitle(mode), Value(), items);
+  auto form = ui::newGetWindow(tk, "", 2, 4, 13, 70, modeTitle(mode), Value(), items);
   bool accepted = true;
   if (edit) {
     Value v = tk.popupWindow(form);
@@ -180,8 +193,20 @@ bool commandForm(ui::Toolkit& tk, table::Table& gcmd, char mode, const std::stri
   ui::MemoSettings ms;
   ms.mode = edit ? 'E' : 'V';
   ms.lineWidth = kMemoWidth;
-  auto memo = ui::newMemo(tk, "", 13, 0, tk.maxRow() - 1, tk.maxCol(), std::string("Comanda"),
+  auto memo = ui::newMemo(tk, "", 14, 0, tk.maxRow() - 1, tk.maxCol(), std::string("Comanda"),
                           Value(), f.cmd, ms);
+  // In view and open/close modes Enter leaves the memo (accepting the flip).
+  if (!edit && mode != 'D')
+    tk.setExitKey(memo.get(),
+                  ui::Key{key::Enter, kEnterLeaves,
+                          [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
+  if (keys.documentation)
+    tk.setFuncKey(memo.get(),
+                  ui::Key{key::F1, kDocumentationKey,
+                          [help = keys.documentation](ui::Toolkit&, const ui::KeyCall&) {
+                            help();
+                            return Value();
+                          }});
   if (mode == 'D') {
     tk.createWindow(memo);
     std::string answer = "N";
@@ -189,12 +214,11 @@ bool commandForm(ui::Toolkit& tk, table::Table& gcmd, char mode, const std::stri
     tk.destroyWindow(memo);
   } else {
     Value v = tk.popupWindow(memo);
-    if (edit) {
-      accepted = v.isLogical() && v.logical();
-      if (accepted) f.cmd = ui::memoText(*memo);
-    }
+    if (edit || mode == 'O') accepted = v.isLogical() && v.logical();
+    if (edit && accepted) f.cmd = ui::memoText(*memo);
   }
   if (!edit) tk.destroyWindow(form);
+  if (mode == 'O' && accepted) fields = f;
   if (!accepted || !edit) return accepted;
   f.cod = cod->str();
   f.nume = nume->str();
@@ -215,39 +239,52 @@ void runCommandBrowser(Runtime& rt, ui::Toolkit& tk, table::Table& gcmd, const s
           "Desch?",
           [&gcmd, pDesch] { return Value::chr(gcmd.get(pDesch).logical() ? "  D   " : "  N   "); }),
   };
+  cols[2].f1 = [&rt](ui::Toolkit&, ui::FColumn&) { pickApplicationIntoField(rt, 7, 10); };
   auto browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(), std::nullopt, Value(),
                                   cols, gcmd);
   ui::Window* bw = browse.get();
+  CommandDesk desk{rt, tk, gcmd, known};
+  desk.listed = [bw](bool first) { return first ? ui::hfGoTop(*bw) : ui::hfSkip(*bw, 1) == 1; };
+  // The session is the enclosing one again however the browser ends.
+  struct SessionScope {
+    BrowserSession& session;
+    BrowserSession outer;
+    ~SessionScope() { session = outer; }
+  } scope{browserSession(rt), browserSession(rt)};
+  scope.session = {&desk, bw};
   auto current = [&gcmd, bw]() -> std::uint32_t {
     std::uint32_t rec = ui::browseInfo(*bw).record;
     return rec && gcmd.goTo(rec).ok() ? rec : 0;
   };
-  auto onCurrent = [&, current](char mode) {
-    return [&, current, mode](ui::Toolkit&, ui::Window&) {
-      std::uint32_t rec = current();
-      if (!rec) {
+  // An operation on the current command; the browse is redrawn after it.
+  auto onCurrent = [&, current](std::function<void()> op) {
+    return [&, current, op](ui::Toolkit&, ui::Window&) {
+      if (!current()) {
         tk.beepErr();
         return Value::logical(true);
       }
-      double counter = 0;
-      CommandFields f = readCommandRecord(gcmd, &counter);
-      if (commandForm(tk, gcmd, mode, known, f)) {
-        if (mode == 'E') (void)saveCommand(rt, gcmd, rec, counter, f);
-        if (mode == 'D') (void)deleteCommand(tk, gcmd, rec, counter);
-      }
+      op();
       ui::hfRefrAll(tk, *bw);
       return Value::logical(true);
     };
   };
-  auto add = [&, current](bool copy) {
-    return [&, current, copy](ui::Toolkit&, ui::Window&) {
-      CommandFields f;
-      if (copy) {
-        double counter = 0;
-        if (current()) f = readCommandRecord(gcmd, &counter);
+  auto edit = [&](EditMode m) { return onCurrent([&desk, m] { (void)editCommand(desk, m); }); };
+  // The browse filter is cleared during an add and restored afterwards.
+  auto add = [&, current](AddMode m) {
+    return [&, current, m](ui::Toolkit&, ui::Window&) {
+      if (m == AddMode::Copy && !current()) {
+        tk.beepErr();
+        return Value::logical(true);
       }
-      std::uint32_t added = 0;
-      if (commandForm(tk, gcmd, 'A', known, f) && addCommand(rt, gcmd, f, &added))
+      std::vector<std::string> filters;
+      auto* fc = ui::browseColumns(*bw);
+      if (fc)
+        for (auto& c : *fc) filters.push_back(std::exchange(c.filter, std::string()));
+      std::uint32_t added = addCommand(desk, m);
+      if (fc)
+        for (std::size_t i = 0; i < fc->size() && i < filters.size(); ++i)
+          (*fc)[i].filter = filters[i];
+      if (added)
         ui::hfRefrPos(tk, *bw, added);
       else
         ui::hfRefrAll(tk, *bw);
@@ -255,11 +292,23 @@ void runCommandBrowser(Runtime& rt, ui::Toolkit& tk, table::Table& gcmd, const s
     };
   };
   std::vector<ui::BCmd> bar{
-      ui::newBCmd("Vizualizare", onCurrent('V')),
-      ui::newBCmd("Modificare", {ui::newPCmd("Cu editor intern", onCurrent('E'))}),
-      ui::newBCmd("Adaugare",
-                  {ui::newPCmd("Creare", add(false)), ui::newPCmd("Copiere", add(true))}),
-      ui::newBCmd("Stergere", onCurrent('D')),
+      ui::newBCmd("Vizualizare", onCurrent([&desk] { (void)viewCommand(desk); })),
+      ui::newBCmd("Modificare", {ui::newPCmd("Cu editor extern", edit(EditMode::External)),
+                                 ui::newPCmd("Cu editor intern", edit(EditMode::Internal)),
+                                 ui::newPCmd("Import", edit(EditMode::Import)),
+                                 ui::newPCmd("Deschide/Inchide", edit(EditMode::OpenClose))}),
+      ui::newBCmd("Adaugare", {ui::newPCmd("Creare", add(AddMode::Create)),
+                               ui::newPCmd("Copiere", add(AddMode::Copy)),
+                               ui::newPCmd("Import", add(AddMode::Import))}),
+      ui::newBCmd("Stergere", onCurrent([&desk] { (void)deleteCommand(desk); })),
+      ui::newBCmd("Export", onCurrent([&desk] { (void)exportCommand(desk); })),
+      ui::newBCmd("Listare selectiva",
+                  [&](ui::Toolkit&, ui::Window&) {
+                    std::uint32_t keep = gcmd.recNo();
+                    (void)printCommands(desk);
+                    ui::hfRefrPos(tk, *bw, keep);
+                    return Value::logical(true);
+                  }),
       ui::newBCmd("Esc-revenire", [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }),
   };
   auto menu = ui::newMenuBar(tk, "", 1, 0, tk.maxCol(), std::string(kCommandsTitle),
@@ -270,23 +319,64 @@ void runCommandBrowser(Runtime& rt, ui::Toolkit& tk, table::Table& gcmd, const s
   }
 }
 
-bool opGcmd(Runtime& rt) {
+std::string settingsCommand(Runtime& rt) {
+  EditorSettings s = readEditorSettings(editorSettingsFile(rt));
+  Value appl = rt.getVar("H_APPLCODE");
+  std::string mine = appl.isText() ? trimRight(appl.str()) : std::string();
+  if (s.commandCode.empty() || trimRight(s.applCode) != mine) return "";
+  return s.commandCode;
+}
+
+bool opGcmd(Runtime& rt, const std::string& operation) {
   ui::Toolkit* tk = ui::uiOf(rt);
-  int slot = slotOf(rt, "gcmd");
-  auto& reg = coreState(rt).registry;
-  std::unique_ptr<table::Table> t;
-  bool open = false;
-  if (slot > 0 && static_cast<std::size_t>(slot) <= reg.size()) {
-    const auto& e = reg[static_cast<std::size_t>(slot - 1)];
-    open = !e.removed && !e.file.empty() &&
-           table::Table::open(Env::posix(), e.file + ".DBF", {}, nullptr, &t).ok();
+  std::string op = trimRight(operation);
+  if (!op.empty()) {
+    if (op != "V" && op != "A" && op != "E" && op != "D") return false;
+    return withCommandDesk(rt, [&op](CommandDesk& d) {
+      if (!x_AccesTest(op)) return false;
+      if (op == "A") return addCommand(d, AddMode::Create) != 0;
+      if (op == "V") return viewCommand(d);
+      if (op == "E") return editCommand(d, EditMode::Internal);
+      return deleteCommand(d);
+    });
   }
-  if (!open || !tk) {
+  std::unique_ptr<table::Table> t = openCommandTable(rt);
+  if (!t || !tk) {
     if (tk) tk->mesErr(kNoCommandTable, 0);
     return false;
   }
+  if (!x_AccesTest("V")) return false;
+  placeOnCommand(*t, settingsCommand(rt));
   runCommandBrowser(rt, *tk, *t, knownApplications(rt));
   return true;
+}
+
+bool withCommandDesk(Runtime& rt, const std::function<bool(CommandDesk&)>& f) {
+  BrowserSession& session = browserSession(rt);
+  if (session.desk) {
+    std::uint32_t rec = ui::browseInfo(*session.browse).record;
+    // An empty view stands on no command: the phantom record past the end.
+    table::Table& t = session.desk->gcmd;
+    (void)t.goTo(rec ? rec : t.lastRec() + 1);
+    bool ok = f(*session.desk);
+    ui::hfRefrAll(session.desk->tk, *session.browse);
+    return ok;
+  }
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return false;
+  CoreState& cs = coreState(rt);
+  if (int area = cs.areas.areaOf("gcmd"); area > 0 && cs.areas.table(area)) {
+    CommandDesk desk{rt, *tk, *cs.areas.table(area), knownApplications(rt)};
+    return f(desk);
+  }
+  std::unique_ptr<table::Table> t = openCommandTable(rt);
+  if (!t) {
+    tk->mesErr(kNoCommandTable, 0);
+    return false;
+  }
+  placeOnCommand(*t, settingsCommand(rt));
+  CommandDesk desk{rt, *tk, *t, knownApplications(rt)};
+  return f(desk);
 }
 
 }  // namespace qv::scripts

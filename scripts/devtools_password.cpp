@@ -26,6 +26,10 @@ bool headShape(std::string_view h) {
 
 }  // namespace
 
+bool devPasswordHeadValid(std::string_view head) {
+  return headShape(head);
+}
+
 std::string devPasswordToken(std::string_view secret, std::string_view head, int year, int month) {
   char day[16];
   std::snprintf(day, sizeof day, "%04d%02d01", year, month);
@@ -55,6 +59,10 @@ std::string devPasswordFor(std::string_view head, std::string_view secret, int y
 std::optional<std::string> installationDevSecret() {
   std::string file = envValue(kDevKeySetting);
   if (file.empty()) return std::nullopt;
+  return readDevSecretFile(file);
+}
+
+std::optional<std::string> readDevSecretFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   if (!in || !std::getline(in, line)) return std::nullopt;

@@ -25,6 +25,9 @@ namespace qv::scripts {
 // The four token characters for a password's first four characters.
 std::string devPasswordToken(std::string_view secret, std::string_view head, int year, int month);
 
+// True when `head` is "D", two digits, a lower-case letter or "*".
+bool devPasswordHeadValid(std::string_view head);
+
 // True when `entry` has the shape and its token matches.
 bool devPasswordValid(std::string_view entry, std::string_view secret, int year, int month);
 
@@ -36,6 +39,9 @@ std::string devPasswordFor(std::string_view head, std::string_view secret, int y
 // by the environment setting H_DEVKEYFILE; nullopt when not configured or
 // unreadable.
 std::optional<std::string> installationDevSecret();
+// The secret in `file`: its right-trimmed first line; nullopt when the file
+// cannot be read or the line is empty.
+std::optional<std::string> readDevSecretFile(const std::string& file);
 
 inline constexpr const char* kDevKeySetting = "H_DEVKEYFILE";
 

@@ -118,6 +118,7 @@ std::vector<PopupEntry> extraEntries(Runtime& rt, const Value& extra) {
         Value block = v[1];
         e.action = [&rt, block] { (void)rt.callBlock(block, {}); };
       }
+      if (v.size() > 3 && v[3].isNum()) e.shortcut = static_cast<int>(v[3].num());
     }
     out.push_back(std::move(e));
   }
@@ -185,15 +186,35 @@ bool xF10(Runtime& rt, const std::string& ops, const Value& extra) {
   return runOperationsPopup(*tk, currentTableTitle(rt), std::move(entries));
 }
 
+ListedCommand listedCommandOf(const Value& entry, const Value& mode) {
+  ListedCommand c;
+  auto text = [](const Value& v) { return v.isText() ? v.str() : std::string(); };
+  if (entry.isArray()) {
+    const auto& items = entry.arrayRef()->items;
+    if (!items.empty()) c.code = text(items[0]);
+    if (items.size() > 1) c.name = text(items[1]);
+    if (items.size() > 3) c.kind = text(items[3]);
+  } else {
+    c.code = text(entry);
+  }
+  if (mode.isText()) c.kind = mode.str();
+  return c;
+}
+
 bool f10Exec(Runtime& rt, const ListedCommand& cmd) {
   return runMenuCommand(rt, cmd);
+}
+
+std::vector<ListedCommand> userCommands(Runtime& rt, const std::string& prefix,
+                                        const std::string& name) {
+  return gcmdList(rt, prefix + upperAscii(trimBlanks(name)));
 }
 
 std::vector<PopupEntry> userCommandEntries(Runtime& rt, const std::string& prefix,
                                            const std::string& name, bool separatorFirst) {
   std::vector<PopupEntry> out;
   if (separatorFirst) out.push_back(PopupEntry{});
-  for (auto& cmd : gcmdList(rt, prefix + upperAscii(trimBlanks(name)))) {
+  for (auto& cmd : userCommands(rt, prefix, name)) {
     PopupEntry e;
     e.text = cmd.name;
     e.action = [&rt, cmd] { (void)f10Exec(rt, cmd); };
@@ -226,9 +247,9 @@ bool xXls(Runtime& rt) {
   }
   if (!tk) return true;
   int n = static_cast<int>(cmds.size());
-  int maxRow = tk->maxRow();
-  int height = n + 8 > maxRow ? maxRow - 4 : std::min(n + 5, maxRow - 4);
-  int top = std::max(0, (maxRow + 1 - height) / 2);
+  int screen = tk->maxRow() + 1;  // the screen height
+  int height = n + 8 > screen ? screen - 4 : std::min(n + 5, screen - 4);
+  int top = std::max(0, tk->wTop(height));
   auto w = ui::newListWindow(
       *tk, "", top, std::nullopt, top + height - 1, std::string("Export in Excel"), Value(),
       {ui::newLColumn(

@@ -52,8 +52,8 @@ struct PopupEntry {
 };
 // Right-trims the texts; an empty one becomes the separator.
 std::vector<PopupEntry> withSeparators(std::vector<PopupEntry> entries);
-// Entries of the extra list aExtra: {text, block} pairs (a bare text is an
-// inert entry).
+// Entries of the extra list aExtra: {text, block[, spare, shortcut]} (a
+// bare text is an inert entry).
 std::vector<PopupEntry> extraEntries(Runtime& rt, const Value& extra);
 
 // Opens the pull-down "Operatii/" + lower-cased title at row 4, right
@@ -62,12 +62,20 @@ bool runOperationsPopup(ui::Toolkit& tk, const std::string& title, std::vector<P
 
 // X_F10(cOps, [aExtra]).
 bool xF10(Runtime& rt, const std::string& ops, const Value& extra = Value());
-// X_READIEF10: the user commands whose code begins with prefix + NAME.
+// The user commands whose code begins with prefix + the upper-cased,
+// trimmed table name.
+std::vector<ListedCommand> userCommands(Runtime& rt, const std::string& prefix,
+                                        const std::string& name);
+// X_READIEF10: their pop-up entries, each running F10_EXEC; with
+// separatorFirst an inert separator comes first.
 std::vector<PopupEntry> userCommandEntries(Runtime& rt, const std::string& prefix,
                                            const std::string& name, bool separatorFirst = false);
 // X_EXECIEF10: their pop-up; true (a message when there is none).
 bool xExecIeF10(Runtime& rt, const std::string& prefix, const std::string& name,
                 const Value& extra = Value());
+// The command a formula hands over: a GCMD_LIST entry {code, title,
+// explanations, mode} or a bare code; a text `mode` overrides the entry's.
+ListedCommand listedCommandOf(const Value& entry, const Value& mode = Value());
 // F10_EXEC: runs one listed command as a menu command.
 bool f10Exec(Runtime& rt, const ListedCommand& cmd);
 

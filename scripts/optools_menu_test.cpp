@@ -19,6 +19,7 @@
 #include "scripts/hooks.h"
 #include "scripts/optools_seldelete.h"
 #include "scripts/register_scripttools.h"
+#include "scripts/test_screen.h"
 #include "ui/browse.h"
 #include "ui/browse_menu_hook.h"
 #include "ui/testkit.h"
@@ -106,15 +107,9 @@ struct BrowseRun : ::testing::Test {
     };
     setAccessHooks(ah);
 
-    vb = new term::VirtualBackend(25, 80, false);
-    tk = &ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
-    tk->hooks().fatal = [](int level, const std::string& text) {
-      throw ui::FatalExit(level, text);
-    };
-    tk->hooks().idle = [this](std::string_view) {
-      if (++waits > 2000) throw std::runtime_error("the screen waited for a key nobody types");
-    };
-    tk->setColourTable(&colours);
+    screen = std::make_unique<testing::TestScreen>(rt);
+    vb = screen->vb;
+    tk = screen->tk;
     registerScriptToolFunctions(rt);
     rt.declarePublic("X_T", Value::num(1));
 
@@ -182,11 +177,10 @@ struct BrowseRun : ::testing::Test {
   std::string root;
   Runtime rt;
   std::unique_ptr<OpLog> log;
+  std::unique_ptr<testing::TestScreen> screen;
   term::VirtualBackend* vb = nullptr;
   ui::Toolkit* tk = nullptr;
-  ui::FixedColourTable colours{ui::standardColourRows()};
   table::Table* fac = nullptr;
-  int waits = 0;
 };
 
 TEST_F(BrowseRun, F10RunsTheTablesUserCommandAndLogsIt) {
@@ -212,6 +206,63 @@ TEST_F(BrowseRun, ClosedAndOtherTablesCommandsAreNotOffered) {
   EXPECT_EQ(said, std::vector<std::string>{"OFAC2 - comanda generala inexistenta sau inchisa !"});
   EXPECT_EQ(rt.getVar("X_T").num(), 1);
   EXPECT_TRUE(logRecords().empty());
+}
+
+TEST_F(BrowseRun, BuiltinPopupCallsTheOperationBlockAndTheExtraEntries) {
+  auto w = browse();
+  tk->begWindow(w);
+  rt.declarePublic("X_OPS", Value::chr(""));
+  rt.setVar("X_OPBLOCK",
+            rt.eval("{|c, v| X_OPS := X_OPS + c + IF(v == NIL, '', v) + ';'}", Reach::Script));
+  rt.setVar("EXTRA", rt.eval("{{'', NIL}, {'Export', {|| X_T := 5}}}", Reach::Script));
+  vb->keys({key::Down, key::Enter});  // the second entry: "Modificare"
+  EXPECT_TRUE(rt.eval("X_F10('VEAD', EXTRA)", Reach::Script).logical());
+  EXPECT_EQ(rt.getVar("X_OPS").str(), "E;");
+  vb->keys({key::End, key::Enter});  // the last: the extra entry after the separator
+  EXPECT_TRUE(rt.eval("X_F10('VEAD', EXTRA)", Reach::Script).logical());
+  EXPECT_EQ(rt.getVar("X_T").num(), 5);
+  EXPECT_EQ(rt.getVar("X_OPS").str(), "E;");
+}
+
+TEST_F(BrowseRun, ScriptsReadTheEntriesAndBuildTheBlocksThatRunCommands) {
+  Value entries = rt.eval("X_READIEF10('O', ' fac ', .T.)", Reach::Script);
+  ASSERT_TRUE(entries.isArray());
+  ASSERT_EQ(entries.arrayRef()->items.size(), 2u);
+  rt.setVar("E", entries);
+  EXPECT_EQ(rt.eval("E[1][1] + '|' + VALTYPE(E[1][2]) + '|' + TRIM(E[2][1])", Reach::Script).str(),
+            "|U|Recalculare");
+  EXPECT_TRUE(rt.eval("EVAL(E[2][2])", Reach::Script).logical());
+  EXPECT_EQ(rt.getVar("X_T").num(), 42);
+  // The same command through its block; mode "w" would run EXECUTE only.
+  EXPECT_TRUE(
+      rt.eval("EVAL(BLD_OPBLOCK({'OFAC1', 'Recalculare', NIL, 'e'}))", Reach::Script).logical());
+  EXPECT_EQ(rt.getVar("X_T").num(), 903);
+  EXPECT_EQ(logRecords(), (std::vector<std::string>{"O > Executare comanda generala: OFAC1",
+                                                    "O > Executare comanda generala: OFAC1"}));
+  // A closed command's block reports and runs nothing.
+  std::vector<std::string> said;
+  commandStoreHooks(rt).message = [&](const std::string& m) { said.push_back(m); };
+  EXPECT_FALSE(rt.eval("EVAL(BLD_OPBLOCK('OFAC2'))", Reach::Script).logical());
+  EXPECT_EQ(rt.getVar("X_T").num(), 903);
+  EXPECT_EQ(said, std::vector<std::string>{"OFAC2 - comanda generala inexistenta sau inchisa !"});
+}
+
+TEST_F(BrowseRun, SpreadsheetExportRunsTheChosenCommandOfTheTable) {
+  addCommand("XFAC_1", "Facturi pe luna", "X_T := 7");
+  addCommand("XFAC_2", "Facturi pe client", "X_T := 8");
+  addCommand("XNOM_1", "Alt tabel", "X_T := 9");
+  int seenRows = 0;
+  tk->hooks().idle = [&](std::string_view s) {
+    if (s != "<" || seenRows) return;
+    ui::WindowRef w = tk->activeWindow();
+    ASSERT_TRUE(w);
+    seenRows = w->bottom - w->top + 1;  // two commands + 5
+    EXPECT_EQ(w->title.value_or(""), "Export in Excel");
+  };
+  vb->keys({key::Down, key::Enter});
+  EXPECT_TRUE(xXls(rt));
+  EXPECT_EQ(rt.getVar("X_T").num(), 8);
+  EXPECT_EQ(seenRows, 7);
 }
 
 TEST_F(BrowseRun, DeletingTheSelectionLogsEveryRecord) {

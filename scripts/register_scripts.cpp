@@ -229,6 +229,8 @@ void registerScriptFunctions(Runtime& rt) {
       "TDOC_VFPSINTAX", [](Runtime& r, Args& a) { return boolean(tdocVfpSintax(r, a[0].str())); },
       1, 1);
 
+  registerCommandEditorFunctions(rt);
+
   Runtime* self = &rt;
   errorHandlerHooks().scriptPosition = [self] { return currentScriptPosition(*self); };
   // The printing layer's fixed points (RUND, FN_PRN, the spool commands)

@@ -13,6 +13,10 @@
 namespace qv::scripts {
 
 void registerScriptFunctions(Runtime& rt);
+// The command editor's functions (register_cmdeditor.cpp): GCMD_VIEW GCMD_EDIT
+// GCMD_ADD GCMD_DELETE GCMD_EXP GCMD_PRINT GCMD_GETS GCMD_MEMO VAL_CODINFIS
+// READ_SEDITORE SET_SEDITORE OP_GCMD; called by registerScriptFunctions.
+void registerCommandEditorFunctions(Runtime& rt);
 // The toolkit hooks alone (H_PMESSAGES help commands), for a program that
 // attaches its toolkit after registering the functions.
 void installScriptUiHooks(Runtime& rt);

@@ -5,6 +5,7 @@
 #include "core/access.h"
 #include "core/core_state.h"
 #include "core/paths.h"
+#include "scripts/cmdbrowse_ops.h"
 #include "scripts/cmdbrowse_window.h"
 #include "scripts/cmdtext_files.h"
 #include "scripts/cmdtext_format.h"
@@ -12,6 +13,7 @@
 #include "scripts/devtools_menu.h"
 #include "scripts/optools_menu.h"
 #include "scripts/optools_seldelete.h"
+#include "scripts/register_uitools.h"
 #include "scripts/uitools_filedialog.h"
 #include "scripts/uitools_files.h"
 #include "scripts/uitools_forms.h"
@@ -25,45 +27,6 @@ namespace qv::scripts {
 namespace {
 
 constexpr char kMarker = '\x10';  // the pointer mark of a chosen entry
-
-// ---- The record buffer of the command editor ---------------------------------
-
-CommandFields bufferFields(Runtime& rt) {
-  CommandFields c;
-  c.cod = rt.getVar("GCMD_COD").str();
-  c.nume = rt.getVar("GCMD_NUME").str();
-  c.aplic = rt.getVar("GCMD_APLIC").str();
-  for (std::size_t i = 0; i < c.expl.size(); ++i)
-    c.expl[i] = rt.getVar("GCMD_EXPL" + std::to_string(i + 1)).str();
-  Value open = rt.getVar("GCMD_DESCH");
-  c.desch = open.isLogical() ? (open.logical() ? "D" : "N") : open.str();
-  c.cmd = rt.getVar("GCMD_CMD").str();
-  return c;
-}
-
-void setBufferFields(Runtime& rt, const CommandFields& c) {
-  rt.setVar("GCMD_COD", Value::chr(c.cod));
-  rt.setVar("GCMD_NUME", Value::chr(c.nume));
-  rt.setVar("GCMD_APLIC", Value::chr(c.aplic));
-  for (std::size_t i = 0; i < c.expl.size(); ++i)
-    rt.setVar("GCMD_EXPL" + std::to_string(i + 1), Value::chr(c.expl[i]));
-  rt.setVar("GCMD_DESCH", Value::chr(c.desch));
-  rt.setVar("GCMD_CMD", Value::memo(c.cmd));
-}
-
-ListedCommand listedOf(const Value& v, const Value& mode) {
-  ListedCommand c;
-  if (v.isArray()) {
-    const auto& items = v.arrayRef()->items;
-    if (!items.empty()) c.code = items[0].str();
-    if (items.size() > 1) c.name = items[1].str();
-    if (items.size() > 3) c.kind = items[3].str();
-  } else {
-    c.code = v.str();
-  }
-  if (mode.isText()) c.kind = mode.str();
-  return c;
-}
 
 std::vector<std::string> texts(const Value& v) {
   std::vector<std::string> out;
@@ -96,7 +59,7 @@ Value fileDialog(Runtime& rt, Args& a, const std::string& title) {
 
 bool exportBufferCommand(Runtime& rt) {
   if (!x_AccesTest("P")) return false;
-  CommandFields c = bufferFields(rt);
+  CommandFields c = commandBuffer(rt);
   auto path = exportCommandFile(tempDir(rt), c);
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!path) {
@@ -143,13 +106,13 @@ void registerScriptToolFunctions(Runtime& rt) {
   // ---- Commands in their text form, the external editor ----------------------
   reg.add(
       "GCMD_EXPSTR",
-      +[](Runtime& r, Args&) { return Value::memo(formatCommandText(bufferFields(r))); });
+      +[](Runtime& r, Args&) { return Value::memo(formatCommandText(commandBuffer(r))); });
   reg.add(
       "GCMD_IMPSTR",
       +[](Runtime& r, Args& a) {
-        CommandFields c = bufferFields(r);
+        CommandFields c = commandBuffer(r);
         if (!parseCommandText(a[0].str(), c)) return Value::logical(false);
-        setBufferFields(r, c);
+        setCommandBuffer(r, c, r.getVar("GCMD_NB_UPD").num());
         return Value::logical(true);
       },
       1, 1);
@@ -184,8 +147,6 @@ void registerScriptToolFunctions(Runtime& rt) {
 
   // ---- The command browser ---------------------------------------------------------
   reg.add(
-      "OP_GCMD", +[](Runtime& r, Args&) { return Value::logical(opGcmd(r)); }, 0, 0);
-  reg.add(
       "GCMD_ALL", +[](Runtime& r, Args&) { return Value::logical(opGcmd(r)); }, 0, 0);
 
   // ---- Developer tools -----------------------------------------------------------
@@ -217,8 +178,10 @@ void registerScriptToolFunctions(Runtime& rt) {
       2, 3);
   reg.add(
          "F10_EXEC",
-         +[](Runtime& r, Args& a) { return Value::logical(f10Exec(r, listedOf(a[0], a[1]))); }, 1,
-         2)
+         +[](Runtime& r, Args& a) {
+           return Value::logical(f10Exec(r, listedCommandOf(a[0], a[1])));
+         },
+         1, 2)
       .scriptsOnly();
   reg.add(
       "X_XLS", +[](Runtime& r, Args&) { return Value::logical(xXls(r)); }, 0, 0);
@@ -308,6 +271,8 @@ void registerScriptToolFunctions(Runtime& rt) {
         return name ? Value::chr(*name) : Value();
       },
       0, 0);
+
+  registerUiToolFunctions(rt);
 
   ui::setBrowseMenuHook([](ui::Toolkit& tk, ui::Window&) {
     if (Runtime* r = ui::runtimeOf(tk)) browseOperationsMenu(*r);

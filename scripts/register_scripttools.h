@@ -1,15 +1,18 @@
 // The functions of the script editor, the developer tools, the browse
 // operation menus and the screens' tools as formulas and scripts call them:
-// GCMD_EXPSTR GCMD_IMPSTR GCMD_EXP CMD_ED CMD_F1 WRITE_SEDITORE GET_SEDITORE X_DEZVOPT
+// GCMD_EXPSTR GCMD_IMPSTR CMD_ED CMD_F1 WRITE_SEDITORE GET_SEDITORE GCMD_ALL X_DEZVOPT
 // X_SETDELDOL X_F10 X_EXECIEF10 F10_EXEC X_XLS X_VIEWCOL X_WWWRUND
 // X_SELDELETE X_READEXTFILE X_READIMPFILE X_MESQRY X_MARCPDOPT X_READ_HLPCOL X_FILEMAN X_SAVE_FILE
-// X_SAVE_1FILE X_REST_FILE X_REST_1FILE X_DEL_FILE X_DELTREE X_NUMEPROGRAM.
+// X_SAVE_1FILE X_REST_FILE X_REST_1FILE X_DEL_FILE X_DELTREE X_NUMEPROGRAM; and,
+// through register_uitools.h, X_READIEF10 BLD_OPBLOCK X_GPATHHELP X_REVALID
+// X_REFRESH X_RUNMEMOINGET X_READVWK LIST_ANEXE.
 //
 // Layer: scripts. registerScriptToolFunctions() is called once by each
 // program at start (after registerScriptFunctions); it also installs the
 // F10 operations menu of browse windows (the table's "O" user commands).
 // Functions that delete, start programs or open the developer tools are
-// reachable from scripts only.
+// reachable from scripts only. OP_GCMD and GCMD_EXP are the command
+// editor's (registerCommandEditorFunctions).
 #pragma once
 
 #include "platform/formula/runtime.h"

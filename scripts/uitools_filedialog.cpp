@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/textutil.h"
+#include "platform/term/keys.h"
+#include "ui/filemanager.h"
 #include "ui/form.h"
 
 namespace qv::scripts {
@@ -34,17 +37,39 @@ std::string importTitle(const std::string& what) {
   return what.empty() ? kDefaultFileTitle : "IMPORT " + what + "DIN FISIER EXTERN";
 }
 
+std::string pathChooserMask(const std::string& path) {
+  std::string p = trimBlanks(path);
+  if (p.empty()) return p;
+  if (h_IsDir(p)) return h_AddSl(p);
+  if (p.find_first_of("*?") == std::string::npos && h_FileEx(p)) return h_Path(p);
+  return p;
+}
+
+std::string pathHelp(ui::Toolkit& tk, const std::string& path) {
+  int row = tk.maxRow();
+  std::string saved = tk.term().save(row, 0, row, tk.maxCol());
+  tk.mesHlp(kPleaseWait);
+  std::string chosen = ui::fileMan(tk, 3, 2, std::nullopt, pathChooserMask(path));
+  if (!chosen.empty()) {
+    tk.term().stuff(key::CtrlY);
+    tk.term().stuffText(chosen);
+  }
+  tk.term().restore(row, 0, row, tk.maxCol(), saved);
+  return chosen;
+}
+
 std::optional<std::string> readExternalFile(Runtime& rt, ui::Toolkit& tk,
                                             const ExternalFileRequest& req) {
   std::string& remembered = rt.ext<RememberedName>().name;
   if (req.defaultName) remembered = h_PadR(*req.defaultName, kNameWidth);
   auto name = std::make_shared<Value>(Value::chr(remembered));
   int mid = tk.maxRow() / 2;
-  int visible = std::max(10, tk.maxCol() - 32);
+  int visible = std::max(10, tk.maxCol() + 1 - 32);  // the screen width - 32
   auto get = ui::newGet("X_FILENAME", ui::bindValue(name), 1, 22, "@S" + std::to_string(visible));
   get->postValidate = [](ui::Get& g, bool) {
     return ui::hValid(h_FileEx(trimBlanks(g.bufferValue().str())), kFileMissing);
   };
+  get->cargo.f1 = [](ui::Toolkit& t, ui::Get& g) { (void)pathHelp(t, g.varGet().str()); };
   std::optional<std::string> text;
   ui::FinishCheck finish = [&](ui::Toolkit& t, ui::Window&) {
     if (req.nameOnly) return true;
@@ -55,6 +80,9 @@ std::optional<std::string> readExternalFile(Runtime& rt, ui::Toolkit& tk,
   auto w = ui::newGetWindow(tk, "", mid - 3, 3, mid + 3, tk.maxCol() - 3,
                             req.title.empty() ? std::string(kDefaultFileTitle) : req.title, Value(),
                             {ui::sayItem(1, 1, "Cale si nume fisier:"), get}, 1, finish);
+  tk.setExitKey(w.get(),
+                ui::Key{key::Enter, kEnterFileDialog,
+                        [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
   bool accepted = tk.popupWindow(w).logical();
   remembered = h_PadR(name->str(), kNameWidth);
   if (!accepted) return std::nullopt;

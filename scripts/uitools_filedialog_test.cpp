@@ -1,8 +1,11 @@
 // The external-file dialog on a headless screen: a file read whole, a name
-// that is no file, and the name remembered between calls.
+// that is no file, the name remembered between calls, and F1 choosing the
+// file in the chooser opened where the typed path points.
 #include "scripts/uitools_filedialog.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -48,6 +51,27 @@ TEST_F(FileDialog, NameThatIsNoFileKeepsTheFormOpen) {
   EXPECT_EQ(readExternalFile(rt, kit.tk, {"", std::nullopt, false}), "ok");
   type(dir.file("none.txt"), {key::Enter, key::Esc});
   EXPECT_EQ(readExternalFile(rt, kit.tk, {"", std::nullopt, true}), std::nullopt);
+}
+
+TEST_F(FileDialog, ChooserOpensWhereThePathPoints) {
+  std::string sub = dir.file("imp");
+  ASSERT_EQ(::mkdir(sub.c_str(), 0775), 0);
+  std::string file = sub + "/date.txt";
+  std::ofstream(file, std::ios::binary) << "x";
+  struct Case {
+    std::string path, mask;
+  } cases[] = {{sub, sub + "/"},
+               {" " + file + " ", sub + "/"},
+               {sub + "/*.txt", sub + "/*.txt"},
+               {sub + "/nu.txt", sub + "/nu.txt"},
+               {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(pathChooserMask(c.path), c.mask) << c.path;
+
+  // F1 on the directory typed: the chooser lists "..", date.txt; the file
+  // chosen is typed into the field and the dialog reads it.
+  type(sub, {key::F1});
+  kit.vb->keys({key::Down, key::Enter, key::Enter});
+  EXPECT_EQ(readExternalFile(rt, kit.tk, {"", std::nullopt, true}), file);
 }
 
 }  // namespace

@@ -12,10 +12,17 @@
 //      (current record 0, highlight row 0) when none passes.
 //   3. The browse restores the table's order on leaving its loop.
 //
+//   4. Moves are queued and applied by the stabiliser (hfStabilize): the
+//      jump, the pages, one redraw, the lines. In the loop, a long scan
+//      gives way to the next key (Ctrl-N: only Esc interrupts it); the
+//      position stays sound and the rows are drawn again on the next pass.
+//
 // Contents: FColumn newFColumn, newFileWindow runFileWindow browseInfo,
 // the moves hfHome hfEnd hfUp hfDown hfPageUp hfPageDown hfRefrAll
-// hfRefrPos hfRefrCurrent, the filter matches hFdot hFnum hFeqne hFname
-// hFcar, nextStr.
+// hfRefrPos hfRefrCurrent hfStabilize, positioning hfGoTop hfGoBottom
+// hfSkip hfBof hfEof hfFilter, drawing hfHilite hfPutLine hfRefrFilt,
+// columns hfNextCol hfSameCol, totals hfSumCol hfNumCol hfContents, the
+// filter matches hFdot hFnum hFeqne hFname hFcar, nextStr.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +93,35 @@ void hfPageDown(Toolkit& tk, Window& w);
 void hfRefrAll(Toolkit& tk, Window& w);
 void hfRefrPos(Toolkit& tk, Window& w, std::uint32_t record);
 void hfRefrCurrent(Toolkit& tk, Window& w);
+// HF_STABILIZE: applies the queued moves, looking at the keyboard during
+// long scans; false when a key interrupted them (the key is then back in
+// the keyboard buffer and the rest stays queued). inside: the filter line
+// is drawn again.
+bool hfStabilize(Toolkit& tk, Window& w, bool inside);
+bool browseStable(const Window& w);  // slot 26: nothing left to apply
+bool scanLocked(const Window& w);    // slot 14[6], toggled by Ctrl-N
+
+// Positioning of the table over the filters and the index range, the view
+// left as it is: the first and last passing records (false when none), a
+// skip over passing records (the signed count moved), whether the table's
+// record stands before or past the range, and whether it passes every
+// filter (keys: a waiting key is looked at first, as in a scan).
+bool hfGoTop(Window& w);
+bool hfGoBottom(Window& w);
+long hfSkip(Window& w, long n);
+bool hfBof(Window& w);
+bool hfEof(Window& w);
+bool hfFilter(Toolkit& tk, Window& w, bool keys);
+
+// Drawing: the highlight row lit or not, a data row from the table's
+// current record, the filter line.
+void hfHilite(Toolkit& tk, Window& w, bool on);
+void hfPutLine(Toolkit& tk, Window& w, int row);
+void hfRefrFilt(Toolkit& tk, Window& w);
+// The active column moved by delta (past hidden and locked ones), or kept
+// when usable; a change of the index-filter column starts at the top.
+void hfNextCol(Toolkit& tk, Window& w, int delta);
+void hfSameCol(Toolkit& tk, Window& w);
 
 // Column totals over every record the filters let through: negative, zero and
 // positive values counted and summed. A key waiting during the scan is read:
@@ -104,6 +140,14 @@ ColumnTotals sumColumn(Toolkit& tk, Window& w, int column,
 // totals or count window over the filtered records, left with any key.
 void hfSumCol(Toolkit& tk, Window& w);
 void hfNumCol(Toolkit& tk, Window& w);
+// Alt-T: the totals of a numeric column, else the user command X_CONT when
+// the command table lists one (it finds the browse as the active window),
+// else a beep.
+void hfContents(Toolkit& tk, Window& w);
+// Shift-F1: the exit keys, the browse's own keys, the function keys.
+void browseKeyHelp(Toolkit& tk, Window& w);
+// The page of the browse's own keys (the table screen's help shows it too).
+WindowRef browseKeysPage(Toolkit& tk, const Window& w);
 
 // The pick-list hand-back: Ctrl-Y (empties the field or clears the filter),
 // the value's text and, when asked, Enter, stuffed into the keyboard buffer.
@@ -128,6 +172,11 @@ inline constexpr char kEnterBrowse[] = "Enter      - Revenire cu selectie";
 inline constexpr char kF1Browse[] = "F1         - Ajutor filtre";
 inline constexpr char kAnyKey[] = "Apasati orice pentru continuare";
 inline constexpr char kSelectedCount[] = "Numar articole selectate: ";
+inline constexpr char kBrowseKeysTitle[] = "Taste de navigare si selectare in fisier";
+inline constexpr char kLeafLine[] = "    ~ - selecteaza cheile de ultimul nivel";
+inline constexpr char kYesNoTitle[] = "Selectare DA sau NU";
+inline constexpr char kYesItem[] = "D - da";
+inline constexpr char kNoItem[] = "N - nu";
 }  // namespace text
 
 }  // namespace qv::ui

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/table/test_util.h"
@@ -164,8 +165,10 @@ TEST(Browse, MouseClicksOnRowsFiltersAndButtons) {
   k.tk.hooks().idle = [&](std::string_view s) {
     if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
     if (s != "<") return;
-    highlight.push_back(browseInfo(*w).highlight);
-    active.push_back(browseInfo(*w).activeColumn);
+    if (browseStable(*w)) {  // waits between the queued moves are not looked at
+      highlight.push_back(browseInfo(*w).highlight);
+      active.push_back(browseInfo(*w).activeColumn);
+    }
     if (k.vb->scriptLeft() == 0) {
       Toolkit::ZoneHit hit;
       for (const auto& z : *w->zones)
@@ -193,6 +196,29 @@ TEST(Browse, TableScreenPassesKeysBetweenBarAndBrowse) {
   EXPECT_EQ(menuBarChoice(*bar).first, 2);
   EXPECT_EQ(k.tk.activeWindow(), nullptr);
   EXPECT_EQ(k.tk.windowStackDepth(), depth);
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
+// Shift-F1 on a table screen, from the bar or from the browse, lists the
+// exit keys, the bar's keys, the browse's keys and the function keys.
+TEST(Browse, TableScreenHelpFromBothWindows) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f, 20);
+  auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                        {newBCmd("Adaugare"), newBCmd("Modificare")});
+  int lists = 0;
+  k.tk.hooks().idle = [&](std::string_view s) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    if (s != "<") return;
+    std::string screen;
+    for (int r = 0; r <= k.term.maxRow(); ++r) screen += k.rowText(r) + "\n";
+    lists += screen.find("Taste de navigare si selectare in fisier") != std::string::npos &&
+             screen.find("Taste de iesire") != std::string::npos;
+  };
+  k.keys({key::ShiftF1, key::Esc, key::Down, key::ShiftF1, key::Esc, key::Esc});
+  fileMenu(k.tk, w, bar);
+  EXPECT_EQ(lists, 2);
   EXPECT_EQ(k.vb->scriptLeft(), 0u);
 }
 
@@ -332,6 +358,205 @@ TEST(Browse, PickListHandsTheCodeBackIntoAFormField) {
   EXPECT_TRUE(k.tk.popupWindow(form).logical());
   EXPECT_EQ(code->str(), "B02   ");
   EXPECT_DOUBLE_EQ(qty->num(), 7);
+}
+
+// A filter that matches nothing over a big table: the scan gives way to
+// Esc, which ends the browse at once; after Ctrl-N only Esc interrupts the
+// scan and other keys beep (the typed "q" never reaches the filter).
+TEST(Browse, LongScanGivesWayToEscAndCtrlNLocksIt) {
+  struct Case {
+    bool lock;
+  };
+  for (Case c : {Case{false}, Case{true}}) {
+    BrowseKit k;
+    Fixture f(3000);
+    auto w = itemBrowse(k, f);
+    k.tk.begWindow(w);
+    auto before = browseInfo(*w).reads;
+    k.vb->clearTones();
+    k.keys({key::CtrlRight});
+    k.type("z");  // no name contains it
+    if (c.lock) {
+      k.keys({key::ctrl('N')});
+      k.type("q");
+    }
+    k.keys({key::Esc});
+    EXPECT_FALSE(k.tk.runWindow().logical());
+    EXPECT_EQ((*browseColumns(*w))[1].filter, "Z") << c.lock;
+    EXPECT_LT(browseInfo(*w).reads - before, 1000u) << "the scan ran to the end";
+    EXPECT_EQ(scanLocked(*w), c.lock);
+    EXPECT_EQ(k.beeps(), c.lock ? 1 : 0);
+    EXPECT_FALSE(browseStable(*w));  // the search waits for the next run
+    EXPECT_EQ(k.vb->scriptLeft(), 0u);
+    // The next run finishes it: nothing passes.
+    k.keys({key::Esc});
+    k.tk.runWindow();
+    k.tk.endWindow(w);
+  }
+}
+
+// Keys read while moves are pending join the queue: the lines after a jump
+// land relative to the jump, a page and lines add up.
+TEST(Browse, QueuedMovesApplyInOrder) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);  // 7 visible rows, A01..C02 in order 1
+  k.tk.begWindow(w);
+  k.keys({key::Down, key::Down, key::End, key::Home, key::Down, key::PgDn, key::Up, key::Esc});
+  k.tk.runWindow();
+  auto info = browseInfo(*w);
+  // End and Home drop the lines queued before them; Down and Up cancel
+  // out; the page makes A08 the first row.
+  EXPECT_EQ(codeAt(f, info.rows.front()), "A08");
+  EXPECT_EQ(info.highlight, 1);
+  EXPECT_EQ(codeAt(f, info.record), "A08");
+  EXPECT_TRUE(browseStable(*w));
+  k.tk.endWindow(w);
+}
+
+// Positioning over the filters and the index range, the view left alone.
+TEST(Browse, FilterAwarePositioning) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  k.tk.begWindow(w);
+  k.type("B0");
+  k.keys({key::Esc});
+  k.tk.runWindow();
+  std::uint32_t shown = browseInfo(*w).record;
+  ASSERT_TRUE(hfGoTop(*w));
+  EXPECT_EQ(codeAt(f, f.t->recNo()), "B01");
+  f.t->setOrder(1);
+  EXPECT_EQ(hfSkip(*w, 3), 3);
+  EXPECT_EQ(codeAt(f, f.t->recNo()), "B04");
+  EXPECT_EQ(hfSkip(*w, 10), 4);  // B05, B07, B08, B09 (B06 is deleted)
+  EXPECT_EQ(hfSkip(*w, -2), -2);
+  ASSERT_TRUE(hfGoBottom(*w));
+  EXPECT_EQ(codeAt(f, f.t->recNo()), "B09");
+  EXPECT_TRUE(hfFilter(k.tk, *w, false));
+  // With keys: Esc would interrupt a scan, so it goes back to the keyboard
+  // and the record counts as failing; Down joins the queue.
+  k.term.stuff(key::Esc);
+  EXPECT_FALSE(hfFilter(k.tk, *w, true));
+  EXPECT_EQ(k.term.peek(), std::optional<int>(key::Esc));
+  k.term.clearKeys();
+  k.term.stuff(key::Down);
+  EXPECT_TRUE(hfFilter(k.tk, *w, true));
+  EXPECT_FALSE(k.term.keysWaiting());
+  EXPECT_FALSE(browseStable(*w));  // the line waits for the stabiliser
+  EXPECT_TRUE(hfStabilize(k.tk, *w, false));
+  EXPECT_EQ(browseInfo(*w).highlight, 2);
+  shown = browseInfo(*w).record;
+  f.t->goTo(1);  // C02: past the range
+  EXPECT_TRUE(hfEof(*w));
+  EXPECT_FALSE(hfBof(*w));
+  f.t->goTo(20);  // A01: before it
+  EXPECT_TRUE(hfBof(*w));
+  EXPECT_FALSE(hfEof(*w));
+  EXPECT_EQ(browseInfo(*w).record, shown);
+  // The name column has no order: moving to it keeps the typed range.
+  hfNextCol(k.tk, *w, 1);
+  EXPECT_EQ(browseInfo(*w).activeColumn, 2);
+  EXPECT_EQ(browseInfo(*w).indexColumn, 1);
+  k.tk.endWindow(w);
+}
+
+// A click held on the frame drags the window; on a table screen ("*") it
+// does not.
+TEST(Browse, DragTheWindowByItsFrame) {
+  for (bool fixed : {false, true}) {
+    BrowseKit k(true);
+    Fixture f;
+    auto w = itemBrowse(k, f);  // top 2, left 5
+    if (fixed) w->flags += '*';
+    k.tk.begWindow(w);
+    k.vb->click(key::LeftDown, 2, 10);
+    k.vb->click(key::MouseMove, 4, 13, 400);
+    k.vb->click(key::LeftUp, 4, 13, 50);
+    k.vb->push(term::Event{key::Esc}, 50);
+    k.tk.runWindow();
+    EXPECT_EQ(w->top, fixed ? 2 : 4);
+    EXPECT_EQ(w->left, fixed ? 5 : 8);
+    // The headings and the rows moved with it, and moves draw there.
+    int dataTop = browseInfo(*w).dataTop;
+    EXPECT_EQ(dataTop, fixed ? 5 : 7);
+    EXPECT_EQ(k.rowText(dataTop - 2).substr(static_cast<std::size_t>(w->left + 1), 3), "Cod");
+    hfDown(k.tk, *w);
+    EXPECT_EQ(k.rowText(dataTop + 1).substr(static_cast<std::size_t>(w->left + 1), 3), "A02");
+    k.tk.endWindow(w);
+  }
+}
+
+// Alt-T on a numeric column totals it; on another column without an X_CONT
+// command it beeps.
+TEST(Browse, AltTTotalsANumericColumnElseBeeps) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    for (int r = 0; r <= k.term.maxRow(); ++r) shown += k.rowText(r) + "\n";
+  };
+  k.keys({key::alt('T'), key::CtrlRight, key::CtrlRight, key::alt('T'), ' ', key::Esc});
+  k.tk.popupWindow(w);
+  EXPECT_EQ(k.beeps(), 1);
+  EXPECT_NE(shown.find("TOTAL:"), std::string::npos);
+}
+
+// The bottom line names the keys the browse has; Shift-F1 pages through
+// the exit keys, the browse's own keys and the function keys.
+TEST(Browse, BottomLineAndKeyHelp) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  k.tk.begWindow(w);
+  EXPECT_NE(k.rowText(k.tk.maxRow()).find("Shift F1-ajutor, F1-ajutor filtru, ESC-revenire"),
+            std::string::npos);
+  k.tk.endWindow(w);
+  k.tk.setExitKey(w.get(), Key{key::Enter, text::kEnterBrowse,
+                               [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    for (int r = 0; r <= k.term.maxRow(); ++r) shown += k.rowText(r) + "\n";
+  };
+  // The page list, its second page, back to the browse, out.
+  k.keys({key::ShiftF1, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  EXPECT_NE(shown.find("Shift F1-ajutor, F1-ajutor filtru, ENTER-acceptare, ESC-revenire"),
+            std::string::npos);
+  EXPECT_NE(shown.find("Taste de navigare si selectare in fisier"), std::string::npos);
+  EXPECT_NE(shown.find("Alt T      - continut coloana selectata"), std::string::npos);
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
+// A current record another workstation deleted: the browse moves on to the
+// next passing record, or back to the previous one at the end.
+TEST(Browse, RefrCurrentLeavesADeletedRecord) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  k.tk.begWindow(w);
+  hfDown(k.tk, *w);
+  hfDown(k.tk, *w);
+  std::uint32_t a03 = browseInfo(*w).record;
+  f.t->goTo(a03);
+  f.t->deleteRecord();
+  f.t->flush();
+  hfRefrCurrent(k.tk, *w);
+  auto info = browseInfo(*w);
+  EXPECT_EQ(codeAt(f, info.record), "A04");
+  EXPECT_EQ(info.highlight, 3);
+  EXPECT_EQ(std::count(info.rows.begin(), info.rows.end(), a03), 0);
+  hfEnd(k.tk, *w);
+  std::uint32_t c02 = browseInfo(*w).record;
+  f.t->goTo(c02);
+  f.t->deleteRecord();
+  f.t->flush();
+  hfRefrCurrent(k.tk, *w);
+  EXPECT_EQ(codeAt(f, browseInfo(*w).record), "C01");
+  k.tk.endWindow(w);
 }
 
 TEST(BrowseFilters, MatchCases) {

@@ -15,6 +15,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/tables.h"
+#include "core/textutil.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
 #include "ui/listwin.h"
@@ -26,26 +27,6 @@ namespace {
 
 constexpr char kAllFiles[] = "*";
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string centred(const std::string& text, int width) {
-  width = std::max(width, 0);
-  std::string out(static_cast<std::size_t>(width), ' ');
-  std::string t = text.substr(0, static_cast<std::size_t>(width));
-  out.replace(static_cast<std::size_t>((width - static_cast<int>(t.size())) / 2), t.size(), t);
-  return out;
-}
 std::string padLeft(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
@@ -77,12 +58,13 @@ bool maskMatches(const std::string& mask, const std::string& name) {
 
 std::string sortKey(const FileEntry& e) {
   char group = !e.folder() ? 'C' : e.name == ".." ? 'A' : 'B';
-  return group + upper(alignExt(e.name));
+  return group + upperAscii(alignExt(e.name));
 }
 
 // ---- The chooser's state (slot 14) -------------------------------------------
 
 struct ChooserState {
+  std::string given;  // the caller's mask (slot 13 position 4)
   std::string dir, mask, choice;
   std::vector<FileEntry> entries;
   bool marks = false;
@@ -96,8 +78,34 @@ WindowStates<ChooserState>& states() {
 
 bool acceptRequest = false;  // raised by the accepting exit keys, shared by all choosers
 
-void setRows(Window& w, int cur, int hl, int rows) {
-  w.kindInOut = Value::array({Value::num(cur), Value::num(hl), Value::num(rows)});
+int rowsOf(const Window& w, std::size_t i) {
+  auto a = w.kindInOut.arrayRef();
+  return a && a->items.size() > i ? static_cast<int>(a->items[i].num()) : 0;
+}
+
+// Slot 13 as callers read it: {current row, highlight row, number of
+// entries, the caller's mask, the chosen path (or ""), the marks flag when
+// asked}; slot 14: {visible rows, the entries, the directory, the file mask},
+// each entry {name, size, date, time, attributes} and an empty mark when
+// asked.
+void setSlots(Window& w, const ChooserState& s, int cur, int hl) {
+  std::vector<Value> in{Value::num(cur), Value::num(hl),
+                        Value::num(static_cast<double>(s.entries.size())), Value::chr(s.given),
+                        Value::chr(s.choice)};
+  if (s.marks) in.push_back(Value::logical(true));
+  w.kindInOut = Value::array(std::move(in));
+  std::vector<Value> entries;
+  for (const auto& e : s.entries) {
+    std::vector<Value> item{Value::chr(e.name), Value::num(static_cast<double>(e.size)),
+                            Value::date(e.date), Value::chr(e.time), Value::chr(e.attr)};
+    if (s.marks) item.push_back(Value::chr(""));
+    entries.push_back(Value::array(std::move(item)));
+  }
+  Value visible = w.kindState.isArray() && !w.kindState.arrayRef()->items.empty()
+                      ? w.kindState.arrayRef()->items[0]
+                      : Value();
+  w.kindState = Value::array(
+      {visible, Value::array(std::move(entries)), Value::chr(s.dir), Value::chr(s.mask)});
 }
 
 void readDir(Toolkit& tk, Window& w, ChooserState& s) {
@@ -106,7 +114,7 @@ void readDir(Toolkit& tk, Window& w, ChooserState& s) {
   std::string saved = term.save(last, 0, last, tk.maxCol());
   tk.mesHlp("Asteptati !");
   s.entries = readEntries(s.dir, s.mask);
-  setRows(w, s.entries.empty() ? 0 : 1, 1, static_cast<int>(s.entries.size()));
+  setSlots(w, s, s.entries.empty() ? 0 : 1, 1);
   int inner = w.right - w.left - 1;
   w.title = chooserTitle(s.dir, s.mask, inner);
   term.restore(last, 0, last, tk.maxCol(), saved);
@@ -114,7 +122,7 @@ void readDir(Toolkit& tk, Window& w, ChooserState& s) {
 
 void writeTitle(Toolkit& tk, Window& w, int slot) {
   int inner = w.right - w.left - 1;
-  tk.term().sayAttr(w.top + 1, w.left + 1, centred(w.title.value_or(""), inner), tk.attrOf(slot));
+  tk.term().sayAttr(w.top + 1, w.left + 1, h_PadC(w.title.value_or(""), inner), tk.attrOf(slot));
 }
 
 std::vector<MouseZone> newMZone(Toolkit& tk, std::vector<MouseZone> zones) {
@@ -124,30 +132,23 @@ std::vector<MouseZone> newMZone(Toolkit& tk, std::vector<MouseZone> zones) {
                                return z.id.size() == 1 && ours.find(z.id[0]) != std::string::npos;
                              }),
               zones.end());
-  tk.bld24MZones(zones, {{"?", "Help"},
-                         {"f", "Fx"},
-                         {"A", "|<"},
-                         {"U", "<<"},
-                         {"u", "<"},
-                         {"d", ">"},
-                         {"D", ">>"},
-                         {"Z", ">|"},
-                         {"S", "Enter"},
-                         {"s", "Alege"},
-                         {"x", "Esc"}});
+  std::vector<Toolkit::Button> buttons = listButtons();
+  buttons.insert(buttons.end() - 1, Toolkit::Button{"s", "Alege"});  // before "Esc"
+  tk.bld24MZones(zones, buttons);
   return zones;
-}
-
-int rowsOf(const Window& w, std::size_t i) {
-  auto a = w.kindInOut.arrayRef();
-  return a && a->items.size() > i ? static_cast<int>(a->items[i].num()) : 0;
 }
 
 Value runFileMan(Toolkit& tk, Window& w, ChooserState& s) {
   if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wmenubar"));
   if (!tk.mPresent()) tk.mesHlp(text::kFileManHelp);
+  bool dragging = false;  // the left button went down in the rows
   for (;;) {
     int k = tk.inkey(0);
+    if (dragging && !tk.mLeftDown()) dragging = false;
+    if (dragging && k == key::MouseMove) {
+      hlTowardMouse(tk, w);
+      continue;
+    }
     Key ek;
     bool accepting = false;
     if (k != key::LeftDouble && tk.isExitKey(&w, k, &ek)) {
@@ -170,10 +171,8 @@ Value runFileMan(Toolkit& tk, Window& w, ChooserState& s) {
     Toolkit::ZoneHit hit;
     bool inRows = key::isMouse(k) && tk.mZone(&w, "L", &hit);
     if (click && inRows) {
-      int target = tk.term().mouseRow() - hit.top + 1;
-      int guard = hit.bottom - hit.top + 1;
-      while (rowsOf(w, 1) < target && rowsOf(w, 0) < rowsOf(w, 2) && guard-- > 0) hlDown(tk, w);
-      while (rowsOf(w, 1) > target && rowsOf(w, 0) > 1 && guard-- > 0) hlUp(tk, w);
+      dragging = k == key::LeftDown;
+      hlToRow(tk, w, tk.term().mouseRow() - hit.top + 1);
       if (k != key::LeftDouble) continue;
     }
     bool openKey = k == key::Enter || (k == key::LeftDouble && inRows) || button("S");
@@ -193,24 +192,10 @@ Value runFileMan(Toolkit& tk, Window& w, ChooserState& s) {
         continue;
       }
       s.choice = s.dir + e.name;
-      w.kindInOut =
-          Value::array({Value::num(rowsOf(w, 0)), Value::num(rowsOf(w, 1)),
-                        Value::num(rowsOf(w, 2)), Value::chr(s.mask), Value::chr(s.choice)});
       return Value::logical(true);
     }
-    if (k == key::Up || button("u") || k == key::WheelForward)
-      hlUp(tk, w);
-    else if (k == key::Down || button("d") || k == key::WheelBack)
-      hlDown(tk, w);
-    else if (k == key::PgUp || button("U"))
-      hlPgUp(tk, w);
-    else if (k == key::PgDn || button("D"))
-      hlPgDn(tk, w);
-    else if (k == key::Home || button("A"))
-      hlHome(tk, w);
-    else if (k == key::End || button("Z"))
-      hlEnd(tk, w);
-    else if (k == key::MouseMove) {
+    if (hlMoveKey(tk, w, k)) continue;
+    if (k == key::MouseMove) {
       if (w.zones) tk.pMessMZone(*w.zones, &w);
     } else if (!key::isMouse(k)) {
       tk.beepKey();
@@ -221,7 +206,7 @@ Value runFileMan(Toolkit& tk, Window& w, ChooserState& s) {
 }  // namespace
 
 std::string alignExt(const std::string& name) {
-  std::string t = trim(name);
+  std::string t = trimBlanks(name);
   if (t.empty() || t[0] == '.') return name;
   std::size_t dot = t.find('.');
   if (dot == std::string::npos) return name;
@@ -246,16 +231,16 @@ std::vector<FileEntry> readEntries(const std::string& dir, const std::string& fi
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const FileEntry& a, const FileEntry& b) { return sortKey(a) < sortKey(b); });
-  if (!root && (out.empty() || trim(out.front().name) != ".."))
+  if (!root && (out.empty() || trimBlanks(out.front().name) != ".."))
     out.insert(out.begin(), FileEntry{"..", 0, Date{}, "", "D"});
   return out;
 }
 
 std::pair<std::string, std::string> chooserStart(const std::string& mask) {
-  std::string m = trim(mask);
+  std::string m = trimBlanks(mask);
   std::string dir, fileMask = kAllFiles;
   if (!m.empty()) {
-    std::string part = lower(h_FileName(m));
+    std::string part = lowerAscii(h_FileName(m));
     if (part.find_first_of("*?") != std::string::npos) {
       fileMask = part;
       dir = m.substr(0, m.size() - part.size());
@@ -298,6 +283,7 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
   auto s = std::make_shared<ChooserState>();
   std::tie(s->dir, s->mask) = chooserStart(mask);
   s->marks = marks;
+  s->given = mask;
   s->nameWidth = std::max(right ? *right - left - 32 : tk.maxCol() - 31, 4);
   auto entry = [s](int row) -> const FileEntry* {
     return row >= 1 && row <= static_cast<int>(s->entries.size())
@@ -305,7 +291,7 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
                : nullptr;
   };
   std::vector<LColumn> cols{
-      newLColumn(Value::chr(centred("Nume", s->nameWidth)),
+      newLColumn(Value::chr(h_PadC("Nume", s->nameWidth)),
                  [s, entry](int r) {
                    auto* e = entry(r);
                    return Value::chr(e ? nameCell(e->name, s->nameWidth) : "");
@@ -346,8 +332,31 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
     win.zones = newMZone(tk, win.zones.value_or(std::vector<MouseZone>{}));
     tk.pMessMZone(*win.zones, &win);
   };
-  w->run = [s](Toolkit& tk, Window& win) { return runFileMan(tk, win, *s); };
+  w->run = [s](Toolkit& tk, Window& win) { return fileManRun(tk, win); };
+  setSlots(*w, *s, 1, 1);
   return w;
+}
+
+void fileManReadDir(Toolkit& tk, Window& w) {
+  if (auto s = states().find(&w)) readDir(tk, w, *s);
+}
+
+std::string fileManTitle(const Window& w) {
+  auto s = states().find(&w);
+  return s ? chooserTitle(s->dir, s->mask, w.right - w.left - 1) : std::string();
+}
+
+Value fileManRun(Toolkit& tk, Window& w) {
+  auto s = states().find(&w);
+  if (!s) return Value();
+  s->choice.clear();
+  Value v = runFileMan(tk, w, *s);
+  setSlots(w, *s, rowsOf(w, 0), rowsOf(w, 1));  // the list moves keep only three
+  return v;
+}
+
+std::vector<MouseZone> fileManZones(Toolkit& tk, std::vector<MouseZone> zones) {
+  return newMZone(tk, std::move(zones));
 }
 
 std::string fileManChoice(const Window& w) {
@@ -421,7 +430,7 @@ bool dirDbf(Runtime& rt, int action, const std::string& name, bool append,
     });
   else if (byDate)
     std::stable_sort(list.begin(), list.end(), [](const FileEntry& a, const FileEntry& b) {
-      return upper(alignExt(a.name)) < upper(alignExt(b.name));
+      return upperAscii(alignExt(a.name)) < upperAscii(alignExt(b.name));
     });
   for (const auto& e : list) {
     if (filter && !filter(e)) continue;

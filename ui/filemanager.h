@@ -18,7 +18,8 @@
 //      work file is ever written, so two workstations never meet in one.
 //
 // Contents: alignExt, FileEntry readEntries chooserStart chooserTitle nameCell,
-// newFileMan fileMan rescanFileMan, dirDbf.
+// newFileMan fileMan rescanFileMan, the chooser's parts fileManReadDir
+// fileManTitle fileManRun fileManZones, dirDbf.
 #pragma once
 
 #include <functional>
@@ -72,6 +73,16 @@ std::string fileMan(Toolkit& tk, int top, int left, std::optional<int> bottom,
                     const std::string& mask);
 // H_RESCANFMAN.
 void rescanFileMan(Toolkit& tk, Window& w);
+
+// The parts of a chooser, by themselves: READDIR (the directory read again
+// into its rows and title), TITLE (the title for its directory and mask),
+// RUNFMAN (its key loop) and NEWMZONE (the chooser's bottom-row buttons in
+// place of any zones of the same identifiers). Nothing happens for a window
+// that is not a chooser.
+void fileManReadDir(Toolkit& tk, Window& w);
+std::string fileManTitle(const Window& w);
+Value fileManRun(Toolkit& tk, Window& w);
+std::vector<MouseZone> fileManZones(Toolkit& tk, std::vector<MouseZone> zones);
 
 // H_DIRDBF. Action 1 creates table `name` and opens it exclusively in the
 // current work area; 2 fills it from the listing of `name` (a mask): emptied

@@ -86,7 +86,7 @@ TEST(FileManager, StartTitleAndNameCells) {
 }
 
 struct ChooserKit : TestKit {
-  ChooserKit() {
+  explicit ChooserKit(bool mouse = false) : TestKit(mouse) {
     tk.hooks().idle = [this](std::string_view) {
       if (++waits > 2000) throw std::runtime_error("chooser loop never ended");
     };
@@ -126,6 +126,40 @@ TEST(FileManager, ChooserWalksFoldersAndPicks) {
     k.keys({key::Down, key::Esc});
     EXPECT_EQ(fileMan(k.tk, 3, 2, 20, dir), "");
   }
+}
+
+// The left button held after a click in the rows: each mouse event below the
+// rows moves the highlight one row down, until the button is released.
+TEST(FileManager, HeldButtonBelowTheRowsMovesDown) {
+  TempDir d;
+  for (const char* f : {"F1.TXT", "F2.TXT", "F3.TXT", "F4.TXT"}) touch(d.file(f));
+  std::string dir = d.path + "/";
+  ChooserKit k(true);
+  auto w = newFileMan(k.tk, "", 3, 2, 20, std::nullopt, Value::chr("*"), dir);
+  k.tk.begWindow(w);
+  MouseZone rows;
+  for (const auto& z : *w->zones)
+    if (z.id == "L") rows = z;
+  ASSERT_GT(rows.bottom, rows.top);
+  k.vb->click(key::LeftDown, rows.top, rows.left + 1);  // "..", the first row
+  k.vb->click(key::MouseMove, rows.bottom + 1, rows.left + 1, 600);
+  k.vb->click(key::MouseMove, rows.bottom + 1, rows.left + 1);
+  k.vb->click(key::LeftUp, rows.bottom + 1, rows.left + 1);
+  k.vb->click(key::MouseMove, rows.bottom + 1, rows.left + 1);  // released: stays
+  k.keys({key::Enter});
+  EXPECT_TRUE(fileManRun(k.tk, *w).logical());
+  EXPECT_EQ(fileManChoice(*w), dir + "F2.TXT");
+  EXPECT_EQ(fileManTitle(*w), dir + "*");
+  // Slots 13 and 14 as formulas read them.
+  const auto& in = w->kindInOut.arrayRef()->items;
+  ASSERT_EQ(in.size(), 5u);
+  EXPECT_EQ(in[2].num(), 5);  // "..", F1 .. F4
+  EXPECT_EQ(in[3].str(), dir);
+  EXPECT_EQ(in[4].str(), dir + "F2.TXT");
+  const auto& state = w->kindState.arrayRef()->items;
+  EXPECT_EQ(state[1].arrayRef()->items[2].arrayRef()->items[0].str(), "F2.TXT");
+  EXPECT_EQ(state[2].str(), dir);
+  k.tk.endWindow(w);
 }
 
 TEST(FileManager, DirectoryTableListsNewestFirstAndIsErased) {

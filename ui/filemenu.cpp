@@ -6,8 +6,25 @@
 #include "platform/term/keys.h"
 #include "ui/browse.h"
 #include "ui/menu.h"
+#include "ui/texts.h"
 
 namespace qv::ui {
+namespace {
+
+// Shift-F1 of both windows: the exit keys, the bar's keys, the browse's
+// keys and the function keys.
+void tableScreenHelp(Toolkit& tk, Window& bar, Window& browse) {
+  static int lastPage = 1;
+  auto menuKeys =
+      tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::string("Taste de navigare si selectare"), Value::chr("HELP"),
+                    {"Right, Left - comanda dreapta, stinga", "Enter      - acceptare comanda"});
+  std::vector<WindowRef> pages{tk.hlpExitKeys(bar), menuKeys, browseKeysPage(tk, browse),
+                               tk.hlpFuncKeys(browse)};
+  tk.pMessages(pages, lastPage);
+}
+
+}  // namespace
 
 Value fileMenu(Toolkit& tk, const WindowRef& browse, const WindowRef& bar, const WindowRef& back) {
   std::string doc = tk.getVar("H_DOCOPEL").isText() ? tk.getVar("H_DOCOPEL").str() : "";
@@ -17,6 +34,15 @@ Value fileMenu(Toolkit& tk, const WindowRef& browse, const WindowRef& bar, const
   if (previous) tk.deactWindow();
   if (back) tk.createWindow(back);
   if (!browse->has('^') && !browse->has('*')) browse->flags += '*';
+  std::weak_ptr<Window> weakBar = bar, weakBrowse = browse;
+  Key help{key::ShiftF1, ui::text::kShiftF1Help, [weakBar, weakBrowse](Toolkit& t, const KeyCall&) {
+             auto b = weakBar.lock();
+             auto f = weakBrowse.lock();
+             if (b && f) tableScreenHelp(t, *b, *f);
+             return Value();
+           }};
+  tk.setFuncKey(bar.get(), help);
+  tk.setFuncKey(browse.get(), help);
   tk.createWindow(bar);
   setInTableScreen(*browse, true);
   tk.createWindow(browse);
@@ -27,7 +53,10 @@ Value fileMenu(Toolkit& tk, const WindowRef& browse, const WindowRef& bar, const
   for (int guard = 0; guard < 100000; ++guard) {
     if (tk.activeWindow()) tk.deactWindow();
     tk.actWindow(bar);
-    result = runMenuBar(tk, *bar, BarBrowse{browse, filters, {}, {}});
+    // While the bar waits, the browse applies the moves it still has queued.
+    result = runMenuBar(tk, *bar,
+                        BarBrowse{browse, filters, [&browse] { return browseStable(*browse); },
+                                  [&] { hfStabilize(tk, *browse, true); }});
     int last = bar->lastKey;
     if (tk.isExitKey(bar.get(), last) || (result.isLogical() && !result.logical())) break;
     if (last) tk.term().stuff(last);  // the browse's key

@@ -11,6 +11,7 @@
 #include "platform/value/numfmt.h"
 #include "ui/palette.h"
 #include "ui/texts.h"
+#include "ui/ui_runtime.h"
 #include "ui/window_states.h"
 
 namespace qv::ui {
@@ -20,7 +21,6 @@ struct FormState {
   std::vector<FormItem> items;
   FinishCheck check;
   int start = 1;
-  int next = 0;  // slot 14: the next field to read
   bool absolute = false;
   int dr = 0, dc = 0;
 };
@@ -30,7 +30,8 @@ struct ReadState {
   int first = 0, last = 0;
   bool killed = false;
   bool updated = false;
-  int clickCol = -1;  // the screen column clicked to enter the next field
+  int clickCol = -1;       // the screen column clicked to enter the next field
+  bool f1OnEntry = false;  // a right click: F1 on the field entered
   std::vector<Get*> refreshing;
 };
 
@@ -56,6 +57,13 @@ WindowStates<FormState>& states() {
 }
 std::shared_ptr<FormState> stateOf(const Window* w) {
   return states().find(w);
+}
+
+// Slots 13 and 14 of a form: {index}; 0 when not set.
+int slotIndex(const Value& slot) {
+  if (!slot.isArray() || slot.arrayRef()->items.empty()) return 0;
+  const Value& v = slot.arrayRef()->items[0];
+  return v.isNum() ? static_cast<int>(v.num()) : 0;
 }
 
 Get* fieldAt(FormState& st, int i) {
@@ -95,6 +103,17 @@ void findRange(FormState& st) {
 bool enterable(FormState& st, int i) {
   Get* g = fieldAt(st, i);
   return g && g->cargo.status != kGetLocked && (!g->preValidate || g->preValidate(*g));
+}
+
+// The finish check: the C++ check and the code block of slot 36, each when
+// set, called with the window.
+bool finishAgrees(Toolkit& tk, Window& w, FormState& st) {
+  if (st.check && !st.check(tk, w)) return false;
+  if (!w.finishCheck.isBlock()) return true;
+  Runtime* rt = runtimeOf(tk);
+  if (!rt) return true;
+  Value v = rt->callBlock(w.finishCheck, {windowValue(w.shared_from_this())});
+  return v.isLogical() && v.logical();
 }
 
 Value exitValue(Toolkit& tk, Window& w, int code) {
@@ -148,11 +167,102 @@ int fieldUnder(const Window& w, int row, int col) {
   return 0;
 }
 
+// F1 in a form: the field's help callback (the buffer written to the
+// variable first), the calculator for a numeric field without one, else a
+// beep. True when the callback killed the read.
+bool fieldF1(Toolkit& tk, Window& w, Get& g) {
+  w.lastKey = key::F1;
+  if (g.cargo.f1) {
+    g.assign();
+    g.cargo.f1(tk, g);
+    g.updateBuffer();
+    return rs().killed;
+  }
+  if (g.type() == 'N' && settings().calculator) {
+    g.assign();
+    settings().calculator(tk, g);
+    g.updateBuffer();
+  } else {
+    tk.beepKey();
+  }
+  return false;
+}
+
+// What a mouse event does to the edit of a field: the bottom-row buttons and
+// the close box, clicks (right clicks add F1) on fields, and the drag of the
+// form with the left button held elsewhere in it. Handled: done here (or
+// ignored), the caller goes on reading keys; Pass: the caller treats the
+// event as a key (a double click is an exit key); Done: the edit ends with
+// *out.
+enum class MouseAct { Handled, Pass, Done };
+MouseAct formMouse(Toolkit& tk, Window& w, int index, Get& g, int k, EditResult* out) {
+  auto& t = tk.term();
+  bool click = k == key::LeftDown || k == key::LeftDouble;
+  auto button = [&](const char* id) { return click && tk.mZone(&w, id); };
+  auto done = [&](EditResult r) {
+    *out = std::move(r);
+    return MouseAct::Done;
+  };
+  if (button("X") || button("x")) {
+    g.undo();
+    rs().killed = true;
+    return done({Move::Kill, Value::logical(false)});
+  }
+  if (button("S")) return done({Move::Finish, exitValue(tk, w, key::Enter)});
+  if (button("?")) {
+    formKeyHelp(tk, w);
+    return MouseAct::Handled;
+  }
+  if (button("h")) {
+    if (fieldF1(tk, w, g)) return done({Move::Kill, Value::logical(false)});
+    return MouseAct::Handled;
+  }
+  if (button("f")) {
+    g.assign();
+    tk.fx(&w);
+    g.updateBuffer();
+    if (rs().killed) return done({Move::Kill, Value::logical(false)});
+    return MouseAct::Handled;
+  }
+  if (button("A")) return done({Move::First});
+  if (button("u")) return done({Move::Prev});
+  if (button("d")) return done({Move::Next});
+  if (button("Z")) return done({Move::Last});
+  if (k == key::LeftDown || k == key::RightDown) {
+    int row = t.mouseRow(), col = t.mouseCol();
+    int hit = fieldUnder(w, row, col);
+    if (hit == index) {  // the same field: only the cursor moves
+      g.setPos(col - g.col);
+      if (k == key::RightDown && fieldF1(tk, w, g))
+        return done({Move::Kill, Value::logical(false)});
+      return MouseAct::Handled;
+    }
+    if (hit) {
+      rs().clickCol = col;
+      rs().f1OnEntry = k == key::RightDown;
+      return done({Move::Goto, Value(), hit});
+    }
+    // Held down elsewhere in the window: the form is dragged, its fields
+    // with it; the panes of a multi-window dialog stay where they are.
+    if (k == key::LeftDown && t.leftHeld() && tk.mOverW(w) && !tk.inMultiWindow(&w)) {
+      tk.moveWindow(w.shared_from_this(),
+                    [](Window& win, int dr, int dc) { moveFormBy(win, dr, dc); });
+      return MouseAct::Handled;
+    }
+    tk.beepKey();
+    return MouseAct::Handled;
+  }
+  if (k == key::MouseMove && w.zones) tk.pMessMZone(*w.zones, &w);
+  return k == key::LeftDouble ? MouseAct::Pass : MouseAct::Handled;
+}
+
 EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
   auto& t = tk.term();
   g.setFocus();
   if (rs().clickCol >= 0) g.setPos(rs().clickCol - g.col);
   rs().clickCol = -1;
+  bool pendingF1 = rs().f1OnEntry;
+  rs().f1OnEntry = false;
   rs().active = &g;
   showMessageLine(tk, g);
   auto redraw = [&] {
@@ -162,8 +272,18 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
   };
   redraw();
   for (;;) {
-    int k = tk.xInkey(0);
+    int k = pendingF1 ? key::F1 : tk.xInkey(0);
+    pendingF1 = false;
     w.lastKey = k;
+    if (key::isMouse(k) && k != key::WheelForward && k != key::WheelBack) {
+      EditResult r;
+      MouseAct m = formMouse(tk, w, index, g, k, &r);
+      if (m == MouseAct::Done) return r;
+      if (m == MouseAct::Handled) {
+        redraw();
+        continue;
+      }
+    }
     Key fk;
     if ((tk.isFuncKey(&w, k, &fk) || tk.isGlobalKey(k, &fk)) && fk.action && k != key::F1) {
       if (runKeyAction(tk, w, g, fk)) return {Move::Kill, Value::logical(false)};
@@ -227,18 +347,7 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
         redraw();
         continue;
       case key::F1:
-        if (g.cargo.f1) {
-          g.assign();
-          g.cargo.f1(tk, g);
-          g.updateBuffer();
-          if (rs().killed) return {Move::Kill, Value::logical(false)};
-        } else if (g.type() == 'N' && settings().calculator) {
-          g.assign();
-          settings().calculator(tk, g);
-          g.updateBuffer();
-        } else {
-          tk.beepKey();
-        }
+        if (fieldF1(tk, w, g)) return {Move::Kill, Value::logical(false)};
         redraw();
         continue;
       default:
@@ -265,21 +374,7 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
       }
       continue;
     }
-    if (k == key::LeftDown) {
-      // A click on an enterable field moves there, to the clicked character.
-      int row = t.mouseRow(), col = t.mouseCol();
-      int hit = fieldUnder(w, row, col);
-      if (hit == index) {
-        g.setPos(col - g.col);
-        redraw();
-        continue;
-      }
-      if (hit) {
-        rs().clickCol = col;
-        return {Move::Goto, Value(), hit};
-      }
-    }
-    if (!key::isMouse(k) || k == key::LeftDown || k == key::RightDown) tk.beepKey();
+    if (!key::isMouse(k)) tk.beepKey();
   }
 }
 
@@ -289,6 +384,9 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
 
 Get* getActive() {
   return rs().active;
+}
+void setActive(Get* g) {
+  rs().active = g;
 }
 bool updated() {
   return rs().updated;
@@ -375,14 +473,13 @@ GetRef setNextGet(Toolkit& tk, const GetRef& get) {
   if (!w) tk.fatal(2, text::kNoActive);
   auto st = stateOf(w.get());
   if (!st) return nullptr;
-  GetRef prev = st->next > 0
-                    ? std::get_if<GetRef>(&st->items[static_cast<std::size_t>(st->next - 1)])
-                          ? *std::get_if<GetRef>(&st->items[static_cast<std::size_t>(st->next - 1)])
-                          : nullptr
+  int next = slotIndex(w->kindState);
+  GetRef prev = next >= 1 && next <= static_cast<int>(st->items.size())
+                    ? formGet(*w, fieldAt(*st, next))
                     : nullptr;
   for (std::size_t i = 0; i < st->items.size(); ++i)
     if (auto* g = std::get_if<GetRef>(&st->items[i]); g && *g == get)
-      st->next = static_cast<int>(i + 1);
+      w->kindState = Value::array({Value::num(static_cast<double>(i + 1))});
   return prev;
 }
 
@@ -432,6 +529,14 @@ std::vector<FormItem>* formItems(Window& w) {
 
 void setFinishCheck(Window& w, FinishCheck check) {
   if (auto st = stateOf(&w)) st->check = std::move(check);
+}
+
+GetRef formGet(Window& w, const Get* g) {
+  auto st = stateOf(&w);
+  if (!st || !g) return nullptr;
+  for (auto& it : st->items)
+    if (auto* f = std::get_if<GetRef>(&it); f && f->get() == g) return *f;
+  return nullptr;
 }
 
 void moveFormBy(Window& w, int rows, int cols) {
@@ -485,6 +590,7 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
                         std::move(palette));
   states().add(w.get(), st);
   w->kindInOut = Value::array({Value::num(start)});
+  w->kindState = Value::array({Value::num(0)});
   w->postDraw = [st](Toolkit& tk, Window& win) {
     if (!st->absolute) {
       st->absolute = true;
@@ -555,6 +661,12 @@ Value readForm(Toolkit& tk, Window& w) {
     // Nothing to enter: the form only waits for an exit key.
     for (;;) {
       int k = tk.inkey(0);
+      bool click = k == key::LeftDown || k == key::LeftDouble;
+      if (click && (tk.mZone(&w, "X") || tk.mZone(&w, "x"))) break;
+      if (click && tk.mZone(&w, "S")) {
+        result = exitValue(tk, w, key::Enter);
+        break;
+      }
       if (tk.isExitKey(&w, k)) {
         result = exitValue(tk, w, k);
         break;
@@ -563,6 +675,7 @@ Value readForm(Toolkit& tk, Window& w) {
         result = Value::logical(k == key::Enter);
         break;
       }
+      if (key::isMouse(k) && k != key::LeftDown && k != key::RightDown) continue;
       tk.beepKey();
     }
     rs() = outer;
@@ -570,7 +683,8 @@ Value readForm(Toolkit& tk, Window& w) {
     return result;
   }
   int n = static_cast<int>(st->items.size());
-  int cur = std::clamp(st->start, r.first, r.last);
+  int cur =
+      std::clamp(slotIndex(w.kindInOut) ? slotIndex(w.kindInOut) : st->start, r.first, r.last);
   int dir = 1;
   Value finishValue = Value::logical(true);
   int skips = 0;             // consecutive skipped items
@@ -586,7 +700,7 @@ Value readForm(Toolkit& tk, Window& w) {
             enterable(*st, i))
           bad = i;
       }
-      bool ok = !bad && (!st->check || st->check(tk, w));
+      bool ok = !bad && finishAgrees(tk, w, *st);
       if (ok) {
         result = finishValue;
         break;
@@ -701,9 +815,9 @@ Value readForm(Toolkit& tk, Window& w) {
       }
       if (changed && g->cargo.error && !g->cargo.error->empty()) tk.mesErr(*g->cargo.error, 1.0);
     }
-    if (st->next > 0) {
-      target = st->next;
-      st->next = 0;
+    if (int next = slotIndex(w.kindState); next > 0) {
+      target = std::min(next, n);
+      w.kindState = Value::array({Value::num(0)});
     }
     if (target > n) {
       target = readExit() ? 0 : cur;

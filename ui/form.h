@@ -13,11 +13,17 @@
 //   3. The form finishes only when no enterable field is unfilled or in
 //      error and the finish check (slot 36) agrees.
 //   4. Reads nest: each saves and restores the outer read's state.
+//   5. Slot 13 {field to start on} and slot 14 {next field to read} live in
+//      the window record (kindInOut, kindState), so formulas set them by
+//      number.
+//   6. The finish check is the C++ check given to newGetWindow (or
+//      setFinishCheck) and the code block of slot 36 (Window::finishCheck),
+//      called with the window; both must agree when both are set.
 //
 // Contents: SayItem FormItem, newGetWindow readForm (H_READ), setGetStatus,
 // setNextGet, hValid valDate valRange valName, refreshDependents (REFRESH),
-// getActive updated readExit readInsert readConfirm killRead setFormat,
-// moveFormBy (GET_MOVE_RC), the calculator hook of F1.
+// getActive setActive updated readExit readInsert readConfirm killRead
+// setFormat, moveFormBy (GET_MOVE_RC), formGet, the calculator hook of F1.
 #pragma once
 
 #include <functional>
@@ -79,6 +85,8 @@ void refreshDependents(Toolkit& tk, Get& get, Get& origin, bool& valid);
 
 // Read settings and state.
 Get* getActive();
+// GETACTIVE with a field: the field the read takes as active from now on.
+void setActive(Get* g);
 bool updated();
 bool readExit(std::optional<bool> on = std::nullopt);
 bool readInsert(std::optional<bool> on = std::nullopt);
@@ -91,8 +99,11 @@ void setFormat(std::function<void()> f);
 // offered first next time.
 void formKeyHelp(Toolkit& tk, Window& w);
 
-// GET_MOVE_RC: shift every field of a form.
+// GET_MOVE_RC: shift every field of a form. Dragging a form with the mouse
+// moves its fields through it.
 void moveFormBy(Window& w, int rows, int cols);
+// The field item of form w that is g (null when g is not one of its fields).
+GetRef formGet(Window& w, const Get* g);
 
 // F1 on a numeric field without help: the calculator, when one is plugged
 // in (it hands its value back through the keyboard); otherwise a beep.

@@ -1,6 +1,9 @@
 // The browse and form windows as formulas and scripts build and run them:
 // H_NEWFCOLUMN, H_NEWFILEWINDOW, RUNFILEWINDOW and the HF_ moves of
-// browses; H_NEWGET, H_NEWGETWINDOW, H_READ and H_SETGETSTATUS of forms.
+// browses; H_NEWGET, H_NEWGETWINDOW, H_READ, H_SETGETSTATUS, H_SETNEXTGET,
+// GETACTIVE, REFRESH, GET_MOVE_RC and __SETFORMAT of forms; the parts of the
+// generic browse's row editor (BLD_CB, BLD_GET, MODIFL) and of the file
+// chooser (READDIR, TITLE, RUNFMAN, NEWMZONE).
 //
 // Layer: ui. Windows are the window values of ui_runtime; fields are GET
 // objects. An FColumn is the array of its ten slots, so callers read and
@@ -14,9 +17,12 @@
 #include <vector>
 
 #include "core/core_state.h"
+#include "core/textutil.h"
 #include "ui/browse.h"
+#include "ui/filemanager.h"
 #include "ui/form.h"
 #include "ui/formula_args.h"
+#include "ui/native_block.h"
 #include "ui/register_forms.h"
 #include "ui/tablebrowse.h"
 #include "ui/ui_runtime.h"
@@ -137,6 +143,9 @@ Value refrPosFn(Runtime& rt, Args& a) {
   return Value();
 }
 
+// RUNFILEWINDOW(w, wMenuBar): with a menu bar the browse runs as the lower
+// half of a table screen: Left and Right end it with nothing (the bar
+// moves), Enter stabilises and ends it with true.
 Value runFileWindowFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return noUi(rt, "RUNFILEWINDOW");
@@ -145,6 +154,13 @@ Value runFileWindowFn(Runtime& rt, Args& a) {
     tk->beepKey();
     return Value();
   }
+  WindowRef bar = windowOf(a[1]);
+  if (!bar) return w->run(*tk, *w);
+  struct InScreen {
+    Window& w;
+    explicit InScreen(Window& b) : w(b) { setInTableScreen(w, true); }
+    ~InScreen() { setInTableScreen(w, false); }
+  } scope(*w);
   return w->run(*tk, *w);
 }
 
@@ -186,10 +202,36 @@ GetRef getOf(const Value& v) {
   return g ? g->get : nullptr;
 }
 
+// The object formulas hold for field g of form w (its item list, slot 12),
+// so that a field handed back compares equal to the one given; a new object
+// for a field the list does not hold.
+Value getValue(const Window* w, const GetRef& g) {
+  if (!g) return Value();
+  if (w)
+    for (const auto& it : itemsOf(w->kindData))
+      if (getOf(it) == g) return it;
+  return Value::object(std::make_shared<GetObject>(g));
+}
+
+// A label {row, column, text or text block, picture}; null for anything else.
+std::shared_ptr<SayItem> sayOf(Runtime& rt, const Value& it) {
+  if (!it.isArray() || it.arrayRef()->items.size() != 4) return nullptr;
+  Runtime* r = &rt;
+  auto s = std::make_shared<SayItem>();
+  s->row = optInt(at(it, 0)).value_or(0);
+  s->col = optInt(at(it, 1)).value_or(0);
+  Value text = at(it, 2);
+  s->text = [r, text] { return text.isBlock() ? r->callBlock(text, {}) : text; };
+  s->picture = textOf(at(it, 3));
+  return s;
+}
+
 // H_NEWGET(nRow, nCol, bVar | cVarName, cName, cPicture, bValid, bWhen,
 // aCargo): bVar is called with nothing to read and with the value to write;
 // a name alone binds the memory variable of that name. aCargo gives the
-// cargo's first slots {help text, F1 block, error text, status, blind}.
+// cargo's slots {help text, F1 block, error text, status, blind, dependents,
+// computed value}: each dependent is a block giving a label array or a GET
+// (nothing: skipped); the computed value is a block.
 Value newGetFn(Runtime& rt, Args& a) {
   Runtime* r = &rt;
   Value var = a[2];
@@ -222,6 +264,18 @@ Value newGetFn(Runtime& rt, Args& a) {
   if (auto st = optInt(at(cargo, 3)); st && *st >= kGetUnfilled && *st <= kGetLocked)
     g->cargo.status = *st;
   g->cargo.blind = truthy(at(cargo, 4));
+  for (const Value& d : itemsOf(at(cargo, 5))) {
+    if (!d.isBlock()) continue;
+    g->cargo.dependents.push_back([r, d] {
+      Value v = r->callBlock(d, {});
+      Dependent dep;
+      dep.field = getOf(v);
+      if (!dep.field) dep.label = sayOf(*r, v);
+      return dep;
+    });
+  }
+  if (Value c = at(cargo, 6); c.isBlock())
+    g->cargo.computed = [r, c] { return r->callBlock(c, {}); };
   return Value::object(std::make_shared<GetObject>(g));
 }
 
@@ -229,20 +283,11 @@ Value newGetFn(Runtime& rt, Args& a) {
 // block, picture}; fields are GET objects; anything else is left out.
 std::vector<FormItem> formItemsOf(Runtime& rt, const Value& list) {
   std::vector<FormItem> out;
-  Runtime* r = &rt;
   for (const auto& it : itemsOf(list)) {
-    if (GetRef g = getOf(it)) {
+    if (GetRef g = getOf(it))
       out.push_back(g);
-      continue;
-    }
-    if (!it.isArray() || it.arrayRef()->items.size() != 4) continue;
-    auto s = std::make_shared<SayItem>();
-    s->row = optInt(at(it, 0)).value_or(0);
-    s->col = optInt(at(it, 1)).value_or(0);
-    Value text = at(it, 2);
-    s->text = [r, text] { return text.isBlock() ? r->callBlock(text, {}) : text; };
-    s->picture = textOf(at(it, 3));
-    out.push_back(std::move(s));
+    else if (auto s = sayOf(rt, it))
+      out.push_back(std::move(s));
   }
   return out;
 }
@@ -279,6 +324,164 @@ Value setGetStatusFn(Runtime& rt, Args& a) {
   return Value::num(setGetStatus(*tk, get, optInt(a[1]), truthy(a[2]), truthy(a[3])));
 }
 
+// H_SETNEXTGET(oGet): the field set as next before (nothing when none).
+Value setNextGetFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "H_SETNEXTGET");
+  GetRef prev = setNextGet(*tk, getOf(a[0]));
+  return getValue(tk->activeWindow().get(), prev);
+}
+
+// GETACTIVE(oGet): the active field; a field of the active form given makes
+// it the active one.
+Value getActiveFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "GETACTIVE");
+  WindowRef w = tk->activeWindow();
+  Value was = w ? getValue(w.get(), formGet(*w, getActive())) : Value();
+  if (GetRef g = getOf(a[0]); g && w && formGet(*w, g.get())) setActive(g.get());
+  return was;
+}
+
+// REFRESH(oGet, oOrigin, @lValid).
+Value refreshFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "REFRESH");
+  GetRef g = getOf(a[0]), origin = getOf(a[1]);
+  if (!g) return Value();
+  bool valid = !a[2].isLogical() || a[2].logical();
+  refreshDependents(*tk, *g, origin ? *origin : *g, valid);
+  a.setRef(2, Value::logical(valid));
+  return Value();
+}
+
+// GET_MOVE_RC(w, nRows, nCols).
+Value moveRcFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "GET_MOVE_RC");
+  if (Window* w = windowArg(*tk, a[0]))
+    moveFormBy(*w, optInt(a[1]).value_or(0), optInt(a[2]).value_or(0));
+  return Value();
+}
+
+// __SETFORMAT(b): the block run at the start of every read; nothing clears
+// it. The block runs in the runtime its toolkit is bound to when the read
+// starts (none once that runtime is gone).
+Value setFormatFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "__SETFORMAT");
+  Value b = a[0];
+  if (b.isBlock())
+    setFormat([tk, b] {
+      if (Runtime* r = runtimeOf(*tk)) r->callBlock(b, {});
+    });
+  else
+    setFormat({});
+  return Value();
+}
+
+// ---- The generic browse's row editor --------------------------------------------
+
+// BLD_CB(cField): a block giving the field's value in the current record of
+// the current work area (nothing when the table has no such field).
+Value bldCbFn(Runtime&, Args& a) {
+  std::string f = upperAscii(trimBlanks(textOf(a[0])));
+  return nativeBlock(
+      [f](Runtime& rt, std::vector<Value>&) {
+        table::Table* t = coreState(rt).areas.table();
+        int pos = t ? t->fieldPos(f) : 0;
+        return pos ? t->get(pos) : Value();
+      },
+      "{|| " + f + "}");
+}
+
+// The column entries as formulas hold them, completed in place to
+// {field, heading, mode, edit value}.
+bool completeInPlace(Runtime& rt, const Value& list, std::vector<TableColumn>* cols) {
+  table::Table* t = coreState(rt).areas.table();
+  if (!t || !completeColumns(list, *t, cols)) return false;
+  if (!list.isArray()) return true;
+  auto& items = list.arrayRef()->items;
+  for (std::size_t i = 0; i < items.size() && i < cols->size(); ++i) {
+    const TableColumn& c = (*cols)[i];
+    Value full = Value::array({Value::chr(c.field), Value::chr(c.heading),
+                               Value::chr(std::string(1, c.mode)), at(items[i], 3)});
+    if (items[i].isArray()) {
+      auto& e = items[i].arrayRef()->items;
+      e.resize(4);
+      for (std::size_t k = 0; k < 3; ++k) e[k] = at(full, k);
+    } else {
+      items[i] = full;
+    }
+  }
+  return true;
+}
+
+// BLD_GET(i, wBrowse, aColumns): bound to aColumns[i][4].
+Value bldGetFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "BLD_GET");
+  WindowRef w = windowOf(a[1]);
+  std::vector<TableColumn> cols;
+  int i = optInt(a[0]).value_or(0);
+  if (!w || !completeInPlace(rt, a[2], &cols) || i < 1 || i > static_cast<int>(cols.size()) ||
+      !a[2].isArray())
+    return Value();
+  Value entry = at(a[2], static_cast<std::size_t>(i - 1));
+  Get::Accessor acc = [entry](const std::optional<Value>& v) {
+    auto& e = entry.arrayRef()->items;
+    if (v) e[3] = *v;
+    return e[3];
+  };
+  return Value::object(std::make_shared<GetObject>(
+      buildRowGet(*tk, i, *w, cols[static_cast<std::size_t>(i - 1)], std::move(acc))));
+}
+
+// MODIFL(wBrowse, aColumns): the row editor over the highlighted row; the
+// edit values are left in aColumns[i][4].
+Value modiflFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "MODIFL");
+  WindowRef w = windowOf(a[0]);
+  table::Table* t = coreState(rt).areas.table();
+  std::vector<TableColumn> cols;
+  if (!w || !t || !completeInPlace(rt, a[1], &cols)) return Value::logical(false);
+  bool ran = modifyRow(*tk, *w, *t, cols, runEditPath(rt));
+  if (a[1].isArray()) {
+    auto& items = a[1].arrayRef()->items;
+    for (std::size_t i = 0; i < items.size() && i < cols.size(); ++i)
+      if (items[i].isArray()) items[i].arrayRef()->items[3] = cols[i].edit;
+  }
+  return Value::logical(ran);
+}
+
+// ---- The file chooser's parts ------------------------------------------------------
+
+Value readDirFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "READDIR");
+  if (WindowRef w = windowOf(a[0])) fileManReadDir(*tk, *w);
+  return Value();
+}
+Value titleFn(Runtime& rt, Args& a) {
+  WindowRef w = windowOf(a[0]);
+  (void)rt;
+  return Value::chr(w ? fileManTitle(*w) : std::string());
+}
+Value runFManFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "RUNFMAN");
+  WindowRef w = windowOf(a[0]);
+  return w ? fileManRun(*tk, *w) : Value();
+}
+Value newMZoneFn(Runtime& rt, Args& a) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, "NEWMZONE");
+  std::vector<Value> out;
+  for (const auto& z : fileManZones(*tk, zonesOf(a[0]))) out.push_back(zoneValue(z));
+  return Value::array(std::move(out));
+}
+
 }  // namespace
 
 void registerFormWindowFunctions(Registry& reg) {
@@ -300,6 +503,18 @@ void registerFormWindowFunctions(Registry& reg) {
   reg.add("H_NEWGETWINDOW", &newGetWindowFn, 0, 9);
   reg.add("H_READ", &readFn, 0, 1);
   reg.add("H_SETGETSTATUS", &setGetStatusFn, 0, 4);
+  reg.add("H_SETNEXTGET", &setNextGetFn, 0, 1);
+  reg.add("GETACTIVE", &getActiveFn, 0, 1);
+  reg.add("REFRESH", &refreshFn, 1, 3);
+  reg.add("GET_MOVE_RC", &moveRcFn, 3, 3);
+  reg.add("__SETFORMAT", &setFormatFn, 0, 1);
+  reg.add("BLD_CB", &bldCbFn, 1, 1);
+  reg.add("BLD_GET", &bldGetFn, 3, 3);
+  reg.add("MODIFL", &modiflFn, 2, 2);
+  reg.add("READDIR", &readDirFn, 1, 1);
+  reg.add("TITLE", &titleFn, 1, 1);
+  reg.add("RUNFMAN", &runFManFn, 1, 1);
+  reg.add("NEWMZONE", &newMZoneFn, 1, 1);
 }
 
 }  // namespace qv::ui

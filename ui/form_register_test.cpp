@@ -131,5 +131,137 @@ TEST_F(FormulaWindows, ClickOnAFieldMovesToTheClickedCharacter) {
   EXPECT_EQ(rt.getVar("M2").str(), "xQW");
 }
 
+TEST_F(FormulaWindows, NextFieldActiveFieldFormatAndFinishCheckFromFormulas) {
+  rt.setVar("M1", Value::chr("   "));
+  rt.setVar("M2", Value::chr("xyz"));
+  rt.setVar("M3", Value::num(0, 3, 0));
+  rt.setVar("ACT", Value());
+  rt.setVar("NF", Value::num(0));
+  rt.setVar("NC", Value::num(0));
+  // Leaving the first field jumps over the second one.
+  rt.setVar("F1", eval("H_NEWGET(1, 8, 'M1', NIL, NIL, "
+                       "{|v| ACT := GETACTIVE()[1], H_SETNEXTGET(F3), .T.})"));
+  rt.setVar("F2", eval("H_NEWGET(2, 8, 'M2')"));
+  rt.setVar("F3", eval("H_NEWGET(3, 8, 'M3', NIL, '999')"));
+  rt.setVar("G", eval("H_NEWGETWINDOW('', 5, 10, 10, 40, NIL, 'GET', {F1, F2, F3}, {1})"));
+  eval("H_SETGETSTATUS(F2, 3, .T.)");
+  // The finish check of slot 36 sees the window and refuses a small M3.
+  eval("G[36] := {|w| NC := NC + 1, VALTYPE(w) == 'O' .AND. M3 > 5}");
+  eval("__SETFORMAT({|| NF := NF + 1})");
+  vb->type("ab");
+  vb->keys({key::Enter});
+  vb->type("3");
+  vb->keys({key::ctrl('W')});  // refused: back on the first field
+  vb->keys({key::End, key::CtrlY});
+  vb->type("9");
+  vb->keys({key::ctrl('W')});
+  EXPECT_TRUE(eval("H_POPUPWINDOW(G)").logical());
+  EXPECT_EQ(rt.getVar("M1").str(), "ab ");
+  EXPECT_EQ(rt.getVar("M2").str(), "xyz");
+  EXPECT_EQ(rt.getVar("M3").num(), 9);
+  EXPECT_EQ(rt.getVar("ACT").str(), "M1");
+  EXPECT_EQ(rt.getVar("NC").num(), 2);
+  EXPECT_EQ(rt.getVar("NF").num(), 1);
+  eval("__SETFORMAT()");
+
+  // H_SETNEXTGET hands back the field set before, the very object given.
+  eval("H_BEGWINDOW(G)");
+  EXPECT_TRUE(eval("H_SETNEXTGET(F2) == NIL").logical());
+  EXPECT_EQ(eval("H_SETNEXTGET(F1)[1]").str(), "M2");
+  // GET_MOVE_RC shifts every field; they are relative again once destroyed.
+  int row = static_cast<int>(eval("F3[2]").num()), col = static_cast<int>(eval("F3[3]").num());
+  eval("GET_MOVE_RC(G, 2, -3)");
+  EXPECT_EQ(eval("F3[2]").num(), row + 2);
+  EXPECT_EQ(eval("F3[3]").num(), col - 3);
+  eval("H_ENDWINDOW(G)");
+  EXPECT_EQ(eval("F3[2]").num(), 3);
+  EXPECT_EQ(eval("F3[3]").num(), 8);
+  // Slots 13 and 14 by number: the read starts on the third field.
+  eval("G[14] := {0}");
+  eval("G[13] := {3}");
+  vb->keys({key::CtrlY});
+  vb->type("7");
+  vb->keys({key::ctrl('W')});
+  EXPECT_TRUE(eval("H_POPUPWINDOW(G)").logical());
+  EXPECT_EQ(rt.getVar("M3").num(), 7);
+  EXPECT_EQ(rt.getVar("M1").str(), "ab ");
+  EXPECT_EQ(eval("G[14][1]").num(), 0);
+  // No active window: the program ends.
+  EXPECT_THROW(eval("H_SETNEXTGET(F1)"), FatalExit);
+}
+
+// A field's dependents and computed value given in its cargo: a change
+// that makes the dependent invalid marks the changed field with the
+// dependent's message; REFRESH does the same from a formula.
+TEST_F(FormulaWindows, DependentsAndComputedValuesFromTheCargo) {
+  rt.setVar("A", Value::num(1, 3, 0));
+  rt.setVar("B", Value::num(0, 3, 0));
+  rt.setVar("FB", eval("H_NEWGET(2, 8, 'B', NIL, '999', {|v| H_VALID(v <= 10, 'B prea mare')}, "
+                       "NIL, {'', NIL, NIL, 4, .F., {}, {|| A * 2}})"));
+  rt.setVar("FA", eval("H_NEWGET(1, 8, 'A', NIL, '999', NIL, NIL, "
+                       "{'', NIL, NIL, 1, .F., {{|| FB}, {|| {2, 1, 'B:', NIL}}}})"));
+  rt.setVar("G", eval("H_NEWGETWINDOW('', 5, 10, 10, 40, NIL, 'GET', {FA, FB}, {1})"));
+  vb->type("8");
+  vb->keys({key::Enter});  // B = 16: A stays with B's message
+  vb->keys({key::CtrlY});
+  vb->type("4");
+  vb->keys({key::Enter});
+  EXPECT_TRUE(eval("H_POPUPWINDOW(G)").logical());
+  EXPECT_EQ(rt.getVar("B").num(), 8);
+  EXPECT_EQ(eval("FA[5]").num(), 3);
+
+  rt.setVar("A", Value::num(9, 3, 0));
+  rt.setVar("OK", Value::logical(true));
+  eval("H_BEGWINDOW(G)");
+  eval("REFRESH(FA, FA, @OK)");
+  eval("H_ENDWINDOW(G)");
+  EXPECT_FALSE(rt.getVar("OK").logical());
+  EXPECT_EQ(rt.getVar("B").num(), 18);
+  EXPECT_EQ(eval("FA[5]").num(), 3);  // a locked dependent leaves the status to the read
+}
+
+TEST_F(FormulaWindows, RunFileWindowWithAMenuBarHandsLeftAndRightBack) {
+  table::Table& t = openItems();
+  rt.setVar("B", eval("H_NEWFILEWINDOW('', 4, NIL, 15, NIL, 'Articole', NIL, "
+                      "{H_NEWFCOLUMN('Cod ', {|| CODE}), H_NEWFCOLUMN('Denumire            ', "
+                      "{|| NAME})}, {NIL, 1, 1, NIL})"));
+  rt.setVar("BAR", eval("H_NEWMENUBAR('', 1, 0, NIL, 79, NIL, 'MENU', "
+                        "{H_NEWBCMD('Unu', {|| .T.}), H_NEWBCMD('Doi', {|| .T.})}, {1, 0})"));
+  eval("H_BEGWINDOW(B)");
+  vb->keys({key::Down, key::Right});
+  EXPECT_TRUE(eval("RUNFILEWINDOW(B, BAR)").isNil());  // the bar moves
+  EXPECT_EQ(t.recNo(), 2u);
+  vb->keys({key::Left});
+  EXPECT_TRUE(eval("RUNFILEWINDOW(B, BAR)").isNil());
+  vb->keys({key::Down, key::Enter});  // Enter is no exit key of B: the bar takes it
+  EXPECT_TRUE(eval("RUNFILEWINDOW(B, BAR)").logical());
+  EXPECT_EQ(t.recNo(), 3u);
+  // Without the bar Right is no key of the browse: a beep, and Esc leaves.
+  vb->clearTones();
+  vb->keys({key::Right, key::Esc});
+  EXPECT_FALSE(eval("RUNFILEWINDOW(B)").logical());
+  EXPECT_FALSE(vb->tones().empty());
+  eval("H_ENDWINDOW(B)");
+}
+
+TEST_F(FormulaWindows, RowEditorPartsFromFormulas) {
+  table::Table& t = openItems();
+  t.goTo(2);
+  EXPECT_EQ(eval("EVAL(BLD_CB(' name '))").str(), "Articol B2          ");
+  EXPECT_TRUE(eval("EVAL(BLD_CB('NOSUCH'))").isNil());
+  rt.setVar("B", eval("H_NEWFILEWINDOW('', 4, NIL, 15, NIL, 'Articole', NIL, "
+                      "{H_NEWFCOLUMN('Cod ', BLD_CB('CODE')), H_NEWFCOLUMN('Denumire            ', "
+                      "BLD_CB('NAME'))}, {NIL, 1, 1, NIL})"));
+  rt.setVar("COLS", eval("{'CODE', {'NAME', 'Denumire', 'E'}}"));
+  eval("H_BEGWINDOW(B)");
+  rt.setVar("E2", eval("BLD_GET(2, B, COLS)"));
+  EXPECT_EQ(eval("E2[1]").str(), "aCol[2,4]");
+  EXPECT_EQ(eval("E2[5]").num(), 3);
+  EXPECT_EQ(eval("BLD_GET(1, B, COLS)[5]").num(), 4);  // view only: locked
+  EXPECT_EQ(eval("COLS[1][3]").str(), "V");            // completed in place
+  EXPECT_FALSE(eval("MODIFL(NIL, COLS)").logical());
+  eval("H_ENDWINDOW(B)");
+}
+
 }  // namespace
 }  // namespace qv::ui

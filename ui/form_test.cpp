@@ -11,7 +11,7 @@ namespace {
 // A kit that keeps the message line seen at every key wait, and that fails a
 // loop reading no keys.
 struct FormKit : TestKit {
-  FormKit() {
+  explicit FormKit(bool mouse = false) : TestKit(mouse) {
     tk.hooks().idle = [this](std::string_view s) {
       if (++waits > 5000) throw std::runtime_error("read loop never ended");
       if (s == "<") {
@@ -230,6 +230,65 @@ TEST(Form, AllLockedHasNoEscButtonAndEnterEnds) {
   k.keys({key::Enter});
   EXPECT_TRUE(k.tk.popupWindow(w).logical());
   EXPECT_TRUE(w->has('x'));
+}
+
+// With a mouse: a right click moves to the field under it and runs F1 there;
+// the left button held elsewhere in the window drags the form, its fields
+// with it; the bottom-row buttons act as their keys.
+TEST(Form, RightClickDragAndButtons) {
+  FormKit k(true);
+  Record r;
+  auto w = recordForm(k, r);
+  int helped = 0;
+  std::string helpedOn;
+  r.gCode->cargo.f1 = [&](Toolkit& tk, Get& g) {
+    ++helped;
+    helpedOn = getActive() ? getActive()->name() : "";
+    EXPECT_EQ(tk.activeWindow()->lastKey, key::F1);
+    g.varPut(Value::chr("Z99  "));
+  };
+  k.tk.begWindow(w);
+  int codeRow = r.gCode->row, codeCol = r.gCode->col, top = w->top;
+  k.type("Pix");
+  k.vb->click(key::RightDown, codeRow, codeCol + 1);  // to the code, then F1
+  k.keys({key::Up}, 600);                             // the quantity
+  k.type("4");
+  // Held on the title row and moved two rows down, three columns right.
+  k.vb->click(key::LeftDown, top, w->left + 4);
+  k.vb->click(key::MouseMove, top + 2, w->left + 7, 600);
+  k.vb->click(key::LeftUp, top + 2, w->left + 7);
+  // A click on the code where it stands now: the field moved with the form.
+  k.vb->click(key::LeftDown, codeRow + 2, codeCol + 3 + 3, 600);
+  k.vb->push(term::Event{'Q'}, 600);
+  k.keys({key::ctrl('W')});
+  EXPECT_TRUE(readForm(k.tk, *w).logical());
+  EXPECT_EQ(helped, 1);
+  EXPECT_EQ(helpedOn, "CODE");
+  EXPECT_EQ(w->top, top + 2);
+  EXPECT_EQ(r.gCode->row, codeRow + 2);
+  EXPECT_EQ(r.gCode->col, codeCol + 3);
+  EXPECT_EQ(r.code->str(), "Z99Q ");
+  EXPECT_DOUBLE_EQ(r.qty->num(), 4);
+  EXPECT_NE(k.rowText(codeRow + 2).find("Z99Q"), std::string::npos);
+
+  // The "Esc" button restores the field and abandons; "Enter" finishes.
+  auto zone = [&](const char* id) {
+    for (const auto& z : *w->zones)
+      if (z.id == id) return z;
+    ADD_FAILURE() << "no zone " << id;
+    return MouseZone{};
+  };
+  k.type("XY");
+  MouseZone esc = zone("x");
+  k.vb->click(key::LeftDown, esc.top, esc.left, 600);
+  EXPECT_FALSE(readForm(k.tk, *w).logical());
+  EXPECT_EQ(r.name->str(), "Pix       ");
+  MouseZone enter = zone("S");
+  k.vb->click(key::LeftDown, enter.top, enter.left, 600);
+  EXPECT_TRUE(readForm(k.tk, *w).logical());
+  k.tk.endWindow(w);
+  EXPECT_EQ(r.gCode->row, 3);  // relative again once the form is gone
+  EXPECT_EQ(r.gCode->col, 12);
 }
 
 }  // namespace

@@ -177,16 +177,7 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
                                                  win.framed() ? win.right - 1 : win.right}};
     if (tk.mExit(win))
       win.zones->push_back(MouseZone{"X", win.top, win.right - 3, win.top, win.right - 1});
-    tk.bld24MZones(*win.zones, {{"?", "Help"},
-                                {"f", "Fx"},
-                                {"A", "|<"},
-                                {"U", "<<"},
-                                {"u", "<"},
-                                {"d", ">"},
-                                {"D", ">>"},
-                                {"Z", ">|"},
-                                {"S", "Enter"},
-                                {"x", "Esc"}});
+    tk.bld24MZones(*win.zones, listButtons());
     std::string bottomLine;
     if (tk.isFuncKey(&win, key::ShiftF1)) bottomLine += "Shift F1-ajutor, ";
     if (tk.isFuncKey(&win, key::F10)) bottomLine += "F10-meniu, ";
@@ -208,12 +199,7 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
       if (dragging && !tk.mLeftDown()) dragging = false;  // released during the read
       if (k == 0 && !dragging) continue;
       if (dragging && (k == 0 || k == key::MouseMove)) {
-        // Held above or below the highlight row: one row per event.
-        int hlRow = st->dataTop + get(win, 1) - 1, mr = tk.term().mouseRow();
-        if (mr < hlRow && get(win, 0) > 1)
-          hlUp(tk, win);
-        else if (mr > hlRow && get(win, 0) < get(win, 2))
-          hlDown(tk, win);
+        hlTowardMouse(tk, win);
         continue;
       }
       Toolkit::ZoneHit hit;
@@ -231,10 +217,7 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
       bool inData = key::isMouse(k) && tk.mZone(&win, "L", &hit);
       if (click && inData) {
         dragging = k == key::LeftDown;
-        int target = tk.term().mouseRow() - st->dataTop + 1;
-        int guard = st->visible;
-        while (get(win, 1) < target && get(win, 0) < get(win, 2) && guard-- > 0) hlDown(tk, win);
-        while (get(win, 1) > target && get(win, 0) > 1 && guard-- > 0) hlUp(tk, win);
+        hlToRow(tk, win, tk.term().mouseRow() - st->dataTop + 1);
         if (k != key::LeftDouble) continue;
       }
       Key ek;
@@ -244,19 +227,8 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
         tk.term().sleep(300);
         return Value::logical(get(win, 2) > 0);  // nothing chosen in an empty list
       }
-      if (k == key::Up || button("u") || k == key::WheelForward)
-        hlUp(tk, win);
-      else if (k == key::Down || button("d") || k == key::WheelBack)
-        hlDown(tk, win);
-      else if (k == key::PgUp || button("U"))
-        hlPgUp(tk, win);
-      else if (k == key::PgDn || button("D"))
-        hlPgDn(tk, win);
-      else if (k == key::Home || button("A"))
-        hlHome(tk, win);
-      else if (k == key::End || button("Z"))
-        hlEnd(tk, win);
-      else if (k == key::MouseMove) {
+      if (hlMoveKey(tk, win, k)) continue;
+      if (k == key::MouseMove) {
         if (win.zones) tk.pMessMZone(*win.zones, &win);
       } else if (k != 0) {
         tk.beepKey();
@@ -358,6 +330,49 @@ void hlPgDn(Toolkit& tk, Window& w) {
     }
     return true;
   });
+}
+
+std::vector<Toolkit::Button> listButtons() {
+  return {{"?", "Help"}, {"f", "Fx"}, {"A", "|<"}, {"U", "<<"},    {"u", "<"},
+          {"d", ">"},    {"D", ">>"}, {"Z", ">|"}, {"S", "Enter"}, {"x", "Esc"}};
+}
+
+bool hlMoveKey(Toolkit& tk, Window& w, int k) {
+  bool click = k == key::LeftDown || k == key::LeftDouble;
+  auto button = [&](const char* id) { return click && tk.mZone(&w, id); };
+  if (k == key::Up || k == key::WheelForward || button("u"))
+    hlUp(tk, w);
+  else if (k == key::Down || k == key::WheelBack || button("d"))
+    hlDown(tk, w);
+  else if (k == key::PgUp || button("U"))
+    hlPgUp(tk, w);
+  else if (k == key::PgDn || button("D"))
+    hlPgDn(tk, w);
+  else if (k == key::Home || button("A"))
+    hlHome(tk, w);
+  else if (k == key::End || button("Z"))
+    hlEnd(tk, w);
+  else
+    return false;
+  return true;
+}
+
+void hlToRow(Toolkit& tk, Window& w, int target) {
+  auto st = registry().find(&w);
+  if (!st) return;
+  for (int guard = st->visible; get(w, 1) < target && get(w, 0) < get(w, 2) && guard-- > 0;)
+    hlDown(tk, w);
+  for (int guard = st->visible; get(w, 1) > target && get(w, 0) > 1 && guard-- > 0;) hlUp(tk, w);
+}
+
+void hlTowardMouse(Toolkit& tk, Window& w) {
+  auto st = registry().find(&w);
+  if (!st) return;
+  int hlRow = st->dataTop + get(w, 1) - 1, mr = tk.term().mouseRow();
+  if (mr < hlRow && get(w, 0) > 1)
+    hlUp(tk, w);
+  else if (mr > hlRow && get(w, 0) < get(w, 2))
+    hlDown(tk, w);
 }
 
 void lWinHelp(Toolkit& tk, Window& w) {

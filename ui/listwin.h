@@ -10,7 +10,8 @@
 // array with row 0.
 //
 // Contents: LColumn newLColumn newListWindow listChoice, the moves hlUp
-// hlDown hlHome hlEnd hlPgUp hlPgDn hlRefrAll, lWinHelp.
+// hlDown hlHome hlEnd hlPgUp hlPgDn hlRefrAll, the moves of list loops
+// hlMoveKey hlToRow hlTowardMouse, listButtons, lWinHelp.
 #pragma once
 
 #include <functional>
@@ -56,6 +57,19 @@ void hlHome(Toolkit& tk, Window& w);
 void hlEnd(Toolkit& tk, Window& w);
 void hlPgUp(Toolkit& tk, Window& w);
 void hlPgDn(Toolkit& tk, Window& w);
+// The bottom-row buttons of lists: Help Fx |< << < > >> >| Enter Esc.
+std::vector<Toolkit::Button> listButtons();
+// The moves every loop over a list shares: Up, Down, PgUp, PgDn, Home, End,
+// the wheel and their bottom-row buttons ("u" "d" "U" "D" "A" "Z"). False
+// when `k` is none of them.
+bool hlMoveKey(Toolkit& tk, Window& w, int k);
+// The highlight to data row `target` (1-based) one row at a time, never past
+// the last row.
+void hlToRow(Toolkit& tk, Window& w, int target);
+// With the button held: one row toward the mouse (above or below the
+// highlight, inside the rows or beyond them).
+void hlTowardMouse(Toolkit& tk, Window& w);
+
 // H_LWINHELP: the key help pages.
 void lWinHelp(Toolkit& tk, Window& w);
 

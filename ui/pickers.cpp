@@ -9,6 +9,7 @@
 #include "platform/term/keys.h"
 #include "ui/browse.h"
 #include "ui/form.h"
+#include "ui/ui_runtime.h"
 
 namespace qv::ui {
 namespace {
@@ -99,7 +100,13 @@ bool hlpCode(Runtime& rt, Toolkit& tk, const std::string& alias, int top, std::o
                              }});
   tk.setExitKey(w.get(), Key{key::Esc, text::kEscBrowse,
                              [](Toolkit&, const KeyCall&) { return Value::logical(false); }});
+  // X_WFILE holds the browse while it runs, for the callbacks of its columns
+  // and keys; the previous value comes back after.
+  bool had = tk.hasVar("X_WFILE");
+  Value old = tk.getVar("X_WFILE");
+  tk.setVar("X_WFILE", windowValue(w));
   Value ran = tk.popupWindow(w);
+  tk.setVar("X_WFILE", had ? old : Value());
   std::uint32_t chosen = browseInfo(*w).record;
   bool handed = false;
   if (ran.isLogical() && ran.logical() && chosen && t.goTo(chosen).ok()) {

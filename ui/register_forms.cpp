@@ -288,6 +288,7 @@ void registerFormFunctions(Registry& reg) {
   reg.add("H_FEQNE", &match<hFeqne>);
   reg.add("H_FNAME", &match<hFname>);
   registerFormWindowFunctions(reg);
+  registerBrowseFunctions(reg);
 }
 
 }  // namespace qv::ui

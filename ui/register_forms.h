@@ -21,5 +21,7 @@ namespace qv::ui {
 
 void registerFormFunctions(Registry& reg);
 void registerFormWindowFunctions(Registry& reg);
+// The further browse functions (HF_STABILIZE ..., H_SUMCOL, H_HLIST ...).
+void registerBrowseFunctions(Registry& reg);
 
 }  // namespace qv::ui

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/term/keys.h"
+#include "ui/register_supptouch.h"
 #include "ui/register_tools.h"
 #include "ui/ui_runtime.h"
 
@@ -389,6 +390,8 @@ void registerUiFunctions(Registry& reg) {
   });
   QV_UI("H_UTVERVORLAXE", { return boolean(tk.utVerVorlaxe()); });
   registerToolFunctions(reg);  // menus, memos, viewer, text files, calculator, calendar
+  // Supplementary fields and touch windows.
+  registerSuppTouchFunctions(reg);
 }
 
 #undef QV_UI

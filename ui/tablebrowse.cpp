@@ -12,36 +12,13 @@
 #include "core/locks.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
+#include "core/textutil.h"
 #include "platform/term/keys.h"
 #include "ui/browse.h"
 #include "ui/form.h"
 #include "ui/record_save.h"
 
 namespace qv::ui {
-namespace {
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string centred(const std::string& text, int width) {
-  std::string out(static_cast<std::size_t>(width), ' ');
-  std::string t = text.substr(0, static_cast<std::size_t>(width));
-  out.replace(static_cast<std::size_t>((width - static_cast<int>(t.size())) / 2), t.size(), t);
-  return out;
-}
-
-}  // namespace
-
 bool completeColumns(const Value& given, const table::Table& t, std::vector<TableColumn>* out) {
   out->clear();
   if (!given.isArray()) {
@@ -51,15 +28,16 @@ bool completeColumns(const Value& given, const table::Table& t, std::vector<Tabl
   for (const Value& e : given.arrayRef()->items) {
     TableColumn c;
     if (e.isText()) {
-      c.field = upper(trim(e.str()));
+      c.field = upperAscii(trimBlanks(e.str()));
     } else if (e.isArray() && !e.arrayRef()->items.empty() && e.arrayRef()->items[0].isText()) {
       const auto& it = e.arrayRef()->items;
-      c.field = upper(trim(it[0].str()));
+      c.field = upperAscii(trimBlanks(it[0].str()));
       for (std::size_t i = 1; i < 3 && i < it.size(); ++i)
         if (!it[i].isNil() && !it[i].isText()) return false;
       if (it.size() > 1 && it[1].isText() && !it[1].str().empty()) c.heading = it[1].str();
-      if (it.size() > 2 && it[2].isText() && !trim(it[2].str()).empty())
-        c.mode = static_cast<char>(std::toupper(static_cast<unsigned char>(trim(it[2].str())[0])));
+      if (it.size() > 2 && it[2].isText() && !trimBlanks(it[2].str()).empty())
+        c.mode =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(trimBlanks(it[2].str())[0])));
     } else {
       return false;
     }
@@ -67,6 +45,25 @@ bool completeColumns(const Value& given, const table::Table& t, std::vector<Tabl
     out->push_back(std::move(c));
   }
   return true;
+}
+
+std::function<Value()> columnData(table::Table& t, const std::string& field) {
+  int pos = t.fieldPos(field);
+  return [&t, pos] { return pos ? t.get(pos) : Value(); };
+}
+
+GetRef buildRowGet(Toolkit& tk, int i, Window& browse, const TableColumn& col, Get::Accessor edit) {
+  std::vector<FColumn>* fcols = browseColumns(browse);
+  const FColumn* fc = fcols && i >= 1 && i <= static_cast<int>(fcols->size())
+                          ? &(*fcols)[static_cast<std::size_t>(i - 1)]
+                          : nullptr;
+  auto g = newGet("aCol[" + std::to_string(i) + ",4]", std::move(edit), 0, fc ? fc->offset : 0,
+                  fc ? fc->picture : std::string());
+  Value help = tk.getVar("H_MESF1ESC");
+  g->cargo.help = help.isText() ? help.str() : std::string();
+  g->cargo.status = kGetUnfilled;
+  setGetStatus(tk, g.get(), col.editable() ? kGetValid : kGetLocked, true);
+  return g;
 }
 
 bool modifyRow(Toolkit& tk, Window& w, table::Table& t, std::vector<TableColumn>& cols,
@@ -86,10 +83,9 @@ bool modifyRow(Toolkit& tk, Window& w, table::Table& t, std::vector<TableColumn>
     cols[i].edit = pos ? t.get(pos) : Value();
     auto v = std::make_shared<Value>(cols[i].edit);
     edits.push_back(v);
-    auto g = newGet("aCol[" + std::to_string(i + 1) + ",4]", bindValue(v), 0, (*fcols)[i].offset,
-                    (*fcols)[i].picture);
-    g->cargo.status = cols[i].editable() && pos ? kGetValid : kGetLocked;
-    items.push_back(g);
+    TableColumn shown = cols[i];
+    if (!pos) shown.mode = 'V';  // a column without a field is only shown
+    items.push_back(buildRowGet(tk, static_cast<int>(i) + 1, w, shown, bindValue(v)));
   }
   int row = info.dataTop + info.highlight - 1;
   int left = w.framed() ? w.left + 1 : w.left;
@@ -128,8 +124,7 @@ bool tableBrowse(Toolkit& tk, table::Table& t, std::vector<TableColumn> cols,
     int pos = t.fieldPos(c.field);
     int len = static_cast<int>(c.heading.size());
     int width = pos ? std::max(t.fields()[static_cast<std::size_t>(pos - 1)].width, len) : len;
-    std::function<Value()> data = [&t, pos] { return pos ? t.get(pos) : Value(); };
-    fcols.push_back(newFColumn(centred(c.heading, width), std::move(data)));
+    fcols.push_back(newFColumn(h_PadC(c.heading, width), columnData(t, c.field)));
     editable = editable || c.editable();
   }
   auto w = newFileWindow(tk, std::move(flags), top, left, bottom, std::nullopt, std::move(title),
@@ -156,7 +151,7 @@ RowEditPath runEditPath(Runtime& rt) {
     OpContext ctx;
     ctx.oper = 'E';
     ctx.table = s.areas.table();
-    ctx.alias = lower(trim(s.areas.alias()));
+    ctx.alias = lowerAscii(trimBlanks(s.areas.alias()));
     ctx.title = "?";
     for (const auto& e : s.registry) {
       if (e.removed || e.alias != ctx.alias) continue;

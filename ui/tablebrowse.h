@@ -17,7 +17,8 @@
 //      locks only its record, and every lock of the work area is released when
 //      the browse ends.
 //
-// Contents: TableColumn completeColumns, RowEditPath, modifyRow (MODIFL),
+// Contents: TableColumn completeColumns, columnData (BLD_CB), buildRowGet
+// (BLD_GET), RowEditPath, modifyRow (MODIFL),
 // tableBrowse (the window over one table), fBrowse / dbfBrowse (H_FBROWSE,
 // H_DBFBROWSE over the current work area), runEditPath.
 #pragma once
@@ -29,6 +30,7 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
+#include "ui/field_input.h"
 #include "ui/toolkit.h"
 
 namespace qv::ui {
@@ -45,6 +47,16 @@ struct TableColumn {
 // The caller's column list completed (a field name, or {name, heading, mode});
 // nothing given: every field of the table. False for a malformed list.
 bool completeColumns(const Value& given, const table::Table& t, std::vector<TableColumn>* out);
+
+// BLD_CB: the data of a column, the named field's value in the current
+// record of `t` (nothing when the table has no such field).
+std::function<Value()> columnData(table::Table& t, const std::string& field);
+
+// BLD_GET: the field of column i (1-based) of the row editor over browse
+// `browse`, named "aCol[i,4]", bound through `edit`, at row 0 and the browse
+// column's offset with its picture; help text H_MESF1ESC; locked (status 4)
+// for a view-only column, else valid (3).
+GetRef buildRowGet(Toolkit& tk, int i, Window& browse, const TableColumn& col, Get::Accessor edit);
 
 // How an in-place edit is checked and saved.
 struct RowEditPath {

@@ -129,6 +129,18 @@ void paintObject(Toolkit& tk, TouchState& s, std::size_t i, bool hover = false) 
   }
 }
 
+bool under(const Rect& r, int row, int col) {
+  return row >= r.top && row <= r.bottom && col >= r.left && col <= r.right;
+}
+
+// Every button again; with hover, the one under the mouse in colour 3.
+void paintButtons(Toolkit& tk, TouchState& s, bool hover) {
+  int mr = tk.term().mouseRow(), mc = tk.term().mouseCol();
+  for (std::size_t i = 0; i < s.objects.size(); ++i)
+    if (s.objects[i].type == TouchType::Button)
+      paintObject(tk, s, i, hover && under(rectOf(s, s.objects[i]), mr, mc));
+}
+
 void placeCursor(Toolkit& tk, TouchState& s) {
   int e = firstOf(s, TouchType::Edit);
   if (e < 0) {
@@ -139,17 +151,60 @@ void placeCursor(Toolkit& tk, TouchState& s) {
   tk.term().setShape(readInsert() ? 2 : 1);
 }
 
+// ---- Key help ---------------------------------------------------------------------
+
+WindowRef helpPage(Toolkit& tk, const char* title, std::vector<std::string> lines) {
+  auto m = tk.newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::string(title), Value::chr("HELP"), std::move(lines));
+  tk.setFuncKey(m.get(), Key{key::ShiftF1, "", nullptr});
+  return m;
+}
+
+// Shift F1 and "Help": the exit keys, the objects' hot keys, the editing
+// and list keys when there is a field or a list, the function keys.
+void touchKeyHelp(Toolkit& tk, Window& w, TouchState& s) {
+  std::vector<WindowRef> pages{tk.hlpExitKeys(w)};
+  std::vector<std::string> hot;
+  for (const auto& o : s.objects)
+    if (!o.keyHelp.empty()) hot.push_back(o.keyHelp);
+  if (hot.empty()) hot.push_back(text::kTouchWindow);
+  pages.push_back(helpPage(tk, text::kTouchKeysTitle, std::move(hot)));
+  if (firstOf(s, TouchType::Edit) >= 0 || firstOf(s, TouchType::Grid) >= 0)
+    pages.push_back(
+        helpPage(tk, text::kTouchEditTitle,
+                 {"NAVIGARE SI EDITARE CAMP", "    <-, ->    - Un caracter la stinga/dreapta",
+                  "    BackSpace - Sterge car.din fata cursorului",
+                  "    Ctrl T    - Sterge cuvintul urmator din camp",
+                  "    Ctrl Y    - Sterge continutul campului",
+                  "    Ins       - Inserare/suprascriere", "", "NAVIGARE SI EDITARE IN LISTA",
+                  "    Sus, Jos   - linie  sus, jos", "    Home, End  - Salt la inceput, sfarsit",
+                  "    PgUp, PgDn - pagina sus, jos", "    Del        - Sterge randul curent"}));
+  pages.push_back(tk.hlpFuncKeys(w));
+  pages.erase(std::remove(pages.begin(), pages.end(), nullptr), pages.end());
+  int start = 1;
+  tk.pMessages(pages, start);
+}
+
 // ---- Keys to the objects ---------------------------------------------------------
 
 void editKey(Toolkit& tk, Window& w, TouchState& s, std::size_t i, int k) {
   TouchObject& o = s.objects[i];
   Get& g = *s.gets[i];
+  if (k == -2) {
+    g.updateBuffer();
+    g.display(tk.term());
+    return;
+  }
   if (!g.hasFocus()) g.setFocus();
   if (!s.edited) {
     s.edited = true;
     if (o.numeric() && (std::isdigit(k) || k == '.' || k == ',')) g.clear();
   }
   switch (k) {
+    case key::LeftDown:  // the cursor to the clicked column
+    case key::LeftDouble:
+      g.setPos(tk.term().mouseCol() - g.col);
+      break;
     case -1: {
       g.assign();
       if ((!o.validate || o.validate(w, o)) && o.action) {
@@ -258,12 +313,20 @@ Value runTouch(Toolkit& tk, Window& w, TouchState& s) {
   int edit = firstOf(s, TouchType::Edit), grid = firstOf(s, TouchType::Grid);
   placeCursor(tk, s);
   for (;;) {
-    int k = tk.inkey(0);
+    // A short wait first: when no key comes, the buttons show where the
+    // mouse rests before the loop waits for good. A touch screen gives no
+    // double clicks: "*" reads each click as it comes.
+    int k = tk.inkey(0.2, "*");
+    if (k == 0) {
+      paintButtons(tk, s, true);
+      placeCursor(tk, s);
+      k = tk.inkey(0, "*");
+    }
     bool click = k == key::LeftDown || k == key::LeftDouble;
     auto button = [&](const char* id) { return click && tk.mZone(&w, id); };
     if (button("X") || button("x")) return Value::logical(false);
     if (button("?")) {
-      tk.showKeyHelp(w);
+      touchKeyHelp(tk, w, s);
       continue;
     }
     if (button("f")) {
@@ -286,7 +349,7 @@ Value runTouch(Toolkit& tk, Window& w, TouchState& s) {
       if (hit->type == TouchType::Button)
         runButton(w, *hit);
       else if (hit->type == TouchType::Edit)
-        editKey(tk, w, s, i, click ? key::Home : k);
+        editKey(tk, w, s, i, k);
       else if (hit->type == TouchType::Grid)
         gridKey(tk, w, s, i, k);
       placeCursor(tk, s);
@@ -444,10 +507,12 @@ WindowRef newTouchWindow(Toolkit& tk, std::string flags, std::optional<int> top,
   w->run = [s](Toolkit& tk, Window& win) { return runTouch(tk, win, *s); };
   tk.setExitKey(w.get(), Key{key::Esc, text::kEscTouch,
                              [](Toolkit&, const KeyCall&) { return Value::logical(false); }});
-  tk.setFuncKey(w.get(), Key{key::ShiftF1, "Shift F1   - Ajutor", [](Toolkit& t, const KeyCall& c) {
-                               if (c.window) t.showKeyHelp(*c.window);
-                               return Value();
-                             }});
+  std::weak_ptr<TouchState> weak = s;
+  tk.setFuncKey(w.get(),
+                Key{key::ShiftF1, "Shift F1   - Ajutor", [weak](Toolkit& t, const KeyCall& c) {
+                      if (auto st = weak.lock(); st && c.window) touchKeyHelp(t, *c.window, *st);
+                      return Value();
+                    }});
   return w;
 }
 
@@ -462,6 +527,40 @@ TouchObject* objectByName(Window& w, const std::string& comp, int key) {
   for (auto& o : *objs)
     if ((!comp.empty() && o.comp == comp) || (key && o.hotKey == key)) return &o;
   return nullptr;
+}
+
+void repaintObjects(Toolkit& tk, Window& w, bool hover) {
+  auto s = states().find(&w);
+  if (s && w.state != WindowState::Defined) paintButtons(tk, *s, hover);
+}
+
+namespace {
+// The place of an object in the window's list; the list's size when it is
+// not one of them.
+std::size_t indexIn(const TouchState& s, const TouchObject& o) {
+  for (std::size_t i = 0; i < s.objects.size(); ++i)
+    if (&s.objects[i] == &o) return i;
+  return s.objects.size();
+}
+}  // namespace
+
+void refreshObject(Toolkit& tk, Window& w, TouchObject& o) {
+  auto s = states().find(&w);
+  if (!s || indexIn(*s, o) >= s->objects.size() || w.state == WindowState::Defined) return;
+  std::size_t i = indexIn(*s, o);
+  if (o.type == TouchType::Edit && s->gets[i]) {
+    editKey(tk, w, *s, i, -2);
+    return;
+  }
+  paintObject(tk, *s, i);
+}
+
+void setActiveRow(Toolkit& tk, Window& w, TouchObject& o, int row) {
+  o.activeRow = row;
+  auto s = states().find(&w);
+  if (s && indexIn(*s, o) < s->objects.size() && w.state != WindowState::Defined)
+    paintGrid(tk, *s, indexIn(*s, o));
+  if (o.action) o.action(w, o);
 }
 
 std::string valSnr(const std::string& text, int intDigits, int decimals, bool notZero,
@@ -480,6 +579,8 @@ std::string valSnr(const std::string& text, int intDigits, int decimals, bool no
     }
   }
   if (dots > 1 || minus > 1) return text::kBadNumber;
+  // "-" or "." alone is no number (an empty text reads as 0).
+  if (!t.empty() && t.find_first_of("0123456789") == std::string::npos) return text::kBadNumber;
   double v = std::atof(t.c_str());
   if (notNegative && v < 0) return text::kNegative;
   if (notZero && v == 0) return text::kZero;

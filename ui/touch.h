@@ -11,10 +11,14 @@
 //   2. Keys typed go to the edit field and list keys to the list; mouse
 //      moves and releases are ignored; any other key beeps.
 //   3. Esc, the close box and the "Esc" button always leave the window.
+//   4. Each key read waits 0.2 s first; when none comes the buttons are
+//      drawn again, the one under the resting mouse highlighted. Clicks are
+//      read one by one (no double clicks).
 //
 // Contents: TouchObject TouchType, readTouchDescr (HT_READTOUCHWDESCR),
 // objectByName (HT_GETOBJBYNAME), newTouchWindow (H_NEWTOUCHW),
-// touchObjects, valSnr (HT_VALSNR).
+// touchObjects, repaintObjects (H_REPAINTOBJECTS), refreshObject, setActiveRow,
+// valSnr (HT_VALSNR).
 #pragma once
 
 #include <functional>
@@ -48,6 +52,8 @@ struct TouchObject {
   Value value;                // an edit field's value
   std::string title;          // a list's title (its first text line)
   int activeRow = 0;          // a list's active row
+  Value cargo;                // the caller's own data
+  Value blocks[3];            // the access, action and validation formulas, as written
   bool numeric() const { return format.rfind("9", 0) == 0 || format.rfind("@9", 0) == 0; }
 };
 
@@ -72,13 +78,25 @@ WindowRef newTouchWindow(Toolkit& tk, std::string flags, std::optional<int> top,
 std::vector<TouchObject>* touchObjects(Window& w);
 // HT_GETOBJBYNAME: by component name, or by hot key when key != 0.
 TouchObject* objectByName(Window& w, const std::string& comp, int key = 0);
+// H_REPAINTOBJECTS: every button drawn again; with hover, the one under the
+// mouse in colour 3.
+void repaintObjects(Toolkit& tk, Window& w, bool hover);
+// An object drawn again after a script changed it; an edit field first
+// reads its value again.
+void refreshObject(Toolkit& tk, Window& w, TouchObject& o);
+// A list's active row set (nActiv): stored, drawn and the action run.
+void setActiveRow(Toolkit& tk, Window& w, TouchObject& o, int row);
 
-// HT_VALSNR: "" when valid, else the message.
+// HT_VALSNR: "" when valid, else the message. A text without a digit but
+// with a sign or a point ("-", ".") is no number; an empty one reads as 0.
 std::string valSnr(const std::string& text, int intDigits, int decimals, bool notZero,
                    bool notNegative);
 
 namespace text {
 inline constexpr char kEscTouch[] = "Esc        - Revenire";
+inline constexpr char kTouchKeysTitle[] = "Taste de operare ale ferestrei tactile";
+inline constexpr char kTouchWindow[] = "Fereastra tactila";
+inline constexpr char kTouchEditTitle[] = "Taste de editare si navigare ale ferestrei tactile";
 inline constexpr char kBadNumber[] = "Numar invalid!";
 inline constexpr char kNegative[] = "Numar<0!";
 inline constexpr char kZero[] = "Numar=0!";

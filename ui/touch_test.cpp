@@ -30,6 +30,11 @@ TEST(Touch, NumberCheck) {
       {"1.230", 5, 2, false, false, ""},
       {"123456", 5, 2, false, false, "Numar prea mare!"},
       {"000123", 3, 0, false, false, ""},
+      {"-", 5, 2, false, false, "Numar invalid!"},  // no digit: no number
+      {".", 5, 2, false, false, "Numar invalid!"},
+      {"-.", 5, 2, false, false, "Numar invalid!"},
+      {"", 5, 2, false, false, ""},  // an empty field reads as 0
+      {"", 5, 2, true, false, "Numar=0!"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(valSnr(c.text, c.ints, c.decs, c.notZero, c.notNeg), c.message) << c.text;
@@ -138,6 +143,83 @@ TEST(Touch, DescriptionsButtonsEditAndList) {
   EXPECT_TRUE(beeped);
   EXPECT_EQ(objectByName(*w, "", key::fkey(5))->comp, "PLATA");
   EXPECT_EQ(objectByName(*w, "LISTA")->activeRow, 2);
+}
+
+TEST(Touch, ButtonUnderTheRestingMouseIsHighlighted) {
+  TouchKit k;
+  TouchObject b;
+  b.comp = "OK";
+  b.text = {"OK"};
+  b.bottom = 2;
+  b.right = 10;
+  TouchObject far = b;
+  far.comp = "ALT";
+  far.left = 20;
+  far.right = 30;
+  auto w = newTouchWindow(k.tk, "", 1, 1, 23, 78, std::string("T"), Value(), {b, far});
+  std::vector<term::Attr> under, away;  // at each wait, the cells of both buttons
+  term::Attr hover = 0;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 100) throw std::runtime_error("touch loop never ended");
+    under.push_back(k.term.cells().at(5, 4).attr);
+    away.push_back(k.term.cells().at(5, 24).attr);
+    hover = k.tk.attrOf(3);  // in the touch window's palette
+  };
+  k.vb->click(key::MouseMove, 5, 4);        // the mouse comes to rest on "OK"
+  k.vb->push(term::Event{key::Esc}, 1000);  // a second later: Esc
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  ASSERT_FALSE(under.empty());
+  EXPECT_EQ(under.back(), hover);  // the hover colour after the short wait
+  EXPECT_NE(away.back(), hover);
+}
+
+TEST(Touch, AClickPlacesTheCursorInTheEditField) {
+  TouchKit k;
+  TouchObject qty;
+  qty.comp = "CANT";
+  qty.type = TouchType::Edit;
+  qty.text = {"12345"};
+  qty.format = "99999";
+  qty.bottom = 2;
+  qty.right = 10;
+  auto w = newTouchWindow(k.tk, "", 1, 1, 23, 78, std::string("T"), Value(), {qty});
+  // Origin row 4, column 2; framed: the field starts at row 5, column 3.
+  k.vb->click(key::LeftDown, 5, 5);  // on its third digit
+  k.vb->type("9");
+  k.vb->keys({key::Esc});
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  EXPECT_EQ(objectByName(*w, "CANT")->value.num(), 12945);
+}
+
+TEST(Touch, KeyHelpListsTheHotKeysAndTheEditingKeys) {
+  TouchKit k;
+  TouchObject pay;
+  pay.comp = "PLATA";
+  pay.text = {"Plata"};
+  pay.bottom = 2;
+  pay.right = 10;
+  pay.hotKey = key::fkey(5);
+  pay.keyHelp = "F5 - Plata";
+  TouchObject qty = pay;
+  qty.comp = "CANT";
+  qty.type = TouchType::Edit;
+  qty.hotKey = 0;
+  qty.keyHelp.clear();
+  qty.top = 4;
+  qty.bottom = 6;
+  auto w = newTouchWindow(k.tk, "", 1, 1, 23, 78, std::string("T"), Value(), {pay, qty});
+  std::string seen;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 100) throw std::runtime_error("touch loop never ended");
+    for (int r = 0; r <= k.term.maxRow(); ++r) seen += k.rowText(r) + "\n";
+  };
+  // The list of pages; the second opened, PgDn to the third, back in the window.
+  k.vb->keys({key::ShiftF1, key::Down, key::Enter, key::PgDn, key::Esc, key::Esc, key::Esc});
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  for (const char* text : {"Taste de operare ale ferestrei tactile", "F5 - Plata",
+                           "Taste de editare si navigare ale ferestrei tactile",
+                           "Ctrl T    - Sterge cuvintul urmator din camp"})
+    EXPECT_NE(seen.find(text), std::string::npos) << text;
 }
 
 }  // namespace

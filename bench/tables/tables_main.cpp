@@ -11,6 +11,12 @@
 //   scan            every record in record order, summing QTY*PRICE
 //   shared_append   N more appends with the table opened shared, each one
 //                   locked, written and unlocked (visible to others at once)
+// and, as the bound of the last phase on this machine, "floor_shared_append
+// seconds": the system calls a shared append cannot do without and nothing
+// else (record lock, the write that grows the file, two index update lock
+// and unlock pairs: the blank key at once, the real key at unlock, record
+// unlock), N times on scratch files.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -139,6 +145,38 @@ void benchEngine(const std::string& dir, int n) {
   }
 }
 
+void ofdLock(int fd, long start, short type) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = start;
+  l.l_len = 1;
+  if (::fcntl(fd, F_OFD_SETLK, &l) != 0) std::exit(1);
+}
+
+void benchFloor(const std::string& dir, int n) {
+  std::string a = dir + "/FLOOR.DBF", b = dir + "/FLOOR.NTX";
+  int dbf = ::open(a.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  int ntx = ::open(b.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (dbf < 0 || ntx < 0) std::exit(1);
+  char rec[87] = {};
+  Timer tm;
+  for (int i = 0; i < n; ++i) {
+    long r = 1000000001L + i;
+    ofdLock(dbf, r, F_WRLCK);
+    if (::pwrite(dbf, rec, sizeof rec, 400L + 86L * i) != static_cast<ssize_t>(sizeof rec))
+      std::exit(1);
+    for (int k = 0; k < 2; ++k) {
+      ofdLock(ntx, 1000000000L, F_WRLCK);
+      ofdLock(ntx, 1000000000L, F_UNLCK);
+    }
+    ofdLock(dbf, r, F_UNLCK);
+  }
+  report("floor_shared_append", tm.seconds());
+  ::close(dbf);
+  ::close(ntx);
+}
+
 #ifdef QV_HAVE_SQLITE
 void exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
@@ -236,6 +274,7 @@ int main(int argc, char** argv) {
     dir = ::mkdtemp(t);
   }
   benchEngine(dir, n);
+  benchFloor(dir, n);
 #ifdef QV_HAVE_SQLITE
   benchSqlite(dir, n);
 #endif

@@ -60,6 +60,10 @@ class File {
   virtual FileId id() const = 0;
   virtual const std::string& path() const = 0;
   virtual bool writable() const = 0;
+  // The operating-system descriptor behind the File, for a memory mapping;
+  // -1 when there is none (test doubles), and callers then keep to readAt
+  // and writeAt.
+  virtual int nativeHandle() const { return -1; }
 
   // Reads exactly n bytes or fails (Corrupt "short read" when the file ends).
   Status readExact(std::uint64_t off, void* buf, std::size_t n);

@@ -47,6 +47,7 @@ class PosixFile final : public File {
   PosixFile(int fd, std::string path, bool writable, FileId id)
       : fd_(fd), path_(std::move(path)), writable_(writable), id_(id) {}
   ~PosixFile() override { ::close(fd_); }
+  int nativeHandle() const override { return fd_; }
 
   Status readAt(std::uint64_t off, void* buf, std::size_t n, std::size_t* got) override {
     std::size_t done = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/table/bytes.h"
 #include "platform/table/dbf_format.h"
+#include "platform/table/lock_scheme.h"
 
 namespace qv::table {
 
@@ -101,9 +102,16 @@ Status DbfFile::create(Env& env, const std::string& path, Structure fields) {
   h[static_cast<std::size_t>(hdrLen)] = kEofMark;
   std::unique_ptr<File> f;
   OpenOptions o;
-  o.write = o.create = o.truncate = true;
+  // A table another workstation has open is not made anew under it (its
+  // open sentinel says so). Written over an old file first and cut to size
+  // after: a file never shrinks below a header while it is looked at.
+  o.write = o.create = true;
   QV_TRY(env.open(path, o, &f));
-  return f->writeAt(0, h.data(), h.size());
+  Status busy = f->tryLock(locks::kOpenSentinel, 1, LockKind::Exclusive);
+  if (busy.is(StatusCode::Locked))
+    return Status(StatusCode::Locked, path + ": in use by another workstation", busy.sysErrno());
+  QV_TRY(f->writeAt(0, h.data(), h.size()));
+  return f->truncate(h.size());
 }
 
 Status DbfFile::open(Env& env, const std::string& path, bool write, std::unique_ptr<DbfFile>* out) {
@@ -131,6 +139,10 @@ Status DbfFile::open(Env& env, const std::string& path, bool write, std::unique_
 }
 
 Status DbfFile::peekCount(std::uint32_t* count) {
+  if (map_.at(dbf::kRecordCount, 4)) {
+    *count = map_.load32(dbf::kRecordCount);
+    return Status::Ok();
+  }
   unsigned char b[4];
   QV_TRY(file_->readExact(dbf::kRecordCount, b, 4));
   *count = get32(b);
@@ -143,6 +155,14 @@ Status DbfFile::readCount(std::uint32_t* count) {
 }
 
 Status DbfFile::checkSize(std::uint32_t count) {
+  if (map_.active()) {
+    // The size last seen (or grown by our own appends) is enough when it
+    // covers the count; otherwise it is read again.
+    if (map_.size() < recordOffset(count + 1)) QV_TRY(map_.refresh());
+    if (map_.size() < recordOffset(count + 1))
+      return Status(StatusCode::Corrupt, path() + ": table truncated below its record count");
+    return Status::Ok();
+  }
   std::uint64_t size = 0;
   QV_TRY(file_->size(&size));
   if (size < recordOffset(count + 1))
@@ -158,10 +178,20 @@ Status DbfFile::writeCount(std::uint32_t count) {
   b[1] = static_cast<unsigned char>(m);
   b[2] = static_cast<unsigned char>(d);
   put32(b + 3, count);
+  if (unsigned char* m = map_.writable() ? map_.at(dbf::kUpdateYear, 7) : nullptr) {
+    // The date, then the count in one store after the records it counts.
+    std::memcpy(m, b, 3);
+    map_.store32(dbf::kRecordCount, count);
+    return Status::Ok();
+  }
   return file_->writeAt(dbf::kUpdateYear, b, 7);
 }
 
 Status DbfFile::readRecord(std::uint32_t recno, char* buf) {
+  if (const unsigned char* m = map_.at(recordOffset(recno), static_cast<std::size_t>(recLen_))) {
+    std::memcpy(buf, m, static_cast<std::size_t>(recLen_));
+    return Status::Ok();
+  }
   return file_->readExact(recordOffset(recno), buf, static_cast<std::size_t>(recLen_));
 }
 
@@ -170,16 +200,28 @@ Status DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buf)
 }
 
 Status DbfFile::writeRecord(std::uint32_t recno, const char* buf, bool last) {
-  if (!last) return file_->writeAt(recordOffset(recno), buf, static_cast<std::size_t>(recLen_));
+  std::size_t n = static_cast<std::size_t>(recLen_);
+  if (!last) {
+    if (unsigned char* m = map_.writable() ? map_.at(recordOffset(recno), n) : nullptr) {
+      std::memcpy(m, buf, n);
+      return Status::Ok();
+    }
+    return file_->writeAt(recordOffset(recno), buf, n);
+  }
+  // The record and its end mark in one write (it grows the file).
   scratch_.assign(buf, buf + recLen_);
   scratch_.push_back(static_cast<char>(dbf::kEofMark));
-  return file_->writeAt(recordOffset(recno), scratch_.data(), scratch_.size());
+  QV_TRY(file_->writeAt(recordOffset(recno), scratch_.data(), scratch_.size()));
+  map_.grown(recordOffset(recno) + scratch_.size());
+  return Status::Ok();
 }
 
 Status DbfFile::truncateTo(std::uint32_t count) {
   char eof = static_cast<char>(dbf::kEofMark);
   QV_TRY(file_->writeAt(recordOffset(count + 1), &eof, 1));
-  return file_->truncate(recordOffset(count + 1) + 1);
+  QV_TRY(file_->truncate(recordOffset(count + 1) + 1));
+  map_.setSize(recordOffset(count + 1) + 1);
+  return Status::Ok();
 }
 
 }  // namespace qv::table

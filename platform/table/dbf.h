@@ -14,6 +14,7 @@
 
 #include "platform/os/env.h"
 #include "platform/table/field.h"
+#include "platform/table/filemap.h"
 
 namespace qv::table {
 
@@ -31,6 +32,10 @@ class DbfFile {
   bool hasMemo() const { return hasMemo_; }
   File& file() { return *file_; }
   const std::string& path() const { return file_->path(); }
+  // Shared use on a local disk: the header count and the records are read
+  // and written through a mapping of the file (see filemap.h); appends still
+  // grow the file with a write of the record and its end mark.
+  void mapFile() { map_.attach(*file_, file_->writable()); }
 
   // The record count in the header as it is on disk now (other workstations
   // append); also checks the file holds that many records.
@@ -62,6 +67,7 @@ class DbfFile {
   bool hasMemo_ = false;
   Env* env_ = nullptr;
   std::vector<char> scratch_;  // a last record and its end mark
+  FileMap map_;
 };
 
 // Parses a header and field descriptors from memory (the whole header region

@@ -76,11 +76,14 @@ Status NtxFile::create(Env& env, const std::string& path, const std::string& exp
   for (int i = 0; i <= max; ++i)
     put16(&b[kPageSize + kPageSlots + 2 * i], static_cast<std::uint32_t>(base + i * item));
   {
+    // Written over an old file first and cut to size after: a file never
+    // shrinks below its header under a workstation that maps it.
     std::unique_ptr<File> f;
     OpenOptions o;
-    o.write = o.create = o.truncate = true;
+    o.write = o.create = true;
     QV_TRY(env.open(path, o, &f));
     QV_TRY(f->writeAt(0, b.data(), b.size()));
+    QV_TRY(f->truncate(b.size()));
   }
   return open(env, path, true, exclusive, out);
 }
@@ -115,7 +118,10 @@ NtxFile::~NtxFile() {
 
 Status NtxFile::readHeader() {
   unsigned char h[12];
-  QV_TRY(file_->readExact(0, h, sizeof h));
+  if (const unsigned char* m = map_.at(0, sizeof h))
+    std::memcpy(h, m, sizeof h);
+  else
+    QV_TRY(file_->readExact(0, h, sizeof h));
   std::uint16_t counter = get16(h + kCounter);
   std::uint32_t root = get32(h + kRoot), freeHead = get32(h + kFreeHead);
   // Unchanged since our own last look or change: the pages we cached and the
@@ -137,6 +143,7 @@ Status NtxFile::readHeader() {
 Status NtxFile::refreshSize() {
   std::uint64_t sz = 0;
   QV_TRY(file_->size(&sz));
+  map_.setSize(sz);
   fileSize_ = std::max(fileSize_, sz);
   return Status::Ok();
 }
@@ -146,7 +153,29 @@ Status NtxFile::writeHeader() {
   put16(h, counter_);
   put32(h + 2, root_);
   put32(h + 6, freeHead_);
-  return file_->writeAt(kCounter, h, sizeof h);
+  return writeRun(kCounter, h, sizeof h);
+}
+
+Status NtxFile::readPage(std::uint32_t off, unsigned char* b) {
+  if (const unsigned char* m = map_.at(off, kPageSize)) {
+    std::memcpy(b, m, kPageSize);
+    return Status::Ok();
+  }
+  return file_->readExact(off, b, kPageSize);
+}
+
+// Bytes inside the file go through the mapping when there is one; bytes that
+// grow the file are written.
+Status NtxFile::writeRun(std::uint64_t off, const unsigned char* b, std::size_t n) {
+  if (map_.writable() && off + n <= map_.size()) {
+    if (unsigned char* m = map_.at(off, n)) {
+      std::memcpy(m, b, n);
+      return Status::Ok();
+    }
+  }
+  QV_TRY(file_->writeAt(off, b, n));
+  map_.grown(off + n);
+  return Status::Ok();
 }
 
 // ---- pages --------------------------------------------------------------
@@ -161,7 +190,7 @@ Status NtxFile::page(std::uint32_t off, Page** out) {
   if (off < static_cast<std::uint32_t>(kPageSize) || off % kPageSize || off + kPageSize > fileSize_)
     return corrupt(path(), "page " + std::to_string(off) + " outside the file");
   unsigned char b[kPageSize];
-  QV_TRY(file_->readExact(off, b, sizeof b));
+  QV_TRY(readPage(off, b));
   Page p;
   int n = get16(b + kPageCount);
   if (n > maxItems_) return corrupt(path(), "key count of page " + std::to_string(off));
@@ -260,9 +289,11 @@ void NtxFile::encodePage(const Page& p, unsigned char* b) const {
 
 // The changed pages, runs of neighbours in one write each, then the header
 // (when `header`): last, so a reader that takes no lock never meets a header
-// pointing at pages not yet written. Page 1 (in most trees the left-most
-// leaf, where an appended record's blank key goes) is written together with
-// the header page, in one write at the end.
+// pointing at pages not yet written. Runs that grow the file go first, so
+// that no page in the file points at one beyond its end. Without a mapping,
+// page 1 (in most trees the left-most leaf, where an appended record's blank
+// key goes) is written together with the header page, in one write at the
+// end.
 Status NtxFile::writePages(bool header) {
   std::vector<std::uint32_t> offs;
   offs.swap(dirtyOffs_);
@@ -271,8 +302,9 @@ Status NtxFile::writePages(bool header) {
   offs.erase(
       std::remove_if(offs.begin(), offs.end(), [&](std::uint32_t o) { return !cache_[o].dirty; }),
       offs.end());
-  bool withFirst = header && headerPage_.size() == static_cast<std::size_t>(kPageSize) &&
-                   !offs.empty() && offs[0] == static_cast<std::uint32_t>(kPageSize);
+  bool withFirst = header && !map_.writable() &&
+                   headerPage_.size() == static_cast<std::size_t>(kPageSize) && !offs.empty() &&
+                   offs[0] == static_cast<std::uint32_t>(kPageSize);
   std::size_t from = withFirst ? 1 : 0;
   // Pages a failed write left out stay dirty for a later try.
   auto keepUnwritten = [&](std::size_t a, std::size_t b) {
@@ -281,21 +313,32 @@ Status NtxFile::writePages(bool header) {
       dirtyOffs_.push_back(offs[j]);
     }
   };
-  std::vector<unsigned char> run;
+  struct Run {
+    std::size_t k, e;
+  };
+  std::vector<Run> runs;
   for (std::size_t k = from; k < offs.size();) {
     std::size_t e = k + 1;
     while (e < offs.size() && offs[e] == offs[e - 1] + kPageSize && e - k < 1024) ++e;
+    runs.push_back({k, e});
+    k = e;
+  }
+  std::stable_partition(runs.begin(), runs.end(), [&](const Run& r) {
+    return offs[r.e - 1] + static_cast<std::uint64_t>(kPageSize) > map_.size();
+  });
+  std::vector<unsigned char> run;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    auto [k, e] = runs[i];
     run.resize((e - k) * kPageSize);
     for (std::size_t j = k; j < e; ++j)
       encodePage(cache_[offs[j]], run.data() + (j - k) * kPageSize);
-    Status w = file_->writeAt(offs[k], run.data(), run.size());
+    Status w = writeRun(offs[k], run.data(), run.size());
     if (!w.ok()) {
       keepUnwritten(0, from);
-      keepUnwritten(k, offs.size());
+      for (std::size_t r = i; r < runs.size(); ++r) keepUnwritten(runs[r].k, runs[r].e);
       return w;
     }
     for (std::size_t j = k; j < e; ++j) cache_[offs[j]].dirty = false;
-    k = e;
   }
   if (!header) return Status::Ok();
   if (!withFirst) return writeHeader();
@@ -710,6 +753,7 @@ Status NtxFile::remove(std::string_view key, std::uint32_t recno, bool* removed)
 Status NtxFile::clear() {
   dropCache();
   QV_TRY(file_->truncate(kPageSize));
+  map_.setSize(kPageSize);
   fileSize_ = kPageSize;
   freeHead_ = 0;
   Page* p = nullptr;

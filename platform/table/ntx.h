@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/os/env.h"
+#include "platform/table/filemap.h"
 
 namespace qv::table {
 
@@ -58,6 +59,10 @@ class NtxFile {
   int keyDec() const { return keyDec_; }
   bool unique() const { return unique_; }
   const std::string& path() const { return file_->path(); }
+  // Shared use on a local disk: the header and pages are read and written
+  // through a mapping of the file (see filemap.h); new pages still grow the
+  // file with a write, made before any page that points at them.
+  void mapFile() { map_.attach(*file_, writable_); }
 
   Status beginRead();
   void endRead();
@@ -129,6 +134,8 @@ class NtxFile {
   Status fixEmpty(Cursor& path);
   int cmpPrefix(const std::string& k, std::string_view sought) const;
   Status lockIndex(LockKind kind);
+  Status readPage(std::uint32_t off, unsigned char* b);
+  Status writeRun(std::uint64_t off, const unsigned char* b, std::size_t n);
 
   std::unique_ptr<File> file_;
   bool exclusive_ = false;
@@ -145,6 +152,7 @@ class NtxFile {
   std::unordered_map<std::uint32_t, Page> cache_;
   std::vector<std::uint32_t> dirtyOffs_;
   std::vector<unsigned char> headerPage_;  // as read at open (its fixed fields)
+  FileMap map_;
 };
 
 // Checks an NTX header page in memory (used by open() and the fuzz target).

@@ -103,6 +103,7 @@ Status Table::open(Env& env, const std::string& path, OpenMode mode, KeyCompiler
     s = DbfFile::open(env, path, false, &t->dbf_);
   }
   QV_TRY(s);
+  if (!mode.exclusive && tableSettings().mapLocalFiles) t->dbf_->mapFile();
   LockKind k = mode.exclusive && rw ? LockKind::Exclusive : LockKind::Shared;
   s = t->dbf_->file().tryLock(locks::kOpenSentinel, 1, k);
   if (!s.ok())
@@ -199,6 +200,7 @@ Status Table::openIndex(const std::string& path) {
   Order o;
   o.path = path;
   QV_TRY(NtxFile::open(*env_, path, !mode_.readOnly, mode_.exclusive, &o.ntx));
+  if (!mode_.exclusive && tableSettings().mapLocalFiles) o.ntx->mapFile();
   QV_TRY(keys_->compile(*this, o.ntx->expr(), &o.expr));
   // The expression must give keys of the index's size.
   Value v;
@@ -250,6 +252,7 @@ Status Table::createIndex(const std::string& path, const std::string& expr, bool
   int size = 0, dec = 0;
   QV_TRY(keyShape(v, &size, &dec));
   QV_TRY(NtxFile::create(*env_, path, expr, size, dec, unique, mode_.exclusive, &o.ntx));
+  if (!mode_.exclusive && tableSettings().mapLocalFiles) o.ntx->mapFile();
   QV_TRY(buildIndex(o));
   orders_.push_back(std::move(o));
   order_ = orderCount();

@@ -44,6 +44,9 @@ namespace qv::table {
 struct TableSettings {
   bool hideDeleted = true;     // SET DELETED ON; a few copy steps switch it off
   bool upperCaseNames = true;  // file names are upper-cased when opened
+  // Shared use maps files on local disks (filemap.h); off, every access is
+  // a positional read or write as on a network share.
+  bool mapLocalFiles = true;
 };
 TableSettings& tableSettings();
 

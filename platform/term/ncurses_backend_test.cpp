@@ -16,18 +16,46 @@
 namespace qv::term {
 namespace {
 
-TEST(NcursesBackend, ControlBytesAndCodePageShowAsGlyphs) {
-  std::FILE* out = std::tmpfile();
-  int in[2];
-  ASSERT_EQ(pipe(in), 0);
+// An 80x25 xterm backend writing into a temporary file and reading keys
+// from a pipe.
+class NcursesBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(pipe(in), 0);
+    opt.out = out;
+    opt.inFd = in[0];
+    opt.termName = "xterm-256color";
+    opt.rows = 25;
+    opt.cols = 80;
+    opt.mouse = false;
+    opt.signals = false;
+  }
+  void TearDown() override {
+    if (out) std::fclose(out);
+    close(in[0]);
+    close(in[1]);
+  }
+
+  // Reads what was written to the file from `from` on.
+  std::string bytesFrom(long from) {
+    std::fflush(out);
+    std::fseek(out, from, SEEK_SET);
+    std::string bytes;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) bytes.append(buf, n);
+    std::fseek(out, 0, SEEK_END);
+    return bytes;
+  }
+
+  std::FILE* out = nullptr;
+  int in[2] = {-1, -1};
   NcursesOptions opt;
-  opt.out = out;
-  opt.inFd = in[0];
-  opt.termName = "xterm-256color";
-  opt.rows = 25;
-  opt.cols = 80;
-  opt.mouse = false;
-  opt.signals = false;
+};
+
+TEST_F(NcursesBackendTest, ControlBytesAndCodePageShowAsGlyphs) {
   std::string why;
   auto backend = NcursesBackend::open(opt, &why);
   ASSERT_TRUE(backend) << why;
@@ -41,45 +69,14 @@ TEST(NcursesBackend, ControlBytesAndCodePageShowAsGlyphs) {
     t.flush();
     t.restore();
   }
-  std::fflush(out);
-  std::rewind(out);
-  std::string bytes;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) bytes.append(buf, n);
-  std::fclose(out);
-  close(in[0]);
-  close(in[1]);
+  std::string bytes = bytesFrom(0);
   EXPECT_NE(bytes.find("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"), std::string::npos);
   EXPECT_NE(bytes.find("Stoc ăâîşţ ┌─┐"), std::string::npos);
   for (char c : {'\x00', '\x0e', '\x10', '\x7f'})
     EXPECT_EQ(bytes.find(c), std::string::npos) << int(c);
 }
 
-// Reads what was written to the file from `from` on.
-std::string bytesFrom(std::FILE* f, long from) {
-  std::fflush(f);
-  std::fseek(f, from, SEEK_SET);
-  std::string bytes;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  std::fseek(f, 0, SEEK_END);
-  return bytes;
-}
-
-TEST(NcursesBackend, ResizedTerminalIsDrawnAgainFromTheCells) {
-  std::FILE* out = std::tmpfile();
-  int in[2];
-  ASSERT_EQ(pipe(in), 0);
-  NcursesOptions opt;
-  opt.out = out;
-  opt.inFd = in[0];
-  opt.termName = "xterm-256color";
-  opt.rows = 25;
-  opt.cols = 80;
-  opt.mouse = false;
-  opt.signals = false;
+TEST_F(NcursesBackendTest, ResizedTerminalIsDrawnAgainFromTheCells) {
   auto backend = NcursesBackend::open(opt);
   ASSERT_TRUE(backend);
   NcursesBackend* b = backend.get();
@@ -93,7 +90,7 @@ TEST(NcursesBackend, ResizedTerminalIsDrawnAgainFromTheCells) {
     // logical screen keeps its 80x25.
     b->onResize(20, 70);
     EXPECT_FALSE(t.read(20));
-    std::string again = bytesFrom(out, mark);
+    std::string again = bytesFrom(mark);
     EXPECT_NE(again.find("Rind de sus"), std::string::npos);
     EXPECT_EQ(again.find("Rind de jos"), std::string::npos);
     EXPECT_EQ(t.maxRow(), 24);
@@ -101,7 +98,7 @@ TEST(NcursesBackend, ResizedTerminalIsDrawnAgainFromTheCells) {
     mark = std::ftell(out);
     b->onResize(30, 100);  // larger again: the whole screen is back
     EXPECT_FALSE(t.read(20));
-    again = bytesFrom(out, mark);
+    again = bytesFrom(mark);
     EXPECT_NE(again.find("Rind de sus"), std::string::npos);
     EXPECT_NE(again.find("Rind de jos"), std::string::npos);
     // A key typed after the resize is read as usual.
@@ -111,25 +108,11 @@ TEST(NcursesBackend, ResizedTerminalIsDrawnAgainFromTheCells) {
     EXPECT_EQ(e->code, 'x');
     t.restore();
   }
-  std::fclose(out);
-  close(in[0]);
-  close(in[1]);
 }
 
 // A program started by the system gets the terminal and leaves its own
 // output; taking the terminal back draws the whole screen again.
-TEST(NcursesBackend, LentTerminalIsDrawnAgainWhenTakenBack) {
-  std::FILE* out = std::tmpfile();
-  int in[2];
-  ASSERT_EQ(pipe(in), 0);
-  NcursesOptions opt;
-  opt.out = out;
-  opt.inFd = in[0];
-  opt.termName = "xterm-256color";
-  opt.rows = 25;
-  opt.cols = 80;
-  opt.mouse = false;
-  opt.signals = false;
+TEST_F(NcursesBackendTest, LentTerminalIsDrawnAgainWhenTakenBack) {
   auto backend = NcursesBackend::open(opt);
   ASSERT_TRUE(backend);
   {
@@ -141,17 +124,14 @@ TEST(NcursesBackend, LentTerminalIsDrawnAgainWhenTakenBack) {
     std::fputs("iesirea programului pornit\n", out);
     t.suspend();  // twice is harmless
     t.resume();
-    std::string again = bytesFrom(out, mark);
+    std::string again = bytesFrom(mark);
     EXPECT_NE(again.find("Ecranul programului"), std::string::npos);
     t.resume();  // a second resume draws nothing more
     mark = std::ftell(out);
     t.flush();
-    EXPECT_EQ(bytesFrom(out, mark).find("Ecranul programului"), std::string::npos);
+    EXPECT_EQ(bytesFrom(mark).find("Ecranul programului"), std::string::npos);
     t.restore();
   }
-  std::fclose(out);
-  close(in[0]);
-  close(in[1]);
 }
 
 TEST(NcursesBackend, GpmReportsBecomeEvents) {

@@ -14,26 +14,15 @@
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
-#include "platform/term/ncurses_backend.h"
-#include "platform/term/terminal.h"
 #include "ui/browse.h"
+#include "ui/demo/demo_terminal.h"
 #include "ui/form.h"
-#include "ui/palette.h"
 #include "ui/record_save.h"
 #include "ui/toolkit.h"
 
 namespace {
 
 using namespace qv;
-
-ui::ColourRow row(std::string name, std::array<std::string, 12> colours) {
-  ui::ColourRow r;
-  r.group = "VGA-COLOR";
-  r.active = true;
-  r.palette = std::move(name);
-  r.colour = std::move(colours);
-  return r;
-}
 
 table::FieldDesc field(const char* name, char type, int width, int dec = 0) {
   table::FieldDesc f;
@@ -98,32 +87,9 @@ int main(int argc, char** argv) {
   t->setOrder(1);
   t->goTop();
 
-  std::string why;
-  auto backend = term::NcursesBackend::open(term::NcursesOptions{}, &why);
-  if (!backend) {
-    std::fprintf(stderr, "Terminal indisponibil: %s\n", why.c_str());
-    return 3;
-  }
-  term::Terminal terminal(std::move(backend));
-  ui::FixedColourTable colours({
-      row("BACKGROUND", {"w/b", "n/w", "w+/b", "w+/b", "n/w", "b/b", "gr+/b", "w/b", "w+/b", "n/bg",
-                         "gr+/rb", "w+/r"}),
-      row("HELP", {"n/bg", "w+/b", "n/bg", "w+/bg", "n/bg", "bg/bg", "w+/bg", "n/bg", "w+/bg",
-                   "n/bg", "gr+/rb", "w+/r"}),
-      row("WARNING", {"w+/rb", "n/w", "w+/rb", "gr+/rb", "n/w", "rb/rb", "gr+/rb", "w/rb", "w+/rb",
-                      "n/bg", "gr+/rb", "w+/r"}),
-      row("ERROR", {"w+/r", "n/w", "w+/r", "gr+/r", "n/w", "r/r", "gr+/r", "w/r", "w+/r", "n/bg",
-                    "gr+/rb", "w+/r"}),
-      row("", {"n/w", "w+/b", "n/w", "w+/w", "n/w", "w/w", "b/w", "n/w", "b/w", "n/bg", "gr+/rb",
-               "w+/r"}),
-  });
-  ui::Toolkit tk(terminal);
-  tk.setColourTable(&colours);
-  tk.loadColors("", "CULORI");
-  tk.setVar("H_MESWAIT", Value::chr("Asteptati !"));
-  auto desk = tk.newScreen("", std::nullopt, std::nullopt, "qVELTO - articole",
-                           Value::chr("BACKGROUND"), '\xB0');
-  tk.createWindow(desk);
+  auto screen = demo::openDemoTerminal("qVELTO - articole");
+  if (!screen) return 3;
+  ui::Toolkit& tk = screen->tk;
 
   table::Table& tab = *t;
   std::vector<ui::FColumn> cols{
@@ -171,7 +137,7 @@ int main(int argc, char** argv) {
   tk.mesHlp("Enter-modificare, ESC-iesire");
   tk.popupWindow(browse);
   t->close();
-  terminal.restore();
+  screen->terminal.restore();
   std::printf("Program terminat.\n");
   return 0;
 }

@@ -7,59 +7,16 @@
 //   Esc     the query "Iesiti din program ? [D/N] : " (D ends with level 0),
 //   x       a misuse of the window stack (ends with level 2 and its text).
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "platform/term/keys.h"
-#include "platform/term/ncurses_backend.h"
-#include "platform/term/terminal.h"
-#include "ui/palette.h"
-#include "ui/toolkit.h"
-
-namespace {
-
-qv::ui::ColourRow row(std::string name, std::array<std::string, 12> colours) {
-  qv::ui::ColourRow r;
-  r.group = "VGA-COLOR";
-  r.active = true;
-  r.palette = std::move(name);
-  r.colour = std::move(colours);
-  return r;
-}
-
-}  // namespace
+#include "ui/demo/demo_terminal.h"
 
 int main() {
   using namespace qv;
-  std::string why;
-  term::NcursesOptions opt;
-  auto backend = term::NcursesBackend::open(opt, &why);
-  if (!backend) {
-    std::fprintf(stderr, "Terminal indisponibil: %s\n", why.c_str());
-    return 3;
-  }
-  term::Terminal terminal(std::move(backend));
-  ui::FixedColourTable table({
-      row("BACKGROUND", {"w/b", "n/w", "w+/b", "w+/b", "n/w", "b/b", "gr+/b", "w/b", "w+/b", "n/bg",
-                         "gr+/rb", "w+/r"}),
-      row("HELP", {"n/bg", "w+/b", "n/bg", "w+/bg", "n/bg", "bg/bg", "w+/bg", "n/bg", "w+/bg",
-                   "n/bg", "gr+/rb", "w+/r"}),
-      row("WARNING", {"w+/rb", "n/w", "w+/rb", "gr+/rb", "n/w", "rb/rb", "gr+/rb", "w/rb", "w+/rb",
-                      "n/bg", "gr+/rb", "w+/r"}),
-      row("ERROR", {"w+/r", "n/w", "w+/r", "gr+/r", "n/w", "r/r", "gr+/r", "w/r", "w+/r", "n/bg",
-                    "gr+/rb", "w+/r"}),
-      row("", {"n/w", "w+/b", "n/w", "w+/w", "n/w", "w/w", "b/w", "n/w", "b/w", "n/bg", "gr+/rb",
-               "w+/r"}),
-  });
-  ui::Toolkit tk(terminal);
-  tk.setColourTable(&table);
-  tk.loadColors("", "CULORI");
-  tk.setVar("H_MESWAIT", Value::chr("Asteptati !"));
-
-  auto desk = tk.newScreen("", std::nullopt, std::nullopt, "qVELTO - test ecran",
-                           Value::chr("BACKGROUND"), '\xB0');
-  tk.createWindow(desk);
+  auto screen = demo::openDemoTerminal("qVELTO - test ecran");
+  if (!screen) return 3;
+  ui::Toolkit& tk = screen->tk;
   // "Fereastră de test" and a line of Romanian letters, in code page 852.
   auto w = tk.newWindow("O", 5, 10, 15, 60, std::string("Fereastra de test"), Value::chr("*"));
   w->cursorShape = 1;
@@ -85,7 +42,7 @@ int main() {
     }
   }
   tk.endWindow(w);
-  terminal.restore();
+  screen->terminal.restore();
   std::printf("Program terminat.\n");
   return 0;
 }

@@ -1,0 +1,206 @@
+// The browse functions as formulas call them: a browse positioned and drawn
+// through HF_ functions, F4 and Shift-F4 stuffing the browse's keys, Alt-T
+// running the X_CONT command, the pick lists typing their choice.
+#include <gtest/gtest.h>
+
+#include "core/core_state.h"
+#include "platform/table/test_util.h"
+#include "platform/term/keys.h"
+#include "platform/term/virtual_backend.h"
+#include "ui/browse.h"
+#include "ui/register_forms.h"
+#include "ui/testkit.h"
+#include "ui/ui_runtime.h"
+
+namespace qv::ui {
+namespace {
+
+using table::testing::fld;
+
+struct BrowseFormulas : ::testing::Test {
+  BrowseFormulas() {
+    vb = new term::VirtualBackend(25, 80, false);
+    tk = &attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+    tk->hooks().fatal = [](int level, const std::string& text) { throw FatalExit(level, text); };
+    tk->setColourTable(&colours);
+    registerUiFunctions(rt.registry());
+    registerFormFunctions(rt.registry());
+    rt.clearCache();
+    eval("H_LOADCOLORS('/apl', 'CULORI')");
+    openItems();
+  }
+  Value eval(std::string_view text) { return rt.eval(text, Reach::Script); }
+  // ART (CODE C4, NAME C20, QTY N6): A1, B2, B3, C4 open in area 1.
+  void openItems() {
+    std::string path = dir.file("ART.DBF");
+    EXPECT_TRUE(
+        table::Table::create(Env::posix(), path,
+                             {fld("CODE", 'C', 4), fld("NAME", 'C', 20), fld("QTY", 'N', 6)})
+            .ok());
+    CoreState& s = coreState(rt);
+    s.areas.select(1);
+    EXPECT_TRUE(s.areas.use(path, "art", {false, false}).ok());
+    t = s.areas.table();
+    int n = 0;
+    for (const char* c : {"A1", "B2", "B3", "C4"}) {
+      EXPECT_TRUE(t->append().ok());
+      t->put(1, Value::chr(c));
+      t->put(2, Value::chr(std::string("Articol ") + c));
+      t->put(3, Value::num(++n * 10, 6, 0));
+    }
+    t->unlockAll();
+    t->goTop();
+  }
+  // A browse B over ART: code (filter preset), name, quantity.
+  void makeBrowse(const char* codeFilter) {
+    rt.setVar("B", eval(std::string("H_NEWFILEWINDOW('', 2, 5, 15, NIL, NIL, NIL, "
+                                    "{H_NEWFCOLUMN('Cod ', {|| CODE}, NIL, '', "
+                                    "{|v, f| H_FDOT(v, f)}, '") +
+                        codeFilter +
+                        "'), H_NEWFCOLUMN('Denumire            ', {|| NAME}, NIL, '', "
+                        "{|v, f| H_FNAME(v, f)}), "
+                        "H_NEWFCOLUMN('Cantit', {|| QTY}, '999999', '', {|v, f| H_FNUM(v, f)})}, "
+                        "{NIL, 1, 1, NIL})"));
+  }
+  int beeps() const {
+    int n = 0;
+    for (const auto& tone : vb->tones()) n += tone.hz == 150;
+    return n;
+  }
+  std::vector<int> stuffed() {
+    std::vector<int> out;
+    while (auto k = tk->term().peek()) {
+      out.push_back(*k);
+      tk->term().read(0);
+    }
+    return out;
+  }
+  Runtime rt;
+  term::VirtualBackend* vb;
+  Toolkit* tk;
+  table::Table* t = nullptr;
+  FixedColourTable colours{standardColourRows()};
+  table::testing::TempDir dir;
+};
+
+// A caller's own loop over a browse: positioning over the filters, drawing
+// and the column choice through the HF_ functions.
+TEST_F(BrowseFormulas, PositioningAndDrawingThroughHfFunctions) {
+  makeBrowse("B");
+  eval("H_BEGWINDOW(B)");
+  EXPECT_TRUE(eval("HF_STABILIZE(B, .T.)").logical());
+  EXPECT_EQ(eval("B[13][3]").num(), 1);
+  EXPECT_TRUE(eval("HF_GOTOP(B)").logical());
+  EXPECT_EQ(t->recNo(), 2u);
+  EXPECT_EQ(eval("HF_SKIP(5, B)").num(), 1);  // B3 only
+  EXPECT_EQ(t->recNo(), 3u);
+  EXPECT_EQ(eval("HF_SKIP(1, B)").num(), 0);
+  EXPECT_TRUE(eval("HF_FILTER(B, .F.)").logical());
+  t->goTo(4);
+  EXPECT_FALSE(eval("HF_FILTER(B, .T.)").logical());
+  EXPECT_TRUE(eval("HF_GOBOTTOM(B)").logical());
+  EXPECT_EQ(t->recNo(), 3u);
+  EXPECT_FALSE(eval("HF_BOF(B)").logical());  // no index range: the table's ends only
+  EXPECT_FALSE(eval("HF_EOF(B)").logical());
+
+  // The highlight row lit and unlit.
+  int row = browseInfo(*windowOf(rt.getVar("B"))).dataTop;
+  auto attr = [&] { return tk->term().cell(row, 6).attr; };
+  term::Attr lit = attr();
+  eval("HF_DEHILITE(B)");
+  EXPECT_NE(attr(), lit);
+  eval("HF_HILITE(B)");
+  EXPECT_EQ(attr(), lit);
+  // HF_PUTLINE draws the table's record on a row.
+  t->goTo(3);
+  eval("HF_PUTLINE(B, 2)");
+  EXPECT_EQ(tk->term().cells().rowText(row + 1).substr(6, 2), "B3");
+
+  EXPECT_EQ(eval("HF_NEXTCOL(1, B)").num(), 2);
+  EXPECT_EQ(eval("HF_NEXTCOL(-1, B)").num(), 1);
+  EXPECT_EQ(eval("HF_SAMECOL(B)").num(), 1);
+  eval("HF_REFRFILT(B)");
+  EXPECT_EQ(tk->term().cells().rowText(14).substr(6, 1), "B");  // the filter line
+  eval("H_ENDWINDOW(B)");
+
+  // A window that is no browse beeps.
+  vb->clearTones();
+  eval("HF_GOTOP(NIL)");
+  EXPECT_EQ(beeps(), 1);
+}
+
+// F4 and Shift-F4 hand Ctrl-T and Alt-T to an active browse or menu bar
+// and beep elsewhere; as global keys they total the active column.
+TEST_F(BrowseFormulas, SumColAndContColStuffTheBrowseKeys) {
+  EXPECT_FALSE(eval("H_SUMCOL()").logical());
+  EXPECT_TRUE(stuffed().empty());
+  EXPECT_EQ(beeps(), 1);
+
+  makeBrowse("");
+  eval("H_BEGWINDOW(B)");
+  EXPECT_TRUE(eval("H_SUMCOL()").logical());
+  EXPECT_TRUE(eval("H_CONTCOL()").logical());
+  EXPECT_EQ(stuffed(), (std::vector<int>{532, 276}));
+
+  tk->setGlobalKey(Key{key::F4, "", [this](Toolkit&, const KeyCall&) {
+                         std::vector<Value> none;
+                         return rt.callFunction("H_SUMCOL", none);
+                       }});
+  std::string shown;
+  tk->hooks().idle = [&](std::string_view) {
+    for (int r = 0; r <= tk->maxRow(); ++r) shown += tk->term().cells().rowText(r) + "\n";
+  };
+  vb->keys({key::F4, ' ', key::Esc});
+  eval("RUNFILEWINDOW(B)");
+  EXPECT_NE(shown.find("Numar articole selectate:           4"), std::string::npos);
+  eval("H_ENDWINDOW(B)");
+}
+
+// Alt-T on a text column runs X_CONT when the command table lists it; the
+// command finds the browse as the active window.
+TEST_F(BrowseFormulas, AltTRunsTheContentsCommand) {
+  int runs = 0;
+  bool sawBrowse = false;
+  rt.registry().addCallable("GCMD_LIST", [](Runtime&, Args& a) {
+    bool ours = a[0].isText() && a[0].str() == "X_CONT";
+    return ours ? Value::array({Value::array({Value::chr("X_CONT"), Value::chr("Continut")})})
+                : Value::array(std::vector<Value>{});
+  });
+  rt.registry().addCallable("GCMD_EXEC", [&](Runtime&, Args& a) {
+    ++runs;
+    WindowRef w = tk->activeWindow();
+    sawBrowse = w && w->has('f') && a[0].str() == "X_CONT";
+    return Value::logical(true);
+  });
+  rt.clearCache();
+  makeBrowse("");
+  vb->keys({key::alt('T'), key::Esc});
+  eval("H_POPUPWINDOW(B)");
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(sawBrowse);
+  EXPECT_EQ(beeps(), 0);
+}
+
+// The pick lists type the chosen value into the window that asked: a
+// browse gets Ctrl-Y and the value, a form also Enter.
+TEST_F(BrowseFormulas, PickListsTypeTheChoiceIntoTheAskingWindow) {
+  makeBrowse("");
+  eval("H_BEGWINDOW(B)");
+  vb->keys({key::Down, key::Enter});
+  rt.setVar("N", Value::num(0));
+  EXPECT_TRUE(eval("H_HLIST(3, 3, NIL, 'Cod ?', {{'Alfa', 'A1', NIL, 'a'}, "
+                   "{'Beta', 'B2', NIL, 'b'}}, @N)")
+                  .logical());
+  EXPECT_EQ(rt.getVar("N").num(), 2);
+  EXPECT_EQ(stuffed(), (std::vector<int>{key::CtrlY, 'B', '2'}));
+  vb->keys({'n'});
+  EXPECT_TRUE(eval("H_HLOGIC(3, 3, B[12][1])").logical());
+  EXPECT_EQ(stuffed(), (std::vector<int>{key::CtrlY, 'N'}));
+  vb->keys({key::Esc});
+  EXPECT_FALSE(eval("H_HLOGIC(3, 3)").logical());
+  EXPECT_TRUE(stuffed().empty());
+  eval("H_ENDWINDOW(B)");
+}
+
+}  // namespace
+}  // namespace qv::ui
