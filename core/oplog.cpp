@@ -45,6 +45,19 @@ std::string padded(long n, int width) {
 
 }  // namespace
 
+bool loggedChange(OpLog& log, const OpContext& ctx, const std::function<bool()>& change) {
+  if (!log.lock(ctx)) return false;
+  bool opened = log.log('<', ctx);
+  log.unlock();
+  if (!opened) return false;
+  bool done = change();
+  if (log.lock(ctx, true)) {
+    (void)log.log('>', ctx);
+    log.unlock();
+  }
+  return done;
+}
+
 std::string logUserName() {
   if (const char* u = std::getenv("USERNAME"); u && *u) return u;
   if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;

@@ -104,6 +104,13 @@ class OpLog {
   long seq_ = 0;
 };
 
+// One change under the protocol above: the opening record under the file
+// lock, the change, then the closing record under the lock of the own log
+// record. When the lock or the opening record is refused the change does
+// not run and the answer is false; otherwise the answer is the change's. A
+// failed change is closed too, so no operation is left open in the log.
+bool loggedChange(OpLog& log, const OpContext& ctx, const std::function<bool()>& change);
+
 // The user and host recorded by the log: USERNAME / COMPUTERNAME, else the
 // account and host name of the process.
 std::string logUserName();

@@ -134,6 +134,32 @@ TEST_F(LogFixture, SequenceContinuesOverDamagedAndDeletedRecords) {
   EXPECT_EQ(testing::fatalText([&] { third.log('>', c); }), "secventa de apelare h_log()");
 }
 
+TEST_F(LogFixture, LoggedChangeRunsBetweenTheRecordsOrNotAtAll) {
+  OpLogConfig cfg = config();
+  bool blocked = false;
+  cfg.changesBlocked = [&] { return blocked; };
+  OpLog log(cfg);
+  log.state(true);
+  ASSERT_TRUE(items->goTo(1).ok());
+  int runs = 0;
+  auto change = [&](bool answer) {
+    return [&, answer] {
+      ++runs;
+      EXPECT_TRUE(log.log('?', ctx('D')));  // the opening record is written first
+      return answer;
+    };
+  };
+  EXPECT_TRUE(loggedChange(log, ctx('D'), change(true)));
+  EXPECT_FALSE(loggedChange(log, ctx('D'), change(false)));  // closed all the same
+  EXPECT_FALSE(log.log('?', ctx('D')));
+  blocked = true;
+  EXPECT_FALSE(loggedChange(log, ctx('D'), change(true)));
+  EXPECT_EQ(runs, 2);
+  auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  for (auto& rec : r) EXPECT_EQ(rec["SD01"] + rec["SD02"], "S>");
+}
+
 TEST_F(LogFixture, InactiveReadOnlyAndBlockedRuns) {
   OpLogConfig cfg = config();
   OpLog off(cfg);  // not switched on

@@ -16,8 +16,12 @@ void setCommandRunner(CommandRunner runner) {
   runnerRef() = std::move(runner);
 }
 
+CommandRun runUserCommand(Runtime& rt, const std::string& code) {
+  return runnerRef() ? runnerRef()(rt, code) : CommandRun{};
+}
+
 bool runCommand(Runtime& rt, const std::string& code) {
-  return runnerRef() ? runnerRef()(rt, code) : false;
+  return runUserCommand(rt, code).ran;
 }
 
 }  // namespace qv::output

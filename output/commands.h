@@ -4,7 +4,7 @@
 // installs: that layer sits above this one.
 //
 // Layer: output. Until a runner is installed, or when the store has no such
-// command, the hook is skipped (runCommand answers false).
+// command, the hook is skipped (nothing ran).
 #pragma once
 
 #include <functional>
@@ -16,10 +16,21 @@ class Runtime;
 
 namespace qv::output {
 
-// Runs the command `code` of the store; false when there is no such usable
-// command (nothing ran).
-using CommandRunner = std::function<bool(Runtime& rt, const std::string& code)>;
+// What a command's run gave: whether it ran at all (false: the store has no
+// such usable command, or no runner is installed), whether the run ended
+// normally, and the run's end code ("R" normal, "C" interrupted by Esc,
+// "A" abandoned with that code, "" any other interruption).
+struct CommandRun {
+  bool ran = false;
+  bool ok = false;
+  std::string endCode;
+};
+
+// Runs the command `code` of the store.
+using CommandRunner = std::function<CommandRun(Runtime& rt, const std::string& code)>;
 void setCommandRunner(CommandRunner runner);
+CommandRun runUserCommand(Runtime& rt, const std::string& code);
+// Whether the command `code` ran (the hook was not skipped).
 bool runCommand(Runtime& rt, const std::string& code);
 
 }  // namespace qv::output

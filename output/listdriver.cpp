@@ -9,6 +9,7 @@
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/station.h"
+#include "core/textutil.h"
 #include "output/commands.h"
 #include "output/error_hooks.h"
 #include "output/memoprint.h"
@@ -27,13 +28,6 @@
 namespace qv::output {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 const CatalogueEntry* entryOf(Runtime& rt, std::string_view alias) {
   int n = slotOf(rt, alias);
@@ -98,10 +92,10 @@ ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody b
     r = readPrintWindow(tk, w, print);
   }
   if (!r.accepted || !out.printed) return out;
-  std::string file = host.context.listDir + trim(job.code) + ".LST";
+  std::string file = host.context.listDir + trimBlanks(job.code) + ".LST";
   if (r.pdf) {
     std::string dir = host.pdfDir.empty() ? host.context.listDir : host.pdfDir;
-    std::string pdf = dir + trim(job.code) + ".PDF";
+    std::string pdf = dir + trimBlanks(job.code) + ".PDF";
     std::string error;
     PdfLayout layout;
     layout.linesPerPage = job.pageLength > 0 && job.pageLength < 9999 ? job.pageLength : 0;
@@ -125,7 +119,7 @@ OutputHost hostFromRuntime(Runtime& rt) {
   c.station = h.station;
   c.appCode = rt.getVar("H_APPLCODE").isText() ? rt.getVar("H_APPLCODE").str() : std::string();
   if (const CatalogueEntry* e = entryOf(rt, "lst")) c.listDir = e->dir;
-  if (const CatalogueEntry* e = entryOf(rt, "prn")) c.printerPath = trim(e->file);
+  if (const CatalogueEntry* e = entryOf(rt, "prn")) c.printerPath = trimBlanks(e->file);
   if (const CatalogueEntry* e = entryOf(rt, "pdf")) h.pdfDir = e->dir;
   c.testLpt1 = printerTestFromEnv(std::getenv("TEST_LPT1"));
   std::string tmpDir;
@@ -196,8 +190,8 @@ void installPrintHooks(Runtime& rt) {
     job.flags = "P";
     job.code = "MEMO" + host.station;
     Value ident = r->getVar("H_APPLIDNT");
-    job.name = ident.isText() && !trim(ident.str()).empty() ? trim(ident.str()) : title;
-    job.titles = {[title] { return std::optional<std::string>(trim(title)); }};
+    job.name = ident.isText() && !trimBlanks(ident.str()).empty() ? trimBlanks(ident.str()) : title;
+    job.titles = {[title] { return std::optional<std::string>(trimBlanks(title)); }};
     job.lineWidth = 80;
     runList(tk, host, job, [text](Printer& p, PrintJob& j) { return printMemo(p, j, text); });
   });
@@ -206,9 +200,9 @@ void installPrintHooks(Runtime& rt) {
     PrintJob job;
     job.flags = "P";
     job.code = "LISTA_" + host.station;
-    job.name = trim(title);
-    std::string company = trim(x_SocData("SH_NAME"));
-    job.titles = {[title] { return std::optional<std::string>(trim(title)); }};
+    job.name = trimBlanks(title);
+    std::string company = trimBlanks(x_SocData("SH_NAME"));
+    job.titles = {[title] { return std::optional<std::string>(trimBlanks(title)); }};
     if (!company.empty())
       job.titles.push_back([company] { return std::optional<std::string>(company); });
     job.lineWidth = 82;

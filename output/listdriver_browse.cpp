@@ -6,21 +6,15 @@
 #include <cctype>
 
 #include "core/core_state.h"
-#include "platform/table/formula/formula_binding.h"
+#include "core/textutil.h"
 #include "platform/table/table.h"
 #include "ui/browse.h"
+#include "ui/ui_runtime.h"
 #include "ui/window.h"
 
 namespace qv::output {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // The work area of the browse's table: the alias its formula gave, else
 // the selected area.
@@ -28,8 +22,8 @@ int browseArea(Runtime& rt, ui::Window* browse) {
   table::WorkAreas& areas = coreState(rt).areas;
   if (browse && browse->kindInOut.isArray() && !browse->kindInOut.arrayRef()->items.empty()) {
     const Value& a = browse->kindInOut.arrayRef()->items[0];
-    if (a.isText() && !trim(a.str()).empty()) {
-      int n = areas.areaOf(trim(a.str()));
+    if (a.isText() && !trimBlanks(a.str()).empty()) {
+      int n = areas.areaOf(trimBlanks(a.str()));
       if (n > 0 && areas.table(n)) return n;
     }
   }
@@ -38,22 +32,14 @@ int browseArea(Runtime& rt, ui::Window* browse) {
 
 }  // namespace
 
-bool browseFilterPasses(ui::Window& browse) {
-  std::vector<ui::FColumn>* cols = ui::browseColumns(browse);
-  if (!cols) return true;
-  for (ui::FColumn& c : *cols)
-    if (c.match && !c.filter.empty() && c.data && !c.match(c.data(), c.filter)) return false;
-  return true;
-}
-
 std::string selectionDescription(ui::Window& browse) {
   std::vector<ui::FColumn>* cols = ui::browseColumns(browse);
   if (!cols) return {};
   std::string out;
   for (const ui::FColumn& c : *cols) {
-    std::string filter = trim(c.filter);
+    std::string filter = trimBlanks(c.filter);
     if (!c.match || filter.empty()) continue;
-    std::string caption = trim(c.heading.substr(0, c.heading.find(';')));
+    std::string caption = trimBlanks(c.heading.substr(0, c.heading.find(';')));
     bool sign = std::string_view("<>=#").find(filter[0]) != std::string_view::npos;
     if (!out.empty()) out += " si ";
     out += caption + (sign ? "" : "=") + filter;
@@ -63,8 +49,8 @@ std::string selectionDescription(ui::Window& browse) {
 
 void applySelection(PrintJob& job, const std::string& description) {
   if (description.empty()) return;
-  job.code = trim(trim(job.code).substr(0, 6)) + "_S";
-  std::string name = trim(job.name);
+  job.code = trimBlanks(trimBlanks(job.code).substr(0, 6)) + "_S";
+  std::string name = trimBlanks(job.name);
   if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
   job.name = "Sel. " + name;
   for (TextFn& t : job.titles)
@@ -89,23 +75,18 @@ ListTableScope::ListTableScope(Runtime& rt, ui::Window* browse, bool addFilter) 
   int order = ui::browseInfo(*browse).order;
   if (order != t_->order()) (void)t_->setOrder(order);
   if (addFilter) {
-    // The table's own filter stays part of the condition: it is compiled
-    // again from its text, as the work area keeps no other form of it.
-    std::unique_ptr<table::KeyExpr> old;
-    if (table::TableBinding* b = table::TableBinding::of(rt); b && !trim(savedText_).empty())
-      if (!b->compile(*t_, savedText_, &old).ok()) old.reset();
-    savedFilter_ = std::move(old);
+    // The table's own filter stays part of the condition.
+    savedFilter_ = t_->filter();
     ui::Window* w = browse;
+    ui::Toolkit* tk = ui::uiOf(rt);
     table::Table* t = t_;
-    std::shared_ptr<table::KeyExpr> outer = savedFilter_;
+    std::function<bool()> outer = savedFilter_;
     printText_ = "hf_Filter (x_wFile) .AND. ! DELETED()";
-    if (outer) printText_ += " .AND. (" + savedText_ + ")";
+    if (outer && !trimBlanks(savedText_).empty()) printText_ += " .AND. (" + savedText_ + ")";
     t_->setFilter(
-        [w, t, outer] {
-          if (t->deleted() || !browseFilterPasses(*w)) return false;
-          if (!outer) return true;
-          Value v;
-          return outer->eval(&v).ok() && v.isLogical() && v.logical();
+        [w, tk, t, outer] {
+          if (t->deleted() || (tk && !ui::hfFilter(*tk, *w, false))) return false;
+          return !outer || outer();
         },
         printText_);
     filtered_ = true;
@@ -120,17 +101,10 @@ ListTableScope::~ListTableScope() {
   table::WorkAreas& areas = coreState(rt_).areas;
   if (t_ && areas.table(listArea_) == t_) {
     if (filtered_) {
-      if (savedFilter_) {
-        std::shared_ptr<table::KeyExpr> outer = savedFilter_;
-        t_->setFilter(
-            [outer] {
-              Value v;
-              return outer->eval(&v).ok() && v.isLogical() && v.logical();
-            },
-            savedText_);
-      } else {
+      if (savedFilter_)
+        t_->setFilter(savedFilter_, savedText_);
+      else
         t_->clearFilter();
-      }
     }
     if (t_->order() != order_) (void)t_->setOrder(order_);
     if (record_ > 0) (void)t_->goTo(record_);

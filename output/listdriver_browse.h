@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,14 +27,9 @@ struct Window;
 }
 namespace qv::table {
 class Table;
-class KeyExpr;
 }  // namespace qv::table
 
 namespace qv::output {
-
-// hf_Filter: whether the current record passes every column filter of the
-// browse (columns with a match and a non-empty filter text).
-bool browseFilterPasses(ui::Window& browse);
 
 // X_PRINTTITLE: the description of the browse's active filters, caption
 // "=" filter joined by " si " ("=" left out when the filter starts with one
@@ -67,7 +63,7 @@ class ListTableScope {
   int order_ = 0;
   bool filtered_ = false;
   std::string savedText_, printText_, selection_;
-  std::shared_ptr<table::KeyExpr> savedFilter_;
+  std::function<bool()> savedFilter_;
 };
 
 }  // namespace qv::output

@@ -204,6 +204,19 @@ TEST_F(BrowseList, ListOverABrowseTakesItsFilterAndPutsTheTableBack) {
   EXPECT_EQ(t.filterText(), "QTY > 15");
   EXPECT_EQ(t.recNo(), 4u);
 
+  // A filter set without its text narrows the list and is put back as it was.
+  eval("DBSETFILTER({|| QTY > 25})");
+  vb->keys({key::ctrl('W')});
+  ASSERT_TRUE(eval("X_HFLIST(K, NIL, NIL, B)").logical());
+  got = readFile(root + "TOATE.LST");
+  EXPECT_EQ(got.find("B2"), std::string::npos) << got;
+  EXPECT_NE(got.find("D4"), std::string::npos) << got;
+  EXPECT_EQ(t.filterText(), "");
+  ASSERT_TRUE(t.filter());
+  eval("DBGOTOP()");
+  EXPECT_GT(eval("QTY").num(), 25);
+  eval("DBCLEARFILTER()");
+
   // The caller's dialog (X_PRINTWINDOW's) is the one shown.
   eval(
       "L := H_NEWPRINT('D', 'DIALOG', 'Dialog', NIL, NIL, NIL, {H_NEWPCOLUMN('Cod ', {|| CODE})}, "

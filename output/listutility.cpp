@@ -173,7 +173,8 @@ bool execSpool(Runtime& rt, const std::string& command, const ListEntry& e,
       return p.arrayRef()->items[1].logical();
     return true;
   };
-  if (runCommand(rt, command)) return flag();
+  CommandRun run = runUserCommand(rt, command);
+  if (run.ran) return run.ok && flag();
   if (command != "PRINT1") return false;
   // The built-in text of PRINT1.
   return listImpl(rt) && flag();
@@ -281,23 +282,13 @@ namespace {
 // The delete of a list under the operations-log protocol of the run.
 LoggedChange runLogged(Runtime& rt, table::Table& lst, const std::string& code) {
   return [&rt, &lst, code](const std::function<bool()>& change) {
-    OpLog& log = runLog(rt);
     OpContext ctx;
     ctx.oper = 'D';
     ctx.table = &lst;
     ctx.alias = "lst";
     ctx.title = "Liste";
     ctx.key = [code] { return code; };
-    if (!log.lock(ctx)) return false;
-    bool opened = log.log('<', ctx);
-    log.unlock();
-    if (!opened) return false;
-    bool done = change();
-    if (log.lock(ctx, true)) {
-      (void)log.log('>', ctx);
-      log.unlock();
-    }
-    return done;
+    return loggedChange(runLog(rt), ctx, change);
   };
 }
 

@@ -75,7 +75,8 @@ Status deleteStoredList(table::Table& lst, const std::string& code, const std::s
 
 // EXEC_PPRINT: H_GCMDPARAM set to {code, .T., list code, full path, name,
 // printer, paper, date, time} and the command run; without such a command
-// "PRINT1" runs the built-in LIST_IMPL. The result and the success flag.
+// "PRINT1" runs the built-in LIST_IMPL. True when the run ended normally
+// and left the success flag (slot 2) true.
 bool execSpool(Runtime& rt, const std::string& command, const ListEntry& e,
                const std::string& listDir);
 

@@ -94,20 +94,36 @@ TEST(ListUtility, SpoolCommandGetsTheListRecordAndItsSuccessFlag) {
   ListEntry e = c.add("I", "FACT", 1);
   Runtime rt;
   std::vector<Value> seen;
+  // How the run ends and whether the script clears the success flag.
+  struct Case {
+    bool ok;
+    std::string endCode;
+    bool clearsFlag;
+    bool result;
+  };
+  Case now{};
   setCommandRunner([&](Runtime& r, const std::string& code) {
-    if (code != "PRINT2") return false;
+    if (code != "PRINT2") return CommandRun{};
     seen = r.getVar("H_GCMDPARAM").arrayRef()->items;
-    r.getVar("H_GCMDPARAM").arrayRef()->items[1] = Value::logical(false);
-    return true;
+    if (now.clearsFlag) r.getVar("H_GCMDPARAM").arrayRef()->items[1] = Value::logical(false);
+    return CommandRun{true, now.ok, now.endCode};
   });
-  EXPECT_FALSE(execSpool(rt, "PRINT2", e, c.listDir()));
-  ASSERT_EQ(seen.size(), 9u);
-  EXPECT_EQ(seen[0].str(), "PRINT2");
-  EXPECT_EQ(seen[2].str(), "FACT");
-  EXPECT_EQ(seen[3].str(), c.listDir() + "FACT.LST");
-  EXPECT_EQ(seen[8].str(), "14:05");
+  for (const Case& c0 : {Case{true, "R", false, true}, Case{true, "R", true, false},
+                         Case{false, "C", false, false},  // Esc: the flag alone is not enough
+                         Case{false, "A", false, false}, Case{false, "R", false, false}}) {
+    now = c0;
+    seen.clear();
+    EXPECT_EQ(execSpool(rt, "PRINT2", e, c.listDir()), c0.result) << c0.endCode << c0.ok;
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen[0].str(), "PRINT2");
+    EXPECT_TRUE(seen[1].logical());
+    EXPECT_EQ(seen[2].str(), "FACT");
+    EXPECT_EQ(seen[3].str(), c.listDir() + "FACT.LST");
+    EXPECT_EQ(seen[8].str(), "14:05");
+  }
   EXPECT_FALSE(execSpool(rt, "PRINT3", e, c.listDir()));  // no such command
   setCommandRunner({});
+  EXPECT_FALSE(runCommand(rt, "PRINT2"));  // no runner: the hook is skipped
 }
 
 // The utility on the virtual terminal: a run whose catalogue is the
@@ -140,14 +156,14 @@ struct UtilityRun {
                                          Value::array(), Value::chr("e")})});
     });
     setCommandRunner([this](Runtime& r, const std::string& code) {
-      if (code.rfind("PRINT", 0) != 0) return false;
+      if (code.rfind("PRINT", 0) != 0) return CommandRun{};
       ran.push_back(code + " " + r.getVar("H_GCMDPARAM").arrayRef()->items[2].str());
       docUtil.push_back(r.getVar("H_DOCUTIL").str());
       // A second utility from inside the first returns at once.
       std::size_t before = screens.size();
       printUtility(k.tk, r);
       reentered = screens.size() != before;
-      return true;
+      return CommandRun{true, true, "R"};
     });
     k.tk.hooks().idle = [this](std::string_view) {
       if (screens.size() > 5000)

@@ -6,20 +6,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/textutil.h"
 #include "platform/value/numfmt.h"
 
 namespace qv::output {
 
-namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Feed FeedPolicy::forPage(int page) const {
   if (items.empty()) return {Feed::FormFeed, 0};
@@ -50,7 +42,7 @@ void TotalCell::add(const Value& v, int decimals) {
     }
     return;
   }
-  if (trim(t).empty()) return;
+  if (trimBlanks(t).empty()) return;
   if (text == "B ") {
     text = "B " + t;
   } else if (text != "B1" && text.substr(2) != t) {
@@ -135,7 +127,7 @@ Group newGroup(std::vector<GroupTitleFn> titles, std::vector<FooterFn> footers, 
 
 std::string filterListCode(std::string_view code) {
   static constexpr std::string_view kKept = "$%'_@{}!#()&";
-  std::string t = trim(code);
+  std::string t = trimBlanks(code);
   for (char& ch : t) {
     unsigned char u = static_cast<unsigned char>(ch);
     if (std::isalnum(u) && u < 128) {

@@ -7,18 +7,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/textutil.h"
 #include "output/table_rows.h"
 
 namespace qv::output {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // Calls f on every usable row (USED contains "U").
 template <class F>
@@ -34,12 +28,12 @@ std::string upper(std::string s) {
 }
 
 bool hasSeq(const std::string& s) {
-  return !trim(s).empty();
+  return !trimBlanks(s).empty();
 }
 
 // The class "U0".."U9" a USED text equals exactly, or "".
 std::string exactClass(const std::string& used) {
-  std::string u = trim(used);
+  std::string u = trimBlanks(used);
   return u.size() == 2 && u[0] == 'U' && u[1] >= '0' && u[1] <= '9' ? u : std::string();
 }
 
@@ -98,16 +92,16 @@ std::vector<PaperType> readPaperTypes(table::Table& t) {
 }
 
 const PrinterType* findPrinterType(const std::vector<PrinterType>& v, std::string_view code) {
-  std::string c = trim(code);
+  std::string c = trimBlanks(code);
   for (const PrinterType& p : v)
-    if (!c.empty() && trim(p.code) == c) return &p;
+    if (!c.empty() && trimBlanks(p.code) == c) return &p;
   return nullptr;
 }
 
 const PaperType* findPaperType(const std::vector<PaperType>& v, std::string_view code) {
-  std::string c = trim(code);
+  std::string c = trimBlanks(code);
   for (const PaperType& p : v)
-    if (!c.empty() && trim(p.code) == c) return &p;
+    if (!c.empty() && trimBlanks(p.code) == c) return &p;
   return nullptr;
 }
 
@@ -121,7 +115,7 @@ int paperLinesFor(const PrinterType& prt, const PaperType& pap, int lpi) {
 AutoChoice autoChoose(const PrintJob& job, const std::vector<PrinterType>& printers,
                       const std::vector<PaperType>& papers) {
   AutoChoice a;
-  bool havePrt = !trim(job.printerType).empty(), havePap = !trim(job.paperType).empty();
+  bool havePrt = !trimBlanks(job.printerType).empty(), havePap = !trimBlanks(job.paperType).empty();
   if (havePrt && havePap) {
     a.printer = findPrinterType(printers, job.printerType);
     a.paper = findPaperType(papers, job.paperType);
@@ -201,10 +195,10 @@ PrinterSetup applyPrinterType(const PrinterType* prt, int font, int lpi,
   else if (s.lpi == 8 && !hasSeq(prt->s8lpi))
     s.lpi = 6;
   s.route = x_SplitSIni("", prt->sini);
-  std::string kind = trim(s.route.kind), name = trim(s.route.name);
+  std::string kind = trimBlanks(s.route.kind), name = trimBlanks(s.route.name);
   s.canChooseSystem =
       !system.empty() && ((kind == "DOS" && s.route.named) || kind.rfind("WI", 0) == 0);
-  std::string dest = upper(trim(destination));
+  std::string dest = upper(trimBlanks(destination));
   if (s.canChooseSystem) {
     if (dest.rfind("ECRAN", 0) == 0 || dest.rfind("TEXT", 0) == 0) return s;
     if (!name.empty()) {
@@ -226,10 +220,10 @@ PrinterSetup applyPrinterType(const PrinterType* prt, int font, int lpi,
 PrinterType withSystemPrinter(const PrinterType& prt, const std::string& systemPrinter) {
   PrinterType p = prt;
   SeqRoute r = x_SplitSIni("", prt.sini);
-  if (trim(r.kind).empty()) return p;
+  if (trimBlanks(r.kind).empty()) return p;
   r.name = systemPrinter;
   r.name.resize(std::max<std::size_t>(r.name.size(), 50), ' ');
-  if (!trim(systemPrinter).empty() && trim(r.kind) == "DOS") r.named = true;
+  if (!trimBlanks(systemPrinter).empty() && trimBlanks(r.kind) == "DOS") r.named = true;
   p.sini = x_MergeSIni("", r);
   return p;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/textutil.h"
 #include "platform/term/keys.h"
 #include "ui/form.h"
 #include "ui/menu.h"
@@ -19,13 +20,6 @@
 namespace qv::output {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -47,7 +41,7 @@ std::string num(int n, int width) {
 int intOf(const Value& v) {
   if (v.isNum()) return static_cast<int>(v.num());
   if (v.isText()) {
-    std::string t = trim(v.str());
+    std::string t = trimBlanks(v.str());
     if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);
   }
   return 0;
@@ -105,7 +99,7 @@ std::vector<std::weak_ptr<Dialog>>& openDialogs() {
 }
 
 std::string lowerFirst(const std::string& name) {
-  std::string n = trim(name);
+  std::string n = trimBlanks(name);
   if (n.size() > 1) {
     std::string rest = n.substr(1);
     bool lowerRest = true;
@@ -136,7 +130,7 @@ void destinationMenu(ui::Toolkit& tk, ui::Get& g, Dialog& d) {
   if (d.tables->pdf) items.push_back("PDF       ");
   int n = pick(tk, "Destinatia", items, g.row + 1, g.col);
   if (n == 0) return;
-  std::string choice = trim(items[static_cast<std::size_t>(n - 1)]);
+  std::string choice = trimBlanks(items[static_cast<std::size_t>(n - 1)]);
   if (choice == "TEXT") choice = "TEXT1";
   d.pdf = choice == "PDF";
   g.varPut(Value::chr(pad(choice, 10)));
@@ -147,10 +141,10 @@ void destinationMenu(ui::Toolkit& tk, ui::Get& g, Dialog& d) {
 // X_VALDEST: the destination typed, checked; the code shown and the page
 // fields follow it.
 bool validateDestinationField(Dialog& d) {
-  std::string text = upper(trim(d.dest->str()));
+  std::string text = upper(trimBlanks(d.dest->str()));
   d.pdf = text == "PDF" && d.tables->pdf;
   if (d.pdf) return true;
-  Destination dest = validateDestination(text, trim(d.job->code), d.station);
+  Destination dest = validateDestination(text, trimBlanks(d.job->code), d.station);
   if (dest.kind == Destination::Invalid) {
     if (ui::GetRef g = d.destGet(); d.tk && g) {
       // The menu opens on a wrong destination.
@@ -161,7 +155,7 @@ bool validateDestinationField(Dialog& d) {
     }
     return ui::hValid(false, dest.message);
   }
-  d.shownCode = trim(dest.code);
+  d.shownCode = trimBlanks(dest.code);
   if (dest.kind == Destination::Screen || dest.kind == Destination::Text)
     *d.sysPrinter = Value::chr(std::string(50, ' '));
   return true;
@@ -172,16 +166,16 @@ bool validateDestinationField(Dialog& d) {
 bool applyToJob(Dialog& d, ui::Toolkit& t) {
   PrintJob& j = *d.job;
   DialogChoice c;
-  std::string dest = upper(trim(d.dest->str()));
+  std::string dest = upper(trimBlanks(d.dest->str()));
   c.destination = d.pdf ? "DISC" : dest;
   c.font = intOf(*d.font);
   c.lpi = intOf(*d.lpi);
   c.pageLength = d.pageLength;
   c.firstPage = intOf(*d.first);
   c.lastPage = intOf(*d.last);
-  std::string sum = trim(d.summary->str());
+  std::string sum = trimBlanks(d.summary->str());
   if (j.summary && (sum == "D" || sum == "N")) c.summary = sum == "D";
-  c.systemPrinter = trim(d.sysPrinter->str());
+  c.systemPrinter = trimBlanks(d.sysPrinter->str());
   const PrinterType* p = d.prt();
   PrinterType routed;
   if (p && d.setup.canChooseSystem) {
@@ -198,7 +192,7 @@ bool applyToJob(Dialog& d, ui::Toolkit& t) {
   j = std::move(copy);
   d.result.accepted = true;
   d.result.pdf = d.pdf;
-  d.result.destination = validateDestination(c.destination, trim(j.code), d.station);
+  d.result.destination = validateDestination(c.destination, trimBlanks(j.code), d.station);
   return true;
 }
 
@@ -226,8 +220,9 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   d->paper = val(Value::chr(pad(a.paper ? a.paper->code : "", 10)));
   d->font = val(Value::num(std::clamp(job.font, 1, 4)));
   d->lpi = val(Value::num(job.lpi));
-  d->first = val(Value::num(job.page));
-  d->last = val(Value::num(job.lastPage));
+  // Page numbers are kept as text so that 0 shows blank.
+  d->first = val(Value::chr(num(job.page, 3)));
+  d->last = val(Value::chr(num(job.lastPage, 3)));
   d->summary = val(Value::chr(!job.summary ? " " : *job.summary ? "D" : "N"));
   d->sysPrinter = val(Value::chr(std::string(50, ' ')));
   std::string initial = job.flags.find('P') != std::string::npos   ? "IMPRIMANTA"
@@ -235,7 +230,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
                                                                    : "";
   d->dest = val(Value::chr(pad(initial, 10)));
   d->pageLength = job.pageLength;
-  d->shownCode = trim(job.code);
+  d->shownCode = trimBlanks(job.code);
   d->applyPrinter();
 
   using ui::sayItem;
@@ -257,7 +252,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   auto formatLabel =
       say(6, 19, [d] { return num(d->shownLength(), 4) + " x " + num(d->printedWidth(), 3); });
   gPrt->postValidate = [d](ui::Get& g, bool) {
-    std::string code = trim(g.varGet().str());
+    std::string code = trimBlanks(g.varGet().str());
     if (!code.empty() && !d->prt()) return ui::hValid(false, "Tip imprimanta INEXISTENTA !");
     d->applyPrinter();
     return true;
@@ -274,7 +269,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   items.push_back(sayItem(3, 2, "Tip hartie:"));
   auto gPap = ui::newGet("TIPHART", ui::bindValue(d->paper), 3, 19, "@!");
   gPap->postValidate = [d](ui::Get& g, bool) {
-    std::string code = trim(g.varGet().str());
+    std::string code = trimBlanks(g.varGet().str());
     return ui::hValid(code.empty() || d->pap(), "Tip hartie INEXISTENTA !");
   };
   gPap->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
@@ -310,8 +305,8 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   gLpi->postValidate = [d](ui::Get& g, bool) {
     int l = intOf(g.varGet());
     const PrinterType* p = d->prt();
-    bool ok =
-        (l == 6 && (!p || !trim(p->s6lpi).empty())) || (l == 8 && (!p || !trim(p->s8lpi).empty()));
+    bool ok = (l == 6 && (!p || !trimBlanks(p->s6lpi).empty())) ||
+              (l == 8 && (!p || !trimBlanks(p->s8lpi).empty()));
     return ui::hValid(ok, "Densitate rinduri: 6 sau 8 lpi !");
   };
   gLpi->cargo.f1 = [d](ui::Toolkit& t, ui::Get&) {
@@ -348,7 +343,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   auto gSum = ui::newGet("SUMAR", ui::bindValue(d->summary), 8, 19, "!");
   gSum->preValidate = [&job](ui::Get&) { return job.summary.has_value(); };
   gSum->postValidate = [](ui::Get& g, bool) {
-    std::string v = trim(g.varGet().str());
+    std::string v = trimBlanks(g.varGet().str());
     return ui::hValid(v == "D" || v == "N", "Eronat, tastati: D,N");
   };
   items.push_back(gSum);
@@ -357,7 +352,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   auto gSys = ui::newGet("IMPRSYS", ui::bindValue(d->sysPrinter), 9, 19, "@S25");
   gSys->preValidate = [d](ui::Get&) { return d->setup.canChooseSystem; };
   gSys->postValidate = [d](ui::Get& g, bool) {
-    std::string name = trim(g.varGet().str());
+    std::string name = trimBlanks(g.varGet().str());
     if (name.empty()) return true;
     for (const SystemPrinter& p : d->tables->system)
       if (p.name == name) return true;
@@ -378,7 +373,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   auto gDest = ui::newGet("DEST", ui::bindValue(d->dest), 10, 19, "@!");
   gDest->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) { destinationMenu(t, g, *d); };
   gDest->preValidate = [d](ui::Get& g) {
-    if (trim(g.varGet().str()).empty()) {
+    if (trimBlanks(g.varGet().str()).empty()) {
       // An empty destination opens the menu at once.
       destinationMenu(*d->tk, g, *d);
       g.updateBuffer();

@@ -144,7 +144,16 @@ TEST(PrintWindow, PdfDestinationWritesADiscList) {
 TEST(PrintWindow, DialogStaysShownWhileTheListPrints) {
   DialogKit k;
   PrintJob j = job(60, 0);
-  k.keys({key::ctrl('W')});
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("read loop never ended");
+    if (shown.empty())
+      for (int row = 0; row <= k.term.maxRow(); ++row) shown += k.rowText(row) + "\n";
+  };
+  // Up to the first page (the summary and system printer are not offered).
+  k.keys({key::Up, key::Up});
+  k.type("3");
+  k.keys({key::Enter, key::ctrl('W')});
   std::string during;
   ui::WindowRef w = newPrintWindow(k.tk, j, tables(), "07");
   DialogResult r = readPrintWindow(k.tk, w, [&] {
@@ -153,6 +162,8 @@ TEST(PrintWindow, DialogStaysShownWhileTheListPrints) {
     for (int row = 0; row <= k.term.maxRow(); ++row) during += k.rowText(row) + "\n";
   });
   ASSERT_TRUE(r.accepted);
+  EXPECT_NE(shown.find("Nr.pagina:           -     "), std::string::npos) << shown;  // 0: blank
+  EXPECT_EQ(j.firstPage, 3);
   EXPECT_NE(during.find("Listare facturi emise"), std::string::npos) << during;
   EXPECT_NE(during.find("Nr.pagina:        12 -"), std::string::npos) << during;
   EXPECT_NE(during.find("Format pagina:     70 x  80"), std::string::npos) << during;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/core_state.h"
+#include "core/textutil.h"
 #include "output/frm.h"
 #include "output/listdriver.h"
 #include "output/listdriver_browse.h"
@@ -37,13 +38,6 @@ constexpr FrmFamilyInfo kFamilies[] = {
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
 }
 
 Value call(Runtime& rt, std::string_view name) {
@@ -106,7 +100,7 @@ bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::s
   Runtime* r = &rt;
   FrmLoadOptions opt;
   Value alias = call(rt, "ALIAS");
-  opt.tableAlias = alias.isText() ? lower(trim(alias.str())) : std::string();
+  opt.tableAlias = alias.isText() ? lower(trimBlanks(alias.str())) : std::string();
   opt.compile = [r](const std::string& expr) -> ValueFn {
     return [r, expr] { return r->eval(expr, Reach::Script); };
   };

@@ -48,35 +48,9 @@ struct CommandBrowserItems : ::testing::Test {
     ::setenv("H_OS", "LINUX", 1);
     ::setenv("STATION", "07", 1);
     root = dir.path + "/";
-    Env& env = Env::posix();
-    ASSERT_TRUE(table::Table::create(env, root + "HLOG.DBF", schema::structureOf("hlog")).ok());
-    ASSERT_TRUE(table::Table::create(env, root + "GCMD.DBF", schema::structureOf("gcmd")).ok());
-    CoreState& s = coreState(rt);
-    s.dataDir = root;
-    for (auto [alias, file] : {std::pair{"gcmd", "GCMD"}, std::pair{"tmp", "TMP"}}) {
-      CatalogueEntry e;
-      e.alias = alias;
-      e.dir = root;
-      e.file = root + file;
-      e.title = "Comenzi si utilitare";
-      s.registry.push_back(e);
-      setSlot(rt, alias, static_cast<int>(s.registry.size()));
-    }
-    publishRegistry(rt);
-    OpLogConfig cfg;
-    cfg.path = root + "HLOG.DBF";
-    cfg.applCode = "I";
-    cfg.station = "07";
-    cfg.retry = [](int) { return false; };
-    log = std::make_unique<OpLog>(cfg);
-    log->state(true);
-    useRunLog(rt, *log);
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
+    ASSERT_NO_FATAL_FAILURE(data.setUp(
+        rt, root,
+        {{"gcmd", "GCMD", "Comenzi si utilitare"}, {"tmp", "TMP", "Comenzi si utilitare"}}));
 
     screen = std::make_unique<testing::TestScreen>(rt);
     vb = screen->vb;
@@ -110,10 +84,7 @@ struct CommandBrowserItems : ::testing::Test {
     (void)gcmd()->unlockRecord(3);
     ASSERT_TRUE(gcmd()->goTop().ok());
   }
-  void TearDown() override {
-    setAccessHooks({});
-    resetAccessState();
-  }
+  void TearDown() override { data.tearDown(); }
   table::Table* gcmd() {
     if (!t) {
       EXPECT_TRUE(table::Table::open(Env::posix(), root + "GCMD.DBF", {}, nullptr, &t).ok());
@@ -171,14 +142,10 @@ struct CommandBrowserItems : ::testing::Test {
     EXPECT_EQ(vb->scriptLeft(), 0u);
     EXPECT_EQ(tk->activeWindow(), nullptr);
   }
+  // The log records as operation and what.
   std::vector<std::string> logRecords() {
-    std::unique_ptr<table::Table> h;
-    EXPECT_TRUE(table::Table::open(Env::posix(), root + "HLOG.DBF", {}, nullptr, &h).ok());
     std::vector<std::string> out;
-    for (std::uint32_t r = 1; r <= h->lastRec(); ++r) {
-      (void)h->goTo(r);
-      out.push_back(h->get(h->fieldPos("SD01")).str() + h->get(h->fieldPos("SD02")).str());
-    }
+    for (const auto& r : data.logRecords()) out.push_back(r.oper + r.what);
     return out;
   }
 
@@ -186,7 +153,7 @@ struct CommandBrowserItems : ::testing::Test {
   std::string root;
   Runtime rt;
   std::unique_ptr<table::Table> t;
-  std::unique_ptr<OpLog> log;
+  testing::TestDataDir data;
   std::unique_ptr<testing::TestScreen> screen;
   term::VirtualBackend* vb = nullptr;
   ui::Toolkit* tk = nullptr;

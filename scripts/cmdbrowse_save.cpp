@@ -11,14 +11,23 @@
 
 namespace qv::scripts {
 
-bool logCommandChange(Runtime& rt, table::Table& gcmd, char oper, char what) {
-  OpLog& log = runLog(rt);
+namespace {
+
+OpContext commandContext(table::Table& gcmd, char oper) {
   OpContext ctx;
   ctx.oper = oper;
   ctx.table = &gcmd;
   ctx.alias = "gcmd";
   ctx.title = "Comenzi si utilitare";
   ctx.key = [&gcmd] { return gcmd.get(gcmd.fieldPos("COD")).str(); };
+  return ctx;
+}
+
+}  // namespace
+
+bool logCommandChange(Runtime& rt, table::Table& gcmd, char oper, char what) {
+  OpLog& log = runLog(rt);
+  OpContext ctx = commandContext(gcmd, oper);
   if (!log.lock(ctx, what == '>')) return false;
   bool ok = log.log(what, ctx);
   log.unlock();
@@ -35,8 +44,8 @@ CommandSave removeCommand(Runtime& rt, table::Table& t, std::uint32_t record, do
   if (!t.goTo(record).ok() || t.deleted() || t.get(t.fieldPos("NB_UPD")).num() != counterRead) {
     if (tk) tk->mesErr(kDeletedElsewhere);
     result = CommandSave::ChangedElsewhere;
-  } else if (logCommandChange(rt, t, 'D', '<') && t.deleteRecord().ok() && t.commit(true).ok()) {
-    (void)logCommandChange(rt, t, 'D', '>');
+  } else if (loggedChange(runLog(rt), commandContext(t, 'D'),
+                          [&t] { return t.deleteRecord().ok() && t.commit(true).ok(); })) {
     result = CommandSave::Saved;
   }
   (void)t.unlockRecord(record);

@@ -8,6 +8,7 @@
 #include "core/register_records.h"
 #include "core/schema.h"
 #include "platform/table/test_util.h"
+#include "scripts/test_screen.h"
 
 namespace qv::scripts {
 namespace {
@@ -17,8 +18,6 @@ struct CommandSaveFixture : ::testing::Test {
     root = dir.path + "/";
     ASSERT_TRUE(
         table::Table::create(Env::posix(), root + "GCMD.DBF", schema::structureOf("gcmd")).ok());
-    ASSERT_TRUE(
-        table::Table::create(Env::posix(), root + "HLOG.DBF", schema::structureOf("hlog")).ok());
     ASSERT_TRUE(table::Table::open(Env::posix(), root + "GCMD.DBF", {}, nullptr, &t).ok());
     for (const char* apps : {"U", "I"}) {
       ASSERT_TRUE(t->append().ok());
@@ -29,12 +28,7 @@ struct CommandSaveFixture : ::testing::Test {
       ASSERT_TRUE(t->commit(false).ok());
     }
     ASSERT_TRUE(t->unlockAll().ok());
-    OpLogConfig cfg;
-    cfg.path = root + "HLOG.DBF";
-    cfg.retry = [](int) { return false; };
-    log = std::make_unique<OpLog>(cfg);
-    log->state(true);
-    useRunLog(rt, *log);
+    ASSERT_NO_FATAL_FAILURE(testLog.start(rt, root));
   }
   CommandFields second() {
     CommandFields f;
@@ -48,7 +42,7 @@ struct CommandSaveFixture : ::testing::Test {
   std::string root;
   Runtime rt;
   std::unique_ptr<table::Table> t;
-  std::unique_ptr<OpLog> log;
+  testing::TestRunLog testLog;
 };
 
 TEST_F(CommandSaveFixture, SavesUnderTheCounterAndLogsTheChange) {
@@ -56,17 +50,26 @@ TEST_F(CommandSaveFixture, SavesUnderTheCounterAndLogsTheChange) {
   ASSERT_TRUE(t->goTo(2).ok());
   EXPECT_EQ(t->get(t->fieldPos("CMD")).str(), "X := 1\r\n");
   EXPECT_EQ(t->get(t->fieldPos("NB_UPD")).num(), 1);
-  std::unique_ptr<table::Table> h;
-  ASSERT_TRUE(table::Table::open(Env::posix(), root + "HLOG.DBF", {}, nullptr, &h).ok());
-  ASSERT_EQ(h->lastRec(), 1u);
-  ASSERT_TRUE(h->goTo(1).ok());
-  EXPECT_EQ(h->get(h->fieldPos("SD02")).str(), ">");
+  auto logged = testLog.logRecords();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].what, ">");
   // The form read counter 0, but the record is at 1 now: refused, unchanged.
   CommandFields stale = second();
   stale.cmd = "lost";
   EXPECT_EQ(saveCommand(rt, *t, 2, 0, stale), CommandSave::ChangedElsewhere);
   ASSERT_TRUE(t->goTo(2).ok());
   EXPECT_EQ(t->get(t->fieldPos("CMD")).str(), "X := 1\r\n");
+}
+
+TEST_F(CommandSaveFixture, RemovalIsLoggedLikeEveryDelete) {
+  EXPECT_EQ(removeCommand(rt, *t, 1, 3), CommandSave::ChangedElsewhere);  // counter read 3, is 0
+  EXPECT_TRUE(testLog.logRecords().empty());
+  EXPECT_EQ(removeCommand(rt, *t, 1, 0), CommandSave::Saved);
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_TRUE(t->deleted());
+  auto logged = testLog.logRecords();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].oper + logged[0].what, "S>");
 }
 
 TEST_F(CommandSaveFixture, OpenDuplicateForOneApplicationIsRefused) {

@@ -13,6 +13,7 @@
 #include "core/schema_build.h"
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
+#include "scripts/test_screen.h"
 #include "ui/testkit.h"
 
 namespace qv::scripts {
@@ -26,20 +27,13 @@ struct CommandBrowserFixture : ::testing::Test {
     ASSERT_TRUE(schema::createTable(Env::posix(), root, *gcmd).ok());
     ASSERT_TRUE(
         table::Table::open(Env::posix(), schema::tableFile(root, *gcmd), {}, nullptr, &t).ok());
-    ASSERT_TRUE(
-        table::Table::create(Env::posix(), root + "HLOG.DBF", schema::structureOf("hlog")).ok());
-    OpLogConfig cfg;
-    cfg.path = root + "HLOG.DBF";
-    cfg.retry = [](int) { return false; };
-    log = std::make_unique<OpLog>(cfg);
-    log->state(true);
-    useRunLog(rt, *log);
+    ASSERT_NO_FATAL_FAILURE(testLog.start(rt, root));
   }
   table::testing::TempDir dir;
   std::string root;
   Runtime rt;
   std::unique_ptr<table::Table> t;
-  std::unique_ptr<OpLog> log;
+  testing::TestRunLog testLog;
 };
 
 // Scripts the add of one command: Right Right to "Adaugare", Enter opens

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "core/paths.h"
+#include "scripts/file_bytes.h"
 
 namespace qv::scripts {
 
@@ -29,12 +29,7 @@ std::optional<std::string> exportCommandFile(const std::string& dir, const Comma
 }
 
 std::optional<std::string> readCommandFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
+  return readFileBytes(path);
 }
 
 }  // namespace qv::scripts

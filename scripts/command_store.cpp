@@ -244,19 +244,23 @@ void gcmdEnd(Runtime& rt) {
   s.stack.pop_back();
 }
 
+void tellMissingCommand(Runtime& rt, const std::string& code) {
+  std::string text = trim(upper(code)) + std::string(kMissingCommand);
+  auto& h = commandStoreHooks(rt);
+  if (h.message)
+    h.message(text);
+  else if (auto* tk = ui::uiOf(rt))
+    tk->mesErr(text, 0);
+  else
+    showCoreMessage(text);
+}
+
 bool gcmdExec(Runtime& rt, const std::string& code, const std::string& section,
               std::string* endCode) {
   BeginRequest req;
   req.code = code;
   if (!gcmdBegin(rt, req)) {
-    std::string text = trim(upper(code)) + std::string(kMissingCommand);
-    auto& h = commandStoreHooks(rt);
-    if (h.message)
-      h.message(text);
-    else if (auto* tk = ui::uiOf(rt))
-      tk->mesErr(text, 0);
-    else
-      showCoreMessage(text);
+    tellMissingCommand(rt, code);
     if (endCode) *endCode = std::string(kEndOther);
     return false;
   }

@@ -29,7 +29,7 @@
 //   GCMD_*                            gcmdBegin gcmdRun gcmdEnd gcmdExec gcmdExSect
 //                                     gcmdGetSection gcmdGetCmd gcmdDescr gcmdEsc gcmdList
 //   VF_GCMD                           vfGcmd
-//   padCode, kMissingCommand
+//   padCode, kMissingCommand, tellMissingCommand
 #pragma once
 
 #include <array>
@@ -136,6 +136,9 @@ bool gcmdBegin(Runtime& rt, const BeginRequest& req);
 bool gcmdRun(Runtime& rt, const std::string& section = "", std::string* endCode = nullptr);
 // GCMD_END.
 void gcmdEnd(Runtime& rt);
+// The trimmed upper-case code + kMissingCommand, through the store's message
+// hook, else on the screen, else as the core message.
+void tellMissingCommand(Runtime& rt, const std::string& code);
 // GCMD_EXEC: BEGIN + RUN + END; a missing or closed command shows
 // code + kMissingCommand and answers false.
 bool gcmdExec(Runtime& rt, const std::string& code, const std::string& section = "",

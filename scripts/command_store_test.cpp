@@ -9,6 +9,8 @@
 #include "core/interaction.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
+#include "output/commands.h"
+#include "output/listutility.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "scripts/command_pick.h"
@@ -199,6 +201,34 @@ TEST_F(Store, HooksRunWhenDefinedAndAreSkippedOtherwise) {
   EXPECT_FALSE(runHook(s.rt, kHookRund).ran());                 // no such command
   EXPECT_EQ(exportPrefix("fac"), "XFAC_");
   EXPECT_EQ(browseMenuPrefix('O', "firm"), "OFIRM");
+}
+
+// The printing layer's spool call runs the store's command and answers
+// with the run's result and the success flag the script may clear.
+TEST_F(Store, SpoolCommandAnswersWithTheRunsResultAndTheFlag) {
+  table.append({{"PRINT2", "Imprimare", "RES:=H_GCMDPARAM[3]"},
+                {"PRINT3", "Refuzata", "H_GCMDPARAM[2]:=.F."},
+                {"PRINT4", "Abandonata", "ABANDON('','A')\r\nRES:='dupa'"}});
+  output::ListEntry e;
+  e.code = "FACT";
+  struct Case {
+    const char* code;
+    bool ran, ok;
+    const char* endCode;
+    bool spooled;
+  };
+  for (const Case& c :
+       {Case{"PRINT2", true, true, "R", true}, Case{"PRINT3", true, true, "R", false},
+        Case{"PRINT4", true, false, "A", false}, Case{"PRINT9", false, false, "", false}}) {
+    s.rt.setVar("H_GCMDPARAM",
+                Value::array({Value::chr(c.code), Value::logical(true), Value::chr("FACT")}));
+    output::CommandRun run = output::runUserCommand(s.rt, c.code);
+    EXPECT_EQ(run.ran, c.ran) << c.code;
+    EXPECT_EQ(run.ok, c.ok) << c.code;
+    EXPECT_EQ(run.endCode, c.endCode) << c.code;
+    EXPECT_EQ(output::execSpool(s.rt, c.code, e, "/nu/exista/"), c.spooled) << c.code;
+  }
+  EXPECT_EQ(s.res(), "FACT");
 }
 
 TEST_F(Store, KeyLookUpMatchesAPrefix) {

@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "core/station.h"
 #include "core/textutil.h"
+#include "scripts/file_bytes.h"
 #include "ui/optionbox.h"
 #include "ui/textview.h"
 #include "ui/ui_runtime.h"
@@ -30,15 +31,6 @@ std::string tempDir(Runtime& rt) {
 bool regularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::optional<std::string> readWhole(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
 }
 
 bool writeWhole(const std::string& file, const std::string& text) {
@@ -75,7 +67,7 @@ std::string editorWorkFile(Runtime& rt) {
 
 EditorSettings readEditorSettings(const std::string& file) {
   EditorSettings s;
-  auto text = readWhole(file);
+  auto text = readFileBytes(file);
   if (!text) return s;
   std::istringstream in(*text);
   std::string line;
@@ -234,7 +226,7 @@ bool editThroughFile(Runtime& rt, const std::string& workFile, std::string& text
     return false;
   }
   (void)edit(workFile);  // whatever the editor did, the file is read back
-  auto back = readWhole(workFile);
+  auto back = readFileBytes(workFile);
   if (!back) {
     tell(rt, kWorkFileUnread);
     return false;

@@ -3,12 +3,10 @@
 
 #include <cctype>
 
-#include "core/interaction.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "scripts/interpreter.h"
 #include "scripts/sections.h"
-#include "ui/ui_runtime.h"
 
 namespace qv::scripts {
 
@@ -21,16 +19,6 @@ std::string tableTag(std::string_view table, std::size_t width) {
     if (c == ' ') c = '_';
   }
   return t;
-}
-
-void tell(Runtime& rt, const std::string& text) {
-  auto& h = commandStoreHooks(rt);
-  if (h.message)
-    h.message(text);
-  else if (auto* tk = ui::uiOf(rt))
-    tk->mesErr(text, 0);
-  else
-    showCoreMessage(text);
 }
 
 std::string trimmed(const std::string& s) {
@@ -90,7 +78,7 @@ bool runMenuCommand(Runtime& rt, const ListedCommand& cmd) {
   req.text = cmd.text;
   req.confirm = Value::chr("E");
   if (!gcmdBegin(rt, req)) {
-    tell(rt, trimmed(cmd.code) + std::string(kMissingCommand));
+    tellMissingCommand(rt, cmd.code);
     return false;
   }
   ActiveGuard guard(rt, true);

@@ -69,43 +69,14 @@ TEST(BuiltinOperations, EmptyTextBecomesSeparatorAsWideAsTheWidest) {
 struct BrowseRun : ::testing::Test {
   void SetUp() override {
     root = dir.path + "/";
-    Env& env = Env::posix();
-    ASSERT_TRUE(table::Table::create(env, root + "HLOG.DBF", schema::structureOf("hlog")).ok());
-    ASSERT_TRUE(table::Table::create(env, root + "GCMD.DBF", schema::structureOf("gcmd")).ok());
+    ASSERT_NO_FATAL_FAILURE(data.setUp(
+        rt, root, {{"gcmd", "GCMD", "Comenzi si utilitare"}, {"fac", "FAC", "Facturi"}}));
     table::Structure facFields{table::testing::fld("COD", 'C', 6)};
-    ASSERT_TRUE(table::Table::create(env, root + "FAC.DBF", facFields).ok());
+    ASSERT_TRUE(table::Table::create(Env::posix(), root + "FAC.DBF", facFields).ok());
     addCommand("OFAC1", "Recalculare", "X_T := X_T + 1\r\nX_T := X_T * 21");
     addCommand("OFAC2", "Inchisa", "X_T := 99", false);
     addCommand("ONOM1", "Alt tabel", "X_T := 98");
     addRows({"A1", "B1", "A2"});
-
-    CoreState& s = coreState(rt);
-    for (auto [alias, file, title] : {std::tuple{"gcmd", "GCMD", "Comenzi si utilitare"},
-                                      std::tuple{"fac", "FAC", "Facturi"}}) {
-      CatalogueEntry e;
-      e.alias = alias;
-      e.dir = root;
-      e.file = root + file;
-      e.title = title;
-      s.registry.push_back(e);
-      setSlot(rt, alias, static_cast<int>(s.registry.size()));
-    }
-    publishRegistry(rt);
-
-    OpLogConfig cfg;
-    cfg.path = root + "HLOG.DBF";
-    cfg.applCode = "I";
-    cfg.station = "07";
-    cfg.retry = [](int) { return false; };
-    log = std::make_unique<OpLog>(cfg);
-    log->state(true);
-    useRunLog(rt, *log);
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
 
     screen = std::make_unique<testing::TestScreen>(rt);
     vb = screen->vb;
@@ -113,14 +84,14 @@ struct BrowseRun : ::testing::Test {
     registerScriptToolFunctions(rt);
     rt.declarePublic("X_T", Value::num(1));
 
+    CoreState& s = coreState(rt);
     ASSERT_TRUE(s.areas.use(root + "FAC.DBF", "fac", {}).ok());
     fac = s.areas.table();
     ASSERT_NE(fac, nullptr);
   }
   void TearDown() override {
     ui::setBrowseMenuHook({});
-    setAccessHooks({});
-    resetAccessState();
+    data.tearDown();
   }
   void addCommand(const std::string& code, const std::string& name, const std::string& text,
                   bool open = true) {
@@ -152,16 +123,8 @@ struct BrowseRun : ::testing::Test {
   }
   // The log records as "oper what text".
   std::vector<std::string> logRecords() {
-    std::unique_ptr<table::Table> t;
-    EXPECT_TRUE(table::Table::open(Env::posix(), root + "HLOG.DBF", {}, nullptr, &t).ok());
     std::vector<std::string> out;
-    for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
-      (void)t->goTo(r);
-      auto f = [&](const char* n) { return t->get(t->fieldPos(n)).str(); };
-      std::string text = f("SD03");
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      out.push_back(f("SD01") + " " + f("SD02") + " " + text);
-    }
+    for (const auto& r : data.logRecords()) out.push_back(r.oper + " " + r.what + " " + r.text);
     return out;
   }
   std::vector<std::string> remainingCodes() {
@@ -176,7 +139,7 @@ struct BrowseRun : ::testing::Test {
   table::testing::TempDir dir;
   std::string root;
   Runtime rt;
-  std::unique_ptr<OpLog> log;
+  testing::TestDataDir data;
   std::unique_ptr<testing::TestScreen> screen;
   term::VirtualBackend* vb = nullptr;
   ui::Toolkit* tk = nullptr;

@@ -27,18 +27,8 @@ bool escWaiting(ui::Toolkit& tk) {
 
 // One record under the log protocol; false stops the walk.
 bool deleteLogged(Runtime& rt, table::Table& t) {
-  OpLog& log = runLog(rt);
-  OpContext ctx = logContext(rt);
-  if (!log.lock(ctx)) return false;
-  bool opened = log.log('<', ctx);
-  log.unlock();
-  if (!opened) return false;
-  bool done = t.deleteRecord().ok() && t.commit(false).ok();
-  if (log.lock(ctx, true)) {
-    (void)log.log('>', ctx);
-    log.unlock();
-  }
-  return done;
+  return loggedChange(runLog(rt), logContext(rt),
+                      [&t] { return t.deleteRecord().ok() && t.commit(false).ok(); });
 }
 
 // The browse re-read after a deletion: it moves on to the next record of its

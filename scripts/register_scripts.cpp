@@ -235,8 +235,10 @@ void registerScriptFunctions(Runtime& rt) {
   errorHandlerHooks().scriptPosition = [self] { return currentScriptPosition(*self); };
   // The printing layer's fixed points (RUND, FN_PRN, the spool commands)
   // run the store's command of that code; a missing one is skipped.
-  output::setCommandRunner(
-      [](Runtime& r, const std::string& code) { return runHook(r, code).ran(); });
+  output::setCommandRunner([](Runtime& r, const std::string& code) {
+    HookResult h = runHook(r, code);
+    return output::CommandRun{h.ran(), h.ok(), h.endCode};
+  });
   wireHelpCommands(rt);
   rt.clearCache();
 }

@@ -1,14 +1,13 @@
 // The external-file dialog (see uitools_filedialog.h).
 #include "scripts/uitools_filedialog.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "platform/term/keys.h"
+#include "scripts/file_bytes.h"
 #include "ui/filemanager.h"
 #include "ui/form.h"
 
@@ -21,15 +20,6 @@ constexpr int kNameWidth = 80;
 struct RememberedName {
   std::string name = std::string(kNameWidth, ' ');
 };
-
-std::optional<std::string> readWhole(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
-}
 
 }  // namespace
 
@@ -73,7 +63,7 @@ std::optional<std::string> readExternalFile(Runtime& rt, ui::Toolkit& tk,
   std::optional<std::string> text;
   ui::FinishCheck finish = [&](ui::Toolkit& t, ui::Window&) {
     if (req.nameOnly) return true;
-    text = readWhole(trimBlanks(name->str()));
+    text = readFileBytes(trimBlanks(name->str()));
     if (!text) t.mesErr(kFileUnreadable, 1);
     return text.has_value();
   };

@@ -94,7 +94,7 @@ bool runMemoInGet(ui::Toolkit& tk, const ui::WindowRef& memo, std::string& flag,
   if (field) ui::setGetStatus(tk, field.get(), ui::kGetValid);
   if (flag != "D") return true;
   if (memo) (void)tk.popupWindow(memo);
-  flag = "N";
+  flag.assign(1, 'N');  // not = "N": GCC 12 warns falsely at -O2
   if (field && tk.activeWindow()) (void)ui::setNextGet(tk, field);
   return true;
 }

@@ -51,10 +51,11 @@ struct BrowseState {
   std::vector<std::uint32_t> rows;
   std::vector<std::string> texts;
   std::uint64_t reads = 0;
-  int order = 0;            // the browse's own index order
-  int depth = 0;            // nesting of operations that selected it
-  bool inMenu = false;      // inside a table screen
-  std::string tableFilter;  // the table's filter expression at the last run
+  int order = 0;              // the browse's own index order
+  int depth = 0;              // nesting of operations that selected it
+  bool inMenu = false;        // inside a table screen
+  std::weak_ptr<Window> bar;  // that screen's menu bar, when known
+  std::string tableFilter;    // the table's filter expression at the last run
   // The queue (slots 3 to 6 of the browse state) and its stabiliser.
   int jump = 0;   // -1 first record, +1 last record
   int pages = 0;  // negative up
@@ -839,8 +840,11 @@ BrowseInfo browseInfo(const Window& w) {
   return i;
 }
 
-void setInTableScreen(Window& w, bool on) {
-  if (auto s = stateOf(&w)) s->inMenu = on;
+void setInTableScreen(Window& w, bool on, const WindowRef& bar) {
+  if (auto s = stateOf(&w)) {
+    s->inMenu = on;
+    s->bar = on ? bar : nullptr;
+  }
 }
 
 std::vector<FColumn>* browseColumns(Window& w) {
@@ -1280,6 +1284,12 @@ Value runFileWindow(Toolkit& tk, Window& w) {
     if (!k) continue;
     w.lastKey = k;
     if (key::isMouse(k) && k != key::WheelForward && k != key::WheelBack) {
+      // Inside a table screen an event on a command of the bar belongs to
+      // the bar: the browse ends with nothing and says so in slot 35.
+      if (WindowRef bar = s.inMenu ? s.bar.lock() : nullptr; bar && tk.mZone(bar.get(), "M")) {
+        w.handOver.assign(1, 'E');
+        break;
+      }
       MouseResult m = browseMouse(tk, w, s, k);
       if (m == MouseResult::Handled) continue;
       if (m == MouseResult::Close) return Value::logical(false);
@@ -1515,6 +1525,21 @@ bool hFdot(const Value& v, const std::string& f) {
 
 bool hFcar(const Value& v, const std::string& f) {
   return loneSign(f) || wildPrefix(valueText(v, ""), f, '*', '#');
+}
+
+bool hFcarLeaf(const Value& v, const std::string& f, const std::string& ownKey, table::Table& t,
+               int order) {
+  if (f.empty() || f[0] != '~') return hFcar(v, f);
+  std::string rest = f.substr(1);
+  if (!rest.empty() && !wildPrefix(valueText(v, ""), rest, '*', '#')) return false;
+  std::string own = trimmed(ownKey);
+  if (order < 1 || order > t.orderCount() || own.empty()) return true;
+  // Read from the index: the caller may be a filter the engine is running
+  // while it moves, so the table must not move here.
+  std::string next;
+  bool found = false;
+  if (!t.keyAfter(order, &next, &found).ok() || !found) return true;
+  return next.compare(0, own.size(), own) != 0;
 }
 
 bool hFdate(const Value& v, const std::string& f) {

@@ -22,7 +22,7 @@
 // hfRefrPos hfRefrCurrent hfStabilize, positioning hfGoTop hfGoBottom
 // hfSkip hfBof hfEof hfFilter, drawing hfHilite hfPutLine hfRefrFilt,
 // columns hfNextCol hfSameCol, totals hfSumCol hfNumCol hfContents, the
-// filter matches hFdot hFnum hFeqne hFname hFcar, nextStr.
+// filter matches hFdot hFnum hFeqne hFname hFcar hFcarLeaf, nextStr.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +80,10 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
 Value runFileWindow(Toolkit& tk, Window& w);
 BrowseInfo browseInfo(const Window& w);
 // Inside a table screen (H_FILEMENU) Left and Right end the browse loop with
-// nothing (the menu bar moves) and Enter ends it with true.
-void setInTableScreen(Window& w, bool on);
+// nothing (the menu bar moves) and Enter ends it with true. With the bar
+// given, a mouse event on one of its commands ("M" zones) ends the loop
+// with nothing and marks slot 35 "E"; the event stays in slot 25.
+void setInTableScreen(Window& w, bool on, const WindowRef& bar = nullptr);
 std::vector<FColumn>* browseColumns(Window& w);
 
 void hfHome(Toolkit& tk, Window& w);
@@ -158,6 +160,13 @@ void handBack(Toolkit& tk, const std::string& value, bool enter);
 // Filter matches (value, filter). A lone sign character matches all.
 bool hFdot(const Value& v, const std::string& f);
 bool hFcar(const Value& v, const std::string& f);
+// H_FCAR with a key: a filter beginning with "~" keeps the leaf codes only,
+// the records whose trimmed key (ownKey) does not begin the key that follows
+// in order `order` of t (read from the index: t does not move and its filter
+// is not applied); the rest of the filter matches as in hFcar. Without an
+// index order every record matching the rest passes.
+bool hFcarLeaf(const Value& v, const std::string& f, const std::string& ownKey, table::Table& t,
+               int order);
 bool hFdate(const Value& v, const std::string& f);
 bool hFnum(const Value& v, const std::string& f);
 bool hFeqne(const Value& v, const std::string& f);

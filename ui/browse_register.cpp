@@ -4,8 +4,8 @@
 // HF_FILTER, HF_HILITE, HF_DEHILITE, HF_PUTLINE, HF_REFRFILT, HF_NEXTCOL,
 // HF_SAMECOL); the hot keys F4 and Shift-F4 (H_SUMCOL, H_CONTCOL); the filter
 // help pages (H_HELP, H_HDOT, H_HCAR, H_HDATE, H_HNUM, H_HEQNE, H_HCODE,
-// H_HNAME) and the pick lists that type their choice into the asking window
-// (H_HLIST, H_HLOGIC).
+// H_HNAME), the filter match H_FCAR with its leaf selection, and the pick
+// lists that type their choice into the asking window (H_HLIST, H_HLOGIC).
 //
 // Layer: ui. The browse is the window object H_NEWFILEWINDOW made, or the
 // active window when none is given; a window that is no browse beeps. After
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "ui/browse.h"
@@ -21,30 +22,12 @@
 #include "ui/formula_args.h"
 #include "ui/register_forms.h"
 #include "ui/ui_runtime.h"
+#include "ui/window_args.h"
 
 namespace qv::ui {
 namespace {
 
 using namespace args;
-
-// The browse named by v (or the active window); null, after a beep, when it
-// is not one.
-Window* browseArg(Toolkit& tk, const Value& v) {
-  WindowRef w = windowOf(v);
-  Window* b = w ? w.get() : tk.activeWindow().get();
-  if (!b || !b->has('f') || !browseColumns(*b)) {
-    tk.beepKey();
-    return nullptr;
-  }
-  return b;
-}
-
-// Slot 13 after a move, keeping the alias the window was made with.
-void syncSlot13(Window& w) {
-  BrowseInfo b = browseInfo(w);
-  w.kindInOut = Value::array({at(w.kindInOut, 0), Value::num(b.activeColumn),
-                              Value::num(b.record ? b.highlight : 0), Value::num(b.order)});
-}
 
 // The call shape of the HF_ functions: the toolkit and the browse at
 // argument `windowAt`; nothing (after a beep) without either.
@@ -55,7 +38,7 @@ Value onBrowse(Runtime& rt, Args& a, std::size_t windowAt, const char* name, F&&
   Window* w = browseArg(*tk, a[windowAt]);
   if (!w) return Value();
   Value r = f(*tk, *w);
-  syncSlot13(*w);
+  syncBrowse(*w);
   return r;
 }
 
@@ -235,9 +218,24 @@ Value hLogicFn(Runtime& rt, Args& a) {
   return Value::logical(true);
 }
 
+// H_FCAR(value, filter, bKey, nOrder): with bKey given, "~" first in the
+// filter keeps the leaf codes of the current work area in order nOrder (the
+// table's order when not given); bKey gives the record's key, else the value
+// stands for it.
+Value fcarFn(Runtime& rt, Args& a) {
+  std::string filter = textOf(a[1]);
+  if (a[2].isNil()) return Value::logical(hFcar(a[0], filter));
+  table::Table* t = coreState(rt).areas.table();
+  if (!t || filter.empty() || filter[0] != '~') return Value::logical(hFcar(a[0], filter));
+  Value own = a[2].isBlock() ? rt.callBlock(a[2], {}) : a[0];
+  int order = optInt(a[3]).value_or(t->order());
+  return Value::logical(hFcarLeaf(a[0], filter, own.isText() ? own.str() : "", *t, order));
+}
+
 }  // namespace
 
 void registerBrowseFunctions(Registry& reg) {
+  reg.add("H_FCAR", &fcarFn, 2, 4);
   reg.add("HF_STABILIZE", &stabilizeFn, 0, 2);
   reg.add("HF_GOTOP", &positionFn<&hfGoTop>, 0, 2);
   reg.add("HF_GOBOTTOM", &positionFn<&hfGoBottom>, 0, 2);

@@ -8,6 +8,7 @@
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "ui/browse.h"
+#include "ui/formula_testkit.h"
 #include "ui/register_forms.h"
 #include "ui/testkit.h"
 #include "ui/ui_runtime.h"
@@ -17,19 +18,8 @@ namespace {
 
 using table::testing::fld;
 
-struct BrowseFormulas : ::testing::Test {
-  BrowseFormulas() {
-    vb = new term::VirtualBackend(25, 80, false);
-    tk = &attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
-    tk->hooks().fatal = [](int level, const std::string& text) { throw FatalExit(level, text); };
-    tk->setColourTable(&colours);
-    registerUiFunctions(rt.registry());
-    registerFormFunctions(rt.registry());
-    rt.clearCache();
-    eval("H_LOADCOLORS('/apl', 'CULORI')");
-    openItems();
-  }
-  Value eval(std::string_view text) { return rt.eval(text, Reach::Script); }
+struct BrowseFormulas : FormulaKit {
+  BrowseFormulas() { openItems(); }
   // ART (CODE C4, NAME C20, QTY N6): A1, B2, B3, C4 open in area 1.
   void openItems() {
     std::string path = dir.file("ART.DBF");
@@ -75,12 +65,7 @@ struct BrowseFormulas : ::testing::Test {
     }
     return out;
   }
-  Runtime rt;
-  term::VirtualBackend* vb;
-  Toolkit* tk;
   table::Table* t = nullptr;
-  FixedColourTable colours{standardColourRows()};
-  table::testing::TempDir dir;
 };
 
 // A caller's own loop over a browse: positioning over the filters, drawing
@@ -200,6 +185,55 @@ TEST_F(BrowseFormulas, PickListsTypeTheChoiceIntoTheAskingWindow) {
   EXPECT_FALSE(eval("H_HLOGIC(3, 3)").logical());
   EXPECT_TRUE(stuffed().empty());
   eval("H_ENDWINDOW(B)");
+}
+
+// "~" in H_FCAR with a key keeps the leaf codes of a code tree. The test
+// runs inside the browse's walk over the table, so the next key comes from
+// the index without moving the table; the table's own filter does not hide
+// a child (111 keeps 11 from being a leaf) and a deleted child does (21).
+TEST_F(BrowseFormulas, FcarTildeKeepsTheLeafCodes) {
+  std::string path = dir.file("TREE.DBF");
+  ASSERT_TRUE(table::Table::create(Env::posix(), path, {fld("CODE", 'C', 4)}).ok());
+  CoreState& cs = coreState(rt);
+  cs.areas.select(2);
+  ASSERT_TRUE(cs.areas.use(path, "tree", {false, false}).ok());
+  table::Table& tree = *cs.areas.table();
+  for (const char* c : {"2", "111", "1", "21", "12", "11"}) {
+    ASSERT_TRUE(tree.append().ok());
+    tree.put(1, Value::chr(c));
+  }
+  ASSERT_TRUE(tree.goTo(4).ok());
+  ASSERT_TRUE(tree.deleteRecord().ok());
+  ASSERT_TRUE(tree.createIndex(dir.file("TREE.NTX"), "CODE").ok());
+  tree.unlockAll();
+  struct Case {
+    const char* filter;
+    bool hide111;  // a table filter hides 111
+    std::vector<std::uint32_t> rows;
+  } cases[] = {{"~", false, {2, 5, 1}},
+               {"~1", false, {2, 5}},
+               {"~", true, {5, 1}},
+               {"1", false, {3, 6, 2, 5}},  // without "~" a prefix match
+               {"~3", false, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    if (c.hide111)
+      tree.setFilter([&tree] { return tree.get(1).str() != "111 "; }, "CODE # '111'");
+    else
+      tree.clearFilter();
+    ASSERT_TRUE(tree.goTop().ok());
+    rt.setVar("B", eval(std::string("H_NEWFILEWINDOW('', 2, 5, 15, NIL, NIL, NIL, "
+                                    "{H_NEWFCOLUMN('Cod ', {|| CODE}, NIL, '', "
+                                    "{|v, f| H_FCAR(v, f, {|| CODE}, 1)}, '") +
+                        c.filter + "')}, {NIL, 1, 1, NIL})"));
+    eval("H_BEGWINDOW(B)");
+    EXPECT_EQ(browseInfo(*windowOf(rt.getVar("B"))).rows, c.rows);
+    eval("H_ENDWINDOW(B)");
+  }
+  tree.clearFilter();
+  // Without a key "~" is an ordinary character; a lone "~" lets all through.
+  EXPECT_TRUE(eval("H_FCAR('1   ', '~')").logical());
+  EXPECT_FALSE(eval("H_FCAR('1   ', '~1')").logical());
 }
 
 }  // namespace

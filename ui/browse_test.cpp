@@ -199,6 +199,28 @@ TEST(Browse, TableScreenPassesKeysBetweenBarAndBrowse) {
   EXPECT_EQ(k.vb->scriptLeft(), 0u);
 }
 
+// A click on a command of the bar while the browse has the keys goes to the
+// bar: the browse ends with slot 35 "E" and the bar takes the click.
+TEST(Browse, TableScreenHandsAClickOnTheBarToTheBar) {
+  BrowseKit k(true);
+  Fixture f;
+  auto w = itemBrowse(k, f, 20);
+  auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                        {newBCmd("Adaugare"), newBCmd("Modificare"), newBCmd("Stergere")});
+  k.tk.createWindow(bar);  // its command zones, where the screen will draw it
+  int row = -1, col = -1;
+  for (const auto& z : *bar->zones)
+    if (z.id == "M" && z.value.num() == 3) row = z.top + 1, col = z.left + 1;
+  k.tk.destroyWindow(bar);
+  ASSERT_GE(row, 0);
+  k.vb->push(term::Event{key::Down});  // to the browse
+  k.vb->click(key::LeftDown, row, col, 600);
+  k.vb->push(term::Event{key::Esc}, 600);
+  fileMenu(k.tk, w, bar);
+  EXPECT_EQ(w->handOver, "E");
+  EXPECT_EQ(menuBarChoice(*bar).first, 3);
+}
+
 // Shift-F1 on a table screen, from the bar or from the browse, lists the
 // exit keys, the bar's keys, the browse's keys and the function keys.
 TEST(Browse, TableScreenHelpFromBothWindows) {

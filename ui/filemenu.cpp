@@ -44,7 +44,7 @@ Value fileMenu(Toolkit& tk, const WindowRef& browse, const WindowRef& bar, const
   tk.setFuncKey(bar.get(), help);
   tk.setFuncKey(browse.get(), help);
   tk.createWindow(bar);
-  setInTableScreen(*browse, true);
+  setInTableScreen(*browse, true, bar);
   tk.createWindow(browse);
   bool filters = false;
   if (auto* cols = browseColumns(*browse))

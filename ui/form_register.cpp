@@ -26,16 +26,12 @@
 #include "ui/register_forms.h"
 #include "ui/tablebrowse.h"
 #include "ui/ui_runtime.h"
+#include "ui/window_args.h"
 
 namespace qv::ui {
 namespace {
 
 using namespace args;
-
-Window* windowArg(Toolkit& tk, const Value& v) {
-  WindowRef w = windowOf(v);
-  return w ? w.get() : tk.activeWindow().get();
-}
 
 // ---- Browse ----------------------------------------------------------------------
 
@@ -55,21 +51,6 @@ std::vector<FColumn> fcolumnsOf(Runtime& rt, const Value& list) {
     out.push_back(std::move(col));
   }
   return out;
-}
-
-// Slot 13 as formulas read it, and the typed filters back into slot 6 of
-// the column records of slot 12.
-void syncBrowse(Window& w, const std::string& alias) {
-  BrowseInfo b = browseInfo(w);
-  w.kindInOut =
-      Value::array({alias.empty() ? Value() : Value::chr(alias), Value::num(b.activeColumn),
-                    Value::num(b.record ? b.highlight : 0), Value::num(b.order)});
-  auto* cols = browseColumns(w);
-  const auto& recs = itemsOf(w.kindData);
-  if (!cols) return;
-  for (std::size_t i = 0; i < cols->size() && i < recs.size(); ++i)
-    if (recs[i].isArray() && recs[i].arrayRef()->items.size() > 5)
-      recs[i].arrayRef()->items[5] = Value::chr((*cols)[i].filter);
 }
 
 Value newFColumnFn(Runtime& rt, Args& a) {
@@ -119,33 +100,32 @@ template <void (*Move)(Toolkit&, Window&)>
 Value browseMove(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return noUi(rt, "HF_");
-  Window* w = windowArg(*tk, a[0]);
-  if (!w || !w->has('f') || !browseColumns(*w)) {
-    tk->beepKey();
-    return Value();
-  }
+  Window* w = browseArg(*tk, a[0]);
+  if (!w) return Value();
   Move(*tk, *w);
-  syncBrowse(*w, textOf(at(w->kindInOut, 0)));
+  syncBrowse(*w);
   return Value();
 }
 
 Value refrPosFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return noUi(rt, "HF_REFRPOS");
-  Window* w = windowArg(*tk, a[0]);
+  Window* w = browseArg(*tk, a[0]);
   auto rec = optInt(a[1]);
-  if (!w || !w->has('f') || !browseColumns(*w) || !rec || *rec < 0) {
+  if (!w) return Value();
+  if (!rec || *rec < 0) {
     tk->beepKey();
     return Value();
   }
   hfRefrPos(*tk, *w, static_cast<std::uint32_t>(*rec));
-  syncBrowse(*w, textOf(at(w->kindInOut, 0)));
+  syncBrowse(*w);
   return Value();
 }
 
 // RUNFILEWINDOW(w, wMenuBar): with a menu bar the browse runs as the lower
 // half of a table screen: Left and Right end it with nothing (the bar
-// moves), Enter stabilises and ends it with true.
+// moves), Enter stabilises and ends it with true, and a mouse event on a
+// command of the bar ends it with nothing and marks slot 35 "E".
 Value runFileWindowFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return noUi(rt, "RUNFILEWINDOW");
@@ -158,16 +138,16 @@ Value runFileWindowFn(Runtime& rt, Args& a) {
   if (!bar) return w->run(*tk, *w);
   struct InScreen {
     Window& w;
-    explicit InScreen(Window& b) : w(b) { setInTableScreen(w, true); }
+    InScreen(Window& b, const WindowRef& bar) : w(b) { setInTableScreen(w, true, bar); }
     ~InScreen() { setInTableScreen(w, false); }
-  } scope(*w);
+  } scope(*w, bar);
   return w->run(*tk, *w);
 }
 
 // ---- Forms -------------------------------------------------------------------------
 
 // A field as formulas hold it: f[n] reads slot 1 the name, 2 the row,
-// 3 the column, 4 the picture and 5 the status.
+// 3 the column, 4 the picture and 5 the status; 2 and 3 may be written.
 class GetObject : public ObjectData {
  public:
   explicit GetObject(GetRef g) : get(std::move(g)) {}
@@ -192,6 +172,17 @@ class GetObject : public ObjectData {
       default:
         return false;
     }
+  }
+  // The row and the column may be written (a form closing up the row of a
+  // field left out); the rest is read only.
+  bool setSlot(long n, const Value& v) override {
+    if ((n != 2 && n != 3) || !v.isNum()) return false;
+    int to = static_cast<int>(v.num());
+    if (n == 2)
+      get->moveBy(to - get->row, 0);
+    else
+      get->moveBy(0, to - get->col);
+    return true;
   }
   GetRef get;
 };

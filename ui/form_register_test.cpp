@@ -6,6 +6,8 @@
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
+#include "ui/browse.h"
+#include "ui/formula_testkit.h"
 #include "ui/register_forms.h"
 #include "ui/testkit.h"
 #include "ui/ui_runtime.h"
@@ -15,18 +17,7 @@ namespace {
 
 using table::testing::fld;
 
-struct FormulaWindows : ::testing::Test {
-  FormulaWindows() {
-    vb = new term::VirtualBackend(25, 80, false);
-    tk = &attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
-    tk->hooks().fatal = [](int level, const std::string& text) { throw FatalExit(level, text); };
-    tk->setColourTable(&colours);
-    registerUiFunctions(rt.registry());
-    registerFormFunctions(rt.registry());
-    rt.clearCache();
-    eval("H_LOADCOLORS('/apl', 'CULORI')");
-  }
-  Value eval(std::string_view text) { return rt.eval(text, Reach::Script); }
+struct FormulaWindows : FormulaKit {
   // ART (CODE C4, NAME C20): A1, B2, C3, D4 open in area 1.
   table::Table& openItems() {
     std::string path = dir.file("ART.DBF");
@@ -45,11 +36,14 @@ struct FormulaWindows : ::testing::Test {
     t.goTop();
     return t;
   }
-  Runtime rt;
-  term::VirtualBackend* vb;
-  Toolkit* tk;
-  FixedColourTable colours{standardColourRows()};
-  table::testing::TempDir dir;
+  // A browse B over ART below a menu bar BAR of two commands, Unu and Doi.
+  void makeBrowseAndBar() {
+    rt.setVar("B", eval("H_NEWFILEWINDOW('', 4, NIL, 15, NIL, 'Articole', NIL, "
+                        "{H_NEWFCOLUMN('Cod ', {|| CODE}), H_NEWFCOLUMN('Denumire            ', "
+                        "{|| NAME})}, {NIL, 1, 1, NIL})"));
+    rt.setVar("BAR", eval("H_NEWMENUBAR('', 1, 0, NIL, 79, NIL, 'MENU', "
+                          "{H_NEWBCMD('Unu', {|| .T.}), H_NEWBCMD('Doi', {|| .T.})}, {1, 0})"));
+  }
 };
 
 TEST_F(FormulaWindows, BrowseMovesFiltersAndLeavesTheChosenRecord) {
@@ -222,11 +216,7 @@ TEST_F(FormulaWindows, DependentsAndComputedValuesFromTheCargo) {
 
 TEST_F(FormulaWindows, RunFileWindowWithAMenuBarHandsLeftAndRightBack) {
   table::Table& t = openItems();
-  rt.setVar("B", eval("H_NEWFILEWINDOW('', 4, NIL, 15, NIL, 'Articole', NIL, "
-                      "{H_NEWFCOLUMN('Cod ', {|| CODE}), H_NEWFCOLUMN('Denumire            ', "
-                      "{|| NAME})}, {NIL, 1, 1, NIL})"));
-  rt.setVar("BAR", eval("H_NEWMENUBAR('', 1, 0, NIL, 79, NIL, 'MENU', "
-                        "{H_NEWBCMD('Unu', {|| .T.}), H_NEWBCMD('Doi', {|| .T.})}, {1, 0})"));
+  makeBrowseAndBar();
   eval("H_BEGWINDOW(B)");
   vb->keys({key::Down, key::Right});
   EXPECT_TRUE(eval("RUNFILEWINDOW(B, BAR)").isNil());  // the bar moves
@@ -242,6 +232,44 @@ TEST_F(FormulaWindows, RunFileWindowWithAMenuBarHandsLeftAndRightBack) {
   EXPECT_FALSE(eval("RUNFILEWINDOW(B)").logical());
   EXPECT_FALSE(vb->tones().empty());
   eval("H_ENDWINDOW(B)");
+}
+
+// With its bar given, the browse leaves every mouse event on a command of
+// the bar to it: the browse ends with nothing, slot 35 says "E" and slot 25
+// keeps the event. Events elsewhere stay the browse's own.
+TEST_F(FormulaWindows, RunFileWindowHandsAClickOnTheBarBack) {
+  vb->setMouse(true);
+  table::Table& t = openItems();
+  makeBrowseAndBar();
+  WindowRef bar = windowOf(rt.getVar("BAR"));
+  tk->createWindow(bar);
+  eval("H_BEGWINDOW(B)");
+  int row = -1, col = -1;
+  for (const auto& z : *bar->zones)
+    if (z.id == "M" && z.value.num() == 2) row = z.top + 1, col = z.left + 1;
+  ASSERT_GE(row, 0);
+  BrowseInfo info = browseInfo(*windowOf(rt.getVar("B")));
+  ASSERT_GT(info.dataTop, 0);
+  for (int code : {key::LeftDown, key::MouseMove, key::RightDown}) {
+    SCOPED_TRACE(code);
+    eval("B[35] := ''");
+    // The browse's own click first: the highlight moves to the second row.
+    vb->click(key::LeftDown, info.dataTop + 1, info.clientCol + 1, 600);
+    vb->click(code, row, col, 600);
+    EXPECT_TRUE(eval("RUNFILEWINDOW(B, BAR)").isNil());
+    EXPECT_EQ(eval("B[35]").str(), "E");
+    EXPECT_EQ(eval("B[25]").num(), code);
+    EXPECT_EQ(t.recNo(), 2u);
+    eval("HF_HOME(B)");
+  }
+  // Without the bar the same click is no event of the browse.
+  eval("B[35] := ''");
+  vb->click(key::LeftDown, row, col, 600);
+  vb->push(term::Event{key::Esc}, 600);
+  EXPECT_FALSE(eval("RUNFILEWINDOW(B)").logical());
+  EXPECT_EQ(eval("B[35]").str(), "");
+  eval("H_ENDWINDOW(B)");
+  tk->destroyWindow(bar);
 }
 
 TEST_F(FormulaWindows, RowEditorPartsFromFormulas) {

@@ -5,36 +5,17 @@
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "ui/form.h"
+#include "ui/parts_testkit.h"
 #include "ui/testkit.h"
 
 namespace qv::ui {
 namespace {
 
 using table::testing::Child;
-using table::testing::fld;
 using table::testing::TempDir;
 
-std::unique_ptr<table::Table> openShared(const std::string& path) {
-  std::unique_ptr<table::Table> t;
-  EXPECT_TRUE(
-      table::Table::open(Env::posix(), path, {false, false}, &table::fieldKeyCompiler(), &t).ok());
-  return t;
-}
-
 std::string makeTable(TempDir& dir) {
-  std::string path = dir.file("PARTS.DBF");
-  EXPECT_TRUE(
-      table::Table::create(Env::posix(), path,
-                           {fld("CODE", 'C', 6), fld("NAME", 'C', 20), fld("NB_UPD", 'N', 3)})
-          .ok());
-  auto t = openShared(path);
-  EXPECT_TRUE(t->append().ok());
-  t->put(1, Value::chr("F001"));
-  t->put(2, Value::chr("Firma veche"));
-  t->put(3, Value::num(0, 3, 0));
-  EXPECT_TRUE(t->unlockAll().ok());
-  t->close();
-  return path;
+  return makePartsTable(dir, {{"F001", "Firma veche"}});
 }
 
 // Another workstation saves the record while this one edits it in a form:

@@ -282,7 +282,6 @@ void registerFormFunctions(Registry& reg) {
   reg.add("__KILLREAD", &killReadFn);
   reg.add("H_NEXTSTR", &nextStrFn);
   reg.add("H_FDOT", &match<hFdot>);
-  reg.add("H_FCAR", &match<hFcar>);
   reg.add("H_FDATE", &match<hFdate>);
   reg.add("H_FNUM", &match<hFnum>);
   reg.add("H_FEQNE", &match<hFeqne>);

@@ -177,6 +177,20 @@ TEST_F(SuppTouch, SupplementaryFieldsInAFormAreCheckedAgainstTheDictionary) {
   EXPECT_EQ(eval("ROWS[2][1]").num(), 3);
   EXPECT_EQ(eval("LEN(PEND)").num(), 0);
   EXPECT_FALSE(eval("CS_COMPRESS(ROWS, PEND)").logical());
+  // Fields move with their labels; items before the pending index stay.
+  rt.setVar("M1", Value::chr("ab"));
+  rt.setVar("M2", Value::chr("cd"));
+  rt.setVar("ROWS", eval("{{2, 1, 'Unu:', ''}, H_NEWGET(2, 13, 'M1'), {4, 1, 'Doi:', ''}, "
+                         "H_NEWGET(4, 13, 'M2')}"));
+  rt.setVar("PEND", eval("{3, 4}"));
+  EXPECT_TRUE(eval("CS_COMPRESS(ROWS, PEND)").logical());
+  EXPECT_TRUE(eval("CS_COMPRESS(ROWS, PEND)").logical());
+  EXPECT_EQ(eval("ROWS[2][2]").num(), 2);
+  EXPECT_EQ(eval("ROWS[3][1]").num(), 3);
+  EXPECT_EQ(eval("ROWS[4][2]").num(), 2);  // moved by both calls
+  EXPECT_EQ(eval("ROWS[4][3]").num(), 13);
+  eval("ROWS[4][3] := 20");
+  EXPECT_EQ(eval("ROWS[4][3]").num(), 20);
 
   // A code missing from the rubric leaves the field in error: the finish
   // check refuses the form and names the fault; fixed, the form is saved.

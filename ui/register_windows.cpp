@@ -20,6 +20,7 @@
 #include "ui/optionbox.h"
 #include "ui/textview.h"
 #include "ui/ui_runtime.h"
+#include "ui/window_args.h"
 
 namespace qv::ui {
 namespace {
@@ -81,11 +82,6 @@ std::vector<std::string> textsOf(const Value& v) {
   std::vector<std::string> out;
   for (const auto& s : itemsOf(v)) out.push_back(s.str());
   return out;
-}
-
-Window* windowArg(Toolkit& tk, const Value& v) {
-  WindowRef w = windowOf(v);
-  return w ? w.get() : tk.activeWindow().get();
 }
 
 // The run loop (slot 31) of a window of the kind `flag`: w, or the active

@@ -6,39 +6,18 @@
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "ui/browse.h"
+#include "ui/parts_testkit.h"
 #include "ui/testkit.h"
 
 namespace qv::ui {
 namespace {
 
 using table::testing::Child;
-using table::testing::fld;
 using table::testing::TempDir;
 
-std::unique_ptr<table::Table> openShared(const std::string& path) {
-  std::unique_ptr<table::Table> t;
-  EXPECT_TRUE(
-      table::Table::open(Env::posix(), path, {false, false}, &table::fieldKeyCompiler(), &t).ok());
-  return t;
-}
-
-// Parts: CODE C6, NAME C20, NB_UPD N3; three records P01..P03.
+// Parts: three records P01..P03.
 std::string makeParts(TempDir& dir) {
-  std::string path = dir.file("PARTS.DBF");
-  EXPECT_TRUE(
-      table::Table::create(Env::posix(), path,
-                           {fld("CODE", 'C', 6), fld("NAME", 'C', 20), fld("NB_UPD", 'N', 3)})
-          .ok());
-  auto t = openShared(path);
-  for (int i = 1; i <= 3; ++i) {
-    EXPECT_TRUE(t->append().ok());
-    t->put(1, Value::chr("P0" + std::to_string(i)));
-    t->put(2, Value::chr("Piesa " + std::to_string(i)));
-    t->put(3, Value::num(0, 3, 0));
-  }
-  EXPECT_TRUE(t->unlockAll().ok());
-  t->close();
-  return path;
+  return makePartsTable(dir, {{"P01", "Piesa 1"}, {"P02", "Piesa 2"}, {"P03", "Piesa 3"}});
 }
 
 std::string nameOf(const std::string& path, std::uint32_t rec) {

@@ -194,6 +194,62 @@ Status Table::keyOf(Order& o, std::string* out) {
   return keyBytes(v, o.ntx->keySize(), o.ntx->keyDec(), true, out);
 }
 
+Status Table::recordFlag(std::uint32_t r, char* flag) {
+  if (r == recno_ && !eof_) {
+    *flag = buf_[0];
+    return Status::Ok();
+  }
+  std::uint32_t tailCount = static_cast<std::uint32_t>(tail_.size() / buf_.size());
+  if (!tail_.empty() && r >= tailFirst_ && r < tailFirst_ + tailCount) {
+    *flag = tail_[static_cast<std::size_t>(r - tailFirst_) * buf_.size()];
+    return Status::Ok();
+  }
+  std::vector<char> rec(buf_.size());
+  QV_TRY(dbf_->readRecord(r, rec.data()));
+  *flag = rec[0];
+  return Status::Ok();
+}
+
+Status Table::keyAfter(int n, std::string* next, bool* found) {
+  *found = false;
+  next->clear();
+  if (n < 1 || n > orderCount())
+    return Status(StatusCode::Invalid, path() + ": no order " + std::to_string(n));
+  if (eof_) return Status::Ok();
+  Order& o = orders_[static_cast<std::size_t>(n - 1)];
+  std::string key;
+  QV_TRY(keyOf(o, &key));  // may unwind: no session is open yet
+  std::uint32_t last = lastRec();
+  NtxFile& x = *o.ntx;
+  QV_TRY(x.beginRead());
+  NtxFile::Cursor c;
+  bool exact = false;
+  // Not in the index (a change not yet flushed): c is where it would stand.
+  Status s = x.locate(key, recno_, &c, &exact);
+  if (s.ok() && exact) s = x.next(&c);
+  while (s.ok() && !c.atEnd()) {
+    NtxFile::Entry e;
+    s = x.entry(c, &e);
+    if (!s.ok()) break;
+    if (e.recno < 1 || e.recno > last) {
+      s = Status(StatusCode::Corrupt, x.path() + ": index points at record " +
+                                          std::to_string(e.recno) + " beyond the table");
+      break;
+    }
+    char flag = ' ';
+    if (e.recno != recno_ && tableSettings().hideDeleted) s = recordFlag(e.recno, &flag);
+    if (!s.ok()) break;
+    if (e.recno != recno_ && flag != '*') {
+      *next = e.key;
+      *found = true;
+      break;
+    }
+    s = x.next(&c);
+  }
+  x.endRead();
+  return s;
+}
+
 Status Table::openIndex(const std::string& path) {
   if (orderCount() >= 8)
     return Status(StatusCode::Invalid, path + ": a table has at most 8 indexes");

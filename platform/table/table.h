@@ -1,5 +1,6 @@
 // Table: one open DBF with its DBT memos and up to eight NTX orders, and the
-// cursor over it (navigation, seeks, filter, fields, locks, append).
+// cursor over it (navigation, seeks, filter, fields, locks, append), and
+// the key after the current record's in an order, read without moving.
 //
 // Layer: platform/table, over platform/os. Not shared between threads.
 //
@@ -87,6 +88,12 @@ class Table {
   std::string indexKey(int n) const;  // "" when there is no such order
   std::string indexPath(int n) const;
   NtxFile* index(int n);
+  // The key that follows the current record's in order n, read from that
+  // index alone with the filter switched off (deleted records are passed
+  // over while hideDeleted is on). The cursor, the record and the filter
+  // stay as they are, so a filter callback may ask. *found is false at the
+  // end of the order and at end of file.
+  Status keyAfter(int n, std::string* next, bool* found);
 
   // ---- navigation -------------------------------------------------------
   Status goTop();
@@ -107,6 +114,9 @@ class Table {
   void setFilter(std::function<bool()> f, std::string text);
   void clearFilter();
   const std::string& filterText() const { return filterText_; }
+  // The callback itself, so a caller that narrows the filter for a while can
+  // put back exactly what was there (a filter set without text included).
+  const std::function<bool()>& filter() const { return filter_; }
   // True when the current record passes the filter and the deleted rule.
   bool visible();
 
@@ -147,6 +157,7 @@ class Table {
   Status loadRecord(std::uint32_t recno);
   void setEof();
   Status keyOf(Order& o, std::string* out);
+  Status recordFlag(std::uint32_t recno, char* flag);  // the deleted mark, cursor kept
   Status currentKey(std::string* out);
   Status stepIndex(bool forward, bool* moved);
   Status stepNatural(bool forward, bool* moved);

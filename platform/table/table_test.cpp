@@ -378,5 +378,51 @@ TEST(FieldText, NumbersBothWays) {
   }
 }
 
+// keyAfter reads the next key of an order from the index alone: a filter
+// callback may call it while the engine navigates. The filter is not
+// applied, deleted records are passed over, the cursor stays put. In
+// exclusive use the last appends may still wait in memory.
+TEST_F(TableTest, KeyAfterReadsTheNextKeyWithoutMoving) {
+  for (bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive);
+    TempDir here;
+    std::string path = here.file("T.DBF");
+    ASSERT_TRUE(Table::create(Env::posix(), path, {fld("K", 'C', 4)}).ok());
+    std::unique_ptr<Table> t;
+    ASSERT_TRUE(Table::open(Env::posix(), path, {exclusive, false}, nullptr, &t).ok());
+    ASSERT_TRUE(t->createIndex(here.file("K.NTX"), "K").ok());
+    for (const char* k : {"2", "111", "1", "21", "12", "11"}) add(*t, k);
+    ASSERT_TRUE(t->goTo(4).ok());  // "21": deleted, so "2" has no child left
+    ASSERT_TRUE(t->lockRecord().ok());
+    ASSERT_TRUE(t->deleteRecord().ok());
+    ASSERT_TRUE(t->flush().ok());
+    t->setFilter([] { return false; }, "nimic");
+    struct Case {
+      std::uint32_t recno;
+      bool found;
+      const char* next;
+    } cases[] = {
+        {3, true, "11  "}, {6, true, "111 "}, {2, true, "12  "}, {5, true, "2   "}, {1, false, ""}};
+    for (const auto& c : cases) {
+      ASSERT_TRUE(t->goTo(c.recno).ok());
+      std::string next = "x";
+      bool found = !c.found;
+      ASSERT_TRUE(t->keyAfter(1, &next, &found).ok());
+      EXPECT_EQ(found, c.found) << c.recno;
+      EXPECT_EQ(next, c.next) << c.recno;
+      EXPECT_EQ(t->recNo(), c.recno);
+      EXPECT_EQ(t->filterText(), "nimic");
+    }
+    std::string next;
+    bool found = true;
+    EXPECT_EQ(t->keyAfter(2, &next, &found).code(), StatusCode::Invalid);
+    ASSERT_TRUE(t->goTo(t->lastRec() + 1).ok());
+    ASSERT_TRUE(t->keyAfter(1, &next, &found).ok());
+    EXPECT_FALSE(found);
+    t->clearFilter();
+    ASSERT_TRUE(t->close().ok());
+  }
+}
+
 }  // namespace
 }  // namespace qv::table

@@ -1,0 +1,16 @@
+// Reading a whole file of the user's as bytes (command files, edited
+// scripts, the editor's settings, files chosen in a dialog): nothing is
+// translated, CR LF stays as written.
+//
+// Layer: scripts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qv::scripts {
+
+// The bytes of `path`; nullopt when it cannot be opened or read.
+std::optional<std::string> readFileBytes(const std::string& path);
+
+}  // namespace qv::scripts
