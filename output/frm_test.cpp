@@ -13,6 +13,7 @@
 #include "output/frm_value.h"
 #include "output/printer.h"
 #include "output/register_output.h"
+#include "output/test_files.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/formula/formula_binding.h"
@@ -23,16 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string fixture(const char* name) {
-  return std::string(QV_SOURCE_DIR) + "/../shared/fixtures/xbase/" + name;
-}
+using testing::fixture;
+using testing::readFile;
 
 // The files another xBase program wrote live beside the project, not in it.
 #define REQUIRE_FIXTURES()                                                  \

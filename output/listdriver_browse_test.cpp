@@ -3,6 +3,7 @@
 // describe the selection, print while the dialog is still shown, and leave
 // the table as it was.
 #include "output/listdriver_browse.h"
+#include "output/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using table::testing::fld;
 
-std::string readFile(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string fixture(const char* name) {
-  return std::string(QV_SOURCE_DIR) + "/../shared/fixtures/xbase/" + name;
-}
+using testing::fixture;
+using testing::readFile;
 
 // What the body of a list saw on the screen.
 std::vector<std::string>* g_snaps = nullptr;

@@ -57,6 +57,7 @@ struct Dialog {
   ui::Window* window = nullptr;
   std::weak_ptr<ui::Get> destGetRef;  // weak: the field's callbacks hold the dialog
   ui::GetRef destGet() const { return destGetRef.lock(); }
+  std::weak_ptr<ui::Get> firstGetRef, lastGetRef;  // the page number fields
   DialogResult result;
   int shownPage = -1;  // the page the monitor showed last
   std::string station, listDir;
@@ -138,12 +139,42 @@ void destinationMenu(ui::Toolkit& tk, ui::Get& g, Dialog& d) {
     *d.sysPrinter = Value::chr(std::string(50, ' '));
 }
 
+bool pagesInOrder(const Dialog& d) {
+  int f = intOf(*d.first), l = intOf(*d.last);
+  return l == 0 || l >= f;
+}
+
+// The page number fields follow the destination: display only for a disc
+// file, editable (and checked again) for the others.
+void pageFieldsFor(Dialog& d, bool displayOnly) {
+  bool shown = d.window && d.window->state != ui::WindowState::Defined;
+  for (const auto& ref : {d.firstGetRef, d.lastGetRef}) {
+    ui::GetRef g = ref.lock();
+    if (!g) continue;
+    int now = g->cargo.status;
+    if (displayOnly == (now == ui::kGetLocked)) continue;
+    int want = ui::kGetLocked;
+    if (!displayOnly) {
+      bool ok = pagesInOrder(d);
+      if (!ok) g->cargo.error = "Prima pagina > Ultima pagina";
+      want = ok ? ui::kGetValid : ui::kGetInError;
+    }
+    if (d.tk && shown)
+      ui::setGetStatus(*d.tk, g.get(), want);
+    else
+      g->cargo.status = want;  // coloured when the dialog is drawn
+  }
+}
+
 // X_VALDEST: the destination typed, checked; the code shown and the page
 // fields follow it.
 bool validateDestinationField(Dialog& d) {
   std::string text = upper(trimBlanks(d.dest->str()));
   d.pdf = text == "PDF" && d.tables->pdf;
-  if (d.pdf) return true;
+  if (d.pdf) {  // a printer destination
+    pageFieldsFor(d, false);
+    return true;
+  }
   Destination dest = validateDestination(text, trimBlanks(d.job->code), d.station);
   if (dest.kind == Destination::Invalid) {
     if (ui::GetRef g = d.destGet(); d.tk && g) {
@@ -156,6 +187,7 @@ bool validateDestinationField(Dialog& d) {
     return ui::hValid(false, dest.message);
   }
   d.shownCode = trimBlanks(dest.code);
+  pageFieldsFor(d, dest.kind == Destination::Disc);
   if (dest.kind == Destination::Screen || dest.kind == Destination::Text)
     *d.sysPrinter = Value::chr(std::string(50, ' '));
   return true;
@@ -330,8 +362,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   auto gFirst = ui::newGet("PAG1", ui::bindValue(d->first), 7, 19, "999");
   auto gLast = ui::newGet("PAG2", ui::bindValue(d->last), 7, 25, "999");
   auto pagesOk = [d](ui::Get&, bool) {
-    int f = intOf(*d->first), l = intOf(*d->last);
-    return ui::hValid(l == 0 || l >= f, "Prima pagina > Ultima pagina");
+    return ui::hValid(pagesInOrder(*d), "Prima pagina > Ultima pagina");
   };
   gFirst->postValidate = pagesOk;
   gLast->postValidate = pagesOk;
@@ -385,11 +416,16 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
     return validateDestinationField(*d);
   };
   d->destGetRef = gDest;
+  d->firstGetRef = gFirst;
+  d->lastGetRef = gLast;
   items.push_back(gDest);
 
-  // Every field starts valid: the values shown are usable as they are.
+  // Every field starts valid: the values shown are usable as they are; the
+  // page numbers of a disc file are display only.
   for (const ui::FormItem& it : items)
     if (auto g = std::get_if<ui::GetRef>(&it)) (*g)->cargo.status = ui::kGetValid;
+  if (validateDestination(initial, trimBlanks(job.code), station).kind == Destination::Disc)
+    pageFieldsFor(*d, true);
   // The form starts on the destination when printer and paper were both
   // chosen automatically, else on the first of them still to be chosen.
   ui::GetRef first = a.bothAutomatic ? gDest : !a.printer ? gPrt : a.paper ? gDest : gPap;

@@ -105,6 +105,10 @@ TEST(PrintWindow, WrongDestinationAndOversizedPageKeepTheDialogOpen) {
   r = runPrintWindow(k2.tk, tall, t, "07");
   EXPECT_FALSE(r.accepted);
   EXPECT_TRUE(k2.saw("Lg.pagina: 100 > lg.hartie:  70"));
+  // The refusal is still on the message line at the key read after it,
+  // on the first field (which has no help text of its own).
+  ASSERT_EQ(k2.lines.size(), 2u);
+  EXPECT_NE(k2.lines[1].find("Lg.pagina: 100 > lg.hartie:  70"), std::string::npos);
   EXPECT_EQ(tall.pageLength, 100);
 }
 
@@ -139,11 +143,65 @@ TEST(PrintWindow, PdfDestinationWritesADiscList) {
   EXPECT_EQ(dialogTitle("TVA colectata"), "Listare TVA colectata");
 }
 
+ui::Get* field(ui::Window& w, const std::string& name) {
+  for (auto& it : *ui::formItems(w))
+    if (auto g = std::get_if<ui::GetRef>(&it); g && (*g)->name() == name) return g->get();
+  return nullptr;
+}
+
+// The page numbers of a disc file are display only; another destination
+// makes them editable again, and the disc destination takes them back.
+// A refused page stays refused on the screen with the page fields locked.
+TEST(PrintWindow, PageNumbersAreDisplayOnlyForADiscFile) {
+  auto t = tables();
+  {
+    DialogKit k;
+    PrintJob j = job(60, 0);  // flags "D": a disc file
+    ui::WindowRef w = newPrintWindow(k.tk, j, t, "07");
+    ASSERT_TRUE(field(*w, "PAG1") && field(*w, "PAG2"));
+    EXPECT_EQ(field(*w, "PAG1")->cargo.status, ui::kGetLocked);
+    EXPECT_EQ(field(*w, "PAG2")->cargo.status, ui::kGetLocked);
+    // To the printer; Up from the destination reaches the last page now.
+    k.keys({key::CtrlY});
+    k.type("IMPRIMANTA");
+    k.keys({key::Up});
+    k.type("5");
+    k.keys({key::ctrl('W')});
+    DialogResult r = readPrintWindow(k.tk, w);
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.destination.kind, Destination::Printer);
+    EXPECT_EQ(j.lastPage, 5);
+    EXPECT_EQ(field(*w, "PAG2")->cargo.status, ui::kGetValid);
+  }
+  {
+    DialogKit k;
+    PrintJob j = job(60, 0);
+    j.flags = "P";
+    ui::WindowRef w = newPrintWindow(k.tk, j, t, "07");
+    EXPECT_EQ(field(*w, "PAG1")->cargo.status, ui::kGetValid);
+    // To a disc file: Up from the destination skips the page numbers and
+    // lands on the line density, where "5" is typed (and refused on the
+    // way back to the destination).
+    k.keys({key::CtrlY});
+    k.type("DISC");
+    k.keys({key::Up});
+    k.type("5");
+    k.vb->push(term::Event{key::Esc}, 1500);
+    k.vb->push(term::Event{0}, 1500);
+    DialogResult r = readPrintWindow(k.tk, w);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(k.saw("Densitate rinduri: 6 sau 8 lpi !"));
+    EXPECT_EQ(field(*w, "PAG1")->cargo.status, ui::kGetLocked);
+    EXPECT_EQ(field(*w, "PAG2")->cargo.status, ui::kGetLocked);
+  }
+}
+
 // The list prints while the dialog is still shown; the monitor shows the
 // page being printed in the page-number field.
 TEST(PrintWindow, DialogStaysShownWhileTheListPrints) {
   DialogKit k;
   PrintJob j = job(60, 0);
+  j.flags = "P";  // to the printer: the page numbers can be entered
   std::string shown;
   k.tk.hooks().idle = [&](std::string_view) {
     if (++k.waits > 5000) throw std::runtime_error("read loop never ended");

@@ -9,6 +9,7 @@
 
 #include "output/printer.h"
 #include "output/printjob.h"
+#include "output/test_files.h"
 
 namespace qv::output {
 namespace {
@@ -29,12 +30,7 @@ struct TempDir {
   std::string dir() const { return path.string() + "/"; }
 };
 
-std::string readFile(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::readFile;
 
 struct Row {
   std::string region, city, item;

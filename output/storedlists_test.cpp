@@ -1,6 +1,7 @@
 // Stored lists: the catalogue keeps one record per list code, and a page
 // range of a stored list reprints exactly its lines.
 #include "output/storedlists.h"
+#include "output/test_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::readFile;
 
 struct Dir {
   fs::path path = fs::temp_directory_path() / ("qv_lst_" + std::to_string(::getpid()));

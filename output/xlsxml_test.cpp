@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "output/test_files.h"
 #include "output/xlsxml.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/formula/formula_binding.h"
@@ -20,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::readFile;
 
 // Runs a program from an argument vector and returns its standard output.
 std::string run(const std::vector<std::string>& argv, int* status) {

@@ -1240,6 +1240,14 @@ int nextKey(Toolkit& tk, Window& w, BrowseState& s) {
       s.abortKey = 0;
       return k;
     }
+    // An event replayed by whoever handed it over (slot 35 "A", the event
+    // in slot 25) comes before the keyboard, once the browse is stable.
+    if (w.handOver == "A") {
+      w.handOver.clear();
+      if (s.pending()) stabilise(tk, s, false);
+      if (w.lastKey) return w.lastKey;
+      continue;
+    }
     if (!s.pending()) {
       w.funcKeysAllowed.reset();
       int k = s.pendingKey;

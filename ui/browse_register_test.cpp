@@ -9,6 +9,7 @@
 #include "platform/term/virtual_backend.h"
 #include "ui/browse.h"
 #include "ui/formula_testkit.h"
+#include "ui/menu.h"
 #include "ui/register_forms.h"
 #include "ui/testkit.h"
 #include "ui/ui_runtime.h"
@@ -184,6 +185,46 @@ TEST_F(BrowseFormulas, PickListsTypeTheChoiceIntoTheAskingWindow) {
   vb->keys({key::Esc});
   EXPECT_FALSE(eval("H_HLOGIC(3, 3)").logical());
   EXPECT_TRUE(stuffed().empty());
+  eval("H_ENDWINDOW(B)");
+}
+
+// A left click or a double click on a choice of a pick list chooses it, as
+// in every pull-down: with the toolkit's own list and with the menus' one.
+TEST_F(BrowseFormulas, PickListsTakeAClickOnAChoice) {
+  vb->setMouse(true);
+  makeBrowse("");
+  eval("H_BEGWINDOW(B)");
+  int clickCode = key::LeftDown;
+  tk->hooks().idle = [&](std::string_view s) {
+    if (s != "<" || vb->scriptLeft() > 0) return;
+    for (int row = 0; row <= tk->maxRow(); ++row) {
+      std::string text = tk->term().cells().rowText(row);
+      if (auto col = text.find("Beta"); col != std::string::npos) {
+        vb->click(clickCode, row, static_cast<int>(col) + 1);
+        return;
+      }
+      if (auto col = text.find("N - nu"); col != std::string::npos) {
+        vb->click(clickCode, row, static_cast<int>(col) + 1);
+        return;
+      }
+    }
+    throw std::runtime_error("no pick list on the screen");
+  };
+  for (bool menus : {false, true}) {
+    if (menus) installMenuPullDown(*tk);
+    for (int code : {key::LeftDown, key::LeftDouble}) {
+      SCOPED_TRACE(std::to_string(menus) + " " + std::to_string(code));
+      clickCode = code;
+      rt.setVar("N", Value::num(0));
+      EXPECT_TRUE(eval("H_HLIST(3, 3, NIL, 'Cod ?', {{'Alfa', 'A1', NIL, 'a'}, "
+                       "{'Beta', 'B2', NIL, 'b'}}, @N)")
+                      .logical());
+      EXPECT_EQ(rt.getVar("N").num(), 2);
+      EXPECT_EQ(stuffed(), (std::vector<int>{key::CtrlY, 'B', '2'}));
+      EXPECT_TRUE(eval("H_HLOGIC(3, 3)").logical());
+      EXPECT_EQ(stuffed(), (std::vector<int>{key::CtrlY, 'N'}));
+    }
+  }
   eval("H_ENDWINDOW(B)");
 }
 

@@ -180,6 +180,30 @@ TEST(Browse, MouseClicksOnRowsFiltersAndButtons) {
   EXPECT_EQ(active, (std::vector<int>{1, 1, 3, 3}));
 }
 
+// An event another window read and handed over (slot 35 "A", the event in
+// slot 25) is the browse's first event, before any key: here a click on the
+// third data row, then Esc from the keyboard.
+TEST(Browse, TakesAHandedOverEventFirst) {
+  BrowseKit k(true);
+  Fixture f;
+  auto w = itemBrowse(k, f);  // data rows from screen row 5
+  k.vb->click(key::LeftDown, 7, 12);
+  auto read = k.tk.term().read(0);  // read by the other window
+  ASSERT_TRUE(read && read->code == key::LeftDown);
+  w->handOver = "A";
+  w->lastKey = key::LeftDown;
+  k.vb->push(term::Event{key::Esc}, 300);
+  std::vector<int> highlight;
+  k.tk.hooks().idle = [&](std::string_view s) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    if (s == "<" && browseStable(*w)) highlight.push_back(browseInfo(*w).highlight);
+  };
+  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  ASSERT_FALSE(highlight.empty());
+  EXPECT_EQ(highlight.front(), 3);  // the click came before the first key wait
+  EXPECT_EQ(w->handOver, "");
+}
+
 // A table screen: Down goes from the bar to the browse, Right from the
 // browse back to the bar, Esc (the bar's exit key) ends the screen.
 TEST(Browse, TableScreenPassesKeysBetweenBarAndBrowse) {

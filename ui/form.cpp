@@ -33,6 +33,8 @@ struct ReadState {
   int clickCol = -1;       // the screen column clicked to enter the next field
   bool f1OnEntry = false;  // a right click: F1 on the field entered
   std::vector<Get*> refreshing;
+  std::string bottomRow;      // the message line as the read found it
+  bool checkMessage = false;  // a check left its message there: it stays until the next key
 };
 
 struct Settings {
@@ -134,15 +136,37 @@ struct EditResult {
   int target = 0;
 };
 
-void showMessageLine(Toolkit& tk, const Get& g) {
+std::string messageRow(Toolkit& tk) {
+  return tk.term().save(tk.maxRow(), 0, tk.maxRow(), tk.maxCol());
+}
+
+// The message line of a field entered: its error text when it is in error,
+// else its help text (without a mouse), else the line the read found. Put
+// off until the first key after a check's message, a field in error keeps
+// the message shown (its own error text or the check's).
+void showMessageLine(Toolkit& tk, const Get& g, bool afterKey = false) {
   if (g.cargo.status == kGetInError) {
+    if (afterKey) return;
     if (g.cargo.error && !g.cargo.error->empty())
       tk.mesErr(*g.cargo.error);
     else
       tk.beepErr();
   } else if (!g.cargo.help.empty() && !tk.mPresent()) {
     tk.mesHlp(g.cargo.help);
+  } else if (!rs().bottomRow.empty()) {
+    tk.term().restore(tk.maxRow(), 0, tk.maxRow(), tk.maxCol(), rs().bottomRow);
   }
+}
+
+// Runs a check (a validation, the finish check) and notes whether it left a
+// message on the message line: that message stays until the next key, so
+// the field entered next shows its own line only after that key.
+template <class F>
+bool runCheck(Toolkit& tk, F&& check) {
+  std::string before = messageRow(tk);
+  bool ok = check();
+  if (messageRow(tk) != before) rs().checkMessage = true;
+  return ok;
 }
 
 bool runKeyAction(Toolkit& tk, Window& w, Get& g, const Key& k) {
@@ -264,7 +288,9 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
   bool pendingF1 = rs().f1OnEntry;
   rs().f1OnEntry = false;
   rs().active = &g;
-  showMessageLine(tk, g);
+  // A check's message keeps the line until the next key.
+  bool lineDue = rs().checkMessage;
+  if (!lineDue) showMessageLine(tk, g);
   auto redraw = [&] {
     g.display(t);
     g.placeCursor(t);
@@ -275,6 +301,11 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
     int k = pendingF1 ? key::F1 : tk.xInkey(0);
     pendingF1 = false;
     w.lastKey = k;
+    if (lineDue && k != key::MouseMove) {
+      lineDue = rs().checkMessage = false;
+      showMessageLine(tk, g, true);
+      g.placeCursor(t);
+    }
     if (key::isMouse(k) && k != key::WheelForward && k != key::WheelBack) {
       EditResult r;
       MouseAct m = formMouse(tk, w, index, g, k, &r);
@@ -654,6 +685,8 @@ Value readForm(Toolkit& tk, Window& w) {
   ReadState outer = rs();
   rs().killed = rs().updated = false;
   rs().refreshing.clear();
+  rs().bottomRow = messageRow(tk);
+  rs().checkMessage = false;
   findRange(*st);
   auto& r = rs();
   Value result = Value::logical(false);
@@ -700,7 +733,7 @@ Value readForm(Toolkit& tk, Window& w) {
             enterable(*st, i))
           bad = i;
       }
-      bool ok = !bad && finishAgrees(tk, w, *st);
+      bool ok = !bad && runCheck(tk, [&] { return finishAgrees(tk, w, *st); });
       if (ok) {
         result = finishValue;
         break;
@@ -762,12 +795,15 @@ Value readForm(Toolkit& tk, Window& w) {
       result = e.move == Move::Kill ? e.value : Value::logical(false);
       break;
     }
-    bool valid = true;
-    if (g->postValidate) {
-      g->cargo.error.reset();
-      valid = g->postValidate(*g, changed);
-    }
-    if (changed) refreshDependents(tk, *g, *g, valid);
+    bool valid = runCheck(tk, [&] {
+      bool ok = true;
+      if (g->postValidate) {
+        g->cargo.error.reset();
+        ok = g->postValidate(*g, changed);
+      }
+      if (changed) refreshDependents(tk, *g, *g, ok);
+      return ok;
+    });
     if (valid) {
       if (g->cargo.status != kGetLocked) g->cargo.status = kGetValid;
     } else {
@@ -811,7 +847,8 @@ Value readForm(Toolkit& tk, Window& w) {
           tk.mesErr(*g->cargo.error);
         else
           tk.beepErr();
-        continue;  // the same field again
+        rs().checkMessage = true;  // shown once: the field keeps it until the next key
+        continue;                  // the same field again
       }
       if (changed && g->cargo.error && !g->cargo.error->empty()) tk.mesErr(*g->cargo.error, 1.0);
     }

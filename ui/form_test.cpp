@@ -118,6 +118,66 @@ TEST(Form, EnterOnTheLastFieldFinishesAndTheCheckCanRefuse) {
   EXPECT_EQ(asked, 2);
 }
 
+// The message line of a field entered: its help text, else the line the
+// read found. A message a refused finish check shows stays until the next
+// key, whether the field entered after it has help text or not.
+TEST(Form, FieldLinesAndACheckMessageThatStaysUntilTheNextKey) {
+  const std::string check = "Lg.pagina: 100 > lg.hartie:  70";
+  const std::string help = "Shift F1-ajutor, Esc-abandon";
+  auto refusing = [&](int* asked, int accept) {
+    return [=](Toolkit& t, Window&) {
+      if (++*asked == accept) return true;
+      t.mesErr(check);
+      return false;
+    };
+  };
+  auto has = [](const std::string& line, const std::string& text) {
+    return line.find(text) != std::string::npos;
+  };
+  {  // A with help text, B without
+    FormKit k;
+    auto a = std::make_shared<Value>(Value::chr("abc"));
+    auto b = std::make_shared<Value>(Value::chr("def"));
+    auto gA = newGet("A", bindValue(a), 1, 1);
+    auto gB = newGet("B", bindValue(b), 2, 1);
+    gA->cargo.help = help;
+    for (auto& g : {gA, gB}) g->cargo.status = kGetValid;
+    int asked = 0;
+    auto w = newGetWindow(k.tk, "", 5, 10, 10, 40, std::nullopt, Value(), {gA, gB}, 1,
+                          refusing(&asked, 3));
+    k.keys({key::Down, key::ctrl('W')});  // B, then refused: back on A
+    k.keys({key::Right, key::Down});      // the first key shows A's help
+    k.keys({key::ctrl('W'), key::Down});  // refused again; B straight after
+    k.keys({key::ctrl('W')});             // accepted
+    ASSERT_TRUE(k.tk.popupWindow(w).logical());
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(k.lines.size(), 7u);
+    const std::string base = k.lines[1];  // B: the line the read found
+    EXPECT_TRUE(has(k.lines[0], help));
+    EXPECT_FALSE(has(base, help) || has(base, check));
+    EXPECT_TRUE(has(k.lines[2], check) && !has(k.lines[2], help));  // kept on A
+    EXPECT_TRUE(has(k.lines[3], help));
+    EXPECT_EQ(k.lines[4], base);
+    EXPECT_TRUE(has(k.lines[5], check));
+    EXPECT_EQ(k.lines[6], base);
+  }
+  {  // one field without help text
+    FormKit k;
+    auto a = std::make_shared<Value>(Value::chr("abc"));
+    auto gA = newGet("A", bindValue(a), 1, 1);
+    gA->cargo.status = kGetValid;
+    int asked = 0;
+    auto w =
+        newGetWindow(k.tk, "", 5, 10, 10, 40, std::nullopt, Value(), {gA}, 1, refusing(&asked, 2));
+    k.keys({key::ctrl('W'), key::Right, key::ctrl('W')});
+    ASSERT_TRUE(k.tk.popupWindow(w).logical());
+    ASSERT_EQ(k.lines.size(), 3u);
+    EXPECT_FALSE(has(k.lines[0], check));
+    EXPECT_TRUE(has(k.lines[1], check));
+    EXPECT_EQ(k.lines[2], k.lines[0]);
+  }
+}
+
 TEST(Form, EscRestoresTheFieldAndAbandons) {
   FormKit k;
   Record r;

@@ -171,3 +171,29 @@ inline bool executable(const std::string& p) {
 }
 
 }  // namespace qv::table::testing
+
+#include <gtest/gtest.h>
+
+#include "platform/os/env.h"
+#include "platform/table/table.h"
+#include "platform/table/workareas.h"
+
+namespace qv::table::testing {
+
+// NOMM.DBF (CODE C<codeWidth>, QTY N6) with the ten codes K1..K10 and its
+// index NOMM.NTX on CODE: the table several workstations share in the tests.
+inline void makeTenCodes(const TempDir& d, int codeWidth) {
+  ASSERT_TRUE(Table::create(Env::posix(), d.file("NOMM.DBF"),
+                            {fld("CODE", 'C', codeWidth), fld("QTY", 'N', 6)})
+                  .ok());
+  WorkAreas w;
+  ASSERT_TRUE(w.use(d.file("nomm"), "", {true, false}).ok());
+  Table* t = w.table();
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(1, Value::chr("K" + std::to_string(i))).ok());
+  }
+  ASSERT_TRUE(t->createIndex(d.file("NOMM.NTX"), "CODE").ok());
+}
+
+}  // namespace qv::table::testing

@@ -18,19 +18,7 @@ using testing::TempDir;
 
 class Workstations : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(
-        Table::create(Env::posix(), d.file("NOMM.DBF"), {fld("CODE", 'C', 4), fld("QTY", 'N', 6)})
-            .ok());
-    WorkAreas w;
-    ASSERT_TRUE(w.use(d.file("nomm"), "", {true, false}).ok());
-    Table* t = w.table();
-    for (int i = 1; i <= 10; ++i) {
-      ASSERT_TRUE(t->append().ok());
-      ASSERT_TRUE(t->put(1, Value::chr("K" + std::to_string(i))).ok());
-    }
-    ASSERT_TRUE(t->createIndex(d.file("NOMM.NTX"), "CODE").ok());
-  }
+  void SetUp() override { testing::makeTenCodes(d, 4); }
   TempDir d;
 };
 
