@@ -9,6 +9,8 @@
 //     dialog open; Esc leaves the job as it was.
 //  2. The printer and paper are chosen automatically when the dialog opens
 //     (printsetup.h); the form then starts on the destination when both were.
+//  3. The page numbers are display only while the destination is a disc
+//     file; another destination makes them editable and checks them again.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/keys.h"
+#include "ui/form.h"
 #include "ui/testkit.h"
 #include "ui/window.h"
 
@@ -107,7 +108,7 @@ TEST(PrintWindow, WrongDestinationAndOversizedPageKeepTheDialogOpen) {
   EXPECT_TRUE(k2.saw("Lg.pagina: 100 > lg.hartie:  70"));
   // The refusal is still on the message line at the key read after it,
   // on the first field (which has no help text of its own).
-  ASSERT_EQ(k2.lines.size(), 2u);
+  ASSERT_GE(k2.lines.size(), 2u);
   EXPECT_NE(k2.lines[1].find("Lg.pagina: 100 > lg.hartie:  70"), std::string::npos);
   EXPECT_EQ(tall.pageLength, 100);
 }

@@ -190,15 +190,17 @@ TEST(Browse, TakesAHandedOverEventFirst) {
   k.vb->click(key::LeftDown, 7, 12);
   auto read = k.tk.term().read(0);  // read by the other window
   ASSERT_TRUE(read && read->code == key::LeftDown);
-  w->handOver = "A";
-  w->lastKey = key::LeftDown;
   k.vb->push(term::Event{key::Esc}, 300);
   std::vector<int> highlight;
   k.tk.hooks().idle = [&](std::string_view s) {
     if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
     if (s == "<" && browseStable(*w)) highlight.push_back(browseInfo(*w).highlight);
   };
-  EXPECT_FALSE(k.tk.popupWindow(w).logical());
+  k.tk.begWindow(w);
+  w->handOver = "A";
+  w->lastKey = key::LeftDown;
+  EXPECT_FALSE(k.tk.runWindow().logical());
+  k.tk.endWindow(w);
   ASSERT_FALSE(highlight.empty());
   EXPECT_EQ(highlight.front(), 3);  // the click came before the first key wait
   EXPECT_EQ(w->handOver, "");

@@ -19,6 +19,10 @@
 //   6. The finish check is the C++ check given to newGetWindow (or
 //      setFinishCheck) and the code block of slot 36 (Window::finishCheck),
 //      called with the window; both must agree when both are set.
+//   7. A field entered puts its error text, its help text (without a mouse)
+//      or the message line the read found on the bottom row; a message a
+//      check (a validation, the finish check) left there stays until the
+//      next key, and the field's own line follows that key.
 //
 // Contents: SayItem FormItem, newGetWindow readForm (H_READ), setGetStatus,
 // setNextGet, hValid valDate valRange valName, refreshDependents (REFRESH),

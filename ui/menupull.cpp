@@ -3,11 +3,15 @@
 //
 // Layer: ui. The pull-down loop moves cyclically over the usable items
 // (separators are skipped), selects and accepts an item by its shortcut,
-// runs an item's action when Enter is not an exit key, and ends on an exit
-// key with that key's value. Mouse events that end it mark slot 35 "E".
+// runs an item's action when Enter is not an exit key (taken off the screen
+// meanwhile, and open again after it), and ends on an exit key with that
+// key's value. Mouse events that end it mark slot 35 "E".
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "platform/term/keys.h"
+#include "platform/term/terminal.h"
 #include "ui/frames.h"
 #include "ui/menu_internal.h"
 #include "ui/texts.h"
@@ -79,6 +83,47 @@ void drawItems(Toolkit& tk, Window& w, const PullState& st, int cur) {
   }
   t.endUpdate();
 }
+
+// An item's action runs with the pull-down taken off the screen, though it
+// stays open: the area under it is put back first, so the action works on
+// the screen the user sees and a form it pops up is not framed by pieces of
+// the pull-down (whose frame is kept off the screen while the action
+// deactivates and reactivates it). Afterwards the area, with whatever the
+// action drew there, is saved anew as the area under the pull-down, which is
+// then drawn over it as it was; closing it later puts back the action's
+// work, never the screen of before. After a failed action the pull-down
+// stays off and closing it changes nothing; one the action closed itself is
+// left closed.
+class Lifted {
+ public:
+  Lifted(Toolkit& tk, Window& w) : t_(tk.term()), w_(w), exceptions_(std::uncaught_exceptions()) {
+    t_.beginUpdate();
+    own_ = t_.save(w.top, w.left, w.bottom, w.right);
+    t_.restore(w.imageTop, w.imageLeft, w.imageBottom, w.imageRight, w.image);
+    t_.endUpdate();
+    if (w.framed())
+      frame_ = std::exchange(
+          w.frame, [](Toolkit&, Window&, std::string_view, std::string_view, std::string_view) {});
+  }
+  ~Lifted() {
+    if (frame_) w_.frame = std::move(frame_);
+    if (w_.state == WindowState::Defined) return;  // the action closed it
+    t_.beginUpdate();
+    w_.image = t_.save(w_.imageTop, w_.imageLeft, w_.imageBottom, w_.imageRight);
+    if (std::uncaught_exceptions() == exceptions_)
+      t_.restore(w_.top, w_.left, w_.bottom, w_.right, own_);
+    t_.endUpdate();
+  }
+  Lifted(const Lifted&) = delete;
+  Lifted& operator=(const Lifted&) = delete;
+
+ private:
+  term::Terminal& t_;
+  Window& w_;
+  int exceptions_;
+  std::string own_;
+  FrameHook frame_;
+};
 
 Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
   if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wpulld"));
@@ -158,7 +203,10 @@ Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
       }
       const PCmd& item = st.items[static_cast<std::size_t>(cur - 1)];
       if (item.action) {
-        item.action(tk, w);
+        {
+          Lifted off(tk, w);
+          item.action(tk, w);
+        }
         cur = std::clamp(slot13(w, 0), 1, n);  // the action may change it
         drawItems(tk, w, st, cur);
       }

@@ -22,8 +22,8 @@ using table::testing::fld;
 struct Items {
   Items() {
     std::string path = dir.file("ITEMS.DBF");
-    EXPECT_TRUE(table::Table::create(Env::posix(), path, {fld("CODE", 'C', 6), fld("NAME", 'C', 20)})
-                    .ok());
+    EXPECT_TRUE(
+        table::Table::create(Env::posix(), path, {fld("CODE", 'C', 6), fld("NAME", 'C', 20)}).ok());
     EXPECT_TRUE(
         table::Table::open(Env::posix(), path, {true, false}, &table::fieldKeyCompiler(), &t).ok());
     for (int i = 1; i <= 9; ++i) {
@@ -57,8 +57,7 @@ struct ScreenKit : TestKit {
     std::string s;
     int cols = term.maxCol() + 1;
     int cell = static_cast<int>(saved.size()) / ((term.maxRow() + 1) * cols);
-    for (int c = left; c <= right; ++c)
-      s += saved[static_cast<std::size_t>((r * cols + c) * cell)];
+    for (int c = left; c <= right; ++c) s += saved[static_cast<std::size_t>((r * cols + c) * cell)];
     return s;
   }
   int waits = 0;
@@ -70,13 +69,14 @@ struct ScreenKit : TestKit {
 // row 4, so that a pull-down of the bar's first command (rows 4..) covers
 // the first browse rows.
 struct TableScreen {
-  explicit TableScreen(ScreenKit& k, Items& f, std::vector<PCmd> items) {
+  TableScreen(ScreenKit& k, Items& f, std::vector<PCmd> items, std::string barFlags = "") {
     std::vector<FColumn> cols{fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
                               fieldColumn(*f.t, "Denumire            ", "NAME", hFname)};
-    browse = newFileWindow(k.tk, "", 4, 0, 20, std::nullopt, std::nullopt, Value(),
-                           std::move(cols), *f.t);
-    bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
-                     {newBCmd("Modificare", std::move(items)), newBCmd("Iesire")});
+    browse = newFileWindow(k.tk, "", 4, 0, 20, std::nullopt, std::nullopt, Value(), std::move(cols),
+                           *f.t);
+    bar =
+        newMenuBar(k.tk, std::move(barFlags), 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                   {newBCmd("Modificare", std::move(items)), newBCmd("Iesire")});
   }
   Value run(ScreenKit& k) { return fileMenu(k.tk, browse, bar); }
   WindowRef browse, bar;
@@ -88,42 +88,49 @@ int rowOf(ScreenKit& k, const std::string& saved, const std::string& what) {
   return -1;
 }
 
-// Renaming the current item from the pull-down: the browse row under the
-// pull-down shows the new name once the pull-down closes, and the
-// pull-down, still open after the action, is drawn whole over it.
-TEST(PullDownAction, BrowseRowChangedUnderThePullDownStaysChanged) {
-  ScreenKit k;
-  Items f;
-  WindowRef browse;
-  TableScreen s(k, f,
-                {newPCmd("Redenumire articol curent",
-                         [&](Toolkit& tk, Window&) {
-                           f.t->goTo(browseInfo(*browse).record);
-                           f.t->put(2, Value::chr("Redenumit"));
-                           f.t->flush();
-                           hfRefrCurrent(tk, *browse);
-                           return Value();
-                         }),
-                 newPCmd("Alta operatie")});
-  browse = s.browse;
-  k.keys({key::Enter, key::Enter, key::Esc, key::Esc});
-  s.run(k);
-  ASSERT_GE(k.screens.size(), 4u);
-  const std::string& first = k.screens.front();  // the bar waits, nothing open yet
-  int row = rowOf(k, first, "Produs A01");
-  ASSERT_GT(row, 0);
-  // After the action the pull-down is open again, frame and items.
-  const std::string& open = k.screens[k.screens.size() - 2];
-  EXPECT_EQ(k.text(open, 5, 1, 26), " Redenumire articol curent");
-  EXPECT_EQ(k.text(open, 4, 0, 0), "\xDA");
-  EXPECT_EQ(k.text(open, 7, 0, 0), "\xC0");
-  // Closed: the browse row shows what the action drew there.
-  const std::string& last = k.screens.back();
-  EXPECT_EQ(rowOf(k, last, "Produs A01"), -1);
-  EXPECT_EQ(rowOf(k, last, "Redenumit"), row);
-  EXPECT_EQ(rowOf(k, last, "Alta operatie"), -1);
-  f.t->goTo(1);
-  EXPECT_EQ(f.t->get(2).str().substr(0, 9), "Redenumit");
+// Renaming the first two items from the pull-down: the browse rows under
+// the pull-down (and, with a shadow margin, the row below it) show the new
+// names once the pull-down closes, and the pull-down, still open after the
+// action, is drawn whole over them.
+TEST(PullDownAction, BrowseRowsChangedUnderThePullDownStayChanged) {
+  for (std::string flags : {"", "O"}) {
+    SCOPED_TRACE("bar flags \"" + flags + "\"");
+    ScreenKit k;
+    Items f;
+    WindowRef browse;
+    TableScreen s(k, f,
+                  {newPCmd("Redenumire articole",
+                           [&](Toolkit& tk, Window&) {
+                             for (std::uint32_t rec : {1u, 2u}) {
+                               f.t->goTo(rec);
+                               f.t->put(2, Value::chr("Redenumit " + std::to_string(rec)));
+                             }
+                             f.t->flush();
+                             hfRefrAll(tk, *browse);
+                             return Value();
+                           }),
+                   newPCmd("Alta operatie")},
+                  flags);
+    browse = s.browse;
+    k.keys({key::Enter, key::Enter, key::Esc, key::Esc});
+    s.run(k);
+    ASSERT_GE(k.screens.size(), 4u);
+    const std::string& first = k.screens.front();  // the bar waits, nothing open yet
+    int row1 = rowOf(k, first, "Produs A01"), row2 = rowOf(k, first, "Produs A02");
+    ASSERT_EQ(row1, 7);  // under the pull-down's bottom frame line
+    ASSERT_EQ(row2, 8);  // under its shadow margin, when it has one
+    // After the action the pull-down is open again, frame and items.
+    const std::string& open = k.screens[k.screens.size() - 2];
+    EXPECT_EQ(k.text(open, 5, 1, 20), " Redenumire articole");
+    EXPECT_EQ(k.text(open, 4, 0, 0), "\xDA");
+    EXPECT_EQ(k.text(open, 7, 0, 0), "\xC0");
+    // Closed: the browse rows show what the action drew there.
+    const std::string& last = k.screens.back();
+    EXPECT_EQ(rowOf(k, last, "Produs A0"), row2 + 1);
+    EXPECT_EQ(rowOf(k, last, "Redenumit 1"), row1);
+    EXPECT_EQ(rowOf(k, last, "Redenumit 2"), row2);
+    EXPECT_EQ(rowOf(k, last, "Alta operatie"), -1);
+  }
 }
 
 // A form popped up from an item shows over the screen as it was under the
@@ -134,18 +141,20 @@ TEST(PullDownAction, FormFromAnItemShowsNoPieceOfThePullDown) {
   Items f;
   auto name = std::make_shared<Value>(Value::chr("          "));
   WindowRef form;
-  TableScreen s(k, f,
-                {newPCmd("Fisa articol cu nume lung",
-                         [&](Toolkit& tk, Window&) {
-                           form = newGetWindow(tk, "", 6, 10, 10, 50, std::string("Articol"),
-                                               Value(),
-                                               {sayItem(1, 1, "Denumire:"),
-                                                newGet("NAME", bindValue(name), 1, 12)});
-                           tk.popupWindow(form);
-                           return Value();
-                         }),
-                 newPCmd("Alta operatie")});
-  k.keys({key::Enter, key::Enter, key::Esc, key::Esc, key::Esc});
+  TableScreen s(
+      k, f,
+      {newPCmd("Fisa articol cu nume lung",
+               [&](Toolkit& tk, Window&) {
+                 form = newGetWindow(
+                     tk, "", 6, 10, 10, 50, std::string("Articol"), Value(),
+                     {sayItem(1, 1, "Denumire:"), newGet("NAME", bindValue(name), 1, 12)});
+                 tk.popupWindow(form);
+                 return Value();
+               }),
+       newPCmd("Alta operatie")});
+  k.keys({key::Enter, key::Enter, key::Esc});
+  k.vb->push(term::Event{0}, 1500);  // nothing pressed during the warning
+  k.keys({key::Esc, key::Esc});
   s.run(k);
   ASSERT_TRUE(form);
   const std::string& before = k.screens.front();
