@@ -91,25 +91,53 @@ std::vector<PaperType> readPaperTypes(table::Table& t) {
   return out;
 }
 
-const PrinterType* findPrinterType(const std::vector<PrinterType>& v, std::string_view code) {
+namespace {
+
+// The printer or paper type of a code (blanks ignored); none for a blank code.
+template <class Type>
+const Type* byCode(const std::vector<Type>& v, std::string_view code) {
   std::string c = trimBlanks(code);
-  for (const PrinterType& p : v)
-    if (!c.empty() && trimBlanks(p.code) == c) return &p;
+  if (c.empty()) return nullptr;
+  for (const Type& t : v)
+    if (trimBlanks(t.code) == c) return &t;
   return nullptr;
+}
+
+// The first printer or paper type whose usage holds the class cls.
+template <class Type>
+const Type* firstOfClass(const std::vector<Type>& v, const std::string& cls) {
+  if (cls.empty()) return nullptr;
+  for (const Type& t : v)
+    if (t.used.find(cls) != std::string::npos) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+const PrinterType* findPrinterType(const std::vector<PrinterType>& v, std::string_view code) {
+  return byCode(v, code);
 }
 
 const PaperType* findPaperType(const std::vector<PaperType>& v, std::string_view code) {
-  std::string c = trimBlanks(code);
-  for (const PaperType& p : v)
-    if (!c.empty() && trimBlanks(p.code) == c) return &p;
-  return nullptr;
+  return byCode(v, code);
 }
 
-int paperLinesFor(const PrinterType& prt, const PaperType& pap, int lpi) {
+namespace {
+
+// The line density the printer can set nearest to the one asked: 6 or 8
+// lines per inch, the other when it has no sequence for the one asked.
+int usableLpi(const PrinterType& prt, int lpi) {
   bool six = hasSeq(prt.s6lpi), eight = hasSeq(prt.s8lpi);
-  if (lpi != 6 && lpi != 8) lpi = six ? 6 : 8;
-  if (lpi == 6) return six ? paperLines(pap.len, 6) : paperLines(pap.len, 8);
-  return eight ? paperLines(pap.len, 8) : paperLines(pap.len, 6);
+  if (lpi == 6 && !six) return 8;
+  if (lpi == 8 && !eight) return 6;
+  if (lpi != 6 && lpi != 8) return six ? 6 : 8;
+  return lpi;
+}
+
+}  // namespace
+
+int paperLinesFor(const PrinterType& prt, const PaperType& pap, int lpi) {
+  return paperLines(pap.len, usableLpi(prt, lpi));
 }
 
 AutoChoice autoChoose(const PrintJob& job, const std::vector<PrinterType>& printers,
@@ -123,55 +151,25 @@ AutoChoice autoChoose(const PrintJob& job, const std::vector<PrinterType>& print
   }
   if (havePrt) {
     a.printer = findPrinterType(printers, job.printerType);
-    std::string cls = a.printer ? exactClass(a.printer->used) : std::string();
-    if (!cls.empty())
-      for (const PaperType& p : papers)
-        if (p.used.find(cls) != std::string::npos) {
-          a.paper = &p;
-          break;
-        }
+    if (a.printer) a.paper = firstOfClass(papers, exactClass(a.printer->used));
     return a;
   }
   if (havePap) {
     a.paper = findPaperType(papers, job.paperType);
-    std::string cls = a.paper ? exactClass(a.paper->used) : std::string();
-    if (!cls.empty())
-      for (const PrinterType& p : printers)
-        if (p.used.find(cls) != std::string::npos) {
-          a.printer = &p;
-          break;
-        }
+    if (a.paper) a.printer = firstOfClass(printers, exactClass(a.paper->used));
     return a;
   }
   for (int k = job.pageLength > 0 ? 0 : 1; k <= 9; ++k) {
     std::string cls = "U" + std::to_string(k);
-    const PaperType* pap = nullptr;
-    const PrinterType* prt = nullptr;
-    for (const PaperType& p : papers)
-      if (p.used.find(cls) != std::string::npos) {
-        pap = &p;
-        break;
-      }
-    for (const PrinterType& p : printers)
-      if (p.used.find(cls) != std::string::npos) {
-        prt = &p;
-        break;
-      }
+    const PaperType* pap = firstOfClass(papers, cls);
+    const PrinterType* prt = firstOfClass(printers, cls);
     if (!prt) break;
     if (!pap) continue;
     int lines = paperLinesFor(*prt, *pap, job.lpi);
     if (densestCapacity(*prt, pap->width) >= job.lineWidth && lines >= job.pageLength) {
       a.printer = prt;
       a.paper = pap;
-      bool six = hasSeq(prt->s6lpi), eight = hasSeq(prt->s8lpi);
-      int lpi = job.lpi;
-      if (lpi == 6 && !six)
-        lpi = 8;
-      else if (lpi == 8 && !eight)
-        lpi = 6;
-      else if (lpi != 6 && lpi != 8)
-        lpi = six ? 6 : 8;
-      a.lpi = lpi;
+      a.lpi = usableLpi(*prt, job.lpi);
       a.bothAutomatic = true;
       return a;
     }

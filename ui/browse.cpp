@@ -82,16 +82,6 @@ std::shared_ptr<BrowseState> stateOf(const Window* w) {
   return states().find(w);
 }
 
-std::string valueText(const Value& v, const std::string& picture) {
-  if (picture.empty()) {
-    if (v.isText()) return v.str();
-    if (v.isDate()) return dtoc(v.date());
-    if (v.isLogical()) return v.logical() ? "T" : "F";
-    if (v.isNum()) return strDefault(v);
-  }
-  return transform(v, picture);
-}
-
 FColumn* activeColumn(BrowseState& s) {
   if (s.active < 1 || s.active > static_cast<int>(s.cols.size())) return nullptr;
   return &s.cols[static_cast<std::size_t>(s.active - 1)];
@@ -652,6 +642,16 @@ void queueJump(BrowseState& s, int dir) {
 }
 
 }  // namespace
+
+std::string valueText(const Value& v, const std::string& picture) {
+  if (picture.empty()) {
+    if (v.isText()) return v.str();
+    if (v.isDate()) return dtoc(v.date());
+    if (v.isLogical()) return v.logical() ? "T" : "F";
+    if (v.isNum()) return strDefault(v);
+  }
+  return transform(v, picture);
+}
 // ---- Columns --------------------------------------------------------------------
 
 FColumn newFColumn(std::string heading, std::function<Value()> data, std::string picture,
@@ -1496,122 +1496,6 @@ void handBack(Toolkit& tk, const std::string& value, bool enter) {
   tk.term().stuff(key::CtrlY);
   tk.term().stuffText(value);
   if (enter) tk.term().stuff(key::Enter);
-}
-
-// ---- Filter matches ----------------------------------------------------------------
-
-namespace {
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  auto e = s.find_last_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-bool loneSign(const std::string& f) {
-  return f.size() == 1 && std::string("<=#>~-").find(f[0]) != std::string::npos;
-}
-bool wildPrefix(const std::string& v, const std::string& f, char any, char nonBlank) {
-  if (v.size() < f.size()) return false;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (f[i] == any) continue;
-    if (nonBlank && f[i] == nonBlank) {
-      if (v[i] == ' ') return false;
-      continue;
-    }
-    if (f[i] != v[i]) return false;
-  }
-  return true;
-}
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-}  // namespace
-
-bool hFdot(const Value& v, const std::string& f) {
-  return loneSign(f) || wildPrefix(valueText(v, ""), f, '.', 0);
-}
-
-bool hFcar(const Value& v, const std::string& f) {
-  return loneSign(f) || wildPrefix(valueText(v, ""), f, '*', '#');
-}
-
-bool hFcarLeaf(const Value& v, const std::string& f, const std::string& ownKey, table::Table& t,
-               int order) {
-  if (f.empty() || f[0] != '~') return hFcar(v, f);
-  std::string rest = f.substr(1);
-  if (!rest.empty() && !wildPrefix(valueText(v, ""), rest, '*', '#')) return false;
-  std::string own = trimmed(ownKey);
-  if (order < 1 || order > t.orderCount() || own.empty()) return true;
-  // Read from the index: the caller may be a filter the engine is running
-  // while it moves, so the table must not move here.
-  std::string next;
-  bool found = false;
-  if (!t.keyAfter(order, &next, &found).ok() || !found) return true;
-  return next.compare(0, own.size(), own) != 0;
-}
-
-bool hFdate(const Value& v, const std::string& f) {
-  return loneSign(f) || wildPrefix(dtoc(v.date()), f, '.', 0);
-}
-
-bool hFnum(const Value& v, const std::string& f) {
-  if (loneSign(f)) return true;
-  if (f.empty()) return true;
-  char op = f[0];
-  std::string rest = f;
-  if (op == '<' || op == '=' || op == '#' || op == '>')
-    rest = f.substr(1);
-  else if (std::isdigit(static_cast<unsigned char>(op)) || op == '-')
-    op = '=';
-  else
-    return false;
-  rest = trimmed(rest);
-  if (rest.empty()) return true;
-  double x = std::strtod(rest.c_str(), nullptr), n = v.num();
-  switch (op) {
-    case '<':
-      return n < x;
-    case '>':
-      return n > x;
-    case '#':
-      return n != x;
-    default:
-      return n == x;
-  }
-}
-
-bool hFeqne(const Value& v, const std::string& f) {
-  if (loneSign(f)) return true;
-  std::string s = valueText(v, "");
-  if (!f.empty() && (f[0] == '=' || f[0] == '#')) {
-    std::string t = f.substr(1);
-    std::string val = trimmed(s);
-    if (val.size() < t.size()) val.resize(t.size(), ' ');
-    bool eq = val == t;
-    return f[0] == '=' ? eq : !eq;
-  }
-  return s.compare(0, f.size(), f) == 0;
-}
-
-bool hFname(const Value& v, const std::string& f) {
-  if (loneSign(f)) return true;
-  std::string s = upper(valueText(v, ""));
-  if (!f.empty() && (f[0] == '=' || f[0] == '#')) {
-    std::string t = upper(trimmed(f.substr(1)));
-    if (t.empty()) return true;
-    bool in = s.find(t) != std::string::npos;
-    return f[0] == '=' ? in : !in;
-  }
-  return s.find(upper(f)) != std::string::npos;
-}
-
-std::string nextStr(const std::string& c) {
-  // Carry into the previous character when the last one is 255.
-  std::string s = c;
-  while (!s.empty() && static_cast<unsigned char>(s.back()) == 255) s.pop_back();
-  if (s.empty()) return s;
-  s.back() = static_cast<char>(static_cast<unsigned char>(s.back()) + 1);
-  return s;
 }
 
 }  // namespace qv::ui

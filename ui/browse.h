@@ -22,7 +22,7 @@
 // hfRefrPos hfRefrCurrent hfStabilize, positioning hfGoTop hfGoBottom
 // hfSkip hfBof hfEof hfFilter, drawing hfHilite hfPutLine hfRefrFilt,
 // columns hfNextCol hfSameCol, totals hfSumCol hfNumCol hfContents, the
-// filter matches hFdot hFnum hFeqne hFname hFcar hFcarLeaf, nextStr.
+// filter matches (ui/filter_match.h).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/table/table.h"
+#include "ui/filter_match.h"
 #include "ui/toolkit.h"
 
 namespace qv::ui {
@@ -156,24 +157,6 @@ WindowRef browseKeysPage(Toolkit& tk, const Window& w);
 // Callers ask for Enter only while CONFIRM is on: otherwise the full field
 // already moves on.
 void handBack(Toolkit& tk, const std::string& value, bool enter);
-
-// Filter matches (value, filter). A lone sign character matches all.
-bool hFdot(const Value& v, const std::string& f);
-bool hFcar(const Value& v, const std::string& f);
-// H_FCAR with a key: a filter beginning with "~" keeps the leaf codes only,
-// the records whose trimmed key (ownKey) does not begin the key that follows
-// in order `order` of t (read from the index: t does not move and its filter
-// is not applied); the rest of the filter matches as in hFcar. Without an
-// index order every record matching the rest passes.
-bool hFcarLeaf(const Value& v, const std::string& f, const std::string& ownKey, table::Table& t,
-               int order);
-bool hFdate(const Value& v, const std::string& f);
-bool hFnum(const Value& v, const std::string& f);
-bool hFeqne(const Value& v, const std::string& f);
-bool hFname(const Value& v, const std::string& f);
-// H_NEXTSTR: the first key after every key beginning with c; "" when none
-// (c made only of character 255).
-std::string nextStr(const std::string& c);
 
 namespace text {
 inline constexpr char kEscBrowse[] = "Esc        - Revenire fara selectie";

@@ -29,19 +29,6 @@ namespace {
 
 using namespace args;
 
-// The call shape of the HF_ functions: the toolkit and the browse at
-// argument `windowAt`; nothing (after a beep) without either.
-template <class F>
-Value onBrowse(Runtime& rt, Args& a, std::size_t windowAt, const char* name, F&& f) {
-  Toolkit* tk = uiOf(rt);
-  if (!tk) return noUi(rt, name);
-  Window* w = browseArg(*tk, a[windowAt]);
-  if (!w) return Value();
-  Value r = f(*tk, *w);
-  syncBrowse(*w);
-  return r;
-}
-
 Value stabilizeFn(Runtime& rt, Args& a) {
   return onBrowse(rt, a, 0, "HF_STABILIZE", [&](Toolkit& tk, Window& w) {
     return Value::logical(hfStabilize(tk, w, truthy(a[1])));

@@ -98,13 +98,10 @@ Value newFileWindowFn(Runtime& rt, Args& a) {
 // A move of w (or the active window) when it is a browse; else a beep.
 template <void (*Move)(Toolkit&, Window&)>
 Value browseMove(Runtime& rt, Args& a) {
-  Toolkit* tk = uiOf(rt);
-  if (!tk) return noUi(rt, "HF_");
-  Window* w = browseArg(*tk, a[0]);
-  if (!w) return Value();
-  Move(*tk, *w);
-  syncBrowse(*w);
-  return Value();
+  return onBrowse(rt, a, 0, "HF_", [](Toolkit& tk, Window& w) {
+    Move(tk, w);
+    return Value();
+  });
 }
 
 Value refrPosFn(Runtime& rt, Args& a) {

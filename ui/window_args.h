@@ -8,8 +8,11 @@
 
 #include <string>
 
+#include "platform/formula/runtime.h"
 #include "platform/value/value.h"
+#include "ui/formula_args.h"
 #include "ui/toolkit.h"
+#include "ui/ui_runtime.h"
 
 namespace qv::ui::args {
 
@@ -23,5 +26,19 @@ Window* browseArg(Toolkit& tk, const Value& v);
 // Without an alias the one slot 13 holds is kept.
 void syncBrowse(Window& w, const std::string& alias);
 void syncBrowse(Window& w);
+
+// The call shape of the HF_ functions: f(toolkit, browse) on the browse at
+// argument `windowAt`, then slot 13 brought up to date; nothing (after a
+// beep) without a toolkit or a browse.
+template <class F>
+Value onBrowse(Runtime& rt, Args& a, std::size_t windowAt, const char* name, F&& f) {
+  Toolkit* tk = uiOf(rt);
+  if (!tk) return noUi(rt, name);
+  Window* w = browseArg(*tk, a[windowAt]);
+  if (!w) return Value();
+  Value r = f(*tk, *w);
+  syncBrowse(*w);
+  return r;
+}
 
 }  // namespace qv::ui::args
