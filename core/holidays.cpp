@@ -7,6 +7,7 @@
 #include "core/exit_hook.h"
 #include "core/interaction.h"
 #include "core/params.h"
+#include "platform/value/arith.h"
 
 namespace qv {
 namespace {
@@ -28,6 +29,15 @@ Date monthDay(std::string_view s, int year) {
   return Date::fromYmd(year, (s[0] - '0') * 10 + (s[1] - '0'), (s[3] - '0') * 10 + (s[4] - '0'));
 }
 
+// The day number of a day of the Julian calendar (Fliegel & Van Flandern's
+// formula without the Gregorian century rule).
+Date julianCalendarDay(int y, int m, int d) {
+  int a = (14 - m) / 12;
+  int yy = y + 4800 - a;
+  int mm = m + 12 * a - 3;
+  return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - 32083};
+}
+
 struct CalendarState {
   bool loaded = false;
   Value holidays = Value::array();
@@ -42,19 +52,17 @@ CalendarState& state() {
 }  // namespace
 
 Date orthodoxEaster(int year) {
+  if (year < 1 || year > 9999) return Date{};
   int a = year % 4, b = year % 7, c = year % 19;
   int d = (19 * c + 15) % 30;
   int e = (2 * a + 4 * b - d + 34) % 7;
-  int month = (d + e + 114) / 31;
+  int month = (d + e + 114) / 31;  // 3 or 4
   int day = (d + e + 114) % 31 + 1;
-  Date julian = Date::fromYmd(year, month, day);
-  if (julian.empty()) return julian;
-  return Date{julian.day + 13};
+  return julianCalendarDay(year, month, day);
 }
 
 Date orthodoxPentecost(int year) {
-  Date e = orthodoxEaster(year);
-  return e.empty() ? e : Date{e.day + 49};
+  return dateAddDays(orthodoxEaster(year), 49);
 }
 
 bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays) {
@@ -79,14 +87,16 @@ bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays
     if (!v.isText()) continue;
     std::string entry = lowerTrim(v.str());
     Date h;
-    if (entry == "past1") {
+    if (entry == "vine1") {
+      h = dateAddDays(orthodoxEaster(year), -2);
+    } else if (entry == "past1") {
       h = orthodoxEaster(year);
     } else if (entry == "past2") {
-      h = Date{orthodoxEaster(year).day + 1};
+      h = dateAddDays(orthodoxEaster(year), 1);
     } else if (entry == "rusa1") {
       h = orthodoxPentecost(year);
     } else if (entry == "rusa2") {
-      h = Date{orthodoxPentecost(year).day + 1};
+      h = dateAddDays(orthodoxPentecost(year), 1);
     } else {
       h = monthDay(entry, year);
     }
@@ -125,11 +135,12 @@ Date x_CalcScad(const Value& start, const Value& days) {
   if (!start.isDate())
     fatalExit(1, "parametrul data_inc nu este de tip data calendaristica in x_CalcScad() !");
   if (!days.isNum()) fatalExit(1, "parametrul nrzile nu este de tip numeric in x_CalcScad() !");
-  // An empty start stays empty (as date arithmetic has it) and the working-day
-  // test then ends the run.
-  Date due = start.date();
-  if (!due.empty()) due.day += static_cast<int>(std::trunc(days.num())) + 1;
-  while (x_ZiSarb(Value::date(due))) ++due.day;
+  // An empty start goes to the working-day test as it is, which ends the run.
+  // A count that leaves the calendar gives the empty date, as date + n does.
+  Date start0 = start.date();
+  if (start0.empty()) x_ZiSarb(start);
+  Date due = dateAddDays(start0, std::trunc(days.num()) + 1);
+  while (!due.empty() && x_ZiSarb(Value::date(due))) due = dateAddDays(due, 1);
   return due;
 }
 

@@ -16,16 +16,22 @@
 
 namespace qv {
 
-// Orthodox Easter Sunday of a year, in the Gregorian calendar (Julian computus
-// plus 13 days, right for 1900..2099).
+// Orthodox Easter Sunday of a year, in the Gregorian calendar: the Julian
+// computus gives a day of the Julian calendar, taken over by its day number,
+// so the calendars' difference (10 days in 1583, 13 in 1900..2099, 14 from
+// 2100) needs no table. The empty date outside years 1..9999.
 Date orthodoxEaster(int year);
 // Orthodox Pentecost Sunday: Easter Sunday + 49 days.
 Date orthodoxPentecost(int year);
 
 // True when the date is not a working day: its weekday number (Monday = 1) is
-// in nonWorkDays, or a holiday entry matches it ("past1"/"past2" Easter
-// Sunday/Monday, "rusa1"/"rusa2" Pentecost Sunday/Monday, else "ll.zz" of the
-// date's year; any case; entries that are not texts are ignored).
+// in nonWorkDays, or a holiday entry matches it. Holiday entries (any case,
+// blanks around ignored; entries that are not texts are ignored):
+//   "ll.zz"          month and day, every year
+//   "vine1"          Orthodox Good Friday (Easter Sunday - 2 days)
+//   "past1", "past2" Orthodox Easter Sunday and Monday
+//   "rusa1", "rusa2" Orthodox Pentecost Sunday and Monday
+// all of the date's year.
 bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays);
 
 // ---- The CALENDAR section of the parameters ----------------------------------
@@ -35,7 +41,8 @@ bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays
 bool x_IniZiSarb();
 // h_ZiSarb with the loaded lists (loading them at the first call).
 bool x_ZiSarb(const Value& date);
-// Due date: start + days + 1, moved forward while it is not a working day.
+// Due date: start + days + 1, moved forward while it is not a working day;
+// the empty date when that leaves the calendar's range (as date + n does).
 Date x_CalcScad(const Value& start, const Value& days);
 
 }  // namespace qv

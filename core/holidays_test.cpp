@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dates.h"
 #include "core/fatal_catcher_test.h"
 #include "core/interaction.h"
 #include "core/params.h"
@@ -35,6 +36,37 @@ TEST(EasterTest, KnownYears) {
   EXPECT_EQ(orthodoxPentecost(2024), ymd(2024, 6, 23));
 }
 
+// Issue 21: Easter outside 1900..2099, where the Julian calendar is 10 (1583),
+// 11, 12, 13, then 14 (from 2100) and more days behind. The Julian dates of
+// the computus, checked by hand for 1583 (31 March), 2024 (22 April) and 2100
+// (18 April), are moved by the century difference Y/100 - Y/400 - 2.
+TEST(EasterTest, EveryCentury) {
+  struct Case {
+    int year;
+    Date easter;
+  } cases[] = {
+      {1583, ymd(1583, 4, 10)}, {1600, ymd(1600, 4, 2)},  {1700, ymd(1700, 4, 11)},
+      {1800, ymd(1800, 4, 20)}, {1899, ymd(1899, 4, 30)}, {1900, ymd(1900, 4, 22)},
+      {2099, ymd(2099, 4, 12)}, {2100, ymd(2100, 5, 2)},  {2200, ymd(2200, 4, 6)},
+      {2400, ymd(2400, 4, 16)}, {2500, ymd(2500, 4, 25)}, {3000, ymd(3000, 4, 20)},
+      {4099, ymd(4099, 5, 3)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(orthodoxEaster(c.year), c.easter) << c.year;
+  EXPECT_EQ(orthodoxPentecost(2100), ymd(2100, 6, 20));
+  EXPECT_TRUE(orthodoxEaster(0).empty());
+  EXPECT_TRUE(orthodoxEaster(10000).empty());
+  // Every year: a Sunday, and in the Julian calendar between 22 March and
+  // 25 April (the computus's bounds), read back with the difference above.
+  for (int y = 1583; y <= 4099; ++y) {
+    Date e = orthodoxEaster(y);
+    ASSERT_EQ(h_Dow(e), 7) << y;
+    int diff = y / 100 - y / 400 - 2;
+    Date julian{e.day - diff};  // the same day written in the Julian calendar
+    int m = julian.month(), d = julian.dayOfMonth();
+    ASSERT_TRUE((m == 3 && d >= 22) || (m == 4 && d <= 25)) << y << " " << m << "." << d;
+  }
+}
+
 TEST(ZiSarbTest, WeekdaysAndHolidays) {
   Value hol = list({Value::chr("01.01"), Value::chr("PAST2"), Value::chr(" rusa1 "),
                     Value::chr("12.01"), Value::num(5), Value::chr("xx.yy")});
@@ -50,9 +82,27 @@ TEST(ZiSarbTest, WeekdaysAndHolidays) {
       {ymd(2024, 5, 6), true},    // Easter Monday
       {ymd(2024, 6, 23), true},   // Pentecost Sunday
       {ymd(2024, 6, 24), false},  // Pentecost Monday is not listed
+      {ymd(2024, 5, 3), false},   // Good Friday is not listed
   };
   for (const Case& c : cases)
     EXPECT_EQ(h_ZiSarb(Value::date(c.d), weekend(), hol), c.nonWorking) << c.d.day;
+}
+
+// Issue 21: "vine1" is Orthodox Good Friday, Easter Sunday - 2 days, in any
+// year the dates reach.
+TEST(ZiSarbTest, GoodFriday) {
+  Value hol = list({Value::chr(" Vine1 ")});
+  Value none = list({});
+  struct Case {
+    Date d;
+    bool nonWorking;
+  } cases[] = {
+      {ymd(2024, 5, 3), true},  {ymd(2025, 4, 18), true},  {ymd(2018, 4, 6), true},
+      {ymd(2100, 4, 30), true}, {ymd(1700, 4, 9), true},   {ymd(2024, 5, 2), false},
+      {ymd(2024, 5, 5), false}, {ymd(2024, 4, 26), false},  // Easter, and the Friday before
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(h_ZiSarb(Value::date(c.d), none, hol), c.nonWorking) << c.d.day;
 }
 
 TEST(ZiSarbTest, BadArgumentsEndTheRun) {
@@ -122,6 +172,14 @@ TEST_F(CalendarTest, WeekendOnly) {
   ASSERT_TRUE(x_IniZiSarb());
   EXPECT_EQ(x_CalcScad(Value::date(ymd(2024, 3, 1)), Value::num(0)), ymd(2024, 3, 4));
   EXPECT_TRUE(messages.empty());
+}
+
+// A due date moved past 31.12.9999 by a holiday is the empty date.
+TEST_F(CalendarTest, MovingPastTheLastDayGivesTheEmptyDate) {
+  install("ZILE_SARB={\"12.31\"}\r\n");
+  ASSERT_TRUE(x_IniZiSarb());
+  EXPECT_TRUE(x_CalcScad(Value::date(ymd(9999, 12, 30)), Value::num(0)).empty());
+  EXPECT_EQ(x_CalcScad(Value::date(ymd(9999, 12, 29)), Value::num(0)), ymd(9999, 12, 30));
 }
 
 TEST_F(CalendarTest, AllWeekdaysMarkedEndsTheRun) {

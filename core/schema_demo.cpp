@@ -160,9 +160,18 @@ std::string parameterMemo() {
       "[TIPURI_DOCUMENTE]\r\n"
       "FRM_EXT = \"NOTEPAD.EXE\"\r\n"
       "[QBRANO]\r\n"
-      "LOTM_PU = \"DA\"\r\n";
+      "LOTM_PU = \"DA\"\r\n"
+      "[CALENDAR]\r\n"
+      "// Sarbatori legale: \"ll.zz\" (luna.ziua) in fiecare an; vine1 Vinerea Mare,\r\n"
+      "// past1 si past2 Pastele (duminica si luni), rusa1 si rusa2 Rusaliile\r\n"
+      "// (duminica si luni), dupa calendarul ortodox\r\n"
+      "ZILE_SARB = {\"01.01\", \"01.02\", \"01.06\", \"01.07\", \"01.24\", \"vine1\", \"past1\", "
+      "\"past2\", \"05.01\", \"06.01\", \"rusa1\", \"rusa2\", \"08.15\", \"11.30\", \"12.01\", "
+      "\"12.25\", \"12.26\"}\r\n"
+      "// Zile nelucratoare ale saptaminii: 1 luni ... 7 duminica\r\n"
+      "ZILE_NELUC = {6, 7}\r\n";
   std::string container;
-  (void)subMemoPut(container, "S_PARAM", text);  // a few hundred bytes: always fits
+  (void)subMemoPut(container, "S_PARAM", text);  // about a kilobyte: always fits
   return container;
 }
 

@@ -11,6 +11,24 @@ constexpr unsigned char kSoftCr = 141;
 bool isAlpha(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+
+// The Romanian letters of code page 852, capital and small at the same place:
+// A breve, A circumflex, I circumflex, S cedilla, T cedilla (the comma forms
+// fold to the cedilla ones in this code page).
+constexpr std::string_view kRoUpper = "\xC6\xB6\xD7\xB8\xDD";
+constexpr std::string_view kRoLower = "\xC7\x83\x8C\xAD\xEE";
+
+// A letter of a text: ASCII or Romanian (identifiers of formulas stay ASCII).
+bool isLetter(char c) {
+  return isAlpha(c) || kRoUpper.find(c) != std::string_view::npos ||
+         kRoLower.find(c) != std::string_view::npos;
+}
+// Lower case of a letter of a text, Romanian letters included.
+char lowerLetter(char c) {
+  std::size_t k = kRoUpper.find(c);
+  if (k != std::string_view::npos) return kRoLower[k];
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -143,7 +161,7 @@ std::string h_EolConv(std::string_view to, std::string_view text) {
 std::string h_UCars(std::string_view s) {
   std::string r;
   for (char c : s)
-    if (c != ' ') r += toLower(c);
+    if (c != ' ') r += lowerLetter(c);
   return r;
 }
 
@@ -156,7 +174,7 @@ std::string h_TrimDbSpace(std::string_view s) {
 
 std::string h_LeftAlpha(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && isAlpha(s[i])) ++i;
+  while (i < s.size() && isLetter(s[i])) ++i;
   return std::string(s.substr(0, i));
 }
 
@@ -214,20 +232,23 @@ bool h_GetAtom(std::string_view text, int pos, std::string& atom) {
 }
 
 bool h_IsHtmXml(std::string_view text) {
-  std::string low = lowerAscii(text);
+  std::string low(text);
+  for (char& c : low) c = lowerLetter(c);
   auto skipBlanks = [&](std::size_t i) {
     while (i < low.size() && low[i] == ' ') ++i;
     return i;
   };
   auto nameAt = [&](std::size_t i) {
     std::size_t e = i;
-    while (e < low.size() && (isIdent(low[e]) || low[e] == '-' || low[e] == ':')) ++e;
+    while (e < low.size() &&
+           (isIdent(low[e]) || isLetter(low[e]) || low[e] == '-' || low[e] == ':'))
+      ++e;
     return low.substr(i, e - i);
   };
   for (std::size_t i = 0; i < low.size(); ++i) {
     if (low[i] != '<') continue;
     std::size_t n = skipBlanks(i + 1);
-    if (n >= low.size() || !isAlpha(low[n])) continue;
+    if (n >= low.size() || !isLetter(low[n])) continue;
     std::string name = nameAt(n);
     for (std::size_t j = low.find("</", n); j != std::string::npos; j = low.find("</", j + 1)) {
       std::size_t m = skipBlanks(j + 2);

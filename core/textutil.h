@@ -39,6 +39,10 @@ int h_MlPos(std::string_view text, int width, int line, bool wrap = true);
 std::string h_EolConv(std::string_view to, std::string_view text);
 
 // ---- Blanks, case, letters ------------------------------------------------
+// Letters are the ASCII ones and the Romanian ones of code page 852 (A breve,
+// A and I circumflex, S and T cedilla, both cases), in H_UCARS, H_LEFTALPHA and
+// the tag names of H_ISHTMXML; identifiers (H_GETATOM, aliases) are ASCII, as
+// formulas have them.
 std::string h_UCars(std::string_view s);        // lower case, no blanks at all
 std::string h_TrimDbSpace(std::string_view s);  // runs of blanks become one
 std::string h_LeftAlpha(std::string_view s);    // leading run of letters

@@ -52,6 +52,37 @@ TEST(BlanksTest, CaseAndRuns) {
   EXPECT_EQ(h_LeftAlpha("1A"), "");
 }
 
+// Issue 21: the Romanian letters of code page 852 are letters, and H_UCARS
+// lowers their capitals (Ă Â Î Ş Ţ -> ă â î ş ţ; other bytes stay).
+TEST(BlanksTest, RomanianLettersAreLetters) {
+  struct Case {
+    const char* in;
+    const char* leftAlpha;
+    const char* ucars;
+  } cases[] = {
+      {"\xB8tefan 12", "\xB8tefan", "\xADtefan12"},  // Ştefan
+      {"\xDD"
+       "ar\xC7 Nou\xC7",
+       "\xDD"
+       "ar\xC7",
+       "\xEE"
+       "ar\xC7nou\xC7"},                                 // Ţară Nouă
+      {"\xB6NCA-1", "\xB6NCA", "\x83nca-1"},             // ÂNCA
+      {"\xD7NCEP\xB8", "\xD7NCEP\xB8", "\x8Cncep\xAD"},  // ÎNCEPŞ
+      {"\xC6\xC7\x83\x8C\xAD\xEE.", "\xC6\xC7\x83\x8C\xAD\xEE", "\xC7\xC7\x83\x8C\xAD\xEE."},
+      {"\xB3"
+       "abc",
+       "",
+       "\xB3"
+       "abc"},  // a frame line is no letter
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(h_LeftAlpha(c.in), c.leftAlpha) << c.in;
+    EXPECT_EQ(h_UCars(c.in), c.ucars) << c.in;
+  }
+  EXPECT_TRUE(h_IsHtmXml("<\xB8tiri>azi</\xADTIRI>"));
+}
+
 TEST(AtbTest, BlanksBetweenIgnored) {
   int start = -1, len = -1;
   EXPECT_EQ(h_Atb("AB", "x A  B y", start, len), 3);

@@ -42,6 +42,8 @@ std::string groupWords(int v, Gender g) {
     r += digitWord(u, g);
   } else if (rest == 10) {
     r += "zece";
+  } else if (rest == 12 && g == Gender::Masculine) {
+    r += "doisprezece";  // "douasprezece" is feminine and neuter only
   } else if (rest < 20) {
     r += std::string(kStem[u]) + "sprezece";
   } else {
@@ -69,8 +71,11 @@ void fillLine(std::string& out, int width) {
   if (col != 0) out.append(width - col, '-');
 }
 
+// Characters left on the current line: none when the text ends exactly at a
+// line end (what follows starts the next line, without a blank).
 std::size_t leftOnLine(const std::string& out, int width) {
-  return width - out.size() % width;
+  std::size_t col = out.size() % width;
+  return col == 0 && !out.empty() ? 0 : width - col;
 }
 
 // The integer part of |n| as digits (13 nines past a double's exact range,
@@ -116,10 +121,6 @@ bool parseNumberText(std::string_view s, Parsed& p) {
   p.digits = nz == std::string::npos ? "0" : p.digits.substr(nz);
   if (p.digits == "0") p.negative = false;  // "-0.5" reads "zero"
   return true;
-}
-
-std::string withSign(bool negative, std::string words) {
-  return negative ? "minus " + words : words;
 }
 
 int effectiveWidth(int width) {
@@ -177,9 +178,12 @@ std::string h_NrLitere(const Value& number, int width, std::string_view gender) 
   } else if (!number.isText() || !parseNumberText(number.str(), p)) {
     fatalExit(1, "parametru h_NrLitere");
   }
-  std::string words = numberWords(p.digits, g, width);
-  if (!words.empty() && words[0] == '*') return words;
-  return withSign(p.negative, std::move(words));
+  // The sign is part of the first line: the words are measured after it.
+  std::string out = p.negative ? "minus " : "";
+  const std::size_t sign = out.size();
+  if (!appendNumberWords(out, p.digits, g, effectiveWidth(width)))
+    return out.substr(sign);  // the asterisks alone
+  return out;
 }
 
 std::string h_MonLitere(double amount, std::string_view currency, int width) {

@@ -2,9 +2,12 @@
 //
 // Layer: core. Words are written without blanks ("unamiedouasutetreizecisipatru");
 // a negative number is written as "minus " followed by the words of its
-// absolute value; only the integer part of a number counts. With a line width
-// (35 or more) the text is filled with "-" so that no group of words crosses
-// a line end. Arguments that are not numbers end the run with exit level 1.
+// absolute value; only the integer part of a number counts. Twelve is
+// "doisprezece" in the masculine (money: "Doisprezece lei") and
+// "douasprezece" in the feminine and neuter ("douasprezecemii"). With a line
+// width (35 or more) the text is filled with "-" so that no group of words,
+// nor "minus ", crosses a line end. Arguments that are not numbers end the
+// run with exit level 1.
 #pragma once
 
 #include <optional>

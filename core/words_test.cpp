@@ -30,7 +30,7 @@ TEST(NrLitereTest, Words) {
       {2, "N", "doua"},
       {10, "", "zece"},
       {11, "", "unsprezece"},
-      {12, "", "douasprezece"},
+      {12, "", "doisprezece"},
       {16, "", "saisprezece"},
       {20, "", "douazeci"},
       {21, "", "douazecisiunu"},
@@ -63,7 +63,7 @@ TEST(NrLitereTest, SignAndDecimalsDoNotEndTheRun) {
   EXPECT_EQ(nr(21.75), "douazecisiunu");
   EXPECT_EQ(nr(-0.5), "zero");
   EXPECT_EQ(h_NrLitere(Value::chr(" -1234.50 ")), "minus unamiedouasutetreizecisipatru");
-  EXPECT_EQ(h_NrLitere(Value::chr("0012")), "douasprezece");
+  EXPECT_EQ(h_NrLitere(Value::chr("0012")), "doisprezece");
   for (Value bad :
        {Value::chr("12a"), Value::chr(""), Value::chr("-"), Value::date(Date{1}), Value()}) {
     EXPECT_EQ(fatalText([&] { h_NrLitere(bad); }), "parametru h_NrLitere");
@@ -90,6 +90,106 @@ TEST(MonLitereTest, Amounts) {
   EXPECT_EQ(h_MonLitere(1, "EUR"), "Unu EUR 00");
   EXPECT_EQ(h_MonLitere(1e13), "*** lei");
   EXPECT_EQ(h_LeiLitere(21.5), "Douazecisiunu lei 50 bani");
+}
+
+// Issue 21: twelve is "doi"-sprezece wherever the words are masculine (the
+// units of lei and of H_NRLITERE without a gender) and "doua"-sprezece where
+// they are feminine (thousands) or neuter (millions, billions).
+TEST(MonLitereTest, TwelveByGender) {
+  struct Case {
+    double amount;
+    const char* lei;
+  } cases[] = {
+      {12, "Doisprezece lei 00 bani"},
+      {112, "Unasutadoisprezece lei 00 bani"},
+      {12.12, "Doisprezece lei 12 bani"},
+      {12000, "Douasprezecemii lei 00 bani"},
+      {12012, "Douasprezecemiidoisprezece lei 00 bani"},
+      {112000, "Unasutadouasprezecemii lei 00 bani"},
+      {12000012, "Douasprezecemilioanedoisprezece lei 00 bani"},
+      {12012012012,
+       "Douasprezecemiliardedouasprezecemilioanedouasprezecemiidoisprezece lei 00 bani"},
+      {-12, "Minus doisprezece lei 00 bani"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(h_MonLitere(c.amount), c.lei) << c.amount;
+    EXPECT_EQ(h_LeiLitere(c.amount), c.lei) << c.amount;
+  }
+  EXPECT_EQ(h_MonLitere(12, "EUR"), "Doisprezece EUR 00");
+  struct Gendered {
+    double n;
+    const char* gender;
+    const char* want;
+  } gendered[] = {
+      {12, "", "doisprezece"},
+      {12, "F", "douasprezece"},
+      {12, "N", "douasprezece"},
+      {112, "", "unasutadoisprezece"},
+      {112, "F", "unasutadouasprezece"},
+      {12000, "", "douasprezecemii"},
+      {12000000, "F", "douasprezecemilioane"},
+      {12000012, "", "douasprezecemilioanedoisprezece"},
+      {11, "", "unsprezece"},
+      {22, "", "douazecisidoi"},
+      {22, "F", "douazecisidoua"},
+  };
+  for (const Gendered& c : gendered) EXPECT_EQ(nr(c.n, 0, c.gender), c.want) << c.n << c.gender;
+}
+
+// Issue 21: "minus " counts on the first line, so at every width a line is
+// whole groups of words followed by "-" fill; a width below 35 is ignored.
+TEST(NrLitereTest, NegativeAmountWrapsWithoutSplittingAWord) {
+  const std::vector<std::string> nrTokens = {"minus ", "patrusutedouazecisiunumiliarde",
+                                             "douasutenouazecimilioane",
+                                             "nouasutecincizecisioptmii", "nouasutesase"};
+  std::vector<std::string> leiTokens = nrTokens;
+  leiTokens[0] = "Minus ";
+  leiTokens.insert(leiTokens.end(), {" lei", " 75 bani"});
+  // Each line (the whole text below 35 columns): a run of the next tokens (a
+  // token's leading blank may have become the fill of the line before), then
+  // "-" only.
+  auto wholeTokens = [](const std::string& text, int width,
+                        const std::vector<std::string>& tokens) {
+    std::size_t lineWidth = width >= 35 ? static_cast<std::size_t>(width) : text.size();
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < text.size(); at += lineWidth) {
+      std::string_view line = std::string_view(text).substr(at, lineWidth);
+      std::string_view words = line.substr(0, line.find_last_not_of('-') + 1);
+      for (bool first = true; !words.empty() && next < tokens.size(); first = false, ++next) {
+        std::string_view t = tokens[next];
+        if (first && t[0] == ' ') t.remove_prefix(1);
+        if (words.substr(0, t.size()) != t) return false;
+        words.remove_prefix(t.size());
+      }
+      if (!words.empty()) return false;
+    }
+    return next == tokens.size();
+  };
+  const std::string flat =
+      "minus patrusutedouazecisiunumiliardedouasutenouazecimilioane"
+      "nouasutecincizecisioptmiinouasutesase";
+  for (int width = 20; width <= 80; ++width) {
+    std::string w = nr(-421290958906, width);
+    EXPECT_TRUE(wholeTokens(w, width, nrTokens)) << width << ": " << w;
+    if (width < 35) {
+      EXPECT_EQ(w, flat);
+    }
+    std::string lei = h_LeiLitere(-421290958906.75, width);
+    EXPECT_TRUE(wholeTokens(lei, width, leiTokens)) << width << ": " << lei;
+    if (width >= 35) {
+      EXPECT_EQ(lei.size() % width, 0u) << width;
+    }
+  }
+  // The case that split "nouasutecincizecisioptmii" when the sign was added
+  // after the lines were measured.
+  EXPECT_EQ(nr(-421290958906, 40),
+            "minus patrusutedouazecisiunumiliarde----douasutenouazecimilioane----------------"
+            "nouasutecincizecisioptmiinouasutesase");
+  // Words that end exactly at a line end: the unit starts the next line
+  // without a blank.
+  EXPECT_EQ(h_LeiLitere(-421290958906.75, 37),
+            "Minus patrusutedouazecisiunumiliarde-douasutenouazecimilioane-------------"
+            "nouasutecincizecisioptmiinouasutesaselei 75 bani--------------------------");
 }
 
 TEST(MonLitereTest, LineWidth) {
@@ -148,6 +248,7 @@ long long readWords(std::string_view s) {
       }
     }
     if (eat("zece")) return v + 10;
+    if (eat("doisprezece")) return v + 12;
     for (int d = 9; d >= 1; --d) {
       std::string_view save = s;
       if (eat(stems[d - 1])) {

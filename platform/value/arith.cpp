@@ -19,16 +19,21 @@ int computedDec(double r) {
   return std::isfinite(r) && r == std::floor(r) ? 0 : runSettings().decimals;
 }
 
-Value moveDate(Date d, double days) {
-  if (d.empty()) return Value::date(d);
-  double n = std::trunc(days);
-  if (!(n > -4e6 && n < 4e6)) return Value::date(Date{});
-  std::int64_t r = static_cast<std::int64_t>(d.day) + static_cast<std::int64_t>(n);
-  if (r <= 0 || r > 5373484) return Value::date(Date{});  // beyond 31.12.9999
-  return Value::date(Date{static_cast<std::int32_t>(r)});
-}
+constexpr std::int32_t kFirstDay = 1721426;  // 01.01.0001
+constexpr std::int32_t kLastDay = 5373484;   // 31.12.9999
 
 }  // namespace
+
+Date dateAddDays(Date d, double days) {
+  if (d.empty()) return Date{};
+  double n = std::trunc(days);
+  // Compared as doubles first: a count beyond any day number never reaches
+  // the integer conversion.
+  if (!(n > -double(kLastDay) && n < double(kLastDay))) return Date{};
+  std::int64_t r = std::int64_t{d.day} + static_cast<std::int64_t>(n);
+  if (r < kFirstDay || r > kLastDay) return Date{};
+  return Date{static_cast<std::int32_t>(r)};
+}
 
 int effectiveDecimals(const Value& v) {
   if (v.decimals() >= 0) return v.decimals();
@@ -49,11 +54,11 @@ ArithStatus addValues(const Value& a, const Value& b, Value& out) {
     return ArithStatus::Ok;
   }
   if (a.isDate() && b.isNum()) {
-    out = moveDate(a.date(), b.num());
+    out = Value::date(dateAddDays(a.date(), b.num()));
     return ArithStatus::Ok;
   }
   if (a.isNum() && b.isDate()) {
-    out = moveDate(b.date(), a.num());
+    out = Value::date(dateAddDays(b.date(), a.num()));
     return ArithStatus::Ok;
   }
   return ArithStatus::TypeMismatch;
@@ -75,7 +80,7 @@ ArithStatus subValues(const Value& a, const Value& b, Value& out) {
     return ArithStatus::Ok;
   }
   if (a.isDate() && b.isNum()) {
-    out = moveDate(a.date(), -b.num());
+    out = Value::date(dateAddDays(a.date(), -b.num()));
     return ArithStatus::Ok;
   }
   if (a.isDate() && b.isDate()) {

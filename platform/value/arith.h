@@ -20,6 +20,12 @@ namespace qv {
 
 enum class ArithStatus : std::uint8_t { Ok, TypeMismatch, ZeroDiv };
 
+// D + N: the date moved by the whole part of days; the empty date when d is
+// empty, days is no finite number or the result leaves the calendar
+// (01.01.0001 .. 31.12.9999), so no date arithmetic yields a day whose DTOS
+// is not a date.
+Date dateAddDays(Date d, double days);
+
 ArithStatus addValues(const Value& a, const Value& b, Value& out);
 ArithStatus subValues(const Value& a, const Value& b, Value& out);
 ArithStatus mulValues(const Value& a, const Value& b, Value& out);

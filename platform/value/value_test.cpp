@@ -1,5 +1,7 @@
 // Tests of the value layer: decimal rounding, number and date formatting,
 // comparison rules, arithmetic and hash keys.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/value/arith.h"
@@ -117,6 +119,32 @@ TEST(Arith, TextAndDateRules) {
   EXPECT_EQ(out.num(), 2);
   EXPECT_EQ(addValues(Value::date(Date{}), Value::num(1), out), ArithStatus::Ok);
   EXPECT_TRUE(out.date().empty());
+  // Leaving 01.01.0001..31.12.9999 gives the empty date, never a day whose
+  // DTOS is no date.
+  const Date first = Date::fromYmd(1, 1, 1), last = Date::fromYmd(9999, 12, 31);
+  struct Move {
+    Date from;
+    double days;
+    Date to;
+  } moves[] = {
+      {last, 0, last},
+      {last, 1, Date{}},
+      {first, 0, first},
+      {first, -1, Date{}},
+      {d, -800000, Date{}},
+      {d, 3e6, Date{}},
+      {d, 1e10, Date{}},
+      {d, -1e10, Date{}},
+      {d, 1e300, Date{}},
+      {d, std::nan(""), Date{}},
+      {d, 1.9, Date::fromYmd(2024, 2, 29)},
+      {d, -0.9, d},
+  };
+  for (const Move& m : moves) {
+    ASSERT_EQ(addValues(Value::date(m.from), Value::num(m.days), out), ArithStatus::Ok);
+    EXPECT_EQ(out.date(), m.to) << m.days;
+  }
+  EXPECT_EQ(dateAddDays(last, -1), Date::fromYmd(9999, 12, 30));
   EXPECT_EQ(divValues(Value::num(1), Value::num(0), out), ArithStatus::ZeroDiv);
   EXPECT_EQ(addValues(Value::chr("1"), Value::num(1), out), ArithStatus::TypeMismatch);
   ASSERT_EQ(mulValues(Value::num(1.5, 0, 1), Value::num(0.19, 0, 2), out), ArithStatus::Ok);
