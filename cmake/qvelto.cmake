@@ -1,9 +1,15 @@
-# qv_library(<name> [DEPS libs...])
-#   One static library per folder: every .cpp of the folder except *_test.cpp,
-#   *_fuzz.cpp and *_main.cpp. Tests (*_test.cpp) go into <name>_tests, run by ctest.
+# qv_library(<name> [SUBDIRS dirs...] [DEPS libs...])
+#   One static library per folder: every .cpp of the folder and of the subfolders it
+#   names (a layer organised by role) except *_test.cpp, *_fuzz.cpp and *_main.cpp.
+#   Tests (*_test.cpp) of those folders go into <name>_tests, run by ctest.
 function(qv_library name)
-  cmake_parse_arguments(QV "" "" "DEPS;TEST_DEPS;LABELS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(QV "" "" "SUBDIRS;DEPS;TEST_DEPS;LABELS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub IN LISTS QV_SUBDIRS)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  list(TRANSFORM dirs APPEND "/*.cpp" OUTPUT_VARIABLE patterns)
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   list(FILTER srcs EXCLUDE REGEX "_(test|fuzz|main)\\.cpp$")
   if(NOT srcs)  # a layer still made of headers only
     add_library(${name} INTERFACE)
@@ -14,7 +20,8 @@ function(qv_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QV_DEPS})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(TRANSFORM dirs APPEND "/*_test.cpp" OUTPUT_VARIABLE test_patterns)
+  file(GLOB tests CONFIGURE_DEPENDS ${test_patterns})
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${QV_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

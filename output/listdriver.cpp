@@ -19,11 +19,11 @@
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
-#include "ui/memoedit.h"
-#include "ui/textview.h"
-#include "ui/toolkit.h"
-#include "ui/ui_runtime.h"
-#include "ui/window.h"
+#include "ui/memo/memoedit.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/ui_runtime.h"
+#include "ui/toolkit/window.h"
+#include "ui/viewer/textview.h"
 
 namespace qv::output {
 

@@ -8,9 +8,9 @@
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "platform/table/table.h"
-#include "ui/browse.h"
-#include "ui/ui_runtime.h"
-#include "ui/window.h"
+#include "ui/browse/browse.h"
+#include "ui/toolkit/ui_runtime.h"
+#include "ui/toolkit/window.h"
 
 namespace qv::output {
 

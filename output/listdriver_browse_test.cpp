@@ -18,10 +18,10 @@
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
-#include "ui/browse.h"
-#include "ui/register_forms.h"
-#include "ui/testkit.h"
-#include "ui/ui_runtime.h"
+#include "ui/bindings/register_forms.h"
+#include "ui/browse/browse.h"
+#include "ui/toolkit/testkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::output {
 namespace {

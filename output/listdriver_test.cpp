@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/term/keys.h"
-#include "ui/testkit.h"
+#include "ui/toolkit/testkit.h"
 
 namespace qv::output {
 namespace {

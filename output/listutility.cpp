@@ -21,13 +21,13 @@
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
-#include "ui/browse.h"
-#include "ui/filemenu.h"
-#include "ui/form.h"
-#include "ui/menu.h"
-#include "ui/record_save.h"
-#include "ui/textview.h"
-#include "ui/toolkit.h"
+#include "ui/browse/browse.h"
+#include "ui/browse/filemenu.h"
+#include "ui/form/form.h"
+#include "ui/form/record_save.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/viewer/textview.h"
 
 namespace qv::output {
 

@@ -14,8 +14,8 @@
 #include "platform/formula/runtime.h"
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
-#include "ui/testkit.h"
-#include "ui/ui_runtime.h"
+#include "ui/toolkit/testkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::output {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "core/textutil.h"
 #include "platform/term/keys.h"
-#include "ui/form.h"
-#include "ui/menu.h"
-#include "ui/palette.h"
-#include "ui/toolkit.h"
-#include "ui/window_states.h"
+#include "ui/form/form.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/palette.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/window_states.h"
 
 namespace qv::output {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/keys.h"
-#include "ui/form.h"
-#include "ui/testkit.h"
-#include "ui/window.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/testkit.h"
+#include "ui/toolkit/window.h"
 
 namespace qv::output {
 namespace {

@@ -19,9 +19,9 @@
 #include "platform/formula/runtime.h"
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
-#include "ui/browse.h"
-#include "ui/listwin.h"
-#include "ui/ui_runtime.h"
+#include "ui/browse/browse.h"
+#include "ui/list/listwin.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv {
 

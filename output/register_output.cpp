@@ -25,7 +25,7 @@
 #include "output/xlsxml.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
-#include "ui/ui_runtime.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv {
 

@@ -15,9 +15,9 @@
 #include "output/listdriver_browse.h"
 #include "platform/formula/runtime.h"
 #include "platform/term/keys.h"
-#include "ui/listwin.h"
-#include "ui/toolkit.h"
-#include "ui/ui_runtime.h"
+#include "ui/list/listwin.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::output {
 

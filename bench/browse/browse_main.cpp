@@ -19,8 +19,8 @@
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
 #include "platform/term/virtual_backend.h"
-#include "ui/browse.h"
-#include "ui/toolkit.h"
+#include "ui/browse/browse.h"
+#include "ui/toolkit/toolkit.h"
 
 using namespace qv;
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/formula/runtime.h"
-#include "scripts/interpreter.h"
-#include "scripts/register_scripts.h"
-#include "scripts/script_syntax.h"
+#include "scripts/bindings/register_scripts.h"
+#include "scripts/interpreter/interpreter.h"
+#include "scripts/interpreter/script_syntax.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
 #include "platform/term/virtual_backend.h"
-#include "ui/textview.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/viewer/textview.h"
 
 using namespace qv;
 

@@ -4,7 +4,7 @@
 // Layer: programs, over platform/table and the toolkit's palette rules.
 #pragma once
 
-#include "ui/palette.h"
+#include "ui/toolkit/palette.h"
 
 namespace qv::operations {
 

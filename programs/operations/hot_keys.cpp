@@ -11,8 +11,8 @@
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
 #include "programs/operations/by_name.h"
-#include "ui/memoedit.h"
-#include "ui/textview.h"
+#include "ui/memo/memoedit.h"
+#include "ui/viewer/textview.h"
 
 namespace qv::operations {
 namespace {

@@ -7,8 +7,8 @@
 #include "core/core_state.h"
 #include "platform/os/env.h"
 #include "programs/operations/period_dialogs.h"
-#include "ui/form.h"
-#include "ui/optionbox.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/optionbox.h"
 
 namespace qv::operations {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/oplog.h"
 #include "platform/formula/runtime.h"
 #include "platform/value/date.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::operations {
 

@@ -30,12 +30,12 @@
 #include "programs/operations/period_dialogs.h"
 #include "programs/operations/register_month.h"
 #include "programs/operations/user_commands.h"
-#include "ui/form.h"
-#include "ui/listwin.h"
-#include "ui/memoedit.h"
-#include "ui/menu.h"
-#include "ui/optionbox.h"
-#include "ui/ui_runtime.h"
+#include "ui/form/form.h"
+#include "ui/list/listwin.h"
+#include "ui/memo/memoedit.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::operations {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "platform/formula/runtime.h"
 #include "programs/operations/edition.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::operations {
 

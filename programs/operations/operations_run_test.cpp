@@ -23,9 +23,9 @@
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/declarations.h"
-#include "ui/core_hooks.h"
-#include "ui/menu.h"
-#include "ui/ui_runtime.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/core_hooks.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::operations {
 namespace {

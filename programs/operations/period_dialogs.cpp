@@ -10,9 +10,9 @@
 #include "core/tables.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
-#include "ui/browse.h"
-#include "ui/calendar.h"
-#include "ui/form.h"
+#include "ui/browse/browse.h"
+#include "ui/desk/calendar.h"
+#include "ui/form/form.h"
 
 namespace qv::operations {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/value/date.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::operations {
 

@@ -14,8 +14,8 @@
 #include "core/startup.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
-#include "ui/form.h"
-#include "ui/ui_runtime.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::operations {
 namespace {

@@ -14,12 +14,12 @@
 #include "platform/term/terminal.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/operations_run.h"
-#include "scripts/register_scripts.h"
-#include "scripts/register_scripttools.h"
-#include "ui/core_hooks.h"
-#include "ui/menu.h"
-#include "ui/register_forms.h"
-#include "ui/ui_runtime.h"
+#include "scripts/bindings/register_scripts.h"
+#include "scripts/bindings/register_scripttools.h"
+#include "ui/bindings/register_forms.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/core_hooks.h"
+#include "ui/toolkit/ui_runtime.h"
 
 using namespace qv;
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "scripts/devtools_password.h"
+#include "scripts/devtools/password.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "scripts/devtools_password.h"
+#include "scripts/devtools/password.h"
 
 namespace {
 

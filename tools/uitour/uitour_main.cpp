@@ -7,10 +7,10 @@
 #include "platform/term/keys.h"
 #include "platform/term/ncurses_backend.h"
 #include "platform/term/terminal.h"
-#include "ui/memoedit.h"
-#include "ui/menu.h"
-#include "ui/textview.h"
-#include "ui/toolkit.h"
+#include "ui/memo/memoedit.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/viewer/textview.h"
 
 using namespace qv;
 using namespace qv::ui;

@@ -14,11 +14,11 @@
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
-#include "ui/browse.h"
+#include "ui/browse/browse.h"
 #include "ui/demo/demo_terminal.h"
-#include "ui/form.h"
-#include "ui/record_save.h"
-#include "ui/toolkit.h"
+#include "ui/form/form.h"
+#include "ui/form/record_save.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 

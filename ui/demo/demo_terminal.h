@@ -18,8 +18,8 @@
 
 #include "platform/term/ncurses_backend.h"
 #include "platform/term/terminal.h"
-#include "ui/palette.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/palette.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::demo {
 

@@ -1,0 +1,133 @@
+// Test support of the scripts layer for the tests that drive windows:
+//   TestScreen   a headless screen attached to a run: a virtual terminal with
+//                scripted keys, the fixture colour table, a fatal end that
+//                throws, and a guard against a screen that waits for a key
+//                no test types
+//   TestRunLog   the operations log of a run, and its records
+//   TestDataDir  the data directory such a run works on: the run's log, the
+//                command table, the catalogue and the access hooks
+//
+// Layer: scripts (test support; header only).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/access.h"
+#include "core/core_state.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/schema.h"
+#include "platform/os/env.h"
+#include "platform/table/table.h"
+#include "platform/term/virtual_backend.h"
+#include "ui/toolkit/testkit.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::scripts::testing {
+
+struct TestScreen {
+  explicit TestScreen(Runtime& rt, bool mouse = false) {
+    vb = new term::VirtualBackend(25, 80, mouse);
+    tk = &ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+    tk->hooks().fatal = [](int level, const std::string& text) {
+      throw ui::FatalExit(level, text);
+    };
+    tk->hooks().idle = [this](std::string_view) {
+      if (++waits > 2000) throw std::runtime_error("the screen waited for a key nobody types");
+    };
+    tk->setColourTable(&colours);
+  }
+  term::VirtualBackend* vb = nullptr;  // owned by the terminal
+  ui::Toolkit* tk = nullptr;
+  ui::FixedColourTable colours{ui::standardColourRows()};
+  int waits = 0;
+};
+
+// A table of the test's catalogue: its alias, file name (without the
+// directory) and title.
+struct TestTable {
+  std::string alias, file, title;
+};
+
+// One record of the operations log: operation, what ('<' '>') and text
+// (trailing blanks trimmed).
+struct TestLogRecord {
+  std::string oper, what, text;
+};
+
+// The operations log HLOG created empty in `root` (ending in "/") and
+// used, switched on, as the run's log (application "I", workstation "07", a
+// held lock refused at once).
+struct TestRunLog {
+  void start(Runtime& rt, const std::string& dataRoot) {
+    root = dataRoot;
+    ASSERT_TRUE(
+        table::Table::create(Env::posix(), root + "HLOG.DBF", schema::structureOf("hlog")).ok());
+    OpLogConfig cfg;
+    cfg.path = root + "HLOG.DBF";
+    cfg.applCode = "I";
+    cfg.station = "07";
+    cfg.retry = [](int) { return false; };
+    log = std::make_unique<OpLog>(cfg);
+    log->state(true);
+    useRunLog(rt, *log);
+  }
+  std::vector<TestLogRecord> logRecords() const {
+    std::unique_ptr<table::Table> h;
+    EXPECT_TRUE(table::Table::open(Env::posix(), root + "HLOG.DBF", {}, nullptr, &h).ok());
+    std::vector<TestLogRecord> out;
+    for (std::uint32_t r = 1; h && r <= h->lastRec(); ++r) {
+      (void)h->goTo(r);
+      auto f = [&h](const char* n) { return h->get(h->fieldPos(n)).str(); };
+      std::string text = f("SD03");
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      out.push_back({f("SD01"), f("SD02"), text});
+    }
+    return out;
+  }
+
+  std::string root;
+  std::unique_ptr<OpLog> log;
+};
+
+// The data directory `root` of a run: the run's log as above, the command
+// table GCMD created empty, `tables` published as the catalogue in that
+// order, and access hooks under which every password is empty. setUp from
+// the fixture's SetUp, tearDown from its TearDown.
+struct TestDataDir : TestRunLog {
+  void setUp(Runtime& rt, const std::string& dataRoot, const std::vector<TestTable>& tables) {
+    ASSERT_NO_FATAL_FAILURE(start(rt, dataRoot));
+    ASSERT_TRUE(
+        table::Table::create(Env::posix(), root + "GCMD.DBF", schema::structureOf("gcmd")).ok());
+    CoreState& s = coreState(rt);
+    s.dataDir = root;
+    for (const TestTable& t : tables) {
+      CatalogueEntry e;
+      e.alias = t.alias;
+      e.dir = root;
+      e.file = root + t.file;
+      e.title = t.title;
+      s.registry.push_back(e);
+      setSlot(rt, t.alias, static_cast<int>(s.registry.size()));
+    }
+    publishRegistry(rt);
+    resetAccessState();
+    AccessHooks ah;
+    ah.passwords = [](const std::string&) {
+      return std::optional<StoredPasswords>(StoredPasswords{});
+    };
+    setAccessHooks(ah);
+  }
+  void tearDown() {
+    setAccessHooks({});
+    resetAccessState();
+  }
+};
+
+}  // namespace qv::scripts::testing

@@ -1,0 +1,83 @@
+// The hand-back targets of the calculator and the calendar (see
+// tool_targets.h).
+//
+// Layer: ui. Reads the form's active field and the browse's active column
+// through their public views; changes neither.
+#include "ui/desk/tool_targets.h"
+
+#include <vector>
+
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+#include "ui/browse/browse.h"
+#include "ui/desk/calculator.h"
+#include "ui/form/field_input.h"
+#include "ui/form/form.h"
+
+namespace qv::ui {
+namespace {
+
+using NumberTargetFn = std::function<std::optional<NumberFormat>(Toolkit&)>;
+
+std::vector<NumberTargetFn>& added() {
+  static std::vector<NumberTargetFn> all;
+  return all;
+}
+
+std::string trim(std::string s) {
+  auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The form field being edited, when the active window is that form.
+Get* formField(Toolkit& tk) {
+  WindowRef w = tk.activeWindow();
+  if (!w || !w->has('g')) return nullptr;
+  return getActive();
+}
+
+}  // namespace
+
+std::optional<NumberFormat> activeNumberTarget(Toolkit& tk) {
+  if (Get* g = formField(tk); g && g->type() == 'N') {
+    std::string picture = g->pictureText();
+    return NumberFormat([picture](double v) { return transform(Value::num(v), picture); });
+  }
+  WindowRef w = tk.activeWindow();
+  if (w && w->has('f')) {
+    auto* cols = browseColumns(*w);
+    int active = browseInfo(*w).activeColumn;
+    if (cols && active >= 1 && active <= static_cast<int>(cols->size())) {
+      const FColumn& c = (*cols)[static_cast<std::size_t>(active - 1)];
+      if (c.data && c.data().isNum()) {
+        std::string picture = c.picture;
+        return NumberFormat(
+            [picture](double v) { return trim(transform(Value::num(v), picture)); });
+      }
+    }
+  }
+  for (const auto& t : added())
+    if (auto f = t(tk)) return f;
+  return std::nullopt;
+}
+
+std::optional<DateField> activeDateTarget(Toolkit& tk) {
+  Get* g = formField(tk);
+  if (!g || g->type() != 'D') return std::nullopt;
+  DateField f;
+  f.format = [](Date d) { return dtoc(d); };
+  Value v = g->bufferValue();
+  if (v.isDate() && !v.date().empty()) f.value = v.date();
+  return f;
+}
+
+void addNumberTarget(std::function<std::optional<NumberFormat>(Toolkit&)> target) {
+  added().push_back(std::move(target));
+}
+
+void installFormCalculator() {
+  setFormCalculator([](Toolkit& tk, Get&) { calculator(tk); });
+}
+
+}  // namespace qv::ui

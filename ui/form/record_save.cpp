@@ -1,0 +1,51 @@
+// The update-counter save of a form's record.
+//
+// Layer: ui. See record_save.h.
+#include "ui/form/record_save.h"
+
+#include <cmath>
+
+namespace qv::ui {
+
+SaveResult saveRecord(Toolkit* tk, table::Table& t, const RecordSave& save) {
+  auto say = [&](const char* text) {
+    if (tk) tk->mesErr(text);
+  };
+  int pos = t.fieldPos("NB_UPD");
+  bool locked =
+      t.goTo(save.record).ok() &&
+      (save.lock ? save.lock() && t.lockRecord(save.record).ok() : t.lockRecord(save.record).ok());
+  if (!locked) {
+    say(text::kRecordLocked);
+    return SaveResult::Locked;
+  }
+  // Locking re-reads the record: the counter is the one on disk now.
+  double now = pos ? t.get(pos).num() : 0;
+  if (pos && now != save.counterRead) {
+    t.unlockRecord(save.record);
+    say(text::kChangedElsewhere);
+    return SaveResult::ChangedElsewhere;
+  }
+  if (save.log && !save.log('<')) {
+    t.unlockRecord(save.record);
+    say(text::kSaveFailed);
+    return SaveResult::Failed;
+  }
+  bool ok = !save.write || save.write(t);
+  if (ok && pos) {
+    int width = t.fields()[static_cast<std::size_t>(pos - 1)].width;
+    double limit = std::pow(10.0, width);
+    double next = now + 1 >= limit ? 0 : now + 1;
+    ok = t.put(pos, Value::num(next, width, 0)).ok();
+  }
+  ok = ok && t.flush().ok();
+  if (save.log) save.log('>');
+  t.unlockRecord(save.record);
+  if (!ok) {
+    say(text::kSaveFailed);
+    return SaveResult::Failed;
+  }
+  return SaveResult::Saved;
+}
+
+}  // namespace qv::ui

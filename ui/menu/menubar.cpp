@@ -1,0 +1,402 @@
+// Menu bars (kind b): layout, drawing and the bar loop.
+//
+// Layer: ui. An automatic bar (no command has an on-highlight callback)
+// opens the highlighted command's pull-down at once and hands keys back and
+// forth with it; an explicit bar opens a pull-down on Enter. Slot 13 holds
+// {command, item}; an exit key ends the bar with its value, so a main menu
+// whose Enter is an exit key returns true and leaves the choice in slot 13.
+#include <algorithm>
+
+#include "platform/term/keys.h"
+#include "ui/menu/menu_internal.h"
+#include "ui/toolkit/frames.h"
+#include "ui/toolkit/texts.h"
+#include "ui/toolkit/ui_runtime.h"
+#include "ui/toolkit/window_states.h"
+
+namespace qv::ui {
+
+using namespace menu;
+
+namespace {
+
+constexpr char kBarBottom[] = "Shift F1-ajutor, ENTER-acceptare, ESC-revenire";
+constexpr char kBarBottomMenu[] = "Shift F1-ajutor, ENTER-meniu, ESC-revenire";
+constexpr char kEscNoChoice[] = "Esc        - Revenire fara selectie";
+constexpr char kEscToBar[] = "Esc        - Revenire in bara de meniu";
+constexpr char kVBar = '\xB3', kTopTee = '\xC2', kBottomTee = '\xC1';
+
+struct BarState {
+  std::vector<BCmd> cmds;
+  std::vector<int> cols;  // screen column of each command
+  int row = 0;            // the commands' row
+  bool anyHighlight = false;
+};
+
+WindowStates<BarState>& states() {
+  static WindowStates<BarState> all;
+  return all;
+}
+
+int len(const std::string& s) {
+  return static_cast<int>(s.size());
+}
+
+void drawCommand(Toolkit& tk, Window& w, const BarState& st, int i, bool current) {
+  auto& t = tk.term();
+  const BCmd& c = st.cmds[static_cast<std::size_t>(i - 1)];
+  std::string text = c.text;
+  if (i == static_cast<int>(st.cmds.size()) && w.framed()) {
+    int to = w.right - 1;
+    text.resize(static_cast<std::size_t>(
+                    std::max(to - st.cols[static_cast<std::size_t>(i - 1)] + 1, len(c.text))),
+                ' ');
+  }
+  t.sayAttr(st.row, st.cols[static_cast<std::size_t>(i - 1)], text,
+            tk.attrOf(current ? kSelected : kNormal));
+}
+
+void drawTees(Toolkit& tk, Window& w, const BarState& st) {
+  auto& t = tk.term();
+  for (std::size_t i = 1; i < st.cmds.size(); ++i) {
+    int c = st.cols[i] - 1;
+    t.sayAttr(st.row, c, std::string(1, kVBar), tk.attrOf(kBorder));
+    if (!w.framed()) continue;
+    if (w.title) {
+      t.sayAttr(w.top + 2, c, std::string(1, kTopTee), tk.attrOf(kBorder));
+    } else {
+      t.sayAttr(w.top, c, std::string(1, kTopTee), tk.attrOf(kBorder));
+    }
+    t.sayAttr(w.bottom, c, std::string(1, kBottomTee), tk.attrOf(kBorder));
+  }
+}
+
+void showBottom(Toolkit& tk, const BarState& st, int cur, bool isExplicit,
+                const BarBrowse* browse) {
+  if (!isExplicit || tk.mPresent()) return;
+  bool menu = !st.cmds[static_cast<std::size_t>(cur - 1)].items.empty();
+  if (!browse) {
+    tk.mesHlp(menu ? kBarBottomMenu : kBarBottom);
+    return;
+  }
+  std::string line = "Shift F1-ajutor, ";
+  if (browse->filterColumns) line += "F1-ajutor filtru, ";
+  line += menu ? "ENTER-meniu, " : "ENTER-acceptare, ";
+  line += "ESC-revenire";
+  tk.mesHlp(line);
+}
+
+// The browse's cursor (shape and position, slots 9, 15, 16) while the bar
+// waits for a key.
+void showBrowseCursor(Toolkit& tk, const BarBrowse* browse) {
+  if (!browse || !browse->browse) return;
+  const Window& b = *browse->browse;
+  tk.term().setShape(b.cursorShape);
+  if (b.cursorShape != 0 && b.savedRow && b.savedCol) tk.term().setPos(*b.savedRow, *b.savedCol);
+}
+
+// PARANTW holds the running bar; the previous value comes back after.
+class ParentBar {
+ public:
+  ParentBar(Toolkit& tk, const WindowRef& bar)
+      : tk_(tk), had_(tk.hasVar("PARANTW")), old_(tk.getVar("PARANTW")) {
+    tk.setVar("PARANTW", windowValue(bar));
+  }
+  ~ParentBar() { tk_.setVar("PARANTW", had_ ? old_ : Value()); }
+  ParentBar(const ParentBar&) = delete;
+  ParentBar& operator=(const ParentBar&) = delete;
+
+ private:
+  Toolkit& tk_;
+  bool had_;
+  Value old_;
+};
+
+// Opens the pull-down of command `cur` under it; returns its value and
+// leaves it in `pd` for the caller to read its last key and item.
+Value openPullDown(Toolkit& tk, Window& bar, BarState& st, int cur, bool isExplicit,
+                   const std::shared_ptr<Window>& barRef, WindowRef& pd) {
+  const BCmd& c = st.cmds[static_cast<std::size_t>(cur - 1)];
+  std::string flags;
+  for (char f : bar.flags)
+    if (f != 'b' && f != 'x') flags += f;
+  flags += isExplicit ? "XKp" : "Kp";
+  int top = st.row + 2;
+  if (bar.has('O') && bar.right <= tk.maxCol() - 1) ++top;
+  int widest = 0;
+  for (const auto& i : c.items) widest = std::max(widest, len(i.text));
+  int width = widest + 4;
+  int left = st.cols[static_cast<std::size_t>(cur - 1)] - 1;
+  left = std::max(0, std::min(left, tk.maxCol() - width + 1));
+  auto ps = std::make_shared<PullState>();
+  ps->items = c.items;
+  ps->owner = barRef;
+  pd = makePullDown(tk, flags, top, left, std::nullopt, std::nullopt, std::nullopt, bar.palette, ps,
+                    slot13(bar, 1));
+  for (const auto& k : bar.funcKeys)
+    if (k.code != key::ShiftF1) tk.setFuncKey(pd.get(), k);
+  for (const auto& k : bar.exitKeys) tk.setExitKey(pd.get(), k);
+  if (isExplicit) {
+    tk.setExitKey(pd.get(), Key{key::Esc, kEscToBar, falseValue});
+    if (tk.isExitKey(pd.get(), key::Enter))
+      for (int code : {key::LeftDown, key::LeftDouble, key::MouseMove})
+        tk.setExitKey(pd.get(), Key{code, "", trueValue});
+    return tk.popupWindow(pd);
+  }
+  for (int code : {key::Left, key::Right, key::LeftDown, key::MouseMove, key::LeftDouble})
+    tk.setExitKey(pd.get(), Key{code, "", trueValue});
+  tk.mSetActive(&bar, false, std::nullopt);
+  Value v = pullDownWindow(tk, pd);
+  tk.mSetActive(&bar, true, std::nullopt);
+  return v;
+}
+
+Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window>& self,
+              const BarBrowse* browse) {
+  ParentBar parent(tk, self);
+  if (!browse && !w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wmenubar"));
+  int n = static_cast<int>(st.cmds.size());
+  if (n == 0) {
+    tk.beepKey();
+    return Value::logical(false);
+  }
+  bool isExplicit = st.anyHighlight || browse != nullptr;
+  int cur = std::clamp(slot13(w, 0), 1, n);
+  int item = slot13(w, 1);
+  bool pendingHighlight = false;
+  auto store = [&] { setSlot13(w, {cur, item}); };
+  auto moveTo = [&](int j) {
+    if (j != cur) {
+      drawCommand(tk, w, st, cur, false);
+      cur = j;
+      item = 0;
+      store();
+      drawCommand(tk, w, st, cur, true);
+    }
+    showBottom(tk, st, cur, isExplicit, browse);
+    pendingHighlight = static_cast<bool>(st.cmds[static_cast<std::size_t>(cur - 1)].onHighlight);
+  };
+  auto runHighlight = [&] {
+    pendingHighlight = false;
+    st.cmds[static_cast<std::size_t>(cur - 1)].onHighlight(tk, w);
+  };
+  auto endWith = [&](const Key& k) -> Value {
+    store();
+    return k.action ? k.action(tk, KeyCall{&w, "", 0, ""}) : Value();
+  };
+  moveTo(cur);
+  store();
+  int replay = 0;     // a key handed back by a pull-down
+  Value pulledValue;  // that pull-down's value
+  bool fromPull = false;
+  for (;;) {
+    const BCmd& c = st.cmds[static_cast<std::size_t>(cur - 1)];
+    if (!isExplicit && !c.items.empty() && replay == 0) {
+      WindowRef pd;
+      Value v = openPullDown(tk, w, st, cur, false, self, pd);
+      item = pullDownItem(*pd);
+      store();
+      int lk = pd->lastKey;
+      if (lk == key::Left || lk == key::Right) {
+        moveTo(lk == key::Right ? cur % n + 1 : (cur + n - 2) % n + 1);
+        continue;
+      }
+      if (key::isMouse(lk)) {
+        Toolkit::ZoneHit hit;
+        if (tk.mZone(&w, "M", &hit)) {
+          moveTo(static_cast<int>(hit.value.num()));
+          if (lk == key::MouseMove) continue;
+          replay = lk == key::LeftDouble ? key::LeftDouble : key::Enter;
+          continue;
+        }
+        if (pd->handOver == "E" && item > 0) {  // a choice inside the pull-down
+          replay = key::Enter;
+          pulledValue = v;
+          fromPull = true;
+          continue;
+        }
+        if (lk == key::LeftDown && pd->lastKey == key::Esc) continue;
+        tk.beepKey();
+        continue;
+      }
+      replay = lk;
+      pulledValue = v;
+      fromPull = true;
+      continue;
+    }
+    if (!replay) showBrowseCursor(tk, browse);
+    int k = replay ? replay : tk.inkey(1.0 / 3);
+    bool replayed = replay != 0;
+    replay = 0;
+    if (k == 0) {
+      if (pendingHighlight) runHighlight();
+      if (browse && browse->stable && !browse->stable() && browse->stabilise) browse->stabilise();
+      continue;
+    }
+    bool mouse = key::isMouse(k);
+    Toolkit::ZoneHit hit;
+    bool onCmd = mouse && tk.mZone(&w, "M", &hit);
+    if (k == key::Right || k == key::Left) {
+      moveTo(k == key::Right ? cur % n + 1 : (cur + n - 2) % n + 1);
+      continue;
+    }
+    if (!browse && (k == key::Home || k == key::End)) {
+      moveTo(k == key::Home ? 1 : n);
+      continue;
+    }
+    if (k == key::MouseMove) {
+      if (onCmd)
+        moveTo(static_cast<int>(hit.value.num()));
+      else if (w.zones)
+        tk.pMessMZone(*w.zones, &w);
+      continue;
+    }
+    bool click = k == key::LeftDown || k == key::LeftDouble;
+    if (click && tk.mZone(&w, "x")) return Value::logical(false);
+    if (click && tk.mZone(&w, "f")) {
+      tk.fx(&w);
+      continue;
+    }
+    if (click && tk.mZone(&w, "?")) {
+      hlpMenu(tk, w);
+      continue;
+    }
+    if (click && onCmd) moveTo(static_cast<int>(hit.value.num()));
+    Key ek;
+    bool exitKey = tk.isExitKey(&w, k, &ek) && (!mouse || onCmd || tk.mmWin() > 0);
+    if ((k == key::Enter || (click && onCmd)) && pendingHighlight) runHighlight();
+    const BCmd& cc = st.cmds[static_cast<std::size_t>(cur - 1)];
+    // Explicit bar: Enter (or a click) on a pull-down command opens it.
+    if (isExplicit && !replayed && !cc.items.empty() && (k == key::Enter || (click && onCmd))) {
+      WindowRef pd;
+      Value v = openPullDown(tk, w, st, cur, true, self, pd);
+      if (v.logical()) {
+        item = pullDownItem(*pd);
+        store();
+        replay = pd->lastKey == key::Enter || key::isMouse(pd->lastKey) ? key::Enter : pd->lastKey;
+        pulledValue = v;
+        fromPull = true;
+      }
+      continue;
+    }
+    if (exitKey) {
+      if (mouse) w.handOver.assign(1, 'E');
+      if (fromPull && !cc.items.empty()) {
+        store();
+        return pulledValue;
+      }
+      return endWith(ek);
+    }
+    fromPull = false;
+    if (k == key::Enter || (click && onCmd)) {
+      store();
+      if (cc.action) {
+        Value r = cc.action(tk, w);
+        if (r.isLogical() && !r.logical()) return Value::logical(false);
+      }
+      continue;
+    }
+    if (pendingHighlight) {  // the key that runs the callback is ignored
+      runHighlight();
+      continue;
+    }
+    if (browse) {  // the table screen hands this key to the browse
+      if (mouse) w.handOver.assign(1, 'E');
+      w.lastKey = k;
+      store();
+      return Value();
+    }
+    tk.beepKey();
+  }
+}
+
+}  // namespace
+
+WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
+                     std::optional<int> left, std::optional<int> right,
+                     std::optional<std::string> title, Value palette, std::vector<BCmd> commands,
+                     int startCommand, int startItem) {
+  if (flags.find('b') == std::string::npos) flags += 'b';
+  if (flags.find('x') == std::string::npos) flags += 'x';  // menu bars have no close box
+  auto st = std::make_shared<BarState>();
+  st->cmds = std::move(commands);
+  for (const auto& c : st->cmds)
+    st->anyHighlight = st->anyHighlight || static_cast<bool>(c.onHighlight);
+  auto w = tk.newWindow(std::move(flags), top.value_or(1), left.value_or(0), 0, right.value_or(0),
+                        std::move(title), std::move(palette));
+  setSlot13(*w, {startCommand, startItem});
+  bool leftGiven = left.has_value();
+  tk.setFuncKey(w.get(), Key{key::ShiftF1, text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
+                               if (c.window) hlpMenu(t, *c.window);
+                               return Value();
+                             }});
+  tk.setExitKey(w.get(), Key{key::Esc, kEscNoChoice, falseValue});
+  w->layout = [st, leftGiven](Toolkit& tk, Window& win) {
+    st->row = win.top + (win.title ? 3 : 1);
+    win.bottom = win.top + (win.title ? 4 : 2);
+    int col = 1;
+    st->cols.clear();
+    for (const auto& c : st->cmds) {
+      st->cols.push_back(col);
+      col += len(c.text) + 1;
+    }
+    int width = st->cmds.empty() ? 1 : st->cols.back() + len(st->cmds.back().text);
+    if (!leftGiven) {
+      win.left = std::max((tk.maxCol() - width - 1) / 2, 0);
+      win.right = win.left + width;
+    } else {
+      win.right = std::max(win.right, win.left + width);
+    }
+    for (auto& c : st->cols) c += win.left;
+    int n = static_cast<int>(st->cmds.size());
+    setSlot13(win, {std::clamp(slot13(win, 0), 1, std::max(n, 1)), slot13(win, 1)});
+  };
+  w->frame = [st](Toolkit& tk, Window& win, std::string_view frame, std::string_view tees,
+                  std::string_view) {
+    tk.drawDefaultFrame(win, frame, tees);
+    drawTees(tk, win, *st);
+  };
+  w->postDraw = [st](Toolkit& tk, Window& win) {
+    Key enter;
+    if (tk.isExitKey(&win, key::Enter, &enter)) {
+      if (!tk.isExitKey(&win, key::LeftDouble))
+        tk.setExitKey(&win, Key{key::LeftDouble, "", enter.action});
+      if (!tk.isExitKey(&win, key::LeftDown))
+        tk.setExitKey(&win, Key{key::LeftDown, "", enter.action});
+    }
+    drawTees(tk, win, *st);
+    int cur = slot13(win, 0);
+    win.zones = std::vector<MouseZone>{};
+    for (int i = 1; i <= static_cast<int>(st->cmds.size()); ++i) {
+      drawCommand(tk, win, *st, i, i == cur);
+      int c = st->cols[static_cast<std::size_t>(i - 1)];
+      win.zones->push_back(MouseZone{"M", st->row - 1, c, st->row + 1,
+                                     c + len(st->cmds[static_cast<std::size_t>(i - 1)].text) - 1,
+                                     Value::num(i)});
+    }
+    tk.bld24MZones(*win.zones, {{"?", "Help"}, {"f", "Fx"}, {"x", "Esc"}});
+    win.bottomLine = std::string(kBarBottom);
+  };
+  std::weak_ptr<Window> weak = w;
+  w->run = [st, weak](Toolkit& tk, Window& win) {
+    return barLoop(tk, win, *st, weak.lock(), nullptr);
+  };
+  states().add(w.get(), st);
+  w->onDestroy = [](Toolkit&, Window&) {};
+  return w;
+}
+
+std::pair<int, int> menuBarChoice(const Window& w) {
+  return {slot13(w, 0), slot13(w, 1)};
+}
+
+Value runMenuBar(Toolkit& tk, Window& w, const BarBrowse& browse) {
+  auto st = states().find(&w);
+  if (!st) {
+    tk.beepKey();
+    return Value::logical(false);
+  }
+  return barLoop(tk, w, *st, w.shared_from_this(), &browse);
+}
+
+}  // namespace qv::ui
