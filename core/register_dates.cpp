@@ -15,7 +15,6 @@
 #include "core/exit_hook.h"
 #include "core/holidays.h"
 #include "core/interaction.h"
-#include "core/rounding.h"
 #include "core/textutil.h"
 #include "core/words.h"
 #include "platform/formula/registry.h"
@@ -89,25 +88,7 @@ Value dateAnd(Runtime&, Args& a) {
   return Value::logical(ok);
 }
 
-// ---- Numbers -----------------------------------------------------------------
-
-// H_REPARTN(nTotal, aWeights, nFactor, nDec): weights that are not numbers count 0.
-Value repartN(Runtime&, Args& a) {
-  if (!a[1].isArray()) return Value();
-  std::vector<double> weights;
-  for (const Value& w : a[1].arrayRef()->items) weights.push_back(w.isNum() ? w.num() : 0.0);
-  std::optional<double> total;
-  if (a[0].isNum()) total = a[0].num();
-  int dec = intArg(a[3], 0);
-  std::vector<Value> parts;
-  for (double p : h_RepartN(total, weights, a[2].isNum() ? a[2].num() : 0.0, dec))
-    parts.push_back(Value::num(p, 0, dec));
-  return Value::array(std::move(parts));
-}
-
-std::string str0Fn(double n, std::optional<int> width, std::optional<int> dec) {
-  return str0(n, width.value_or(15), dec.value_or(0));
-}
+// ---- Amounts in words ---------------------------------------------------------
 
 // H_MONLITERE(nAmount, [cCurrency], [nWidth]); an amount that is not a number
 // ends the run as H_NRLITERE does.
@@ -287,15 +268,7 @@ void registerDateFunctions(Registry& reg) {
   reg.add("X_INIZISARB", &x_IniZiSarb);
   reg.add("X_ZISARB", &x_ZiSarb);
   reg.add("X_CALCSCAD", &x_CalcScad);
-  // Amounts and numbers.
-  reg.add("H_DIV", &h_Div);
-  reg.add("DROUND", &h_DRound);
-  reg.add("UROUND", &h_URound);
-  reg.add("TROUND", &h_TRound);
-  reg.add("OROUND", &h_ORound);
-  reg.add("H_REPARTN", &repartN, 2, 4);
-  reg.add("STR0", &str0Fn);
-  reg.add("H_TRANSFORM", &h_Transform);
+  // Amounts in words (the roundings and number texts: register_rounding.cpp).
   reg.add("H_NRLITERE", &h_NrLitere);
   reg.add("H_MONLITERE", &monLitere, 1, 3);
   reg.add("H_LEILITERE", &leiLitere, 1, 2);

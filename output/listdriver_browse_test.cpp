@@ -19,6 +19,7 @@
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "ui/bindings/register_forms.h"
+#include "ui/bindings/register_ui.h"
 #include "ui/browse/browse.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/ui_runtime.h"

@@ -15,6 +15,7 @@
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/operations_run.h"
+#include "ui/bindings/register_ui.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/core_hooks.h"
 #include "ui/toolkit/ui_runtime.h"

@@ -157,16 +157,4 @@ void installHotKeys(HotKeyHost& h) {
               }});
 }
 
-void registerHotKeyFunctions(HotKeyHost& h) {
-  HotKeyHost* p = &h;
-  h.rt->registry().addCallable("X_GETINFO", [p](Runtime&, Args&) {
-    xGetInfo(*p);
-    return Value();
-  });
-  h.rt->registry().addCallable("XNOTITE", [p](Runtime&, Args&) {
-    xNotite(*p);
-    return Value();
-  });
-}
-
 }  // namespace qv::operations

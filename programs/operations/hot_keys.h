@@ -42,8 +42,6 @@ std::vector<std::string> infoLines(const HotKeyHost& host);
 void xGetInfo(HotKeyHost& host);
 // XNOTITE: the notes of the database, edited or (read-only run) viewed.
 void xNotite(HotKeyHost& host);
-// Registers X_GETINFO and XNOTITE over the host.
-void registerHotKeyFunctions(HotKeyHost& host);
 
 inline constexpr const char* kInfoTitle = "INFORMATII";
 

@@ -28,7 +28,4 @@ std::optional<Date> choosePeriod(Runtime& rt, ui::Toolkit& tk, const std::string
 // period "aaaa.ll", then the key 5). True when one was chosen.
 bool hlpL_(Runtime& rt, ui::Toolkit& tk, const std::string& month);
 
-// Registers GETANLUNA, GETDATA and HLP_L_.
-void registerPeriodFunctions(Runtime& rt, ui::Toolkit& tk);
-
 }  // namespace qv::operations

@@ -7,6 +7,7 @@
 #include "core/register_core.h"
 #include "core/register_dates.h"
 #include "core/register_records.h"
+#include "core/register_rounding.h"
 #include "output/listdriver.h"
 #include "output/register_output.h"
 #include "platform/table/formula/formula_binding.h"
@@ -17,6 +18,7 @@
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/bindings/register_scripttools.h"
 #include "ui/bindings/register_forms.h"
+#include "ui/bindings/register_ui.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/core_hooks.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   static Runtime& rt = *new Runtime;
   registerCoreFunctions(rt.registry());
   registerDateFunctions(rt.registry());
+  registerRoundingFunctions(rt.registry());
   registerRecordFunctions(rt.registry());
   table::registerTableFunctions(rt.registry());
   ui::registerUiFunctions(rt.registry());

@@ -13,7 +13,7 @@
 namespace qv::scripts {
 
 void registerScriptFunctions(Runtime& rt);
-// The command editor's functions (register_cmdeditor.cpp): GCMD_VIEW GCMD_EDIT
+// The command editor's functions (register_commandeditor.cpp): GCMD_VIEW GCMD_EDIT
 // GCMD_ADD GCMD_DELETE GCMD_EXP GCMD_PRINT GCMD_GETS GCMD_MEMO VAL_CODINFIS
 // READ_SEDITORE SET_SEDITORE OP_GCMD; called by registerScriptFunctions.
 void registerCommandEditorFunctions(Runtime& rt);

@@ -10,6 +10,7 @@
 #include "scripts/bindings/register_uitools.h"
 #include "scripts/testing/test_screen.h"
 #include "ui/bindings/register_forms.h"
+#include "ui/bindings/register_ui.h"
 
 namespace qv::scripts {
 namespace {

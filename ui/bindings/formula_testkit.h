@@ -14,6 +14,7 @@
 #include "platform/table/test_util.h"
 #include "platform/term/virtual_backend.h"
 #include "ui/bindings/register_forms.h"
+#include "ui/bindings/register_ui.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/ui_runtime.h"
 

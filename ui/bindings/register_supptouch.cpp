@@ -1,5 +1,5 @@
 // Registration of the supplementary fields (the touch windows' functions
-// are in register_touch.cpp).
+// are in register_touchwindows.cpp).
 //
 // Layer: ui. See register_supptouch.h.
 //

@@ -6,7 +6,7 @@
 // items H_CSGETA H_CSSAYA CS_COMPRESS and the browse columns H_CSFCOL
 // H_CSHCOL H_CSDCOL; the touch objects HT_READTOUCHWDESCR HT_GETOBJBYNAME,
 // the window H_NEWTOUCHW with its loop RUNTOUCHW and H_REPAINTOBJECTS
-// (through registerTouchWindowFunctions(), register_touch.cpp).
+// (through registerTouchWindowFunctions(), register_touchwindows.cpp).
 // (HT_VALSNR is registered with the form functions.) Called from
 // registerUiFunctions(); the form fields are built through H_NEWGET, so
 // registerFormFunctions() must be in the same registry for H_CSGETA.

@@ -18,6 +18,7 @@
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "ui/bindings/register_forms.h"
+#include "ui/bindings/register_ui.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/ui_runtime.h"
 

@@ -5,6 +5,8 @@
 // (attachUi); before that it raises a user error. Arguments follow the
 // functions' own conventions: a missing window means the active one, "@var"
 // arguments receive secondary results.
+#include "ui/bindings/register_ui.h"
+
 #include <algorithm>
 
 #include "platform/term/keys.h"

@@ -1,10 +1,10 @@
-// The toolkit as run-time state of the formula Runtime, and the toolkit's
-// functions as formulas and scripts call them.
+// The toolkit as run-time state of the formula Runtime, and its windows,
+// keys and mouse zones as formulas and scripts see them.
 //
 // Layer: ui. attachUi() hangs one UiState (terminal + toolkit) on the
 // Runtime as an extension and binds the toolkit's hooks to the runtime's
-// memory variables and call frames; registerUiFunctions() registers the
-// H_ functions of windows, palettes, keys, mouse zones and messages.
+// memory variables and call frames. The functions formulas call are
+// registered by registerUiFunctions() (ui/bindings/register_ui.h).
 // Windows and keys reach formulas as objects (WindowObject, KeyObject);
 // mouse zones as arrays {id, top, left, bottom, right, value, active}.
 #pragma once
@@ -58,7 +58,5 @@ std::vector<MouseZone> zonesOf(const Value& v);
 // The runtime a toolkit is attached to (for hooks written in formulas).
 void bindRuntime(const Toolkit* tk, Runtime* rt);
 Runtime* runtimeOf(const Toolkit& tk);
-
-void registerUiFunctions(Registry& reg);
 
 }  // namespace qv::ui
