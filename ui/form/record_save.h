@@ -1,6 +1,8 @@
 // Saving a record edited in a form under the update counter NB_UPD.
 //
-// Layer: ui, over platform/table. A form edits copies of the fields; the
+// Layer: ui, over platform/table and the entity template's record protocol
+// (entity/record), whose counter rule it shares; master tables save through
+// that protocol itself (entity/record/record_protocol.h). A form edits copies of the fields; the
 // counter read with them tells, at save time, whether another workstation
 // saved the record in between. The save locks the record, reads the counter
 // again and writes only when it is unchanged, raising it by one (wrapping to

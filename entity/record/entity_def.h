@@ -1,0 +1,157 @@
+// The definition of a master table over the entity template: what the
+// template needs to know about one table to give it every operation.
+//
+// Layer: entity/record, over core. An EntityDef is data plus a few hooks; it
+// holds no state of a run. The record protocol (record_protocol.h) reads it
+// without screens; the screens (entity/) read the same definition for the
+// browse, the form, the pick list and the lists. Whatever a hook is not given
+// for, the template does the common thing.
+//
+// Names every entity gets (E = the upper-case prefix, by default the alias):
+//   buffer        a private memory variable <E>_<FIELD> per table field
+//   operations    OP_<E> <E>_ALL <E>_VIEW <E>_EDIT <E>_ADD <E>_DELETE <E>_INIT
+//                 <E>_READ <E>_GETS <E>_WRITE <E>_RELLOCK <E>_RELUPD <E>_RELUNLOCK
+//   look-ups      VF_<E> (key, @name, @counter) and HLP_<E> (top, left, bottom, lEnter)
+//
+// Contents: FormField, RelatedRow, DeleteGuard, BrowseColumn, Layout, ListDef,
+//           EntityDef and its name helpers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/formula/runtime.h"
+#include "platform/table/table.h"
+
+namespace qv::entity {
+
+// Field states of a form (as the form windows number them).
+inline constexpr int kRequired = 1;
+inline constexpr int kEditable = 3;
+inline constexpr int kLocked = 4;
+
+// What the form is opened for: the operation letter of X_OPER, and for an
+// add whether it copies the current record.
+struct FormMode {
+  char op = 'V';      // 'V' view, 'E' edit, 'A' add, 'D' delete
+  bool copy = false;  // add by copying
+  int layout = 1;     // the browse layout (X_FLGECRAN)
+};
+
+// One field of the record form.
+struct FormField {
+  std::string label;    // "Cod:"
+  std::string field;    // buffer suffix: the variable is <E>_<field>
+  std::string picture;  // "" = from the table field
+  // The field's state in a mode; empty = required in an add of the key,
+  // locked in view and delete, editable otherwise.
+  std::function<int(const FormMode&)> state;
+  // Validation: an empty text accepts, any other text is the refusal shown.
+  std::function<std::string(Runtime&, const Value&)> valid;
+  std::string help;                     // F1: a registry name called as (top, left, bottom, lEnter)
+  std::vector<std::string> refreshes;   // buffer suffixes shown again after a change
+  std::function<Value(Runtime&)> init;  // the value of a new record; empty = blank
+};
+
+// A row of another table that the record refers to: locked during a save and
+// checked against the counter captured when the reference was validated.
+struct RelatedRow {
+  std::string alias;                // "grm"
+  std::string keyField;             // the buffer suffix holding its key ("GRUPA")
+  std::string field = "COD";        // the key field of the related table
+  int order = 1;                    // the order its key is sought in
+  std::string nameField = "DENUM";  // of the related table
+  std::string nameVar;              // "GRM_DENUM"
+  std::string counterVar;           // "GRM_NB_UPD"
+  int nameWidth = 30;               // blanks of a name not found
+};
+
+// A reason not to delete: a row of another table using the record.
+struct DeleteGuard {
+  std::string alias;     // "lotm"
+  int order = 0;         // 0: a scan of the whole table
+  std::string keyField;  // buffer suffix of the key sought; "" = the entity's key
+  // When given, a row found must also pass it (or, for a scan, only it decides).
+  std::function<bool(Runtime&, table::Table&)> verify;
+  std::string progress;  // "Se verifica daca exista in ..."
+  std::string message;   // "... STERGERE ABANDONATA !"
+};
+
+// A browse column: heading, what it shows, picture, index order and F1.
+struct BrowseColumn {
+  std::string heading;
+  std::string field;                                   // a field of the table; or
+  std::function<Value(Runtime&, table::Table&)> data;  // computed
+  std::string picture;
+  int order = 0;           // index order of its quick search, 0 none
+  std::string help;        // F1: a registry name, "" none
+  bool substring = false;  // the typed filter matches anywhere, case ignored
+};
+
+// A browse layout: a caption of the "Fereastra" menu and its columns
+// (indexes into EntityDef::columns, 0-based).
+struct Layout {
+  std::string caption;
+  std::vector<int> columns;
+};
+
+// A list of the browse selection.
+struct ListDef {
+  std::string caption;       // the menu entry
+  std::string code;          // list code ("NOMM")
+  std::string name;          // its name ("Nomenclator de articole")
+  std::vector<int> columns;  // indexes into EntityDef::columns; empty = every one
+};
+
+struct EntityDef {
+  std::string alias;   // lower case, as catalogued
+  std::string title;   // when the catalogue has none
+  std::string prefix;  // buffer prefix, "" = the alias in upper case
+  std::string keyField = "COD";
+  int keyOrder = 1;
+  std::string nameField = "DENUM";  // VF_<E> hands back its value
+  std::string formTitle;            // "ARTICOL"; "" = the title in upper case
+  std::vector<std::string> opens;   // further aliases the dispatcher opens
+
+  std::vector<FormField> fields;
+  std::vector<RelatedRow> related;
+  std::vector<DeleteGuard> guards;
+  std::vector<BrowseColumn> columns;
+  std::vector<Layout> layouts;  // empty: one layout of every column
+  std::vector<ListDef> lists;
+  std::vector<int> pickColumns;  // columns of HLP_<E>; empty: the first two
+
+  // ---- Hooks (each optional) ----------------------------------------------
+  // After the buffer was read / initialised (derived variables, look-ups).
+  std::function<void(Runtime&)> afterRead, afterInit;
+  // Adjusts a copied buffer before the add form (a proposed code ...).
+  std::function<void(Runtime&)> adjustCopy;
+  // Whether a save or delete locks the whole file instead of the record.
+  std::function<bool(Runtime&, char op)> lockFile;
+  // Runs after the counter check, before anything is written: a non-empty
+  // text refuses the save with that message (nothing written yet).
+  std::function<std::string(Runtime&, char op)> prepare;
+  // Further counters to re-check at the save (after the related rows).
+  std::function<bool(Runtime&)> relUpd;
+  // Inside the operations-log bracket, before the record is written (or
+  // deleted); false abandons the write.
+  std::function<bool(Runtime&, char op)> preWrite;
+
+  // ---- Flags ---------------------------------------------------------------
+  bool noSaveQuestion = false;  // accepting the form saves
+  bool continuousAdd = false;   // after an add a new form opens until Esc
+  bool logLockFirst = false;    // the log is locked before the record
+
+  // ---- Names ---------------------------------------------------------------
+  std::string upper() const;                        // the prefix
+  std::string var(const std::string& field) const;  // <E>_<FIELD>
+  std::string counterVar() const { return var("NB_UPD"); }
+  std::string hookName() const { return "V" + upper(); }  // the form's validation hook
+};
+
+using EntityRef = std::shared_ptr<const EntityDef>;
+
+}  // namespace qv::entity

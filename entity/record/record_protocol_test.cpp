@@ -1,0 +1,347 @@
+// The record protocol of the entity template over a test entity defined only
+// by its table: a key, one related row, one delete guard. Other workstations
+// are real processes on the same data directory.
+#include "entity/record/record_protocol.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/core_test_util.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/schema.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "entity/record/buffer.h"
+#include "entity/record/lookup.h"
+#include "entity/record/register_record.h"
+#include "entity/record/texts.h"
+
+namespace qv::entity {
+namespace {
+
+using namespace coretest;
+
+EntityRef testEntity() {
+  auto d = std::make_shared<EntityDef>();
+  d->alias = "tst";
+  d->title = "Test";
+  RelatedRow group;
+  group.alias = "grp";
+  group.keyField = "GRUPA";
+  group.nameVar = "GRP_DENUM";
+  group.counterVar = "GRP_NB_UPD";
+  group.nameWidth = 20;
+  d->related = {group};
+  DeleteGuard moves;
+  moves.alias = "mov";
+  moves.order = 1;
+  moves.progress = "Se verifica daca exista in Miscari";
+  moves.message = "Cod existent in miscari. STERGERE ABANDONATA !";
+  d->guards = {moves};
+  return d;
+}
+
+Row item(const char* cod, const char* name, const char* group, double upd) {
+  return {{"COD", Value::chr(cod)},
+          {"DENUM", Value::chr(name)},
+          {"GRUPA", Value::chr(group)},
+          {"NB_UPD", Value::num(upd)}};
+}
+
+// The data directory: the test table, its groups, the moves that guard a
+// delete, and the operations log.
+void buildFixture(const std::string& dir) {
+  auto rows = baseCatalogue();
+  auto indexed = [](const char* alias, const char* name, const char* title) {
+    Row r = cat(alias, name, "", title);
+    r["INDF1"] = Value::chr(std::string(name) + "1");
+    r["INDK1"] = Value::chr("COD");
+    return r;
+  };
+  rows.push_back(indexed("tst", "TST", "Test"));
+  rows.push_back(indexed("grp", "GRP", "Grupe"));
+  rows.push_back(indexed("mov", "MOV", "Miscari"));
+  rows.push_back(cat("hlog", "HLOG", "", "Lista evenimente"));
+  buildDatabase(dir, rows);
+  makeTable(
+      dir + "/TST.DBF",
+      {fld("COD", 'C', 6), fld("DENUM", 'C', 20), fld("GRUPA", 'C', 4), fld("NB_UPD", 'N', 3)},
+      {item("A1", "Alfa", "G1", 5), item("B2", "Beta", "", 999), item("C3", "Gama", "G2", 0)});
+  makeTable(
+      dir + "/GRP.DBF", {fld("COD", 'C', 4), fld("DENUM", 'C', 20), fld("NB_UPD", 'N', 3)},
+      {{{"COD", Value::chr("G1")}, {"DENUM", Value::chr("Grupa unu")}, {"NB_UPD", Value::num(7)}},
+       {{"COD", Value::chr("G2")}, {"DENUM", Value::chr("Grupa doi")}, {"NB_UPD", Value::num(0)}}});
+  makeTable(dir + "/MOV.DBF", {fld("COD", 'C', 6), fld("CANT", 'N', 5)},
+            {{{"COD", Value::chr("C3")}, {"CANT", Value::num(1)}}});
+  ASSERT_TRUE(
+      table::Table::create(Env::posix(), dir + "/HLOG.DBF", schema::structureOf("hlog")).ok());
+  table::WorkAreas areas;
+  for (const char* name : {"TST", "GRP", "MOV"}) {
+    areas.select(1);
+    ASSERT_TRUE(areas.use(dir + "/" + name, "", {true, false}).ok());
+    ASSERT_TRUE(areas.table()->createIndex(dir + "/" + name + "1.NTX", "COD").ok());
+    ASSERT_TRUE(areas.close(1).ok());
+  }
+}
+
+// One workstation: its own run over the data directory, the test entity
+// registered, its tables open, the operations log on.
+struct Station {
+  explicit Station(const std::string& dir) {
+    rt.declarePublic("H_APPLCODE", Value::chr("I"));
+    rt.declarePublic("X_OPER", Value::chr("E"));
+    BeginRequest r;
+    r.dataPath = dir;
+    r.splash = false;
+    ok = catcher.end([&] { h_Begin(rt, r); }).empty();
+    ok = ok && h_UseAlias(rt, {"grp", "tst"});
+    runLog(rt).state(true);
+    registerEntityRecord(rt.registry(), def);
+    declareBuffer(rt, *def);
+  }
+  table::Table& tst() { return *entityTable(rt, *def); }
+  // Positions on a code and reads it into the buffer.
+  bool read(const std::string& code) {
+    table::Table& t = tst();
+    return t.seek(Value::chr(code), table::SeekMode::Exact).ok() && t.found() &&
+           readBuffer(rt, *def);
+  }
+  void set(const char* field, const char* text) { rt.setVar(def->var(field), Value::chr(text)); }
+  Value var(const std::string& field) { return rt.getVar(def->var(field)); }
+
+  Runtime rt;
+  EndCatcher catcher{rt};
+  EntityRef def = testEntity();
+  Runtime::Frame frame{rt, "TEST"};
+  bool ok = false;
+};
+
+// Runs `work` as another workstation (a process of its own) and waits for it;
+// its exit code is work's answer (0 = done as expected).
+int otherStation(const std::string& dir, const std::function<bool(Station&)>& work) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 3;
+    {
+      Station b(dir);
+      code = !b.ok ? 2 : work(b) ? 0 : 1;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+long liveCount(table::Table& t) {
+  long n = 0;
+  for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) ++n;
+  return n;
+}
+
+class RecordProtocol : public ::testing::Test {
+ protected:
+  void SetUp() override { buildFixture(d.path); }
+  TempDir d;
+};
+
+TEST_F(RecordProtocol, TheBufferHoldsEveryFieldAndTheRelatedRow) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  ASSERT_TRUE(a.read("A1"));
+  EXPECT_EQ(a.var("COD").str(), "A1    ");
+  EXPECT_EQ(a.var("DENUM").str().substr(0, 4), "Alfa");
+  EXPECT_EQ(a.var("NB_UPD").num(), 5);
+  EXPECT_EQ(a.rt.getVar("GRP_DENUM").str().substr(0, 9), "Grupa unu");
+  EXPECT_EQ(a.rt.getVar("GRP_NB_UPD").num(), 7);
+  // Through the registry as scripts call it.
+  EXPECT_TRUE(a.rt.eval("TST_INIT()").logical());
+  EXPECT_EQ(a.var("COD").str(), "      ");
+  EXPECT_EQ(a.var("NB_UPD").num(), 0);
+  EXPECT_EQ(a.rt.getVar("GRP_DENUM").str(), std::string(20, ' '));
+  EXPECT_TRUE(a.rt.eval("TST_READ()").logical());
+  EXPECT_EQ(a.var("COD").str(), "A1    ");
+  // VF_TST: a prefix finds, the name and counter come back by reference.
+  EXPECT_TRUE(a.rt.eval("VF_TST('B', @X_N, @X_C)").logical());
+  EXPECT_EQ(a.rt.getVar("X_N").str().substr(0, 4), "Beta");
+  EXPECT_EQ(a.rt.getVar("X_C").num(), 999);
+  EXPECT_FALSE(a.rt.eval("VF_TST('Z9', @X_N, @X_C)").logical());
+  EXPECT_EQ(a.rt.getVar("X_N").str(), std::string(20, ' '));
+  EXPECT_EQ(a.rt.getVar("X_C").num(), 0);
+  for (const std::string& name : entityRecordNames(*a.def))
+    EXPECT_NE(a.rt.registry().find(name), nullptr) << name;
+}
+
+TEST_F(RecordProtocol, ASaveOverAnotherStationsSaveIsRefused) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  ASSERT_TRUE(a.read("A1"));
+  ASSERT_EQ(a.var("NB_UPD").num(), 5);
+  ASSERT_EQ(otherStation(d.path,
+                         [](Station& b) {
+                           if (!b.read("A1")) return false;
+                           b.set("DENUM", "Schimbat de B");
+                           return saveEdit(b.rt, *b.def).ok();
+                         }),
+            0);
+  a.set("DENUM", "Schimbat de A");
+  Result r = saveEdit(a.rt, *a.def);
+  EXPECT_EQ(r.outcome, Outcome::Stale);
+  EXPECT_EQ(r.message, text::kEditStale);
+  // B's data stays, and A holds no lock after the refusal.
+  table::Table& t = a.tst();
+  ASSERT_TRUE(t.seek(Value::chr("A1"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(t.get(t.fieldPos("DENUM")).str().substr(0, 13), "Schimbat de B");
+  EXPECT_EQ(t.get(t.fieldPos("NB_UPD")).num(), 6);
+  EXPECT_TRUE(t.lockedRecords().empty());
+  // Read again, A's save goes through with the next counter.
+  ASSERT_TRUE(a.read("A1"));
+  a.set("DENUM", "Schimbat de A");
+  EXPECT_TRUE(saveEdit(a.rt, *a.def).ok());
+  ASSERT_TRUE(t.seek(Value::chr("A1"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(t.get(t.fieldPos("NB_UPD")).num(), 7);
+}
+
+TEST_F(RecordProtocol, TheCounterWrapsAndEverySaveIsBracketedInTheLog) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  ASSERT_TRUE(a.read("B2"));
+  ASSERT_EQ(a.var("NB_UPD").num(), 999);
+  EXPECT_TRUE(saveEdit(a.rt, *a.def).ok());
+  table::Table& t = a.tst();
+  ASSERT_TRUE(t.seek(Value::chr("B2"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(t.get(t.fieldPos("NB_UPD")).num(), 0);
+  EXPECT_EQ(nextCounter(998), 999);
+  EXPECT_EQ(nextCounter(9, 1), 0);
+
+  std::unique_ptr<table::Table> log;
+  ASSERT_TRUE(table::Table::open(Env::posix(), d.file("HLOG.DBF"), {}, nullptr, &log).ok());
+  ASSERT_GE(log->lastRec(), 1u);
+  ASSERT_TRUE(log->goTo(log->lastRec()).ok());
+  EXPECT_EQ(log->get(log->fieldPos("SD02")).str(), ">");  // closed after the change
+}
+
+TEST_F(RecordProtocol, TwoStationsAddingOneCodeLeaveOneRecord) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  initBuffer(a.rt, *a.def);
+  a.set("COD", "N1");
+  a.set("DENUM", "De la A");
+  table::Table& t = a.tst();
+  long before = liveCount(t);
+  std::uint32_t rows = t.lastRec();
+  ASSERT_EQ(otherStation(d.path,
+                         [](Station& b) {
+                           initBuffer(b.rt, *b.def);
+                           b.set("COD", "N1");
+                           b.set("DENUM", "De la B");
+                           return saveAdd(b.rt, *b.def).ok();
+                         }),
+            0);
+  Result r = saveAdd(a.rt, *a.def);
+  EXPECT_EQ(r.outcome, Outcome::Stale);
+  EXPECT_EQ(r.message, text::kAddStale);
+  EXPECT_EQ(liveCount(t), before + 1);  // B's record only
+  EXPECT_EQ(t.lastRec(), rows + 2);     // A's appended record is there, deleted
+  ASSERT_TRUE(t.goTo(rows + 2).ok());
+  EXPECT_TRUE(t.deleted());
+  EXPECT_TRUE(t.lockedRecords().empty());
+  ASSERT_TRUE(t.seek(Value::chr("N1"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(t.get(t.fieldPos("DENUM")).str().substr(0, 7), "De la B");
+  // A new code of A's own is added, with counter 0.
+  a.set("COD", "N2");
+  a.rt.setVar(a.def->counterVar(), Value::num(44));
+  EXPECT_TRUE(saveAdd(a.rt, *a.def).ok());
+  ASSERT_TRUE(t.seek(Value::chr("N2"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(t.get(t.fieldPos("NB_UPD")).num(), 0);
+  EXPECT_EQ(liveCount(t), before + 2);
+}
+
+TEST_F(RecordProtocol, ARelatedRowDeletedAfterValidationRefusesTheSave) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  ASSERT_TRUE(a.read("A1"));  // group G1 captured with its counter
+  ASSERT_EQ(otherStation(d.path,
+                         [](Station& b) {
+                           table::Table& g =
+                               *coreState(b.rt).areas.table(coreState(b.rt).areas.areaOf("grp"));
+                           return g.seek(Value::chr("G1"), table::SeekMode::Exact).ok() &&
+                                  g.found() && g.lockRecord().ok() && g.deleteRecord().ok() &&
+                                  g.commit(false).ok();
+                         }),
+            0);
+  a.set("DENUM", "Nou");
+  EXPECT_EQ(saveEdit(a.rt, *a.def).message, text::kEditStale);
+  // A group changed elsewhere refuses the add in the same way; an add
+  // without a group goes through.
+  ASSERT_TRUE(a.read("C3"));
+  ASSERT_EQ(otherStation(d.path,
+                         [](Station& b) {
+                           table::Table& g =
+                               *coreState(b.rt).areas.table(coreState(b.rt).areas.areaOf("grp"));
+                           return g.seek(Value::chr("G2"), table::SeekMode::Exact).ok() &&
+                                  g.lockRecord().ok() &&
+                                  g.put(g.fieldPos("NB_UPD"), Value::num(1)).ok() &&
+                                  g.commit(false).ok();
+                         }),
+            0);
+  a.set("COD", "C4");
+  EXPECT_EQ(saveAdd(a.rt, *a.def).message, text::kAddStale);
+  a.set("GRUPA", "");
+  EXPECT_TRUE(saveAdd(a.rt, *a.def).ok());
+  // No related row stays locked.
+  table::Table& g = *coreState(a.rt).areas.table(coreState(a.rt).areas.areaOf("grp"));
+  EXPECT_TRUE(g.lockedRecords().empty());
+}
+
+TEST_F(RecordProtocol, DeleteRunsItsGuardsAndTheCounterCheck) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  std::vector<std::string> progress;
+  Feedback fb{[&](const std::string& p) { progress.push_back(p); }};
+  table::Table& t = a.tst();
+  long before = liveCount(t);
+  ASSERT_TRUE(a.read("C3"));  // a move uses it
+  Result r = deleteCurrent(a.rt, *a.def, fb);
+  EXPECT_EQ(r.outcome, Outcome::Refused);
+  EXPECT_EQ(r.message, "Cod existent in miscari. STERGERE ABANDONATA !");
+  EXPECT_EQ(progress, std::vector<std::string>{"Se verifica daca exista in Miscari"});
+  EXPECT_EQ(liveCount(t), before);
+
+  ASSERT_TRUE(a.read("B2"));
+  ASSERT_EQ(
+      otherStation(d.path, [](Station& b) { return b.read("B2") && saveEdit(b.rt, *b.def).ok(); }),
+      0);
+  ASSERT_TRUE(t.seek(Value::chr("B2"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(deleteCurrent(a.rt, *a.def).message, text::kDeleteStale);
+  ASSERT_TRUE(a.read("B2"));
+  EXPECT_TRUE(deleteCurrent(a.rt, *a.def).ok());
+  EXPECT_EQ(liveCount(t), before - 1);
+  EXPECT_TRUE(t.lockedRecords().empty());
+  EXPECT_FALSE(lookupKey(a.rt, *a.def, "B2").found);
+}
+
+TEST_F(RecordProtocol, APrepareRefusalWritesNothing) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  auto def = std::make_shared<EntityDef>(*a.def);
+  def->prepare = [](Runtime&, char) { return std::string("Refuzat"); };
+  ASSERT_TRUE(a.read("A1"));
+  a.set("DENUM", "Nu se scrie");
+  Result r = saveEdit(a.rt, *def);
+  EXPECT_EQ(r.outcome, Outcome::Refused);
+  EXPECT_EQ(r.message, "Refuzat");
+  table::Table& t = a.tst();
+  ASSERT_TRUE(t.seek(Value::chr("A1"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(t.get(t.fieldPos("DENUM")).str().substr(0, 4), "Alfa");
+  EXPECT_EQ(t.get(t.fieldPos("NB_UPD")).num(), 5);
+  long before = liveCount(t);
+  a.set("COD", "P1");
+  EXPECT_EQ(saveAdd(a.rt, *def).outcome, Outcome::Refused);
+  EXPECT_EQ(liveCount(t), before);
+}
+
+}  // namespace
+}  // namespace qv::entity
