@@ -68,28 +68,12 @@ void declareBuffer(Runtime& rt, const EntityDef& def) {
 
 namespace {
 
-void clearRelated(Runtime& rt, const EntityDef& def) {
-  for (const RelatedRow& r : def.related) {
-    if (!r.nameVar.empty())
-      rt.setVar(r.nameVar, Value::chr(std::string(static_cast<std::size_t>(r.nameWidth), ' ')));
-    if (!r.counterVar.empty()) rt.setVar(r.counterVar, Value::num(0, 3, 0));
-  }
-}
-
-// The names and counters of the related rows the buffer refers to.
+// The names and counters of the related rows the buffer refers to (a key
+// the related table lacks leaves blanks and 0: the save refuses it).
 void readRelated(Runtime& rt, const EntityDef& def) {
-  for (const RelatedRow& r : def.related) {
-    std::string key = rt.getVar(def.var(r.keyField)).str();
-    if (trimBlanks(key).empty()) {
-      if (!r.nameVar.empty())
-        rt.setVar(r.nameVar, Value::chr(std::string(static_cast<std::size_t>(r.nameWidth), ' ')));
-      if (!r.counterVar.empty()) rt.setVar(r.counterVar, Value::num(0, 3, 0));
-      continue;
-    }
-    Found f = lookupAlias(rt, r.alias, r.field, r.order, r.nameField, key);
-    if (!r.nameVar.empty()) rt.setVar(r.nameVar, f.name);
-    if (!r.counterVar.empty()) rt.setVar(r.counterVar, Value::num(f.counter, 3, 0));
-  }
+  for (const RelatedRow& r : def.related)
+    if (!captureRelated(rt, r, rt.getVar(def.var(r.keyField)).str()).empty())
+      (void)captureRelated(rt, r, "");
 }
 
 }  // namespace
@@ -100,7 +84,7 @@ void initBuffer(Runtime& rt, const EntityDef& def) {
   for (const FormField& f : def.fields)
     if (f.init) rt.setVar(def.var(f.field), f.init(rt));
   rt.setVar(def.counterVar(), Value::num(0, 3, 0));
-  clearRelated(rt, def);
+  for (const RelatedRow& r : def.related) (void)captureRelated(rt, r, "");
   if (def.afterInit) def.afterInit(rt);
 }
 

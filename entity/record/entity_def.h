@@ -14,13 +14,14 @@
 //   look-ups      VF_<E> (key, @name, @counter) and HLP_<E> (top, left, bottom, lEnter)
 //
 // Contents: FormField, RelatedRow, DeleteGuard, BrowseColumn, Layout, ListDef,
-//           EntityDef and its name helpers.
+//           MenuEntry, MenuCaptions, EntityDef and its name helpers.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/formula/runtime.h"
@@ -67,6 +68,8 @@ struct RelatedRow {
   std::string nameVar;              // "GRM_DENUM"
   std::string counterVar;           // "GRM_NB_UPD"
   int nameWidth = 30;               // blanks of a name not found
+  // The refusal of a key the related table lacks (a blank key is accepted).
+  std::string missing = "Cod INEXISTENT !";
 };
 
 // A reason not to delete: a row of another table using the record.
@@ -106,6 +109,23 @@ struct ListDef {
   std::vector<int> columns;  // indexes into EntityDef::columns; empty = every one
 };
 
+// A further command of the table screen's menu bar: its caption and its
+// entries, each a caption and the registry name of what it runs (called
+// without arguments with the entity's table selected); no entries: the
+// command itself runs `name`.
+struct MenuEntry {
+  std::string caption;
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
+// The captions of the table screen's own commands.
+struct MenuCaptions {
+  std::string layouts = "Fereastra", view = "Vizual.", edit = "Modif.", add = "Adaugare",
+              create = "Creare", copy = "Copiere", remove = "Stergere", lists = "Listare sel.",
+              back = "Esc";
+};
+
 struct EntityDef {
   std::string alias;   // lower case, as catalogued
   std::string title;   // when the catalogue has none
@@ -114,6 +134,7 @@ struct EntityDef {
   int keyOrder = 1;
   std::string nameField = "DENUM";  // VF_<E> hands back its value
   std::string formTitle;            // "ARTICOL"; "" = the title in upper case
+  std::string noun;                 // "articol": after the pick list's key texts
   std::vector<std::string> opens;   // further aliases the dispatcher opens
 
   std::vector<FormField> fields;
@@ -123,6 +144,11 @@ struct EntityDef {
   std::vector<Layout> layouts;  // empty: one layout of every column
   std::vector<ListDef> lists;
   std::vector<int> pickColumns;  // columns of HLP_<E>; empty: the first two
+  MenuCaptions menu;
+  std::vector<MenuEntry> extraMenu;  // after the lists, before Esc
+  // Called by the dispatcher once the tables are open (filters of the
+  // tables it reads, say); false abandons the operation.
+  std::function<bool(Runtime&)> afterOpen;
 
   // ---- Hooks (each optional) ----------------------------------------------
   // After the buffer was read / initialised (derived variables, look-ups).

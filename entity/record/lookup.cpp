@@ -6,6 +6,7 @@
 #include "core/core_state.h"
 #include "core/records.h"
 #include "core/tables.h"
+#include "core/textutil.h"
 #include "entity/record/buffer.h"
 
 namespace qv::entity {
@@ -47,6 +48,19 @@ Found lookupAlias(Runtime& rt, const std::string& alias, const std::string& keyF
 
 Found lookupKey(Runtime& rt, const EntityDef& def, const std::string& key) {
   return lookupAlias(rt, def.alias, def.keyField, def.keyOrder, def.nameField, key);
+}
+
+std::string captureRelated(Runtime& rt, const RelatedRow& r, const std::string& key) {
+  Found f;
+  if (!trimBlanks(key).empty()) {
+    f = lookupAlias(rt, r.alias, r.field, r.order, r.nameField, key);
+    if (!f.found) return r.missing;
+  }
+  if (!r.nameVar.empty())
+    rt.setVar(r.nameVar, f.found ? f.name
+                                 : Value::chr(std::string(static_cast<std::size_t>(r.nameWidth), ' ')));
+  if (!r.counterVar.empty()) rt.setVar(r.counterVar, Value::num(f.counter, 3, 0));
+  return "";
 }
 
 }  // namespace qv::entity

@@ -13,7 +13,7 @@
 //      The order and the caller's work area come back either way.
 //   4. A table not open is opened for the look-up and closed after it.
 //
-// Contents: Found, lookupKey, relatedLookup.
+// Contents: Found, lookupKey, lookupAlias, captureRelated.
 #pragma once
 
 #include <string>
@@ -35,5 +35,11 @@ Found lookupKey(Runtime& rt, const EntityDef& def, const std::string& key);
 // related row, a table whose entity is built elsewhere).
 Found lookupAlias(Runtime& rt, const std::string& alias, const std::string& keyField, int order,
                   const std::string& nameField, const std::string& key);
+
+// Validates the key a related row is referred to by: a blank key or a key
+// of the related table is accepted, and its name and counter (blanks and 0
+// for a blank key) are captured into the row's variables for the save's
+// re-check; otherwise the row's refusal text.
+std::string captureRelated(Runtime& rt, const RelatedRow& r, const std::string& key);
 
 }  // namespace qv::entity

@@ -1,0 +1,179 @@
+// The table screen of an entity (<E>_ALL): a menu bar over the browse, with
+// the layouts, the record windows, the lists and the user operations (F10).
+//
+// Layer: entity. See screens.h.
+#include "core/core_state.h"
+#include "core/textutil.h"
+#include "entity/entity_lists.h"
+#include "entity/record/buffer.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "ui/browse.h"
+#include "ui/filemenu.h"
+#include "ui/menu.h"
+#include "ui/ui_runtime.h"
+
+namespace qv::entity {
+namespace {
+
+constexpr char kF10Browse[] = "F10        - Operatii";
+
+std::vector<ui::FColumn> screenColumns(Runtime& rt, const EntityDef& def, table::Table& t,
+                                       int layout) {
+  std::vector<ui::FColumn> cols;
+  for (const BrowseColumn& c : layoutColumns(def, t, layout)) cols.push_back(browseColumn(rt, t, c));
+  return cols;
+}
+
+std::string captionOf(const EntityDef& def, int layout) {
+  if (layout < 1 || layout > static_cast<int>(def.layouts.size())) return "";
+  return def.layouts[static_cast<std::size_t>(layout - 1)].caption;
+}
+
+}  // namespace
+
+std::string browseTitle(const std::string& title, const std::string& caption) {
+  std::string c = caption;
+  c.erase(c.find_last_not_of(' ') + 1);
+  return c.empty() ? title : title + " [" + c + "]";
+}
+
+bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
+  ui::Toolkit* tkp = toolkitOf(rt);
+  table::Table* t = entityTable(rt, def);
+  if (!tkp || !t) return false;
+  ui::Toolkit& tk = *tkp;
+  AreaScope area(rt, entityArea(rt, def));
+  Runtime::Frame frame(rt, def.upper() + "_ALL");
+  rt.declarePrivate("X_FLGECRAN", Value::num(1));
+  rt.declarePrivate("X_WFILE");
+  const std::string title = titleOf(rt, def.alias, def.title);
+  int layout = 1;
+  ui::WindowRef browse;
+  ui::Window* bw = nullptr;
+  struct BrowseScope {
+    ui::Window*& slot;
+    ui::Window* outer;
+    ~BrowseScope() { slot = outer; }
+  } scope{currentBrowse(rt, def), currentBrowse(rt, def)};
+  ui::Key f10{key::F10, kF10Browse, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
+                userOperations(rt, def, 'O');
+                return Value();
+              }};
+  auto makeBrowse = [&] {
+    browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(),
+                               browseTitle(title, captionOf(def, layout)), Value(),
+                               screenColumns(rt, def, *t, layout), *t);
+    bw = browse.get();
+    scope.slot = bw;
+    rt.setVar("X_WFILE", ui::windowValue(browse));
+    tk.setFuncKey(bw, f10);
+  };
+  makeBrowse();
+
+  // A layout chosen: the browse takes its columns (placed side by side, as
+  // a new browse places them) and its title, and is drawn again.
+  auto relayout = [&](int n) {
+    std::vector<ui::FColumn> cols = screenColumns(rt, def, *t, n);
+    int offset = 0;
+    for (ui::FColumn& c : cols) {
+      if (c.has('N')) continue;
+      c.offset = offset;
+      offset += static_cast<int>(c.heading.size()) + 1;
+    }
+    if (auto* now = ui::browseColumns(*bw)) *now = std::move(cols);
+    bw->title = browseTitle(title, captionOf(def, n));
+    ui::hfSameCol(tk, *bw);
+    if (bw->state == ui::WindowState::Drawn) {
+      tk.destroyWindow(browse);
+      tk.createWindow(browse);
+    }
+    ui::hfRefrAll(tk, *bw);
+  };
+  auto current = [t, &bw]() -> std::uint32_t {
+    std::uint32_t rec = ui::browseInfo(*bw).record;
+    return rec && t->goTo(rec).ok() ? rec : 0;
+  };
+  // A record operation: nothing on an empty view; the columns are built
+  // again for the layout after it.
+  auto onCurrent = [&, current](std::function<void()> op) {
+    return [&, current, op](ui::Toolkit&, ui::Window&) {
+      if (!current()) return Value::logical(true);
+      op();
+      ui::hfRefrAll(tk, *bw);
+      return Value::logical(true);
+    };
+  };
+  auto add = [&, current](const char* mode) {
+    return [&, current, mode](ui::Toolkit&, ui::Window&) {
+      if (std::string(mode) == "o" && !current()) return Value::logical(true);
+      std::uint32_t added = addEntity(rt, def, mode);
+      if (added)
+        ui::hfRefrPos(tk, *bw, added);
+      else
+        ui::hfRefrAll(tk, *bw);
+      return Value::logical(true);
+    };
+  };
+  std::vector<ui::BCmd> bar;
+  const MenuCaptions& m = def.menu;
+  if (def.layouts.size() > 1) {
+    std::vector<ui::PCmd> items;
+    for (int n = 1; n <= static_cast<int>(def.layouts.size()); ++n)
+      items.push_back(ui::newPCmd(captionOf(def, n), [&, n](ui::Toolkit&, ui::Window&) {
+        layout = n;
+        rt.setVar("X_FLGECRAN", Value::num(n));
+        relayout(n);
+        return Value::logical(true);
+      }));
+    bar.push_back(ui::newBCmd(m.layouts, items));
+  }
+  bar.push_back(ui::newBCmd(m.view, onCurrent([&] { (void)viewEntity(rt, def, bw); })));
+  bar.push_back(ui::newBCmd(m.edit, onCurrent([&] { (void)editEntity(rt, def); })));
+  bar.push_back(ui::newBCmd(m.add, {ui::newPCmd(m.create, add("r")), ui::newPCmd(m.copy, add("o"))}));
+  bar.push_back(ui::newBCmd(m.remove, onCurrent([&] { (void)deleteEntity(rt, def); })));
+  if (!def.lists.empty()) {
+    std::vector<ui::PCmd> items;
+    for (int n = 1; n <= static_cast<int>(def.lists.size()); ++n)
+      items.push_back(ui::newPCmd(def.lists[static_cast<std::size_t>(n - 1)].caption,
+                                  [&, n](ui::Toolkit&, ui::Window&) {
+                                    std::uint32_t keep = t->recNo();
+                                    (void)printEntity(rt, def, n, bw);
+                                    ui::hfRefrPos(tk, *bw, keep);
+                                    return Value::logical(true);
+                                  }));
+    bar.push_back(ui::newBCmd(m.lists, items));
+  }
+  auto byName = [&](const std::string& name) {
+    return [&, name](ui::Toolkit&, ui::Window&) {
+      if (rt.registry().find(name)) {
+        std::vector<Value> none;
+        (void)rt.callFunction(name, none);
+      } else {
+        tk.beepErr();
+      }
+      ui::hfRefrAll(tk, *bw);
+      return Value::logical(true);
+    };
+  };
+  for (const MenuEntry& e : def.extraMenu) {
+    if (e.entries.empty()) {
+      bar.push_back(ui::newBCmd(e.caption, byName(e.name)));
+      continue;
+    }
+    std::vector<ui::PCmd> items;
+    for (const auto& [caption, name] : e.entries) items.push_back(ui::newPCmd(caption, byName(name)));
+    bar.push_back(ui::newBCmd(e.caption, items));
+  }
+  bar.push_back(ui::newBCmd(m.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
+  auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);
+  tk.setFuncKey(menu.get(), f10);
+  for (;;) {
+    Value v = ui::fileMenu(tk, browse, menu);
+    if (v.isLogical() && !v.logical()) break;
+  }
+  return true;
+}
+
+}  // namespace qv::entity

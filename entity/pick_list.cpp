@@ -1,0 +1,143 @@
+// The pick list of an entity (HLP_<E>): a browse of the table from which
+// Enter hands the chosen code back to the calling field through the
+// keyboard (Ctrl-Y, the code, and Enter when asked).
+//
+// Layer: entity. See screens.h.
+#include "core/core_state.h"
+#include "core/textutil.h"
+#include "entity/record/buffer.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "scripts/optools_menu.h"
+#include "ui/browse.h"
+#include "ui/form.h"
+#include "ui/native_block.h"
+#include "ui/ui_runtime.h"
+
+namespace qv::entity {
+namespace {
+
+constexpr char kAltView[] = "Alt V      - Vizualizare";
+constexpr char kAltEdit[] = "Alt M      - Modificare";
+constexpr char kAltAdd[] = "Alt A      - Adaugare";
+constexpr char kAltCopy[] = "Alt C      - Copiere";
+constexpr char kF10Pick[] = "F10        - Meniu de operatii";
+
+std::string keyText(const char* base, const EntityDef& def) {
+  return def.noun.empty() ? std::string(base) : std::string(base) + " " + def.noun;
+}
+
+// The value the caller's field or browse column holds now: where the list
+// starts.
+std::string startValue(ui::Toolkit& tk, bool* fromField) {
+  *fromField = false;
+  if (ui::Get* g = ui::getActive()) {
+    *fromField = true;
+    return g->bufferValue().str();
+  }
+  ui::WindowRef w = tk.activeWindow();
+  if (w && (w->lastKey == key::F1 || w->lastKey == key::RightDown)) {
+    if (auto* cols = ui::browseColumns(*w)) {
+      ui::BrowseInfo info = ui::browseInfo(*w);
+      int c = info.activeColumn;
+      if (c >= 1 && c <= static_cast<int>(cols->size()) && (*cols)[static_cast<std::size_t>(c - 1)].data)
+        return (*cols)[static_cast<std::size_t>(c - 1)].data().str();
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
+               std::optional<int> bottom, bool enter) {
+  ui::Toolkit* tkp = toolkitOf(rt);
+  table::Table* t = entityTable(rt, def);
+  if (!tkp || !t) return false;
+  ui::Toolkit& tk = *tkp;
+  AreaScope area(rt, entityArea(rt, def));
+  Runtime::Frame frame(rt, "HLP_" + def.upper());
+  rt.declarePrivate("X_FLGECRAN", Value::num(1));
+  rt.declarePrivate("X_OPBLOCK",
+                    ui::nativeBlock(
+                        [&def](Runtime& r, std::vector<Value>& a) {
+                          return Value::logical(opEntity(r, def, ui::argOf(a, 0).str(),
+                                                         ui::argOf(a, 1).str()));
+                        },
+                        "{|o,a| OP_" + def.upper() + "(o,a)}"));
+  const std::uint32_t record = t->eof() ? 0 : t->recNo();
+  bool fromField = false;
+  std::string start = startValue(tk, &fromField);
+  if (!trimBlanks(start).empty()) {
+    int order = t->order();
+    if (def.keyOrder <= t->orderCount()) (void)t->setOrder(def.keyOrder);
+    (void)t->seek(Value::chr(trimBlanks(start)), table::SeekMode::Soft);
+    std::uint32_t at = t->eof() ? 0 : t->recNo();
+    (void)t->setOrder(order);
+    if (at) (void)t->goTo(at);
+  }
+  std::vector<BrowseColumn> all = columnsOf(def, *t);
+  std::vector<int> wanted = def.pickColumns;
+  if (wanted.empty())
+    for (int i = 0; i < std::min<int>(2, static_cast<int>(all.size())); ++i) wanted.push_back(i);
+  std::vector<ui::FColumn> cols;
+  for (int i : wanted)
+    if (i >= 0 && i < static_cast<int>(all.size()))
+      cols.push_back(browseColumn(rt, *t, all[static_cast<std::size_t>(i)]));
+  auto w = ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt,
+                             titleOf(rt, def.alias, def.title), Value::chr("HELP"), std::move(cols),
+                             *t, 1, 4);
+  ui::Window* bw = w.get();
+  tk.setExitKey(bw, ui::Key{key::Enter, ui::text::kEnterBrowse, [](ui::Toolkit& k, const ui::KeyCall& c) {
+                               if (c.window) ui::hfRefrCurrent(k, *c.window);
+                               return Value::logical(true);
+                             }});
+  tk.setExitKey(bw, ui::Key{key::Esc, ui::text::kEscBrowse,
+                            [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(false); }});
+  // An operation on the list's record; the list then stands on the record reached.
+  auto operation = [&rt, &def, t, bw](const char* op, const char* arg) {
+    return [&rt, &def, t, bw, op, arg](ui::Toolkit& k, const ui::KeyCall&) {
+      std::uint32_t rec = ui::browseInfo(*bw).record;
+      if (std::string(op) != "A" || std::string(arg) == "o") {
+        if (!rec) {
+          k.beepErr();
+          return Value();
+        }
+        (void)t->goTo(rec);
+      }
+      (void)opEntity(rt, def, op, arg);
+      std::uint32_t reached = t->eof() ? rec : t->recNo();
+      if (reached)
+        ui::hfRefrPos(k, *bw, reached);
+      else
+        ui::hfRefrAll(k, *bw);
+      return Value();
+    };
+  };
+  tk.setFuncKey(bw, ui::Key{key::alt('V'), keyText(kAltView, def), operation("V", "")});
+  if (fromField) {
+    tk.setFuncKey(bw, ui::Key{key::alt('M'), keyText(kAltEdit, def), operation("E", "")});
+    tk.setFuncKey(bw, ui::Key{key::alt('A'), keyText(kAltAdd, def), operation("A", "r")});
+    tk.setFuncKey(bw, ui::Key{key::alt('C'), keyText(kAltCopy, def), operation("A", "o")});
+  }
+  // The generic operations menu, run through X_OPBLOCK.
+  tk.setFuncKey(bw, ui::Key{key::F10, kF10Pick, [&rt, fromField](ui::Toolkit&, const ui::KeyCall&) {
+                              (void)scripts::xF10(rt, fromField ? "VEro" : "V");
+                              return Value();
+                            }});
+  Value ran = tk.popupWindow(w);
+  std::uint32_t chosen = ui::browseInfo(*w).record;
+  bool handed = false;
+  int keyPos = t->fieldPos(def.keyField);
+  if (ran.isLogical() && ran.logical() && chosen && keyPos && t->goTo(chosen).ok()) {
+    std::string code = t->get(keyPos).str();
+    code.erase(code.find_last_not_of(' ') + 1);
+    ui::handBack(tk, code, enter && ui::readConfirm());
+    handed = true;
+  }
+  (void)t->goTo(record);
+  return handed;
+}
+
+}  // namespace qv::entity

@@ -1,0 +1,171 @@
+// The record form of an entity (<E>_GETS) and its read with the validation
+// hook (X_READ).
+//
+// Layer: entity. See screens.h.
+#include <map>
+
+#include "core/textutil.h"
+#include "entity/record/buffer.h"
+#include "entity/record/lookup.h"
+#include "entity/record/texts.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "scripts/hooks.h"
+#include "ui/form.h"
+
+namespace qv::entity {
+namespace {
+
+constexpr char kEmptyKey[] = "Cod vid !";
+constexpr char kKeyExists[] = "Cod EXISTENT !";
+constexpr char kF10Record[] = "F10        - Operatii";
+
+// The definition's form fields, or one per field of the table before NB_UPD.
+std::vector<FormField> formFields(const EntityDef& def, table::Table& t) {
+  if (!def.fields.empty()) return def.fields;
+  std::vector<FormField> out;
+  for (const table::FieldDesc& f : t.fields()) {
+    if (f.name == "NB_UPD") break;
+    FormField ff;
+    ff.label = f.name + ":";
+    ff.field = f.name;
+    out.push_back(std::move(ff));
+  }
+  return out;
+}
+
+int defaultState(const EntityDef& def, const FormField& f, const FormMode& m) {
+  if (m.op == 'V' || m.op == 'D') return kLocked;
+  if (f.field == def.keyField) return m.op == 'A' ? kRequired : kLocked;
+  return kEditable;
+}
+
+// The key of an add: not blank, not a code the table has.
+std::string keyCheck(Runtime& rt, const EntityDef& def, const Value& v) {
+  std::string code = v.str();
+  if (trimBlanks(code).empty()) return kEmptyKey;
+  table::Table* t = entityTable(rt, def);
+  if (t && lookupKey(rt, def, padKey(*t, def.keyField, code)).found) return kKeyExists;
+  return "";
+}
+
+std::string modeTitle(const EntityDef& def, const FormMode& m, Runtime& rt) {
+  const char* prefix = m.op == 'V'   ? text::kView
+                       : m.op == 'E' ? text::kEdit
+                       : m.op == 'A' ? text::kAdd
+                                     : text::kDelete;
+  std::string title = def.formTitle.empty() ? upperAscii(titleOf(rt, def.alias, def.title))
+                                            : def.formTitle;
+  return prefix + title;
+}
+
+}  // namespace
+
+ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode) {
+  ui::Toolkit& tk = *toolkitOf(rt);
+  table::Table* t = entityTable(rt, def);
+  std::vector<FormField> fields = t ? formFields(def, *t) : def.fields;
+  int labelWidth = 0;
+  for (const FormField& f : fields) labelWidth = std::max<int>(labelWidth, static_cast<int>(f.label.size()));
+  const int cols = tk.maxCol() + 1;
+  const int fieldCol = labelWidth + 2;
+  const int room = cols - fieldCol - 4;
+  const int rows = std::min<int>(static_cast<int>(fields.size()) + 2, tk.maxRow() - 1);
+
+  std::vector<ui::FormItem> items;
+  std::map<std::string, ui::GetRef> gets;
+  int row = 0;
+  for (const FormField& f : fields) {
+    if (row >= rows - 2) break;  // what does not fit stays out of the form
+    const std::string var = def.var(f.field);
+    items.push_back(ui::sayItem(row, 1, f.label));
+    std::string picture = f.picture;
+    if (picture.empty() && t) {
+      if (int pos = t->fieldPos(f.field)) {
+        const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
+        if (d.type == 'C' && d.width > room) picture = "@S" + std::to_string(room);
+      }
+    }
+    ui::GetRef g = ui::newGet(
+        var,
+        [&rt, var](const std::optional<Value>& v) {
+          if (v) rt.setVar(var, *v);
+          return rt.getVar(var);
+        },
+        row, fieldCol, picture);
+    int state = f.state ? f.state(mode) : defaultState(def, f, mode);
+    g->cargo.status = state == kLocked ? ui::kGetLocked
+                      : state == kRequired ? ui::kGetUnfilled
+                                           : ui::kGetValid;
+    auto check = f.valid;
+    if (!check && f.field == def.keyField && mode.op == 'A')
+      check = [&def](Runtime& r, const Value& v) { return keyCheck(r, def, v); };
+    // A related row's key captures its name and counter once accepted.
+    for (const RelatedRow& rel : def.related) {
+      if (rel.keyField != f.field) continue;
+      check = [own = check, &rel](Runtime& r, const Value& v) {
+        std::string why = own ? own(r, v) : "";
+        return why.empty() ? captureRelated(r, rel, v.str()) : why;
+      };
+    }
+    if (check)
+      g->postValidate = [&rt, check](ui::Get& get, bool) {
+        std::string why = check(rt, get.bufferValue());
+        return ui::hValid(why.empty(), why);
+      };
+    std::string help = f.help;
+    for (const RelatedRow& rel : def.related)
+      if (help.empty() && rel.keyField == f.field) help = "HLP_" + upperAscii(rel.alias);
+    if (!help.empty())
+      g->cargo.f1 = [&rt, name = help](ui::Toolkit& k, ui::Get& get) {
+        callHelp(rt, name, get.row + 2, get.col, k.maxRow() - 2, false);
+      };
+    gets[f.field] = g;
+    items.push_back(g);
+    ++row;
+  }
+  // The fields a change refreshes.
+  for (const FormField& f : fields) {
+    auto it = gets.find(f.field);
+    if (it == gets.end()) continue;
+    for (const std::string& r : f.refreshes) {
+      auto dep = gets.find(r);
+      if (dep == gets.end()) continue;
+      std::weak_ptr<ui::Get> weak = dep->second;
+      it->second->cargo.dependents.push_back([weak] { return ui::Dependent{nullptr, weak.lock()}; });
+    }
+  }
+  int top = std::max(1, tk.wTop(rows));
+  auto w = ui::newGetWindow(tk, "", top, 0, top + rows - 1, tk.maxCol(), modeTitle(def, mode, rt),
+                            Value(), std::move(items));
+  tk.setFuncKey(w.get(), ui::Key{key::F10, kF10Record, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
+                                   userOperations(rt, def, 'A');
+                                   return Value();
+                                 }});
+  return w;
+}
+
+bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form) {
+  ui::Toolkit& tk = *toolkitOf(rt);
+  // Whether the hook exists is looked up once per run.
+  struct HookKnown {
+    std::map<std::string, bool> defined;
+  };
+  auto& known = rt.ext<HookKnown>().defined;
+  auto it = known.find(def.hookName());
+  if (it == known.end())
+    it = known.emplace(def.hookName(), scripts::hookDefined(rt, def.hookName())).first;
+  Runtime::Frame frame(rt, "X_READ");
+  rt.declarePrivate("XRETURN", Value::logical(true));
+  for (;;) {
+    Value v = ui::readForm(tk, form);
+    if (!v.isLogical() || !v.logical()) return false;
+    if (!it->second) return true;
+    rt.setVar("XRETURN", Value::logical(true));
+    scripts::HookResult h = scripts::runHook(rt, def.hookName());
+    if ((!h.ran() || h.ok()) && rt.getVar("XRETURN").logical()) return true;
+  }
+}
+
+}  // namespace qv::entity

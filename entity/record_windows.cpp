@@ -1,0 +1,120 @@
+// The record windows of an entity: view with paging through the browse,
+// edit, add (empty or by copy, continuous when the definition says so) and
+// delete, each saving through the record protocol.
+//
+// Layer: entity. See screens.h.
+#include "core/access.h"
+#include "core/core_state.h"
+#include "entity/record/buffer.h"
+#include "entity/record/record_protocol.h"
+#include "entity/record/texts.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "ui/browse.h"
+
+namespace qv::entity {
+namespace {
+
+constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
+
+int layoutOf(Runtime& rt) {
+  Value v = rt.getVar("X_FLGECRAN");
+  return v.isNum() ? static_cast<int>(v.num()) : 1;
+}
+
+// Shows a form, active, and ends it (the window active before is active
+// again) when the scope ends.
+struct FormScope {
+  ui::WindowRef w;
+  ui::WindowScope scope;
+  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
+};
+
+}  // namespace
+
+bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse) {
+  OperationScope op(rt, def, 'V');
+  if (!x_AccesTest("V")) return false;
+  ui::Toolkit& tk = *toolkitOf(rt);
+  table::Table* t = entityTable(rt, def);
+  for (;;) {
+    if (!t || t->eof() || !readBuffer(rt, def)) return false;
+    int key = 0;
+    {
+      FormScope form(tk, getsEntity(rt, def, {'V', false, layoutOf(rt)}));
+      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      key = tk.inkey(0);
+      if (key == key::F10) userOperations(rt, def, 'A');
+    }
+    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
+    std::uint32_t before = ui::browseInfo(*browse).record;
+    if (key == key::PgDn)
+      ui::hfDown(tk, *browse);
+    else
+      ui::hfUp(tk, *browse);
+    ui::hfStabilize(tk, *browse, false);
+    std::uint32_t now = ui::browseInfo(*browse).record;
+    if (!now || now == before) return true;  // either end of the view
+    (void)t->goTo(now);
+  }
+}
+
+bool editEntity(Runtime& rt, const EntityDef& def) {
+  OperationScope op(rt, def, 'E');
+  if (!x_AccesTest("E") || !readBuffer(rt, def)) return false;
+  ui::Toolkit& tk = *toolkitOf(rt);
+  FormScope form(tk, getsEntity(rt, def, {'E', false, layoutOf(rt)}));
+  if (!readWithHook(rt, def, *form.w)) return false;
+  if (!def.noSaveQuestion && !ask(rt, text::kSaveQuestion, "D")) return false;
+  Result r = saveEdit(rt, def);
+  tell(rt, r);
+  return r.ok();
+}
+
+std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mode) {
+  OperationScope op(rt, def, 'A');
+  if (!x_AccesTest("A")) return 0;
+  table::Table* t = entityTable(rt, def);
+  if (!t) return 0;
+  ui::Toolkit& tk = *toolkitOf(rt);
+  const bool copy = mode == "o";
+  // The table's filter is off while the record is added.
+  std::function<bool()> filter = t->filter();
+  std::string filterText = t->filterText();
+  t->clearFilter();
+  std::uint32_t added = 0;
+  bool first = true;
+  while (first || def.continuousAdd) {
+    if (copy && first) {
+      if (!readBuffer(rt, def)) break;
+      if (def.adjustCopy) def.adjustCopy(rt);
+    } else {
+      initBuffer(rt, def);
+    }
+    first = false;
+    FormScope form(tk, getsEntity(rt, def, {'A', copy, layoutOf(rt)}));
+    if (!readWithHook(rt, def, *form.w)) break;
+    if (!def.noSaveQuestion && !ask(rt, text::kSaveQuestion, "D")) break;
+    Result r = saveAdd(rt, def);
+    tell(rt, r);
+    if (r.ok()) added = t->recNo();
+  }
+  if (filter) t->setFilter(filter, filterText);
+  if (added) (void)t->goTo(added);
+  return added;
+}
+
+bool deleteEntity(Runtime& rt, const EntityDef& def) {
+  OperationScope op(rt, def, 'D');
+  if (!x_AccesTest("D") || !readBuffer(rt, def)) return false;
+  ui::Toolkit& tk = *toolkitOf(rt);
+  FormScope form(tk, getsEntity(rt, def, {'D', false, layoutOf(rt)}));
+  if (!ask(rt, text::kDeleteQuestion, "D")) return false;
+  Feedback fb{[&tk](const std::string& p) { tk.mesHlp(p); }};
+  Result r = deleteCurrent(rt, def, fb);
+  tell(rt, r);
+  return r.ok();
+}
+
+}  // namespace qv::entity

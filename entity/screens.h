@@ -1,0 +1,63 @@
+// The screens of the entity template: what every master table shows over
+// its definition (entity/record/entity_def.h) and saves through the record
+// protocol (entity/record/record_protocol.h).
+//
+// Layer: entity, over the toolkit (ui/), printing (output/) and the user
+// commands (scripts/); below the subsystems, which give only their
+// definitions and the few functions they do differently.
+//
+// Operations (E = the entity's prefix; each is registered by name):
+//   OP_<E>(cOp, cArg)   dispatcher: opens the tables, checks access, runs one
+//                       operation ("V" "A" "E" "D") on the current record or
+//                       the browse; closes what it opened; always true
+//   <E>_ALL             table screen: a menu bar over the browse, until Esc
+//   <E>_VIEW            read-only record window, paging through the browse
+//   <E>_EDIT / _ADD / _DELETE   the record windows and their saves
+//   <E>_GETS(cMode)     the form for the current X_OPER
+//   HLP_<E>             pick list; hands the chosen code back to the field
+// Guarantees:
+//   1. Every operation declares X_OPER and the record buffer private for its
+//      run, so scripts and callbacks called meanwhile see them, and nothing
+//      of them outlives it.
+//   2. A refusal (access, lock, stale record, guard) leaves the data as it
+//      was and is told with the template's message.
+//   3. The dispatcher leaves every table it found open as it found it
+//      (order, filter, record), except that after an add the caller's table
+//      stands on the added record.
+//
+// Contents: opEntity allEntity viewEntity editEntity addEntity deleteEntity
+//           getsEntity readWithHook hlpEntity browseTitle narrowWidth.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "entity/record/entity_def.h"
+#include "ui/toolkit.h"
+
+namespace qv::entity {
+
+bool opEntity(Runtime& rt, const EntityDef& def, const std::string& op, const std::string& arg);
+bool allEntity(Runtime& rt, const EntityDef& def, const std::string& op);
+// browse: the table screen's browse when called from it (PgDn/PgUp page).
+bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse = nullptr);
+bool editEntity(Runtime& rt, const EntityDef& def);
+// mode "o" copies the current record; anything else starts empty. Answers
+// the record added (0 when none).
+std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mode);
+bool deleteEntity(Runtime& rt, const EntityDef& def);
+// The form of the buffer for `mode`.
+ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode);
+// X_READ: reads the form; accepted, the validation hook "V" + E runs when
+// the command store has it, and a false answer or XRETURN cleared reads the
+// form again. False when the form was abandoned.
+bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form);
+// HLP_<E>: true when a code was handed back.
+bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
+               std::optional<int> bottom, bool enter);
+
+// The browse title: the table's title and, with layouts, the layout's
+// caption without trailing blanks in brackets.
+std::string browseTitle(const std::string& title, const std::string& caption);
+
+}  // namespace qv::entity
