@@ -22,7 +22,8 @@ constexpr char kF10Browse[] = "F10        - Operatii";
 std::vector<ui::FColumn> screenColumns(Runtime& rt, const EntityDef& def, table::Table& t,
                                        int layout) {
   std::vector<ui::FColumn> cols;
-  for (const BrowseColumn& c : layoutColumns(def, t, layout)) cols.push_back(browseColumn(rt, t, c));
+  for (const BrowseColumn& c : layoutColumns(def, t, layout))
+    cols.push_back(browseColumn(rt, t, c));
   return cols;
 }
 
@@ -131,7 +132,8 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   }
   bar.push_back(ui::newBCmd(m.view, onCurrent([&] { (void)viewEntity(rt, def, bw); })));
   bar.push_back(ui::newBCmd(m.edit, onCurrent([&] { (void)editEntity(rt, def); })));
-  bar.push_back(ui::newBCmd(m.add, {ui::newPCmd(m.create, add("r")), ui::newPCmd(m.copy, add("o"))}));
+  bar.push_back(
+      ui::newBCmd(m.add, {ui::newPCmd(m.create, add("r")), ui::newPCmd(m.copy, add("o"))}));
   bar.push_back(ui::newBCmd(m.remove, onCurrent([&] { (void)deleteEntity(rt, def); })));
   if (!def.lists.empty()) {
     std::vector<ui::PCmd> items;
@@ -163,10 +165,12 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       continue;
     }
     std::vector<ui::PCmd> items;
-    for (const auto& [caption, name] : e.entries) items.push_back(ui::newPCmd(caption, byName(name)));
+    for (const auto& [caption, name] : e.entries)
+      items.push_back(ui::newPCmd(caption, byName(name)));
     bar.push_back(ui::newBCmd(e.caption, items));
   }
-  bar.push_back(ui::newBCmd(m.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
+  bar.push_back(
+      ui::newBCmd(m.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);
   tk.setFuncKey(menu.get(), f10);
   for (;;) {

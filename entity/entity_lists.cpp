@@ -33,11 +33,12 @@ bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse) {
     if (i < 0 || i >= static_cast<int>(all.size())) continue;
     const BrowseColumn& c = all[static_cast<std::size_t>(i)];
     int pos = c.field.empty() ? 0 : t->fieldPos(c.field);
-    output::ValueFn value = c.data ? output::ValueFn([&rt, t, f = c.data] { return f(rt, *t); })
-                                   : output::ValueFn([t, pos] { return pos ? t->get(pos) : Value(); });
-    spec.columns.push_back(output::newColumn(c.heading, value,
-                                             c.picture.empty() ? std::nullopt
-                                                               : std::optional<std::string>(c.picture)));
+    output::ValueFn value = c.data
+                                ? output::ValueFn([&rt, t, f = c.data] { return f(rt, *t); })
+                                : output::ValueFn([t, pos] { return pos ? t->get(pos) : Value(); });
+    spec.columns.push_back(output::newColumn(
+        c.heading, value,
+        c.picture.empty() ? std::nullopt : std::optional<std::string>(c.picture)));
   }
   output::PrintJob job = output::newPrint(std::move(spec));
   // The rows of the table as the scope left it (the browse's order, filters

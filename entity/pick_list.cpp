@@ -4,6 +4,7 @@
 //
 // Layer: entity. See screens.h.
 #include "core/core_state.h"
+#include "core/tables.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
 #include "entity/screen_parts.h"
@@ -41,7 +42,8 @@ std::string startValue(ui::Toolkit& tk, bool* fromField) {
     if (auto* cols = ui::browseColumns(*w)) {
       ui::BrowseInfo info = ui::browseInfo(*w);
       int c = info.activeColumn;
-      if (c >= 1 && c <= static_cast<int>(cols->size()) && (*cols)[static_cast<std::size_t>(c - 1)].data)
+      if (c >= 1 && c <= static_cast<int>(cols->size()) &&
+          (*cols)[static_cast<std::size_t>(c - 1)].data)
         return (*cols)[static_cast<std::size_t>(c - 1)].data().str();
     }
   }
@@ -53,19 +55,38 @@ std::string startValue(ui::Toolkit& tk, bool* fromField) {
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
                std::optional<int> bottom, bool enter) {
   ui::Toolkit* tkp = toolkitOf(rt);
+  if (!tkp) return false;
+  // A list called where its table is not open opens it for its run.
+  Value opened = Value::array();
+  struct Opened {
+    Runtime& rt;
+    Value& list;
+    ~Opened() {
+      if (!list.arrayRef()->items.empty()) {
+        int caller = coreState(rt).areas.current();
+        h_CloseAlias(rt, nullptr, list.arrayRef().get());
+        coreState(rt).areas.select(caller);
+      }
+    }
+  } closer{rt, opened};
+  if (!entityTable(rt, def)) {
+    int caller = coreState(rt).areas.current();
+    bool ok = h_UseAlias(rt, {def.alias}, opened.arrayRef().get());
+    coreState(rt).areas.select(caller);
+    if (!ok) return false;
+  }
   table::Table* t = entityTable(rt, def);
-  if (!tkp || !t) return false;
+  if (!t) return false;
   ui::Toolkit& tk = *tkp;
   AreaScope area(rt, entityArea(rt, def));
   Runtime::Frame frame(rt, "HLP_" + def.upper());
   rt.declarePrivate("X_FLGECRAN", Value::num(1));
-  rt.declarePrivate("X_OPBLOCK",
-                    ui::nativeBlock(
-                        [&def](Runtime& r, std::vector<Value>& a) {
-                          return Value::logical(opEntity(r, def, ui::argOf(a, 0).str(),
-                                                         ui::argOf(a, 1).str()));
-                        },
-                        "{|o,a| OP_" + def.upper() + "(o,a)}"));
+  rt.declarePrivate("X_OPBLOCK", ui::nativeBlock(
+                                     [&def](Runtime& r, std::vector<Value>& a) {
+                                       return Value::logical(opEntity(r, def, ui::argOf(a, 0).str(),
+                                                                      ui::argOf(a, 1).str()));
+                                     },
+                                     "{|o,a| OP_" + def.upper() + "(o,a)}"));
   const std::uint32_t record = t->eof() ? 0 : t->recNo();
   bool fromField = false;
   std::string start = startValue(tk, &fromField);
@@ -85,16 +106,18 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
   for (int i : wanted)
     if (i >= 0 && i < static_cast<int>(all.size()))
       cols.push_back(browseColumn(rt, *t, all[static_cast<std::size_t>(i)]));
-  auto w = ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt,
-                             titleOf(rt, def.alias, def.title), Value::chr("HELP"), std::move(cols),
-                             *t, 1, 4);
+  auto w =
+      ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt, titleOf(rt, def.alias, def.title),
+                        Value::chr("HELP"), std::move(cols), *t, 1, 4);
   ui::Window* bw = w.get();
-  tk.setExitKey(bw, ui::Key{key::Enter, ui::text::kEnterBrowse, [](ui::Toolkit& k, const ui::KeyCall& c) {
-                               if (c.window) ui::hfRefrCurrent(k, *c.window);
-                               return Value::logical(true);
-                             }});
-  tk.setExitKey(bw, ui::Key{key::Esc, ui::text::kEscBrowse,
-                            [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(false); }});
+  tk.setExitKey(
+      bw, ui::Key{key::Enter, ui::text::kEnterBrowse, [](ui::Toolkit& k, const ui::KeyCall& c) {
+                    if (c.window) ui::hfRefrCurrent(k, *c.window);
+                    return Value::logical(true);
+                  }});
+  tk.setExitKey(bw, ui::Key{key::Esc, ui::text::kEscBrowse, [](ui::Toolkit&, const ui::KeyCall&) {
+                              return Value::logical(false);
+                            }});
   // An operation on the list's record; the list then stands on the record reached.
   auto operation = [&rt, &def, t, bw](const char* op, const char* arg) {
     return [&rt, &def, t, bw, op, arg](ui::Toolkit& k, const ui::KeyCall&) {

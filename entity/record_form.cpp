@@ -55,8 +55,8 @@ std::string modeTitle(const EntityDef& def, const FormMode& m, Runtime& rt) {
                        : m.op == 'E' ? text::kEdit
                        : m.op == 'A' ? text::kAdd
                                      : text::kDelete;
-  std::string title = def.formTitle.empty() ? upperAscii(titleOf(rt, def.alias, def.title))
-                                            : def.formTitle;
+  std::string title =
+      def.formTitle.empty() ? upperAscii(titleOf(rt, def.alias, def.title)) : def.formTitle;
   return prefix + title;
 }
 
@@ -67,7 +67,8 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   table::Table* t = entityTable(rt, def);
   std::vector<FormField> fields = t ? formFields(def, *t) : def.fields;
   int labelWidth = 0;
-  for (const FormField& f : fields) labelWidth = std::max<int>(labelWidth, static_cast<int>(f.label.size()));
+  for (const FormField& f : fields)
+    labelWidth = std::max<int>(labelWidth, static_cast<int>(f.label.size()));
   const int cols = tk.maxCol() + 1;
   const int fieldCol = labelWidth + 2;
   const int room = cols - fieldCol - 4;
@@ -95,7 +96,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
         },
         row, fieldCol, picture);
     int state = f.state ? f.state(mode) : defaultState(def, f, mode);
-    g->cargo.status = state == kLocked ? ui::kGetLocked
+    g->cargo.status = state == kLocked     ? ui::kGetLocked
                       : state == kRequired ? ui::kGetUnfilled
                                            : ui::kGetValid;
     auto check = f.valid;
@@ -133,16 +134,19 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       auto dep = gets.find(r);
       if (dep == gets.end()) continue;
       std::weak_ptr<ui::Get> weak = dep->second;
-      it->second->cargo.dependents.push_back([weak] { return ui::Dependent{nullptr, weak.lock()}; });
+      it->second->cargo.dependents.push_back([weak] {
+        return ui::Dependent{nullptr, weak.lock()};
+      });
     }
   }
   int top = std::max(1, tk.wTop(rows));
   auto w = ui::newGetWindow(tk, "", top, 0, top + rows - 1, tk.maxCol(), modeTitle(def, mode, rt),
                             Value(), std::move(items));
-  tk.setFuncKey(w.get(), ui::Key{key::F10, kF10Record, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
-                                   userOperations(rt, def, 'A');
-                                   return Value();
-                                 }});
+  tk.setFuncKey(w.get(),
+                ui::Key{key::F10, kF10Record, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
+                          userOperations(rt, def, 'A');
+                          return Value();
+                        }});
   return w;
 }
 

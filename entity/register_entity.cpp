@@ -21,7 +21,8 @@ std::optional<int> optInt(const Value& v) {
 std::vector<std::string> entityNames(const EntityDef& def) {
   std::vector<std::string> names = entityRecordNames(def);
   const std::string e = def.upper();
-  for (const char* s : {"_ALL", "_VIEW", "_EDIT", "_ADD", "_DELETE", "_GETS"}) names.push_back(e + s);
+  for (const char* s : {"_ALL", "_VIEW", "_EDIT", "_ADD", "_DELETE", "_GETS"})
+    names.push_back(e + s);
   names.push_back("OP_" + e);
   names.push_back("HLP_" + e);
   return names;
@@ -39,15 +40,13 @@ void registerEntity(Registry& reg, const EntityRef& def) {
   reg.addCallable(e + "_VIEW", [def](Runtime& rt, Args&) {
     return Value::logical(viewEntity(rt, *def, currentBrowse(rt, *def)));
   });
-  reg.addCallable(e + "_EDIT", [def](Runtime& rt, Args&) {
-    return Value::logical(editEntity(rt, *def));
-  });
+  reg.addCallable(e + "_EDIT",
+                  [def](Runtime& rt, Args&) { return Value::logical(editEntity(rt, *def)); });
   reg.addCallable(e + "_ADD", [def](Runtime& rt, Args& a) {
     return Value::logical(addEntity(rt, *def, a[0].str()) != 0);
   });
-  reg.addCallable(e + "_DELETE", [def](Runtime& rt, Args&) {
-    return Value::logical(deleteEntity(rt, *def));
-  });
+  reg.addCallable(e + "_DELETE",
+                  [def](Runtime& rt, Args&) { return Value::logical(deleteEntity(rt, *def)); });
   // <E>_GETS(cMode): the form for X_OPER ("o" = a copy).
   reg.addCallable(e + "_GETS", [def](Runtime& rt, Args& a) {
     if (!toolkitOf(rt)) return Value();
@@ -61,8 +60,8 @@ void registerEntity(Registry& reg, const EntityRef& def) {
   });
   // HLP_<E>(top, left, bottom, lEnter)
   reg.addCallable("HLP_" + e, [def](Runtime& rt, Args& a) {
-    return Value::logical(hlpEntity(rt, *def, optInt(a[0]).value_or(5), optInt(a[1]),
-                                    optInt(a[2]), a[3].logical()));
+    return Value::logical(
+        hlpEntity(rt, *def, optInt(a[0]).value_or(5), optInt(a[1]), optInt(a[2]), a[3].logical()));
   });
 }
 

@@ -20,7 +20,9 @@ OperationScope::OperationScope(Runtime& rt, const EntityDef& def, char op)
   declareBuffer(rt, def);
 }
 
-ui::Toolkit* toolkitOf(Runtime& rt) { return ui::uiOf(rt); }
+ui::Toolkit* toolkitOf(Runtime& rt) {
+  return ui::uiOf(rt);
+}
 
 std::vector<BrowseColumn> columnsOf(const EntityDef& def, table::Table& t) {
   if (!def.columns.empty()) return def.columns;
@@ -31,7 +33,8 @@ std::vector<BrowseColumn> columnsOf(const EntityDef& def, table::Table& t) {
     c.field = f.name;
     c.heading = f.name;
     int width = f.type == 'M' ? 10 : std::min(f.width, 40);
-    if (static_cast<int>(c.heading.size()) < width) c.heading.resize(static_cast<std::size_t>(width), ' ');
+    if (static_cast<int>(c.heading.size()) < width)
+      c.heading.resize(static_cast<std::size_t>(width), ' ');
     if (f.name == def.keyField) c.order = def.keyOrder;
     cols.push_back(std::move(c));
   }
@@ -43,14 +46,15 @@ std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, i
   if (layout < 1 || layout > static_cast<int>(def.layouts.size())) return all;
   std::vector<BrowseColumn> cols;
   for (int i : def.layouts[static_cast<std::size_t>(layout - 1)].columns)
-    if (i >= 0 && i < static_cast<int>(all.size())) cols.push_back(all[static_cast<std::size_t>(i)]);
+    if (i >= 0 && i < static_cast<int>(all.size()))
+      cols.push_back(all[static_cast<std::size_t>(i)]);
   return cols;
 }
 
 ui::FColumn browseColumn(Runtime& rt, table::Table& t, const BrowseColumn& c) {
   int pos = c.field.empty() ? 0 : t.fieldPos(c.field);
   char type = pos ? t.fields()[static_cast<std::size_t>(pos - 1)].type : 'C';
-  ui::MatchFn match = c.substring ? ui::MatchFn(ui::hFname)
+  ui::MatchFn match = c.substring   ? ui::MatchFn(ui::hFname)
                       : type == 'N' ? ui::MatchFn(ui::hFnum)
                       : type == 'D' ? ui::MatchFn(ui::hFdate)
                                     : ui::MatchFn(ui::hFcar);

@@ -47,9 +47,8 @@ class EntityScreens : public ::testing::Test {
     };
     setAccessHooks(ah);
     auto withLayouts = std::make_shared<EntityDef>(*testEntity());
-    withLayouts->columns = {{"Cod   ", "COD", {}, "", 1},
-                            {"Denumire            ", "DENUM"},
-                            {"Grupa", "GRUPA"}};
+    withLayouts->columns = {
+        {"Cod   ", "COD", {}, "", 1}, {"Denumire            ", "DENUM"}, {"Grupa", "GRUPA"}};
     withLayouts->layouts = {{" 1. Coduri si denumiri", {0, 1}}, {" 2. Grupe", {0, 2}}};
     def = withLayouts;
     registerEntity(rt.registry(), def);
@@ -119,14 +118,14 @@ TEST_F(EntityScreens, EditSavesThroughTheProtocolAndViewPagesThroughTheBrowse) {
   keys().keys({key::Right, key::Right, key::Enter, key::ctrl('Y')});
   keys().type("Nume nou");
   keys().keys({key::ctrl('W'), key::Enter});
-  // Vizual. (the bar is back on its first command): PgDn shows B2, Esc.
-  keys().keys({key::Left, key::Left, key::Enter, key::PgDn, key::Esc, key::Esc});
+  // Vizual., one command to the left: PgDn shows B2, Esc.
+  keys().keys({key::Left, key::Enter, key::PgDn, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_TST('')").logical());
   EXPECT_TRUE(shown("MODIFICARE TEST"));
   EXPECT_TRUE(shown("Salvati ? [D/N] : "));
   EXPECT_TRUE(shown("VIZUALIZARE TEST"));
   EXPECT_TRUE(shown("PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire"));
-  EXPECT_TRUE(shown("B2"));
+  EXPECT_TRUE(shown("VIZUALIZARE TEST") && last().find("B2") != std::string::npos);
   EXPECT_EQ(keys().scriptLeft(), 0u);
   table::Table& t = open("tst");
   EXPECT_EQ(field(t, "A1", "DENUM").substr(0, 8), "Nume nou");
@@ -167,7 +166,7 @@ TEST_F(EntityScreens, AltAFromThePickListAddsAndStandsOnTheNewRow) {
   keys().type("Grupa noua");
   keys().keys({key::ctrl('W'), key::Enter, key::Enter, key::ctrl('W'), key::Enter});
   EXPECT_TRUE(run("TST_EDIT()").logical());
-  EXPECT_TRUE(shown("Alt A      - Adaugare grupa") || shown("ADAUGARE GRUPE"));
+  EXPECT_TRUE(shown("ADAUGARE GRUPE"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_EQ(field(g, "G9", "DENUM").substr(0, 10), "Grupa noua");
   EXPECT_EQ(field(t, "A1", "GRUPA"), "G9  ");

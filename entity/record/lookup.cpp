@@ -57,8 +57,9 @@ std::string captureRelated(Runtime& rt, const RelatedRow& r, const std::string& 
     if (!f.found) return r.missing;
   }
   if (!r.nameVar.empty())
-    rt.setVar(r.nameVar, f.found ? f.name
-                                 : Value::chr(std::string(static_cast<std::size_t>(r.nameWidth), ' ')));
+    rt.setVar(r.nameVar, f.found
+                             ? f.name
+                             : Value::chr(std::string(static_cast<std::size_t>(r.nameWidth), ' ')));
   if (!r.counterVar.empty()) rt.setVar(r.counterVar, Value::num(f.counter, 3, 0));
   return "";
 }
