@@ -143,6 +143,24 @@ Result stale(const char* text) {
   return {Outcome::Stale, text};
 }
 
+// The definition's last word before anything is written; a refusal goes
+// into *result.
+bool prepared(Runtime& rt, const EntityDef& def, char op, Result* result) {
+  if (!def.prepare) return true;
+  std::string why = def.prepare(rt, op);
+  if (why.empty()) return true;
+  *result = {Outcome::Refused, why};
+  return false;
+}
+
+// The pre-write hooks, then the buffer into record rec, flushed.
+bool writeRecord(Runtime& rt, const EntityDef& def, table::Table& t, std::uint32_t rec, char op) {
+  (void)t.goTo(rec);
+  if (def.preWrite && !def.preWrite(rt, op)) return false;
+  (void)t.goTo(rec);
+  return writeBuffer(rt, def) && t.flush().ok();
+}
+
 }  // namespace
 
 // ---- Related rows --------------------------------------------------------------
@@ -219,20 +237,11 @@ Result saveEdit(Runtime& rt, const EntityDef& def) {
       result = stale(text::kEditStale);
       return false;
     }
-    if (def.prepare) {
-      if (std::string why = def.prepare(rt, 'E'); !why.empty()) {
-        result = {Outcome::Refused, why};
-        return false;
-      }
-    }
+    if (!prepared(rt, def, 'E', &result)) return false;
     rt.setVar(def.counterVar(), Value::num(nextCounter(rt.getVar(def.counterVar()).num()), 3, 0));
     return true;
   };
-  auto write = [&] {
-    (void)t->goTo(rec);
-    if (def.preWrite && !def.preWrite(rt, 'E')) return false;
-    return writeBuffer(rt, def) && t->flush().ok();
-  };
+  auto write = [&] { return writeRecord(rt, def, *t, rec, 'E'); };
   bool ran = false, ok = false;
   if (def.logLockFirst) {
     ok = logged(
@@ -263,20 +272,11 @@ Result saveAdd(Runtime& rt, const EntityDef& def) {
       result = stale(text::kAddStale);
       return false;
     }
-    if (def.prepare) {
-      if (std::string why = def.prepare(rt, 'A'); !why.empty()) {
-        result = {Outcome::Refused, why};
-        return false;
-      }
-    }
+    if (!prepared(rt, def, 'A', &result)) return false;
     rt.setVar(def.counterVar(), Value::num(0, 3, 0));
     return true;
   };
-  auto write = [&] {
-    (void)t->goTo(rec);
-    if (def.preWrite && !def.preWrite(rt, 'A')) return false;
-    return writeBuffer(rt, def) && t->flush().ok();
-  };
+  auto write = [&] { return writeRecord(rt, def, *t, rec, 'A'); };
   bool ran = false, ok = false;
   if (def.logLockFirst) {
     ok = logged(
@@ -320,9 +320,7 @@ Result deleteCurrent(Runtime& rt, const EntityDef& def, const Feedback& fb) {
   (void)t->goTo(rec);
   if (result.ok() && (t->deleted() || !counterMatches(rt, def, *t)))
     result = stale(text::kDeleteStale);
-  if (result.ok() && def.prepare) {
-    if (std::string why = def.prepare(rt, 'D'); !why.empty()) result = {Outcome::Refused, why};
-  }
+  if (result.ok()) (void)prepared(rt, def, 'D', &result);
   if (result.ok()) {
     bool ran = false;
     bool ok = logged(
