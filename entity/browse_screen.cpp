@@ -9,10 +9,10 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
-#include "ui/browse.h"
-#include "ui/filemenu.h"
-#include "ui/menu.h"
-#include "ui/ui_runtime.h"
+#include "ui/browse/browse.h"
+#include "ui/browse/filemenu.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::entity {
 namespace {

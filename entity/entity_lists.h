@@ -5,7 +5,7 @@
 #pragma once
 
 #include "entity/record/entity_def.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::entity {
 

@@ -10,11 +10,11 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
-#include "scripts/optools_menu.h"
-#include "ui/browse.h"
-#include "ui/form.h"
-#include "ui/native_block.h"
-#include "ui/ui_runtime.h"
+#include "scripts/optools/menu.h"
+#include "ui/bindings/native_block.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::entity {
 namespace {

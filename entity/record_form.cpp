@@ -11,8 +11,8 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
-#include "scripts/hooks.h"
-#include "ui/form.h"
+#include "scripts/store/hooks.h"
+#include "ui/form/form.h"
 
 namespace qv::entity {
 namespace {

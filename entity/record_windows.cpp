@@ -11,7 +11,7 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
-#include "ui/browse.h"
+#include "ui/browse/browse.h"
 
 namespace qv::entity {
 namespace {

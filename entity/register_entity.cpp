@@ -7,7 +7,7 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
-#include "ui/ui_runtime.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::entity {
 namespace {

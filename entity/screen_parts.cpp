@@ -8,9 +8,9 @@
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
-#include "scripts/optools_menu.h"
-#include "ui/filter_match.h"
-#include "ui/ui_runtime.h"
+#include "scripts/optools/menu.h"
+#include "ui/browse/filter_match.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::entity {
 

@@ -11,8 +11,8 @@
 
 #include "entity/record/entity_def.h"
 #include "entity/record/record_protocol.h"
-#include "ui/browse.h"
-#include "ui/toolkit.h"
+#include "ui/browse/browse.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::entity {
 

@@ -33,7 +33,7 @@
 #include <string>
 
 #include "entity/record/entity_def.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::entity {
 

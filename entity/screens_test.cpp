@@ -10,7 +10,7 @@
 #include "entity/record/entity_testkit.h"
 #include "entity/register_entity.h"
 #include "platform/term/keys.h"
-#include "scripts/test_screen.h"
+#include "scripts/testing/test_screen.h"
 
 namespace qv::entity {
 namespace {
