@@ -209,10 +209,20 @@ struct Term {
 };
 
 const Term kTerms[] = {
-    {"Moneda      ", "RON", 3, "Leu romanesc"},   {"Moneda      ", "EUR", 3, "Euro"},
-    {"Moneda      ", "USD", 3, "Dolar american"}, {"Tip incasare", "NUM", 3, "Numerar"},
-    {"Tip incasare", "OP", 3, "Ordin de plata"},  {"Tip incasare", "CRD", 3, "Card bancar"},
-    {"Tip plata   ", "NUM", 3, "Numerar"},        {"Tip plata   ", "OP", 3, "Ordin de plata"},
+    {"Moneda      ", "RON", 3, "Leu romanesc"},
+    {"Moneda      ", "EUR", 3, "Euro"},
+    {"Moneda      ", "USD", 3, "Dolar american"},
+    {"Tip incasare", "NUM", 3, "Numerar"},
+    {"Tip incasare", "OP", 3, "Ordin de plata"},
+    {"Tip incasare", "CRD", 3, "Card bancar"},
+    {"Tip plata   ", "NUM", 3, "Numerar"},
+    {"Tip plata   ", "OP", 3, "Ordin de plata"},
+    // Declaration product codes: a heading with sub-codes cannot be chosen.
+    {"394-PROD-TXI", "21", 13, "Cereale"},
+    {"394-PROD-TXI", "21-1", 13, "Griu"},
+    {"394-PROD-TXI", "30", 13, "Deseuri"},
+    {"394-PROD-TX0", "21", 13, "Cereale"},
+    {"394-CAEN-ACT", "4690", 8, "Comert cu ridicata nespecializat"},
 };
 
 Status fillDictionary(Env& env, const std::string& dir) {
@@ -232,6 +242,113 @@ Status fillDictionary(Env& env, const std::string& dir) {
                     {"NB_UPD", Value::num(0)}});
   }
   return fillRows(env, dir, "dict", rows);
+}
+
+// ---- items and their reference tables ---------------------------------------------
+Value num(double d) {
+  return Value::num(d);
+}
+Value day(int y, int m, int d) {
+  return Value::date(Date::fromYmd(y, m, d));
+}
+
+Status fillItemTables(Env& env, const std::string& dir) {
+  auto upd = std::pair<std::string, Value>{"NB_UPD", num(0)};
+  QV_TRY(fillRows(env, dir, "um",
+                  {{{"COD", txt("BUC")}, {"CODN", txt("H87")}, {"DENUM", txt("Bucata")}, upd},
+                   {{"COD", txt("KG")}, {"CODN", txt("KGM")}, {"DENUM", txt("Kilogram")}, upd},
+                   {{"COD", txt("L")}, {"CODN", txt("LTR")}, {"DENUM", txt("Litru")}, upd},
+                   {{"COD", txt("M")}, {"CODN", txt("MTR")}, {"DENUM", txt("Metru")}, upd}}));
+  QV_TRY(fillRows(env, dir, "grm",
+                  {{{"COD", txt("MARF")},
+                    {"DENUM", txt("Marfuri")},
+                    {"UM", txt("BUC")},
+                    {"CONTV", txt("707")},
+                    upd},
+                   {{"COD", txt("ALIM")},
+                    {"DENUM", txt("Alimente")},
+                    {"UM", txt("KG")},
+                    {"CONTV", txt("707")},
+                    upd}}));
+  QV_TRY(fillRows(env, dir, "vama",
+                  {{{"VAMAPOZ", txt("84")},
+                    {"NIVEL", txt("C")},
+                    {"DENUM", txt("Masini si aparate mecanice")},
+                    upd},
+                   {{"VAMAPOZ", txt("8471300000")},
+                    {"DENUM", txt("Calculatoare portabile")},
+                    {"VAMA", num(0)},
+                    upd}}));
+  QV_TRY(fillRows(env, dir, "icm",
+                  {{{"DATA", day(2017, 1, 1)},
+                    {"ICMPOZ", txt("AS")},
+                    {"DENUM", txt("Cota standard")},
+                    {"ICM", num(19)},
+                    {"POZPRC", txt("AS")},
+                    {"CRT", Value::logical(true)},
+                    upd},
+                   {{"DATA", day(2017, 1, 1)},
+                    {"ICMPOZ", txt("AR")},
+                    {"DENUM", txt("Cota redusa")},
+                    {"ICM", num(9)},
+                    {"POZPRC", txt("AR")},
+                    {"CRT", Value::logical(true)},
+                    upd},
+                   {{"DATA", day(2017, 1, 1)},
+                    {"ICMPOZ", txt("SC")},
+                    {"DENUM", txt("Scutit")},
+                    {"ICM", num(0)},
+                    {"POZPRC", txt("SC")},
+                    {"CRT", Value::logical(true)},
+                    upd}}));
+  QV_TRY(fillRows(
+      env, dir, "acc",
+      {{{"ACCPOZ", txt("A1")}, {"DENUM", txt("Bauturi alcoolice")}, {"ACC", txt("  5")}, upd}}));
+  QV_TRY(fillRows(env, dir, "csch",
+                  {{{"MONEDA", txt("EUR")},
+                    {"DATAC", day(2024, 3, 1)},
+                    {"ORD", txt("  2")},
+                    {"CURS", num(4.97)},
+                    upd},
+                   {{"MONEDA", txt("EUR")},
+                    {"DATAC", day(2024, 3, 5)},
+                    {"ORD", txt("  2")},
+                    {"CURS", num(4.98)},
+                    upd},
+                   {{"MONEDA", txt("USD")},
+                    {"DATAC", day(2024, 3, 1)},
+                    {"ORD", txt("  3")},
+                    {"CURS", num(4.59)},
+                    upd}}));
+  QV_TRY(fillRows(env, dir, "nomm",
+                  {{{"COD", txt("CALC01")},
+                    {"DENUM", txt("Calculator portabil")},
+                    {"UM", txt("BUC")},
+                    {"GRUPA", txt("MARF")},
+                    {"PVINV", num(500)},
+                    {"MONEDA", txt("EUR")},
+                    {"PVIN", num(2485)},
+                    {"PVINA", num(2957.15)},
+                    {"VAMAPOZ", txt("8471300000")},
+                    {"TVA", num(19)},
+                    {"TVAPOZ", txt("AS")},
+                    upd},
+                   {{"COD", txt("ZAH01")},
+                    {"DENUM", txt("Zahar")},
+                    {"UM", txt("KG")},
+                    {"GRUPA", txt("ALIM")},
+                    {"PVIN", num(4.5)},
+                    {"PVINA", num(4.91)},
+                    {"TVA", num(9)},
+                    {"TVAPOZ", txt("AR")},
+                    upd}}));
+  return fillRows(env, dir, "lotm",
+                  {{{"CODMAT", txt("CALC01")},
+                    {"GEST", txt("01")},
+                    {"TIPGEST", txt("MR")},
+                    {"PLIV", num(2485)},
+                    {"PVIN", num(2957.15)},
+                    upd}});
 }
 
 // ---- user commands -------------------------------------------------------------------
@@ -418,6 +535,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillState(env, dir, month));
   QV_TRY(fillPeriods(env, dir, month));
   QV_TRY(fillDictionary(env, dir));
+  QV_TRY(fillItemTables(env, dir));
   QV_TRY(fillCommands(env, dir));
   QV_TRY(fillPrinters(env, dir));
   // The catalogue comes last: a directory without it is not a database yet.

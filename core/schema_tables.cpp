@@ -178,6 +178,92 @@ std::vector<TableSchema> makeTables() {
                           C("ORD", 3), L("REZ"), C("TIP", 10), nbUpd()},
                .indexes = {{"DICT1", "RUB+TERM"}}});
 
+  // ---- items and the reference tables their form reads -----------------------
+  // Units of measure; CODN is the UN/ECE code.
+  v.push_back({.alias = "um",
+               .name = "UM",
+               .title = "Unitati de masura",
+               .titleOne = "Unitate de masura",
+               .key = "COD",
+               .fields = {C("COD", 3), C("CODN", 3), C("DENUM", 30), nbUpd()},
+               .indexes = {{"UM1", "COD"}}});
+  // Item groups, with their default unit and revenue account.
+  v.push_back({.alias = "grm",
+               .name = "GRM",
+               .title = "Grupe de articole",
+               .titleOne = "Grupa de articole",
+               .key = "COD",
+               .fields = {C("COD", 6), C("DENUM", 30), C("UM", 3), C("CONTV", 11), nbUpd()},
+               .indexes = {{"GRM1", "COD"}}});
+  // Customs tariff: chapters ("C"), groups ("G") and positions (blank level).
+  v.push_back({.alias = "vama",
+               .name = "VAMA",
+               .title = "Tarif vamal",
+               .titleOne = "Pozitie vamala",
+               .key = "VAMAPOZ",
+               .fields = {C("VAMAPOZ", 10), C("NIVEL", 1), C("DENUM", 60), N("VAMA", 5, 1),
+                          C("OBS", 20), nbUpd()},
+               .indexes = {{"VAMA1", "VAMAPOZ"}}});
+  // VAT rate types with their history: one row per type and valid-from date.
+  v.push_back({.alias = "icm",
+               .name = "ICM",
+               .title = "Tipuri TVA",
+               .titleOne = "Tip TVA",
+               .key = "ICMPOZ+DTOS(DATA)",
+               .fields = {D("DATA"), C("ICMPOZ", 6), C("NIVEL", 1), C("DENUM", 60), N("ICM", 3),
+                          C("POZPRC", 6), C("POZURM", 6), L("CRT"), nbUpd()},
+               .indexes = {{"ICM1", "ICMPOZ+DTOS(DATA)"}, {"ICM2", "DTOS(DATA)"}}});
+  // Excise positions; the rate is kept as text.
+  v.push_back({.alias = "acc",
+               .name = "ACC",
+               .title = "Accize",
+               .titleOne = "Pozitie acciza",
+               .key = "ACCPOZ",
+               .fields = {C("ACCPOZ", 4), C("DENUM", 60), C("ACC", 3), nbUpd()},
+               .indexes = {{"ACC1", "ACCPOZ"}}});
+  // Exchange rates: order 1 puts a currency's newest date first.
+  v.push_back({.alias = "csch",
+               .name = "CSCH",
+               .title = "Cursuri de schimb",
+               .titleOne = "Curs de schimb",
+               .key = "MONEDA+DESCEND(DTOS(DATAC))",
+               .fields = {C("MONEDA", 3), D("DATAC"), C("ORD", 3), N("CURS", 12, 6),
+                          N("CURSREV", 12, 6), nbUpd()},
+               .indexes = {{"CSCH1", "MONEDA+DESCEND(DTOS(DATAC))"}, {"CSCH2", "DTOS(DATAC)"}}});
+  // The item catalogue. ICM, ICMPOZ, ACC and ACCPOZ are older copies of the
+  // rates and positions, carried unchanged; supplementary fields may follow
+  // NB_UPD.
+  v.push_back(
+      {.alias = "nomm",
+       .name = "NOMM",
+       .title = "Nomenclator articole",
+       .titleOne = "Articol",
+       .key = "COD",
+       .fields = {C("COD", 15),      C("DENUM", 30),    C("DESCR", 100),   C("UM", 3),
+                  C("COD_ECH", 5),   N("MASAN", 13, 6), N("MASAB", 13, 6), C("GRUPA", 6),
+                  N("PVINV", 12, 3), C("MONEDA", 3),    N("PVIN", 12, 2),  N("PVINA", 12, 2),
+                  N("VAMA", 5, 1),   C("VAMAPOZ", 10),  N("TVA", 3),       C("TVAPOZ", 6),
+                  N("ACZ", 3),       C("ACZPOZ", 4),    N("ICM", 3),       C("ICMPOZ", 6),
+                  N("ACC", 3),       C("ACCPOZ", 4),    C("PROD_TXI", 13), C("PROD_TX0", 13),
+                  C("CAEN_ACT", 8),  C("CPV", 12),      C("NC", 12),       nbUpd()},
+       .indexes = {{"NOMM1", "COD"},
+                   {"NOMM2", "UPPER(DENUM)"},
+                   {"NOMM3", "GRUPA+COD"},
+                   {"NOMM4", "VAMAPOZ+COD"},
+                   {"NOMM5", "COD_ECH+COD"}}});
+  // Stock lots: only what the item catalogue reads so far (order 3 is the
+  // item); the receipts bring the rest of the record, and the receipt
+  // number that heads the key of order 1.
+  v.push_back(
+      {.alias = "lotm",
+       .name = "LOTM",
+       .title = "Loturi de intrare/stoc",
+       .titleOne = "Lot",
+       .key = "CODMAT+GEST",
+       .fields = {C("CODMAT", 15), C("GEST", 4), C("TIPGEST", 2), N("PLIV", 14, 2),
+                  N("PVIN", 14, 2), nbUpd()},
+       .indexes = {{"LOTM1", "CODMAT+GEST"}, {"LOTM2", "GEST+CODMAT"}, {"LOTM3", "CODMAT+GEST"}}});
+
   // Accounting periods: one month ("L") or one quarter ("T") per record, with
   // the company's VAT-on-receipt flag of each month of the period.
   v.push_back({.alias = "l_",

@@ -77,11 +77,14 @@ Status keyBytes(const Value& v, int keySize, int keyDec, bool pad, std::string* 
 namespace {
 
 // term  := [FIELD->|alias->]NAME | DTOS(term) | UPPER(term) | STR(term[,w[,d]])
+//          | DESCEND(one of those): each byte c becomes 256 - c, as the
+//          formula DESCEND() makes it, so a date sorts newest first
 // expr  := term { + term }
 class FieldKey final : public KeyExpr {
  public:
   struct Term {
     enum Kind { Field, Dtos, Upper, Str } kind = Field;
+    bool descend = false;
     int field = 0;
     int width = 10, dec = 0;
   };
@@ -113,6 +116,14 @@ class FieldKey final : public KeyExpr {
           v = Value::chr(s);
           break;
         }
+      }
+      if (tm.descend) {
+        if (!v.isText())
+          return Status(StatusCode::Invalid, "key: DESCEND of a character value only");
+        std::string d = v.str();
+        for (char& c : d)
+          c = static_cast<char>(static_cast<unsigned char>(256 - static_cast<unsigned char>(c)));
+        v = Value::chr(d);
       }
       if (terms_.size() == 1) {
         *out = v;
@@ -153,12 +164,13 @@ class FieldKeyCompilerImpl final : public KeyCompiler {
         return false;
       };
       int closers = 0;
+      if (take("DESCEND(")) tm.descend = true, closers = 1;
       if (take("DTOS("))
-        tm.kind = FieldKey::Term::Dtos, closers = 1;
+        tm.kind = FieldKey::Term::Dtos, ++closers;
       else if (take("UPPER("))
-        tm.kind = FieldKey::Term::Upper, closers = 1;
+        tm.kind = FieldKey::Term::Upper, ++closers;
       else if (take("STR("))
-        tm.kind = FieldKey::Term::Str, closers = 1;
+        tm.kind = FieldKey::Term::Str, ++closers;
       std::size_t arrow = s.find("->", i);
       std::size_t stop = s.find_first_of("+(),", i);
       if (arrow != std::string::npos && (stop == std::string::npos || arrow < stop)) i = arrow + 2;

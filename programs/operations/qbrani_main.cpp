@@ -15,6 +15,7 @@
 #include "platform/term/terminal.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/operations_run.h"
+#include "reference/register_reference.h"
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/bindings/register_scripttools.h"
 #include "ui/bindings/register_forms.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   output::installPrintHooks(rt);
   scripts::registerScriptFunctions(rt);
   scripts::registerScriptToolFunctions(rt);
+  reference::registerReferenceFunctions(rt.registry());
   static operations::DbfColourTable colours;
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);

@@ -1,0 +1,47 @@
+// Formula bindings of the items and reference tables.
+//
+// Layer: reference. See register_reference.h.
+#include "reference/register_reference.h"
+
+#include "platform/formula/registry.h"
+#include "reference/lookups.h"
+
+namespace qv::reference {
+namespace {
+
+// VF_DICT(key, @name, @counter)
+Value vfDictFn(Runtime& rt, Args& a) {
+  if (!a[0].isText()) return Value::logical(false);
+  DictTerm t = vfDict(rt, a[0].str());
+  a.setRef(1, t.name);
+  a.setRef(2, Value::num(t.counter, 3, 0));
+  return Value::logical(t.found);
+}
+
+// VF_CSCHD / VF_CSCHREV(currency, date, @dateFound)
+template <bool kRevaluation>
+Value vfRateFn(Runtime& rt, Args& a) {
+  RateFound r = vfRate(rt, a[0].str(), a[1].date(), kRevaluation);
+  a.setRef(2, Value::date(r.date));
+  return Value::num(r.rate, 12, 6);
+}
+
+double cschCalcul(double currencyAmount, double lei) {
+  return impliedRate(currencyAmount, lei);
+}
+
+}  // namespace
+
+const std::vector<std::string>& referenceFunctionNames() {
+  static const std::vector<std::string> names{"VF_DICT", "VF_CSCHD", "VF_CSCHREV", "CSCH_CALCUL"};
+  return names;
+}
+
+void registerReferenceFunctions(Registry& reg) {
+  reg.add("VF_DICT", &vfDictFn, 1, 3);
+  reg.add("VF_CSCHD", &vfRateFn<false>, 2, 3);
+  reg.add("VF_CSCHREV", &vfRateFn<true>, 2, 3);
+  reg.add("CSCH_CALCUL", &cschCalcul);
+}
+
+}  // namespace qv::reference
