@@ -23,6 +23,14 @@
 // hfSkip hfBof hfEof hfFilter, drawing hfHilite hfPutLine hfRefrFilt,
 // columns hfNextCol hfSameCol, totals hfSumCol hfNumCol hfContents, the
 // filter matches (ui/browse/filter_match.h).
+//
+// Files: browse.cpp (state, columns, the window), browse_keys.cpp (keys
+// during a scan, queued keys, key help), browse_position.cpp (the walk over
+// the filters and the index range, hfGoTop ... hfFilter), browse_draw.cpp
+// (rows, the filter line, hfHilite ... hfSameCol), browse_moves.cpp (the
+// moves and their stabiliser), browse_loop.cpp (runFileWindow, the mouse),
+// browse_totals.cpp (hfSumCol hfNumCol hfContents); their shared inside is
+// browse_state.h.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,155 @@
+// Drawing browse windows: a record's row text, one row, every row (the
+// screen filled around the current record), the filter line, and the
+// drawing functions formulas call (hfHilite ... hfSameCol).
+//
+// Layer: ui. See browse_state.h.
+#include <algorithm>
+
+#include "ui/browse/browse_state.h"
+#include "ui/toolkit/palette.h"
+
+namespace qv::ui {
+namespace browse_detail {
+
+std::string rowText(BrowseState& s) {
+  std::string line(static_cast<std::size_t>(std::max(s.lastCol - s.clientCol + 1, 0)), ' ');
+  bool del = s.t->deleted();
+  bool firstCol = true;
+  for (auto& c : s.cols) {
+    if (c.has('N')) continue;
+    if (!firstCol && c.offset > 0 && c.offset - 1 < static_cast<int>(line.size()))
+      line[static_cast<std::size_t>(c.offset - 1)] = del ? '*' : ' ';
+    firstCol = false;
+    std::string v = valueText(c.data ? c.data() : Value(), c.picture);
+    v.resize(c.heading.size(), ' ');
+    for (std::size_t i = 0;
+         i < v.size() && c.offset + static_cast<int>(i) < static_cast<int>(line.size()); ++i)
+      line[static_cast<std::size_t>(c.offset) + i] = v[i];
+  }
+  return line;
+}
+
+void putLine(Toolkit& tk, BrowseState& s, int row, std::optional<bool> lit) {
+  if (row < 1 || row > s.visible) return;
+  auto& t = tk.term();
+  int screen = s.dataTop + row - 1;
+  bool hl = lit.value_or(row == s.hl);
+  if (row <= static_cast<int>(s.texts.size()))
+    t.sayAttr(screen, s.clientCol, s.texts[static_cast<std::size_t>(row - 1)],
+              tk.attrOf(hl ? kSelected : kNormal));
+  else
+    t.sayAttr(screen, s.clientCol,
+              std::string(static_cast<std::size_t>(s.lastCol - s.clientCol + 1), ' '),
+              tk.attrOf(kNormal));
+}
+
+void refrAll(Toolkit& tk, BrowseState& s) {
+  WaitNote note(s);  // "Asteptati !" while a sparse filter is searched
+  Walker wk{s, &note};
+  s.rows.clear();
+  s.texts.clear();
+  auto& t = tk.term();
+  t.beginUpdate();
+  struct EndUpdate {
+    term::Terminal& t;
+    ~EndUpdate() { t.endUpdate(); }
+  } end{t};
+  if (s.cur) {
+    wk.go(s.cur);
+    if (!wk.passes()) {
+      s.cur = wk.first();
+      s.hl = 1;
+    }
+  }
+  if (s.cur) {
+    int back = 0;
+    while (back < s.hl - 1 && wk.skipPass(-1)) ++back;
+    do {
+      s.rows.push_back(s.t->recNo());
+      s.texts.push_back(rowText(s));
+    } while (static_cast<int>(s.rows.size()) < s.visible && wk.skipPass(1));
+    s.hl = back + 1;
+    if (s.keepRow) s.hl = std::min(s.keepRow, static_cast<int>(s.rows.size()));
+    s.keepRow = 0;
+    s.cur = s.rows[static_cast<std::size_t>(s.hl - 1)];
+    wk.go(s.cur);
+  } else {
+    s.hl = 0;
+  }
+  for (int r = 1; r <= s.visible; ++r) putLine(tk, s, r);
+  s.dirty = false;
+}
+
+void refrFilter(Toolkit& tk, Window& w, BrowseState& s) {
+  if (!s.filters) return;
+  auto& t = tk.term();
+  int row = w.bottom - 1, sep = w.bottom - 2;
+  for (std::size_t i = 0; i < s.cols.size(); ++i) {
+    auto& c = s.cols[i];
+    if (c.has('N')) continue;
+    std::string f = c.filter;
+    f.resize(c.heading.size(), ' ');
+    t.sayAttr(row, s.clientCol + c.offset, f, tk.attrOf(c.has('L') ? kLocked : kBright));
+    std::string line(c.heading.size(), '\xC4');
+    if (static_cast<int>(i) + 1 == s.idx) line[0] = tk.boxSD() ? '\xFB' : '\x1E';
+    t.sayAttr(sep, s.clientCol + c.offset, line, tk.attrOf(kBorder));
+  }
+  if (FColumn* a = activeColumn(s))
+    t.setPos(row, s.clientCol + a->offset +
+                      static_cast<int>(std::min(a->filter.size(), a->heading.size())));
+}
+
+void hilite(Toolkit& tk, BrowseState& s, int oldRow) {
+  putLine(tk, s, oldRow);
+  putLine(tk, s, s.hl);
+}
+
+}  // namespace browse_detail
+
+using namespace browse_detail;
+
+// ---- Drawing ---------------------------------------------------------------------------
+
+void hfHilite(Toolkit& tk, Window& w, bool on) {
+  withState(w, [&](BrowseState& s) { putLine(tk, s, s.hl, on); });
+}
+
+void hfPutLine(Toolkit& tk, Window& w, int row) {
+  withState(w, [&](BrowseState& s) {
+    if (row < 1 || row > s.visible) return;
+    // The row shows the table's current record.
+    if (!s.t->eof()) {
+      std::size_t i = static_cast<std::size_t>(row - 1);
+      if (s.rows.size() < i + 1) {
+        s.rows.resize(i + 1, 0);
+        s.texts.resize(i + 1,
+                       std::string(static_cast<std::size_t>(s.lastCol - s.clientCol + 1), ' '));
+      }
+      s.rows[i] = s.t->recNo();
+      s.texts[i] = rowText(s);
+    }
+    putLine(tk, s, row);
+  });
+}
+
+void hfRefrFilt(Toolkit& tk, Window& w) {
+  withState(w, [&](BrowseState& s) { refrFilter(tk, w, s); });
+}
+
+void hfNextCol(Toolkit& tk, Window& w, int delta) {
+  queued(tk, w, [&](BrowseState& s) {
+    nextColumn(s, delta < 0 ? -1 : 1);
+    if (chooseIndex(s)) queueJump(s, -1);
+    refrFilter(tk, w, s);
+  });
+}
+
+void hfSameCol(Toolkit& tk, Window& w) {
+  queued(tk, w, [&](BrowseState& s) {
+    if (FColumn* a = activeColumn(s); a && !usable(*a)) nextColumn(s, 1);
+    if (chooseIndex(s)) queueJump(s, -1);
+    refrFilter(tk, w, s);
+  });
+}
+
+}  // namespace qv::ui
