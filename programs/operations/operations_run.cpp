@@ -26,6 +26,7 @@
 #include "programs/operations/declarations.h"
 #include "programs/operations/definable_files.h"
 #include "programs/operations/hot_keys.h"
+#include "programs/operations/main_menu.h"
 #include "programs/operations/month_dialog.h"
 #include "programs/operations/period_dialogs.h"
 #include "programs/operations/register_hotkeys.h"
@@ -480,37 +481,25 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   rt.setVar("NUMEPERIOADA", Value::chr(x_LunaAn(month)));
   // 29. Definable files.
   if (!activateDefinableFiles(rt, ed.mode == "$")) stop(rt, 1, "");
-  // 30. The main menu: the entries of the subsystems this program has.
-  std::vector<ui::BCmd> bar;
-  std::vector<std::vector<std::function<void()>>> actions;
-  auto add = [&](ui::BCmd c, std::vector<std::function<void()>> a) {
-    bar.push_back(std::move(c));
-    actions.push_back(std::move(a));
+  // 30. The main menu: the entries of the subsystems this program has, one
+  // row each; a row that names a registry function is there only when that
+  // subsystem is part of this program.
+  const std::vector<MenuPad> pads = {{"Contab.", 21}, {"Tipuri", 20}, {"Terminare", 0, true}};
+  const std::vector<MenuRow> rows = {
+      {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }},
+      {"Tipuri", "Parametri", 0, "",
+       [&] {
+         editParameters(rt, tk, *log);
+         refreshParameters(rt);
+       }},
+      {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}},
+      {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }},
   };
-  add(ui::newBCmd("Contab.", {ui::newPCmd("Luna curenta         ")}),
-      {[&] { opStat(monthHost, false); }});
-  std::vector<ui::PCmd> types = {ui::newPCmd("Parametri           ")};
-  std::vector<std::function<void()>> typeActions = {[&] {
-    editParameters(rt, tk, *log);
-    refreshParameters(rt);
-  }};
-  // The user-commands browser and the generic table browse, when their
-  // subsystems are part of this program.
-  if (registered(rt, "OP_GCMD")) {
-    types.push_back(ui::newPCmd("Comenzi si utilitare"));
-    typeActions.push_back([&rt] { callIfRegistered(rt, "OP_GCMD"); });
-  }
-  if (registered(rt, "H_DBFBROWSE")) {
-    types.push_back(ui::newPCmd("Tabele              "));
-    typeActions.push_back([&rt, &tk] { browseTable(rt, tk); });
-  }
-  add(ui::newBCmd("Tipuri", std::move(types)), std::move(typeActions));
-  add(ui::newBCmd("Terminare", [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }),
-      {});
+  MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
                              std::string("Gestiunea si contabilitatea activitatii comerciale, "
                                          "financiare si a stocurilor"),
-                             Value::chr("MENU"), bar, 1, 0);
+                             Value::chr("MENU"), mainMenu.bar, 1, 0);
   tk.setExitKey(menu.get(), ui::Key{key::Enter, "", [](ui::Toolkit&, const ui::KeyCall&) {
                                       return Value::logical(true);
                                     }});
@@ -526,9 +515,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     if (v.isLogical() && !v.logical()) break;
     if (!v.isLogical()) continue;
     auto [c, i] = ui::menuBarChoice(*menu);
-    if (c >= 1 && c <= static_cast<int>(actions.size()) && i >= 1 &&
-        i <= static_cast<int>(actions[static_cast<std::size_t>(c - 1)].size()))
-      actions[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)]();
+    mainMenu.run(c, i);
   }
   // 31. The background window and the end commands.
   tk.destroyWindow(background);

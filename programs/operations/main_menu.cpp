@@ -1,0 +1,49 @@
+// The main menu as a table (see main_menu.h).
+#include "programs/operations/main_menu.h"
+
+#include <cstddef>
+
+#include "programs/operations/by_name.h"
+
+namespace qv::operations {
+
+bool MainMenu::run(int entry, int row) const {
+  if (entry < 1 || entry > static_cast<int>(actions.size())) return false;
+  const auto& items = actions[static_cast<std::size_t>(entry - 1)];
+  if (row < 1 || row > static_cast<int>(items.size())) return false;
+  items[static_cast<std::size_t>(row - 1)]();
+  return true;
+}
+
+MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
+                       const std::vector<MenuRow>& rows) {
+  MainMenu menu;
+  for (const MenuPad& pad : pads) {
+    if (pad.ends) {
+      menu.bar.push_back(ui::newBCmd(
+          pad.caption, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
+      menu.actions.emplace_back();
+      continue;
+    }
+    std::vector<ui::PCmd> items;
+    std::vector<std::function<void()>> actions;
+    for (const MenuRow& row : rows) {
+      if (row.pad != pad.caption) continue;
+      if (!row.function.empty() && !registered(rt, row.function)) continue;
+      std::string caption = row.caption;
+      if (static_cast<int>(caption.size()) < pad.width)
+        caption.resize(static_cast<std::size_t>(pad.width), ' ');
+      items.push_back(ui::newPCmd(std::move(caption), {}, row.shortcut));
+      if (row.action)
+        actions.push_back(row.action);
+      else
+        actions.push_back([&rt, name = row.function] { callIfRegistered(rt, name); });
+    }
+    if (items.empty()) continue;
+    menu.bar.push_back(ui::newBCmd(pad.caption, std::move(items)));
+    menu.actions.push_back(std::move(actions));
+  }
+  return menu;
+}
+
+}  // namespace qv::operations

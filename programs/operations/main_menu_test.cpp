@@ -1,0 +1,53 @@
+// The main menu table: captions padded to their entry's width, rows and
+// entries present by registry name, the chosen row's action.
+#include "programs/operations/main_menu.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::operations {
+namespace {
+
+TEST(MainMenu, CaptionsPaddedRowsByNameAndTheChosenAction) {
+  Runtime rt;
+  int called = 0;
+  rt.registry().addCallable("OP_HERE", [&called](Runtime&, Args&) {
+    ++called;
+    return Value();
+  });
+  int own = 0;
+  const std::vector<MenuPad> pads = {
+      {"Contab.", 21}, {"Absent", 10}, {"Tipuri", 20}, {"Terminare", 0, true}};
+  const std::vector<MenuRow> rows = {
+      {"Contab.", "Luna curenta", 0, "", [&own] { ++own; }},
+      {"Absent", "Nimic", 0, "OP_MISSING", {}},
+      {"Tipuri", "Parametri", 0, "", {}},
+      {"Tipuri", "Lipsa", 0, "OP_MISSING", {}},
+      {"Tipuri", "Comenzi si utilitare", 7, "OP_HERE", {}},
+      {"Tipuri", "O legenda mai lunga decat latimea", 0, "", {}},
+  };
+  MainMenu m = buildMainMenu(rt, pads, rows);
+  ASSERT_EQ(m.bar.size(), 3u);
+  EXPECT_EQ(m.bar[0].text, "Contab.");
+  ASSERT_EQ(m.bar[0].items.size(), 1u);
+  EXPECT_EQ(m.bar[0].items[0].text, "Luna curenta         ");
+  EXPECT_EQ(m.bar[1].text, "Tipuri");
+  ASSERT_EQ(m.bar[1].items.size(), 3u);
+  EXPECT_EQ(m.bar[1].items[0].text, "Parametri           ");
+  EXPECT_EQ(m.bar[1].items[1].text, "Comenzi si utilitare");
+  EXPECT_EQ(m.bar[1].items[1].shortcut, 7);
+  EXPECT_EQ(m.bar[1].items[2].text, "O legenda mai lunga decat latimea");
+  EXPECT_EQ(m.bar[2].text, "Terminare");
+  EXPECT_TRUE(m.bar[2].items.empty());
+  ASSERT_TRUE(m.bar[2].action);
+
+  EXPECT_TRUE(m.run(1, 1));
+  EXPECT_EQ(own, 1);
+  EXPECT_TRUE(m.run(2, 2));
+  EXPECT_EQ(called, 1);
+  EXPECT_FALSE(m.run(2, 4));
+  EXPECT_FALSE(m.run(3, 1));
+  EXPECT_FALSE(m.run(0, 1));
+}
+
+}  // namespace
+}  // namespace qv::operations
