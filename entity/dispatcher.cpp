@@ -21,6 +21,8 @@ bool openTables(Runtime& rt, const EntityDef& def, ArrayData* save) {
     if (a == def.alias) continue;
     if (!h_UseAlias(rt, {a}, save)) return false;
   }
+  for (const std::string& a : def.opensIfCatalogued)
+    if (slotOf(rt, a) > 0 && !h_UseAlias(rt, {a}, save)) return false;
   coreState(rt).areas.select(entityArea(rt, def));
   return !def.afterOpen || def.afterOpen(rt);
 }

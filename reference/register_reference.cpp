@@ -4,6 +4,7 @@
 #include "reference/register_reference.h"
 
 #include "platform/formula/registry.h"
+#include "reference/items.h"
 #include "reference/lookups.h"
 
 namespace qv::reference {
@@ -42,6 +43,7 @@ void registerReferenceFunctions(Registry& reg) {
   reg.add("VF_CSCHD", &vfRateFn<false>, 2, 3);
   reg.add("VF_CSCHREV", &vfRateFn<true>, 2, 3);
   reg.add("CSCH_CALCUL", &cschCalcul);
+  registerItems(reg);
 }
 
 }  // namespace qv::reference

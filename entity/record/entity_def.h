@@ -136,6 +136,8 @@ struct EntityDef {
   std::string formTitle;            // "ARTICOL"; "" = the title in upper case
   std::string noun;                 // "articol": after the pick list's key texts
   std::vector<std::string> opens;   // further aliases the dispatcher opens
+  // Tables of other subsystems opened only when the catalogue lists them.
+  std::vector<std::string> opensIfCatalogued;
 
   std::vector<FormField> fields;
   std::vector<RelatedRow> related;

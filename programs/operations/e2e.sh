@@ -38,9 +38,9 @@ tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n idle "sleep 120"
 start one
 check one "menu bar" "Gestiunea si contabilitatea activitatii comerciale"
 check one "box frames" "┌──"
-check one "bar entries" "Contab.│Tipuri│Terminare"
+check one "bar entries" "Contab.│Tipuri│Cataloage│Terminare"
 start two
-check two "second run at the same time" "Contab.│Tipuri│Terminare"
+check two "second run at the same time" "Contab.│Tipuri│Cataloage│Terminare"
 keys one F7
 check one "information window (F7)" "INFORMATII"
 keys one Escape
@@ -54,6 +54,13 @@ keys one Enter
 check one "parameter editor opens" "Lin:"
 keys one Escape
 check one "back in the menu" "Terminare"
+keys one Right
+check one "catalogue pull-down" "Nomenclator articole"
+keys one Enter
+check one "item browse" "Nomenclator articole [ 1. Pret livrare si vanzare in lei]"
+check one "demo item" "CALC01"
+keys one Escape
+check one "back in the menu after the items" "Terminare"
 keys one Escape
 check one "end question" "Sfirsit program ?"
 keys one Enter

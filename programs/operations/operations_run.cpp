@@ -484,7 +484,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 30. The main menu: the entries of the subsystems this program has, one
   // row each; a row that names a registry function is there only when that
   // subsystem is part of this program.
-  const std::vector<MenuPad> pads = {{"Contab.", 21}, {"Tipuri", 20}, {"Terminare", 0, true}};
+  const std::vector<MenuPad> pads = {
+      {"Contab.", 21}, {"Tipuri", 20}, {"Cataloage", 20}, {"Terminare", 0, true}};
   const std::vector<MenuRow> rows = {
       {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }},
       {"Tipuri", "Parametri", 0, "",
@@ -494,6 +495,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
        }},
       {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}},
       {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }},
+      {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}},
   };
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),

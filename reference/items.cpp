@@ -1,0 +1,465 @@
+// The item catalogue over the entity template.
+//
+// Layer: reference. See items.h.
+#include "reference/items.h"
+
+#include <algorithm>
+
+#include "core/core_state.h"
+#include "core/textutil.h"
+#include "entity/record/buffer.h"
+#include "entity/record/lookup.h"
+#include "entity/register_entity.h"
+#include "platform/formula/registry.h"
+#include "platform/value/numfmt.h"
+#include "reference/lookups.h"
+
+namespace qv::reference {
+namespace {
+
+using entity::BrowseColumn;
+using entity::FormField;
+using entity::FormMode;
+
+constexpr char kMoneyRubric[] = "Moneda      ";
+
+// ---- Columns and layouts --------------------------------------------------------
+
+enum Col {
+  kCod,
+  kDenumire,
+  kUm,
+  kPretVal,
+  kMon,
+  kPretLei,
+  kPretVan,
+  kGrupa,
+  kPozVama,
+  kVama,
+  kTipTva,
+  kTva,
+  kPozAcc,
+  kAcc,
+  kProdTxi,
+  kProdPf,
+  kCaen,
+  kNc,
+  kCpv,
+  kUmEce,
+  kDenumireIngusta9,
+  kDenumireIngusta10
+};
+
+// The narrow name of layouts 9 and 10: the screen width (80 columns) less
+// every other column of the layout with its separator, less 2, at most 30.
+std::string narrowHeading(std::initializer_list<int> others) {
+  int width = 80;
+  for (int w : others) width -= w + 1;
+  width = std::clamp(width - 2, 1, 30);
+  std::string h = "Denumire";
+  h.resize(static_cast<std::size_t>(width), ' ');
+  return h;
+}
+
+std::vector<BrowseColumn> columns() {
+  auto col = [](const char* heading, const char* field, const char* picture = "", int order = 0,
+                const char* help = "") {
+    BrowseColumn c;
+    c.heading = heading;
+    c.field = field;
+    c.picture = picture;
+    c.order = order;
+    c.help = help;
+    return c;
+  };
+  BrowseColumn name =
+      col("Denumire                      ", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
+  name.substring = true;
+  BrowseColumn ece = col("Um-ECE", "", "", 0, "HLP_U5");
+  ece.data = [](Runtime& rt, table::Table& t) {
+    entity::Found f =
+        entity::lookupAlias(rt, "um", "COD", 1, "CODN", t.get(t.fieldPos("UM")).str());
+    return f.found ? f.name : Value::chr("      ");
+  };
+  BrowseColumn narrow9 = name, narrow10 = name;
+  narrow9.heading = narrowHeading({15, 13, 13, 8});
+  narrow10.heading = narrowHeading({15, 12, 12, 3, 6});
+  return {col("      Cod      ", "COD", "", 1),
+          name,
+          col("U.M", "UM", "", 0, "HLP_UM"),
+          col("Pret liv-val", "PVINV", "999999999.999"),
+          col("Mon", "MONEDA"),
+          col("Pret liv-lei", "PVIN", "999999999.99"),
+          col("Pret van-lei", "PVINA", "999999999.99"),
+          col("Grupa ", "GRUPA", "", 3, "HLP_GRM"),
+          col(" Pozitie  ", "VAMAPOZ", "", 4, "HLP_VAMA"),
+          col("Vama ", "VAMA", "999.9"),
+          col("  TipTVA  ", "TVAPOZ", "", 0, "HLP_ICM"),
+          col("TVA", "TVA", "999"),
+          col(" Pozitie  ", "ACZPOZ", "", 0, "HLP_ACC"),
+          col("Acc", "ACZ", "999"),
+          col(" Cod Prod.Txi", "PROD_TXI", "@!"),
+          col(" Cod Prod.PF ", "PROD_TX0", "@!"),
+          col("CaenAct.", "CAEN_ACT", "@!"),
+          col("   Cod NC   ", "NC", "", 0, "HLP_U3"),
+          col("   Cod CPV  ", "CPV", "", 0, "HLP_U4"),
+          ece,
+          narrow9,
+          narrow10};
+}
+
+std::vector<entity::Layout> layouts() {
+  return {
+      {" 1. Pret livrare si vanzare in lei", {kCod, kDenumire, kUm, kPretLei, kPretVan}},
+      {" 2. Pret livrare in lei           ", {kCod, kDenumire, kGrupa, kUm, kAcc, kPretLei, kTva}},
+      {" 3. Pret vanzare in lei           ", {kCod, kDenumire, kGrupa, kUm, kTva, kPretVan}},
+      {" 4. Pret livrare in valuta        ", {kCod, kDenumire, kGrupa, kUm, kPretVal, kMon, kTva}},
+      {" 5. Pret livrare in valuta si lei ", {kCod, kDenumire, kPretVal, kMon, kPretLei}},
+      {" 6. Taxe si impozite: TVA         ", {kCod, kDenumire, kGrupa, kTva, kTipTva, kVama, kAcc}},
+      {" 7. Taxe si impozite: Vama        ",
+       {kCod, kDenumire, kGrupa, kVama, kPozVama, kTva, kAcc}},
+      {" 8. Taxe si impozite: Accize      ", {kCod, kDenumire, kGrupa, kAcc, kPozAcc, kVama, kTva}},
+      {" 9. Coduri D394                   ", {kCod, kDenumireIngusta9, kProdTxi, kProdPf, kCaen}},
+      {"10. Coduri NC,CPV,Um-ECE          ", {kCod, kDenumireIngusta10, kNc, kCpv, kUm, kUmEce}}};
+}
+
+// ---- The buffer's price chain ------------------------------------------------------
+
+double num(Runtime& rt, const char* var) {
+  return rt.getVar(var).num();
+}
+
+PriceChain chainOf(Runtime& rt) {
+  return {num(rt, "NOMM_PVINV"), num(rt, "NOMM_CURS"), num(rt, "NOMM_PVIN"), num(rt, "NOMM_PVINA"),
+          num(rt, "NOMM_TVA")};
+}
+
+void putChain(Runtime& rt, const PriceChain& p) {
+  rt.setVar("NOMM_CURS", Value::num(p.rate, 9, 6));
+  rt.setVar("NOMM_PVIN", Value::num(p.pvin, 12, 2));
+  rt.setVar("NOMM_PVINA", Value::num(p.pvina, 12, 2));
+}
+
+// NOMM_CALCPVIN over the buffer: only with a currency.
+void calcPvin(Runtime& rt) {
+  if (trimBlanks(rt.getVar("NOMM_MONEDA").str()).empty()) return;
+  PriceChain p = chainOf(rt);
+  pricesFromCurrency(p);
+  putChain(rt, p);
+}
+
+// NOMM_CALCCURS: an empty currency gives rate 0; a changed currency takes its
+// operation rate at the working day.
+void calcCurs(Runtime& rt, bool changed) {
+  std::string cur = rt.getVar("NOMM_MONEDA").str();
+  if (trimBlanks(cur).empty()) {
+    rt.setVar("NOMM_CURS", Value::num(0, 9, 6));
+  } else if (changed) {
+    Value day = rt.getVar("DATACURENTA");
+    rt.setVar("NOMM_CURS",
+              Value::num(vfRate(rt, cur, day.isDate() ? day.date() : Date(), false).rate, 9, 6));
+  }
+  calcPvin(rt);
+}
+
+// The rate of the current row of a VAT type (0 when none).
+double currentVatRate(Runtime& rt, const std::string& type, bool* found) {
+  *found = false;
+  double rate = 0;
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));
+  if (!t) return 0;
+  std::uint32_t keep = t->eof() ? 0 : t->recNo();
+  int pos = t->fieldPos("ICMPOZ"), crt = t->fieldPos("CRT"), lvl = t->fieldPos("NIVEL");
+  int icm = t->fieldPos("ICM");
+  std::string want = type;
+  want.resize(6, ' ');
+  for ((void)t->goTop(); !t->eof() && !*found; (void)t->skip(1)) {
+    if (t->get(pos).str() != want || !t->get(crt).logical()) continue;
+    if (lvl && !t->get(lvl).str().empty() && t->get(lvl).str()[0] != ' ') continue;
+    *found = true;
+    rate = t->get(icm).num();
+  }
+  (void)t->goTo(keep);
+  return rate;
+}
+
+// ---- Form fields -------------------------------------------------------------------
+
+int namesState(const FormMode& m) {
+  if (m.op == 'V' || m.op == 'D') return entity::kLocked;
+  if (m.op == 'A') return m.copy ? entity::kEditable : entity::kRequired;
+  return m.layout >= 2 && m.layout <= 5 ? entity::kLocked : entity::kEditable;
+}
+int currencyState(const FormMode& m) {
+  if (m.op == 'V' || m.op == 'D') return entity::kLocked;
+  if (m.op == 'A') return entity::kEditable;
+  int l = m.layout;
+  return l == 1 || l == 4 || l == 5 || l == 6 ? entity::kEditable : entity::kLocked;
+}
+int leiState(const FormMode& m) {
+  return m.op == 'V' || m.op == 'D' ? entity::kLocked : entity::kEditable;
+}
+int taxesState(const FormMode& m) {
+  return m.op == 'A' ? entity::kEditable : namesState(m);
+}
+int lockedState(const FormMode&) {
+  return entity::kLocked;
+}
+
+FormField field(const char* label, const char* name, const char* picture,
+                int (*state)(const FormMode&)) {
+  FormField f;
+  f.label = label;
+  f.field = name;
+  f.picture = picture;
+  f.state = state;
+  return f;
+}
+
+std::vector<FormField> formFields() {
+  std::vector<FormField> v;
+  FormField cod = field("Cod:", "COD", "@!", [](const FormMode& m) {
+    return m.op == 'A' ? entity::kRequired : entity::kLocked;
+  });
+  cod.help = "HLP_GRM";  // the owner's choice: F1 on the code lists the groups
+  cod.valid = [](Runtime& rt, const Value& v) -> std::string {
+    if (rt.getVar("X_OPER").str() != "A") return "";
+    if (trimBlanks(v.str()).empty()) return "Cod vid !";
+    std::string code = v.str();
+    code.resize(15, ' ');
+    if (entity::lookupAlias(rt, "nomm", "COD", 1, "", code).found) return "Articol EXISTENT !";
+    return "";
+  };
+  v.push_back(cod);
+  v.push_back(field("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", namesState));
+  v.push_back(field("Descriere:", "DESCR", "@S60", namesState));
+  FormField grupa = field("Grupa:", "GRUPA", "@!", namesState);
+  grupa.help = "HLP_GRM";
+  v.push_back(grupa);
+  FormField um = field("Unitate de masura:", "UM", "@!", namesState);
+  um.help = "HLP_UM";
+  um.valid = [](Runtime&, const Value& x) {
+    return trimBlanks(x.str()).empty() ? std::string("Unitate de masura INEXISTENTA !")
+                                       : std::string();
+  };
+  v.push_back(um);
+  FormField tip = field("Tip TVA:", "TVAPOZ", "@!", namesState);
+  tip.help = "HLP_ICM";
+  tip.refreshes = {"TVA", "PVINA"};
+  tip.valid = [](Runtime& rt, const Value& x) -> std::string {
+    bool found = false;
+    double rate = currentVatRate(rt, x.str(), &found);
+    if (!found) return "TipTVA inexistent !";
+    rt.setVar("NOMM_TVA", Value::num(rate, 3, 0));
+    PriceChain p = chainOf(rt);
+    pricesFromLei(p);
+    rt.setVar("NOMM_PVINA", Value::num(p.pvina, 12, 2));
+    return "";
+  };
+  v.push_back(tip);
+  v.push_back(field("Cota TVA %:", "TVA", "999", lockedState));
+  FormField pvinv = field("Pret unitar livrare:", "PVINV", "99999999.999", currencyState);
+  pvinv.refreshes = {"PVIN", "PVINA"};
+  pvinv.valid = [](Runtime& rt, const Value& x) {
+    rt.setVar("NOMM_PVINV", x);
+    calcPvin(rt);
+    return std::string();
+  };
+  v.push_back(pvinv);
+  FormField mon = field("Moneda:", "MONEDA", "@!", currencyState);
+  mon.refreshes = {"CURS", "PVIN", "PVINA"};
+  mon.valid = [](Runtime& rt, const Value& x) -> std::string {
+    bool changed = x.str() != rt.getVar("NOMM_MONEDA").str();
+    if (trimBlanks(x.str()).empty()) {
+      if (num(rt, "NOMM_PVINV") != 0) return text::kEmptyCurrency;
+    } else if (!vfDict(rt, kMoneyRubric + x.str()).found) {
+      return text::kNoCurrency;
+    }
+    rt.setVar("NOMM_MONEDA", x);
+    calcCurs(rt, changed);
+    return "";
+  };
+  v.push_back(mon);
+  FormField curs = field("Curs:", "CURS", "99.999999", currencyState);
+  curs.refreshes = {"PVIN", "PVINA"};
+  curs.valid = [](Runtime& rt, const Value& x) {
+    rt.setVar("NOMM_CURS", x);
+    calcPvin(rt);
+    return std::string();
+  };
+  v.push_back(curs);
+  FormField pvin = field("= Pret livrare lei:", "PVIN", "999999999.99", leiState);
+  pvin.refreshes = {"CURS", "PVINA"};
+  pvin.valid = [](Runtime& rt, const Value& x) {
+    PriceChain p = chainOf(rt);
+    p.pvin = x.num();
+    pricesFromLei(p);
+    putChain(rt, p);
+    return std::string();
+  };
+  v.push_back(pvin);
+  FormField pvina = field("Pret unitar vanzare:", "PVINA", "999999999.99", leiState);
+  pvina.refreshes = {"PVIN", "CURS"};
+  pvina.valid = [](Runtime& rt, const Value& x) {
+    PriceChain p = chainOf(rt);
+    p.pvina = x.num();
+    pricesFromSale(p);
+    putChain(rt, p);
+    return std::string();
+  };
+  v.push_back(pvina);
+  FormField vamapoz = field("Pozitia VAMA:", "VAMAPOZ", "@!", taxesState);
+  vamapoz.help = "HLP_VAMA";
+  v.push_back(vamapoz);
+  v.push_back(field("Taxa %:", "VAMA", "999.9", taxesState));
+  FormField acz = field("Pozitia ACCIZA:", "ACZPOZ", "@!", taxesState);
+  acz.help = "HLP_ACC";
+  acz.refreshes = {"ACZ"};
+  acz.valid = [](Runtime& rt, const Value& x) -> std::string {
+    if (trimBlanks(x.str()).empty()) {
+      rt.setVar("NOMM_ACZ", Value::num(0, 3, 0));
+      return "";
+    }
+    entity::Found f = entity::lookupAlias(rt, "acc", "ACCPOZ", 1, "ACC", x.str());
+    if (!f.found) return "Pozitie acciza INEXISTENTA !";
+    rt.setVar("NOMM_ACZ", Value::num(std::atof(f.name.str().c_str()), 3, 0));
+    return "";
+  };
+  v.push_back(acz);
+  v.push_back(field("Cota %:", "ACZ", "999", lockedState));
+  auto prod = [](const char* label, const char* name, const char* rubric) {
+    FormField f = field(label, name, "@!", taxesState);
+    f.valid = [rubric](Runtime& rt, const Value& x) {
+      return trimBlanks(x.str()).empty() ? std::string() : prodDict(rt, rubric, x.str());
+    };
+    return f;
+  };
+  v.push_back(prod("Cod produs taxare inversa:", "PROD_TXI", "394-PROD-TXI"));
+  v.push_back(prod("Cod produs PF:", "PROD_TX0", "394-PROD-TX0"));
+  FormField nc = field("Cod produs NC:", "NC", "@!", taxesState);
+  nc.help = "HLP_U3";
+  v.push_back(nc);
+  FormField cpv = field("Cod produs CPV:", "CPV", "@!", taxesState);
+  cpv.help = "HLP_U4";
+  v.push_back(cpv);
+  FormField caen = field("Cod CAEN activitate:", "CAEN_ACT", "@!", taxesState);
+  caen.valid = [](Runtime& rt, const Value& x) {
+    return trimBlanks(x.str()).empty() || vfDict(rt, "394-CAEN-ACT" + x.str()).found
+               ? std::string()
+               : std::string("Cod CAEN activitate INEXISTENTA !");
+  };
+  v.push_back(caen);
+  v.push_back(field("Masa neta (kg):", "MASAN", "999999.999999", taxesState));
+  v.push_back(field("Masa bruta (kg):", "MASAB", "999999.999999", taxesState));
+  return v;
+}
+
+entity::RelatedRow related(const char* alias, const char* key, const char* prefix,
+                           const char* missing) {
+  entity::RelatedRow r;
+  r.alias = alias;
+  r.keyField = key;
+  r.nameVar = std::string(prefix) + "_DENUM";
+  r.counterVar = std::string(prefix) + "_NB_UPD";
+  r.missing = missing;
+  return r;
+}
+
+}  // namespace
+
+void pricesFromCurrency(PriceChain& p) {
+  p.pvin = roundDecimal(p.pvinv * p.rate, 2);
+  p.pvina = roundDecimal(p.pvin * (1 + p.vat / 100), 2);
+}
+
+void pricesFromSale(PriceChain& p) {
+  p.pvin = roundDecimal(p.pvina / (100 + p.vat) * 100, 2);
+  p.rate = impliedRate(p.pvinv, p.pvin);
+}
+
+void pricesFromLei(PriceChain& p) {
+  p.rate = impliedRate(p.pvinv, p.pvin);
+  p.pvina = roundDecimal(p.pvin * (1 + p.vat / 100), 2);
+}
+
+std::string prodDict(Runtime& rt, const std::string& rubric, const std::string& code) {
+  std::string prefix = !rubric.empty() && rubric.back() == 'I' ? "Cod produs taxare inversa "
+                                                               : "Cod produs neplatitor TVA ";
+  if (!vfDict(rt, rubric + code).found) return prefix + " INEXISTENT !";
+  std::string term = code;
+  term.erase(term.find_last_not_of(' ') + 1);
+  if (term.size() == 2 && vfDict(rt, rubric + term + "-").found) return prefix + text::kDescendants;
+  return "";
+}
+
+entity::EntityRef itemsEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "nomm";
+  d->title = "Nomenclator articole";
+  d->formTitle = "ARTICOL";
+  d->noun = "articol";
+  d->opens = {"grm", "um", "acc", "icm", "vama", "csch", "dict"};
+  d->opensIfCatalogued = {"u3", "u4", "u5", "tfl"};
+  d->fields = formFields();
+  d->related = {related("grm", "GRUPA", "GRM", "Grupa de articole INEXISTENTA !"),
+                related("um", "UM", "UM", "Unitate de masura INEXISTENTA !")};
+  entity::DeleteGuard lots;
+  lots.alias = "lotm";
+  lots.order = 3;
+  lots.progress = text::kLotProgress;
+  lots.message = text::kLotGuard;
+  d->guards = {lots};
+  d->columns = columns();
+  d->layouts = layouts();
+  d->pickColumns = {kCod, kDenumire};
+  d->lists = {{"Nomenclator        ", "NOMM", "Nomenclator de articole", {}},
+              {"Catalog pret-lei   ",
+               "NOMMCPL",
+               "Catalog de preturi",
+               {kCod, kDenumire, kUm, kPretLei, kTva, kPretVan}},
+              {"Catalog pret-valuta",
+               "NOMMCPV",
+               "Catalog de preturi",
+               {kCod, kDenumire, kUm, kPretVal, kMon, kPretLei, kTva, kPretVan}}};
+  // Only the current rows of the VAT types are offered.
+  d->afterOpen = [](Runtime& rt) {
+    table::Table* icm = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));
+    if (icm) {
+      int crt = icm->fieldPos("CRT");
+      icm->setFilter([icm, crt] { return crt && icm->get(crt).logical(); }, "CRT");
+      (void)icm->goTop();
+    }
+    coreState(rt).areas.select(coreState(rt).areas.areaOf("nomm"));
+    return true;
+  };
+  d->afterRead = [](Runtime& rt) {
+    rt.setVar("NOMM_CURS",
+              Value::num(impliedRate(num(rt, "NOMM_PVINV"), num(rt, "NOMM_PVIN")), 9, 6));
+  };
+  d->afterInit = [](Runtime& rt) {
+    rt.setVar("NOMM_TVAPOZ", Value::chr("AS    "));
+    bool found = false;
+    rt.setVar("NOMM_TVA", Value::num(currentVatRate(rt, "AS", &found), 3, 0));
+    rt.setVar("NOMM_CURS", Value::num(0, 9, 6));
+  };
+  return d;
+}
+
+void registerItems(Registry& reg) {
+  entity::registerEntity(reg, itemsEntity());
+  reg.addCallable("PROD_DICT", [](Runtime& rt, Args& a) {
+    std::string why = prodDict(rt, a[0].str(), a[1].str());
+    a.setRef(2, Value::chr(why));
+    return Value::logical(why.empty());
+  });
+  reg.addCallable("NOMM_CALCPVIN", [](Runtime& rt, Args&) {
+    calcPvin(rt);
+    return Value::logical(true);
+  });
+  reg.addCallable("NOMM_CALCCURS", [](Runtime& rt, Args& a) {
+    calcCurs(rt, a.count() == 0 || a[0].logical());
+    return Value::logical(true);
+  });
+}
+
+}  // namespace qv::reference
