@@ -1,9 +1,8 @@
 // Access rights and passwords (see access.h).
 #include "core/access.h"
 
-#include <cctype>
-
 #include "core/scramble.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -26,17 +25,8 @@ AccessState& st() {
   return s;
 }
 
-bool isBlank(const std::string& s) {
-  return s.find_first_not_of(' ') == std::string::npos;
-}
-
 bool isOneOf(const std::string& op, const char* set) {
   return op.size() == 1 && std::string(set).find(op[0]) != std::string::npos;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The scrambled form of an entry at the stored field's width.
@@ -96,7 +86,7 @@ bool needsSpecialPassword(const std::string& op, const std::string& context, con
 
 bool passwordMatches(const std::string& entry, const std::string& stored) {
   if (isBlank(stored)) return isBlank(entry);
-  return scrambled(upper(entry), stored.size()) == stored;
+  return scrambled(upperAscii(entry), stored.size()) == stored;
 }
 
 bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& attempts,
@@ -105,7 +95,7 @@ bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& a
     std::optional<std::string> e = st().hooks.ask ? st().hooks.ask(prompt) : std::nullopt;
     if (!e) return false;  // Esc
     ++attempts;
-    lastEntry = scrambled(upper(*e), stored.size());
+    lastEntry = scrambled(upperAscii(*e), stored.size());
     if (lastEntry == stored) return true;
     if (st().hooks.message) st().hooks.message("Parola eronata !");
   }

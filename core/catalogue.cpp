@@ -1,34 +1,17 @@
 // The table catalogue (see catalogue.h).
 #include "core/catalogue.h"
 
-#include <cctype>
-
 #include "core/core_state.h"
 #include "core/paths.h"
 #include "core/shutdown.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
 
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string text(table::Table& t, const char* field) {
   int pos = t.fieldPos(field);
-  return pos > 0 ? trim(t.get(pos).str()) : std::string();
+  return pos > 0 ? trimBlanks(t.get(pos).str()) : std::string();
 }
 
 // PATH converted and taken relative to base unless absolute, with a trailing separator.
@@ -64,13 +47,13 @@ std::vector<CatalogueRow> readCatalogueRows(table::Table& t, const std::string& 
   std::vector<CatalogueRow> rows;
   (void)t.setOrder(0);
   (void)t.goTop();
-  std::string code = upper(trim(applCode));
+  std::string code = upperAscii(trimBlanks(applCode));
   while (!t.eof()) {
     if (!t.deleted()) {
       CatalogueRow r;
       r.open = text(t, "OPEN");
-      if (r.open.empty() || (!code.empty() && upper(r.open).find(code) != std::string::npos)) {
-        r.alias = lower(text(t, "ALIAS"));
+      if (r.open.empty() || (!code.empty() && upperAscii(r.open).find(code) != std::string::npos)) {
+        r.alias = lowerAscii(text(t, "ALIAS"));
         r.name = text(t, "NAME");
         r.path = text(t, "PATH");
         r.user = text(t, "USER");
@@ -88,7 +71,7 @@ std::vector<CatalogueRow> readCatalogueRows(table::Table& t, const std::string& 
 
 bool registerRow(Runtime& rt, const CatalogueRow& row, const std::string& baseDir, bool* printer) {
   if (row.alias.empty()) return false;
-  if (rt.getVar("FIL_" + upper(row.alias)).isNum()) return false;
+  if (rt.getVar("FIL_" + upperAscii(row.alias)).isNum()) return false;
   if (row.name.empty() && h_OsPath(row.path).empty()) return false;
   CoreState& s = coreState(rt);
   CatalogueEntry e;
@@ -122,13 +105,13 @@ void applyLocalRow(Runtime& rt, const CatalogueRow& row, const std::string& main
 
 void h_NewAlias(Runtime& rt, const NewAliasRequest& r) {
   CoreState& s = coreState(rt);
-  std::string alias = lower(trim(r.alias));
+  std::string alias = lowerAscii(trimBlanks(r.alias));
   if (alias.empty() || r.path.empty() || r.name.empty())
     h_End(rt, 1, "h_NewAlias(...) cu parametrii eronati");
   int n = slotOf(rt, alias);
   std::array<std::string, 8> idx{};
   if (r.indexes) {
-    if (trim(r.key).empty()) h_End(rt, 1, "h_NewAlias(...) fara cheia primara !");
+    if (trimBlanks(r.key).empty()) h_End(rt, 1, "h_NewAlias(...) fara cheia primara !");
     for (std::size_t i = 0; i < 8 && i < r.indexes->size(); ++i) idx[i] = (*r.indexes)[i];
   }
   Value logKey = r.logKey.isNil() ? Value::chr(r.key) : r.logKey;

@@ -2,27 +2,16 @@
 #include "core/company.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "core/exit_hook.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string padC(const std::string& s, std::size_t n) {
-  if (s.size() >= n) return s.substr(0, n);
-  std::size_t left = (n - s.size()) / 2;
-  return std::string(left, ' ') + s + std::string(n - s.size() - left, ' ');
-}
 
 std::string padL(const std::string& s, std::size_t n) {
   return s.size() >= n ? s.substr(s.size() - n) : std::string(n - s.size(), ' ') + s;
@@ -74,7 +63,7 @@ std::string x_VerDb(const RunRecordsHost& host, bool reload, std::string* error)
   if (!openReadOnly(envOf(host.env), host.aplPath, &apl).ok()) {
     if (error) *error = "Fisierul Aplicatii nu poate fi deschis!";
   } else if (findApl(*apl, host.applCode)) {
-    companyCache().dbVersion = trim(text(*apl, "V"));
+    companyCache().dbVersion = trimBlanks(text(*apl, "V"));
   } else if (error) {
     *error = host.applCode + " -aplicatie nedefinita in Aplicatii!";
   }
@@ -110,18 +99,18 @@ bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe) {
         !openReadOnly(env, host.statPath, &stat).ok())
       return false;
     CompanyCache& c = companyCache();
-    if (comp->goTo(1).ok()) c.programOwner = trim(text(*comp, "SH_NAME"));
+    if (comp->goTo(1).ok()) c.programOwner = trimBlanks(text(*comp, "SH_NAME"));
     if (goCurrentCompany(*comp).ok()) {
       c.company.clear();
       for (int p = 1; p <= comp->fieldCount(); ++p) {
         Value v = comp->get(p);
-        if (v.isChar()) v = Value::chr(trim(v.str()));
+        if (v.isChar()) v = Value::chr(trimBlanks(v.str()));
         c.company.emplace_back(comp->fields()[p - 1].name, v);
       }
       for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
-        c.signatories[i] = {trim(text(*comp, ("TIT" + n).c_str())),
-                            trim(text(*comp, ("NAME" + n).c_str()))};
+        c.signatories[i] = {trimBlanks(text(*comp, ("TIT" + n).c_str())),
+                            trimBlanks(text(*comp, ("NAME" + n).c_str()))};
       }
     }
     if (stat->goTo(1).ok() && out) {
@@ -237,7 +226,7 @@ std::string x_Semnatura(const std::string& layout, int width, int line, const st
       piece = line == 1 ? own : (otherOwner ? c.programOwner : "");
     else
       piece = line == 1 ? c.signatories[t - '1'].first : c.signatories[t - '1'].second;
-    out += padC(piece, tokWidth(t));
+    out += h_PadC(piece, static_cast<int>(tokWidth(t)));
     if (i + 1 < tokens.size()) out += shortRoom ? " " : std::string(gap, ' ');
   }
   if (!shortRoom) out += std::string(gap, ' ');
@@ -304,29 +293,28 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
     a.resize(4, ' ');
     for (std::uint32_t r = 1; r <= cat->lastRec(); ++r) {
       if (!cat->goTo(r).ok() || cat->deleted()) continue;
-      std::string open = trim(text(*cat, "OPEN"));
+      std::string open = trimBlanks(text(*cat, "OPEN"));
       if (!open.empty() && open.find(code) == std::string::npos) continue;
       std::string ca = text(*cat, "ALIAS");
-      for (char& ch : ca) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      if (ca == a) return true;
+      if (lowerAscii(ca) == a) return true;
     }
     return false;
   };
   auto fileOf = [&] {
-    std::string path = trim(text(*cat, "PATH"));
+    std::string path = trimBlanks(text(*cat, "PATH"));
     return path.empty() ? d : h_AddSl(x_FileFnp(path, d));
   };
   if (!row("apl")) return fail("Fisierul aplicatii nedefinit in " + d);
   std::unique_ptr<table::Table> apl;
-  if (!openReadOnly(env, fileOf() + trim(text(*cat, "NAME")) + ".DBF", &apl).ok())
+  if (!openReadOnly(env, fileOf() + trimBlanks(text(*cat, "NAME")) + ".DBF", &apl).ok())
     return fail("aplicatii din " + d);
   if (!findApl(*apl, code)) return fail(product + " -aplicatie nepermisa in " + d);
   if (!row("comp")) return fail("Fisierul societate nedefinit in " + d);
   std::unique_ptr<table::Table> comp;
-  if (!openReadOnly(env, fileOf() + trim(text(*cat, "NAME")) + ".DBF", &comp).ok())
+  if (!openReadOnly(env, fileOf() + trimBlanks(text(*cat, "NAME")) + ".DBF", &comp).ok())
     return fail("societate din " + d);
   if (mode != 'x' && goCurrentCompany(*comp).ok() &&
-      trim(text(*comp, "SH_NAME")) != host.ownerName) {
+      trimBlanks(text(*comp, "SH_NAME")) != host.ownerName) {
     std::string line = "Proprietar date diferit in " + product + " si " + host.product;
     if (mode == 'D') return fail(line);
     if (host.warn) host.warn({line});
@@ -337,13 +325,13 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
     MappedEntry e;
     e.alias = local.empty() ? alias : local;
     e.dir = fileOf();
-    e.file = e.dir + trim(text(*cat, "NAME"));
-    e.title = trim(text(*cat, "USER"));
+    e.file = e.dir + trimBlanks(text(*cat, "NAME"));
+    e.title = trimBlanks(text(*cat, "USER"));
     for (int i = 0; i < 8; ++i) {
-      std::string n = trim(text(*cat, ("INDF" + std::to_string(i + 1)).c_str()));
+      std::string n = trimBlanks(text(*cat, ("INDF" + std::to_string(i + 1)).c_str()));
       e.indexes[static_cast<std::size_t>(i)] = n.empty() ? "" : e.dir + n;
     }
-    e.key = trim(text(*cat, "INDK1"));
+    e.key = trimBlanks(text(*cat, "INDK1"));
     mapped.push_back(e);
   }
   for (const MappedEntry& e : mapped)
@@ -353,7 +341,7 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
 
 std::string x_FileFnp(const std::string& file, const std::string& dir) {
   std::string error;
-  std::string p = h_OsPath(trim(file), true, &error);
+  std::string p = h_OsPath(trimBlanks(file), true, &error);
   if (!p.empty() && p[0] == '/') return p;
   return (dir.empty() ? std::string() : h_AddSl(dir)) + p;
 }

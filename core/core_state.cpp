@@ -1,21 +1,12 @@
 // The core's run state (see core_state.h).
 #include "core/core_state.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
-namespace qv {
-namespace {
-std::string upper(std::string_view s) {
-  std::string u(s);
-  while (!u.empty() && u.back() == ' ') u.pop_back();
-  while (!u.empty() && u.front() == ' ') u.erase(0, 1);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-}  // namespace
+#include "platform/value/text.h"
 
+namespace qv {
 CoreState& coreState(Runtime& rt) {
   CoreState& s = rt.ext<CoreState>();
   if (!s.rt) {
@@ -32,7 +23,7 @@ CoreState& coreState(Runtime& rt) {
 }
 
 int slotOf(Runtime& rt, std::string_view alias) {
-  Value v = rt.getVar("FIL_" + upper(alias));
+  Value v = rt.getVar("FIL_" + upperTrimmed(alias));
   if (!v.isNum()) return 0;
   int n = static_cast<int>(v.num());
   int size = static_cast<int>(coreState(rt).registry.size());
@@ -40,7 +31,7 @@ int slotOf(Runtime& rt, std::string_view alias) {
 }
 
 void setSlot(Runtime& rt, std::string_view alias, int index) {
-  std::string name = "FIL_" + upper(alias);
+  std::string name = "FIL_" + upperTrimmed(alias);
   Value v = index > 0 ? Value::num(index) : Value();
   if (!rt.hasVar(name))
     rt.declarePublic(name, v);

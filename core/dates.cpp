@@ -3,6 +3,7 @@
 
 #include "platform/value/datefmt.h"
 #include "platform/value/settings.h"
+#include "platform/value/text.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,16 +19,6 @@ constexpr std::string_view kMonths[12] = {"ianuarie",   "februarie", "martie",  
                                           "septembrie", "octombrie", "noiembrie", "decembrie"};
 constexpr std::string_view kWeekdays[7] = {"luni",   "marti",   "miercuri", "joi",
                                            "vineri", "simbata", "duminica"};
-
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerStr(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = lower(c);
-  return r;
-}
 
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   std::size_t pos = 0;
@@ -164,7 +155,7 @@ std::string standardDateText(Date d) {
 std::string h_Dtoc(Date d, std::optional<std::string_view> picture,
                    std::optional<std::string_view> fill) {
   if (!picture) return standardDateText(d);
-  std::string pic = lowerStr(*picture);
+  std::string pic = lowerAscii(*picture);
   if (d.empty()) {
     char f = fill && !fill->empty() ? (*fill)[0] : ' ';
     return std::string(pic.size(), f);
@@ -180,7 +171,7 @@ std::string h_Dtoc(Date d, std::optional<std::string_view> picture,
 }
 
 Date h_Ctod(std::string_view text, std::string_view picture) {
-  std::string pic = lowerStr(picture);
+  std::string pic = lowerAscii(picture);
   std::vector<Token> tokens;
   if (!tokenize(pic, tokens)) return Date{};
   bool hasYear = false, hasMonth = false, hasDay = false, hasName = false;
@@ -222,7 +213,7 @@ Date h_Ctod(std::string_view text, std::string_view picture) {
         std::size_t foundLen = 0;
         for (int k = 1; k <= 12; ++k) {
           std::string_view name = monthName(k);
-          if (name.size() > foundLen && lowerStr(text.substr(pos, name.size())) == name) {
+          if (name.size() > foundLen && lowerAscii(text.substr(pos, name.size())) == name) {
             found = k;
             foundLen = name.size();
           }

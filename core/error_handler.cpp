@@ -1,21 +1,15 @@
 // The run-time error handler (see error_handler.h).
 #include "core/error_handler.h"
 
-#include <cctype>
-
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/errorlog.h"
 #include "core/shutdown.h"
 #include "core/textutil.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool isOpen(const Error& e) {
   return e.kind == ErrorKind::Open;
@@ -65,7 +59,7 @@ std::string unexpectedErrorText(const Error& e) {
   if (!e.subsystem.empty()) m += " " + e.subsystem + "/" + std::to_string(e.subcode);
   if (!e.description.empty()) m += "  " + e.description;
   if (!e.operation.empty()) m += ": " + e.operation;
-  if (!e.fileName.empty()) m += ": " + upper(e.fileName);
+  if (!e.fileName.empty()) m += ": " + upperAscii(e.fileName);
   if (isOpenOrCreate(e)) m += "  (Eroare DOS " + std::to_string(e.osCode) + ")";
   return m;
 }
@@ -89,9 +83,9 @@ ErrorAction h_Error(Runtime& rt, Error& e) {
   }
   if (e.kind == ErrorKind::Lock && e.canDefault) return ErrorAction::fail();
   if (isOpenOrCreate(e) && e.osCode == 2)
-    h_End(rt, 1, "Fisierul " + upper(e.fileName) + " NU exista !");
+    h_End(rt, 1, "Fisierul " + upperAscii(e.fileName) + " NU exista !");
   if (isOpenOrCreate(e) && e.osCode == 3)
-    h_End(rt, 1, "Subdirectorul " + upper(e.fileName) + " NU exista !");
+    h_End(rt, 1, "Subdirectorul " + upperAscii(e.fileName) + " NU exista !");
   if (isOpen(e) && e.osCode == 4) h_End(rt, 1, "SET VORLAXE=Fnn sau FILES=nn insuficient !");
   if (isOpenOrCreate(e) && e.osCode == 5)
     h_End(rt, 1, "Acces nepermis in retea. (" + e.fileName + ")");

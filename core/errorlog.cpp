@@ -17,14 +17,10 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string thousands(long n) {  // picture "999,999"
   std::string d = std::to_string(n < 0 ? -n : n), out;
@@ -168,7 +164,7 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
       {"CONSOLE", ".T."},
       {"COUNT", "0"},
       {"CURSOR", "0"},
-      {"DATEFORMAT", upper(rs.dateFormat)},
+      {"DATEFORMAT", upperAscii(rs.dateFormat)},
       {"DBFLOCKSCHEME", "0"},
       {"DEBUG", ".F."},
       {"DECIMALS", std::to_string(rs.decimals)},
@@ -182,7 +178,7 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
       {"DIRSEPARATOR", "/"},
       {"EOL", "13"},
       {"EPOCH", std::to_string(rs.epoch)},
-      {"ERRORLOG", upper(errorLogName()) + ",.T."},
+      {"ERRORLOG", upperAscii(errorLogName()) + ",.T."},
       {"ERRORLOOP", "8"},
       {"ESCAPE", ".F."},
       {"EVENTMASK", "128"},

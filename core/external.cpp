@@ -19,6 +19,7 @@
 #include "core/interaction.h"
 #include "core/paths.h"
 #include "core/station.h"
+#include "platform/value/text.h"
 
 extern char** environ;
 
@@ -66,11 +67,6 @@ std::string stampNow(const std::string& ns) {
   char buf[40];
   std::strftime(buf, sizeof buf, "%Y.%m.%d-%H:%M:%S", &tm);
   return ns + "-" + buf + ":";
-}
-
-std::string lowerCopy(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -192,7 +188,7 @@ bool runAgentRequest(const AgentPlace& place, const AgentRequest& req, std::stri
     title += std::string_view("&|<>^%\"\r\n").find(c) == std::string_view::npos ? c : ' ';
   std::string stamp = stampNow(ns);
   std::vector<std::string> lines = {"@echo off", "echo Ruleaza: " + title, "echo."};
-  if (lowerCopy(req.command).find("/wait") != std::string::npos) {
+  if (lowerAscii(req.command).find("/wait") != std::string::npos) {
     lines.push_back("echo Asteptati ... nu inchideti fereastra de comanda !");
     lines.push_back("echo.");
   }

@@ -16,6 +16,7 @@
 #include "core/exit_hook.h"
 #include "core/paths.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -275,12 +276,8 @@ std::vector<Printer> readPrinterList(std::string_view file) {
         f.back() += c;
     }
     if (f.size() < 5) return {};
-    auto trim = [](std::string s) {
-      while (!s.empty() && s.back() == ' ') s.pop_back();
-      while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-      return s;
-    };
-    list.push_back({trim(f[0]), trim(f[1]), trim(f[2]), trim(f[3]), trim(f[4]) == "D"});
+    list.push_back({trimBlanks(f[0]), trimBlanks(f[1]), trimBlanks(f[2]), trimBlanks(f[3]),
+                    trimBlanks(f[4]) == "D"});
   }
   return list;
 }

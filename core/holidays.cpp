@@ -8,18 +8,10 @@
 #include "core/interaction.h"
 #include "core/params.h"
 #include "platform/value/arith.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string lowerTrim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  std::size_t e = s.find_last_not_of(' ');
-  std::string r = b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 // "ll.zz" of a year; the empty date when the text is not that.
 Date monthDay(std::string_view s, int year) {
@@ -85,7 +77,7 @@ bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays
   int year = d.year();
   for (const Value& v : holidays.arrayRef()->items) {
     if (!v.isText()) continue;
-    std::string entry = lowerTrim(v.str());
+    std::string entry = lowerTrimmed(v.str());
     Date h;
     if (entry == "vine1") {
       h = dateAddDays(orthodoxEaster(year), -2);

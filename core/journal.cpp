@@ -14,6 +14,7 @@
 #include "core/journal_format.h"
 #include "core/schema.h"
 #include "platform/table/dbt.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -29,18 +30,6 @@ std::string ljust(std::string_view s, std::size_t width) {
   std::string out(s.substr(0, width));
   out.resize(width, ' ');
   return out;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trimmed(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
 }
 
 std::string memoPathOf(const std::string& dbf) {
@@ -91,10 +80,10 @@ Journal::Journal(JournalConfig cfg)
 Journal::~Journal() = default;
 
 std::string Journal::journalPath(const std::string& name) const {
-  return cfg_.dir + upper(name) + ".JUR";
+  return cfg_.dir + upperAscii(name) + ".JUR";
 }
 std::string Journal::lockTablePath(const std::string& name) const {
-  return cfg_.dir + upper(name) + ".DBF";
+  return cfg_.dir + upperAscii(name) + ".DBF";
 }
 
 Status Journal::openLockTable(const std::string& name, Wait wait) {
@@ -112,7 +101,7 @@ Status Journal::openLockTable(const std::string& name, Wait wait) {
 }
 
 void Journal::eraseCommitted(const std::string& name) {
-  std::string ok = cfg_.dir + upper(name) + ".JOK";
+  std::string ok = cfg_.dir + upperAscii(name) + ".JOK";
   if (env_->exists(ok)) (void)env_->remove(ok);
 }
 
@@ -146,7 +135,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
       ljust(cfg_.station, kStationWidth) + ljust(cfg_.applCode, 1) + when + std::string(15, '#');
   // Written whole under a temporary name, then renamed: a journal is never
   // seen without its header, whenever the workstation dies.
-  std::string fresh = cfg_.dir + upper(name) + ".JUN";
+  std::string fresh = cfg_.dir + upperAscii(name) + ".JUN";
   std::unique_ptr<File> f;
   OpenOptions o;
   o.write = o.create = o.truncate = true;
@@ -157,7 +146,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
   if (s.ok()) s = env_->rename(fresh, path);
   if (!s.ok()) fileError(path, s);
   syncDir(*env_, cfg_.dir);
-  name_ = upper(name);
+  name_ = upperAscii(name);
   offset_ = kHeaderSize;
   warnList_.clear();
   return true;
@@ -254,7 +243,7 @@ void Journal::end() {
 
 std::optional<bool> Journal::rollback(const std::string& name) {
   bool own = active();
-  std::string tname = own ? name_ : upper(name);
+  std::string tname = own ? name_ : upperAscii(name);
   if (!own && !openLockTable(tname, Wait::Rule).ok()) return std::nullopt;
   auto finish = [&](bool erased) {
     if (erased) {
@@ -291,7 +280,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     e.off = off;
     e.len =
         static_cast<std::size_t>(std::strtoul(std::string(hv.substr(0, 6)).c_str(), nullptr, 10));
-    e.alias = trimmed(hv.substr(6, 4));
+    e.alias = trimBlanks(hv.substr(6, 4));
     e.recno = static_cast<std::uint32_t>(
         std::strtoul(std::string(hv.substr(10, 7)).c_str(), nullptr, 10));
     e.op = h[17];
@@ -335,7 +324,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
           s = t.put(pos, table::decodeField(f, raw));
           continue;
         }
-        std::string slot = trimmed(std::string_view(raw, kMemoSlot));
+        std::string slot = trimBlanks(std::string_view(raw, kMemoSlot));
         if (slot.empty()) continue;  // a journal that did not keep memos
         std::string text;
         auto block = static_cast<std::uint32_t>(std::strtoul(slot.c_str(), nullptr, 10));
@@ -420,7 +409,7 @@ std::optional<bool> Journal::exists(const std::string& name, TransactionInfo* in
 }
 
 bool changesBlocked(Env& env, const std::string& dir, const std::string& name) {
-  std::string base = dir + upper(name);
+  std::string base = dir + upperAscii(name);
   if (!env.exists(base + ".JUR")) return false;
   std::unique_ptr<table::Table> t;
   Status s = table::Table::open(env, base + ".DBF", {true, false}, nullptr, &t);

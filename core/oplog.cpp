@@ -11,14 +11,10 @@
 #include <thread>
 
 #include "core/exit_hook.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool isOneOf(char c, std::string_view set) {
   return c != 0 && set.find(c) != std::string_view::npos;
@@ -200,7 +196,7 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
     put("SC01", Value::chr(alias.value_or("")));
     put("SC011", Value::chr(title.value_or("")));
   } else if (ctx.table && !isOneOf(ctx.oper, "I<>")) {
-    put("SC01", Value::chr(lower(ctx.alias)));
+    put("SC01", Value::chr(lowerAscii(ctx.alias)));
     put("SC011", Value::chr(ctx.title.empty() ? "?" : ctx.title));
   }
   bool withKey = lKey.value_or(isOneOf(ctx.oper, "VEAD!"));

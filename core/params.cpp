@@ -10,18 +10,12 @@
 #include "core/submemo_port.h"
 #include "platform/formula/runtime.h"
 #include "platform/value/datefmt.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
 
 constexpr std::size_t kParamLineWidth = 254;
-
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 bool nameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -162,7 +156,7 @@ std::vector<std::string_view> paramLines(std::string_view text) {
 // One setting line; false when it is not of the form name (= | :=) value.
 bool parseLine(std::string_view raw, std::string* name, std::string* valueText) {
   std::string line = paramCutComment(raw);
-  std::string_view l = trim(line);
+  std::string_view l = trimView(line, kCSpace);
   std::size_t n = 0;
   while (n < l.size() && nameChar(l[n])) ++n;
   if (n == 0) return false;
@@ -175,7 +169,7 @@ bool parseLine(std::string_view raw, std::string* name, std::string* valueText) 
     rest.remove_prefix(1);
   else
     return false;
-  *valueText = std::string(trim(rest));
+  *valueText = std::string(trimView(rest, kCSpace));
   return true;
 }
 
@@ -238,7 +232,7 @@ void xparam_Ssct(std::string_view text, const std::string* section, ParamPairs& 
     body = text.substr(eol);
   }
   for (std::string_view raw : paramLines(body)) {
-    std::string_view l = trim(raw);
+    std::string_view l = trimView(raw, kCSpace);
     if (l.empty() || l.substr(0, 2) == "//") continue;
     if (l[0] == '[') break;
     std::string name, valueText;

@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "core/exit_hook.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  return s;
-}
 
 bool isSep(char c) {
   return c == '/' || c == '\\';
@@ -53,24 +49,11 @@ std::string mapPath(std::string_view path, bool soft, std::string* error) {
   return std::string(path);
 }
 
-// Components of a path split at "/" (empty ones kept, so doubled separators show).
-std::vector<std::string> split(std::string_view p) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= p.size(); ++i) {
-    if (i == p.size() || p[i] == '/') {
-      parts.emplace_back(p.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
 }  // namespace
 
 std::string envValue(const char* name) {
   const char* v = std::getenv(name);
-  return v ? rtrim(v) : std::string();
+  return v ? rtrimBlanks(v, " \t") : std::string();
 }
 
 std::string h_MapPath(std::string_view path, bool soft, std::string* error) {
@@ -175,7 +158,7 @@ bool h_PathValid(std::string_view path, int* depth, std::string_view options) {
   bool absolute = path[0] == '/';
   std::string_view body = absolute ? path.substr(1) : path;
   if (body.empty()) return absolute;
-  std::vector<std::string> parts = split(body);
+  std::vector<std::string> parts = splitAt(body, '/');
   bool wild =
       options.find('G') != std::string_view::npos || options.find('g') != std::string_view::npos;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -205,7 +188,7 @@ std::string h_TruePath(std::string_view path) {
   std::string abs = h_AbsPath(path);
   if (!h_PathValid(abs, nullptr, "G")) fatalExit(2, "Catalog eronat " + std::string(path) + " ! ");
   std::vector<std::string> kept;
-  for (const std::string& c : split(std::string_view(abs).substr(1))) {
+  for (const std::string& c : splitAt(std::string_view(abs).substr(1), '/')) {
     if (c.empty() || c == ".") continue;
     if (c == "..") {
       if (!kept.empty()) kept.pop_back();

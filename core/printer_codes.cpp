@@ -6,16 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/value/text.h"
+
 namespace qv {
 namespace {
 
 bool isUpperHex(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
-}
-
-std::string rtrim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
 }
 
 std::string fit(std::string s, std::size_t n) {
@@ -25,7 +22,7 @@ std::string fit(std::string s, std::size_t n) {
 
 // Sequence text -> bytes; nullopt when ill-formed.
 std::optional<std::vector<unsigned char>> parseHex(std::string_view hex) {
-  std::string t = rtrim(hex);
+  std::string t = rtrimBlanks(hex);
   std::vector<unsigned char> bytes;
   std::size_t i = 0;
   while (i < t.size()) {
@@ -104,7 +101,7 @@ bool x_SHex2SCar(std::string_view hex, std::string* text) {
 namespace {
 // Readable text -> bytes; nullopt when ill-formed.
 std::optional<std::vector<unsigned char>> parseReadable(std::string_view text) {
-  std::string t = rtrim(text);
+  std::string t = rtrimBlanks(text);
   if (!t.empty() && t.back() == ',') t += ' ';
   std::vector<unsigned char> bytes;
   int pos = 1;
@@ -138,7 +135,7 @@ bool x_SCar2SHex(std::string_view text, std::string* hex) {
 
 SeqRoute x_SplitSIni(std::string_view mode, std::string_view init) {
   SeqRoute r;
-  std::string t = rtrim(init);
+  std::string t = rtrimBlanks(init);
   r.kind = "   ";
   r.name = std::string(50, ' ');
   std::string rest = t;
@@ -176,7 +173,7 @@ SeqRoute x_SplitSIni(std::string_view mode, std::string_view init) {
 
 std::string x_MergeSIni(std::string_view mode, const SeqRoute& p) {
   std::string out;
-  std::string kind = rtrim(p.kind), name = rtrim(p.name), rest = rtrim(p.rest);
+  std::string kind = rtrimBlanks(p.kind), name = rtrimBlanks(p.name), rest = rtrimBlanks(p.rest);
   if (!kind.empty()) {
     out += "1B,";
     for (char c : kind) out += car2Hex(c) + ",";
@@ -200,7 +197,7 @@ std::string x_MergeSIni(std::string_view mode, const SeqRoute& p) {
     }
   }
   out += rest;
-  return rtrim(out);
+  return rtrimBlanks(out);
 }
 
 }  // namespace qv

@@ -1,21 +1,13 @@
 // Record utilities (see records.h).
 #include "core/records.h"
 
-#include <cctype>
-
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/shutdown.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string noBlanksUpper(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string titleOfCurrent(CoreState& s) {
   int area = s.areas.current();
@@ -73,10 +65,10 @@ bool h_VfCode(Runtime& rt, const Value& key, const std::function<bool()>& check,
 int h_GetIndOrd(Runtime& rt, const std::string& expr) {
   table::Table* t = coreState(rt).areas.table();
   if (!t) return 0;
-  std::string want = noBlanksUpper(expr);
+  std::string want = upperNoBlanks(expr);
   int match = 0;
   for (int n = 1; n <= 8 && n <= t->orderCount(); ++n) {
-    std::string k = noBlanksUpper(t->indexKey(n));
+    std::string k = upperNoBlanks(t->indexKey(n));
     if (k.rfind("H_DTOC(", 0) == 0 && (k.find("AA.LL.ZZ") != std::string::npos)) k = k.substr(7);
     if (k.rfind("DESCEND(", 0) == 0) k = k.substr(8);
     if (k.rfind(want, 0) == 0) match = n;

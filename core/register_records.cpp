@@ -6,7 +6,6 @@
 // each a thin layer over the typed function of its own file.
 #include "core/register_records.h"
 
-#include <cctype>
 #include <memory>
 
 #include "core/company.h"
@@ -21,6 +20,7 @@
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -48,17 +48,6 @@ const CatalogueEntry* entryOf(Runtime& rt, const std::string& alias) {
 std::string tablePath(Runtime& rt, const std::string& alias) {
   const CatalogueEntry* e = entryOf(rt, alias);
   return e ? table::tableFileName(e->file, ".DBF") : std::string();
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
 }
 
 void say(Runtime& rt, const std::string& m) {
@@ -100,7 +89,7 @@ OpContext logContext(Runtime& rt) {
   c.oper = oper.empty() ? '?' : oper[0];
   CoreState& s = coreState(rt);
   c.table = s.areas.table(0);
-  c.alias = lower(trim(s.areas.alias(0)));
+  c.alias = lowerAscii(trimBlanks(s.areas.alias(0)));
   const CatalogueEntry* e = c.alias.empty() ? nullptr : entryOf(rt, c.alias);
   c.title = e ? e->title : "?";
   Value cb = e ? logKeyOf(rt, *e) : Value();
@@ -141,7 +130,7 @@ Value optResult(std::optional<bool> b) {
 // ---- Operations log ----------------------------------------------------------
 
 Value logLock(Runtime& rt, Args& a) {
-  bool recordOnly = a[0].isText() && trim(a[0].str()) == "R";
+  bool recordOnly = a[0].isText() && trimBlanks(a[0].str()) == "R";
   return Value::logical(runLog(rt).lock(currentContext(rt), recordOnly));
 }
 Value logUnlock(Runtime& rt, Args&) {
@@ -167,7 +156,7 @@ Value logVpState(Runtime& rt, Args&) {
 // ---- Journal -------------------------------------------------------------------
 
 std::string transactionName(const Value& v) {
-  std::string n = trim(v.str());
+  std::string n = trimBlanks(v.str());
   return n.empty() ? std::string(kTransactionName) : n;
 }
 
@@ -175,7 +164,7 @@ Value begTransaction(Runtime& rt, Args& a) {
   return optResult(journal(rt).begin(transactionName(a[0])));
 }
 Value writeTransaction(Runtime& rt, Args& a) {
-  std::string alias = lower(trim(a[0].str()));
+  std::string alias = lowerAscii(trimBlanks(a[0].str()));
   CoreState& s = coreState(rt);
   int area = s.areas.areaOf(alias);
   table::Table* t = area > 0 ? s.areas.table(area) : nullptr;
@@ -291,7 +280,7 @@ Value mapW(Runtime& rt, Args& a) {
     if (slot <= 0) return std::nullopt;
     return coreState(rt).registry[static_cast<std::size_t>(slot - 1)].dir;
   };
-  h.ownerName = trim(x_SocData());
+  h.ownerName = trimBlanks(x_SocData());
   h.registerEntry = [&rt](const MappedEntry& m) {
     CoreState& s = coreState(rt);
     CatalogueEntry* e = nullptr;
@@ -328,8 +317,8 @@ Value mapW(Runtime& rt, Args& a) {
         tables.emplace_back(alias, it.size() > 1 && it[1].isText() ? it[1].str() : alias);
       }
     }
-  return Value::logical(
-      x_MapW(h, trim(a[0].str()), a[1].str(), tables, a[3], !a[4].isLogical() || a[4].logical()));
+  return Value::logical(x_MapW(h, trimBlanks(a[0].str()), a[1].str(), tables, a[3],
+                               !a[4].isLogical() || a[4].logical()));
 }
 
 // ---- Parameter sections ----------------------------------------------------------
@@ -433,7 +422,7 @@ Value purgeAlias(Runtime& rt, Args& a) {
     for (const Value& v : a[0].arrayRef()->items) in.push_back(v.str());
   std::vector<Value> out;
   for (const std::string& s : h_PurgeAlias(in, [&rt](const std::string& alias) {
-         return entryOf(rt, lower(trim(alias))) != nullptr;
+         return entryOf(rt, lowerAscii(trimBlanks(alias))) != nullptr;
        }))
     out.push_back(Value::chr(s));
   return Value::array(std::move(out));
@@ -452,9 +441,10 @@ std::optional<StoredPasswords> storedPasswords(Runtime& rt, const std::string& c
   if (!table::Table::open(Env::posix(), path, m, nullptr, &t).ok()) return std::nullopt;
   int codePos = t->fieldPos("CODE"), pw1 = t->fieldPos("PW1"), pw2 = t->fieldPos("PW2");
   if (!codePos) return std::nullopt;
-  std::string want = trim(code);
+  std::string want = trimBlanks(code);
   for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
-    if (t->deleted() || want.empty() || trim(t->get(codePos).str()).rfind(want, 0) != 0) continue;
+    if (t->deleted() || want.empty() || trimBlanks(t->get(codePos).str()).rfind(want, 0) != 0)
+      continue;
     StoredPasswords p;
     if (pw1) p.pw1 = t->get(pw1).str();
     if (pw2) p.pw2 = t->get(pw2).str();
@@ -489,7 +479,7 @@ void setRecordsUiHooks(Runtime& rt, RecordsUiHooks hooks) {
   a.current = [&rt] {
     GateTable g;
     CoreState& s = coreState(rt);
-    g.alias = lower(trim(s.areas.alias(0)));
+    g.alias = lowerAscii(trimBlanks(s.areas.alias(0)));
     if (const CatalogueEntry* e = g.alias.empty() ? nullptr : entryOf(rt, g.alias)) {
       g.access = e->access;
       g.title = e->title;

@@ -4,9 +4,9 @@
 // A subsystem that brings a new table adds its entry here (and its demo rows
 // to schema_demo.cpp); nothing else in the tree spells out a structure.
 #include <algorithm>
-#include <cctype>
 
 #include "core/schema.h"
+#include "platform/value/text.h"
 
 namespace qv::schema {
 
@@ -284,12 +284,6 @@ std::vector<TableSchema> makeTables() {
   return v;
 }
 
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
 }  // namespace
 
 const TableSchema& catalogueSchema() {
@@ -307,7 +301,7 @@ const std::vector<TableSchema>& knownTables() {
 }
 
 const TableSchema* findTable(std::string_view alias) {
-  std::string a = lower(alias);
+  std::string a = lowerAscii(alias);
   while (!a.empty() && a.back() == ' ') a.pop_back();
   if (a == catalogueSchema().alias) return &catalogueSchema();
   const auto& v = knownTables();

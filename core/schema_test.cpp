@@ -23,6 +23,7 @@
 #include "core/submemo_port.h"
 #include "platform/os/fault_env.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 extern char** environ;
 
@@ -38,12 +39,6 @@ struct TempDir {
   std::string path;
 };
 
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  return s;
-}
-
 std::unique_ptr<table::Table> openShared(const std::string& file) {
   std::unique_ptr<table::Table> t;
   Status s =
@@ -55,7 +50,7 @@ std::unique_ptr<table::Table> openShared(const std::string& file) {
 std::string field(table::Table& t, const char* name) {
   int p = t.fieldPos(name);
   EXPECT_GT(p, 0) << name;
-  return p ? trim(t.get(p).str()) : "";
+  return p ? trimBlanks(t.get(p).str()) : "";
 }
 
 // All records of a table as {field name -> trimmed text / value}.
@@ -66,7 +61,7 @@ std::vector<std::map<std::string, Value>> rows(table::Table& t) {
     std::map<std::string, Value> r;
     for (int i = 1; i <= t.fieldCount(); ++i) {
       Value v = t.get(i);
-      if (v.isText()) v = Value::chr(trim(v.str()));
+      if (v.isText()) v = Value::chr(trimBlanks(v.str()));
       r[t.fields()[static_cast<std::size_t>(i - 1)].name] = v;
     }
     out.push_back(std::move(r));

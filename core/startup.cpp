@@ -15,6 +15,7 @@
 #include "core/interaction.h"
 #include "core/paths.h"
 #include "core/shutdown.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -22,17 +23,6 @@ namespace {
 const char* const kFrameworkSlots[] = {"FILE", "FIL0", "COMP", "APL",  "DOC",  "LST",
                                        "TMP",  "IMG",  "ANX",  "DEMO", "PRN",  "JRN",
                                        "HLOG", "PRTS", "PAPS", "PDF",  "SCAT", "SPRO"};
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void publicVar(Runtime& rt, const char* name, Value v) {
   if (!rt.hasVar(name))
@@ -97,7 +87,7 @@ std::vector<std::string> splashLines(const std::string& dataDir) {
 void h_Begin(Runtime& rt, const BeginRequest& r) {
   CoreState& s = coreState(rt);
   // 1-2. The data directory.
-  s.dataDir = r.dataPath ? trim(*r.dataPath) : std::string();
+  s.dataDir = r.dataPath ? trimBlanks(*r.dataPath) : std::string();
   if (!s.dataDir.empty()) s.dataDir = h_AddSl(h_OsPath(s.dataDir));
   if (!r.reinit) {
     // 3.1 Publics, registry and framework slots.
@@ -105,7 +95,8 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
     s.registry.clear();
     for (const char* slot : kFrameworkSlots) setSlot(rt, slot, 0);
     // 3.2 Code pages.
-    std::string termCp = upper(envValue("H_TERMCP")), hostCp = upper(envValue("H_HOSTCP"));
+    std::string termCp = upperAscii(envValue("H_TERMCP")),
+                hostCp = upperAscii(envValue("H_HOSTCP"));
     if (!termCp.empty() && s.selectCodePages) s.selectCodePages(termCp, hostCp);
     // 3.3 File names upper-cased when opened.
     h_SetFileCase(2);
@@ -153,7 +144,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
   (void)s.areas.close(1);
   // 8. The local catalogue.
   std::string fil0 = envValue("H_FIL0");
-  if (upper(fil0) == "NUL") {
+  if (upperAscii(fil0) == "NUL") {
     setSlot(rt, "fil0", 0);
   } else {
     if (!fil0.empty()) {
@@ -226,11 +217,11 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
   (void)t->goTop();
   while (!t->eof()) {
     int code = t->fieldPos("CODE");
-    if (code > 0 && trim(t->get(code).str()) == trim(applCode) && !t->deleted()) {
+    if (code > 0 && trimBlanks(t->get(code).str()) == trimBlanks(applCode) && !t->deleted()) {
       found = true;
       int name = t->fieldPos("NAME"), color = t->fieldPos("COLOR");
-      publicVar(rt, "H_APPLNAME", Value::chr(name > 0 ? trim(t->get(name).str()) : ""));
-      colourSet = color > 0 ? trim(t->get(color).str()) : "";
+      publicVar(rt, "H_APPLNAME", Value::chr(name > 0 ? trimBlanks(t->get(name).str()) : ""));
+      colourSet = color > 0 ? trimBlanks(t->get(color).str()) : "";
       break;
     }
     if (!t->skip(1).ok()) break;

@@ -4,14 +4,13 @@
 #include <cctype>
 
 #include "core/paths.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
 std::string withCase(std::string s, const std::string& cse) {
-  if (cse == "l" || cse == "L")
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (cse == "u" || cse == "U")
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (cse == "l" || cse == "L") return lowerAscii(s);
+  if (cse == "u" || cse == "U") return upperAscii(s);
   return s;
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/textutil.h"
+
 namespace qv {
 namespace {
 
@@ -12,12 +14,6 @@ struct Entry {
   std::string check;
   std::string text;
 };
-
-std::string pad8(std::string_view name) {
-  std::string n(name.substr(0, 8));
-  n.resize(8, ' ');
-  return n;
-}
 
 // Splits a container into entries; false when it is damaged.
 bool parse(std::string_view c, std::vector<Entry>* out) {
@@ -60,7 +56,7 @@ bool parse(std::string_view c, std::vector<Entry>* out) {
 std::optional<std::string> subMemoGet(std::string_view container, std::string_view name) {
   std::vector<Entry> es;
   if (!parse(container, &es)) return std::nullopt;
-  std::string key = pad8(name);
+  std::string key = h_PadR(name, 8);
   for (const Entry& e : es) {
     if (e.name != key) continue;
     if (e.check != "    0") return std::nullopt;
@@ -72,7 +68,7 @@ std::optional<std::string> subMemoGet(std::string_view container, std::string_vi
 bool subMemoPut(std::string& container, std::string_view name, std::string_view text) {
   std::vector<Entry> es;
   if (!parse(container, &es)) return false;
-  std::string key = pad8(name);
+  std::string key = h_PadR(name, 8);
   bool found = false;
   for (auto it = es.begin(); it != es.end();) {
     if (it->name == key) {

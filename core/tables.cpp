@@ -12,6 +12,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shutdown.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -20,13 +21,6 @@ bool has(const std::string& mode, char c) {
   for (char m : mode)
     if (std::toupper(static_cast<unsigned char>(m)) == c) return true;
   return false;
-}
-
-std::string lower(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Selects an area for a scope and gives the previous one back.
@@ -130,7 +124,7 @@ bool h_UseAlias(Runtime& rt, const std::vector<std::string>& aliases, ArrayData*
                 const std::string& mode, std::optional<double> wait) {
   CoreState& s = coreState(rt);
   for (const std::string& raw : aliases) {
-    std::string alias = lower(raw);
+    std::string alias = lowerTrimmed(raw);
     int n = slotOf(rt, alias);
     if (n <= 0) h_End(rt, 1, "Fisierul: " + alias + " nu este definit !");
     CatalogueEntry& e = s.registry[static_cast<std::size_t>(n - 1)];
@@ -182,7 +176,7 @@ void h_CloseAlias(Runtime& rt, const std::vector<std::string>* aliases, ArrayDat
   auto listed = [&](const std::string& a) {
     if (!aliases) return true;
     for (const auto& x : *aliases)
-      if (lower(x) == lower(a)) return true;
+      if (lowerTrimmed(x) == lowerTrimmed(a)) return true;
     return false;
   };
   if (save) {
@@ -209,7 +203,7 @@ void h_CloseAlias(Runtime& rt, const std::vector<std::string>* aliases, ArrayDat
   }
   if (aliases) {
     for (const auto& a : *aliases) {
-      int n = slotOf(rt, lower(a));
+      int n = slotOf(rt, lowerTrimmed(a));
       if (n > 0) (void)s.areas.close(n);
     }
     return;

@@ -178,26 +178,6 @@ std::string h_LeftAlpha(std::string_view s) {
   return std::string(s.substr(0, i));
 }
 
-std::string trimBlanks(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string upperAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
-std::string lowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = toLower(c);
-  return r;
-}
-
 int h_Atb(std::string_view wanted, std::string_view text, int& start, int& length) {
   start = length = 0;
   if (wanted.empty()) return 0;

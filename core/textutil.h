@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/value/text.h"  // trimBlanks, upperAscii, lowerAscii
+
 namespace qv {
 
 // ---- Padding -----------------------------------------------------------------
@@ -46,9 +48,6 @@ std::string h_EolConv(std::string_view to, std::string_view text);
 std::string h_UCars(std::string_view s);        // lower case, no blanks at all
 std::string h_TrimDbSpace(std::string_view s);  // runs of blanks become one
 std::string h_LeftAlpha(std::string_view s);    // leading run of letters
-std::string trimBlanks(std::string_view s);     // ALLTRIM
-std::string upperAscii(std::string_view s);
-std::string lowerAscii(std::string_view s);
 
 // ---- Searching -------------------------------------------------------------
 // Position of wanted in text where blanks of the text between the wanted

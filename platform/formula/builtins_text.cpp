@@ -14,19 +14,13 @@
 #include "platform/formula/runtime_internal.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv {
 
 namespace {
 
 using Str = std::string;
-
-char up(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char low(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The text PADx and friends pad: numbers as STR, dates as DTOC.
 Str asText(const Value& v) {
@@ -97,37 +91,25 @@ double rat(std::string_view needle, std::string_view hay) {
 
 Value upper(Runtime& rt, Args& a) {
   if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1102, "Argument error", "UPPER", {a[0]});
-  Str s = a[0].str();
-  for (char& c : s) c = up(c);
+  Str s = upperAscii(a[0].str());
   return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
 }
 
 Value lower(Runtime& rt, Args& a) {
   if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1103, "Argument error", "LOWER", {a[0]});
-  Str s = a[0].str();
-  for (char& c : s) c = low(c);
+  Str s = lowerAscii(a[0].str());
   return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
 }
 
-bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
+// TRIM and RTRIM take off blanks only; LTRIM and ALLTRIM tabs and line ends too.
 Str rtrim(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return Str(s.substr(0, n));
+  return rtrimBlanks(s);
 }
 Str ltrim(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && blank(s[i])) ++i;
-  return Str(s.substr(i));
+  return ltrimBlanks(s, kWhite);
 }
 Str alltrim(std::string_view s) {
-  std::size_t i = 0, n = s.size();
-  while (i < n && blank(s[i])) ++i;
-  while (n > i && blank(s[n - 1])) --n;
-  return Str(s.substr(i, n - i));
+  return trimBlanks(s, kWhite);
 }
 
 char fillOf(const Value& v) {

@@ -13,24 +13,14 @@
 #include "platform/formula/runtime.h"
 #include "platform/formula/runtime_internal.h"
 #include "platform/formula/symbol.h"
+#include "platform/value/text.h"
 
 namespace qv {
 
 using formula::Symbol;
 
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
-}  // namespace
-
 Symbol* Runtime::symbol(std::string_view name) {
-  std::string key = upper(name);
+  std::string key = upperAscii(name);
   auto& slot = symbols_->map[key];
   if (!slot) {
     slot = std::make_unique<Symbol>();
@@ -40,7 +30,7 @@ Symbol* Runtime::symbol(std::string_view name) {
 }
 
 Symbol* Runtime::findSymbol(std::string_view name) const {
-  auto it = symbols_->map.find(upper(name));
+  auto it = symbols_->map.find(upperAscii(name));
   return it == symbols_->map.end() ? nullptr : it->second.get();
 }
 

@@ -2,22 +2,12 @@
 #include "platform/formula/registry.h"
 
 #include "platform/formula/runtime.h"
+#include "platform/value/text.h"
 
 namespace qv {
 
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
-}  // namespace
-
 Registry::Entry& Registry::slot(std::string_view name) {
-  std::string key = upper(name);
+  std::string key = upperAscii(name);
   Entry& e = entries_[key];
   e.name = std::move(key);
   e.inFormulas = true;
@@ -46,7 +36,7 @@ const Registry::Entry* Registry::find(std::string_view name) const {
     auto it = entries_.find(std::string(buf, name.size()));
     return it == entries_.end() ? nullptr : &it->second;
   }
-  auto it = entries_.find(upper(name));
+  auto it = entries_.find(upperAscii(name));
   return it == entries_.end() ? nullptr : &it->second;
 }
 

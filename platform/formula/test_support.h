@@ -8,6 +8,7 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv::testing {
 
@@ -63,7 +64,7 @@ class FakeAreas : public WorkAreaAccess {
   }
   int areaOf(std::string_view alias) override {
     for (auto& [n, a] : areas)
-      if (equalNoCase(a.alias, alias)) return n;
+      if (equalsNoCase(a.alias, alias)) return n;
     return 0;
   }
   std::uint64_t areaStamp(int area) override {
@@ -75,7 +76,7 @@ class FakeAreas : public WorkAreaAccess {
     auto it = areas.find(area);
     if (it == areas.end()) return 0;
     for (std::size_t i = 0; i < it->second.names.size(); ++i)
-      if (equalNoCase(it->second.names[i], name)) return static_cast<int>(i + 1);
+      if (equalsNoCase(it->second.names[i], name)) return static_cast<int>(i + 1);
     return 0;
   }
   Value getField(int area, int pos) override {
@@ -83,16 +84,6 @@ class FakeAreas : public WorkAreaAccess {
   }
   void putField(int area, int pos, const Value& v) override {
     areas[area].values[static_cast<std::size_t>(pos - 1)] = v;
-  }
-
- private:
-  static bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(a[i])) !=
-          std::toupper(static_cast<unsigned char>(b[i])))
-        return false;
-    return true;
   }
 };
 

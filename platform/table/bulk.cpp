@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/value/text.h"
+
 namespace qv::table {
 
 namespace {
@@ -43,11 +45,6 @@ Status writeText(Env& env, const std::string& path, const std::string& data) {
   o.write = o.create = o.truncate = true;
   QV_TRY(env.open(path, o, &f));
   return f->writeAt(0, data.data(), data.size());
-}
-
-std::string trimmed(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -115,7 +112,7 @@ Status copyToDelimited(Table& src, const std::string& path, char delimiter, char
         while (!v.empty() && v.back() == ' ') v.pop_back();
         out += delimiter + v + delimiter;
       } else {
-        out += trimmed(v);
+        out += trimBlanks(v);
       }
     }
     out += "\r\n";

@@ -5,6 +5,7 @@
 
 #include "platform/table/table.h"
 #include "platform/table/test_util.h"
+#include "platform/value/text.h"
 
 namespace qv::table {
 namespace {
@@ -37,22 +38,17 @@ class FixtureTest : public ::testing::Test {
   TempDir d;
 };
 
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 TEST_F(FixtureTest, ReadsEveryFieldOfTheFirstRecord) {
   auto t = open();
   ASSERT_EQ(t->fieldCount(), 11);
   EXPECT_EQ(t->lastRec(), 500u);
   ASSERT_TRUE(t->goTo(1).ok());
-  EXPECT_EQ(trim(t->get(t->fieldPos("first")).str()), "Homer");
-  EXPECT_EQ(trim(t->get(2).str()), "Simpson");
-  EXPECT_EQ(trim(t->get(3).str()), "32179 Maiden Lane");
-  EXPECT_EQ(trim(t->get(4).str()), "Springfield");
+  EXPECT_EQ(rtrimBlanks(t->get(t->fieldPos("first")).str()), "Homer");
+  EXPECT_EQ(rtrimBlanks(t->get(2).str()), "Simpson");
+  EXPECT_EQ(rtrimBlanks(t->get(3).str()), "32179 Maiden Lane");
+  EXPECT_EQ(rtrimBlanks(t->get(4).str()), "Springfield");
   EXPECT_EQ(t->get(5).str(), "IL");
-  EXPECT_EQ(trim(t->get(6).str()), "20503-8202");
+  EXPECT_EQ(rtrimBlanks(t->get(6).str()), "20503-8202");
   EXPECT_EQ(t->get(7).date(), Date::fromYmd(1992, 9, 18));
   EXPECT_TRUE(t->get(8).logical());
   EXPECT_EQ(t->get(9).num(), 6);
@@ -66,7 +62,7 @@ TEST_F(FixtureTest, WalksAndSeeksTheForeignIndexInOrder) {
   ASSERT_TRUE(t->goTop().ok());
   std::vector<std::pair<std::string, std::uint32_t>> first;
   for (int i = 0; i < 5; ++i) {
-    first.emplace_back(trim(t->get(2).str()), t->recNo());
+    first.emplace_back(rtrimBlanks(t->get(2).str()), t->recNo());
     ASSERT_TRUE(t->skip(1).ok());
   }
   std::vector<std::pair<std::string, std::uint32_t>> want{

@@ -1,18 +1,9 @@
 // WorkAreas: slots, aliases, the NETERR flag. Layer: platform/table.
 #include "platform/table/workareas.h"
 
-#include <cctype>
+#include "platform/value/text.h"
 
 namespace qv::table {
-
-namespace {
-std::string upper(std::string_view s) {
-  std::string r;
-  for (char c : s)
-    if (c != ' ') r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-}  // namespace
 
 bool WorkAreas::select(int area) {
   if (area < 1 || area > kMaxAreas) return false;
@@ -21,7 +12,7 @@ bool WorkAreas::select(int area) {
 }
 
 int WorkAreas::areaOf(std::string_view alias) const {
-  std::string a = upper(alias);
+  std::string a = upperNoBlanks(alias);
   if (a.empty()) return 0;
   for (int i = 1; i <= kMaxAreas; ++i)
     if (slots_[static_cast<std::size_t>(i)].table && slots_[static_cast<std::size_t>(i)].alias == a)
@@ -57,10 +48,10 @@ Status WorkAreas::use(const std::string& file, const std::string& aliasName, Ope
   netErr_ = false;
   QV_TRY(close(current_));
   std::string path = tableFileName(file, ".DBF");
-  std::string a = upper(aliasName);
+  std::string a = upperNoBlanks(aliasName);
   if (a.empty()) {
     std::size_t slash = path.find_last_of('/');
-    a = upper(path.substr(slash == std::string::npos ? 0 : slash + 1));
+    a = upperNoBlanks(path.substr(slash == std::string::npos ? 0 : slash + 1));
     std::size_t dot = a.find('.');
     if (dot != std::string::npos) a.resize(dot);
   }

@@ -3,18 +3,11 @@
 
 #include <iconv.h>
 
-#include <cctype>
-
 #include "platform/term/cp852.h"
+#include "platform/value/text.h"
 
 namespace qv::term {
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 // Converts one character with iconv; "" when the target lacks it.
 std::string convert(iconv_t cd, const std::string& in) {
@@ -39,7 +32,7 @@ Charset::Charset() {
 }
 
 bool Charset::open(std::string_view name) {
-  std::string u = upper(name);
+  std::string u = upperAscii(name);
   if (u.empty() || u == "UTF-8" || u == "UTF8") {
     *this = Charset();
     return true;

@@ -4,17 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/value/text.h"
+
 namespace qv {
-
-namespace {
-
-std::string_view trimRight(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
-}  // namespace
 
 int compareExact(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
@@ -24,13 +16,13 @@ int compareExact(std::string_view a, std::string_view b) {
 }
 
 bool textEquals(std::string_view left, std::string_view right, bool exact) {
-  if (exact) return trimRight(left) == trimRight(right);
+  if (exact) return rtrimView(left) == rtrimView(right);
   if (right.size() > left.size()) return false;
   return std::memcmp(left.data(), right.data(), right.size()) == 0;
 }
 
 int compareText(std::string_view left, std::string_view right, bool exact) {
-  if (exact) return compareExact(trimRight(left), trimRight(right));
+  if (exact) return compareExact(rtrimView(left), rtrimView(right));
   if (left.size() > right.size()) left = left.substr(0, right.size());
   return compareExact(left, right);
 }

@@ -5,16 +5,14 @@
 #include <vector>
 
 #include "platform/value/settings.h"
+#include "platform/value/text.h"
 
 namespace qv {
 
 namespace {
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 bool isField(char c) {
-  c = lower(c);
+  c = lowerAscii(c);
   return c == 'd' || c == 'm' || c == 'y';
 }
 
@@ -27,9 +25,9 @@ std::vector<Run> runsOf(std::string_view f) {
   std::vector<Run> runs;
   for (std::size_t i = 0; i < f.size();) {
     if (isField(f[i])) {
-      char k = lower(f[i]);
+      char k = lowerAscii(f[i]);
       std::size_t j = i;
-      while (j < f.size() && lower(f[j]) == k) ++j;
+      while (j < f.size() && lowerAscii(f[j]) == k) ++j;
       runs.push_back({k, static_cast<int>(j - i)});
       i = j;
     } else {
@@ -47,13 +45,13 @@ std::string dtocFormat(Date d, std::string_view format) {
   d.toYmd(y, m, dd);
   std::string out;
   for (std::size_t i = 0; i < format.size();) {
-    char c = lower(format[i]);
+    char c = lowerAscii(format[i]);
     if (!isField(c)) {
       out.push_back(format[i++]);
       continue;
     }
     std::size_t j = i;
-    while (j < format.size() && lower(format[j]) == c) ++j;
+    while (j < format.size() && lowerAscii(format[j]) == c) ++j;
     int len = static_cast<int>(j - i);
     int v = c == 'd' ? dd : (c == 'm' ? m : y);
     if (c == 'y' && len < 4) v %= 100;
