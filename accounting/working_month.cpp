@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv::accounting {
 
@@ -65,7 +66,7 @@ bool validLuna(Date d, Date workingMonth, std::string* message) {
 
 std::string monthFieldError(const std::string& month) {
   std::string t = month;
-  while (!t.empty() && t.back() == ' ') t.pop_back();
+  t = rtrimBlanks(t);
   if (t.empty() || t.find_first_not_of(" .") == std::string::npos) return kMonthEmpty;
   if (t.size() != 7 || t[4] != '.') return kMonthEmpty;
   for (std::size_t i : {0u, 1u, 2u, 3u})

@@ -1,22 +1,18 @@
 // Tables of another database (see ext_use.h).
 #include "core/ext_use.h"
 
-#include <cctype>
-
 #include "core/catalogue.h"
 #include "core/core_state.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/tables.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
 
 std::string key4(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s.substr(0, 4);
+  return lowerTrimmed(s).substr(0, 4);
 }
 
 const CatalogueRow* findRow(const std::vector<CatalogueRow>& rows, const std::string& alias) {

@@ -12,6 +12,7 @@
 
 #include "core/journal.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv::testing {
 
@@ -42,7 +43,7 @@ struct TableSpec {
 
 inline std::string tablePath(const std::string& dir, const std::string& alias) {
   std::string up;
-  for (char c : alias) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : alias) up += upperAscii(c);
   return dir + up + ".DBF";
 }
 

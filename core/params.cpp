@@ -41,7 +41,7 @@ class LiteralParser {
   bool word(std::string_view w) {
     if (s_.size() - p_ < w.size()) return false;
     for (std::size_t i = 0; i < w.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(s_[p_ + i])) != w[i]) return false;
+      if (upperAscii(s_[p_ + i]) != w[i]) return false;
     std::size_t after = p_ + w.size();
     if (nameChar(w.back()) && after < s_.size() && nameChar(s_[after])) return false;
     p_ = after;
@@ -313,16 +313,14 @@ bool xparam_Isct(std::string_view subMemo, const std::string& section, ParamPair
 }
 
 bool xparam_Gdanu(const std::string& section, std::string_view name, std::string_view dflt) {
-  std::string d(dflt);
-  for (char& c : d) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string d = upperAscii(dflt);
   if (d != "DA" && d != "NU") d = "DA";
   ParamPairs pairs{{std::string(name), Value::chr(d)}};
   if (!readStateSection(section, pairs)) return d == "DA";
   Value v = pairs.front().value;
   if (!v.isText()) return false;
   std::string s = v.str();
-  return s.size() >= 2 && std::tolower(static_cast<unsigned char>(s[0])) == 'd' &&
-         std::tolower(static_cast<unsigned char>(s[1])) == 'a';
+  return s.size() >= 2 && lowerAscii(s[0]) == 'd' && lowerAscii(s[1]) == 'a';
 }
 
 Value xparam_V(const std::string& section, std::string_view name, const Value& dflt) {

@@ -93,8 +93,7 @@ std::vector<std::pair<std::string, std::string>> driveMappings() {
 }
 
 bool stosIsLinux() {
-  std::string s = envValue("H_STOS");
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string s = upperAscii(envValue("H_STOS"));
   return s.rfind("LIN", 0) == 0;
 }
 }  // namespace
@@ -114,7 +113,7 @@ std::string h_StPath(std::string_view path) {
 
 std::string h_LocalFromStPath(std::string_view winPath) {
   if (winPath.size() < 2 || winPath[1] != ':') return h_TrPath(winPath, "L");
-  char name[2] = {static_cast<char>(std::toupper(static_cast<unsigned char>(winPath[0]))), 0};
+  char name[2] = {upperAscii(winPath[0]), 0};
   std::string dir = envValue(name);
   if (dir.empty()) return "";
   return h_CutSl(h_TrPath(dir, "L")) + h_TrPath(winPath.substr(2), "L");

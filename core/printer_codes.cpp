@@ -111,9 +111,8 @@ std::optional<std::vector<unsigned char>> parseReadable(std::string_view text) {
       bytes.push_back(static_cast<unsigned char>(tok[0]));
     } else if (tok.size() == 2 && isUpperHex(tok[0]) && isUpperHex(tok[1])) {
       bytes.push_back(static_cast<unsigned char>(std::stoi(tok, nullptr, 16)));
-    } else if (tok.size() == 3 && std::toupper(static_cast<unsigned char>(tok[0])) == 'E' &&
-               std::toupper(static_cast<unsigned char>(tok[1])) == 'S' &&
-               std::toupper(static_cast<unsigned char>(tok[2])) == 'C') {
+    } else if (tok.size() == 3 && upperAscii(tok[0]) == 'E' && upperAscii(tok[1]) == 'S' &&
+               upperAscii(tok[2]) == 'C') {
       bytes.push_back(0x1B);
     } else {
       return std::nullopt;

@@ -302,7 +302,7 @@ const std::vector<TableSchema>& knownTables() {
 
 const TableSchema* findTable(std::string_view alias) {
   std::string a = lowerAscii(alias);
-  while (!a.empty() && a.back() == ' ') a.pop_back();
+  a = rtrimBlanks(a);
   if (a == catalogueSchema().alias) return &catalogueSchema();
   const auto& v = knownTables();
   auto it = std::find_if(v.begin(), v.end(), [&](const TableSchema& t) { return t.alias == a; });

@@ -4,7 +4,6 @@
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 
-#include <cctype>
 #include <cstdio>
 
 #include "core/catalogue.h"
@@ -37,8 +36,7 @@ void createPublics(Runtime& rt) {
   Value idnt = rt.getVar("H_APPLIDNT");
   std::string product;
   if (idnt.isArray() && idnt.arrayRef()->items.size() >= 2)
-    product = idnt.arrayRef()->items[1].str();
-  for (char& c : product) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    product = lowerAscii(idnt.arrayRef()->items[1].str());
   publicVar(rt, "H_DOCUTIL", Value::chr(product));
   publicVar(rt, "H_DOCOPEL", Value::chr(""));
   publicVar(rt, "H_SAYGETOBJ", Value());

@@ -19,7 +19,7 @@ std::string h_StatId() {
   std::string st;
   for (char c : envValue("STATION"))
     if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ') st += c;
-  while (!st.empty() && st.back() == ' ') st.pop_back();
+  st = rtrimBlanks(st);
   if (st.empty()) return "";
   if (st.size() < 2) return st + std::string(2 - st.size(), ' ');
   return st.substr(st.size() - 2);

@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
-
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/files.h"
@@ -19,7 +17,7 @@ namespace {
 
 bool has(const std::string& mode, char c) {
   for (char m : mode)
-    if (std::toupper(static_cast<unsigned char>(m)) == c) return true;
+    if (upperAscii(m) == c) return true;
   return false;
 }
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/value/text.h"
+
 extern char** environ;
 
 namespace qv::output {
@@ -195,8 +197,7 @@ std::string expandDeviceTemplate(const std::string& path, const TemplateParams& 
     while (first > 0 && name[first - 1] == 'c') --first;
     std::size_t run = last - first + 1;
     std::string code = p.code;
-    while (!code.empty() && code.back() == ' ') code.pop_back();
-    while (!code.empty() && code.front() == ' ') code.erase(0, 1);
+    code = trimBlanks(code);
     if (code.size() > run) code = code.substr(code.size() - run);
     name.replace(first, run, code);
   }

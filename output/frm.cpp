@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
@@ -53,42 +54,10 @@ bool expression(std::string_view b, std::uint16_t n, std::string* out) {
   return true;
 }
 
-std::vector<std::string> split(std::string_view s, char sep) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t at = s.find(sep, start);
-    parts.emplace_back(
-        s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
-  return parts;
-}
-
-std::string upperNoBlanks(std::string_view s) {
-  std::string out;
-  for (char ch : s)
-    if (ch != ' ') out += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-  return out;
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // Heading pieces: a piece of 60 "X" is an absent line; an empty last piece
 // is dropped.
 std::vector<std::string> headingLines(const std::string& heading) {
-  std::vector<std::string> pieces = split(heading, ';');
+  std::vector<std::string> pieces = splitAt(heading, ';');
   if (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
   std::vector<std::string> lines;
   for (std::string& p : pieces)
@@ -152,7 +121,7 @@ bool parseFrm(std::string_view b, FrmForm* out, std::string* why) {
 
 std::string frmDescription(const FrmForm& form, int width) {
   for (const std::string& line : headingLines(form.pageHeading)) {
-    std::string t = trim(line);
+    std::string t = trimBlanks(line);
     if (!t.empty()) return t.substr(0, static_cast<std::size_t>(std::max(width, 0)));
   }
   return "???";
@@ -162,9 +131,9 @@ std::string xtr(const Value& v) {
   switch (v.type()) {
     case Type::Character:
     case Type::Memo:
-      return rtrim(v.str());
+      return rtrimBlanks(v.str());
     case Type::Numeric:
-      return trim(strDefault(v));
+      return trimBlanks(strDefault(v));
     case Type::Date: {
       if (v.date().day == 0) return "    .  .  ";
       int y = 0, m = 0, d = 0;
@@ -284,7 +253,7 @@ bool frmLoad(PrintJob& job, const FrmForm& form, const FrmLoadOptions& opt) {
   for (const FrmColumn& fc : form.columns) {
     Column c;
     std::vector<std::string> lines;
-    if (fc.header.find_first_not_of(';') != std::string::npos) lines = split(fc.header, ';');
+    if (fc.header.find_first_not_of(';') != std::string::npos) lines = splitAt(fc.header, ';');
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     int width = fc.width;
     for (const std::string& l : lines) width = std::max(width, static_cast<int>(l.size()));

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
@@ -17,18 +18,6 @@ int hexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string pad8(std::string s) {
-  s.resize(std::max<std::size_t>(s.size(), 8), ' ');
-  return s;
 }
 
 const std::string& cpiSeq(const PrinterType& p, int cpi) {
@@ -45,7 +34,7 @@ const std::string& cpiSeq(const PrinterType& p, int cpi) {
 }
 
 bool empty(const std::string& s) {
-  return trim(s).empty();
+  return trimBlanks(s).empty();
 }
 
 }  // namespace
@@ -158,14 +147,14 @@ int maxWidth(const std::vector<PrinterType>& printers, const std::vector<PaperTy
 
 Destination validateDestination(std::string_view text, std::string_view listCode,
                                 std::string_view station) {
-  std::string t = trim(text);
+  std::string t = trimBlanks(text);
   Destination d;
-  auto starts = [&](std::string_view p) { return !t.empty() && p.substr(0, t.size()) == t; };
+  auto starts = [&](std::string_view p) { return !t.empty() && p.starts_with(t); };
   if (t.rfind("TEXT", 0) == 0) {
     if (t.size() == 5 && t[4] >= '1' && t[4] <= '9') {
       d.kind = Destination::Text;
       d.flags = "D";
-      d.code = pad8(t + std::string(station));
+      d.code = padRight(t + std::string(station), 8);
     } else {
       d.message = "Destinatie TEXT1,TEXT2,...,TEXT9 !";
     }
@@ -174,15 +163,15 @@ Destination validateDestination(std::string_view text, std::string_view listCode
   if (starts("DISC")) {
     d.kind = Destination::Disc;
     d.flags = "D";
-    d.code = pad8(std::string(listCode));
+    d.code = padRight(std::string(listCode), 8);
   } else if (starts("IMPRIMANTA")) {
     d.kind = Destination::Printer;
     d.flags = "P";
-    d.code = pad8(std::string(listCode));
+    d.code = padRight(std::string(listCode), 8);
   } else if (starts("ECRAN")) {
     d.kind = Destination::Screen;
     d.flags = "D";
-    d.code = pad8("ECRAN" + std::string(station));
+    d.code = padRight("ECRAN" + std::string(station), 8);
   } else {
     d.message = "Destinatie eronata !";
   }
@@ -191,7 +180,7 @@ Destination validateDestination(std::string_view text, std::string_view listCode
 
 bool applyDialog(PrintJob& job, const DialogChoice& choice, const PrinterType* prt,
                  const PaperType* pap, std::string_view station, std::string* error) {
-  Destination dest = validateDestination(choice.destination, trim(job.code), station);
+  Destination dest = validateDestination(choice.destination, trimBlanks(job.code), station);
   if (dest.kind == Destination::Invalid) {
     if (error) *error = dest.message;
     return false;
@@ -249,7 +238,7 @@ bool applyDialog(PrintJob& job, const DialogChoice& choice, const PrinterType* p
     j.pageLength = choice.pageLength;
   }
   j.flags = dest.flags;
-  j.code = trim(dest.code);
+  j.code = trimBlanks(dest.code);
   if (dest.kind == Destination::Screen || dest.kind == Destination::Text) {
     j.printerType = std::string(10, ' ');
     j.initSeq.clear();
@@ -275,7 +264,7 @@ void afterList(const PrintJob& job, const Destination& dest, const std::string& 
       hooks.view(listDir + "ECRAN" + std::string(station) + ".LST", job.name, job.lineWidth + 2,
                  job.pageLength);
   } else if (dest.kind == Destination::Text) {
-    if (hooks.runText) hooks.runText(listDir + trim(dest.code) + ".LST");
+    if (hooks.runText) hooks.runText(listDir + trimBlanks(dest.code) + ".LST");
   }
 }
 

@@ -3,11 +3,10 @@
 // Layer: output.
 #include "output/listdriver_browse.h"
 
-#include <cctype>
-
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/toolkit/ui_runtime.h"
 #include "ui/toolkit/window.h"
@@ -51,7 +50,7 @@ void applySelection(PrintJob& job, const std::string& description) {
   if (description.empty()) return;
   job.code = trimBlanks(trimBlanks(job.code).substr(0, 6)) + "_S";
   std::string name = trimBlanks(job.name);
-  if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+  if (!name.empty()) name[0] = lowerAscii(name[0]);
   job.name = "Sel. " + name;
   for (TextFn& t : job.titles)
     if (!t) {

@@ -18,6 +18,7 @@
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
+#include "platform/value/text.h"
 #include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
 #include "ui/browse/browse.h"
@@ -268,7 +269,7 @@ TEST_F(BrowseList, UserReportRunsOverTheBrowseSelection) {
   std::vector<std::string> in, out;
   for (t.goTop(); !t.eof(); t.skip(1)) {
     std::string f = t.get(first).str(), st = t.get(street).str();
-    (f.rfind("Hom", 0) == 0 ? in : out).push_back(st.substr(0, st.find_last_not_of(' ') + 1));
+    (f.rfind("Hom", 0) == 0 ? in : out).push_back(rtrimBlanks(st));
   }
   ASSERT_FALSE(in.empty());
   t.goTo(3);

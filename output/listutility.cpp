@@ -21,6 +21,7 @@
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/browse/filemenu.h"
 #include "ui/form/form.h"
@@ -33,13 +34,8 @@ namespace qv::output {
 
 namespace {
 
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
 std::string lowerFirst(std::string n) {
-  if (!n.empty()) n[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
+  if (!n.empty()) n[0] = lowerAscii(n[0]);
   return n;
 }
 
@@ -323,7 +319,7 @@ std::vector<ui::FColumn> catalogueColumns(Runtime& rt, table::Table& t, const st
                        Value d = pDate ? tp->get(pDate) : Value();
                        std::string date =
                            d.isDate() ? dtocFormat(d.date(), "yy.mm.dd") : std::string(8, ' ');
-                       return Value::chr(pad(date + " " + rowText(*tp, "LTIME"), 14));
+                       return Value::chr(h_PadR(date + " " + rowText(*tp, "LTIME"), 14));
                      }),
       ui::fieldColumn(t, "Imprimanta", "LPRT", ui::hFcar),
       ui::fieldColumn(t, "Tip hartie", "LPAP", ui::hFcar),

@@ -9,15 +9,11 @@
 
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
 namespace {
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-  return s;
-}
 
 std::string centred(const std::string& s, int width) {
   int left = std::max(0, (width - static_cast<int>(s.size())) / 2);
@@ -32,7 +28,7 @@ std::vector<std::string> memoLines(std::string_view text, int tabSize, int width
   std::vector<std::string> out;
   std::string line;
   auto flush = [&] {
-    out.push_back(rtrim(line));
+    out.push_back(rtrimBlanks(line, " \r"));
     line.clear();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "platform/value/compare.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
@@ -26,20 +27,8 @@ int sectionIndex(std::string_view kind) {
   return -1;
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string centred(const std::string& s, int width) {
-  std::string t = trim(s);
+  std::string t = trimBlanks(s);
   if (static_cast<int>(t.size()) >= width)
     return t.substr(0, static_cast<std::size_t>(std::max(width, 0)));
   int left = (width - static_cast<int>(t.size())) / 2;
@@ -192,7 +181,7 @@ std::string Printer::initText(const PrintJob& job) {
 }
 
 std::string Printer::listPath(const PrintJob& job) const {
-  return ctx_.listDir + trim(job.code) + ".LST";
+  return ctx_.listDir + trimBlanks(job.code) + ".LST";
 }
 
 std::string Printer::deviceName(const PrintJob& job, std::string_view mode) {
@@ -481,12 +470,12 @@ bool Printer::newPage(PrintJob& job, int lines, bool titles, std::string_view he
   bool printed = false;
   if (!headerFlags.empty()) {
     std::string info;
-    if (headerFlags.find('C') != std::string_view::npos) info += trim(job.code) + " ";
+    if (headerFlags.find('C') != std::string_view::npos) info += trimBlanks(job.code) + " ";
     if (headerFlags.find('D') != std::string_view::npos)
       info += dtocFormat(job.date, ctx_.dateFormat) + " ";
     if (headerFlags.find('P') != std::string_view::npos)
       info += "Pag." + formatNumber(job.page, 3, 0);
-    info = rtrim(info);
+    info = rtrimBlanks(info);
     std::string head = job.header.empty() ? std::string() : job.header.front();
     int room = std::max(width - static_cast<int>(info.size()), 0);
     if (static_cast<int>(head.size()) > room) head.resize(static_cast<std::size_t>(room));
@@ -497,7 +486,7 @@ bool Printer::newPage(PrintJob& job, int lines, bool titles, std::string_view he
       std::string h = job.header[i];
       if (static_cast<int>(h.size()) < width)
         h += std::string(static_cast<std::size_t>(width) - h.size(), ' ');
-      devOut(rtrim(h));
+      devOut(rtrimBlanks(h));
     }
     printed = true;
   }
@@ -511,7 +500,7 @@ bool Printer::newPage(PrintJob& job, int lines, bool titles, std::string_view he
       if (printed) newLine(job);
       printed = true;
       sectionMark(job, "titl_inc");
-      devOut(rtrim(centred(text, width)));
+      devOut(rtrimBlanks(centred(text, width)));
       sectionMark(job, "titl_sf");
     }
   }
@@ -527,7 +516,7 @@ bool Printer::newPage(PrintJob& job, int lines, bool titles, std::string_view he
                               ? c.caption[static_cast<std::size_t>(i)]
                               : "";
         std::string text = single ? centred(cap, c.width) : cap;
-        text = rtrim(text);
+        text = rtrimBlanks(text);
         if (text.empty()) continue;
         devPos(row_, c.pos);
         devOut(text);
@@ -682,7 +671,7 @@ void Printer::groupFooter(PrintJob& job, int level, bool totalsOnly) {
       const std::optional<std::string>& pic = pictureFor(col, line);
       std::string text =
           formatWithPicture(cells[static_cast<std::size_t>(line)].result(), pic.value_or(""));
-      if (trim(text).empty()) continue;
+      if (trimBlanks(text).empty()) continue;
       devPos(row_, col.pos);
       if (emph) sectionMark(job, "grval_inc");
       devOut(text);
@@ -765,7 +754,7 @@ void Printer::printRecord(PrintJob& job, bool totalsOnly) {
     }
     newLine(job);
     for (const Column& c : job.columns) {
-      std::string text = rtrim(c.formatted);
+      std::string text = rtrimBlanks(c.formatted);
       if (text.empty()) continue;
       devPos(row_, c.pos);
       devOut(c.formatted);

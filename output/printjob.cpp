@@ -8,6 +8,7 @@
 
 #include "core/textutil.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
@@ -131,7 +132,7 @@ std::string filterListCode(std::string_view code) {
   for (char& ch : t) {
     unsigned char u = static_cast<unsigned char>(ch);
     if (std::isalnum(u) && u < 128) {
-      ch = static_cast<char>(std::toupper(u));
+      ch = upperAscii(ch);
     } else if (kKept.find(ch) == std::string_view::npos) {
       ch = '_';
     }

@@ -4,11 +4,11 @@
 #include "output/printsetup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "core/textutil.h"
 #include "output/table_rows.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
@@ -20,11 +20,6 @@ void eachUsable(table::Table& t, F f) {
   forEachRow(t, [&] {
     if (rowText(t, "USED").find('U') != std::string::npos) f();
   });
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool hasSeq(const std::string& s) {
@@ -196,12 +191,12 @@ PrinterSetup applyPrinterType(const PrinterType* prt, int font, int lpi,
   std::string kind = trimBlanks(s.route.kind), name = trimBlanks(s.route.name);
   s.canChooseSystem =
       !system.empty() && ((kind == "DOS" && s.route.named) || kind.rfind("WI", 0) == 0);
-  std::string dest = upper(trimBlanks(destination));
+  std::string dest = upperTrimmed(destination);
   if (s.canChooseSystem) {
     if (dest.rfind("ECRAN", 0) == 0 || dest.rfind("TEXT", 0) == 0) return s;
     if (!name.empty()) {
       for (const SystemPrinter& p : system)
-        if (upper(p.name).find(upper(name)) != std::string::npos) {
+        if (upperAscii(p.name).find(upperAscii(name)) != std::string::npos) {
           s.systemPrinter = p.name;
           break;
         }

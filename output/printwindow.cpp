@@ -11,6 +11,7 @@
 
 #include "core/textutil.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/form/form.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/palette.h"
@@ -20,16 +21,6 @@
 namespace qv::output {
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string pad(std::string s, std::size_t n) {
-  s.resize(std::max(s.size(), n), ' ');
-  return s;
-}
 
 std::string num(int n, int width) {
   std::string s = n == 0 && width > 0 ? std::string() : std::to_string(n);
@@ -76,7 +67,7 @@ struct Dialog {
     setup = applyPrinterType(prt(), intOf(*font), intOf(*lpi), tables->system, dest->str());
     fontName = setup.fontName;
     *lpi = Value::num(setup.lpi);
-    *sysPrinter = Value::chr(pad(setup.systemPrinter, 50));
+    *sysPrinter = Value::chr(padRight(setup.systemPrinter, 50));
   }
   int printedWidth() const {
     return job->lineWidth + std::max(job->leftOdd + job->rightOdd, job->leftEven + job->rightEven);
@@ -106,7 +97,7 @@ std::string lowerFirst(const std::string& name) {
     bool lowerRest = true;
     for (char c : rest)
       if (std::isupper(static_cast<unsigned char>(c))) lowerRest = false;
-    if (lowerRest) n[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
+    if (lowerRest) n[0] = lowerAscii(n[0]);
   }
   return n;
 }
@@ -134,7 +125,7 @@ void destinationMenu(ui::Toolkit& tk, ui::Get& g, Dialog& d) {
   std::string choice = trimBlanks(items[static_cast<std::size_t>(n - 1)]);
   if (choice == "TEXT") choice = "TEXT1";
   d.pdf = choice == "PDF";
-  g.varPut(Value::chr(pad(choice, 10)));
+  g.varPut(Value::chr(padRight(choice, 10)));
   if (choice == "ECRAN" || choice == "TEXT1" || choice == "PDF")
     *d.sysPrinter = Value::chr(std::string(50, ' '));
 }
@@ -169,7 +160,7 @@ void pageFieldsFor(Dialog& d, bool displayOnly) {
 // X_VALDEST: the destination typed, checked; the code shown and the page
 // fields follow it.
 bool validateDestinationField(Dialog& d) {
-  std::string text = upper(trimBlanks(d.dest->str()));
+  std::string text = upperTrimmed(d.dest->str());
   d.pdf = text == "PDF" && d.tables->pdf;
   if (d.pdf) {  // a printer destination
     pageFieldsFor(d, false);
@@ -198,7 +189,7 @@ bool validateDestinationField(Dialog& d) {
 bool applyToJob(Dialog& d, ui::Toolkit& t) {
   PrintJob& j = *d.job;
   DialogChoice c;
-  std::string dest = upper(trimBlanks(d.dest->str()));
+  std::string dest = upperTrimmed(d.dest->str());
   c.destination = d.pdf ? "DISC" : dest;
   c.font = intOf(*d.font);
   c.lpi = intOf(*d.lpi);
@@ -248,8 +239,8 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   AutoChoice a = autoChoose(job, d->tables->printers, d->tables->papers);
   if (a.lpi) job.lpi = *a.lpi;
   auto val = [](Value v) { return std::make_shared<Value>(std::move(v)); };
-  d->printer = val(Value::chr(pad(a.printer ? a.printer->code : "", 10)));
-  d->paper = val(Value::chr(pad(a.paper ? a.paper->code : "", 10)));
+  d->printer = val(Value::chr(padRight(a.printer ? a.printer->code : "", 10)));
+  d->paper = val(Value::chr(padRight(a.paper ? a.paper->code : "", 10)));
   d->font = val(Value::num(std::clamp(job.font, 1, 4)));
   d->lpi = val(Value::num(job.lpi));
   // Page numbers are kept as text so that 0 shows blank.
@@ -260,7 +251,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   std::string initial = job.flags.find('P') != std::string::npos   ? "IMPRIMANTA"
                         : job.flags.find('D') != std::string::npos ? "DISC"
                                                                    : "";
-  d->dest = val(Value::chr(pad(initial, 10)));
+  d->dest = val(Value::chr(padRight(initial, 10)));
   d->pageLength = job.pageLength;
   d->shownCode = trimBlanks(job.code);
   d->applyPrinter();
@@ -276,11 +267,11 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
     return s;
   };
   items.push_back(sayItem(1, 2, "Cod lista:"));
-  say(1, 19, [d] { return pad(d->shownCode, 8); });
+  say(1, 19, [d] { return padRight(d->shownCode, 8); });
 
   items.push_back(sayItem(2, 2, "Tip imprimanta:"));
   auto gPrt = ui::newGet("TIPIMPR", ui::bindValue(d->printer), 2, 19, "@!");
-  say(4, 22, [d] { return pad("-> " + d->fontName, 20); });
+  say(4, 22, [d] { return padRight("-> " + d->fontName, 20); });
   auto formatLabel =
       say(6, 19, [d] { return num(d->shownLength(), 4) + " x " + num(d->printedWidth(), 3); });
   gPrt->postValidate = [d](ui::Get& g, bool) {
@@ -291,7 +282,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   };
   gPrt->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
     std::vector<std::string> list;
-    for (const PrinterType& p : d->tables->printers) list.push_back(pad(p.code, 10));
+    for (const PrinterType& p : d->tables->printers) list.push_back(padRight(p.code, 10));
     if (list.empty()) return;
     int n = pick(t, "Tipuri de imprimanta", list, g.row + 1, g.col);
     if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
@@ -306,7 +297,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   };
   gPap->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
     std::vector<std::string> list;
-    for (const PaperType& p : d->tables->papers) list.push_back(pad(p.code, 10));
+    for (const PaperType& p : d->tables->papers) list.push_back(padRight(p.code, 10));
     if (list.empty()) return;
     int n = pick(t, "Tipuri de hartie", list, g.row + 1, g.col);
     if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
@@ -326,7 +317,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
     const PrinterType* p = d->prt();
     std::vector<std::string> list;
     for (int i = 0; i < 4; ++i)
-      list.push_back(std::to_string(i + 1) + " - " + pad(p ? p->nf[i] : "", 15));
+      list.push_back(std::to_string(i + 1) + " - " + padRight(p ? p->nf[i] : "", 15));
     int n = pick(t, "FONTURI", list, g.row + 1, g.col);
     if (n > 0) g.varPut(Value::num(n));
   };
@@ -392,11 +383,11 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   gSys->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
     std::vector<std::string> list;
     for (const SystemPrinter& p : d->tables->system)
-      list.push_back(pad(p.name, 40).substr(0, 40) + (p.isDefault ? " DA" : "   "));
+      list.push_back(padRight(p.name, 40).substr(0, 40) + (p.isDefault ? " DA" : "   "));
     if (list.empty()) return;
     int n = pick(t, "Imprimanta                               Impl.", list, g.row + 1, 2);
     if (n > 0)
-      g.varPut(Value::chr(pad(d->tables->system[static_cast<std::size_t>(n - 1)].name, 50)));
+      g.varPut(Value::chr(padRight(d->tables->system[static_cast<std::size_t>(n - 1)].name, 50)));
   };
   items.push_back(gSys);
 

@@ -25,6 +25,7 @@
 #include "output/xlsxml.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
+#include "platform/value/text.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv {
@@ -243,8 +244,7 @@ void listDefaults(Runtime& rt, output::PrintJob& j) {
   }
   if (j.code.empty()) j.code = output::filterListCode(alias);
   if (j.name.empty() && !alias.empty()) {
-    std::string lower = alias;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = lowerAscii(alias);
     int n = slotOf(rt, lower);
     auto& reg = coreState(rt).registry;
     if (n > 0 && static_cast<std::size_t>(n) <= reg.size())
@@ -255,7 +255,7 @@ void listDefaults(Runtime& rt, output::PrintJob& j) {
     bool restLower = n.size() > 1 && std::none_of(n.begin() + 1, n.end(), [](char c) {
                        return std::isupper(static_cast<unsigned char>(c));
                      });
-    if (restLower) n[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
+    if (restLower) n[0] = lowerAscii(n[0]);
     auto fixed = [](std::string t) { return [t] { return std::optional<std::string>(t); }; };
     j.titles = {fixed(""), fixed("Lista de " + n), {}, fixed("")};
   }
@@ -429,14 +429,9 @@ Value lHeaderI(Runtime& rt, Args& a) {
 // fiscal code, on one line or two.
 Value cHeader(Runtime& rt, Args& a) {
   std::string name = x_SocData("SH_NAME");
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  name = rtrimBlanks(name);
   if (!rt.ext<HeaderInfo>().on) return Value::chr(name);
-  auto trimmed = [](std::string s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-  };
-  std::string loc = trimmed(x_SocData("LOCALITATE")), cif = trimmed(x_SocData("COD_FISCAL"));
+  std::string loc = trimBlanks(x_SocData("LOCALITATE")), cif = trimBlanks(x_SocData("COD_FISCAL"));
   std::string info = loc.empty()   ? (cif.empty() ? "" : "CIF: " + cif)
                      : cif.empty() ? loc
                                    : loc + ", CIF: " + cif;

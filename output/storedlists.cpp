@@ -7,16 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/value/text.h"
+
 namespace qv::output {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 Status put(table::Table& t, const char* field, const Value& v) {
   int pos = t.fieldPos(field);
@@ -29,7 +24,7 @@ Status put(table::Table& t, const char* field, const Value& v) {
 ListEntry listEntryOf(const PrintJob& job, std::string_view appCode) {
   ListEntry e;
   e.appCode = std::string(appCode);
-  e.code = trim(job.code);
+  e.code = trimBlanks(job.code);
   e.name = job.name;
   e.date = job.date;
   e.time = job.time;
@@ -50,7 +45,7 @@ Status registerList(table::Table& lst, const ListEntry& e) {
     *found = 0;
     QV_TRY(lst.goTop());
     while (!lst.eof()) {
-      if (!lst.deleted() && trim(lst.get(codePos).str()) == e.code) {
+      if (!lst.deleted() && trimBlanks(lst.get(codePos).str()) == e.code) {
         *found = lst.recNo();
         break;
       }
@@ -165,7 +160,7 @@ bool printStoredList(Printer& printer, const ListEntry& e, const std::string& pa
     if (error) *error = "";
     return false;
   }
-  bool app = !trim(e.appCode).empty();
+  bool app = !trimBlanks(e.appCode).empty();
   bool pageOpen = false;
   try {
     for (; at < lines.size() && (last <= 0 || page <= last); ++at) {

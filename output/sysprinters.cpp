@@ -13,19 +13,13 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "platform/value/text.h"
 
 extern char** environ;
 
 namespace qv::output {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // The environment with LC_ALL=C, so `lpstat` answers in the words parsed.
 std::vector<std::string> plainLocaleEnv() {
@@ -60,14 +54,14 @@ std::vector<SystemPrinter> parseLpstat(std::string_view destinations,
   std::size_t m = defaultLine.find(kMark);
   if (m != std::string_view::npos) {
     std::string_view rest = defaultLine.substr(m + kMark.size());
-    def = trim(rest.substr(0, rest.find('\n')));
+    def = trimBlanks(rest.substr(0, rest.find('\n')), kWhite);
   }
   std::vector<SystemPrinter> out;
   std::size_t pos = 0;
   while (pos < destinations.size()) {
     std::size_t nl = destinations.find('\n', pos);
     if (nl == std::string_view::npos) nl = destinations.size();
-    std::string line = trim(destinations.substr(pos, nl - pos));
+    std::string line = trimBlanks(destinations.substr(pos, nl - pos), kWhite);
     pos = nl + 1;
     // A destination name has no blanks; anything else is a remark.
     if (line.empty() || line.find_first_of(" \t") != std::string::npos) continue;
@@ -112,7 +106,8 @@ std::vector<SystemPrinter> systemPrinters(const std::string& listFile, const std
   if (!listFile.empty()) {
     std::vector<qv::Printer> file = qv::readPrinterList(listFile);
     for (const qv::Printer& p : file)
-      if (!trim(p.name).empty()) out.push_back({trim(p.name), p.isDefault});
+      if (!trimBlanks(p.name, kWhite).empty())
+        out.push_back({trimBlanks(p.name, kWhite), p.isDefault});
     if (!out.empty()) return out;
   }
   std::string names, def;
@@ -143,7 +138,7 @@ bool runSpool(const std::vector<std::string>& argv, const std::string& outFile) 
 
 bool printerTestFromEnv(const char* value) {
   if (!value) return true;
-  std::string v = trim(value);
+  std::string v = trimBlanks(value, kWhite);
   for (char& c : v) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   return v != "OFF";
 }

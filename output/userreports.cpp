@@ -15,6 +15,7 @@
 #include "output/listdriver_browse.h"
 #include "platform/formula/runtime.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/list/listwin.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -34,11 +35,6 @@ constexpr FrmFamilyInfo kFamilies[] = {
     {"facf", "FACFU", "Fise clienti (utilizator)"},
     {"furf", "FURFU", "Fise furnizor (utilizator)"},
 };
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 Value call(Runtime& rt, std::string_view name) {
   std::vector<Value> none;
@@ -100,7 +96,7 @@ bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::s
   Runtime* r = &rt;
   FrmLoadOptions opt;
   Value alias = call(rt, "ALIAS");
-  opt.tableAlias = alias.isText() ? lower(trimBlanks(alias.str())) : std::string();
+  opt.tableAlias = alias.isText() ? lowerTrimmed(alias.str()) : std::string();
   opt.compile = [r](const std::string& expr) -> ValueFn {
     return [r, expr] { return r->eval(expr, Reach::Script); };
   };

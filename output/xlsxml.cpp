@@ -12,6 +12,7 @@
 #include "platform/formula/runtime.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
@@ -21,24 +22,6 @@ constexpr const char* kNl = "\n";
 constexpr const char* kPlaceholder = "9999999";
 constexpr const char* kFont =
     "<Font ss:FontName=\"Courier New\" x:CharSet=\"238\" x:Family=\"Modern\" ss:Color=\"#000000\"";
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-  return out;
-}
 
 std::vector<std::string> lines(std::string_view s) {
   std::vector<std::string> out;
@@ -73,7 +56,8 @@ std::vector<std::string> memoLines(std::string_view text) {
       out.emplace_back();
       continue;
     }
-    for (std::size_t at = 0; at < l.size(); at += 254) out.push_back(rtrim(l.substr(at, 254)));
+    for (std::size_t at = 0; at < l.size(); at += 254)
+      out.push_back(rtrimBlanks(l.substr(at, 254)));
   }
   while (out.size() > 1 && out.back().empty()) out.pop_back();
   return out;
@@ -170,8 +154,8 @@ bool XlsXmlExport::phase(const Value& ph, const Value& titles, const Value& colu
   if (!allowed) return fail(140);
 
   if (p == "<" || p.empty()) {
-    if (!fileName.isChar() || trim(fileName.str()).empty()) return fail(101);
-    std::string name = trim(fileName.str());
+    if (!fileName.isChar() || trimBlanks(fileName.str()).empty()) return fail(101);
+    std::string name = trimBlanks(fileName.str());
     if (!h_PathValid(name)) {
       if (error) *error = "Erorare Parametrii h_ExpXlsXml(): Nume fisier eronat !";
       abandon();
@@ -235,17 +219,18 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
     const Value& txt = t.arrayRef()->items[0];
     tt.text = txt.isText() ? txt.str() : "";
     const Value& al = t.arrayRef()->items[1];
-    std::string a = al.isChar() ? upper(trim(al.str())) : "";
+    std::string a = al.isChar() ? upperTrimmed(al.str()) : "";
     tt.align = a == "R" || a == "C" ? a[0] : 'L';
     tt.lines = static_cast<int>(lines(tt.text).size());
     titles_.push_back(std::move(tt));
   }
   if (!columns.isArray() || columns.arrayRef()->items.empty()) return 104;
-  if (codePage.isNil() || (codePage.isChar() && trim(codePage.str()).empty())) {
+  if (codePage.isNil() || (codePage.isChar() && trimBlanks(codePage.str()).empty())) {
     codePage_ = "852";
-  } else if (codePage.isChar() && (trim(codePage.str()) == "852" || trim(codePage.str()) == "437" ||
-                                   trim(codePage.str()) == "1250")) {
-    codePage_ = trim(codePage.str());
+  } else if (codePage.isChar() &&
+             (trimBlanks(codePage.str()) == "852" || trimBlanks(codePage.str()) == "437" ||
+              trimBlanks(codePage.str()) == "1250")) {
+    codePage_ = trimBlanks(codePage.str());
   } else {
     return 113;
   }
@@ -272,18 +257,18 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
       longest = std::max(longest, static_cast<int>(l.str().size()));
     }
     c.caption = cap;
-    std::string kind = slot(1).isChar() ? upper(trim(slot(1).str())) : "";
+    std::string kind = slot(1).isChar() ? upperTrimmed(slot(1).str()) : "";
     if (kind != "F" && kind != "E" && kind != "V") return 107;
     c.kind = kind[0];
     c.source = slot(2);
-    if (c.kind != 'V' && (!c.source.isChar() || trim(c.source.str()).empty())) return 108;
+    if (c.kind != 'V' && (!c.source.isChar() || trimBlanks(c.source.str()).empty())) return 108;
     if (c.kind == 'V' && c.source.empty()) return 108;
     if (c.kind == 'F') {
-      std::string want = upper(trim(c.source.str()));
+      std::string want = upperTrimmed(c.source.str());
       const table::FieldDesc* fd = nullptr;
       if (t)
         for (const table::FieldDesc& f : t->fields())
-          if (upper(trim(f.name)) == want) fd = &f;
+          if (upperTrimmed(f.name) == want) fd = &f;
       if (!fd) return 112;
       c.fieldPos = t->fieldPos(fd->name);
       c.type = fd->type;
@@ -294,7 +279,7 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
       c.decimals =
           d.isNum() && d.num() > 0 && d.num() <= c.length ? static_cast<int>(d.num()) : fd->dec;
     } else {
-      std::string ty = slot(3).isChar() ? upper(trim(slot(3).str())) : "";
+      std::string ty = slot(3).isChar() ? upperTrimmed(slot(3).str()) : "";
       if (ty.size() != 1 || std::string("DCNLM").find(ty[0]) == std::string::npos) return 109;
       c.type = ty[0];
       if (!slot(4).isNum() || slot(4).num() <= 0) return 110;
@@ -302,7 +287,7 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
       if (!slot(5).isNum() || slot(5).num() > c.length || slot(5).num() < 0) return 111;
       c.decimals = static_cast<int>(slot(5).num());
     }
-    if (slot(6).isChar() && !trim(slot(6).str()).empty()) {
+    if (slot(6).isChar() && !trimBlanks(slot(6).str()).empty()) {
       c.format = slot(6).str();
     } else if (c.type == 'D') {
       c.format = "Short Date";
@@ -315,7 +300,7 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
     c.wrap = (slot(7).isLogical() && slot(7).logical()) || c.type == 'M';
     c.width = std::max(8.0 * longest, 6.5 * c.length);
     if (slot(8).isLogical() && slot(8).logical() && c.type == 'N') c.numericTotal = true;
-    if (slot(8).isChar() && !trim(slot(8).str()).empty()) c.textTotal = slot(8).str();
+    if (slot(8).isChar() && !trimBlanks(slot(8).str()).empty()) c.textTotal = slot(8).str();
     if (slot(9).isLogical() && slot(9).logical() && frozen_ == 0) frozen_ = index;
     captionLines_ = std::max(captionLines_, c.captionLines);
     cols_.push_back(std::move(c));
@@ -455,11 +440,11 @@ int XlsXmlExport::row() {
       for (std::size_t k = 0; k < ls.size(); ++k) data += (k ? "\n" : "") + ls[k];
       type = "String";
     } else if (v.isText()) {
-      data = trim(v.str());
+      data = trimBlanks(v.str());
       type = "String";
     } else if (v.isNum()) {
       double d = roundDecimal(v.num(), c.decimals);
-      data = trim(formatNumber(d, 30, c.decimals));
+      data = trimBlanks(formatNumber(d, 30, c.decimals));
       type = "Number";
     } else if (v.isDate()) {
       if (v.date().day != 0) {
@@ -503,7 +488,7 @@ int XlsXmlExport::groupRow(bool end) {
         Value v = rt_.eval(label);
         label = v.isText() ? v.str() : label;
       }
-      r += "<Cell ss:StyleID=\"TotalS\"><Data ss:Type=\"String\">" + text(trim(label)) +
+      r += "<Cell ss:StyleID=\"TotalS\"><Data ss:Type=\"String\">" + text(trimBlanks(label)) +
            "</Data></Cell>";
     } else if (end && c.numericTotal) {
       r += "<Cell ss:StyleID=\"" + style + "\" ss:Formula=\"=SUBTOTAL(9,R[-" + std::to_string(k) +
@@ -580,15 +565,15 @@ bool XlsXmlExport::exportTable(const Value& fileName, const Value& tableArg, con
     return false;
   };
   if (argCount < 4) return fail(1);
-  if (!fileName.isChar() || trim(fileName.str()).empty()) return fail(2);
+  if (!fileName.isChar() || trimBlanks(fileName.str()).empty()) return fail(2);
   if (!tableArg.isChar() && !tableArg.isNum() && !tableArg.isNil()) return fail(3);
   table::TableBinding* b = table::TableBinding::of(rt_);
   if (!b) return fail(4);
   table::WorkAreas& areas = b->areas();
   int keepArea = areas.current();
   int area = keepArea;
-  if (tableArg.isChar() && !trim(tableArg.str()).empty()) {
-    area = areas.areaOf(trim(tableArg.str()));
+  if (tableArg.isChar() && !trimBlanks(tableArg.str()).empty()) {
+    area = areas.areaOf(trimBlanks(tableArg.str()));
     if (area == 0) return fail(4);
   } else if (tableArg.isNum()) {
     area = static_cast<int>(tableArg.num());
@@ -599,11 +584,11 @@ bool XlsXmlExport::exportTable(const Value& fileName, const Value& tableArg, con
   table::Table* t = areas.table(area);
   std::vector<std::string> names;
   for (const Value& f : fields.arrayRef()->items) {
-    if (!f.isChar() || trim(f.str()).empty()) return fail(6);
-    std::string want = upper(trim(f.str()));
+    if (!f.isChar() || trimBlanks(f.str()).empty()) return fail(6);
+    std::string want = upperTrimmed(f.str());
     bool found = false;
     for (const table::FieldDesc& fd : t->fields())
-      if (upper(trim(fd.name)) == want) {
+      if (upperTrimmed(fd.name) == want) {
         names.push_back(fd.name);
         found = true;
       }
@@ -612,8 +597,9 @@ bool XlsXmlExport::exportTable(const Value& fileName, const Value& tableArg, con
   if (names.empty())
     for (const table::FieldDesc& fd : t->fields()) names.push_back(fd.name);
   if (!codePage.isNil() &&
-      !(codePage.isChar() && (trim(codePage.str()).empty() || trim(codePage.str()) == "852" ||
-                              trim(codePage.str()) == "437" || trim(codePage.str()) == "1250")))
+      !(codePage.isChar() &&
+        (trimBlanks(codePage.str()).empty() || trimBlanks(codePage.str()) == "852" ||
+         trimBlanks(codePage.str()) == "437" || trimBlanks(codePage.str()) == "1250")))
     return fail(8);
   std::vector<Value> cols;
   for (const std::string& n : names)

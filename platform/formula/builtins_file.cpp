@@ -8,7 +8,6 @@
 // formulas cannot reach them.
 //   GETENV FILE FERASE FRENAME FCREATE FOPEN FREAD FREADSTR FWRITE FSEEK FCLOSE
 //   FERROR MEMOREAD MEMOWRIT DIRECTORY
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/formula/runtime_internal.h"
+#include "platform/value/text.h"
 
 namespace qv {
 
@@ -201,8 +201,7 @@ bool memowrit_(std::string_view name, std::string_view text) {
 Value directory_(Runtime&, Args& a) {
   std::string pattern = a[0].isText() && !a[0].str().empty() ? a[0].str() : "*";
   if (!pattern.empty() && pattern.back() == '/') pattern += "*";
-  std::string attrs = a[1].isText() ? a[1].str() : "";
-  for (char& c : attrs) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string attrs = a[1].isText() ? upperAscii(a[1].str()) : "";
   bool dirs = attrs.find('D') != std::string::npos;
   bool hidden = attrs.find('H') != std::string::npos;
   std::vector<Value> out;

@@ -7,6 +7,7 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/formula/test_support.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -57,7 +58,7 @@ TEST(Language, TableOfCases) {
     std::size_t sep = line.find("==>");
     ASSERT_NE(sep, std::string::npos) << "line " << lineNo;
     std::string text = line.substr(0, sep);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text = rtrimBlanks(text);
     std::string want = line.substr(sep + 3);
     want.erase(0, want.find_first_not_of(' '));
     auto out = rt.protect([&] { return rt.eval(text); });

@@ -109,7 +109,7 @@ Status copyToDelimited(Table& src, const std::string& path, char delimiter, char
       first = false;
       std::string v(raw.data() + f.offset, static_cast<std::size_t>(f.width));
       if (f.type == 'C') {
-        while (!v.empty() && v.back() == ' ') v.pop_back();
+        v = rtrimBlanks(v);
         out += delimiter + v + delimiter;
       } else {
         out += trimBlanks(v);

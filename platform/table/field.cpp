@@ -9,6 +9,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/value/text.h"
+
 namespace qv::table {
 
 Status normalizeStructure(Structure& fields) {
@@ -17,9 +19,9 @@ Status normalizeStructure(Structure& fields) {
   int off = 1;
   for (auto& f : fields) {
     std::string n;
-    for (char c : f.name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : f.name) n += upperAscii(c);
     f.name = n;
-    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    f.type = upperAscii(f.type);
     if (n.empty() || n.size() > 10 || !seen.insert(n).second)
       return Status(StatusCode::Invalid, "bad or duplicate field name '" + n + "'");
     switch (f.type) {

@@ -8,6 +8,7 @@
 
 #include "platform/table/field.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv::table {
 
@@ -105,7 +106,7 @@ class FieldKey final : public KeyExpr {
         }
         case Term::Upper: {
           std::string s = v.str();
-          for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          s = upperAscii(s);
           v = Value::chr(s);
           break;
         }
@@ -146,8 +147,7 @@ class FieldKeyCompilerImpl final : public KeyCompiler {
   Status compile(Table& t, std::string_view text, std::unique_ptr<KeyExpr>* out) override {
     std::string s;
     for (char c : text)
-      if (!std::isspace(static_cast<unsigned char>(c)))
-        s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (!std::isspace(static_cast<unsigned char>(c))) s += upperAscii(c);
     std::vector<FieldKey::Term> terms;
     std::size_t i = 0;
     auto bad = [&] {

@@ -9,6 +9,7 @@
 
 #include "platform/table/dbf_format.h"
 #include "platform/table/lock_scheme.h"
+#include "platform/value/text.h"
 
 namespace qv::table {
 
@@ -21,10 +22,9 @@ std::string tableFileName(const std::string& name, const std::string& ext) {
   std::size_t slash = name.find_last_of('/');
   std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  while (!base.empty() && base.back() == ' ') base.pop_back();
+  base = rtrimBlanks(base);
   if (base.find('.') == std::string::npos) base += ext;
-  if (tableSettings().upperCaseNames)
-    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (tableSettings().upperCaseNames) base = upperAscii(base);
   return dir + base;
 }
 
@@ -165,7 +165,7 @@ Status Table::writeCountIfNeeded() {
 int Table::fieldPos(std::string_view name) const {
   std::string n;
   for (char c : name)
-    if (c != ' ') n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != ' ') n += upperAscii(c);
   const auto& f = dbf_->fields();
   for (std::size_t i = 0; i < f.size(); ++i)
     if (f[i].name == n) return static_cast<int>(i) + 1;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/value/text.h"
+
 namespace qv::term {
 namespace {
 
@@ -21,7 +23,7 @@ Side parseSide(std::string_view s) {
     if (c == '+' || c == '*') {
       side.bright = true;
     } else if (!std::isspace(static_cast<unsigned char>(c))) {
-      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      word += lowerAscii(c);
     }
   }
   if (word.empty()) {

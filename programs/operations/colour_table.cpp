@@ -5,15 +5,10 @@
 
 #include "platform/os/env.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 
 namespace qv::operations {
 namespace {
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b);
-}
 
 std::string fileOf(const std::string& dir, const std::string& name) {
   std::string d = dir;
@@ -44,11 +39,11 @@ std::optional<std::vector<ui::ColourRow>> DbfColourTable::read(const std::string
   std::vector<ui::ColourRow> rows;
   for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
     ui::ColourRow r;
-    if (pGroup) r.group = trim(t->get(pGroup).str());
+    if (pGroup) r.group = trimBlanks(t->get(pGroup).str());
     if (pActive) r.active = t->get(pActive).logical();
-    if (pPalette) r.palette = trim(t->get(pPalette).str());
+    if (pPalette) r.palette = trimBlanks(t->get(pPalette).str());
     for (int i = 0; i < 12; ++i)
-      if (pc[i]) r.colour[static_cast<std::size_t>(i)] = trim(t->get(pc[i]).str());
+      if (pc[i]) r.colour[static_cast<std::size_t>(i)] = trimBlanks(t->get(pc[i]).str());
     rows.push_back(std::move(r));
   }
   (void)t->close();

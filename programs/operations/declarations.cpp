@@ -1,15 +1,10 @@
 // The declaration reader (see declarations.h).
 #include "programs/operations/declarations.h"
 
+#include "platform/value/text.h"
+
 namespace qv::operations {
 namespace {
-
-std::string trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
 
 std::vector<std::string> physicalLines(const std::string& text) {
   std::vector<std::string> out;
@@ -35,12 +30,12 @@ std::vector<std::string> declarationStatements(const std::string& section) {
   std::string current;
   bool open = false;
   auto finish = [&] {
-    if (open && !trim(current).empty()) out.push_back(current);
+    if (open && !trimBlanks(current, " \t\r").empty()) out.push_back(current);
     current.clear();
     open = false;
   };
   for (const std::string& raw : physicalLines(section)) {
-    std::string line = trim(raw);
+    std::string line = trimBlanks(raw, " \t\r");
     if (line.empty()) {
       finish();
       continue;
@@ -73,7 +68,7 @@ std::string commandSection(const std::string& command, const std::string& name) 
   std::string out;
   bool inside = false;
   for (const std::string& raw : physicalLines(command)) {
-    std::string line = trim(raw);
+    std::string line = trimBlanks(raw, " \t\r");
     if (!inside) {
       inside = line == "#" + name;
       continue;

@@ -1,7 +1,6 @@
 // The global hot keys (see hot_keys.h).
 #include "programs/operations/hot_keys.h"
 
-#include <cctype>
 #include <memory>
 
 #include "core/company.h"
@@ -10,6 +9,7 @@
 #include "core/startup.h"
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "programs/operations/by_name.h"
 #include "ui/memo/memoedit.h"
 #include "ui/viewer/textview.h"
@@ -56,11 +56,6 @@ void developerTools(HotKeyHost& h) {
   if (mode.isText()) h.ed->mode = mode.str() == "$" ? "$" : "";
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 std::vector<std::string> infoLines(const HotKeyHost& h) {
@@ -99,7 +94,7 @@ void xNotite(HotKeyHost& h) {
   // The notes kept as a definable file wait for the definable files.
   if (slotOf(*h.rt, "J_") > 0) return;
   once(*h.tk, g_notesOpen, [&] {
-    std::string file = h.notesDir + upper(h.ed->product()) + ".NOT";
+    std::string file = h.notesDir + upperAscii(h.ed->product()) + ".NOT";
     bool writable = h.notesWritable && coreState(*h.rt).accessMode != "R";
     if (writable) {
       // The first notes of a database start from an empty file.

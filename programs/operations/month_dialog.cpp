@@ -6,6 +6,7 @@
 #include "accounting/working_month.h"
 #include "core/core_state.h"
 #include "platform/os/env.h"
+#include "platform/value/text.h"
 #include "programs/operations/period_dialogs.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/optionbox.h"
@@ -20,11 +21,6 @@ Date systemToday() {
   std::tm tm{};
   localtime_r(&t, &tm);
   return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -43,7 +39,7 @@ MonthDialogHost monthDialogHost(Runtime& rt, ui::Toolkit& tk, OpLog& log) {
 
 bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month, Date& day) {
   ui::Toolkit& tk = *h.tk;
-  bool permanent = lower(title).find("permanenta") != std::string::npos;
+  bool permanent = lowerAscii(title).find("permanenta") != std::string::npos;
   Date start = month.empty() ? h.rt->getVar("DATAVELTO").date() : month;
   auto monthVal = std::make_shared<Value>(
       Value::chr(start.empty() ? accounting::monthText(h.today()) : accounting::monthText(start)));

@@ -22,6 +22,7 @@
 #include "core/xparam_edit.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "programs/operations/by_name.h"
 #include "programs/operations/declarations.h"
 #include "programs/operations/definable_files.h"
@@ -82,17 +83,6 @@ void declare(Runtime& rt, const char* name, Value v = Value()) {
     rt.declarePublic(name, std::move(v));
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The table file of a catalogue entry ("" when not catalogued).
 std::string tablePath(Runtime& rt, const char* alias) {
   int n = slotOf(rt, alias);
@@ -124,7 +114,7 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const TransactionInfo& info) {
   std::vector<std::string> lines = {
       "",
       "               Incident in ultima operatie de actualizare !",
-      "                  la statia:" + trim(info.station) + " data:" + info.date +
+      "                  la statia:" + trimBlanks(info.station) + " data:" + info.date +
           " ora:" + info.time,
       "",
       "   Baza de date este incoerenta, dar operatia a fost jurnalizata si prin    ",
@@ -340,12 +330,12 @@ void declareRunVariables(Runtime& rt, const EditionHooks& ed) {
   declare(rt, "X_INDEX", Value::num(0));
   declare(rt, "X_FIL", Value::num(0));
   declare(rt, "H_CAMPSUPL", Value::logical(true));
-  for (const char* alias : kSlots) declare(rt, ("FIL_" + upper(alias)).c_str());
+  for (const char* alias : kSlots) declare(rt, ("FIL_" + upperAscii(alias)).c_str());
 }
 
 std::vector<std::string> stationWarning(const std::string& statId, const char* stationEnv) {
-  std::string env = stationEnv ? trim(stationEnv) : "";
-  std::string id = trim(statId);
+  std::string env = stationEnv ? trimBlanks(stationEnv) : "";
+  std::string id = trimBlanks(statId);
   if (!id.empty() && id == env) return {};
   return {id.empty() ? "Identificatorul statiei de lucru nu este definit !"
                      : "Identificatorul statiei de lucru nu este definit corespunzator !",

@@ -7,17 +7,12 @@
 #include "core/core_state.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 #include "programs/operations/by_name.h"
 #include "programs/operations/declarations.h"
 
 namespace qv::operations {
 namespace {
-
-std::string trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 struct StoredCommand {
   std::string code, text;
@@ -36,14 +31,14 @@ std::vector<StoredCommand> readCommands(Runtime& rt, const std::string& prefix, 
   if (!table::Table::open(Env::posix(), path, m, nullptr, &t).ok()) return out;
   int pCod = t->fieldPos("COD"), pCmd = t->fieldPos("CMD"), pOpen = t->fieldPos("DESCH"),
       pAplic = t->fieldPos("APLIC");
-  std::string appl = rt.hasVar("H_APPLCODE") ? trim(rt.getVar("H_APPLCODE").str()) : "";
+  std::string appl = rt.hasVar("H_APPLCODE") ? trimBlanks(rt.getVar("H_APPLCODE").str()) : "";
   if (pCod > 0 && pCmd > 0)
     for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
       if (t->deleted()) continue;
-      std::string cod = trim(t->get(pCod).str());
+      std::string cod = trimBlanks(t->get(pCod).str());
       if (exact ? cod != prefix : cod.rfind(prefix, 0) != 0) continue;
       if (pOpen > 0 && !t->get(pOpen).logical()) continue;
-      std::string aplic = pAplic > 0 ? trim(t->get(pAplic).str()) : "";
+      std::string aplic = pAplic > 0 ? trimBlanks(t->get(pAplic).str()) : "";
       if (!aplic.empty() && (appl.empty() || aplic.find(appl) == std::string::npos)) continue;
       out.push_back({cod, t->get(pCmd).str()});
     }
@@ -67,9 +62,9 @@ std::vector<std::string> commandCodes(Runtime& rt, const std::string& prefix) {
     if (list->isArray())
       for (const Value& rec : list->arrayRef()->items) {
         if (rec.isArray() && !rec.arrayRef()->items.empty())
-          codes.push_back(trim(rec.arrayRef()->items[0].str()));
+          codes.push_back(trimBlanks(rec.arrayRef()->items[0].str()));
         else if (rec.isText())
-          codes.push_back(trim(rec.str()));
+          codes.push_back(trimBlanks(rec.str()));
       }
     return codes;
   }

@@ -2,6 +2,7 @@
 // register_scripts.h). They work on the command browser's current command
 // while it is open, else as OP_GCMD finds one.
 #include "core/core_state.h"
+#include "platform/value/text.h"
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/cmdbrowse/ops.h"
 #include "scripts/cmdbrowse/rules.h"
@@ -22,7 +23,7 @@ Value onDesk(Runtime& rt, const std::function<bool(CommandDesk&)>& f) {
 // buffer; an accepted edit goes back into the buffer (nothing is saved).
 Value bufferForm(Runtime& rt, Args& a) {
   std::string m = a[0].isText() && !a[0].str().empty() ? a[0].str().substr(0, 1) : "V";
-  char mode = static_cast<char>(std::toupper(static_cast<unsigned char>(m[0])));
+  char mode = upperAscii(m[0]);
   if (mode != 'V' && mode != 'A' && mode != 'E' && mode != 'D') mode = 'V';
   return onDesk(rt, [mode](CommandDesk& d) {
     CommandFields f = commandBuffer(d.rt);

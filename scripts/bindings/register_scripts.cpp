@@ -5,6 +5,7 @@
 #include "output/commands.h"
 
 #include "core/error_handler.h"
+#include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
 #include "scripts/interpreter/script_messages.h"
 #include "scripts/interpreter/script_syntax.h"
@@ -25,12 +26,6 @@ Value boolean(bool b) {
 }
 Value number(double d) {
   return Value::num(d);
-}
-
-std::string trimmed(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 BeginRequest beginRequest(Args& a) {
@@ -57,13 +52,13 @@ void wireHelpCommands(Runtime& rt) {
   tk->helpCommands = [r](std::string_view prefix) {
     std::vector<ui::Toolkit::HelpCommand> out;
     for (const auto& c : gcmdList(*r, std::string(prefix)))
-      out.push_back({trimmed(c.code), trimmed(c.name)});
+      out.push_back({trimBlanks(c.code), trimBlanks(c.name)});
     return out;
   };
   tk->runHelpCommand = [r](const std::string& code) {
     for (const auto& c : gcmdList(*r, code)) {
       // An exact code runs that command; a family prefix its first command.
-      if (trimmed(c.code) == trimmed(code)) return (void)runMenuCommand(*r, c);
+      if (trimBlanks(c.code) == trimBlanks(code)) return (void)runMenuCommand(*r, c);
     }
     auto list = gcmdList(*r, code);
     if (!list.empty()) (void)runMenuCommand(*r, list.front());

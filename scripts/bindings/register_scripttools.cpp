@@ -5,6 +5,7 @@
 #include "core/access.h"
 #include "core/core_state.h"
 #include "core/paths.h"
+#include "platform/value/text.h"
 #include "scripts/bindings/register_uitools.h"
 #include "scripts/cmdbrowse/ops.h"
 #include "scripts/cmdbrowse/window.h"
@@ -68,7 +69,7 @@ bool exportBufferCommand(Runtime& rt) {
   }
   if (tk) {
     std::string name = c.nume;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    name = rtrimBlanks(name);
     auto w = ui::newOptions(
         *tk, "", std::nullopt, std::nullopt, std::string(kExportTitle), Value::chr("WARNING"),
         {"Comanda/utilitar: " + c.cod + " -" + name, "Fisier export   : " + *path},

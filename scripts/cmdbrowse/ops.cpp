@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/register_records.h"
 #include "core/textutil.h"
+#include "platform/value/text.h"
 #include "scripts/bindings/register_scripttools.h"
 #include "scripts/cmdbrowse/print.h"
 #include "scripts/cmdbrowse/rules.h"
@@ -22,14 +23,9 @@ namespace qv::scripts {
 
 namespace {
 
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string applCode(Runtime& rt) {
   Value v = rt.getVar("H_APPLCODE");
-  return v.isText() ? trimRight(v.str()) : std::string();
+  return v.isText() ? rtrimBlanks(v.str()) : std::string();
 }
 
 std::string dataPath(Runtime& rt) {
@@ -69,7 +65,7 @@ void recordEdit(CommandDesk& d, const std::string& code) {
   EditorSettings s = readEditorSettings(file);
   s.dataPath = dataPath(d.rt);
   s.applCode = applCode(d.rt);
-  s.commandCode = trimRight(code);
+  s.commandCode = rtrimBlanks(code);
   (void)writeEditorSettings(file, s);
 }
 
@@ -96,11 +92,11 @@ bool editExternally(CommandDesk& d, CommandFields& f) {
   std::string shown = work.size() > static_cast<std::size_t>(room)
                           ? work.substr(work.size() - static_cast<std::size_t>(room))
                           : work;
-  std::string code = trimRight(f.cod);
+  std::string code = rtrimBlanks(f.cod);
   bool ok = editThroughFile(d.rt, work, text, [&](const std::string& file) {
     auto w = ui::newOptions(d.tk, "", std::nullopt, std::nullopt, std::string(kEditingTitle),
                             Value::chr("WARNING"),
-                            {"Comanda/utilitar: " + f.cod + " -" + trimRight(f.nume),
+                            {"Comanda/utilitar: " + f.cod + " -" + rtrimBlanks(f.nume),
                              "Fisier manevra  : " + shown, "", kEditingNotice},
                             {});
     d.tk.createWindow(w);
@@ -150,7 +146,7 @@ void setCommandBuffer(Runtime& rt, const CommandFields& c, double counter) {
 }
 
 bool editModeOf(const std::string& name, EditMode* mode) {
-  std::string n = upperAscii(trimBlanks(name));
+  std::string n = upperTrimmed(name);
   if (n.empty() || n == "I" || n == "CU EDITOR INTERN")
     *mode = EditMode::Internal;
   else if (n == "E" || n == "CU EDITOR EXTERN")
@@ -165,7 +161,7 @@ bool editModeOf(const std::string& name, EditMode* mode) {
 }
 
 bool addModeOf(const std::string& name, AddMode* mode) {
-  std::string n = upperAscii(trimBlanks(name));
+  std::string n = upperTrimmed(name);
   if (n.empty() || n == "C" || n == "CREARE")
     *mode = AddMode::Create;
   else if (n == "K" || n == "COPIERE")

@@ -19,6 +19,7 @@
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
+#include "platform/value/text.h"
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/cmdbrowse/print.h"
 #include "scripts/cmdbrowse/window.h"
@@ -36,11 +37,6 @@ std::string readAll(const std::string& file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 struct CommandBrowserItems : ::testing::Test {
@@ -111,7 +107,7 @@ struct CommandBrowserItems : ::testing::Test {
     EXPECT_TRUE(gcmd()->goTo(rec).ok());
     Value v = gcmd()->get(gcmd()->fieldPos(name));
     if (v.isNum()) return std::to_string(static_cast<long>(v.num()));
-    return v.isLogical() ? (v.logical() ? "T" : "F") : rtrim(v.str());
+    return v.isLogical() ? (v.logical() ? "T" : "F") : rtrimBlanks(v.str());
   }
   std::string screenText() {
     std::string out;

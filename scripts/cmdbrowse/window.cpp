@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "scripts/cmdbrowse/ops.h"
 #include "scripts/cmdbrowse/rules.h"
 #include "scripts/cmdbrowse/save.h"
@@ -29,18 +30,13 @@ namespace {
 
 constexpr int kMemoWidth = 250;
 
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 bool codeExists(table::Table& t, const std::string& code) {
   int pCod = t.fieldPos("COD");
   std::uint32_t keep = t.recNo();
   bool found = false;
-  std::string want = trimRight(code);
+  std::string want = rtrimBlanks(code);
   for (std::uint32_t r = 1; r <= t.lastRec() && !found; ++r)
-    found = t.goTo(r).ok() && !t.deleted() && trimRight(t.get(pCod).str()) == want;
+    found = t.goTo(r).ok() && !t.deleted() && rtrimBlanks(t.get(pCod).str()) == want;
   (void)t.goTo(keep);
   return found;
 }
@@ -72,7 +68,7 @@ std::string knownApplications(Runtime& rt) {
   std::string out;
   int pCode = t->fieldPos("CODE");
   for (Status st = t->goTop(); pCode > 0 && st.ok() && !t->eof(); st = t->skip(1))
-    if (!t->deleted()) out += trimRight(t->get(pCode).str());
+    if (!t->deleted()) out += rtrimBlanks(t->get(pCode).str());
   return out;
 }
 
@@ -99,11 +95,11 @@ std::unique_ptr<table::Table> openCommandTable(Runtime& rt) {
 
 // The table on the first live record of `code` (trimmed), else the first one.
 void placeOnCommand(table::Table& t, const std::string& code) {
-  std::string want = trimRight(code);
+  std::string want = rtrimBlanks(code);
   int pCod = t.fieldPos("COD");
   if (!want.empty())
     for (std::uint32_t r = 1; r <= t.lastRec(); ++r)
-      if (t.goTo(r).ok() && !t.deleted() && trimRight(t.get(pCod).str()) == want) return;
+      if (t.goTo(r).ok() && !t.deleted() && rtrimBlanks(t.get(pCod).str()) == want) return;
   (void)t.goTop();
 }
 
@@ -322,14 +318,14 @@ void runCommandBrowser(Runtime& rt, ui::Toolkit& tk, table::Table& gcmd, const s
 std::string settingsCommand(Runtime& rt) {
   EditorSettings s = readEditorSettings(editorSettingsFile(rt));
   Value appl = rt.getVar("H_APPLCODE");
-  std::string mine = appl.isText() ? trimRight(appl.str()) : std::string();
-  if (s.commandCode.empty() || trimRight(s.applCode) != mine) return "";
+  std::string mine = appl.isText() ? rtrimBlanks(appl.str()) : std::string();
+  if (s.commandCode.empty() || rtrimBlanks(s.applCode) != mine) return "";
   return s.commandCode;
 }
 
 bool opGcmd(Runtime& rt, const std::string& operation) {
   ui::Toolkit* tk = ui::uiOf(rt);
-  std::string op = trimRight(operation);
+  std::string op = rtrimBlanks(operation);
   if (!op.empty()) {
     if (op != "V" && op != "A" && op != "E" && op != "D") return false;
     return withCommandDesk(rt, [&op](CommandDesk& d) {

@@ -4,17 +4,13 @@
 #include <cstddef>
 
 #include "core/textutil.h"
+#include "platform/value/text.h"
 
 namespace qv::scripts {
 
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-
-std::string rtrim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 std::string padTo(std::string_view s, std::size_t n) {
   return h_PadR(s, static_cast<int>(n));
@@ -28,10 +24,6 @@ std::string openFlag(std::string_view v) {
 enum Header { kCod, kNume, kAplic, kExpl1, kExpl2, kExpl3, kExpl4, kDesch, kCmd, kHeaderCount };
 constexpr std::string_view kHeaders[kHeaderCount] = {
     "COD  =", "NUME =", "APLIC=", "EXPL1=", "EXPL2=", "EXPL3=", "EXPL4=", "DESCH=", "CMD  ="};
-
-bool startsWith(std::string_view text, std::size_t pos, std::string_view head) {
-  return text.substr(pos, head.size()) == head;
-}
 
 }  // namespace
 
@@ -53,10 +45,11 @@ std::string formatCommandText(const CommandFields& c) {
     out += value;
     out += kCrLf;
   };
-  line(kHeaders[kCod], rtrim(c.cod));
-  line(kHeaders[kNume], rtrim(c.nume));
-  line(kHeaders[kAplic], rtrim(c.aplic));
-  for (std::size_t i = 0; i < c.expl.size(); ++i) line(kHeaders[kExpl1 + i], rtrim(c.expl[i]));
+  line(kHeaders[kCod], rtrimBlanks(c.cod));
+  line(kHeaders[kNume], rtrimBlanks(c.nume));
+  line(kHeaders[kAplic], rtrimBlanks(c.aplic));
+  for (std::size_t i = 0; i < c.expl.size(); ++i)
+    line(kHeaders[kExpl1 + i], rtrimBlanks(c.expl[i]));
   line(kHeaders[kDesch], openFlag(c.desch));
   line(kHeaders[kCmd], "");
   out += c.cmd;
@@ -71,7 +64,7 @@ bool parseCommandText(std::string_view text, CommandFields& into) {
   while (next < kHeaderCount) {
     int found = -1;
     for (int h = kCod; h < kHeaderCount; ++h)
-      if (startsWith(text, pos, kHeaders[h])) {
+      if (text.substr(pos).starts_with(kHeaders[h])) {
         found = h;
         break;
       }
@@ -113,7 +106,7 @@ bool parseCommandText(std::string_view text, CommandFields& into) {
 }
 
 std::string exportFileName(std::string_view code) {
-  return upperAscii(trimBlanks(code)) + ".PRGH";
+  return upperTrimmed(code) + ".PRGH";
 }
 
 }  // namespace qv::scripts

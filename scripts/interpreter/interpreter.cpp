@@ -13,6 +13,7 @@
 #include "platform/os/env.h"
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "scripts/interpreter/script_messages.h"
 #include "scripts/interpreter/script_reader.h"
 #include "scripts/store/command_store.h"
@@ -37,12 +38,6 @@ struct InterpreterState {
 
 InterpreterState& interp(Runtime& rt) {
   return rt.ext<InterpreterState>();
-}
-
-std::string trimmed(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
 }
 
 [[noreturn]] void structureError(const std::string& text) {
@@ -221,7 +216,7 @@ class Run {
   }
 
   void doText(const Statement& st) {
-    std::string arg = trimmed(st.argument);
+    std::string arg = trimBlanks(st.argument, " \t");
     Value v = rt_.eval(arg, Reach::Script);
     if (!v.isText()) structureError("argument #SDO: " + arg);
     nested(v.str(), std::string());
@@ -417,14 +412,14 @@ Value pComanda(Runtime& rt, std::string_view argument, bool skip) {
   Value last;
   if (skip) return last;
   for (std::string_view piece : splitExpressions(argument)) {
-    std::string e = trimmed(piece);
+    std::string e = trimBlanks(piece, " \t");
     if (!e.empty()) last = rt.eval(e, Reach::Script);
   }
   return last;
 }
 
 Value hMb(Runtime& rt, std::string_view expression) {
-  return rt.eval(trimmed(expression), Reach::Formula);
+  return rt.eval(trimBlanks(expression, " \t"), Reach::Formula);
 }
 
 void abandon(Runtime& rt, const std::string& flags, const std::string& code) {
@@ -449,7 +444,7 @@ bool prgExec(Runtime& rt, const std::string& text, std::string* endCode,
   Value vet = rt.getVar("GCMD_VOPT");
   if (vet.isBlock()) {
     Value answer = rt.callBlock(vet, {Value::chr(text)});
-    if (answer.isText() && !trimmed(answer.str()).empty()) fatalExit(1, answer.str());
+    if (answer.isText() && !trimBlanks(answer.str(), " \t").empty()) fatalExit(1, answer.str());
   }
   Runtime::Frame frame(rt, "PRG_EXEC");
   rt.setModule(origin.code);  // the command code in the error log's trace

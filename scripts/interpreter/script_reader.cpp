@@ -4,19 +4,14 @@
 #include <array>
 #include <utility>
 
+#include "platform/value/text.h"
+
 namespace qv::scripts {
 
 namespace {
 
 constexpr std::size_t kLineWidth = 254;
 constexpr int kTabSize = 4;
-
-std::string_view trimView(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 constexpr std::array<std::pair<std::string_view, Keyword>, 14> kKeywords{{
     {"#DO", Keyword::Do},
@@ -71,7 +66,7 @@ std::vector<std::string_view> splitExpressions(std::string_view argument) {
 }
 
 std::string firstField(std::string_view argument) {
-  return std::string(trimView(argument.substr(0, argument.find(';'))));
+  return std::string(trimView(argument.substr(0, argument.find(';')), " \t"));
 }
 
 StatementReader::StatementReader(std::string_view text) : textSize_(text.size()) {
@@ -94,7 +89,7 @@ StatementReader::StatementReader(std::string_view text) : textSize_(text.size())
     std::size_t piece = 0;
     do {
       std::string_view part = std::string_view(expanded).substr(piece, kLineWidth);
-      lines_.push_back({std::string(trimView(part)), pos});
+      lines_.push_back({std::string(trimView(part, " \t")), pos});
       piece += kLineWidth;
     } while (piece < expanded.size());
     pos = next;

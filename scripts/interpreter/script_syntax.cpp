@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/interaction.h"
+#include "platform/value/text.h"
 #include "scripts/interpreter/script_reader.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -16,12 +17,6 @@ std::string pad4(int n) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%4d", n);
   return buf;
-}
-
-std::string trimmed(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
 }
 
 SyntaxError expressionError(int line, int number) {
@@ -90,7 +85,7 @@ std::optional<SyntaxError> checkScriptSyntax(Runtime& rt, std::string_view text)
         int n = 0;
         for (std::string_view piece : splitExpressions(st.argument)) {
           ++n;
-          std::string e = trimmed(piece);
+          std::string e = trimBlanks(piece, " \t");
           if (!e.empty() && !compiles(e)) return expressionError(st.line, n);
         }
         break;

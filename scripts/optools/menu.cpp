@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "scripts/store/hooks.h"
 #include "ui/browse/browse.h"
 #include "ui/list/listwin.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr char kSeparatorChar = '\xC4';  // the horizontal box line
 constexpr const char* kEnterChoose = "Enter      - Revenire cu selectie";
 constexpr const char* kEscBack = "Esc        - Revenire fara selectie";
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The browse the pop-up serves: the active window when it is one.
 ui::WindowRef activeBrowse(ui::Toolkit& tk) {
@@ -51,7 +47,7 @@ void message(Runtime& rt, ui::Toolkit* tk, const std::string& text) {
 std::vector<OperationEntry> builtinOperations(std::string_view ops, std::string_view alias,
                                               bool emptyBrowse, bool firmExtra) {
   std::vector<OperationEntry> out;
-  bool firm = lowerAscii(trimBlanks(alias)) == "firm";
+  bool firm = lowerTrimmed(alias) == "firm";
   auto has = [&](char c) { return ops.find(c) != std::string_view::npos; };
   auto add = [&](bool needsRecord, std::string text, std::string op, std::string variant,
                  int shortcut) {
@@ -92,7 +88,7 @@ std::vector<OperationEntry> builtinOperations(std::string_view ops, std::string_
 std::vector<PopupEntry> withSeparators(std::vector<PopupEntry> entries) {
   std::size_t widest = 0;
   for (auto& e : entries) {
-    e.text = rtrim(std::move(e.text));
+    e.text = rtrimBlanks(std::move(e.text));
     widest = std::max(widest, e.text.size());
   }
   for (auto& e : entries)
@@ -130,9 +126,8 @@ bool runOperationsPopup(ui::Toolkit& tk, const std::string& title,
   entries = withSeparators(std::move(entries));
   std::vector<ui::PCmd> items;
   for (const auto& e : entries) items.push_back(ui::newPCmd(e.text, {}, e.shortcut));
-  auto pd =
-      ui::newPullDown(tk, "", 4, std::nullopt, std::nullopt, 72,
-                      "Operatii/" + lowerAscii(trimBlanks(title)), Value::chr("POPUP"), items);
+  auto pd = ui::newPullDown(tk, "", 4, std::nullopt, std::nullopt, 72,
+                            "Operatii/" + lowerTrimmed(title), Value::chr("POPUP"), items);
   tk.setExitKey(pd.get(), ui::Key{key::Enter, kEnterChoose, [](ui::Toolkit&, const ui::KeyCall&) {
                                     return Value::logical(true);
                                   }});
@@ -162,7 +157,7 @@ bool xF10(Runtime& rt, const std::string& ops, const Value& extra) {
   ui::WindowRef browse = activeBrowse(*tk);
   bool empty = browse && ui::browseInfo(*browse).record == 0;
   std::string alias = coreState(rt).areas.alias();
-  bool firm = lowerAscii(trimBlanks(alias)) == "firm";
+  bool firm = lowerTrimmed(alias) == "firm";
   std::vector<PopupEntry> entries;
   for (auto& op : builtinOperations(ops, alias, empty, firm && firmExtraShown(rt))) {
     PopupEntry e;
@@ -207,7 +202,7 @@ bool f10Exec(Runtime& rt, const ListedCommand& cmd) {
 
 std::vector<ListedCommand> userCommands(Runtime& rt, const std::string& prefix,
                                         const std::string& name) {
-  return gcmdList(rt, prefix + upperAscii(trimBlanks(name)));
+  return gcmdList(rt, prefix + upperTrimmed(name));
 }
 
 std::vector<PopupEntry> userCommandEntries(Runtime& rt, const std::string& prefix,

@@ -5,21 +5,12 @@
 #include <vector>
 
 #include "core/interaction.h"
+#include "platform/value/text.h"
 #include "scripts/store/command_store.h"
 #include "ui/list/listwin.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::scripts {
-
-namespace {
-
-std::string trimmed(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-}  // namespace
 
 std::optional<std::string> pickCommand(Runtime& rt, const PickRequest& req) {
   auto* tk = ui::uiOf(rt);
@@ -50,7 +41,7 @@ std::optional<std::string> pickCommand(Runtime& rt, const PickRequest& req) {
   Value chosen = tk->popupWindow(w);
   auto row = ui::listChoice(*w);
   if (!chosen.logical() || !row) return std::nullopt;
-  return trimmed(rows[static_cast<std::size_t>(*row - 1)].code);
+  return trimBlanks(rows[static_cast<std::size_t>(*row - 1)].code);
 }
 
 bool hlpGcmd(Runtime& rt, const PickRequest& req, const Value& mode) {

@@ -2,7 +2,6 @@
 #include "scripts/store/command_store.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "core/core_state.h"
@@ -10,6 +9,7 @@
 #include "core/interaction.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
+#include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
 #include "scripts/interpreter/script_messages.h"
 #include "scripts/store/sections.h"
@@ -22,23 +22,6 @@ namespace qv::scripts {
 namespace {
 
 constexpr std::size_t kCodeWidth = 6;
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string rtrim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? "" : std::string(s.substr(0, e + 1));
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 struct StoreHooksHolder {
   CommandStoreHooks hooks;
@@ -55,14 +38,14 @@ std::string tableFile(Runtime& rt) {
 
 bool ask(Runtime& rt, const ActiveCommand& a) {
   bool hasExpl = std::any_of(a.explanations.begin(), a.explanations.end(),
-                             [](const std::string& l) { return !trim(l).empty(); });
+                             [](const std::string& l) { return !trimBlanks(l).empty(); });
   if (a.confirm != "D" && !(a.confirm == "E" && hasExpl)) return true;
   std::vector<std::string> lines;
   for (const auto& l : a.explanations)
-    if (!trim(l).empty()) lines.push_back(rtrim(l));
+    if (!trimBlanks(l).empty()) lines.push_back(rtrimBlanks(l));
   lines.emplace_back();
   lines.emplace_back(kConfirmQuestion);
-  std::string title = trim(a.name);
+  std::string title = trimBlanks(a.name);
   auto& h = commandStoreHooks(rt);
   if (h.confirm) return h.confirm(title, lines);
   auto* tk = ui::uiOf(rt);
@@ -108,7 +91,7 @@ ActiveCommand fromRecord(const GcmdRecord& r) {
 std::string confirmMode(const Value& v) {
   if (v.isLogical()) return v.logical() ? "D" : "";
   if (v.isText()) {
-    std::string m = upper(trim(v.str()));
+    std::string m = upperTrimmed(v.str());
     if (m == "D" || m == "E") return m;
   }
   return "";
@@ -133,7 +116,7 @@ CommandStoreHooks& commandStoreHooks(Runtime& rt) {
 }
 
 std::string padCode(std::string_view code) {
-  std::string c = upper(code);
+  std::string c = upperAscii(code);
   if (c.size() < kCodeWidth) c.resize(kCodeWidth, ' ');
   return c;
 }
@@ -177,9 +160,9 @@ std::vector<GcmdRecord> readCommands(Runtime& rt) {
 
 bool usable(Runtime& rt, const GcmdRecord& r) {
   if (!r.open) return false;
-  std::string apps = trim(r.applications);
+  std::string apps = trimBlanks(r.applications);
   if (apps.empty()) return true;
-  std::string me = trim(rt.getVar("H_APPLCODE").str());
+  std::string me = trimBlanks(rt.getVar("H_APPLCODE").str());
   return !me.empty() && apps.find(me) != std::string::npos;
 }
 
@@ -215,7 +198,7 @@ bool gcmdRun(Runtime& rt, const std::string& section, std::string* endCode) {
   if (!s.active) return false;
   if (!ask(rt, *s.active)) return false;
   if (s.active->waitMessage) waitMessage(rt, true);
-  std::string name = upper(trim(section));
+  std::string name = upperTrimmed(section);
   if (!name.empty() && name != s.active->section) {
     Section sec = extractSection(s.active->text, name);
     s.active->section = name;
@@ -224,8 +207,8 @@ bool gcmdRun(Runtime& rt, const std::string& section, std::string* endCode) {
   }
   // The run may begin and end other commands: work on copies.
   std::string text = name.empty() ? s.active->text : s.active->sectionText;
-  ScriptOrigin origin{trim(s.active->code), name, name.empty() ? 0 : s.active->sectionLine};
-  initMsg(rt, trim(s.active->name));
+  ScriptOrigin origin{trimBlanks(s.active->code), name, name.empty() ? 0 : s.active->sectionLine};
+  initMsg(rt, trimBlanks(s.active->name));
   struct Watch {
     Runtime& rt;
     ~Watch() { keyWatch(rt, "|"); }
@@ -245,7 +228,7 @@ void gcmdEnd(Runtime& rt) {
 }
 
 void tellMissingCommand(Runtime& rt, const std::string& code) {
-  std::string text = trim(upper(code)) + std::string(kMissingCommand);
+  std::string text = upperTrimmed(code) + std::string(kMissingCommand);
   auto& h = commandStoreHooks(rt);
   if (h.message)
     h.message(text);
@@ -269,7 +252,7 @@ bool gcmdExec(Runtime& rt, const std::string& code, const std::string& section,
 }
 
 bool gcmdExSect(Runtime& rt, const std::string& section) {
-  std::string name = upper(trim(section));
+  std::string name = upperTrimmed(section);
   if (name.empty()) return true;
   auto& s = commandState(rt);
   if (!s.active) return false;
@@ -281,7 +264,7 @@ std::string gcmdGetSection(Runtime& rt, const std::string& section, int* line) {
   auto& s = commandState(rt);
   if (line) *line = 0;
   if (!s.active) return "";
-  Section sec = extractSection(s.active->text, upper(trim(section)));
+  Section sec = extractSection(s.active->text, upperTrimmed(section));
   if (line) *line = sec.line;
   return sec.text;
 }
@@ -289,7 +272,7 @@ std::string gcmdGetSection(Runtime& rt, const std::string& section, int* line) {
 std::string gcmdGetCmd(Runtime& rt, const Value& code) {
   if (!code.isText()) fatalExit(1, kGetCmdParam);
   auto r = findUsableCommand(rt, code.str());
-  if (!r) fatalExit(1, trim(upper(code.str())) + std::string(kMissingCommand));
+  if (!r) fatalExit(1, upperTrimmed(code.str()) + std::string(kMissingCommand));
   return r->text;
 }
 
@@ -310,7 +293,7 @@ bool gcmdEsc(Runtime& rt, std::optional<bool> set) {
 std::vector<ListedCommand> gcmdList(Runtime& rt, const std::string& prefix,
                                     const ListDefaults& defaults) {
   std::vector<ListedCommand> out;
-  std::string want = upper(prefix);
+  std::string want = upperAscii(prefix);
   if (!commandTableDefined(rt)) {
     std::string code = padCode(defaults.code);
     if (!defaults.code.empty() && code.rfind(want, 0) == 0)
@@ -322,7 +305,7 @@ std::vector<ListedCommand> gcmdList(Runtime& rt, const std::string& prefix,
   for (const auto& r : readCommands(rt)) {
     if (padCode(r.code).rfind(want, 0) != 0 || !usable(rt, r)) continue;
     ListedCommand c{padCode(r.code), r.name, {}, "e"};
-    for (std::size_t i = 0; i < 4; ++i) c.explanations[i] = rtrim(r.explanations[i]);
+    for (std::size_t i = 0; i < 4; ++i) c.explanations[i] = rtrimBlanks(r.explanations[i]);
     if (extractSection(r.text, "WHEN").found) {
       if (!extractSection(r.text, "EXECUTE").found) continue;
       rt.setVar("GCMD_OF10_WHEN", Value::logical(true));
@@ -344,9 +327,9 @@ std::vector<ListedCommand> gcmdList(Runtime& rt, const std::string& prefix,
 }
 
 bool vfGcmd(Runtime& rt, const std::string& code, std::string* name, long* counter) {
-  std::string want = upper(code);
+  std::string want = upperAscii(code);
   for (const auto& r : readCommands(rt)) {
-    if (upper(r.code).rfind(want, 0) != 0) continue;
+    if (upperAscii(r.code).rfind(want, 0) != 0) continue;
     if (name) *name = r.name;
     if (counter) *counter = r.updates;
     return true;

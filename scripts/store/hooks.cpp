@@ -1,10 +1,9 @@
 // The fixed-name hooks and the menu run of a user command.
 #include "scripts/store/hooks.h"
 
-#include <cctype>
-
 #include "core/oplog.h"
 #include "core/register_records.h"
+#include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
 #include "scripts/store/sections.h"
 
@@ -15,16 +14,10 @@ namespace {
 std::string tableTag(std::string_view table, std::size_t width) {
   std::string t(table.substr(0, width));
   for (char& c : t) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    c = upperAscii(c);
     if (c == ' ') c = '_';
   }
   return t;
-}
-
-std::string trimmed(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -85,7 +78,7 @@ bool runMenuCommand(Runtime& rt, const ListedCommand& cmd) {
   OpLog& log = runLog(rt);
   OpContext ctx;
   ctx.oper = 'O';
-  std::string code = trimmed(padCode(cmd.code));
+  std::string code = trimBlanks(padCode(cmd.code));
   if (!log.lock(ctx)) return false;
   bool opened = log.log('<', ctx, false, std::string(kMenuLogText) + code);
   log.unlock();

@@ -26,6 +26,7 @@
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/term/virtual_backend.h"
+#include "platform/value/text.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -86,7 +87,7 @@ struct TestRunLog {
       (void)h->goTo(r);
       auto f = [&h](const char* n) { return h->get(h->fieldPos(n)).str(); };
       std::string text = f("SD03");
-      while (!text.empty() && text.back() == ' ') text.pop_back();
+      text = rtrimBlanks(text);
       out.push_back({f("SD01"), f("SD02"), text});
     }
     return out;

@@ -4,7 +4,6 @@
 // the active field's value, as post-validation callbacks call them.
 #include "ui/bindings/register_forms.h"
 
-#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/term/keys.h"
 
 #include "core/core_state.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/browse/filemenu.h"
 #include "ui/browse/tablebrowse.h"
@@ -198,22 +198,21 @@ Value getParamFn(Runtime& rt, Args& a) {
   if (!a[1].isNil() && !a[1].isText()) bad("titlu");
   if (!a[2].isNil() && !a[2].isText()) bad("titlu cimp");
   std::string help = text(a[3]), valid = text(a[4]);
-  auto blank = [](const std::string& f) { return f.find_first_not_of(' ') == std::string::npos; };
-  if (!blank(help) && !rt.compile(help)) bad("formula ajutor");
-  if (!blank(valid) && !rt.compile(valid)) bad("formula validare");
+  if (!isBlank(help) && !rt.compile(help)) bad("formula ajutor");
+  if (!isBlank(valid) && !rt.compile(valid)) bad("formula validare");
   ParamDialog d;
   d.title = text(a[1]);
   d.label = text(a[2]);
   d.picture = text(a[5]);
   d.top = optInt(a[6]);
   d.left = optInt(a[7]);
-  if (!blank(valid))
+  if (!isBlank(valid))
     d.valid = [&rt, valid](const Value& v) {
       rt.setVar("SPARAM", v);
       Value r = rt.eval(valid);
       return r.isLogical() && r.logical();
     };
-  if (!blank(help))
+  if (!isBlank(help))
     d.help = [&rt, help](Toolkit&, Get& g) {
       rt.setVar("SPARAM", g.bufferValue());
       rt.eval(help);
@@ -239,7 +238,7 @@ Value helpFormatFn(Runtime& rt, Args& a) {
   std::string dir;
   for (const auto& e : coreState(rt).registry)
     if (!e.removed && e.alias == "lst") dir = e.dir;
-  helpFormat(*tk, dir, static_cast<char>(std::toupper(static_cast<unsigned char>(mode[0]))));
+  helpFormat(*tk, dir, upperAscii(mode[0]));
   return Value();
 }
 

@@ -13,7 +13,6 @@
 #include "ui/bindings/register_supptouch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/tables.h"
+#include "platform/value/text.h"
 #include "ui/bindings/formula_args.h"
 #include "ui/bindings/native_block.h"
 #include "ui/desk/calendar.h"
@@ -36,20 +36,6 @@ namespace {
 using namespace args;
 
 // ---- Helpers ----------------------------------------------------------------------
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string rtrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
 
 // Ends the run with the level and text: through the screen when there is one.
 [[noreturn]] void endRun(Runtime& rt, int level, const std::string& text) {
@@ -110,7 +96,7 @@ DictLookup dictionaryLookup(std::vector<std::pair<std::string, DictTerm>> rubric
     for (const auto& [r, d] : rubrics)
       if (r == padded) return d;
     for (const auto& [r, d] : rubrics)
-      if (upper(trim(r)) == upper(trim(field))) return d;
+      if (upperTrimmed(r) == upperTrimmed(field)) return d;
     return std::nullopt;
   };
 }
@@ -118,7 +104,7 @@ DictLookup dictionaryLookup(std::vector<std::pair<std::string, DictTerm>> rubric
 // A value of a dictionary field is a term of its rubric: VF_DICT when it is
 // registered, else a scan of the rubric for a term beginning with it.
 bool dictionaryHas(Runtime& rt, const std::string& rubric, const Value& v) {
-  std::string wanted = rtrim(v.isText() ? v.str() : std::string());
+  std::string wanted = rtrimBlanks(v.isText() ? v.str() : std::string());
   if (rt.registry().find("VF_DICT")) {
     std::vector<Value> a{Value::chr(rubric + wanted)};
     Value r = rt.callFunction("VF_DICT", a);
@@ -176,8 +162,7 @@ Value* csSlot(const Value& list, const std::string& name) {
 std::string tableName(Runtime& rt) {
   CoreState& s = coreState(rt);
   std::string alias = s.areas.alias();
-  std::string lowered = alias;
-  for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lowered = lowerAscii(alias);
   for (const auto& e : s.registry)
     if (!e.removed && e.alias == lowered && !e.title.empty()) return e.title;
   return alias;
@@ -193,7 +178,7 @@ Value csuplFn(Runtime& rt, Args& a) {
   s.areas.select(area);
   auto orderOf = [t](const std::string& field) {
     for (int n = 1; n <= t->orderCount(); ++n)
-      if (upper(trim(t->indexKey(n))) == field) return n;
+      if (upperTrimmed(t->indexKey(n)) == field) return n;
     return 0;
   };
   auto cs = csupl(*t, optInt(a[0]).value_or(0), dict, orderOf);
@@ -253,7 +238,7 @@ Value csGetAFn(Runtime& rt, Args& a) {
         return desc->items[5];
       },
       "{|v| aCs[n][6]}");
-  bool dictField = !trim(c.term).empty();
+  bool dictField = !trimBlanks(c.term).empty();
   Value valid, f1;
   if (dictField && (c.length != c.dictLength || c.upper)) {
     std::string rubric = c.term;
@@ -355,7 +340,7 @@ Value csCompressFn(Runtime&, Args& a) {
 Value columnF1(const CsField& c) {
   std::string fn;
   std::vector<Value> args;
-  if (c.type == 'C' && !trim(c.term).empty()) {
+  if (c.type == 'C' && !trimBlanks(c.term).empty()) {
     fn = "HELP_DICT";
     Value hand =
         nativeBlock([](Runtime&, std::vector<Value>& x) { return argOf(x, 0); }, "{|t| t}");

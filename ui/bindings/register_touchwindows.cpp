@@ -20,6 +20,7 @@
 
 #include "core/core_state.h"
 #include "core/tables.h"
+#include "platform/value/text.h"
 #include "ui/bindings/formula_args.h"
 #include "ui/bindings/native_block.h"
 #include "ui/bindings/register_supptouch.h"
@@ -31,12 +32,6 @@ namespace qv::ui {
 namespace {
 
 using namespace args;
-
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // ---- Touch objects ---------------------------------------------------------------------
 
@@ -252,7 +247,7 @@ bool TouchValue::setSlot(long n, const Value& v) {
 // given back either way.
 Value readTouchDescrFn(Runtime& rt, Args& a) {
   CoreState& s = coreState(rt);
-  std::string alias = trim(textOf(a[0]));
+  std::string alias = trimBlanks(textOf(a[0]));
   int saved = s.areas.current();
   int area = s.areas.areaOf(alias);
   auto save = std::make_shared<ArrayData>();
@@ -343,7 +338,7 @@ Value repaintObjectsFn(Runtime& rt, Args& a) {
 Value objByNameFn(Runtime& rt, Args& a) {
   Window* w = touchWindow(rt, a[2]);
   if (!w) return Value();
-  TouchObject* o = objectByName(*w, trim(textOf(a[0])), optInt(a[1]).value_or(0));
+  TouchObject* o = objectByName(*w, trimBlanks(textOf(a[0])), optInt(a[1]).value_or(0));
   return o ? objectValue(uiOf(rt), *w, *o) : Value();
 }
 

@@ -3,10 +3,10 @@
 //
 // Layer: ui. See browse_state.h.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse_state.h"
 
 namespace qv::ui {
@@ -262,7 +262,7 @@ Value runFileWindow(Toolkit& tk, Window& w) {
         }
         char c = static_cast<char>(k);
         if (!act->has('C') && k < 128) {
-          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          c = upperAscii(c);
         } else if (act->has('C') && !act->picture.empty()) {
           std::string through = transform(Value::chr(std::string(1, c)), act->picture);
           if (!through.empty()) c = through[0];

@@ -4,7 +4,6 @@
 #include "ui/browse/tablebrowse.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "core/access.h"
@@ -14,6 +13,7 @@
 #include "core/register_records.h"
 #include "core/textutil.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/form/record_save.h"
@@ -28,16 +28,15 @@ bool completeColumns(const Value& given, const table::Table& t, std::vector<Tabl
   for (const Value& e : given.arrayRef()->items) {
     TableColumn c;
     if (e.isText()) {
-      c.field = upperAscii(trimBlanks(e.str()));
+      c.field = upperTrimmed(e.str());
     } else if (e.isArray() && !e.arrayRef()->items.empty() && e.arrayRef()->items[0].isText()) {
       const auto& it = e.arrayRef()->items;
-      c.field = upperAscii(trimBlanks(it[0].str()));
+      c.field = upperTrimmed(it[0].str());
       for (std::size_t i = 1; i < 3 && i < it.size(); ++i)
         if (!it[i].isNil() && !it[i].isText()) return false;
       if (it.size() > 1 && it[1].isText() && !it[1].str().empty()) c.heading = it[1].str();
       if (it.size() > 2 && it[2].isText() && !trimBlanks(it[2].str()).empty())
-        c.mode =
-            static_cast<char>(std::toupper(static_cast<unsigned char>(trimBlanks(it[2].str())[0])));
+        c.mode = upperAscii(trimBlanks(it[2].str())[0]);
     } else {
       return false;
     }
@@ -151,7 +150,7 @@ RowEditPath runEditPath(Runtime& rt) {
     OpContext ctx;
     ctx.oper = 'E';
     ctx.table = s.areas.table();
-    ctx.alias = lowerAscii(trimBlanks(s.areas.alias()));
+    ctx.alias = lowerTrimmed(s.areas.alias());
     ctx.title = "?";
     for (const auto& e : s.registry) {
       if (e.removed || e.alias != ctx.alias) continue;

@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/form/parts_testkit.h"
 #include "ui/toolkit/testkit.h"
@@ -24,7 +25,7 @@ std::string nameOf(const std::string& path, std::uint32_t rec) {
   auto t = openShared(path);
   t->goTo(rec);
   std::string n = t->get(2).str();
-  return n.substr(0, n.find_last_not_of(' ') + 1);
+  return rtrimBlanks(n);
 }
 
 struct EditKit : TestKit {

@@ -9,6 +9,7 @@
 
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/desk/calculator.h"
 #include "ui/form/field_input.h"
@@ -22,12 +23,6 @@ using NumberTargetFn = std::function<std::optional<NumberFormat>(Toolkit&)>;
 std::vector<NumberTargetFn>& added() {
   static std::vector<NumberTargetFn> all;
   return all;
-}
-
-std::string trim(std::string s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // The form field being edited, when the active window is that form.
@@ -53,7 +48,7 @@ std::optional<NumberFormat> activeNumberTarget(Toolkit& tk) {
       if (c.data && c.data().isNum()) {
         std::string picture = c.picture;
         return NumberFormat(
-            [picture](double v) { return trim(transform(Value::num(v), picture)); });
+            [picture](double v) { return trimBlanks(transform(Value::num(v), picture)); });
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/settings.h"
+#include "platform/value/text.h"
 
 namespace qv::ui {
 namespace {
@@ -138,7 +139,7 @@ bool Picture::accepts(std::size_t i, unsigned char c) const {
 
 unsigned char Picture::stored(std::size_t i, unsigned char c) const {
   bool up = upper || (i < mask.size() && (mask[i] == '!' || mask[i] == 'L' || mask[i] == 'Y'));
-  return up && c < 128 ? static_cast<unsigned char>(std::toupper(c)) : c;
+  return up && c < 128 ? static_cast<unsigned char>(upperAscii(static_cast<char>(c))) : c;
 }
 
 std::string pictureText(const Picture& p, const Value& v) {

@@ -4,9 +4,10 @@
 #include "ui/form/suppfields.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
+
+#include "platform/value/text.h"
 
 namespace qv::ui {
 namespace {
@@ -14,17 +15,8 @@ namespace {
 std::string capitalised(const std::string& s) {
   std::string out = s;
   for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(out[i]))
-                                      : std::tolower(static_cast<unsigned char>(out[i])));
+    out[i] = i == 0 ? upperAscii(out[i]) : lowerAscii(out[i]);
   return out;
-}
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string padRight(std::string s, std::size_t n) {
-  if (s.size() < n) s.append(n - s.size(), ' ');
-  return s;
 }
 std::string centred(const std::string& text, int width) {
   std::string out(static_cast<std::size_t>(std::max(width, 0)), ' ');
@@ -100,7 +92,7 @@ FColumn columnOf(table::Table& t, const CsField& c) {
   std::string label = c.label;
   std::size_t colon = label.find(':');
   std::string head = colon == std::string::npos ? label : label.substr(colon + 1);
-  head = head.substr(0, head.find_last_not_of(' ') + 1);
+  head = rtrimBlanks(head);
   head = head.substr(std::min(head.find_first_not_of(' '), head.size()));
   int hl = static_cast<int>(head.size());
   int width = c.type == 'C'   ? std::max(hl, std::min(20, c.length))
@@ -120,7 +112,7 @@ FColumn columnOf(table::Table& t, const CsField& c) {
         match = prefixMatch;
       } else {
         match = [](const Value& v, const std::string& f) {
-          return lower(v.str()).find(lower(f)) != std::string::npos;
+          return lowerAscii(v.str()).find(lowerAscii(f)) != std::string::npos;
         };
         flags = "C";
       }
@@ -286,7 +278,7 @@ void csHCol(table::Table& t, const std::vector<CsField>& cs, const std::vector<s
   for (const auto& c : cols) used += static_cast<int>(c.heading.size()) + 1;
   for (auto& col : csFCol(t, cs, maxCol)) {
     std::string key;
-    for (char ch : lower(col.heading))
+    for (char ch : lowerAscii(col.heading))
       if (ch != ' ') key += ch;
     if (std::find(names.begin(), names.end(), key) == names.end()) continue;
     int w = static_cast<int>(col.heading.size());

@@ -5,18 +5,14 @@
 
 #include <cstdio>
 
+#include "core/textutil.h"
+
 namespace qv::ui {
 namespace {
 
 constexpr std::string_view kSignature = "HSUBMEMO\r\n";
 constexpr std::size_t kHeader = 10, kLine = 20;
 constexpr std::string_view kCheck = "    0";
-
-std::string padName(std::string_view name) {
-  std::string n(name.substr(0, 8));
-  n.resize(8, ' ');
-  return n;
-}
 
 // A right-aligned 5-digit position; -1 when the field is not one.
 long readPosition(std::string_view f) {
@@ -84,7 +80,7 @@ SubmemoResult buildSubmemo(const std::vector<SubmemoEntry>& entries, std::string
     char num[8];
     std::snprintf(num, sizeof num, "%5zu", pos);
     std::string check = e.check.size() == 5 ? e.check : std::string(kCheck);
-    dir += padName(e.name) + num + check + "\r\n";
+    dir += h_PadR(e.name, 8) + num + check + "\r\n";
     bodies += e.text;
     pos += e.text.size();
   }
@@ -96,7 +92,7 @@ SubmemoResult buildSubmemo(const std::vector<SubmemoEntry>& entries, std::string
 std::optional<std::string> getSubmemo(std::string_view container, std::string_view name) {
   std::vector<SubmemoEntry> entries;
   if (parseSubmemo(container, entries) != SubmemoResult::Ok) return std::nullopt;
-  std::string key = padName(name);
+  std::string key = h_PadR(name, 8);
   for (const auto& e : entries)
     if (e.name == key) {
       if (e.check != kCheck) return std::nullopt;
@@ -108,7 +104,7 @@ std::optional<std::string> getSubmemo(std::string_view container, std::string_vi
 SubmemoResult putSubmemo(std::string& container, std::string_view name, std::string_view text) {
   std::vector<SubmemoEntry> entries;
   if (auto r = parseSubmemo(container, entries); r != SubmemoResult::Ok) return r;
-  std::string key = padName(name);
+  std::string key = h_PadR(name, 8);
   bool found = false;
   for (auto it = entries.begin(); it != entries.end(); ++it)
     if (it->name == key) {

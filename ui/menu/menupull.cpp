@@ -12,6 +12,7 @@
 
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
+#include "platform/value/text.h"
 #include "ui/menu/menu_internal.h"
 #include "ui/toolkit/frames.h"
 #include "ui/toolkit/texts.h"
@@ -46,12 +47,6 @@ namespace {
 
 constexpr char kMenuBottom[] = "Shift F1-ajutor, ENTER-acceptare, ESC-revenire";
 constexpr char kEscNoChoice[] = "Esc        - Revenire fara selectie";
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 int stepUsable(const std::vector<PCmd>& items, int from, int dir) {
   int n = static_cast<int>(items.size());
@@ -236,7 +231,7 @@ Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
 }  // namespace
 
 bool isSeparator(const PCmd& item) {
-  std::string t = trimmed(item.text);
+  std::string t = trimBlanks(item.text);
   if (t.empty()) return false;
   char h = frames::kHorizontal;
   return (t.front() == h && t.back() == h) || (t.front() == '-' && t.back() == '-');

@@ -6,7 +6,6 @@
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <memory>
 
@@ -18,6 +17,7 @@
 #include "core/textutil.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
+#include "platform/value/text.h"
 #include "ui/list/listwin.h"
 #include "ui/toolkit/palette.h"
 #include "ui/toolkit/window_states.h"
@@ -26,10 +26,6 @@ namespace qv::ui {
 namespace {
 
 constexpr char kAllFiles[] = "*";
-
-std::string padLeft(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
 
 bool isRoot(const std::string& dir) {
   int depth = 0;

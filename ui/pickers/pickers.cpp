@@ -3,25 +3,15 @@
 // Layer: ui. See pickers.h.
 #include "ui/pickers/pickers.h"
 
-#include <cctype>
-
 #include "core/core_state.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::ui {
 namespace {
-
-std::string rtrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Selects the area of an alias for a scope and gives the caller's back.
 struct AreaScope {
@@ -34,7 +24,7 @@ struct AreaScope {
 std::string titleOf(Runtime& rt, const std::string& alias) {
   for (const auto& e : coreState(rt).registry)
     if (!e.removed && e.alias == alias) return e.title;
-  return upper(alias);
+  return upperAscii(alias);
 }
 
 }  // namespace
@@ -45,7 +35,7 @@ CodeFound lookupCode(table::Table& t, const std::string& code, bool softSeek) {
   if (!codePos) return r;
   std::uint32_t record = t.eof() ? 0 : t.recNo();
   int order = t.order();
-  if (!t.eof() && !t.deleted() && rtrim(t.get(codePos).str()) == rtrim(code)) {
+  if (!t.eof() && !t.deleted() && rtrimBlanks(t.get(codePos).str()) == rtrimBlanks(code)) {
     r.found = true;
   } else {
     t.setOrder(0);
@@ -89,7 +79,7 @@ bool hlpCode(Runtime& rt, Toolkit& tk, const std::string& alias, int top, std::o
   AreaScope scope(areas, area);
   table::Table& t = *areas.table();
   std::uint32_t record = t.eof() ? 0 : t.recNo();
-  if (start && !rtrim(*start).empty()) lookupCode(t, rtrim(*start), true);
+  if (start && !rtrimBlanks(*start).empty()) lookupCode(t, rtrimBlanks(*start), true);
   std::vector<FColumn> cols{fieldColumn(t, "   Cod    ", "CODE"),
                             fieldColumn(t, "        Denumire         ", "NAME", {}, 0, "C")};
   auto w = newFileWindow(tk, "O", top, left, bottom, std::nullopt, titleOf(rt, alias),
@@ -110,7 +100,7 @@ bool hlpCode(Runtime& rt, Toolkit& tk, const std::string& alias, int top, std::o
   std::uint32_t chosen = browseInfo(*w).record;
   bool handed = false;
   if (ran.isLogical() && ran.logical() && chosen && t.goTo(chosen).ok()) {
-    handBack(tk, rtrim(t.get(t.fieldPos("CODE")).str()), enter && readConfirm());
+    handBack(tk, rtrimBlanks(t.get(t.fieldPos("CODE")).str()), enter && readConfirm());
     handed = true;
   }
   t.goTo(record);

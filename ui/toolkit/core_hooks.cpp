@@ -13,6 +13,7 @@
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/memo/memoedit.h"
@@ -40,17 +41,6 @@ int optionWindow(Toolkit& tk, const OptionRequest& r) {
   return optionsChoice(*w);
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t semi = text.find(';', start);
-    out.push_back(text.substr(start, semi == std::string::npos ? semi : semi - start));
-    if (semi == std::string::npos) return out;
-    start = semi + 1;
-  }
-}
-
 void installScreen(Toolkit& tk) {
   Toolkit* t = &tk;
   term::Terminal* term = &tk.term();
@@ -60,7 +50,7 @@ void installScreen(Toolkit& tk) {
   s.optionWindow = [t](const OptionRequest& r) { return optionWindow(*t, r); };
   s.alert = [t](const std::string& text, const std::vector<std::string>& buttons) {
     OptionRequest r;
-    r.lines = splitLines(text);
+    r.lines = splitAt(text, ';');
     r.buttons = buttons;
     return optionWindow(*t, r);
   };
@@ -120,12 +110,6 @@ void installStartHooks(Runtime& rt, Toolkit& tk) {
   };
 }
 
-std::string trimmed(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 }  // namespace
 
 Value pickApplication(Runtime& rt, Toolkit& tk, const ApplicationPick& p) {
@@ -148,7 +132,7 @@ Value pickApplication(Runtime& rt, Toolkit& tk, const ApplicationPick& p) {
   // The list starts on the current value.
   const char* field = p.colour ? "COLOR" : "CODE";
   int pos = t.fieldPos(field), code = t.fieldPos("CODE");
-  std::string want = trimmed(p.value);
+  std::string want = trimBlanks(p.value);
   (void)t.setOrder(0);
   bool placed = false;
   if (!want.empty() && pos > 0)
@@ -166,8 +150,8 @@ Value pickApplication(Runtime& rt, Toolkit& tk, const ApplicationPick& p) {
                              [](Toolkit&, const KeyCall&) { return Value::logical(false); }});
   Value result;
   if (tk.popupWindow(w).logical() && browseInfo(*w).record && t.goTo(browseInfo(*w).record).ok()) {
-    result = Value::chr(trimmed(t.get(pos > 0 ? pos : code).str()));
-    if (!p.colour && code > 0) handBack(tk, trimmed(t.get(code).str()), readConfirm());
+    result = Value::chr(trimBlanks(t.get(pos > 0 ? pos : code).str()));
+    if (!p.colour && code > 0) handBack(tk, trimBlanks(t.get(code).str()), readConfirm());
   }
   h_CloseAlias(rt, nullptr, save.get());  // the previous record, order and filter come back
   cs.areas.select(area);
@@ -226,7 +210,7 @@ std::optional<std::string> passwordPrompt(Toolkit& tk, const PasswordPrompt& p) 
   std::string typed = entry->str();
   *entry = Value::chr(std::string(typed.size(), ' '));  // no copy stays in the form
   if (!ok) return std::nullopt;
-  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+  typed = rtrimBlanks(typed);
   return typed;
 }
 

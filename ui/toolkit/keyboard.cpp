@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -228,7 +229,7 @@ std::vector<std::string> Toolkit::sortKeyHelp(std::vector<std::string> lines) {
       continue;
     }
     std::string name = l.substr(0, std::min<std::size_t>(11, l.size()));
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    name = rtrimBlanks(name);
     int modifier = 0;
     for (auto [prefix, rank] : {std::pair{"Shift ", 1}, {"Ctrl ", 2}, {"Alt ", 3}}) {
       std::string p = prefix;

@@ -7,21 +7,11 @@
 #include <algorithm>
 
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::ui {
-namespace {
-
-std::string trim(std::string_view s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-}  // namespace
-
 void Toolkit::writeCentred(int row, std::string_view s, int slot) {
   term::Attr a = attrOf(slot);
   term_.cells().fill(row, 0, row, maxCol(), term::Cell{' ', a});
@@ -53,7 +43,7 @@ std::string Toolkit::showMessage(int level, std::string_view t, std::optional<do
   std::string rowImage = term_.save(maxRow(), 0, maxRow(), maxCol());
   Device dev = setDevice(Device::Screen);
 
-  std::string shown = wait && *wait == 0 ? trim(t) + " ..." : std::string(t);
+  std::string shown = wait && *wait == 0 ? trimBlanks(t) + " ..." : std::string(t);
   setColor(slot);
   term_.beginUpdate();
   writeCentred(maxRow(), shown, slot);

@@ -5,32 +5,21 @@
 // means the question was abandoned with Esc. In batch mode the default
 // answer is taken at once (false when it is not one of the letters).
 #include <algorithm>
-#include <cctype>
 
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::ui {
 namespace {
-
-std::string trim(std::string_view s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-char up(int c) {
-  return static_cast<char>(std::toupper(c));
-}
 
 // The suffix forms a question may end with: "[D/N] :", "[D,N] :", "[D/N]", "[D,N]".
 std::vector<std::string> suffixes(std::string_view letters) {
   std::string slash, comma;
   for (std::size_t i = 0; i < letters.size(); ++i) {
     if (i) slash += '/', comma += ',';
-    slash += up(static_cast<unsigned char>(letters[i]));
-    comma += up(static_cast<unsigned char>(letters[i]));
+    slash += upperAscii(letters[i]);
+    comma += upperAscii(letters[i]);
   }
   return {"[" + slash + "] :", "[" + comma + "] :", "[" + slash + "]", "[" + comma + "]"};
 }
@@ -39,11 +28,11 @@ std::vector<std::string> suffixes(std::string_view letters) {
 
 bool Toolkit::mesQry(std::string_view question, std::string_view lettersIn, std::string& answer) {
   std::string letters;
-  for (char c : lettersIn) letters += up(static_cast<unsigned char>(c));
-  char def = answer.empty() ? ' ' : up(static_cast<unsigned char>(answer[0]));
+  for (char c : lettersIn) letters += upperAscii(c);
+  char def = answer.empty() ? ' ' : upperAscii(answer[0]);
   if (batch()) {
     // Unattended: the default answer, or Esc when there is none.
-    batchList_.push_back("*   " + trim(question) + " " + std::string(1, def));
+    batchList_.push_back("*   " + trimBlanks(question) + " " + std::string(1, def));
     if (letters.find(def) == std::string::npos || def == ' ') return false;
     answer = std::string(1, def);
     return true;
@@ -52,12 +41,12 @@ bool Toolkit::mesQry(std::string_view question, std::string_view lettersIn, std:
   int r = term_.row(), c = term_.col();
   Device dev = setDevice(Device::Screen);
   bool ok;
-  std::string q = trim(question);
+  std::string q = trimBlanks(question);
   bool buttons = false;
   if (mPresent())
     for (const auto& s : suffixes(letters))
       if (q.size() >= s.size() && q.compare(q.size() - s.size(), s.size(), s) == 0) {
-        q = trim(q.substr(0, q.size() - s.size()));
+        q = trimBlanks(q.substr(0, q.size() - s.size()));
         buttons = true;
         break;
       }
@@ -76,7 +65,7 @@ bool Toolkit::queryButtons(std::string_view q, std::string_view letters, std::st
   int first = col + static_cast<int>(q.size()) + 1;
   int sel = 0;
   if (!answer.empty()) {
-    auto p = letters.find(up(static_cast<unsigned char>(answer[0])));
+    auto p = letters.find(upperAscii(answer[0]));
     if (p != std::string_view::npos) sel = static_cast<int>(p);
   }
   auto draw = [&] {
@@ -132,8 +121,9 @@ bool Toolkit::queryButtons(std::string_view q, std::string_view letters, std::st
       }
       sel = b;
       return accept(true);
-    } else if (k > 0 && k < 256 && letters.find(up(k)) != std::string_view::npos) {
-      sel = static_cast<int>(letters.find(up(k)));
+    } else if (k > 0 && k < 256 &&
+               letters.find(upperAscii(static_cast<char>(k))) != std::string_view::npos) {
+      sel = static_cast<int>(letters.find(upperAscii(static_cast<char>(k))));
       return accept(true);
     } else {
       beepKey();
@@ -147,7 +137,7 @@ bool Toolkit::queryLetters(std::string_view q, std::string_view letters, std::st
   std::string text = std::string(q) + " ";
   int col = std::max((maxCol() + 1 - static_cast<int>(text.size()) - 1) / 2, 0);
   int pos = std::min(col + static_cast<int>(text.size()), maxCol());
-  char cur = answer.empty() ? ' ' : up(static_cast<unsigned char>(answer[0]));
+  char cur = answer.empty() ? ' ' : upperAscii(answer[0]);
   bool valid = cur != ' ' && letters.find(cur) != std::string_view::npos;
   auto draw = [&] {
     term_.beginUpdate();
@@ -187,7 +177,7 @@ bool Toolkit::queryLetters(std::string_view q, std::string_view letters, std::st
       }
       draw();
     } else if (k >= 32 && k <= 127) {
-      cur = up(k);
+      cur = upperAscii(static_cast<char>(k));
       valid = letters.find(cur) != std::string_view::npos;
       draw();
       if (!valid) beepKey();

@@ -6,35 +6,13 @@
 #include "ui/toolkit/toolkit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/value/text.h"
 #include "ui/toolkit/texts.h"
 
 namespace qv::ui {
-namespace {
-
-std::string trimUpper(std::string_view s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(' ');
-  std::string u(s.substr(b, e - b + 1));
-  for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-}  // namespace
-
 Toolkit::Toolkit(term::Terminal& t, CoreHooks hooks) : term_(t), hooks_(std::move(hooks)) {}
 
 void Toolkit::fatal(int level, const std::string& text) {
@@ -47,7 +25,7 @@ void Toolkit::fatal(int level, const std::string& text) {
 
 bool Toolkit::envOn(const char* name, const char* value) const {
   const char* v = std::getenv(name);
-  return v && trimUpper(v) == value;
+  return v && upperTrimmed(v) == value;
 }
 
 // ---- Memory variables -----------------------------------------------------
@@ -55,21 +33,21 @@ bool Toolkit::envOn(const char* name, const char* value) const {
 bool Toolkit::hasVar(std::string_view name) const {
   if (hooks_.hasVar) return hooks_.hasVar(name);
   for (const auto& [n, v] : ownVars_)
-    if (sameName(n, name)) return true;
+    if (equalsNoCase(n, name)) return true;
   return false;
 }
 
 Value Toolkit::getVar(std::string_view name) const {
   if (hooks_.getVar) return hooks_.getVar(name);
   for (const auto& [n, v] : ownVars_)
-    if (sameName(n, name)) return v;
+    if (equalsNoCase(n, name)) return v;
   return Value();
 }
 
 void Toolkit::setVar(std::string_view name, const Value& v) {
   if (hooks_.setVar) return hooks_.setVar(name, v);
   for (auto& [n, val] : ownVars_)
-    if (sameName(n, name)) {
+    if (equalsNoCase(n, name)) {
       val = v;
       return;
     }
@@ -79,7 +57,7 @@ void Toolkit::setVar(std::string_view name, const Value& v) {
 // ---- Palettes --------------------------------------------------------------
 
 void Toolkit::loadColors(const std::string& path, const std::string& name) {
-  if (trimUpper(name).empty() || !colourTable_) fatal(1, text::kNoPalettes);
+  if (upperTrimmed(name).empty() || !colourTable_) fatal(1, text::kNoPalettes);
   std::optional<std::vector<ColourRow>> rows;
   if (colourTable_->existsLocal(name))
     rows = colourTable_->read("", name, text::kLocalColours);
@@ -110,7 +88,7 @@ int Toolkit::setPalette(std::optional<int> n) {
 int Toolkit::paletteNumber(const Value& name) const {
   int count = static_cast<int>(palettes_.size());
   if (count == 0) return 0;
-  std::string wanted = name.isText() ? trimUpper(name.str()) : std::string();
+  std::string wanted = name.isText() ? upperTrimmed(name.str()) : std::string();
   if (!wanted.empty() && wanted != "*") {
     for (int i = 0; i < count; ++i)
       if (palettes_[static_cast<std::size_t>(i)].name == wanted) return i + 1;

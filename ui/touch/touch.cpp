@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/form/field_input.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/frames.h"
@@ -17,15 +18,6 @@
 namespace qv::ui {
 namespace {
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string fit(const std::string& s, int width, bool centre) {
   width = std::max(width, 0);
   std::string t = s.substr(0, static_cast<std::size_t>(width));
@@ -390,7 +382,7 @@ Value runTouch(Toolkit& tk, Window& w, TouchState& s) {
 std::vector<TouchObject> readTouchDescr(
     table::Table& t, const std::string& alias, const std::string& window,
     const std::function<TouchCallback(const std::string&)>& compile) {
-  std::string p = "S" + upper(trim(alias));
+  std::string p = "S" + upperTrimmed(alias);
   auto get = [&](const char* suffix) {
     int pos = t.fieldPos(p + suffix);
     return pos ? t.get(pos) : Value();
@@ -400,12 +392,12 @@ std::vector<TouchObject> readTouchDescr(
     return v.isText() ? v.str() : std::string();
   };
   auto yes = [&](const char* suffix) {
-    std::string v = trim(txt(suffix));
-    return v.empty() || upper(v) == "D";
+    std::string v = trimBlanks(txt(suffix));
+    return v.empty() || upperAscii(v) == "D";
   };
   auto num = [&](const char* suffix) { return static_cast<int>(get(suffix).num()); };
   auto callback = [&](const char* suffix) {
-    std::string f = trim(txt(suffix));
+    std::string f = trimBlanks(txt(suffix));
     return f.empty() || !compile ? TouchCallback() : compile(f);
   };
   std::vector<TouchObject> out;
@@ -413,25 +405,27 @@ std::vector<TouchObject> readTouchDescr(
   int order = t.order();
   t.setOrder(0);
   for (t.goTop(); !t.eof(); t.skip(1)) {
-    if (t.deleted() || trim(txt("06")) != trim(window) || upper(trim(txt("A1"))) != "D") continue;
+    if (t.deleted() || trimBlanks(txt("06")) != trimBlanks(window) ||
+        upperTrimmed(txt("A1")) != "D")
+      continue;
     TouchObject o;
-    o.comp = trim(txt("07"));
-    o.name = trim(txt("0701"));
+    o.comp = trimBlanks(txt("07"));
+    o.name = trimBlanks(txt("0701"));
     std::string type = txt("0702");
     o.type = type.rfind("Edit", 0) == 0    ? TouchType::Edit
              : type.rfind("Grid1", 0) == 0 ? TouchType::Grid
              : type.rfind("TextL", 0) == 0 ? TouchType::Label
                                            : TouchType::Button;
     o.order = num("0703");
-    for (const char* s : {"0711", "0712", "0713", "0714"}) o.text.push_back(trim(txt(s)));
+    for (const char* s : {"0711", "0712", "0713", "0714"}) o.text.push_back(trimBlanks(txt(s)));
     while (!o.text.empty() && o.text.back().empty()) o.text.pop_back();
-    std::string fmt = trim(txt("0721"));
+    std::string fmt = trimBlanks(txt("0721"));
     if (!fmt.empty()) o.format = fmt;
     o.locked = yes("A2");
     o.framed = yes("A3");
     o.colour = num("A4");
     o.hotKey = num("A5");
-    std::string keyName = trim(txt("A51")), keyText = trim(txt("A52"));
+    std::string keyName = trimBlanks(txt("A51")), keyText = trimBlanks(txt("A52"));
     if (!keyName.empty()) o.keyHelp = keyName + " - " + keyText;
     o.top = num("B11");
     o.left = num("B12");
@@ -474,7 +468,7 @@ WindowRef newTouchWindow(Toolkit& tk, std::string flags, std::optional<int> top,
       g->cargo.status = kGetValid;
     }
     if (o.type == TouchType::Grid) {
-      o.title = o.text.empty() ? "" : trim(o.text.front());
+      o.title = o.text.empty() ? "" : trimBlanks(o.text.front());
       if (!o.text.empty()) o.text.erase(o.text.begin());
       o.activeRow = o.text.empty() ? 0 : std::max(o.activeRow, 1);
     }
@@ -565,7 +559,7 @@ void setActiveRow(Toolkit& tk, Window& w, TouchObject& o, int row) {
 
 std::string valSnr(const std::string& text, int intDigits, int decimals, bool notZero,
                    bool notNegative) {
-  std::string t = trim(text);
+  std::string t = trimBlanks(text);
   int dots = 0, minus = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     char c = t[i];

@@ -4,9 +4,9 @@
 #include "ui/viewer/textio.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/os/textfile.h"
+#include "platform/value/text.h"
 
 namespace qv::ui {
 namespace {
@@ -21,19 +21,10 @@ std::string dirOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string trimUpper(std::string_view s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(' ');
-  std::string u(s.substr(b, e - b + 1));
-  for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 }  // namespace
 
 std::string dosErrorText(const Status& st, std::string_view file) {
-  return "Eroare DOS " + std::to_string(st.dosCode()) + " ptr. fisierul " + trimUpper(file);
+  return "Eroare DOS " + std::to_string(st.dosCode()) + " ptr. fisierul " + upperTrimmed(file);
 }
 
 // ---- InpFile -----------------------------------------------------------------

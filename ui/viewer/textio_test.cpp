@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/os/fault_env.h"
+#include "platform/value/text.h"
 #include "ui/toolkit/testkit.h"
 
 namespace qv::ui {
@@ -35,11 +36,6 @@ class TextIoTest : public ::testing::Test {
   }
   std::string dir_;
 };
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 struct Line {
   std::string text, end;
@@ -118,7 +114,7 @@ TEST_F(TextIoTest, MisuseAndMissingFilesEndTheProgram) {
   EXPECT_EQ(fatalText([&] { tf.closeOut(); }),
             "h_OutFile:Close() -fisierul output nu a fost deschis!");
   EXPECT_EQ(fatalText([&] { tf.openInp(path("missing.txt")); }),
-            "Eroare DOS 2 ptr. fisierul " + upper(path("missing.txt")));
+            "Eroare DOS 2 ptr. fisierul " + upperAscii(path("missing.txt")));
 }
 
 TEST_F(TextIoTest, OutputTrailersAndAppend) {

@@ -7,11 +7,11 @@
 #include "ui/viewer/textview.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/texts.h"
 #include "ui/viewer/linereader.h"
@@ -218,7 +218,7 @@ bool askSearch(Toolkit& tk, const Window& owner, std::string& text) {
         if (!field.empty()) field.pop_back();
       } else if (k >= 32 && k <= 255) {
         if (fresh) field.clear();  // typing replaces the remembered text
-        if (field.size() < 20) field += static_cast<char>(std::toupper(k));
+        if (field.size() < 20) field += upperAscii(static_cast<char>(k));
       } else {
         t.beepKey();
         continue;
@@ -237,9 +237,7 @@ std::size_t findNoCase(const std::string& hay, const std::string& needle, std::s
   if (needle.empty() || hay.size() < needle.size()) return std::string::npos;
   for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
     std::size_t j = 0;
-    while (j < needle.size() && std::toupper(static_cast<unsigned char>(hay[i + j])) ==
-                                    std::toupper(static_cast<unsigned char>(needle[j])))
-      ++j;
+    while (j < needle.size() && upperAscii(hay[i + j]) == upperAscii(needle[j])) ++j;
     if (j == needle.size()) return i;
   }
   return std::string::npos;
