@@ -277,18 +277,8 @@ std::string parenthesizeAliases(std::string_view expr) {
 }
 
 std::vector<std::string> h_SepList(std::string_view text, char sep) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  std::size_t b = 0;
-  for (;;) {
-    std::size_t e = text.find(sep, b);
-    if (e == std::string_view::npos) {
-      out.emplace_back(text.substr(b));
-      return out;
-    }
-    out.emplace_back(text.substr(b, e - b));
-    b = e + 1;
-  }
+  if (text.empty()) return {};
+  return splitAt(text, sep);
 }
 
 std::optional<std::vector<std::string>> h_SepElem(std::string_view elem, std::string_view seps) {
