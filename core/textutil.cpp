@@ -27,7 +27,7 @@ bool isLetter(char c) {
 char lowerLetter(char c) {
   std::size_t k = kRoUpper.find(c);
   if (k != std::string_view::npos) return kRoLower[k];
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lowerAscii(c);
 }
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -40,9 +40,6 @@ bool isIdent(char c) {
 }
 char fillChar(std::string_view fill) {
   return fill.empty() ? ' ' : fill[0];
-}
-char toLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Start of the line after the one starting at pos.
