@@ -109,7 +109,7 @@ std::string h_PadRList(const std::vector<std::string>& items, int n, std::string
       }
     }
     text.resize(cut);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text = rtrimBlanks(text);
   }
   return h_PadR(text, n);
 }
