@@ -18,6 +18,20 @@ bool isOpenOrCreate(const Error& e) {
   return e.kind == ErrorKind::Open || e.kind == ErrorKind::Create;
 }
 
+// A damaged index of an open table (the engine names its file): the title
+// of the table it belongs to, its alias when it has no catalogue entry;
+// "" when no open table has that index.
+std::string damagedIndexTitle(CoreState& s, const Error& e) {
+  if (e.kind != ErrorKind::Read || e.fileName.empty()) return "";
+  std::string file;
+  int area = s.areas.areaOfIndexIn(e.fileName + ":", &file);
+  if (area == 0) return "";
+  if (area <= static_cast<int>(s.registry.size()) &&
+      !s.registry[static_cast<std::size_t>(area - 1)].title.empty())
+    return s.registry[static_cast<std::size_t>(area - 1)].title;
+  return s.areas.alias(area);
+}
+
 // Print errors being handled now (a print error raised while one is handled
 // is a deeper level).
 int printNesting = 0;
@@ -90,6 +104,8 @@ ErrorAction h_Error(Runtime& rt, Error& e) {
   if (isOpenOrCreate(e) && e.osCode == 5)
     h_End(rt, 1, "Acces nepermis in retea. (" + e.fileName + ")");
   if (e.kind == ErrorKind::Print && e.canRetry) return printError(rt, e);
+  std::string damaged = damagedIndexTitle(s, e);
+  if (!damaged.empty()) h_End(rt, 1, "Indecsii fisierului " + damaged + " distrusi !");
   std::string message = unexpectedErrorText(e);
   if (rt.getVar("PRG_EXEC_POBJ").isArray()) {
     std::vector<std::string> lines = {"Eroare rulare comanda generala", "EROARE: " + message};

@@ -6,7 +6,8 @@
 // open, so the retry rules of tables.h apply; a refused lock is retried up to
 // kLockRetries times, half a second apart; a print error is retried at most
 // kLockRetries times too), ends the run with level 1 for
-// missing files and directories, and writes every other error to the error
+// missing files and directories and for a damaged index ("Indecsii
+// fisierului <title> distrusi !"), and writes every other error to the error
 // log before ending with level 3.
 #pragma once
 

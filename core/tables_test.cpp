@@ -13,6 +13,8 @@
 #include "core/register_core.h"
 #include "core/startup.h"
 #include "core/station.h"
+#include "platform/table/formula/formula_binding.h"
+#include "platform/table/test_util.h"
 
 namespace qv {
 namespace {
@@ -165,6 +167,28 @@ TEST_F(TablesTest, NewAliasRulesAndMisuse) {
     h_NewAlias(rt, NewAliasRequest{"", "p", "n"});
   }),
             "1: EROARE: h_NewAlias(...) cu parametrii eronati");
+}
+
+// issue 19: a walk over an index whose keys are out of order ends the run
+// with the broken-index message instead of going round for ever.
+TEST_F(TablesTest, ASkipLoopOverAnIndexOutOfOrderEndsWithTheBrokenIndexMessage) {
+  table::registerTableFunctions(rt.registry());
+  {
+    // Order 1 holds AB B C D E in one page: "D" becomes "A", before "C".
+    std::string b = table::testing::readFile(d.file("NOMM1.NTX"));
+    std::size_t at = b.find("D    ", 1024);
+    ASSERT_NE(at, std::string::npos);
+    b[at] = 'A';
+    table::testing::writeFile(d.file("NOMM1.NTX"), b);
+  }
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
+  ASSERT_TRUE(current().goTop().ok());
+  int steps = 0;
+  std::string end = catcher.end([&] {
+    while (!rt.eval("EOF()").logical() && ++steps < 100) rt.eval("DBSKIP()");
+  });
+  EXPECT_EQ(end, "1: EROARE: Indecsii fisierului Nomenclator distrusi !");
+  EXPECT_LT(steps, 100);
 }
 
 TEST_F(TablesTest, KeyLookupAndBrokenIndex) {

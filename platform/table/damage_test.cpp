@@ -1,6 +1,7 @@
 // Damaged input: every kind of broken DBF, NTX and DBT gives a clear status,
 // never a crash or a silently wrong answer; a full disk leaves the table as
 // it was.
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@ namespace qv::table {
 namespace {
 
 using testing::fld;
+using testing::RawNtx;
+using testing::readFile;
 using testing::TempDir;
+using testing::writeFile;
 
 class Damage : public ::testing::Test {
  protected:
@@ -186,6 +190,209 @@ TEST_F(Damage, AFullDiskLeavesTheTableAsItWas) {
   t.reset();
   other.reset();
   EXPECT_TRUE(walkIndex().ok());
+}
+
+// issue 19: an index damaged so that its keys are not in byte order, a
+// free-page list that points at the wrong page, a table header length off
+// by one: damage reported, never a walk in circles, never a crash.
+class ForeignDamage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string src = testing::fixtureDir();
+    if (src.empty()) GTEST_SKIP() << "fixture directory ../shared/fixtures/xbase is missing";
+    dbf = readFile(src + "/TEST.DBF");
+    ntx = readFile(src + "/TEST1.NTX");
+    writeFile(d.file("TEST.DBF"), dbf);
+  }
+  struct Walk {
+    Status status;
+    int steps = 0;
+    bool ended = false;  // reached end (or beginning) of file
+  };
+  // Walks the whole order forward then backward, at most `limit` steps each.
+  Walk walk(int limit = 2000) {
+    Walk w;
+    std::unique_ptr<Table> t;
+    w.status = Table::open(Env::posix(), d.file("TEST.DBF"), {}, nullptr, &t);
+    if (w.status.ok()) w.status = t->openIndex(d.file("TEST1.NTX"));
+    if (w.status.ok()) w.status = t->goTop();
+    for (; w.status.ok() && !t->eof() && w.steps < limit; ++w.steps) w.status = t->skip(1);
+    if (w.status.ok()) w.status = t->goBottom();
+    for (int back = 0; w.status.ok() && !t->bof() && back < limit; ++back, ++w.steps)
+      w.status = t->skip(-1);
+    w.ended = w.status.ok() && t->bof();
+    return w;
+  }
+  TempDir d;
+  std::string dbf, ntx;
+};
+
+// The fixture index rewritten as a program with another collation would
+// have built it: its keys sorted with the letters' order turned round.
+std::string otherCollation(const std::string& good, const std::string& table) {
+  auto turn = [](std::string k) {
+    for (char& c : k)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>('a' + 'z' - c);
+    return k;
+  };
+  RawNtx x(good);
+  std::vector<std::pair<std::string, std::uint32_t>> sorted;
+  for (const auto& e : x.entries) sorted.emplace_back(turn(e.key), e.recno);
+  std::sort(sorted.begin(), sorted.end());
+  // The same tree shape, the entries placed in the other order.
+  std::string out = good;
+  for (std::size_t i = 0; i < x.entries.size(); ++i) {
+    std::string k = turn(sorted[i].first);
+    out.replace(x.entries[i].at, k.size(), k);
+    put32(reinterpret_cast<unsigned char*>(out.data() + x.entries[i].at - 4), sorted[i].second);
+  }
+  (void)table;
+  return out;
+}
+
+TEST_F(ForeignDamage, KeysOutOfByteOrderAreReportedNotWalkedInCircles) {
+  RawNtx x(ntx);
+  ASSERT_EQ(x.why, "");
+  ASSERT_EQ(x.entries.size(), 500u);
+  // One lowered byte: the key then sorts before the one ahead of it.
+  auto lowered = [&](bool leaf) {
+    std::string b = ntx;
+    for (std::size_t i = 200; i < x.entries.size(); ++i)
+      if (x.entries[i].leaf == leaf && x.entries[i - 1].key[0] > 'A') {
+        b[x.entries[i].at] = static_cast<char>(x.entries[i - 1].key[0] - 1);
+        return b;
+      }
+    ADD_FAILURE() << "no such entry";
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a lowered byte in a leaf key", lowered(true)},
+      {"a lowered byte in a branch key", lowered(false)},
+      {"another collation", otherCollation(ntx, dbf)},
+  };
+  for (const auto& c : cases) {
+    writeFile(d.file("TEST1.NTX"), c.bytes);
+    Walk w = walk();
+    EXPECT_EQ(w.status.code(), StatusCode::Corrupt) << c.what << ": " << w.status.toString();
+    EXPECT_NE(w.status.detail().find("TEST1.NTX"), std::string::npos) << c.what;
+    EXPECT_LT(w.steps, 1000) << c.what;
+  }
+  writeFile(d.file("TEST1.NTX"), ntx);
+  Walk w = walk();
+  EXPECT_TRUE(w.status.ok()) << w.status.toString();
+  EXPECT_TRUE(w.ended);
+  EXPECT_EQ(w.steps, 1000);  // 500 forward, 500 back
+}
+
+TEST_F(ForeignDamage, TableHeaderLengthAndDeletionFlagsAreChecked) {
+  auto withHeaderLength = [&](int len) {
+    std::string b = dbf;
+    put16(reinterpret_cast<unsigned char*>(b.data() + 8), static_cast<std::uint32_t>(len));
+    return b;
+  };
+  std::string flag = dbf;
+  flag[386 + 4 * 200] = 'X';  // record 5
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint32_t record;  // read this one (0: the open refuses)
+  } cases[] = {
+      {"header one byte short", withHeaderLength(385), 0},
+      {"header one byte long", withHeaderLength(387), 0},
+      {"header much longer", withHeaderLength(386 + 200), 0},
+      {"deletion flag", flag, 5},
+  };
+  for (const auto& c : cases) {
+    writeFile(d.file("TEST.DBF"), c.bytes);
+    std::unique_ptr<Table> t;
+    Status s = Table::open(Env::posix(), d.file("TEST.DBF"), {}, nullptr, &t);
+    if (c.record) {
+      ASSERT_TRUE(s.ok()) << c.what << ": " << s.toString();
+      s = t->goTo(c.record);
+    }
+    EXPECT_EQ(s.code(), StatusCode::Corrupt) << c.what << ": " << s.toString();
+    EXPECT_NE(s.detail().find("TEST.DBF"), std::string::npos) << c.what;
+  }
+  writeFile(d.file("TEST.DBF"), dbf);  // as written, one zero byte of padding
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(Table::open(Env::posix(), d.file("TEST.DBF"), {}, nullptr, &t).ok());
+  ASSERT_TRUE(t->goTo(500).ok());
+}
+
+TEST_F(ForeignDamage, ANumberWiderThanItsKeyIsSimplyNotFound) {
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(Table::open(Env::posix(), d.file("TEST.DBF"), {true, false}, nullptr, &t).ok());
+  ASSERT_TRUE(t->createIndex(d.file("SALARY.NTX"), "SALARY").ok());  // N6
+  ASSERT_TRUE(t->seek(Value::num(5900), SeekMode::Exact).ok());
+  ASSERT_TRUE(t->found());
+  struct Case {
+    double key;
+    SeekMode mode;
+    bool eof;
+  } cases[] = {
+      {12345678, SeekMode::Exact, true},  {12345678, SeekMode::Soft, true},
+      {12345678, SeekMode::Last, true},   {-12345678, SeekMode::Exact, true},
+      {-12345678, SeekMode::Soft, false},  // below every key: the first record
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(t->seek(Value::num(5900), SeekMode::Exact).ok());
+    Status s = t->seek(Value::num(c.key), c.mode);
+    EXPECT_TRUE(s.ok()) << c.key << ": " << s.toString();
+    EXPECT_FALSE(t->found()) << c.key;
+    EXPECT_EQ(t->eof(), c.eof) << c.key;
+  }
+  ASSERT_TRUE(t->seek(Value::num(-12345678), SeekMode::Soft).ok());
+  std::uint32_t first = t->recNo();
+  ASSERT_TRUE(t->goTop().ok());
+  EXPECT_EQ(t->recNo(), first);
+}
+
+TEST_F(Damage, ABadFreePageListIsReportedAndNoLivePageIsReused) {
+  std::string good = readFile(d.file("T.NTX"));
+  RawNtx x(good);
+  ASSERT_EQ(x.why, "");
+  std::uint32_t root = get32(reinterpret_cast<const unsigned char*>(good.data()) + 4);
+  std::uint32_t leaf = static_cast<std::uint32_t>(x.entries.front().at / 1024 * 1024);
+  std::uint32_t end = static_cast<std::uint32_t>(good.size());
+  // Two pages past the tree, marked free, each the other's next free page.
+  std::string cycle = good;
+  cycle.resize(end + 2048, '\0');
+  for (std::uint32_t p : {end, end + 1024}) {
+    put16(reinterpret_cast<unsigned char*>(cycle.data() + p + 2), 4);
+    put32(reinterpret_cast<unsigned char*>(cycle.data() + p + 4), p == end ? end + 1024 : end);
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint32_t head;
+  } cases[] = {
+      {"a live leaf", good, leaf},
+      {"the root", good, root},
+      {"outside the file", good, 1u << 30},
+      {"not a page boundary", good, 1500},
+      {"a cycle", cycle, end},
+  };
+  for (const auto& c : cases) {
+    std::string b = c.bytes;
+    put32(reinterpret_cast<unsigned char*>(b.data() + 8), c.head);
+    writeFile(d.file("T.NTX"), b);
+    std::unique_ptr<Table> t;
+    ASSERT_TRUE(openTable(&t).ok());
+    ASSERT_TRUE(t->openIndex(d.file("T.NTX")).ok());
+    Status s;
+    for (int i = 0; s.ok() && i < 200; ++i) {  // enough appends for several page splits
+      s = t->append();
+      if (s.ok()) s = t->put(1, Value::chr("A" + std::to_string(1000 + i)));
+      if (s.ok()) s = t->unlockAll();
+    }
+    EXPECT_EQ(s.code(), StatusCode::Corrupt) << c.what << ": " << s.toString();
+    t.reset();
+    RawNtx after(readFile(d.file("T.NTX")));
+    EXPECT_EQ(after.why, "") << c.what;  // the tree as the last whole change left it
+  }
 }
 
 }  // namespace

@@ -10,6 +10,16 @@
 
 namespace qv::table {
 
+namespace {
+bool validFlag(unsigned char c) {
+  return c == ' ' || c == '*';
+}
+Status badFlag(const std::string& path, std::uint32_t recno) {
+  return Status(StatusCode::Corrupt, path + ": record " + std::to_string(recno) +
+                                         " does not start with a deletion flag");
+}
+}  // namespace
+
 Status parseDbfHeader(const unsigned char* p, std::size_t n, std::uint64_t fileSize,
                       Structure* fields, int* hdrLen, int* recLen, std::uint32_t* count,
                       bool* hasMemo) {
@@ -67,11 +77,21 @@ Status parseDbfHeader(const unsigned char* p, std::size_t n, std::uint64_t fileS
   }
   if (!ended) return corrupt("field descriptors not terminated");
   if (fields->empty()) return corrupt("table without fields");
+  // The records start right after the terminator, or after one zero padding
+  // byte (written by some xBase programs); any other length would read
+  // every record shifted.
+  int exact = kHeaderSize + kFieldSize * static_cast<int>(fields->size()) + 1;
+  if (*hdrLen != exact && !(*hdrLen == exact + 1 && (p[exact] == 0 || *count == 0)))
+    return corrupt("header length disagrees with the field descriptors");
   if (off != *recLen) return corrupt("record length disagrees with the fields");
   std::uint64_t need =
       static_cast<std::uint64_t>(*hdrLen) + static_cast<std::uint64_t>(*count) * *recLen;
   if (fileSize < need)
     return corrupt("table truncated: header says " + std::to_string(*count) + " records");
+  // The first record, when the header region read covers it, starts with a
+  // deletion flag: a header length that is off shows here.
+  if (*count > 0 && static_cast<std::size_t>(*hdrLen) < n && !validFlag(p[*hdrLen]))
+    return corrupt("record 1 does not start with a deletion flag");
   return Status::Ok();
 }
 
@@ -188,15 +208,20 @@ Status DbfFile::writeCount(std::uint32_t count) {
 }
 
 Status DbfFile::readRecord(std::uint32_t recno, char* buf) {
-  if (const unsigned char* m = map_.at(recordOffset(recno), static_cast<std::size_t>(recLen_))) {
+  if (const unsigned char* m = map_.at(recordOffset(recno), static_cast<std::size_t>(recLen_)))
     std::memcpy(buf, m, static_cast<std::size_t>(recLen_));
-    return Status::Ok();
-  }
-  return file_->readExact(recordOffset(recno), buf, static_cast<std::size_t>(recLen_));
+  else
+    QV_TRY(file_->readExact(recordOffset(recno), buf, static_cast<std::size_t>(recLen_)));
+  if (!validFlag(static_cast<unsigned char>(buf[0]))) return badFlag(path(), recno);
+  return Status::Ok();
 }
 
 Status DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buf) {
-  return file_->readExact(recordOffset(first), buf, static_cast<std::size_t>(recLen_) * count);
+  QV_TRY(file_->readExact(recordOffset(first), buf, static_cast<std::size_t>(recLen_) * count));
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!validFlag(static_cast<unsigned char>(buf[static_cast<std::size_t>(i) * recLen_])))
+      return badFlag(path(), first + i);
+  return Status::Ok();
 }
 
 Status DbfFile::writeRecord(std::uint32_t recno, const char* buf, bool last) {

@@ -6,7 +6,8 @@
 //     0   u8    version: 0x03 plain, 0x83 with a DBT memo file
 //     1   u8[3] last update: year-1900, month, day
 //     4   u32   record count
-//     8   u16   header length (32 + 32 * fields + 1, plus any padding)
+//     8   u16   header length (32 + 32 * fields + 1, or one more with a
+//                zero padding byte, as some xBase programs write it)
 //    10   u16   record length (1 + sum of field widths)
 //    12   u8[20] reserved, zero
 //   field descriptor (32 bytes each, from offset 32, ended by 0x0D)
@@ -17,7 +18,8 @@
 //    17   u8    decimals; for C the high byte of the width (widths to 65535)
 //    18   u8[14] reserved, zero
 //   terminator 0x0D at 32 + 32 * fields
-//   records at header length: deletion flag (' ' or '*') then the fields as
+//   records at header length: deletion flag (' ' or '*', checked on every
+//   read) then the fields as
 //   text: C blank-padded; N right-aligned in width with the decimals; D
 //   "yyyymmdd" (blanks = empty); L 'T' 'F' or '?'; M a block number right-
 //   aligned in 10 characters (blanks = no memo)

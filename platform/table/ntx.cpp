@@ -2,7 +2,8 @@
 //
 // Layer: platform/table. Sections: header, page cache and (de)serializing,
 // sessions, walking (first/last/seek/locate/next/prev), changes (insert with
-// split, remove with borrow/merge of emptied pages), flush and check.
+// split, remove with borrow/merge of emptied pages), flush and check. The
+// journal that makes a change one unit is in ntx_journal.cpp.
 #include "platform/table/ntx.h"
 
 #include <unistd.h>
@@ -104,9 +105,10 @@ Status NtxFile::open(Env& env, const std::string& path, bool write, bool exclusi
                             &x->maxItems_, &x->root_);
   if (!s.ok()) return Status(s.code(), path + ": " + s.detail());
   x->itemSize_ = x->keySize_ + 8;
-  x->headerPage_.assign(h, h + kPageSize);
   x->counter_ = get16(h + kCounter);
   x->freeHead_ = get32(h + kFreeHead);
+  x->diskRoot_ = x->root_;
+  x->diskFree_ = x->freeHead_;
   x->unique_ = h[kUnique] != 0;
   *out = std::move(x);
   return Status::Ok();
@@ -130,8 +132,8 @@ Status NtxFile::readHeader() {
   if (moved || root + kPageSize > fileSize_) QV_TRY(refreshSize());
   if (moved) dropCache();
   counter_ = counter;
-  root_ = root;
-  freeHead_ = freeHead;
+  root_ = diskRoot_ = root;
+  freeHead_ = diskFree_ = freeHead;
   if (root_ < static_cast<std::uint32_t>(kPageSize) || root_ % kPageSize ||
       root_ + kPageSize > fileSize_)
     return corrupt(path(), "root page outside the file");
@@ -146,14 +148,6 @@ Status NtxFile::refreshSize() {
   map_.setSize(sz);
   fileSize_ = std::max(fileSize_, sz);
   return Status::Ok();
-}
-
-Status NtxFile::writeHeader() {
-  unsigned char h[10];
-  put16(h, counter_);
-  put32(h + 2, root_);
-  put32(h + 6, freeHead_);
-  return writeRun(kCounter, h, sizeof h);
 }
 
 Status NtxFile::readPage(std::uint32_t off, unsigned char* b) {
@@ -192,6 +186,14 @@ Status NtxFile::page(std::uint32_t off, Page** out) {
   unsigned char b[kPageSize];
   QV_TRY(readPage(off, b));
   Page p;
+  QV_TRY(parsePage(off, b, &p));
+  auto ins = cache_.emplace(off, std::move(p));
+  *out = &ins.first->second;
+  return Status::Ok();
+}
+
+Status NtxFile::parsePage(std::uint32_t off, const unsigned char* b, Page* out) {
+  Page& p = *out;
   int n = get16(b + kPageCount);
   if (n > maxItems_) return corrupt(path(), "key count of page " + std::to_string(off));
   int withChild = 0;
@@ -219,19 +221,27 @@ Status NtxFile::page(std::uint32_t off, Page** out) {
   }
   if (n > 0 && withChild != 0 && withChild != n + 1)
     return corrupt(path(), "page mixes leaf and branch items");
-  auto ins = cache_.emplace(off, std::move(p));
-  *out = &ins.first->second;
   return Status::Ok();
 }
 
+// A page from the free list only when the list is sound: the head lies in
+// the file, is not the root nor a page handed out already in this change
+// (a cycle), and is marked free (no keys); otherwise the index is damaged,
+// and a live page is never handed out twice.
 Status NtxFile::allocPage(std::uint32_t* off, Page** p) {
   if (freeHead_ != 0) {
+    std::uint32_t head = freeHead_;
+    if (head % kPageSize || head < static_cast<std::uint32_t>(kPageSize) ||
+        head + static_cast<std::uint64_t>(kPageSize) > fileSize_ || head == root_ ||
+        std::find(handedOut_.begin(), handedOut_.end(), head) != handedOut_.end())
+      return corrupt(path(), "free page list points at page " + std::to_string(head));
     Page* fp = nullptr;
-    QV_TRY(page(freeHead_, &fp));
-    *off = freeHead_;
+    QV_TRY(page(head, &fp));
+    if (!fp->items.empty())
+      return corrupt(path(), "free page list holds page " + std::to_string(head) + " in use");
+    *off = head;
     freeHead_ = fp->right;
-    if (freeHead_ != 0 && (freeHead_ % kPageSize || freeHead_ + kPageSize > fileSize_))
-      freeHead_ = 0;
+    handedOut_.push_back(head);
     fp->items.clear();
     fp->right = 0;
     mark(*off);
@@ -254,6 +264,7 @@ Status NtxFile::allocPage(std::uint32_t* off, Page** p) {
 void NtxFile::dropCache() {
   cache_.clear();
   dirtyOffs_.clear();
+  ++generation_;
 }
 
 void NtxFile::mark(std::uint32_t off) {
@@ -263,6 +274,7 @@ void NtxFile::mark(std::uint32_t off) {
 }
 
 Status NtxFile::freePage(std::uint32_t off) {
+  handedOut_.erase(std::remove(handedOut_.begin(), handedOut_.end(), off), handedOut_.end());
   Page& p = cache_[off];
   p.items.clear();
   p.right = freeHead_;
@@ -287,14 +299,10 @@ void NtxFile::encodePage(const Page& p, unsigned char* b) const {
   put32(b + base + p.items.size() * itemSize_ + kItemChild, p.right);
 }
 
-// The changed pages, runs of neighbours in one write each, then the header
-// (when `header`): last, so a reader that takes no lock never meets a header
-// pointing at pages not yet written. Runs that grow the file go first, so
-// that no page in the file points at one beyond its end. Without a mapping,
-// page 1 (in most trees the left-most leaf, where an appended record's blank
-// key goes) is written together with the header page, in one write at the
-// end.
-Status NtxFile::writePages(bool header) {
+// The changed pages, runs of neighbours in one write each. Runs that grow
+// the file go first, so that no page in the file points at one beyond its
+// end. Pages a failed write left out stay dirty for a later try.
+Status NtxFile::writePages() {
   std::vector<std::uint32_t> offs;
   offs.swap(dirtyOffs_);
   std::sort(offs.begin(), offs.end());
@@ -302,22 +310,11 @@ Status NtxFile::writePages(bool header) {
   offs.erase(
       std::remove_if(offs.begin(), offs.end(), [&](std::uint32_t o) { return !cache_[o].dirty; }),
       offs.end());
-  bool withFirst = header && !map_.writable() &&
-                   headerPage_.size() == static_cast<std::size_t>(kPageSize) && !offs.empty() &&
-                   offs[0] == static_cast<std::uint32_t>(kPageSize);
-  std::size_t from = withFirst ? 1 : 0;
-  // Pages a failed write left out stay dirty for a later try.
-  auto keepUnwritten = [&](std::size_t a, std::size_t b) {
-    for (std::size_t j = a; j < b; ++j) {
-      cache_[offs[j]].dirty = true;
-      dirtyOffs_.push_back(offs[j]);
-    }
-  };
   struct Run {
     std::size_t k, e;
   };
   std::vector<Run> runs;
-  for (std::size_t k = from; k < offs.size();) {
+  for (std::size_t k = 0; k < offs.size();) {
     std::size_t e = k + 1;
     while (e < offs.size() && offs[e] == offs[e - 1] + kPageSize && e - k < 1024) ++e;
     runs.push_back({k, e});
@@ -334,26 +331,15 @@ Status NtxFile::writePages(bool header) {
       encodePage(cache_[offs[j]], run.data() + (j - k) * kPageSize);
     Status w = writeRun(offs[k], run.data(), run.size());
     if (!w.ok()) {
-      keepUnwritten(0, from);
-      for (std::size_t r = i; r < runs.size(); ++r) keepUnwritten(runs[r].k, runs[r].e);
+      for (std::size_t r = i; r < runs.size(); ++r)
+        for (std::size_t j = runs[r].k; j < runs[r].e; ++j) {
+          cache_[offs[j]].dirty = true;
+          dirtyOffs_.push_back(offs[j]);
+        }
       return w;
     }
     for (std::size_t j = k; j < e; ++j) cache_[offs[j]].dirty = false;
   }
-  if (!header) return Status::Ok();
-  if (!withFirst) return writeHeader();
-  run.assign(headerPage_.begin(), headerPage_.end());
-  run.resize(2 * kPageSize);
-  put16(run.data() + kCounter, counter_);
-  put32(run.data() + kRoot, root_);
-  put32(run.data() + kFreeHead, freeHead_);
-  encodePage(cache_[offs[0]], run.data() + kPageSize);
-  Status w = file_->writeAt(0, run.data(), run.size());
-  if (!w.ok()) {
-    keepUnwritten(0, 1);
-    return w;
-  }
-  cache_[offs[0]].dirty = false;
   return Status::Ok();
 }
 
@@ -371,13 +357,62 @@ Status NtxFile::lockIndex(LockKind kind) {
   return s;
 }
 
+// Ends a session, its lock and, in shared use unless it wrote, whatever it
+// cached of a change. (Exclusive use keeps its cache: it holds the changes
+// of earlier sessions that are not in the file yet.)
+Status NtxFile::endSession(bool wrote) {
+  if (!wrote && !exclusive_) {
+    dropCache();
+    headerDirty_ = false;
+    jrnOpen_ = false;
+    root_ = diskRoot_;
+    freeHead_ = diskFree_;
+  }
+  handedOut_.clear();
+  sessionDepth_ = 0;
+  writing_ = false;
+  if (!exclusive_) (void)file_->unlock(locks::kIndexLock, 1);
+  return Status::Ok();
+}
+
+// A session start that meets a killed writer's change settles it first
+// (read-only handles see the tree as it was before that change). A key
+// callback that unwinds ends the session on its way.
 Status NtxFile::beginRead() {
-  if (sessionDepth_++ > 0 || exclusive_) return Status::Ok();
-  Status s = lockIndex(LockKind::Shared);
-  if (s.ok()) s = readHeader();
+  if (sessionDepth_++ > 0) return Status::Ok();
+  Status s;
+  try {
+    if (exclusive_) {
+      if (!checked_ && (counter_ & 1)) {
+        writing_ = writable_;
+        s = recover();
+        writing_ = false;
+      }
+      checked_ = s.ok();
+    } else {
+      s = lockIndex(LockKind::Shared);
+      if (s.ok()) s = readHeader();
+      if (s.ok() && unsettled() && writable_) {
+        (void)file_->unlock(locks::kIndexLock, 1);
+        s = lockIndex(LockKind::Exclusive);
+        if (s.ok()) s = readHeader();
+        writing_ = true;
+        if (s.ok() && unsettled()) s = recover();
+        writing_ = false;
+        (void)file_->unlock(locks::kIndexLock, 1);
+        if (s.ok()) s = lockIndex(LockKind::Shared);
+        if (s.ok()) s = readHeader();
+      }
+      if (s.ok() && unsettled() && !writable_) s = recover();
+    }
+  } catch (...) {
+    writing_ = false;
+    (void)endSession(false);
+    throw;
+  }
   if (!s.ok()) {
-    (void)file_->unlock(locks::kIndexLock, 1);
-    sessionDepth_ = 0;
+    writing_ = false;
+    (void)endSession(false);
   }
   return s;
 }
@@ -387,38 +422,56 @@ void NtxFile::endRead() {
     (void)file_->unlock(locks::kIndexLock, 1);
 }
 
-Status NtxFile::beginWrite() {
+Status NtxFile::beginWrite(const Intent* intent) {
   if (!writable_) return Status(StatusCode::AccessDenied, path() + ": index opened read-only");
   if (sessionDepth_ > 0) return Status(StatusCode::Invalid, path() + ": nested index session");
   sessionDepth_ = 1;
   writing_ = true;
-  if (exclusive_) return Status::Ok();
-  Status s = lockIndex(LockKind::Exclusive);
-  if (s.ok()) s = readHeader();
-  if (!s.ok()) {
-    (void)file_->unlock(locks::kIndexLock, 1);
-    sessionDepth_ = 0;
-    writing_ = false;
+  handedOut_.clear();
+  Status s;
+  try {
+    if (exclusive_) {
+      if (!checked_ && (counter_ & 1)) s = recover();
+      checked_ = s.ok();
+    } else {
+      s = lockIndex(LockKind::Exclusive);
+      if (s.ok()) s = readHeader();
+      if (s.ok()) s = readJournalPlace();
+      if (s.ok() && unsettled()) s = recover();
+      if (s.ok() && intent) s = openJournal(intent);
+    }
+  } catch (...) {
+    (void)endSession(false);
+    throw;
   }
+  if (!s.ok()) (void)endSession(false);
   return s;
 }
 
 Status NtxFile::endWrite() {
   if (!writing_) return Status::Ok();
-  writing_ = false;
-  sessionDepth_ = 0;
-  if (exclusive_) return Status::Ok();
-  Status s = flush(false);
-  if (!s.ok()) dropCache();
-  (void)file_->unlock(locks::kIndexLock, 1);
+  bool journalled = false;
+  Status s = exclusive_ ? Status::Ok() : commit(&journalled);
+  (void)endSession(s.ok());
   return s;
 }
 
+void NtxFile::abortWrite() {
+  if (writing_) (void)endSession(false);
+}
+
+// Exclusive use writes its cached changes here, as one change.
 Status NtxFile::flush(bool sync) {
-  if (headerDirty_ || !dirtyOffs_.empty()) {
-    ++counter_;
-    QV_TRY(writePages(true));
-    headerDirty_ = false;
+  if (exclusive_ && writable_ && (headerDirty_ || !dirtyOffs_.empty())) {
+    bool journalled = false;
+    Status s = commit(&journalled);
+    if (!s.ok() && journalled) {
+      // Part of the change may be in the file: the next session puts the
+      // tree back as it was before it.
+      dropCache();
+      checked_ = false;
+    }
+    if (!s.ok()) return s;
   }
   if (sync) return file_->sync();
   return Status::Ok();
@@ -632,6 +685,7 @@ Status NtxFile::insertAt(Cursor& path, Item item) {
 }
 
 Status NtxFile::insert(std::string_view key, std::uint32_t recno) {
+  ++generation_;
   std::string k(key.substr(0, static_cast<std::size_t>(keySize_)));
   k.resize(static_cast<std::size_t>(keySize_), ' ');
   Cursor c;
@@ -722,6 +776,7 @@ Status NtxFile::fixEmpty(Cursor& path) {
 
 Status NtxFile::remove(std::string_view key, std::uint32_t recno, bool* removed) {
   *removed = false;
+  ++generation_;
   Cursor c;
   bool exact = false;
   QV_TRY(locate(key, recno, &c, &exact));
@@ -756,6 +811,13 @@ Status NtxFile::clear() {
   map_.setSize(kPageSize);
   fileSize_ = kPageSize;
   freeHead_ = 0;
+  // The journal region went with the pages: its place must not point into
+  // the pages that take its room.
+  const unsigned char none[12] = {};
+  QV_TRY(writeRun(kJournalMarkAt, none, sizeof none));
+  jrnOff_ = jrnPages_ = 0;
+  jrnOpen_ = false;
+  cleared_ = true;
   Page* p = nullptr;
   QV_TRY(allocPage(&root_, &p));
   headerDirty_ = true;

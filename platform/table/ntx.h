@@ -13,6 +13,18 @@
 // counter bumped. In exclusive use (nobody else can open the file) no locks
 // are taken and changed pages stay cached until flush().
 //
+// Crash safety: a change reaches the file as one unit. Before any page is
+// overwritten, the pages' old images go to a journal region inside the file
+// and the change counter turns odd; the header with an even counter is the
+// last write. A writer killed in between leaves an odd counter behind:
+// whoever next takes the update lock (any session, shared or exclusive use)
+// puts the images back, so the tree is always the one before or after a
+// change, never a mixture. A change made for a record carries an Intent
+// (the record, its old and new key), written before the record itself:
+// after the images are back, the record gets the key it has on disk
+// (through the KeyOfRecord hook of the table), so a killed writer never
+// leaves a record with no key, two keys or a key of other values.
+//
 // Invariants of a tree we write: every page but the root holds at least one
 // key; all leaves are at one depth; a page's keys ascend; keys of the child of
 // item i are <= key i <= keys of the child of item i+1.
@@ -48,6 +60,16 @@ class NtxFile {
     bool atEnd() const { return path.empty(); }
   };
 
+  // The key a record has as it stands in the table now; *present false when
+  // the record is not in the table (an append that never got counted).
+  using KeyOfRecord = std::function<Status(std::uint32_t recno, std::string* key, bool* present)>;
+  // The record a write session changes keys for (see "Crash safety").
+  struct Intent {
+    std::uint32_t recno = 0;
+    bool hasWas = false, hasNow = false;
+    std::string was, now;
+  };
+
   static Status create(Env& env, const std::string& path, const std::string& expr, int keySize,
                        int keyDec, bool unique, bool exclusive, std::unique_ptr<NtxFile>* out);
   static Status open(Env& env, const std::string& path, bool write, bool exclusive,
@@ -66,8 +88,21 @@ class NtxFile {
 
   Status beginRead();
   void endRead();
-  Status beginWrite();
-  Status endWrite();  // also ends the session when a change failed
+  // With an intent (shared use), the intent is on disk before this returns:
+  // the caller may then write the record.
+  Status beginWrite(const Intent* intent = nullptr);
+  Status endWrite();
+  // Ends a session whose change failed: nothing more is written; an intent
+  // stays on disk for the next session to settle.
+  void abortWrite();
+
+  void setKeyOfRecord(KeyOfRecord f) { keyOfRecord_ = std::move(f); }
+  // Killed writers' changes this handle settled (a crash was detected).
+  int recoveries() const { return recoveries_; }
+  // Moves whenever the tree may have changed under a cursor (our changes,
+  // pages dropped for another workstation's): equal generations mean a
+  // position found again must be the same position.
+  std::uint64_t generation() const { return generation_; }
 
   Status first(Cursor* c);
   Status last(Cursor* c);
@@ -117,13 +152,27 @@ class NtxFile {
   NtxFile() = default;
   Status readHeader();
   Status refreshSize();
-  Status writeHeader();
   Status page(std::uint32_t off, Page** p);
   Status allocPage(std::uint32_t* off, Page** p);
+  Status parsePage(std::uint32_t off, const unsigned char* b, Page* p);
+  // The journal (ntx_journal.cpp).
+  Status readJournalPlace();
+  Status ensureRegion(std::uint32_t pages);
+  Status openJournal(const Intent* intent);
+  Status commit(bool* journalled);
+  Status recover();
+  Status restoreImages(const unsigned char* dir, bool write);
+  Status repairRecord(const unsigned char* dir);
+  Status writeCounter(std::uint16_t c);
+  Status writeRootAndFree();
+  Status endSession(bool write);
+  // An odd counter not yet found to be another program's (without our
+  // journal): a change whose writer was killed may wait to be settled.
+  bool unsettled() const { return (counter_ & 1) && !(foreignOddSeen_ && foreignOdd_ == counter_); }
   Status freePage(std::uint32_t off);
   void mark(std::uint32_t off);  // the page must be written
   void dropCache();
-  Status writePages(bool header);
+  Status writePages();
   void encodePage(const Page& p, unsigned char* out) const;
   template <class Pred>  // bool(const Item&), false then true along a page
   Status lowerBound(const Pred& pred, Cursor* c, bool normalize);
@@ -145,13 +194,24 @@ class NtxFile {
   bool unique_ = false;
   std::uint16_t counter_ = 0;
   std::uint32_t root_ = 0, freeHead_ = 0;
+  std::uint32_t diskRoot_ = 0, diskFree_ = 0;  // as the header on disk says
+  std::uint32_t jrnOff_ = 0, jrnPages_ = 0;    // the journal region
+  bool jrnOpen_ = false;                       // our change's journal is on disk (counter odd)
+  bool checked_ = false;                       // exclusive use: a killed writer's change looked for
+  bool cleared_ = false;                  // the session emptied the file (a rebuild): no images
+  std::vector<std::uint32_t> handedOut_;  // pages taken from the free list
+  KeyOfRecord keyOfRecord_;
+  int recoveries_ = 0;
+  bool foreignOddSeen_ = false;
+  std::uint16_t foreignOdd_ = 0;
+  std::uint64_t generation_ = 0;
   std::uint64_t fileSize_ = 0;
   bool headerDirty_ = false;
   int sessionDepth_ = 0;
   bool writing_ = false;
   std::unordered_map<std::uint32_t, Page> cache_;
   std::vector<std::uint32_t> dirtyOffs_;
-  std::vector<unsigned char> headerPage_;  // as read at open (its fixed fields)
+  std::vector<unsigned char> dir_;  // the journal's first directory page
   FileMap map_;
 };
 

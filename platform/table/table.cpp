@@ -29,6 +29,13 @@ std::string tableFileName(const std::string& name, const std::string& ext) {
 }
 
 namespace {
+bool samePath(const std::vector<NtxFile::Cursor::Frame>& a,
+              const std::vector<NtxFile::Cursor::Frame>& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
+           return p.page == q.page && p.slot == q.slot;
+         });
+}
 std::string memoPath(const std::string& dbf) {
   std::string p = dbf;
   std::size_t dot = p.find_last_of('.');
@@ -265,8 +272,83 @@ Status Table::openIndex(const std::string& path) {
   QV_TRY(keyShape(v, &size, &dec));
   if (size != o.ntx->keySize())
     return Status(StatusCode::Corrupt, path + ": key size does not match the key expression");
+  attachRepair(o);
   orders_.push_back(std::move(o));
   if (order_ == 0) order_ = 1;
+  return Status::Ok();
+}
+
+void Table::attachRepair(Order& o) {
+  NtxFile* x = o.ntx.get();
+  x->setKeyOfRecord([this, x](std::uint32_t recno, std::string* key, bool* present) {
+    for (std::size_t i = 0; i < orders_.size(); ++i)
+      if (orders_[i].ntx.get() == x) return diskKey(i, recno, key, present);
+    *present = false;  // an order being opened: not asked before it is in place
+    return Status(StatusCode::Invalid, x->path() + ": order not open");
+  });
+}
+
+Status Table::diskKey(std::size_t i, std::uint32_t recno, std::string* key, bool* present) {
+  std::uint32_t count = 0;
+  QV_TRY(dbf_->peekCount(&count));
+  *present = recno >= 1 && recno <= count;
+  if (!*present) return Status::Ok();
+  std::vector<char> rec(buf_.size());
+  QV_TRY(dbf_->readRecord(recno, rec.data()));
+  // The key expression looks at the table's record: that one, for a while.
+  std::map<int, std::string> none;
+  SwapBack<std::vector<char>> bytes(buf_, rec);
+  SwapBack<std::map<int, std::string>> memos(memos_, none);
+  SwapBack<std::uint32_t> number(recno_, recno);
+  bool atEnd = false;
+  SwapBack<bool> end(eof_, atEnd);
+  return keyOf(orders_[i], key);
+}
+
+int Table::crashesSettled() const {
+  int n = 0;
+  for (const auto& o : orders_) n += o.ntx->recoveries();
+  return n;
+}
+
+Status Table::verifyIndexes() {
+  QV_TRY(flush());
+  QV_TRY(flushTail());
+  QV_TRY(writeCountIfNeeded());
+  std::uint32_t n = lastRec();
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    NtxFile& x = *orders_[i].ntx;
+    std::vector<std::string> keys(static_cast<std::size_t>(n) + 1);
+    std::vector<char> seen(static_cast<std::size_t>(n) + 1, 0);
+    std::set<std::string> unique;
+    std::uint32_t beyond = 0, twice = 0;
+    {
+      ReadSession session(x);
+      QV_TRY(session.begin());
+      QV_TRY(x.check([&](const NtxFile::Entry& e) {
+        if (e.recno < 1 || e.recno > n) {
+          beyond = beyond ? beyond : std::max<std::uint32_t>(e.recno, 1);
+        } else if (seen[e.recno]++) {
+          twice = twice ? twice : e.recno;
+        } else {
+          keys[e.recno] = e.key;
+          if (x.unique()) unique.insert(e.key);
+        }
+      }));
+    }
+    auto record = [](std::uint32_t r) { return "record " + std::to_string(r); };
+    if (beyond) return indexDamaged(x, "a key of " + record(beyond) + " beyond the table");
+    if (twice) return indexDamaged(x, record(twice) + " has two keys");
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      std::string k;
+      bool present = false;
+      QV_TRY(diskKey(i, r, &k, &present));
+      if (!seen[r] && !(x.unique() && unique.count(k)))
+        return indexDamaged(x, record(r) + " has no key");
+      if (seen[r] && keys[r] != k)
+        return indexDamaged(x, record(r) + " is under a key of other values");
+    }
+  }
   return Status::Ok();
 }
 
@@ -309,6 +391,7 @@ Status Table::createIndex(const std::string& path, const std::string& expr, bool
   QV_TRY(keyShape(v, &size, &dec));
   QV_TRY(NtxFile::create(*env_, path, expr, size, dec, unique, mode_.exclusive, &o.ntx));
   if (!mode_.exclusive && tableSettings().mapLocalFiles) o.ntx->mapFile();
+  attachRepair(o);
   QV_TRY(buildIndex(o));
   orders_.push_back(std::move(o));
   order_ = orderCount();
@@ -432,13 +515,32 @@ Status Table::currentKey(std::string* out) {
   return Status::Ok();
 }
 
+// The index of the controlling order contradicts itself or the table.
+Status Table::indexDamaged(NtxFile& x, const std::string& why) {
+  return Status(StatusCode::Corrupt, x.path() + ": index damaged (" + why + ")");
+}
+
+void Table::land(NtxFile& x, const NtxFile::Cursor& c) {
+  landed_.order = order_;
+  landed_.generation = x.generation();
+  landed_.recno = recno_;
+  landed_.path = c.path;
+}
+
 // Moves one index entry from the current record; *moved false at either end.
+// The current entry is looked up again by its key and record number. An
+// index that cannot keep a walk going forward is reported damaged rather
+// than walked in circles or left early: the current record not under its
+// key (read again with no writer between record and keys), the entry found
+// at another place than the walk left it while nothing changed the tree, or
+// a neighbour whose key sorts on the wrong side.
 Status Table::stepIndex(bool forward, bool* moved) {
   Order& o = orders_[static_cast<std::size_t>(order_ - 1)];
   NtxFile& x = *o.ntx;
   std::string key;
   if (!eof_) QV_TRY(currentKey(&key));
-  QV_TRY(x.beginRead());
+  ReadSession session(x);
+  QV_TRY(session.begin());
   NtxFile::Cursor c;
   Status s;
   if (eof_) {
@@ -446,12 +548,27 @@ Status Table::stepIndex(bool forward, bool* moved) {
   } else {
     bool exact = false;
     s = x.locate(key, recno_, &c, &exact);
+    if (s.ok() && !exact && !x.unique()) {
+      // Changed by another workstation since it was read? Read it again.
+      s = loadRecord(recno_);
+      if (s.ok()) s = currentKey(&key);  // may unwind: the session ends with it
+      if (s.ok()) s = x.locate(key, recno_, &c, &exact);
+      if (s.ok() && !exact)
+        s = indexDamaged(x, "record " + std::to_string(recno_) + " is not under its key");
+    }
+    if (s.ok() && exact && landed_.order == order_ && landed_.recno == recno_ &&
+        landed_.generation == x.generation() && !samePath(landed_.path, c.path))
+      s = indexDamaged(x, "record " + std::to_string(recno_) + " is in it twice");
     if (s.ok() && (exact || !forward)) s = forward ? x.next(&c) : x.prev(&c);
   }
   NtxFile::Entry e;
+  bool wasEof = eof_;
   *moved = s.ok() && !c.atEnd() && (!eof_ || !forward);
   if (*moved) s = x.entry(c, &e);
-  x.endRead();
+  if (s.ok() && *moved && !wasEof && (forward ? e.key < key : e.key > key))
+    s = indexDamaged(x, "keys out of order after record " + std::to_string(recno_));
+  std::uint64_t generation = x.generation();
+  session.end();
   QV_TRY(s);
   if (!*moved) return Status::Ok();
   if (e.recno < 1 || e.recno > lastRec())
@@ -460,6 +577,8 @@ Status Table::stepIndex(bool forward, bool* moved) {
   QV_TRY(loadRecord(e.recno));
   curKey_ = e.key;
   curKeyValid_ = true;
+  land(x, c);
+  landed_.generation = generation;
   return Status::Ok();
 }
 
@@ -513,6 +632,7 @@ Status Table::goTop() {
       QV_TRY(loadRecord(e.recno));
       curKey_ = e.key;
       curKeyValid_ = true;
+      land(x, c);
     }
   } else if (count_ > 0) {
     QV_TRY(loadRecord(1));
@@ -595,8 +715,22 @@ Status Table::seek(const Value& key, SeekMode mode) {
   Order& o = orders_[static_cast<std::size_t>(order_ - 1)];
   NtxFile& x = *o.ntx;
   std::string k;
-  QV_TRY(keyBytes(key, x.keySize(), x.keyDec(), false, &k));
   bof_ = found_ = false;
+  Status shape = keyBytes(key, x.keySize(), x.keyDec(), false, &k);
+  if (shape.is(StatusCode::Overflow)) {
+    // A number wider than the key matches no key: above them all (end of
+    // file) or, soft and negative, below them all (the first record).
+    if (mode == SeekMode::Soft && key.isNum() && key.num() < 0) {
+      QV_TRY(goTop());
+      bof_ = false;
+    } else {
+      lastRec();
+      setEof();
+    }
+    found_ = false;
+    return Status::Ok();
+  }
+  QV_TRY(shape);
   lastRec();
   ReadSession session(x);
   QV_TRY(session.begin());
@@ -647,6 +781,7 @@ Status Table::seek(const Value& key, SeekMode mode) {
   } else {
     curKey_ = e.key;
     curKeyValid_ = true;
+    land(x, c);
   }
   found_ = found;
   return Status::Ok();
@@ -763,20 +898,58 @@ Status Table::computeKeys(std::vector<KeyChange>* out) {
   return Status::Ok();
 }
 
-Status Table::writeKeys(const std::vector<KeyChange>& keys) {
-  for (std::size_t i = 0; i < orders_.size() && i < keys.size(); ++i) {
-    const KeyChange& k = keys[i];
-    if (!pendingAppend_ && k.was == k.now) continue;
-    NtxFile& x = *orders_[i].ntx;
-    QV_TRY(x.beginWrite());
-    bool removed = false;
-    Status s = pendingAppend_ ? Status::Ok() : x.remove(k.was, recno_, &removed);
-    if (s.ok()) s = x.insert(k.now, recno_);
-    Status e = x.endWrite();
-    QV_TRY(s);
-    QV_TRY(e);
+Status Table::writeWithKeys(const std::vector<KeyChange>& keys,
+                            const std::function<Status()>& write, bool* written) {
+  *written = false;
+  std::vector<std::size_t> changing;
+  for (std::size_t i = 0; i < orders_.size() && i < keys.size(); ++i)
+    if (pendingAppend_ || keys[i].was != keys[i].now) changing.push_back(i);
+  std::size_t opened = 0;
+  auto ntx = [&](std::size_t k) -> NtxFile& { return *orders_[changing[k]].ntx; };
+  Status s;
+  try {
+    if (!mode_.exclusive) {
+      for (; s.ok() && opened < changing.size(); ++opened) {
+        const KeyChange& k = keys[changing[opened]];
+        NtxFile::Intent in;
+        in.recno = recno_;
+        in.hasWas = !pendingAppend_;
+        in.was = k.was;
+        in.hasNow = true;
+        in.now = k.now;
+        s = ntx(opened).beginWrite(&in);
+        if (!s.ok()) break;
+      }
+    }
+    if (s.ok()) s = write();
+  } catch (...) {  // a key settled for a killed writer unwound
+    for (std::size_t k = 0; k < opened; ++k) ntx(k).abortWrite();
+    throw;
   }
-  return Status::Ok();
+  if (!s.ok()) {
+    for (std::size_t k = 0; k < opened; ++k) (void)ntx(k).endWrite();
+    return s;
+  }
+  *written = true;
+  Status first;
+  for (std::size_t k = 0; k < changing.size(); ++k) {
+    const KeyChange& kc = keys[changing[k]];
+    NtxFile& x = ntx(k);
+    Status c = mode_.exclusive ? x.beginWrite() : Status::Ok();
+    if (!c.ok()) {
+      if (first.ok()) first = c;
+      continue;
+    }
+    bool removed = false;
+    if (!pendingAppend_) c = x.remove(kc.was, recno_, &removed);
+    if (c.ok()) c = x.insert(kc.now, recno_);
+    if (c.ok())
+      c = x.endWrite();
+    else
+      x.abortWrite();  // its intent stays for the next session to settle
+    if (!c.ok() && first.ok()) first = c;
+  }
+  return first;
 }
 
 Status Table::flush() {
@@ -803,23 +976,27 @@ Status Table::flush() {
   memos_.clear();
   // In exclusive use an appended record may not be in the file yet: the end
   // mark follows the last record. (Shared appends wrote it already.)
-  Status w;
-  std::uint32_t tailCount = static_cast<std::uint32_t>(tail_.size() / buf_.size());
-  if (mode_.exclusive && !tail_.empty() && recno_ >= tailFirst_ &&
-      recno_ < tailFirst_ + tailCount) {
-    std::memcpy(tail_.data() + static_cast<std::size_t>(recno_ - tailFirst_) * buf_.size(),
-                buf_.data(), buf_.size());
-  } else if (mode_.exclusive && pendingAppend_ && recno_ == count_ &&
-             (tail_.empty() || recno_ == tailFirst_ + tailCount)) {
-    // Exclusive appends collect at the tail and go out in large writes.
-    if (tail_.empty()) tailFirst_ = recno_;
-    tail_.insert(tail_.end(), buf_.begin(), buf_.end());
-    if (tail_.size() >= kTailBytes) w = flushTail();
-  } else {
-    w = flushTail();
-    if (w.ok()) w = dbf_->writeRecord(recno_, buf_.data(), mode_.exclusive && recno_ == count_);
-  }
-  if (!w.ok()) {
+  auto write = [&]() -> Status {
+    std::uint32_t tailCount = static_cast<std::uint32_t>(tail_.size() / buf_.size());
+    if (mode_.exclusive && !tail_.empty() && recno_ >= tailFirst_ &&
+        recno_ < tailFirst_ + tailCount) {
+      std::memcpy(tail_.data() + static_cast<std::size_t>(recno_ - tailFirst_) * buf_.size(),
+                  buf_.data(), buf_.size());
+      return Status::Ok();
+    }
+    if (mode_.exclusive && pendingAppend_ && recno_ == count_ &&
+        (tail_.empty() || recno_ == tailFirst_ + tailCount)) {
+      // Exclusive appends collect at the tail and go out in large writes.
+      if (tail_.empty()) tailFirst_ = recno_;
+      tail_.insert(tail_.end(), buf_.begin(), buf_.end());
+      return tail_.size() >= kTailBytes ? flushTail() : Status::Ok();
+    }
+    QV_TRY(flushTail());
+    return dbf_->writeRecord(recno_, buf_.data(), mode_.exclusive && recno_ == count_);
+  };
+  bool written = false;
+  Status s = writeWithKeys(keys, write, &written);
+  if (!written) {
     if (mode_.exclusive && pendingAppend_ && recno_ == count_) {
       // The appended record never reached the file: it is not there.
       --count_;
@@ -827,13 +1004,12 @@ Status Table::flush() {
       if (blockCount_ && blockFirst_ + blockCount_ - 1 == recno_) --blockCount_;
       setEof();
     }
-    return w;
+    return s;
   }
   if (mode_.exclusive && recno_ >= blockFirst_ && recno_ < blockFirst_ + blockCount_)
     std::memcpy(
         block_.data() + static_cast<std::size_t>(recno_ - blockFirst_) * dbf_->recordLength(),
         buf_.data(), buf_.size());
-  Status s = writeKeys(keys);
   dirty_ = false;
   pendingAppend_ = false;
   curKeyValid_ = false;
@@ -965,37 +1141,54 @@ Status Table::append() {
       block_.insert(block_.end(), blank.begin(), blank.end());
       ++blockCount_;
     }
-  } else {
-    QV_TRY(claimNewRecord(&r));
-    Status s = dbf_->writeRecord(r, blank.data(), true);
-    if (s.ok()) s = dbf_->writeCount(r);
-    if (!s.ok()) {
-      if (!fileLocked_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
-      return s;
-    }
-    count_ = r;
-    if (!fileLocked_) locked_.insert(r);
-  }
-  buf_ = blank;
-  orig_ = blank;
-  recno_ = r;
-  eof_ = bof_ = found_ = false;
-  curKeyValid_ = false;
-  if (mode_.exclusive) {
+    buf_ = blank;
+    orig_ = blank;
+    recno_ = r;
+    eof_ = bof_ = found_ = false;
+    curKeyValid_ = false;
     // Keys go in with the record's first flush (nobody else can look).
     pendingAppend_ = true;
     dirty_ = true;
     return Status::Ok();
   }
-  // Shared: the blank keys go in at once, so the indexes never miss a record.
-  // (A key that cannot be computed leaves the keys to the record's flush.)
-  pendingAppend_ = true;
-  dirty_ = true;
+  // Shared: the record, its count and its blank keys go in as one step
+  // (writeWithKeys), so the indexes never miss a counted record.
+  QV_TRY(claimNewRecord(&r));
+  auto giveUp = [&] {
+    if (!fileLocked_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
+    pendingAppend_ = dirty_ = false;
+    setEof();
+  };
+  buf_ = blank;  // the new record as the key expressions see it
+  orig_ = blank;
+  recno_ = r;
+  eof_ = bof_ = found_ = false;
+  curKeyValid_ = false;
+  pendingAppend_ = dirty_ = true;
   std::vector<KeyChange> keys;
-  QV_TRY(computeKeys(&keys));
-  Status s = writeKeys(keys);
-  pendingAppend_ = false;
-  dirty_ = false;
+  bool written = false;
+  Status s;
+  try {
+    s = computeKeys(&keys);
+    if (s.ok())
+      s = writeWithKeys(
+          keys,
+          [&]() -> Status {
+            QV_TRY(dbf_->writeRecord(r, blank.data(), true));
+            return dbf_->writeCount(r);
+          },
+          &written);
+  } catch (...) {
+    giveUp();
+    throw;
+  }
+  if (!written) {
+    giveUp();
+    return s;
+  }
+  count_ = r;
+  if (!fileLocked_) locked_.insert(r);
+  pendingAppend_ = dirty_ = false;
   return s;
 }
 

@@ -23,6 +23,15 @@
 //     The unwind goes on to the caller and leaves the table whole: no index
 //     session stays open, and a change is never half-written, as all keys of
 //     a record are computed before any byte of it is written.
+//  8. In shared use a workstation killed at any instant leaves, once the
+//     next session of an index settles it (ntx.h), each counted record with
+//     exactly one key per index, equal to the key of its values as written;
+//     the record count never exceeds the records written. Exclusive use may
+//     lose changes not yet written, never the whole tree.
+//  9. An index that contradicts itself or the table (a record not under its
+//     key, keys out of order, an entry met twice, a bad free-page list) is
+//     reported Corrupt naming the index file: never walked in circles,
+//     never left early, never a page handed out twice.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +103,15 @@ class Table {
   // stay as they are, so a filter callback may ask. *found is false at the
   // end of the order and at end of file.
   Status keyAfter(int n, std::string* next, bool* found);
+  // The consistency pass a workstation runs after a crash was detected (or
+  // whenever in doubt): every order's tree is whole and holds exactly one
+  // key per record of the table, equal to the key of the record's values.
+  // Corrupt, naming the first disagreement, when it does not. The cursor
+  // comes back to where it was. Reads every record and every key once.
+  Status verifyIndexes();
+  // Killed writers' index changes this table's orders settled since it was
+  // opened (see ntx.h): a crash was detected, verifyIndexes() may follow.
+  int crashesSettled() const;
 
   // ---- navigation -------------------------------------------------------
   Status goTop();
@@ -160,6 +178,12 @@ class Table {
   Status recordFlag(std::uint32_t recno, char* flag);  // the deleted mark, cursor kept
   Status currentKey(std::string* out);
   Status stepIndex(bool forward, bool* moved);
+  Status indexDamaged(NtxFile& x, const std::string& why);
+  void land(NtxFile& x, const NtxFile::Cursor& c);
+  // The key of record `recno` as it is in the file, for order i (the
+  // index's repair of a killed writer's change).
+  Status diskKey(std::size_t i, std::uint32_t recno, std::string* key, bool* present);
+  void attachRepair(Order& o);
   Status stepNatural(bool forward, bool* moved);
   Status skipHidden(bool forward);
   Status writeCountIfNeeded();
@@ -170,7 +194,12 @@ class Table {
     std::string was, now;  // an order's key before and after the change
   };
   Status computeKeys(std::vector<KeyChange>* out);
-  Status writeKeys(const std::vector<KeyChange>& keys);
+  // Writes a record change (`write`) and its keys: in shared use every
+  // order whose key changes is opened with its intent first (ntx.h), so a
+  // writer killed anywhere leaves the next session what it needs to settle.
+  // *written: `write` succeeded.
+  Status writeWithKeys(const std::vector<KeyChange>& keys, const std::function<Status()>& write,
+                       bool* written);
 
   Env* env_ = nullptr;
   OpenMode mode_;
@@ -190,6 +219,14 @@ class Table {
   std::map<int, std::string> memos_;
   std::string curKey_;  // the controlling order's key of the current record
   bool curKeyValid_ = false;
+  // Where the last index move left the cursor: found again by its key while
+  // the tree did not change, the entry must be at the same place.
+  struct Landing {
+    int order = 0;
+    std::uint64_t generation = 0;
+    std::uint32_t recno = 0;
+    std::vector<NtxFile::Cursor::Frame> path;
+  } landed_;
 
   std::function<bool()> filter_;
   std::string filterText_;

@@ -2,13 +2,16 @@
 // a crash, a hang or a read out of bounds. The first input byte picks the
 // file under test; the rest is its contents:
 //   0  the table file itself: open it and read every field of its records
-//   1  the index of a known good table: walk, seek, and change a key
+//   1  the index of a known good table: walk and seek, then (on a fresh
+//      copy of the table, exclusive or shared by the first byte) append,
+//      replace keys and delete through it
 //   2  the memo file of a known good table: read each record's memo
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/table/table.h"
@@ -21,6 +24,7 @@ using namespace qv::table;
 struct Files {
   std::string dir;
   std::string good, memoTable, goodNtx;
+  std::string goodBytes;  // the good table as first written
   Files() {
     char t[] = "/tmp/qv_fuzz_XXXXXX";
     dir = ::mkdtemp(t);
@@ -36,6 +40,8 @@ struct Files {
       }
       (void)tb->close();
     }
+    std::ifstream in(good, std::ios::binary);
+    goodBytes.assign(std::istreambuf_iterator<char>(in), {});
     (void)Table::create(Env::posix(), memoTable, {k, m});
     if (Table::open(Env::posix(), memoTable, {true, false}, nullptr, &tb).ok()) {
       for (int i = 1; i <= 6; ++i) {
@@ -73,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Files files;
   if (size < 1) return 0;
   int mode = data[0] % 3;
+  bool exclusive = (data[0] / 3) & 1;
   ++data;
   --size;
   std::unique_ptr<Table> t;
@@ -95,7 +102,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (t->goBottom().ok())
       for (int i = 0; i < 500 && !t->bof() && t->skip(-1).ok(); ++i) {
       }
-    if (t->goTo(7).ok() && t->put(1, Value::chr("ZZ")).ok()) (void)t->flush();
+    (void)t->close();
+    t.reset();
+    // The write paths, on a copy of the table the writes cannot spoil.
+    std::string copy = files.dir + "/W.DBF";
+    write(copy, reinterpret_cast<const std::uint8_t*>(files.goodBytes.data()),
+          files.goodBytes.size());
+    if (!Table::open(Env::posix(), copy, {exclusive, false}, nullptr, &t).ok()) return 0;
+    if (!t->openIndex(p).ok()) return 0;
+    for (int i = 0; i < 40; ++i) {
+      if (!t->append().ok() || !t->put(1, Value::chr("A" + std::to_string(i * 7919 % 100))).ok())
+        break;
+      (void)t->unlockAll();
+    }
+    for (std::uint32_t r = 3; r < 80; r += 9) {
+      if (!t->goTo(r).ok() || !t->lockRecord().ok()) continue;
+      (void)t->put(1, Value::chr("ZZ" + std::to_string(r)));
+      (void)(r % 2 ? t->deleteRecord() : t->flush());
+      (void)t->unlockAll();
+    }
+    (void)t->verifyIndexes();
     (void)t->close();
   } else {
     write(files.dir + "/MEMO.DBT", data, size);

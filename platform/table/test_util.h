@@ -197,3 +197,87 @@ inline void makeTenCodes(const TempDir& d, int codeWidth) {
 }
 
 }  // namespace qv::table::testing
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace qv::table::testing {
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// An NTX file walked from its bytes alone, without the engine (so that a test
+// does not take the engine's word for what the engine wrote): every entry in
+// tree order, or why the tree is not whole.
+struct RawNtx {
+  struct Entry {
+    std::string key;
+    std::uint32_t recno;
+    std::size_t at;  // offset of the key bytes in the file
+    bool leaf;
+  };
+  std::uint16_t counter = 0;
+  std::vector<Entry> entries;
+  std::string why;  // empty when the tree is whole and its keys ascend
+
+  explicit RawNtx(const std::string& b) {
+    auto u16 = [&](std::size_t o) {
+      return static_cast<unsigned>(static_cast<unsigned char>(b[o]) |
+                                   (static_cast<unsigned char>(b[o + 1]) << 8));
+    };
+    auto u32 = [&](std::size_t o) {
+      return u16(o) | (static_cast<std::uint32_t>(u16(o + 2)) << 16);
+    };
+    if (b.size() < 1024) {
+      why = "no header";
+      return;
+    }
+    counter = static_cast<std::uint16_t>(u16(2));
+    unsigned keySize = u16(14);
+    std::set<std::uint32_t> seen;
+    int leafDepth = -1;
+    std::function<bool(std::uint32_t, int)> walk = [&](std::uint32_t off, int depth) -> bool {
+      if (off % 1024 || off < 1024 || off + 1024 > b.size() || !seen.insert(off).second) {
+        why = "page " + std::to_string(off) + " outside the file or reached twice";
+        return false;
+      }
+      unsigned n = u16(off);
+      for (unsigned i = 0; i <= n; ++i) {
+        std::size_t item = off + u16(off + 2 + 2 * i);
+        if (item + 8 + keySize > off + 1024) {
+          why = "item outside its page";
+          return false;
+        }
+        std::uint32_t child = u32(item);
+        if (child) {
+          if (!walk(child, depth + 1)) return false;
+        } else if (leafDepth < 0) {
+          leafDepth = depth;
+        } else if (leafDepth != depth) {
+          why = "leaves at different depths";
+          return false;
+        }
+        if (i < n) {
+          Entry e{b.substr(item + 8, keySize), u32(item + 4), item + 8, child == 0};
+          if (!entries.empty() && e.key < entries.back().key) {
+            why = "keys out of order at record " + std::to_string(e.recno);
+            return false;
+          }
+          entries.push_back(std::move(e));
+        }
+      }
+      return true;
+    };
+    walk(u32(4), 0);
+  }
+};
+
+}  // namespace qv::table::testing

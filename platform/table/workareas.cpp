@@ -44,6 +44,20 @@ std::uint64_t WorkAreas::stamp(int area) const {
   return slots_[static_cast<std::size_t>(area)].stamp;
 }
 
+int WorkAreas::areaOfIndexIn(const std::string& text, std::string* file) const {
+  for (int a = 1; a <= kMaxAreas; ++a) {
+    Table* t = table(a);
+    for (int n = 1; t && n <= t->orderCount(); ++n) {
+      std::string p = t->indexPath(n);
+      if (!p.empty() && text.compare(0, p.size() + 1, p + ":") == 0) {
+        *file = p;
+        return a;
+      }
+    }
+  }
+  return 0;
+}
+
 Status WorkAreas::use(const std::string& file, const std::string& aliasName, OpenMode mode) {
   netErr_ = false;
   QV_TRY(close(current_));

@@ -41,6 +41,10 @@ class WorkAreas {
   Table* table(int area = 0) const;
   // Changes whenever the area's table is opened or closed.
   std::uint64_t stamp(int area) const;
+  // The area whose table has an index file that a status text of the
+  // engine names (it starts with the file's path), 0 when none; *file gets
+  // that path. A damaged index is reported this way.
+  int areaOfIndexIn(const std::string& text, std::string* file) const;
 
   // Opens a table in the current area (closing what was there) under an
   // alias ("" = the file's base name). The file name gets ".DBF" when it has

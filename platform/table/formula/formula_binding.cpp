@@ -108,6 +108,7 @@ void TableBinding::raise(const Status& s, const char* operation) {
       break;
     case StatusCode::Corrupt:
       e.kind = ErrorKind::Read, e.subcode = 1012;
+      (void)areas_.areaOfIndexIn(s.detail(), &e.fileName);  // a damaged index names its file
       break;
     case StatusCode::IoError:
     case StatusCode::DiskFull:
