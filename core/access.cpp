@@ -1,8 +1,9 @@
 // Access rights and passwords (see access.h).
 #include "core/access.h"
 
+#include <cctype>
+
 #include "core/scramble.h"
-#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -25,15 +26,24 @@ AccessState& st() {
   return s;
 }
 
+bool isBlank(const std::string& s) {
+  return s.find_first_not_of(' ') == std::string::npos;
+}
+
 bool isOneOf(const std::string& op, const char* set) {
   return op.size() == 1 && std::string(set).find(op[0]) != std::string::npos;
 }
 
-// The scrambled form of an entry at the stored field's width.
-std::string scrambled(const std::string& entry, std::size_t width) {
-  std::string e = entry.substr(0, width);
-  e.resize(width, ' ');
-  return h_Encode(e);
+// The scrambled form of a typed entry at the stored field's width, upper
+// case; the clear entry is wiped.
+std::string scrambled(std::string& entry, std::size_t width) {
+  std::string clear(width, ' ');
+  for (std::size_t i = 0; i < width && i < entry.size(); ++i)
+    clear[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[i])));
+  std::string out = h_Encode(clear);
+  wipeText(clear);
+  wipeText(entry);
+  return out;
 }
 
 void refuse(const std::string& op, const GateTable& t) {
@@ -86,7 +96,8 @@ bool needsSpecialPassword(const std::string& op, const std::string& context, con
 
 bool passwordMatches(const std::string& entry, const std::string& stored) {
   if (isBlank(stored)) return isBlank(entry);
-  return scrambled(upperAscii(entry), stored.size()) == stored;
+  std::string e = entry;
+  return sameText(scrambled(e, stored.size()), stored);
 }
 
 bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& attempts,
@@ -95,8 +106,8 @@ bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& a
     std::optional<std::string> e = st().hooks.ask ? st().hooks.ask(prompt) : std::nullopt;
     if (!e) return false;  // Esc
     ++attempts;
-    lastEntry = scrambled(upperAscii(*e), stored.size());
-    if (lastEntry == stored) return true;
+    lastEntry = scrambled(*e, stored.size());
+    if (sameText(lastEntry, stored)) return true;
     if (st().hooks.message) st().hooks.message("Parola eronata !");
   }
   return false;  // the third wrong entry closes the window as Esc would
@@ -131,7 +142,7 @@ bool x_AccesTest(const std::string& op, const std::string& context) {
       p.text = " Parola speciala : ";
       return x_ValParola(p, s.stored.pw2, s.attempts2, s.entry2);
     }
-    if (s.entry2 == s.stored.pw2) return true;
+    if (sameText(s.entry2, s.stored.pw2)) return true;
     refuse(op, t);
     return false;
   }
@@ -142,7 +153,7 @@ bool x_AccesTest(const std::string& op, const std::string& context) {
     p.text = "Introduceti parola:";
     return x_ValParola(p, s.stored.pw1, s.attempts1, s.entry1);
   }
-  return s.entry1 == s.stored.pw1;
+  return sameText(s.entry1, s.stored.pw1);
 }
 
 std::vector<std::string> h_PurgeAlias(const std::vector<std::string>& aliases,
@@ -151,6 +162,10 @@ std::vector<std::string> h_PurgeAlias(const std::vector<std::string>& aliases,
   for (const std::string& a : aliases)
     if (catalogued && catalogued(a)) out.push_back(a);
   return out;
+}
+
+bool isPasswordField(const std::string& fieldName) {
+  return fieldName == "PW1" || fieldName == "PW2";
 }
 
 bool veltp(const std::string& text) {

@@ -82,6 +82,10 @@ bool passwordMatches(const std::string& entry, const std::string& stored);
 std::vector<std::string> h_PurgeAlias(const std::vector<std::string>& aliases,
                                       const std::function<bool(const std::string&)>& catalogued);
 
+// True for the fields that hold a stored password (apl PW1, PW2): browses
+// that list every field leave them out.
+bool isPasswordField(const std::string& fieldName);
+
 // VELTP: true when text is the application password of the record "p".
 bool veltp(const std::string& text);
 

@@ -36,8 +36,11 @@ void fillEntry(CatalogueEntry& e, const CatalogueRow& row, const std::string& ba
   e.logKey = Value();
   e.removed = false;
   e.indexes = {};
-  for (int i = 0; i < 8 && !row.indf[static_cast<std::size_t>(i)].empty(); ++i)
+  e.indexKeys = {};
+  for (int i = 0; i < 8 && !row.indf[static_cast<std::size_t>(i)].empty(); ++i) {
     e.indexes[static_cast<std::size_t>(i)] = e.dir + row.indf[static_cast<std::size_t>(i)];
+    e.indexKeys[static_cast<std::size_t>(i)] = row.indk[static_cast<std::size_t>(i)];
+  }
   e.key = row.indk[0];
 }
 
@@ -137,6 +140,7 @@ void h_NewAlias(Runtime& rt, const NewAliasRequest& r) {
     if (r.mode) e.access = *r.mode;
     if (r.indexes) {
       e.indexes = idx;
+      e.indexKeys = {};  // the caller names the files; their keys are its own
       e.key = r.key;
     }
     e.logKey = logKey;

@@ -7,6 +7,7 @@
 #include "core/exit_hook.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/status_text.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
 
@@ -94,10 +95,14 @@ bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe) {
       if (host.setAccessMode) host.setAccessMode(s.is(StatusCode::AccessDenied) ? "R" : "W");
     }
     std::unique_ptr<table::Table> comp, apl, stat;
-    if (!openReadOnly(env, host.compPath, &comp).ok() ||
-        !openReadOnly(env, host.aplPath, &apl).ok() ||
-        !openReadOnly(env, host.statPath, &stat).ok())
+    for (auto [path, table] : {std::pair{&host.compPath, &comp}, {&host.aplPath, &apl},
+                               {&host.statPath, &stat}}) {
+      Status st = openReadOnly(env, *path, table);
+      if (st.ok()) continue;
+      // Which file and why: the start-up stops on this message.
+      if (host.message) host.message(statusText(Status(st.code(), *path, st.sysErrno())));
       return false;
+    }
     CompanyCache& c = companyCache();
     if (comp->goTo(1).ok()) c.programOwner = trimBlanks(text(*comp, "SH_NAME"));
     if (goCurrentCompany(*comp).ok()) {

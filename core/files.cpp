@@ -135,7 +135,7 @@ bool h_Md(std::string_view path) {
     if (i == p.size() || p[i] == '/') {
       std::string part = p.substr(0, i);
       if (!h_IsDir(part)) {
-        if (::mkdir(part.c_str(), kSystemFileMode) == 0) ::chmod(part.c_str(), kSystemFileMode);
+        if (::mkdir(part.c_str(), kSystemDirMode) == 0) ::chmod(part.c_str(), kSystemDirMode);
       }
     }
   }
@@ -145,7 +145,7 @@ bool h_Md(std::string_view path) {
 bool h_HfdAttrib(std::string_view path) {
   struct stat st {};
   if (!statOf(path, &st)) return false;
-  mode_t want = (st.st_mode & 07777) | kSystemFileMode;
+  mode_t want = (st.st_mode & 07777) | (S_ISDIR(st.st_mode) ? kSystemDirMode : kSystemFileMode);
   return (st.st_mode & 07777) == want || ::chmod(std::string(path).c_str(), want) == 0;
 }
 

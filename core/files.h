@@ -25,7 +25,10 @@
 
 namespace qv {
 
-inline constexpr unsigned kSystemFileMode = 0774;  // rwxrwxr--
+// Files the system creates are shared by the group, never executable and
+// never writable by others; its directories are entered by the group.
+inline constexpr unsigned kSystemFileMode = 0664;  // rw-rw-r--
+inline constexpr unsigned kSystemDirMode = 0775;   // rwxrwxr-x
 
 // ---- Case conversion ------------------------------------------------------
 // 0 as written, 1 lower, 2 upper (table file names are opened upper-cased).

@@ -26,16 +26,18 @@ TEST(Files, DirectoriesCopiesAndModes) {
   std::string deep = d.file("a/b/c");
   EXPECT_TRUE(h_Md(deep));
   EXPECT_EQ(h_FdExist(deep), "D");
-  EXPECT_EQ(h_RAttrib(d.file("a/b")) & 0777, 0774);
+  EXPECT_EQ(h_RAttrib(d.file("a/b")) & 0777, 0775);
   write(d.file("a/f.txt"), "data");
   EXPECT_EQ(h_FdExist(d.file("a/f.txt")), "F");
   EXPECT_EQ(h_FdExist(d.file("none")), "");
   EXPECT_TRUE(h_CopyFile(d.file("a/f.txt"), d.file("a/b/g.txt")));
-  EXPECT_EQ(h_RAttrib(d.file("a/b/g.txt")) & 0777, 0774);
+  EXPECT_EQ(h_RAttrib(d.file("a/b/g.txt")) & 0777, 0664);  // never executable
   EXPECT_FALSE(h_CopyFile(d.file("none"), d.file("x")));
   EXPECT_EQ(h_Chmod(d.file("a/f.txt"), 0600), 0);
   EXPECT_TRUE(h_HfdAttrib(d.file("a/f.txt")));
-  EXPECT_EQ(h_RAttrib(d.file("a/f.txt")) & 0777, 0774);
+  EXPECT_EQ(h_RAttrib(d.file("a/f.txt")) & 0777, 0664);
+  EXPECT_TRUE(h_HfdAttrib(d.file("a/b")));
+  EXPECT_EQ(h_RAttrib(d.file("a/b")) & 0777, 0775);
   EXPECT_EQ(h_Chmod(d.file("none"), 0600), -1);
 
   // Files first, then each directory followed by its content.

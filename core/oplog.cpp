@@ -93,6 +93,7 @@ bool OpLog::open() {
 bool OpLog::retrying(const std::function<Status()>& attempt) {
   for (int n = 1;; ++n) {
     Status s = attempt();
+    lastError_ = s;
     if (s.ok()) return true;
     if (!s.is(StatusCode::Locked)) return false;
     bool again = cfg_.retry ? cfg_.retry(n) : defaultRetry(n);

@@ -86,6 +86,9 @@ class OpLog {
   // H_LOGVPSTATE.
   bool vpState() const { return vp_; }
   bool active(char oper) const;
+  // Why the last open or lock of the log failed (ok when it did not): the
+  // start-up tells the user which file, what is wrong and what to do.
+  const Status& lastError() const { return lastError_; }
   // The sequence number of this workstation's last opening record.
   long lastSequence() const { return seq_; }
 
@@ -99,6 +102,7 @@ class OpLog {
   OpLogConfig cfg_;
   Env* env_;
   std::unique_ptr<table::Table> log_;
+  Status lastError_;
   bool on_ = false;
   bool vp_ = false;
   long seq_ = 0;

@@ -295,6 +295,7 @@ Value mapW(Runtime& rt, Args& a) {
     e->file = m.file;
     e->title = m.title;
     e->indexes = m.indexes;
+    e->indexKeys = {};  // the linked database's indexes keep their own keys
     if (!m.key.empty()) e->key = m.key;
     e->access = m.access;
     setSlot(rt, m.alias, static_cast<int>(e - s.registry.data()) + 1);

@@ -6,11 +6,13 @@
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/files.h"
+#include "core/index_check.h"
 #include "core/interaction.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shutdown.h"
 #include "platform/value/text.h"
+#include "core/startup_failure.h"
 
 namespace qv {
 namespace {
@@ -97,6 +99,21 @@ void applyFilter(Runtime& rt, int area, table::Table& t, const std::string& text
       text);
 }
 
+IndexChecks& indexChecks(Runtime& rt) {
+  return rt.ext<IndexChecks>();
+}
+
+// A damaged or foreign index: the run ends with the message of a broken
+// index, and the cause and the remedy beside it.
+[[noreturn]] void endDamagedIndex(Runtime& rt, const std::string& title, const std::string& path,
+                                  const Status& why) {
+  std::string detail = why.detail();
+  if (detail.rfind(path + ": ", 0) == 0) detail = detail.substr(path.size() + 2);
+  h_EndExplained(rt, 1, "Indecsii fisierului " + title + " distrusi !",
+                 {" Fisier : " + path, " Cauza  : " + detail,
+                  " Remediu: refaceti indecsii (reindexare) cu programul de intretinere."});
+}
+
 }  // namespace
 
 std::string completeMode(Runtime& rt, const std::string& mode) {
@@ -150,12 +167,27 @@ bool h_UseAlias(Runtime& rt, const std::vector<std::string>& aliases, ArrayData*
     }
     if (!h_NetUse(rt, e.file, m, wait, e.title, alias)) return false;
     t = s.areas.table(n);
-    for (const std::string& idx : e.indexes) {
-      if (idx.empty()) break;
+    for (std::size_t i = 0; i < e.indexes.size() && !e.indexes[i].empty(); ++i) {
+      const std::string& idx = e.indexes[i];
       std::string path = table::tableFileName(idx, ".NTX");
       bool ok = openWithRetry(
-          rt, [&] { return s.areas.openIndex(idx); }, path, wait,
-          "Incerc sa deschid PARTAJAT fisierul " + path);
+          rt,
+          [&] {
+            Status st = s.areas.openIndex(idx);
+            if (st.is(StatusCode::Corrupt)) {
+              (void)s.areas.close(n);
+              endDamagedIndex(rt, e.title, path, st);
+            }
+            return st;
+          },
+          path, wait, "Incerc sa deschid PARTAJAT fisierul " + path);
+      if (ok) {
+        Status st = checkIndex(*t, t->orderCount(), e.indexKeys[i], indexChecks(rt));
+        if (!st.ok()) {
+          (void)s.areas.close(n);
+          endDamagedIndex(rt, e.title, path, st);
+        }
+      }
       if (!ok) {
         if (save) save->items.push_back(Value::array({Value::chr(alias)}));
         return false;

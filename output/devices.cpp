@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/value/text.h"
+#include "core/status_text.h"
 
 extern char** environ;
 
@@ -93,7 +94,7 @@ std::string two(int n) {
 std::unique_ptr<Sink> openFileSink(const std::string& path, bool append, std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (!f) {
-    if (error) *error = std::strerror(errno);
+    if (error) *error = errnoText(errno, path);
     return nullptr;
   }
   return std::make_unique<FileSink>(f);
@@ -118,12 +119,12 @@ std::vector<std::string> printCommand(const std::string& printer, const std::str
 
 std::unique_ptr<Sink> openProgramSink(const std::vector<std::string>& argv, std::string* error) {
   if (argv.empty()) {
-    if (error) *error = "no program";
+    if (error) *error = "Program de imprimare nedefinit !";
     return nullptr;
   }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = std::strerror(errno);
+    if (error) *error = errnoText(errno, argv[0]);
     return nullptr;
   }
   posix_spawn_file_actions_t fa;
@@ -138,7 +139,7 @@ std::unique_ptr<Sink> openProgramSink(const std::vector<std::string>& argv, std:
   ::close(fds[0]);
   if (rc != 0) {
     ::close(fds[1]);
-    if (error) *error = std::strerror(rc);
+    if (error) *error = errnoText(rc, argv[0]);
     return nullptr;
   }
   // A print command that ends early must not kill the program with SIGPIPE.

@@ -12,6 +12,7 @@
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/station.h"
+#include "core/status_text.h"
 #include "core/textutil.h"
 #include "output/commands.h"
 #include "output/listdriver.h"
@@ -133,9 +134,17 @@ bool viewStoredList(const ListEntry& e, const std::string& listDir, const ListVi
   return true;
 }
 
+bool listCodeIsPlain(const std::string& code) {
+  return !code.empty() && code.find_first_of("/\\") == std::string::npos &&
+         code.find("..") == std::string::npos;
+}
+
 Status deleteStoredList(table::Table& t, const std::string& code, const std::string& listDir,
                         const LoggedChange& logged) {
   if (t.fieldPos("LISTCODE") == 0) return Status(StatusCode::Invalid, "LISTCODE");
+  // A list's file is its code in the list directory: a code that names a
+  // path would erase a file elsewhere.
+  if (!listCodeIsPlain(code)) return Status(StatusCode::Invalid, code);
   std::uint32_t rec = 0;
   if (!findStoredList(t, code, &rec)) return Status(StatusCode::NotFound, code);
   QV_TRY(t.lockRecord(rec));
@@ -343,6 +352,10 @@ bool viewList(ui::Toolkit& tk, Runtime& rt, const ListEntry& e) {
 }
 
 bool deleteListAsked(ui::Toolkit& tk, Runtime& rt, table::Table& lst, const ListEntry& e) {
+  if (!listCodeIsPlain(e.code)) {
+    tk.mesErr(kListCodeWithPath + e.code, 0);
+    return false;
+  }
   std::string answer;
   if (!tk.mesQry("Stergeti ? [D/N] : ", "DN", answer) || answer != "D") return false;
   Status s = deleteStoredList(lst, e.code, runListDir(rt), runLogged(rt, lst, e.code));
@@ -350,7 +363,7 @@ bool deleteListAsked(ui::Toolkit& tk, Runtime& rt, table::Table& lst, const List
   if (s.code() == StatusCode::Locked)
     tk.mesErr(ui::text::kRecordLocked, 0);
   else
-    tk.mesErr(s.toString(), 0);
+    tk.mesErr(statusText(s), 0);
   return false;
 }
 

@@ -66,9 +66,14 @@ using ListViewer =
 bool viewStoredList(const ListEntry& e, const std::string& listDir, const ListViewer& view,
                     std::string* error);
 
+// True when a list code names a file of the list directory and nothing else.
+bool listCodeIsPlain(const std::string& code);
+inline constexpr const char* kListCodeWithPath = "Cod de lista eronat (contine o cale): ";
+
 // LIST_DELETE (after the user confirmed): the record of `code` deleted under
 // its lock, then the list file erased. `logged` (optional) wraps the change
 // in the operations-log protocol and answers whether it may go on.
+// A code with a path in it ("/", "\\", "..") is refused (Invalid).
 using LoggedChange = std::function<bool(const std::function<bool()>& change)>;
 Status deleteStoredList(table::Table& lst, const std::string& code, const std::string& listDir,
                         const LoggedChange& logged = {});

@@ -17,6 +17,7 @@
 #include "core/schema.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
+#include "core/startup_failure.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/xparam_edit.h"
@@ -293,6 +294,16 @@ bool loadDictionary(Runtime& rt) {
   return ok;
 }
 
+// The operations log cannot be opened, locked or written: the run says
+// which file, what is wrong and what to do.
+[[noreturn]] void stopOnLog(Runtime& rt, const OpLog& log) {
+  Status why = log.lastError();
+  if (why.ok()) why = Status(StatusCode::IoError, "");
+  std::string file = tablePath(rt, "hlog");
+  h_EndExplained(rt, 1, "Lista evenimente nu poate fi folosita (" + file + ")",
+                 fileFailureLines("Lista evenimente", file, why));
+}
+
 [[noreturn]] void stop(Runtime& rt, int level, const std::string& why) {
   if (why.empty()) h_End(rt, level);
   h_End(rt, level, why);
@@ -373,9 +384,15 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   host.applCode = ed.applCode();
   host.programVersion = programVersion();
   host.setAccessMode = [&cs](const std::string& m) { cs.accessMode = m; };
-  host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };
+  // Why the records cannot be read is the reason the run ends with.
+  std::vector<std::string> why;
+  host.message = [&why](const std::string& m) { why.push_back(m); };
   RunState state;
-  if (!x_Citeste(host, &state)) stop(rt, 1, "");
+  if (!x_Citeste(host, &state)) {
+    if (why.empty()) stop(rt, 1, "");
+    h_EndExplained(rt, 1, why.front(), {why.begin() + 1, why.end()});
+  }
+  host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };
   // 9. The dates of the run.
   Date month = state.month.date();
   rt.setVar("DATAVELTO", state.month);
@@ -416,10 +433,10 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   installFatalLog(rt, *log);
   {
     OpContext ctx = runContext();
-    if (!log->lock(ctx)) stop(rt, 1, "");
+    if (!log->lock(ctx)) stopOnLog(rt, *log);
     bool ok = log->log('<', ctx);
     log->unlock();
-    if (!ok) stop(rt, 1, "");
+    if (!ok) stopOnLog(rt, *log);
   }
   // 13. The exchange rates' log key.
   exchangeRateLogKey(rt);

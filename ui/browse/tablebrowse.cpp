@@ -22,7 +22,10 @@ namespace qv::ui {
 bool completeColumns(const Value& given, const table::Table& t, std::vector<TableColumn>* out) {
   out->clear();
   if (!given.isArray()) {
-    for (const auto& f : t.fields()) out->push_back(TableColumn{f.name, f.name, 'V', Value()});
+    // Every field but the stored passwords: their scrambled bytes are never
+    // shown (the scramble is reversible).
+    for (const auto& f : t.fields())
+      if (!isPasswordField(f.name)) out->push_back(TableColumn{f.name, f.name, 'V', Value()});
     return true;
   }
   for (const Value& e : given.arrayRef()->items) {

@@ -8,6 +8,7 @@
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/register_records.h"
+#include "core/scramble.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "platform/formula/registry.h"
@@ -208,9 +209,14 @@ std::optional<std::string> passwordPrompt(Toolkit& tk, const PasswordPrompt& p) 
                              Value::chr(p.palette), {sayItem(1, 0, p.text), field});
   bool ok = tk.popupWindow(w).logical();
   std::string typed = entry->str();
-  *entry = Value::chr(std::string(typed.size(), ' '));  // no copy stays in the form
-  if (!ok) return std::nullopt;
-  typed = rtrimBlanks(typed);
+  // No copy stays in the form: the field's own text is overwritten in place.
+  wipeText(const_cast<std::string&>(entry->str()));
+  *entry = Value::chr(std::string(typed.size(), ' '));
+  if (!ok) {
+    wipeText(typed);
+    return std::nullopt;
+  }
+  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
   return typed;
 }
 

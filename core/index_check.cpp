@@ -1,0 +1,64 @@
+// Index checks at open (see index_check.h).
+#include "core/index_check.h"
+
+#include <cctype>
+#include <vector>
+
+namespace qv {
+namespace {
+
+std::string squeezed(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Status damaged(const std::string& path, const std::string& why) {
+  return Status(StatusCode::Corrupt, path + ": " + why);
+}
+
+}  // namespace
+
+bool sameKeyExpression(const std::string& a, const std::string& b) {
+  return squeezed(a) == squeezed(b);
+}
+
+Status checkIndex(table::Table& t, int n, const std::string& catalogueKey, IndexChecks& done) {
+  table::NtxFile* x = t.index(n);
+  if (!x) return Status(StatusCode::Invalid, "order " + std::to_string(n));
+  const std::string& path = x->path();
+  if (!squeezed(catalogueKey).empty() && !sameKeyExpression(x->expr(), catalogueKey))
+    return damaged(path, "cheia indexului este \"" + x->expr() + "\", iar catalogul cere \"" +
+                             catalogueKey + "\"");
+  if (done.walked.count(path)) return Status::Ok();
+  std::uint32_t records = t.lastRec();
+  std::vector<bool> seen(static_cast<std::size_t>(records) + 1, false);
+  std::string bad;
+  QV_TRY(x->beginRead());
+  Status s = x->check([&](const table::NtxFile::Entry& e) {
+    if (!bad.empty()) return;
+    if (e.recno == 0 || e.recno > records) {
+      // Another workstation may have appended since the count was read.
+      if (e.recno > records && e.recno <= t.lastRec()) {
+        records = t.lastRec();
+        seen.resize(static_cast<std::size_t>(records) + 1, false);
+      } else {
+        bad = "articolul " + std::to_string(e.recno) + " nu exista in tabela";
+        return;
+      }
+    }
+    if (seen[e.recno]) {
+      bad = "articolul " + std::to_string(e.recno) + " apare de doua ori";
+      return;
+    }
+    seen[e.recno] = true;
+  });
+  x->endRead();
+  if (!s.ok()) return damaged(path, "paginile nu pot fi parcurse (" + s.detail() + ")");
+  if (!bad.empty()) return damaged(path, bad);
+  done.walked.insert(path);
+  return Status::Ok();
+}
+
+}  // namespace qv
