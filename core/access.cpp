@@ -114,6 +114,10 @@ bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& a
 }
 
 bool x_AccesTest(const std::string& op, const std::string& context) {
+  return x_AccesTest(op, context, st().hooks.current ? st().hooks.current() : GateTable{});
+}
+
+bool x_AccesTest(const std::string& op, const std::string& context, const GateTable& t) {
   AccessState& s = st();
   if (!s.loaded) {
     s.loaded = true;
@@ -124,7 +128,6 @@ bool x_AccesTest(const std::string& op, const std::string& context) {
     if (p) s.stored = *p;
   }
   if (!s.readable) return false;
-  GateTable t = s.hooks.current ? s.hooks.current() : GateTable{};
   bool writes = isOneOf(op, "EADOI");
   if (writes && s.hooks.readOnlyRun && s.hooks.readOnlyRun()) {
     refuse(op, t);

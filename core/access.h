@@ -64,6 +64,9 @@ void resetAccessState();
 
 // X_ACCESTEST.
 bool x_AccesTest(const std::string& op = "", const std::string& context = "");
+// The same for a named table instead of the current work area's (a menu
+// entry before it opens its table, the parameter text of `stat`).
+bool x_AccesTest(const std::string& op, const std::string& context, const GateTable& table);
 // Whether an operation on the current table needs the special password.
 bool needsSpecialPassword(const std::string& op, const std::string& context, const GateTable& t);
 // The name of an operation in refusals ("Modificare" ...; "Toate" for none).

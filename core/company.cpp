@@ -95,8 +95,8 @@ bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe) {
       if (host.setAccessMode) host.setAccessMode(s.is(StatusCode::AccessDenied) ? "R" : "W");
     }
     std::unique_ptr<table::Table> comp, apl, stat;
-    for (auto [path, table] : {std::pair{&host.compPath, &comp}, {&host.aplPath, &apl},
-                               {&host.statPath, &stat}}) {
+    for (auto [path, table] :
+         {std::pair{&host.compPath, &comp}, {&host.aplPath, &apl}, {&host.statPath, &stat}}) {
       Status st = openReadOnly(env, *path, table);
       if (st.ok()) continue;
       // Which file and why: the start-up stops on this message.

@@ -29,7 +29,7 @@ struct CatalogueEntry {
   std::string dir;    // with trailing separator
   std::string file;   // directory + NAME, without extension
   std::string title;
-  std::array<std::string, 8> indexes{};  // full names, "" where none
+  std::array<std::string, 8> indexes{};    // full names, "" where none
   std::array<std::string, 8> indexKeys{};  // the catalogue's INDK1..8 ("" = not checked)
   std::string key;
   std::string access = "W";  // "W", "R" or "A"

@@ -20,6 +20,10 @@ Status damaged(const std::string& path, const std::string& why) {
 
 }  // namespace
 
+IndexChecks& indexChecksOf(Runtime& rt) {
+  return rt.ext<IndexChecks>();
+}
+
 bool sameKeyExpression(const std::string& a, const std::string& b) {
   return squeezed(a) == squeezed(b);
 }

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "platform/formula/runtime.h"
 #include "platform/os/status.h"
 #include "platform/table/table.h"
 
@@ -27,6 +28,9 @@ namespace qv {
 struct IndexChecks {
   std::set<std::string> walked;
 };
+
+// The run's record of walked index files.
+IndexChecks& indexChecksOf(Runtime& rt);
 
 // Order n of t against the catalogue's key; ok, or Corrupt with the cause
 // in Romanian in its detail.

@@ -398,7 +398,10 @@ Value opXParam(Runtime& rt, Args& a) {
   h.station = h_StatId();
   h.os = "linux_wp";
   h.log = &runLog(rt);
-  h.access = [](const std::string& op, const std::string& sub) { return x_AccesTest(op, sub); };
+  // The gate sees the state table, whatever area is current.
+  h.access = [&rt](const std::string& op, const std::string& sub) {
+    return x_AccesTest(op, sub, gateTableOf(rt, "stat"));
+  };
   h.memoWindow = r.ui.memoWindow;
   h.ask = r.ui.question;
   h.message = r.ui.message;
@@ -467,6 +470,18 @@ OpLog& runLog(Runtime& rt) {
   return *r.log;
 }
 
+GateTable gateTableOf(Runtime& rt, const std::string& alias) {
+  GateTable g;
+  g.alias = lowerAscii(trimBlanks(alias));
+  if (const CatalogueEntry* e = g.alias.empty() ? nullptr : entryOf(rt, g.alias)) {
+    g.access = e->access;
+    g.title = e->title;
+  } else {
+    g.access = "W";
+  }
+  return g;
+}
+
 void useRunLog(Runtime& rt, OpLog& log) {
   run(rt).log = &log;
 }
@@ -477,18 +492,7 @@ void setRecordsUiHooks(Runtime& rt, RecordsUiHooks hooks) {
   a.passwords = [&rt](const std::string& code) { return storedPasswords(rt, code); };
   a.applCode = [&rt] { return rt.getVar("H_APPLCODE").str(); };
   a.readOnlyRun = [&rt] { return coreState(rt).accessMode == "R"; };
-  a.current = [&rt] {
-    GateTable g;
-    CoreState& s = coreState(rt);
-    g.alias = lowerAscii(trimBlanks(s.areas.alias(0)));
-    if (const CatalogueEntry* e = g.alias.empty() ? nullptr : entryOf(rt, g.alias)) {
-      g.access = e->access;
-      g.title = e->title;
-    } else {
-      g.access = "W";
-    }
-    return g;
-  };
+  a.current = [&rt] { return gateTableOf(rt, coreState(rt).areas.alias(0)); };
   a.ask = run(rt).ui.ask;
   a.message = run(rt).ui.message;
   a.refuse = run(rt).ui.refuse;

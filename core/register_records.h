@@ -55,6 +55,9 @@ struct RecordsUiHooks {
 // (passwords from the application table, the current work area, the run's
 // access mode).
 void setRecordsUiHooks(Runtime& rt, RecordsUiHooks hooks);
+// The access gate's view of a catalogued table (alias, access mode, title):
+// what X_ACCESTEST checks for an entry that names its table.
+GateTable gateTableOf(Runtime& rt, const std::string& alias);
 // The run's operations log for H_LOG...: the program's own when handed in.
 void useRunLog(Runtime& rt, OpLog& log);
 // The log context of the current operation: X_OPER, the current work area,

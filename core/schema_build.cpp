@@ -5,6 +5,9 @@
 #include <system_error>
 #include <vector>
 
+#include "core/access.h"
+#include "core/files.h"
+
 namespace qv::schema {
 
 namespace {
@@ -59,6 +62,25 @@ Status removeDirectory(const std::string& path) {
   return ec ? Status::fromErrno(ec.value(), path) : Status::Ok();
 }
 
+namespace {
+
+// A table that stores passwords (apl PW1, PW2) is kept from other users
+// where the installation shares its data through a group: a directory whose
+// new files take its group (set-group-ID) gets the table readable and
+// writable by owner and group only. Elsewhere the usual mode stays, so no
+// workstation is locked out.
+Status keepPasswordsInGroup(const TableSchema& t, const std::string& file) {
+  bool secret = false;
+  for (const auto& f : t.fields) secret = secret || isPasswordField(f.name);
+  if (!secret) return Status::Ok();
+  std::string dir = file.substr(0, file.find_last_of('/') + 1);
+  int mode = h_RAttrib(dir.empty() ? "." : dir);
+  if (mode < 0 || !(mode & 02000)) return Status::Ok();
+  return h_Chmod(file, 0660) == 0 ? Status::Ok() : Status(StatusCode::AccessDenied, file);
+}
+
+}  // namespace
+
 Status createTable(Env& env, const std::string& dataDir, const TableSchema& t,
                    std::string_view fileName) {
   QV_TRY(makeDirectory(entryDirectory(dataDir, t)));
@@ -70,7 +92,8 @@ Status createTable(Env& env, const std::string& dataDir, const TableSchema& t,
   QV_TRY(table::Table::open(env, file, {.exclusive = true, .readOnly = false}, nullptr, &tab));
   for (std::size_t i = 0; i < t.indexes.size(); ++i)
     QV_TRY(tab->createIndex(indexFile(dataDir, t, i), t.indexes[i].key));
-  return tab->close();
+  QV_TRY(tab->close());
+  return keepPasswordsInGroup(t, file);
 }
 
 Status openForBuild(Env& env, const std::string& dataDir, const TableSchema& t,

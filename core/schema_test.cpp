@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -318,6 +319,24 @@ TEST_F(DemoDatabase, HoldsTheRowsAFirstRunNeeds) {
     ASSERT_FALSE(cmd->eof()) << prefix;
     EXPECT_EQ(field(*cmd, "COD").rfind(prefix, 0), 0u);
     EXPECT_TRUE(cmd->get(cmd->fieldPos("DESCH")).logical());
+  }
+}
+
+// The applications table holds the scrambled passwords: in a directory
+// shared through its group (set-group-ID) it is readable by the group only;
+// elsewhere it keeps the usual mode, so no workstation is locked out.
+TEST(Schema, Issue20PasswordTableKeptInTheGroup) {
+  for (bool shared : {true, false}) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), shared ? 02775 : 0775), 0);
+    mode_t old = ::umask(022);
+    ASSERT_TRUE(schema::buildDemoDatabase(dir.path + "/db").ok());
+    ::umask(old);
+    auto mode = [&](const char* f) {
+      return static_cast<int>(std::filesystem::status(dir.path + "/db/" + f).permissions());
+    };
+    EXPECT_EQ(mode("APL.DBF"), shared ? 0660 : 0644) << shared;
+    EXPECT_EQ(mode("STARE.DBF"), 0644) << shared;  // only the passwords' table
   }
 }
 

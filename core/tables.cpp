@@ -99,10 +99,6 @@ void applyFilter(Runtime& rt, int area, table::Table& t, const std::string& text
       text);
 }
 
-IndexChecks& indexChecks(Runtime& rt) {
-  return rt.ext<IndexChecks>();
-}
-
 // A damaged or foreign index: the run ends with the message of a broken
 // index, and the cause and the remedy beside it.
 [[noreturn]] void endDamagedIndex(Runtime& rt, const std::string& title, const std::string& path,
@@ -182,7 +178,7 @@ bool h_UseAlias(Runtime& rt, const std::vector<std::string>& aliases, ArrayData*
           },
           path, wait, "Incerc sa deschid PARTAJAT fisierul " + path);
       if (ok) {
-        Status st = checkIndex(*t, t->orderCount(), e.indexKeys[i], indexChecks(rt));
+        Status st = checkIndex(*t, t->orderCount(), e.indexKeys[i], indexChecksOf(rt));
         if (!st.ok()) {
           (void)s.areas.close(n);
           endDamagedIndex(rt, e.title, path, st);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "core/catalogue.h"
 #include "core/core_screen.h"
 #include "core/core_test_util.h"
 #include "core/ext_use.h"
+#include "core/index_check.h"
 #include "core/interaction.h"
 #include "core/records.h"
 #include "core/register_core.h"
@@ -15,6 +19,7 @@
 #include "core/station.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/table/test_util.h"
+#include "platform/table/ntx_format.h"
 
 namespace qv {
 namespace {
@@ -220,6 +225,90 @@ TEST_F(TablesTest, KeyLookupAndBrokenIndex) {
   EXPECT_EQ(h_GetIndOrd(rt, "CODE"), 1);
   EXPECT_EQ(h_GetIndOrd(rt, "upper( name"), 2);
   EXPECT_EQ(h_GetIndOrd(rt, "NAME"), 0);
+}
+
+// Damaged or foreign indexes found when the table opens by its alias: the
+// run ends with the Part's message and level, and the cause beside it.
+TEST_F(TablesTest, Issue20DamagedOrForeignIndexEndsTheRunAtOpen) {
+  using table::ntx::kPageSize;
+  auto patch = [&](std::size_t off, std::uint32_t v) {
+    std::fstream f(d.file("NOMM1.NTX"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(off));
+    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    f.write(reinterpret_cast<const char*>(b), 4);
+  };
+  auto rebuild = [&](const char* key) {
+    CoreState& s = coreState(rt);
+    s.areas.closeAll();
+    s.areas.select(50);
+    ASSERT_TRUE(s.areas.use(d.file("NOMM"), "tmpidx", {true, false}).ok());
+    ASSERT_TRUE(s.areas.table()->createIndex(d.file("NOMM1.NTX"), key).ok());
+    ASSERT_TRUE(s.areas.close(50).ok());
+    indexChecksOf(rt).walked.clear();
+  };
+  // The root page of the fresh five-key index is its only page, at 1024;
+  // item i starts at the offset its slot holds.
+  auto itemOffset = [&](int i) {
+    std::ifstream f(d.file("NOMM1.NTX"), std::ios::binary);
+    f.seekg(kPageSize + table::ntx::kPageSlots + 2 * i);
+    unsigned char b[2];
+    f.read(reinterpret_cast<char*>(b), 2);
+    return static_cast<std::size_t>(kPageSize + (b[0] | (b[1] << 8)));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    const char* cause;  // the start of the cause line
+  };
+  std::vector<Case> cases = {
+      {"another key", [&] { rebuild("NAME"); }, " Cauza  : cheia indexului este \"NAME\""},
+      {"a child pointer that loops",
+       [&] {
+         rebuild("CODE");
+         for (int i = 0; i <= 5; ++i) patch(itemOffset(i) + table::ntx::kItemChild, kPageSize);
+       },
+       " Cauza  : paginile nu pot fi parcurse"},
+      {"a record met twice",
+       [&] {
+         rebuild("CODE");
+         patch(itemOffset(1) + table::ntx::kItemRecno, 4);
+         patch(itemOffset(2) + table::ntx::kItemRecno, 4);
+       },
+       " Cauza  : articolul 4 apare de doua ori"},
+      {"a record beyond the table",
+       [&] {
+         rebuild("CODE");
+         patch(itemOffset(0) + table::ntx::kItemRecno, 77);
+       },
+       " Cauza  : articolul 77 nu exista in tabela"},
+      {"a root outside the file",
+       [&] {
+         rebuild("CODE");
+         patch(table::ntx::kRoot, 64 * kPageSize);
+       },
+       " Cauza  : "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    catcher.lines.clear();
+    EXPECT_EQ(catcher.end([&] { h_UseAlias(rt, {"nomm"}); }).substr(0, 3), "1: ");
+    auto has = [&](const std::string& text) {
+      for (const std::string& l : catcher.lines)
+        if (l.find(text) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_TRUE(has(" Indecsii fisierului Nomenclator distrusi ! "));
+    EXPECT_TRUE(has(" Fisier : " + d.file("NOMM1.NTX")));
+    EXPECT_TRUE(has(c.cause));
+    EXPECT_FALSE(coreState(rt).areas.used(slotOf(rt, "nomm")));  // nothing left open
+  }
+  // Rebuilt, the index opens and is walked once per run.
+  rebuild("CODE");
+  ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
+  EXPECT_EQ(code(), "AB");
+  EXPECT_EQ(indexChecksOf(rt).walked.count(d.file("NOMM1.NTX")), 1u);
 }
 
 TEST_F(TablesTest, RecordsAsMaps) {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "core/access.h"
+#include "core/register_records.h"
 #include "programs/operations/by_name.h"
 
 namespace qv::operations {
@@ -34,10 +36,11 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
       if (static_cast<int>(caption.size()) < pad.width)
         caption.resize(static_cast<std::size_t>(pad.width), ' ');
       items.push_back(ui::newPCmd(std::move(caption), {}, row.shortcut));
-      if (row.action)
-        actions.push_back(row.action);
-      else
-        actions.push_back([&rt, name = row.function] { callIfRegistered(rt, name); });
+      std::function<void()> run = row.action;
+      if (!run) run = [&rt, name = row.function] { callIfRegistered(rt, name); };
+      actions.push_back([&rt, row, run] {
+        if (x_AccesTest(row.op, row.context, gateTableOf(rt, row.alias))) run();
+      });
     }
     if (items.empty()) continue;
     menu.bar.push_back(ui::newBCmd(pad.caption, std::move(items)));

@@ -13,6 +13,8 @@
 //      calls that function.
 //   3. An entry whose rows are all absent is absent from the bar; an entry
 //      that ends the menu has no pull-down.
+//   4. A row runs only after X_ACCESTEST with its own operation, context and
+//      table let it; a refusal has shown its reason and the menu stays.
 #pragma once
 
 #include <functional>
@@ -36,6 +38,11 @@ struct MenuRow {
   int shortcut = 0;
   std::string function;          // a registry name: present only when registered
   std::function<void()> action;  // what runs; empty: the function by name
+  // The access gate the row passes first: X_ACCESTEST(op, context) on the
+  // catalogued table `alias` ("" = no table: the application password).
+  std::string op;
+  std::string context;
+  std::string alias;
 };
 
 struct MainMenu {

@@ -4,10 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include "core/access.h"
+
 namespace qv::operations {
 namespace {
 
+// Every row passes the gate: no passwords, a writable run.
+void openGate(bool readOnly = false) {
+  AccessHooks h;
+  h.passwords = [](const std::string&) {
+    return std::optional<StoredPasswords>(StoredPasswords{});
+  };
+  h.readOnlyRun = [readOnly] { return readOnly; };
+  setAccessHooks(std::move(h));
+  resetAccessState();
+}
+
 TEST(MainMenu, CaptionsPaddedRowsByNameAndTheChosenAction) {
+  openGate();
   Runtime rt;
   int called = 0;
   rt.registry().addCallable("OP_HERE", [&called](Runtime&, Args&) {
@@ -47,6 +61,36 @@ TEST(MainMenu, CaptionsPaddedRowsByNameAndTheChosenAction) {
   EXPECT_FALSE(m.run(2, 4));
   EXPECT_FALSE(m.run(3, 1));
   EXPECT_FALSE(m.run(0, 1));
+}
+
+// Each row passes X_ACCESTEST with its own operation first: a run that may
+// only consult refuses a row that changes, and its action does not run.
+TEST(MainMenu, Issue20EachRowThroughTheAccessGate) {
+  Runtime rt;
+  int changed = 0, viewed = 0;
+  const std::vector<MenuPad> pads = {{"Tipuri", 20}};
+  const std::vector<MenuRow> rows = {
+      {"Tipuri", "Parametri", 0, "", [&changed] { ++changed; }, "E", "S_PARAM", "stat"},
+      {"Tipuri", "Tabele", 0, "", [&viewed] { ++viewed; }, "V", "", ""},
+  };
+  MainMenu m = buildMainMenu(rt, pads, rows);
+  std::vector<std::vector<std::string>> refusals;
+  openGate(true);
+  AccessHooks h;
+  h.passwords = [](const std::string&) {
+    return std::optional<StoredPasswords>(StoredPasswords{});
+  };
+  h.readOnlyRun = [] { return true; };
+  h.refuse = [&refusals](const std::vector<std::string>& l) { refusals.push_back(l); };
+  setAccessHooks(std::move(h));
+  EXPECT_TRUE(m.run(1, 1));
+  EXPECT_EQ(changed, 0);
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0][2], " Operatia: Modificare ");
+  EXPECT_TRUE(m.run(1, 2));
+  EXPECT_EQ(viewed, 1);
+  setAccessHooks({});
+  resetAccessState();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "accounting/working_month.h"
+#include "core/access.h"
 #include "core/core_state.h"
+#include "core/register_records.h"
 #include "platform/os/env.h"
 #include "platform/value/text.h"
 #include "programs/operations/period_dialogs.h"
@@ -99,7 +101,7 @@ bool statEdit(const MonthDialogHost& h, bool temporary) {
     rt.setVar("DATACURENTA", Value::date(day));
     rt.setVar("DATAARHIVA", Value::date(archive.value_or(Date{})));
   } else {
-    if (coreState(rt).accessMode == "R") return true;
+    if (!x_AccesTest("E", "", gateTableOf(rt, "stat"))) return true;
     if (!getPerioada(h, "Luna curenta - permanenta", month, day)) return true;
     auto r = accounting::writePermanentMonth(Env::posix(), h.statPath, month, h.retry);
     if (!r.ok) {

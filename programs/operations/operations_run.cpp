@@ -169,37 +169,11 @@ Value xEsc(ui::Toolkit& tk) {
   return Value();
 }
 
-// The parameter editor of the state table's section S_PARAM.
-void editParameters(Runtime& rt, ui::Toolkit& tk, OpLog& log) {
-  ParamEditHost h;
-  h.statPath = tablePath(rt, "stat");
-  int tmp = slotOf(rt, "tmp");
-  if (tmp > 0) h.tempDir = coreState(rt).registry[static_cast<std::size_t>(tmp - 1)].dir;
-  h.station = h_StatId();
-  h.os = "linux_wp";
-  h.log = &log;
-  h.access = [&rt](const std::string&, const std::string&) {
-    return coreState(rt).accessMode != "R";
-  };
-  ui::Toolkit* t = &tk;
-  h.memoWindow = [t](std::string& text, const std::string& title, bool view) -> char {
-    ui::MemoSettings ms;
-    ms.mode = view ? 'V' : 'E';
-    auto w = ui::newMemo(*t, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, title,
-                         Value(), text, ms);
-    Value v = t->popupWindow(w);
-    if (!v.logical()) return 'x';
-    text = ui::memoText(*w);
-    return 's';
-  };
-  h.ask = [t](const std::string& q) {
-    auto w = ui::newOptions(*t, "OW", std::nullopt, std::nullopt, std::nullopt,
-                            Value::chr("WARNING"), {q}, {" Da ", " Nu "}, 1);
-    Value v = t->popupWindow(w);
-    return v.logical() && ui::optionsChoice(*w) == 1;
-  };
-  h.message = [t](const std::string& m) { t->mesErr(m, 0); };
-  op_XParam(h, "E", "S_PARAM", "Parametri");
+// The parameter editor of the state table's section S_PARAM: OP_XPARAM,
+// whose gate asks the special password for the parameter text.
+void editParameters(Runtime& rt) {
+  callIfRegistered(rt, "OP_XPARAM",
+                   {Value::chr("E"), Value::chr("S_PARAM"), Value::chr("Parametri")});
 }
 
 // X_INFGEN: the top status line (product and database version, company
@@ -254,7 +228,8 @@ void browseTable(Runtime& rt, ui::Toolkit& tk) {
   if (!v.isLogical() || !v.logical() || !row) return;
   Value saved = Value::array();
   if (h_UseAlias(rt, {tables[static_cast<std::size_t>(*row - 1)].first}, saved.arrayRef().get(),
-                 "RS", 0))
+                 "RS", 0) &&
+      x_AccesTest("V"))
     callIfRegistered(rt, "H_DBFBROWSE",
                      {Value::num(2), Value(), Value::num(tk.maxRow() - 2), Value()});
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());
@@ -358,6 +333,15 @@ std::vector<std::string> stationWarning(const std::string& statId, const char* s
           "meniul programului qNAVI."};
 }
 
+std::vector<std::string> readOnlyRunLines(const std::string& statPath) {
+  return {"",
+          " Baza de date poate fi doar consultata: fisierul",
+          " " + statPath,
+          " nu poate fi scris de pe aceasta statie (drept de scriere lipsa).",
+          " Pentru actualizari cereti drept de scriere asupra directorului de date.",
+          ""};
+}
+
 void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args) {
   // 1-4. Run-time state, settings, the start line.
   declareRunVariables(rt, ed);
@@ -393,6 +377,14 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     h_EndExplained(rt, 1, why.front(), {why.begin() + 1, why.end()});
   }
   host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };
+  // A state table this workstation may not write makes the whole run a
+  // consultation: the user is told why before anything else.
+  if (cs.accessMode == "R") {
+    auto w =
+        ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
+                       Value::chr("WARNING"), readOnlyRunLines(host.statPath), {" Continuare "}, 1);
+    tk.popupWindow(w);
+  }
   // 9. The dates of the run.
   Date month = state.month.date();
   rt.setVar("DATAVELTO", state.month);
@@ -426,6 +418,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   registerHotKeyFunctions(keys);
   // 12. The operations log.
   if (slotOf(rt, "hlog") <= 0) stop(rt, 1, kNoOpLog);
+  // Whether this workstation may write the log: a read-only run (a data
+  // directory it may only read) then logs nothing and only consults.
+  h_GetAccesMode(rt, {slotOf(rt, "hlog")});
   if (!logWritable(rt)) stop(rt, 1, kOpLogReadOnly);
   auto log = std::make_unique<OpLog>(opLogConfigFor(rt));
   log->state(true);
@@ -493,16 +488,20 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // subsystem is part of this program.
   const std::vector<MenuPad> pads = {
       {"Contab.", 21}, {"Tipuri", 20}, {"Cataloage", 20}, {"Terminare", 0, true}};
+  // Each row passes X_ACCESTEST with its own operation, context and table
+  // before it runs: the parameter text asks the special password, the
+  // commands the developer password besides (OP_GCMD).
   const std::vector<MenuRow> rows = {
-      {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }},
+      {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
       {"Tipuri", "Parametri", 0, "",
        [&] {
-         editParameters(rt, tk, *log);
+         editParameters(rt);
          refreshParameters(rt);
-       }},
-      {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}},
-      {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }},
-      {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}},
+       },
+       "E", "S_PARAM", "stat"},
+      {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
+      {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }, "V", "", ""},
+      {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
   };
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),

@@ -40,6 +40,9 @@ std::vector<std::string> stationWarning(const std::string& statId, const char* s
 // Runs the program to its end (never returns: ends through H_END).
 [[noreturn]] void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args);
 
+// The notice of a run that may only consult: the state table it cannot write.
+std::vector<std::string> readOnlyRunLines(const std::string& statPath);
+
 inline constexpr const char* kNoOpLog = "Jurnal operatii nedefinit !";
 inline constexpr const char* kOpLogReadOnly =
     "Fisierul Lista evenimente NU este accesibil in regim de scriere !";

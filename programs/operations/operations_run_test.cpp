@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "core/core_screen.h"
 #include "core/core_state.h"
@@ -36,6 +38,20 @@ struct Ended {
   std::string text;
 };
 
+// The headless terminal that keeps every screen it was given, row by row:
+// what the user saw, whatever the run restored afterwards.
+class ScreenLog : public term::VirtualBackend {
+ public:
+  ScreenLog(int rows, int cols, std::string* shown) : VirtualBackend(rows, cols), shown_(shown) {}
+  void present(const term::CellBuffer& b, int row, int col, int shape) override {
+    for (int r = 0; r < b.rows(); ++r) *shown_ += b.rowText(r) + "\n";
+    VirtualBackend::present(b, row, col, shape);
+  }
+
+ private:
+  std::string* shown_;
+};
+
 class OperationsRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,7 +70,7 @@ class OperationsRun : public ::testing::Test {
     registerCoreFunctions(rt.registry());
     ui::registerUiFunctions(rt.registry());
     if (setup) setup(rt);
-    auto* vb = new term::VirtualBackend(25, 80);
+    auto* vb = new ScreenLog(25, 80, &shown);
     ui::Toolkit& tk =
         ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
     tk.setColourTable(&colours);
@@ -112,6 +128,7 @@ class OperationsRun : public ::testing::Test {
     ASSERT_TRUE(t->close().ok());
   }
   std::function<void(Runtime&)> setup, atEnd;
+  std::string shown;  // every screen of the last run
   bool firmaDeclared = false;
   std::string dir;
   std::vector<std::string> console;
@@ -239,6 +256,200 @@ TEST_F(OperationsRun, PasswordGate) {
   // The right one opens the menu.
   e = run({'t', 'a', 'i', 'n', 'a', key::Enter, key::Esc, key::Enter});
   EXPECT_EQ(e.level, 0) << e.text;
+}
+
+// Every file under a directory with its bytes (what "nothing changed on
+// disk" compares).
+std::map<std::string, std::string> snapshot(const std::string& dir, const std::string& skip = "") {
+  std::map<std::string, std::string> out;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!f.is_regular_file() || f.path().filename() == skip) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    out[f.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+void overwrite(const std::string& file, std::size_t at, const std::string& bytes) {
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(at));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A second workstation that holds the file lock of the operations log
+// until the returned descriptor is closed.
+pid_t holdLogLock(const std::string& dir, int* release) {
+  int ready[2], done[2];
+  if (::pipe(ready) != 0 || ::pipe(done) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(done[1]);  // the release is the parent's end closing
+    std::unique_ptr<table::Table> t;
+    char c = 0;
+    if (table::Table::open(Env::posix(), dir + "/HLOG.DBF", {}, nullptr, &t).ok() &&
+        t->lockFile().ok())
+      c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  (void)!::read(ready[0], &c, 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::close(done[0]);
+  *release = done[1];
+  return c ? pid : -1;
+}
+
+// Damaged start-up inputs: each says on the screen which file, what is
+// wrong and what to do, ends with the Part's level and leaves the data as
+// it was (the operations log gains only the run's start and fatal-end
+// records where it can be written).
+TEST_F(OperationsRun, Issue20DamagedStartUpInputsSayWhy) {
+  // The root page of DICT1.NTX: every child pointer back to itself.
+  auto loopDictIndex = [this] {
+    std::ifstream in(dir + "/DICT1.NTX", std::ios::binary);
+    std::string page(1024, '\0');
+    in.seekg(4);
+    unsigned char r[4];
+    in.read(reinterpret_cast<char*>(r), 4);
+    std::uint32_t root =
+        r[0] | (r[1] << 8) | (r[2] << 16) | (static_cast<std::uint32_t>(r[3]) << 24);
+    in.seekg(root);
+    in.read(page.data(), 1024);
+    in.close();
+    int n = static_cast<unsigned char>(page[0]) | (static_cast<unsigned char>(page[1]) << 8);
+    for (int i = 0; i <= n; ++i) {
+      int slot = static_cast<unsigned char>(page[2 + 2 * i]) |
+                 (static_cast<unsigned char>(page[3 + 2 * i]) << 8);
+      overwrite(dir + "/DICT1.NTX", root + static_cast<std::uint32_t>(slot),
+                std::string(reinterpret_cast<const char*>(r), 4));
+    }
+  };
+  auto foreignDictIndex = [this] {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), dir + "/DICT.DBF", {.exclusive = true}, nullptr, &t).ok());
+    ASSERT_TRUE(t->createIndex(dir + "/DICT1.NTX", "TERM").ok());
+    ASSERT_TRUE(t->close().ok());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    int level;
+    std::vector<std::string> said;  // lines on the screen and on the console
+    bool logWritten;                // the log gains the start and "!" records
+  };
+  std::string log = dir + "/HLOG.DBF";
+  std::vector<Case> cases = {
+      {"locked log",
+       [] {},
+       1,
+       {"Lista evenimente nu poate fi folosita (" + log + ")", " Fisier : " + log,
+        " Cauza  : fisierul este blocat de alta statie de lucru."},
+       false},
+      {"damaged log header",
+       [&] { overwrite(log, 8, std::string("\xFF\x7F", 2)); },
+       1,
+       {"Lista evenimente nu poate fi folosita (" + log + ")",
+        " Cauza  : fisierul este deteriorat"},
+       false},
+      {"foreign index",
+       foreignDictIndex,
+       1,
+       {"Indecsii fisierului Dictionar distrusi !", " Fisier : " + dir + "/DICT1.NTX",
+        " Cauza  : cheia indexului este \"TERM\", iar catalogul cere \"RUB+TERM\""},
+       true},
+      {"looping index",
+       loopDictIndex,
+       1,
+       {"Indecsii fisierului Dictionar distrusi !", " Cauza  : paginile nu pot fi parcurse"},
+       true},
+      {"damaged colour table",
+       [&] { overwrite(dir + "/CULORI.DBF", 0, std::string(32, '\x7F')); },
+       1,
+       {"EROARE: Fisierul Palete de culori absent/eronat !"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(schema::buildDemoDatabase(dir).ok());
+    c.damage();
+    auto before = snapshot(dir, c.logWritten ? "HLOG.DBF" : "");
+    int release = -1;
+    pid_t holder = std::string(c.name) == "locked log" ? holdLogLock(dir, &release) : 0;
+    ASSERT_GE(holder, 0);
+    console.clear();
+    shown.clear();
+    Ended e = run({key::Enter, key::Enter, key::Enter, key::Esc, key::Enter});
+    if (holder > 0) {
+      ::close(release);
+      ::waitpid(holder, nullptr, 0);
+    }
+    EXPECT_EQ(e.level, c.level) << e.text;
+    for (const std::string& line : c.said) {
+      EXPECT_NE(shown.find(line), std::string::npos) << "not on the screen: " << line;
+      bool echoed = false;
+      for (const std::string& l : console) echoed = echoed || l.find(line) != std::string::npos;
+      EXPECT_TRUE(echoed) << "not on the console: " << line;
+    }
+    EXPECT_EQ(snapshot(dir, c.logWritten ? "HLOG.DBF" : ""), before);
+    if (c.logWritten) {
+      EXPECT_EQ(logRecords(), 2);  // the start and the fatal end
+    }
+  }
+}
+
+// Only the application password: "Tipuri / Parametri" asks the special
+// password and, without it, the parameter text is never shown.
+TEST_F(OperationsRun, Issue20ParametersNeedTheSpecialPassword) {
+  setField("APL.DBF", "PW1", Value::chr(h_Encode("TAINA     ")));
+  setField("APL.DBF", "PW2", Value::chr(h_Encode("SPECIAL   ")));
+  setup = [](Runtime& rt) { registerRecordFunctions(rt.registry()); };
+  // The prompt left with Esc; asked again, the entry is refused outright.
+  Ended e = run({'t', 'a', 'i', 'n', 'a', key::Enter, key::Right, key::Enter, key::Esc, key::Enter,
+                 key::Enter, key::Esc, key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_NE(shown.find("Parola speciala :"), std::string::npos);
+  EXPECT_NE(shown.find(" Fisierul: Stare "), std::string::npos);  // ACCES INTERZIS
+  EXPECT_EQ(shown.find("Lin:"), std::string::npos);               // no memo editor
+  EXPECT_EQ(logRecords(), 2);                                     // nothing was changed
+}
+
+// A data directory this workstation may only read (as another user when
+// the tests run as root): the run only consults, says so first, and
+// changes nothing, not even the operations log.
+TEST_F(OperationsRun, Issue20ReadOnlyDirectoryRunsAsConsultation) {
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+    std::filesystem::permissions(
+        f.path(), f.is_directory() ? std::filesystem::perms(0555) : std::filesystem::perms(0444));
+  std::filesystem::permissions(dir, std::filesystem::perms(0555));
+  auto before = snapshot(dir);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(9);
+    Ended e = run({key::Enter, key::Esc, key::Enter});
+    std::string report = std::to_string(e.level) + "\n" + shown;
+    (void)!::write(out[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+  ::close(out[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  std::filesystem::permissions(dir, std::filesystem::perms(0775));
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(report.substr(0, 2), "0\n");
+  EXPECT_NE(report.find(" Baza de date poate fi doar consultata: fisierul"), std::string::npos);
+  EXPECT_NE(report.find(" " + dir + "/STARE.DBF"), std::string::npos);
+  EXPECT_EQ(snapshot(dir), before);
 }
 
 // A stand-in command store: the start commands' sections and the end

@@ -25,6 +25,8 @@
 #include "scripts/cmdbrowse/window.h"
 #include "scripts/cmdtext/format.h"
 #include "scripts/devtools/editor.h"
+#include "scripts/devtools/menu.h"
+#include "scripts/devtools/password.h"
 #include "scripts/testing/test_screen.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -60,6 +62,7 @@ struct CommandBrowserItems : ::testing::Test {
     };
     registerScriptFunctions(rt);
     rt.declarePublic("H_APPLCODE", Value::chr("I"));
+    devToolsState(rt).state = 2;  // the developer tools are open in these runs
 
     EditorHooks& eh = editorHooks(rt);
     eh.message = [this](const std::string& m) { messages.push_back(m); };
@@ -409,6 +412,45 @@ TEST_F(CommandBrowserItems, OpGcmdStartsOnTheCommandOfTheSettingsFile) {
   EXPECT_EQ(rt.getVar("GCMD_COD").str(), "XYZ   ");
   EXPECT_EQ(vb->scriptLeft(), 0u);
   EXPECT_FALSE(opGcmd(rt, "Q"));
+}
+
+// Every path to the command store asks the developer password first, as
+// the developer tools do: without it nothing is shown, added or changed.
+TEST_F(CommandBrowserItems, Issue20EveryPathToTheStoreAsksTheDeveloperPassword) {
+  DevToolsState& s = devToolsState(rt);
+  DevToolsHooks& h = devToolsHooks(rt);
+  s.state = 0;
+  int asked = 0;
+  std::optional<std::string> typed;  // Esc
+  h.askPassword = [&] {
+    ++asked;
+    return typed;
+  };
+  h.secret = [] { return std::optional<std::string>("cheie"); };
+  h.yearMonth = [] { return std::pair<int, int>(2026, 12); };
+  h.logFailure = [](const std::string&) {};
+  h.message = [](const std::string&) {};
+  h.beep = [] {};
+  std::uint32_t records = gcmd()->lastRec();
+  const char* paths[] = {"OP_GCMD()",           "OP_GCMD('A')",       "OP_GCMD('E')",
+                         "GCMD_ADD('Copiere')", "GCMD_ADD('Import')", "GCMD_EDIT('Import')",
+                         "GCMD_DELETE()",       "GCMD_EXP()",         "GCMD_PRINT()",
+                         "GCMD_VIEW()",         "GCMD_GETS('E')",     "VAL_CODINFIS(1)"};
+  for (const char* f : paths) EXPECT_FALSE(rt.eval(f, Reach::Script).logical()) << f;
+  EXPECT_EQ(asked, static_cast<int>(std::size(paths)));
+  EXPECT_EQ(gcmd()->lastRec(), records);
+  // Three wrong passwords lock the store for the rest of the run: no more prompts.
+  typed = "D07aXXXX";
+  EXPECT_FALSE(opGcmd(rt));
+  EXPECT_EQ(s.state, 9);
+  asked = 0;
+  EXPECT_FALSE(rt.eval("GCMD_ADD('Copiere')", Reach::Script).logical());
+  EXPECT_EQ(asked, 0);
+  // The right password opens it.
+  s = DevToolsState{};
+  typed = devPasswordFor("D07a", "cheie", 2026, 12);
+  EXPECT_TRUE(rt.eval("VAL_CODINFIS(1)", Reach::Script).logical());
+  EXPECT_EQ(s.state, 2);
 }
 
 TEST_F(CommandBrowserItems, EditorFunctionsFromFormulas) {

@@ -15,6 +15,7 @@
 #include "scripts/cmdbrowse/rules.h"
 #include "scripts/cmdbrowse/save.h"
 #include "scripts/devtools/editor.h"
+#include "scripts/devtools/menu.h"
 #include "ui/browse/browse.h"
 #include "ui/browse/filemenu.h"
 #include "ui/form/field_input.h"
@@ -326,6 +327,7 @@ std::string settingsCommand(Runtime& rt) {
 bool opGcmd(Runtime& rt, const std::string& operation) {
   ui::Toolkit* tk = ui::uiOf(rt);
   std::string op = rtrimBlanks(operation);
+  if (!devToolsGate(rt)) return false;
   if (!op.empty()) {
     if (op != "V" && op != "A" && op != "E" && op != "D") return false;
     return withCommandDesk(rt, [&op](CommandDesk& d) {
@@ -348,6 +350,7 @@ bool opGcmd(Runtime& rt, const std::string& operation) {
 }
 
 bool withCommandDesk(Runtime& rt, const std::function<bool(CommandDesk&)>& f) {
+  if (!devToolsGate(rt)) return false;
   BrowserSession& session = browserSession(rt);
   if (session.desk) {
     std::uint32_t rec = ui::browseInfo(*session.browse).record;

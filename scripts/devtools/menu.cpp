@@ -8,6 +8,7 @@
 #include "core/exit_hook.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
+#include "core/scramble.h"
 #include "core/tables.h"
 #include "platform/term/keys.h"
 #include "scripts/devtools/password.h"
@@ -94,7 +95,7 @@ bool unlock(Runtime& rt) {
     }
     auto [year, month] = yearMonth(rt);
     bool ok = secret && devPasswordValid(*entry, *secret, year, month);
-    entry->assign(entry->size(), ' ');  // the typed text is not kept
+    wipeText(*entry);  // the typed text is not kept
     if (ok) {
       s.state = 2;
       return true;
@@ -168,6 +169,14 @@ bool setTroubleshooting(Runtime& rt, bool on) {
     }
   }
   return true;
+}
+
+bool devToolsGate(Runtime& rt) {
+  DevToolsState& s = devToolsState(rt);
+  if (s.state >= 2 && s.state <= 4) return true;
+  if (s.state == 0 && unlock(rt)) return true;
+  if (s.state == 9) beep(rt);
+  return false;
 }
 
 void xDezvOpt(Runtime& rt, bool allowDollar) {

@@ -15,6 +15,8 @@
 //  1. Three wrong passwords in a run lock the tools for the rest of it.
 //  2. A wrong password is logged (operations log, with the attempt's number)
 //     without the typed text; the text is never kept.
+//  3. The command store is edited, imported, copied, exported or listed only
+//     in a run whose developer tools are open (devToolsGate).
 #pragma once
 
 #include <functional>
@@ -50,6 +52,13 @@ DevToolsHooks& devToolsHooks(Runtime& rt);
 
 // X_DEZVOPT: allowDollar lets the menu offer the troubleshooting switch.
 void xDezvOpt(Runtime& rt, bool allowDollar = true);
+
+// The gate of every other path to the command store (the main menu's entry,
+// OP_GCMD, the GCMD_ functions and the browser's operations): true when the
+// developer tools are open in this run; otherwise the developer password is
+// asked as X_DEZVOPT asks it (state 0), and a run locked out (state 9)
+// only beeps.
+bool devToolsGate(Runtime& rt);
 
 // X_SETDELDOL: the troubleshooting mode on or off; false when it stays as
 // it was. Switching off a run whose state table cannot be reopened ends the

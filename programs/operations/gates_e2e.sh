@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The access gates of QBRANI under tmux, for a user who knows only the
+# application password: "Tipuri / Parametri" asks the special password and
+# refuses without it; "Tipuri / Comenzi si utilitare" asks the developer
+# password and refuses without it; neither editor opens. Prints
+# "N passed, N failed".
+#   programs/operations/gates_e2e.sh <build-dir>
+set -uo pipefail
+build=${1:-build}
+bin="$build/programs/operations/QBRANI"
+mkdb="$build/tools/qvdemodb"
+[ -x "$bin" ] && [ -x "$mkdb" ] || { echo "QBRANI or qvdemodb missing" >&2; exit 1; }
+command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 1; }
+work=$(mktemp -d /tmp/qv_gates_XXXXXX)
+sock="gates$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+"$mkdb" "$work/db" >/dev/null || { echo "demo database not built" >&2; exit 1; }
+
+# The application record "M" gets PW1 "TAINA" and PW2 "SPECIAL", scrambled
+# as the program stores them (each byte complemented, plus 73).
+python3 - "$work/db/APL.DBF" <<'PY'
+import struct, sys
+path = sys.argv[1]
+with open(path, "r+b") as f:
+    data = bytearray(f.read())
+    count, header, length = struct.unpack("<IHH", data[4:12])
+    fields, off, pos = {}, 1, 32
+    while data[pos] != 0x0D:
+        name = data[pos:pos + 11].split(b"\0")[0].decode()
+        fields[name] = (off, data[pos + 16])
+        off += data[pos + 16]
+        pos += 32
+    scramble = lambda s, n: bytes(((~b) + 73) & 0xFF for b in s.ljust(n).encode())
+    for r in range(count):
+        rec = header + r * length
+        code_off, code_len = fields["CODE"]
+        if data[rec + code_off:rec + code_off + code_len].strip() != b"M":
+            continue
+        for name, clear in (("PW1", "TAINA"), ("PW2", "SPECIAL")):
+            o, n = fields[name]
+            data[rec + o:rec + o + n] = scramble(clear, n)
+    f.seek(0)
+    f.write(data)
+PY
+
+passed=0; failed=0
+ok() { passed=$((passed + 1)); echo "ok   $1"; }
+bad() { failed=$((failed + 1)); echo "FAIL $1"; }
+screen() { tmux -L "$sock" capture-pane -p -t gates; }
+check() {  # check <name> <text expected on the screen>
+  local s
+  for _ in $(seq 1 100); do
+    s=$(screen)
+    if grep -qF -- "$2" <<<"$s"; then ok "$1"; return; fi
+    sleep 0.1
+  done
+  bad "$1: \"$2\" not on the screen"; echo "$s"
+}
+absent() {  # absent <name> <text that must not be on the screen>
+  sleep 0.5
+  if screen | grep -qF -- "$2"; then bad "$1"; screen; else ok "$1"; fi
+}
+keys() { tmux -L "$sock" send-keys -t gates "$@"; sleep 0.4; }
+
+tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
+  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+check "application password asked" "Introduceti parola:"
+keys t a i n a Enter
+check "menu with the application password" "Contab.│Tipuri│"
+keys Right
+check "Tipuri opens" "Parametri"
+keys Enter
+check "Parametri asks the special password" "Parola speciala :"
+keys Escape
+absent "no parameter editor without the special password" "Lin:"
+check "back in the menu" "Terminare"
+keys Right
+check "Tipuri opens again" "Comenzi si utilitare"
+keys Enter
+check "Parametri refused for the rest of the run" "ACCES INTERZIS"
+keys Enter
+keys Right
+keys Down
+check "the commands entry is there" "Comenzi si utilitare"
+keys Enter
+check "the commands ask the developer password" "Parola dezvoltator:"
+keys Escape
+absent "no command browser without the developer password" "Listare selectiva"
+check "back in the menu after the refusal" "Terminare"
+keys Escape
+check "end question" "Sfirsit program ?"
+keys Enter
+check "ends with level 0" "EXIT=0"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
