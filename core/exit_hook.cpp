@@ -24,6 +24,10 @@ FatalExitHook setFatalExitHook(FatalExitHook hook) {
   return old;
 }
 
+bool fatalExitHooked() {
+  return g_hook != &defaultExit;
+}
+
 void fatalExit(int level, std::string_view text) {
   g_hook(level, text);
   defaultExit(level, text);

@@ -17,6 +17,10 @@ using FatalExitHook = void (*)(int level, std::string_view text);
 // Installs a hook; nullptr restores the default. Returns the previous hook.
 FatalExitHook setFatalExitHook(FatalExitHook hook);
 
+// Whether a hook other than the default is installed (the shutdown's): it
+// shows the text itself and gives the terminal back after it.
+bool fatalExitHooked();
+
 // Ends the run through the hook. A hook may throw instead of exiting; when it
 // returns, the default exit is taken.
 [[noreturn]] void fatalExit(int level, std::string_view text);

@@ -2,7 +2,8 @@
 # The access gates of QBRANI under tmux, for a user who knows only the
 # application password: "Tipuri / Parametri" asks the special password and
 # refuses without it; "Tipuri / Comenzi si utilitare" asks the developer
-# password and refuses without it; neither editor opens. Prints
+# password and refuses without it; neither editor opens. A damaged colour
+# table shows its message before the run ends. Prints
 # "N passed, N failed".
 #   programs/operations/gates_e2e.sh <build-dir>
 set -uo pipefail
@@ -91,5 +92,15 @@ keys Escape
 check "end question" "Sfirsit program ?"
 keys Enter
 check "ends with level 0" "EXIT=0"
+
+# A damaged colour table: its message on the screen (not a blank screen
+# that waits), then level 1.
+tmux -L "$sock" kill-session -t gates
+python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.write(b"\x7f" * 32)' "$work/db/CULORI.DBF"
+tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
+  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+check "damaged colour table says so on the screen" "EROARE: Fisierul Palete de culori absent/eronat"
+keys Enter
+check "damaged colour table ends with level 1" "EXIT=1"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -19,9 +19,11 @@ Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
   hooks.line = [r] { return r->procLine(0); };
   hooks.idle = [](std::string_view when) { h_Idle(when); };
   term::Terminal* t = state->terminal.get();
-  // The core's end: the terminal given back first, so that its text shows.
+  // The core's end: the shutdown shows the text on the screen and gives the
+  // terminal back after it; without the shutdown the terminal goes back
+  // first, so that the text printed shows.
   hooks.fatal = [t](int level, const std::string& text) {
-    t->restore();
+    if (!fatalExitHooked()) t->restore();
     fatalExit(level, text);
   };
   state->toolkit = std::make_unique<Toolkit>(*state->terminal, std::move(hooks));
