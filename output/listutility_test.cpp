@@ -71,6 +71,26 @@ TEST(ListUtility, CatalogueFollowsTheApplicationAndDeleteRemovesRecordAndFile) {
   EXPECT_FALSE(deleteStoredList(*c.t, "FACT", c.listDir()).ok());
 }
 
+// A list code that names a path never reaches a file outside the list
+// directory: the record and every file stay.
+TEST(ListUtility, Issue20DeleteRefusesACodeWithAPath) {
+  Catalogue c;
+  fs::create_directories(c.dir / "sub");
+  std::ofstream(c.dir / "sub" / "X.LST") << "keep";
+  std::ofstream(c.dir.parent_path() / "UP.LST") << "keep";
+  for (const char* code : {"sub/X", "../UP", "..", "A\\B"}) {
+    c.add("I", code, 1);
+    Status s = deleteStoredList(*c.t, code, c.listDir());
+    EXPECT_TRUE(s.is(StatusCode::Invalid)) << code;
+    EXPECT_FALSE(listCodeIsPlain(code)) << code;
+  }
+  EXPECT_TRUE(fs::exists(c.dir / "sub" / "X.LST"));
+  EXPECT_TRUE(fs::exists(c.dir.parent_path() / "UP.LST"));
+  EXPECT_EQ(readListCatalogue(*c.t, "I").size(), 4u);
+  fs::remove(c.dir.parent_path() / "UP.LST");
+  EXPECT_TRUE(listCodeIsPlain("FACT"));
+}
+
 TEST(ListUtility, ViewingAGoneFileSaysSo) {
   Catalogue c;
   ListEntry e = c.add("I", "FACT", 1);
