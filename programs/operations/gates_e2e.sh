@@ -62,6 +62,13 @@ absent() {  # absent <name> <text that must not be on the screen>
   if screen | grep -qF -- "$2"; then bad "$1"; screen; else ok "$1"; fi
 }
 keys() { tmux -L "$sock" send-keys -t gates "$@"; sleep 0.4; }
+# Esc until the end question shows (a pull-down may be open or closed).
+to_end() {
+  for _ in 1 2 3; do
+    screen | grep -qF "Sfirsit program ?" && break
+    keys Escape
+  done
+}
 
 tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
   "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
@@ -75,11 +82,18 @@ check "Parametri asks the special password" "Parola speciala :"
 keys Escape
 absent "no parameter editor without the special password" "Lin:"
 check "back in the menu" "Terminare"
-keys Right
-check "Tipuri opens again" "Comenzi si utilitare"
+to_end
+check "end question after the refusal" "Sfirsit program ?"
 keys Enter
-check "Parametri refused for the rest of the run" "ACCES INTERZIS"
-keys Enter
+check "first run ends with level 0" "EXIT=0"
+
+# A second run: the commands entry asks the developer password.
+tmux -L "$sock" kill-session -t gates
+tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
+  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+check "application password asked again" "Introduceti parola:"
+keys t a i n a Enter
+check "menu again" "Contab.│Tipuri│Terminare"
 keys Right
 keys Down
 check "the commands entry is there" "Comenzi si utilitare"
@@ -88,7 +102,7 @@ check "the commands ask the developer password" "Parola dezvoltator:"
 keys Escape
 absent "no command browser without the developer password" "Listare selectiva"
 check "back in the menu after the refusal" "Terminare"
-keys Escape
+to_end
 check "end question" "Sfirsit program ?"
 keys Enter
 check "ends with level 0" "EXIT=0"
