@@ -8,12 +8,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <random>
 #include <thread>
 
 #include "core/exit_hook.h"
 #include "core/journal_format.h"
 #include "core/schema.h"
+#include "platform/table/dbf.h"
 #include "platform/table/dbt.h"
+#include "platform/table/lock_scheme.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -44,24 +48,18 @@ std::string memoPathOf(const std::string& dbf) {
   return p + (lower ? ".dbt" : ".DBT");
 }
 
+// The block number in a record's memo slot (10 characters), 0 when blank.
+std::uint32_t memoBlockAt(const char* slot) {
+  return static_cast<std::uint32_t>(
+      std::strtoul(trimBlanks(std::string_view(slot, kMemoSlot)).c_str(), nullptr, 10));
+}
+
 [[noreturn]] void damaged() {
   fatalExit(2, "Fisier jurnal distrus");
 }
 
 [[noreturn]] void fileError(const std::string& path, const Status& s) {
   fatalExit(1, "Eroare la scrierea fisierului " + path + " (" + s.toString() + ")");
-}
-
-// Forces a directory's entries (a created, renamed or erased file) to disk.
-void syncDir(Env& env, const std::string& dir) {
-  std::unique_ptr<File> d;
-  if (env.open(dir.empty() ? "." : dir, OpenOptions{}, &d).ok()) (void)d->sync();
-}
-
-bool defaultRetry(int attempt) {
-  if (attempt > 100) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return true;
 }
 
 struct Entry {
@@ -92,11 +90,65 @@ Status Journal::openLockTable(const std::string& name, Wait wait) {
     Status c = table::Table::create(*env_, path, schema::structureOf("jrn"));
     if (!c.ok() && !env_->exists(path)) return c;
   }
-  for (int attempt = 1;; ++attempt) {
-    Status s = table::Table::open(*env_, path, {true, false}, nullptr, &lock_);
-    if (s.ok() || !s.is(StatusCode::Locked) || wait == Wait::Once) return s;
-    bool again = cfg_.retryLockTable ? cfg_.retryLockTable(attempt) : defaultRetry(attempt);
-    if (!again) return s;
+  if (wait == Wait::Once) return table::Table::open(*env_, path, {true, false}, nullptr, &lock_);
+  return waitInTurn(path);
+}
+
+// Waiting in turn for the lock table. Only the workstation holding the turn
+// byte of the lock table (locks::kExclusiveTurn, on a File of its own) tries
+// to open it, and it gives the turn up once the table is its own: a
+// workstation that ends a transaction and begins the next must take the turn
+// first, which a waiter already holds. Those waiting for the turn try again
+// after a short randomised pause. The turn is given up while the box shows.
+Status Journal::waitInTurn(const std::string& path) {
+  std::string title = cfg_.title ? cfg_.title("jrn") : "";
+  std::string text = "Incerc sa deschid EXCLUSIV fisierul " + (title.empty() ? path : title);
+  std::unique_ptr<File> turn;
+  OpenOptions o;
+  o.write = true;
+  bool turns = env_->open(path, o, &turn).ok();  // no turn on a read-only directory
+  bool mine = false;
+  bool shown = false;
+  auto giveUpTurn = [&] {
+    if (mine) (void)turn->unlock(table::locks::kExclusiveTurn, 1);
+    mine = false;
+  };
+  auto done = [&](const Status& s) {
+    giveUpTurn();
+    if (shown && cfg_.message) cfg_.message("");
+    return s;
+  };
+  std::minstd_rand rng(
+      static_cast<unsigned>(::getpid()) ^
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (;;) {
+    auto start = std::chrono::steady_clock::now();
+    int pauseMs = 1;
+    for (;;) {
+      if (turns && !mine) {
+        Status t = turn->tryLock(table::locks::kExclusiveTurn, 1, LockKind::Exclusive);
+        mine = t.ok();
+        if (!t.ok() && !t.is(StatusCode::Locked)) turns = false;
+      }
+      if (mine || !turns) {
+        Status s = table::Table::open(*env_, path, {true, false}, nullptr, &lock_);
+        if (s.ok() || !s.is(StatusCode::Locked)) return done(s);
+      }
+      std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+      if (waited.count() >= cfg_.lockWaitSeconds) break;
+      if (!shown && cfg_.message) cfg_.message(text);
+      shown = true;
+      // The turn's holder looks often; the others spread out.
+      int ms = mine ? 1 : pauseMs + static_cast<int>(rng() % static_cast<unsigned>(pauseMs + 1));
+      if (cfg_.pause)
+        cfg_.pause(ms);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      pauseMs = std::min(pauseMs * 2, 16);
+    }
+    giveUpTurn();
+    if (!cfg_.askRetry || !cfg_.askRetry(text))
+      return done(Status(StatusCode::Locked, path + ": in use by another workstation"));
   }
 }
 
@@ -145,10 +197,17 @@ std::optional<bool> Journal::begin(const std::string& name) {
   f.reset();
   if (s.ok()) s = env_->rename(fresh, path);
   if (!s.ok()) fileError(path, s);
+<<<<<<< HEAD
   syncDir(*env_, cfg_.dir);
   name_ = upperAscii(name);
+=======
+  (void)syncDirectoryOf(*env_, path);
+  name_ = upper(name);
+>>>>>>> deb1015 (Recovery that survives its own crash: index builds beside and renamed over, recovery without indexes, appends journalled first, transaction waits in turn with the retry box, memo blocks given back after a transaction)
   offset_ = kHeaderSize;
   warnList_.clear();
+  copies_.clear();
+  memoSlots_.clear();
   return true;
 }
 
@@ -158,13 +217,16 @@ std::string Journal::image(table::Table& t) {
   for (int pos = 1; pos <= t.fieldCount(); ++pos) {
     const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
     if (f.type != 'M') continue;
+    std::string path = memoPathOf(t.path());
+    std::uint32_t was = memoBlockAt(img.data() + f.offset);
+    if (was) memoSlots_.push_back({t.path(), t.recNo(), f.offset, was});
     std::string text = t.get(pos).str();
     std::uint32_t block = 0;
     if (!text.empty()) {
-      std::string path = memoPathOf(t.path());
       Status s = dbt ? Status::Ok() : table::DbtFile::open(*env_, path, true, &dbt);
       if (s.ok()) s = dbt->write(text, 0, true, &block);
       if (!s.ok()) fileError(path, s);
+      copies_.insert({path, block});
     }
     img.replace(static_cast<std::size_t>(f.offset), kMemoSlot, rjust(block, kMemoSlot));
   }
@@ -175,6 +237,36 @@ std::string Journal::image(table::Table& t) {
   return img;
 }
 
+// The old memo blocks of journalled records that now point elsewhere.
+void Journal::displacedBlocks(std::set<MemoBlock>* out) const {
+  std::map<std::string, std::unique_ptr<table::DbfFile>> dbfs;
+  std::vector<char> rec;
+  for (const MemoSlot& m : memoSlots_) {
+    auto& f = dbfs[m.dbf];
+    if (!f && !table::DbfFile::open(*env_, m.dbf, false, &f).ok()) continue;
+    if (!f) continue;
+    rec.resize(static_cast<std::size_t>(f->recordLength()));
+    if (!f->readRecord(m.recno, rec.data()).ok()) continue;
+    if (memoBlockAt(rec.data() + m.offset) != m.was) out->insert({memoPathOf(m.dbf), m.was});
+  }
+}
+
+// Each block once, each memo file opened once; a failure only loses blocks.
+void Journal::releaseBlocks(const std::set<MemoBlock>& blocks) {
+  std::unique_ptr<table::DbtFile> dbt;
+  std::string open;
+  for (const MemoBlock& b : blocks) {
+    if (b.dbt != open) {
+      dbt.reset();
+      open = b.dbt;
+      if (!table::DbtFile::open(*env_, b.dbt, true, &dbt).ok()) dbt.reset();
+    }
+    if (dbt) (void)dbt->release(b.block, true);
+  }
+  copies_.clear();
+  memoSlots_.clear();
+}
+
 void Journal::write(table::Table& t, const std::string& alias, std::uint32_t recno, char op) {
   if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
   if (op != 'E' && op != 'D' && op != 'A') fatalExit(2, "Operatie eronata la jurnalizare articole");
@@ -182,6 +274,7 @@ void Journal::write(table::Table& t, const std::string& alias, std::uint32_t rec
   if (recno >= kWarnRecno &&
       std::find(warnList_.begin(), warnList_.end(), alias) == warnList_.end())
     warnList_.push_back(alias);
+  if (op == 'A' && preJournalled_.erase({&t, recno})) return;  // journalled before the append
   std::string img;
   if (op == 'E') {
     std::uint32_t keep = t.recNo();
@@ -202,11 +295,19 @@ void Journal::write(table::Table& t, const std::string& alias, std::uint32_t rec
 }
 
 Status Journal::appendRecord(table::Table& t, const std::string& alias) {
-  bool sole = t.exclusive() || t.fileLocked();
-  std::uint32_t next = t.lastRec() + 1;
-  if (sole) write(t, alias, next, 'A');
-  QV_TRY(t.append());
-  if (!sole || t.recNo() != next) write(t, alias, t.recNo(), 'A');
+  std::uint32_t next = 0;
+  QV_TRY(t.reserveAppend(&next));
+  std::uint64_t at = offset_;
+  write(t, alias, next, 'A');
+  Status s = t.append();
+  if (!s.ok()) {
+    // No record: the entry is taken back (the end block over its header).
+    writeAt(at, std::string(2 * kEntryHeader, '#'), true);
+    offset_ = at;
+    return s;
+  }
+  if (t.recNo() != next) write(t, alias, t.recNo(), 'A');
+  preJournalled_.insert({&t, t.recNo()});
   return Status::Ok();
 }
 
@@ -220,12 +321,17 @@ void Journal::end() {
   std::string jur = journalPath(name_);
   std::string ok = cfg_.dir + name_ + ".JOK";
   Status s = env_->rename(jur, ok);
-  if (s.ok()) syncDir(*env_, cfg_.dir);
+  if (s.ok()) (void)syncDirectoryOf(*env_, jur);
   point("end-renamed");
   if (s.ok()) s = env_->remove(ok);
   if (!s.ok()) fatalExit(2, "Fisierul jurnal " + jur + " nu poate fi sters !");
+  point("end-erased");
+  std::set<MemoBlock> gone = copies_;
+  displacedBlocks(&gone);
+  releaseBlocks(gone);
   name_.clear();
   offset_ = 0;
+  preJournalled_.clear();
   lock_.reset();
   if (!warnList_.empty()) {
     std::vector<std::string> lines{"", "Fisiere implicate in jurnalizare,",
@@ -249,6 +355,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     if (erased) {
       name_.clear();
       offset_ = 0;
+      preJournalled_.clear();
     }
     if (erased || !own) lock_.reset();
   };
@@ -265,7 +372,8 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   Status st = env_->open(path, o, &jf);
   if (!st.ok()) fileError(path, st);
 
-  // Forward pass: the whole entries, and every table they name, file-locked.
+  // Forward pass: the whole entries, and every table they name: borrowed
+  // and file-locked, or opened exclusively without its indexes.
   std::vector<Entry> entries;
   std::vector<std::pair<std::string, RollbackTable>> tables;
   std::vector<std::uint32_t> keepRec;
@@ -290,8 +398,8 @@ std::optional<bool> Journal::rollback(const std::string& name) {
         std::any_of(tables.begin(), tables.end(), [&](auto& p) { return p.first == e.alias; });
     if (known) continue;
     RollbackTable rt;
-    Status s = cfg_.openTable ? cfg_.openTable(e.alias, false, &rt)
-                              : Status(StatusCode::NotFound, e.alias);
+    Status s =
+        cfg_.openTable ? cfg_.openTable(e.alias, &rt) : Status(StatusCode::NotFound, e.alias);
     if (s.ok() && rt.table) s = rt.table->lockFile();
     if (!s.ok() || !rt.table) {
       ok = false;
@@ -301,7 +409,9 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     tables.emplace_back(e.alias, std::move(rt));
   }
 
-  // Backward pass: the images, newest first.
+  // Backward pass: the images, newest first. The memo copies, and the
+  // blocks a restored text moved away from, are given back at the end.
+  std::set<MemoBlock> gone;
   for (auto it = entries.rbegin(); ok && it != entries.rend(); ++it) {
     const Entry& e = *it;
     auto tp =
@@ -317,6 +427,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
       if (img.size() != t.rawRecord().size()) damaged();
       s = img[0] == '*' ? t.deleteRecord() : t.recall();
       std::unique_ptr<table::DbtFile> dbt;
+      std::vector<std::pair<int, std::uint32_t>> memoWas;  // offset, block before
       for (int pos = 1; s.ok() && pos <= t.fieldCount(); ++pos) {
         const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
         const char* raw = img.data() + f.offset;
@@ -331,45 +442,51 @@ std::optional<bool> Journal::rollback(const std::string& name) {
         if (block > 0) {
           if (!dbt) s = table::DbtFile::open(*env_, memoPathOf(t.path()), false, &dbt);
           if (s.ok()) s = dbt->read(block, &text);
+          gone.insert({memoPathOf(t.path()), block});
         }
+        memoWas.emplace_back(f.offset, memoBlockAt(t.rawRecord().data() + f.offset));
         if (s.ok()) s = t.put(pos, Value::memo(text));
       }
+      if (s.ok()) s = t.flush();
+      for (auto [offset, was] : memoWas)
+        if (s.ok() && was && memoBlockAt(t.rawRecord().data() + offset) != was)
+          gone.insert({memoPathOf(t.path()), was});
     }
     if (s.ok()) s = t.flush();
     if (!s.ok()) ok = false;
   }
 
-  // Tables back as they were; the changes on disk.
-  std::vector<std::string> rebuild;
+  // Tables back as they were; the changes on disk. The indexes of the
+  // tables opened here were not kept up to date: each is built again beside
+  // its file and renamed over it, before the journal goes, so a kill at any
+  // point leaves the journal and every index file whole.
+  staleIndexes_.clear();
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    table::Table& t = *tables[i].second.table;
+    RollbackTable& rt = tables[i].second;
+    table::Table& t = *rt.table;
     Status s = t.commit(true);
     if (!s.ok()) ok = false;
     (void)t.unlockAll();
-    if (tables[i].second.owned) {
-      rebuild.push_back(tables[i].first);
-      (void)tables[i].second.owned->close();
-    } else {
+    if (!rt.owned) {
       (void)t.goTo(keepRec[i]);
+      continue;
     }
+    bool rebuilt = true;
+    for (const std::string& f : rt.indexFiles)
+      if (ok && !t.rebuildIndexFile(f).ok()) rebuilt = false;
+    if (!rebuilt) staleIndexes_.push_back(tables[i].first);
+    (void)rt.owned->close();
   }
   tables.clear();
   jf.reset();
 
-  staleIndexes_.clear();
   if (ok) {
-    // Indexes are not journalled: a crash inside a table write can leave
-    // them behind their table, so tables opened here are rebuilt.
-    for (const std::string& alias : rebuild) {
-      RollbackTable rt;
-      Status s = cfg_.openTable(alias, true, &rt);
-      if (s.ok() && rt.table) s = rt.table->reindex();
-      if (s.ok() && rt.table) s = rt.table->commit(true);
-      if (!s.ok() || !rt.table) staleIndexes_.push_back(alias);
-    }
     Status s = env_->remove(path);
     if (!s.ok()) fatalExit(2, "Fisierul jurnal " + path + " nu poate fi sters !");
-    syncDir(*env_, cfg_.dir);
+    (void)syncDirectoryOf(*env_, path);
+    gone.insert(copies_.begin(), copies_.end());
+    displacedBlocks(&gone);
+    releaseBlocks(gone);
   }
   if (cfg_.message) cfg_.message("");
   finish(ok);

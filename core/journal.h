@@ -18,16 +18,35 @@
 //  3. A record number beyond seven digits is refused before anything is
 //     written (fatal, level 1).
 //  4. Memo texts are restored too: the image keeps the block number of a
-//     copy of the memo made before the change.
-//  5. Rollback is idempotent: it can be interrupted and run again.
+//     copy of the memo made before the change. Once the transaction is over
+//     (its journal erased) the blocks nobody points to any more go back to
+//     the memo file's free list: after a commit the copies and the old
+//     blocks a longer text moved away from, after a rollback the copies and
+//     the blocks of the changed texts. A kill before that only loses them;
+//     a block still referenced is never given back.
+//  5. Rollback is idempotent: it can be interrupted at any point and run
+//     again. It opens the tables it restores exclusively and without their
+//     indexes (a damaged index cannot stop it), restores them, builds each of
+//     their index files again beside the old one and renames it over (never
+//     cut first), and only then erases the journal.
 //  6. While a journal exists and nobody holds its lock table, changesBlocked()
 //     is true: no workstation may change data until recovery has run.
+//  7. An append inside the transaction is journalled before the record
+//     exists (appendRecord(), and every work-area append while the run's
+//     transaction is active): a kill never leaves a live record the rollback
+//     does not know.
+//  8. Workstations waiting for the lock table are served in turn: the one
+//     holding the turn byte (docs/LOCKS.md) is the only one that tries, so a
+//     busy workstation cannot starve a quiet one. After lockWaitSeconds the
+//     retry-or-abandon box decides; nobody is refused without it.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,10 +66,13 @@ struct TransactionInfo {
 };
 
 // A table the rollback works on: either one the caller has open already
-// (borrowed) or one opened for the rollback (owned, closed afterwards).
+// (borrowed, with its indexes kept up to date as it changes) or one opened
+// for the rollback (owned: exclusively, without indexes; its index files are
+// built again after the restore, then it is closed).
 struct RollbackTable {
   table::Table* table = nullptr;
   std::unique_ptr<table::Table> owned;
+  std::vector<std::string> indexFiles;  // owned: the catalogue's index files
 };
 
 struct JournalConfig {
@@ -58,14 +80,21 @@ struct JournalConfig {
   std::string dir;             // journal directory (catalogue entry jrn), ends with "/"
   std::string station;         // H_STATID
   std::string applCode = " ";  // H_APPLCODE
-  // Opens the table of an alias for the rollback with its indexes; the
-  // rollback takes a file lock on it. exclusive: for the index rebuild.
-  std::function<Status(const std::string& alias, bool exclusive, RollbackTable* out)> openTable;
+  // The table of an alias for the rollback: borrowed from the run, or
+  // opened exclusively without indexes (see RollbackTable). The rollback
+  // takes a file lock on it.
+  std::function<Status(const std::string& alias, RollbackTable* out)> openTable;
   // Commits (and syncs) every open table of the run.
   std::function<Status()> commitAll;
-  // The waiting rule for the lock table: called after each failed attempt
-  // (1, 2, ...); true tries again. Default: retry for about ten seconds.
-  std::function<bool(int attempt)> retryLockTable;
+  // The waiting rule for the lock table while another workstation is inside
+  // the transaction: attempts a few milliseconds apart (pause), in turn with
+  // the other waiters, with "Incerc sa deschid EXCLUSIV fisierul ..." on the
+  // message line, for lockWaitSeconds; then askRetry, the retry-or-abandon
+  // box (true = " Reluare ": another period). Without askRetry the wait
+  // ends there, as it does at once with lockWaitSeconds 0.
+  double lockWaitSeconds = 10;
+  std::function<bool(const std::string& text)> askRetry;
+  std::function<void(int milliseconds)> pause;  // default: the thread sleeps
   // The "Atentie !" window: tables past the critical record number, and
   // after a rollback the tables whose indexes could not be rebuilt.
   using Warn = std::function<void(const std::vector<std::string>& lines)>;
@@ -90,8 +119,9 @@ class Journal {
   // the append. The table's current record is kept.
   void write(table::Table& t, const std::string& alias, std::uint32_t recno, char op);
   // Appends a record inside the transaction with no window for an orphan:
-  // when the table is file-locked (or exclusive) the "A" entry for the next
-  // record number is written before the append.
+  // the next record number is reserved (table::Table::reserveAppend), its
+  // "A" entry written, then the record appended. A later write(..., 'A') of
+  // that record is already done and adds nothing.
   Status appendRecord(table::Table& t, const std::string& alias);
   // H_ENDTRANSACTION.
   void end();
@@ -114,11 +144,27 @@ class Journal {
  private:
   enum class Wait { Rule, Once };
   Status openLockTable(const std::string& name, Wait wait);
+  Status waitInTurn(const std::string& path);
   void writeAt(std::uint64_t off, const std::string& bytes, bool sync);
   void point(const char* p) {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }
   std::string image(table::Table& t);
+  // Blocks given back once the transaction is over.
+  struct MemoBlock {
+    std::string dbt;
+    std::uint32_t block = 0;
+    auto operator<=>(const MemoBlock&) const = default;
+  };
+  // A journalled record's memo pointer as it was ("E" entries).
+  struct MemoSlot {
+    std::string dbf;
+    std::uint32_t recno = 0;
+    int offset = 0;
+    std::uint32_t was = 0;
+  };
+  void displacedBlocks(std::set<MemoBlock>* out) const;
+  void releaseBlocks(const std::set<MemoBlock>& blocks);
   void eraseCommitted(const std::string& name);
 
   JournalConfig cfg_;
@@ -127,6 +173,10 @@ class Journal {
   std::string name_;
   std::uint64_t offset_ = 0;
   std::vector<std::string> warnList_;
+  // Appends journalled before they happened: (table, record).
+  std::set<std::pair<const table::Table*, std::uint32_t>> preJournalled_;
+  std::set<MemoBlock> copies_;       // memo copies written for the images
+  std::vector<MemoSlot> memoSlots_;  // memo pointers of the journalled records
   std::vector<std::string> staleIndexes_;
 };
 

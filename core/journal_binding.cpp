@@ -3,6 +3,7 @@
 
 #include "core/core_screen.h"
 #include "core/core_state.h"
+#include "core/locks.h"
 #include "core/station.h"
 
 #include <memory>
@@ -16,14 +17,17 @@ const CatalogueEntry* entryOf(CoreState& s, const std::string& alias) {
   return nullptr;
 }
 
-Status openEntry(const CatalogueEntry& e, bool exclusive, std::unique_ptr<table::Table>* out,
-                 table::KeyCompiler* keys) {
+// The table of a catalogue entry for the rollback: exclusively and without
+// its indexes, whose files are listed for the rebuild that follows.
+Status openForRollback(const CatalogueEntry& e, RollbackTable* out, table::KeyCompiler* keys) {
   table::OpenMode m;
-  m.exclusive = exclusive;
-  QV_TRY(table::Table::open(Env::posix(), table::tableFileName(e.file, ".DBF"), m, keys, out));
+  m.exclusive = true;
+  QV_TRY(
+      table::Table::open(Env::posix(), table::tableFileName(e.file, ".DBF"), m, keys, &out->owned));
+  out->table = out->owned.get();
   for (const std::string& idx : e.indexes) {
     if (idx.empty()) break;
-    QV_TRY((*out)->openIndex(table::tableFileName(idx, ".NTX")));
+    out->indexFiles.push_back(table::tableFileName(idx, ".NTX"));
   }
   return Status::Ok();
 }
@@ -36,17 +40,15 @@ JournalConfig journalConfigFor(Runtime& rt) {
   if (const CatalogueEntry* j = entryOf(s, "jrn")) c.dir = j->dir;
   c.station = h_StatId();
   c.applCode = rt.getVar("H_APPLCODE").str();
-  c.openTable = [&s](const std::string& alias, bool exclusive, RollbackTable* out) {
+  c.openTable = [&s](const std::string& alias, RollbackTable* out) {
     const CatalogueEntry* e = entryOf(s, alias);
     if (!e) return Status(StatusCode::NotFound, alias + ": not in the catalogue");
     int area = s.areas.areaOf(alias);
-    if (!exclusive && area > 0 && s.areas.table(area)) {
+    if (area > 0 && s.areas.table(area)) {
       out->table = s.areas.table(area);
       return out->table->flush();
     }
-    Status st = openEntry(*e, exclusive, &out->owned, s.areas.keyCompiler());
-    out->table = out->owned.get();
-    return st;
+    return openForRollback(*e, out, s.areas.keyCompiler());
   };
   c.commitAll = [&s] { return s.areas.commitAll(true); };
   // "Asteptati !" on the message line while the rollback runs; the row as it
@@ -75,6 +77,10 @@ JournalConfig journalConfigFor(Runtime& rt) {
     w.buttons = {" Continuare "};
     coreScreen().optionWindow(w);
   };
+  // Waiting for another workstation's transaction: the message line, the
+  // idle hook around each pause, the retry-or-abandon box.
+  c.askRetry = [r](const std::string& text) { return waitForLan(*r, text); };
+  c.pause = [](int ms) { coreScreen().keyWait(ms / 1000.0); };
   c.title = [&s](const std::string& alias) {
     const CatalogueEntry* e = entryOf(s, alias);
     return e ? e->title : std::string();

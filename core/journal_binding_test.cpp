@@ -3,11 +3,20 @@
 #include "core/journal_binding.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "core/core_state.h"
 #include "core/journal_test_util.h"
+#include "core/register_core.h"
+#include "core/register_records.h"
 #include "core/schema.h"
 #include "core/submemo_port.h"
+#include "platform/formula/registry.h"
+#include "platform/table/formula/formula_binding.h"
 
 namespace qv {
 namespace {
@@ -48,6 +57,103 @@ TEST(JournalBinding, RollsBackThroughTheCatalogue) {
   EXPECT_EQ(lc.path, "");  // no log in this catalogue: logging stays inactive
   EXPECT_EQ(lc.applCode, "I");
   EXPECT_FALSE(lc.changesBlocked());
+}
+
+// A run with jrn and nom catalogued, nom open in area 2 with its index, and
+// the formula functions of the core, the records and the tables.
+struct AppendRun {
+  explicit AppendRun(const std::string& dir) {
+    registerCoreFunctions(rt.registry());
+    registerRecordFunctions(rt.registry());
+    table::registerTableFunctions(rt.registry());
+    rt.declarePublic("H_APPLCODE", Value::chr("I"));
+    CoreState& s = coreState(rt);
+    CatalogueEntry jrn;
+    jrn.alias = "jrn";
+    jrn.dir = dir;
+    jrn.file = dir + "JURVELTO";
+    CatalogueEntry nom;
+    nom.alias = "nom";
+    nom.dir = dir;
+    nom.file = dir + "NOM";
+    nom.indexes[0] = dir + "NOM";
+    s.registry = {jrn, nom};
+    EXPECT_TRUE(s.areas.select(2));
+    EXPECT_TRUE(s.areas.use(dir + "NOM.DBF", "nom", {}).ok());
+    EXPECT_TRUE(s.areas.openIndex(dir + "NOM").ok());
+  }
+  Runtime rt;
+};
+
+// Issue 20: H_ADDREC inside a transaction journals the append before the
+// record exists, so a kill right after it (before the script's own
+// H_WRITETRANSACTION) leaves no live record behind the recovery.
+TEST(JournalBinding, AnAppendFromAFormulaIsJournalledBeforeTheRecordExists) {
+  testing::TempDb db;
+  ASSERT_TRUE(testing::createTable(db.path, {"nom", {testing::field("COD", 'C', 6)}, "COD"}).ok());
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    AppendRun run(db.path);
+    run.rt.eval("H_BEGTRANSACTION()", Reach::Script);
+    run.rt.eval("H_ADDREC()", Reach::Script);
+    ::kill(::getpid(), SIGKILL);  // killed before H_WRITETRANSACTION
+    ::_exit(1);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(st));
+  {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(testing::openTable(db.path, "nom", false, &t).ok());
+    ASSERT_EQ(t->lastRec(), 1u);  // the record was appended
+  }
+  Journal rec(testing::journalConfig(db.path));
+  ASSERT_EQ(rec.rollback(), std::optional<bool>(true));
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(testing::openTable(db.path, "nom", false, &t).ok());
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_TRUE(t->deleted());
+  ASSERT_TRUE(t->goTop().ok());
+  EXPECT_TRUE(t->eof());  // nor is it in the index
+
+  // In a whole run the script's own H_WRITETRANSACTION of that append adds
+  // nothing: one entry for one append.
+  AppendRun run(db.path);
+  EXPECT_EQ(run.rt.eval("H_BEGTRANSACTION()", Reach::Script).logical(), true);
+  EXPECT_TRUE(run.rt.eval("H_ADDREC()", Reach::Script).logical());
+  EXPECT_TRUE(run.rt.eval("H_WRITETRANSACTION('nom', RECNO(), 'A')", Reach::Script).logical());
+  EXPECT_EQ(std::filesystem::file_size(db.path + "JURVELTO.JUR"), 47u + 18u);
+  EXPECT_TRUE(run.rt.eval("H_WRITETRANSACTION('nom', RECNO(), 'A')", Reach::Script).logical());
+  EXPECT_EQ(std::filesystem::file_size(db.path + "JURVELTO.JUR"), 47u + 2 * 18u);
+  run.rt.eval("H_ENDTRANSACTION()", Reach::Script);
+  EXPECT_EQ(run.rt.eval("RECNO()").num(), 2);
+}
+
+// Waiting for another workstation's transaction: the message line, then the
+// retry-or-abandon box; " Abandon " gives nil, and the line is cleared.
+TEST(JournalBinding, WaitingForTheTransactionAsksBeforeItGivesUp) {
+  testing::TempDb db;
+  Journal holder(testing::journalConfig(db.path));
+  ASSERT_EQ(holder.begin(), std::optional<bool>(true));
+  std::vector<std::string> shown, asked;
+  JournalConfig c = testing::journalConfig(db.path);
+  c.lockWaitSeconds = 0.05;
+  c.message = [&](const std::string& text) { shown.push_back(text); };
+  c.askRetry = [&](const std::string& text) {
+    asked.push_back(text);
+    return asked.size() < 2;  // " Reluare " once, then " Abandon "
+  };
+  Journal waiter(std::move(c));
+  EXPECT_EQ(waiter.begin(), std::nullopt);
+  std::string text = "Incerc sa deschid EXCLUSIV fisierul " + db.path + "JURVELTO.DBF";
+  EXPECT_EQ(asked, std::vector<std::string>(2, text));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), text);
+  EXPECT_EQ(shown.back(), "");
+  holder.end();
+  EXPECT_EQ(waiter.begin(), std::optional<bool>(true));
+  waiter.end();
 }
 
 TEST(JournalBinding, ParametersComeFromTheStateEntry) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -132,10 +133,33 @@ TEST_F(JournalFixture, EntryBytesAndRollbackOfEveryOperation) {
   EXPECT_EQ(t->recNo(), 1u);
 }
 
+TEST_F(JournalFixture, ATableHeldElsewhereKeepsTheJournalUntilItIsFree) {
+  Journal j(testing::journalConfig(db.path));  // the rollback opens its own tables
+  ASSERT_EQ(j.begin(), std::optional<bool>(true));
+  ASSERT_TRUE(t->lockFile().ok());
+  std::string before = row(1);
+  j.write(*t, "nom", 1, 'E');
+  ASSERT_TRUE(t->goTo(1).ok());
+  put(2, Value::num(99));
+  ASSERT_TRUE(t->commit(true).ok());
+  ASSERT_TRUE(t->unlockAll().ok());
+  // The fixture holds the table open: the rollback cannot have it alone to
+  // build its index again, so nothing is restored and the journal stays.
+  EXPECT_EQ(j.rollback(), std::optional<bool>(false));
+  EXPECT_TRUE(std::filesystem::exists(db.path + "JURVELTO.JUR"));
+  t.reset();
+  EXPECT_EQ(j.rollback(), std::optional<bool>(true));
+  EXPECT_TRUE(j.staleIndexes().empty());
+  ASSERT_TRUE(testing::openTable(db.path, "nom", false, &t).ok());
+  EXPECT_EQ(row(1), before);
+  ASSERT_TRUE(t->seek(Value::chr("C1"), table::SeekMode::Exact).ok());
+  EXPECT_TRUE(t->found());
+}
+
 TEST_F(JournalFixture, IndexesThatCannotBeRebuiltAreShownAfterTheRollback) {
   std::vector<std::string> shown;
   std::vector<std::string> messages;
-  JournalConfig c = testing::journalConfig(db.path);  // the rollback opens its own tables
+  JournalConfig c = testing::journalConfig(db.path);
   c.warn = [&](const std::vector<std::string>& lines) { shown = lines; };
   c.title = [](const std::string&) { return std::string("Nomenclator"); };
   c.message = [&](const std::string& m) { messages.push_back(m); };
@@ -146,15 +170,60 @@ TEST_F(JournalFixture, IndexesThatCannotBeRebuiltAreShownAfterTheRollback) {
   ASSERT_TRUE(t->goTo(1).ok());
   put(2, Value::num(99));
   ASSERT_TRUE(t->commit(true).ok());
-  ASSERT_TRUE(t->unlockAll().ok());
-  // The fixture still holds the table open, so the index rebuild cannot
-  // have it alone: the rollback succeeds and says which indexes to rebuild.
+  t.reset();
+  // An index whose header is gone: no key to build it from. The data is
+  // restored all the same, and the window says which index to rebuild.
+  {
+    std::fstream f(db.path + "NOM.NTX", std::ios::in | std::ios::out | std::ios::binary);
+    f.write("\0\0\0\0", 4);
+  }
   EXPECT_EQ(j.rollback(), std::optional<bool>(true));
   EXPECT_EQ(j.staleIndexes(), std::vector<std::string>{"nom"});
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[3], "-nom -Nomenclator");
   EXPECT_EQ(shown[5], "Reindexati aceste fisiere inainte de a lucra cu ele !");
   EXPECT_EQ(messages, (std::vector<std::string>{"Asteptati !", ""}));
+  ASSERT_TRUE(table::Table::open(Env::posix(), db.path + "NOM.DBF", {}, nullptr, &t).ok());
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_EQ(t->get(2).num(), 1.5);
+}
+
+// Issue 20: memo blocks of finished transactions go back to the memo file
+// (the copies kept for the images, the blocks a longer text left, and after
+// a rollback those of the changed texts), so a memo rewritten again and
+// again no longer grows the file; the other records' memos are untouched.
+TEST_F(JournalFixture, MemoBlocksOfFinishedTransactionsAreUsedAgain) {
+  ASSERT_TRUE(t->lockFile().ok());
+  std::string dbt = db.path + "NOM.DBT";
+  auto change = [&](Journal& j, int n) {
+    ASSERT_EQ(j.begin(), std::optional<bool>(true));
+    j.write(*t, "nom", 1, 'E');
+    ASSERT_TRUE(t->goTo(1).ok());
+    put(5, Value::memo(std::string(n % 2 ? 1400 : 300, static_cast<char>('a' + n % 26))));
+    ASSERT_TRUE(t->flush().ok());
+  };
+  Journal j(testing::journalConfig(db.path, &open));
+  std::uintmax_t settled = 0;
+  for (int n = 0; n < 40; ++n) {
+    change(j, n);
+    j.end();
+    if (n == 5) settled = std::filesystem::file_size(dbt);
+  }
+  EXPECT_EQ(std::filesystem::file_size(dbt), settled);
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_EQ(t->get(5).str(), std::string(1400, static_cast<char>('a' + 39 % 26)));
+
+  for (int n = 0; n < 20; ++n) {
+    change(j, n);
+    ASSERT_EQ(j.rollback(), std::optional<bool>(true));
+    ASSERT_TRUE(t->goTo(1).ok());
+    ASSERT_EQ(t->get(5).str(), std::string(1400, static_cast<char>('a' + 39 % 26))) << n;
+  }
+  EXPECT_EQ(std::filesystem::file_size(dbt), settled);
+  for (std::uint32_t r : {2u, 3u}) {
+    ASSERT_TRUE(t->goTo(r).ok());
+    EXPECT_EQ(t->get(5).str(), "nota " + std::to_string(r));
+  }
 }
 
 TEST_F(JournalFixture, AppendThatNeverHappenedIsSkipped) {

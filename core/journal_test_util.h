@@ -66,25 +66,29 @@ inline Status openTable(const std::string& dir, const std::string& alias, bool e
   return Status::Ok();
 }
 
-// A journal over dir whose rollback opens tables by alias from dir, or
-// borrows those in `open`.
+// A journal over dir whose rollback opens tables by alias from dir
+// (exclusively, without their index), or borrows those in `open`.
 inline JournalConfig journalConfig(const std::string& dir,
                                    std::map<std::string, table::Table*>* open = nullptr) {
   JournalConfig c;
   c.dir = dir;
   c.station = "07";
   c.applCode = "I";
-  c.retryLockTable = [](int) { return false; };
-  c.openTable = [dir, open](const std::string& alias, bool exclusive, RollbackTable* out) {
-    if (open && !exclusive) {
+  c.lockWaitSeconds = 0;
+  c.openTable = [dir, open](const std::string& alias, RollbackTable* out) {
+    if (open) {
       auto it = open->find(alias);
       if (it != open->end()) {
         out->table = it->second;
         return Status::Ok();
       }
     }
-    Status s = openTable(dir, alias, exclusive, &out->owned);
+    Status s = table::Table::open(Env::posix(), tablePath(dir, alias), {true, false}, nullptr,
+                                  &out->owned);
     out->table = out->owned.get();
+    std::string ntx = tablePath(dir, alias);
+    ntx.replace(ntx.size() - 3, 3, "NTX");
+    if (std::filesystem::exists(ntx)) out->indexFiles.push_back(ntx);
     return s;
   };
   c.commitAll = [open] {

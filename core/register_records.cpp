@@ -66,6 +66,13 @@ Journal& journal(Runtime& rt) {
         window(lines);
     };
     r.journal = std::make_unique<Journal>(std::move(c));
+    // Appends of work areas (H_ADDREC, DBAPPEND, H_PUTREC...) inside the
+    // transaction are journalled before the record exists.
+    coreState(rt).areas.setAppendHook([&rt](table::Table& t, int area) {
+      Journal* j = run(rt).journal.get();
+      if (!j || !j->active()) return t.append();
+      return j->appendRecord(t, lowerAscii(trimBlanks(coreState(rt).areas.alias(area))));
+    });
   }
   return *r.journal;
 }

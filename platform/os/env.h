@@ -95,4 +95,8 @@ class Env {
 // A unique name for a temporary file in dir ("QV" + counter + pid + ext).
 std::string tempFileName(const std::string& dir, const std::string& ext);
 
+// Forces the entries of the directory holding `path` (a file created,
+// renamed or removed there) to the disk.
+Status syncDirectoryOf(Env& env, const std::string& path);
+
 }  // namespace qv

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +62,168 @@ Status DbtFile::read(std::uint32_t block, std::string* text) {
   return Status::Ok();  // a text running to the end of the file: take what is there
 }
 
+Status DbtFile::lockHeader(bool shared) {
+  if (!shared) return Status::Ok();
+  Status s;
+  for (int i = 0; i < 2000; ++i) {  // holders keep it for microseconds
+    s = file_->tryLock(locks::kHeaderLock, 1, LockKind::Exclusive);
+    if (!s.is(StatusCode::Locked)) break;
+    ::usleep(1000);
+  }
+  return s;
+}
+
+Status DbtFile::setHead(std::uint32_t head) {
+  unsigned char b[8];
+  std::memcpy(b, dbt::kListMagic, 4);
+  put32(b + 4, head);
+  return file_->writeAt(dbt::kListMark, b, sizeof b);
+}
+
+namespace {
+// A free run's header, checked against the blocks below the next free one.
+struct Run {
+  std::uint32_t at = 0, blocks = 0, next = 0;
+};
+Status readRun(File& f, std::uint32_t at, std::uint32_t nextFree, Run* r, bool* sound) {
+  unsigned char b[dbt::kRunHeader];
+  *sound = false;
+  r->at = at;
+  if (at < 1 || at >= nextFree) return Status::Ok();
+  Status s = f.readExact(static_cast<std::uint64_t>(at) * dbt::kBlockSize, b, sizeof b);
+  if (!s.ok()) return s.is(StatusCode::Corrupt) ? Status::Ok() : s;
+  r->blocks = get32(b + dbt::kRunBlocks);
+  r->next = get32(b + dbt::kRunNext);
+  *sound = std::memcmp(b, dbt::kRunMagic, dbt::kRunMagicLen) == 0 && r->blocks >= 1 &&
+           r->blocks <= nextFree - at;
+  return Status::Ok();
+}
+Status listHead(File& f, std::uint32_t* head) {
+  unsigned char b[8];
+  *head = 0;
+  std::size_t got = 0;
+  QV_TRY(f.readAt(dbt::kListMark, b, sizeof b, &got));
+  if (got == sizeof b && std::memcmp(b, dbt::kListMagic, 4) == 0) *head = get32(b + 4);
+  return Status::Ok();
+}
+Status nextFreeBlock(File& f, std::uint32_t* next) {
+  unsigned char h[4];
+  QV_TRY(f.readExact(0, h, 4));
+  std::uint64_t size = 0;
+  QV_TRY(f.size(&size));
+  std::uint32_t endBlock =
+      static_cast<std::uint32_t>((size + dbt::kBlockSize - 1) / dbt::kBlockSize);
+  *next = get32(h);
+  if (*next < 1 || *next < endBlock) *next = std::max<std::uint32_t>(endBlock, 1);
+  return Status::Ok();
+}
+}  // namespace
+
+Status DbtFile::takeFree(std::uint32_t blocks, std::uint32_t nextFree, std::uint32_t* block) {
+  *block = 0;
+  std::uint32_t at = 0, prev = 0;
+  QV_TRY(listHead(*file_, &at));
+  Run best;
+  std::uint32_t bestPrev = 0;
+  for (int i = 0; at != 0 && i < 64; ++i) {  // best fit among the first runs
+    Run r;
+    bool sound = false;
+    QV_TRY(readRun(*file_, at, nextFree, &r, &sound));
+    if (!sound) return setHead(0);  // a damaged list is dropped, never trusted
+    if (r.blocks >= blocks && (best.at == 0 || r.blocks < best.blocks)) {
+      best = r;
+      bestPrev = prev;
+      if (r.blocks == blocks) break;
+    }
+    prev = at;
+    at = r.next;
+  }
+  if (best.at == 0) return Status::Ok();
+  unsigned char b[4];
+  if (best.blocks == blocks) {  // the whole run: unlinked
+    put32(b, best.next);
+    QV_TRY(bestPrev
+               ? file_->writeAt(
+                     static_cast<std::uint64_t>(bestPrev) * dbt::kBlockSize + dbt::kRunNext, b, 4)
+               : setHead(best.next));
+    *block = best.at;
+    return Status::Ok();
+  }
+  put32(b, best.blocks - blocks);  // the run's end: its header stays
+  QV_TRY(file_->writeAt(static_cast<std::uint64_t>(best.at) * dbt::kBlockSize + dbt::kRunBlocks, b,
+                        4));
+  *block = best.at + best.blocks - blocks;
+  return Status::Ok();
+}
+
+Status DbtFile::release(std::uint32_t block, bool shared) {
+  if (block == 0) return Status::Ok();
+  std::string text;
+  if (!read(block, &text).ok()) return Status::Ok();  // not a readable text: left alone
+  return releaseRun(
+      block, static_cast<std::uint32_t>((text.size() + 1 + dbt::kBlockSize - 1) / dbt::kBlockSize),
+      shared);
+}
+
+// Every step writes a header or a pointer that is whole before anything
+// links to it, so a kill only loses blocks. A run next to a free one joins it.
+Status DbtFile::releaseRun(std::uint32_t block, std::uint32_t blocks, bool shared) {
+  if (block == 0 || blocks == 0) return Status::Ok();
+  QV_TRY(lockHeader(shared));
+  Status s = [&]() -> Status {
+    std::uint32_t next = 0;
+    QV_TRY(nextFreeBlock(*file_, &next));
+    if (block >= next || blocks > next - block) return Status::Ok();
+    // Never a block twice: the list is walked for an overlap (and checked).
+    std::uint32_t head = 0, at = 0, prev = 0;
+    QV_TRY(listHead(*file_, &head));
+    Run before, after;  // free runs ending where this starts, starting where it ends
+    std::uint32_t afterPrev = 0;
+    at = head;
+    for (int i = 0; at != 0; ++i) {
+      Run r;
+      bool sound = false;
+      QV_TRY(readRun(*file_, at, next, &r, &sound));
+      if (!sound || i >= dbt::kMaxRuns) {
+        head = 0;  // dropped: its blocks are lost
+        before = after = Run();
+        break;
+      }
+      if (block < r.at + r.blocks && r.at < block + blocks) return Status::Ok();
+      if (r.at + r.blocks == block) before = r;
+      if (block + blocks == r.at) {
+        after = r;
+        afterPrev = prev;
+      }
+      prev = at;
+      at = r.next;
+    }
+    unsigned char b[dbt::kRunHeader];
+    if (before.at != 0) {  // the run before grows over these blocks
+      put32(b, before.blocks + blocks);
+      return file_->writeAt(
+          static_cast<std::uint64_t>(before.at) * dbt::kBlockSize + dbt::kRunBlocks, b, 4);
+    }
+    std::memcpy(b, dbt::kRunMagic, dbt::kRunMagicLen);
+    if (after.at != 0) {  // a run here takes the place of the one after
+      put32(b + dbt::kRunBlocks, blocks + after.blocks);
+      put32(b + dbt::kRunNext, after.next);
+      QV_TRY(file_->writeAt(static_cast<std::uint64_t>(block) * dbt::kBlockSize, b, sizeof b));
+      put32(b, block);
+      return afterPrev ? file_->writeAt(static_cast<std::uint64_t>(afterPrev) * dbt::kBlockSize +
+                                            dbt::kRunNext,
+                                        b, 4)
+                       : setHead(block);
+    }
+    put32(b + dbt::kRunBlocks, blocks);
+    put32(b + dbt::kRunNext, head);
+    QV_TRY(file_->writeAt(static_cast<std::uint64_t>(block) * dbt::kBlockSize, b, sizeof b));
+    return setHead(block);
+  }();
+  if (shared) (void)file_->unlock(locks::kHeaderLock, 1);
+  return s;
+}
+
 Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shared,
                       std::uint32_t* block) {
   std::string data = text;
@@ -75,40 +238,34 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
           static_cast<std::uint32_t>((old.size() + 2 + dbt::kBlockSize - 1) / dbt::kBlockSize);
       if (blocks <= oldBlocks) {
         *block = oldBlock;
-        return file_->writeAt(static_cast<std::uint64_t>(oldBlock) * dbt::kBlockSize, data.data(),
-                              data.size());
+        QV_TRY(file_->writeAt(static_cast<std::uint64_t>(oldBlock) * dbt::kBlockSize, data.data(),
+                              data.size()));
+        // The blocks a shorter text no longer reaches (counted as little as
+        // the old text could have had) are free from now on.
+        auto had =
+            static_cast<std::uint32_t>((old.size() + 1 + dbt::kBlockSize - 1) / dbt::kBlockSize);
+        return had > blocks ? releaseRun(oldBlock + blocks, had - blocks, shared) : Status::Ok();
       }
     }
   }
-  if (shared) {
-    Status s;
-    for (int i = 0; i < 2000; ++i) {  // holders keep it for microseconds
-      s = file_->tryLock(locks::kHeaderLock, 1, LockKind::Exclusive);
-      if (!s.is(StatusCode::Locked)) break;
-      ::usleep(1000);
-    }
-    QV_TRY(s);
-  }
-  unsigned char h[4];
-  Status s = file_->readExact(0, h, 4);
-  std::uint32_t next = s.ok() ? get32(h) : 0;
-  std::uint64_t size = 0;
-  if (s.ok()) s = file_->size(&size);
-  if (s.ok()) {
-    std::uint32_t endBlock =
-        static_cast<std::uint32_t>((size + dbt::kBlockSize - 1) / dbt::kBlockSize);
-    if (next < 1 || next < endBlock)
-      next = std::max<std::uint32_t>(endBlock, 1);  // never reuse live blocks
+  QV_TRY(lockHeader(shared));
+  std::uint32_t next = 0, at = 0;
+  Status s = nextFreeBlock(*file_, &next);
+  if (s.ok()) s = takeFree(blocks, next, &at);
+  if (s.ok() && at != 0) {
+    s = file_->writeAt(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
+  } else if (s.ok()) {
+    at = next;  // never reuse live blocks: the end of the file
     data.resize(static_cast<std::size_t>(blocks) * dbt::kBlockSize, '\0');
-    s = file_->writeAt(static_cast<std::uint64_t>(next) * dbt::kBlockSize, data.data(),
-                       data.size());
-  }
-  if (s.ok()) {
-    put32(h, next + blocks);
-    s = file_->writeAt(0, h, 4);
+    s = file_->writeAt(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
+    if (s.ok()) {
+      unsigned char h[4];
+      put32(h, at + blocks);
+      s = file_->writeAt(0, h, 4);
+    }
   }
   if (shared) (void)file_->unlock(locks::kHeaderLock, 1);
-  if (s.ok()) *block = next;
+  if (s.ok()) *block = at;
   return s;
 }
 

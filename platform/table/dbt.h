@@ -5,7 +5,11 @@
 // block: in place when it fits the blocks of the text it replaces, else at
 // the next free block, which moves the header's free pointer. In shared use
 // the free pointer is read and moved under the DBT header lock, so two
-// workstations never take the same blocks.
+// workstations never take the same blocks. Blocks no record points to any
+// more can be given back (release()): they go on a free list kept in unused
+// header bytes (dbt_format.h), from which write() takes blocks before it
+// grows the file; a text rewritten shorter in place gives back the blocks it
+// no longer reaches.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +30,22 @@ class DbtFile {
   // `shared` takes the header lock (with a short bounded retry) around the
   // free-pointer update.
   Status write(const std::string& text, std::uint32_t oldBlock, bool shared, std::uint32_t* block);
+  // Gives back the blocks of the text that starts at `block`. The caller
+  // guarantees no record points there any more: a block released twice, or
+  // still in use, would be handed out again. Blocks counted from the text
+  // (up to its first 0x1A), so a text shortened in place leaves its tail
+  // lost rather than freed. Out-of-range blocks are ignored.
+  Status release(std::uint32_t block, bool shared);
   Status sync() { return file_->sync(); }
   File& file() { return *file_; }
 
  private:
+  Status lockHeader(bool shared);
+  Status releaseRun(std::uint32_t block, std::uint32_t blocks, bool shared);
+  // Takes `blocks` blocks from the free list: *block 0 when none fits.
+  Status takeFree(std::uint32_t blocks, std::uint32_t nextFree, std::uint32_t* block);
+  Status setHead(std::uint32_t head);
+
   std::unique_ptr<File> file_;
 };
 

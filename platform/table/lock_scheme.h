@@ -7,6 +7,9 @@
 //   DBF file
 //     kOpenSentinel          1 byte   shared lock = shared open,
 //                                     exclusive lock = exclusive open
+//     kExclusiveTurn         1 byte   the turn to try an exclusive open
+//                                     (the journal's lock table): held by the
+//                                     one waiter that tries next, exclusive
 //     kHeaderLock            1 byte   header lock (reserved; appends claim
 //                                     record count+1 by its record lock)
 //     kRecordBase + n        1 byte   record n (1-based), exclusive
@@ -28,6 +31,7 @@ constexpr std::uint64_t kRecordBase = 1000000000ull;
 constexpr std::uint64_t kHeaderLock = kRecordBase;  // "record 0"
 constexpr std::uint64_t kFileLockLen = 1000000000ull;
 constexpr std::uint64_t kOpenSentinel = 2100000000ull;
+constexpr std::uint64_t kExclusiveTurn = 2100000001ull;
 constexpr std::uint64_t kIndexLock = kRecordBase;
 
 inline std::uint64_t recordByte(std::uint32_t recno) {

@@ -114,6 +114,45 @@ Status NtxFile::open(Env& env, const std::string& path, bool write, bool exclusi
   return Status::Ok();
 }
 
+Status NtxFile::readShape(Env& env, const std::string& path, Shape* out) {
+  std::unique_ptr<File> f;
+  QV_TRY(env.open(path, OpenOptions{}, &f));
+  unsigned char h[kPageSize];
+  std::size_t got = 0;
+  QV_TRY(f->readAt(0, h, sizeof h, &got));
+  int maxItems = 0;
+  std::uint32_t root = 0;
+  // Any file size: a root outside the file does not hide the key.
+  Status s = parseNtxHeader(h, got, ~std::uint64_t{0} >> 1, &out->expr, &out->keySize, &out->keyDec,
+                            &maxItems, &root);
+  if (!s.ok()) return Status(s.code(), path + ": " + s.detail());
+  out->unique = h[kUnique] != 0;
+  return Status::Ok();
+}
+
+Status NtxFile::build(Env& env, const std::string& path, const Shape& shape,
+                      std::vector<Entry>& entries) {
+  std::string fresh = path + "~";
+  Status s;
+  {
+    std::unique_ptr<NtxFile> x;
+    s = create(env, fresh, shape.expr, shape.keySize, shape.keyDec, shape.unique, true, &x);
+    if (s.ok()) s = x->beginWrite();
+    if (s.ok()) {
+      s = x->bulkLoad(entries);
+      Status e = x->endWrite();
+      if (s.ok()) s = e;
+    }
+    if (s.ok()) s = x->flush(true);
+  }
+  if (s.ok()) s = env.rename(fresh, path);
+  if (!s.ok()) {
+    (void)env.remove(fresh);
+    return s;
+  }
+  return syncDirectoryOf(env, path);
+}
+
 NtxFile::~NtxFile() {
   if (exclusive_ && writable_) (void)flush(false);
 }

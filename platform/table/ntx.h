@@ -74,6 +74,25 @@ class NtxFile {
                        int keyDec, bool unique, bool exclusive, std::unique_ptr<NtxFile>* out);
   static Status open(Env& env, const std::string& path, bool write, bool exclusive,
                      std::unique_ptr<NtxFile>* out);
+
+  // What an index is built from: its key expression and key shape.
+  struct Shape {
+    std::string expr;
+    int keySize = 0, keyDec = 0;
+    bool unique = false;
+  };
+  // The shape of an index file from its header page alone: its other pages
+  // are not looked at (they may be damaged or missing), so a damaged index
+  // can still be built again.
+  static Status readShape(Env& env, const std::string& path, Shape* out);
+  // Builds a complete index of these entries (sorted here) in a file beside
+  // `path` (path + "~"), forces it to the disk and renames it over `path`:
+  // whoever opens `path`, whenever this process dies, finds the old whole
+  // file or the new whole file, never a file cut short. The caller holds the
+  // table exclusively, so no workstation has the old file open; a File
+  // still open on it keeps the old pages and must be opened again.
+  static Status build(Env& env, const std::string& path, const Shape& shape,
+                      std::vector<Entry>& entries);
   ~NtxFile();
 
   const std::string& expr() const { return expr_; }
@@ -118,7 +137,7 @@ class NtxFile {
 
   Status insert(std::string_view key, std::uint32_t recno);
   Status remove(std::string_view key, std::uint32_t recno, bool* removed);
-  // Empties the index (reindex, zap): a fresh empty root.
+  // Empties the index (a fresh empty root): the start of a build.
   Status clear();
   // Empties the index and fills it with these entries (sorted here).
   Status bulkLoad(std::vector<Entry>& entries);

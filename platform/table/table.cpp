@@ -352,25 +352,40 @@ Status Table::verifyIndexes() {
   return Status::Ok();
 }
 
-Status Table::buildIndex(Order& o) {
+Status Table::collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile::Entry>* out) {
   std::uint32_t n = lastRec();
-  std::vector<NtxFile::Entry> entries;
-  entries.reserve(n);
-  Status s;
-  for (std::uint32_t r = 1; s.ok() && r <= n; ++r) {
-    s = loadRecord(r);
+  out->clear();
+  out->reserve(n);
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    QV_TRY(loadRecord(r));
     NtxFile::Entry e;
-    if (s.ok()) s = keyOf(o, &e.key);
+    Value v;
+    QV_TRY(expr.eval(&v));
+    QV_TRY(keyBytes(v, size, dec, true, &e.key));
     e.recno = r;
-    entries.push_back(std::move(e));
+    out->push_back(std::move(e));
   }
-  QV_TRY(s);
-  QV_TRY(o.ntx->beginWrite());
-  s = o.ntx->bulkLoad(entries);
-  Status e = o.ntx->endWrite();
-  QV_TRY(s);
-  QV_TRY(e);
-  return o.ntx->flush(false);
+  return Status::Ok();
+}
+
+Status Table::openOrderFile(Order& o) {
+  std::unique_ptr<NtxFile> x;
+  QV_TRY(NtxFile::open(*env_, o.path, !mode_.readOnly, mode_.exclusive, &x));
+  if (!mode_.exclusive && tableSettings().mapLocalFiles) x->mapFile();
+  o.ntx = std::move(x);
+  attachRepair(o);
+  curKeyValid_ = false;
+  return Status::Ok();
+}
+
+// The index is built beside its file and renamed over it (NtxFile::build),
+// then opened again: the old File still sees the old pages.
+Status Table::buildIndex(Order& o) {
+  NtxFile::Shape shape{o.ntx->expr(), o.ntx->keySize(), o.ntx->keyDec(), o.ntx->unique()};
+  std::vector<NtxFile::Entry> entries;
+  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &entries));
+  QV_TRY(NtxFile::build(*env_, o.path, shape, entries));
+  return openOrderFile(o);
 }
 
 Status Table::createIndex(const std::string& path, const std::string& expr, bool unique) {
@@ -387,12 +402,12 @@ Status Table::createIndex(const std::string& path, const std::string& expr, bool
     setEof();
   Value v;
   QV_TRY(o.expr->eval(&v));
-  int size = 0, dec = 0;
-  QV_TRY(keyShape(v, &size, &dec));
-  QV_TRY(NtxFile::create(*env_, path, expr, size, dec, unique, mode_.exclusive, &o.ntx));
-  if (!mode_.exclusive && tableSettings().mapLocalFiles) o.ntx->mapFile();
-  attachRepair(o);
-  QV_TRY(buildIndex(o));
+  NtxFile::Shape shape{expr, 0, 0, unique};
+  QV_TRY(keyShape(v, &shape.keySize, &shape.keyDec));
+  std::vector<NtxFile::Entry> entries;
+  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &entries));
+  QV_TRY(NtxFile::build(*env_, path, shape, entries));
+  QV_TRY(openOrderFile(o));
   orders_.push_back(std::move(o));
   order_ = orderCount();
   return goTop();
@@ -403,6 +418,23 @@ Status Table::reindex() {
     return Status(StatusCode::Invalid, path() + ": reindex needs exclusive use");
   QV_TRY(flush());
   for (auto& o : orders_) QV_TRY(buildIndex(o));
+  return goTop();
+}
+
+Status Table::rebuildIndexFile(const std::string& ntxPath) {
+  if (!mode_.exclusive)
+    return Status(StatusCode::Invalid, path() + ": reindex needs exclusive use");
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  QV_TRY(flush());
+  for (auto& o : orders_)
+    if (o.path == ntxPath) return buildIndex(o);
+  NtxFile::Shape shape;
+  QV_TRY(NtxFile::readShape(*env_, ntxPath, &shape));
+  std::unique_ptr<KeyExpr> expr;
+  QV_TRY(keys_->compile(*this, shape.expr, &expr));
+  std::vector<NtxFile::Entry> entries;
+  QV_TRY(collectKeys(*expr, shape.keySize, shape.keyDec, &entries));
+  QV_TRY(NtxFile::build(*env_, ntxPath, shape, entries));
   return goTop();
 }
 
@@ -1125,6 +1157,19 @@ Status Table::claimNewRecord(std::uint32_t* out) {
     r = c + 1;
   }
   return Status(StatusCode::Locked, path() + ": append refused, the table changes too fast");
+}
+
+Status Table::reserveAppend(std::uint32_t* recno) {
+  QV_TRY(flush());
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  if (mode_.exclusive) {
+    *recno = count_ + 1;
+    return Status::Ok();
+  }
+  (void)lastRec();
+  QV_TRY(claimNewRecord(recno));
+  if (!fileLocked_) locked_.insert(*recno);
+  return Status::Ok();
 }
 
 Status Table::append() {

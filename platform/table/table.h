@@ -88,8 +88,15 @@ class Table {
   // ---- orders -----------------------------------------------------------
   Status openIndex(const std::string& path);
   // Builds an index over every record and makes it the controlling order.
+  // Every build writes the new index beside its file and renames it over
+  // (NtxFile::build): a killed build leaves the old whole file.
   Status createIndex(const std::string& path, const std::string& expr, bool unique = false);
+  // Builds every open order again. Exclusive use only.
   Status reindex();
+  // Builds the index file at ntxPath again over this table, from the key in
+  // its own header (its pages may be damaged); the index need not be open.
+  // Exclusive use only.
+  Status rebuildIndexFile(const std::string& ntxPath);
   void closeIndexes();
   int orderCount() const { return static_cast<int>(orders_.size()); }
   int order() const { return order_; }
@@ -157,6 +164,11 @@ class Table {
   std::vector<std::uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
   // Appends a blank record, locked, and makes it current.
   Status append();
+  // The number the next append() will give, reserved before any byte is
+  // written: in shared use its record lock is taken as append() takes it
+  // (so no other workstation can add that record), and the append that
+  // follows lands on it. A journal entry can so precede the record.
+  Status reserveAppend(std::uint32_t* recno);
   Status flush();
   Status commit(bool sync);
   Status pack();  // exclusive use only
@@ -190,6 +202,8 @@ class Table {
   Status claimNewRecord(std::uint32_t* recno);
   bool canWrite(Status* why);
   Status buildIndex(Order& o);
+  Status collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile::Entry>* out);
+  Status openOrderFile(Order& o);
   struct KeyChange {
     std::string was, now;  // an order's key before and after the change
   };

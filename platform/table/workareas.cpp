@@ -118,7 +118,7 @@ void WorkAreas::closeAll() {
 Status WorkAreas::append() {
   Table* t = table();
   if (!t) return Status(StatusCode::Invalid, "no table in area " + std::to_string(current_));
-  Status s = t->append();
+  Status s = appendHook_ ? appendHook_(*t, current_) : t->append();
   netErr_ = s.is(StatusCode::Locked);
   return s;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,8 +57,11 @@ class WorkAreas {
   Status close(int area = 0);
   void closeAll();
   // Appends a blank locked record to the current area's table; a refusal by
-  // another workstation sets NETERR.
+  // another workstation sets NETERR. With an append hook set (the core's
+  // journal, while its transaction runs) the hook appends instead.
   Status append();
+  using AppendHook = std::function<Status(Table& t, int area)>;
+  void setAppendHook(AppendHook hook) { appendHook_ = std::move(hook); }
   Status unlockAll();  // every area
   Status commitAll(bool sync);
 
@@ -75,6 +79,7 @@ class WorkAreas {
   std::array<Slot, kMaxAreas + 1> slots_;
   int current_ = 1;
   bool netErr_ = false;
+  AppendHook appendHook_;
   std::uint64_t nextStamp_ = 1;
 };
 
