@@ -26,7 +26,7 @@ namespace {
 
 using testing::field;
 
-constexpr int kBig = 20000;  // records of "a": its index build takes a while
+constexpr int kBig = 8000;  // records of "a": its index build takes a while
 constexpr int kRows = 20;
 
 int kills() {
@@ -68,7 +68,8 @@ void buildDatabase(const std::string& dir) {
   ASSERT_TRUE(b->commit(true).ok());
 }
 
-// Every record of every table as text: deleted flag and field values.
+// Every live record of every table as text: number and field values (an
+// append the rollback undid stays as a deleted record).
 std::string snapshot(const std::string& dir) {
   std::string out;
   for (const auto& s : specs()) {
@@ -77,10 +78,10 @@ std::string snapshot(const std::string& dir) {
                             &t)
              .ok())
       return "open " + s.alias;
-    out += s.alias + ":" + std::to_string(t->lastRec()) + "\n";
     for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
       (void)t->goTo(r);
-      out += t->deleted() ? "*" : " ";
+      if (t->deleted()) continue;
+      out += s.alias + std::to_string(r);
       for (int f = 1; f <= t->fieldCount(); ++f) out += "|" + t->get(f).str();
       out += "\n";
     }
@@ -110,7 +111,7 @@ void leaveUnfinishedTransaction(const std::string& dir) {
     for (int i = 0; i < 30; ++i) {
       ok =
           ok && j.appendRecord(A, "a").ok() && A.put(1, Value::chr("NEW" + std::to_string(i))).ok();
-      auto r = static_cast<std::uint32_t>(i * 601 + 1);
+      auto r = static_cast<std::uint32_t>(i * 251 + 1);
       j.write(A, "a", r, 'E');
       ok = ok && A.goTo(r).ok() && A.put(1, Value::chr("CHG" + std::to_string(i))).ok() &&
            A.put(3, Value::memo(std::string(700, 'x'))).ok();

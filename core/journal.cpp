@@ -197,13 +197,8 @@ std::optional<bool> Journal::begin(const std::string& name) {
   f.reset();
   if (s.ok()) s = env_->rename(fresh, path);
   if (!s.ok()) fileError(path, s);
-<<<<<<< HEAD
-  syncDir(*env_, cfg_.dir);
+  (void)syncDirectoryOf(path);
   name_ = upperAscii(name);
-=======
-  (void)syncDirectoryOf(*env_, path);
-  name_ = upper(name);
->>>>>>> deb1015 (Recovery that survives its own crash: index builds beside and renamed over, recovery without indexes, appends journalled first, transaction waits in turn with the retry box, memo blocks given back after a transaction)
   offset_ = kHeaderSize;
   warnList_.clear();
   copies_.clear();
@@ -321,7 +316,7 @@ void Journal::end() {
   std::string jur = journalPath(name_);
   std::string ok = cfg_.dir + name_ + ".JOK";
   Status s = env_->rename(jur, ok);
-  if (s.ok()) (void)syncDirectoryOf(*env_, jur);
+  if (s.ok()) (void)syncDirectoryOf(jur);
   point("end-renamed");
   if (s.ok()) s = env_->remove(ok);
   if (!s.ok()) fatalExit(2, "Fisierul jurnal " + jur + " nu poate fi sters !");
@@ -483,7 +478,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   if (ok) {
     Status s = env_->remove(path);
     if (!s.ok()) fatalExit(2, "Fisierul jurnal " + path + " nu poate fi sters !");
-    (void)syncDirectoryOf(*env_, path);
+    (void)syncDirectoryOf(path);
     gone.insert(copies_.begin(), copies_.end());
     displacedBlocks(&gone);
     releaseBlocks(gone);

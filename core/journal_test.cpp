@@ -196,6 +196,7 @@ TEST_F(JournalFixture, MemoBlocksOfFinishedTransactionsAreUsedAgain) {
   ASSERT_TRUE(t->lockFile().ok());
   std::string dbt = db.path + "NOM.DBT";
   auto change = [&](Journal& j, int n) {
+    ASSERT_TRUE(t->lockFile().ok());  // a rollback unlocks the tables it restored
     ASSERT_EQ(j.begin(), std::optional<bool>(true));
     j.write(*t, "nom", 1, 'E');
     ASSERT_TRUE(t->goTo(1).ok());

@@ -96,7 +96,7 @@ class Env {
 std::string tempFileName(const std::string& dir, const std::string& ext);
 
 // Forces the entries of the directory holding `path` (a file created,
-// renamed or removed there) to the disk.
-Status syncDirectoryOf(Env& env, const std::string& path);
+// renamed or removed there) to the disk, whichever Env made the change.
+Status syncDirectoryOf(const std::string& path);
 
 }  // namespace qv

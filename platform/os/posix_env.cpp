@@ -227,12 +227,15 @@ std::string tempFileName(const std::string& dir, const std::string& ext) {
   return dir + "/QV" + std::to_string(::getpid() % 100000) + "_" + std::to_string(n) + ext;
 }
 
-Status syncDirectoryOf(Env& env, const std::string& path) {
+Status syncDirectoryOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  std::unique_ptr<File> d;
-  QV_TRY(env.open(dir, OpenOptions{}, &d));
-  return d->sync();
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::fromErrno(errno, dir);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  return rc == 0 ? Status::Ok() : Status::fromErrno(err, dir);
 }
 
 }  // namespace qv
