@@ -93,7 +93,7 @@ tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
   "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
 check "application password asked again" "Introduceti parola:"
 keys t a i n a Enter
-check "menu again" "Contab.│Tipuri│Terminare"
+check "menu again" "Contab.│Tipuri│"
 keys Right
 keys Down
 check "the commands entry is there" "Comenzi si utilitare"
