@@ -16,11 +16,11 @@ const CatalogueEntry* entryOf(CoreState& s, const std::string& alias) {
   return nullptr;
 }
 
-Status openEntry(const CatalogueEntry& e, bool exclusive, std::unique_ptr<table::Table>* out,
-                 table::KeyCompiler* keys) {
+Status openEntry(Env& env, const CatalogueEntry& e, bool exclusive,
+                 std::unique_ptr<table::Table>* out, table::KeyCompiler* keys) {
   table::OpenMode m;
   m.exclusive = exclusive;
-  QV_TRY(table::Table::open(Env::posix(), table::tableFileName(e.file, ".DBF"), m, keys, out));
+  QV_TRY(table::Table::open(env, table::tableFileName(e.file, ".DBF"), m, keys, out));
   for (const std::string& idx : e.indexes) {
     if (idx.empty()) break;
     QV_TRY((*out)->openIndex(table::tableFileName(idx, ".NTX")));
@@ -33,6 +33,7 @@ Status openEntry(const CatalogueEntry& e, bool exclusive, std::unique_ptr<table:
 JournalConfig journalConfigFor(Runtime& rt) {
   CoreState& s = coreState(rt);
   JournalConfig c;
+  c.env = &s.areas.env();
   if (const CatalogueEntry* j = entryOf(s, "jrn")) c.dir = j->dir;
   c.station = h_StatId();
   c.applCode = rt.getVar("H_APPLCODE").str();
@@ -44,7 +45,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
       out->table = s.areas.table(area);
       return out->table->flush();
     }
-    Status st = openEntry(*e, exclusive, &out->owned, s.areas.keyCompiler());
+    Status st = openEntry(s.areas.env(), *e, exclusive, &out->owned, s.areas.keyCompiler());
     out->table = out->owned.get();
     return st;
   };
@@ -85,6 +86,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
 OpLogConfig opLogConfigFor(Runtime& rt) {
   CoreState& s = coreState(rt);
   OpLogConfig c;
+  c.env = &s.areas.env();
   if (const CatalogueEntry* e = entryOf(s, "hlog")) {
     c.path = table::tableFileName(e->file, ".DBF");
     c.access = e->access;
@@ -99,7 +101,8 @@ OpLogConfig opLogConfigFor(Runtime& rt) {
   c.station = h_StatId();
   std::string jrnDir;
   if (const CatalogueEntry* j = entryOf(s, "jrn")) jrnDir = j->dir;
-  c.changesBlocked = [jrnDir] { return !jrnDir.empty() && changesBlocked(Env::posix(), jrnDir); };
+  Env* env = &s.areas.env();
+  c.changesBlocked = [jrnDir, env] { return !jrnDir.empty() && changesBlocked(*env, jrnDir); };
   c.commitAll = [&s] { (void)s.areas.commitAll(false); };
   return c;
 }
@@ -113,7 +116,7 @@ void installParamContext(Runtime& rt) {
     std::unique_ptr<table::Table> t;
     table::OpenMode m;
     m.readOnly = true;
-    if (!table::Table::open(Env::posix(), table::tableFileName(e->file, ".DBF"), m, nullptr, &t)
+    if (!table::Table::open(s.areas.env(), table::tableFileName(e->file, ".DBF"), m, nullptr, &t)
              .ok() ||
         !t->goTo(1).ok() || t->eof())
       return std::nullopt;

@@ -63,15 +63,15 @@ std::string runTmpDir(Runtime& rt);
 // length.
 using ListViewer =
     std::function<void(const std::string& file, const std::string& title, int width, int length)>;
-bool viewStoredList(const ListEntry& e, const std::string& listDir, const ListViewer& view,
-                    std::string* error);
+bool viewStoredList(Env& env, const ListEntry& e, const std::string& listDir,
+                    const ListViewer& view, std::string* error);
 
 // LIST_DELETE (after the user confirmed): the record of `code` deleted under
 // its lock, then the list file erased. `logged` (optional) wraps the change
 // in the operations-log protocol and answers whether it may go on.
 using LoggedChange = std::function<bool(const std::function<bool()>& change)>;
-Status deleteStoredList(table::Table& lst, const std::string& code, const std::string& listDir,
-                        const LoggedChange& logged = {});
+Status deleteStoredList(Env& env, table::Table& lst, const std::string& code,
+                        const std::string& listDir, const LoggedChange& logged = {});
 
 // EXEC_PPRINT: H_GCMDPARAM set to {code, .T., list code, full path, name,
 // printer, paper, date, time} and the command run; without such a command

@@ -171,6 +171,7 @@ Value xEsc(ui::Toolkit& tk) {
 // The parameter editor of the state table's section S_PARAM.
 void editParameters(Runtime& rt, ui::Toolkit& tk, OpLog& log) {
   ParamEditHost h;
+  h.env = &runEnv(rt);
   h.statPath = tablePath(rt, "stat");
   int tmp = slotOf(rt, "tmp");
   if (tmp > 0) h.tempDir = coreState(rt).registry[static_cast<std::size_t>(tmp - 1)].dir;
@@ -439,7 +440,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 17. Start commands.
   runStartCommands(rt);
   // 19. Workstation check.
-  auto warn = stationWarning(h_StatId(), std::getenv("STATION"));
+  std::optional<std::string> station = runEnv(rt).variable("STATION");
+  auto warn = stationWarning(h_StatId(), station ? station->c_str() : nullptr);
   if (!warn.empty()) {
     auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
                             Value::chr("WARNING"), warn, {" Continuare "}, 1);
