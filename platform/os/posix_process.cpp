@@ -41,20 +41,12 @@ class Streams {
   }
   Status build(const StartOptions& o, int* toChild, int* fromChild) {
     if (o.in == Stream::Pipe) {
-      int fds[2];
-      if (::pipe2(fds, O_CLOEXEC) != 0) return Status::fromErrno(errno, "pipe");
-      childIn_ = fds[0];
-      *toChild = fds[1];
-      posix_spawn_file_actions_adddup2(&fa_, childIn_, 0);
+      QV_TRY(pipeTo(0, &childIn_, toChild));
     } else if (o.in == Stream::Null) {
       posix_spawn_file_actions_addopen(&fa_, 0, "/dev/null", O_RDONLY, 0);
     }
     if (o.out == Stream::Pipe) {
-      int fds[2];
-      if (::pipe2(fds, O_CLOEXEC) != 0) return Status::fromErrno(errno, "pipe");
-      childOut_ = fds[1];
-      *fromChild = fds[0];
-      posix_spawn_file_actions_adddup2(&fa_, childOut_, 1);
+      QV_TRY(pipeTo(1, &childOut_, fromChild));
     } else if (o.out == Stream::Null) {
       posix_spawn_file_actions_addopen(&fa_, 1, "/dev/null", O_WRONLY, 0);
     } else if (o.out == Stream::File) {
@@ -70,6 +62,17 @@ class Streams {
   posix_spawn_file_actions_t* actions() { return &fa_; }
 
  private:
+  // A pipe whose one end becomes the child's descriptor `target` (0 it
+  // reads, 1 it writes); *mine is the parent's end.
+  Status pipeTo(int target, int* childEnd, int* mine) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return Status::fromErrno(errno, "pipe");
+    *childEnd = fds[target == 0 ? 0 : 1];
+    *mine = fds[target == 0 ? 1 : 0];
+    posix_spawn_file_actions_adddup2(&fa_, *childEnd, target);
+    return Status::Ok();
+  }
+
   posix_spawn_file_actions_t fa_;
   int childIn_ = -1, childOut_ = -1;  // the child's ends, closed once it runs
 };
