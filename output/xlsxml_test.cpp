@@ -303,11 +303,15 @@ TEST(XlsXml, AFullDiskEndsTheExportWithItsMessageAndTheTableAsItWas) {
   EXPECT_FALSE(x.open());
   EXPECT_EQ(f.t->recNo(), 3u);
   EXPECT_EQ(f.t->lastRec(), rows);
-  // A refused file never opens.
+  // A disk that refuses writes: the file left by the failed export cannot
+  // be replaced, and a new one cannot be made.
   fault.plan = {};
   fault.plan.refuseWrites = true;
   EXPECT_FALSE(x.phase(Value::chr(""), titles2(), cols, Value::chr(out), &err, Value()));
-  EXPECT_EQ(err, "Cod:202.Eroare fisier " + out + "!");
+  EXPECT_EQ(err, "Cod:201.Eroare fisier " + out + "!");
+  EXPECT_FALSE(
+      x.phase(Value::chr(""), titles2(), cols, Value::chr(f.file("nou.xml")), &err, Value()));
+  EXPECT_EQ(err, "Cod:202.Eroare fisier " + f.file("nou.xml") + "!");
 }
 
 TEST(XlsXml, MemoRowsAndFillerColumn) {
