@@ -11,6 +11,7 @@
 #include "core/fatal_catcher_test.h"
 #include "core/journal_test_util.h"
 #include "core/schema.h"
+#include "platform/os/env_wrapper.h"
 
 namespace qv {
 namespace {
@@ -44,19 +45,13 @@ Row company(const std::string& name) {
 }
 
 // An Env that refuses writing opens of one file (a read-only share).
-struct ReadOnlyFile : Env {
+struct ReadOnlyFile : EnvWrapper {
+  ReadOnlyFile() : EnvWrapper(Env::posix()) {}
   std::string path;
   Status open(const std::string& p, const OpenOptions& o, std::unique_ptr<File>* out) override {
     if (p == path && o.write) return Status(StatusCode::AccessDenied, p, EACCES);
-    return Env::posix().open(p, o, out);
+    return EnvWrapper::open(p, o, out);
   }
-  bool exists(const std::string& p) override { return Env::posix().exists(p); }
-  Status remove(const std::string& p) override { return Env::posix().remove(p); }
-  Status rename(const std::string& a, const std::string& b) override {
-    return Env::posix().rename(a, b);
-  }
-  std::int64_t nowSeconds() override { return Env::posix().nowSeconds(); }
-  void today(int* y, int* m, int* d) override { Env::posix().today(y, m, d); }
 };
 
 struct RecordsFixture : ::testing::Test {

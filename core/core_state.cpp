@@ -22,6 +22,17 @@ CoreState& coreState(Runtime& rt) {
   return s;
 }
 
+Env& runEnv(Runtime& rt) {
+  // The work areas the runtime is bound to (the core's, once it exists);
+  // a runtime without tables has only the process's own.
+  if (table::TableBinding* b = table::TableBinding::of(rt)) return b->areas().env();
+  return Env::posix();
+}
+
+void useEnv(Runtime& rt, Env& env) {
+  coreState(rt).areas.setEnv(env);
+}
+
 int slotOf(Runtime& rt, std::string_view alias) {
   Value v = rt.getVar("FIL_" + upperTrimmed(alias));
   if (!v.isNum()) return 0;

@@ -74,6 +74,14 @@ struct CoreState {
 
 // The core state of a runtime (created on first use).
 CoreState& coreState(Runtime& rt);
+// The operating system as the run sees it: every file, directory and
+// program the layers above platform/ reach for this run goes through it.
+// It is the Env of the work areas the runtime is bound to (the POSIX one,
+// or none bound: the POSIX one). useEnv hands in another (a test's
+// FaultEnv) for the core's work areas; do it first, before the toolkit is
+// attached and anything is opened, as parts keep the Env they were given.
+Env& runEnv(Runtime& rt);
+void useEnv(Runtime& rt, Env& env);
 
 // Registry helpers.
 int slotOf(Runtime& rt, std::string_view alias);               // FIL_<alias>, 0 when not numeric

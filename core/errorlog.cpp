@@ -1,21 +1,15 @@
 // The error log (see errorlog.h).
 #include "core/errorlog.h"
 
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <sys/sysinfo.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "platform/os/textfile.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
 
@@ -58,11 +52,6 @@ std::string valueText(const Value& v) {
   }
 }
 
-std::string cwd() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? buf : "";
-}
-
 std::string setLine(const std::string& name, const std::string& value) {
   std::string head = "SET " + name;
   if (head.size() < 19) head += std::string(19 - head.size(), '.');
@@ -88,26 +77,18 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
   char date[16], time[16];
   std::strftime(date, sizeof date, "%d/%m/%Y", &tm);
   std::strftime(time, sizeof time, "%H:%M:%S", &tm);
-  char exe[4096] = {};
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n < 0) exe[0] = 0;
-  struct utsname un {};
-  ::uname(&un);
-  struct sysinfo si {};
-  ::sysinfo(&si);
-  struct statvfs vfs {};
-  unsigned long long freeDisk = ::statvfs(".", &vfs) == 0 ? vfs.f_bavail * vfs.f_frsize : 0;
+  Env& env = s.areas.env();
   add(std::string("Date...............: ") + date);
   add(std::string("Time...............: ") + time);
   add("");
-  add(std::string("Application name...: ") + exe);
-  add("Workstation name...: " + envValue("STATION") + " (" + un.nodename + ")");
-  add("Available memory...: " + std::to_string(si.freeram * si.mem_unit / 1024) + " Ko");
+  add("Application name...: " + env.programPath());
+  add("Workstation name...: " + envValue("STATION") + " (" + env.hostName() + ")");
+  add("Available memory...: " + std::to_string(env.freeMemory() / 1024) + " Ko");
   add("Current disk.......: ");
-  add("Current directory..: " + cwd());
-  add("Free disk space....: " + std::to_string(freeDisk));
+  add("Current directory..: " + env.currentDir());
+  add("Free disk space....: " + std::to_string(env.freeDiskSpace(".")));
   add("");
-  add(std::string("Operating system...: ") + un.sysname + " " + un.release);
+  add("Operating system...: " + env.systemName());
   add("qVELTO runtime.....: C++ " + std::to_string(__cplusplus));
   add(std::string("Build date.........: ") + __DATE__ + " " + __TIME__);
   add(std::string("Compiler...........: g++ ") + __VERSION__);
@@ -263,28 +244,12 @@ bool logError(Runtime& rt, const Error* error, const std::vector<std::string>& m
   for (char c : envValue("STATION"))
     if (std::isalnum(static_cast<unsigned char>(c))) station += c;
   std::string tmp = h_Path(log) + "_error" + station + ".log";
+  Env& env = runEnv(rt);
   // The whole entry first lands in this workstation's own file...
-  {
-    std::ofstream t(tmp, std::ios::binary | std::ios::trunc);
-    if (t) t << entry;
-    if (!t) std::remove(tmp.c_str());
-  }
-  // ...then goes to the end of the shared log in one write, under its lock.
-  int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0664);
-  if (fd >= 0) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    for (int i = 0; i < 50 && ::fcntl(fd, F_OFD_SETLK, &fl) != 0; ++i) ::usleep(100000);
-    std::size_t done = 0;
-    while (done < entry.size()) {
-      ssize_t w = ::write(fd, entry.data() + done, entry.size() - done);
-      if (w <= 0) break;
-      done += static_cast<std::size_t>(w);
-    }
-    ::close(fd);
-    if (done == entry.size()) std::remove(tmp.c_str());
-  }
+  (void)writeWholeFile(env, tmp, entry);
+  // ...then goes to the end of the shared log in one write, under its lock
+  // (waited for up to five seconds).
+  if (env.appendLocked(log, entry, 5000).ok()) (void)env.remove(tmp);
   return false;
 }
 

@@ -72,7 +72,7 @@ bool ExtUse::open(Runtime& rt) {
   }
   std::string base = h_AddSl(h_OsPath(dbPath_, true));
   std::string catalogue = base + "FILES.DBF";
-  if (!h_FileEx(catalogue)) {
+  if (!h_FileEx(s.areas.env(), catalogue)) {
     error_ = "Catalogul fisierelor (extern) nu exista!";
     return false;
   }
@@ -91,7 +91,8 @@ bool ExtUse::open(Runtime& rt) {
     if (const CatalogueRow* r = findRow(foreign, "fil0")) localDir = rowDir(base, r->path);
   if (!localDir.empty()) {
     localDir = h_AddSl(localDir);
-    if (h_FileEx(localDir + "FILES.DBF")) readRows(s, localDir + "FILES.DBF", applCode_, &local);
+    if (h_FileEx(s.areas.env(), localDir + "FILES.DBF"))
+      readRows(s, localDir + "FILES.DBF", applCode_, &local);
   }
   for (const auto& [internal, as] : tables_) {
     const CatalogueRow* row = findRow(local, internal);
@@ -107,7 +108,7 @@ bool ExtUse::open(Runtime& rt) {
     std::string dir = rowDir(dirBase, row->path);
     std::string file = dir + row->name;
     std::string dbf = table::tableFileName(file, ".DBF");
-    if (!h_FileEx(dbf)) {
+    if (!h_FileEx(s.areas.env(), dbf)) {
       error_ = "Nu exista fisierul: " + dbf + " !";
       break;
     }

@@ -1,16 +1,10 @@
 // External programs and the command agent (see external.h).
 #include "core/external.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "core/core_screen.h"
@@ -19,9 +13,8 @@
 #include "core/interaction.h"
 #include "core/paths.h"
 #include "core/station.h"
+#include "platform/os/textfile.h"
 #include "platform/value/text.h"
-
-extern char** environ;
 
 namespace qv {
 namespace {
@@ -29,35 +22,35 @@ namespace {
 constexpr int kEsc = 27;
 constexpr double kRenameLimit = 10;  // seconds a refused rename is retried
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+std::string slurp(Env& env, const std::string& path) {
+  std::string text;
+  (void)readWholeFile(env, path, &text);
+  return text;
 }
 
-bool writeFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  for (const auto& l : lines) f << l << "\r\n";
-  f.flush();
-  return static_cast<bool>(f);
+bool writeFile(Env& env, const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return writeWholeFile(env, path, text).ok();
 }
 
-bool eraseIfThere(const std::string& path) {
-  return !h_FileEx(path) || (std::remove(path.c_str()) == 0 && !h_FileEx(path));
+bool eraseIfThere(Env& env, const std::string& path) {
+  return !h_FileEx(env, path) || (env.remove(path).ok() && !h_FileEx(env, path));
 }
 
 // Writes under ".~~~" and renames to the final name, retrying a refused
 // rename for a bounded time; true when the final file exists.
-bool publish(const std::string& tmp, const std::string& final,
+bool publish(Env& env, const std::string& tmp, const std::string& final,
              const std::vector<std::string>& lines) {
-  if (!writeFile(tmp, lines)) return false;
+  if (!writeFile(env, tmp, lines)) return false;
   auto start = std::chrono::steady_clock::now();
-  while (std::rename(tmp.c_str(), final.c_str()) != 0) {
+  while (!env.rename(tmp, final).ok()) {
     if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(kRenameLimit))
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::remove(tmp.c_str());
-  return h_FileEx(final);
+  (void)env.remove(tmp);
+  return h_FileEx(env, final);
 }
 
 std::string stampNow(const std::string& ns) {
@@ -104,22 +97,12 @@ std::vector<std::string> splitCommand(const std::string& command) {
   return words;
 }
 
-int runProgram(const std::vector<std::string>& argv) {
+int runProgram(Env& env, const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  int st = 0;
-  while (::waitpid(pid, &st, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(st)) {
-    int code = WEXITSTATUS(st);
-    return code == 127 ? -1 : code;  // 127: the program was not found
-  }
-  return WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+  ProcessEnd end;
+  if (!env.run(argv, &end).ok()) return -1;
+  if (end.exited) return end.code == 127 ? -1 : end.code;  // 127: the program was not found
+  return end.signal ? 128 + end.signal : -1;
 }
 
 int h_Dos(Runtime& rt, const std::string& command, bool clear, bool echo) {
@@ -128,12 +111,11 @@ int h_Dos(Runtime& rt, const std::string& command, bool clear, bool echo) {
   scr.suspend();
   if (clear) std::fputs("\x1b[0m\x1b[2J\x1b[H", stdout);
   if (echo) {
-    char buf[4096];
-    std::string here = getcwd(buf, sizeof buf) ? buf : "";
+    std::string here = runEnv(rt).currentDir();
     std::printf("qVELTO - %s>%s\n\n", here.c_str(), command.c_str());
   }
   std::fflush(stdout);
-  int status = runProgram(splitCommand(command));
+  int status = runProgram(runEnv(rt), splitCommand(command));
   if (clear) {
     std::printf("%s...", rt.getVar("H_MESANYKEY").str().c_str());
     std::fflush(stdout);
@@ -163,15 +145,15 @@ bool agentCommandText(const std::string& command, std::string* out, std::string*
   return true;
 }
 
-bool runAgentRequest(const AgentPlace& place, const AgentRequest& req, std::string* result,
-                     const AgentKeyWait& keyWait) {
+bool runAgentRequest(Env& env, const AgentPlace& place, const AgentRequest& req,
+                     std::string* result, const AgentKeyWait& keyWait) {
   std::string ns = req.name + place.station;
   std::string rez = place.tempDir + ns + ".REZ", bat = place.tempDir + ns + ".BAT",
               batTmp = place.tempDir + ns + ".~~~", cmd = place.requestDir + ns + ".CMD",
               cmdTmp = place.requestDir + ns + ".~~~";
   FileCaseOff off;
   // 2. Old files of the same name go first.
-  if (!eraseIfThere(rez) || !eraseIfThere(bat) || !eraseIfThere(batTmp)) {
+  if (!eraseIfThere(env, rez) || !eraseIfThere(env, bat) || !eraseIfThere(env, batTmp)) {
     *result = "Generare fisier comanda nereusita !";
     return false;
   }
@@ -195,16 +177,16 @@ bool runAgentRequest(const AgentPlace& place, const AgentRequest& req, std::stri
   lines.push_back(command);
   lines.push_back("");
   lines.push_back("echo " + stamp + "%ERRORLEVEL% >" + h_StPath(rez));
-  bool ok = publish(batTmp, bat, lines);
+  bool ok = publish(env, batTmp, bat, lines);
   if (!ok) {
     *result = "Generare fisier comanda nereusita !";
-    eraseIfThere(bat);
+    eraseIfThere(env, bat);
     return false;
   }
-  if (!publish(cmdTmp, cmd,
+  if (!publish(env, cmdTmp, cmd,
                {"[RUN]", "MODE=/MIN", "DIRECTORY=", "EXE=" + h_StPath(bat), "PARAMETERS="})) {
     *result = "Generare fisier comanda qSONRI nereusita !";
-    eraseIfThere(bat);
+    eraseIfThere(env, bat);
     return false;
   }
   // 4. The wait for the result file, a second at a time.
@@ -214,7 +196,7 @@ bool runAgentRequest(const AgentPlace& place, const AgentRequest& req, std::stri
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   bool abandoned = false;
-  while (!h_FileEx(rez)) {
+  while (!h_FileEx(env, rez)) {
     if (limit >= 0 && elapsed() >= limit) break;
     if (keyWait(1.0) == kEsc) {
       abandoned = true;
@@ -224,9 +206,9 @@ bool runAgentRequest(const AgentPlace& place, const AgentRequest& req, std::stri
   bool timedOut = limit >= 0 && elapsed() >= limit;
   // 5. The result must carry the stamp.
   ok = false;
-  if (h_FileEx(rez)) {
+  if (h_FileEx(env, rez)) {
     for (int i = 0; i < 4; ++i) {
-      std::string got = slurp(rez);
+      std::string got = slurp(env, rez);
       if (got.compare(0, stamp.size(), stamp) == 0) {
         std::string code = got.substr(stamp.size());
         while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back())))
@@ -248,9 +230,9 @@ bool runAgentRequest(const AgentPlace& place, const AgentRequest& req, std::stri
                                      : "Timpul disponibil pentru asteptare a epuizat !";
   }
   // 6. Clean up.
-  eraseIfThere(rez);
-  eraseIfThere(bat);
-  if (!ok) eraseIfThere(cmd);
+  eraseIfThere(env, rez);
+  eraseIfThere(env, bat);
+  if (!ok) eraseIfThere(env, cmd);
   return ok;
 }
 
@@ -283,7 +265,8 @@ bool h_RunQsonri(Runtime& rt, const AgentRequest& req, std::string* result, bool
   AgentPlace place;
   AgentRequest r = req;
   if (!r.wait && batchMode(rt)) r.wait = kAgentBatchWait;
-  bool ok = agentPlace(rt, &place, result) && runAgentRequest(place, r, result, runKeyWait(rt));
+  bool ok = agentPlace(rt, &place, result) &&
+            runAgentRequest(runEnv(rt), place, r, result, runKeyWait(rt));
   if (!ok && showError) showCoreMessage(*result);
   return ok;
 }
@@ -294,8 +277,9 @@ bool h_StFileEx(Runtime& rt, const std::string& winPath, std::string* error, boo
     if (showError) showCoreMessage(*error);
     return false;
   }
+  Env& env = runEnv(rt);
   std::string listing = place.tempDir + "DIR_" + place.station + ".TXT";
-  std::remove(listing.c_str());
+  (void)env.remove(listing);
   std::string fileName = h_FileName(h_TrPath(winPath, "L"));
   std::string quoted;
   std::string why;
@@ -308,11 +292,11 @@ bool h_StFileEx(Runtime& rt, const std::string& winPath, std::string* error, boo
     r.title = "qVELTO- cautare: " + winPath;
     r.wait = 3;
     r.rawCommand = true;
-    runAgentRequest(place, r, &result, runKeyWait(rt));
+    runAgentRequest(env, place, r, &result, runKeyWait(rt));
   }
-  bool there = h_FileEx(listing);
-  std::string text = there ? slurp(listing) : "";
-  std::remove(listing.c_str());
+  bool there = h_FileEx(env, listing);
+  std::string text = there ? slurp(env, listing) : "";
+  (void)env.remove(listing);
   if (!there) {
     *error = "Verificare nereusita " + fileName + " !";
   } else if (text.find(fileName) == std::string::npos) {

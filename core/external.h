@@ -1,7 +1,7 @@
 // External programs: local programs started from an argument vector, and
 // commands run on the Windows side through the command agent qSONRI.
 //
-// Layer: core, over POSIX (posix_spawn). No shell ever reads a text built
+// Layer: core, over the run's Env (its process interface). No shell ever reads a text built
 // from data: H_DOS splits its command into words (double and single quotes
 // group, nothing is expanded) and starts the program directly.
 //
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/formula/runtime.h"
+#include "platform/os/env.h"
 
 namespace qv {
 
@@ -32,7 +33,7 @@ namespace qv {
 std::vector<std::string> splitCommand(const std::string& command);
 // Starts argv[0] (searched on PATH) and waits; the exit status, 128 + signal
 // for a killed program, -1 when it could not be started.
-int runProgram(const std::vector<std::string>& argv);
+int runProgram(Env& env, const std::vector<std::string>& argv);
 // H_DOS(cCommand, lClear, lEcho): runs the command with the terminal handed
 // over; the program's exit status.
 int h_Dos(Runtime& rt, const std::string& command, bool clear = false, bool echo = false);
@@ -54,8 +55,8 @@ using AgentKeyWait = std::function<int(double)>;
 // The command made safe for the batch file; false (and *why) when refused.
 bool agentCommandText(const std::string& command, std::string* out, std::string* why);
 // Runs a request; true with the exit code in *result, else the error text.
-bool runAgentRequest(const AgentPlace& place, const AgentRequest& req, std::string* result,
-                     const AgentKeyWait& keyWait);
+bool runAgentRequest(Env& env, const AgentPlace& place, const AgentRequest& req,
+                     std::string* result, const AgentKeyWait& keyWait);
 
 // H_RUNQSONRI and H_STFILEEX over the catalogue's tmp and scat entries.
 bool h_RunQsonri(Runtime& rt, const AgentRequest& req, std::string* result, bool showError);

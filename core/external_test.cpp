@@ -34,16 +34,16 @@ TEST(External, CommandWordsAndExitStatus) {
   EXPECT_EQ(splitCommand("a  b"), (V{"a", "b"}));
   EXPECT_EQ(splitCommand("sh -c 'exit 4'"), (V{"sh", "-c", "exit 4"}));
   EXPECT_EQ(splitCommand("x \"a b\" c\\ d \"\""), (V{"x", "a b", "c d", ""}));
-  EXPECT_EQ(runProgram({"true"}), 0);
-  EXPECT_EQ(runProgram({"false"}), 1);
-  EXPECT_EQ(runProgram({"/no/such/program"}), -1);
+  EXPECT_EQ(runProgram(Env::posix(), {"true"}), 0);
+  EXPECT_EQ(runProgram(Env::posix(), {"false"}), 1);
+  EXPECT_EQ(runProgram(Env::posix(), {"/no/such/program"}), -1);
   Runtime rt;
   EXPECT_EQ(h_Dos(rt, "sh -c 'exit 4'"), 4);
   // Nothing in the text reaches a shell.
   TempDir d;
   std::string marker = d.file("made");
   EXPECT_EQ(h_Dos(rt, "echo $(touch " + marker + ") `touch " + marker + "`; touch " + marker), 0);
-  EXPECT_FALSE(h_FileEx(marker));
+  EXPECT_FALSE(h_FileEx(Env::posix(), marker));
 }
 
 TEST(External, AgentCommandText) {
@@ -115,7 +115,7 @@ TEST_F(AgentTest, RequestFilesLayout) {
     }
     return 0;
   };
-  EXPECT_FALSE(runAgentRequest(place, req, &result, look));
+  EXPECT_FALSE(runAgentRequest(Env::posix(), place, req, &result, look));
   EXPECT_EQ(result, "Timpul disponibil pentru asteptare a epuizat !");
   EXPECT_EQ(cmd, "[RUN]\r\nMODE=/MIN\r\nDIRECTORY=\r\nEXE=T:\\tmp\\EDIT07.BAT\r\nPARAMETERS=\r\n");
   EXPECT_EQ(bat.rfind("@echo off\r\necho Ruleaza: Editare\r\necho.\r\n"
@@ -127,7 +127,7 @@ TEST_F(AgentTest, RequestFilesLayout) {
   // Nothing is left behind for the agent to find later.
   for (const char* f :
        {"/tmp/EDIT07.BAT", "/tmp/EDIT07.REZ", "/scat/EDIT07.CMD", "/scat/EDIT07.~~~"})
-    EXPECT_FALSE(h_FileEx(d.path + f)) << f;
+    EXPECT_FALSE(h_FileEx(Env::posix(), d.path + f)) << f;
 }
 
 TEST_F(AgentTest, EndToEndWithTheAgent) {

@@ -1,20 +1,16 @@
 // File and directory operations (see files.h).
 #include "core/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "core/exit_hook.h"
 #include "core/paths.h"
+#include "platform/os/textfile.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
 
@@ -23,8 +19,8 @@ namespace {
 
 int g_caseMode = 2;
 
-bool statOf(std::string_view p, struct stat* st) {
-  return !p.empty() && ::stat(std::string(p).c_str(), st) == 0;
+bool statOf(Env& env, std::string_view p, FileInfo* st) {
+  return !p.empty() && env.stat(std::string(p), st).ok();
 }
 
 std::vector<std::string>& dirStack() {
@@ -32,25 +28,21 @@ std::vector<std::string>& dirStack() {
   return s;
 }
 
-std::string cwd() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? buf : "";
+std::time_t seconds(const FileInfo& st) {
+  return static_cast<std::time_t>(st.mtimeNs / 1000000000);
 }
 
-void listInto(const std::string& dir, std::vector<DirEntry>* out) {
+void listInto(Env& env, const std::string& dir, std::vector<DirEntry>* out) {
   std::vector<DirEntry> files, dirs;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
+  std::vector<std::string> names;
+  if (env.listDir(dir, &names).ok()) {
+    for (const std::string& n : names) {
       std::string full = h_AddPath(n, dir);
-      struct stat st {};
-      if (::lstat(full.c_str(), &st) != 0) continue;
-      DirEntry de{full, static_cast<long long>(st.st_size), st.st_mtime,
-                  S_ISDIR(st.st_mode) ? "D" : ""};
-      (S_ISDIR(st.st_mode) ? dirs : files).push_back(std::move(de));
+      FileInfo st;
+      if (!env.stat(full, &st, false).ok()) continue;
+      DirEntry de{full, static_cast<long long>(st.size), seconds(st), st.isDir() ? "D" : ""};
+      (st.isDir() ? dirs : files).push_back(std::move(de));
     }
-    ::closedir(d);
   }
   auto byName = [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; };
   std::sort(files.begin(), files.end(), byName);
@@ -59,7 +51,7 @@ void listInto(const std::string& dir, std::vector<DirEntry>* out) {
   for (auto& d : dirs) {
     std::string sub = d.name;
     out->push_back(std::move(d));
-    listInto(sub, out);
+    listInto(env, sub, out);
   }
 }
 
@@ -74,132 +66,122 @@ int h_SetFileCase(std::optional<int> mode) {
   return old;
 }
 
-std::string h_FdExist(std::string_view path) {
-  struct stat st {};
-  if (!statOf(path, &st)) return "";
-  return S_ISDIR(st.st_mode) ? "D" : "F";
+std::string h_FdExist(Env& env, std::string_view path) {
+  FileInfo st;
+  if (!statOf(env, path, &st)) return "";
+  return st.isDir() ? "D" : "F";
 }
 
-bool h_FileEx(std::string_view file) {
-  return h_FdExist(file) == "F";
+bool h_FileEx(Env& env, std::string_view file) {
+  return h_FdExist(env, file) == "F";
 }
-bool h_IsDir(std::string_view dir) {
-  return h_FdExist(dir) == "D";
+bool h_IsDir(Env& env, std::string_view dir) {
+  return h_FdExist(env, dir) == "D";
 }
 
-std::vector<DirEntry> h_Directory(std::string_view mask, std::string_view attr) {
+std::vector<DirEntry> h_Directory(Env& env, std::string_view mask, std::string_view attr) {
   std::string dir = h_Path(mask);
   std::string pattern = mask.empty() || mask.back() == '/' ? std::string(1, '*') : h_FileName(mask);
   bool withDirs =
       attr.find('D') != std::string_view::npos || attr.find('d') != std::string_view::npos;
   std::vector<DirEntry> out;
-  if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == ".." || ::fnmatch(pattern.c_str(), n.c_str(), 0) != 0) continue;
-      struct stat st {};
-      if (::stat((dir + n).c_str(), &st) != 0) continue;
-      bool isDir = S_ISDIR(st.st_mode);
+  std::vector<std::string> names;
+  if (env.listDir(dir.empty() ? "." : dir, &names).ok()) {
+    for (const std::string& n : names) {
+      if (::fnmatch(pattern.c_str(), n.c_str(), 0) != 0) continue;
+      FileInfo st;
+      if (!env.stat(dir + n, &st).ok()) continue;
+      bool isDir = st.isDir();
       if (isDir && !withDirs) continue;
-      out.push_back({n, static_cast<long long>(st.st_size), st.st_mtime, isDir ? "D" : ""});
+      out.push_back({n, static_cast<long long>(st.size), seconds(st), isDir ? "D" : ""});
     }
-    ::closedir(d);
   }
   std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
   return out;
 }
 
-std::vector<DirEntry> h_DirRec(std::string_view dir) {
+std::vector<DirEntry> h_DirRec(Env& env, std::string_view dir) {
   std::vector<DirEntry> out;
-  if (h_IsDir(dir)) listInto(h_CutSl(dir), &out);
+  if (h_IsDir(env, dir)) listInto(env, h_CutSl(dir), &out);
   return out;
 }
 
-std::string h_FileOnPath(std::string_view file) {
-  if (h_FileEx(file)) return std::string(file);
+std::string h_FileOnPath(Env& env, std::string_view file) {
+  if (h_FileEx(env, file)) return std::string(file);
   if (file.find('/') != std::string_view::npos) return "";
   std::stringstream path(envValue("PATH"));
   std::string dir;
   while (std::getline(path, dir, ':')) {
     if (dir.empty()) continue;
     std::string full = h_AddPath(file, dir);
-    if (h_FileEx(full)) return full;
+    if (h_FileEx(env, full)) return full;
   }
   return "";
 }
 
-bool h_Md(std::string_view path) {
+bool h_Md(Env& env, std::string_view path) {
   std::string p = h_CutSl(path);
   if (p.empty()) return false;
   for (std::size_t i = 1; i <= p.size(); ++i) {
     if (i == p.size() || p[i] == '/') {
       std::string part = p.substr(0, i);
-      if (!h_IsDir(part)) {
-        if (::mkdir(part.c_str(), kSystemDirMode) == 0) ::chmod(part.c_str(), kSystemDirMode);
+      if (!h_IsDir(env, part)) {
+        if (env.makeDir(part, kSystemDirMode).ok()) (void)env.setMode(part, kSystemDirMode);
       }
     }
   }
-  return h_IsDir(p);
+  return h_IsDir(env, p);
 }
 
-bool h_HfdAttrib(std::string_view path) {
-  struct stat st {};
-  if (!statOf(path, &st)) return false;
-  mode_t want = (st.st_mode & 07777) | (S_ISDIR(st.st_mode) ? kSystemDirMode : kSystemFileMode);
-  return (st.st_mode & 07777) == want || ::chmod(std::string(path).c_str(), want) == 0;
+bool h_HfdAttrib(Env& env, std::string_view path) {
+  FileInfo st;
+  if (!statOf(env, path, &st)) return false;
+  unsigned want = st.mode | (st.isDir() ? kSystemDirMode : kSystemFileMode);
+  return st.mode == want || env.setMode(std::string(path), want).ok();
 }
 
-bool h_CopyFile(std::string_view from, std::string_view to) {
+bool h_CopyFile(Env& env, std::string_view from, std::string_view to) {
   FileCaseOff off;
-  std::ifstream in(std::string(from), std::ios::binary);
-  if (!in) return false;
+  std::string data;
+  if (!readWholeFile(env, std::string(from), &data).ok()) return false;
   std::string tmp = std::string(to) + ".~cp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << in.rdbuf();
-    out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), std::string(to).c_str()) != 0) {
-    std::remove(tmp.c_str());
+  if (!writeWholeFile(env, tmp, data).ok()) return false;
+  if (!env.rename(tmp, std::string(to)).ok()) {
+    (void)env.remove(tmp);
     return false;
   }
-  ::chmod(std::string(to).c_str(), kSystemFileMode);
+  (void)env.setMode(std::string(to), kSystemFileMode);
   return true;
 }
 
-bool h_DirChange(std::string_view dir) {
-  return ::chdir(std::string(dir).c_str()) == 0;
+bool h_DirChange(Env& env, std::string_view dir) {
+  return env.changeDir(std::string(dir)).ok();
 }
-bool h_DirRemove(std::string_view dir) {
-  return ::rmdir(std::string(dir).c_str()) == 0;
+bool h_DirRemove(Env& env, std::string_view dir) {
+  return env.removeDir(std::string(dir)).ok();
 }
 
-bool h_PushD(std::string_view dir) {
-  std::string here = cwd();
-  if (!h_DirChange(dir)) return false;
+bool h_PushD(Env& env, std::string_view dir) {
+  std::string here = env.currentDir();
+  if (!h_DirChange(env, dir)) return false;
   dirStack().push_back(here);
   return true;
 }
 
-bool h_PopD() {
+bool h_PopD(Env& env) {
   if (dirStack().empty()) return false;
   std::string back = dirStack().back();
   dirStack().pop_back();
-  return h_DirChange(back);
+  return h_DirChange(env, back);
 }
 
-int h_Chmod(std::string_view path, unsigned mode) {
-  return ::chmod(std::string(path).c_str(), mode) == 0 ? 0 : -1;
+int h_Chmod(Env& env, std::string_view path, unsigned mode) {
+  return env.setMode(std::string(path), mode).ok() ? 0 : -1;
 }
 
-int h_RAttrib(std::string_view path) {
-  struct stat st {};
-  return statOf(path, &st) ? static_cast<int>(st.st_mode & 07777) : -1;
+int h_RAttrib(Env& env, std::string_view path) {
+  FileInfo st;
+  return statOf(env, path, &st) ? static_cast<int>(st.mode) : -1;
 }
 
 std::string h_TrsfFname(std::string_view tmpl, const TemplateDefaults& d,
@@ -246,12 +228,13 @@ std::string h_DelToDigit(std::string_view text) {
   return std::string(text.substr(p));
 }
 
-std::string h_ProgType(std::string_view file) {
-  std::ifstream in(std::string(file), std::ios::binary);
-  if (!in) return "U";
+std::string h_ProgType(Env& env, std::string_view file) {
+  std::unique_ptr<File> in;
+  if (!env.open(std::string(file), OpenOptions{}, &in).ok()) return "U";
   char buf[120] = {};
-  in.read(buf, sizeof buf);
-  std::string head(buf, static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  if (!in->readAt(0, buf, sizeof buf, &got).ok()) got = 0;
+  std::string head(buf, got);
   if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 127 &&
       head.compare(1, 3, "ELF") == 0)
     return "L";
@@ -260,10 +243,11 @@ std::string h_ProgType(std::string_view file) {
   return "U";
 }
 
-std::vector<Printer> readPrinterList(std::string_view file) {
+std::vector<Printer> readPrinterList(Env& env, std::string_view file) {
   std::vector<Printer> list;
-  std::ifstream in{std::string(file)};
-  if (!in) return list;
+  std::string text;
+  if (!readWholeFile(env, std::string(file), &text).ok()) return list;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -289,8 +273,8 @@ std::optional<std::vector<Printer>>& runList() {
 }
 }  // namespace
 
-const std::vector<Printer>& runPrinters(std::string_view file) {
-  if (!runList()) runList() = readPrinterList(file);
+const std::vector<Printer>& runPrinters(Env& env, std::string_view file) {
+  if (!runList()) runList() = readPrinterList(env, file);
   return *runList();
 }
 

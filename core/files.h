@@ -4,7 +4,7 @@
 // file-name templates, permission bits, kinds of executables and the
 // workstation's printer list.
 //
-// Layer: core, over POSIX. Failures are answers (false, "", -1), never
+// Layer: core, over the run's Env (each call takes it). Failures are answers (false, "", -1), never
 // exceptions; only a wrong template pair ends the run (level 1).
 //
 // Contents
@@ -22,6 +22,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/os/env.h"
 
 namespace qv {
 
@@ -47,9 +49,9 @@ class FileCaseOff {
 
 // ---- Tests and listings ---------------------------------------------------
 // "F" file, "D" directory, "" absent or invalid ("V" drives never occur here).
-std::string h_FdExist(std::string_view path);
-bool h_FileEx(std::string_view file);
-bool h_IsDir(std::string_view dir);
+std::string h_FdExist(Env& env, std::string_view path);
+bool h_FileEx(Env& env, std::string_view file);
+bool h_IsDir(Env& env, std::string_view dir);
 
 struct DirEntry {
   std::string name;  // the name (h_Directory) or the full path (h_DirRec)
@@ -59,22 +61,22 @@ struct DirEntry {
 };
 // The entries of a directory matching a mask ("dir/*.TXT"); attr "D" also lists
 // subdirectories. Sorted by name.
-std::vector<DirEntry> h_Directory(std::string_view mask, std::string_view attr = "");
+std::vector<DirEntry> h_Directory(Env& env, std::string_view mask, std::string_view attr = "");
 // A directory's files, then each subdirectory followed by its own content.
-std::vector<DirEntry> h_DirRec(std::string_view dir);
+std::vector<DirEntry> h_DirRec(Env& env, std::string_view dir);
 // The file itself when it exists, else the first PATH directory holding it.
-std::string h_FileOnPath(std::string_view file);
+std::string h_FileOnPath(Env& env, std::string_view file);
 
 // ---- Changes --------------------------------------------------------------
-bool h_Md(std::string_view path);
-bool h_HfdAttrib(std::string_view path);
-bool h_CopyFile(std::string_view from, std::string_view to);
-bool h_DirChange(std::string_view dir);
-bool h_DirRemove(std::string_view dir);
-bool h_PushD(std::string_view dir);
-bool h_PopD();
-int h_Chmod(std::string_view path, unsigned mode);
-int h_RAttrib(std::string_view path);
+bool h_Md(Env& env, std::string_view path);
+bool h_HfdAttrib(Env& env, std::string_view path);
+bool h_CopyFile(Env& env, std::string_view from, std::string_view to);
+bool h_DirChange(Env& env, std::string_view dir);
+bool h_DirRemove(Env& env, std::string_view dir);
+bool h_PushD(Env& env, std::string_view dir);
+bool h_PopD(Env& env);
+int h_Chmod(Env& env, std::string_view path, unsigned mode);
+int h_RAttrib(Env& env, std::string_view path);
 
 // ---- Names ------------------------------------------------------------------
 struct TemplateDefaults {
@@ -87,7 +89,7 @@ std::string h_TrsfFname(std::string_view tmpl, const TemplateDefaults& d,
                         const std::vector<std::pair<std::string, std::string>>& pairs = {});
 std::string h_DelToDigit(std::string_view text);
 // "W" Windows program, "D" DOS program, "L" Linux program, "U" other.
-std::string h_ProgType(std::string_view file);
+std::string h_ProgType(Env& env, std::string_view file);
 
 // ---- Printers -------------------------------------------------------------
 struct Printer {
@@ -97,9 +99,9 @@ struct Printer {
 };
 // Reads a printer list file ("PRINTR" + station + ".TXT"): a missing file or
 // a line with fewer than 5 fields gives an empty list.
-std::vector<Printer> readPrinterList(std::string_view file);
+std::vector<Printer> readPrinterList(Env& env, std::string_view file);
 // The list of the run: read once from the file given the first time.
-const std::vector<Printer>& runPrinters(std::string_view file);
+const std::vector<Printer>& runPrinters(Env& env, std::string_view file);
 void forgetRunPrinters();  // tests
 std::vector<std::string> getPrinterNames(const std::vector<Printer>& list, bool localOnly);
 std::string getDefaultPrinter(const std::vector<Printer>& list);

@@ -1,8 +1,6 @@
 // The journalled transaction (see journal.h and journal_format.h).
 #include "core/journal.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>

@@ -19,11 +19,12 @@ const CatalogueEntry* entryOf(CoreState& s, const std::string& alias) {
 
 // The table of a catalogue entry for the rollback: exclusively and without
 // its indexes, whose files are listed for the rebuild that follows.
-Status openForRollback(const CatalogueEntry& e, RollbackTable* out, table::KeyCompiler* keys) {
+Status openForRollback(Env& env, const CatalogueEntry& e, RollbackTable* out,
+                       table::KeyCompiler* keys) {
   table::OpenMode m;
   m.exclusive = true;
   QV_TRY(
-      table::Table::open(Env::posix(), table::tableFileName(e.file, ".DBF"), m, keys, &out->owned));
+      table::Table::open(env, table::tableFileName(e.file, ".DBF"), m, keys, &out->owned));
   out->table = out->owned.get();
   for (const std::string& idx : e.indexes) {
     if (idx.empty()) break;
@@ -37,6 +38,7 @@ Status openForRollback(const CatalogueEntry& e, RollbackTable* out, table::KeyCo
 JournalConfig journalConfigFor(Runtime& rt) {
   CoreState& s = coreState(rt);
   JournalConfig c;
+  c.env = &s.areas.env();
   if (const CatalogueEntry* j = entryOf(s, "jrn")) c.dir = j->dir;
   c.station = h_StatId();
   c.applCode = rt.getVar("H_APPLCODE").str();
@@ -48,7 +50,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
       out->table = s.areas.table(area);
       return out->table->flush();
     }
-    return openForRollback(*e, out, s.areas.keyCompiler());
+    return openForRollback(s.areas.env(), *e, out, s.areas.keyCompiler());
   };
   c.commitAll = [&s] { return s.areas.commitAll(true); };
   // "Asteptati !" on the message line while the rollback runs; the row as it
@@ -91,6 +93,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
 OpLogConfig opLogConfigFor(Runtime& rt) {
   CoreState& s = coreState(rt);
   OpLogConfig c;
+  c.env = &s.areas.env();
   if (const CatalogueEntry* e = entryOf(s, "hlog")) {
     c.path = table::tableFileName(e->file, ".DBF");
     c.access = e->access;
@@ -105,7 +108,8 @@ OpLogConfig opLogConfigFor(Runtime& rt) {
   c.station = h_StatId();
   std::string jrnDir;
   if (const CatalogueEntry* j = entryOf(s, "jrn")) jrnDir = j->dir;
-  c.changesBlocked = [jrnDir] { return !jrnDir.empty() && changesBlocked(Env::posix(), jrnDir); };
+  Env* env = &s.areas.env();
+  c.changesBlocked = [jrnDir, env] { return !jrnDir.empty() && changesBlocked(*env, jrnDir); };
   c.commitAll = [&s] { (void)s.areas.commitAll(false); };
   return c;
 }
@@ -119,7 +123,7 @@ void installParamContext(Runtime& rt) {
     std::unique_ptr<table::Table> t;
     table::OpenMode m;
     m.readOnly = true;
-    if (!table::Table::open(Env::posix(), table::tableFileName(e->file, ".DBF"), m, nullptr, &t)
+    if (!table::Table::open(s.areas.env(), table::tableFileName(e->file, ".DBF"), m, nullptr, &t)
              .ok() ||
         !t->goTo(1).ok() || t->eof())
       return std::nullopt;

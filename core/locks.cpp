@@ -1,8 +1,6 @@
 // Locks, appends and erases with retries (see locks.h).
 #include "core/locks.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -103,14 +101,13 @@ bool h_AddRec(Runtime& rt, std::optional<double> wait) {
 
 bool h_SafeErase(Runtime& rt, const std::string& file, std::optional<double> wait) {
   FileCaseOff off;
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return true;
+  Env& env = runEnv(rt);
+  if (!env.exists(file)) return true;
   return retryRule(
       rt,
       [&] {
-        std::remove(file.c_str());
-        struct stat after {};
-        return ::stat(file.c_str(), &after) != 0;
+        (void)env.removeEntry(file);
+        return !env.exists(file);
       },
       wait, 0.5, "Incerc sa sterg fisierul " + file, false);
 }

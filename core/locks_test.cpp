@@ -184,7 +184,7 @@ TEST_F(LockProcesses, SafeEraseAndAppend) {
   EXPECT_TRUE(h_SafeErase(rt, f));  // absent: true at once
   { std::ofstream(f) << "x"; }
   EXPECT_TRUE(h_SafeErase(rt, f, 0.0));
-  EXPECT_FALSE(h_FileEx(f));
+  EXPECT_FALSE(h_FileEx(Env::posix(), f));
   ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
   EXPECT_TRUE(h_AddRec(rt, 0.0));
   EXPECT_EQ(coreState(rt).areas.table()->recNo(), 3u);

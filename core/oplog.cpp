@@ -1,11 +1,7 @@
 // The operations log (see oplog.h).
 #include "core/oplog.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <thread>
@@ -54,17 +50,14 @@ bool loggedChange(OpLog& log, const OpContext& ctx, const std::function<bool()>&
   return done;
 }
 
-std::string logUserName() {
-  if (const char* u = std::getenv("USERNAME"); u && *u) return u;
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
-  return std::to_string(::geteuid());
+std::string logUserName(Env& env) {
+  if (auto u = env.variable("USERNAME"); u && !u->empty()) return *u;
+  return env.userName();
 }
 
-std::string logHostName() {
-  if (const char* h = std::getenv("COMPUTERNAME"); h && *h) return h;
-  char buf[256] = {};
-  if (::gethostname(buf, sizeof buf - 1) == 0) return buf;
-  return "";
+std::string logHostName(Env& env) {
+  if (auto h = env.variable("COMPUTERNAME"); h && !h->empty()) return *h;
+  return env.hostName();
 }
 
 OpLog::OpLog(OpLogConfig cfg) : cfg_(std::move(cfg)), env_(cfg_.env ? cfg_.env : &Env::posix()) {}
@@ -191,8 +184,8 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
   put("SA03", Value::date(Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
   put("SA04", Value::chr(hms));
   put("SB01", Value::chr(cfg_.station));
-  put("SB02", Value::chr(logUserName()));
-  put("SB03", Value::chr(logHostName()));
+  put("SB02", Value::chr(logUserName(*env_)));
+  put("SB03", Value::chr(logHostName(*env_)));
   if (alias || title) {
     put("SC01", Value::chr(alias.value_or("")));
     put("SC011", Value::chr(title.value_or("")));

@@ -117,8 +117,8 @@ bool loggedChange(OpLog& log, const OpContext& ctx, const std::function<bool()>&
 
 // The user and host recorded by the log: USERNAME / COMPUTERNAME, else the
 // account and host name of the process.
-std::string logUserName();
-std::string logHostName();
+std::string logUserName(Env& env);
+std::string logHostName(Env& env);
 
 inline constexpr const char* kLogAppendFailed = "adaugare articol nou la Lista evenimente !";
 inline constexpr const char* kLogSequenceError = "secventa de apelare h_log()";

@@ -200,10 +200,10 @@ TEST(LogIdentity, RealNamesWhenTheEnvironmentIsSilent) {
   const char* u = std::getenv("USERNAME");
   std::string saved = u ? u : "";
   ::unsetenv("USERNAME");
-  EXPECT_FALSE(logUserName().empty());
-  EXPECT_FALSE(logHostName().empty() && std::getenv("COMPUTERNAME") == nullptr);
+  EXPECT_FALSE(logUserName(Env::posix()).empty());
+  EXPECT_FALSE(logHostName(Env::posix()).empty() && std::getenv("COMPUTERNAME") == nullptr);
   ::setenv("USERNAME", "ana", 1);
-  EXPECT_EQ(logUserName(), "ana");
+  EXPECT_EQ(logUserName(Env::posix()), "ana");
   if (u)
     ::setenv("USERNAME", saved.c_str(), 1);
   else

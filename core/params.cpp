@@ -3,12 +3,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "core/exit_hook.h"
 #include "core/submemo_port.h"
 #include "platform/formula/runtime.h"
+#include "platform/os/textfile.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/text.h"
 
@@ -292,17 +291,14 @@ bool xparam_Sct(std::string_view subMemo, const std::string& section, ParamPairs
   return true;
 }
 
-bool xparam_Isct(std::string_view subMemo, const std::string& section, ParamPairs& pairs,
+bool xparam_Isct(Env& env, std::string_view subMemo, const std::string& section, ParamPairs& pairs,
                  const std::string& file) {
   std::string path = file;
   std::size_t slash = path.find_last_of('/');
   std::size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".INI";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  std::string text;
+  if (!readWholeFile(env, path, &text).ok()) return false;
   if (!subMemo.empty() && text.compare(0, 8, "HSUBMEMO") == 0) {
     std::optional<std::string> part = subMemoPort().get(text, subMemo);
     if (!part) fatalExit(1, "Submemo distrus");

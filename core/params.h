@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/env.h"
 #include "platform/value/value.h"
 
 namespace qv {
@@ -78,7 +79,7 @@ std::optional<std::string> xparam_Sgm(std::string_view subMemo);
 bool xparam_Sct(std::string_view subMemo, const std::string& section, ParamPairs& pairs);
 // XPARAM_ISCT: from a text file (".INI" added when there is no extension);
 // false when the file does not exist. Values are literals only.
-bool xparam_Isct(std::string_view subMemo, const std::string& section, ParamPairs& pairs,
+bool xparam_Isct(Env& env, std::string_view subMemo, const std::string& section, ParamPairs& pairs,
                  const std::string& file);
 // XPARAM_GDANU: a yes/no setting of S_PARAM; dflt "DA"/"NU" (any case),
 // anything else means "DA". An unreadable state table gives the default.

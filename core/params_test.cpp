@@ -98,11 +98,11 @@ TEST(ParamReader, IniFilesAreLiteralOnly) {
   std::string path = std::string(dir) + "/GCMD_07";
   std::ofstream(path + ".INI") << "[ED]\nCMD=\"vi\"\nEVIL=MEMOWRIT(\"/tmp/x\",\"y\")\n";
   ParamPairs pairs;
-  EXPECT_TRUE(xparam_Isct("", "ED", pairs, path));
+  EXPECT_TRUE(xparam_Isct(Env::posix(), "", "ED", pairs, path));
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0].value.str(), "vi");
   EXPECT_EQ(pairs[1].value.str(), "");
-  EXPECT_FALSE(xparam_Isct("", "ED", pairs, path + "_absent"));
+  EXPECT_FALSE(xparam_Isct(Env::posix(), "", "ED", pairs, path + "_absent"));
   std::filesystem::remove_all(dir);
 }
 

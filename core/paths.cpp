@@ -1,15 +1,13 @@
 // Path conventions (see paths.h).
 #include "core/paths.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "core/exit_hook.h"
+#include "platform/os/env.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -52,8 +50,10 @@ std::string mapPath(std::string_view path, bool soft, std::string* error) {
 }  // namespace
 
 std::string envValue(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? rtrimBlanks(v, " \t") : std::string();
+  // The installation's settings are the process's own environment, the same
+  // for every run of the process: read through the process-wide Env.
+  std::optional<std::string> v = Env::posix().variable(name);
+  return v ? rtrimBlanks(*v, " \t") : std::string();
 }
 
 std::string h_MapPath(std::string_view path, bool soft, std::string* error) {
@@ -145,8 +145,9 @@ std::string h_AddPath(std::string_view file, std::string_view dir, bool slash) {
 
 std::string h_AbsPath(std::string_view path) {
   if (!path.empty() && path[0] == kOsPathSep) return std::string(path);
-  char buf[4096];
-  std::string cwd = getcwd(buf, sizeof buf) ? buf : "/";
+  // The working directory is the process's own, the same for every run.
+  std::string cwd = Env::posix().currentDir();
+  if (cwd.empty()) cwd = "/";
   return path.empty() ? h_AddSl(cwd) : h_AddSl(cwd) + std::string(path);
 }
 

@@ -254,7 +254,7 @@ std::string printerFile(Runtime& rt) {
 }
 
 Value getPrinters(Runtime& rt, Args& a) {
-  const auto& list = runPrinters(printerFile(rt));
+  const auto& list = runPrinters(runEnv(rt), printerFile(rt));
   if (!a[0].logical()) return strArray(getPrinterNames(list, a[1].logical()));
   std::vector<Value> items;
   for (const auto& p : list)
@@ -348,19 +348,21 @@ void registerCoreFunctions(Registry& reg) {
       "H_DISKCHANGE", +[](std::string) { return -1; });
   // Files and directories.
   reg.add(
-      "H_FDEXIST", +[](std::string p) { return h_FdExist(p); });
+      "H_FDEXIST", +[](Runtime& rt, std::string p) { return h_FdExist(runEnv(rt), p); });
   reg.add(
-      "H_FILEEX", +[](std::string p) {
+      "H_FILEEX", +[](Runtime& rt, std::string p) {
         FileCaseOff off;
-        return h_FileEx(p);
+        return h_FileEx(runEnv(rt), p);
       });
   reg.add(
-      "H_ISDIR", +[](std::string p) {
+      "H_ISDIR", +[](Runtime& rt, std::string p) {
         FileCaseOff off;
-        return h_IsDir(p);
+        return h_IsDir(runEnv(rt), p);
       });
   reg.add(
-      "H_DIRECTORY", +[](std::string m, std::string at) { return entries(h_Directory(m, at)); });
+      "H_DIRECTORY", +[](Runtime& rt, std::string m, std::string at) {
+        return entries(h_Directory(runEnv(rt), m, at));
+      });
   reg.add(
       "H_SETFILECASE",
       +[](Runtime&, Args& a) {
@@ -369,45 +371,47 @@ void registerCoreFunctions(Registry& reg) {
       },
       0, 1);
   reg.add(
-         "H_MD", +[](std::string p) { return h_Md(p); })
+         "H_MD", +[](Runtime& rt, std::string p) { return h_Md(runEnv(rt), p); })
       .scriptsOnly();
   reg.add(
-         "H_HFDATTRIB", +[](std::string p) { return h_HfdAttrib(p); })
+         "H_HFDATTRIB", +[](Runtime& rt, std::string p) { return h_HfdAttrib(runEnv(rt), p); })
       .scriptsOnly();
   reg.add(
-         "H_COPYFILE", +[](std::string f, std::string t) { return h_CopyFile(f, t); })
+         "H_COPYFILE",
+         +[](Runtime& rt, std::string f, std::string t) { return h_CopyFile(runEnv(rt), f, t); })
       .scriptsOnly();
   reg.add(
-         "H_DIRCHANGE", +[](std::string d) { return h_DirChange(d); })
+         "H_DIRCHANGE", +[](Runtime& rt, std::string d) { return h_DirChange(runEnv(rt), d); })
       .scriptsOnly();
   reg.add(
-         "H_DIRREMOVE", +[](std::string d) { return h_DirRemove(d); })
+         "H_DIRREMOVE", +[](Runtime& rt, std::string d) { return h_DirRemove(runEnv(rt), d); })
       .scriptsOnly();
   reg.add(
-         "H_PUSHD", +[](std::string d) { return h_PushD(d); })
+         "H_PUSHD", +[](Runtime& rt, std::string d) { return h_PushD(runEnv(rt), d); })
       .scriptsOnly();
   reg.add(
-         "H_POPD", +[] { return h_PopD(); })
+         "H_POPD", +[](Runtime& rt) { return h_PopD(runEnv(rt)); })
       .scriptsOnly();
   reg.add(
-      "H_DIRREC", +[](std::string d) { return entries(h_DirRec(d)); });
+      "H_DIRREC", +[](Runtime& rt, std::string d) { return entries(h_DirRec(runEnv(rt), d)); });
   reg.add(
-      "H_FILEONPATH", +[](std::string f) { return h_FileOnPath(f); });
+      "H_FILEONPATH", +[](Runtime& rt, std::string f) { return h_FileOnPath(runEnv(rt), f); });
   reg.add("H_TRSFFNAME", &trsfFname, 1, 2);
   reg.add(
       "H_DELTODIGIT", +[](std::string t) { return h_DelToDigit(t); });
   reg.add(
-         "H_CHMOD", +[](std::string p, int m) { return h_Chmod(p, static_cast<unsigned>(m)); })
+         "H_CHMOD", +[](Runtime& rt, std::string p,
+                        int m) { return h_Chmod(runEnv(rt), p, static_cast<unsigned>(m)); })
       .scriptsOnly();
   reg.add(
-      "H_RATTRIB", +[](std::string p) { return h_RAttrib(p); });
+      "H_RATTRIB", +[](Runtime& rt, std::string p) { return h_RAttrib(runEnv(rt), p); });
   reg.add(
-      "H_PROGTYPE", +[](std::string p) { return h_ProgType(p); });
+      "H_PROGTYPE", +[](Runtime& rt, std::string p) { return h_ProgType(runEnv(rt), p); });
   reg.add("GETPRINTERS", &getPrinters, 0, 2);
   reg.add(
       "GETDEFAULTPRINTER",
       +[](Runtime& rt, Args&) {
-        return Value::chr(getDefaultPrinter(runPrinters(printerFile(rt))));
+        return Value::chr(getDefaultPrinter(runPrinters(runEnv(rt), printerFile(rt))));
       },
       0, 0);
   reg.add(

@@ -366,9 +366,9 @@ Value xSct(Runtime&, Args& a) {
   storePairs(a[2], p);
   return Value::logical(ok);
 }
-Value xIsct(Runtime&, Args& a) {
+Value xIsct(Runtime& rt, Args& a) {
   ParamPairs p = pairsOf(a[2]);
-  bool ok = xparam_Isct(a[0].str(), a[1].str(), p, a[3].str());
+  bool ok = xparam_Isct(runEnv(rt), a[0].str(), a[1].str(), p, a[3].str());
   storePairs(a[2], p);
   return Value::logical(ok);
 }
@@ -399,6 +399,7 @@ Value xSgm(Runtime&, Args& a) {
 Value opXParam(Runtime& rt, Args& a) {
   RecordsRun& r = run(rt);
   ParamEditHost h;
+  h.env = &runEnv(rt);
   h.statPath = tablePath(rt, "stat");
   int tmp = slotOf(rt, "tmp");
   if (tmp > 0) h.tempDir = coreState(rt).registry[static_cast<std::size_t>(tmp - 1)].dir;
@@ -449,7 +450,7 @@ std::optional<StoredPasswords> storedPasswords(Runtime& rt, const std::string& c
   std::unique_ptr<table::Table> t;
   table::OpenMode m;
   m.readOnly = true;
-  if (!table::Table::open(Env::posix(), path, m, nullptr, &t).ok()) return std::nullopt;
+  if (!table::Table::open(runEnv(rt), path, m, nullptr, &t).ok()) return std::nullopt;
   int codePos = t->fieldPos("CODE"), pw1 = t->fieldPos("PW1"), pw2 = t->fieldPos("PW2");
   if (!codePos) return std::nullopt;
   std::string want = trimBlanks(code);

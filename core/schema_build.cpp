@@ -1,8 +1,6 @@
 // Schema build (see schema_build.h).
 #include "core/schema_build.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "core/access.h"
@@ -34,32 +32,16 @@ std::string indexFile(const std::string& dataDir, const TableSchema& t, std::siz
   return entryDirectory(dataDir, t) + t.indexes.at(n).file + ".NTX";
 }
 
-// The one place that handles directories: the Env of platform/os has files
-// only, and a data directory is laid out once, by its builder.
-Status makeDirectory(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  if (ec) return Status::fromErrno(ec.value(), path);
-  if (!std::filesystem::is_directory(path, ec))
+Status makeDirectory(Env& env, const std::string& path) {
+  QV_TRY(env.makeDirs(path));
+  if (!directoryExists(env, path))
     return Status(StatusCode::NoDirectory, path + ": not a directory");
   return Status::Ok();
 }
 
-bool directoryExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
-}
-
-Status renameDirectory(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  return ec ? Status::fromErrno(ec.value(), to) : Status::Ok();
-}
-
-Status removeDirectory(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-  return ec ? Status::fromErrno(ec.value(), path) : Status::Ok();
+bool directoryExists(Env& env, const std::string& path) {
+  FileInfo fi;
+  return env.stat(path, &fi).ok() && fi.isDir();
 }
 
 namespace {
@@ -83,7 +65,7 @@ Status keepPasswordsInGroup(const TableSchema& t, const std::string& file) {
 
 Status createTable(Env& env, const std::string& dataDir, const TableSchema& t,
                    std::string_view fileName) {
-  QV_TRY(makeDirectory(entryDirectory(dataDir, t)));
+  QV_TRY(makeDirectory(env, entryDirectory(dataDir, t)));
   if (t.isDirectory()) return Status::Ok();
   std::string file = tableFile(dataDir, t, fileName);
   if (env.exists(file)) return Status(StatusCode::Exists, file + ": table exists already");

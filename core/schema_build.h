@@ -27,12 +27,9 @@ std::string tableFile(const std::string& dataDir, const TableSchema& t,
 std::string indexFile(const std::string& dataDir, const TableSchema& t, std::size_t n);
 
 // Directories of a data directory being laid out. makeDirectory creates the
-// missing ones above it too (an existing one is fine); removeDirectory
-// removes a whole tree (for a build that failed half-way).
-Status makeDirectory(const std::string& path);
-bool directoryExists(const std::string& path);
-Status renameDirectory(const std::string& from, const std::string& to);
-Status removeDirectory(const std::string& path);
+// missing ones above it too (an existing one is fine).
+Status makeDirectory(Env& env, const std::string& path);
+bool directoryExists(Env& env, const std::string& path);
 
 // Creates the entry's directory, its empty table (and memo file) and builds
 // its indexes. A directory entry only gets its directory. fileName creates

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include <unistd.h>
-
 #include "core/schema.h"
 #include "core/schema_build.h"
 #include "core/submemo_port.h"
@@ -509,7 +507,7 @@ Status buildDemoDatabase(const std::string& dir, const DemoOptions& options) {
 namespace {
 
 Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
-  QV_TRY(makeDirectory(dir));
+  QV_TRY(makeDirectory(env, dir));
   const std::string catalogue = tableFile(dir, catalogueSchema());
   if (env.exists(catalogue))
     return Status(StatusCode::Exists, catalogue + ": a database is there already");
@@ -548,15 +546,15 @@ Status buildDemoDatabase(Env& env, const std::string& dir, const DemoOptions& op
   std::string target = dir;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
   if (target.empty()) return Status(StatusCode::Invalid, "no data directory given");
-  if (directoryExists(target)) return buildInto(env, target, options);
+  if (directoryExists(env, target)) return buildInto(env, target, options);
   // A new directory is built under a temporary name and renamed when
   // complete, so a failed build (a full disk) leaves nothing behind.
-  const std::string staging = target + ".partial." + std::to_string(::getpid());
-  if (directoryExists(staging))
+  const std::string staging = target + ".partial." + std::to_string(env.processId());
+  if (directoryExists(env, staging))
     return Status(StatusCode::Exists, staging + ": left over, remove it first");
   Status s = buildInto(env, staging, options);
-  if (s.ok()) s = renameDirectory(staging, target);
-  if (!s.ok()) (void)removeDirectory(staging);
+  if (s.ok()) s = env.rename(staging, target);
+  if (!s.ok()) (void)env.removeTree(staging);
   return s;
 }
 

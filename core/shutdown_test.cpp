@@ -140,7 +140,7 @@ TEST_F(ShutdownTest, RunTimeErrorWritesTheErrorLogAndEndsWithLevel3) {
   EXPECT_NE(log.find("\r\n"), std::string::npos);
   EXPECT_NE(log.find("\r\nOP_NOMM               :       7 in Module: nomm.prg\r\n"),
             std::string::npos);
-  EXPECT_FALSE(h_FileEx(d.file("_error.log")));
+  EXPECT_FALSE(h_FileEx(Env::posix(), d.file("_error.log")));
   EXPECT_NE(console.find("EROARE:  BASE/"), std::string::npos);
 
   // A second error appends its own entry.

@@ -1,9 +1,7 @@
 // The start-up (see startup.h).
 #include "core/startup.h"
 
-#include <sys/statvfs.h>
-#include <sys/sysinfo.h>
-
+#include <cctype>
 #include <cstdio>
 
 #include "core/catalogue.h"
@@ -64,15 +62,9 @@ std::function<void(const std::vector<std::string>&)>& splashHook() {
   return h;
 }
 
-std::vector<std::string> splashLines(const std::string& dataDir) {
-  struct statvfs vfs {};
-  double freeDisk =
-      ::statvfs(dataDir.empty() ? "." : dataDir.c_str(), &vfs) == 0
-          ? static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize) / 1e6
-          : 0;
-  struct sysinfo si {};
-  ::sysinfo(&si);
-  double freeMem = static_cast<double>(si.freeram) * si.mem_unit / 1024.0;
+std::vector<std::string> splashLines(Env& env, const std::string& dataDir) {
+  double freeDisk = static_cast<double>(env.freeDiskSpace(dataDir)) / 1e6;
+  double freeMem = static_cast<double>(env.freeMemory()) / 1024.0;
   char disk[32], mem[32];
   std::snprintf(disk, sizeof disk, "%7.0f", freeDisk);
   std::snprintf(mem, sizeof mem, "%7.0f", freeMem);
@@ -104,7 +96,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
     installFatalExit(&rt);
     // 3.6-3.7 First screen and splash.
     Value first = r.firstScreen ? r.firstScreen() : Value();
-    if (r.splash && splashHook()) splashHook()(splashLines(s.dataDir));
+    if (r.splash && splashHook()) splashHook()(splashLines(s.areas.env(), s.dataDir));
     // 3.8 Global settings.
     RunSettings& rs = rt.settings();
     rs.exact = false;
@@ -164,7 +156,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
       CatalogueEntry local = s.registry[static_cast<std::size_t>(n - 1)];
       // A directory row names the catalogue file in it.
       if (local.file.empty() || local.file.back() == '/') local.file = h_AddSl(local.dir) + "FILES";
-      if (h_FileEx(table::tableFileName(local.file, ".DBF"))) {
+      if (h_FileEx(s.areas.env(), table::tableFileName(local.file, ".DBF"))) {
         if (!openCatalogue(s, n, local.file, "fil0")) h_End(rt, 1, "Acces nereusit la FILES.DBF");
         std::vector<CatalogueRow> rows = readCatalogueRows(*s.areas.table(n), applCode);
         (void)s.areas.close(n);
@@ -186,7 +178,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
   if (slotOf(rt, "apl") <= 0) h_End(rt, 1, "Fisierul Aplicatii absent !");
   if (slotOf(rt, "lst") <= 0) h_End(rt, 1, "Catalogul de liste absent !");
   int tmp = slotOf(rt, "tmp");
-  if (tmp <= 0 || !h_IsDir(s.registry[static_cast<std::size_t>(tmp - 1)].dir)) {
+  if (tmp <= 0 || !h_IsDir(s.areas.env(), s.registry[static_cast<std::size_t>(tmp - 1)].dir)) {
     const std::string text = "Catalogul de fisiere temporare absent !";
     if (!applCode.empty() && (applCode[0] == 'u' || applCode[0] == 'U'))
       showCoreMessage(text);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/formula/runtime.h"
+#include "platform/os/env.h"
 
 namespace qv {
 
@@ -26,7 +27,7 @@ struct BeginRequest {
 void h_Begin(Runtime& rt, const BeginRequest& r);
 
 // The lines of the splash box (station, VORLAXE, free disk, free memory).
-std::vector<std::string> splashLines(const std::string& dataDir);
+std::vector<std::string> splashLines(Env& env, const std::string& dataDir);
 // Shows the splash (set by the user interface; default: nothing).
 std::function<void(const std::vector<std::string>& lines)>& splashHook();
 

@@ -1,7 +1,7 @@
 // Tables by alias (see tables.h).
 #include "core/tables.h"
 
-#include <unistd.h>
+#include <cctype>
 
 #include "core/core_screen.h"
 #include "core/core_state.h"
@@ -259,13 +259,13 @@ void h_GetAccesMode(Runtime& rt, const std::vector<int>& entries) {
     if (e.removed) continue;
     std::string path = e.file;
     if (h_FileExt(path).empty()) path = table::tableFileName(path, ".DBF");
-    if (!h_FileEx(path)) {
+    if (!h_FileEx(s.areas.env(), path)) {
       e.access = "A";
       continue;
     }
     // Whether this workstation may write the file; another station's use
     // of it does not make it read-only for the whole run.
-    e.access = ::access(path.c_str(), W_OK) == 0 ? "W" : "R";
+    e.access = s.areas.env().canWrite(path) ? "W" : "R";
   }
   publishRegistry(rt);
 }

@@ -1,15 +1,10 @@
 // The parameter editor (see xparam_edit.h).
 #include "core/xparam_edit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "core/submemo_port.h"
+#include "platform/os/textfile.h"
 #include "platform/table/table.h"
 
 namespace qv {
@@ -24,25 +19,20 @@ void say(const ParamEditHost& h, const std::string& m) {
 }
 
 // Writes the work file for its user only; false when it cannot be created.
-bool writePrivate(const std::string& path, const std::string& text) {
-  ::unlink(path.c_str());  // a stale file of any owner goes first
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bool ok = done == text.size() && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+bool writePrivate(Env& env, const std::string& path, const std::string& text) {
+  (void)env.remove(path);  // a stale file of any owner goes first
+  std::unique_ptr<File> f;
+  OpenOptions o;
+  o.write = o.create = o.failIfExists = true;
+  o.createMode = 0600;
+  if (!env.open(path, o, &f).ok()) return false;
+  return f->writeAt(0, text.data(), text.size()).ok() && f->sync().ok();
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::string readAll(Env& env, const std::string& path) {
+  std::string text;
+  (void)readWholeFile(env, path, &text);
+  return text;
 }
 
 }  // namespace
@@ -126,19 +116,19 @@ bool op_XParam(const ParamEditHost& host, const std::string& op, const std::stri
     return false;
   }
   std::string work = host.tempDir + "PARA_" + host.station + ".TXT";
-  if (!writePrivate(work, draft.text)) {
+  if (!writePrivate(envOf(host), work, draft.text)) {
     say(host, work + " nu poate fi creat");
     return false;
   }
   char result = 'x';
   while (host.memoWindow) {
-    std::string text = readAll(work);
+    std::string text = readAll(envOf(host), work);
     result = host.memoWindow(text, title, false);
     if (result != 'e') {
       draft.text = text;
       break;
     }
-    if (!writePrivate(work, text)) {
+    if (!writePrivate(envOf(host), work, text)) {
       say(host, work + " nu poate fi creat");
       break;
     }
@@ -148,7 +138,7 @@ bool op_XParam(const ParamEditHost& host, const std::string& op, const std::stri
                              "qVELTO- " + host.editor, &error))
       say(host, error);
   }
-  ::unlink(work.c_str());
+  (void)envOf(host).remove(work);
   if (result != 's') return false;
   if (host.ask && !host.ask("Salvati ? [D/N] : ")) return false;
   return paramDraftSave(host, subMemo, draft);

@@ -30,7 +30,7 @@ struct ParamDraft {
 };
 
 struct ParamEditHost {
-  Env* env = nullptr;
+  Env* env = nullptr;    // the run's Env (runEnv); the POSIX one when null
   std::string statPath;  // the state table file
   std::string tempDir;   // the temporary directory (ends with "/")
   std::string station;   // H_STATID

@@ -3,42 +3,49 @@
 // Layer: output.
 #include "output/devices.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/value/text.h"
 #include "core/status_text.h"
 
-extern char** environ;
-
 namespace qv::output {
 
 namespace {
 
+// Output gathered in a buffer and written in large pieces: a report writes
+// a few bytes at a time. A failed write shows at the latest at close().
 class FileSink final : public Sink {
  public:
-  explicit FileSink(std::FILE* f) : f_(f) {}
-  ~FileSink() override {
-    if (f_) std::fclose(f_);
-  }
+  static constexpr std::size_t kBuffer = 64 * 1024;
+  FileSink(std::unique_ptr<File> f, std::uint64_t end) : f_(std::move(f)), end_(end) {}
+  ~FileSink() override { close(); }
   bool write(std::string_view bytes) override {
-    return f_ && std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
+    if (!f_) return false;
+    buf_.append(bytes);
+    return buf_.size() < kBuffer || flush();
   }
   bool close() override {
-    if (!f_) return true;
-    bool ok = std::fclose(f_) == 0;
-    f_ = nullptr;
-    return ok;
+    if (!f_) return ok_;
+    flush();
+    f_.reset();
+    return ok_;
   }
 
  private:
-  std::FILE* f_;
+  bool flush() {
+    if (ok_ && !buf_.empty()) {
+      ok_ = f_->writeAt(end_, buf_.data(), buf_.size()).ok();
+      end_ += buf_.size();
+    }
+    buf_.clear();
+    return ok_;
+  }
+
+  std::unique_ptr<File> f_;
+  std::uint64_t end_;
+  std::string buf_;
+  bool ok_ = true;
 };
 
 class NullSink final : public Sink {
@@ -49,33 +56,19 @@ class NullSink final : public Sink {
 
 class ProgramSink final : public Sink {
  public:
-  ProgramSink(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  explicit ProgramSink(std::unique_ptr<Process> p) : p_(std::move(p)) {}
   ~ProgramSink() override { close(); }
-  bool write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
+  bool write(std::string_view bytes) override { return p_ && p_->write(bytes).ok(); }
   bool close() override {
-    if (fd_ < 0) return ok_;
-    ::close(fd_);
-    fd_ = -1;
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    ok_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!p_) return ok_;
+    ProcessEnd end;
+    ok_ = p_->wait(&end).ok() && end.success();
+    p_.reset();
     return ok_;
   }
 
  private:
-  pid_t pid_;
-  int fd_;
+  std::unique_ptr<Process> p_;
   bool ok_ = true;
 };
 
@@ -91,13 +84,20 @@ std::string two(int n) {
 
 }  // namespace
 
-std::unique_ptr<Sink> openFileSink(const std::string& path, bool append, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wb");
-  if (!f) {
-    if (error) *error = errnoText(errno, path);
+std::unique_ptr<Sink> openFileSink(Env& env, const std::string& path, bool append,
+                                   std::string* error) {
+  std::unique_ptr<File> f;
+  OpenOptions o;
+  o.write = o.create = true;
+  o.truncate = !append;
+  Status st = env.open(path, o, &f);
+  std::uint64_t end = 0;
+  if (st.ok() && append) st = f->size(&end);
+  if (!st.ok()) {
+    if (error) *error = statusText(st);
     return nullptr;
   }
-  return std::make_unique<FileSink>(f);
+  return std::make_unique<FileSink>(std::move(f), end);
 }
 
 std::unique_ptr<Sink> openNullSink() {
@@ -117,34 +117,21 @@ std::vector<std::string> printCommand(const std::string& printer, const std::str
   return argv;
 }
 
-std::unique_ptr<Sink> openProgramSink(const std::vector<std::string>& argv, std::string* error) {
+std::unique_ptr<Sink> openProgramSink(Env& env, const std::vector<std::string>& argv,
+                                      std::string* error) {
   if (argv.empty()) {
     if (error) *error = "Program de imprimare nedefinit !";
     return nullptr;
   }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = errnoText(errno, argv[0]);
+  StartOptions o;
+  o.in = Stream::Pipe;
+  std::unique_ptr<Process> p;
+  Status st = env.start(argv, o, &p);
+  if (!st.ok()) {
+    if (error) *error = statusText(st);
     return nullptr;
   }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[0]);
-  if (rc != 0) {
-    ::close(fds[1]);
-    if (error) *error = errnoText(rc, argv[0]);
-    return nullptr;
-  }
-  // A print command that ends early must not kill the program with SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
-  return std::make_unique<ProgramSink>(pid, fds[1]);
+  return std::make_unique<ProgramSink>(std::move(p));
 }
 
 bool isSystemPrinterDevice(std::string_view device) {

@@ -2,17 +2,17 @@
 // system printer fed through the print command (`lp`), plus the device-name
 // template of the catalogue's printer path.
 //
-// Layer: output, over platform/os. A printer is always started from an
-// argument vector (posix_spawn), each value one whole argument: no text of
-// a list (code, title, file name) ever reaches a shell.
+// Layer: output, over platform/os (the Env each sink is opened through). A
+// printer is always started from an argument vector, each value one whole
+// argument: no text of a list (code, title, file name) ever reaches a shell.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/os/env.h"
 #include "platform/value/date.h"
 
 namespace qv::output {
@@ -25,14 +25,16 @@ class Sink {
 };
 
 // A file, created anew or opened for appending.
-std::unique_ptr<Sink> openFileSink(const std::string& path, bool append, std::string* error);
+std::unique_ptr<Sink> openFileSink(Env& env, const std::string& path, bool append,
+                                   std::string* error);
 // "NUL": takes everything.
 std::unique_ptr<Sink> openNullSink();
 // The argument vector that prints on a system printer ("" = the default):
 // {"lp", "-s", "-d", printer, "-t", title}.
 std::vector<std::string> printCommand(const std::string& printer, const std::string& title);
 // Starts the command with a pipe on its standard input.
-std::unique_ptr<Sink> openProgramSink(const std::vector<std::string>& argv, std::string* error);
+std::unique_ptr<Sink> openProgramSink(Env& env, const std::vector<std::string>& argv,
+                                      std::string* error);
 
 // Names of the printer device.
 //   "PRN", "LPT1"...: the workstation's default system printer;

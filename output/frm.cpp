@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "platform/os/textfile.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
@@ -315,30 +314,27 @@ bool frmLoad(PrintJob& job, const FrmForm& form, const FrmLoadOptions& opt) {
   return true;
 }
 
-std::vector<FrmChoice> frmFamily(const std::string& dir, std::string_view prefix, int screenWidth,
-                                 std::vector<std::string>* messages) {
+std::vector<FrmChoice> frmFamily(Env& env, const std::string& dir, std::string_view prefix,
+                                 int screenWidth, std::vector<std::string>* messages) {
   std::string want = upperNoBlanks(prefix);
   want.resize(std::max<std::size_t>(want.size(), 4), '_');
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::string name = entry.path().filename().string();
+  std::vector<std::string> files, names;
+  if (dir.empty() || !env.listDir(dir, &names).ok()) names.clear();
+  for (const std::string& name : names) {
     std::string up;
     for (char ch : name) up += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
     if (up.size() >= want.size() + 4 && up.compare(0, want.size(), want) == 0 &&
         up.compare(up.size() - 4, 4, ".FRM") == 0)
-      files.push_back(entry.path().string());
+      files.push_back((std::filesystem::path(dir) / name).string());
   }
   std::sort(files.begin(), files.end());
   std::vector<FrmChoice> out;
   std::vector<std::string> descriptions;
   for (const std::string& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    std::string bytes = ss.str();
+    std::string bytes;
+    bool read = readWholeFile(env, path, &bytes).ok();
     std::string name = std::filesystem::path(path).filename().string();
-    if (!in || bytes.empty()) {
+    if (!read || bytes.empty()) {
       if (messages) messages->push_back("Eroare la citire fisier " + name);
       continue;
     }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "output/printjob.h"
+#include "platform/os/env.h"
 
 namespace qv::output {
 
@@ -98,8 +99,8 @@ struct FrmChoice {
   std::string row;
   FrmForm form;
 };
-std::vector<FrmChoice> frmFamily(const std::string& dir, std::string_view prefix, int screenWidth,
-                                 std::vector<std::string>* messages);
+std::vector<FrmChoice> frmFamily(Env& env, const std::string& dir, std::string_view prefix,
+                                 int screenWidth, std::vector<std::string>* messages);
 
 // The caption frame over the columns (code page 852 box characters).
 void frameCaptions(std::vector<Column>& columns);

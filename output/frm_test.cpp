@@ -334,11 +334,11 @@ TEST(Frm, FamilyPickList) {
   std::ofstream(d.dir() + "fac_RAU.FRM", std::ios::binary) << std::string(10, 'x');  // damaged
   std::ofstream(d.dir() + "fac_GOL.FRM", std::ios::binary);                          // empty
   std::vector<std::string> msgs;
-  std::vector<FrmChoice> fac = frmFamily(d.dir(), "fac", 80, &msgs);
+  std::vector<FrmChoice> fac = frmFamily(Env::posix(), d.dir(), "fac", 80, &msgs);
   ASSERT_EQ(fac.size(), 1u);
   EXPECT_EQ(fac[0].row, " fac_A   -Stoc pe magazii ");
   EXPECT_EQ(msgs, std::vector<std::string>{"Eroare la citire fisier fac_GOL.FRM"});
-  std::vector<FrmChoice> inc = frmFamily(d.dir(), "inc", 80, nullptr);
+  std::vector<FrmChoice> inc = frmFamily(Env::posix(), d.dir(), "inc", 80, nullptr);
   ASSERT_EQ(inc.size(), 1u);
   EXPECT_EQ(inc[0].row.substr(0, 10), " inc_ST  -");
 }

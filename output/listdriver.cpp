@@ -37,10 +37,10 @@ const CatalogueEntry* entryOf(Runtime& rt, std::string_view alias) {
   return e.removed ? nullptr : &e;
 }
 
-std::unique_ptr<table::Table> openShared(const std::string& file) {
+std::unique_ptr<table::Table> openShared(Env& env, const std::string& file) {
   std::unique_ptr<table::Table> t;
   if (file.empty()) return t;
-  if (!table::Table::open(Env::posix(), file + ".DBF", {false, true}, nullptr, &t).ok()) t.reset();
+  if (!table::Table::open(env, file + ".DBF", {false, true}, nullptr, &t).ok()) t.reset();
   return t;
 }
 
@@ -99,7 +99,7 @@ ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody b
     std::string error;
     PdfLayout layout;
     layout.linesPerPage = job.pageLength > 0 && job.pageLength < 9999 ? job.pageLength : 0;
-    if (writeTextPdf(file, pdf, &error, layout))
+    if (writeTextPdf(*host.context.env, file, pdf, &error, layout))
       out.pdfFile = pdf;
     else if (host.context.message)
       host.context.message(error);
@@ -116,12 +116,14 @@ OutputHost hostFromRuntime(Runtime& rt) {
   OutputHost h;
   h.station = h_StatId();
   PrintContext& c = h.context;
+  c.env = &runEnv(rt);
   c.station = h.station;
   c.appCode = rt.getVar("H_APPLCODE").isText() ? rt.getVar("H_APPLCODE").str() : std::string();
   if (const CatalogueEntry* e = entryOf(rt, "lst")) c.listDir = e->dir;
   if (const CatalogueEntry* e = entryOf(rt, "prn")) c.printerPath = trimBlanks(e->file);
   if (const CatalogueEntry* e = entryOf(rt, "pdf")) h.pdfDir = e->dir;
-  c.testLpt1 = printerTestFromEnv(std::getenv("TEST_LPT1"));
+  std::optional<std::string> testLpt1 = c.env->variable("TEST_LPT1");
+  c.testLpt1 = printerTestFromEnv(testLpt1 ? testLpt1->c_str() : nullptr);
   std::string tmpDir;
   if (const CatalogueEntry* e = entryOf(rt, "tmp")) tmpDir = e->dir;
   ui::Toolkit* tk = ui::uiOf(rt);
@@ -157,24 +159,26 @@ OutputHost hostFromRuntime(Runtime& rt) {
   // directory; a catalogue that cannot be opened leaves the list file alone.
   if (const CatalogueEntry* e = entryOf(rt, "lst"); e && !e->file.empty()) {
     std::string file = e->file + ".DBF", app = c.appCode;
-    c.registerList = [file, app](PrintJob& job) {
+    Env* env = c.env;
+    c.registerList = [file, app, env](PrintJob& job) {
       std::unique_ptr<table::Table> t;
-      if (!table::Table::open(Env::posix(), file, {false, false}, nullptr, &t).ok()) return;
+      if (!table::Table::open(*env, file, {false, false}, nullptr, &t).ok()) return;
       registerList(*t, listEntryOf(job, app));
       t->close();
     };
   }
   std::string prts = fileOf(rt, "prts"), paps = fileOf(rt, "paps");
   std::string printerList = tmpDir.empty() ? std::string() : tmpDir + "PRINTR" + h.station + ".TXT";
-  h.tables = [prts, paps, printerList]() -> std::optional<DialogTables> {
-    auto a = openShared(prts), b = openShared(paps);
+  Env* env = &runEnv(rt);
+  h.tables = [prts, paps, printerList, env]() -> std::optional<DialogTables> {
+    auto a = openShared(*env, prts), b = openShared(*env, paps);
     if (!a || !b) return std::nullopt;
     DialogTables t;
     t.printers = readPrinterTypes(*a);
     t.papers = readPaperTypes(*b);
     a->close();
     b->close();
-    t.system = systemPrinters(printerList);
+    t.system = systemPrinters(*env, printerList);
     t.pdf = true;
     return t;
   };

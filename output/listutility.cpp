@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "core/core_state.h"
@@ -105,7 +104,7 @@ std::unique_ptr<table::Table> openListCatalogue(Runtime& rt) {
   std::unique_ptr<table::Table> t;
   const CatalogueEntry* e = catalogueEntry(rt, "lst");
   if (!e || e->file.empty() ||
-      !table::Table::open(Env::posix(), e->file + ".DBF", {false, false}, nullptr, &t).ok())
+      !table::Table::open(runEnv(rt), e->file + ".DBF", {false, false}, nullptr, &t).ok())
     return nullptr;
   return t;
 }
@@ -122,11 +121,10 @@ std::string runTmpDir(Runtime& rt) {
 
 // ---- Operations on one list ----------------------------------------------
 
-bool viewStoredList(const ListEntry& e, const std::string& listDir, const ListViewer& view,
-                    std::string* error) {
+bool viewStoredList(Env& env, const ListEntry& e, const std::string& listDir,
+                    const ListViewer& view, std::string* error) {
   std::string file = listDir + e.code + ".LST";
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
+  if (!env.exists(file)) {
     if (error) *error = "Lista nu mai EXISTA pe disc !";
     return false;
   }
@@ -139,8 +137,8 @@ bool listCodeIsPlain(const std::string& code) {
          code.find("..") == std::string::npos;
 }
 
-Status deleteStoredList(table::Table& t, const std::string& code, const std::string& listDir,
-                        const LoggedChange& logged) {
+Status deleteStoredList(Env& env, table::Table& t, const std::string& code,
+                        const std::string& listDir, const LoggedChange& logged) {
   if (t.fieldPos("LISTCODE") == 0) return Status(StatusCode::Invalid, "LISTCODE");
   // A list's file is its code in the list directory: a code that names a
   // path would erase a file elsewhere.
@@ -160,8 +158,7 @@ Status deleteStoredList(table::Table& t, const std::string& code, const std::str
   if (!went && s.ok()) return Status(StatusCode::Locked, code);  // the log refused
   QV_TRY(s);
   QV_TRY(u);
-  std::error_code ec;
-  std::filesystem::remove(listDir + code + ".LST", ec);
+  (void)env.removeEntry(listDir + code + ".LST");
   return Status();
 }
 
@@ -190,9 +187,9 @@ bool listImpl(Runtime& rt) {
   if (!p.isArray() || p.arrayRef()->items.size() < 4 || !p.arrayRef()->items[3].isText())
     return false;
   std::string path = p.arrayRef()->items[3].str();
-  std::error_code ec;
-  bool ok = std::filesystem::exists(path, ec) &&
-            runSpool(spoolCommand(path), runTmpDir(rt) + "PRINT" + h_StatId() + ".LST");
+  Env& env = runEnv(rt);
+  bool ok = env.exists(path) &&
+            runSpool(env, spoolCommand(path), runTmpDir(rt) + "PRINT" + h_StatId() + ".LST");
   if (!ok) p.arrayRef()->items[1] = Value::logical(false);
   return ok;
 }
@@ -346,7 +343,7 @@ bool viewList(ui::Toolkit& tk, Runtime& rt, const ListEntry& e) {
     // text: the viewer prints plain text.
     ui::viewFile(tk, file, title, width, length, std::string(e.seqLength > 0 ? "V" : "VL"));
   };
-  if (viewStoredList(e, runListDir(rt), view, &error)) return true;
+  if (viewStoredList(runEnv(rt), e, runListDir(rt), view, &error)) return true;
   tk.mesErr(error, 0);
   return false;
 }
@@ -358,7 +355,7 @@ bool deleteListAsked(ui::Toolkit& tk, Runtime& rt, table::Table& lst, const List
   }
   std::string answer;
   if (!tk.mesQry("Stergeti ? [D/N] : ", "DN", answer) || answer != "D") return false;
-  Status s = deleteStoredList(lst, e.code, runListDir(rt), runLogged(rt, lst, e.code));
+  Status s = deleteStoredList(runEnv(rt), lst, e.code, runListDir(rt), runLogged(rt, lst, e.code));
   if (s.ok()) return true;
   if (s.code() == StatusCode::Locked)
     tk.mesErr(ui::text::kRecordLocked, 0);

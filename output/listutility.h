@@ -63,8 +63,8 @@ std::string runTmpDir(Runtime& rt);
 // length.
 using ListViewer =
     std::function<void(const std::string& file, const std::string& title, int width, int length)>;
-bool viewStoredList(const ListEntry& e, const std::string& listDir, const ListViewer& view,
-                    std::string* error);
+bool viewStoredList(Env& env, const ListEntry& e, const std::string& listDir,
+                    const ListViewer& view, std::string* error);
 
 // True when a list code names a file of the list directory and nothing else.
 bool listCodeIsPlain(const std::string& code);
@@ -75,8 +75,8 @@ inline constexpr const char* kListCodeWithPath = "Cod de lista eronat (contine o
 // in the operations-log protocol and answers whether it may go on.
 // A code with a path in it ("/", "\\", "..") is refused (Invalid).
 using LoggedChange = std::function<bool(const std::function<bool()>& change)>;
-Status deleteStoredList(table::Table& lst, const std::string& code, const std::string& listDir,
-                        const LoggedChange& logged = {});
+Status deleteStoredList(Env& env, table::Table& lst, const std::string& code,
+                        const std::string& listDir, const LoggedChange& logged = {});
 
 // EXEC_PPRINT: H_GCMDPARAM set to {code, .T., list code, full path, name,
 // printer, paper, date, time} and the command run; without such a command

@@ -64,11 +64,11 @@ TEST(ListUtility, CatalogueFollowsTheApplicationAndDeleteRemovesRecordAndFile) {
   EXPECT_EQ(all[2].name, "Lista CASA");
   EXPECT_EQ(all[2].pages, 3);
 
-  ASSERT_TRUE(deleteStoredList(*c.t, "FACT", c.listDir()).ok());
+  ASSERT_TRUE(deleteStoredList(Env::posix(), *c.t, "FACT", c.listDir()).ok());
   EXPECT_FALSE(fs::exists(c.dir / "FACT.LST"));
   EXPECT_TRUE(fs::exists(c.dir / "STOC.LST"));
   EXPECT_EQ(readListCatalogue(*c.t, "I").size(), 1u);
-  EXPECT_FALSE(deleteStoredList(*c.t, "FACT", c.listDir()).ok());
+  EXPECT_FALSE(deleteStoredList(Env::posix(), *c.t, "FACT", c.listDir()).ok());
 }
 
 // A list code that names a path never reaches a file outside the list
@@ -101,11 +101,11 @@ TEST(ListUtility, ViewingAGoneFileSaysSo) {
     width = w;
   };
   std::string err;
-  EXPECT_TRUE(viewStoredList(e, c.listDir(), view, &err));
+  EXPECT_TRUE(viewStoredList(Env::posix(), e, c.listDir(), view, &err));
   EXPECT_EQ(seen, c.listDir() + "FACT.LST");
   EXPECT_EQ(width, 82);
   fs::remove(c.dir / "FACT.LST");
-  EXPECT_FALSE(viewStoredList(e, c.listDir(), view, &err));
+  EXPECT_FALSE(viewStoredList(Env::posix(), e, c.listDir(), view, &err));
   EXPECT_EQ(err, "Lista nu mai EXISTA pe disc !");
 }
 

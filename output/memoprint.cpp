@@ -4,9 +4,8 @@
 #include "output/memoprint.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/os/textfile.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -117,14 +116,12 @@ bool printMemo(Printer& p, PrintJob& job, std::string_view text, int tabSize, bo
 
 bool printTextFile(Printer& p, PrintJob& job, const std::string& file, std::string* error,
                    int tabSize, bool noPageNumber, int width) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readWholeFile(*p.context().env, file, &text).ok()) {
     if (error) *error = "Fisier inexistent: " + file + " !";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return printMemo(p, job, ss.str(), tabSize, noPageNumber, width);
+  return printMemo(p, job, text, tabSize, noPageNumber, width);
 }
 
 }  // namespace qv::output

@@ -3,8 +3,6 @@
 // Layer: output.
 #include "output/printer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -258,7 +256,7 @@ bool Printer::openOutput(PrintJob& job, bool) {
   toNull_ = false;
   if (job.flags.find('D') != std::string::npos) {
     outPath_ = listPath(job);
-    out_ = openFileSink(outPath_, false, &error);
+    out_ = openFileSink(*ctx_.env, outPath_, false, &error);
     if (!out_) {
       if (ctx_.message) ctx_.message("Fisierul " + outPath_ + " nu poate fi creat: " + error);
       return false;
@@ -271,12 +269,12 @@ bool Printer::openOutput(PrintJob& job, bool) {
     std::string printer = route.routed ? route.printer : systemPrinterOf(dev);
     std::vector<std::string> argv =
         ctx_.printCommand ? ctx_.printCommand(printer, job.name) : printCommand(printer, job.name);
-    out_ = openProgramSink(argv, &error);
+    out_ = openProgramSink(*ctx_.env, argv, &error);
     outPath_.clear();
   } else {
     outPath_ = dev;
     finalPath_ = deviceName(job, ">");
-    out_ = openFileSink(outPath_, true, &error);
+    out_ = openFileSink(*ctx_.env, outPath_, true, &error);
   }
   if (!out_) {
     if (ctx_.message) ctx_.message("Imprimanta " + dev + " nu poate fi deschisa: " + error);
@@ -323,10 +321,10 @@ bool Printer::begin(PrintJob& job) {
       return false;
     }
     if (!isSystemPrinterDevice(dev)) {
-      std::filesystem::path dir = std::filesystem::path(dev).parent_path();
-      std::error_code ec;
-      if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) {
-        if (ctx_.message) ctx_.message("Cat.spooler inexistent: " + dir.string() + " !");
+      std::string dir = std::filesystem::path(dev).parent_path().string();
+      FileInfo fi;
+      if (!dir.empty() && !(ctx_.env->stat(dir, &fi).ok() && fi.isDir())) {
+        if (ctx_.message) ctx_.message("Cat.spooler inexistent: " + dir + " !");
         job_ = nullptr;
         return false;
       }
@@ -374,10 +372,11 @@ bool Printer::end(PrintJob& job, bool finalEject) {
   out_.reset();
   status_ = 0;
   if (disc) {
-    struct stat st {};
-    if (::stat(outPath_.c_str(), &st) == 0) {
+    FileInfo st;
+    if (ctx_.env->stat(outPath_, &st).ok()) {
+      std::time_t mtime = static_cast<std::time_t>(st.mtimeNs / 1000000000);
       std::tm tm{};
-      localtime_r(&st.st_mtime, &tm);
+      localtime_r(&mtime, &tm);
       job.date = Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
       Clock c;
       c.hour = tm.tm_hour;
@@ -386,10 +385,8 @@ bool Printer::end(PrintJob& job, bool finalEject) {
     }
     if (ctx_.registerList) ctx_.registerList(job);
   } else if (!outPath_.empty() && !finalPath_.empty() && outPath_ != finalPath_) {
-    std::error_code ec;
-    std::filesystem::remove(finalPath_, ec);
-    std::filesystem::rename(outPath_, finalPath_, ec);
-    if (ec) {
+    (void)ctx_.env->remove(finalPath_);
+    if (!ctx_.env->rename(outPath_, finalPath_).ok()) {
       if (ctx_.message) ctx_.message("Fisierul nu poate fi redenumit: " + finalPath_);
       ok = false;
     }

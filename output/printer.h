@@ -42,6 +42,9 @@ struct Clock {
 };
 
 struct PrintContext {
+  // The operating system the job's files and programs go through
+  // (hostFromRuntime hands in the run's).
+  Env* env = &Env::posix();
   std::string listDir;      // catalogue entry FIL_LST, with its separator
   std::string printerPath;  // catalogue entry FIL_PRN ("" = "PRN")
   std::string station = "  ";

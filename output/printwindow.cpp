@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "core/textutil.h"
+#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/form/form.h"
@@ -334,14 +333,12 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   };
   gLpi->cargo.f1 = [d](ui::Toolkit& t, ui::Get&) {
     std::string path = d->listDir + "FORMAT.HLP";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!readWholeFile(t.env(), path, &text).ok()) {
       t.mesErr("Fisier negasit: " + path);
       return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    t.mesHlp(ss.str());
+    t.mesHlp(text);
   };
   items.push_back(gLpi);
   say(5, 24, [&job] { return num(job.cpi, 2); });

@@ -71,8 +71,7 @@ Value hlpPrapl(Runtime& rt, Args& a) {
   table::OpenMode mode;
   mode.readOnly = true;
   const CatalogueEntry& entry = reg[static_cast<std::size_t>(slot - 1)];
-  if (entry.removed ||
-      !table::Table::open(Env::posix(), entry.file + ".DBF", mode, nullptr, &t).ok())
+  if (entry.removed || !table::Table::open(runEnv(rt), entry.file + ".DBF", mode, nullptr, &t).ok())
     return Value();
   auto rows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
   output::forEachRow(*t, [&] {

@@ -4,8 +4,8 @@
 #include "output/storedlists.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+
+#include "platform/os/textfile.h"
 
 #include "platform/value/text.h"
 
@@ -132,14 +132,11 @@ std::vector<ListLine> splitListLines(std::string_view b) {
 
 bool printStoredList(Printer& printer, const ListEntry& e, const std::string& path, int first,
                      int last, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!readWholeFile(*printer.context().env, path, &bytes).ok()) {
     if (error) *error = "Fisierul " + path + " nu exista";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
   std::size_t seq = std::min(bytes.size(), static_cast<std::size_t>(std::max(e.seqLength, 0)));
   PrintJob job;
   job.flags = "P";

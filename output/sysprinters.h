@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/env.h"
+
 namespace qv::output {
 
 struct SystemPrinter {
@@ -30,18 +32,18 @@ std::vector<SystemPrinter> parseLpstat(std::string_view destinations, std::strin
 
 // The printer list: the workstation's printer list file when it names any
 // printer, else what `lpstat` answers (argv[0] replaceable for tests).
-std::vector<SystemPrinter> systemPrinters(const std::string& listFile,
+std::vector<SystemPrinter> systemPrinters(Env& env, const std::string& listFile,
                                           const std::string& lpstat = "lpstat");
 
 // Runs a program from its argument vector and collects its standard output
 // (at most `limit` bytes). False when it cannot start or ends with an error.
-bool runCapture(const std::vector<std::string>& argv, std::string* out,
+bool runCapture(Env& env, const std::vector<std::string>& argv, std::string* out,
                 std::size_t limit = 1 << 20);
 
 // LIST_IMPL: hands a stored list file to the system's print command,
 // {"lp", "--", file}; the command's output goes to `outFile`, erased after.
 std::vector<std::string> spoolCommand(const std::string& file);
-bool runSpool(const std::vector<std::string>& argv, const std::string& outFile);
+bool runSpool(Env& env, const std::vector<std::string>& argv, const std::string& outFile);
 
 // TEST_LPT1 = "OFF" (any case, blanks trimmed) skips the printer-ready test.
 bool printerTestFromEnv(const char* value);

@@ -45,13 +45,13 @@ TEST(SystemPrinters, LpstatAnswersBecomeTheListWithItsDefault) {
 
 TEST(SystemPrinters, ProgramAbsentOrFailingGivesAnEmptyList) {
   TempDir t;
-  EXPECT_TRUE(systemPrinters("", (t.dir / "no_such_lpstat").string()).empty());
+  EXPECT_TRUE(systemPrinters(Env::posix(), "", (t.dir / "no_such_lpstat").string()).empty());
   std::string failing = t.script("lpstat", "echo laser; exit 1\n");
-  EXPECT_TRUE(systemPrinters("", failing).empty());
+  EXPECT_TRUE(systemPrinters(Env::posix(), "", failing).empty());
   std::string good = t.script("lpstat2",
                               "if [ \"$1\" = -e ]; then echo laser; echo office; else "
                               "echo 'system default destination: office'; fi\n");
-  auto list = systemPrinters((t.dir / "PRINTR01.TXT").string(), good);
+  auto list = systemPrinters(Env::posix(), (t.dir / "PRINTR01.TXT").string(), good);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_TRUE(list[1].isDefault);
 }
@@ -59,7 +59,8 @@ TEST(SystemPrinters, ProgramAbsentOrFailingGivesAnEmptyList) {
 TEST(SystemPrinters, WorkstationListFileComesFirst) {
   TempDir t;
   std::ofstream(t.dir / "PRINTR01.TXT") << "Birou;x;LOCAL;y;D\nDepozit;x;RETEA;y;N\n";
-  auto list = systemPrinters((t.dir / "PRINTR01.TXT").string(), (t.dir / "none").string());
+  auto list =
+      systemPrinters(Env::posix(), (t.dir / "PRINTR01.TXT").string(), (t.dir / "none").string());
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, "Birou");
   EXPECT_TRUE(list[0].isDefault);
@@ -75,12 +76,12 @@ TEST(SpoolCommand, HostileFileNameIsOneWholeArgumentAndOutputIsErased) {
   EXPECT_EQ(argv, (std::vector<std::string>{"lp", "--", file}));
   argv[0] = lp;
   std::string outFile = (t.dir / "PRINT01.LST").string();
-  EXPECT_TRUE(runSpool(argv, outFile));
+  EXPECT_TRUE(runSpool(Env::posix(), argv, outFile));
   EXPECT_EQ(t.read("args"), "[--]\n[" + file + "]\n");
   EXPECT_FALSE(fs::exists(outFile));
   EXPECT_FALSE(fs::exists(t.dir / "PWNED"));
   EXPECT_FALSE(fs::exists(fs::current_path() / "PWNED"));
-  EXPECT_FALSE(runSpool({(t.dir / "missing_lp").string(), file}, outFile));
+  EXPECT_FALSE(runSpool(Env::posix(), {(t.dir / "missing_lp").string(), file}, outFile));
 }
 
 TEST(PrinterTest, OnlyOffSkipsIt) {

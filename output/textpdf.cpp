@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+
 #include <sstream>
 #include <vector>
 
 #include "core/codepage_tables.h"
+#include "platform/os/textfile.h"
 
 namespace qv::output {
 
@@ -186,18 +187,16 @@ std::string textToPdf(std::string_view text, PdfLayout layout) {
   return out;
 }
 
-bool writeTextPdf(const std::string& textPath, const std::string& pdfPath, std::string* error,
-                  PdfLayout layout) {
-  std::ifstream in(textPath, std::ios::binary);
-  if (!in) {
+bool writeTextPdf(Env& env, const std::string& textPath, const std::string& pdfPath,
+                  std::string* error, PdfLayout layout) {
+  std::string text;
+  if (!readWholeFile(env, textPath, &text).ok()) {
     if (error) *error = "Fisier inexistent: " + textPath + " !";
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string pdf = textToPdf(ss.str(), layout);
-  std::ofstream out(pdfPath, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(pdf.data(), static_cast<std::streamsize>(pdf.size())) || !out.flush()) {
+  // Written beside and renamed over: a disk that cannot take the whole PDF
+  // leaves the one that was there (or none) and no half-written file.
+  if (!replaceFile(env, pdfPath, textToPdf(text, layout)).ok()) {
     if (error) *error = "Eroare scriere fisier: " + pdfPath;
     return false;
   }

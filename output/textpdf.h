@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/env.h"
+
 namespace qv::output {
 
 struct PdfLayout {
@@ -26,7 +28,7 @@ struct PdfLayout {
 
 std::string textToPdf(std::string_view text, PdfLayout layout = {});
 // Writes the PDF of a text file to `pdfPath`; false with a message.
-bool writeTextPdf(const std::string& textPath, const std::string& pdfPath, std::string* error,
-                  PdfLayout layout = {});
+bool writeTextPdf(Env& env, const std::string& textPath, const std::string& pdfPath,
+                  std::string* error, PdfLayout layout = {});
 
 }  // namespace qv::output

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "platform/os/fault_env.h"
+#include "platform/os/textfile.h"
+#include "platform/table/test_util.h"
+
 namespace qv::output {
 namespace {
 
@@ -60,6 +64,29 @@ TEST(TextPdf, WideListsTurnToLandscapeAndShrink) {
   ASSERT_NE(at, std::string::npos);
   double size = std::stod(pdf.substr(at + 4, pdf.find(' ', at + 4) - at - 4));
   EXPECT_LE(size * 0.6 * 200, 842 - 72 + 1);
+}
+
+TEST(TextPdf, AFullDiskKeepsThePdfThatWasThere) {
+  table::testing::TempDir d;
+  Env& env = Env::posix();
+  std::string text = d.file("LISTA.LST"), pdf = d.file("LISTA.PDF");
+  ASSERT_TRUE(writeWholeFile(env, text, std::string(3000, 'x')).ok());
+  ASSERT_TRUE(writeWholeFile(env, pdf, "the earlier PDF").ok());
+  FaultEnv full(env);
+  full.plan.writeBudget = 100;
+  std::string error;
+  EXPECT_FALSE(writeTextPdf(full, text, pdf, &error));
+  EXPECT_EQ(error, "Eroare scriere fisier: " + pdf);
+  std::string kept;
+  ASSERT_TRUE(readWholeFile(env, pdf, &kept).ok());
+  EXPECT_EQ(kept, "the earlier PDF");
+  std::vector<std::string> names;
+  ASSERT_TRUE(env.listDir(d.path, &names).ok());
+  EXPECT_EQ(names.size(), 2u);  // no half-written file beside them
+  // With room the PDF is replaced whole.
+  EXPECT_TRUE(writeTextPdf(env, text, pdf, &error)) << error;
+  ASSERT_TRUE(readWholeFile(env, pdf, &kept).ok());
+  EXPECT_EQ(kept.rfind("%PDF-1.4\n", 0), 0u);
 }
 
 }  // namespace

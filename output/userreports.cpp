@@ -4,9 +4,7 @@
 #include "output/userreports.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "core/core_state.h"
 #include "core/textutil.h"
@@ -14,6 +12,7 @@
 #include "output/listdriver.h"
 #include "output/listdriver_browse.h"
 #include "platform/formula/runtime.h"
+#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/list/listwin.h"
@@ -56,7 +55,7 @@ bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::s
   if (slot <= 0 || static_cast<std::size_t>(slot) > reg.size()) return true;
   std::string dir = reg[static_cast<std::size_t>(slot - 1)].dir;
   std::vector<std::string> messages;
-  std::vector<FrmChoice> forms = frmFamily(dir, prefix, tk.maxCol() + 1, &messages);
+  std::vector<FrmChoice> forms = frmFamily(runEnv(rt), dir, prefix, tk.maxCol() + 1, &messages);
   for (const std::string& m : messages) tk.mesErr(m, 0);
   if (forms.empty()) return true;
   auto rows = std::make_shared<std::vector<FrmChoice>>(std::move(forms));
@@ -77,13 +76,11 @@ bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::s
   if (!chosen) return true;
   const std::string path = (*rows)[static_cast<std::size_t>(*chosen - 1)].path;
   // The form is read again: it may have changed since the list was made.
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  if (in) ss << in.rdbuf();
-  std::string bytes = ss.str();
+  std::string bytes;
+  bool read = readWholeFile(runEnv(rt), path, &bytes).ok();
   FrmForm form;
   std::string why;
-  if (!in || bytes.empty() || !parseFrm(bytes, &form, &why)) {
+  if (!read || bytes.empty() || !parseFrm(bytes, &form, &why)) {
     tk.mesErr(bytes.empty() ? std::string("Eroare la citire fisier .FRM") : why, 0);
     return true;
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/codepage.h"
+#include "core/core_state.h"
 #include "core/paths.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/formula/formula_binding.h"
@@ -73,10 +74,10 @@ std::string xlsErrorText(int code, const std::string& fileName) {
   return s + ".Eroare scriere in fisier " + fileName + "!";
 }
 
-XlsXmlExport::XlsXmlExport(Runtime& rt) : rt_(rt) {}
+XlsXmlExport::XlsXmlExport(Runtime& rt) : rt_(rt), env_(&runEnv(rt)) {}
 
 XlsXmlExport::~XlsXmlExport() {
-  if (file_) std::fclose(file_);
+  flush();
 }
 
 std::string XlsXmlExport::errorText(int code) const {
@@ -84,8 +85,8 @@ std::string XlsXmlExport::errorText(int code) const {
 }
 
 void XlsXmlExport::abandon() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  flush();
+  file_.reset();
   last_.clear();
   titles_.clear();
   cols_.clear();
@@ -116,9 +117,23 @@ std::string XlsXmlExport::text(std::string_view raw) const {
   return cvHtml(clean, &htmlSpecials(), page ? &repl : nullptr);
 }
 
+bool XlsXmlExport::flush() {
+  if (!file_ || buf_.empty()) return true;
+  bool ok = file_->writeAt(written_, buf_.data(), buf_.size()).ok();
+  written_ += buf_.size();
+  buf_.clear();
+  return ok;
+}
+
+int XlsXmlExport::writeText(std::string_view text) {
+  if (!file_) return 300;
+  buf_.append(text);
+  return buf_.size() < 64 * 1024 || flush() ? 0 : 300;
+}
+
 int XlsXmlExport::writeLine(const std::string& line) {
   if (!file_) return 300;
-  if (std::fputs(line.c_str(), file_) < 0 || std::fputs(kNl, file_) < 0) return 300;
+  if (writeText(line) || writeText(kNl)) return 300;
   return 0;
 }
 
@@ -161,9 +176,9 @@ bool XlsXmlExport::phase(const Value& ph, const Value& titles, const Value& colu
       abandon();
       return false;
     }
-    std::filesystem::path full = std::filesystem::absolute(name);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(full.parent_path(), ec)) {
+    std::filesystem::path full = h_AbsPath(name);
+    FileInfo dir;
+    if (!(env_->stat(full.parent_path().string(), &dir).ok() && dir.isDir())) {
       if (error) *error = "Nu exista catalogul: " + full.parent_path().string();
       abandon();
       return false;
@@ -322,10 +337,12 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
   }
 
   // ---- the file ----
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec)) return 201;
-  file_ = std::fopen(file.c_str(), "wb");
-  if (!file_) return 202;
+  if (env_->exists(file) && !env_->removeEntry(file).ok()) return 201;
+  OpenOptions o;
+  o.write = o.create = o.truncate = true;
+  written_ = 0;
+  buf_.clear();
+  if (!env_->open(file, o, &file_).ok()) return 202;
   totalRows_ = static_cast<int>(titles_.size()) + (captionLines_ > 0 ? 1 : 0);
   bodyRows_ = 0;
   groups_.clear();
@@ -385,8 +402,8 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
     if (int code = writeLine(l)) return code;
   std::string table = "<Table ss:ExpandedColumnCount=\"" + std::to_string(cols_.size()) +
                       "\" ss:ExpandedRowCount=\"";
-  if (std::fputs(table.c_str(), file_) < 0) return 300;
-  rowCountPos_ = std::ftell(file_);
+  if (writeText(table)) return 300;
+  rowCountPos_ = static_cast<std::int64_t>(written_ + buf_.size());
   if (int code = writeLine(std::string(kPlaceholder) +
                            "\" x:FullColumns=\"1\" x:FullRows=\"1\" ss:DefaultColumnWidth=\"50\" "
                            "ss:DefaultRowHeight=\"15\">"))
@@ -548,11 +565,11 @@ int XlsXmlExport::close() {
     if (int code = writeLine(l)) return code;
   std::string count = std::to_string(totalRows_);
   count.resize(7, ' ');
-  if (std::fseek(file_, rowCountPos_, SEEK_SET) != 0 || std::fputs(count.c_str(), file_) < 0)
-    return 300;
-  int rc = std::fclose(file_);
-  file_ = nullptr;
-  if (rc != 0) return 203;
+  if (!flush()) return 300;
+  bool counted =
+      file_->writeAt(static_cast<std::uint64_t>(rowCountPos_), count.data(), count.size()).ok();
+  file_.reset();
+  if (!counted) return 203;
   abandon();
   return 0;
 }

@@ -15,11 +15,13 @@
 // character entities of its source code page (852, 437 or 1250).
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/os/env.h"
 #include "platform/value/value.h"
 
 namespace qv {
@@ -40,6 +42,8 @@ class XlsXmlExport {
   bool phase(const Value& phase, const Value& titles, const Value& columns, const Value& fileName,
              std::string* error, const Value& codePage, int argCount = 6);
   bool open() const { return file_ != nullptr; }
+  // The export's file goes through this Env (default: the run's).
+  void setEnv(Env& env) { env_ = &env; }
 
   // H_DBF2XLSXML: a whole table (a work-area name, a number 1-255, or empty
   // for the selected one), with the chosen fields ({} = all).
@@ -74,20 +78,25 @@ class XlsXmlExport {
   int groupRow(bool end);
   int close();
   int writeLine(const std::string& line);
+  int writeText(std::string_view text);  // buffered; 300 when the disk refuses
+  bool flush();
   std::string text(std::string_view raw) const;
   std::string errorText(int code) const;
   void abandon();
   bool anyTotal() const;
 
   Runtime& rt_;
-  std::FILE* file_ = nullptr;
+  Env* env_;
+  std::unique_ptr<File> file_;
+  std::uint64_t written_ = 0;  // bytes of the file before buf_
+  std::string buf_;
   std::string fileName_;
   std::string last_;  // the last phase
   std::vector<Title> titles_;
   std::vector<Col> cols_;
   int captionLines_ = 0;
   int frozen_ = 0;
-  long rowCountPos_ = -1;
+  std::int64_t rowCountPos_ = -1;
   int totalRows_ = 0;
   int bodyRows_ = 0;
   std::vector<int> groups_;

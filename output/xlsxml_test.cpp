@@ -13,6 +13,7 @@
 #include "output/test_files.h"
 #include "output/xlsxml.h"
 #include "platform/formula/runtime.h"
+#include "platform/os/fault_env.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/table/workareas.h"
 
@@ -283,6 +284,34 @@ TEST(XlsXml, TypeMismatchClosesTheFile) {
   EXPECT_EQ(err, "Cod:130.Erorare parametrii!");
   EXPECT_FALSE(x.open());
   EXPECT_TRUE(fs::exists(out));  // the partly written file stays
+}
+
+TEST(XlsXml, AFullDiskEndsTheExportWithItsMessageAndTheTableAsItWas) {
+  Fixture f;
+  FaultEnv fault(Env::posix());
+  XlsXmlExport x(f.rt);
+  x.setEnv(fault);
+  Value cols = Value::array({col({Value::chr("Oras")}, "F", Value::chr("oras ")),
+                             col({Value::chr("Valoare")}, "F", Value::chr("VAL"))});
+  std::string out = f.file("plin.xml");
+  f.t->goTo(3);
+  std::uint32_t rows = f.t->lastRec();
+  fault.plan.writeBudget = 0;  // not one byte more fits
+  std::string err;
+  EXPECT_FALSE(x.phase(Value::chr(""), titles2(), cols, Value::chr(out), &err, Value()));
+  EXPECT_EQ(err, "Cod:300.Eroare scriere in fisier " + out + "!");
+  EXPECT_FALSE(x.open());
+  EXPECT_EQ(f.t->recNo(), 3u);
+  EXPECT_EQ(f.t->lastRec(), rows);
+  // A disk that refuses writes: the file left by the failed export cannot
+  // be replaced, and a new one cannot be made.
+  fault.plan = {};
+  fault.plan.refuseWrites = true;
+  EXPECT_FALSE(x.phase(Value::chr(""), titles2(), cols, Value::chr(out), &err, Value()));
+  EXPECT_EQ(err, "Cod:201.Eroare fisier " + out + "!");
+  EXPECT_FALSE(
+      x.phase(Value::chr(""), titles2(), cols, Value::chr(f.file("nou.xml")), &err, Value()));
+  EXPECT_EQ(err, "Cod:202.Eroare fisier " + f.file("nou.xml") + "!");
 }
 
 TEST(XlsXml, MemoRowsAndFillerColumn) {

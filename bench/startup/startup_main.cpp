@@ -34,7 +34,7 @@ void BM_StartupToMenuAndEnd(benchmark::State& state) {
     return;
   }
   ::setenv("STATION", "A ", 1);
-  qv::operations::DbfColourTable colours;
+  qv::operations::DbfColourTable colours(qv::Env::posix());
   for (auto _ : state) {
     qv::Runtime rt;
     qv::registerCoreFunctions(rt.registry());

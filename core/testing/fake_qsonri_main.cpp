@@ -61,7 +61,7 @@ void answer(const std::string& cmdFile) {
     std::size_t gt = command.find('>', close);
     std::string listing = qv::h_LocalFromStPath(command.substr(gt + 1));
     std::ofstream out(listing, std::ios::binary);
-    if (qv::h_FileEx(target))
+    if (qv::h_FileEx(qv::Env::posix(), target))
       out << qv::h_FileName(target) << "\r\n";
     else
       code = 1;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   std::string dir = qv::h_AddSl(argv[1]);
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
   while (std::chrono::steady_clock::now() < until) {
-    for (const auto& e : qv::h_Directory(dir + "*.CMD")) answer(dir + e.name);
+    for (const auto& e : qv::h_Directory(qv::Env::posix(), dir + "*.CMD")) answer(dir + e.name);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return 0;

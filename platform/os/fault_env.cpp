@@ -18,12 +18,7 @@ class FaultFile final : public File {
     return f_->readAt(off, buf, n, got);
   }
   Status writeAt(std::uint64_t off, const void* buf, std::size_t n) override {
-    if (env_.plan.writeBudget < n) {
-      env_.plan.writeBudget = 0;
-      return Status(StatusCode::DiskFull, f_->path() + ": injected disk full", ENOSPC);
-    }
-    env_.plan.writeBudget -= n;
-    ++env_.writes;
+    QV_TRY(env_.spend(f_->path(), n));
     return f_->writeAt(off, buf, n);
   }
   Status size(std::uint64_t* out) override { return f_->size(out); }
@@ -51,11 +46,61 @@ class FaultFile final : public File {
 
 }  // namespace
 
+Status FaultEnv::spend(const std::string& path, std::uint64_t n) {
+  if (plan.writeBudget < n) {
+    plan.writeBudget = 0;
+    return Status(StatusCode::DiskFull, path + ": injected disk full", ENOSPC);
+  }
+  plan.writeBudget -= n;
+  ++writes;
+  return Status::Ok();
+}
+
+Status FaultEnv::refused(const std::string& path) const {
+  return Status(StatusCode::AccessDenied, path + ": injected refusal", EACCES);
+}
+
 Status FaultEnv::open(const std::string& path, const OpenOptions& o, std::unique_ptr<File>* out) {
+  if (plan.refuseWrites && (o.write || o.create)) return refused(path);
   std::unique_ptr<File> f;
-  QV_TRY(base_.open(path, o, &f));
+  QV_TRY(target().open(path, o, &f));
   *out = std::make_unique<FaultFile>(std::move(f), *this);
   return Status::Ok();
+}
+
+}  // namespace qv
+
+namespace qv {
+
+Status FaultEnv::remove(const std::string& path) {
+  if (plan.refuseWrites) return refused(path);
+  return target().remove(path);
+}
+
+Status FaultEnv::rename(const std::string& a, const std::string& b) {
+  if (plan.refuseWrites) return refused(b);
+  return target().rename(a, b);
+}
+
+Status FaultEnv::appendLocked(const std::string& path, std::string_view data, int waitMs) {
+  if (plan.refuseWrites) return refused(path);
+  QV_TRY(spend(path, data.size()));
+  return target().appendLocked(path, data, waitMs);
+}
+
+Status FaultEnv::setMode(const std::string& path, unsigned mode) {
+  if (plan.refuseWrites) return refused(path);
+  return target().setMode(path, mode);
+}
+
+Status FaultEnv::makeDir(const std::string& path, unsigned mode) {
+  if (plan.refuseWrites) return refused(path);
+  return target().makeDir(path, mode);
+}
+
+Status FaultEnv::removeDir(const std::string& path) {
+  if (plan.refuseWrites) return refused(path);
+  return target().removeDir(path);
 }
 
 }  // namespace qv

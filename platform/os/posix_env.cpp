@@ -1,28 +1,31 @@
-// The POSIX Env: pread/pwrite files with OFD byte-range locks.
+// The POSIX Env: pread/pwrite files with OFD byte-range locks, stat,
+// directories, posix_spawn, the process environment.
 //
 // Layer: platform/os. Sections: errno mapping for opens, PosixFile (I/O,
-// locks, the held-range list), PosixEnv.
+// locks, the held-range list), PosixEnv (files, metadata, directories,
+// processes, process state, time).
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "platform/os/env.h"
+#include "platform/os/posix_process.h"
+
+extern char** environ;
 
 namespace qv {
-
-Status File::readExact(std::uint64_t off, void* buf, std::size_t n) {
-  std::size_t got = 0;
-  QV_TRY(readAt(off, buf, n, &got));
-  if (got != n)
-    return Status(StatusCode::Corrupt, path() + ": short read at " + std::to_string(off));
-  return Status::Ok();
-}
 
 namespace {
 
@@ -40,6 +43,13 @@ Status openError(int err, const std::string& path) {
       return Status(StatusCode::NoDirectory, path, err);
   }
   return Status::fromErrno(err, path);
+}
+
+FileKind kindOf(mode_t m) {
+  if (S_ISREG(m)) return FileKind::Regular;
+  if (S_ISDIR(m)) return FileKind::Directory;
+  if (S_ISLNK(m)) return FileKind::Link;
+  return FileKind::Other;
 }
 
 class PosixFile final : public File {
@@ -170,7 +180,7 @@ class PosixEnv final : public Env {
     if (o.create) flags |= O_CREAT;
     if (o.truncate) flags |= O_TRUNC;
     if (o.create && o.failIfExists) flags |= O_EXCL;
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = ::open(path.c_str(), flags, static_cast<mode_t>(o.createMode));
     if (fd < 0) return openError(errno, path);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -200,6 +210,140 @@ class PosixEnv final : public Env {
   Status rename(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) return Status::fromErrno(errno, from);
     return Status::Ok();
+  }
+
+  Status appendLocked(const std::string& path, std::string_view data, int waitMs) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0664);
+    if (fd < 0) return openError(errno, path);
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    for (int waited = 0; waited < waitMs && ::fcntl(fd, F_OFD_SETLK, &fl) != 0; waited += 100)
+      ::usleep(100000);
+    Status st;
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        st = w < 0 ? Status::fromErrno(errno, path)
+                   : Status(StatusCode::IoError, path + ": nothing written", EIO);
+        break;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    ::close(fd);
+    return st;
+  }
+
+  Status stat(const std::string& path, FileInfo* out, bool followLinks) override {
+    *out = FileInfo{};
+    struct stat st;
+    int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (rc != 0) return Status::fromErrno(errno, path);
+    out->kind = kindOf(st.st_mode);
+    out->id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    out->size = static_cast<std::uint64_t>(st.st_size);
+    out->mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out->mode = static_cast<unsigned>(st.st_mode & 07777);
+    return Status::Ok();
+  }
+
+  Status setMode(const std::string& path, unsigned mode) override {
+    if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0)
+      return Status::fromErrno(errno, path);
+    return Status::Ok();
+  }
+
+  bool canWrite(const std::string& path) override { return ::access(path.c_str(), W_OK) == 0; }
+
+  std::uint64_t freeDiskSpace(const std::string& dir) override {
+    struct statvfs vfs;
+    if (::statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return 0;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+  }
+
+  Status listDir(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return Status::fromErrno(errno, dir);
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names->push_back(std::move(n));
+    }
+    ::closedir(d);
+    return Status::Ok();
+  }
+
+  Status makeDir(const std::string& path, unsigned mode) override {
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0)
+      return Status::fromErrno(errno, path);
+    return Status::Ok();
+  }
+
+  Status removeDir(const std::string& path) override {
+    if (::rmdir(path.c_str()) != 0) return Status::fromErrno(errno, path);
+    return Status::Ok();
+  }
+
+  std::string currentDir() override {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) ? buf : "";
+  }
+
+  Status changeDir(const std::string& dir) override {
+    if (::chdir(dir.c_str()) != 0) return Status::fromErrno(errno, dir);
+    return Status::Ok();
+  }
+
+  Status start(const std::vector<std::string>& argv, const StartOptions& o,
+               std::unique_ptr<Process>* out) override {
+    return posix::startProcess(argv, o, out);
+  }
+
+  std::optional<std::string> variable(const std::string& name) override {
+    const char* v = std::getenv(name.c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+  }
+
+  std::vector<std::string> variables() override {
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) out.emplace_back(*e);
+    return out;
+  }
+
+  std::string hostName() override {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return "";
+    return buf;
+  }
+
+  std::string programPath() override {
+    char exe[4096] = {};
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n < 0 ? "" : std::string(exe, static_cast<std::size_t>(n));
+  }
+
+  std::string systemName() override {
+    struct utsname un;
+    std::memset(&un, 0, sizeof un);
+    ::uname(&un);
+    return std::string(un.sysname) + " " + un.release;
+  }
+
+  std::string userName() override {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+    return std::to_string(::geteuid());
+  }
+
+  int processId() override { return static_cast<int>(::getpid()); }
+
+  std::uint64_t freeMemory() override {
+    struct sysinfo si;
+    if (::sysinfo(&si) != 0) return 0;
+    return static_cast<std::uint64_t>(si.freeram) * si.mem_unit;
   }
 
   std::int64_t nowSeconds() override { return static_cast<std::int64_t>(::time(nullptr)); }

@@ -50,6 +50,18 @@ Status readWholeFile(Env& env, const std::string& path, std::string* out) {
   return Status::Ok();
 }
 
+Status writeWholeFile(Env& env, const std::string& path, std::string_view data) {
+  std::unique_ptr<File> f;
+  OpenOptions o;
+  o.write = o.create = o.truncate = true;
+  QV_TRY(env.open(path, o, &f));
+  Status st = f->writeAt(0, data.data(), data.size());
+  if (st.ok()) return st;
+  f.reset();
+  (void)env.remove(path);
+  return st;
+}
+
 Status setSharedMode(const std::string& path) {
   mode_t mask = ::umask(0);
   ::umask(mask);

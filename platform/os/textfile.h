@@ -24,6 +24,10 @@ namespace qv {
 std::string devicePath(std::string_view name);
 
 Status readWholeFile(Env& env, const std::string& path, std::string* out);
+// Writes data as the whole content of path, created or emptied (no
+// temporary, no sync: for work files and files published by a rename); a
+// file the write failed on is removed.
+Status writeWholeFile(Env& env, const std::string& path, std::string_view data);
 Status replaceFile(Env& env, const std::string& path, std::string_view data);
 // Gives a file the system's sharing mode (rw for owner and group, r for others).
 Status setSharedMode(const std::string& path);

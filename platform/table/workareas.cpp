@@ -73,7 +73,7 @@ Status WorkAreas::use(const std::string& file, const std::string& aliasName, Ope
     return Status(StatusCode::Invalid,
                   "alias " + a + " already in use in area " + std::to_string(other));
   std::unique_ptr<Table> t;
-  Status s = Table::open(env_, path, mode, keys_, &t);
+  Status s = Table::open(*env_, path, mode, keys_, &t);
   if (!s.ok()) {
     netErr_ = s.is(StatusCode::Locked);
     return s;

@@ -23,10 +23,13 @@ class WorkAreas {
   static constexpr int kMaxAreas = 600;
   static constexpr int kAdHocFirst = 201;
 
-  explicit WorkAreas(Env& env = Env::posix()) : env_(env) {}
+  explicit WorkAreas(Env& env = Env::posix()) : env_(&env) {}
   ~WorkAreas() { closeAll(); }
 
-  Env& env() { return env_; }
+  // The Env every table of the run is opened through. setEnv changes it for
+  // the opens that follow (tables open already keep theirs).
+  Env& env() { return *env_; }
+  void setEnv(Env& env) { env_ = &env; }
   // The compiler used for the index keys of every table opened from now on.
   void setKeyCompiler(KeyCompiler* k) { keys_ = k; }
   KeyCompiler* keyCompiler() { return keys_; }
@@ -74,7 +77,7 @@ class WorkAreas {
     std::string alias;
     std::uint64_t stamp = 0;
   };
-  Env& env_;
+  Env* env_;
   KeyCompiler* keys_ = nullptr;
   std::array<Slot, kMaxAreas + 1> slots_;
   int current_ = 1;

@@ -19,7 +19,7 @@ std::string fileOf(const std::string& dir, const std::string& name) {
 }  // namespace
 
 bool DbfColourTable::existsLocal(const std::string& name) {
-  return Env::posix().exists(fileOf("", name));
+  return env_.exists(fileOf("", name));
 }
 
 std::optional<std::vector<ui::ColourRow>> DbfColourTable::read(const std::string& dir,
@@ -28,7 +28,7 @@ std::optional<std::vector<ui::ColourRow>> DbfColourTable::read(const std::string
   std::unique_ptr<table::Table> t;
   table::OpenMode m;
   m.readOnly = true;
-  if (!table::Table::open(Env::posix(), fileOf(dir, name), m, nullptr, &t).ok()) return {};
+  if (!table::Table::open(env_, fileOf(dir, name), m, nullptr, &t).ok()) return {};
   static const char* const kCols[12] = {"NORMAL",    "SELECTED", "UNSELECT", "BRIGHT",
                                         "LOCKED",    "BLIND",    "TITLE",    "BORDER",
                                         "ACTBORDER", "HELP",     "WARNING",  "ERROR"};

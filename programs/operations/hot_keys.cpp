@@ -63,7 +63,7 @@ std::vector<std::string> infoLines(const HotKeyHost& h) {
   std::string version = rt.getVar("H_APPLIDNT").arrayRef()->items.at(2).str();
   std::string dbVersion = h.dbVersion ? h.dbVersion() : "";
   bool readOnly = coreState(rt).accessMode == "R";
-  std::vector<std::string> env = splashLines(coreState(rt).dataDir);
+  std::vector<std::string> env = splashLines(runEnv(rt), coreState(rt).dataDir);
   std::vector<std::string> lines = {
       "",
       "Gestiunea si contabilitatea activitatii comerciale, financiare, a stocurilor",
@@ -98,7 +98,7 @@ void xNotite(HotKeyHost& h) {
     bool writable = h.notesWritable && coreState(*h.rt).accessMode != "R";
     if (writable) {
       // The first notes of a database start from an empty file.
-      Env& env = Env::posix();
+      Env& env = runEnv(*h.rt);
       if (!env.exists(file)) {
         std::unique_ptr<File> f;
         OpenOptions o;

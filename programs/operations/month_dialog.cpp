@@ -95,7 +95,7 @@ bool statEdit(const MonthDialogHost& h, bool temporary) {
   Date month, day;
   if (temporary) {
     if (!getPerioada(h, "Luna si ziua curenta - temporara", month, day)) return true;
-    auto archive = accounting::readArchiveDate(Env::posix(), h.statPath);
+    auto archive = accounting::readArchiveDate(runEnv(rt), h.statPath);
     rt.setVar("DATAVELTO", Value::date(month));
     rt.setVar("DATAAPPL", Value::date(month));
     rt.setVar("DATACURENTA", Value::date(day));
@@ -103,7 +103,7 @@ bool statEdit(const MonthDialogHost& h, bool temporary) {
   } else {
     if (!x_AccesTest("E", "", gateTableOf(rt, "stat"))) return true;
     if (!getPerioada(h, "Luna curenta - permanenta", month, day)) return true;
-    auto r = accounting::writePermanentMonth(Env::posix(), h.statPath, month, h.retry);
+    auto r = accounting::writePermanentMonth(runEnv(rt), h.statPath, month, h.retry);
     if (!r.ok) {
       h.tk->mesWar(r.message, 0);
       return true;

@@ -451,7 +451,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 17. Start commands.
   runStartCommands(rt);
   // 19. Workstation check.
-  auto warn = stationWarning(h_StatId(), std::getenv("STATION"));
+  std::optional<std::string> station = runEnv(rt).variable("STATION");
+  auto warn = stationWarning(h_StatId(), station ? station->c_str() : nullptr);
   if (!warn.empty()) {
     auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
                             Value::chr("WARNING"), warn, {" Continuare "}, 1);

@@ -132,7 +132,7 @@ class OperationsRun : public ::testing::Test {
   bool firmaDeclared = false;
   std::string dir;
   std::vector<std::string> console;
-  DbfColourTable colours;
+  DbfColourTable colours{Env::posix()};
 };
 
 TEST_F(OperationsRun, NormalRunLogsStartAndEndAndEndsWithZero) {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   scripts::registerScriptFunctions(rt);
   scripts::registerScriptToolFunctions(rt);
   reference::registerReferenceFunctions(rt.registry());
-  static operations::DbfColourTable colours;
+  static operations::DbfColourTable colours(runEnv(rt));
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);
   static operations::EditionHooks edition;

@@ -2,6 +2,7 @@
 #include "programs/operations/register_month.h"
 
 #include "accounting/working_month.h"
+#include "core/core_state.h"
 #include "platform/os/env.h"
 
 namespace qv::operations {
@@ -22,9 +23,9 @@ void registerMonthFunctions(Runtime& rt, const MonthDialogHost& host) {
     Date month = r.hasVar("DATAVELTO") ? r.getVar("DATAVELTO").date() : Date{};
     return Value::logical(accounting::validLuna(a[0].date(), month));
   });
-  reg.addCallable("LPERARHIVA", [h](Runtime&, Args& a) {
-    return Value::logical(accounting::lPerArhiva(
-        a[0].date(), accounting::readArchiveDate(Env::posix(), h->statPath)));
+  reg.addCallable("LPERARHIVA", [h](Runtime& r, Args& a) {
+    return Value::logical(
+        accounting::lPerArhiva(a[0].date(), accounting::readArchiveDate(runEnv(r), h->statPath)));
   });
   reg.addCallable("STARETVA", [](Runtime&, Args& a) {
     return Value::chr(accounting::staretVa(a[0].date(), ' '));

@@ -28,7 +28,7 @@ std::vector<StoredCommand> readCommands(Runtime& rt, const std::string& prefix, 
   std::unique_ptr<table::Table> t;
   table::OpenMode m;
   m.readOnly = true;
-  if (!table::Table::open(Env::posix(), path, m, nullptr, &t).ok()) return out;
+  if (!table::Table::open(runEnv(rt), path, m, nullptr, &t).ok()) return out;
   int pCod = t->fieldPos("COD"), pCmd = t->fieldPos("CMD"), pOpen = t->fieldPos("DESCH"),
       pAplic = t->fieldPos("APLIC");
   std::string appl = rt.hasVar("H_APPLCODE") ? trimBlanks(rt.getVar("H_APPLCODE").str()) : "";

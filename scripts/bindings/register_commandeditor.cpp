@@ -86,7 +86,7 @@ void registerCommandEditorFunctions(Runtime& rt) {
   reg.add(
       "READ_SEDITORE",
       +[](Runtime& r, Args&) {
-        EditorSettings s = readEditorSettings(editorSettingsFile(r));
+        EditorSettings s = readEditorSettings(runEnv(r), editorSettingsFile(r));
         return Value::array({Value::chr(s.editor), Value::chr(s.dataPath), Value::chr(s.applCode),
                              Value::chr(s.commandCode)});
       },

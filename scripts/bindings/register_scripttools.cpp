@@ -61,7 +61,7 @@ Value fileDialog(Runtime& rt, Args& a, const std::string& title) {
 bool exportBufferCommand(Runtime& rt) {
   if (!x_AccesTest("P")) return false;
   CommandFields c = commandBuffer(rt);
-  auto path = exportCommandFile(tempDir(rt), c);
+  auto path = exportCommandFile(runEnv(rt), tempDir(rt), c);
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!path) {
     if (tk) tk->mesErr(kExportFailed + exportFileName(c.cod), 0);
@@ -135,14 +135,15 @@ void registerScriptToolFunctions(Runtime& rt) {
          "WRITE_SEDITORE",
          +[](Runtime& r, Args& a) {
            EditorSettings s{a[0].str(), a[1].str(), a[2].str(), a[3].str()};
-           return Value::logical(writeEditorSettings(editorSettingsFile(r), s));
+           return Value::logical(writeEditorSettings(runEnv(r), editorSettingsFile(r), s));
          },
          0, 4)
       .scriptsOnly();
   reg.add(
       "GET_SEDITORE",
       +[](Runtime& r, Args& a) {
-        return Value::chr(editorSetting(readEditorSettings(editorSettingsFile(r)), a[0].str()));
+        return Value::chr(
+            editorSetting(readEditorSettings(runEnv(r), editorSettingsFile(r)), a[0].str()));
       },
       1, 1);
 

@@ -62,11 +62,11 @@ namespace {
 // The settings file records the data path, application and command edited.
 void recordEdit(CommandDesk& d, const std::string& code) {
   std::string file = editorSettingsFile(d.rt);
-  EditorSettings s = readEditorSettings(file);
+  EditorSettings s = readEditorSettings(runEnv(d.rt), file);
   s.dataPath = dataPath(d.rt);
   s.applCode = applCode(d.rt);
   s.commandCode = rtrimBlanks(code);
-  (void)writeEditorSettings(file, s);
+  (void)writeEditorSettings(runEnv(d.rt), file, s);
 }
 
 // The form on `f` in mode `mode`, then the save into the current record.

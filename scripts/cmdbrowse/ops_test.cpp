@@ -191,7 +191,7 @@ TEST_F(CommandBrowserItems, ExternalEditorBringsTheFileBackOrKeepsTheText) {
   EXPECT_NE(shownWhileEditing.find(kEditingNotice), std::string::npos);
   EXPECT_NE(field(1, "CMD").find("OLD\r\nNEW"), std::string::npos) << field(1, "CMD");
   EXPECT_EQ(field(1, "NB_UPD"), "2");
-  EditorSettings s = readEditorSettings(root + "GCMD_07.INI");
+  EditorSettings s = readEditorSettings(Env::posix(), root + "GCMD_07.INI");
   EXPECT_EQ(s.commandCode, "ABC");
   EXPECT_EQ(s.applCode, "I");
 
@@ -391,7 +391,7 @@ TEST_F(CommandBrowserItems, OpGcmdStartsOnTheCommandOfTheSettingsFile) {
   EditorSettings s;
   s.applCode = "I";
   s.commandCode = "XYZ";
-  ASSERT_TRUE(writeEditorSettings(root + "GCMD_07.INI", s));
+  ASSERT_TRUE(writeEditorSettings(Env::posix(), root + "GCMD_07.INI", s));
   t.reset();
   for (int k : {Enter, Esc, Esc}) vb->push(term::Event{k});
   EXPECT_TRUE(opGcmd(rt));
@@ -399,13 +399,13 @@ TEST_F(CommandBrowserItems, OpGcmdStartsOnTheCommandOfTheSettingsFile) {
   EXPECT_EQ(rt.getVar("GCMD_EXPL4").str().substr(0, 7), "A patra");
   // Another application's settings start on the first command.
   s.applCode = "U";
-  ASSERT_TRUE(writeEditorSettings(root + "GCMD_07.INI", s));
+  ASSERT_TRUE(writeEditorSettings(Env::posix(), root + "GCMD_07.INI", s));
   for (int k : {Enter, Esc, Esc}) vb->push(term::Event{k});
   EXPECT_TRUE(opGcmd(rt));
   EXPECT_EQ(rt.getVar("GCMD_COD").str(), "ABC   ");
   // With an operation: the view of the settings' command, without the browser.
   s.applCode = "I";
-  ASSERT_TRUE(writeEditorSettings(root + "GCMD_07.INI", s));
+  ASSERT_TRUE(writeEditorSettings(Env::posix(), root + "GCMD_07.INI", s));
   keys({Enter});
   waits = 0;
   EXPECT_TRUE(rt.eval("OP_GCMD('V')").logical());
@@ -455,7 +455,7 @@ TEST_F(CommandBrowserItems, Issue20EveryPathToTheStoreAsksTheDeveloperPassword) 
 
 TEST_F(CommandBrowserItems, EditorFunctionsFromFormulas) {
   EditorSettings s{"notepad", "/date", "I", "ABC"};
-  ASSERT_TRUE(writeEditorSettings(root + "GCMD_07.INI", s));
+  ASSERT_TRUE(writeEditorSettings(Env::posix(), root + "GCMD_07.INI", s));
   Value read = rt.eval("READ_SEDITORE()");
   ASSERT_TRUE(read.isArray());
   EXPECT_EQ(read.arrayRef()->items[0].str(), "notepad");

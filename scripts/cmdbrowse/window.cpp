@@ -64,7 +64,7 @@ std::string knownApplications(Runtime& rt) {
   table::OpenMode mode;
   mode.readOnly = true;
   if (e.removed || e.file.empty() ||
-      !table::Table::open(Env::posix(), e.file + ".DBF", mode, nullptr, &t).ok())
+      !table::Table::open(runEnv(rt), e.file + ".DBF", mode, nullptr, &t).ok())
     return "";
   std::string out;
   int pCode = t->fieldPos("CODE");
@@ -89,7 +89,7 @@ std::unique_ptr<table::Table> openCommandTable(Runtime& rt) {
   if (slot <= 0 || static_cast<std::size_t>(slot) > reg.size()) return nullptr;
   const auto& e = reg[static_cast<std::size_t>(slot - 1)];
   if (e.removed || e.file.empty() ||
-      !table::Table::open(Env::posix(), e.file + ".DBF", {}, nullptr, &t).ok())
+      !table::Table::open(runEnv(rt), e.file + ".DBF", {}, nullptr, &t).ok())
     return nullptr;
   return t;
 }
@@ -317,7 +317,7 @@ void runCommandBrowser(Runtime& rt, ui::Toolkit& tk, table::Table& gcmd, const s
 }
 
 std::string settingsCommand(Runtime& rt) {
-  EditorSettings s = readEditorSettings(editorSettingsFile(rt));
+  EditorSettings s = readEditorSettings(runEnv(rt), editorSettingsFile(rt));
   Value appl = rt.getVar("H_APPLCODE");
   std::string mine = appl.isText() ? rtrimBlanks(appl.str()) : std::string();
   if (s.commandCode.empty() || rtrimBlanks(s.applCode) != mine) return "";

@@ -9,14 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/env.h"
 #include "scripts/cmdtext/format.h"
 
 namespace qv::scripts {
 
 // GCMD_EXP's file: dir + the trimmed upper-case code + ".PRGH". The path
 // written, or nullopt when it could not be written.
-std::optional<std::string> exportCommandFile(const std::string& dir, const CommandFields& c);
+std::optional<std::string> exportCommandFile(Env& env, const std::string& dir,
+                                             const CommandFields& c);
 // The bytes of a command file (nullopt when it cannot be read).
-std::optional<std::string> readCommandFile(const std::string& path);
+std::optional<std::string> readCommandFile(Env& env, const std::string& path);
 
 }  // namespace qv::scripts

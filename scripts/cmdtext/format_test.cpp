@@ -84,17 +84,17 @@ TEST(CommandText, ExportFileReadsBackByteForByte) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   CommandFields c = sample();
   c.cod = " abc  ";
-  auto path = exportCommandFile(tmpl, c);
+  auto path = exportCommandFile(Env::posix(), tmpl, c);
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, std::string(tmpl) + "/ABC.PRGH");
-  auto bytes = readCommandFile(*path);
+  auto bytes = readCommandFile(Env::posix(), *path);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(*bytes, formatCommandText(c));
   CommandFields back;
   ASSERT_TRUE(parseCommandText(*bytes, back));
   EXPECT_EQ(back.cmd, c.cmd);
-  EXPECT_FALSE(exportCommandFile(std::string(tmpl) + "/none", c).has_value());
-  EXPECT_FALSE(readCommandFile(std::string(tmpl) + "/none.PRGH").has_value());
+  EXPECT_FALSE(exportCommandFile(Env::posix(), std::string(tmpl) + "/none", c).has_value());
+  EXPECT_FALSE(readCommandFile(Env::posix(), std::string(tmpl) + "/none.PRGH").has_value());
   std::filesystem::remove_all(tmpl);
 }
 

@@ -1,11 +1,7 @@
 // The external editor of general commands (see editor.h).
 #include "scripts/devtools/editor.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "core/core_state.h"
@@ -13,6 +9,7 @@
 #include "core/paths.h"
 #include "core/station.h"
 #include "core/textutil.h"
+#include "platform/os/textfile.h"
 #include "scripts/store/file_bytes.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -28,16 +25,13 @@ std::string tempDir(Runtime& rt) {
   return "";
 }
 
-bool regularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool regularFile(Env& env, const std::string& path) {
+  FileInfo st;
+  return env.stat(path, &st).ok() && st.isFile();
 }
 
-bool writeWhole(const std::string& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return !out.fail();
+bool writeWhole(Env& env, const std::string& file, const std::string& text) {
+  return writeWholeFile(env, file, text).ok();
 }
 
 void tell(Runtime& rt, const std::string& text) {
@@ -65,9 +59,9 @@ std::string editorWorkFile(Runtime& rt) {
   return tempDir(rt) + "GENCMD" + trimBlanks(h_StatId()) + ".PRGH";
 }
 
-EditorSettings readEditorSettings(const std::string& file) {
+EditorSettings readEditorSettings(Env& env, const std::string& file) {
   EditorSettings s;
-  auto text = readFileBytes(file);
+  auto text = readFileBytes(env, file);
   if (!text) return s;
   std::istringstream in(*text);
   std::string line;
@@ -82,11 +76,11 @@ EditorSettings readEditorSettings(const std::string& file) {
   return s;
 }
 
-bool writeEditorSettings(const std::string& file, const EditorSettings& s) {
+bool writeEditorSettings(Env& env, const std::string& file, const EditorSettings& s) {
   std::string text = std::string(kSettingsHeader) + "\r\n";
   for (const Key& k : kKeys)
     if (!(s.*k.field).empty()) text += std::string(k.name) + "=" + s.*k.field + "\r\n";
-  return writeWhole(file, text);
+  return writeWhole(env, file, text);
 }
 
 std::string editorSetting(const EditorSettings& s, const std::string& key) {
@@ -98,7 +92,7 @@ std::string editorSetting(const EditorSettings& s, const std::string& key) {
 
 std::string setEditor(Runtime& rt, bool force) {
   std::string file = editorSettingsFile(rt);
-  EditorSettings s = readEditorSettings(file);
+  EditorSettings s = readEditorSettings(runEnv(rt), file);
   if (!s.editor.empty() && !force) return s.editor;
   std::optional<std::string> chosen;
   if (auto& choose = editorHooks(rt).chooseEditor) {
@@ -111,7 +105,7 @@ std::string setEditor(Runtime& rt, bool force) {
   }
   if (chosen) {
     s.editor = *chosen;
-    (void)writeEditorSettings(file, s);
+    (void)writeEditorSettings(runEnv(rt), file, s);
   }
   return s.editor;
 }
@@ -159,12 +153,13 @@ EditorHooks& editorHooks(Runtime& rt) {
 bool cmdEd(Runtime& rt, const std::string& dataPath, const std::string& applCode,
            const std::string& file, const std::string& commandCode, bool helpOnly) {
   EditorHooks& h = editorHooks(rt);
+  Env& env = runEnv(rt);
   std::string settingsFile = editorSettingsFile(rt);
-  EditorSettings s = readEditorSettings(settingsFile);
+  EditorSettings s = readEditorSettings(env, settingsFile);
   EditorPlace p;
   p.osKind = h_Os("u");
   std::string helper = helpOnly ? kHelpHelper : kEditHelper;
-  if (regularFile(helper)) p.helper = h_AbsPath(helper);
+  if (regularFile(env, helper)) p.helper = h_AbsPath(helper);
   p.dataPath = dataPath;
   p.applCode = applCode;
   p.file = file;
@@ -177,7 +172,7 @@ bool cmdEd(Runtime& rt, const std::string& dataPath, const std::string& applCode
   bool ok = true;
   switch (l.kind) {
     case EditorLaunch::Kind::Local: {
-      int rc = h.run ? h.run(l.argv) : runProgram(l.argv);
+      int rc = h.run ? h.run(l.argv) : runProgram(env, l.argv);
       if (rc < 0) {
         tell(rt, kEditorNotStarted + l.argv.front());
         ok = false;
@@ -213,20 +208,21 @@ bool cmdEd(Runtime& rt, const std::string& dataPath, const std::string& applCode
     s.dataPath = dataPath;
     s.applCode = applCode;
     s.commandCode = commandCode;
-    (void)writeEditorSettings(settingsFile, s);
+    (void)writeEditorSettings(env, settingsFile, s);
   }
   return ok;
 }
 
 bool editThroughFile(Runtime& rt, const std::string& workFile, std::string& text,
                      const std::function<bool(const std::string& file)>& edit) {
-  std::remove(workFile.c_str());
-  if (!writeWhole(workFile, text)) {
+  Env& env = runEnv(rt);
+  (void)env.remove(workFile);
+  if (!writeWhole(env, workFile, text)) {
     tell(rt, kWorkFileUnwritten);
     return false;
   }
   (void)edit(workFile);  // whatever the editor did, the file is read back
-  auto back = readFileBytes(workFile);
+  auto back = readFileBytes(env, workFile);
   if (!back) {
     tell(rt, kWorkFileUnread);
     return false;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/formula/runtime.h"
+#include "platform/os/env.h"
 
 namespace qv::scripts {
 
@@ -40,9 +41,9 @@ struct EditorSettings {
 // The file of this workstation (temporary directory of the catalogue).
 std::string editorSettingsFile(Runtime& rt);
 // READ_SEDITORE over a file: a missing file gives empty settings.
-EditorSettings readEditorSettings(const std::string& file);
+EditorSettings readEditorSettings(Env& env, const std::string& file);
 // WRITE_SEDITORE: false when the file cannot be written.
-bool writeEditorSettings(const std::string& file, const EditorSettings& s);
+bool writeEditorSettings(Env& env, const std::string& file, const EditorSettings& s);
 // GET_SEDITORE(key): the value of a key ("" when absent).
 std::string editorSetting(const EditorSettings& s, const std::string& key);
 

@@ -55,17 +55,17 @@ struct EditorFixture : ::testing::Test {
 TEST_F(EditorFixture, SettingsFileKeysAreReadInAnyCase) {
   std::string file = editorSettingsFile(rt);
   EXPECT_EQ(file, tmp + "GCMD_07.INI");
-  EXPECT_TRUE(writeEditorSettings(file, {"notepad++", "/date/", "I", ""}));
+  EXPECT_TRUE(writeEditorSettings(Env::posix(), file, {"notepad++", "/date/", "I", ""}));
   EXPECT_EQ(read(file),
             "// Setari + stare editare Comenzi/utilitare\r\neditor=notepad++\r\nBD=/date/\r\n"
             "CodAplicatie=I\r\n");
   std::ofstream(file, std::ios::binary) << "// x\r\nEDITOR=notepad\r\ncodgcmd = ABC\r\nBD=x=y\n";
-  EditorSettings s = readEditorSettings(file);
+  EditorSettings s = readEditorSettings(Env::posix(), file);
   EXPECT_EQ(s.editor, "notepad");
   EXPECT_EQ(s.commandCode, "ABC");
   EXPECT_EQ(s.dataPath, "x=y");
   EXPECT_EQ(editorSetting(s, "CODGCMD"), "ABC");
-  EXPECT_EQ(readEditorSettings(tmp + "none.ini").editor, "");
+  EXPECT_EQ(readEditorSettings(Env::posix(), tmp + "none.ini").editor, "");
 }
 
 TEST_F(EditorFixture, ProgramForEachKindOfSystem) {
@@ -134,7 +134,7 @@ TEST_F(EditorFixture, HelperProgramEditsTheWorkFileAndTheTextComesBack) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(text, "A := 1\r\nB := 2\r\n");
   EXPECT_FALSE(fs::exists(root + "/HACKED"));
-  EditorSettings s = readEditorSettings(editorSettingsFile(rt));
+  EditorSettings s = readEditorSettings(Env::posix(), editorSettingsFile(rt));
   EXPECT_EQ(s.dataPath, "/date/");
   EXPECT_EQ(s.applCode, "I");
   EXPECT_EQ(s.commandCode, "ABC");
@@ -192,7 +192,7 @@ TEST_F(EditorFixture, AgentEditorIsChosenOnceThenKept) {
   EXPECT_EQ(asked, 1);
   editorHooks(rt).chooseEditor = [] { return std::optional<std::string>("notepad"); };
   EXPECT_EQ(setEditor(rt, true), "notepad");  // forced
-  EXPECT_EQ(readEditorSettings(editorSettingsFile(rt)).editor, "notepad");
+  EXPECT_EQ(readEditorSettings(Env::posix(), editorSettingsFile(rt)).editor, "notepad");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void logFailure(Runtime& rt, int attempt) {
 bool unlock(Runtime& rt) {
   DevToolsState& s = devToolsState(rt);
   DevToolsHooks& h = devToolsHooks(rt);
-  std::optional<std::string> secret = h.secret ? h.secret() : installationDevSecret();
+  std::optional<std::string> secret = h.secret ? h.secret() : installationDevSecret(runEnv(rt));
   s.state = 1;
   while (s.wrong < kMaxWrong) {
     std::optional<std::string> entry = askPassword(rt);

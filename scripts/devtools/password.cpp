@@ -7,9 +7,10 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 #include "core/paths.h"
+#include "platform/os/textfile.h"
 
 namespace qv::scripts {
 
@@ -56,16 +57,17 @@ std::string devPasswordFor(std::string_view head, std::string_view secret, int y
   return std::string(head) + devPasswordToken(secret, head, year, month);
 }
 
-std::optional<std::string> installationDevSecret() {
+std::optional<std::string> installationDevSecret(Env& env) {
   std::string file = envValue(kDevKeySetting);
   if (file.empty()) return std::nullopt;
-  return readDevSecretFile(file);
+  return readDevSecretFile(env, file);
 }
 
-std::optional<std::string> readDevSecretFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line)) return std::nullopt;
+std::optional<std::string> readDevSecretFile(Env& env, const std::string& file) {
+  std::string text;
+  if (!readWholeFile(env, file, &text).ok()) return std::nullopt;
+  std::string line = text.substr(0, text.find('\n'));
+  OPENSSL_cleanse(text.data(), text.size());
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
     line.pop_back();
   if (line.empty()) return std::nullopt;

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/env.h"
+
 namespace qv::scripts {
 
 // The four token characters for a password's first four characters.
@@ -38,10 +40,10 @@ std::string devPasswordFor(std::string_view head, std::string_view secret, int y
 // The installation's secret: the right-trimmed first line of the file named
 // by the environment setting H_DEVKEYFILE; nullopt when not configured or
 // unreadable.
-std::optional<std::string> installationDevSecret();
+std::optional<std::string> installationDevSecret(Env& env);
 // The secret in `file`: its right-trimmed first line; nullopt when the file
 // cannot be read or the line is empty.
-std::optional<std::string> readDevSecretFile(const std::string& file);
+std::optional<std::string> readDevSecretFile(Env& env, const std::string& file);
 
 inline constexpr const char* kDevKeySetting = "H_DEVKEYFILE";
 

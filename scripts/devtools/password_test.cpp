@@ -38,13 +38,13 @@ TEST(DevPassword, SecretComesFromTheConfiguredFile) {
   std::string file = std::string(dir) + "/dev.key";
   std::ofstream(file) << "abc  \r\nsecond line\n";
   setenv(kDevKeySetting, file.c_str(), 1);
-  EXPECT_EQ(installationDevSecret(), "abc");
+  EXPECT_EQ(installationDevSecret(Env::posix()), "abc");
   std::ofstream(file) << "\n";
-  EXPECT_EQ(installationDevSecret(), std::nullopt);
+  EXPECT_EQ(installationDevSecret(Env::posix()), std::nullopt);
   setenv(kDevKeySetting, (file + ".none").c_str(), 1);
-  EXPECT_EQ(installationDevSecret(), std::nullopt);
+  EXPECT_EQ(installationDevSecret(Env::posix()), std::nullopt);
   unsetenv(kDevKeySetting);
-  EXPECT_EQ(installationDevSecret(), std::nullopt);
+  EXPECT_EQ(installationDevSecret(Env::posix()), std::nullopt);
   unlink(file.c_str());
   rmdir(dir);
 }

@@ -211,7 +211,7 @@ class Run {
     if (h_FileExt(path).empty()) path += ".TXT";
     if (path[0] != '/') path = h_AddPath(path, rt_.getVar("HOMEPATH").str());
     std::string content;
-    if (!readWholeFile(Env::posix(), path, &content).ok()) structureError("argument #DO: " + path);
+    if (!readWholeFile(runEnv(rt_), path, &content).ok()) structureError("argument #DO: " + path);
     nested(std::move(content), path);
   }
 

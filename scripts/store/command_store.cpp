@@ -132,7 +132,7 @@ std::vector<GcmdRecord> readCommands(Runtime& rt) {
   std::unique_ptr<table::Table> t;
   table::OpenMode mode;
   mode.readOnly = true;
-  if (!table::Table::open(Env::posix(), path, mode, nullptr, &t).ok()) return out;
+  if (!table::Table::open(runEnv(rt), path, mode, nullptr, &t).ok()) return out;
   int pCod = t->fieldPos("COD"), pNume = t->fieldPos("NUME"), pAplic = t->fieldPos("APLIC"),
       pDesch = t->fieldPos("DESCH"), pCmd = t->fieldPos("CMD"), pUpd = t->fieldPos("NB_UPD");
   int pExpl[4] = {t->fieldPos("EXPL1"), t->fieldPos("EXPL2"), t->fieldPos("EXPL3"),

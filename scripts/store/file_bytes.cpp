@@ -1,18 +1,14 @@
 // Reading a whole file as bytes (see file_bytes.h).
 #include "scripts/store/file_bytes.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/os/textfile.h"
 
 namespace qv::scripts {
 
-std::optional<std::string> readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
+std::optional<std::string> readFileBytes(Env& env, const std::string& path) {
+  std::string bytes;
+  if (!readWholeFile(env, path, &bytes).ok()) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace qv::scripts

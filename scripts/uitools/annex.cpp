@@ -51,9 +51,9 @@ bool fillAnnexTable(table::Table& t, const std::vector<ui::FileEntry>& entries) 
   return t.flush().ok() && t.goTop().ok();
 }
 
-std::vector<ui::FileEntry> annexEntries(const std::string& dir) {
+std::vector<ui::FileEntry> annexEntries(Env& env, const std::string& dir) {
   std::vector<ui::FileEntry> out;
-  for (ui::FileEntry& e : ui::readEntries(h_AddSl(dir), "*"))
+  for (ui::FileEntry& e : ui::readEntries(env, h_AddSl(dir), "*"))
     if (e.name != "." && e.name != "..") out.push_back(std::move(e));
   std::stable_sort(out.begin(), out.end(), [](const ui::FileEntry& a, const ui::FileEntry& b) {
     if (a.folder() != b.folder()) return a.folder();
@@ -97,11 +97,12 @@ output::PrintJob annexReport(table::Table& t, const std::string& dir,
 
 bool listAnnexes(Runtime& rt, ui::Toolkit& tk, const std::string& dir, std::string& error) {
   std::string where = trimBlanks(dir);
-  if (where.empty() || !h_IsDir(where)) {
+  Env& env = runEnv(rt);
+  if (where.empty() || !h_IsDir(env, where)) {
     error = kAnnexDirMissing;
     return false;
   }
-  std::vector<ui::FileEntry> entries = annexEntries(where);
+  std::vector<ui::FileEntry> entries = annexEntries(env, where);
   CoreState& cs = coreState(rt);
   const int previous = cs.areas.current();
   std::string tmp = tempDirectory(rt);
@@ -110,7 +111,7 @@ bool listAnnexes(Runtime& rt, ui::Toolkit& tk, const std::string& dir, std::stri
     return false;
   }
   std::string file = tmp + "ANXLST" + h_StatId() + ".DBF";
-  if (h_FileEx(file)) (void)h_SafeErase(rt, file, 0);
+  if (h_FileEx(env, file)) (void)h_SafeErase(rt, file, 0);
   // Whatever happens from here on, the table goes and the caller's area
   // comes back.
   struct Cleanup {

@@ -30,7 +30,7 @@ namespace qv::scripts {
 
 // The entries of `dir`, hidden ones included, "." and ".." left out:
 // directories first, each group by name without regard to case.
-std::vector<ui::FileEntry> annexEntries(const std::string& dir);
+std::vector<ui::FileEntry> annexEntries(Env& env, const std::string& dir);
 
 // The temporary table: NUME C100, DIMENSIUNE N14, DATA D, ORA C8, ATRIBUT
 // C1 ("D" for a directory).

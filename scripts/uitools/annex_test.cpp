@@ -37,7 +37,7 @@ struct Annexes : ::testing::Test {
 };
 
 TEST_F(Annexes, DirectoriesFirstThenFilesByNameWithoutCaseHiddenIncluded) {
-  EXPECT_EQ(names(annexEntries(annex)),
+  EXPECT_EQ(names(annexEntries(Env::posix(), annex)),
             (std::vector<std::string>{"Alfa", "zeta", ".ascuns", "A.TXT", "b.txt"}));
 }
 
@@ -46,7 +46,7 @@ TEST_F(Annexes, ReportListsEveryEntryAndTheCount) {
   ASSERT_TRUE(table::Table::create(Env::posix(), file, annexStructure()).ok());
   std::unique_ptr<table::Table> t;
   ASSERT_TRUE(table::Table::open(Env::posix(), file, {true, false}, nullptr, &t).ok());
-  ASSERT_TRUE(fillAnnexTable(*t, annexEntries(annex)));
+  ASSERT_TRUE(fillAnnexTable(*t, annexEntries(Env::posix(), annex)));
   auto printed = std::make_shared<int>(0);
   output::PrintJob job = annexReport(*t, annex, printed);
   output::PrintContext ctx;

@@ -27,11 +27,11 @@ std::string importTitle(const std::string& what) {
   return what.empty() ? kDefaultFileTitle : "IMPORT " + what + "DIN FISIER EXTERN";
 }
 
-std::string pathChooserMask(const std::string& path) {
+std::string pathChooserMask(Env& env, const std::string& path) {
   std::string p = trimBlanks(path);
   if (p.empty()) return p;
-  if (h_IsDir(p)) return h_AddSl(p);
-  if (p.find_first_of("*?") == std::string::npos && h_FileEx(p)) return h_Path(p);
+  if (h_IsDir(env, p)) return h_AddSl(p);
+  if (p.find_first_of("*?") == std::string::npos && h_FileEx(env, p)) return h_Path(p);
   return p;
 }
 
@@ -39,7 +39,7 @@ std::string pathHelp(ui::Toolkit& tk, const std::string& path) {
   int row = tk.maxRow();
   std::string saved = tk.term().save(row, 0, row, tk.maxCol());
   tk.mesHlp(kPleaseWait);
-  std::string chosen = ui::fileMan(tk, 3, 2, std::nullopt, pathChooserMask(path));
+  std::string chosen = ui::fileMan(tk, 3, 2, std::nullopt, pathChooserMask(tk.env(), path));
   if (!chosen.empty()) {
     tk.term().stuff(key::CtrlY);
     tk.term().stuffText(chosen);
@@ -56,14 +56,14 @@ std::optional<std::string> readExternalFile(Runtime& rt, ui::Toolkit& tk,
   int mid = tk.maxRow() / 2;
   int visible = std::max(10, tk.maxCol() + 1 - 32);  // the screen width - 32
   auto get = ui::newGet("X_FILENAME", ui::bindValue(name), 1, 22, "@S" + std::to_string(visible));
-  get->postValidate = [](ui::Get& g, bool) {
-    return ui::hValid(h_FileEx(trimBlanks(g.bufferValue().str())), kFileMissing);
+  get->postValidate = [&tk](ui::Get& g, bool) {
+    return ui::hValid(h_FileEx(tk.env(), trimBlanks(g.bufferValue().str())), kFileMissing);
   };
   get->cargo.f1 = [](ui::Toolkit& t, ui::Get& g) { (void)pathHelp(t, g.varGet().str()); };
   std::optional<std::string> text;
   ui::FinishCheck finish = [&](ui::Toolkit& t, ui::Window&) {
     if (req.nameOnly) return true;
-    text = readFileBytes(trimBlanks(name->str()));
+    text = readFileBytes(t.env(), trimBlanks(name->str()));
     if (!text) t.mesErr(kFileUnreadable, 1);
     return text.has_value();
   };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/formula/runtime.h"
+#include "platform/os/env.h"
 
 namespace qv::ui {
 class Toolkit;
@@ -36,7 +37,7 @@ std::string importTitle(const std::string& what);
 // Where the chooser of a path field opens: an existing directory itself,
 // an existing file its directory; a name with "*" or "?" (or anything
 // else) as it is.
-std::string pathChooserMask(const std::string& path);
+std::string pathChooserMask(Env& env, const std::string& path);
 // X_GPATHHELP: "Asteptati !" on the bottom row, the chooser, the chosen
 // path typed into the field being read (clear-and-type); the bottom row
 // restored. The chosen path, "" when abandoned.

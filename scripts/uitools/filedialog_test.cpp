@@ -65,7 +65,7 @@ TEST_F(FileDialog, ChooserOpensWhereThePathPoints) {
                {sub + "/*.txt", sub + "/*.txt"},
                {sub + "/nu.txt", sub + "/nu.txt"},
                {"", ""}};
-  for (const Case& c : cases) EXPECT_EQ(pathChooserMask(c.path), c.mask) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(pathChooserMask(Env::posix(), c.path), c.mask) << c.path;
 
   // F1 on the directory typed: the chooser lists "..", date.txt; the file
   // chosen is typed into the field and the dialog reads it.

@@ -1,10 +1,6 @@
 // Removing a directory tree; the program's name (see files.h).
 #include "scripts/uitools/files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 #include <vector>
 
@@ -20,36 +16,23 @@ namespace qv::scripts {
 
 namespace {
 
-// The names of a directory's entries except "." and ".."; nullopt when it
-// cannot be read.
-std::optional<std::vector<std::string>> entries(const std::string& dir) {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-  if (!d) return std::nullopt;
+bool removeDirectory(Runtime& rt, Env& env, const std::string& dir) {
   std::vector<std::string> names;
-  while (dirent* e = ::readdir(d.get())) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(std::move(n));
-  }
-  return names;
-}
-
-bool removeDirectory(Runtime& rt, const std::string& dir) {
-  auto names = entries(dir);
-  if (!names) return false;
-  for (const std::string& n : *names) {
+  if (!env.listDir(dir, &names).ok()) return false;
+  for (const std::string& n : names) {
     std::string path = dir + "/" + n;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) continue;  // gone meanwhile
+    FileInfo st;
+    if (!env.stat(path, &st, false).ok()) continue;  // gone meanwhile
     bool ok;
-    if (S_ISDIR(st.st_mode))
-      ok = removeDirectory(rt, path);
-    else if (S_ISLNK(st.st_mode))
-      ok = ::unlink(path.c_str()) == 0;  // the link only, never its target
+    if (st.isDir())
+      ok = removeDirectory(rt, env, path);
+    else if (st.kind == FileKind::Link)
+      ok = env.remove(path).ok();  // the link only, never its target
     else
       ok = h_SafeErase(rt, path);
     if (!ok) return false;
   }
-  return ::rmdir(dir.c_str()) == 0;
+  return env.removeDir(dir).ok();
 }
 
 }  // namespace
@@ -59,19 +42,18 @@ bool deleteTree(Runtime& rt, const std::string& path) {
   FileCaseOff off;
   std::string dir = h_CutSl(h_AbsPath(path));
   if (dir.empty()) return false;
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return true;
-  if (!S_ISDIR(st.st_mode)) return false;
-  return removeDirectory(rt, dir);
+  Env& env = runEnv(rt);
+  FileInfo st;
+  if (!env.stat(dir, &st, false).ok()) return true;
+  if (!st.isDir()) return false;
+  return removeDirectory(rt, env, dir);
 }
 
 std::optional<std::string> programName(Runtime& rt, const std::string& program) {
   std::string self = program;
   if (self.empty()) {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return std::nullopt;
-    self.assign(buf, static_cast<std::size_t>(n));
+    self = runEnv(rt).programPath();
+    if (self.empty()) return std::nullopt;
   }
   std::string want = lowerAscii(h_LeftAlpha(h_FileName(self)));
   if (want.empty()) return std::nullopt;
@@ -81,8 +63,7 @@ std::optional<std::string> programName(Runtime& rt, const std::string& program) 
   std::unique_ptr<table::Table> t;
   table::OpenMode mode;
   mode.readOnly = true;
-  if (!table::Table::open(Env::posix(), table::tableFileName(e.file, ".DBF"), mode, nullptr, &t)
-           .ok())
+  if (!table::Table::open(runEnv(rt), table::tableFileName(e.file, ".DBF"), mode, nullptr, &t).ok())
     return std::nullopt;
   int pCode = t->fieldPos("CODE"), pExe = t->fieldPos("EXE_FILE"), pName = t->fieldPos("NAME");
   std::optional<std::string> found;

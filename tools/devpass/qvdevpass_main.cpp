@@ -8,7 +8,6 @@
 // Only the password is written (standard output); the secret is never
 // written anywhere, and is wiped from memory after use.
 #include <openssl/crypto.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,18 +76,19 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  qv::Env& env = qv::Env::posix();
   if (keyFile.empty()) {
-    const char* setting = std::getenv(qv::scripts::kDevKeySetting);
-    if (!setting || !*setting) {
+    std::optional<std::string> setting = env.variable(qv::scripts::kDevKeySetting);
+    if (!setting || setting->empty()) {
       std::fputs("Cheia instalatiei nu este configurata (H_DEVKEYFILE sau -k) !\n", stderr);
       return 1;
     }
-    keyFile = setting;
+    keyFile = *setting;
   }
-  struct stat st {};
-  if (::stat(keyFile.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+  qv::FileInfo st;
+  if (env.stat(keyFile, &st).ok() && (st.mode & 077) != 0)
     std::fputs("Atentie: fisierul cheii poate fi citit si de alti utilizatori !\n", stderr);
-  std::optional<std::string> secret = qv::scripts::readDevSecretFile(keyFile);
+  std::optional<std::string> secret = qv::scripts::readDevSecretFile(env, keyFile);
   if (!secret) {
     std::fputs("Cheia instalatiei nu poate fi citita !\n", stderr);
     return 1;

@@ -7,6 +7,7 @@
 // fatal door. "@var" arguments receive secondary results.
 #include "ui/bindings/register_tools.h"
 
+#include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
@@ -23,10 +24,14 @@ namespace qv::ui {
 namespace {
 
 struct TextFilesExt {
-  TextFiles files{[](int level, const std::string& text) { fatalExit(level, text); }};
+  std::unique_ptr<TextFiles> files;
 };
 TextFiles& filesOf(Runtime& rt) {
-  return rt.ext<TextFilesExt>().files;
+  std::unique_ptr<TextFiles>& f = rt.ext<TextFilesExt>().files;
+  if (!f)
+    f = std::make_unique<TextFiles>(
+        [](int level, const std::string& text) { fatalExit(level, text); }, runEnv(rt));
+  return *f;
 }
 
 std::optional<std::string> optText(const Value& v) {

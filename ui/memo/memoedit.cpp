@@ -387,7 +387,8 @@ std::string memoText(const Window& w) {
 }
 
 bool editFile(Toolkit& tk, const std::string& file, const std::string& title, int lineWidth,
-              int pageLength, std::optional<std::string> options, Env& env) {
+              int pageLength, std::optional<std::string> options) {
+  Env& env = tk.env();
   std::string text;
   if (!readWholeFile(env, file, &text).ok()) return false;
   MemoSettings s;

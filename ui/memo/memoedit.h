@@ -58,7 +58,6 @@ const MemoPrintHook& memoPrintHook();
 
 // H_EDITFILE: edits a text file; true when it was saved.
 bool editFile(Toolkit& tk, const std::string& file, const std::string& title, int lineWidth,
-              int pageLength, std::optional<std::string> options = std::nullopt,
-              Env& env = Env::posix());
+              int pageLength, std::optional<std::string> options = std::nullopt);
 
 }  // namespace qv::ui

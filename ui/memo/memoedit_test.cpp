@@ -143,8 +143,10 @@ TEST(EditFile, SavesAtomicallyAndRefusesTooLongText) {
   FaultEnv full(Env::posix());
   full.plan.writeBudget = 1;
   k.vb->keys({'Y', key::ctrl('W'), key::Enter});
-  EXPECT_FALSE(editFile(k.tk, f, "Fisier", 200, 66, std::nullopt, full));
+  k.tk.setEnv(full);
+  EXPECT_FALSE(editFile(k.tk, f, "Fisier", 200, 66));
   EXPECT_EQ(read(), "Xine\r\n");
+  k.tk.setEnv(Env::posix());
   // Longer than 60000 characters: refused, file unchanged.
   std::ofstream(f, std::ios::binary) << std::string(60000, 'a');
   k.vb->keys({key::End, 'b', key::ctrl('W'), key::Enter});

@@ -109,7 +109,7 @@ void readDir(Toolkit& tk, Window& w, ChooserState& s) {
   int last = tk.maxRow();
   std::string saved = term.save(last, 0, last, tk.maxCol());
   tk.mesHlp("Asteptati !");
-  s.entries = readEntries(s.dir, s.mask);
+  s.entries = readEntries(tk.env(), s.dir, s.mask);
   setSlots(w, s, s.entries.empty() ? 0 : 1, 1);
   int inner = w.right - w.left - 1;
   w.title = chooserTitle(s.dir, s.mask, inner);
@@ -211,16 +211,16 @@ std::string alignExt(const std::string& name) {
          t.substr(dot + 1, 3);
 }
 
-std::vector<FileEntry> readEntries(const std::string& dir, const std::string& fileMask) {
+std::vector<FileEntry> readEntries(Env& env, const std::string& dir, const std::string& fileMask) {
   bool root = isRoot(dir);
   std::vector<FileEntry> out;
   FileCaseOff off;
-  for (const auto& d : h_Directory(dir + kAllFiles, "D")) {
+  for (const auto& d : h_Directory(env, dir + kAllFiles, "D")) {
     if (d.attr.find('D') == std::string::npos || d.name == ".") continue;
     if (root && d.name.compare(0, 2, "..") == 0) continue;
     out.push_back(entryOf(d));
   }
-  for (const auto& d : h_Directory(dir + kAllFiles)) {
+  for (const auto& d : h_Directory(env, dir + kAllFiles)) {
     if (!maskMatches(fileMask, d.name)) continue;
     if (root && d.name.compare(0, 2, "..") == 0) continue;
     out.push_back(entryOf(d));
@@ -400,7 +400,7 @@ bool dirDbf(Runtime& rt, int action, const std::string& name, bool append,
                             {"MTIME", 'C', 8, 0, 0},
                             {"MSIZE", 'N', 12, 0, 0},
                             {"MATTR", 'C', 3, 0, 0}};
-    if (h_FileEx(name)) h_SafeErase(rt, name, 0);
+    if (h_FileEx(cs.areas.env(), name)) h_SafeErase(rt, name, 0);
     if (!table::Table::create(cs.areas.env(), name, fields).ok()) return false;
     return h_NetUse(rt, name, "E", 5, text::kDirListTitle, "");
   }
@@ -417,7 +417,7 @@ bool dirDbf(Runtime& rt, int action, const std::string& name, bool append,
     FileCaseOff off;
     std::string dir = h_Path(name), mask = h_FileName(name);
     if (mask.empty()) mask = kAllFiles;
-    for (const auto& d : h_Directory(dir + kAllFiles, attributes))
+    for (const auto& d : h_Directory(cs.areas.env(), dir + kAllFiles, attributes))
       if (maskMatches(mask, d.name)) list.push_back(entryOf(d));
   }
   if (byDate && *byDate)

@@ -49,7 +49,7 @@ struct FileEntry {
 // The folders (all of them) and the files matching `fileMask` of `dir`
 // (ending with a separator), sorted as the chooser shows them, with ".."
 // first below a root.
-std::vector<FileEntry> readEntries(const std::string& dir, const std::string& fileMask);
+std::vector<FileEntry> readEntries(Env& env, const std::string& dir, const std::string& fileMask);
 
 // Where a chooser opens for the caller's mask: {directory with separator,
 // file mask}.

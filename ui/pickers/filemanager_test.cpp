@@ -52,19 +52,19 @@ TEST(FileManager, EntriesListFoldersFirstAndMatchMasksWithoutCase) {
   touch(d.file("FACTURI.DBF"));
   touch(d.file("note.dbf"));
   std::string dir = d.path + "/";
-  EXPECT_EQ(names(readEntries(dir, "*")),
+  EXPECT_EQ(names(readEntries(Env::posix(), dir, "*")),
             (std::vector<std::string>{"..", "Alfa", "zeta", "A.TXT", "A-B.TXT", "FACTURI.DBF",
                                       "note.dbf"}));
   // The mask narrows the files (upper-case table names too), never the folders.
-  EXPECT_EQ(names(readEntries(dir, "*.dbf")),
+  EXPECT_EQ(names(readEntries(Env::posix(), dir, "*.dbf")),
             (std::vector<std::string>{"..", "Alfa", "zeta", "FACTURI.DBF", "note.dbf"}));
-  auto e = readEntries(dir, "a.txt");
+  auto e = readEntries(Env::posix(), dir, "a.txt");
   ASSERT_EQ(e.size(), 4u);
   EXPECT_EQ(e[3].size, 5);
   EXPECT_FALSE(e[3].date.empty());
   EXPECT_EQ(e[3].time.size(), 8u);
   // At the root there is no "..".
-  auto root = readEntries("/", "*");
+  auto root = readEntries(Env::posix(), "/", "*");
   EXPECT_TRUE(root.empty() || root.front().name != "..");
 }
 

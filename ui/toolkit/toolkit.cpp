@@ -23,9 +23,9 @@ void Toolkit::fatal(int level, const std::string& text) {
   std::exit(level);
 }
 
-bool Toolkit::envOn(const char* name, const char* value) const {
-  const char* v = std::getenv(name);
-  return v && upperTrimmed(v) == value;
+bool Toolkit::envOn(const char* name, const char* value) {
+  std::optional<std::string> v = env_->variable(name);
+  return v && upperTrimmed(*v) == value;
 }
 
 // ---- Memory variables -----------------------------------------------------

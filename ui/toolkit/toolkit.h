@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/env.h"
 #include "platform/term/terminal.h"
 #include "ui/toolkit/hooks.h"
 #include "ui/toolkit/palette.h"
@@ -68,6 +69,10 @@ class Toolkit {
   int maxRow() const { return term_.maxRow(); }
   int maxCol() const { return term_.maxCol(); }
   [[noreturn]] void fatal(int level, const std::string& text);
+  // The operating system as the run sees it (attachUi hands in the run's
+  // Env): the files, directories and programs windows reach go through it.
+  Env& env() { return *env_; }
+  void setEnv(Env& env) { env_ = &env; }
 
   // ---- Memory variables (through the hooks, or a map of our own) ------
   bool hasVar(std::string_view name) const;
@@ -227,12 +232,13 @@ class Toolkit {
   Window& requireActive();
   void runFuncKey(const Key& k, Window* w);
   void bottomOnActivate(Window& w);
-  bool envOn(const char* name, const char* value) const;
+  bool envOn(const char* name, const char* value);
   bool queryButtons(std::string_view question, std::string_view letters, std::string& answer);
   bool queryLetters(std::string_view question, std::string_view letters, std::string& answer);
 
   term::Terminal& term_;
   CoreHooks hooks_;
+  Env* env_ = &Env::posix();
   std::vector<std::pair<std::string, Value>> ownVars_;
   ColourTableSource* colourTable_ = nullptr;
   std::string platformWord_;

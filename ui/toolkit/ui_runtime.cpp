@@ -1,6 +1,7 @@
 // The toolkit attached to the formula Runtime (see ui_runtime.h).
 #include "ui/toolkit/ui_runtime.h"
 
+#include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/interaction.h"
 #include "ui/desk/tool_targets.h"
@@ -28,6 +29,7 @@ Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
   };
   state->toolkit = std::make_unique<Toolkit>(*state->terminal, std::move(hooks));
   Toolkit& tk = *state->toolkit;
+  tk.setEnv(runEnv(rt));
   // What the core asks of the screen and the keyboard.
   CoreUiHooks core;
   Toolkit* tkp = &tk;

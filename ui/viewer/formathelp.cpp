@@ -13,10 +13,10 @@ namespace qv::ui {
 void helpFormat(Toolkit& tk, const std::string& listsDir, char mode) {
   if (mode != 'V' && mode != 'E' && mode != 'A') return;
   std::string file = h_AddSl(listsDir) + kFormatHelpFile;
-  TextFiles files([&tk](int level, const std::string& text) { tk.fatal(level, text); });
+  TextFiles files([&tk](int level, const std::string& text) { tk.fatal(level, text); }, tk.env());
   std::string body;
   if (mode != 'A') {
-    if (!h_FileEx(file)) {
+    if (!h_FileEx(tk.env(), file)) {
       if (mode == 'V') return;
       mode = 'A';
     } else {

@@ -20,7 +20,7 @@ namespace qv::ui {
 class LineReader {
  public:
   static constexpr std::size_t kBlock = 2048;
-  explicit LineReader(Env& env = Env::posix()) : env_(env) {}
+  explicit LineReader(Env& env) : env_(env) {}
   Status open(const std::string& path, int width, bool wrap);
   void close() { file_.reset(); }
   bool isOpen() const { return file_ != nullptr; }

@@ -63,7 +63,7 @@ TEST(LineReader, ForwardsAndBackwardsAgree) {
   };
   for (const auto& c : cases) {
     std::ofstream(f, std::ios::binary) << c.bytes;
-    LineReader r;
+    LineReader r(Env::posix());
     ASSERT_TRUE(r.open(f, c.width, c.wrap).ok());
     Lines fw = forwards(r);
     EXPECT_EQ(fw.text, c.lines) << testing::PrintToString(c.bytes);

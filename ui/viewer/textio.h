@@ -35,7 +35,7 @@ inline constexpr int kCtrlZ = 26;
 // h_InpFile.
 class InpFile {
  public:
-  explicit InpFile(Env& env = Env::posix()) : env_(env) {}
+  explicit InpFile(Env& env) : env_(env) {}
   void init(std::string file) { name_ = std::move(file); }
   const std::string& name() const { return name_; }
   Status open();
@@ -68,7 +68,7 @@ class InpFile {
 // h_OutFile.
 class OutFile {
  public:
-  explicit OutFile(Env& env = Env::posix()) : env_(env) {}
+  explicit OutFile(Env& env) : env_(env) {}
   ~OutFile();
   void init(std::string file, bool append) {
     name_ = std::move(file);
@@ -102,7 +102,7 @@ class OutFile {
 class TextFiles {
  public:
   using Fatal = std::function<void(int level, const std::string& text)>;
-  explicit TextFiles(Fatal fatal, Env& env = Env::posix());
+  TextFiles(Fatal fatal, Env& env);
 
   bool openInp(const std::string& file);               // H_OPENINP
   bool getLine(std::string& line, std::string& end);   // H_GETLINE

@@ -75,7 +75,7 @@ TEST_F(TextIoTest, GetLineEndingsAndEndOfInput) {
   };
   for (const auto& c : cases) {
     write("IN.TXT", c.bytes);
-    TextFiles tf(thrower());
+    TextFiles tf(thrower(), Env::posix());
     ASSERT_TRUE(tf.openInp(path("IN.TXT")));
     EXPECT_EQ(allLines(tf), c.lines) << testing::PrintToString(c.bytes);
     EXPECT_TRUE(tf.closeInp());
@@ -84,7 +84,7 @@ TEST_F(TextIoTest, GetLineEndingsAndEndOfInput) {
 
 TEST_F(TextIoTest, GetCharAndNextCharEndWithCtrlZ) {
   write("IN.TXT", "ab");
-  TextFiles tf(thrower());
+  TextFiles tf(thrower(), Env::posix());
   tf.openInp(path("IN.TXT"));
   EXPECT_EQ(tf.input().nextChar(), 'a');
   EXPECT_EQ(tf.getChar(), 'a');
@@ -94,7 +94,7 @@ TEST_F(TextIoTest, GetCharAndNextCharEndWithCtrlZ) {
 }
 
 TEST_F(TextIoTest, MisuseAndMissingFilesEndTheProgram) {
-  TextFiles tf(thrower());
+  TextFiles tf(thrower(), Env::posix());
   auto fatalText = [](auto&& f) {
     try {
       f();
@@ -118,7 +118,7 @@ TEST_F(TextIoTest, MisuseAndMissingFilesEndTheProgram) {
 }
 
 TEST_F(TextIoTest, OutputTrailersAndAppend) {
-  TextFiles tf(thrower());
+  TextFiles tf(thrower(), Env::posix());
   tf.openOut(path("OUT.TXT"), false);
   tf.putLine("a");
   tf.putLine("b", "\n");
@@ -140,7 +140,7 @@ TEST_F(TextIoTest, OutputTrailersAndAppend) {
 TEST_F(TextIoTest, OldFileStaysUntilTheNewOneIsComplete) {
   write("OUT.TXT", "old");
   {
-    TextFiles tf(thrower());
+    TextFiles tf(thrower(), Env::posix());
     tf.openOut(path("OUT.TXT"), false);
     tf.putLine("new");
     EXPECT_EQ(read("OUT.TXT"), "old");  // not truncated while writing
@@ -159,7 +159,7 @@ TEST_F(TextIoTest, OldFileStaysUntilTheNewOneIsComplete) {
 }
 
 TEST_F(TextIoTest, MemoReadAndWrite) {
-  TextFiles tf(thrower());
+  TextFiles tf(thrower(), Env::posix());
   EXPECT_TRUE(tf.memoWrite(path("M.TXT"), std::string("a\0b", 3)));
   EXPECT_EQ(tf.memoRead(path("M.TXT")), std::string("a\0b", 3));
   EXPECT_EQ(tf.memoRead(path("NONE.TXT")), "");

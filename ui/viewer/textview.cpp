@@ -582,9 +582,9 @@ void setViewPrintHook(ViewFileHook hook) {
 WindowRef newTextWindow(Toolkit& tk, std::string flags, std::optional<int> top,
                         std::optional<int> left, std::optional<int> bottom,
                         std::optional<int> right, std::optional<std::string> title, Value palette,
-                        std::string source, ViewSettings settings, Env& env) {
+                        std::string source, ViewSettings settings) {
   if (flags.find('v') == std::string::npos) flags += 'v';
-  auto v = std::make_shared<ViewState>(env);
+  auto v = std::make_shared<ViewState>(tk.env());
   v->s = settings;
   v->source = source;
   int t = top.value_or(1), l = left.value_or(0), b = bottom.value_or(tk.maxRow() - 1),
@@ -650,13 +650,13 @@ ViewPos viewPos(const Window& w) {
 }
 
 Value viewFile(Toolkit& tk, const std::string& file, const std::string& title, int lineWidth,
-               int pageLength, std::optional<std::string> options, Env& env) {
+               int pageLength, std::optional<std::string> options) {
   ViewSettings s;
   s.wrap = false;
   s.pageLength = pageLength;
   s.lineWidth = lineWidth;
   auto w = newTextWindow(tk, "O", 1, 0, tk.maxRow() - 1, tk.maxCol(), title, Value::chr("FILE"),
-                         "file:" + file, s, env);
+                         "file:" + file, s);
   tk.setExitKey(w.get(), Key{key::Enter, "Enter      - Terminare",
                              [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
   auto has = [&](char c) { return !options || options->find(c) != std::string::npos; };

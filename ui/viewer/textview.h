@@ -32,7 +32,7 @@ struct ViewSettings {
 WindowRef newTextWindow(Toolkit& tk, std::string flags, std::optional<int> top,
                         std::optional<int> left, std::optional<int> bottom,
                         std::optional<int> right, std::optional<std::string> title, Value palette,
-                        std::string source, ViewSettings settings = {}, Env& env = Env::posix());
+                        std::string source, ViewSettings settings = {});
 
 // Where the viewer stands (for tests and callers).
 struct ViewPos {
@@ -54,7 +54,6 @@ void setViewPrintHook(ViewFileHook hook);
 
 // H_VIEWFILE: full screen, palette "FILE", no wrap; Enter and Esc end.
 Value viewFile(Toolkit& tk, const std::string& file, const std::string& title, int lineWidth,
-               int pageLength, std::optional<std::string> options = std::nullopt,
-               Env& env = Env::posix());
+               int pageLength, std::optional<std::string> options = std::nullopt);
 
 }  // namespace qv::ui

@@ -344,7 +344,9 @@ Value fDbcreate(Runtime& rt, Args& a) {
       f.dec = it.size() > 3 ? static_cast<int>(it[3].num()) : 0;
       s.push_back(f);
     }
-  check(rt, Table::create(Env::posix(), tableFileName(a[0].str(), ".DBF"), s), "DBCREATE");
+  TableBinding* b = TableBinding::of(rt);
+  Env& env = b ? b->areas().env() : Env::posix();
+  check(rt, Table::create(env, tableFileName(a[0].str(), ".DBF"), s), "DBCREATE");
   return Value();
 }
 
