@@ -117,7 +117,7 @@ Status Journal::waitInTurn(const std::string& path) {
     return s;
   };
   std::minstd_rand rng(
-      static_cast<unsigned>(::getpid()) ^
+      static_cast<unsigned>(env_->processId()) ^
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   for (;;) {
     auto start = std::chrono::steady_clock::now();

@@ -13,18 +13,12 @@
 
 #include "core/fatal_catcher_test.h"
 #include "core/journal_test_util.h"
+#include "platform/table/test_util.h"
 
 namespace qv {
 namespace {
 
 using testing::TempDb;
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 const testing::TableSpec kItems{"nom",
                                 {testing::field("COD", 'C', 6), testing::field("PRET", 'N', 8, 2),
@@ -68,7 +62,7 @@ struct JournalFixture : ::testing::Test {
 TEST_F(JournalFixture, EmptyTransactionLeaves47BytesAndRollsBackToNothing) {
   Journal j(testing::journalConfig(db.path, &open));
   ASSERT_EQ(j.begin(), std::optional<bool>(true));
-  std::string bytes = fileBytes(db.path + "JURVELTO.JUR");
+  std::string bytes = table::testing::readFile(db.path + "JURVELTO.JUR");
   ASSERT_EQ(bytes.size(), 47u);
   EXPECT_EQ(bytes.substr(0, 16), "07             I");
   EXPECT_EQ(bytes[18], '/');
@@ -106,7 +100,7 @@ TEST_F(JournalFixture, EntryBytesAndRollbackOfEveryOperation) {
   put(1, Value::chr("NOU"));
   ASSERT_TRUE(t->flush().ok());
 
-  std::string bytes = fileBytes(db.path + "JURVELTO.JUR");
+  std::string bytes = table::testing::readFile(db.path + "JURVELTO.JUR");
   int reclen = static_cast<int>(t->rawRecord().size());
   std::string h1 = bytes.substr(29, 18);
   EXPECT_EQ(h1, std::string(6 - std::to_string(reclen).size(), ' ') + std::to_string(reclen) +
@@ -246,7 +240,7 @@ TEST_F(JournalFixture, SequenceErrorsAndLimits) {
             "Operatie eronata la jurnalizare articole");
   EXPECT_EQ(testing::fatalText([&] { j.write(*t, "nom", 10000000, 'D'); }, 1),
             "depasire numar maxim de articole admise in nom");
-  EXPECT_EQ(fileBytes(db.path + "JURVELTO.JUR").size(), 47u);  // nothing written
+  EXPECT_EQ(table::testing::readFile(db.path + "JURVELTO.JUR").size(), 47u);  // nothing written
   std::vector<std::string> shown;
   JournalConfig c = testing::journalConfig(db.path, &open);
   c.warn = [&](const std::vector<std::string>& lines) { shown = lines; };
@@ -366,7 +360,7 @@ TEST_F(JournalFixture, UnrecoveredJournalBlocksChangesAndTablesMustLock) {
   EXPECT_EQ(rec.rollback(), std::optional<bool>(true));
   EXPECT_FALSE(changesBlocked(Env::posix(), db.path));
   // A damaged journal (an entry header cut short) is fatal.
-  std::string bytes = fileBytes(db.path + "SAVED.JUR");
+  std::string bytes = table::testing::readFile(db.path + "SAVED.JUR");
   std::ofstream(db.path + "JURVELTO.JUR", std::ios::binary) << bytes.substr(0, 40);
   EXPECT_EQ(testing::fatalText([&] { rec.rollback(); }, 2), "Fisier jurnal distrus");
 }

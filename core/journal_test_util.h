@@ -47,22 +47,24 @@ inline std::string tablePath(const std::string& dir, const std::string& alias) {
   return dir + up + ".DBF";
 }
 
+inline std::string indexPath(const std::string& dir, const std::string& alias) {
+  std::string p = tablePath(dir, alias);
+  return p.replace(p.size() - 3, 3, "NTX");
+}
+
 inline Status createTable(const std::string& dir, const TableSpec& s) {
   QV_TRY(table::Table::create(Env::posix(), tablePath(dir, s.alias), s.fields));
   if (s.key.empty()) return Status::Ok();
   std::unique_ptr<table::Table> t;
   QV_TRY(table::Table::open(Env::posix(), tablePath(dir, s.alias), {true, false}, nullptr, &t));
-  std::string ntx = tablePath(dir, s.alias);
-  ntx.replace(ntx.size() - 3, 3, "NTX");
-  return t->createIndex(ntx, s.key);
+  return t->createIndex(indexPath(dir, s.alias), s.key);
 }
 
 inline Status openTable(const std::string& dir, const std::string& alias, bool exclusive,
                         std::unique_ptr<table::Table>* out) {
   QV_TRY(table::Table::open(Env::posix(), tablePath(dir, alias), {exclusive, false}, nullptr, out));
-  std::string ntx = tablePath(dir, alias);
-  ntx.replace(ntx.size() - 3, 3, "NTX");
-  if (std::filesystem::exists(ntx)) QV_TRY((*out)->openIndex(ntx));
+  std::string ntx = indexPath(dir, alias);
+  if (Env::posix().exists(ntx)) QV_TRY((*out)->openIndex(ntx));
   return Status::Ok();
 }
 
@@ -86,9 +88,8 @@ inline JournalConfig journalConfig(const std::string& dir,
     Status s = table::Table::open(Env::posix(), tablePath(dir, alias), {true, false}, nullptr,
                                   &out->owned);
     out->table = out->owned.get();
-    std::string ntx = tablePath(dir, alias);
-    ntx.replace(ntx.size() - 3, 3, "NTX");
-    if (std::filesystem::exists(ntx)) out->indexFiles.push_back(ntx);
+    std::string ntx = indexPath(dir, alias);
+    if (Env::posix().exists(ntx)) out->indexFiles.push_back(ntx);
     return s;
   };
   c.commitAll = [open] {

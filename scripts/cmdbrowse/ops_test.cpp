@@ -34,13 +34,6 @@
 namespace qv::scripts {
 namespace {
 
-std::string readAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct CommandBrowserItems : ::testing::Test {
   void SetUp() override {
     ::setenv("H_OS", "LINUX", 1);
@@ -277,7 +270,7 @@ TEST_F(CommandBrowserItems, ExportWritesTheTextFormOfTheCurrentCommand) {
   f.nume = "Numerotare";
   f.aplic = "I";
   f.cmd = "OLD\r\n";
-  EXPECT_EQ(readAll(root + "ABC.PRGH"), formatCommandText(f.padded()));
+  EXPECT_EQ(table::testing::readFile(root + "ABC.PRGH"), formatCommandText(f.padded()));
 }
 
 TEST_F(CommandBrowserItems, ListingPrintsTheLiveCommandsInABox) {
@@ -306,7 +299,7 @@ TEST_F(CommandBrowserItems, ListingPrintsTheLiveCommandsInABox) {
   commandListHooks(rt).host = [&] { return host; };
   browse({Right, Right, Right, Right, Right, Enter, CtrlY}, "ECRAN", {Enter, Esc});
   ASSERT_EQ(listed.size(), 1u);
-  std::string text = readAll(listed[0]);
+  std::string text = table::testing::readFile(listed[0]);
   if (std::getenv("QV_DEBUG_SCREEN")) std::fprintf(stderr, "%s", text.c_str());
   EXPECT_NE(text.find("\xB3"
                       "ABC   \xB3"
@@ -334,7 +327,7 @@ TEST_F(CommandBrowserItems, ListingPrintsTheLiveCommandsInABox) {
   keys({Enter, Esc});
   run();
   ASSERT_EQ(listed.size(), 2u);
-  std::string filtered = readAll(listed[1]);
+  std::string filtered = table::testing::readFile(listed[1]);
   EXPECT_EQ(filtered.find("ABC"), std::string::npos);
   EXPECT_NE(filtered.find("XYZ"), std::string::npos);
   listed.pop_back();
@@ -351,7 +344,7 @@ TEST_F(CommandBrowserItems, ListingPrintsTheLiveCommandsInABox) {
   CommandWalk onlyXyz = [this](bool first) { return first && gcmd()->goTo(2).ok(); };
   EXPECT_TRUE(listCommands(rt, *tk, *gcmd(), onlyXyz));
   ASSERT_EQ(listed.size(), 3u);
-  text = readAll(listed[2]);
+  text = table::testing::readFile(listed[2]);
   EXPECT_EQ(text.find("ABC"), std::string::npos);
   EXPECT_NE(text.find("XYZ"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/core_state.h"
+#include "platform/table/test_util.h"
 
 namespace qv::scripts {
 namespace {
@@ -41,12 +42,6 @@ struct EditorFixture : ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   Runtime rt;
   std::string root, tmp;
   std::vector<std::string> said;
@@ -56,7 +51,7 @@ TEST_F(EditorFixture, SettingsFileKeysAreReadInAnyCase) {
   std::string file = editorSettingsFile(rt);
   EXPECT_EQ(file, tmp + "GCMD_07.INI");
   EXPECT_TRUE(writeEditorSettings(Env::posix(), file, {"notepad++", "/date/", "I", ""}));
-  EXPECT_EQ(read(file),
+  EXPECT_EQ(table::testing::readFile(file),
             "// Setari + stare editare Comenzi/utilitare\r\neditor=notepad++\r\nBD=/date/\r\n"
             "CodAplicatie=I\r\n");
   std::ofstream(file, std::ios::binary) << "// x\r\nEDITOR=notepad\r\ncodgcmd = ABC\r\nBD=x=y\n";

@@ -15,13 +15,6 @@ namespace {
 
 using table::testing::TempDir;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct MemoKit : TestKit {
   MemoKit() {
     tk.hooks().idle = [this](std::string_view) {
@@ -45,7 +38,7 @@ TEST(FormatHelp, MissingFileViewShowsNothingEditWritesItAnew) {
     k.vb->type("A4 210x297");
     k.vb->push(term::Event{key::ctrl('W')});
     helpFormat(k.tk, d.path, 'E');
-    EXPECT_EQ(slurp(file).substr(0, 10), "A4 210x297");
+    EXPECT_EQ(table::testing::readFile(file).substr(0, 10), "A4 210x297");
   }
   {
     MemoKit k;  // abandoned: the text stays
@@ -54,7 +47,7 @@ TEST(FormatHelp, MissingFileViewShowsNothingEditWritesItAnew) {
     k.vb->push(term::Event{'D'});
     k.vb->push(term::Event{key::Enter});
     helpFormat(k.tk, d.path, 'E');
-    EXPECT_EQ(slurp(file).substr(0, 10), "A4 210x297");
+    EXPECT_EQ(table::testing::readFile(file).substr(0, 10), "A4 210x297");
   }
   {
     MemoKit k;  // 'X' does nothing
