@@ -51,14 +51,14 @@ namespace {
 // new files take its group (set-group-ID) gets the table readable and
 // writable by owner and group only. Elsewhere the usual mode stays, so no
 // workstation is locked out.
-Status keepPasswordsInGroup(const TableSchema& t, const std::string& file) {
+Status keepPasswordsInGroup(Env& env, const TableSchema& t, const std::string& file) {
   bool secret = false;
   for (const auto& f : t.fields) secret = secret || isPasswordField(f.name);
   if (!secret) return Status::Ok();
   std::string dir = file.substr(0, file.find_last_of('/') + 1);
-  int mode = h_RAttrib(dir.empty() ? "." : dir);
+  int mode = h_RAttrib(env, dir.empty() ? "." : dir);
   if (mode < 0 || !(mode & 02000)) return Status::Ok();
-  return h_Chmod(file, 0660) == 0 ? Status::Ok() : Status(StatusCode::AccessDenied, file);
+  return h_Chmod(env, file, 0660) == 0 ? Status::Ok() : Status(StatusCode::AccessDenied, file);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ Status createTable(Env& env, const std::string& dataDir, const TableSchema& t,
   for (std::size_t i = 0; i < t.indexes.size(); ++i)
     QV_TRY(tab->createIndex(indexFile(dataDir, t, i), t.indexes[i].key));
   QV_TRY(tab->close());
-  return keepPasswordsInGroup(t, file);
+  return keepPasswordsInGroup(env, t, file);
 }
 
 Status openForBuild(Env& env, const std::string& dataDir, const TableSchema& t,

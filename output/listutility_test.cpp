@@ -80,7 +80,7 @@ TEST(ListUtility, Issue20DeleteRefusesACodeWithAPath) {
   std::ofstream(c.dir.parent_path() / "UP.LST") << "keep";
   for (const char* code : {"sub/X", "../UP", "..", "A\\B"}) {
     c.add("I", code, 1);
-    Status s = deleteStoredList(*c.t, code, c.listDir());
+    Status s = deleteStoredList(Env::posix(), *c.t, code, c.listDir());
     EXPECT_TRUE(s.is(StatusCode::Invalid)) << code;
     EXPECT_FALSE(listCodeIsPlain(code)) << code;
   }
