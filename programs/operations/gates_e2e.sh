@@ -7,15 +7,9 @@
 # "N passed, N failed".
 #   programs/operations/gates_e2e.sh <build-dir>
 set -uo pipefail
-build=${1:-build}
-bin="$build/programs/operations/QBRANI"
-mkdb="$build/tools/qvdemodb"
-[ -x "$bin" ] && [ -x "$mkdb" ] || { echo "QBRANI or qvdemodb missing" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 1; }
-work=$(mktemp -d /tmp/qv_gates_XXXXXX)
-sock="gates$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-"$mkdb" "$work/db" >/dev/null || { echo "demo database not built" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
+qbrani_run_setup "${1:-build}" gates
+pane=gates
 
 # The application record "M" gets PW1 "TAINA" and PW2 "SPECIAL", scrambled
 # as the program stores them (each byte complemented, plus 73).
@@ -44,24 +38,6 @@ with open(path, "r+b") as f:
     f.write(data)
 PY
 
-passed=0; failed=0
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL $1"; }
-screen() { tmux -L "$sock" capture-pane -p -t gates; }
-check() {  # check <name> <text expected on the screen>
-  local s
-  for _ in $(seq 1 100); do
-    s=$(screen)
-    if grep -qF -- "$2" <<<"$s"; then ok "$1"; return; fi
-    sleep 0.1
-  done
-  bad "$1: \"$2\" not on the screen"; echo "$s"
-}
-absent() {  # absent <name> <text that must not be on the screen>
-  sleep 0.5
-  if screen | grep -qF -- "$2"; then bad "$1"; screen; else ok "$1"; fi
-}
-keys() { tmux -L "$sock" send-keys -t gates "$@"; sleep 0.4; }
 # Esc until the end question shows (a pull-down may be open or closed).
 to_end() {
   for _ in 1 2 3; do
@@ -116,5 +92,4 @@ tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
 check "damaged colour table says so on the screen" "EROARE: Fisierul Palete de culori absent/eronat"
 keys Enter
 check "damaged colour table ends with level 1" "EXIT=1"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_summary

@@ -39,3 +39,16 @@ inline bool truthy(const Value& v) {
 }
 
 }  // namespace qv::ui::args
+
+// Registers a window function whose body runs with the run's toolkit as `tk`
+// and its arguments as `a`; without a screen it refuses with noUi. The file
+// that uses it includes ui/toolkit/ui_runtime.h.
+#define QV_TOOLKIT_FUNCTION(NAME, ...)                             \
+  reg.add(                                                         \
+      NAME, +[](::qv::Runtime& rt, ::qv::Args& a) -> ::qv::Value { \
+        ::qv::ui::Toolkit* tkp = ::qv::ui::uiOf(rt);               \
+        if (!tkp) return ::qv::ui::args::noUi(rt, NAME);           \
+        ::qv::ui::Toolkit& tk = *tkp;                              \
+        (void)a;                                                   \
+        __VA_ARGS__                                                \
+      })

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/term/keys.h"
+#include "ui/bindings/formula_args.h"
 #include "ui/bindings/register_supptouch.h"
 #include "ui/bindings/register_tools.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -17,21 +18,13 @@
 namespace qv::ui {
 namespace {
 
-Value noUi(Runtime& rt, const char* name) {
-  return rt.raise(ErrorKind::User, 1, "Ecranul nu este initializat", name);
-}
+using args::noUi;
+using args::optInt;
+using args::optText;
 
-std::optional<int> optInt(const Value& v) {
-  if (!v.isNum()) return std::nullopt;
-  return static_cast<int>(v.num());
-}
 std::optional<double> optWait(const Value& v) {
   if (!v.isNum()) return std::nullopt;
   return v.num();
-}
-std::optional<std::string> optText(const Value& v) {
-  if (!v.isText()) return std::nullopt;
-  return v.str();
 }
 Value num(double d) {
   return Value::num(d);
@@ -66,29 +59,19 @@ struct BatchBlock {
 
 }  // namespace
 
-#define QV_UI(NAME, ...)                         \
-  reg.add(                                       \
-      NAME, +[](Runtime& rt, Args& a) -> Value { \
-        Toolkit* tkp = uiOf(rt);                 \
-        if (!tkp) return noUi(rt, NAME);         \
-        Toolkit& tk = *tkp;                      \
-        (void)a;                                 \
-        __VA_ARGS__                              \
-      })
-
 void registerUiFunctions(Registry& reg) {
   // ---- Palettes -------------------------------------------------------------
-  QV_UI("H_LOADCOLORS", {
+  QV_TOOLKIT_FUNCTION("H_LOADCOLORS", {
     tk.loadColors(a[0].str(), a[1].str());
     return Value();
   });
-  QV_UI("H_SETPALETTE", { return num(tk.setPalette(optInt(a[0]))); });
-  QV_UI("H_PALETTENUMBER", { return num(tk.paletteNumber(a[0])); });
-  QV_UI("H_SETCOLOR", { return num(tk.setColor(optInt(a[0]))); });
-  QV_UI("H_SCRISUNICODE", { return boolean(tk.scrIsUnicode()); });
+  QV_TOOLKIT_FUNCTION("H_SETPALETTE", { return num(tk.setPalette(optInt(a[0]))); });
+  QV_TOOLKIT_FUNCTION("H_PALETTENUMBER", { return num(tk.paletteNumber(a[0])); });
+  QV_TOOLKIT_FUNCTION("H_SETCOLOR", { return num(tk.setColor(optInt(a[0]))); });
+  QV_TOOLKIT_FUNCTION("H_SCRISUNICODE", { return boolean(tk.scrIsUnicode()); });
 
   // ---- Window life cycle ------------------------------------------------------
-  QV_UI("H_NEWWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_NEWWINDOW", {
     RunHook run;
     if (a[9].isBlock()) {
       Runtime* r = &rt;
@@ -102,32 +85,33 @@ void registerUiFunctions(Registry& reg) {
                           a[6], a[7], a[8], std::move(run));
     return windowValue(w);
   });
-  QV_UI("H_CREATEWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_CREATEWINDOW", {
     tk.createWindow(windowOf(a[0]));
     return Value();
   });
-  QV_UI("H_ACTWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_ACTWINDOW", {
     if (a[0].isNil()) return windowValue(tk.activeWindow());
     tk.actWindow(windowOf(a[0]));
     return Value();
   });
-  QV_UI("H_RUNWINDOW", { return tk.runWindow(); });
-  QV_UI("H_DEACTWINDOW", { return windowValue(tk.deactWindow(a[0].logical(), a[1].logical())); });
-  QV_UI("H_DESTROYWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_RUNWINDOW", { return tk.runWindow(); });
+  QV_TOOLKIT_FUNCTION("H_DEACTWINDOW",
+                      { return windowValue(tk.deactWindow(a[0].logical(), a[1].logical())); });
+  QV_TOOLKIT_FUNCTION("H_DESTROYWINDOW", {
     tk.destroyWindow(windowOf(a[0]));
     return Value();
   });
-  QV_UI("H_POPUPWINDOW", { return tk.popupWindow(windowOf(a[0]), windowOf(a[1])); });
-  QV_UI("H_EXECWINDOW", { return tk.execWindow(windowOf(a[0])); });
-  QV_UI("H_BEGWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_POPUPWINDOW", { return tk.popupWindow(windowOf(a[0]), windowOf(a[1])); });
+  QV_TOOLKIT_FUNCTION("H_EXECWINDOW", { return tk.execWindow(windowOf(a[0])); });
+  QV_TOOLKIT_FUNCTION("H_BEGWINDOW", {
     tk.begWindow(windowOf(a[0]), windowOf(a[1]));
     return Value();
   });
-  QV_UI("H_ENDWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_ENDWINDOW", {
     tk.endWindow(windowOf(a[0]), windowOf(a[1]));
     return Value();
   });
-  QV_UI("H_MULTIWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_MULTIWINDOW", {
     Toolkit::AfterHook after;
     if (a[3].isBlock()) {
       Runtime* r = &rt;
@@ -136,24 +120,25 @@ void registerUiFunctions(Registry& reg) {
     }
     return tk.multiWindow(windowsOf(a[0]), windowOf(a[1]), optInt(a[2]).value_or(1), after);
   });
-  QV_UI("H_INMULTIWINDOWL", { return boolean(tk.inMultiWindow(windowOf(a[0]).get())); });
+  QV_TOOLKIT_FUNCTION("H_INMULTIWINDOWL",
+                      { return boolean(tk.inMultiWindow(windowOf(a[0]).get())); });
 
   // ---- Geometry -------------------------------------------------------------------
-  QV_UI("H_ROW", { return num(tk.row()); });
-  QV_UI("H_COL", { return num(tk.col()); });
-  QV_UI("H_SETPOS", {
+  QV_TOOLKIT_FUNCTION("H_ROW", { return num(tk.row()); });
+  QV_TOOLKIT_FUNCTION("H_COL", { return num(tk.col()); });
+  QV_TOOLKIT_FUNCTION("H_SETPOS", {
     tk.setPos(optInt(a[0]), optInt(a[1]));
     return Value();
   });
-  QV_UI("H_MAXROW", { return num(tk.maxRowW()); });
-  QV_UI("H_MAXCOL", { return num(tk.maxColW()); });
-  QV_UI("H_SCREENROW", { return num(tk.screenRow(static_cast<int>(a[0].num()))); });
-  QV_UI("H_SCREENCOL", { return num(tk.screenCol(static_cast<int>(a[0].num()))); });
-  QV_UI("H_WTOP", { return num(tk.wTop(static_cast<int>(a[0].num()))); });
-  QV_UI("H_WBOTTOM", { return num(tk.wBottom(static_cast<int>(a[0].num()))); });
-  QV_UI("H_WLEFT", { return num(tk.wLeft(static_cast<int>(a[0].num()))); });
-  QV_UI("H_WRIGHT", { return num(tk.wRight(static_cast<int>(a[0].num()))); });
-  QV_UI("H_SCREENOUT", {
+  QV_TOOLKIT_FUNCTION("H_MAXROW", { return num(tk.maxRowW()); });
+  QV_TOOLKIT_FUNCTION("H_MAXCOL", { return num(tk.maxColW()); });
+  QV_TOOLKIT_FUNCTION("H_SCREENROW", { return num(tk.screenRow(static_cast<int>(a[0].num()))); });
+  QV_TOOLKIT_FUNCTION("H_SCREENCOL", { return num(tk.screenCol(static_cast<int>(a[0].num()))); });
+  QV_TOOLKIT_FUNCTION("H_WTOP", { return num(tk.wTop(static_cast<int>(a[0].num()))); });
+  QV_TOOLKIT_FUNCTION("H_WBOTTOM", { return num(tk.wBottom(static_cast<int>(a[0].num()))); });
+  QV_TOOLKIT_FUNCTION("H_WLEFT", { return num(tk.wLeft(static_cast<int>(a[0].num()))); });
+  QV_TOOLKIT_FUNCTION("H_WRIGHT", { return num(tk.wRight(static_cast<int>(a[0].num()))); });
+  QV_TOOLKIT_FUNCTION("H_SCREENOUT", {
     std::string text;
     if (a[0].isText() && !a[1].isText()) {
       text = a[0].str();
@@ -166,10 +151,10 @@ void registerUiFunctions(Registry& reg) {
     tk.screenOut(text);
     return Value();
   });
-  QV_UI("H_SETCURSOR", {
+  QV_TOOLKIT_FUNCTION("H_SETCURSOR", {
     return num(a[0].isNum() ? tk.setCursor(static_cast<int>(a[0].num())) : tk.term().shape());
   });
-  QV_UI("H_MOVEWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_MOVEWINDOW", {
     std::function<void(Window&, int, int)> moved;
     if (a[1].isBlock()) {
       Runtime* r = &rt;
@@ -180,8 +165,8 @@ void registerUiFunctions(Registry& reg) {
     }
     return boolean(tk.moveWindow(windowOf(a[0]), moved));
   });
-  QV_UI("H_BOXSD", { return boolean(tk.boxSD()); });
-  QV_UI("H_NEWSCREEN", {
+  QV_TOOLKIT_FUNCTION("H_BOXSD", { return boolean(tk.boxSD()); });
+  QV_TOOLKIT_FUNCTION("H_NEWSCREEN", {
     char fill = ' ';
     if (a[7].isText() && !a[7].str().empty())
       fill = a[7].str()[0];
@@ -193,16 +178,17 @@ void registerUiFunctions(Registry& reg) {
   });
 
   // ---- Keys -------------------------------------------------------------------------
-  QV_UI("H_INKEY", { return num(tk.inkey(a[0].num(), a[1].str())); });
-  QV_UI("X_INKEY", { return num(tk.xInkey(a[0].num(), a[1].str())); });
-  QV_UI("HB_INKEY",
-        { return num(tk.hbInkey(a[0].num() > 0 ? static_cast<long>(a[0].num() * 1000) : -1)); });
-  QV_UI("INKEYNM", { return num(tk.inkeyNm(a[0].num())); });
-  QV_UI("H_MLEFTDOWN", {
+  QV_TOOLKIT_FUNCTION("H_INKEY", { return num(tk.inkey(a[0].num(), a[1].str())); });
+  QV_TOOLKIT_FUNCTION("X_INKEY", { return num(tk.xInkey(a[0].num(), a[1].str())); });
+  QV_TOOLKIT_FUNCTION("HB_INKEY", {
+    return num(tk.hbInkey(a[0].num() > 0 ? static_cast<long>(a[0].num() * 1000) : -1));
+  });
+  QV_TOOLKIT_FUNCTION("INKEYNM", { return num(tk.inkeyNm(a[0].num())); });
+  QV_TOOLKIT_FUNCTION("H_MLEFTDOWN", {
     if (a[0].isLogical()) tk.term().setLeftHeld(a[0].logical());
     return boolean(tk.mLeftDown());
   });
-  QV_UI("H_WATCHKEY", { return boolean(tk.watchKey(a[0].str())); });
+  QV_TOOLKIT_FUNCTION("H_WATCHKEY", { return boolean(tk.watchKey(a[0].str())); });
   reg.add(
       "H_MEVENT", +[](Runtime&, Args& a) -> Value {
         return boolean(key::isMouseEvent(static_cast<int>(a[0].num())));
@@ -211,54 +197,55 @@ void registerUiFunctions(Registry& reg) {
       "H_NEWKEY", +[](Runtime& rt, Args& a) -> Value {
         return keyValue(Key{static_cast<int>(a[0].num()), a[1].str(), blockAction(rt, a[2])});
       });
-  QV_UI("H_SETEXITKEY", {
+  QV_TOOLKIT_FUNCTION("H_SETEXITKEY", {
     WindowRef w = windowOf(a[0]);
     return keyValue(tk.setExitKey(w.get(), keyOf(a[1])));
   });
-  QV_UI("H_SETFUNCKEY", {
+  QV_TOOLKIT_FUNCTION("H_SETFUNCKEY", {
     WindowRef w = windowOf(a[0]);
     return keyValue(tk.setFuncKey(w.get(), keyOf(a[1])));
   });
-  QV_UI("H_ISEXITKEY", {
+  QV_TOOLKIT_FUNCTION("H_ISEXITKEY", {
     Key k;
     bool found = tk.isExitKey(windowOf(a[0]).get(), static_cast<int>(a[1].num()), &k);
     if (found) a.setRef(2, keyValue(k));
     return boolean(found);
   });
-  QV_UI("H_ISFUNCKEY", {
+  QV_TOOLKIT_FUNCTION("H_ISFUNCKEY", {
     Key k;
     bool found = tk.isFuncKey(windowOf(a[0]).get(), static_cast<int>(a[1].num()), &k);
     if (found) a.setRef(2, keyValue(k));
     return boolean(found);
   });
-  QV_UI("H_SETGLOBALKEY", { return keyValue(tk.setGlobalKey(keyOf(a[0]))); });
-  QV_UI("H_ISGLOBALKEY", {
+  QV_TOOLKIT_FUNCTION("H_SETGLOBALKEY", { return keyValue(tk.setGlobalKey(keyOf(a[0]))); });
+  QV_TOOLKIT_FUNCTION("H_ISGLOBALKEY", {
     Key k;
     bool found = tk.isGlobalKey(static_cast<int>(a[0].num()), &k);
     if (found) a.setRef(1, keyValue(k));
     return boolean(found);
   });
-  QV_UI("H_SWICHGLOBALKEYS", { return boolean(tk.switchGlobalKeys(a[0].logical())); });
-  QV_UI("H_FX", { return boolean(tk.fx(windowOrActive(tk, a[0]))); });
-  QV_UI("H_HLPEXITKEYS", {
+  QV_TOOLKIT_FUNCTION("H_SWICHGLOBALKEYS",
+                      { return boolean(tk.switchGlobalKeys(a[0].logical())); });
+  QV_TOOLKIT_FUNCTION("H_FX", { return boolean(tk.fx(windowOrActive(tk, a[0]))); });
+  QV_TOOLKIT_FUNCTION("H_HLPEXITKEYS", {
     Window* w = windowOrActive(tk, a[0]);
     return w ? windowValue(tk.hlpExitKeys(*w)) : Value();
   });
-  QV_UI("H_HLPFUNCKEYS", {
+  QV_TOOLKIT_FUNCTION("H_HLPFUNCKEYS", {
     Window* w = windowOrActive(tk, a[0]);
     return w ? windowValue(tk.hlpFuncKeys(*w)) : Value();
   });
 
   // ---- Mouse -------------------------------------------------------------------------
-  QV_UI("H_MPRESENT", {
+  QV_TOOLKIT_FUNCTION("H_MPRESENT", {
     return boolean(
         tk.mPresent(a[0].isLogical() ? std::optional<bool>(a[0].logical()) : std::nullopt));
   });
-  QV_UI("H_MSTART", {
+  QV_TOOLKIT_FUNCTION("H_MSTART", {
     tk.mStart();
     return Value();
   });
-  QV_UI("H_MZONE", {
+  QV_TOOLKIT_FUNCTION("H_MZONE", {
     Toolkit::ZoneHit hit;
     bool found = tk.mZone(windowOrActive(tk, a[0]), a[1].str(), &hit);
     if (found) {
@@ -271,25 +258,25 @@ void registerUiFunctions(Registry& reg) {
     }
     return boolean(found);
   });
-  QV_UI("H_MSETACTIVE", {
+  QV_TOOLKIT_FUNCTION("H_MSETACTIVE", {
     std::optional<bool> active;
     if (a[1].isLogical()) active = a[1].logical();
     return boolean(tk.mSetActive(windowOrActive(tk, a[0]), active, optInt(a[2])));
   });
-  QV_UI("H_MOVERW", {
+  QV_TOOLKIT_FUNCTION("H_MOVERW", {
     Window* w = windowOrActive(tk, a[0]);
     return boolean(w && tk.mOverW(*w));
   });
-  QV_UI("H_MMWIN", {
+  QV_TOOLKIT_FUNCTION("H_MMWIN", {
     if (a.count() == 0) return num(tk.mmWin());
     auto panes = windowsOf(a[0]);
     return num(tk.mmWin(&panes, windowOf(a[1]).get()));
   });
-  QV_UI("H_MEXIT", {
+  QV_TOOLKIT_FUNCTION("H_MEXIT", {
     Window* w = windowOrActive(tk, a[0]);
     return boolean(w && tk.mExit(*w));
   });
-  QV_UI("H_BLD24MZONES", {
+  QV_TOOLKIT_FUNCTION("H_BLD24MZONES", {
     std::vector<Toolkit::Button> buttons;
     if (a[1].isArray())
       for (const auto& b : a[1].arrayRef()->items) {
@@ -307,38 +294,38 @@ void registerUiFunctions(Registry& reg) {
       for (const auto& z : zones) a[0].arrayRef()->items.push_back(zoneValue(z));
     return a[0];
   });
-  QV_UI("H_ROW24MZONES", { return num(tk.row24MZones()); });
-  QV_UI("H_PMESSMZONE", {
+  QV_TOOLKIT_FUNCTION("H_ROW24MZONES", { return num(tk.row24MZones()); });
+  QV_TOOLKIT_FUNCTION("H_PMESSMZONE", {
     tk.pMessMZone(zonesOf(a[0]));
     return Value();
   });
 
   // ---- Messages ----------------------------------------------------------------------
-  QV_UI("H_MESERR", { return Value::chr(tk.mesErr(a[0].str(), optWait(a[1]))); });
-  QV_UI("H_MESWAR", { return Value::chr(tk.mesWar(a[0].str(), optWait(a[1]))); });
-  QV_UI("H_MESHLP", { return Value::chr(tk.mesHlp(a[0].str(), optWait(a[1]))); });
-  QV_UI("H_MESQRY", {
+  QV_TOOLKIT_FUNCTION("H_MESERR", { return Value::chr(tk.mesErr(a[0].str(), optWait(a[1]))); });
+  QV_TOOLKIT_FUNCTION("H_MESWAR", { return Value::chr(tk.mesWar(a[0].str(), optWait(a[1]))); });
+  QV_TOOLKIT_FUNCTION("H_MESHLP", { return Value::chr(tk.mesHlp(a[0].str(), optWait(a[1]))); });
+  QV_TOOLKIT_FUNCTION("H_MESQRY", {
     Value* ref = a.ref(2);
     std::string answer = ref ? ref->str() : a[2].str();
     bool ok = tk.mesQry(a[0].str(), a[1].str(), answer);
     if (ok) a.setRef(2, Value::chr(answer));
     return boolean(ok);
   });
-  QV_UI("H_BEEPKEY", {
+  QV_TOOLKIT_FUNCTION("H_BEEPKEY", {
     tk.beepKey(a[0].logical());
     return Value();
   });
-  QV_UI("H_BEEPWAR", {
+  QV_TOOLKIT_FUNCTION("H_BEEPWAR", {
     tk.beepWar(a[0].logical());
     return Value();
   });
-  QV_UI("H_BEEPERR", {
+  QV_TOOLKIT_FUNCTION("H_BEEPERR", {
     tk.beepErr(a[0].logical());
     return Value();
   });
 
   // ---- Batch -------------------------------------------------------------------------
-  QV_UI("H_SETBAT", {
+  QV_TOOLKIT_FUNCTION("H_SETBAT", {
     if (a.count() == 0) return boolean(tk.batch());
     std::optional<bool> on, stop;
     if (a[0].isLogical()) on = a[0].logical();
@@ -356,46 +343,44 @@ void registerUiFunctions(Registry& reg) {
     if (a[2].isBlock()) saved.block = a[2];
     return boolean(prev);
   });
-  QV_UI("H_GETBAT", {
+  QV_TOOLKIT_FUNCTION("H_GETBAT", {
     a.setRef(1, boolean(tk.batchStop()));
     a.setRef(2, rt.ext<BatchBlock>().block);
     return boolean(tk.batch());
   });
-  QV_UI("H_MESBAT", {
+  QV_TOOLKIT_FUNCTION("H_MESBAT", {
     const auto& list = tk.mesBat(a[0].str());
     if (list.empty()) return Value();
     std::vector<Value> items;
     for (const auto& s : list) items.push_back(Value::chr(s));
     return Value::array(std::move(items));
   });
-  QV_UI("H_ERRBAT", { return num(tk.errBat()); });
+  QV_TOOLKIT_FUNCTION("H_ERRBAT", { return num(tk.errBat()); });
 
   // ---- Message windows ---------------------------------------------------------------
-  QV_UI("H_NEWMESSAGE", {
+  QV_TOOLKIT_FUNCTION("H_NEWMESSAGE", {
     std::vector<std::string> lines;
     if (a[7].isArray())
       for (const auto& l : a[7].arrayRef()->items) lines.push_back(l.str());
     return windowValue(tk.newMessage(a[0].str(), optInt(a[1]), optInt(a[2]), optInt(a[3]),
                                      optInt(a[4]), optText(a[5]), a[6], std::move(lines)));
   });
-  QV_UI("H_MESSAGES", {
+  QV_TOOLKIT_FUNCTION("H_MESSAGES", {
     int start = optInt(a.ref(1) ? *a.ref(1) : a[1]).value_or(1);
     int r = tk.messages(windowsOf(a[0]), start);
     a.setRef(1, num(start));
     return num(r);
   });
-  QV_UI("H_PMESSAGES", {
+  QV_TOOLKIT_FUNCTION("H_PMESSAGES", {
     int start = optInt(a.ref(1) ? *a.ref(1) : a[1]).value_or(1);
     int r = tk.pMessages(windowsOf(a[0]), start);
     a.setRef(1, num(start));
     return num(r);
   });
-  QV_UI("H_UTVERVORLAXE", { return boolean(tk.utVerVorlaxe()); });
+  QV_TOOLKIT_FUNCTION("H_UTVERVORLAXE", { return boolean(tk.utVerVorlaxe()); });
   registerToolFunctions(reg);  // menus, memos, viewer, text files, calculator, calendar
   // Supplementary fields and touch windows.
   registerSuppTouchFunctions(reg);
 }
-
-#undef QV_UI
 
 }  // namespace qv::ui

@@ -124,16 +124,6 @@ Value listMove(Runtime& rt, Args& a) {
 
 }  // namespace
 
-#define QV_WIN(NAME, ...)                        \
-  reg.add(                                       \
-      NAME, +[](Runtime& rt, Args& a) -> Value { \
-        Toolkit* tkp = uiOf(rt);                 \
-        if (!tkp) return noUi(rt, NAME);         \
-        Toolkit& tk = *tkp;                      \
-        (void)a;                                 \
-        __VA_ARGS__                              \
-      })
-
 void registerWindowFunctions(Registry& reg) {
   // ---- Menu records, bars, pull-downs, buttons -----------------------------
   reg.add(
@@ -148,29 +138,30 @@ void registerWindowFunctions(Registry& reg) {
         return Value::array({a[0], a[1], a[2], a[3]});
       },
       0, 4);
-  QV_WIN("H_NEWMENUBAR", {
+  QV_TOOLKIT_FUNCTION("H_NEWMENUBAR", {
     return windowValue(newMenuBar(tk, a[0].str(), optInt(a[1]), optInt(a[2]), optInt(a[4]),
                                   optText(a[5]), a[6], bcmdsOf(rt, a[7]),
                                   startOf(a[8], 0).value_or(1), startOf(a[8], 1).value_or(0)));
   });
-  QV_WIN("H_NEWPULLDOWN", {
+  QV_TOOLKIT_FUNCTION("H_NEWPULLDOWN", {
     return windowValue(newPullDown(tk, a[0].str(), optInt(a[1]), optInt(a[2]), optInt(a[3]),
                                    optInt(a[4]), optText(a[5]), a[6], pcmdsOf(rt, a[7]),
                                    startOf(a[8]).value_or(1)));
   });
-  QV_WIN("H_NEWBUTTON", {
+  QV_TOOLKIT_FUNCTION("H_NEWBUTTON", {
     return windowValue(newButton(tk, a[0].str(), optInt(a[1]), optInt(a[2]), optInt(a[3]),
                                  optInt(a[4]), optText(a[5]), a[6], pcmdsOf(rt, a[7]),
                                  startOf(a[8]).value_or(1)));
   });
-  QV_WIN("H_PULLDOWNWINDOW", { return pullDownWindow(tk, windowOf(a[0]), windowOf(a[1])); });
-  QV_WIN("H_HLPMENU", {
+  QV_TOOLKIT_FUNCTION("H_PULLDOWNWINDOW",
+                      { return pullDownWindow(tk, windowOf(a[0]), windowOf(a[1])); });
+  QV_TOOLKIT_FUNCTION("H_HLPMENU", {
     if (Window* w = windowArg(tk, a[0])) hlpMenu(tk, *w);
     return Value();
   });
 
   // ---- Option boxes ------------------------------------------------------------
-  QV_WIN("H_NEWOPTIONS", {
+  QV_TOOLKIT_FUNCTION("H_NEWOPTIONS", {
     return windowValue(newOptions(tk, a[0].str(), optInt(a[1]), optInt(a[2]), optText(a[5]), a[6],
                                   textsOf(at(a[7], 0)), textsOf(at(a[7], 1)),
                                   startOf(a[8]).value_or(1)));
@@ -183,7 +174,7 @@ void registerWindowFunctions(Registry& reg) {
         return Value::array({a[0], a[1], a[2], Value::num(0)});
       },
       0, 3);
-  QV_WIN("H_NEWLISTWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_NEWLISTWINDOW", {
     Value s13 = a[8];
     return windowValue(newListWindow(tk, a[0].str(), optInt(a[1]), optInt(a[2]), optInt(a[3]),
                                      optText(a[5]), a[6], lcolumnsOf(rt, a[7]),
@@ -200,7 +191,7 @@ void registerWindowFunctions(Registry& reg) {
   reg.add("H_LWINHELP", &listMove<&lWinHelp>, 0, 1);
 
   // ---- Memo editor and text viewer -----------------------------------------------
-  QV_WIN("H_NEWMEMO", {
+  QV_TOOLKIT_FUNCTION("H_NEWMEMO", {
     MemoSettings s;
     const Value& set = a[8];
     if (auto m = at(set, 0); m.isText() && !m.str().empty()) s.mode = m.str()[0];
@@ -213,7 +204,7 @@ void registerWindowFunctions(Registry& reg) {
     return windowValue(newMemo(tk, a[0].str(), optInt(a[1]), optInt(a[2]), optInt(a[3]),
                                optInt(a[4]), optText(a[5]), a[6], std::move(text), s));
   });
-  QV_WIN("H_NEWTEXTWINDOW", {
+  QV_TOOLKIT_FUNCTION("H_NEWTEXTWINDOW", {
     ViewSettings s;
     const Value& set = a[8];
     if (auto t = optInt(at(set, 1)); t && *t > 0) s.tabSize = *t;
@@ -230,7 +221,7 @@ void registerWindowFunctions(Registry& reg) {
   });
 
   // ---- Run loops of the kinds (slot 31), for scripts that drive a window -----------
-  QV_WIN("RUNMENUBAR", {
+  QV_TOOLKIT_FUNCTION("RUNMENUBAR", {
     Window* w = windowArg(tk, a[0]);
     if (!w || !w->has('b')) {
       tk.beepKey();
@@ -250,7 +241,7 @@ void registerWindowFunctions(Registry& reg) {
       "RUNFVIEW", +[](Runtime& rt, Args& a) { return runKind(rt, a, 'v'); }, 0, 1);
 
   // ---- Calculator and calendar windows -----------------------------------------------
-  QV_WIN("H_NEWCALCULATOR", {
+  QV_TOOLKIT_FUNCTION("H_NEWCALCULATOR", {
     // aState {accumulator, operation, typed number, memory} sets the one engine.
     const Value& st = a[8];
     if (st.isArray()) {
@@ -269,26 +260,24 @@ void registerWindowFunctions(Registry& reg) {
     return windowValue(
         newCalculator(tk, a[0].str(), optInt(a[1]), optInt(a[2]), optText(a[5]), a[6], false));
   });
-  QV_WIN("H_NEWCALENDAR", {
+  QV_TOOLKIT_FUNCTION("H_NEWCALENDAR", {
     const Value& st = a[7];
     Date today = at(st, 0).isDate() ? at(st, 0).date() : Date{};
     Date selected = at(st, 1).isDate() ? at(st, 1).date() : Date{};
     return windowValue(
         newCalendar(tk, a[0].str(), optInt(a[1]), optInt(a[2]), a[6], today, selected));
   });
-  QV_WIN("H_ASCII_HELP", {
+  QV_TOOLKIT_FUNCTION("H_ASCII_HELP", {
     asciiHelp(tk);
     return Value();
   });
 
   // ---- Calendar help of a date filter ----------------------------------------------
-  QV_WIN("H_HCALENDAR", {
+  QV_TOOLKIT_FUNCTION("H_HCALENDAR", {
     std::string filter = a[2].isDate() ? std::string() : a[2].str();
     auto d = hCalendar(tk, optInt(a[0]), optInt(a[1]), filter, a[3].str());
     return d ? Value::date(*d) : Value();
   });
 }
-
-#undef QV_WIN
 
 }  // namespace qv::ui

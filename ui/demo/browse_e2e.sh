@@ -7,29 +7,9 @@
 set -uo pipefail
 bin=${1:?qv_browse_demo path}
 [ -x "$bin" ] || { echo "qv_browse_demo missing" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 1; }
-work=$(mktemp -d /tmp/qv_browse_e2e_XXXXXX)
-sock="qvbrowse$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
+tmux_run_setup qvbrowse
 
-passed=0; failed=0
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL $1"; }
-screen() { tmux -L "$sock" capture-pane -p -t e2e; }
-check() {  # check <name> <text expected on the screen>
-  local s
-  for _ in $(seq 1 100); do
-    s=$(screen)
-    if grep -qF -- "$2" <<<"$s"; then ok "$1"; return; fi
-    sleep 0.1
-  done
-  bad "$1: \"$2\" not on the screen"; echo "$s"
-}
-absent() {  # absent <name> <text that must not be on the screen>
-  sleep 0.5
-  if screen | grep -qF -- "$2"; then bad "$1"; screen; else ok "$1"; fi
-}
-keys() { tmux -L "$sock" send-keys -t e2e "$@"; sleep 0.4; }
 
 tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 \
   "TERM=xterm-256color $bin $work; echo EXIT=\$?; sleep 60"
@@ -61,5 +41,4 @@ keys End
 check "the change stays in the whole table" "Lacat urias"
 keys Escape
 check "program ends" "EXIT=0"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_summary

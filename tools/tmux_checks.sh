@@ -1,0 +1,84 @@
+# Screen checks shared by the tmux runs of the real programs; sourced by each
+# run, never run itself. A run calls tmux_run_setup (or qbrani_run_setup),
+# starts its program in tmux server $sock, sets $pane to the window its keys
+# go to and its checks read, and ends with e2e_summary.
+#   check <name> <text>    waits up to 10 s for the text on the screen
+#   absent <name> <text>   the text is not on the screen half a second later
+#   keys <key>...          tmux send-keys, then a short pause
+#   on <pane> <command>... one command against another window
+# Each check prints "ok   <name>" or "FAIL <name>" and is counted.
+
+passed=0
+failed=0
+pane=e2e
+
+ok() {
+  passed=$((passed + 1))
+  echo "ok   $1"
+}
+bad() {
+  failed=$((failed + 1))
+  echo "FAIL $1"
+}
+screen() { tmux -L "$sock" capture-pane -p -t "$pane"; }
+check() {
+  local s
+  for _ in $(seq 1 100); do
+    s=$(screen)
+    if grep -qF -- "$2" <<<"$s"; then
+      ok "$1"
+      return
+    fi
+    sleep 0.1
+  done
+  bad "$1: \"$2\" not on the screen"
+  echo "$s"
+}
+absent() {
+  sleep 0.5
+  if screen | grep -qF -- "$2"; then
+    bad "$1"
+    screen
+  else ok "$1"; fi
+}
+keys() {
+  tmux -L "$sock" send-keys -t "$pane" "$@"
+  sleep 0.4
+}
+on() {
+  local pane=$1
+  shift
+  "$@"
+}
+e2e_summary() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
+# A scratch folder $work and a tmux server $sock named after the run, both
+# gone at exit.
+tmux_run_setup() {  # <name>
+  command -v tmux >/dev/null || {
+    echo "tmux missing" >&2
+    exit 1
+  }
+  work=$(mktemp -d "/tmp/qv_$1_XXXXXX")
+  sock="$1$$"
+  trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+}
+
+# QBRANI ($bin) and the demo builder ($mkdb) of build folder $1, and a fresh
+# demo database in $work/db.
+qbrani_run_setup() {  # <build-dir> <name>
+  bin="$1/programs/operations/QBRANI"
+  mkdb="$1/tools/qvdemodb"
+  [ -x "$bin" ] && [ -x "$mkdb" ] || {
+    echo "QBRANI or qvdemodb missing" >&2
+    exit 1
+  }
+  tmux_run_setup "$2"
+  "$mkdb" "$work/db" >/dev/null || {
+    echo "demo database not built" >&2
+    exit 1
+  }
+}
