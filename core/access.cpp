@@ -1,9 +1,8 @@
 // Access rights and passwords (see access.h).
 #include "core/access.h"
 
-#include <cctype>
-
 #include "core/scramble.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -26,10 +25,6 @@ AccessState& st() {
   return s;
 }
 
-bool isBlank(const std::string& s) {
-  return s.find_first_not_of(' ') == std::string::npos;
-}
-
 bool isOneOf(const std::string& op, const char* set) {
   return op.size() == 1 && std::string(set).find(op[0]) != std::string::npos;
 }
@@ -39,7 +34,7 @@ bool isOneOf(const std::string& op, const char* set) {
 std::string scrambled(std::string& entry, std::size_t width) {
   std::string clear(width, ' ');
   for (std::size_t i = 0; i < width && i < entry.size(); ++i)
-    clear[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[i])));
+    clear[i] = upperAscii(entry[i]);
   std::string out = h_Encode(clear);
   wipeText(clear);
   wipeText(entry);

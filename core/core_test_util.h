@@ -13,6 +13,7 @@
 #include "core/catalogue_schema.h"
 #include "core/core_state.h"
 #include "core/shutdown.h"
+#include "core/startup.h"
 #include "platform/table/table.h"
 #include "platform/table/test_util.h"
 
@@ -122,5 +123,16 @@ class EndCatcher {
   Runtime& rt_;
   std::string last_;
 };
+
+// Begins a run over dataPath as application applCode, without the splash:
+// the end text as EndCatcher::end gives it ("" when the start went through).
+inline std::string beginRun(Runtime& rt, EndCatcher& catcher, const std::string& dataPath,
+                            const char* applCode) {
+  rt.declarePublic("H_APPLCODE", Value::chr(applCode));
+  BeginRequest r;
+  r.dataPath = dataPath;
+  r.splash = false;
+  return catcher.end([&] { h_Begin(rt, r); });
+}
 
 }  // namespace qv::coretest

@@ -1,18 +1,12 @@
 // Index checks at open (see index_check.h).
 #include "core/index_check.h"
 
-#include <cctype>
 #include <vector>
+
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
-
-std::string squeezed(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 Status damaged(const std::string& path, const std::string& why) {
   return Status(StatusCode::Corrupt, path + ": " + why);
@@ -25,14 +19,14 @@ IndexChecks& indexChecksOf(Runtime& rt) {
 }
 
 bool sameKeyExpression(const std::string& a, const std::string& b) {
-  return squeezed(a) == squeezed(b);
+  return upperNoBlanks(a) == upperNoBlanks(b);
 }
 
 Status checkIndex(table::Table& t, int n, const std::string& catalogueKey, IndexChecks& done) {
   table::NtxFile* x = t.index(n);
   if (!x) return Status(StatusCode::Invalid, "order " + std::to_string(n));
   const std::string& path = x->path();
-  if (!squeezed(catalogueKey).empty() && !sameKeyExpression(x->expr(), catalogueKey))
+  if (!upperNoBlanks(catalogueKey).empty() && !sameKeyExpression(x->expr(), catalogueKey))
     return damaged(path, "cheia indexului este \"" + x->expr() + "\", iar catalogul cere \"" +
                              catalogueKey + "\"");
   if (done.walked.count(path)) return Status::Ok();

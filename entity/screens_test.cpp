@@ -21,11 +21,7 @@ class EntityScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     buildFixture(d.path);
-    rt.declarePublic("H_APPLCODE", Value::chr("I"));
-    BeginRequest r;
-    r.dataPath = d.path;
-    r.splash = false;
-    ASSERT_EQ(catcher.end([&] { h_Begin(rt, r); }), "");
+    ASSERT_EQ(beginRun(rt, catcher, d.path, "I"), "");
     runLog(rt).state(true);
     screen = std::make_unique<scripts::testing::TestScreen>(rt);
     screen->tk->hooks().idle = [this](std::string_view s) {

@@ -22,11 +22,7 @@ class Items : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(schema::buildDemoDatabase(d.path).ok());
-    rt.declarePublic("H_APPLCODE", Value::chr("M"));
-    BeginRequest r;
-    r.dataPath = d.path;
-    r.splash = false;
-    ASSERT_EQ(catcher.end([&] { h_Begin(rt, r); }), "");
+    ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
     registerReferenceFunctions(rt.registry());
   }
   TempDir d;

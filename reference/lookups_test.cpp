@@ -20,11 +20,7 @@ class ReferenceLookups : public ::testing::Test {
   void SetUp() override {
     Status built = schema::buildDemoDatabase(d.path);
     ASSERT_TRUE(built.ok()) << built.toString();
-    rt.declarePublic("H_APPLCODE", Value::chr("M"));
-    BeginRequest r;
-    r.dataPath = d.path;
-    r.splash = false;
-    ASSERT_EQ(catcher.end([&] { h_Begin(rt, r); }), "");
+    ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
     registerReferenceFunctions(rt.registry());
   }
   table::Table& open(const char* alias) {

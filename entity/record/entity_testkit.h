@@ -96,12 +96,8 @@ inline void buildFixture(const std::string& dir) {
 // registered, its tables open, the operations log on.
 struct Station {
   explicit Station(const std::string& dir) {
-    rt.declarePublic("H_APPLCODE", Value::chr("I"));
     rt.declarePublic("X_OPER", Value::chr("E"));
-    BeginRequest r;
-    r.dataPath = dir;
-    r.splash = false;
-    ok = catcher.end([&] { h_Begin(rt, r); }).empty();
+    ok = beginRun(rt, catcher, dir, "I").empty();
     ok = ok && h_UseAlias(rt, {"grp", "tst"});
     runLog(rt).state(true);
     registerEntityRecord(rt.registry(), def);
