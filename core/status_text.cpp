@@ -35,8 +35,4 @@ std::string statusText(const Status& s) {
   return "Eroare de citire/scriere la fisierul" + on + " !";
 }
 
-std::string errnoText(int err, const std::string& what) {
-  return statusText(Status::fromErrno(err, what));
-}
-
 }  // namespace qv

@@ -14,7 +14,5 @@ namespace qv {
 
 // "Disc plin la scrierea fisierului /d/X.DBF !" style text; "" for ok.
 std::string statusText(const Status& s);
-// The same for a bare errno value of a failed call on `what`.
-std::string errnoText(int err, const std::string& what);
 
 }  // namespace qv

@@ -21,7 +21,7 @@ TEST(StatusText, Issue20SystemFailuresInRomanian) {
         Case{EROFS, "Acces nepermis la fisierul /d/X.DBF (drept de scriere sau citire lipsa) !"},
         Case{ENOENT, "Fisierul /d/X.DBF NU exista !"},
         Case{EIO, "Eroare de citire/scriere la fisierul /d/X.DBF !"}})
-    EXPECT_EQ(errnoText(c.err, "/d/X.DBF"), c.text) << c.err;
+    EXPECT_EQ(statusText(Status::fromErrno(c.err, "/d/X.DBF")), c.text) << c.err;
   EXPECT_EQ(statusText(Status()), "");
   EXPECT_EQ(statusText(Status(StatusCode::Locked, "/d/X.DBF")),
             "Fisierul /d/X.DBF este blocat de alta statie de lucru !");

@@ -3,11 +3,8 @@
 // Layer: output.
 #include "output/devices.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "platform/value/text.h"
 #include "core/status_text.h"
+#include "platform/value/text.h"
 
 namespace qv::output {
 
