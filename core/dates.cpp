@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -157,8 +158,13 @@ std::string h_Dtoc(Date d, std::optional<std::string_view> picture,
   if (!picture) return standardDateText(d);
   std::string pic = lowerAscii(*picture);
   if (d.empty()) {
+    // Blanks (or the fill) where the digits go; the separators stay.
     char f = fill && !fill->empty() ? (*fill)[0] : ' ';
-    return std::string(pic.size(), f);
+    for (const char* token : {"aaaa", "aa", "l..l", "ll", "zz"})
+      replaceAll(pic, token, std::string(std::strlen(token), '\x01'));
+    for (char& c : pic)
+      if (c == '\x01') c = f;
+    return pic;
   }
   int y, m, day;
   d.toYmd(y, m, day);

@@ -26,9 +26,10 @@ std::string_view weekdayName(int weekday);
 // The standard date text of the run (DTOC with the run's date format).
 std::string standardDateText(Date d);
 
-// The date in the picture (lower-cased first); an empty date gives the
-// picture's length in blanks, or in cFill's first character. Without a
-// picture (nullopt) the standard date text.
+// The date in the picture (lower-cased first); an empty date gives blanks,
+// or cFill's first character, where the digits go and keeps the separators
+// ("  .  .    " for "zz.ll.aaaa"). Without a picture (nullopt) the standard
+// date text.
 std::string h_Dtoc(Date d, std::optional<std::string_view> picture = std::nullopt,
                    std::optional<std::string_view> fill = std::nullopt);
 // Reads text in the picture; any mismatch or impossible day gives the empty

@@ -22,8 +22,8 @@ TEST(DtocTest, Pictures) {
   };
   for (const Case& c : cases) EXPECT_EQ(h_Dtoc(ymd(2024, 3, 5), c.picture), c.want) << c.picture;
   EXPECT_EQ(h_Dtoc(ymd(2024, 3, 5)), "05/03/2024");
-  EXPECT_EQ(h_Dtoc(Date{}, "zz.ll.aaaa"), "          ");
-  EXPECT_EQ(h_Dtoc(Date{}, "zz.ll.aaaa", "_"), "__________");
+  EXPECT_EQ(h_Dtoc(Date{}, "zz.ll.aaaa"), "  .  .    ");
+  EXPECT_EQ(h_Dtoc(Date{}, "zz.ll.aaaa", "_"), "__.__.____");
 }
 
 TEST(CtodTest, ReadsAndRefuses) {

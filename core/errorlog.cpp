@@ -11,6 +11,7 @@
 #include "core/textutil.h"
 #include "platform/os/textfile.h"
 #include "platform/table/table.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -31,11 +32,8 @@ std::string valueText(const Value& v) {
     case 'C':
     case 'M':
       return v.str();
-    case 'N': {
-      char b[64];
-      std::snprintf(b, sizeof b, "%.*f", v.decimals() > 0 ? v.decimals() : 0, v.num());
-      return b;
-    }
+    case 'N':
+      return trimBlanks(formatNumber(v.num(), 0, v.decimals() > 0 ? v.decimals() : 0));
     case 'L':
       return v.logical() ? ".T." : ".F.";
     case 'D': {

@@ -1,11 +1,10 @@
 // Rounding variants, division, proportional distribution and number texts.
 //
-// Layer: core. Every rounding here works on the decimal value the user wrote,
-// not on its binary approximation: the number is scaled to the wanted
-// decimals and snapped to the nearest integer when it lies within a relative
-// 1e-9 of it, so 2.34 (stored as 2.33999...) rounds down to 2.34 and 0.1+0.2
-// (0.30000000000000004) rounds up to 0.30. Ordinary rounding (ROUND), STR and
-// TRANSFORM are the value layer's (platform/value/numfmt.h).
+// Layer: core. Every rounding here is the value layer's one decimal rounding
+// (platform/value/numfmt.h, roundDecimal and its modes), which works on the
+// decimal value the user wrote, not on its binary approximation: 2.34 (stored
+// as 2.33999...) cuts to 2.34 and 0.1+0.2 (0.30000000000000004) rounds up to
+// 0.30. Ordinary rounding (ROUND), STR and TRANSFORM are the value layer's.
 #pragma once
 
 #include <optional>

@@ -191,15 +191,12 @@ std::string h_MonLitere(double amount, std::string_view currency, int width) {
   if (!std::isfinite(amount)) fatalExit(1, "parametru h_NrLitere");
   bool lei = currency.empty();
   std::string unit = lei ? "lei" : std::string(currency);
-  double r = std::fabs(roundDecimal(amount, 2));
-  double whole = std::floor(r);
-  int cents = static_cast<int>(std::lround((r - whole) * 100));
-  if (cents == 100) {  // 0.999.. after the split
-    whole += 1;
-    cents = 0;
-  }
-  std::string digits = integerDigits(whole);
-  bool negative = amount < 0 && (whole > 0 || cents > 0);
+  // The digits of the amount by the one decimal rounding: "1234.50".
+  std::string text = decimalText(amount, 2);
+  std::size_t dot = text.find('.');
+  std::string digits = text.substr(0, dot);
+  std::string cents = text.substr(dot + 1);
+  bool negative = amount < 0 && text.find_first_not_of("0.") != std::string::npos;
 
   std::string out = negative ? "minus " : "";
   std::string words = numberWords(digits, Gender::Masculine, 0);
@@ -216,9 +213,7 @@ std::string h_MonLitere(double amount, std::string_view currency, int width) {
     out += unit;
   }
   if (!overflow) {
-    char dec[3];
-    std::snprintf(dec, sizeof dec, "%02d", cents);
-    std::string tail = std::string(dec) + (lei ? " bani" : "");
+    std::string tail = cents + (lei ? " bani" : "");
     if (width > 0 && leftOnLine(out, width) < 8) {
       fillLine(out, width);
     } else {

@@ -1,17 +1,73 @@
-// Formula evaluation speed: each formula is compiled once and evaluated N
-// times over memory variables; prints one line per formula:
-//   <formula> <nanoseconds per evaluation>
-// Usage: bench_formulas [N]   (default 1000000; the AEVAL case runs N/100
-// times since each evaluation calls the block 100 times)
+// Formula evaluation speed beside Lua 5.4: each formula is compiled once and
+// evaluated N times over memory variables; formulas.lua beside this file does
+// the same five in Lua, run by the lua5.4 interpreter of the machine. Prints
+// one line per formula:
+//   <formula> <qVELTO ns per evaluation> <Lua ns> <qVELTO/Lua>
+// ("-" in the Lua columns when lua5.4 is not installed).
+// Usage: bench_formulas [N] [TEXT]   (N default 1000000; the AEVAL case runs
+// N/100 times since each evaluation calls the block 100 times; with TEXT
+// only the formulas containing it, and no Lua: for a profiler)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 
 #include "platform/formula/runtime.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs formulas.lua with the same N and reads its "<formula> <ns>" lines.
+std::map<std::string, double> luaTimes(long n) {
+  std::map<std::string, double> out;
+  std::string script = std::string(QV_BENCH_DIR) + "/formulas.lua";
+  std::string count = std::to_string(n);
+  int fd[2];
+  if (::pipe(fd) != 0) return out;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fd[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fd[0]);
+  char* argv[] = {const_cast<char*>("lua5.4"), script.data(), count.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "lua5.4", &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fd[1]);
+  if (rc != 0) {
+    ::close(fd[0]);
+    return out;
+  }
+  std::string text;
+  char buf[4096];
+  for (ssize_t k; (k = ::read(fd[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(k));
+  ::close(fd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    std::size_t sp = line.rfind(' ');
+    if (sp != std::string::npos) out[line.substr(0, sp)] = std::atof(line.c_str() + sp + 1);
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   long n = argc > 1 ? std::atol(argv[1]) : 1000000;
   if (n < 1) n = 1;
+  const char* only = argc > 2 ? argv[2] : nullptr;
   qv::Runtime rt;
   rt.setVar("QTY", qv::Value::num(12.5, 12, 3));
   rt.setVar("PRICE", qv::Value::num(7.35, 12, 2));
@@ -34,8 +90,10 @@ int main(int argc, char** argv) {
       {"SUBSTR(NUME,1,10)+STR(QTY,12,3)", n},
       {"AEVAL(A,{|x| S+=x})", n / 100 > 0 ? n / 100 : 1},
   };
+  std::map<std::string, double> ours;
   double sink = 0;
   for (const Case& c : cases) {
+    if (only && !std::strstr(c.text, only)) continue;
     qv::CompileError err;
     qv::FormulaRef f = rt.compile(c.text, qv::Reach::Formula, &err);
     if (!f) {
@@ -50,9 +108,20 @@ int main(int argc, char** argv) {
       sink += v.isNum() ? v.num() : static_cast<double>(v.str().size());
     }
     auto t1 = std::chrono::steady_clock::now();
-    double ns =
+    ours[c.text] =
         std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(c.runs);
-    std::printf("%s %.1f\n", c.text, ns);
+  }
+  std::map<std::string, double> lua;
+  if (!only) lua = luaTimes(n);
+  std::printf("%-34s %10s %10s %8s\n", "formula", "qVELTO ns", "Lua ns", "ratio");
+  for (const Case& c : cases) {
+    if (!ours.count(c.text)) continue;
+    double q = ours[c.text];
+    auto it = lua.find(c.text);
+    if (it == lua.end() || it->second <= 0)
+      std::printf("%-34s %10.1f %10s %8s\n", c.text, q, "-", "-");
+    else
+      std::printf("%-34s %10.1f %10.1f %8.2f\n", c.text, q, it->second, q / it->second);
   }
   if (sink == 42.4242) std::printf("\n");  // keeps the results alive
   return 0;

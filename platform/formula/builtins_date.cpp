@@ -2,7 +2,7 @@
 //
 // Layer: platform/formula. DTOC/CTOD follow the run's date format and
 // epoch (settings.h); DTOS/STOD use "yyyymmdd"; the empty date prints as
-// blanks.
+// blanks between the format's separators.
 //   DATE TIME SECONDS DTOC CTOD DTOS STOD YEAR MONTH DAY DOW
 #include <ctime>
 
@@ -55,17 +55,19 @@ std::string dtos_(Date d) {
 Date stod_(std::string_view s) {
   return stod(s);
 }
-double year_(Date d) {
-  return d.year();
+// The parts of a date carry the widths STR() shows them with: 5 for the
+// year, 3 for the month, the day and the weekday.
+Value year_(Date d) {
+  return Value::num(d.year(), 5, 0);
 }
-double month_(Date d) {
-  return d.month();
+Value month_(Date d) {
+  return Value::num(d.month(), 3, 0);
 }
-double day_(Date d) {
-  return d.dayOfMonth();
+Value day_(Date d) {
+  return Value::num(d.dayOfMonth(), 3, 0);
 }
-double dow_(Date d) {
-  return d.dow();
+Value dow_(Date d) {
+  return Value::num(d.dow(), 3, 0);
 }
 
 }  // namespace

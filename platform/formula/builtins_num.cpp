@@ -1,7 +1,9 @@
 // Built-in numeric and conversion functions of the formula language.
 //
-// Layer: platform/formula. ROUND is decimal-exact, half away from zero
-// (numfmt.h); results carry the decimals they are shown with.
+// Layer: platform/formula. ROUND is the value layer's decimal rounding, half
+// away from zero (numfmt.h); results carry the width and decimals STR()
+// shows them with: MOD, SQRT, EXP and LOG the run's decimals setting, INT
+// the integer positions of its argument, VAL the layout of its text.
 //   ABS INT ROUND MOD MAX MIN SQRT EXP LOG STR STRZERO VAL TRANSFORM DESCEND
 #include <cmath>
 
@@ -25,9 +27,11 @@ Value abs_(Runtime& rt, Args& a) {
 }
 
 Value int_(Runtime& rt, Args& a) {
-  if (!a[0].isNum()) return argError(rt, "INT", 1090, a);
-  double t = std::trunc(a[0].num());
-  return Value::num(t == 0.0 ? 0.0 : t, 0, 0);
+  const Value& v = a[0];
+  if (!v.isNum()) return argError(rt, "INT", 1090, a);
+  double t = std::trunc(v.num());
+  int width = v.width() - (v.decimals() > 0 ? v.decimals() + 1 : 0);
+  return Value::num(t == 0.0 ? 0.0 : t, width > 0 ? width : 0, 0);
 }
 
 Value round_(Runtime& rt, Args& a) {
@@ -52,7 +56,7 @@ Value mod_(Runtime& rt, Args& a) {
   }
   double r = std::fmod(x, y);
   if (r != 0.0 && ((r < 0) != (y < 0))) r += y;  // takes the divisor's sign
-  return Value::num(r, 0, std::max(a[0].decimals(), a[1].decimals()));
+  return Value::num(r == 0.0 ? 0.0 : r, 0, rt.settings().decimals);
 }
 
 Value maxmin(Runtime& rt, Args& a, bool isMax) {
@@ -72,14 +76,23 @@ Value min_(Runtime& rt, Args& a) {
   return maxmin(rt, a, false);
 }
 
-double sqrt_(double x) {
-  return x <= 0 ? 0 : std::sqrt(x);
+// SQRT, EXP, LOG: a number of the run's decimals, whole or not.
+Value computed(Runtime& rt, double r) {
+  return Value::num(r, 0, rt.settings().decimals);
 }
-double exp_(double x) {
-  return std::exp(x);
+Value sqrt_(Runtime& rt, Args& a) {
+  if (!a[0].isNum()) return argError(rt, "SQRT", 1097, a);
+  double x = a[0].num();
+  return computed(rt, x <= 0 ? 0 : std::sqrt(x));
 }
-double log_(double x) {
-  return x <= 0 ? -HUGE_VAL : std::log(x);
+Value exp_(Runtime& rt, Args& a) {
+  if (!a[0].isNum()) return argError(rt, "EXP", 1096, a);
+  return computed(rt, std::exp(a[0].num()));
+}
+Value log_(Runtime& rt, Args& a) {
+  if (!a[0].isNum()) return argError(rt, "LOG", 1095, a);
+  double x = a[0].num();
+  return computed(rt, x <= 0 ? -HUGE_VAL : std::log(x));
 }
 
 Value str_(Runtime& rt, Args& a) {
@@ -95,12 +108,7 @@ Value str_(Runtime& rt, Args& a) {
 
 Value strzero_(Runtime& rt, Args& a) {
   if (!a[0].isNum()) return argError(rt, "STRZERO", 1099, a);
-  if (a[1].isNil()) {
-    std::string s = strDefault(a[0]);
-    for (char& c : s)
-      if (c == ' ') c = '0';
-    return Value::chr(std::move(s));
-  }
+  if (!a[1].isNum() || a[1].num() < 1) return Value::chr(strZero(a[0]));
   int w = static_cast<int>(a[1].num());
   int d = a[2].isNil() ? 0 : static_cast<int>(a[2].num());
   return Value::chr(strZero(a[0].num(), w, d < 0 ? 0 : d));
@@ -116,6 +124,10 @@ Value transform_(Runtime& rt, Args& a) {
   return Value::chr(transform(a[0], a[1].str()));
 }
 
+// DESCEND of a date: this number minus its day number, as the xBase family
+// stores it in index keys.
+constexpr double kDescendDateBase = 5231808;
+
 // DESCEND: a value that sorts in the opposite order (index keys).
 Value descend_(Runtime&, Args& a) {
   const Value& v = a[0];
@@ -129,8 +141,8 @@ Value descend_(Runtime&, Args& a) {
     }
     case Type::Numeric:
       return Value::num(-v.num(), v.width(), v.decimals());
-    case Type::Date:
-      return Value::num(-static_cast<double>(v.date().day), 0, 0);
+    case Type::Date:  // a positive number, so keys built from it still sort
+      return Value::num(kDescendDateBase - static_cast<double>(v.date().day), 0, 0);
     case Type::Logical:
       return Value::logical(!v.logical());
     default:
@@ -147,9 +159,9 @@ void registerNumericFunctions(Registry& reg) {
   reg.add("MOD", &mod_, 2, 2);
   reg.add("MAX", &max_, 2, 2);
   reg.add("MIN", &min_, 2, 2);
-  reg.add("SQRT", &sqrt_);
-  reg.add("EXP", &exp_);
-  reg.add("LOG", &log_);
+  reg.add("SQRT", &sqrt_, 1, 1);
+  reg.add("EXP", &exp_, 1, 1);
+  reg.add("LOG", &log_, 1, 1);
   reg.add("STR", &str_, 1, 3);
   reg.add("STRZERO", &strzero_, 1, 3);
   reg.add("VAL", &val_, 1, 1);

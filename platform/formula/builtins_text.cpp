@@ -4,7 +4,9 @@
 // upper/lower case change only ASCII letters here (the code-page aware
 // variants belong to the core's text utilities). Positions are 1-based;
 // out-of-range positions and counts give empty or shortened results, never
-// errors, as stored formulas expect.
+// errors, as stored formulas expect; RIGHT, RAT, STUFF and the ISxxx tests
+// answer "", 0 or .F. for arguments of a wrong kind, as the xBase family
+// does, where the others raise an argument error. ALLTRIM cuts blanks only.
 //   LEN SUBSTR LEFT RIGHT AT RAT UPPER LOWER ALLTRIM TRIM RTRIM LTRIM
 //   PADL PADR PADC PAD SPACE REPLICATE STRTRAN STUFF ASC CHR ISDIGIT ISALPHA
 //   ISUPPER ISLOWER MEMOLINE MLCOUNT
@@ -71,10 +73,13 @@ Str left(std::string_view s, long n) {
   return Str(s.substr(0, static_cast<std::size_t>(n)));
 }
 
-Str right(std::string_view s, long n) {
-  if (n <= 0) return "";
-  std::size_t k = std::min(s.size(), static_cast<std::size_t>(n));
-  return Str(s.substr(s.size() - k));
+// RIGHT of anything but a text and a count is "", never an error.
+Value right(Runtime&, Args& a) {
+  if (!a[0].isText() || !a[1].isNum() || a[1].num() < 1) return Value::chr("");
+  const Str& s = a[0].str();
+  std::size_t k =
+      a[1].num() >= static_cast<double>(s.size()) ? s.size() : static_cast<std::size_t>(a[1].num());
+  return Value::chr(std::string_view(s).substr(s.size() - k));
 }
 
 double at(std::string_view needle, std::string_view hay) {
@@ -83,7 +88,10 @@ double at(std::string_view needle, std::string_view hay) {
   return p == std::string_view::npos ? 0 : static_cast<double>(p + 1);
 }
 
-double rat(std::string_view needle, std::string_view hay) {
+// RAT of anything but two texts is 0, never an error.
+double rat(const Value& n, const Value& h) {
+  if (!n.isText() || !h.isText()) return 0;
+  std::string_view needle = n.str(), hay = h.str();
   if (needle.empty()) return 0;
   std::size_t p = hay.rfind(needle);
   return p == std::string_view::npos ? 0 : static_cast<double>(p + 1);
@@ -101,7 +109,7 @@ Value lower(Runtime& rt, Args& a) {
   return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
 }
 
-// TRIM and RTRIM take off blanks only; LTRIM and ALLTRIM tabs and line ends too.
+// TRIM, RTRIM and ALLTRIM take off blanks only; LTRIM tabs and line ends too.
 Str rtrim(std::string_view s) {
   return rtrimBlanks(s);
 }
@@ -109,7 +117,7 @@ Str ltrim(std::string_view s) {
   return ltrimBlanks(s, kWhite);
 }
 Str alltrim(std::string_view s) {
-  return trimBlanks(s, kWhite);
+  return trimBlanks(s);
 }
 
 char fillOf(const Value& v) {
@@ -186,7 +194,15 @@ Value strtran(Runtime& rt, Args& a) {
   return Value::chr(std::move(out));
 }
 
-Str stuff(std::string_view s, long start, long del, std::string_view ins) {
+// STUFF of a wrong kind of argument is "", never an error.
+Value stuff(Runtime&, Args& a) {
+  auto numOrNil = [&](int i) { return a[i].isNum() || a[i].isNil(); };
+  if (!a[0].isText() || !numOrNil(1) || !numOrNil(2) || !(a[3].isText() || a[3].isNil()))
+    return Value::chr("");
+  std::string_view s = a[0].str(), ins = a[3].str();
+  double fs = std::clamp(std::trunc(a[1].num()), -1.0, 1e9);
+  double fd = std::clamp(std::trunc(a[2].num()), -1.0, 1e9);
+  long start = static_cast<long>(fs), del = static_cast<long>(fd);
   long n = static_cast<long>(s.size());
   if (start < 1) start = 1;
   if (start > n + 1) start = n + 1;
@@ -195,7 +211,7 @@ Str stuff(std::string_view s, long start, long del, std::string_view ins) {
   Str out(s.substr(0, static_cast<std::size_t>(start - 1)));
   out.append(ins);
   out.append(s.substr(static_cast<std::size_t>(start - 1 + del)));
-  return out;
+  return Value::chr(std::move(out));
 }
 
 double asc(std::string_view s) {
@@ -204,17 +220,26 @@ double asc(std::string_view s) {
 Str chr(long n) {
   return Str(1, static_cast<char>(static_cast<unsigned char>(((n % 256) + 256) % 256)));
 }
-bool isdigit_(std::string_view s) {
-  return !s.empty() && s[0] >= '0' && s[0] <= '9';
+// ISDIGIT and friends test the first character of a text; anything else
+// is .F., never an error.
+char first(const Value& v) {
+  return v.isText() && !v.str().empty() ? v.str()[0] : '\0';
 }
-bool isalpha_(std::string_view s) {
-  return !s.empty() && std::isalpha(static_cast<unsigned char>(s[0]));
+bool isdigit_(const Value& v) {
+  char c = first(v);
+  return c >= '0' && c <= '9';
 }
-bool isupper_(std::string_view s) {
-  return !s.empty() && s[0] >= 'A' && s[0] <= 'Z';
+bool isalpha_(const Value& v) {
+  char c = first(v);
+  return c != '\0' && std::isalpha(static_cast<unsigned char>(c));
 }
-bool islower_(std::string_view s) {
-  return !s.empty() && s[0] >= 'a' && s[0] <= 'z';
+bool isupper_(const Value& v) {
+  char c = first(v);
+  return c >= 'A' && c <= 'Z';
+}
+bool islower_(const Value& v) {
+  char c = first(v);
+  return c >= 'a' && c <= 'z';
 }
 
 // Word-wrapped lines of a memo: hard line ends (CR LF, LF, CR) break; a
@@ -284,7 +309,7 @@ void registerTextFunctions(Registry& reg) {
   reg.add("LEN", &len, 1, 1);
   reg.add("SUBSTR", &substr, 2, 3);
   reg.add("LEFT", &left);
-  reg.add("RIGHT", &right);
+  reg.add("RIGHT", &right, 0, 2);
   reg.add("AT", &at);
   reg.add("RAT", &rat);
   reg.add("UPPER", &upper, 1, 1);
@@ -300,7 +325,7 @@ void registerTextFunctions(Registry& reg) {
   reg.add("SPACE", &space);
   reg.add("REPLICATE", &replicate);
   reg.add("STRTRAN", &strtran, 2, 5);
-  reg.add("STUFF", &stuff);
+  reg.add("STUFF", &stuff, 0, 4);
   reg.add("ASC", &asc);
   reg.add("CHR", &chr);
   reg.add("ISDIGIT", &isdigit_);

@@ -78,6 +78,11 @@ class Node {
   virtual void assign(Exec& x, Value v) const;
   // The storage behind the node ("@var"), or null.
   virtual Value* cell(Exec&) const { return nullptr; }
+  // The value eval() would return, read in place without a copy when the
+  // node is a plain read (a literal, a block parameter, a defined memory
+  // variable not hidden by a field); null otherwise. Reading has no side
+  // effect, so a caller may peek before or instead of evaluating.
+  virtual const Value* peek(Exec&) const { return nullptr; }
   int pos() const { return pos_; }
 
  private:
@@ -143,6 +148,7 @@ class Const : public Node {
  public:
   Const(int pos, Value v) : Node(pos), v_(std::move(v)) {}
   Value eval(Exec&) const override { return v_; }
+  const Value* peek(Exec&) const override { return &v_; }
   const Value& value() const { return v_; }
 
  private:
@@ -156,6 +162,7 @@ class Local : public Node {
   bool assignable() const override { return true; }
   void assign(Exec& x, Value v) const override;
   Value* cell(Exec& x) const override { return &x.locals[index_]; }
+  const Value* peek(Exec& x) const override { return &x.locals[index_]; }
 
  private:
   int index_;
@@ -168,6 +175,7 @@ class Outer : public Node {
   bool assignable() const override { return true; }
   void assign(Exec& x, Value v) const override;
   Value* cell(Exec& x) const override { return slot(x); }
+  const Value* peek(Exec& x) const override { return slot(x); }
 
  private:
   Value* slot(Exec& x) const;
@@ -188,6 +196,7 @@ class Name : public Node {
   bool assignable() const override { return true; }
   void assign(Exec& x, Value v) const override;
   Value* cell(Exec& x) const override;
+  const Value* peek(Exec& x) const override;
   Symbol* symbol() const { return sym_; }
 
  private:
@@ -203,6 +212,7 @@ class MemVar : public Node {
   bool assignable() const override { return true; }
   void assign(Exec& x, Value v) const override;
   Value* cell(Exec& x) const override;
+  const Value* peek(Exec&) const override { return sym_->defined() ? &sym_->value : nullptr; }
 
  private:
   Symbol* sym_;

@@ -4,6 +4,7 @@
 // area first, then a memory variable; ":=" on a bare name always writes the
 // memory variable (creating a private in the current frame), FIELD->NAME and
 // ALIAS->NAME write fields. Reading fields never changes the current area.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/formula/code.h"
@@ -78,6 +79,14 @@ Value Name::eval(Exec& x) const {
   }
   if (sym_->defined()) return sym_->value;
   return raiseIn(x, ErrorKind::NoVariable, 1003, "Variable does not exist", sym_->name, {});
+}
+
+const Value* Name::peek(Exec& x) const {
+  if (WorkAreaAccess* wa = x.rt.workAreas()) {
+    int area = wa->currentArea();
+    if (area > 0 && fieldPos(x, area) > 0) return nullptr;  // a field: read through eval()
+  }
+  return sym_->defined() ? &sym_->value : nullptr;
 }
 
 void Name::assign(Exec& x, Value v) const {
@@ -186,18 +195,17 @@ Value AliasExpr::eval(Exec& x) const {
   WorkAreaAccess* wa = x.rt.workAreas();
   int a = 0;
   std::string label = alias_;
-  if (wa) {
-    if (areaExpr_) {
-      Value v = areaExpr_->eval(x);
-      if (v.isNum())
-        a = static_cast<int>(v.num());
-      else if (v.isText())
-        a = wa->areaOf(v.str()), label = v.str();
-    } else {
-      a = wa->areaOf(alias_);
-    }
+  if (areaExpr_) {
+    Value v = areaExpr_->eval(x);
+    if (v.isNum())
+      a = static_cast<int>(v.num()), label = std::to_string(a);
+    else if (v.isText() && wa)
+      a = wa->areaOf(v.str()), label = v.str();
+  } else if (wa) {
+    a = wa->areaOf(alias_);
   }
   if (a <= 0) return raiseIn(x, ErrorKind::NoAlias, 1002, "Alias does not exist", label, {});
+  if (!wa) return body_->eval(x);  // no tables: an area number changes nothing
   AreaGuard g(wa, a);
   return body_->eval(x);
 }
@@ -207,6 +215,17 @@ Value AliasExpr::eval(Exec& x) const {
 Value Assign::eval(Exec& x) const {
   Value v = value_->eval(x);
   if (compound_) {
+    // A number added to a number variable changes it in place.
+    if (!x.probe && v.isNum() && (op_ == BinOp::Add || op_ == BinOp::Sub)) {
+      const Value* now = target_->peek(x);
+      Value* c = now ? target_->cell(x) : nullptr;
+      if (c == now && c && c->isNum()) {
+        double r = op_ == BinOp::Add ? c->num() + v.num() : c->num() - v.num();
+        int dec = std::max(c->decimals(), v.decimals());
+        *c = Value::num(r, 0, dec);
+        return Value::num(r, 0, dec);
+      }
+    }
     Value cur = target_->eval(x);
     v = arith(x, op_, cur, v);
   }

@@ -2,7 +2,8 @@
 // type test (see code.h).
 //
 // Layer: platform/formula. A call evaluates its arguments into a small
-// buffer on the C++ stack (no allocation up to six arguments); "@var"
+// buffer on the C++ stack (no allocation up to six arguments); arguments
+// past those the function takes are evaluated and not passed; "@var"
 // arguments also pass the variable's storage so the function can write
 // back. A block keeps the formula that holds its nodes alive; its
 // parameters live on the C++ stack unless blocks created inside it capture
@@ -27,7 +28,6 @@ Value Call::eval(Exec& x) const {
     return raiseIn(x, std::move(err));
   }
   int n = static_cast<int>(args_.size());
-  if (n > e->maxArgs) return raiseIn(x, ErrorKind::Argument, 1099, "Argument count", name_, {});
   ValueBuffer vals(n);
   Value* smallRefs[ValueBuffer::kInline] = {};
   std::vector<Value*> bigRefs;
@@ -45,7 +45,8 @@ Value Call::eval(Exec& x) const {
       vals[i] = a->eval(x);
     }
   }
-  Args args(vals.data(), hasRefs_ ? refs : nullptr, n);
+  // Arguments past those the function takes are evaluated and ignored.
+  Args args(vals.data(), hasRefs_ ? refs : nullptr, n > e->maxArgs ? e->maxArgs : n);
   return e->call(x.rt, args);
 }
 

@@ -3,7 +3,8 @@
 // Layer: platform/formula. Numbers take a fast path with no allocation;
 // everything else goes through the value layer's rules (arith.h,
 // compare.h). A type mismatch raises an argument error; a zero divisor
-// raises an error whose default result is 0.
+// raises an error whose default result is 0 (a formula dividing by an
+// empty field gives 0, it does not stop).
 #include <algorithm>
 #include <cmath>
 
@@ -73,23 +74,48 @@ Value arith(Exec& x, BinOp op, const Value& a, const Value& b) {
   return raiseIn(x, std::move(e));
 }
 
+namespace {
+
+// The two operands of a binary node, read in place where they are plain
+// reads: the left one only when the right one cannot change it.
+struct Operands {
+  Value ta, tb;
+  const Value* a;
+  const Value* b;
+  Operands(Exec& x, const NodePtr& l, const NodePtr& r) {
+    const Value* pb = r->peek(x);
+    a = pb ? l->peek(x) : nullptr;
+    if (!a) {
+      ta = l->eval(x);
+      a = &ta;
+    }
+    b = pb ? pb : r->peek(x);
+    if (!b) {
+      tb = r->eval(x);
+      b = &tb;
+    }
+  }
+};
+
+}  // namespace
+
 Value Binary::eval(Exec& x) const {
-  Value a = l_->eval(x);
-  Value b = r_->eval(x);
+  Operands o(x, l_, r_);
+  const Value& a = *o.a;
+  const Value& b = *o.b;
   if (a.isNum() && b.isNum()) {
-    int da = a.decimals() < 0 ? 0 : a.decimals();
-    int db = b.decimals() < 0 ? 0 : b.decimals();
     switch (op_) {
       case BinOp::Add:
         return Value::num(a.num() + b.num(), 0, std::max(a.decimals(), b.decimals()));
       case BinOp::Sub:
         return Value::num(a.num() - b.num(), 0, std::max(a.decimals(), b.decimals()));
       case BinOp::Mul:
-        return Value::num(a.num() * b.num(), 0, std::min(da + db, 99));
+        return Value::num(a.num() * b.num(), 0,
+                          std::min(effectiveDecimals(a) + effectiveDecimals(b), 99));
       case BinOp::Div:
         if (b.num() != 0.0) {
           double r = a.num() / b.num();
-          return Value::num(r, 0, r == std::floor(r) ? 0 : x.rt.settings().decimals);
+          return Value::num(r, 0, quotientDecimals(r, a, b));
         }
         break;
       default:
@@ -103,7 +129,8 @@ Value Unary::eval(Exec& x) const {
   Value v = e_->eval(x);
   switch (op_) {
     case UnOp::Neg:
-      if (v.isNum()) return Value::num(-v.num(), v.width(), v.decimals());
+      // The negated number is a computed one: its width is no longer fixed.
+      if (v.isNum()) return Value::num(-v.num(), 0, v.decimals());
       return raiseIn(x, ErrorKind::Argument, 1080, "Argument error", "-", {v});
     case UnOp::Plus:
       if (v.isNum()) return v;
@@ -163,8 +190,9 @@ bool order(const Value& a, const Value& b, bool exact, int& c) {
 }  // namespace
 
 Value Compare::eval(Exec& x) const {
-  Value a = l_->eval(x);
-  Value b = r_->eval(x);
+  Operands o(x, l_, r_);
+  const Value& a = *o.a;
+  const Value& b = *o.b;
   bool exact = x.rt.settings().exact;
   bool r = false;
   switch (op_) {
@@ -220,17 +248,16 @@ Value Compare::eval(Exec& x) const {
                  cmpText(op_), {a, b});
 }
 
+// The left operand decides: a logical that settles the answer is it, any
+// other one hands over to the right operand, whose value is the answer as it
+// is (".T. .AND. 1" is 1), as the short-circuit of the xBase compilers does.
 Value Logic::eval(Exec& x) const {
   Value a = l_->eval(x);
   if (!a.isLogical())
     return raiseIn(x, ErrorKind::Argument, and_ ? 1078 : 1079, "Argument error",
                    and_ ? ".AND." : ".OR.", {a});
   if (and_ ? !a.logical() : a.logical()) return a;
-  Value b = r_->eval(x);
-  if (!b.isLogical())
-    return raiseIn(x, ErrorKind::Argument, and_ ? 1078 : 1079, "Argument error",
-                   and_ ? ".AND." : ".OR.", {a, b});
-  return b;
+  return r_->eval(x);
 }
 
 Value Iif::eval(Exec& x) const {

@@ -1,5 +1,6 @@
-// The language test: every line of testdata/language.txt is a formula and
-// the value it must give, run in order on one runtime.
+// The language tests: every line of testdata/language.txt and of
+// testdata/xbase_rules.txt is a formula and the value it must give, run in
+// order on one runtime per file.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -37,9 +38,10 @@ const char* kindName(ErrorKind k) {
   }
 }
 
-TEST(Language, TableOfCases) {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/platform/formula/testdata/language.txt");
-  ASSERT_TRUE(in) << "testdata/language.txt not found";
+// Runs every case of testdata/<file> on one runtime; the number of cases run.
+int runCases(const std::string& file) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/platform/formula/testdata/" + file);
+  EXPECT_TRUE(in) << file << " not found";
   Runtime rt;
   rt.setVar("QTY", Value::num(2.5, 0, 1));
   rt.setVar("PRICE", Value::num(10.1, 0, 1));
@@ -56,7 +58,10 @@ TEST(Language, TableOfCases) {
     ++lineNo;
     if (line.empty() || line[0] == '#') continue;
     std::size_t sep = line.find("==>");
-    ASSERT_NE(sep, std::string::npos) << "line " << lineNo;
+    if (sep == std::string::npos) {
+      ADD_FAILURE() << file << " line " << lineNo << ": no ==>";
+      continue;
+    }
     std::string text = line.substr(0, sep);
     text = rtrimBlanks(text);
     std::string want = line.substr(sep + 3);
@@ -65,10 +70,19 @@ TEST(Language, TableOfCases) {
     std::string got = out.ok
                           ? testing::show(out.value)
                           : (out.error ? std::string("ERR:") + kindName(out.error->kind) : "BREAK");
-    EXPECT_EQ(got, want) << "line " << lineNo << ": " << text;
+    EXPECT_EQ(got, want) << file << " line " << lineNo << ": " << text;
     ++cases;
   }
-  EXPECT_GT(cases, 150);
+  return cases;
+}
+
+TEST(Language, TableOfCases) {
+  EXPECT_GT(runCases("language.txt"), 150);
+}
+
+// The xBase family's layout of numbers and dates and its built-ins' answers.
+TEST(Language, XbaseRules) {
+  EXPECT_GT(runCases("xbase_rules.txt"), 50);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 //   pow       := unary { ("^" | "**") unary }
 //   unary     := ("-" | "+") unary | ("++" | "--") unary | postfix
 //   postfix   := primary { "[" assign { "," assign } "]" | "++" | "--" }
-//   primary   := number | text | ".T." | ".F." | "NIL"
+//   primary   := number [ "->" (NAME | "(" list ")") ] | text | ".T." | ".F." | "NIL"
 //              | NAME [ "(" args ")" ] [ "->" (NAME | "(" list ")") ]
 //              | "(" list ")" [ "->" NAME ]
 //              | "{" [ elem { "," elem } ] "}"
@@ -300,7 +300,9 @@ class Parser {
       case Tok::Number: {
         Value v = Value::num(tk.num, 0, tk.decimals);
         ++i_;
-        return std::make_unique<Const>(pos, std::move(v));
+        NodePtr e = std::make_unique<Const>(pos, std::move(v));
+        if (accept(Tok::Arrow)) return afterArrow(pos, "", std::move(e));  // 200->(...)
+        return e;
       }
       case Tok::String: {
         Value v = Value::chr(tk.text);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
 namespace qv::table {
@@ -61,19 +62,12 @@ int recordLength(const Structure& fields) {
   return n;
 }
 
+// The value layer's STR(d, width, dec): the one decimal rounding, so the
+// stored text is what ROUND(d, dec) and the printed column show.
 bool formatNumber(double d, int width, int dec, std::string* out) {
-  if (!std::isfinite(d)) return false;
-  char buf[64];
-  double scale = std::pow(10.0, dec);
-  double r = std::round(d * scale) / scale;
-  if (r == 0) r = 0;  // no "-0.00"
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
-  if (ec != std::errc()) return false;
-  int n = static_cast<int>(end - buf);
-  if (n > width) return false;
-  out->assign(static_cast<std::size_t>(width - n), ' ');
-  out->append(buf, static_cast<std::size_t>(n));
-  return true;
+  if (!std::isfinite(d) || width < 1) return false;
+  *out = qv::formatNumber(d, width, dec);
+  return (*out)[0] != '*';
 }
 
 Status encodeField(const FieldDesc& f, const Value& v, char* out) {

@@ -40,7 +40,8 @@ Value decodeField(const FieldDesc& f, const char* raw);
 // The blank value of a field: what every field reads at end of file.
 Value blankValue(const FieldDesc& f);
 
-// Formats a number right-aligned in width with dec decimals; false when it
+// Formats a number right-aligned in width with dec decimals, rounded by the
+// value layer's one decimal rounding (as ROUND and STR do); false when it
 // does not fit (or is not finite).
 bool formatNumber(double d, int width, int dec, std::string* out);
 

@@ -8,6 +8,7 @@
 
 #include "platform/table/field.h"
 #include "platform/table/table.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
 namespace qv::table {
@@ -53,19 +54,19 @@ Status keyBytes(const Value& v, int keySize, int keyDec, bool pad, std::string* 
       out->assign(1, v.logical() ? 'T' : 'F');
       break;
     case Type::Numeric: {
+      // The digits of the value layer's decimal rounding, zero-padded; a
+      // negative number's digits are complemented so it sorts first.
       double d = v.num();
-      bool neg = d < 0;
-      char buf[300];
-      double scale = std::pow(10.0, keyDec);
-      double r = std::round(std::fabs(d) * scale) / scale;
-      int n = std::snprintf(buf, sizeof buf, "%0*.*f", keySize, keyDec, r);
-      if (n < 0 || n > keySize)
+      if (!std::isfinite(d)) return Status(StatusCode::Overflow, "numeric key is not a number");
+      std::string digits = decimalText(d, keyDec);
+      if (static_cast<int>(digits.size()) > keySize)
         return Status(StatusCode::Overflow, "numeric key does not fit its width");
-      if (neg && r != 0) {
-        for (int i = 0; i < n; ++i)
-          if (buf[i] >= '0' && buf[i] <= '9') buf[i] = static_cast<char>(',' - (buf[i] - '0'));
+      out->assign(static_cast<std::size_t>(keySize) - digits.size(), '0');
+      out->append(digits);
+      if (d < 0 && digits.find_first_not_of("0.") != std::string::npos) {
+        for (char& c : *out)
+          if (c >= '0' && c <= '9') c = static_cast<char>(',' - (c - '0'));
       }
-      out->assign(buf, static_cast<std::size_t>(n));
       break;
     }
     default:

@@ -11,12 +11,7 @@ namespace qv {
 namespace {
 
 int decOf(const Value& v) {
-  return v.decimals() < 0 ? 0 : v.decimals();
-}
-
-// Decimals for a result of / or ^: none when whole, else the setting.
-int computedDec(double r) {
-  return std::isfinite(r) && r == std::floor(r) ? 0 : runSettings().decimals;
+  return effectiveDecimals(v);
 }
 
 constexpr std::int32_t kFirstDay = 1721426;  // 01.01.0001
@@ -35,9 +30,13 @@ Date dateAddDays(Date d, double days) {
   return Date{static_cast<std::int32_t>(r)};
 }
 
-int effectiveDecimals(const Value& v) {
-  if (v.decimals() >= 0) return v.decimals();
-  double d = v.num();
+int quotientDecimals(double r, const Value& a, const Value& b) {
+  bool whole = std::isfinite(r) && r == std::floor(r);
+  if (whole && effectiveDecimals(a) == 0 && effectiveDecimals(b) == 0) return 0;
+  return runSettings().decimals;
+}
+
+int computedDecimals(double d) {
   return std::isfinite(d) && d == std::floor(d) ? 0 : runSettings().decimals;
 }
 
@@ -100,7 +99,7 @@ ArithStatus divValues(const Value& a, const Value& b, Value& out) {
   if (!a.isNum() || !b.isNum()) return ArithStatus::TypeMismatch;
   if (b.num() == 0.0) return ArithStatus::ZeroDiv;
   double r = a.num() / b.num();
-  out = Value::num(r, 0, computedDec(r));
+  out = Value::num(r, 0, quotientDecimals(r, a, b));
   return ArithStatus::Ok;
 }
 
@@ -109,14 +108,14 @@ ArithStatus modValues(const Value& a, const Value& b, Value& out) {
   if (b.num() == 0.0) return ArithStatus::ZeroDiv;
   double r = std::fmod(a.num(), b.num());
   // "%" keeps the dividend's sign; MOD() (the library) takes the divisor's.
-  out = Value::num(r, 0, std::max(a.decimals(), b.decimals()));
+  out = Value::num(r == 0.0 ? 0.0 : r, 0, quotientDecimals(r, a, b));
   return ArithStatus::Ok;
 }
 
 ArithStatus powValues(const Value& a, const Value& b, Value& out) {
   if (!a.isNum() || !b.isNum()) return ArithStatus::TypeMismatch;
   double r = std::pow(a.num(), b.num());
-  out = Value::num(r, 0, computedDec(r));
+  out = Value::num(r, 0, computedDecimals(r));
   return ArithStatus::Ok;
 }
 

@@ -9,7 +9,11 @@
 //   D - N          the date moved back
 //   D - D          the number of days between
 // Decimals carried for display: + and - the larger of the two, * the sum,
-// / and ^ the run's decimals setting unless the result is whole.
+// / and % the run's decimals setting unless the result is whole and neither
+// operand has decimals (STR(4/2) "         2", STR(4/2.0) "         2.00"),
+// ^ the setting unless the result is whole. Computed numbers have no fixed
+// width (STR gives them 10 integer positions, more when they have more
+// digits).
 #pragma once
 
 #include <cstdint>
@@ -33,8 +37,14 @@ ArithStatus divValues(const Value& a, const Value& b, Value& out);
 ArithStatus modValues(const Value& a, const Value& b, Value& out);
 ArithStatus powValues(const Value& a, const Value& b, Value& out);
 
-// Display decimals of a numeric value: its own when known, else 0 for a
-// whole number and the run's decimals setting otherwise.
-int effectiveDecimals(const Value& v);
+// Display decimals of a number whose decimals are not known: 0 when whole,
+// else the run's decimals setting.
+int computedDecimals(double d);
+// Display decimals of a numeric value: its own when known, else as above.
+inline int effectiveDecimals(const Value& v) {
+  return v.decimals() >= 0 ? v.decimals() : computedDecimals(v.num());
+}
+// Decimals of the quotient or remainder r of a and b (see above).
+int quotientDecimals(double r, const Value& a, const Value& b);
 
 }  // namespace qv

@@ -40,7 +40,12 @@ std::vector<Run> runsOf(std::string_view f) {
 }  // namespace
 
 std::string dtocFormat(Date d, std::string_view format) {
-  if (d.empty()) return std::string(format.size(), ' ');
+  if (d.empty()) {
+    std::string out(format);
+    for (char& c : out)
+      if (isField(c)) c = ' ';
+    return out;
+  }
   int y, m, dd;
   d.toYmd(y, m, dd);
   std::string out;

@@ -3,8 +3,9 @@
 // Layer: platform/value. A format is a text of d, m and y runs (any case)
 // and separators: "dd/mm/yyyy" (the default), "dd.mm.yy", "yyyy.mm.dd".
 // Two-digit years read with the century epoch: with epoch 1950, "49" is
-// 2049 and "50" is 1950. The empty date prints as blanks of the format's
-// width; a text that is blank or no real day reads as the empty date.
+// 2049 and "50" is 1950. The empty date prints as blanks in place of the
+// digits, the separators kept ("  /  /    "); a text that is blank or no real
+// day reads as the empty date.
 #pragma once
 
 #include <string>

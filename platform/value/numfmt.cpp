@@ -19,28 +19,46 @@ namespace {
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Rounds through the decimal digits: v as 15 significant digits, then half
-// away from zero at 10^-dec.
-double roundViaDigits(double v, int dec) {
-  char buf[64];
+// The 15 significant digits of |v| (v finite, not 0): digits[0..14] and the
+// power of ten of the first one.
+struct Digits {
+  char d[15];
+  int exp;
+};
+
+Digits digitsOf(double v) {
+  char buf[40];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
-  *res.ptr = '\0';
-  // buf: "d.ddddddddddddddde[+-]xx"
-  char digits[16];
-  int nd = 0;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits[nd++] = *p;
-  int exp = std::atoi(p + 1);  // value = d.ddd * 10^exp
-  int keep = exp + 1 + dec;    // digits kept before the rounding position
-  if (keep < 0) return 0.0;
-  if (keep >= nd) return v;
-  bool up = digits[keep] >= '5';
-  // Build the kept digits as an integer, with a carry.
-  char out[20];
+  // buf: "d.dddddddddddddde[+-]xx"
+  Digits g;
+  g.d[0] = buf[0];
+  std::memcpy(g.d + 1, buf + 2, 14);
+  int e = 0;
+  const char* p = buf + 17;  // after the 'e'
+  bool neg = *p == '-';
+  for (++p; p < res.ptr; ++p) e = e * 10 + (*p - '0');
+  g.exp = neg ? -e : e;
+  return g;
+}
+
+// The rounding through the decimal digits, for values the binary scaling
+// cannot decide (a tie or a cut within a relative 1e-9 of a unit).
+double roundViaDigits(double v, int dec, RoundMode mode) {
+  Digits g = digitsOf(v);
+  int keep = g.exp + 1 + dec;  // digits kept before the rounding position
+  if (keep >= 15) return v;
+  bool up = false;
+  if (mode == RoundMode::HalfAway) {
+    up = keep >= 0 && g.d[keep] >= '5';
+  } else if (mode == RoundMode::AwayFromZero) {
+    for (int i = keep < 0 ? 0 : keep; i < 15 && !up; ++i) up = g.d[i] != '0';
+  }
+  if (keep < 0 && !up) return 0.0;
+  // The kept digits as an integer, with the carry, times 10^-dec.
+  char out[24];
   int n = 0;
   out[n++] = '0';
-  for (int i = 0; i < keep; ++i) out[n++] = digits[i];
+  for (int i = 0; i < keep; ++i) out[n++] = g.d[i];
   if (up) {
     int i = n - 1;
     while (i >= 0 && out[i] == '9') out[i--] = '0';
@@ -53,7 +71,7 @@ double roundViaDigits(double v, int dec) {
 
 }  // namespace
 
-double roundDecimal(double v, int dec) {
+double roundDecimal(double v, int dec, RoundMode mode) {
   if (!std::isfinite(v) || v == 0.0) return v;
   if (dec > 22 || dec < -22) return dec > 0 ? v : 0.0;
   double p = kPow10[dec >= 0 ? dec : -dec];
@@ -62,50 +80,95 @@ double roundDecimal(double v, int dec) {
   if (ax >= 4503599627370496.0) return v;  // no fraction left at this scale
   double f = std::floor(ax);
   double frac = ax - f;
-  if (std::fabs(frac - 0.5) > 1e-9 * std::max(1.0, ax)) {
-    double r = frac > 0.5 ? f + 1.0 : f;
-    if (x < 0) r = -r;
-    double out = dec >= 0 ? r / p : r * p;
-    return out == 0.0 ? 0.0 : out;
+  double tol = 1e-9 * (ax > 1.0 ? ax : 1.0);
+  // Far from the point where the decimal digits would decide: the scaled
+  // binary value is on the same side as the decimal one.
+  double r = -1.0;
+  switch (mode) {
+    case RoundMode::HalfAway:
+      if (std::fabs(frac - 0.5) > tol) r = frac > 0.5 ? f + 1.0 : f;
+      break;
+    case RoundMode::TowardZero:
+      if (frac > tol && 1.0 - frac > tol) r = f;
+      break;
+    case RoundMode::AwayFromZero:
+      if (frac > tol && 1.0 - frac > tol) r = f + 1.0;
+      break;
   }
-  double out = roundViaDigits(v, dec);
+  double out;
+  if (r >= 0.0) {
+    if (x < 0) r = -r;
+    out = dec >= 0 ? r / p : r * p;
+  } else {
+    out = roundViaDigits(v, dec, mode);
+  }
   return out == 0.0 ? 0.0 : out;
+}
+
+std::string decimalText(double v, int dec) {
+  if (dec < 0) dec = 0;
+  double r = std::fabs(roundDecimal(v, dec));
+  char buf[420];
+  // Up to 15 significant digits the shortest fixed text is exact.
+  if (dec <= 15 && r < kPow10[15 - dec]) {
+    auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
+    return std::string(buf, res.ptr);
+  }
+  std::string s;
+  if (r == 0.0 || !std::isfinite(r)) {
+    s = "0";
+    if (dec > 0) s += "." + std::string(static_cast<std::size_t>(dec), '0');
+    return s;
+  }
+  Digits g = digitsOf(r);
+  auto digitAt = [&](int pow) {  // the digit of 10^pow
+    int i = g.exp - pow;
+    return i >= 0 && i < 15 ? g.d[i] : '0';
+  };
+  if (g.exp < 0) s = "0";
+  for (int pw = g.exp; pw >= 0; --pw) s.push_back(digitAt(pw));
+  if (dec > 0) {
+    s.push_back('.');
+    for (int pw = -1; pw >= -dec; --pw) s.push_back(digitAt(pw));
+  }
+  return s;
 }
 
 std::string formatNumber(double v, int width, int dec) {
   if (dec < 0) dec = 0;
   if (dec > 30) dec = 30;
-  if (width <= 0) width = 10 + (dec > 0 ? dec + 1 : 0);
-  std::string s;
+  if (width <= 0) width = defaultWidth(v, dec);
   if (!std::isfinite(v)) return std::string(static_cast<std::size_t>(width), '*');
-  double r = roundDecimal(v, dec);
-  if (r == 0.0) r = 0.0;  // no "-0.00"
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
-  int n = res.ec == std::errc() ? static_cast<int>(res.ptr - buf) : -1;
-  if (n < 0 || n > width) return std::string(static_cast<std::size_t>(width), '*');
-  s.assign(static_cast<std::size_t>(width - n), ' ');
-  s.append(buf, static_cast<std::size_t>(n));
+  std::string digits = decimalText(v, dec);
+  bool neg = v < 0 && digits.find_first_not_of("0.") != std::string::npos;  // no "-0.00"
+  int n = static_cast<int>(digits.size()) + (neg ? 1 : 0);
+  if (n > width) return std::string(static_cast<std::size_t>(width), '*');
+  std::string s(static_cast<std::size_t>(width - n), ' ');
+  if (neg) s.push_back('-');
+  s += digits;
   return s;
+}
+
+int defaultWidth(double v, int dec) {
+  if (dec < 0) dec = 0;
+  int intWidth = 10;
+  if (std::isfinite(v) && std::fabs(v) >= 999999999.5) {
+    std::string t = decimalText(v, dec);
+    int digits = static_cast<int>(dec > 0 ? t.find('.') : t.size());
+    if (digits >= 10) intWidth = digits + 1;
+  }
+  return intWidth + (dec > 0 ? dec + 1 : 0);
 }
 
 std::string strDefault(const Value& v) {
   int dec = effectiveDecimals(v);
-  if (v.width() > 0) return formatNumber(v.num(), v.width(), dec);
-  int width = 10 + (dec > 0 ? dec + 1 : 0);
-  std::string s = formatNumber(v.num(), width, dec);
-  if (!s.empty() && s[0] == '*') {
-    // Not fixed by the source: widen rather than lose the number.
-    char buf[400];
-    double r = roundDecimal(v.num(), dec);
-    int n = std::snprintf(buf, sizeof buf, "%.*f", dec, r == 0.0 ? 0.0 : r);
-    if (n > 0) s.assign(buf, static_cast<std::size_t>(n));
-  }
-  return s;
+  return formatNumber(v.num(), v.width() > 0 ? v.width() : defaultWidth(v.num(), dec), dec);
 }
 
-std::string strZero(double v, int width, int dec) {
-  std::string s = formatNumber(v, width, dec);
+namespace {
+
+// STR's text with its blanks as zeros and the sign, if any, in front.
+std::string zeroFilled(std::string s) {
   if (s.empty() || s[0] == '*') return s;
   bool neg = s.find('-') != std::string::npos;
   for (char& c : s)
@@ -114,21 +177,48 @@ std::string strZero(double v, int width, int dec) {
   return s;
 }
 
+}  // namespace
+
+std::string strZero(double v, int width, int dec) {
+  return zeroFilled(formatNumber(v, width, dec));
+}
+
+std::string strZero(const Value& v) {
+  return zeroFilled(strDefault(v));
+}
+
 Value valText(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  std::string buf;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) buf.push_back(s[i++]);
+  char buf[64];
+  std::size_t n = 0;
+  auto put = [&](char c) {
+    if (n < sizeof buf - 1) buf[n++] = c;
+  };
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) put(s[i++]);
   while (i < s.size() && s[i] == ' ') ++i;
   bool any = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') buf.push_back(s[i++]), any = true;
+  int exp10 = 0;  // integer digits beyond the buffer
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (n < sizeof buf - 1)
+      put(s[i]);
+    else
+      ++exp10;
+    ++i, any = true;
+  }
+  int width = static_cast<int>(i);  // the text up to the point
   int dec = 0;
   if (i < s.size() && s[i] == '.') {
-    buf.push_back(s[i++]);
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') buf.push_back(s[i++]), ++dec, any = true;
+    put(s[i++]);
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') put(s[i++]), ++dec, any = true;
   }
-  if (!any) return Value::num(0.0, 0, 0);
-  return Value::num(std::strtod(buf.c_str(), nullptr), 0, dec);
+  if (width < 3) width = 3;
+  width += dec > 0 ? dec + 1 : 0;
+  if (!any) return Value::num(0.0, width, 0);
+  buf[n] = '\0';
+  double d = std::strtod(buf, nullptr);
+  if (exp10 > 0) d *= std::pow(10.0, exp10);
+  return Value::num(d == 0.0 ? 0.0 : d, width, dec);
 }
 
 namespace {
@@ -163,14 +253,11 @@ std::string numberByTemplate(double v, const std::string& t) {
   if (point != std::string::npos)
     for (std::size_t i = point + 1; i < t.size(); ++i)
       if (isNumSlot(t[i])) ++dec;
-  double r = roundDecimal(v, dec);
-  if (r == 0.0) r = 0.0;
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", dec, std::fabs(r));
-  std::string digits(buf);
-  std::string ip = digits.substr(0, digits.find('.'));
-  std::string fp = dec > 0 ? digits.substr(digits.find('.') + 1) : "";
-  bool neg = r < 0;
+  std::string digits = decimalText(v, dec);
+  std::size_t dot = digits.find('.');
+  std::string ip = digits.substr(0, dot);
+  std::string fp = dot == std::string::npos ? "" : digits.substr(dot + 1);
+  bool neg = v < 0 && digits.find_first_not_of("0.") != std::string::npos;
   std::string out = t;
   std::size_t intEnd = point == std::string::npos ? t.size() : point;
   // Integer part, right to left.
@@ -201,9 +288,16 @@ std::string numberByTemplate(double v, const std::string& t) {
       }
       lastFill = fill;
     } else if (c == ',') {
-      // A separator shows only between digits.
-      bool digitLeft = di >= 0;
-      out[k] = digitLeft ? ',' : lastFill;
+      // A separator shows only between digits; the sign takes it when the
+      // digits begin just right of it.
+      if (di >= 0) {
+        out[k] = ',';
+      } else if (!signPlaced) {
+        out[k] = '-';
+        signPlaced = true;
+      } else {
+        out[k] = lastFill;
+      }
     }
   }
   if (point != std::string::npos) {
@@ -216,26 +310,31 @@ std::string numberByTemplate(double v, const std::string& t) {
 
 std::string transformNumber(const Value& v, const Picture& p) {
   double d = v.num();
-  std::string s;
   if (p.has('Z') && d == 0.0) {
     std::size_t w = p.tmpl.empty() ? strDefault(v).size() : p.tmpl.size();
     return std::string(w, ' ');
   }
-  bool paren = p.has('(') && d < 0;
-  if (p.tmpl.empty()) {
-    s = strDefault(paren ? Value::num(-d, v.width(), v.decimals()) : v);
-  } else {
-    s = numberByTemplate(paren ? -d : d, p.tmpl);
-  }
+  bool paren = (p.has('(') || p.has(')')) && d < 0;
+  bool debit = p.has('X') && d < 0;
+  // Parentheses and " DB" stand for the sign: the digits show without it.
+  double shown = paren || debit ? -d : d;
+  std::string s = p.tmpl.empty() ? strDefault(Value::num(shown, v.width(), v.decimals()))
+                                 : numberByTemplate(shown, p.tmpl);
   if (paren) {
-    std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) first = s.size();
-    if (first > 0) {
-      s[first - 1] = '(';
-      s += ')';
+    if (p.has('(')) {
+      if (!s.empty() && s[0] == ' ')
+        s[0] = '(';
+      else
+        s.insert(s.begin(), '(');
     } else {
-      s = "(" + s + ")";
+      std::size_t first = s.find_first_not_of(' ');
+      if (first == std::string::npos) first = s.size();
+      if (first > 0)
+        s[first - 1] = '(';
+      else
+        s.insert(s.begin(), '(');
     }
+    s += ')';
   }
   if (p.has('E')) {
     for (char& c : s) c = c == '.' ? ',' : (c == ',' ? '.' : c);
@@ -245,7 +344,7 @@ std::string transformNumber(const Value& v, const Picture& p) {
     if (first != std::string::npos && first > 0) s = s.substr(first) + std::string(first, ' ');
   }
   if (p.has('C') && d > 0) s += " CR";
-  if (p.has('X') && d < 0) s += " DB";
+  if (debit) s += " DB";
   return s;
 }
 
@@ -293,9 +392,13 @@ std::string transform(const Value& v, std::string_view picture) {
     case Type::Character:
     case Type::Memo:
       return transformText(v.str(), p);
-    case Type::Date:
-      if (p.has('E')) return dtocFormat(v.date(), "dd/mm/yy");
-      return dtoc(v.date());
+    case Type::Date: {
+      if (!p.has('E')) return dtoc(v.date());
+      // Day, month, year whatever the run's order; its century setting holds.
+      bool century = runSettings().dateFormat.find("yyyy") != std::string::npos ||
+                     runSettings().dateFormat.find("YYYY") != std::string::npos;
+      return dtocFormat(v.date(), century ? "dd/mm/yyyy" : "dd/mm/yy");
+    }
     case Type::Logical: {
       bool yn = p.tmpl.find_first_of("Yy") != std::string::npos;
       return std::string(1, v.logical() ? (yn ? 'Y' : 'T') : (yn ? 'N' : 'F'));

@@ -1,10 +1,20 @@
 // Numbers as decimal values: ROUND, STR, STRZERO, VAL and TRANSFORM pictures.
 //
-// Layer: platform/value. Rounding works on the decimal value a number
-// stands for (15 significant digits), not on its binary approximation, and
-// ties go away from zero: roundDecimal(1.5*0.19, 2) = 0.29,
-// roundDecimal(3.335, 2) = 3.34, roundDecimal(-2.5, 0) = -3. Amounts carry 2
-// decimals, quantities 3, masses and rates 6.
+// Layer: platform/value. This is the one rounding of the system: the
+// formulas' ROUND, the table engine's numeric fields and index keys, the
+// report engine, the printed and exported columns and every business rule
+// round here, so a stored amount, its key, its printed text and ROUND(x,2)
+// never disagree by a cent.
+//
+// Guarantees
+//   1. Rounding works on the decimal value a number stands for (its 15
+//      significant digits), not on its binary approximation: 1.005 is
+//      1.005, so roundDecimal(1.005, 2) = 1.01, roundDecimal(3.335, 2) = 3.34.
+//   2. Ties go away from zero: roundDecimal(-2.5, 0) = -3.
+//   3. A number that already has at most dec decimals comes back unchanged.
+//   4. Texts show at most 15 significant digits; further digits print as
+//      zeros, and a number wider than its field prints as asterisks.
+// Amounts carry 2 decimals, quantities 3, masses and rates 6.
 #pragma once
 
 #include <string>
@@ -20,24 +30,47 @@ constexpr int kQuantityDecimals = 3;
 constexpr int kMassDecimals = 6;
 constexpr int kRateDecimals = 6;
 
+// How a rounding treats the digits past the kept ones.
+enum class RoundMode {
+  HalfAway,      // ROUND: the nearest, ties away from zero
+  TowardZero,    // the kept digits only (cut)
+  AwayFromZero,  // up to the next unit whenever anything is cut
+};
+
 // ROUND(v, dec); a negative dec rounds to tens, hundreds...
-double roundDecimal(double v, int dec);
+double roundDecimal(double v, int dec, RoundMode mode = RoundMode::HalfAway);
+
+// |v| rounded to dec decimals as plain digits with exactly dec decimals
+// ("1234.50"); digits past the 15th significant one are zeros.
+std::string decimalText(double v, int dec);
 
 // STR(v, width, dec): right-aligned, rounded; asterisks when it does not fit.
 std::string formatNumber(double v, int width, int dec);
-// STR(v) with the value's own width and decimals (10 integer positions plus
-// the decimals when the width is not fixed).
+// The width STR() gives a number whose width is not fixed: 10 integer
+// positions, one more than the integer digits from 10 digits on, plus the
+// decimals and their point.
+int defaultWidth(double v, int dec);
+// STR(v) with the value's own width and decimals.
 std::string strDefault(const Value& v);
-// STRZERO(v, width, dec): like STR with leading zeros ("-005" for -5, 4).
+// STRZERO(v, width, dec): like STR with leading zeros ("-005" for -5, 4);
+// width 0 takes the value's own width, as STR(v) does.
 std::string strZero(double v, int width, int dec);
+std::string strZero(const Value& v);
 
 // VAL(text): leading blanks, a sign, digits, a point, digits; stops at the
-// first other character. Decimals as written.
+// first other character. The number keeps the layout of the text it read:
+// its width runs to the decimal point (at least 3 positions), its decimals
+// are the characters after the point.
 Value valText(std::string_view s);
 
-// TRANSFORM(v, picture): "@" functions (B C D E R X Z ( ! S<n>) then, after
+// TRANSFORM(v, picture): "@" functions (B C D E R X Z ( ) ! S<n>) then, after
 // a blank, a template (9 # * $ . , for numbers; X 9 # A N ! L Y for texts,
-// other characters literal, inserted only with @R).
+// other characters literal, inserted only with @R). Numbers: the minus sign
+// stands just left of the first digit (on a comma of the template if that
+// is where the digits begin); @( puts parentheses at the edges of the field,
+// @) next to the digits; @C adds " CR" to a positive number, @X shows a
+// negative one without its sign and with " DB"; @E swaps point and comma.
+// Dates: the run's date format; @E day/month/year with the run's century.
 std::string transform(const Value& v, std::string_view picture);
 
 }  // namespace qv

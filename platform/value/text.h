@@ -21,7 +21,7 @@
 namespace qv {
 
 // ---- Blanks ----------------------------------------------------------------
-// Blank sets for the helpers below. kBlank pads fields; kWhite is ALLTRIM's
+// Blank sets for the helpers below. kBlank pads fields (and is ALLTRIM's); kWhite is LTRIM's
 // (blanks, tabs and line ends); kCSpace is the C library's isspace.
 inline constexpr std::string_view kBlank = " ";
 inline constexpr std::string_view kWhite = " \t\r\n";

@@ -21,10 +21,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/value/date.h"
@@ -94,7 +94,39 @@ using ObjectRef = std::shared_ptr<ObjectData>;
 
 class Value {
  public:
-  Value() = default;  // NIL
+  Value() {}  // NIL
+  // Copies and moves touch only the part the type uses: a number, a date or
+  // a logical is a few scalars (the evaluator copies them all the time); a
+  // text or a shared reference is copied out of line.
+  Value(const Value& o) : h_(o.h_), n_(o.n_) {
+    if (o.hasPayload()) copyPayload(o);
+  }
+  Value(Value&& o) noexcept : h_(o.h_), n_(o.n_) {
+    if (o.hasPayload()) movePayload(o);
+  }
+  Value& operator=(const Value& o) {
+    if (!o.hasPayload() && !hasPayload()) {
+      copyScalars(o);
+    } else if (this != &o) {
+      Value tmp(o);  // o may live inside what this value owns
+      this->~Value();
+      new (this) Value(std::move(tmp));
+    }
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (!o.hasPayload() && !hasPayload()) {
+      copyScalars(o);
+    } else if (this != &o) {
+      Value tmp(std::move(o));
+      this->~Value();
+      new (this) Value(std::move(tmp));
+    }
+    return *this;
+  }
+  ~Value() {
+    if (hasPayload()) dropPayload();
+  }
 
   // ---- Factories -------------------------------------------------------
   static Value nil() { return Value(); }
@@ -105,88 +137,122 @@ class Value {
   // width/dec 0/-1: not fixed by the source; STR() and friends choose.
   static Value num(double d, int width = 0, int dec = -1) {
     Value v;
-    v.type_ = Type::Numeric;
+    v.h_ = head(Type::Numeric, width < 0 ? 0 : (width > 255 ? 255 : width), dec > 99 ? 99 : dec,
+                false, 0);
     v.n_ = d;
-    v.width_ = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 255 ? 255 : width));
-    v.dec_ = static_cast<std::int8_t>(dec > 99 ? 99 : dec);
     return v;
   }
   static Value date(Date d) {
     Value v;
-    v.type_ = Type::Date;
-    v.day_ = d.day;
+    v.h_ = head(Type::Date, 0, -1, false, d.day);
     return v;
   }
   static Value logical(bool b) {
     Value v;
-    v.type_ = Type::Logical;
-    v.b_ = b;
+    v.h_ = head(Type::Logical, 0, -1, b, 0);
     return v;
   }
-  static Value array(ArrayRef a) { return Value(Type::Array, std::move(a)); }
+  static Value array(ArrayRef a) { return shared(Type::Array, &Value::a_, std::move(a)); }
   static Value array(std::vector<Value> items = {}) {
     auto a = std::make_shared<ArrayData>();
     a->items = std::move(items);
     return array(std::move(a));
   }
-  static Value hash(HashRef h) { return Value(Type::Hash, std::move(h)); }
+  static Value hash(HashRef h) { return shared(Type::Hash, &Value::hs_, std::move(h)); }
   static Value hash() { return hash(std::make_shared<HashData>()); }
-  static Value block(BlockRef b) { return Value(Type::Block, std::move(b)); }
-  static Value object(ObjectRef o) { return Value(Type::Object, std::move(o)); }
+  static Value block(BlockRef b) { return shared(Type::Block, &Value::k_, std::move(b)); }
+  static Value object(ObjectRef o) { return shared(Type::Object, &Value::o_, std::move(o)); }
 
   // ---- Inspection ------------------------------------------------------
-  Type type() const { return type_; }
+  Type type() const { return kind(); }
   // "U C N D L M A H B O" as VALTYPE() answers.
   char typeLetter() const;
-  bool isNil() const { return type_ == Type::Nil; }
-  bool isChar() const { return type_ == Type::Character; }
-  bool isText() const { return type_ == Type::Character || type_ == Type::Memo; }
-  bool isNum() const { return type_ == Type::Numeric; }
-  bool isDate() const { return type_ == Type::Date; }
-  bool isLogical() const { return type_ == Type::Logical; }
-  bool isMemo() const { return type_ == Type::Memo; }
-  bool isArray() const { return type_ == Type::Array; }
-  bool isHash() const { return type_ == Type::Hash; }
-  bool isBlock() const { return type_ == Type::Block; }
-  bool isObject() const { return type_ == Type::Object; }
+  bool isNil() const { return kind() == Type::Nil; }
+  bool isChar() const { return kind() == Type::Character; }
+  bool isText() const { return kind() == Type::Character || kind() == Type::Memo; }
+  bool isNum() const { return kind() == Type::Numeric; }
+  bool isDate() const { return kind() == Type::Date; }
+  bool isLogical() const { return kind() == Type::Logical; }
+  bool isMemo() const { return kind() == Type::Memo; }
+  bool isArray() const { return kind() == Type::Array; }
+  bool isHash() const { return kind() == Type::Hash; }
+  bool isBlock() const { return kind() == Type::Block; }
+  bool isObject() const { return kind() == Type::Object; }
 
   // Accessors: the caller checks the type first (they return a neutral value
   // for a wrong type, never throw).
-  double num() const { return type_ == Type::Numeric ? n_ : 0.0; }
-  int width() const { return width_; }
-  int decimals() const { return dec_; }
-  Date date() const { return Date{type_ == Type::Date ? day_ : 0}; }
-  bool logical() const { return type_ == Type::Logical && b_; }
-  const std::string& str() const;  // text of Character/Memo, "" otherwise
-  std::string& mutableStr() { return s_; }
+  double num() const { return kind() == Type::Numeric ? n_ : 0.0; }
+  int width() const { return static_cast<std::uint8_t>(h_ >> 8); }
+  int decimals() const { return static_cast<std::int8_t>(h_ >> 16); }
+  Date date() const { return Date{kind() == Type::Date ? static_cast<std::int32_t>(h_ >> 32) : 0}; }
+  bool logical() const { return kind() == Type::Logical && ((h_ >> 24) & 1) != 0; }
+  // The text of Character/Memo, "" otherwise.
+  const std::string& str() const { return hasText() ? s_ : noText(); }
+  std::string& mutableStr();  // REQUIRES isText()
   // The shared part; an empty reference for another type.
-  const ArrayRef& arrayRef() const { return ref<ArrayRef>(); }
-  const HashRef& hashRef() const { return ref<HashRef>(); }
-  const BlockRef& blockRef() const { return ref<BlockRef>(); }
-  const ObjectRef& objectRef() const { return ref<ObjectRef>(); }
+  const ArrayRef& arrayRef() const { return kind() == Type::Array ? a_ : none<ArrayRef>(); }
+  const HashRef& hashRef() const { return kind() == Type::Hash ? hs_ : none<HashRef>(); }
+  const BlockRef& blockRef() const { return kind() == Type::Block ? k_ : none<BlockRef>(); }
+  const ObjectRef& objectRef() const { return kind() == Type::Object ? o_ : none<ObjectRef>(); }
 
   // EMPTY(): NIL, blank text, 0, the empty date, .F., an empty array or hash.
   bool empty() const;
 
  private:
-  Value(Type t, std::string s) : type_(t), s_(std::move(s)) {}
+  bool hasText() const { return kind() == Type::Character || kind() == Type::Memo; }
+  bool hasRef() const { return kind() >= Type::Array; }
+  bool hasPayload() const { return hasText() || hasRef(); }
+  void copyScalars(const Value& o) {
+    h_ = o.h_;
+    n_ = o.n_;
+  }
+  Value(Type t, std::string s) : h_(head(t, 0, -1, false, 0)) {
+    new (&s_) std::string(std::move(s));
+  }
+  // A value of type t holding the reference r in its member m.
   template <class R>
-  Value(Type t, R p) : type_(t), p_(std::move(p)) {}
+  static Value shared(Type t, R Value::*m, R r) {
+    Value v;
+    v.h_ = head(t, 0, -1, false, 0);
+    new (&(v.*m)) R(std::move(r));
+    return v;
+  }
+  // The payload of a text or a reference (value.cpp): built from o's,
+  // taken from o (which keeps its type and an empty payload), destroyed.
+  void copyPayload(const Value& o);
+  void movePayload(Value& o) noexcept;
+  template <class V>
+  void buildPayload(V&& o);
+  void dropPayload() noexcept;
+  static const std::string& noText();
   template <class R>
-  const R& ref() const {
-    static const R none;
-    const R* r = std::get_if<R>(&p_);
-    return r ? *r : none;
+  static const R& none() {
+    static const R empty;
+    return empty;
   }
 
-  Type type_ = Type::Nil;
-  std::uint8_t width_ = 0;
-  std::int8_t dec_ = -1;
-  bool b_ = false;
-  std::int32_t day_ = 0;
+  // The scalars as one word, bits 0-7 the type, 8-15 the width, 16-23 the
+  // decimals, 24 the logical, 32-63 the day: a value is built and copied
+  // with whole-word stores and loads (field by field stores would stall the
+  // next whole-word copy of a value just built).
+  using Head = std::uint64_t;
+  static Head head(Type t, int width, int dec, bool b, std::int32_t day) {
+    return static_cast<Head>(t) | static_cast<Head>(static_cast<std::uint8_t>(width)) << 8 |
+           static_cast<Head>(static_cast<std::uint8_t>(dec)) << 16 | static_cast<Head>(b) << 24 |
+           static_cast<Head>(static_cast<std::uint32_t>(day)) << 32;
+  }
+  Type kind() const { return static_cast<Type>(h_ & 0xff); }
+  Head h_ = head(Type::Nil, 0, -1, false, 0);
   double n_ = 0.0;
-  std::string s_;
-  std::variant<std::monostate, ArrayRef, HashRef, BlockRef, ObjectRef> p_;
+  // The payload, by type: s_ for Character and Memo, one reference for
+  // Array, Hash, Block and Object, nothing for the others.
+  union {
+    std::string s_;
+    ArrayRef a_;
+    HashRef hs_;
+    BlockRef k_;
+    ObjectRef o_;
+  };
 };
 
 }  // namespace qv

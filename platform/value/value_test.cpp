@@ -30,6 +30,37 @@ TEST(RoundDecimal, HalfAwayFromZeroOnTheDecimalValue) {
   for (const auto& c : cases) EXPECT_EQ(roundDecimal(c.v, c.dec), c.want) << c.v << " @" << c.dec;
 }
 
+TEST(RoundDecimal, CutAndUpOnTheDecimalValue) {
+  struct Case {
+    double v;
+    int dec;
+    double cut, up;
+  } cases[] = {
+      {2.34, 2, 2.34, 2.34},     {2.349, 2, 2.34, 2.35},
+      {-2.341, 2, -2.34, -2.35}, {0.1 + 0.2, 2, 0.3, 0.3},
+      {1.15, 1, 1.1, 1.2},       {1201, -2, 1200, 1300},
+      {0.0004, 2, 0.0, 0.01},    {-0.0004, 2, 0.0, -0.01},
+      {7.0, 3, 7.0, 7.0},        {222222000000.509, 2, 222222000000.5, 222222000000.51},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(roundDecimal(c.v, c.dec, RoundMode::TowardZero), c.cut) << c.v << " @" << c.dec;
+    EXPECT_EQ(roundDecimal(c.v, c.dec, RoundMode::AwayFromZero), c.up) << c.v << " @" << c.dec;
+  }
+}
+
+TEST(DecimalText, FifteenSignificantDigits) {
+  EXPECT_EQ(decimalText(1.005, 2), "1.01");
+  EXPECT_EQ(decimalText(-1234.5, 2), "1234.50");
+  EXPECT_EQ(decimalText(0.1 + 0.2, 18), "0.300000000000000000");
+  EXPECT_EQ(decimalText(1234567890123456789.0, 0), "1234567890123460000");
+  EXPECT_EQ(decimalText(123456789012.345678, 5), "123456789012.34600");
+  EXPECT_EQ(decimalText(0, 2), "0.00");
+  EXPECT_EQ(defaultWidth(12, 0), 10);
+  EXPECT_EQ(defaultWidth(-999999999, 0), 10);
+  EXPECT_EQ(defaultWidth(5000000000, 0), 11);
+  EXPECT_EQ(defaultWidth(5000000000, 2), 14);
+}
+
 TEST(FormatNumber, WidthDecimalsAndOverflow) {
   EXPECT_EQ(formatNumber(3.14159, 8, 2), "    3.14");
   EXPECT_EQ(formatNumber(-1.5, 5, 1), " -1.5");
@@ -55,7 +86,8 @@ TEST(Transform, Pictures) {
       {Value::num(0), "@Z 999.99", "      "},
       {Value::num(1234.5), "@E 999,999.99", "  1.234,50"},
       {Value::num(12345), "999", "***"},
-      {Value::num(-5), "@( 999", " (5)"},
+      {Value::num(-5), "@( 999", "( 5)"},
+      {Value::num(-5), "@) 999", " (5)"},
       {Value::num(42), "@B 99999", "42   "},
       {Value::num(3.5, 0, 1), "", "         3.5"},
       {Value::chr("abc"), "@!", "ABC"},
@@ -68,12 +100,22 @@ TEST(Transform, Pictures) {
   for (const auto& c : cases) EXPECT_EQ(transform(c.v, c.pic), c.want) << c.pic;
 }
 
-TEST(Val, ReadsLeadingNumber) {
-  EXPECT_EQ(valText("12.50").num(), 12.5);
-  EXPECT_EQ(valText("12.50").decimals(), 2);
-  EXPECT_EQ(valText("  -7").num(), -7);
-  EXPECT_EQ(valText("3x4").num(), 3);
-  EXPECT_EQ(valText("abc").num(), 0);
+TEST(Val, ReadsLeadingNumberWithTheTextsLayout) {
+  struct Case {
+    const char* text;
+    double num;
+    int width, dec;
+  } cases[] = {
+      {"12.50", 12.5, 6, 2}, {"  -7", -7, 4, 0},     {"3x4", 3, 3, 0},
+      {"abc", 0, 3, 0},      {"200", 200, 3, 0},     {"100.25", 100.25, 6, 2},
+      {"1", 1, 3, 0},        {"12345", 12345, 5, 0}, {".5", 0.5, 5, 1},
+  };
+  for (const auto& c : cases) {
+    Value v = valText(c.text);
+    EXPECT_EQ(v.num(), c.num) << c.text;
+    EXPECT_EQ(v.width(), c.width) << c.text;
+    EXPECT_EQ(v.decimals(), c.dec) << c.text;
+  }
 }
 
 TEST(DateFormat, PrintAndReadWithEpoch) {
@@ -81,7 +123,7 @@ TEST(DateFormat, PrintAndReadWithEpoch) {
   EXPECT_EQ(dtocFormat(d, "dd/mm/yyyy"), "05/03/2024");
   EXPECT_EQ(dtocFormat(d, "yyyy.mm.dd"), "2024.03.05");
   EXPECT_EQ(dtocFormat(d, "dd.mm.yy"), "05.03.24");
-  EXPECT_EQ(dtocFormat(Date{}, "dd/mm/yyyy"), "          ");
+  EXPECT_EQ(dtocFormat(Date{}, "dd/mm/yyyy"), "  /  /    ");
   EXPECT_EQ(ctodFormat("05/03/2024", "dd/mm/yyyy", 1950), d);
   EXPECT_EQ(ctodFormat("5/3/2024", "dd/mm/yyyy", 1950), d);
   EXPECT_EQ(ctodFormat("01/01/49", "dd/mm/yyyy", 1950), Date::fromYmd(2049, 1, 1));

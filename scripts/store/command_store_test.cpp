@@ -246,7 +246,7 @@ TEST_F(Store, FunctionsAsScriptsCallThem) {
       "RES:=IF(GCMD_EXEC('ABC','EXECUTE',@V1),V1,'?')\r\n"
       "GCMD_BEGIN('abc',,,,.F.)\r\n"
       "V2:=0\r\n"
-      "RES:=RES+'|'+ALLTRIM(GCMD_GETSECTION('EXECUTE',@V2))+STR(V2,1)\r\n"
+      "RES:=RES+'|'+STRTRAN(GCMD_GETSECTION('EXECUTE',@V2),CHR(13)+CHR(10),'')+STR(V2,1)\r\n"
       "RES:=RES+'|'+GCMD_DESCR()[1]+'|'+IF(GCMD_EXSECT('WHEN'),'W','-')\r\n"
       "GCMD_END()\r\n"
       "V3:=''\r\n"

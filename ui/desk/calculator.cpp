@@ -19,16 +19,15 @@ constexpr int kHeight = 22, kWidth = 27;
 constexpr char kPicture[] = "9999999999999.999999";
 
 double round6(double v) {
-  return std::round(v * 1e6) / 1e6;
+  return roundDecimal(v, 6);
 }
 
 std::string plain(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  std::string s = buf;
+  std::string s = decimalText(v, 6);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
-  return s.empty() || s == "-0" ? "0" : s;
+  if (s.empty() || s == "0") return "0";
+  return v < 0 ? "-" + s : s;
 }
 
 struct CalcGlobal {
