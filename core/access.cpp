@@ -33,8 +33,7 @@ bool isOneOf(const std::string& op, const char* set) {
 // case; the clear entry is wiped.
 std::string scrambled(std::string& entry, std::size_t width) {
   std::string clear(width, ' ');
-  for (std::size_t i = 0; i < width && i < entry.size(); ++i)
-    clear[i] = upperAscii(entry[i]);
+  for (std::size_t i = 0; i < width && i < entry.size(); ++i) clear[i] = upperAscii(entry[i]);
   std::string out = h_Encode(clear);
   wipeText(clear);
   wipeText(entry);

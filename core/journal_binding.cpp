@@ -23,8 +23,7 @@ Status openForRollback(Env& env, const CatalogueEntry& e, RollbackTable* out,
                        table::KeyCompiler* keys) {
   table::OpenMode m;
   m.exclusive = true;
-  QV_TRY(
-      table::Table::open(env, table::tableFileName(e.file, ".DBF"), m, keys, &out->owned));
+  QV_TRY(table::Table::open(env, table::tableFileName(e.file, ".DBF"), m, keys, &out->owned));
   out->table = out->owned.get();
   for (const std::string& idx : e.indexes) {
     if (idx.empty()) break;
