@@ -70,6 +70,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     scope.slot = bw;
     rt.setVar("X_WFILE", ui::windowValue(browse));
     tk.setFuncKey(bw, f10);
+    installBrowseKeys(rt, def, tk, *bw, false);
   };
   makeBrowse();
 
@@ -132,8 +133,25 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   }
   bar.push_back(ui::newBCmd(m.view, onCurrent([&] { (void)viewEntity(rt, def, bw); })));
   bar.push_back(ui::newBCmd(m.edit, onCurrent([&] { (void)editEntity(rt, def); })));
-  bar.push_back(
-      ui::newBCmd(m.add, {ui::newPCmd(m.create, add("r")), ui::newPCmd(m.copy, add("o"))}));
+  std::vector<ui::PCmd> adds{ui::newPCmd(m.create, add("r"))};
+  for (const auto& [caption, name] : def.addEntries) {
+    if (name.empty()) {
+      adds.push_back(ui::newPCmd(caption, {}));
+      continue;
+    }
+    adds.push_back(ui::newPCmd(caption, [&, name](ui::Toolkit&, ui::Window&) {
+      if (rt.registry().find(name)) {
+        std::vector<Value> none;
+        (void)rt.callFunction(name, none);
+      } else {
+        tk.beepErr();
+      }
+      ui::hfRefrPos(tk, *bw, t->eof() ? 0 : t->recNo());
+      return Value::logical(true);
+    }));
+  }
+  adds.push_back(ui::newPCmd(m.copy, add("o")));
+  bar.push_back(ui::newBCmd(m.add, adds));
   bar.push_back(ui::newBCmd(m.remove, onCurrent([&] { (void)deleteEntity(rt, def); })));
   if (!def.lists.empty()) {
     std::vector<ui::PCmd> items;

@@ -98,6 +98,7 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
     (void)t->setOrder(order);
     if (at) (void)t->goTo(at);
   }
+  if (def.pickPosition) def.pickPosition(rt, *t, start);
   std::vector<BrowseColumn> all = columnsOf(def, *t);
   std::vector<int> wanted = def.pickColumns;
   if (wanted.empty())
@@ -138,6 +139,7 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
       return Value();
     };
   };
+  installBrowseKeys(rt, def, tk, *bw, true);
   tk.setFuncKey(bw, ui::Key{key::alt('V'), keyText(kAltView, def), operation("V", "")});
   if (fromField) {
     tk.setFuncKey(bw, ui::Key{key::alt('M'), keyText(kAltEdit, def), operation("E", "")});
@@ -156,6 +158,7 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
   if (ran.isLogical() && ran.logical() && chosen && keyPos && t->goTo(chosen).ok()) {
     std::string code = t->get(keyPos).str();
     code.erase(code.find_last_not_of(' ') + 1);
+    if (def.pickResult) code = def.pickResult(rt, code);
     ui::handBack(tk, code, enter && ui::readConfirm());
     handed = true;
   }

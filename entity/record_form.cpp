@@ -55,8 +55,9 @@ std::string modeTitle(const EntityDef& def, const FormMode& m, Runtime& rt) {
                        : m.op == 'E' ? text::kEdit
                        : m.op == 'A' ? text::kAdd
                                      : text::kDelete;
-  std::string title =
-      def.formTitle.empty() ? upperAscii(titleOf(rt, def.alias, def.title)) : def.formTitle;
+  std::string title = def.formTitleOf         ? def.formTitleOf(rt)
+                      : def.formTitle.empty() ? upperAscii(titleOf(rt, def.alias, def.title))
+                                              : def.formTitle;
   return prefix + title;
 }
 
@@ -81,7 +82,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
     if (row >= rows - 2) break;  // what does not fit stays out of the form
     const std::string var = def.var(f.field);
     items.push_back(ui::sayItem(row, 1, f.label));
-    std::string picture = f.picture;
+    std::string picture = f.pictureOf ? f.pictureOf(rt) : f.picture;
     if (picture.empty() && t) {
       if (int pos = t->fieldPos(f.field)) {
         const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
@@ -95,7 +96,9 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
           return rt.getVar(var);
         },
         row, fieldCol, picture);
-    int state = f.state ? f.state(mode) : defaultState(def, f, mode);
+    int state = f.stateOf ? f.stateOf(rt, mode)
+                : f.state ? f.state(mode)
+                          : defaultState(def, f, mode);
     g->cargo.status = state == kLocked     ? ui::kGetLocked
                       : state == kRequired ? ui::kGetUnfilled
                                            : ui::kGetValid;

@@ -31,6 +31,15 @@ struct FormScope {
   FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
 };
 
+// The definition's refusal before the form opens, told to the user.
+bool refused(Runtime& rt, const EntityDef& def, char op) {
+  if (!def.mayOpen) return false;
+  std::string why = def.mayOpen(rt, op);
+  if (why.empty()) return false;
+  tell(rt, {Outcome::Refused, why});
+  return true;
+}
+
 }  // namespace
 
 bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse) {
@@ -62,7 +71,7 @@ bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse) {
 
 bool editEntity(Runtime& rt, const EntityDef& def) {
   OperationScope op(rt, def, 'E');
-  if (!x_AccesTest("E") || !readBuffer(rt, def)) return false;
+  if (!x_AccesTest("E") || !readBuffer(rt, def) || refused(rt, def, 'E')) return false;
   ui::Toolkit& tk = *toolkitOf(rt);
   FormScope form(tk, getsEntity(rt, def, {'E', false, layoutOf(rt)}));
   if (!readWithHook(rt, def, *form.w)) return false;
@@ -107,7 +116,7 @@ std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mo
 
 bool deleteEntity(Runtime& rt, const EntityDef& def) {
   OperationScope op(rt, def, 'D');
-  if (!x_AccesTest("D") || !readBuffer(rt, def)) return false;
+  if (!x_AccesTest("D") || !readBuffer(rt, def) || refused(rt, def, 'D')) return false;
   ui::Toolkit& tk = *toolkitOf(rt);
   FormScope form(tk, getsEntity(rt, def, {'D', false, layoutOf(rt)}));
   if (!ask(rt, text::kDeleteQuestion, "D")) return false;

@@ -65,7 +65,7 @@ ui::FColumn browseColumn(Runtime& rt, table::Table& t, const BrowseColumn& c) {
     data = [&t, pos] { return t.get(pos); };
   else
     data = [] { return Value(); };
-  ui::FColumn col = ui::newFColumn(c.heading, data, c.picture, "", match, "",
+  ui::FColumn col = ui::newFColumn(c.heading, data, c.picture, c.flags, match, c.filter,
                                    c.order <= t.orderCount() ? c.order : 0);
   if (!c.help.empty()) {
     col.f1 = [&rt, name = c.help](ui::Toolkit& tk, ui::FColumn&) {
@@ -99,6 +99,18 @@ bool ask(Runtime& rt, const std::string& question, const std::string& preset) {
 
 void userOperations(Runtime& rt, const EntityDef& def, char letter) {
   (void)scripts::xExecIeF10(rt, std::string(1, letter), def.alias);
+}
+
+void installBrowseKeys(Runtime& rt, const EntityDef& def, ui::Toolkit& tk, ui::Window& w,
+                       bool pickList) {
+  for (const BrowseKey& k : def.browseKeys) {
+    if (pickList && !k.inPickList) continue;
+    tk.setFuncKey(&w,
+                  ui::Key{k.key, k.help, [&rt, run = k.run](ui::Toolkit& t, const ui::KeyCall& c) {
+                            if (!c.window || !run(rt, *c.window)) t.beepErr();
+                            return Value();
+                          }});
+  }
 }
 
 ui::Window*& currentBrowse(Runtime& rt, const EntityDef& def) {

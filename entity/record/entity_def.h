@@ -14,7 +14,7 @@
 //   look-ups      VF_<E> (key, @name, @counter) and HLP_<E> (top, left, bottom, lEnter)
 //
 // Contents: FormField, RelatedRow, DeleteGuard, BrowseColumn, Layout, ListDef,
-//           MenuEntry, MenuCaptions, EntityDef and its name helpers.
+//           BrowseKey, MenuEntry, MenuCaptions, EntityDef and its name helpers.
 #pragma once
 
 #include <functional>
@@ -26,6 +26,10 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
+
+namespace qv::ui {
+class Window;
+}
 
 namespace qv::entity {
 
@@ -47,9 +51,15 @@ struct FormField {
   std::string label;    // "Cod:"
   std::string field;    // buffer suffix: the variable is <E>_<field>
   std::string picture;  // "" = from the table field
+  // When given, the picture of the form being built (a width read from the
+  // buffer, say); it takes the place of `picture`.
+  std::function<std::string(Runtime&)> pictureOf;
   // The field's state in a mode; empty = required in an add of the key,
   // locked in view and delete, editable otherwise.
   std::function<int(const FormMode&)> state;
+  // When given, the state from the buffer too (a field locked by another
+  // field's value); it takes the place of `state`.
+  std::function<int(Runtime&, const FormMode&)> stateOf;
   // Validation: an empty text accepts, any other text is the refusal shown.
   std::function<std::string(Runtime&, const Value&)> valid;
   std::string help;                     // F1: a registry name called as (top, left, bottom, lEnter)
@@ -92,6 +102,18 @@ struct BrowseColumn {
   int order = 0;           // index order of its quick search, 0 none
   std::string help;        // F1: a registry name, "" none
   bool substring = false;  // the typed filter matches anywhere, case ignored
+  std::string flags;       // the browse's column flags ("N" hidden)
+  std::string filter;      // the filter typed in advance ("D": pre-filtered)
+};
+
+// A further key of the table screen's browse (and, when asked, of the pick
+// list): its help line and what it does to the browse window; the run
+// answers false to beep.
+struct BrowseKey {
+  int key = 0;
+  std::string help;
+  std::function<bool(Runtime&, ui::Window&)> run;
+  bool inPickList = false;
 };
 
 // A browse layout: a caption of the "Fereastra" menu and its columns
@@ -134,8 +156,10 @@ struct EntityDef {
   int keyOrder = 1;
   std::string nameField = "DENUM";  // VF_<E> hands back its value
   std::string formTitle;            // "ARTICOL"; "" = the title in upper case
-  std::string noun;                 // "articol": after the pick list's key texts
-  std::vector<std::string> opens;   // further aliases the dispatcher opens
+  // When given, the form's title from the buffer (after the mode's prefix).
+  std::function<std::string(Runtime&)> formTitleOf;
+  std::string noun;                // "articol": after the pick list's key texts
+  std::vector<std::string> opens;  // further aliases the dispatcher opens
   // Tables of other subsystems opened only when the catalogue lists them.
   std::vector<std::string> opensIfCatalogued;
 
@@ -148,6 +172,10 @@ struct EntityDef {
   std::vector<int> pickColumns;  // columns of HLP_<E>; empty: the first two
   MenuCaptions menu;
   std::vector<MenuEntry> extraMenu;  // after the lists, before Esc
+  // Further entries of the add pull-down after "create": a caption and the
+  // registry name it calls (an empty name draws a separator line).
+  std::vector<std::pair<std::string, std::string>> addEntries;
+  std::vector<BrowseKey> browseKeys;
   // Called by the dispatcher once the tables are open (filters of the
   // tables it reads, say); false abandons the operation.
   std::function<bool(Runtime&)> afterOpen;
@@ -155,8 +183,20 @@ struct EntityDef {
   // ---- Hooks (each optional) ----------------------------------------------
   // After the buffer was read / initialised (derived variables, look-ups).
   std::function<void(Runtime&)> afterRead, afterInit;
+  // Before the form of an edit or delete opens ('E', 'D'), the buffer read:
+  // a non-empty text refuses the operation with that message.
+  std::function<std::string(Runtime&, char op)> mayOpen;
+  // The pick list: positions the table where the list starts (after the
+  // template's soft seek of the starting value) and turns the chosen code
+  // into the text handed back.
+  std::function<void(Runtime&, table::Table&, const std::string& start)> pickPosition;
+  std::function<std::string(Runtime&, const std::string& code)> pickResult;
   // Adjusts a copied buffer before the add form (a proposed code ...).
   std::function<void(Runtime&)> adjustCopy;
+  // Whether another live record than `self` (the record being added) has
+  // the buffer's key; given, it takes the place of the check by keyField
+  // (a key made of several fields).
+  std::function<bool(Runtime&, table::Table&, std::uint32_t self)> keyTaken;
   // Whether a save or delete locks the whole file instead of the record.
   std::function<bool(Runtime&, char op)> lockFile;
   // Runs after the counter check, before anything is written: a non-empty

@@ -268,7 +268,9 @@ Result saveAdd(Runtime& rt, const EntityDef& def) {
       result = {Outcome::LockRefused, ""};
       return false;
     }
-    if (keyTaken(*t, def, key, rec) || !relUpd(rt, def)) {
+    bool taken = def.keyTaken ? def.keyTaken(rt, *t, rec) : keyTaken(*t, def, key, rec);
+    (void)t->goTo(rec);
+    if (taken || !relUpd(rt, def)) {
       result = stale(text::kAddStale);
       return false;
     }
