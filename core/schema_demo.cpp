@@ -6,6 +6,7 @@
 
 #include "core/schema.h"
 #include "core/schema_build.h"
+#include "core/schema_reference.h"
 #include "core/submemo_port.h"
 
 namespace qv::schema {
@@ -277,28 +278,6 @@ Status fillItemTables(Env& env, const std::string& dir) {
                     {"DENUM", txt("Calculatoare portabile")},
                     {"VAMA", num(0)},
                     upd}}));
-  QV_TRY(fillRows(env, dir, "icm",
-                  {{{"DATA", day(2017, 1, 1)},
-                    {"ICMPOZ", txt("AS")},
-                    {"DENUM", txt("Cota standard")},
-                    {"ICM", num(19)},
-                    {"POZPRC", txt("AS")},
-                    {"CRT", Value::logical(true)},
-                    upd},
-                   {{"DATA", day(2017, 1, 1)},
-                    {"ICMPOZ", txt("AR")},
-                    {"DENUM", txt("Cota redusa")},
-                    {"ICM", num(9)},
-                    {"POZPRC", txt("AR")},
-                    {"CRT", Value::logical(true)},
-                    upd},
-                   {{"DATA", day(2017, 1, 1)},
-                    {"ICMPOZ", txt("SC")},
-                    {"DENUM", txt("Scutit")},
-                    {"ICM", num(0)},
-                    {"POZPRC", txt("SC")},
-                    {"CRT", Value::logical(true)},
-                    upd}}));
   QV_TRY(fillRows(
       env, dir, "acc",
       {{{"ACCPOZ", txt("A1")}, {"DENUM", txt("Bauturi alcoolice")}, {"ACC", txt("  5")}, upd}}));
@@ -534,6 +513,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillPeriods(env, dir, month));
   QV_TRY(fillDictionary(env, dir));
   QV_TRY(fillItemTables(env, dir));
+  QV_TRY(fillReferenceDemo(env, dir));
   QV_TRY(fillCommands(env, dir));
   QV_TRY(fillPrinters(env, dir));
   // The catalogue comes last: a directory without it is not a database yet.

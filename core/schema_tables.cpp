@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/schema.h"
+#include "core/schema_reference.h"
 #include "platform/value/text.h"
 
 namespace qv::schema {
@@ -207,8 +208,8 @@ std::vector<TableSchema> makeTables() {
   // VAT rate types with their history: one row per type and valid-from date.
   v.push_back({.alias = "icm",
                .name = "ICM",
-               .title = "Tipuri TVA",
-               .titleOne = "Tip TVA",
+               .title = "Cote TVA",
+               .titleOne = "Cota TVA",
                .key = "ICMPOZ+DTOS(DATA)",
                .fields = {D("DATA"), C("ICMPOZ", 6), C("NIVEL", 1), C("DENUM", 60), N("ICM", 3),
                           C("POZPRC", 6), C("POZURM", 6), L("CRT"), nbUpd()},
@@ -280,6 +281,7 @@ std::vector<TableSchema> makeTables() {
                .title = "Stare jurnale TVA",
                .fields = {D("DATA"), D("JURDATA")}});
 
+  appendReferenceTables(v);
   for (auto& t : v) (void)table::normalizeStructure(t.fields);
   return v;
 }

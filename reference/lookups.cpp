@@ -7,39 +7,10 @@
 #include "core/tables.h"
 #include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
+#include "reference/table_scope.h"
 
 namespace qv::reference {
 namespace {
-
-// The table of an alias for one look-up: opened when the caller has not, and
-// closed again; the caller's area is selected again in every case.
-class LookupTable {
- public:
-  LookupTable(Runtime& rt, const std::string& alias)
-      : rt_(rt), caller_(coreState(rt).areas.current()), opened_(Value::array()) {
-    auto& areas = coreState(rt).areas;
-    callerHad_ = areas.areaOf(alias) != 0;
-    if (callerHad_ || h_UseAlias(rt, {alias}, opened_.arrayRef().get())) {
-      areas.select(areas.areaOf(alias));
-      table_ = areas.table();
-    }
-  }
-  ~LookupTable() {
-    if (!opened_.arrayRef()->items.empty()) h_CloseAlias(rt_, nullptr, opened_.arrayRef().get());
-    coreState(rt_).areas.select(caller_);
-  }
-  LookupTable(const LookupTable&) = delete;
-  LookupTable& operator=(const LookupTable&) = delete;
-  table::Table* table() const { return table_; }
-  bool callerHad() const { return callerHad_; }
-
- private:
-  Runtime& rt_;
-  int caller_;
-  Value opened_;
-  bool callerHad_ = false;
-  table::Table* table_ = nullptr;
-};
 
 std::string termKey(table::Table& t, int rub, int term, int lung) {
   std::string k = t.get(rub).str();
@@ -55,14 +26,12 @@ std::string termKey(table::Table& t, int rub, int term, int lung) {
 
 DictTerm vfDict(Runtime& rt, const std::string& key) {
   DictTerm r;
-  LookupTable lt(rt, "dict");
-  table::Table* t = lt.table();
+  TableScope ts(rt, "dict");
+  table::Table* t = ts.table();
   if (!t) return r;
   int rub = t->fieldPos("RUB"), term = t->fieldPos("TERM"), lung = t->fieldPos("LUNG");
   int den = t->fieldPos("DEN"), upd = t->fieldPos("NB_UPD");
   if (!rub || !term) return r;
-  const std::uint32_t start = t->eof() ? 0 : t->recNo();
-  const int order = t->order();
   if (!t->eof() && !t->deleted() && termKey(*t, rub, term, lung) == key) {
     r.found = true;
   } else {
@@ -82,11 +51,10 @@ DictTerm vfDict(Runtime& rt, const std::string& key) {
         break;
       }
     }
-    std::uint32_t at = r.found ? t->recNo() : start;
-    (void)t->setOrder(order);
-    (void)t->goTo(at);
   }
   if (r.found) {
+    ts.keep();
+    r.term = termKey(*t, rub, term, lung).substr(12);
     if (den) r.name = t->get(den);
     if (upd) r.counter = t->get(upd).num();
   } else if (den) {
@@ -97,16 +65,14 @@ DictTerm vfDict(Runtime& rt, const std::string& key) {
 
 RateFound vfRate(Runtime& rt, const std::string& currency, Date day, bool revaluation) {
   RateFound r;
-  LookupTable lt(rt, "csch");
-  table::Table* t = lt.table();
+  TableScope ts(rt, "csch");
+  table::Table* t = ts.table();
   if (!t) return r;
   int mon = t->fieldPos("MONEDA"), date = t->fieldPos("DATAC");
   int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
   if (!mon || !date || !rate || t->orderCount() < 1) return r;
   std::string cur = currency.substr(0, 3);
   cur.resize(3, ' ');
-  const std::uint32_t start = t->eof() ? 0 : t->recNo();
-  const int order = t->order();
   // Order 1 is the currency followed by the descending date: a soft seek of
   // the day reaches the currency's newest row dated on or before it.
   std::vector<Value> dtos{Value::date(day)};
@@ -119,12 +85,10 @@ RateFound vfRate(Runtime& rt, const std::string& currency, Date day, bool revalu
     if (v != 0) {
       r.rate = v;
       r.date = t->get(date).date();
+      ts.keep();
       break;
     }
   }
-  std::uint32_t at = r.rate != 0 ? t->recNo() : start;
-  (void)t->setOrder(order);
-  (void)t->goTo(at);
   return r;
 }
 

@@ -27,6 +27,7 @@ struct DictTerm {
   bool found = false;
   Value name;          // DEN of the term (blanks of its width when not found)
   double counter = 0;  // NB_UPD (0 when not found)
+  std::string term;    // its significant characters (the first LUNG of TERM)
 };
 // VF_DICT: key = rubric (12 characters) + term, or the rubric alone (true
 // when the rubric has a term). A term's key is its rubric followed by the

@@ -6,6 +6,7 @@
 #include "platform/formula/registry.h"
 #include "reference/items.h"
 #include "reference/lookups.h"
+#include "reference/vat/register_vat.h"
 
 namespace qv::reference {
 namespace {
@@ -44,6 +45,7 @@ void registerReferenceFunctions(Registry& reg) {
   reg.add("VF_CSCHREV", &vfRateFn<true>, 2, 3);
   reg.add("CSCH_CALCUL", &cschCalcul);
   registerItems(reg);
+  registerVatFunctions(reg);
 }
 
 }  // namespace qv::reference

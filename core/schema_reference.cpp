@@ -1,0 +1,109 @@
+// The reference tables' schema entries and demo rows. See schema_reference.h.
+#include "core/schema_reference.h"
+
+#include <memory>
+
+#include "core/schema_build.h"
+
+namespace qv::schema {
+namespace {
+
+table::FieldDesc C(const char* name, int width) {
+  return {name, 'C', width, 0, 0};
+}
+table::FieldDesc N(const char* name, int width, int dec = 0) {
+  return {name, 'N', width, dec, 0};
+}
+
+// The supplier or customer item list: the first field is named after the
+// table; supplementary fields may follow NB_UPD.
+TableSchema itemList(const char* alias, const char* name, const char* title, const char* one) {
+  std::string firm = name;
+  return {.alias = alias,
+          .name = name,
+          .title = title,
+          .titleOne = one,
+          .key = firm + "+GRUPA+VELTO",
+          .fields = {C(name, 7), C("GRUPA", 6), C("VELTO", 15), C("OBS1", 50), C("OBS2", 50),
+                     N("NB_UPD", 3)},
+          .indexes = {{firm + "1", firm + "+GRUPA+VELTO"},
+                      {firm + "2", "GRUPA+" + firm},
+                      {firm + "3", "VELTO+" + firm}}};
+}
+
+Status fill(Env& env, const std::string& dir, const char* alias, const std::vector<Row>& rows) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable(alias), &t));
+  for (const Row& r : rows) QV_TRY(appendRow(*t, r));
+  return t->close();
+}
+
+Value txt(const char* s) {
+  return Value::chr(s);
+}
+
+// A VAT type row: the latest row of each type is the current one.
+Row vat(int y, int m, int d, const char* type, const char* name, int rate, const char* prev,
+        bool current, const char* level = " ") {
+  return {{"DATA", Value::date(Date::fromYmd(y, m, d))},
+          {"ICMPOZ", txt(type)},
+          {"NIVEL", txt(level)},
+          {"DENUM", txt(name)},
+          {"ICM", Value::num(rate)},
+          {"POZPRC", txt(prev)},
+          {"CRT", Value::logical(current)},
+          {"NB_UPD", Value::num(0)}};
+}
+
+Row term(const char* rub, const char* code, int width, const char* name, bool upper = true) {
+  return {{"RUB", txt(rub)},
+          {"TERM", txt(code)},
+          {"LUNG", Value::num(width)},
+          {"UPPER", Value::logical(upper)},
+          {"DEN", txt(name)},
+          {"ORD", txt("  1")},
+          {"REZ", Value::logical(true)},
+          {"TIP", txt("M")},
+          {"NB_UPD", Value::num(0)}};
+}
+
+}  // namespace
+
+void appendReferenceTables(std::vector<TableSchema>& v) {
+  v.push_back(itemList("furn", "FURN", "Furnizori articole", "Furnizor articol"));
+  v.push_back(itemList("clie", "CLIE", "Clienti articole", "Client articol"));
+  // Account functions: only the warehouse and the group, which the group's
+  // delete guard reads, until the account functions bring the rest.
+  v.push_back({.alias = "cnts",
+               .name = "CNTS",
+               .title = "Functii de conturi",
+               .titleOne = "Functie de cont",
+               .key = "GEST+GRUPA",
+               .fields = {C("GEST", 4), C("GRUPA", 6)},
+               .indexes = {{"CNTS1", "GEST+GRUPA"}}});
+}
+
+Status fillReferenceDemo(Env& env, const std::string& dir) {
+  // The standard rate went from 24 % to 20 % in 2016 and to 19 % in 2017;
+  // "A" is the chapter of the rates in use.
+  QV_TRY(fill(env, dir, "icm",
+              {vat(2000, 1, 1, "A", "Cote TVA in vigoare", 0, "", true, "C"),
+               vat(2010, 7, 1, "AS", "Cota standard", 24, "AS", false),
+               vat(2016, 1, 1, "AS", "Cota standard", 20, "AS", false),
+               vat(2017, 1, 1, "AS", "Cota standard", 19, "AS", true),
+               vat(2017, 1, 1, "AR", "Cota redusa", 9, "AR", true),
+               vat(2017, 1, 1, "SC", "Scutit", 0, "SC", true)}));
+  return fill(env, dir, "dict",
+              {term("Tip firma   ", "PJ", 3, "Persoana juridica"),
+               term("Tip firma   ", "PF", 3, "Persoana fizica"),
+               term("Tip firma   ", "PFA", 3, "Persoana fizica autorizata"),
+               term("Oper.TVA  /E", "1", 1, "Livrare", false),
+               term("Oper.TVA  /E", "A", 1, "Taxabila", false),
+               term("Oper.TVA  /E", "a", 1, "Cota standard", false),
+               term("Oper.TVA  /E", "b", 1, "Cota redusa", false),
+               term("Oper.TVA  /I", "1", 1, "Achizitie", false),
+               term("Oper.TVA  /I", "A", 1, "Taxabila", false),
+               term("Oper.TVA  /I", "a", 1, "Cota standard", false)});
+}
+
+}  // namespace qv::schema

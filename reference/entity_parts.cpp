@@ -1,0 +1,140 @@
+// What the reference tables' definitions share.
+//
+// Layer: reference. See entity_parts.h.
+#include "reference/entity_parts.h"
+
+#include "entity/entity_lists.h"
+#include "entity/screen_parts.h"
+#include "platform/formula/registry.h"
+#include "platform/term/keys.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::reference {
+
+entity::BrowseColumn column(const std::string& heading, const std::string& field,
+                            const std::string& picture, int order, const std::string& help) {
+  entity::BrowseColumn c;
+  c.heading = heading;
+  c.field = field;
+  c.picture = picture;
+  c.order = order;
+  c.help = help;
+  return c;
+}
+
+entity::FormField formField(const std::string& label, const std::string& field,
+                            const std::string& picture) {
+  entity::FormField f;
+  f.label = label;
+  f.field = field;
+  f.picture = picture;
+  return f;
+}
+
+entity::RelatedRow relatedRow(const std::string& alias, const std::string& keyField,
+                              const std::string& prefix, const std::string& missing) {
+  entity::RelatedRow r;
+  r.alias = alias;
+  r.keyField = keyField;
+  r.nameVar = prefix + "_DENUM";
+  r.counterVar = prefix + "_NB_UPD";
+  r.missing = missing;
+  return r;
+}
+
+void setFieldState(Runtime& rt, const std::string& var, int state) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return;
+  ui::WindowRef w = tk->activeWindow();
+  std::vector<ui::FormItem>* items = w ? ui::formItems(*w) : nullptr;
+  if (!items) return;
+  int status = state == entity::kLocked     ? ui::kGetLocked
+               : state == entity::kRequired ? ui::kGetUnfilled
+                                            : ui::kGetValid;
+  for (ui::FormItem& it : *items)
+    if (auto* g = std::get_if<ui::GetRef>(&it); g && (*g)->name() == var)
+      (void)ui::setGetStatus(*tk, g->get(), status);
+}
+
+namespace {
+
+ui::FColumn* columnHeaded(ui::Window& w, const std::string& heading) {
+  auto* cols = ui::browseColumns(w);
+  if (!cols) return nullptr;
+  for (ui::FColumn& c : *cols)
+    if (c.heading == heading) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<entity::BrowseKey> chapterKeys(const std::string& levelHeading,
+                                           const std::string& codeHeading,
+                                           const std::string& contentsHelp,
+                                           const std::string& chapterHelp, bool inPickList) {
+  auto filterBy = [levelHeading, codeHeading](bool contents) {
+    return [levelHeading, codeHeading, contents](Runtime& rt, ui::Window& w) {
+      ui::Toolkit* tk = ui::uiOf(rt);
+      ui::BrowseInfo info = ui::browseInfo(w);
+      ui::FColumn* level = columnHeaded(w, levelHeading);
+      ui::FColumn* code = columnHeaded(w, codeHeading);
+      if (!tk || !info.record || !level || !code) return false;
+      if (contents) {
+        level->filter = "C";
+        code->filter.clear();
+      } else {
+        std::string current = code->data ? code->data().str() : "";
+        level->filter.clear();
+        code->filter = current.substr(0, 3);
+      }
+      ui::hfRefrFilt(*tk, w);
+      ui::hfRefrAll(*tk, w);
+      return true;
+    };
+  };
+  return {{key::CtrlPgUp, contentsHelp, filterBy(true), inPickList},
+          {key::CtrlPgDn, chapterHelp, filterBy(false), inPickList}};
+}
+
+bool pickChoice(Runtime& rt, const std::string& title,
+                const std::vector<std::pair<std::string, std::string>>& choices,
+                std::optional<int> top, std::optional<int> left, bool enter, int start) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk || choices.empty()) return false;
+  std::vector<ui::PCmd> items;
+  for (const auto& [caption, value] : choices) items.push_back(ui::newPCmd(caption));
+  auto w = ui::newPullDown(*tk, "", top, left, std::nullopt, std::nullopt, title,
+                           Value::chr("POPUP"), std::move(items), start);
+  Value v = ui::pullDownWindow(*tk, w);
+  int chosen = ui::pullDownItem(*w);
+  if (!v.isLogical() || !v.logical() || chosen < 1 || chosen > static_cast<int>(choices.size()))
+    return false;
+  ui::handBack(*tk, choices[static_cast<std::size_t>(chosen - 1)].second, enter);
+  return true;
+}
+
+void registerPrint(Registry& reg, const entity::EntityRef& def) {
+  reg.addCallable(def->upper() + "_PRINT", [def](Runtime& rt, Args& a) {
+    int n = a[0].isNum() ? static_cast<int>(a[0].num()) : 1;
+    return Value::logical(entity::printEntity(rt, *def, n, entity::currentBrowse(rt, *def)));
+  });
+}
+
+std::string applicationName(Runtime& rt) {
+  if (rt.hasVar("H_APPLIDNT")) {
+    Value v = rt.getVar("H_APPLIDNT");
+    if (v.isArray() && v.arrayRef()->items.size() >= 2 && v.arrayRef()->items[1].isText())
+      return v.arrayRef()->items[1].str();
+  }
+  return "qVELTO";
+}
+
+std::string applicationCode(Runtime& rt) {
+  std::string code = rt.hasVar("H_APPLCODE") ? rt.getVar("H_APPLCODE").str() : "";
+  return code.empty() ? "M" : code.substr(0, 1);
+}
+
+}  // namespace qv::reference

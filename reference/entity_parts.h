@@ -1,0 +1,55 @@
+// What the reference tables' definitions share: builders of browse columns,
+// form fields and related rows, a field's state changed while its form is
+// read, and the chapter keys of tables organised in chapters.
+//
+// Layer: reference, over the entity template and the toolkit's forms.
+//
+// Contents: column, formField, relatedRow, setFieldState, chapterKeys,
+//           pickChoice, registerPrint, applicationName.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "entity/record/entity_def.h"
+
+namespace qv::reference {
+
+entity::BrowseColumn column(const std::string& heading, const std::string& field,
+                            const std::string& picture = "", int order = 0,
+                            const std::string& help = "");
+entity::FormField formField(const std::string& label, const std::string& field,
+                            const std::string& picture = "");
+entity::RelatedRow relatedRow(const std::string& alias, const std::string& keyField,
+                              const std::string& prefix, const std::string& missing);
+
+// The field of the form being read whose variable is `var` takes `state`
+// (entity::kLocked, kEditable, kRequired); nothing when no form is read.
+void setFieldState(Runtime& rt, const std::string& var, int state);
+
+// "Ctrl PgUp" shows the chapters (the level column filtered on "C", the code
+// column's filter cleared), "Ctrl PgDn" the chapter of the current row (the
+// level filter cleared, the code filtered on its first 3 characters); both
+// beep on an empty view. The columns are found by their headings.
+std::vector<entity::BrowseKey> chapterKeys(const std::string& levelHeading,
+                                           const std::string& codeHeading,
+                                           const std::string& contentsHelp,
+                                           const std::string& chapterHelp, bool inPickList);
+
+// A pull-down of choices (caption, value) for an F1 help: the value chosen
+// is handed back to the calling field or browse filter. False on Esc.
+// A missing top or left centres the pull-down; it starts on entry `start`.
+bool pickChoice(Runtime& rt, const std::string& title,
+                const std::vector<std::pair<std::string, std::string>>& choices,
+                std::optional<int> top, std::optional<int> left, bool enter = false, int start = 1);
+
+// <E>_PRINT(n): list n (1 when not given) of the definition over the rows of
+// the table screen's browse.
+void registerPrint(Registry& reg, const entity::EntityRef& def);
+
+// The application's name (the product of H_APPLIDNT) and code (H_APPLCODE).
+std::string applicationName(Runtime& rt);
+std::string applicationCode(Runtime& rt);
+
+}  // namespace qv::reference

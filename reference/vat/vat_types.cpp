@@ -1,0 +1,314 @@
+// The VAT rate types over the entity template.
+//
+// Layer: reference. See vat_types.h.
+#include "reference/vat/vat_types.h"
+
+#include "core/core_state.h"
+#include "core/textutil.h"
+#include "entity/record/buffer.h"
+#include "entity/register_entity.h"
+#include "entity/screen_parts.h"
+#include "platform/formula/registry.h"
+#include "reference/entity_parts.h"
+#include "reference/table_scope.h"
+#include "reference/vat/vat_rates.h"
+
+namespace qv::reference {
+namespace {
+
+using entity::FormMode;
+
+enum Col { kFrom, kLevel, kCurrent, kType, kName, kNameShort, kRate, kPrev, kNext, kOnlyCurrent };
+
+std::string yesNo(bool b) {
+  return b ? "DA" : "NU";
+}
+
+std::string dtos(Date d) {
+  char b[8];
+  d.toDtos(b);
+  return std::string(b, 8);
+}
+
+std::vector<entity::BrowseColumn> columns() {
+  entity::BrowseColumn from = column(" De la... ", "DATA", "", 2);
+  entity::BrowseColumn level = column("N", "NIVEL", "", 0, "ICM_FNIVEL");
+  entity::BrowseColumn current = column("Crt", "", "", 0, "ICM_CRT");
+  current.data = [](Runtime&, table::Table& t) {
+    return Value::chr(yesNo(t.get(t.fieldPos("CRT")).logical()));
+  };
+  entity::BrowseColumn name = column(std::string(51, ' '), "DENUM");
+  name.heading.replace(0, 8, "Denumire");
+  name.substring = true;
+  entity::BrowseColumn shortName = name;
+  shortName.heading.resize(35);
+  entity::BrowseColumn onlyCurrent = current;
+  onlyCurrent.flags = "N";
+  onlyCurrent.filter = "DA";
+  return {from,
+          level,
+          current,
+          column("TipTVA", "ICMPOZ", "@!", 1),
+          name,
+          shortName,
+          column(" % ", "ICM", "999"),
+          column("TipPrc", "POZPRC"),
+          column("TipUrm", "POZURM"),
+          onlyCurrent};
+}
+
+// ---- The current-row rule ------------------------------------------------------
+
+std::string bufferType(Runtime& rt) {
+  std::string t = rt.getVar("ICM_ICMPOZ").str();
+  t.resize(6, ' ');
+  return t;
+}
+
+// Inside the log bracket of every save and delete (the file is locked).
+bool applyCurrentRule(Runtime& rt, char op) {
+  auto& areas = coreState(rt).areas;
+  table::Table* t = areas.table(areas.areaOf("icm"));
+  if (!t) return false;
+  const std::uint32_t self = t->recNo();
+  std::string type = op == 'D' ? t->get(t->fieldPos("ICMPOZ")).str() : bufferType(rt);
+  bool current = markCurrentRows(*t, type, self, rt.getVar("ICM_DATA").date(), op == 'D');
+  (void)t->goTo(self);
+  rt.setVar("ICM_CRT", Value::logical(current));
+  rt.setVar("ICM_CRTC", Value::chr(yesNo(current)));
+  return true;
+}
+
+// ---- The form ---------------------------------------------------------------------
+
+bool levelBlank(Runtime& rt) {
+  return trimBlanks(rt.getVar("ICM_NIVEL").str()).empty();
+}
+
+}  // namespace
+
+// ICM_VNIVEL: "C" a chapter (no rate, no links), blank a type items use.
+std::string checkVatLevel(Runtime& rt, const Value& v) {
+  std::string level = v.str();
+  if (trimBlanks(level).empty()) {
+    rt.setVar("ICM_NIVEL", Value::chr(" "));
+    for (const char* f : {"ICM_ICM", "ICM_POZPRC", "ICM_POZURM"})
+      setFieldState(rt, f, entity::kEditable);
+    return "";
+  }
+  if (level != "C") return text::kBadLevel;
+  rt.setVar("ICM_NIVEL", Value::chr("C"));
+  rt.setVar("ICM_ICM", Value::num(0, 3, 0));
+  rt.setVar("ICM_POZPRC", Value::chr("      "));
+  rt.setVar("ICM_POZURM", Value::chr("      "));
+  for (const char* f : {"ICM_ICM", "ICM_POZPRC", "ICM_POZURM"})
+    setFieldState(rt, f, entity::kLocked);
+  return "";
+}
+
+VatPick& vatPick(Runtime& rt) {
+  return rt.ext<VatPick>();
+}
+
+namespace {
+
+// The type and date of an add must name no live row yet.
+bool typeDateTaken(Runtime& rt, const std::string& type, Date day, std::uint32_t self) {
+  TableScope ts(rt, "icm", 1);
+  table::Table* t = ts.table();
+  if (!t || trimBlanks(type).empty() || day.empty()) return false;
+  std::string key = type.substr(0, 6);
+  key.resize(6, ' ');
+  int data = t->fieldPos("DATA"), pos = t->fieldPos("ICMPOZ");
+  for ((void)t->seek(Value::chr(key + dtos(day)), table::SeekMode::Soft);
+       !t->eof() && t->get(pos).str() == key && t->get(data).date() == day; (void)t->skip(1))
+    if (!t->deleted() && t->recNo() != self) return true;
+  return false;
+}
+
+std::string checkLink(Runtime& rt, const Value& v) {
+  if (trimBlanks(v.str()).empty()) return "";
+  std::string key = v.str().substr(0, 6);
+  key.resize(6, ' ');
+  TableScope ts(rt, "icm", 1);
+  table::Table* t = ts.table();
+  if (t) (void)t->seek(Value::chr(key), table::SeekMode::Exact);
+  return t && t->found() && !t->eof() ? "" : text::kNoVatType;
+}
+
+int keyState(const FormMode& m) {
+  if (m.op == 'A') return entity::kRequired;
+  return entity::kLocked;
+}
+
+int openState(const FormMode& m) {
+  return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
+}
+
+std::vector<entity::FormField> formFields() {
+  entity::FormField from = formField("De la ...  :", "DATA");
+  from.state = keyState;
+  from.valid = [](Runtime& rt, const Value& v) -> std::string {
+    if (!v.isDate() || v.date().empty()) return "Data eronata !";
+    if (rt.getVar("X_OPER").str() != "A") return "";
+    return typeDateTaken(rt, bufferType(rt), v.date(), 0) ? text::kVatExists : "";
+  };
+  entity::FormField current = formField("Curent:", "CRTC");
+  current.state = [](const FormMode&) { return entity::kLocked; };
+  entity::FormField type = formField("TipTVA     :", "ICMPOZ", "@!");
+  type.state = keyState;
+  type.valid = [](Runtime& rt, const Value& v) -> std::string {
+    if (trimBlanks(v.str()).empty()) return text::kEmptyPosition;
+    if (rt.getVar("X_OPER").str() != "A") return "";
+    return typeDateTaken(rt, v.str(), rt.getVar("ICM_DATA").date(), 0) ? text::kVatExists : "";
+  };
+  entity::FormField level = formField("Nivel [C, ]:", "NIVEL", "!");
+  level.state = openState;
+  level.valid = checkVatLevel;
+  level.refreshes = {"ICM", "POZPRC", "POZURM"};
+  level.help = "ICM_FNIVEL";
+  entity::FormField name = formField("Denumire   :", "DENUM");
+  name.state = openState;
+  // Rate and links are locked while the level is not blank.
+  auto linkState = [](Runtime& rt, const FormMode& m) {
+    return openState(m) == entity::kEditable && levelBlank(rt) ? entity::kEditable
+                                                               : entity::kLocked;
+  };
+  entity::FormField rate = formField("Cota       :", "ICM", "999");
+  rate.stateOf = linkState;
+  entity::FormField prev = formField("Tip.preced.:", "POZPRC", "@!");
+  prev.stateOf = linkState;
+  prev.valid = checkLink;
+  prev.help = "XHLP_ICM";
+  entity::FormField next = formField("Tip.urmator:", "POZURM", "@!");
+  next.stateOf = linkState;
+  next.valid = checkLink;
+  next.help = "XHLP_ICM";
+  return {from, current, type, level, name, rate, prev, next};
+}
+
+// ---- The pick list's arguments -------------------------------------------------
+
+// The row of a type valid at the date: its last row, stepping back while the
+// row's date is after the date; leaving the type keeps the plain position.
+void positionAtDate(Runtime& rt, table::Table& t, const std::string& start) {
+  const VatPick& a = vatPick(rt);
+  if (a.day.empty() || trimBlanks(start).empty()) return;
+  std::uint32_t plain = t.eof() ? 0 : t.recNo();
+  int order = t.order();
+  (void)t.setOrder(1);
+  std::string key = start.substr(0, 6);
+  key.resize(6, ' ');
+  int pos = t.fieldPos("ICMPOZ"), data = t.fieldPos("DATA");
+  std::uint32_t at = 0;
+  (void)t.seek(Value::chr(key), table::SeekMode::Last);
+  for (; t.found() && !t.eof() && !t.bof() && t.get(pos).str() == key; (void)t.skip(-1))
+    if (t.get(data).date() <= a.day) {
+      at = t.recNo();
+      break;
+    }
+  (void)t.setOrder(order);
+  (void)t.goTo(at ? at : plain);
+}
+
+}  // namespace
+
+bool markCurrentRows(table::Table& t, const std::string& type, std::uint32_t self, Date selfDate,
+                     bool selfDeleted) {
+  std::string key = type.substr(0, 6);
+  key.resize(6, ' ');
+  const int pos = t.fieldPos("ICMPOZ"), data = t.fieldPos("DATA"), crt = t.fieldPos("CRT"),
+            upd = t.fieldPos("NB_UPD");
+  if (!pos || !data || !crt) return false;
+  struct Row {
+    std::uint32_t rec;
+    Date day;
+  };
+  std::vector<Row> rows;
+  const int order = t.order();
+  (void)t.setOrder(0);
+  for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+    if (!t.deleted() && t.recNo() != self && t.get(pos).str() == key)
+      rows.push_back({t.recNo(), t.get(data).date()});
+  (void)t.setOrder(order);
+  if (self && !selfDeleted) rows.push_back({self, selfDate});
+  std::uint32_t latest = 0;
+  Date best;
+  for (const Row& r : rows)
+    if (!latest || r.day > best) {
+      latest = r.rec;
+      best = r.day;
+    }
+  for (const Row& r : rows) {
+    if (r.rec == self || !t.goTo(r.rec).ok()) continue;
+    bool want = r.rec == latest;
+    if (t.get(crt).logical() == want) continue;
+    (void)t.put(crt, Value::logical(want));
+    if (upd) (void)t.put(upd, Value::num(entity::nextCounter(t.get(upd).num()), 3, 0));
+  }
+  (void)t.flush();
+  return self && !selfDeleted && latest == self;
+}
+
+entity::EntityRef vatTypesEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "icm";
+  d->title = "Cote TVA";
+  d->formTitle = "COTE TVA";
+  d->noun = "cote TVA";
+  d->keyField = "ICMPOZ";
+  d->fields = formFields();
+  d->columns = columns();
+  d->layouts = {{"1. Cote curente", {kOnlyCurrent, kLevel, kType, kName, kRate}},
+                {"2. Istoric cote", {kFrom, kLevel, kType, kName, kRate}},
+                {"3. Tip urmator/precedent",
+                 {kFrom, kLevel, kCurrent, kType, kNameShort, kRate, kPrev, kNext}}};
+  d->pickColumns = {kFrom, kLevel, kType, kNameShort, kRate};
+  d->lists = {{"Listare selectiva",
+               "ICM",
+               "Cote TVA",
+               {kFrom, kLevel, kType, kName, kRate, kPrev, kNext, kCurrent}}};
+  d->menu.view = "Vizualizare";
+  d->menu.edit = "Modificare";
+  d->menu.lists = "Listare selectiva";
+  d->menu.back = "Esc-rev.";
+  d->browseKeys = chapterKeys("N", "TipTVA", "Ctrl PgUp  - Selectare cuprins TVA",
+                              "Ctrl PgDn  - Selectare capitol TVA", true);
+  for (entity::BrowseKey& k : d->browseKeys) {
+    auto run = k.run;
+    k.run = [run](Runtime& rt, ui::Window& w) {
+      // In the pick list only when it was asked for the chapters.
+      entity::EntityDef icm;
+      icm.alias = "icm";
+      return (!entity::currentBrowse(rt, icm) && !vatPick(rt).chapters) ? false : run(rt, w);
+    };
+  }
+  d->lockFile = [](Runtime&, char) { return true; };
+  d->keyTaken = [](Runtime& rt, table::Table&, std::uint32_t self) {
+    return typeDateTaken(rt, bufferType(rt), rt.getVar("ICM_DATA").date(), self);
+  };
+  d->preWrite = applyCurrentRule;
+  d->afterRead = [](Runtime& rt) {
+    rt.setVar("ICM_CRTC", Value::chr(yesNo(rt.getVar("ICM_CRT").logical())));
+  };
+  d->afterInit = [](Runtime& rt) {
+    // The chapter of the row the browse stands on.
+    std::string type;
+    auto& areas = coreState(rt).areas;
+    if (table::Table* t = areas.table(areas.areaOf("icm")); t && !t->eof())
+      type = t->get(t->fieldPos("ICMPOZ")).str().substr(0, 3);
+    type.resize(6, ' ');
+    rt.setVar("ICM_ICMPOZ", Value::chr(type));
+    rt.setVar("ICM_DENUM", Value::chr(std::string(60, ' ')));
+    rt.setVar("ICM_CRT", Value::logical(false));
+    rt.setVar("ICM_CRTC", Value::chr("NU"));
+  };
+  d->pickPosition = positionAtDate;
+  d->pickResult = [](Runtime& rt, const std::string& code) {
+    int n = vatPick(rt).chars;
+    return n > 0 && static_cast<std::size_t>(n) < code.size() ? code.substr(0, n) : code;
+  };
+  return d;
+}
+
+}  // namespace qv::reference
