@@ -32,6 +32,7 @@ bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse) {
   for (int i : wanted) {
     if (i < 0 || i >= static_cast<int>(all.size())) continue;
     const BrowseColumn& c = all[static_cast<std::size_t>(i)];
+    if (c.optional && c.flags.find('N') != std::string::npos) continue;  // the table lacks it
     int pos = c.field.empty() ? 0 : t->fieldPos(c.field);
     output::ValueFn value = c.data
                                 ? output::ValueFn([&rt, t, f = c.data] { return f(rt, *t); })

@@ -23,7 +23,12 @@ constexpr char kF10Record[] = "F10        - Operatii";
 
 // The definition's form fields, or one per field of the table before NB_UPD.
 std::vector<FormField> formFields(const EntityDef& def, table::Table& t) {
-  if (!def.fields.empty()) return def.fields;
+  if (!def.fields.empty()) {
+    std::vector<FormField> out;
+    for (const FormField& f : def.fields)
+      if (!f.optional || t.fieldPos(f.field)) out.push_back(f);
+    return out;
+  }
   std::vector<FormField> out;
   for (const table::FieldDesc& f : t.fields()) {
     if (f.name == "NB_UPD") break;

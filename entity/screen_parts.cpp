@@ -25,7 +25,12 @@ ui::Toolkit* toolkitOf(Runtime& rt) {
 }
 
 std::vector<BrowseColumn> columnsOf(const EntityDef& def, table::Table& t) {
-  if (!def.columns.empty()) return def.columns;
+  if (!def.columns.empty()) {
+    std::vector<BrowseColumn> cols = def.columns;
+    for (BrowseColumn& c : cols)
+      if (c.optional && !t.fieldPos(c.field)) c.flags += "N";
+    return cols;
+  }
   std::vector<BrowseColumn> cols;
   for (const table::FieldDesc& f : t.fields()) {
     if (f.name == "NB_UPD") break;

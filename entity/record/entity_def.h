@@ -65,6 +65,7 @@ struct FormField {
   std::string help;                     // F1: a registry name called as (top, left, bottom, lEnter)
   std::vector<std::string> refreshes;   // buffer suffixes shown again after a change
   std::function<Value(Runtime&)> init;  // the value of a new record; empty = blank
+  bool optional = false;                // left out of the form when the table lacks `field`
 };
 
 // A row of another table that the record refers to: locked during a save and
@@ -103,6 +104,7 @@ struct BrowseColumn {
   std::string help;        // F1: a registry name, "" none
   bool substring = false;  // the typed filter matches anywhere, case ignored
   std::string flags;       // the browse's column flags ("N" hidden)
+  bool optional = false;   // hidden (and left out of lists) when the table lacks `field`
   std::string filter;      // the filter typed in advance ("D": pre-filtered)
 };
 
