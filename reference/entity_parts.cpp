@@ -3,10 +3,13 @@
 // Layer: reference. See entity_parts.h.
 #include "reference/entity_parts.h"
 
+#include "core/textutil.h"
 #include "entity/entity_lists.h"
+#include "entity/record/buffer.h"
 #include "entity/screen_parts.h"
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
+#include "reference/table_scope.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/menu/menu.h"
@@ -43,6 +46,38 @@ entity::RelatedRow relatedRow(const std::string& alias, const std::string& keyFi
   r.counterVar = prefix + "_NB_UPD";
   r.missing = missing;
   return r;
+}
+
+std::function<std::string(Runtime&, const Value&)> keyValidation(const std::string& alias,
+                                                                 const std::string& keyField,
+                                                                 const std::string& empty,
+                                                                 const std::string& exists) {
+  return [=](Runtime& rt, const Value& v) -> std::string {
+    if (rt.getVar("X_OPER").str() != "A") return "";
+    if (trimBlanks(v.str()).empty()) return empty;
+    TableScope ts(rt, alias, 1);
+    table::Table* t = ts.table();
+    if (!t) return "";
+    std::string key = entity::padKey(*t, keyField, v.str());
+    int pos = t->fieldPos(keyField);
+    for ((void)t->seek(Value::chr(key), table::SeekMode::Soft); !t->eof() && pos;
+         (void)t->skip(1)) {
+      if (t->get(pos).str() != key) break;
+      if (!t->deleted()) return exists;
+    }
+    return "";
+  };
+}
+
+entity::MenuCaptions plainMenu() {
+  entity::MenuCaptions m;
+  m.view = "Vizualizare";
+  m.edit = "Modificare";
+  m.add = "Adaugare ";
+  m.remove = "Stergere";
+  m.lists = "Listare selectiva ";
+  m.back = "Esc-revenire";
+  return m;
 }
 
 void setFieldState(Runtime& rt, const std::string& var, int state) {

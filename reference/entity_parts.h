@@ -4,10 +4,11 @@
 //
 // Layer: reference, over the entity template and the toolkit's forms.
 //
-// Contents: column, formField, relatedRow, setFieldState, chapterKeys,
+// Contents: column, formField, relatedRow, keyValidation, plainMenu, setFieldState, chapterKeys,
 //           pickChoice, registerPrint, applicationName.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,16 @@ entity::FormField formField(const std::string& label, const std::string& field,
                             const std::string& picture = "");
 entity::RelatedRow relatedRow(const std::string& alias, const std::string& keyField,
                               const std::string& prefix, const std::string& missing);
+
+// The key field of an add: not blank (`empty`), not a key the entity's
+// table has (`exists`); edits and views accept it as it is.
+std::function<std::string(Runtime&, const Value&)> keyValidation(const std::string& alias,
+                                                                 const std::string& keyField,
+                                                                 const std::string& empty,
+                                                                 const std::string& exists);
+// The template's menu captions of the small reference tables: "Vizualizare",
+// "Modificare", "Adaugare ", "Stergere", "Listare selectiva ", "Esc-revenire".
+entity::MenuCaptions plainMenu();
 
 // The field of the form being read whose variable is `var` takes `state`
 // (entity::kLocked, kEditable, kRequired); nothing when no form is read.

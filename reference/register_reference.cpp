@@ -4,6 +4,7 @@
 #include "reference/register_reference.h"
 
 #include "platform/formula/registry.h"
+#include "reference/catalogues/register_catalogues.h"
 #include "reference/items.h"
 #include "reference/lookups.h"
 #include "reference/vat/register_vat.h"
@@ -46,6 +47,7 @@ void registerReferenceFunctions(Registry& reg) {
   reg.add("CSCH_CALCUL", &cschCalcul);
   registerItems(reg);
   registerVatFunctions(reg);
+  registerCatalogueFunctions(reg);
 }
 
 }  // namespace qv::reference

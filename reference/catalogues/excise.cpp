@@ -1,0 +1,30 @@
+// Excise positions over the entity template.
+//
+// Layer: reference. See catalogues.h.
+#include "reference/catalogues/catalogues.h"
+#include "reference/entity_parts.h"
+
+namespace qv::reference {
+
+entity::EntityRef exciseEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "acc";
+  d->title = "Accize";
+  d->formTitle = "ACCIZA";
+  d->noun = "acciza";
+  d->keyField = "ACCPOZ";
+  d->menu = plainMenu();
+  entity::BrowseColumn name =
+      column("                          Denumire                          ", "DENUM");
+  name.substring = true;
+  d->columns = {column("Pozitia", "ACCPOZ", "@!", 1), name, column("Cota", "ACC", "###")};
+  d->pickColumns = {0, 1, 2};
+  d->lists = {{"Listare selectiva ", "ACC", "Accize", {}}};
+  entity::FormField pos = formField("Pozitia:", "ACCPOZ", "@!");
+  pos.valid = keyValidation("acc", "ACCPOZ", text::kEmptyExcise, text::kExciseExists);
+  // The rate is text: the item catalogue reads its value.
+  d->fields = {formField("Denumire:", "DENUM"), pos, formField("Cota:", "ACC", "###")};
+  return d;
+}
+
+}  // namespace qv::reference

@@ -1,0 +1,101 @@
+// Item groups over the entity template.
+//
+// Layer: reference. See catalogues.h.
+#include "core/core_state.h"
+#include "core/tables.h"
+#include "core/textutil.h"
+#include "entity/record/buffer.h"
+#include "reference/catalogues/catalogues.h"
+#include "reference/entity_parts.h"
+#include "reference/table_scope.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::reference {
+namespace {
+
+std::string groupCode(Runtime& rt, table::Table& t) {
+  return entity::padKey(t, "GRUPA", rt.getVar("GRM_COD").str());
+}
+
+// From the first row of the group in the order by group: a live row of it.
+bool liveRowOfGroup(Runtime& rt, table::Table& t) {
+  const int pos = t.fieldPos("GRUPA");
+  const std::string code = groupCode(rt, t);
+  for (; pos && !t.eof() && t.get(pos).str() == code; (void)t.skip(1))
+    if (!t.deleted()) return true;
+  return false;
+}
+
+// The account functions, where the catalogue has them, after the items.
+std::string accountFunctionsGuard(Runtime& rt, char op) {
+  if (op != 'D' || slotOf(rt, "cnts") <= 0) return "";
+  if (ui::Toolkit* tk = ui::uiOf(rt)) tk->mesHlp(text::kGroupAccountsProgress);
+  TableScope ts(rt, "cnts", 0);
+  table::Table* t = ts.table();
+  if (!t || !t->fieldPos("GRUPA")) return "";
+  const int pos = t->fieldPos("GRUPA");
+  const std::string code = groupCode(rt, *t);
+  for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
+    if (!t->deleted() && t->get(pos).str() == code) return text::kGroupInAccounts;
+  return "";
+}
+
+}  // namespace
+
+entity::EntityRef groupsEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "grm";
+  d->title = "Grupe de articole";
+  d->formTitle = "GRUPA DE ARTICOLE";
+  d->noun = "grupa de articole";
+  d->opens = {"um"};
+  d->opensIfCatalogued = {"cont"};
+  d->menu = plainMenu();
+  // The accounting product's tables are checked first, by name: a program
+  // without the accounting access has nothing to check.
+  d->afterOpen = [](Runtime& rt) {
+    if (!rt.registry().find("QKALDVER")) return true;
+    std::vector<Value> none;
+    Value ok = rt.callFunction("QKALDVER", none);
+    return !ok.isLogical() || ok.logical();
+  };
+  entity::BrowseColumn ws = column("Adc.ridicata", "ADCG", "@Z 999.9 %");
+  ws.optional = true;
+  entity::BrowseColumn rs = column("Adc.amanunt", "ADCD", "@Z 999.9 %");
+  rs.optional = true;
+  d->columns = {column(" Cod  ", "COD", "", 1),
+                column("           Denumire           ", "DENUM"),
+                column("U.M", "UM", "", 0, "HLP_UM"),
+                column("Cont venit ", "CONTV", "", 0, "HLP_CONT"),
+                ws,
+                rs};
+  entity::FormField code = formField("Cod grupa:", "COD", "@!");
+  code.valid = keyValidation("grm", "COD", text::kEmptyCode, text::kGroupExists);
+  entity::FormField unit = formField("Unit.masura:", "UM", "@!");
+  unit.valid = [](Runtime&, const Value& v) {
+    return trimBlanks(v.str()).empty() ? std::string(text::kNoUnit) : std::string();
+  };
+  entity::FormField account = formField("Cont venit:", "CONTV");
+  account.help = "HLP_CONT";
+  entity::FormField wsField = formField("Adaos com.cu ridicata:", "ADCG", "999.9");
+  wsField.optional = true;
+  entity::FormField rsField = formField("Adaos com.cu amanuntul:", "ADCD", "999.9");
+  rsField.optional = true;
+  d->fields = {code,    formField("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"),
+               unit,    account,
+               wsField, rsField};
+  d->related = {relatedRow("um", "UM", "UM", text::kNoUnit)};
+  entity::DeleteGuard items;
+  items.alias = "nomm";
+  items.order = 3;
+  items.keyField = "COD";
+  items.verify = liveRowOfGroup;
+  items.progress = text::kGroupItemsProgress;
+  items.message = text::kGroupInItems;
+  d->guards = {items};
+  d->prepare = accountFunctionsGuard;
+  d->lists = {{"Listare selectiva ", "GRM", "Grupe de articole", {0, 1, 2, 4, 5, 3}}};
+  return d;
+}
+
+}  // namespace qv::reference
