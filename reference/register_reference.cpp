@@ -5,21 +5,13 @@
 
 #include "platform/formula/registry.h"
 #include "reference/catalogues/register_catalogues.h"
+#include "reference/dictionary/register_dictionary.h"
 #include "reference/items.h"
 #include "reference/lookups.h"
 #include "reference/vat/register_vat.h"
 
 namespace qv::reference {
 namespace {
-
-// VF_DICT(key, @name, @counter)
-Value vfDictFn(Runtime& rt, Args& a) {
-  if (!a[0].isText()) return Value::logical(false);
-  DictTerm t = vfDict(rt, a[0].str());
-  a.setRef(1, t.name);
-  a.setRef(2, Value::num(t.counter, 3, 0));
-  return Value::logical(t.found);
-}
 
 // VF_CSCHD / VF_CSCHREV(currency, date, @dateFound)
 template <bool kRevaluation>
@@ -41,13 +33,13 @@ const std::vector<std::string>& referenceFunctionNames() {
 }
 
 void registerReferenceFunctions(Registry& reg) {
-  reg.add("VF_DICT", &vfDictFn, 1, 3);
   reg.add("VF_CSCHD", &vfRateFn<false>, 2, 3);
   reg.add("VF_CSCHREV", &vfRateFn<true>, 2, 3);
   reg.add("CSCH_CALCUL", &cschCalcul);
   registerItems(reg);
   registerVatFunctions(reg);
   registerCatalogueFunctions(reg);
+  registerDictionaryFunctions(reg);
 }
 
 }  // namespace qv::reference
