@@ -494,6 +494,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // commands the developer password besides (OP_GCMD).
   const std::vector<MenuRow> rows = {
       {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
+      {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
       {"Tipuri", "Parametri", 0, "",
        [&] {
          editParameters(rt);
@@ -503,6 +504,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
       {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }, "V", "", ""},
       {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
+      {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
+      {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},
+      {"Cataloage", "Taxe vamale", 0, "OP_VAMA", {}, "V", "", "vama"},
+      {"Cataloage", "Cote TVA", 0, "OP_ICM", {}, "V", "", "icm"},
+      {"Cataloage", "Accize", 0, "OP_ACC", {}, "V", "", "acc"},
   };
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
