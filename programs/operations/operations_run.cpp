@@ -494,7 +494,6 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // commands the developer password besides (OP_GCMD).
   const std::vector<MenuRow> rows = {
       {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
-      {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
       {"Tipuri", "Parametri", 0, "",
        [&] {
          editParameters(rt);
@@ -503,6 +502,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
        "E", "S_PARAM", "stat"},
       {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
       {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }, "V", "", ""},
+      {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
       {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
       {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
       {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},
