@@ -1,6 +1,8 @@
 // bench_tables [N] [dir]: the table engine's workload, printed as
 // "phase seconds" lines, then the same work on SQLite as "sqlite_<phase>
-// seconds" (each SQLite phase in one transaction).
+// seconds" (each SQLite phase in one transaction), and last
+// "sqlite_row_commit_append seconds": N more rows, each committed on its own
+// (WAL, no sync per row), which is what a shared append is.
 //
 // Records: CODE C10 (distinct, random order), NAME C40, QTY N12.3,
 // PRICE N14.2, DATA D; N = 200,000 by default. Phases:
@@ -186,10 +188,11 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
-void insertAll(sqlite3* db, const std::vector<std::string>& codes) {
+// All rows in one transaction, or (eachCommits) every row its own.
+void insertAll(sqlite3* db, const std::vector<std::string>& codes, bool eachCommits = false) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO article VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
-  exec(db, "BEGIN");
+  if (!eachCommits) exec(db, "BEGIN");
   for (std::size_t i = 0; i < codes.size(); ++i) {
     std::string name = "Name of article " + std::to_string(i);
     sqlite3_bind_text(st, 1, codes[i].c_str(), -1, SQLITE_STATIC);
@@ -200,13 +203,14 @@ void insertAll(sqlite3* db, const std::vector<std::string>& codes) {
     if (sqlite3_step(st) != SQLITE_DONE) std::exit(1);
     sqlite3_reset(st);
   }
-  exec(db, "COMMIT");
+  if (!eachCommits) exec(db, "COMMIT");
   sqlite3_finalize(st);
 }
 
 void benchSqlite(const std::string& dir, int n) {
-  std::vector<std::string> codes = makeCodes(n, 1), more = makeCodes(n, 2);
+  std::vector<std::string> codes = makeCodes(n, 1), more = makeCodes(n, 2), each = makeCodes(n, 4);
   for (auto& c : more) c[0] = 'D';
+  for (auto& c : each) c[0] = 'E';
   std::string path = dir + "/article.sqlite";
   sqlite3* db = nullptr;
   {
@@ -257,6 +261,15 @@ void benchSqlite(const std::string& dir, int n) {
     Timer tm;
     insertAll(db, more);
     report("sqlite_shared_append", tm.seconds());
+  }
+  {
+    // What a shared append is: each row visible to others at once, so each
+    // its own transaction; tuned as our engine runs (no sync per row).
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=OFF");
+    Timer tm;
+    insertAll(db, each, true);
+    report("sqlite_row_commit_append", tm.seconds());
   }
   sqlite3_close(db);
 }

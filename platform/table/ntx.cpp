@@ -292,6 +292,7 @@ Status NtxFile::allocPage(std::uint32_t* off, Page** p) {
       return Status(StatusCode::DiskFull, path() + ": index over 4 GB");
     *off = static_cast<std::uint32_t>(end);
     fileSize_ = end + kPageSize;
+    freshFrom_ = std::min(freshFrom_, end);
     Page& np = cache_[*off];
     np = Page{};
     mark(*off);
@@ -304,6 +305,7 @@ Status NtxFile::allocPage(std::uint32_t* off, Page** p) {
 void NtxFile::dropCache() {
   cache_.clear();
   dirtyOffs_.clear();
+  freshFrom_ = UINT64_MAX;
   ++generation_;
 }
 

@@ -225,6 +225,9 @@ class NtxFile {
   std::uint16_t foreignOdd_ = 0;
   std::uint64_t generation_ = 0;
   std::uint64_t fileSize_ = 0;
+  // The first page this change allocated past the end of the file: pages
+  // from here on are not on disk yet, so the journal keeps no image of them.
+  std::uint64_t freshFrom_ = UINT64_MAX;
   bool headerDirty_ = false;
   int sessionDepth_ = 0;
   bool writing_ = false;

@@ -163,10 +163,8 @@ Status NtxFile::commit(bool* journalled) {
   if (!headerDirty_ && dirtyOffs_.empty() && !jrnOpen_) return Status::Ok();
   std::vector<std::uint32_t> pages;
   if (!cleared_) {
-    std::uint64_t disk = 0;
-    QV_TRY(file_->size(&disk));
     for (std::uint32_t o : dirtyOffs_)
-      if (cache_[o].dirty && o + static_cast<std::uint64_t>(kPageSize) <= disk) pages.push_back(o);
+      if (cache_[o].dirty && o < freshFrom_) pages.push_back(o);
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   }
@@ -213,6 +211,7 @@ Status NtxFile::commit(bool* journalled) {
   diskRoot_ = root_;
   diskFree_ = freeHead_;
   jrnOpen_ = cleared_ = headerDirty_ = false;
+  freshFrom_ = UINT64_MAX;
   *journalled = false;
   return Status::Ok();
 }
