@@ -60,6 +60,7 @@ void declareBuffer(Runtime& rt, const EntityDef& def) {
   if (table::Table* t = entityTable(rt, def))
     for (const table::FieldDesc& f : t->fields()) rt.declarePrivate(def.var(f.name));
   for (const FormField& f : def.fields) rt.declarePrivate(def.var(f.field));
+  for (const std::string& v : def.bufferVars) rt.declarePrivate(v);
   for (const RelatedRow& r : def.related) {
     if (!r.nameVar.empty()) rt.declarePrivate(r.nameVar);
     if (!r.counterVar.empty()) rt.declarePrivate(r.counterVar);

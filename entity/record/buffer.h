@@ -50,8 +50,9 @@ class AreaScope {
 // A key padded (or cut) to the width of the key field: an exact code.
 std::string padKey(table::Table& t, const std::string& field, const std::string& key);
 
-// Declares the buffer private in the current frame (every field, the related
-// names and counters), each NIL until filled.
+// Declares the buffer private in the current frame (every field, the form's
+// fields, the further buffer variables, the related names and counters),
+// each NIL until filled.
 void declareBuffer(Runtime& rt, const EntityDef& def);
 // <E>_INIT: blanks and zeros, the form fields' init values, then afterInit.
 void initBuffer(Runtime& rt, const EntityDef& def);

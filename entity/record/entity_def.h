@@ -166,6 +166,9 @@ struct EntityDef {
   std::vector<std::string> opensIfCatalogued;
 
   std::vector<FormField> fields;
+  // Further variables of the buffer, declared private with it: values an
+  // entity derives or captures that are no field of the table or the form.
+  std::vector<std::string> bufferVars;
   std::vector<RelatedRow> related;
   std::vector<DeleteGuard> guards;
   std::vector<BrowseColumn> columns;
