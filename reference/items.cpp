@@ -12,6 +12,7 @@
 #include "entity/register_entity.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
+#include "reference/items_equiv.h"
 #include "reference/lookups.h"
 
 namespace qv::reference {
@@ -231,6 +232,12 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(cod);
+  FormField ech = field("Cod articol echiv:", "ART_ECH", "@!", namesState);
+  ech.help = "HLP_ART_ECH";
+  ech.valid = [](Runtime& rt, const Value& x) {
+    return trimBlanks(rt.getVar("NOMM_COD").str()).empty() ? std::string() : valArtEch(rt, x.str());
+  };
+  v.push_back(ech);
   v.push_back(field("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", namesState));
   v.push_back(field("Descriere:", "DESCR", "@S60", namesState));
   FormField grupa = field("Grupa:", "GRUPA", "@!", namesState);
@@ -432,21 +439,34 @@ entity::EntityRef itemsEntity() {
     coreState(rt).areas.select(coreState(rt).areas.areaOf("nomm"));
     return true;
   };
+  d->bufferVars = equivBufferVars();
   d->afterRead = [](Runtime& rt) {
+    readEquivalent(rt);
     rt.setVar("NOMM_CURS",
               Value::num(impliedRate(num(rt, "NOMM_PVINV"), num(rt, "NOMM_PVIN")), 9, 6));
   };
+  // Equivalence groups: saves that can change other items lock the file,
+  // the equivalent item is re-checked, a new group's number is had before
+  // anything is written, and NOMM_WRECH runs inside the log bracket.
+  d->lockFile = equivLockFile;
+  d->relUpd = equivRelUpd;
+  d->prepare = equivPrepare;
+  d->preWrite = nommWrech;
   d->afterInit = [](Runtime& rt) {
     rt.setVar("NOMM_TVAPOZ", Value::chr("AS    "));
     bool found = false;
     rt.setVar("NOMM_TVA", Value::num(currentVatRate(rt, "AS", &found), 3, 0));
     rt.setVar("NOMM_CURS", Value::num(0, 9, 6));
+    rt.setVar("NOMM_ART_ECH", Value::chr(std::string(15, ' ')));
+    rt.setVar("NOMMR_RECNO", Value::num(0));
+    rt.setVar("NOMMR_NB_UPD", Value::num(0, 3, 0));
   };
   return d;
 }
 
 void registerItems(Registry& reg) {
   entity::registerEntity(reg, itemsEntity());
+  registerEquivalences(reg);
   reg.addCallable("PROD_DICT", [](Runtime& rt, Args& a) {
     std::string why = prodDict(rt, a[0].str(), a[1].str());
     a.setRef(2, Value::chr(why));
