@@ -153,18 +153,6 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   adds.push_back(ui::newPCmd(m.copy, add("o")));
   bar.push_back(ui::newBCmd(m.add, adds));
   bar.push_back(ui::newBCmd(m.remove, onCurrent([&] { (void)deleteEntity(rt, def); })));
-  if (!def.lists.empty()) {
-    std::vector<ui::PCmd> items;
-    for (int n = 1; n <= static_cast<int>(def.lists.size()); ++n)
-      items.push_back(ui::newPCmd(def.lists[static_cast<std::size_t>(n - 1)].caption,
-                                  [&, n](ui::Toolkit&, ui::Window&) {
-                                    std::uint32_t keep = t->recNo();
-                                    (void)printEntity(rt, def, n, bw);
-                                    ui::hfRefrPos(tk, *bw, keep);
-                                    return Value::logical(true);
-                                  }));
-    bar.push_back(ui::newBCmd(m.lists, items));
-  }
   auto byName = [&](const std::string& name) {
     return [&, name](ui::Toolkit&, ui::Window&) {
       if (rt.registry().find(name)) {
@@ -177,16 +165,38 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       return Value::logical(true);
     };
   };
-  for (const MenuEntry& e : def.extraMenu) {
-    if (e.entries.empty()) {
-      bar.push_back(ui::newBCmd(e.caption, byName(e.name)));
-      continue;
+  auto extras = [&](bool beforeLists) {
+    for (const MenuEntry& e : def.extraMenu) {
+      if (e.beforeLists != beforeLists) continue;
+      if (e.entries.empty()) {
+        bar.push_back(ui::newBCmd(e.caption, byName(e.name)));
+        continue;
+      }
+      std::vector<ui::PCmd> items;
+      for (const auto& [caption, name] : e.entries)
+        items.push_back(ui::newPCmd(caption, byName(name)));
+      bar.push_back(ui::newBCmd(e.caption, items));
     }
+  };
+  extras(true);
+  if (!def.lists.empty()) {
     std::vector<ui::PCmd> items;
-    for (const auto& [caption, name] : e.entries)
-      items.push_back(ui::newPCmd(caption, byName(name)));
-    bar.push_back(ui::newBCmd(e.caption, items));
+    for (int n = 1; n <= static_cast<int>(def.lists.size()); ++n) {
+      const ListDef& l = def.lists[static_cast<std::size_t>(n - 1)];
+      if (!l.call.empty()) {
+        items.push_back(ui::newPCmd(l.caption, byName(l.call)));
+        continue;
+      }
+      items.push_back(ui::newPCmd(l.caption, [&, n](ui::Toolkit&, ui::Window&) {
+        std::uint32_t keep = t->recNo();
+        (void)printEntity(rt, def, n, bw);
+        ui::hfRefrPos(tk, *bw, keep);
+        return Value::logical(true);
+      }));
+    }
+    bar.push_back(ui::newBCmd(m.lists, items));
   }
+  extras(false);
   bar.push_back(
       ui::newBCmd(m.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);

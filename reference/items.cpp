@@ -13,6 +13,7 @@
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
 #include "reference/items_equiv.h"
+#include "reference/items_recalc.h"
 #include "reference/lookups.h"
 
 namespace qv::reference {
@@ -428,6 +429,11 @@ entity::EntityRef itemsEntity() {
                "NOMMCPV",
                "Catalog de preturi",
                {kCod, kDenumire, kUm, kPretVal, kMon, kPretLei, kTva, kPretVan}}};
+  d->extraMenu = {{"Recalc.pret",
+                   "",
+                   {{"selectiv in Nomenclator", "NOMM_N_PVIN"},
+                    {"in Nomenclator, Loturi stoc", "NOMM_NL_PVIN"}},
+                   true}};
   // Only the current rows of the VAT types are offered.
   d->afterOpen = [](Runtime& rt) {
     table::Table* icm = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));
@@ -467,6 +473,7 @@ entity::EntityRef itemsEntity() {
 void registerItems(Registry& reg) {
   entity::registerEntity(reg, itemsEntity());
   registerEquivalences(reg);
+  registerRecalculations(reg);
   reg.addCallable("PROD_DICT", [](Runtime& rt, Args& a) {
     std::string why = prodDict(rt, a[0].str(), a[1].str());
     a.setRef(2, Value::chr(why));

@@ -131,6 +131,9 @@ struct ListDef {
   std::string code;          // list code ("NOMM")
   std::string name;          // its name ("Nomenclator de articole")
   std::vector<int> columns;  // indexes into EntityDef::columns; empty = every one
+  // When given, the entry runs this registry name (without arguments, the
+  // entity's table selected) instead of a list of the columns.
+  std::string call;
 };
 
 // A further command of the table screen's menu bar: its caption and its
@@ -141,6 +144,7 @@ struct MenuEntry {
   std::string caption;
   std::string name;
   std::vector<std::pair<std::string, std::string>> entries;
+  bool beforeLists = false;  // placed after the delete, before the lists
 };
 
 // The captions of the table screen's own commands.
@@ -176,7 +180,7 @@ struct EntityDef {
   std::vector<ListDef> lists;
   std::vector<int> pickColumns;  // columns of HLP_<E>; empty: the first two
   MenuCaptions menu;
-  std::vector<MenuEntry> extraMenu;  // after the lists, before Esc
+  std::vector<MenuEntry> extraMenu;  // after the lists (or the delete), before Esc
   // Further entries of the add pull-down after "create": a caption and the
   // registry name it calls (an empty name draws a separator line).
   std::vector<std::pair<std::string, std::string>> addEntries;
