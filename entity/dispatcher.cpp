@@ -47,11 +47,11 @@ bool opEntity(Runtime& rt, const EntityDef& def, const std::string& op, const st
     Runtime::RecoveryPoint guard(rt);
     if (openTables(rt, def, &save) && x_AccesTest(op.size() == 1 ? op : "")) {
       if (op == "V")
-        (void)viewEntity(rt, def, currentBrowse(rt, def));
+        (void)viewEntity(rt, def, currentBrowse(rt, def), arg);
       else if (op == "A")
         added = addEntity(rt, def, arg);
       else if (op == "E")
-        (void)editEntity(rt, def);
+        (void)editEntity(rt, def, arg);
       else if (op == "D")
         (void)deleteEntity(rt, def);
       else

@@ -53,7 +53,7 @@ std::string startValue(ui::Toolkit& tk, bool* fromField) {
 }  // namespace
 
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
-               std::optional<int> bottom, bool enter) {
+               std::optional<int> bottom, bool enter, const std::string& prefix) {
   ui::Toolkit* tkp = toolkitOf(rt);
   if (!tkp) return false;
   // A list called where its table is not open opens it for its run.
@@ -90,6 +90,8 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
   const std::uint32_t record = t->eof() ? 0 : t->recNo();
   bool fromField = false;
   std::string start = startValue(tk, &fromField);
+  if (!prefix.empty() && start.compare(0, prefix.size(), prefix) == 0)
+    start.erase(0, prefix.size());
   if (!trimBlanks(start).empty()) {
     int order = t->order();
     if (def.keyOrder <= t->orderCount()) (void)t->setOrder(def.keyOrder);
@@ -159,7 +161,8 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
     std::string code = t->get(keyPos).str();
     code.erase(code.find_last_not_of(' ') + 1);
     if (def.pickResult) code = def.pickResult(rt, code);
-    ui::handBack(tk, code, enter && ui::readConfirm());
+    const bool withEnter = enter && ui::readConfirm();
+    ui::handBack(tk, withEnter ? code : prefix + code, withEnter);
     handed = true;
   }
   (void)t->goTo(record);

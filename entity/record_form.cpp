@@ -66,12 +66,25 @@ std::string modeTitle(const EntityDef& def, const FormMode& m, Runtime& rt) {
   return prefix + title;
 }
 
+// The form (the active window) read again from the field of variable `var`.
+void againFrom(ui::Toolkit& tk, ui::Window& form, const std::string& var) {
+  auto* items = ui::formItems(form);
+  if (!items) return;
+  for (const ui::FormItem& item : *items)
+    if (auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == var) {
+      (void)ui::setNextGet(tk, *g);
+      return;
+    }
+}
+
 }  // namespace
 
 ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode) {
   ui::Toolkit& tk = *toolkitOf(rt);
   table::Table* t = entityTable(rt, def);
-  std::vector<FormField> fields = t ? formFields(def, *t) : def.fields;
+  std::vector<FormField> fields = def.formFor ? def.formFor(rt, mode)
+                                  : t         ? formFields(def, *t)
+                                              : def.fields;
   int labelWidth = 0;
   for (const FormField& f : fields)
     labelWidth = std::max<int>(labelWidth, static_cast<int>(f.label.size()));
@@ -158,7 +171,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   return w;
 }
 
-bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form) {
+bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const FormMode& mode) {
   ui::Toolkit& tk = *toolkitOf(rt);
   // Whether the hook exists is looked up once per run.
   struct HookKnown {
@@ -173,6 +186,13 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form) {
   for (;;) {
     Value v = ui::readForm(tk, form);
     if (!v.isLogical() || !v.logical()) return false;
+    if (def.formCheck) {
+      std::string back = def.formCheck(rt, mode);
+      if (!back.empty()) {
+        againFrom(tk, form, def.var(back));
+        continue;
+      }
+    }
     if (!it->second) return true;
     rt.setVar("XRETURN", Value::logical(true));
     scripts::HookResult h = scripts::runHook(rt, def.hookName());

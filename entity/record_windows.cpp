@@ -42,16 +42,17 @@ bool refused(Runtime& rt, const EntityDef& def, char op) {
 
 }  // namespace
 
-bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse) {
+bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse, const std::string& arg) {
   OperationScope op(rt, def, 'V');
   if (!x_AccesTest("V")) return false;
+  if (def.viewOther && def.viewOther(rt, arg)) return true;
   ui::Toolkit& tk = *toolkitOf(rt);
   table::Table* t = entityTable(rt, def);
   for (;;) {
     if (!t || t->eof() || !readBuffer(rt, def)) return false;
     int key = 0;
     {
-      FormScope form(tk, getsEntity(rt, def, {'V', false, layoutOf(rt)}));
+      FormScope form(tk, getsEntity(rt, def, {'V', false, layoutOf(rt), arg}));
       tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
       key = tk.inkey(0);
       if (key == key::F10) userOperations(rt, def, 'A');
@@ -69,12 +70,13 @@ bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse) {
   }
 }
 
-bool editEntity(Runtime& rt, const EntityDef& def) {
+bool editEntity(Runtime& rt, const EntityDef& def, const std::string& arg) {
   OperationScope op(rt, def, 'E');
   if (!x_AccesTest("E") || !readBuffer(rt, def) || refused(rt, def, 'E')) return false;
   ui::Toolkit& tk = *toolkitOf(rt);
-  FormScope form(tk, getsEntity(rt, def, {'E', false, layoutOf(rt)}));
-  if (!readWithHook(rt, def, *form.w)) return false;
+  FormMode mode{'E', false, layoutOf(rt), arg};
+  FormScope form(tk, getsEntity(rt, def, mode));
+  if (!readWithHook(rt, def, *form.w, mode)) return false;
   if (!def.noSaveQuestion && !ask(rt, text::kSaveQuestion, "D")) return false;
   Result r = saveEdit(rt, def);
   tell(rt, r);
@@ -102,8 +104,9 @@ std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mo
       initBuffer(rt, def);
     }
     first = false;
-    FormScope form(tk, getsEntity(rt, def, {'A', copy, layoutOf(rt)}));
-    if (!readWithHook(rt, def, *form.w)) break;
+    FormMode formMode{'A', copy, layoutOf(rt), mode};
+    FormScope form(tk, getsEntity(rt, def, formMode));
+    if (!readWithHook(rt, def, *form.w, formMode)) break;
     if (!def.noSaveQuestion && !ask(rt, text::kSaveQuestion, "D")) break;
     Result r = saveAdd(rt, def);
     tell(rt, r);

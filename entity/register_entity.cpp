@@ -37,11 +37,12 @@ void registerEntity(Registry& reg, const EntityRef& def) {
   reg.addCallable(e + "_ALL", [def](Runtime& rt, Args& a) {
     return Value::logical(allEntity(rt, *def, a[0].str()));
   });
-  reg.addCallable(e + "_VIEW", [def](Runtime& rt, Args&) {
-    return Value::logical(viewEntity(rt, *def, currentBrowse(rt, *def)));
+  reg.addCallable(e + "_VIEW", [def](Runtime& rt, Args& a) {
+    return Value::logical(viewEntity(rt, *def, currentBrowse(rt, *def), a[0].str()));
   });
-  reg.addCallable(e + "_EDIT",
-                  [def](Runtime& rt, Args&) { return Value::logical(editEntity(rt, *def)); });
+  reg.addCallable(e + "_EDIT", [def](Runtime& rt, Args& a) {
+    return Value::logical(editEntity(rt, *def, a[0].str()));
+  });
   reg.addCallable(e + "_ADD", [def](Runtime& rt, Args& a) {
     return Value::logical(addEntity(rt, *def, a[0].str()) != 0);
   });
@@ -54,6 +55,7 @@ void registerEntity(Registry& reg, const EntityRef& def) {
     FormMode m;
     m.op = op.empty() ? 'V' : op[0];
     m.copy = a[0].str() == "o";
+    m.arg = a[0].str();
     Value layout = rt.getVar("X_FLGECRAN");
     if (layout.isNum()) m.layout = static_cast<int>(layout.num());
     return ui::windowValue(getsEntity(rt, *def, m));

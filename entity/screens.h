@@ -40,8 +40,10 @@ namespace qv::entity {
 bool opEntity(Runtime& rt, const EntityDef& def, const std::string& op, const std::string& arg);
 bool allEntity(Runtime& rt, const EntityDef& def, const std::string& op);
 // browse: the table screen's browse when called from it (PgDn/PgUp page).
-bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse = nullptr);
-bool editEntity(Runtime& rt, const EntityDef& def);
+// arg: the mode argument (FormMode::arg) of the form.
+bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse = nullptr,
+                const std::string& arg = "");
+bool editEntity(Runtime& rt, const EntityDef& def, const std::string& arg = "");
 // mode "o" copies the current record; anything else starts empty. Answers
 // the record added (0 when none).
 std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mode);
@@ -51,10 +53,11 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
 // X_READ: reads the form; accepted, the validation hook "V" + E runs when
 // the command store has it, and a false answer or XRETURN cleared reads the
 // form again. False when the form was abandoned.
-bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form);
-// HLP_<E>: true when a code was handed back.
+bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const FormMode& mode = {});
+// HLP_<E>: true when a code was handed back. prefix: put before the code
+// handed back (a typed partner code's "P-"), and taken off the start value.
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
-               std::optional<int> bottom, bool enter);
+               std::optional<int> bottom, bool enter, const std::string& prefix = "");
 
 // The browse title: the table's title and, with layouts, the layout's
 // caption without trailing blanks in brackets.

@@ -44,6 +44,7 @@ struct FormMode {
   char op = 'V';      // 'V' view, 'E' edit, 'A' add, 'D' delete
   bool copy = false;  // add by copying
   int layout = 1;     // the browse layout (X_FLGECRAN)
+  std::string arg;    // the mode argument of OP_<E>, <E>_VIEW, <E>_EDIT ("" = none)
 };
 
 // One field of the record form.
@@ -88,6 +89,11 @@ struct DeleteGuard {
   std::string alias;     // "lotm"
   int order = 0;         // 0: a scan of the whole table
   std::string keyField;  // buffer suffix of the key sought; "" = the entity's key
+  // When given, the key sought (say a type letter + "-" + the code).
+  std::function<std::string(Runtime&)> key;
+  // A table the catalogue does not list is not checked (it belongs to a
+  // subsystem or an application this installation lacks).
+  bool onlyIfCatalogued = false;
   // When given, a row found must also pass it (or, for a scan, only it decides).
   std::function<bool(Runtime&, table::Table&)> verify;
   std::string progress;  // "Se verifica daca exista in ..."
@@ -206,6 +212,14 @@ struct EntityDef {
   // the buffer's key; given, it takes the place of the check by keyField
   // (a key made of several fields).
   std::function<bool(Runtime&, table::Table&, std::uint32_t self)> keyTaken;
+  // The form's fields for a mode, when they differ by mode (replaces fields).
+  std::function<std::vector<FormField>(Runtime&, const FormMode&)> formFor;
+  // A view that is no form for some mode arguments (a web page, say): true
+  // when it handled the view.
+  std::function<bool(Runtime&, const std::string& arg)> viewOther;
+  // After the form is accepted, before the validation hook: "" accepts, a
+  // buffer suffix reads the form again from that field.
+  std::function<std::string(Runtime&, const FormMode&)> formCheck;
   // Whether a save or delete locks the whole file instead of the record.
   std::function<bool(Runtime&, char op)> lockFile;
   // Runs after the counter check, before anything is written: a non-empty

@@ -100,13 +100,15 @@ bool keyTaken(table::Table& t, const EntityDef& def, const std::string& key, std
 // Whether a guard finds a row using the record.
 bool guardHit(Runtime& rt, const EntityDef& def, const DeleteGuard& g) {
   auto& areas = coreState(rt).areas;
+  if (g.onlyIfCatalogued && slotOf(rt, g.alias) <= 0) return false;
   int caller = areas.current();
   Value opened = Value::array();
   bool hit = false;
   if (areas.areaOf(g.alias) || h_UseAlias(rt, {g.alias}, opened.arrayRef().get())) {
     AreaScope scope(rt, areas.areaOf(g.alias));
     table::Table& t = *areas.table();
-    std::string key = bufferText(rt, def, g.keyField.empty() ? def.keyField : g.keyField);
+    std::string key =
+        g.key ? g.key(rt) : bufferText(rt, def, g.keyField.empty() ? def.keyField : g.keyField);
     std::uint32_t rec = t.recNo();
     int order = t.order();
     if (g.order > 0 && g.order <= t.orderCount()) {

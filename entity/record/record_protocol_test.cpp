@@ -196,6 +196,23 @@ TEST_F(RecordProtocol, DeleteRunsItsGuardsAndTheCounterCheck) {
   EXPECT_FALSE(lookupKey(a.rt, *a.def, "B2").found);
 }
 
+TEST_F(RecordProtocol, AGuardSeeksAComputedKeyAndSkipsATableNotCatalogued) {
+  Station a(d.path);
+  ASSERT_TRUE(a.ok);
+  auto def = std::make_shared<EntityDef>(*a.def);
+  // A2 has no move of its own; the guard asks for the move of C3 instead.
+  def->guards[0].key = [](Runtime&) { return std::string("C3"); };
+  DeleteGuard elsewhere;
+  elsewhere.alias = "absent";  // another application's table
+  elsewhere.onlyIfCatalogued = true;
+  elsewhere.message = "Nu";
+  def->guards.insert(def->guards.begin(), elsewhere);
+  ASSERT_TRUE(a.read("A1"));
+  EXPECT_EQ(deleteCurrent(a.rt, *def).message, "Cod existent in miscari. STERGERE ABANDONATA !");
+  def->guards[1].key = [](Runtime&) { return std::string("Z9"); };
+  EXPECT_TRUE(deleteCurrent(a.rt, *def).ok());
+}
+
 TEST_F(RecordProtocol, APrepareRefusalWritesNothing) {
   Station a(d.path);
   ASSERT_TRUE(a.ok);
