@@ -15,6 +15,7 @@
 #include "core/exit_hook.h"
 #include "core/holidays.h"
 #include "core/interaction.h"
+#include "core/number_text.h"
 #include "core/textutil.h"
 #include "core/words.h"
 #include "platform/formula/registry.h"
@@ -292,6 +293,10 @@ void registerDateFunctions(Registry& reg) {
   reg.add("H_CVHTML", &h_CvHtml);
   reg.add("H_ISHTMXML", &h_IsHtmXml);
   reg.add("H_GETATOM", &getAtom, 2, 3);
+  // Document numbers.
+  reg.add("H_INCNRDOC", &h_IncNrDoc);
+  reg.add("X_DECRNRDOC", &x_DecrNrDoc);
+  reg.add("H_MAXNRDOC", &h_MaxNrDoc);
   // Others. H_ENCODE/H_DECODE (the password transform) are deliberately not
   // registered: neither stored formulas nor scripts may reach stored passwords.
   reg.add("H_KEYBOARD", &h_Keyboard);
