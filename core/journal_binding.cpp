@@ -104,6 +104,10 @@ OpLogConfig opLogConfigFor(Runtime& rt) {
     c.version = idnt.arrayRef()->items[2].str();
   Value day = rt.getVar("DATAAPPL");
   if (day.isDate()) c.applDate = day.date();
+  c.applDateNow = [&rt] {
+    Value d = rt.hasVar("DATAAPPL") ? rt.getVar("DATAAPPL") : Value();
+    return d.isDate() ? d.date() : Date{};
+  };
   c.station = h_StatId();
   std::string jrnDir;
   if (const CatalogueEntry* j = entryOf(s, "jrn")) jrnDir = j->dir;

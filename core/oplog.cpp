@@ -180,7 +180,7 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
   put("SA00", Value::chr(padded(seq, log_->fields()[0].width)));
   put("SA01", Value::chr(cfg_.applCode));
   put("SA021", Value::chr(cfg_.version));
-  put("SA022", Value::date(cfg_.applDate));
+  put("SA022", Value::date(cfg_.applDateNow ? cfg_.applDateNow() : cfg_.applDate));
   put("SA03", Value::date(Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
   put("SA04", Value::chr(hms));
   put("SB01", Value::chr(cfg_.station));

@@ -44,7 +44,10 @@ struct OpLogConfig {
   std::string applCode;               // H_APPLCODE
   std::string version;                // slot 3 of H_APPLIDNT
   Date applDate;                      // DATAAPPL (empty when not defined)
-  std::string station;                // H_STATID
+  // DATAAPPL as it stands when a record is written (the working month may
+  // change during the run); when set it wins over applDate.
+  std::function<Date()> applDateNow;
+  std::string station;  // H_STATID
   // The waiting rule of a lock: called after each failed attempt; true retries.
   std::function<bool(int attempt)> retry;
   // True while no change may start (an unrecovered journal).

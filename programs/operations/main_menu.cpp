@@ -10,10 +10,13 @@
 namespace qv::operations {
 
 bool MainMenu::run(int entry, int row) const {
-  if (entry < 1 || entry > static_cast<int>(actions.size())) return false;
+  if (entry < 1 || entry > static_cast<int>(actions.size())) return true;
   const auto& items = actions[static_cast<std::size_t>(entry - 1)];
-  if (row < 1 || row > static_cast<int>(items.size())) return false;
-  items[static_cast<std::size_t>(row - 1)]();
+  if (items.empty()) {
+    const auto& act = own[static_cast<std::size_t>(entry - 1)];
+    return act ? act() : true;
+  }
+  if (row >= 1 && row <= static_cast<int>(items.size())) items[static_cast<std::size_t>(row - 1)]();
   return true;
 }
 
@@ -21,10 +24,18 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
                        const std::vector<MenuRow>& rows) {
   MainMenu menu;
   for (const MenuPad& pad : pads) {
-    if (pad.ends) {
+    if (pad.ends || !pad.function.empty()) {
+      if (!pad.ends && !registered(rt, pad.function)) continue;
+      std::function<bool()> act = [] { return false; };
+      if (!pad.ends)
+        act = [&rt, name = pad.function] {
+          std::optional<Value> v = callIfRegistered(rt, name);
+          return !(v && v->isLogical() && !v->logical());
+        };
       menu.bar.push_back(ui::newBCmd(
           pad.caption, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
       menu.actions.emplace_back();
+      menu.own.push_back(std::move(act));
       continue;
     }
     std::vector<ui::PCmd> items;
@@ -45,6 +56,7 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
     if (items.empty()) continue;
     menu.bar.push_back(ui::newBCmd(pad.caption, std::move(items)));
     menu.actions.push_back(std::move(actions));
+    menu.own.emplace_back();
   }
   return menu;
 }

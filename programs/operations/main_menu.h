@@ -12,7 +12,11 @@
 //      function is registered; without an action of its own, choosing it
 //      calls that function.
 //   3. An entry whose rows are all absent is absent from the bar; an entry
-//      that ends the menu has no pull-down.
+//      without a pull-down (one that ends the menu, or one that calls a
+//      registry function) runs its own action when chosen, and is absent
+//      when that function is not registered.
+//   5. run() answers the loop flag: false only when the chosen action ends
+//      the menu ("Terminare"); a choice that names nothing keeps the menu.
 //   4. A row runs only after X_ACCESTEST with its own operation, context and
 //      table let it; a refusal has shown its reason and the menu stays.
 #pragma once
@@ -30,6 +34,9 @@ struct MenuPad {
   std::string caption;
   int width = 0;      // the pull-down's captions are padded to it
   bool ends = false;  // choosing the entry ends the menu (no pull-down)
+  // A bar entry without pull-down that calls this registry function (its
+  // logical false result ends the menu); absent when not registered.
+  std::string function;
 };
 
 struct MenuRow {
@@ -50,7 +57,11 @@ struct MainMenu {
   // The actions of each present entry's present rows, as menuBarChoice
   // numbers them (entry, then row, from 1).
   std::vector<std::vector<std::function<void()>>> actions;
-  // Runs the chosen row's action; false when (entry, row) names none.
+  // The own action of each present entry without pull-down (empty for an
+  // entry with one): its result is the loop flag.
+  std::vector<std::function<bool()>> own;
+  // Runs the chosen row's action, or the entry's own action when it has no
+  // pull-down; false when the menu ends.
   bool run(int entry, int row) const;
 };
 

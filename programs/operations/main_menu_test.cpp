@@ -58,9 +58,33 @@ TEST(MainMenu, CaptionsPaddedRowsByNameAndTheChosenAction) {
   EXPECT_EQ(own, 1);
   EXPECT_TRUE(m.run(2, 2));
   EXPECT_EQ(called, 1);
-  EXPECT_FALSE(m.run(2, 4));
+  // A choice that names nothing keeps the menu; "Terminare" ends it.
+  EXPECT_TRUE(m.run(2, 4));
+  EXPECT_TRUE(m.run(2, 0));
+  EXPECT_TRUE(m.run(0, 1));
+  EXPECT_FALSE(m.run(3, 0));
   EXPECT_FALSE(m.run(3, 1));
-  EXPECT_FALSE(m.run(0, 1));
+}
+
+// A bar entry without pull-down that calls a subsystem by name: present
+// only when registered; its logical false result ends the menu.
+TEST(MainMenu, Issue22EntryWithoutPullDownRunsItsFunction) {
+  openGate();
+  Runtime rt;
+  int calls = 0;
+  rt.registry().addCallable("OP_INC", [&calls](Runtime&, Args&) {
+    ++calls;
+    return Value::logical(true);
+  });
+  const std::vector<MenuPad> pads = {{"Incasari/Plati", 0, false, "OP_INC"},
+                                     {"Absent", 0, false, "OP_MISSING"},
+                                     {"Terminare", 0, true}};
+  MainMenu m = buildMainMenu(rt, pads, {});
+  ASSERT_EQ(m.bar.size(), 2u);
+  EXPECT_EQ(m.bar[0].text, "Incasari/Plati");
+  EXPECT_TRUE(m.run(1, 0));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(m.run(2, 0));
 }
 
 // Each row passes X_ACCESTEST with its own operation first: a run that may

@@ -50,14 +50,24 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
   auto dayVal = std::make_shared<Value>(
       Value::chr(std::string(1, static_cast<char>('0' + d0.dayOfMonth() / 10)) +
                  static_cast<char>('0' + d0.dayOfMonth() % 10)));
+  Runtime* rt = h.rt;
   auto gMonth = ui::newGet("LUNA", ui::bindValue(monthVal), 1, 17, "9999.99");
   gMonth->postValidate = [](ui::Get& g, bool) {
     std::string err = accounting::monthFieldError(g.varGet().str());
     return ui::hValid(err.empty(), err);
   };
-  Runtime* rt = h.rt;
   gMonth->cargo.f1 = [rt](ui::Toolkit& t, ui::Get& g) { hlpL_(*rt, t, g.buffer()); };
-  std::vector<ui::FormItem> items = {ui::sayItem(1, 2, "Luna [aaaa.ll]:"), gMonth};
+  // Beside the month, the company's VAT-on-receipt regime of that month
+  // (STARETVA), refreshed whenever the month changes.
+  auto regime = std::make_shared<ui::SayItem>();
+  regime->row = 1;
+  regime->col = 26;
+  regime->text = [rt, monthVal] {
+    Date m = accounting::monthStart(monthVal->str());
+    return Value::chr(accounting::staretVa(m, companyVatOnReceipt(*rt, m).value_or('?')));
+  };
+  gMonth->cargo.dependents.push_back([regime] { return ui::Dependent{regime, nullptr}; });
+  std::vector<ui::FormItem> items = {ui::sayItem(1, 2, "Luna [aaaa.ll]:"), gMonth, regime};
   if (!permanent) {
     auto gDay = ui::newGet("ZIUA", ui::bindValue(dayVal), 2, 17, "99");
     gDay->postValidate = [monthVal](ui::Get& g, bool) {

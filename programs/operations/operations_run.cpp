@@ -286,6 +286,10 @@ bool loadDictionary(Runtime& rt) {
 
 }  // namespace
 
+std::string startLine(const EditionHooks& ed) {
+  return ed.product() + " " + programVersion() + " inceput : " + clock();
+}
+
 std::string programVersion() {
   return std::string(schema::kDatabaseVersion);
 }
@@ -350,7 +354,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   ui::readConfirm(true);
   CoreState& cs = coreState(rt);
   cs.defaultExclusive = false;
-  cs.console("" + ed.product() + " " + programVersion() + " inceput : " + clock());
+  if (!args.startLineShown) cs.console(startLine(ed));
   // 5. The core.
   BeginRequest br;
   br.dataPath = args.dataPath;
@@ -487,8 +491,17 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 30. The main menu: the entries of the subsystems this program has, one
   // row each; a row that names a registry function is there only when that
   // subsystem is part of this program.
-  const std::vector<MenuPad> pads = {
-      {"Contab.", 21}, {"Tipuri", 20}, {"Cataloage", 20}, {"Terminare", 0, true}};
+  // The bar's entries in their fixed order; one without present rows (or
+  // without its registered function) is absent.
+  const std::vector<MenuPad> pads = {{"Cataloage", 20},
+                                     {"Intrari", 18},
+                                     {"Stocuri", 15},
+                                     {"Iesiri", 16},
+                                     {"Incasari/Plati", 0, false, "OP_INC"},
+                                     {"Contab.", 21},
+                                     {"Parti", 10},
+                                     {"Tipuri", 20},
+                                     {"Terminare", 0, true}};
   // Each row passes X_ACCESTEST with its own operation, context and table
   // before it runs: the parameter text asks the special password, the
   // commands the developer password besides (OP_GCMD).
@@ -514,7 +527,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
                              std::string("Gestiunea si contabilitatea activitatii comerciale, "
                                          "financiare si a stocurilor"),
-                             Value::chr("MENU"), mainMenu.bar, 1, 0);
+                             Value::chr("MENU"), mainMenu.bar, 2, 0, true);
   tk.setExitKey(menu.get(), ui::Key{key::Enter, "", [](ui::Toolkit&, const ui::KeyCall&) {
                                       return Value::logical(true);
                                     }});
@@ -530,7 +543,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     if (v.isLogical() && !v.logical()) break;
     if (!v.isLogical()) continue;
     auto [c, i] = ui::menuBarChoice(*menu);
-    mainMenu.run(c, i);
+    if (!mainMenu.run(c, i)) break;  // the end entry
   }
   // 31. The background window and the end commands.
   tk.destroyWindow(background);

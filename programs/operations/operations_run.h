@@ -25,7 +25,13 @@ namespace qv::operations {
 struct MainArgs {
   std::string dataPath;  // the directory of FILES.DBF
   std::string mode;      // "", "$" (troubleshooting) or a batch command
+  // The console start line was printed by the caller before the terminal
+  // went full-screen (where nobody would see it).
+  bool startLineShown = false;
 };
+
+// The console start line "<product> <version> inceput : hh:mm:ss".
+std::string startLine(const EditionHooks& ed);
 
 // The program version (slot 3 of H_APPLIDNT).
 std::string programVersion();

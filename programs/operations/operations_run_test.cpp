@@ -409,7 +409,7 @@ TEST_F(OperationsRun, Issue20ParametersNeedTheSpecialPassword) {
   setField("APL.DBF", "PW2", Value::chr(h_Encode("SPECIAL   ")));
   setup = [](Runtime& rt) { registerRecordFunctions(rt.registry()); };
   // The prompt left with Esc; asked again, the entry is refused outright.
-  Ended e = run({'t', 'a', 'i', 'n', 'a', key::Enter, key::Right, key::Enter, key::Esc, key::Enter,
+  Ended e = run({'t', 'a', 'i', 'n', 'a', key::Enter, key::Down, key::Enter, key::Esc, key::Enter,
                  key::Enter, key::Esc, key::Esc, key::Enter});
   EXPECT_EQ(e.level, 0) << e.text;
   EXPECT_NE(shown.find("Parola speciala :"), std::string::npos);
@@ -593,6 +593,27 @@ TEST(Declarations, StatementsJoinSkipAndEvaluate) {
                            "DECLARATII"),
             "A := 1\n");
   EXPECT_EQ(commandSection("X := 1", "DECLARATII"), "");
+}
+
+// The bar opens on its second entry with no item chosen (Enter there does
+// nothing); "Terminare", a bar entry without pull-down, ends the run.
+TEST_F(OperationsRun, Issue22TerminareEndsTheRun) {
+  Ended e = run({key::Enter, key::Right, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_EQ(logRecords(), 2);
+  EXPECT_EQ(shown.find("Sfirsit program ?"), std::string::npos);
+}
+
+// The operations log carries the working month in force when each record
+// is written: the end record of a run that moved the month has the new one.
+TEST_F(OperationsRun, Issue22LogCarriesTheMonthInForce) {
+  Ended e = run({key::Left, key::Down, key::Enter, key::CtrlY, '2', '0', '2', '6', '0', '9',
+                 key::Enter, key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+  std::string log = logText();
+  EXPECT_NE(log.find("20261201"), std::string::npos);         // the start record
+  EXPECT_NE(log.find("20260901"), std::string::npos) << log;  // the records after the change
+  EXPECT_NE(shown.find("- TVAI Societate:"), std::string::npos);
 }
 
 }  // namespace

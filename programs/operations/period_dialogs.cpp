@@ -131,6 +131,35 @@ std::optional<Date> choosePeriod(Runtime& rt, ui::Toolkit& tk, const std::string
   return chosen;
 }
 
+std::optional<char> companyVatOnReceipt(Runtime& rt, Date d) {
+  if (d.empty() || slotOf(rt, "l_") <= 0) return std::nullopt;
+  Value list = Value::array();
+  ArrayData* save = list.arrayRef().get();
+  std::optional<char> out;
+  if (h_UseAlias(rt, {"l_"}, save, "RS", 0)) {
+    if (table::Table* t = coreState(rt).areas.table()) {
+      int pFirst = t->fieldPos("SL_08"), pLast = t->fieldPos("SL_081");
+      int pKind = t->fieldPos("SL_000"), pFlags = t->fieldPos("SL_000I");
+      out = ' ';
+      for (Status st = t->goTop(); pFirst > 0 && pLast > 0 && st.ok() && !t->eof();
+           st = t->skip(1)) {
+        Date from = t->get(pFirst).date(), to = t->get(pLast).date();
+        if (from.empty() || to.empty() || d < from || d > to) continue;
+        std::string kind = pKind > 0 ? t->get(pKind).str() : "L";
+        std::string flags = pFlags > 0 ? t->get(pFlags).str() : "";
+        std::size_t at = 0;
+        if (!kind.empty() && kind[0] == 'T')
+          at = d.month() == from.month() ? 0 : d.month() == to.month() ? 2 : 1;
+        char f = at < flags.size() ? flags[at] : ' ';
+        out = f == 'D' || f == 'N' ? f : ' ';
+        break;
+      }
+    }
+  }
+  h_CloseAlias(rt, nullptr, save);
+  return out;
+}
+
 bool hlpL_(Runtime& rt, ui::Toolkit& tk, const std::string& month) {
   auto d = choosePeriod(rt, tk, month);
   if (!d || d->empty()) return false;

@@ -27,5 +27,10 @@ std::optional<Date> choosePeriod(Runtime& rt, ui::Toolkit& tk, const std::string
 // HLP_L_: the pick list; the choice is typed into the field (Ctrl-Y, the
 // period "aaaa.ll", then the key 5). True when one was chosen.
 bool hlpL_(Runtime& rt, ui::Toolkit& tk, const std::string& month);
+// The company's VAT-on-receipt flag of the month holding `d`, read from the
+// periods table: a one-month period ("L") gives its first flag, a quarter
+// ("T") the flag of the month's place in it. ' ' when the flag is blank or
+// the period not found, nullopt when the periods table cannot be read.
+std::optional<char> companyVatOnReceipt(Runtime& rt, Date d);
 
 }  // namespace qv::operations

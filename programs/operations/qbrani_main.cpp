@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
   operations::MainArgs args;
   args.dataPath = argc > 1 ? argv[1] : ".";
   args.mode = argc > 2 ? argv[2] : "";
+  static operations::EditionHooks edition;
+  // The start line goes out before the terminal turns full-screen.
+  std::printf("%s\n", operations::startLine(edition).c_str());
+  std::fflush(stdout);
+  args.startLineShown = true;
   std::string why;
   term::NcursesOptions opt;
   auto backend = term::NcursesBackend::open(opt, &why);
@@ -58,7 +63,6 @@ int main(int argc, char** argv) {
   static operations::DbfColourTable colours(runEnv(rt));
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);
-  static operations::EditionHooks edition;
   operations::registerEditionHooks(rt, edition);
   CoreState& cs = coreState(rt);
   cs.console = [](const std::string& line) { std::printf("%s\n", line.c_str()); };

@@ -4,6 +4,7 @@
 #include "accounting/working_month.h"
 #include "core/core_state.h"
 #include "platform/os/env.h"
+#include "programs/operations/period_dialogs.h"
 
 namespace qv::operations {
 
@@ -27,8 +28,9 @@ void registerMonthFunctions(Runtime& rt, const MonthDialogHost& host) {
     return Value::logical(
         accounting::lPerArhiva(a[0].date(), accounting::readArchiveDate(runEnv(r), h->statPath)));
   });
-  reg.addCallable("STARETVA", [](Runtime&, Args& a) {
-    return Value::chr(accounting::staretVa(a[0].date(), ' '));
+  reg.addCallable("STARETVA", [](Runtime& r, Args& a) {
+    Date d = a[0].date();
+    return Value::chr(accounting::staretVa(d, companyVatOnReceipt(r, d).value_or('?')));
   });
   reg.addCallable("OP_STAT", [h](Runtime&, Args& a) {
     return Value::logical(opStat(*h, a[0].isLogical() && a[0].logical()));

@@ -74,11 +74,14 @@ Value pullDownWindow(Toolkit& tk, const WindowRef& w, const WindowRef& back = nu
 int pullDownItem(const Window& w);
 
 // H_NEWMENUBAR: kind b; top defaults to 1, the bottom is computed (three
-// rows, five with a title); a missing left centres the bar.
+// rows, five with a title); a missing left centres the bar. With
+// startUnchosen and startItem 0, an automatic bar opens its first pull-down
+// with no item highlighted (Up, Down or a shortcut picks one; Enter beeps),
+// as a main menu opens "with no item chosen".
 WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
                      std::optional<int> left, std::optional<int> right,
                      std::optional<std::string> title, Value palette, std::vector<BCmd> commands,
-                     int startCommand = 1, int startItem = 0);
+                     int startCommand = 1, int startItem = 0, bool startUnchosen = false);
 // Slot 13 of a bar: {command, item}.
 std::pair<int, int> menuBarChoice(const Window& w);
 

@@ -14,6 +14,9 @@ struct PullState {
   std::weak_ptr<Window> owner;  // the menu bar it opened under, if any
   int textCol = 0, firstRow = 0;
   std::vector<int> cols;  // a one-row bar (kind t): the column of each item
+  // Opened with no item chosen (start 0): nothing is highlighted until Up,
+  // Down, Home, End, a shortcut or the mouse picks an item; Enter beeps.
+  bool noneChosen = false;
 };
 
 WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,

@@ -6,6 +6,7 @@
 // {command, item}; an exit key ends the bar with its value, so a main menu
 // whose Enter is an exit key returns true and leaves the choice in slot 13.
 #include <algorithm>
+#include <utility>
 
 #include "platform/term/keys.h"
 #include "ui/menu/menu_internal.h"
@@ -31,6 +32,7 @@ struct BarState {
   std::vector<int> cols;  // screen column of each command
   int row = 0;            // the commands' row
   bool anyHighlight = false;
+  bool startUnchosen = false;  // {command, 0} opens the first pull-down without a highlight
 };
 
 WindowStates<BarState>& states() {
@@ -115,7 +117,7 @@ class ParentBar {
 // Opens the pull-down of command `cur` under it; returns its value and
 // leaves it in `pd` for the caller to read its last key and item.
 Value openPullDown(Toolkit& tk, Window& bar, BarState& st, int cur, bool isExplicit,
-                   const std::shared_ptr<Window>& barRef, WindowRef& pd) {
+                   const std::shared_ptr<Window>& barRef, WindowRef& pd, bool noneChosen = false) {
   const BCmd& c = st.cmds[static_cast<std::size_t>(cur - 1)];
   std::string flags;
   for (char f : bar.flags)
@@ -131,6 +133,7 @@ Value openPullDown(Toolkit& tk, Window& bar, BarState& st, int cur, bool isExpli
   auto ps = std::make_shared<PullState>();
   ps->items = c.items;
   ps->owner = barRef;
+  ps->noneChosen = noneChosen;
   pd = makePullDown(tk, flags, top, left, std::nullopt, std::nullopt, std::nullopt, bar.palette, ps,
                     slot13(bar, 1));
   for (const auto& k : bar.funcKeys)
@@ -163,10 +166,14 @@ Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window
   bool isExplicit = st.anyHighlight || browse != nullptr;
   int cur = std::clamp(slot13(w, 0), 1, n);
   int item = slot13(w, 1);
+  // A bar that starts with no item chosen ({command, 0}) may open its first
+  // pull-down without a highlighted item.
+  bool noneChosen = st.startUnchosen && item == 0;
   bool pendingHighlight = false;
   auto store = [&] { setSlot13(w, {cur, item}); };
   auto moveTo = [&](int j) {
     if (j != cur) {
+      noneChosen = false;
       drawCommand(tk, w, st, cur, false);
       cur = j;
       item = 0;
@@ -193,7 +200,7 @@ Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window
     const BCmd& c = st.cmds[static_cast<std::size_t>(cur - 1)];
     if (!isExplicit && !c.items.empty() && replay == 0) {
       WindowRef pd;
-      Value v = openPullDown(tk, w, st, cur, false, self, pd);
+      Value v = openPullDown(tk, w, st, cur, false, self, pd, std::exchange(noneChosen, false));
       item = pullDownItem(*pd);
       store();
       int lk = pd->lastKey;
@@ -315,11 +322,12 @@ Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window
 WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
                      std::optional<int> left, std::optional<int> right,
                      std::optional<std::string> title, Value palette, std::vector<BCmd> commands,
-                     int startCommand, int startItem) {
+                     int startCommand, int startItem, bool startUnchosen) {
   if (flags.find('b') == std::string::npos) flags += 'b';
   if (flags.find('x') == std::string::npos) flags += 'x';  // menu bars have no close box
   auto st = std::make_shared<BarState>();
   st->cmds = std::move(commands);
+  st->startUnchosen = startUnchosen;
   for (const auto& c : st->cmds)
     st->anyHighlight = st->anyHighlight || static_cast<bool>(c.onHighlight);
   auto w = tk.newWindow(std::move(flags), top.value_or(1), left.value_or(0), 0, right.value_or(0),

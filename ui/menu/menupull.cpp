@@ -127,8 +127,8 @@ Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
     tk.beepKey();
     return Value::logical(false);
   }
-  int cur = std::clamp(slot13(w, 0), 1, n);
-  if (isSeparator(st.items[static_cast<std::size_t>(cur - 1)]))
+  int cur = st.noneChosen ? 0 : std::clamp(slot13(w, 0), 1, n);
+  if (cur > 0 && isSeparator(st.items[static_cast<std::size_t>(cur - 1)]))
     cur = std::max(stepUsable(st.items, cur, 1), 1);
   bool stuffed = false;
   auto select = [&](int i) {
@@ -158,6 +158,10 @@ Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
       hlpMenu(tk, w);
       continue;
     }
+    if (k == key::Enter && cur == 0) {  // nothing chosen yet
+      tk.beepKey();
+      continue;
+    }
     // Exit keys: a key, or a mouse event on our items, on another pane or
     // on the owning bar's commands.
     Key ek;
@@ -177,7 +181,8 @@ Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
     bool forward = k == key::Down || (w.has('t') && k == key::Right);
     bool backward = k == key::Up || (w.has('t') && k == key::Left);
     if (forward || backward) {
-      int j = stepUsable(st.items, cur, forward ? 1 : -1);
+      int j = cur == 0 && backward ? stepUsable(st.items, 1, -1)
+                                   : stepUsable(st.items, cur, forward ? 1 : -1);
       if (j == 0)
         tk.beepKey();
       else
@@ -287,7 +292,7 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
         c += static_cast<int>(i.text.size()) + 1;
       }
     }
-    setSlot13(win, {std::clamp(slot13(win, 0), 1, std::max(n, 1))});
+    setSlot13(win, {st->noneChosen ? 0 : std::clamp(slot13(win, 0), 1, std::max(n, 1))});
   };
   w->postDraw = [st](Toolkit& tk, Window& win) {
     drawItems(tk, win, *st, slot13(win, 0));
