@@ -17,7 +17,7 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
-demo: build
+demo: deps
 	@bash tools/demo.sh $(BUILD)
 
 asan:

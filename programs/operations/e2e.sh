@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end run of QBRANI under tmux on a fresh demo database: the menu bar,
-# a pull-down, the parameter editor, the end with Esc and " Da ", the end
+# a pull-down, the parameter editor, the end by "Terminare" and by Esc and " Da ", the end
 # line, the operations log's two records, and two runs at the same time on
 # the same directory. Prints "N passed, N failed".
 #   programs/operations/e2e.sh <build-dir>
@@ -18,9 +18,9 @@ tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n idle "sleep 120"
 start one
 on one check "menu bar" "Gestiunea si contabilitatea activitatii comerciale"
 on one check "box frames" "┌──"
-on one check "bar entries" "Contab.│Tipuri│Cataloage│Terminare"
+on one check "bar entries" "Cataloage│Contab.│Tipuri│Terminare"
 start two
-on two check "second run at the same time" "Contab.│Tipuri│Cataloage│Terminare"
+on two check "second run at the same time" "Cataloage│Contab.│Tipuri│Terminare"
 on one keys F7
 on one check "information window (F7)" "INFORMATII"
 on one keys Escape
@@ -34,17 +34,18 @@ on one keys Enter
 on one check "parameter editor opens" "Lin:"
 on one keys Escape
 on one check "back in the menu" "Terminare"
-on one keys Right
+on one keys Right Right
 on one check "catalogue pull-down" "Nomenclator articole"
 on one keys Enter
 on one check "item browse" "Nomenclator articole [ 1. Pret livrare si vanzare in lei]"
 on one check "demo item" "CALC01"
 on one keys Escape
 on one check "back in the menu after the items" "Terminare"
-on one keys Escape
-on one check "end question" "Sfirsit program ?"
+on one keys Left
+on one check "the end entry" "Terminare"
 on one keys Enter
-on one check "end line" "qVELTO 0.1.0 sfirsit"
+on one check "end line (by Terminare)" "qVELTO 0.1.0 sfirsit"
+on one check "start line, printed before the full screen" "qVELTO 0.1.0 inceput"
 on one check "exit level 0" "EXIT=0"
 if tmux -L "$sock" capture-pane -p -t one | grep -qF "Gestiunea si"; then
   bad "terminal restored"
