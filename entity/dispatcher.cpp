@@ -46,7 +46,9 @@ bool opEntity(Runtime& rt, const EntityDef& def, const std::string& op, const st
   try {
     Runtime::RecoveryPoint guard(rt);
     if (openTables(rt, def, &save) && x_AccesTest(op.size() == 1 ? op : "")) {
-      if (op == "V")
+      if (def.operation)
+        def.operation(rt, op, arg);
+      else if (op == "V")
         (void)viewEntity(rt, def, currentBrowse(rt, def), arg);
       else if (op == "A")
         added = addEntity(rt, def, arg);

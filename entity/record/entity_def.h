@@ -191,6 +191,10 @@ struct EntityDef {
   // registry name it calls (an empty name draws a separator line).
   std::vector<std::pair<std::string, std::string>> addEntries;
   std::vector<BrowseKey> browseKeys;
+  // The entity's own record windows and table screen: called by the
+  // dispatcher, once the tables are open and the access passed, in place of
+  // the template's (op "V" "A" "E" "D", anything else the table screen).
+  std::function<void(Runtime&, const std::string& op, const std::string& arg)> operation;
   // Called by the dispatcher once the tables are open (filters of the
   // tables it reads, say); false abandons the operation.
   std::function<bool(Runtime&)> afterOpen;
@@ -235,6 +239,9 @@ struct EntityDef {
   bool noSaveQuestion = false;  // accepting the form saves
   bool continuousAdd = false;   // after an add a new form opens until Esc
   bool logLockFirst = false;    // the log is locked before the record
+  // The record is locked first, then the log; the check runs inside the
+  // log bracket (so two workstations' adds of one key are serialised).
+  bool checkUnderLog = false;
 
   // ---- Names ---------------------------------------------------------------
   std::string upper() const;                        // the prefix

@@ -229,11 +229,14 @@ Result saveEdit(Runtime& rt, const EntityDef& def) {
     relUnlock(rt, def);
     commitAll(rt);
   };
-  auto lockCheckWrite = [&]() -> bool {
+  auto lock = [&]() -> bool {
     if (!lockTarget(rt, file) || !relLock(rt, def)) {
       result = {Outcome::LockRefused, ""};
       return false;
     }
+    return true;
+  };
+  auto check = [&]() -> bool {
     (void)t->goTo(rec);  // the lock read it again: the version on disk now
     if (t->deleted() || !counterMatches(rt, def, *t) || !relUpd(rt, def)) {
       result = stale(text::kEditStale);
@@ -247,8 +250,12 @@ Result saveEdit(Runtime& rt, const EntityDef& def) {
   bool ran = false, ok = false;
   if (def.logLockFirst) {
     ok = logged(
-        rt, 'E', [&] { return lockCheckWrite() && write(); }, &ran);
-  } else if (lockCheckWrite()) {
+        rt, 'E', [&] { return lock() && check() && write(); }, &ran);
+  } else if (def.checkUnderLog) {
+    if (lock())
+      ok = logged(
+          rt, 'E', [&] { return check() && write(); }, &ran);
+  } else if (lock() && check()) {
     ok = logged(rt, 'E', write, &ran);
   }
   if (!ok && result.ok()) result = {Outcome::Failed, ran ? text::kWriteFailed : ""};
@@ -282,7 +289,7 @@ Result saveAdd(Runtime& rt, const EntityDef& def) {
   };
   auto write = [&] { return writeRecord(rt, def, *t, rec, 'A'); };
   bool ran = false, ok = false;
-  if (def.logLockFirst) {
+  if (def.logLockFirst || def.checkUnderLog) {
     ok = logged(
         rt, 'A', [&] { return check() && write(); }, &ran);
     if (!ok && result.ok() && !ran) result = stale(text::kAddStale);

@@ -18,6 +18,9 @@
 //      bracket ('<', change, '>'): the pre-write hooks, then the buffer is
 //      written and flushed;
 //   6. unlock the record or file and the related rows; commit every table.
+// A definition with checkUnderLog takes the record lock (steps 1-2), then the
+// log, and runs steps 3-5 inside the bracket; with logLockFirst the log comes
+// before every lock.
 // The add (saveAdd) appends a blank record first (it comes back locked) and
 // checks in step 3 that no other live record has the key; every failure after
 // the append deletes the appended record again. The delete (deleteCurrent)
