@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "core/schema_build.h"
 #include "core/schema_reference.h"
+#include "core/schema_constants.h"
 #include "core/submemo_port.h"
 
 namespace qv::schema {
@@ -514,6 +515,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillDictionary(env, dir));
   QV_TRY(fillItemTables(env, dir));
   QV_TRY(fillReferenceDemo(env, dir));
+  for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillCommands(env, dir));
   QV_TRY(fillPrinters(env, dir));
   // The catalogue comes last: a directory without it is not a database yet.

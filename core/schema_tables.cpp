@@ -7,6 +7,7 @@
 
 #include "core/schema.h"
 #include "core/schema_reference.h"
+#include "core/schema_constants.h"
 #include "platform/value/text.h"
 
 namespace qv::schema {
@@ -282,6 +283,8 @@ std::vector<TableSchema> makeTables() {
                .fields = {D("DATA"), D("JURDATA")}});
 
   appendReferenceTables(v);
+  appendConstantTables(v);
+
   for (auto& t : v) (void)table::normalizeStructure(t.fields);
   return v;
 }

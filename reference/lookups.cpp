@@ -30,7 +30,8 @@ DictTerm vfDict(Runtime& rt, const std::string& key) {
   table::Table* t = ts.table();
   if (!t) return r;
   int rub = t->fieldPos("RUB"), term = t->fieldPos("TERM"), lung = t->fieldPos("LUNG");
-  int den = t->fieldPos("DEN"), upd = t->fieldPos("NB_UPD");
+  int den = t->fieldPos("DEN"), upd = t->fieldPos("NB_UPD"), ord = t->fieldPos("ORD");
+  r.order = "   ";
   if (!rub || !term) return r;
   if (!t->eof() && !t->deleted() && termKey(*t, rub, term, lung) == key) {
     r.found = true;
@@ -57,10 +58,44 @@ DictTerm vfDict(Runtime& rt, const std::string& key) {
     r.term = termKey(*t, rub, term, lung).substr(12);
     if (den) r.name = t->get(den);
     if (upd) r.counter = t->get(upd).num();
+    if (ord) r.order = t->get(ord).str();
   } else if (den) {
     r.name = table::blankValue(t->fields()[static_cast<std::size_t>(den - 1)]);
   }
   return r;
+}
+
+std::vector<RubricTerm> rubricTerms(Runtime& rt, const std::string& rubric) {
+  std::vector<RubricTerm> out;
+  TableScope ts(rt, "dict", 1);
+  table::Table* t = ts.table();
+  if (!t) return out;
+  int rub = t->fieldPos("RUB"), term = t->fieldPos("TERM"), lung = t->fieldPos("LUNG");
+  int ord = t->fieldPos("ORD");
+  if (!rub || !term) return out;
+  std::string key = rubric.substr(0, 12);
+  key.resize(12, ' ');
+  if (t->order() == 1)
+    (void)t->seek(Value::chr(key), table::SeekMode::Soft);
+  else
+    (void)t->goTop();
+  for (; !t->eof(); (void)t->skip(1)) {
+    std::string k = termKey(*t, rub, term, lung);
+    if (k.compare(0, 12, key) != 0) {
+      if (t->order() == 1) break;
+      continue;
+    }
+    out.push_back({k.substr(12), ord ? t->get(ord).str() : std::string("   ")});
+  }
+  return out;
+}
+
+std::string rateKey(Runtime& rt, const std::string& currency, Date day) {
+  std::string cur = currency.substr(0, 3);
+  cur.resize(3, ' ');
+  std::vector<Value> dtos{Value::date(day)};
+  std::vector<Value> desc{rt.callFunction("DTOS", dtos)};
+  return cur + rt.callFunction("DESCEND", desc).str();
 }
 
 RateFound vfRate(Runtime& rt, const std::string& currency, Date day, bool revaluation) {
@@ -71,13 +106,10 @@ RateFound vfRate(Runtime& rt, const std::string& currency, Date day, bool revalu
   int mon = t->fieldPos("MONEDA"), date = t->fieldPos("DATAC");
   int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
   if (!mon || !date || !rate || t->orderCount() < 1) return r;
-  std::string cur = currency.substr(0, 3);
-  cur.resize(3, ' ');
   // Order 1 is the currency followed by the descending date: a soft seek of
   // the day reaches the currency's newest row dated on or before it.
-  std::vector<Value> dtos{Value::date(day)};
-  std::vector<Value> desc{rt.callFunction("DTOS", dtos)};
-  std::string seekKey = cur + rt.callFunction("DESCEND", desc).str();
+  const std::string seekKey = rateKey(rt, currency, day);
+  const std::string cur = seekKey.substr(0, 3);
   (void)t->setOrder(1);
   (void)t->seek(Value::chr(seekKey), table::SeekMode::Soft);
   for (; !t->eof() && t->get(mon).str() == cur; (void)t->skip(1)) {

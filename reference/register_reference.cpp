@@ -7,8 +7,10 @@
 #include "reference/catalogues/register_catalogues.h"
 #include "reference/dictionary/register_dictionary.h"
 #include "reference/items.h"
+#include "reference/constants/register_constants.h"
 #include "reference/lookups.h"
 #include "reference/vat/register_vat.h"
+#include "reference/rates/register_rates.h"
 
 namespace qv::reference {
 namespace {
@@ -40,6 +42,8 @@ void registerReferenceFunctions(Registry& reg) {
   registerVatFunctions(reg);
   registerCatalogueFunctions(reg);
   registerDictionaryFunctions(reg);
+  registerRateFunctions(reg);
+  registerConstantFunctions(reg);
 }
 
 }  // namespace qv::reference

@@ -21,11 +21,13 @@ struct TempDir {
   std::string path;
 };
 
-// ../shared/fixtures/xbase beside the source tree ("" when absent).
-inline std::string fixtureDir() {
-  for (const char* rel : {"/../shared/fixtures/xbase", "/../../shared/fixtures/xbase"}) {
-    std::string p = std::string(QV_SOURCE_DIR) + rel;
-    if (std::filesystem::exists(p + "/TEST.DBF")) return p;
+// ../shared/fixtures/<sub> beside the source tree, the folder holding
+// `marker` ("" when absent).
+inline std::string fixtureDir(const std::string& sub = "xbase",
+                              const std::string& marker = "TEST.DBF") {
+  for (const char* rel : {"/../shared/fixtures/", "/../../shared/fixtures/"}) {
+    std::string p = std::string(QV_SOURCE_DIR) + rel + sub;
+    if (std::filesystem::exists(p + "/" + marker)) return p;
   }
   return "";
 }

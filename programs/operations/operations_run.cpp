@@ -522,6 +522,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       {"Cataloage", "Taxe vamale", 0, "OP_VAMA", {}, "V", "", "vama"},
       {"Cataloage", "Cote TVA", 0, "OP_ICM", {}, "V", "", "icm"},
       {"Cataloage", "Accize", 0, "OP_ACC", {}, "V", "", "acc"},
+      {"Cataloage", "Cursuri de schimb", 0, "OP_CSCH", {}, "V", "", "csch"},
+      {"Cataloage", "Constante si functii", 0, "OP_CF", {}, "V", "", "cf"},
   };
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),

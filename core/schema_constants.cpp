@@ -1,0 +1,49 @@
+// The tables of the named constants and interval functions.
+//
+// Layer: core (schema). See schema_constants.h.
+#include "core/schema_constants.h"
+
+namespace qv::schema {
+
+void appendConstantTables(std::vector<TableSchema>& v) {
+  auto C = [](const char* n, int w) { return table::FieldDesc{n, 'C', w, 0, 0}; };
+  auto N = [](const char* n, int w, int d = 0) { return table::FieldDesc{n, 'N', w, d, 0}; };
+  // Named constants: numbers, codes, dictionary codes, and functions whose
+  // intervals are in funi (TIP "C" "D" "O" "F" "I" "P").
+  v.push_back(
+      {.alias = "cf",
+       .name = "CF",
+       .title = "Constante si functii",
+       .titleOne = "Constanta/functie",
+       .key = "COD",
+       .fields = {C("COD", 12), C("DENUMIRE", 50), C("TIP", 1), C("TLEG", 30), C("RARG", 30),
+                  C("RVAL", 30), N("VALOARE", 15, 4), C("VALCOD", 15), N("NB_UPD", 3)},
+       .indexes = {{"CF1", "COD"}}});
+  // The intervals of a function, in ascending lower limit.
+  v.push_back({.alias = "funi",
+               .name = "FUNI",
+               .title = "Functii pe intervale",
+               .titleOne = "Interval",
+               .key = "COD+STR(ARGI,15,2)",
+               .fields = {C("COD", 12), N("ARGI", 15, 2), N("ARGS", 15, 2), N("CFIX", 15, 2),
+                          N("CPRO", 7, 3), N("NB_UPD", 3)},
+               .indexes = {{"FUNI1", "COD+STR(ARGI,15,2)"}}});
+}
+
+std::vector<std::pair<const char*, std::vector<Row>>> constantDemoRows() {
+  auto row = [](const char* cod, const char* name, const char* basis, double days) {
+    return Row{{"COD", Value::chr(cod)},
+               {"DENUMIRE", Value::chr(name)},
+               {"TIP", Value::chr("C")},
+               {"TLEG", Value::chr(basis)},
+               {"RVAL", Value::chr("Numar de zile")},
+               {"VALOARE", Value::num(days)},
+               {"NB_UPD", Value::num(0)}};
+  };
+  return {{"cf",
+           {row("SCADENTA-C", "Zile pana la scadenta facturilor catre clienti", "Contract", 30),
+            row("SCADENTA-F", "Zile pana la scadenta facturilor de la furnizori", "Contract", 30)}},
+          {"funi", {}}};
+}
+
+}  // namespace qv::schema

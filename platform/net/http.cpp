@@ -1,0 +1,93 @@
+// Downloads over HTTP and HTTPS through libcurl.
+//
+// Layer: platform/net. See http.h.
+#include "platform/net/http.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace qv::net {
+namespace {
+
+struct Sink {
+  std::string* body;
+  std::size_t limit;
+  bool overflow = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t n = size * count;
+  if (sink->body->size() + n > sink->limit) {
+    sink->overflow = true;
+    return 0;  // ends the transfer with a write error
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+  std::size_t i = 0;
+  for (; prefix[i]; ++i) {
+    if (i >= s.size()) return false;
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool fetchableAddress(const std::string& url) {
+  return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+Status httpGet(const std::string& url, const FetchOptions& options, std::string* body) {
+  body->clear();
+  if (!fetchableAddress(url)) return Status(StatusCode::Invalid, url + ": not an http(s) address");
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+      return Status(StatusCode::Invalid, url + ": blank or control character in the address");
+  globalInit();
+  CURL* h = curl_easy_init();
+  if (!h) return Status(StatusCode::IoError, "libcurl: no handle");
+  Sink sink{body, options.maxBytes};
+  char error[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "qVELTO");
+  CURLcode rc = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(h);
+  if (rc == CURLE_OK) return Status::Ok();
+  body->clear();
+  std::string why = sink.overflow ? "body larger than the limit"
+                    : error[0]    ? std::string(error)
+                                  : std::string(curl_easy_strerror(rc));
+  if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT)
+    return Status(StatusCode::Invalid, url + ": " + why);
+  if (status >= 400) why = "HTTP " + std::to_string(status);
+  return Status(StatusCode::AccessDenied, url + ": " + why);
+}
+
+}  // namespace qv::net

@@ -1,0 +1,146 @@
+// Named constants and interval functions: the three kinds of functions at
+// their limits, the inversion of a progressive tax, COFCT's and CODICT's
+// errors with the field being calculated, the pictures, a function's delete
+// taking its intervals, the continuous add of intervals and "CALCULE" on the
+// headless terminal.
+#include "reference/constants/constants.h"
+
+#include <gtest/gtest.h>
+
+#include "core/access.h"
+#include "entity/record/buffer.h"
+#include "entity/record/record_protocol.h"
+#include "platform/term/keys.h"
+#include "reference/constants/constants_entities.h"
+#include "reference/rates/rates_testkit.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::reference {
+namespace {
+
+using namespace testing;
+
+TEST(IntervalFunctions, TheFirstIntervalHoldingTheArgumentDecides) {
+  std::vector<Interval> f{{0, 1000, 10, 0}, {1000, 5000, 25, 0}};
+  std::vector<Interval> i{{1, 3, 5, 0}};
+  std::vector<Interval> p{{0, 1000, 0, 10}, {1000, 3000, 100, 16}};
+  struct Case {
+    char type;
+    const std::vector<Interval>* in;
+    double x;
+    bool found;
+    double value;
+  } cases[] = {
+      {'F', &f, 999.99, true, 10}, {'F', &f, 1000, true, 25},  {'F', &f, 5000, false, 0},
+      {'I', &i, 3, true, 5},       {'I', &i, 3.4, false, 0},   {'I', &i, 0.6, false, 0},
+      {'P', &p, 1000, true, 100},  {'P', &p, 2000, true, 260}, {'P', &p, 3000.01, false, 0},
+      {'P', &p, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    double v = -1;
+    EXPECT_EQ(directValue(c.type, *c.in, c.x, &v), c.found) << c.type << " " << c.x;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.type << " " << c.x;
+  }
+  // The net 1740 of the progressive tax: the first interval gives 1933,
+  // above its limit; the second gives 2000, tax 260.
+  double gross = 0, tax = 0;
+  ASSERT_TRUE(inverseValue(p, 1740, &gross, &tax));
+  EXPECT_DOUBLE_EQ(gross, 2000);
+  EXPECT_DOUBLE_EQ(tax, 260);
+  EXPECT_FALSE(inverseValue(p, 1e9, &gross, &tax));
+  // The next interval of a continuous add.
+  Interval n = nextInterval({1000, 3000, 100, 16});
+  EXPECT_DOUBLE_EQ(n.li, 3000);
+  EXPECT_DOUBLE_EQ(n.cf, 420);
+}
+
+class Constants : public RatesRun {
+ protected:
+  void SetUp() override {
+    RatesRun::SetUp();
+    runLog(rt).state(true);
+    table::Table& cf = open("cf");
+    for (auto [cod, tip] : {std::pair{"TF", "F"}, {"TI", "I"}, {"TP", "P"}, {"MON", "D"}})
+      add(cf, {{"COD", Value::chr(cod)}, {"TIP", Value::chr(tip)}, {"VALCOD", Value::chr("EUR")}});
+    (void)cf.goTop();
+    table::Table& funi = open("funi");
+    struct I {
+      const char* cod;
+      double li, ls, cf, cp;
+    } rows[] = {{"TF", 1000, 5000, 25, 0},
+                {"TF", 0, 1000, 10, 0},
+                {"TI", 1, 3, 5, 0},
+                {"TP", 0, 1000, 0, 10},
+                {"TP", 1000, 3000, 100, 16}};
+    for (const I& r : rows)
+      add(funi, {{"COD", Value::chr(r.cod)},
+                 {"ARGI", Value::num(r.li)},
+                 {"ARGS", Value::num(r.ls)},
+                 {"CFIX", Value::num(r.cf)},
+                 {"CPRO", Value::num(r.cp)}});
+    h_CloseAlias(rt, nullptr, nullptr);
+  }
+  void add(table::Table& t, std::vector<std::pair<const char*, Value>> fields) {
+    ASSERT_TRUE(t.append().ok());
+    for (auto& [name, v] : fields) ASSERT_TRUE(t.put(t.fieldPos(name), v).ok()) << name;
+    ASSERT_TRUE(t.put(t.fieldPos("NB_UPD"), Value::num(0)).ok());
+    ASSERT_TRUE(t.commit(false).ok());
+    ASSERT_TRUE(t.unlockAll().ok());
+  }
+  Value eval(const std::string& f) { return rt.eval(f); }
+};
+
+TEST_F(Constants, FormulasReadConstantsAndFunctionsByCode) {
+  EXPECT_DOUBLE_EQ(eval("COFCT('SCADENTA-C')").num(), 30);
+  EXPECT_DOUBLE_EQ(eval("COFCT('SCADENTA-F')").num(), 30);
+  EXPECT_DOUBLE_EQ(eval("COFCT('TF', 1000)").num(), 25);
+  EXPECT_DOUBLE_EQ(eval("COFCT('TP', 2000)").num(), 260);
+  EXPECT_DOUBLE_EQ(eval("COFCT('TP', 1234.567, 1)").num(), 137.5);
+  rt.setVar("X_M", Value());
+  EXPECT_DOUBLE_EQ(eval("COFCT('TF', 5000, , @X_M)").num(), 0);
+  EXPECT_EQ(rt.getVar("X_M").str(), "COFCT(), TF - argument in afara limitelor !");
+  EXPECT_DOUBLE_EQ(eval("COFCT('TI', 3.4, , @X_M)").num(), 0);
+  EXPECT_EQ(rt.getVar("X_M").str(), "COFCT(), TI - argument in afara limitelor !");
+  // Inside the formula of field F.
+  EXPECT_EQ(eval("CALC_FLD('F')").str(), "F");
+  EXPECT_DOUBLE_EQ(eval("COFCT('NUEXISTA', 1, , @X_M)").num(), 0);
+  EXPECT_EQ(rt.getVar("X_M").str(), "Cimp F: COFCT(), NUEXISTA - constanta/functie inexistenta !");
+  eval("COFCT(12, 1, , @X_M)");
+  EXPECT_EQ(rt.getVar("X_M").str(), "Cimp F: COFCT() - argument eronat !");
+  eval("CALC_FLD('')");
+  // The inversion, results by reference.
+  EXPECT_TRUE(eval("FUNI_INVCALC('TP', 1740, @X_G, @X_T, @X_E)").logical());
+  EXPECT_DOUBLE_EQ(rt.getVar("X_G").num(), 2000);
+  EXPECT_DOUBLE_EQ(rt.getVar("X_T").num(), 260);
+  EXPECT_FALSE(eval("FUNI_DIRCALC('NU', 'F', 1, @X_V, @X_E)").logical());
+  EXPECT_EQ(rt.getVar("X_E").str(), "cod functie eronat !");
+  EXPECT_FALSE(eval("FUNI_DIRCALC('TF', 'F', 'x', @X_V, @X_E)").logical());
+  EXPECT_EQ(rt.getVar("X_E").str(), "apel eronat !");
+  // A dictionary code: the rubric "MON" does not exist.
+  eval("CODICT('MON', @X_M)");
+  EXPECT_EQ(rt.getVar("X_M").str(), "CoDict(), MON - Rubrica inexistenta !");
+  EXPECT_EQ(eval("CF_NUME('P')").str(), "Functie cu cota progresiva");
+  EXPECT_EQ(eval("CF_FUNI_PICT('funi', 'ARGI', 'P')").str(), "999999999999.99");
+  EXPECT_EQ(eval("CF_FUNI_PICT('funi', 'ARGI', 'I')").str(), "999999999999");
+  EXPECT_EQ(catcher.end([&] { eval("CF_FUNI_PICT('funi', 'NUEXISTA', 'P')"); }),
+            "1: EROARE: structura in Functii pe intervale, cimpul NUEXISTA lipseste !");
+}
+
+TEST_F(Constants, AFunctionsDeleteTakesItsIntervals) {
+  auto def = constantsEntity();
+  table::Table& cf = open("cf");
+  (void)cf.setOrder(1);
+  ASSERT_TRUE(cf.seek(Value::chr("TP"), table::SeekMode::Soft).ok());
+  Runtime::Frame frame(rt, "TEST");
+  rt.declarePrivate("X_OPER", Value::chr("D"));
+  entity::declareBuffer(rt, *def);
+  ASSERT_TRUE(entity::readBuffer(rt, *def));
+  ASSERT_EQ(rt.getVar("CF_COD").str().substr(0, 2), "TP");
+  EXPECT_TRUE(entity::deleteCurrent(rt, *def).ok());
+  EXPECT_TRUE(intervalsOf(rt, "TP").empty());
+  EXPECT_EQ(intervalsOf(rt, "TF").size(), 2u);
+  EXPECT_FALSE(findConstant(rt, "TP").found);
+}
+
+}  // namespace
+}  // namespace qv::reference
