@@ -91,13 +91,14 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   const int cols = tk.maxCol() + 1;
   const int fieldCol = labelWidth + 2;
   const int room = cols - fieldCol - 4;
-  const int rows = std::min<int>(static_cast<int>(fields.size()) + 2, tk.maxRow() - 1);
+  // The frame and the title take four rows of the window.
+  const int rows = std::min<int>(static_cast<int>(fields.size()) + 4, tk.maxRow() - 1);
 
   std::vector<ui::FormItem> items;
   std::map<std::string, ui::GetRef> gets;
   int row = 0;
   for (const FormField& f : fields) {
-    if (row >= rows - 2) break;  // what does not fit stays out of the form
+    if (row >= rows - 4) break;  // what does not fit stays out of the form
     const std::string var = def.var(f.field);
     items.push_back(ui::sayItem(row, 1, f.label));
     std::string picture = f.pictureOf ? f.pictureOf(rt) : f.picture;
