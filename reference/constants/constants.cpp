@@ -7,8 +7,8 @@
 #include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
-#include "reference/table_scope.h"
 #include "reference/lookups.h"
+#include "reference/table_scope.h"
 
 namespace qv::reference {
 namespace {

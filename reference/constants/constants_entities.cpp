@@ -13,8 +13,8 @@
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
-#include "reference/table_scope.h"
 #include "reference/lookups.h"
+#include "reference/table_scope.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 
@@ -314,6 +314,13 @@ void registerConstantEntities(Registry& reg) {
       return Value::logical(added != 0);
     });
   }
+  // FUNI_WFILE(code, op): the intervals of a function, through OP_FUNI.
+  reg.addCallable("FUNI_WFILE", [](Runtime& rt, Args& a) {
+    currentFunction(rt) = a[0].str();
+    std::vector<Value> args{Value::chr(a[1].str()), Value::chr("r")};
+    (void)rt.callFunction("OP_FUNI", args);
+    return Value::logical(true);
+  });
   // The intervals of the current constant's function.
   reg.addCallable("CF_INTERVALE", [](Runtime& rt, Args&) {
     auto& areas = coreState(rt).areas;

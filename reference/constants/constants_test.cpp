@@ -142,5 +142,69 @@ TEST_F(Constants, AFunctionsDeleteTakesItsIntervals) {
   EXPECT_FALSE(findConstant(rt, "TP").found);
 }
 
+class ConstantScreens : public Constants {
+ protected:
+  void SetUp() override {
+    Constants::SetUp();
+    screen = std::make_unique<scripts::testing::TestScreen>(rt);
+    screen->tk->hooks().idle = [this](std::string_view s) {
+      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
+      if (s != "<") return;
+      std::string all;
+      for (int row = 0; row <= screen->tk->maxRow(); ++row)
+        all += screen->tk->term().cells().rowText(row) + "\n";
+      screens.push_back(all);
+    };
+    resetAccessState();
+    AccessHooks ah;
+    ah.passwords = [](const std::string&) {
+      return std::optional<StoredPasswords>(StoredPasswords{});
+    };
+    setAccessHooks(ah);
+  }
+  void TearDown() override {
+    setAccessHooks({});
+    resetAccessState();
+    Constants::TearDown();
+  }
+  bool shown(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::unique_ptr<scripts::testing::TestScreen> screen;
+  std::vector<std::string> screens;
+  int waits = 0;
+};
+
+TEST_F(ConstantScreens, IntervalsAddOnFromTheLastOneAndCalculeShowsTheValue) {
+  // First form: LI 3000 and CF 420 proposed from [1000, 3000] 100 at 16 %;
+  // LS typed; saved. The second proposes LI 5000, CF 740; Esc.
+  keys().keys({key::Enter, key::ctrl('Y')});
+  keys().type("5000");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Esc});
+  EXPECT_TRUE(rt.eval("FUNI_WFILE('TP', 'A')", Reach::Script).logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("FUNCTIE PE INTERVAL"));
+  EXPECT_TRUE(shown("740.00"));
+  std::vector<Interval> in = intervalsOf(rt, "TP");
+  ASSERT_EQ(in.size(), 3u);
+  EXPECT_DOUBLE_EQ(in[2].li, 3000);
+  EXPECT_DOUBLE_EQ(in[2].ls, 5000);
+  EXPECT_DOUBLE_EQ(in[2].cf, 420);
+  EXPECT_DOUBLE_EQ(in[2].cp, 16);
+  // CALCULE: 2000 gives 260; "Continuati ?" answered N.
+  screens.clear();
+  keys().type("2000");
+  keys().keys({key::Enter});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(rt.eval("FUNI_CALC('TP')", Reach::Script).logical());
+  EXPECT_TRUE(shown("CALCULE"));
+  EXPECT_TRUE(shown("260.0000"));
+  EXPECT_TRUE(shown("Continuati ? [D,N] : "));
+}
+
 }  // namespace
 }  // namespace qv::reference

@@ -447,7 +447,14 @@ bool allRates(Runtime& rt, const EntityDef& def) {
 void registerRatesEntity(Registry& reg) {
   auto def = ratesEntity();
   auto d = std::const_pointer_cast<EntityDef>(def);
-  d->operation = [def](Runtime& rt, const std::string& op, const std::string&) {
+  // The pick list with the revaluation rates too (OP_CSCH("H", "r"), F5).
+  auto withRev = std::make_shared<EntityDef>(*def);
+  withRev->pickColumns = {1, 0, 4, 5};
+  auto pick = [def, withRev](Runtime& rt, int top, std::optional<int> left,
+                             std::optional<int> bottom, bool enter, bool rev) {
+    return entity::hlpEntity(rt, rev ? *withRev : *def, top, left, bottom, enter);
+  };
+  d->operation = [def, pick](Runtime& rt, const std::string& op, const std::string& arg) {
     if (op == "V")
       (void)viewBanks(rt);
     else if (op == "A")
@@ -457,7 +464,7 @@ void registerRatesEntity(Registry& reg) {
     else if (op == "D")
       (void)deleteRate(rt, *def);
     else if (op == "H")
-      (void)entity::hlpEntity(rt, *def, 5, std::nullopt, std::nullopt, true);
+      (void)pick(rt, 5, std::nullopt, std::nullopt, true, arg == "r");
     else
       (void)allRates(rt, *def);
   };
@@ -465,6 +472,14 @@ void registerRatesEntity(Registry& reg) {
   auto browseOf = [def](Runtime& rt) { return entity::currentBrowse(rt, *def); };
   reg.addCallable("CSCH_ALL",
                   [def](Runtime& rt, Args&) { return Value::logical(allRates(rt, *def)); });
+  // HLP_CSCH(top, left, bottom, lEnter, currency, startKey, lWithRev)
+  reg.addCallable("HLP_CSCH", [pick](Runtime& rt, Args& a) {
+    auto opt = [](const Value& v) {
+      return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
+    };
+    return Value::logical(
+        pick(rt, opt(a[0]).value_or(5), opt(a[1]), opt(a[2]), a[3].logical(), a[6].logical()));
+  });
   reg.addCallable("CSCH_VIEW", [](Runtime& rt, Args&) { return Value::logical(viewBanks(rt)); });
   reg.addCallable("CSCH_EDIT",
                   [def](Runtime& rt, Args&) { return Value::logical(editRate(rt, *def, false)); });

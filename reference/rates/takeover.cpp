@@ -300,16 +300,19 @@ std::string checkRevaluationAdmitted(const RateCache& cache, const std::string& 
   return "";
 }
 
-bool takeOverOperation(Runtime& rt, const TakeoverRun& run, Date from, Date to,
-                       std::string* logPath, std::string* error, TakeoverCounts* counts) {
+namespace {
+
+// A run's frame (see the header's steps): the log and its header, the locks,
+// the body over csch, the locks given back, the totals.
+using TakeoverBody = std::function<void(Rates&, LogFile&, TakeoverCounts&)>;
+bool runTakeover(Runtime& rt, const TakeoverRun& run, const char* name, const std::string& period,
+                 const std::string& first, const std::string& last, std::string* logPath,
+                 std::string* error, TakeoverCounts* counts, const TakeoverBody& body) {
   *counts = {};
   table::Table* t = cschTable(rt);
   LogFile log;
-  if (!t || !openLog(rt, "BNROPE", log, logPath, error)) return false;
-  const RateCache& cache = rateCache(rt);
-  const Date pub = cache.lastPublication();
-  header(rt, log, run, dmy(from) + "-" + dmy(to), " Prima zi admisa:" + dmy(cache.firstDay()),
-         "Ultima zi admisa:" + dmy(plusDays(pub, 1)) + " ultima zi bancara (" + dmy(pub) + ")");
+  if (!t || !openLog(rt, name, log, logPath, error)) return false;
+  header(rt, log, run, period, first, last);
   if (!lockAll(rt)) {
     log.line(text::kLockFailed);
     log.close();
@@ -318,131 +321,137 @@ bool takeOverOperation(Runtime& rt, const TakeoverRun& run, Date from, Date to,
   entity::AreaScope scope(rt, coreState(rt).areas.areaOf("csch"));
   Rates rates(rt, *t, run.title);
   const int order = t->order();
-  for (const std::string& cur : run.currencies) {
-    double previous = vfRate(rt, cur, from, false).rate;
-    for (Date day = from; day <= to; day = plusDays(day, 1)) {
-      const std::string at = cur + "/" + dmy(day);
-      if (run.progress) run.progress(at);
-      RateAnswer bank = cache.operationRate(day, cur);
-      if (!bank.ok()) {
-        log.line("*** " + at + ":" + bank.error);
-        ++counts->errors;
-        continue;
-      }
-      if (std::uint32_t rec = rates.row(cur, day)) {
-        double old = t->get(rates.curs).num();
-        if (differs(old, bank.rate)) {
-          log.line("*   " + at + ":Modificare curs de operatie    din " + rate96(old) + " in " +
-                   rate96(bank.rate));
-          ++counts->warnings;
-          if (!rates.rewrite(rec, bank.rate, std::nullopt, run.title)) {
-            log.line("*** " + at + ":Modificare nereusita");
-            ++counts->errors;
-          }
-        }
-      } else if (differs(bank.rate, previous)) {
-        if (rates.add(cur, day, bank.rate, 0)) {
-          log.line("    " + at + ":Adaugare curs de operatie " + rate96(bank.rate));
-        } else {
-          log.line("*** " + at + ":Adaugare nereusita");
-          ++counts->errors;
-        }
-      }
-      previous = bank.rate;
-    }
-  }
+  body(rates, log, *counts);
   (void)t->setOrder(order);
   unlockAll(rt, *t);
   totals(log, *counts);
   return true;
 }
 
+}  // namespace
+
+bool takeOverOperation(Runtime& rt, const TakeoverRun& run, Date from, Date to,
+                       std::string* logPath, std::string* error, TakeoverCounts* counts) {
+  const RateCache& cache = rateCache(rt);
+  const Date pub = cache.lastPublication();
+  return runTakeover(
+      rt, run, "BNROPE", dmy(from) + "-" + dmy(to), " Prima zi admisa:" + dmy(cache.firstDay()),
+      "Ultima zi admisa:" + dmy(plusDays(pub, 1)) + " ultima zi bancara (" + dmy(pub) + ")",
+      logPath, error, counts, [&](Rates& rates, LogFile& log, TakeoverCounts& n) {
+        table::Table* t = &rates.t;
+        TakeoverCounts* counts = &n;
+        for (const std::string& cur : run.currencies) {
+          double previous = vfRate(rt, cur, from, false).rate;
+          for (Date day = from; day <= to; day = plusDays(day, 1)) {
+            const std::string at = cur + "/" + dmy(day);
+            if (run.progress) run.progress(at);
+            RateAnswer bank = cache.operationRate(day, cur);
+            if (!bank.ok()) {
+              log.line("*** " + at + ":" + bank.error);
+              ++counts->errors;
+              continue;
+            }
+            if (std::uint32_t rec = rates.row(cur, day)) {
+              double old = t->get(rates.curs).num();
+              if (differs(old, bank.rate)) {
+                log.line("*   " + at + ":Modificare curs de operatie    din " + rate96(old) +
+                         " in " + rate96(bank.rate));
+                ++counts->warnings;
+                if (!rates.rewrite(rec, bank.rate, std::nullopt, run.title)) {
+                  log.line("*** " + at + ":Modificare nereusita");
+                  ++counts->errors;
+                }
+              }
+            } else if (differs(bank.rate, previous)) {
+              if (rates.add(cur, day, bank.rate, 0)) {
+                log.line("    " + at + ":Adaugare curs de operatie " + rate96(bank.rate));
+              } else {
+                log.line("*** " + at + ":Adaugare nereusita");
+                ++counts->errors;
+              }
+            }
+            previous = bank.rate;
+          }
+        }
+      });
+}
+
 bool takeOverRevaluation(Runtime& rt, const TakeoverRun& run, const std::string& from,
                          const std::string& to, std::string* logPath, std::string* error,
                          TakeoverCounts* counts) {
-  *counts = {};
-  table::Table* t = cschTable(rt);
-  LogFile log;
-  if (!t || !openLog(rt, "BNRREV", log, logPath, error)) return false;
   const RateCache& cache = rateCache(rt);
-  header(rt, log, run, from + "-" + to, " Prima luna admisa:" + monthOf(cache.firstDay()),
-         "Ultima luna admisa:" + lastAdmittedMonth(cache) + " ultima zi bancara (" +
-             dmy(cache.lastPublication()) + ")");
-  if (!lockAll(rt)) {
-    log.line(text::kLockFailed);
-    log.close();
-    return true;
-  }
-  entity::AreaScope scope(rt, coreState(rt).areas.areaOf("csch"));
-  Rates rates(rt, *t, run.title);
-  const int order = t->order();
-  for (const std::string& cur : run.currencies) {
-    for (std::string month = from; !month.empty() && month <= to; month = h_AddPerioada(month, 1)) {
-      if (run.progress) run.progress(cur + "/" + month);
-      RateAnswer rev = cache.revaluationRate(month, cur);
-      RateAnswer ope = rev.ok() ? cache.operationRate(rev.day, cur) : rev;
-      if (!ope.ok()) {
-        log.line("*** " + cur + "/" + month + "   :" + ope.error);
-        ++counts->errors;
-        continue;
-      }
-      const Date p = rev.day;
-      const Date first = h_Ctod(month + ".01", "aaaa.ll.zz");
-      // The other rows of the month, from its last day back.
-      for (Date day = h_Ldom(first); day >= first; day = plusDays(day, -1)) {
-        if (day == p) continue;
-        std::uint32_t rec = rates.row(cur, day);
-        if (!rec) continue;
-        const std::string at = cur + "/" + dmy(day);
-        RateAnswer bank = cache.operationRate(day, cur);
-        double oldOp = t->get(rates.curs).num(), oldRev = t->get(rates.cursrev).num();
-        std::optional<double> op, rv;
-        if (oldRev != 0) {
-          log.line("*   " + at + ":Modificare curs de reevaluare din " + rate96(oldRev) + " in " +
-                   rate96(0));
-          ++counts->warnings;
-          rv = 0;
-        }
-        if (bank.ok() && differs(oldOp, bank.rate)) {
-          log.line("*   " + at + ":Modificare curs de operatie   din " + rate96(oldOp) + " in " +
-                   rate96(bank.rate));
-          ++counts->warnings;
-          op = bank.rate;
-        }
-        if ((op || rv) && !rates.rewrite(rec, op, rv, run.title + "-mod.0")) {
-          log.line("*** " + at + ":Modificare nereusita");
-          ++counts->errors;
-        }
-      }
-      const std::string at = cur + "/" + dmy(p);
-      if (std::uint32_t rec = rates.row(cur, p)) {
-        double oldOp = t->get(rates.curs).num(), oldRev = t->get(rates.cursrev).num();
-        if (differs(oldRev, rev.rate) || differs(oldOp, ope.rate)) {
-          log.line("    " + at + ":Modificare curs de reevaluare din " + rate96(oldRev) + " in " +
-                   rate96(rev.rate));
-          if (differs(oldOp, ope.rate)) {
-            log.line("*   " + at + ":Modificare curs de operatie   din " + rate96(oldOp) + " in " +
-                     rate96(ope.rate));
-            ++counts->warnings;
+  return runTakeover(
+      rt, run, "BNRREV", from + "-" + to, " Prima luna admisa:" + monthOf(cache.firstDay()),
+      "Ultima luna admisa:" + lastAdmittedMonth(cache) + " ultima zi bancara (" +
+          dmy(cache.lastPublication()) + ")",
+      logPath, error, counts, [&](Rates& rates, LogFile& log, TakeoverCounts& n) {
+        table::Table* t = &rates.t;
+        TakeoverCounts* counts = &n;
+        for (const std::string& cur : run.currencies) {
+          for (std::string month = from; !month.empty() && month <= to;
+               month = h_AddPerioada(month, 1)) {
+            if (run.progress) run.progress(cur + "/" + month);
+            RateAnswer rev = cache.revaluationRate(month, cur);
+            RateAnswer ope = rev.ok() ? cache.operationRate(rev.day, cur) : rev;
+            if (!ope.ok()) {
+              log.line("*** " + cur + "/" + month + "   :" + ope.error);
+              ++counts->errors;
+              continue;
+            }
+            const Date p = rev.day;
+            const Date first = h_Ctod(month + ".01", "aaaa.ll.zz");
+            // The other rows of the month, from its last day back.
+            for (Date day = h_Ldom(first); day >= first; day = plusDays(day, -1)) {
+              if (day == p) continue;
+              std::uint32_t rec = rates.row(cur, day);
+              if (!rec) continue;
+              const std::string at = cur + "/" + dmy(day);
+              RateAnswer bank = cache.operationRate(day, cur);
+              double oldOp = t->get(rates.curs).num(), oldRev = t->get(rates.cursrev).num();
+              std::optional<double> op, rv;
+              if (oldRev != 0) {
+                log.line("*   " + at + ":Modificare curs de reevaluare din " + rate96(oldRev) +
+                         " in " + rate96(0));
+                ++counts->warnings;
+                rv = 0;
+              }
+              if (bank.ok() && differs(oldOp, bank.rate)) {
+                log.line("*   " + at + ":Modificare curs de operatie   din " + rate96(oldOp) +
+                         " in " + rate96(bank.rate));
+                ++counts->warnings;
+                op = bank.rate;
+              }
+              if ((op || rv) && !rates.rewrite(rec, op, rv, run.title + "-mod.0")) {
+                log.line("*** " + at + ":Modificare nereusita");
+                ++counts->errors;
+              }
+            }
+            const std::string at = cur + "/" + dmy(p);
+            if (std::uint32_t rec = rates.row(cur, p)) {
+              double oldOp = t->get(rates.curs).num(), oldRev = t->get(rates.cursrev).num();
+              if (differs(oldRev, rev.rate) || differs(oldOp, ope.rate)) {
+                log.line("    " + at + ":Modificare curs de reevaluare din " + rate96(oldRev) +
+                         " in " + rate96(rev.rate));
+                if (differs(oldOp, ope.rate)) {
+                  log.line("*   " + at + ":Modificare curs de operatie   din " + rate96(oldOp) +
+                           " in " + rate96(ope.rate));
+                  ++counts->warnings;
+                }
+                if (!rates.rewrite(rec, ope.rate, rev.rate, run.title)) {
+                  log.line("*** " + at + ":Modificare nereusita");
+                  ++counts->errors;
+                }
+              }
+            } else if (rates.add(cur, p, ope.rate, rev.rate)) {
+              log.line("    " + at + ":Adaugare   curs de reevaluare " + rate96(rev.rate) +
+                       ", curs de operatie " + rate96(ope.rate));
+            } else {
+              log.line("*** " + at + ":Adaugare nereusita");
+              ++counts->errors;
+            }
           }
-          if (!rates.rewrite(rec, ope.rate, rev.rate, run.title)) {
-            log.line("*** " + at + ":Modificare nereusita");
-            ++counts->errors;
-          }
         }
-      } else if (rates.add(cur, p, ope.rate, rev.rate)) {
-        log.line("    " + at + ":Adaugare   curs de reevaluare " + rate96(rev.rate) +
-                 ", curs de operatie " + rate96(ope.rate));
-      } else {
-        log.line("*** " + at + ":Adaugare nereusita");
-        ++counts->errors;
-      }
-    }
-  }
-  (void)t->setOrder(order);
-  unlockAll(rt, *t);
-  totals(log, *counts);
-  return true;
+      });
 }
 
 }  // namespace qv::reference

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The bank take-over in the real QBRANI under tmux, against a loopback web
+# server of its own (python3's http.server on 127.0.0.1, a free port): the
+# two feed addresses written into the parameters through the parameter
+# editor, "Cataloage" -> "Cursuri de schimb", "Adaugare" -> "Preluare curs
+# operatie de la BNR" for a week, the log shown, the browse with the new
+# rows. Prints "N passed, N failed".
+#   reference/rates/rates_e2e.sh <build-dir>
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
+qbrani_run_setup "${1:-build}" rates
+command -v python3 >/dev/null || {
+  echo "python3 missing" >&2
+  exit 1
+}
+
+# The bank's files: the last publication Monday 07.12.2026, a change of the
+# euro on Friday 04.12.2026.
+year=2026
+feed=$work/feed
+mkdir -p "$feed"
+bank() {  # bank <file> <publishing date> <cube date=rate>...
+  local out=$1 pub=$2
+  shift 2
+  {
+    echo '<?xml version="1.0" encoding="utf-8"?>'
+    echo '<DataSet xmlns="http://www.bnr.ro/xsd"><Header><PublishingDate>'"$pub"'</PublishingDate></Header><Body>'
+    for c in "$@"; do
+      echo '<Cube date="'"${c%=*}"'"><Rate currency="EUR">'"${c#*=}"'</Rate><Rate currency="HUF" multiplier="100">1.3100</Rate></Cube>'
+    done
+    echo '</Body></DataSet>'
+  } >"$feed/$out"
+}
+bank daily.xml 2026-12-07 2026-12-07=5.0950
+bank year$year.xml 2026-12-07 2026-12-07=5.0950 2026-12-04=5.0930 2026-12-03=5.0910 \
+  2026-12-02=5.0910 2026-12-01=5.0910 2026-11-30=5.0910 2026-11-27=5.0910
+bank year$((year - 1)).xml 2025-12-31 2025-12-31=5.0800
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+(cd "$feed" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+server=$!
+trap 'kill $server 2>/dev/null; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 1 50); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/daily.xml')" 2>/dev/null && break
+  sleep 0.1
+done
+
+tmux -L "$sock" new-session -d -s e2e -x 100 -y 30 -n idle "sleep 300"
+tmux -L "$sock" new-window -d -t e2e -n one \
+  "TERM=xterm-256color STATION=R1 $bin $work/db; echo EXIT=\$?; sleep 60"
+pane=one
+check "menu bar" "Cataloage"
+# The parameters: a section of the feed's two addresses at the top.
+keys Right
+check "pull-down" "Parametri"
+keys Enter
+check "parameter editor" "Lin:"
+keys C-Home
+tmux -L "$sock" send-keys -t "$pane" -l "[CURS_SCHIMB]"
+keys Enter
+tmux -L "$sock" send-keys -t "$pane" -l "BNRLINKULT = \"http://127.0.0.1:$port/daily.xml\""
+keys Enter
+tmux -L "$sock" send-keys -t "$pane" -l "BNRLINKAN = \"http://127.0.0.1:$port/yearaaaa.xml\""
+keys Enter
+tmux -L "$sock" send-keys -t "$pane" -l "[ALTELE]"
+keys Enter C-w
+check "save question" "Salvati ?"
+keys Enter
+check "back in the menu" "Terminare"
+# The rates.
+keys Right
+check "catalogue pull-down" "Cursuri de schimb"
+keys Up Up
+check "the constants row" "Constante si functii"
+keys Down
+keys Enter
+check "rate browse" "Curs operatie"
+check "rate menu" "Preluare"
+keys Right
+check "add pull-down" "Preluare curs operatie de la BNR"
+keys Down Enter
+check "take-over dialog" "Preluare cursuri pentru operatii de la BNR"
+check "its notes" "ultima zi bancara anterioara operatiei."
+tmux -L "$sock" send-keys -t "$pane" -l "01122026"
+keys Enter
+tmux -L "$sock" send-keys -t "$pane" -l "07122026"
+keys Enter C-y
+tmux -L "$sock" send-keys -t "$pane" -l "EUR,"
+keys C-w
+check "take over ?" "Preluati ? [D/N] :"
+keys Enter
+check "the log" "Preluare cursuri pentru operatii de la BNR"
+check "log period" "Perioada:01.12.2026-07.12.2026"
+check "the added rate" "EUR/01.12.2026:Adaugare curs de operatie  5.091000"
+check "the change" "EUR/05.12.2026:Adaugare curs de operatie  5.093000"
+absent "no error" "***"
+keys Escape
+check "browse again" "Curs operatie"
+check "new row in the browse" "2026.12.05"
+check "its rate" "5.093000"
+keys Escape
+check "back in the main menu" "Terminare"
+keys Escape
+check "end question" "Sfirsit program ?"
+keys Enter
+check "exit level 0" "EXIT=0"
+e2e_summary
