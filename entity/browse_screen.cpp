@@ -153,11 +153,11 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   adds.push_back(ui::newPCmd(m.copy, add("o")));
   bar.push_back(ui::newBCmd(m.add, adds));
   bar.push_back(ui::newBCmd(m.remove, onCurrent([&] { (void)deleteEntity(rt, def); })));
-  auto byName = [&](const std::string& name) {
-    return [&, name](ui::Toolkit&, ui::Window&) {
+  auto byName = [&](const std::string& name, std::vector<Value> args = {}) {
+    return [&, name, args](ui::Toolkit&, ui::Window&) {
       if (rt.registry().find(name)) {
-        std::vector<Value> none;
-        (void)rt.callFunction(name, none);
+        std::vector<Value> call = args;
+        (void)rt.callFunction(name, call);
       } else {
         tk.beepErr();
       }
@@ -184,7 +184,9 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     for (int n = 1; n <= static_cast<int>(def.lists.size()); ++n) {
       const ListDef& l = def.lists[static_cast<std::size_t>(n - 1)];
       if (!l.call.empty()) {
-        items.push_back(ui::newPCmd(l.caption, byName(l.call)));
+        std::vector<Value> args;
+        if (l.argument) args.push_back(Value::num(l.argument));
+        items.push_back(ui::newPCmd(l.caption, byName(l.call, args)));
         continue;
       }
       items.push_back(ui::newPCmd(l.caption, [&, n](ui::Toolkit&, ui::Window&) {

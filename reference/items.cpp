@@ -13,6 +13,7 @@
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
 #include "reference/items_equiv.h"
+#include "reference/items_lists.h"
 #include "reference/items_recalc.h"
 #include "reference/lookups.h"
 
@@ -420,15 +421,11 @@ entity::EntityRef itemsEntity() {
   d->columns = columns();
   d->layouts = layouts();
   d->pickColumns = {kCod, kDenumire};
-  d->lists = {{"Nomenclator        ", "NOMM", "Nomenclator de articole", {}},
-              {"Catalog pret-lei   ",
-               "NOMMCPL",
-               "Catalog de preturi",
-               {kCod, kDenumire, kUm, kPretLei, kTva, kPretVan}},
-              {"Catalog pret-valuta",
-               "NOMMCPV",
-               "Catalog de preturi",
-               {kCod, kDenumire, kUm, kPretVal, kMon, kPretLei, kTva, kPretVan}}};
+  d->lists = {{"Nomenclator        ", "NOMM", "Nomenclator de articole", {}, "NOMM_PRINT", 1},
+              {"Catalog pret-lei   ", "NOMMCPL", "Catalog de preturi", {}, "NOMM_PRINT", 2},
+              {"Catalog pret-valuta", "NOMMCPV", "Catalog de preturi", {}, "NOMM_PRINT", 3},
+              {"Liste utilizator   ", "NOMMU", "Nomenclator(lista utilizator)", {}, "NOMM_REPO"},
+              {"Export in Excel    ", "", "", {}, "X_XLS"}};
   d->extraMenu = {{"Recalc.pret",
                    "",
                    {{"selectiv in Nomenclator", "NOMM_N_PVIN"},
@@ -474,6 +471,7 @@ void registerItems(Registry& reg) {
   entity::registerEntity(reg, itemsEntity());
   registerEquivalences(reg);
   registerRecalculations(reg);
+  registerItemLists(reg);
   reg.addCallable("PROD_DICT", [](Runtime& rt, Args& a) {
     std::string why = prodDict(rt, a[0].str(), a[1].str());
     a.setRef(2, Value::chr(why));

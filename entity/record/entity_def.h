@@ -137,9 +137,11 @@ struct ListDef {
   std::string code;          // list code ("NOMM")
   std::string name;          // its name ("Nomenclator de articole")
   std::vector<int> columns;  // indexes into EntityDef::columns; empty = every one
-  // When given, the entry runs this registry name (without arguments, the
-  // entity's table selected) instead of a list of the columns.
+  // When given, the entry runs this registry name (the entity's table
+  // selected; with `argument` as its one argument when not 0) instead of a
+  // list of the columns.
   std::string call;
+  int argument = 0;
 };
 
 // A further command of the table screen's menu bar: its caption and its
