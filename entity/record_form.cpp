@@ -2,6 +2,7 @@
 // hook (X_READ).
 //
 // Layer: entity. See screens.h.
+#include <algorithm>
 #include <map>
 
 #include "core/textutil.h"
@@ -91,16 +92,27 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   const int cols = tk.maxCol() + 1;
   const int fieldCol = labelWidth + 2;
   const int room = cols - fieldCol - 4;
-  // The frame and the title take four rows of the window.
-  const int rows = std::min<int>(static_cast<int>(fields.size()) + 4, tk.maxRow() - 1);
+  // Fields placed by the definition set the height; the others take one
+  // row each.
+  int lines = static_cast<int>(fields.size());
+  if (std::any_of(fields.begin(), fields.end(), [](const FormField& f) { return f.row >= 0; })) {
+    lines = 0;
+    for (const FormField& f : fields) lines = std::max(lines, f.row + 1);
+  }
+  // The frame, the title and its separator take four rows.
+  const int rows = std::min<int>(lines + 4, tk.maxRow() - 1);
 
   std::vector<ui::FormItem> items;
   std::map<std::string, ui::GetRef> gets;
   int row = 0;
   for (const FormField& f : fields) {
-    if (row >= rows - 4) break;  // what does not fit stays out of the form
+    const bool placed = f.row >= 0;
+    const int at = placed ? f.row : row;
+    if (at >= rows - 4) break;  // what does not fit stays out of the form
+    const int labelCol = placed ? f.col : 1;
+    const int valueCol = placed ? f.col + static_cast<int>(f.label.size()) + 1 : fieldCol;
     const std::string var = def.var(f.field);
-    items.push_back(ui::sayItem(row, 1, f.label));
+    items.push_back(ui::sayItem(at, labelCol, f.label));
     std::string picture = f.pictureOf ? f.pictureOf(rt) : f.picture;
     if (picture.empty() && t) {
       if (int pos = t->fieldPos(f.field)) {
@@ -114,7 +126,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
           if (v) rt.setVar(var, *v);
           return rt.getVar(var);
         },
-        row, fieldCol, picture);
+        at, valueCol, picture);
     int state = f.stateOf ? f.stateOf(rt, mode)
                 : f.state ? f.state(mode)
                           : defaultState(def, f, mode);
@@ -146,7 +158,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       };
     gets[f.field] = g;
     items.push_back(g);
-    ++row;
+    if (!placed) ++row;
   }
   // The fields a change refreshes.
   for (const FormField& f : fields) {

@@ -4,6 +4,7 @@
 #include "reference/items.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/core_state.h"
 #include "core/textutil.h"
@@ -360,6 +361,20 @@ std::vector<FormField> formFields() {
   v.push_back(caen);
   v.push_back(field("Masa neta (kg):", "MASAN", "999999.999999", taxesState));
   v.push_back(field("Masa bruta (kg):", "MASAB", "999999.999999", taxesState));
+  // The form "ARTICOL": two columns where a row has room for them.
+  const std::map<std::string, std::pair<int, int>> at = {
+      {"COD", {0, 1}},   {"ART_ECH", {0, 40}},  {"DENUM", {1, 1}},     {"DESCR", {2, 1}},
+      {"GRUPA", {3, 1}}, {"UM", {4, 1}},        {"TVAPOZ", {5, 1}},    {"TVA", {5, 40}},
+      {"PVINV", {6, 1}}, {"MONEDA", {7, 1}},    {"CURS", {7, 40}},     {"PVIN", {8, 1}},
+      {"PVINA", {9, 1}}, {"VAMAPOZ", {10, 1}},  {"VAMA", {10, 40}},    {"ACZPOZ", {11, 1}},
+      {"ACZ", {11, 40}}, {"PROD_TXI", {12, 1}}, {"PROD_TX0", {13, 1}}, {"NC", {14, 1}},
+      {"CPV", {14, 40}}, {"CAEN_ACT", {15, 1}}, {"MASAN", {16, 1}},    {"MASAB", {16, 40}}};
+  for (FormField& f : v) {
+    auto it = at.find(f.field);
+    if (it == at.end()) continue;
+    f.row = it->second.first;
+    f.col = it->second.second;
+  }
   return v;
 }
 

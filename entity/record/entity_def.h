@@ -67,6 +67,9 @@ struct FormField {
   std::vector<std::string> refreshes;   // buffer suffixes shown again after a change
   std::function<Value(Runtime&)> init;  // the value of a new record; empty = blank
   bool optional = false;                // left out of the form when the table lacks `field`
+  // Where the label stands in the form (row from 0, column); the value
+  // follows the label. Not given (-1): one row each, values aligned.
+  int row = -1, col = 1;
 };
 
 // A row of another table that the record refers to: locked during a save and
