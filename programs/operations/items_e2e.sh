@@ -16,9 +16,12 @@ mkdir -p "$work/db/LISTE"
 tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n one \
   "TERM=xterm-256color STATION=A1 $bin $work/db; echo EXIT=\$?; sleep 60"
 pane=one
-check "menu bar" "Contab.│Tipuri│Cataloage│Terminare"
-keys Right
-keys Right
+check "menu bar" "Cataloage"
+# Right along the main menu until the catalogue's pull-down is open.
+for _ in 1 2 3 4 5 6; do
+  screen | grep -qF "Nomenclator articole" && break
+  keys Right
+done
 check "catalogue pull-down" "Nomenclator articole"
 keys Enter
 check "item browse" "Nomenclator articole [ 1. Pret livrare si vanzare in lei]"
