@@ -29,6 +29,11 @@ Env& runEnv(Runtime& rt) {
   return Env::posix();
 }
 
+table::TableSettings& runTableSettings(Runtime& rt) {
+  if (table::TableBinding* b = table::TableBinding::of(rt)) return b->areas().settings();
+  return coreState(rt).areas.settings();
+}
+
 void useEnv(Runtime& rt, Env& env) {
   coreState(rt).areas.setEnv(env);
 }

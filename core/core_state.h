@@ -82,6 +82,10 @@ CoreState& coreState(Runtime& rt);
 // attached and anything is opened, as parts keep the Env they were given.
 Env& runEnv(Runtime& rt);
 void useEnv(Runtime& rt, Env& env);
+// The table engine's settings of the run (SET DELETED, the file-name case,
+// mapped files): those of its work areas, handed to every table the run
+// opens (table::OpenMode::settings).
+table::TableSettings& runTableSettings(Runtime& rt);
 
 // Registry helpers.
 int slotOf(Runtime& rt, std::string_view alias);               // FIL_<alias>, 0 when not numeric

@@ -107,7 +107,7 @@ bool ExtUse::open(Runtime& rt) {
     }
     std::string dir = rowDir(dirBase, row->path);
     std::string file = dir + row->name;
-    std::string dbf = table::tableFileName(file, ".DBF");
+    std::string dbf = table::tableFileName(s.areas.settings(), file, ".DBF");
     if (!h_FileEx(s.areas.env(), dbf)) {
       error_ = "Nu exista fisierul: " + dbf + " !";
       break;

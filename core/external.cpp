@@ -151,7 +151,6 @@ bool runAgentRequest(Env& env, const AgentPlace& place, const AgentRequest& req,
   std::string rez = place.tempDir + ns + ".REZ", bat = place.tempDir + ns + ".BAT",
               batTmp = place.tempDir + ns + ".~~~", cmd = place.requestDir + ns + ".CMD",
               cmdTmp = place.requestDir + ns + ".~~~";
-  FileCaseOff off;
   // 2. Old files of the same name go first.
   if (!eraseIfThere(env, rez) || !eraseIfThere(env, bat) || !eraseIfThere(env, batTmp)) {
     *result = "Generare fisier comanda nereusita !";

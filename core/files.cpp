@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/paths.h"
 #include "platform/os/textfile.h"
@@ -17,7 +18,10 @@
 namespace qv {
 namespace {
 
-int g_caseMode = 2;
+// The run's file-name case mode (an extension of its runtime).
+struct FileCase {
+  int mode = 2;
+};
 
 bool statOf(Env& env, std::string_view p, FileInfo* st) {
   return !p.empty() && env.stat(std::string(p), st).ok();
@@ -57,11 +61,12 @@ void listInto(Env& env, const std::string& dir, std::vector<DirEntry>* out) {
 
 }  // namespace
 
-int h_SetFileCase(std::optional<int> mode) {
-  int old = g_caseMode;
+int h_SetFileCase(Runtime& rt, std::optional<int> mode) {
+  int& current = rt.ext<FileCase>().mode;
+  int old = current;
   if (mode && *mode >= 0 && *mode <= 2) {
-    g_caseMode = *mode;
-    table::tableSettings().upperCaseNames = g_caseMode == 2;
+    current = *mode;
+    runTableSettings(rt).upperCaseNames = current == 2;
   }
   return old;
 }
@@ -141,7 +146,6 @@ bool h_HfdAttrib(Env& env, std::string_view path) {
 }
 
 bool h_CopyFile(Env& env, std::string_view from, std::string_view to) {
-  FileCaseOff off;
   std::string data;
   if (!readWholeFile(env, std::string(from), &data).ok()) return false;
   std::string tmp = std::string(to) + ".~cp";

@@ -27,6 +27,8 @@
 
 namespace qv {
 
+class Runtime;
+
 // Files the system creates are shared by the group, never executable and
 // never writable by others; its directories are entered by the group.
 inline constexpr unsigned kSystemFileMode = 0664;  // rw-rw-r--
@@ -34,16 +36,18 @@ inline constexpr unsigned kSystemDirMode = 0775;   // rwxrwxr-x
 
 // ---- Case conversion ------------------------------------------------------
 // 0 as written, 1 lower, 2 upper (table file names are opened upper-cased).
-int h_SetFileCase(std::optional<int> mode = std::nullopt);
+// The mode is the run's: it sets the run's table settings (upperCaseNames).
+int h_SetFileCase(Runtime& rt, std::optional<int> mode = std::nullopt);
 // Switches the conversion off for a scope and puts it back.
 class FileCaseOff {
  public:
-  FileCaseOff() : saved_(h_SetFileCase(0)) {}
-  ~FileCaseOff() { h_SetFileCase(saved_); }
+  explicit FileCaseOff(Runtime& rt) : rt_(rt), saved_(h_SetFileCase(rt, 0)) {}
+  ~FileCaseOff() { h_SetFileCase(rt_, saved_); }
   FileCaseOff(const FileCaseOff&) = delete;
   FileCaseOff& operator=(const FileCaseOff&) = delete;
 
  private:
+  Runtime& rt_;
   int saved_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "core/core_state.h"
 #include "core/fatal_catcher_test.h"
 #include "core/paths.h"
 #include "platform/table/test_util.h"
@@ -57,8 +58,11 @@ TEST(Files, DirectoriesCopiesAndModes) {
   EXPECT_FALSE(h_PopD(Env::posix()));
   EXPECT_EQ(h_FileOnPath(Env::posix(), "sh").empty(), false);
   EXPECT_EQ(h_FileOnPath(Env::posix(), "no-such-program-here"), "");
-  EXPECT_EQ(h_SetFileCase(0), 2);
-  EXPECT_EQ(h_SetFileCase(2), 0);
+  Runtime rt;
+  EXPECT_EQ(h_SetFileCase(rt, 0), 2);
+  EXPECT_FALSE(runTableSettings(rt).upperCaseNames);
+  EXPECT_EQ(h_SetFileCase(rt, 2), 0);
+  EXPECT_TRUE(runTableSettings(rt).upperCaseNames);
 }
 
 TEST(Files, TemplatesAndDigits) {

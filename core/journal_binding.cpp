@@ -19,15 +19,17 @@ const CatalogueEntry* entryOf(CoreState& s, const std::string& alias) {
 
 // The table of a catalogue entry for the rollback: exclusively and without
 // its indexes, whose files are listed for the rebuild that follows.
-Status openForRollback(Env& env, const CatalogueEntry& e, RollbackTable* out,
-                       table::KeyCompiler* keys) {
+Status openForRollback(Env& env, const table::TableSettings& settings, const CatalogueEntry& e,
+                       RollbackTable* out, table::KeyCompiler* keys) {
   table::OpenMode m;
   m.exclusive = true;
-  QV_TRY(table::Table::open(env, table::tableFileName(e.file, ".DBF"), m, keys, &out->owned));
+  m.settings = &settings;
+  QV_TRY(table::Table::open(env, table::tableFileName(settings, e.file, ".DBF"), m, keys,
+                            &out->owned));
   out->table = out->owned.get();
   for (const std::string& idx : e.indexes) {
     if (idx.empty()) break;
-    out->indexFiles.push_back(table::tableFileName(idx, ".NTX"));
+    out->indexFiles.push_back(table::tableFileName(settings, idx, ".NTX"));
   }
   return Status::Ok();
 }
@@ -49,7 +51,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
       out->table = s.areas.table(area);
       return out->table->flush();
     }
-    return openForRollback(s.areas.env(), *e, out, s.areas.keyCompiler());
+    return openForRollback(s.areas.env(), s.areas.settings(), *e, out, s.areas.keyCompiler());
   };
   c.commitAll = [&s] { return s.areas.commitAll(true); };
   // "Asteptati !" on the message line while the rollback runs; the row as it
@@ -94,7 +96,7 @@ OpLogConfig opLogConfigFor(Runtime& rt) {
   OpLogConfig c;
   c.env = &s.areas.env();
   if (const CatalogueEntry* e = entryOf(s, "hlog")) {
-    c.path = table::tableFileName(e->file, ".DBF");
+    c.path = table::tableFileName(s.areas.settings(), e->file, ".DBF");
     c.access = e->access;
   }
   c.readOnlyRun = [&s] { return s.accessMode == "R"; };
@@ -126,7 +128,9 @@ void installParamContext(Runtime& rt) {
     std::unique_ptr<table::Table> t;
     table::OpenMode m;
     m.readOnly = true;
-    if (!table::Table::open(s.areas.env(), table::tableFileName(e->file, ".DBF"), m, nullptr, &t)
+    m.settings = &s.areas.settings();
+    if (!table::Table::open(s.areas.env(), table::tableFileName(*m.settings, e->file, ".DBF"), m,
+                            nullptr, &t)
              .ok() ||
         !t->goTo(1).ok() || t->eof())
       return std::nullopt;

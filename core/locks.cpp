@@ -100,7 +100,7 @@ bool h_AddRec(Runtime& rt, std::optional<double> wait) {
 }
 
 bool h_SafeErase(Runtime& rt, const std::string& file, std::optional<double> wait) {
-  FileCaseOff off;
+  FileCaseOff off(rt);
   Env& env = runEnv(rt);
   if (!env.exists(file)) return true;
   return retryRule(

@@ -351,12 +351,12 @@ void registerCoreFunctions(Registry& reg) {
       "H_FDEXIST", +[](Runtime& rt, std::string p) { return h_FdExist(runEnv(rt), p); });
   reg.add(
       "H_FILEEX", +[](Runtime& rt, std::string p) {
-        FileCaseOff off;
+        FileCaseOff off(rt);
         return h_FileEx(runEnv(rt), p);
       });
   reg.add(
       "H_ISDIR", +[](Runtime& rt, std::string p) {
-        FileCaseOff off;
+        FileCaseOff off(rt);
         return h_IsDir(runEnv(rt), p);
       });
   reg.add(
@@ -365,8 +365,8 @@ void registerCoreFunctions(Registry& reg) {
       });
   reg.add(
       "H_SETFILECASE",
-      +[](Runtime&, Args& a) {
-        return Value::num(h_SetFileCase(
+      +[](Runtime& rt, Args& a) {
+        return Value::num(h_SetFileCase(rt, 
             a[0].isNum() ? std::optional<int>(static_cast<int>(a[0].num())) : std::nullopt));
       },
       0, 1);

@@ -47,7 +47,7 @@ const CatalogueEntry* entryOf(Runtime& rt, const std::string& alias) {
 
 std::string tablePath(Runtime& rt, const std::string& alias) {
   const CatalogueEntry* e = entryOf(rt, alias);
-  return e ? table::tableFileName(e->file, ".DBF") : std::string();
+  return e ? table::tableFileName(runTableSettings(rt), e->file, ".DBF") : std::string();
 }
 
 void say(Runtime& rt, const std::string& m) {

@@ -89,7 +89,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
                 hostCp = upperAscii(envValue("H_HOSTCP"));
     if (!termCp.empty() && s.selectCodePages) s.selectCodePages(termCp, hostCp);
     // 3.3 File names upper-cased when opened.
-    h_SetFileCase(2);
+    h_SetFileCase(rt, 2);
     // 3.4-3.5 Screen state for the shutdown; the error handler; fatal ends through H_END.
     coreScreen().saveStartScreen();
     installErrorHandler(rt);
@@ -102,7 +102,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
     rs.exact = false;
     rs.epoch = 1950;
     rs.dateFormat = "dd/mm/yyyy";
-    table::tableSettings().hideDeleted = true;
+    s.areas.settings().hideDeleted = true;
     publicVar(rt, "H_FIRSTSCREEN", first);
   } else {
     for (const auto& e : s.registry)
@@ -156,7 +156,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
       CatalogueEntry local = s.registry[static_cast<std::size_t>(n - 1)];
       // A directory row names the catalogue file in it.
       if (local.file.empty() || local.file.back() == '/') local.file = h_AddSl(local.dir) + "FILES";
-      if (h_FileEx(s.areas.env(), table::tableFileName(local.file, ".DBF"))) {
+      if (h_FileEx(s.areas.env(), table::tableFileName(s.areas.settings(), local.file, ".DBF"))) {
         if (!openCatalogue(s, n, local.file, "fil0")) h_End(rt, 1, "Acces nereusit la FILES.DBF");
         std::vector<CatalogueRow> rows = readCatalogueRows(*s.areas.table(n), applCode);
         (void)s.areas.close(n);

@@ -123,7 +123,7 @@ bool h_NetUse(Runtime& rt, const std::string& file, const std::string& mode,
   std::string m = completeMode(rt, mode);
   bool exclusive = has(m, 'E') || (!has(m, 'S') && s.defaultExclusive);
   table::OpenMode om{exclusive, has(m, 'R')};
-  std::string path = table::tableFileName(file, ".DBF");
+  std::string path = table::tableFileName(s.areas.settings(), file, ".DBF");
   std::string as = alias.empty() ? h_FileFName(file) : alias;
   std::string message = std::string("Incerc sa deschid ") + (exclusive ? "EXCLUSIV" : "PARTAJAT") +
                         " fisierul " + title;
@@ -165,7 +165,7 @@ bool h_UseAlias(Runtime& rt, const std::vector<std::string>& aliases, ArrayData*
     t = s.areas.table(n);
     for (std::size_t i = 0; i < e.indexes.size() && !e.indexes[i].empty(); ++i) {
       const std::string& idx = e.indexes[i];
-      std::string path = table::tableFileName(idx, ".NTX");
+      std::string path = table::tableFileName(s.areas.settings(), idx, ".NTX");
       bool ok = openWithRetry(
           rt,
           [&] {
@@ -220,7 +220,7 @@ void h_CloseAlias(Runtime& rt, const std::vector<std::string>* aliases, ArrayDat
           (void)t->setOrder(static_cast<int>(r[1].num()));
           applyFilter(rt, n, *t, r.size() > 2 ? r[2].str() : "");
           (void)t->goTo(static_cast<std::uint32_t>(r.size() > 3 ? r[3].num() : 1));
-          if (t->deleted() && table::tableSettings().hideDeleted) (void)t->skip(1);
+          if (t->deleted() && t->settings().hideDeleted) (void)t->skip(1);
         }
       }
       save->items.erase(save->items.begin() + static_cast<long>(i));
@@ -258,7 +258,7 @@ void h_GetAccesMode(Runtime& rt, const std::vector<int>& entries) {
     CatalogueEntry& e = s.registry[static_cast<std::size_t>(n - 1)];
     if (e.removed) continue;
     std::string path = e.file;
-    if (h_FileExt(path).empty()) path = table::tableFileName(path, ".DBF");
+    if (h_FileExt(path).empty()) path = table::tableFileName(s.areas.settings(), path, ".DBF");
     if (!h_FileEx(s.areas.env(), path)) {
       e.access = "A";
       continue;

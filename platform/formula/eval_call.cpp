@@ -226,6 +226,7 @@ Formula::Formula(std::string text, Reach reach, std::unique_ptr<formula::Node> r
 Formula::~Formula() = default;
 
 Value Formula::run(Runtime& rt) const {
+  SettingsInUse use(rt.settings());
   return formula::runFormula(rt, *this, false);
 }
 

@@ -147,6 +147,7 @@ FormulaRef Runtime::compile(std::string_view text, Reach reach, CompileError* er
 }
 
 Value Runtime::eval(std::string_view text, Reach reach) {
+  SettingsInUse use(settings_);
   CompileError ce;
   FormulaRef f = compile(text, reach, &ce);
   if (!f) {
@@ -175,6 +176,7 @@ Value Runtime::callBlock(const Value& block, std::vector<Value>& args) {
     std::vector<Value> ea{block};
     return raise(ErrorKind::Argument, 1004, "No exported method", "EVAL", std::move(ea));
   }
+  SettingsInUse use(settings_);
   return block.blockRef()->call(*this, args);
 }
 
@@ -195,6 +197,7 @@ Value Runtime::callFunction(std::string_view name, std::vector<Value>& args) {
     err.canSubstitute = true;
     return raise(std::move(err));
   }
+  SettingsInUse use(settings_);
   Args a(args.data(), nullptr, static_cast<int>(args.size()));
   return e->call(*this, a);
 }

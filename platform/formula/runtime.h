@@ -6,8 +6,11 @@
 //   - the work-area access the table engine installs (workarea.h),
 //   - the error handler hook, recovery points and the call-frame stack,
 //   - the cache of compiled texts, compile/eval and the type test,
-//   - per-layer extensions: state that later layers attach (window stack,
-//     keyboard buffer, ...) without this layer knowing their types.
+//   - the run's settings (RunSettings), in use while its formula code runs,
+//   - per-layer extensions (extensions.h): state that later layers attach
+//     (window stack, keyboard buffer, the hooks they fill, ...) without this
+//     layer knowing their types. Nothing of a run lives outside its Runtime,
+//     so two runtimes in one process share no state.
 // The program is single-threaded; one Runtime is used by one thread.
 //
 // Contents
@@ -28,12 +31,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/formula/error.h"
+#include "platform/formula/extensions.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/workarea.h"
 #include "platform/value/settings.h"
@@ -99,9 +101,10 @@ class Runtime {
   // The table engine installs itself here (null: no tables, names are variables).
   void setWorkAreas(WorkAreaAccess* wa) { workAreas_ = wa; }
   WorkAreaAccess* workAreas() const { return workAreas_; }
-  // The run's settings (EXACT, date format and epoch, decimals); shared with
-  // the value layer's formatting (STR, DTOC, CTOD, comparisons).
-  RunSettings& settings() { return runSettings(); }
+  // The run's settings (EXACT, date format and epoch, decimals); the value
+  // layer's formatting (STR, DTOC, CTOD, comparisons) reads them through
+  // runSettings() while this runtime runs or is the newest alive.
+  RunSettings& settings() { return settings_; }
 
   // ---- Memory variables ------------------------------------------------
   // Names are case-insensitive. A private lives until the frame that
@@ -215,18 +218,15 @@ class Runtime {
   // State of a later layer, one object per type, created on first use.
   template <class T>
   T& ext() {
-    auto& slot = exts_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    return exts_.ext<T>();
   }
   template <class T>
   T* findExt() const {
-    auto it = exts_.find(std::type_index(typeid(T)));
-    return it == exts_.end() ? nullptr : static_cast<T*>(it->second.get());
+    return exts_.findExt<T>();
   }
   template <class T>
   void setExt(std::shared_ptr<T> obj) {
-    exts_[std::type_index(typeid(T))] = std::move(obj);
+    exts_.setExt<T>(std::move(obj));
   }
 
   // ---- Internal (used by the compiler and the evaluator) --------------
@@ -242,6 +242,8 @@ class Runtime {
   void popTo(std::size_t undoMark);
 
   Registry registry_;
+  RunSettings settings_;
+  AdoptSettings adopted_{settings_};
   WorkAreaAccess* workAreas_ = nullptr;
   ErrorHandler handler_;
   int recoveryDepth_ = 0;
@@ -250,7 +252,7 @@ class Runtime {
   std::unique_ptr<SymbolTable> symbols_;
   std::vector<Undo> undo_;
   std::unordered_map<std::string, FormulaRef> cache_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> exts_;
+  Extensions exts_;
 };
 
 template <class F>

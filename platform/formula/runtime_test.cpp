@@ -6,6 +6,7 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/formula/test_support.h"
+#include "platform/value/datefmt.h"
 
 namespace qv {
 namespace {
@@ -399,9 +400,6 @@ TEST(Limits, RunawayRecursionRaisesInsteadOfCrashing) {
 
 TEST(Settings, ExactChangesTextComparison) {
   Runtime rt;
-  struct Restore {
-    ~Restore() { runSettings().exact = false; }
-  } restore;
   rt.settings().exact = true;
   EXPECT_FALSE(rt.eval("\"ABC\"=\"AB\"").logical());
   EXPECT_TRUE(rt.eval("\"AB  \"=\"AB\"").logical());
@@ -412,12 +410,30 @@ TEST(Settings, ExactChangesTextComparison) {
 
 TEST(Settings, DateFormatOfTheRun) {
   Runtime rt;
-  struct Restore {
-    ~Restore() { runSettings().dateFormat = "dd/mm/yyyy"; }
-  } restore;
   rt.settings().dateFormat = "yyyy.mm.dd";
   EXPECT_EQ(rt.eval("DTOC(STOD('20240305'))").str(), "2024.03.05");
   EXPECT_EQ(rt.eval("DTOS(CTOD('2024.03.05'))").str(), "20240305");
+}
+
+// Each runtime owns its settings: a second one in the same process, made
+// later or ended first, neither sees nor changes the first one's, whether
+// the value layer is reached from a formula, a block or plain C++.
+TEST(Settings, TwoRuntimesKeepTheirOwn) {
+  Runtime a;
+  a.settings().dateFormat = "yyyy.mm.dd";
+  a.settings().decimals = 4;
+  Value blockA = a.eval("{|| DTOC(STOD('20240305')) + STR(1/3)}");
+  {
+    Runtime b;
+    EXPECT_EQ(b.settings().dateFormat, "dd/mm/yyyy");
+    EXPECT_EQ(b.eval("DTOC(STOD('20240305'))").str(), "05/03/2024");
+    EXPECT_EQ(dtoc(Date::fromYmd(2024, 3, 5)), "05/03/2024");  // the newest runtime's
+    EXPECT_EQ(a.eval("DTOC(STOD('20240305'))").str(), "2024.03.05");
+    EXPECT_EQ(a.callBlock(blockA, {}).str(), "2024.03.05         0.3333");
+    EXPECT_EQ(b.eval("STR(1/3)").str(), "         0.33");
+    EXPECT_EQ(dtoc(Date::fromYmd(2024, 3, 5)), "05/03/2024");  // scopes ended
+  }
+  EXPECT_EQ(dtoc(Date::fromYmd(2024, 3, 5)), "2024.03.05");
 }
 
 }  // namespace

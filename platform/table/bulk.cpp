@@ -77,7 +77,7 @@ Status appendFrom(Table& dst, Table& src, const Scope& scope) {
 Status copyTo(Table& src, const std::string& path, const Scope& scope) {
   QV_TRY(copyStructure(src, path));
   std::unique_ptr<Table> dst;
-  QV_TRY(Table::open(Env::posix(), path, {true, false}, nullptr, &dst));
+  QV_TRY(Table::open(Env::posix(), path, {true, false, &src.settings()}, nullptr, &dst));
   QV_TRY(appendFrom(*dst, src, scope));
   return dst->close();
 }

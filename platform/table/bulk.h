@@ -4,8 +4,8 @@
 //
 // Layer: platform/table. Records are visited in the source's controlling
 // order, skipping what navigation skips (filter; deleted records while
-// tableSettings().hideDeleted is on: the copy steps that must carry deleted
-// records switch it off around the call). Fields are matched by name; a
+// the source's settings hide them: the copy steps that must carry deleted
+// records switch hideDeleted off around the call). Fields are matched by name; a
 // field of another type is left blank. Text files are written through the
 // Env with CR LF line ends and a final 0x1A, as xBase programs expect.
 #pragma once

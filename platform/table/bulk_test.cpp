@@ -21,7 +21,7 @@ class Bulk : public ::testing::Test {
     ASSERT_TRUE(Table::create(Env::posix(), d.file("SRC.DBF"),
                               {fld("CODE", 'C', 4), fld("QTY", 'N', 7, 2), fld("DAY", 'D')})
                     .ok());
-    ASSERT_TRUE(Table::open(Env::posix(), d.file("SRC.DBF"), {true, false}, nullptr, &src).ok());
+    ASSERT_TRUE(Table::open(Env::posix(), d.file("SRC.DBF"), {true, false, &settings}, nullptr, &src).ok());
     const char* codes[] = {"A1", "B2", "C3", "D4"};
     for (int i = 0; i < 4; ++i) {
       ASSERT_TRUE(src->append().ok());
@@ -37,14 +37,15 @@ class Bulk : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
   TempDir d;
+  TableSettings settings;
   std::unique_ptr<Table> src;
 };
 
 TEST_F(Bulk, CopiesCarryDeletedRecordsOnlyWhenShown) {
   ASSERT_TRUE(copyTo(*src, d.file("HIDDEN.DBF")).ok());
-  tableSettings().hideDeleted = false;
+  settings.hideDeleted = false;
   Status s = copyTo(*src, d.file("ALL.DBF"));
-  tableSettings().hideDeleted = true;
+  settings.hideDeleted = true;
   ASSERT_TRUE(s.ok());
   std::unique_ptr<Table> t;
   ASSERT_TRUE(Table::open(Env::posix(), d.file("HIDDEN.DBF"), {}, nullptr, &t).ok());

@@ -89,7 +89,6 @@ std::size_t indexEntries(Table& t, std::set<std::uint32_t>* recs = nullptr) {
 class MappedShared : public ::testing::Test {
  protected:
   void SetUp() override { testing::makeTenCodes(d, 8); }
-  void TearDown() override { tableSettings().mapLocalFiles = true; }
   TempDir d;
 };
 
@@ -98,13 +97,11 @@ class MappedShared : public ::testing::Test {
 // page splits on both sides keep one valid tree.
 TEST_F(MappedShared, MappedAndPositionalWorkstationsSeeEachOtherAtOnce) {
   WorkAreas wa, wb;
-  tableSettings().mapLocalFiles = true;
+  wb.settings().mapLocalFiles = false;
   ASSERT_TRUE(wa.use(d.file("nomm"), "", {}).ok());
   ASSERT_TRUE(wa.openIndex("nomm").ok());
-  tableSettings().mapLocalFiles = false;
   ASSERT_TRUE(wb.use(d.file("nomm"), "", {}).ok());
   ASSERT_TRUE(wb.openIndex("nomm").ok());
-  tableSettings().mapLocalFiles = true;
   Table* a = wa.table();
   Table* b = wb.table();
   std::mt19937 rng(7);

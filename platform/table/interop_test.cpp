@@ -65,7 +65,9 @@ class Interop : public ::testing::Test {
                                fld("OK", 'L'), fld("NOTE", 'M')})
                     .ok());
     std::unique_ptr<Table> t;
-    ASSERT_TRUE(Table::open(Env::posix(), d.file("OURS.DBF"), {true, false}, nullptr, &t).ok());
+    TableSettings settings;
+    ASSERT_TRUE(
+        Table::open(Env::posix(), d.file("OURS.DBF"), {true, false, &settings}, nullptr, &t).ok());
     for (int i = 0; i < 400; ++i) {  // enough keys for a tree of several levels
       ASSERT_TRUE(t->append().ok());
       ASSERT_TRUE(t->put(1, Value::chr(codeOf(i))).ok());
@@ -81,13 +83,13 @@ class Interop : public ::testing::Test {
     for (int n : {1, 2}) {
       ASSERT_TRUE(t->setOrder(n).ok());
       std::string order;
-      tableSettings().hideDeleted = false;
+      settings.hideDeleted = false;
       ASSERT_TRUE(t->goTop().ok());
       while (!t->eof()) {
         order += std::to_string(t->recNo()) + "\n";
         ASSERT_TRUE(t->skip(1).ok());
       }
-      tableSettings().hideDeleted = true;
+      settings.hideDeleted = true;
       ourOrder[n] = order;
     }
     ASSERT_TRUE(t->close().ok());

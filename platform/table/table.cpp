@@ -13,18 +13,19 @@
 
 namespace qv::table {
 
-TableSettings& tableSettings() {
-  static TableSettings s;
+const TableSettings& defaultTableSettings() {
+  static const TableSettings s;
   return s;
 }
 
-std::string tableFileName(const std::string& name, const std::string& ext) {
+std::string tableFileName(const TableSettings& settings, const std::string& name,
+                          const std::string& ext) {
   std::size_t slash = name.find_last_of('/');
   std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   base = rtrimBlanks(base);
   if (base.find('.') == std::string::npos) base += ext;
-  if (tableSettings().upperCaseNames) base = upperAscii(base);
+  if (settings.upperCaseNames) base = upperAscii(base);
   return dir + base;
 }
 
@@ -100,6 +101,7 @@ Status Table::open(Env& env, const std::string& path, OpenMode mode, KeyCompiler
   std::unique_ptr<Table> t(new Table());
   t->env_ = &env;
   t->mode_ = mode;
+  if (!t->mode_.settings) t->mode_.settings = &defaultTableSettings();
   t->keys_ = keys ? keys : &fieldKeyCompiler();
   // An exclusive open needs a write lock on the sentinel, hence a read-write
   // descriptor even when the table is used read-only.
@@ -110,7 +112,7 @@ Status Table::open(Env& env, const std::string& path, OpenMode mode, KeyCompiler
     s = DbfFile::open(env, path, false, &t->dbf_);
   }
   QV_TRY(s);
-  if (!mode.exclusive && tableSettings().mapLocalFiles) t->dbf_->mapFile();
+  if (!mode.exclusive && t->mode_.settings->mapLocalFiles) t->dbf_->mapFile();
   LockKind k = mode.exclusive && rw ? LockKind::Exclusive : LockKind::Shared;
   s = t->dbf_->file().tryLock(locks::kOpenSentinel, 1, k);
   if (!s.ok())
@@ -244,7 +246,7 @@ Status Table::keyAfter(int n, std::string* next, bool* found) {
       break;
     }
     char flag = ' ';
-    if (e.recno != recno_ && tableSettings().hideDeleted) s = recordFlag(e.recno, &flag);
+    if (e.recno != recno_ && mode_.settings->hideDeleted) s = recordFlag(e.recno, &flag);
     if (!s.ok()) break;
     if (e.recno != recno_ && flag != '*') {
       *next = e.key;
@@ -263,7 +265,7 @@ Status Table::openIndex(const std::string& path) {
   Order o;
   o.path = path;
   QV_TRY(NtxFile::open(*env_, path, !mode_.readOnly, mode_.exclusive, &o.ntx));
-  if (!mode_.exclusive && tableSettings().mapLocalFiles) o.ntx->mapFile();
+  if (!mode_.exclusive && mode_.settings->mapLocalFiles) o.ntx->mapFile();
   QV_TRY(keys_->compile(*this, o.ntx->expr(), &o.expr));
   // The expression must give keys of the index's size.
   Value v;
@@ -371,7 +373,7 @@ Status Table::collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile:
 Status Table::openOrderFile(Order& o) {
   std::unique_ptr<NtxFile> x;
   QV_TRY(NtxFile::open(*env_, o.path, !mode_.readOnly, mode_.exclusive, &x));
-  if (!mode_.exclusive && tableSettings().mapLocalFiles) x->mapFile();
+  if (!mode_.exclusive && mode_.settings->mapLocalFiles) x->mapFile();
   o.ntx = std::move(x);
   attachRepair(o);
   curKeyValid_ = false;
@@ -514,7 +516,7 @@ std::uint32_t Table::lastRec() {
 
 bool Table::visible() {
   if (eof_) return false;
-  if (tableSettings().hideDeleted && buf_[0] == '*') return false;
+  if (mode_.settings->hideDeleted && buf_[0] == '*') return false;
   return !filter_ || filter_();
 }
 

@@ -17,7 +17,7 @@
 //  5. goTo() lands on any existing record, deleted or filtered; at end of file
 //     recNo() is lastRec()+1 and every field reads blank.
 //  6. Navigation never stops on a record the filter rejects or, while
-//     tableSettings().hideDeleted is on, on a deleted one.
+//     its settings' hideDeleted is on, on a deleted one.
 //  7. Filters and index keys are callbacks, and a callback may unwind (a
 //     formula error that the run's error handler takes to a recovery point).
 //     The unwind goes on to the caller and leaves the table whole: no index
@@ -50,7 +50,10 @@
 
 namespace qv::table {
 
-// Run-wide settings of the engine.
+// The engine's settings for one run. Whoever opens tables owns a set (the
+// run's work areas: WorkAreas::settings()) and hands it to each table it
+// opens (OpenMode::settings); the table reads it for as long as it is open.
+// A table opened without one follows the defaults below.
 struct TableSettings {
   bool hideDeleted = true;     // SET DELETED ON; a few copy steps switch it off
   bool upperCaseNames = true;  // file names are upper-cased when opened
@@ -58,13 +61,16 @@ struct TableSettings {
   // a positional read or write as on a network share.
   bool mapLocalFiles = true;
 };
-TableSettings& tableSettings();
+// The defaults, for tables opened without settings (immutable).
+const TableSettings& defaultTableSettings();
 
 enum class SeekMode { Exact, Soft, Last };
 
 struct OpenMode {
   bool exclusive = false;
   bool readOnly = false;
+  // The opener's settings, read while the table is open; null: the defaults.
+  const TableSettings* settings = nullptr;
 };
 
 class Table {
@@ -78,6 +84,7 @@ class Table {
   const std::string& path() const { return dbf_->path(); }
   bool exclusive() const { return mode_.exclusive; }
   bool readOnly() const { return mode_.readOnly; }
+  const TableSettings& settings() const { return *mode_.settings; }
   KeyCompiler& keyCompiler() { return *keys_; }
 
   // ---- structure --------------------------------------------------------
@@ -260,6 +267,7 @@ class Table {
 
 // "name" -> "NAME.DBF" style: adds the extension when missing and, with the
 // setting on, upper-cases the file name (not the directory).
-std::string tableFileName(const std::string& name, const std::string& ext);
+std::string tableFileName(const TableSettings& settings, const std::string& name,
+                          const std::string& ext);
 
 }  // namespace qv::table

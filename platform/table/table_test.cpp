@@ -40,6 +40,7 @@ class TableTest : public ::testing::Test {
   }
   std::unique_ptr<Table> openT(OpenMode m = {}) {
     std::unique_ptr<Table> t;
+    if (!m.settings) m.settings = &settings;
     Status s = Table::open(Env::posix(), d.file("T.DBF"), m, nullptr, &t);
     EXPECT_TRUE(s.ok()) << s.toString();
     return t;
@@ -50,6 +51,7 @@ class TableTest : public ::testing::Test {
     ASSERT_TRUE(t.flush().ok());
   }
   TempDir d;
+  TableSettings settings;
 };
 
 TEST_F(TableTest, WritesTheDbaseIIILayout) {
@@ -157,10 +159,10 @@ TEST_F(TableTest, DeletedAndFilteredRecordsAreSkippedButGotoLands) {
     ASSERT_TRUE(t->goTo(2).ok());  // lands on the deleted record
     EXPECT_EQ(t->recNo(), 2u);
     EXPECT_TRUE(t->deleted());
-    tableSettings().hideDeleted = false;
+    settings.hideDeleted = false;
     t->clearFilter();
     seen = walk(*t);
-    tableSettings().hideDeleted = true;
+    settings.hideDeleted = true;
     EXPECT_EQ(seen.size(), 4u);
     ASSERT_TRUE(t->goTo(2).ok());
     ASSERT_TRUE(t->recall().ok());
@@ -265,11 +267,11 @@ TEST_F(TableTest, OpenSentinelAndAccumulatingRecordLocks) {
 }
 
 TEST(TableNames, UpperCasedWithExtension) {
-  EXPECT_EQ(tableFileName("/tmp/dir/nomm", ".DBF"), "/tmp/dir/NOMM.DBF");
-  EXPECT_EQ(tableFileName("a.ntx", ".NTX"), "A.NTX");
-  tableSettings().upperCaseNames = false;
-  EXPECT_EQ(tableFileName("/tmp/x/a.dbf", ".DBF"), "/tmp/x/a.dbf");
-  tableSettings().upperCaseNames = true;
+  TableSettings s;
+  EXPECT_EQ(tableFileName(s, "/tmp/dir/nomm", ".DBF"), "/tmp/dir/NOMM.DBF");
+  EXPECT_EQ(tableFileName(s, "a.ntx", ".NTX"), "A.NTX");
+  s.upperCaseNames = false;
+  EXPECT_EQ(tableFileName(s, "/tmp/x/a.dbf", ".DBF"), "/tmp/x/a.dbf");
 }
 
 // A key that cannot be computed: the change is not written, not even the

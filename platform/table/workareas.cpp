@@ -61,7 +61,7 @@ int WorkAreas::areaOfIndexIn(const std::string& text, std::string* file) const {
 Status WorkAreas::use(const std::string& file, const std::string& aliasName, OpenMode mode) {
   netErr_ = false;
   QV_TRY(close(current_));
-  std::string path = tableFileName(file, ".DBF");
+  std::string path = tableFileName(settings_, file, ".DBF");
   std::string a = upperNoBlanks(aliasName);
   if (a.empty()) {
     std::size_t slash = path.find_last_of('/');
@@ -73,6 +73,7 @@ Status WorkAreas::use(const std::string& file, const std::string& aliasName, Ope
     return Status(StatusCode::Invalid,
                   "alias " + a + " already in use in area " + std::to_string(other));
   std::unique_ptr<Table> t;
+  if (!mode.settings) mode.settings = &settings_;
   Status s = Table::open(*env_, path, mode, keys_, &t);
   if (!s.ok()) {
     netErr_ = s.is(StatusCode::Locked);
@@ -93,7 +94,7 @@ Status WorkAreas::openIndex(const std::string& file) {
     std::size_t slash = t->path().find_last_of('/');
     if (slash != std::string::npos) p = t->path().substr(0, slash + 1) + p;
   }
-  Status s = t->openIndex(tableFileName(p, ".NTX"));
+  Status s = t->openIndex(tableFileName(settings_, p, ".NTX"));
   if (s.is(StatusCode::Locked)) netErr_ = true;
   return s;
 }

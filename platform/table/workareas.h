@@ -30,6 +30,9 @@ class WorkAreas {
   // the opens that follow (tables open already keep theirs).
   Env& env() { return *env_; }
   void setEnv(Env& env) { env_ = &env; }
+  // The run's engine settings, handed to every table opened here; a table
+  // the run opens elsewhere takes them through OpenMode::settings.
+  TableSettings& settings() { return settings_; }
   // The compiler used for the index keys of every table opened from now on.
   void setKeyCompiler(KeyCompiler* k) { keys_ = k; }
   KeyCompiler* keyCompiler() { return keys_; }
@@ -51,8 +54,9 @@ class WorkAreas {
   int areaOfIndexIn(const std::string& text, std::string* file) const;
 
   // Opens a table in the current area (closing what was there) under an
-  // alias ("" = the file's base name). The file name gets ".DBF" when it has
-  // no extension and is upper-cased while the setting is on. A table held by
+  // alias ("" = the file's base name), with these settings unless the mode
+  // names others. The file name gets ".DBF" when it has no extension and is
+  // upper-cased while the setting is on. A table held by
   // another workstation sets NETERR and returns StatusCode::Locked.
   Status use(const std::string& file, const std::string& alias, OpenMode mode);
   // Opens an index file of the current area's table (".NTX" added).
@@ -78,6 +82,7 @@ class WorkAreas {
     std::uint64_t stamp = 0;
   };
   Env* env_;
+  TableSettings settings_;
   KeyCompiler* keys_ = nullptr;
   std::array<Slot, kMaxAreas + 1> slots_;
   int current_ = 1;

@@ -39,7 +39,7 @@ bool removeDirectory(Runtime& rt, Env& env, const std::string& dir) {
 
 bool deleteTree(Runtime& rt, const std::string& path) {
   if (trimBlanks(path).empty() || !h_PathValid(path)) return false;
-  FileCaseOff off;
+  FileCaseOff off(rt);
   std::string dir = h_CutSl(h_AbsPath(path));
   if (dir.empty()) return false;
   Env& env = runEnv(rt);
@@ -63,7 +63,10 @@ std::optional<std::string> programName(Runtime& rt, const std::string& program) 
   std::unique_ptr<table::Table> t;
   table::OpenMode mode;
   mode.readOnly = true;
-  if (!table::Table::open(runEnv(rt), table::tableFileName(e.file, ".DBF"), mode, nullptr, &t).ok())
+  mode.settings = &runTableSettings(rt);
+  if (!table::Table::open(runEnv(rt), table::tableFileName(*mode.settings, e.file, ".DBF"), mode,
+                          nullptr, &t)
+           .ok())
     return std::nullopt;
   int pCode = t->fieldPos("CODE"), pExe = t->fieldPos("EXE_FILE"), pName = t->fieldPos("NAME");
   std::optional<std::string> found;

@@ -46,7 +46,7 @@ bool Walker::matches() {
 }
 
 bool Walker::hidden() {
-  return table::tableSettings().hideDeleted && t().deleted();
+  return t().settings().hideDeleted && t().deleted();
 }
 
 void Walker::go(std::uint32_t r) {

@@ -28,7 +28,9 @@ struct Fixture {
                              {fld("CODE", 'C', 6), fld("NAME", 'C', 20), fld("QTY", 'N', 8, 2)})
             .ok());
     EXPECT_TRUE(
-        table::Table::open(Env::posix(), path, {true, false}, &table::fieldKeyCompiler(), &t).ok());
+        table::Table::open(Env::posix(), path, {true, false, &settings}, &table::fieldKeyCompiler(),
+                           &t)
+            .ok());
     std::vector<std::string> codes;
     for (char g : {'C', 'B', 'A'})
       for (int i = (g == 'C' ? 2 : 9); i >= 1; --i)
@@ -48,6 +50,7 @@ struct Fixture {
     t->goTop();
   }
   table::testing::TempDir dir;
+  table::TableSettings settings;
   std::unique_ptr<table::Table> t;
 };
 
@@ -290,7 +293,7 @@ TEST(Browse, F1ShowsTheActiveFiltersHelp) {
 TEST(Browse, DeletedRecordsShowTheMark) {
   BrowseKit k;
   Fixture f;
-  table::tableSettings().hideDeleted = false;
+  f.settings.hideDeleted = false;
   auto w = itemBrowse(k, f, 24);
   k.tk.begWindow(w);
   auto info = browseInfo(*w);
@@ -303,7 +306,6 @@ TEST(Browse, DeletedRecordsShowTheMark) {
   }
   EXPECT_TRUE(seen);
   k.tk.endWindow(w);
-  table::tableSettings().hideDeleted = true;
 }
 
 TEST(Browse, TypedIndexFilterQuickSearchAndMarker) {

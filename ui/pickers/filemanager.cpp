@@ -214,7 +214,6 @@ std::string alignExt(const std::string& name) {
 std::vector<FileEntry> readEntries(Env& env, const std::string& dir, const std::string& fileMask) {
   bool root = isRoot(dir);
   std::vector<FileEntry> out;
-  FileCaseOff off;
   for (const auto& d : h_Directory(env, dir + kAllFiles, "D")) {
     if (d.attr.find('D') == std::string::npos || d.name == ".") continue;
     if (root && d.name.compare(0, 2, "..") == 0) continue;
@@ -414,7 +413,7 @@ bool dirDbf(Runtime& rt, int action, const std::string& name, bool append,
   if (!append && !t->zap().ok()) return false;
   std::vector<FileEntry> list;
   {
-    FileCaseOff off;
+    FileCaseOff off(rt);
     std::string dir = h_Path(name), mask = h_FileName(name);
     if (mask.empty()) mask = kAllFiles;
     for (const auto& d : h_Directory(cs.areas.env(), dir + kAllFiles, attributes))

@@ -346,7 +346,8 @@ Value fDbcreate(Runtime& rt, Args& a) {
     }
   TableBinding* b = TableBinding::of(rt);
   Env& env = b ? b->areas().env() : Env::posix();
-  check(rt, Table::create(env, tableFileName(a[0].str(), ".DBF"), s), "DBCREATE");
+  const TableSettings& ts = b ? b->areas().settings() : defaultTableSettings();
+  check(rt, Table::create(env, tableFileName(ts, a[0].str(), ".DBF"), s), "DBCREATE");
   return Value();
 }
 
