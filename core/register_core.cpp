@@ -366,8 +366,8 @@ void registerCoreFunctions(Registry& reg) {
   reg.add(
       "H_SETFILECASE",
       +[](Runtime& rt, Args& a) {
-        return Value::num(h_SetFileCase(rt, 
-            a[0].isNum() ? std::optional<int>(static_cast<int>(a[0].num())) : std::nullopt));
+        return Value::num(h_SetFileCase(
+            rt, a[0].isNum() ? std::optional<int>(static_cast<int>(a[0].num())) : std::nullopt));
       },
       0, 1);
   reg.add(

@@ -21,7 +21,8 @@ class Bulk : public ::testing::Test {
     ASSERT_TRUE(Table::create(Env::posix(), d.file("SRC.DBF"),
                               {fld("CODE", 'C', 4), fld("QTY", 'N', 7, 2), fld("DAY", 'D')})
                     .ok());
-    ASSERT_TRUE(Table::open(Env::posix(), d.file("SRC.DBF"), {true, false, &settings}, nullptr, &src).ok());
+    ASSERT_TRUE(
+        Table::open(Env::posix(), d.file("SRC.DBF"), {true, false, &settings}, nullptr, &src).ok());
     const char* codes[] = {"A1", "B2", "C3", "D4"};
     for (int i = 0; i < 4; ++i) {
       ASSERT_TRUE(src->append().ok());

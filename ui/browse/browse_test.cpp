@@ -27,10 +27,9 @@ struct Fixture {
         table::Table::create(Env::posix(), path,
                              {fld("CODE", 'C', 6), fld("NAME", 'C', 20), fld("QTY", 'N', 8, 2)})
             .ok());
-    EXPECT_TRUE(
-        table::Table::open(Env::posix(), path, {true, false, &settings}, &table::fieldKeyCompiler(),
-                           &t)
-            .ok());
+    EXPECT_TRUE(table::Table::open(Env::posix(), path, {true, false, &settings},
+                                   &table::fieldKeyCompiler(), &t)
+                    .ok());
     std::vector<std::string> codes;
     for (char g : {'C', 'B', 'A'})
       for (int i = (g == 'C' ? 2 : 9); i >= 1; --i)
