@@ -203,6 +203,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       ui::newBCmd(m.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);
   tk.setFuncKey(menu.get(), f10);
+  installBrowseKeys(rt, def, tk, *bw, false, menu.get());
   for (;;) {
     Value v = ui::fileMenu(tk, browse, menu);
     if (v.isLogical() && !v.logical()) break;

@@ -107,14 +107,14 @@ void userOperations(Runtime& rt, const EntityDef& def, char letter) {
 }
 
 void installBrowseKeys(Runtime& rt, const EntityDef& def, ui::Toolkit& tk, ui::Window& w,
-                       bool pickList) {
+                       bool pickList, ui::Window* on) {
   for (const BrowseKey& k : def.browseKeys) {
     if (pickList && !k.inPickList) continue;
-    tk.setFuncKey(&w,
-                  ui::Key{k.key, k.help, [&rt, run = k.run](ui::Toolkit& t, const ui::KeyCall& c) {
-                            if (!c.window || !run(rt, *c.window)) t.beepErr();
-                            return Value();
-                          }});
+    tk.setFuncKey(on ? on : &w, ui::Key{k.key, k.help,
+                                        [&rt, &w, run = k.run](ui::Toolkit& t, const ui::KeyCall&) {
+                                          if (!run(rt, w)) t.beepErr();
+                                          return Value();
+                                        }});
   }
 }
 

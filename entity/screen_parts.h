@@ -45,10 +45,11 @@ bool ask(Runtime& rt, const std::string& question, const std::string& preset);
 // The user commands "A"/"O" + alias (F10 of record windows and browses).
 void userOperations(Runtime& rt, const EntityDef& def, char letter);
 
-// The definition's further browse keys on a browse window (only those asked
-// for in pick lists when `pickList`).
+// The definition's further browse keys of browse `w` (only those asked for
+// in pick lists when `pickList`), on `on` (the browse itself, or the menu bar
+// heading it on a table screen).
 void installBrowseKeys(Runtime& rt, const EntityDef& def, ui::Toolkit& tk, ui::Window& w,
-                       bool pickList);
+                       bool pickList, ui::Window* on = nullptr);
 
 // The browse of the table screen running now for the entity (null outside it).
 ui::Window*& currentBrowse(Runtime& rt, const EntityDef& def);
