@@ -1,0 +1,139 @@
+// The reference tables' screens on the headless terminal with scripted
+// keys: the VAT types' layouts and chapter keys, the customs form's levels,
+// the dictionary's refusal before the form and its terms pick list, the
+// units' delete guard told on the screen.
+#include <gtest/gtest.h>
+
+#include "core/access.h"
+#include "core/textutil.h"
+#include "platform/term/keys.h"
+#include "reference/reference_testkit.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::reference {
+namespace {
+
+using namespace testing;
+
+class ReferenceScreens : public DemoDatabase {
+ protected:
+  void SetUp() override {
+    DemoDatabase::SetUp();
+    screen = std::make_unique<scripts::testing::TestScreen>(rt());
+    screen->tk->hooks().idle = [this](std::string_view s) {
+      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
+      if (s != "<") return;
+      std::string all;
+      for (int row = 0; row <= screen->tk->maxRow(); ++row)
+        all += screen->tk->term().cells().rowText(row) + "\n";
+      screens.push_back(all);
+    };
+    resetAccessState();
+    AccessHooks ah;
+    ah.passwords = [](const std::string&) {
+      return std::optional<StoredPasswords>(StoredPasswords{});
+    };
+    setAccessHooks(ah);
+  }
+  void TearDown() override {
+    setAccessHooks({});
+    resetAccessState();
+  }
+  Value run(const std::string& formula) {
+    screens.clear();
+    return rt().eval(formula, Reach::Script);
+  }
+  bool shown(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::string field(const char* alias, const char* keyField, const char* code, const char* name) {
+    std::string out = "?";
+    ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = alias}),
+             [&](table::Table& t) {
+               if (rtrimBlanks(ws->text(t, keyField)) != code) return false;
+               out = ws->text(t, name);
+               return true;
+             });
+    return out;
+  }
+
+  std::unique_ptr<scripts::testing::TestScreen> screen;
+  std::vector<std::string> screens;
+  int waits = 0;
+};
+
+TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
+  // Fereastra, the third layout; Ctrl PgUp the chapters; Esc.
+  keys().keys({key::Enter, key::Down, key::Down, key::Enter});
+  keys().keys({key::CtrlPgUp, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_ICM('')").logical());
+  EXPECT_TRUE(shown("Cote TVA [1. Cote curente]"));
+  EXPECT_TRUE(shown("Cote TVA [3. Tip urmator/precedent]"));
+  EXPECT_TRUE(shown("TipPrc"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The last screen: only the chapter.
+  bool chapters = false;
+  for (const std::string& s : screens)
+    chapters = chapters || (s.find("Cote TVA in vigoare") != std::string::npos &&
+                            s.find("Cota redusa") == std::string::npos);
+  EXPECT_TRUE(chapters);
+  if (!chapters)
+    for (const std::string& s : screens) std::cerr << s;
+}
+
+TEST_F(ReferenceScreens, AGroupLevelLocksAndClearsTheDuty) {
+  table::Table* t = ws->open("vama");
+  ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "vama"}),
+           [&](table::Table& v) { return rtrimBlanks(ws->text(v, "VAMAPOZ")) == "8471300000"; });
+  ASSERT_FALSE(t->eof());
+  // The level "G"; Ctrl-W ends the form (the duty locked), "Salvati ?" D.
+  keys().keys({key::ctrl('Y')});
+  keys().type("G");
+  keys().keys({key::Enter, key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("VAMA_EDIT()").logical());
+  EXPECT_TRUE(shown("MODIFICARE TAXA VAMALA"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_EQ(field("vama", "VAMAPOZ", "8471300000", "NIVEL"), "G");
+}
+
+TEST_F(ReferenceScreens, AReservedTermIsRefusedBeforeItsForm) {
+  table::Table* t = ws->open("dict");
+  ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "dict"}),
+           [&](table::Table& d) { return rtrimBlanks(ws->text(d, "TERM")) == "RON"; });
+  ASSERT_FALSE(t->eof());
+  keys().keys({key::Enter});  // the message waits for a key
+  EXPECT_FALSE(run("DICT_EDIT()").logical());
+  EXPECT_TRUE(shown("Rezervat de programator. Modificare abandonata !"));
+  EXPECT_FALSE(shown("MODIFICARE"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ReferenceScreens, TheTermsPickListHandsTheTermBack) {
+  // The currencies, from the first: Down to RON, Enter.
+  keys().keys({key::Down, key::Enter});
+  EXPECT_TRUE(run("OP_DICT('H', {5, NIL, 20, {|c| c}, 'Moneda      ', NIL, .T.})").logical());
+  EXPECT_TRUE(shown("Moneda"));
+  EXPECT_TRUE(shown("Leu romanesc"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  std::string typed;
+  EXPECT_EQ(screen->tk->inkey(0), key::ctrl('Y'));
+  for (int i = 0; i < 3; ++i) typed += static_cast<char>(screen->tk->inkey(0));
+  EXPECT_EQ(typed, "RON");
+}
+
+TEST_F(ReferenceScreens, AUnitInUseIsToldAndKept) {
+  // Stergere (the fourth command) on the first unit, BUC; "Stergeti ?" D;
+  // the guard's message waits for a key; Esc.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_UM('')").logical());
+  EXPECT_TRUE(shown("Unitati de masura"));
+  EXPECT_TRUE(shown("Unitate de masura existenta in Nomenclator velturi. STERGERE ABANDONATA !"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_EQ(field("um", "COD", "BUC", "COD"), "BUC");
+}
+
+}  // namespace
+}  // namespace qv::reference
