@@ -85,6 +85,9 @@ struct RelatedRow {
   int nameWidth = 30;               // blanks of a name not found
   // The refusal of a key the related table lacks (a blank key is accepted).
   std::string missing = "Cod INEXISTENT !";
+  // A table of another subsystem: where the catalogue lacks it, the key is
+  // neither checked nor locked.
+  bool ifCatalogued = false;
 };
 
 // A reason not to delete: a row of another table using the record.

@@ -52,7 +52,7 @@ Found lookupKey(Runtime& rt, const EntityDef& def, const std::string& key) {
 
 std::string captureRelated(Runtime& rt, const RelatedRow& r, const std::string& key) {
   Found f;
-  if (!trimBlanks(key).empty()) {
+  if (!trimBlanks(key).empty() && (!r.ifCatalogued || slotOf(rt, r.alias) > 0)) {
     f = lookupAlias(rt, r.alias, r.field, r.order, r.nameField, key);
     if (!f.found) return r.missing;
   }

@@ -40,6 +40,11 @@ bool blank(const std::string& s) {
   return trimBlanks(s).empty();
 }
 
+// A related table of another subsystem that this installation lacks.
+bool absent(Runtime& rt, const RelatedRow& r) {
+  return r.ifCatalogued && slotOf(rt, r.alias) <= 0;
+}
+
 // The area of a related table, opened (and remembered for relUnlock) when it
 // is not open yet.
 int relatedArea(Runtime& rt, const EntityDef& def, const std::string& alias) {
@@ -172,7 +177,7 @@ bool relLock(Runtime& rt, const EntityDef& def) {
   auto& areas = coreState(rt).areas;
   for (const RelatedRow& r : def.related) {
     std::string key = bufferText(rt, def, r.keyField);
-    if (blank(key)) continue;
+    if (blank(key) || absent(rt, r)) continue;
     int area = relatedArea(rt, def, r.alias);
     if (!area) {
       relUnlock(rt, def);
@@ -193,7 +198,7 @@ bool relLock(Runtime& rt, const EntityDef& def) {
 bool relUpd(Runtime& rt, const EntityDef& def) {
   for (const RelatedRow& r : def.related) {
     std::string key = bufferText(rt, def, r.keyField);
-    if (blank(key)) continue;
+    if (blank(key) || absent(rt, r)) continue;
     Found f = lookupAlias(rt, r.alias, r.field, r.order, "", key);
     if (!f.found) return false;
     if (!r.counterVar.empty() && f.counter != rt.getVar(r.counterVar).num()) return false;
