@@ -6,6 +6,7 @@
 #include "platform/formula/registry.h"
 #include "reference/catalogues/register_catalogues.h"
 #include "reference/dictionary/register_dictionary.h"
+#include "reference/itemlists/register_item_lists.h"
 #include "reference/items.h"
 #include "reference/constants/register_constants.h"
 #include "reference/lookups.h"
@@ -44,6 +45,7 @@ void registerReferenceFunctions(Registry& reg) {
   registerDictionaryFunctions(reg);
   registerRateFunctions(reg);
   registerConstantFunctions(reg);
+  registerItemListFunctions(reg);
 }
 
 }  // namespace qv::reference

@@ -1,0 +1,110 @@
+// The supplier and customer item lists over the entity template.
+//
+// Layer: reference. See item_lists.h.
+#include "reference/itemlists/item_lists.h"
+
+#include "core/textutil.h"
+#include "entity/record/lookup.h"
+#include "reference/entity_parts.h"
+
+namespace qv::reference {
+namespace {
+
+using entity::FormMode;
+
+// A referenced code and its name, as the list prints them: "code-name".
+entity::BrowseColumn codeAndName(const std::string& heading, const std::string& field,
+                                 const std::string& alias, const std::string& nameField) {
+  entity::BrowseColumn c = column(heading, "");
+  c.data = [field, alias, nameField](Runtime& rt, table::Table& t) {
+    std::string code = rtrimBlanks(t.get(t.fieldPos(field)).str());
+    if (code.empty()) return Value::chr("");
+    entity::Found f = entity::lookupAlias(rt, alias, "COD", 1, nameField, code);
+    return Value::chr(code + "-" + (f.found ? rtrimBlanks(f.name.str()) : std::string()));
+  };
+  return c;
+}
+
+}  // namespace
+
+entity::EntityRef itemListEntity(bool customers) {
+  auto d = std::make_shared<entity::EntityDef>();
+  const std::string firm = customers ? "CLIE" : "FURN";
+  d->alias = customers ? "clie" : "furn";
+  d->title = customers ? "Clienti - articole" : "Furnizori - articole";
+  d->formTitle = customers ? "CLIENT ARTICOL" : "FURNIZOR DE ARTICOL";
+  d->noun = customers ? "client articol" : "furnizor articol";
+  d->keyField = firm;
+  d->opens = {"grm", "nomm", "dict"};
+  d->opensIfCatalogued = {"firm"};
+  d->menu.view = "Vizualizare ";
+  d->menu.edit = "Modificare ";
+  d->menu.remove = "Stergere ";
+  d->menu.lists = "Listare selectiva ";
+  d->menu.back = "Esc-revenire";
+  // The system never refused a second row of one firm, group and item.
+  d->keyTaken = [](Runtime&, table::Table&, std::uint32_t) { return false; };
+
+  entity::BrowseColumn notes = column("                   Observatii                  ", "");
+  notes.data = [](Runtime&, table::Table& t) {
+    return Value::chr(t.get(t.fieldPos("OBS1")).str().substr(0, 47));
+  };
+  notes.substring = true;
+  entity::BrowseColumn notesList = column(std::string(50, ' '), "");
+  notesList.heading.replace(0, 10, "Observatii");
+  notesList.data = [](Runtime&, table::Table& t) {
+    return Value::chr(t.get(t.fieldPos("OBS1")).str() + "\n" + t.get(t.fieldPos("OBS2")).str());
+  };
+  d->columns = {column(customers ? "Client " : "Furniz.", firm, "", 1, "HLP_FIRM"),
+                column("Grupa ", "GRUPA", "", 2, "HLP_GRM"),
+                column("    Articol    ", "VELTO", "", 3, "HLP_NOMM"),
+                notes,
+                codeAndName(customers ? "Client" : "Furnizor", firm, "firm", "INITIALE"),
+                codeAndName("Grupa", "GRUPA", "grm", "DENUM"),
+                codeAndName("Articol", "VELTO", "nomm", "DENUM"),
+                notesList};
+  d->layouts = {{"", {0, 1, 2, 3}}};
+  d->pickColumns = {0, 1, 2, 3};
+  d->lists = {{"Listare selectiva ", firm, d->title, {4, 5, 6, 7}}};
+
+  // The firm, group and item of a customer row are set only when it is added.
+  auto keyState = [customers](const FormMode& m) {
+    if (m.op == 'A' || (m.op == 'E' && !customers)) return entity::kEditable;
+    return entity::kLocked;
+  };
+  auto openState = [](const FormMode& m) {
+    return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
+  };
+  entity::FormField firmField = formField(customers ? "Client:" : "Furnizor:", firm, "@!");
+  firmField.state = keyState;
+  entity::FormField group = formField("Grupa:", "GRUPA", "@!");
+  group.state = keyState;
+  entity::FormField item = formField("Articol:", "VELTO", "@!");
+  item.state = keyState;
+  item.refreshes = {"GRUPA"};
+  // An item fills in its group.
+  item.valid = [prefix = firm](Runtime& rt, const Value& v) -> std::string {
+    std::string code = v.str();
+    if (trimBlanks(code).empty()) return "";
+    entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "GRUPA", code);
+    if (!f.found) return text::kNoItem;
+    rt.setVar(prefix + "_GRUPA", f.name);
+    entity::RelatedRow g = relatedRow("grm", "GRUPA", "GRM", text::kNoGroup);
+    return entity::captureRelated(rt, g, f.name.str());
+  };
+  entity::FormField obs1 = formField("Observatii:", "OBS1");
+  obs1.state = openState;
+  entity::FormField obs2 = formField("           ", "OBS2");
+  obs2.state = openState;
+  d->fields = {firmField, group, item, obs1, obs2};
+
+  entity::RelatedRow firmRow = relatedRow("firm", firm, "FIRM", text::kNoFirm);
+  firmRow.nameField = "INITIALE";
+  firmRow.nameVar = "FIRM_INITIALE";
+  firmRow.ifCatalogued = true;
+  entity::RelatedRow itemRow = relatedRow("nomm", "VELTO", "NOMM", text::kNoItem);
+  d->related = {firmRow, relatedRow("grm", "GRUPA", "GRM", text::kNoGroup), itemRow};
+  return d;
+}
+
+}  // namespace qv::reference

@@ -1,0 +1,129 @@
+// The supplier and customer item lists over the demo database with a small
+// firm table of the partners' shape: the twins' difference, a whole group,
+// the item's group, and a firm deleted by another workstation before a save.
+#include "reference/itemlists/item_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "core/schema.h"
+#include "entity/record/lookup.h"
+#include "reference/reference_testkit.h"
+
+namespace qv::reference {
+namespace {
+
+using namespace testing;
+
+class ItemLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(schema::buildDemoDatabase(d.path).ok());
+    addFirms();
+    ws = std::make_unique<Workstation>(d.path);
+    ASSERT_TRUE(ws->ok);
+  }
+  // The firms as the partners' subsystem keeps them: code, initials, counter.
+  void addFirms() {
+    table::WorkAreas areas;
+    areas.select(1);
+    ASSERT_TRUE(areas.use(d.path + "/FILES", "", {true, false}).ok());
+    table::Table& files = *areas.table();
+    ASSERT_TRUE(files.append().ok());
+    for (auto [f, v] : {std::pair{"ALIAS", "firm"},
+                        {"NAME", "FIRM"},
+                        {"USER", "Firme"},
+                        {"INDF1", "FIRM1"},
+                        {"INDK1", "COD"}})
+      ASSERT_TRUE(files.put(files.fieldPos(f), Value::chr(v)).ok());
+    ASSERT_TRUE(areas.close(1).ok());
+    ASSERT_TRUE(table::Table::create(
+                    Env::posix(), d.path + "/FIRM.DBF",
+                    {{"COD", 'C', 7, 0, 0}, {"INITIALE", 'C', 30, 0, 0}, {"NB_UPD", 'N', 3, 0, 0}})
+                    .ok());
+    areas.select(1);
+    ASSERT_TRUE(areas.use(d.path + "/FIRM", "", {true, false}).ok());
+    table::Table& firm = *areas.table();
+    for (const char* code : {"F1", "F2"}) {
+      ASSERT_TRUE(firm.append().ok());
+      ASSERT_TRUE(firm.put(1, Value::chr(code)).ok());
+      ASSERT_TRUE(firm.put(2, Value::chr(std::string("Firma ") + code)).ok());
+      ASSERT_TRUE(firm.put(3, Value::num(0)).ok());
+    }
+    ASSERT_TRUE(firm.createIndex(d.path + "/FIRM1.NTX", "COD").ok());
+    ASSERT_TRUE(areas.close(1).ok());
+  }
+  Runtime& rt() { return ws->rt; }
+  bool onFirm(const entity::EntityDef& def, const char* code) {
+    return ws->find(def, [&](table::Table& t) {
+      return t.get(1).str().substr(0, std::string(code).size()) == code;
+    });
+  }
+  TempDir d;
+  std::unique_ptr<Workstation> ws;
+  entity::EntityRef suppliers = itemListEntity(false);
+  entity::EntityRef customers = itemListEntity(true);
+};
+
+TEST_F(ItemLists, OnlyACustomerRowKeepsItsFirmGroupAndItem) {
+  for (const entity::FormMode& m :
+       {entity::FormMode{'E'}, entity::FormMode{'A'}, entity::FormMode{'V'}}) {
+    for (int i = 0; i < 3; ++i) {
+      int supplier = suppliers->fields[static_cast<std::size_t>(i)].state(m);
+      int customer = customers->fields[static_cast<std::size_t>(i)].state(m);
+      EXPECT_EQ(supplier, m.op == 'V' ? entity::kLocked : entity::kEditable) << m.op;
+      EXPECT_EQ(customer, m.op == 'A' ? entity::kEditable : entity::kLocked) << m.op;
+    }
+    // The notes stay editable in both.
+    EXPECT_EQ(customers->fields[3].state(m), m.op == 'V' ? entity::kLocked : entity::kEditable);
+  }
+}
+
+TEST_F(ItemLists, AWholeGroupAnItemWithItsGroupAndUnknownReferences) {
+  // A group and no item: the whole group.
+  ASSERT_TRUE(
+      ws->add(*suppliers, {{"FURN", Value::chr("F1")}, {"GRUPA", Value::chr("MARF")}}).ok());
+  // An item brings its own group.
+  Runtime::Frame f(rt(), "FORM");
+  entity::declareBuffer(rt(), *customers);
+  EXPECT_EQ(customers->fields[2].valid(rt(), Value::chr("ZAH01")), "");
+  EXPECT_EQ(rt().getVar("CLIE_GRUPA").str(), "ALIM  ");
+  EXPECT_EQ(customers->fields[2].valid(rt(), Value::chr("NIMIC")), "Articol INEXISTENT !");
+  // A firm, group or item the tables lack is refused at the save.
+  EXPECT_EQ(ws->add(*customers, {{"CLIE", Value::chr("F9")}}).message,
+            "Modificari de alt utilizator. ADAUGARE ABANDONATA !");
+  EXPECT_TRUE(entity::captureRelated(rt(), customers->related[0], "F9") == "Firma INEXISTENTA !");
+  // The same firm, group and item twice is taken, as it always was.
+  ASSERT_TRUE(
+      ws->add(*suppliers, {{"FURN", Value::chr("F1")}, {"GRUPA", Value::chr("MARF")}}).ok());
+  EXPECT_TRUE(rt().eval("VF_FURN('F1     MARF  ', @X_N, @X_U)").logical());
+  EXPECT_FALSE(rt().eval("VF_FURN('F2', @X_N, @X_U)").logical());
+}
+
+TEST_F(ItemLists, AFirmDeletedElsewhereRefusesTheEdit) {
+  ASSERT_TRUE(
+      ws->add(*suppliers, {{"FURN", Value::chr("F2")}, {"VELTO", Value::chr("CALC01")}}).ok());
+  ASSERT_TRUE(onFirm(*suppliers, "F2"));
+  Runtime::Frame f(rt(), "EDIT");
+  rt().declarePrivate("X_OPER", Value::chr("E"));
+  entity::declareBuffer(rt(), *suppliers);
+  ASSERT_TRUE(entity::readBuffer(rt(), *suppliers));
+  EXPECT_EQ(rt().getVar("FIRM_INITIALE").str().substr(0, 8), "Firma F2");
+  // Another workstation deletes the firm before the save.
+  EXPECT_EQ(otherWorkstation(d.path,
+                             [](Workstation& b) {
+                               table::Table* firm = b.open("firm");
+                               if (!firm) return false;
+                               (void)firm->seek(Value::chr("F2"), table::SeekMode::Exact);
+                               return firm->found() && firm->lockRecord(firm->recNo()).ok() &&
+                                      firm->deleteRecord().ok() && firm->flush().ok();
+                             }),
+            0);
+  rt().setVar("FURN_OBS1", Value::chr("Livreaza lunar"));
+  entity::Result r = entity::saveEdit(rt(), *suppliers);
+  EXPECT_EQ(r.message, "Modificari de alt utilizator. MODIFICARE ABANDONATA !");
+  ASSERT_TRUE(onFirm(*suppliers, "F2"));
+  EXPECT_EQ(ws->text(*ws->open("furn"), "OBS1").substr(0, 5), "     ");
+}
+
+}  // namespace
+}  // namespace qv::reference
