@@ -9,9 +9,9 @@ qbrani_run_setup "${1:-build}" vat
 
 tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 \
   "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
-check "menu bar" "Contab.│Tipuri│Cataloage"
+check "menu bar" "Cataloage│Contab.│Tipuri"
 # Cataloage / Cote TVA: the current rows.
-keys Right Right
+keys Left
 check "catalogue pull-down" "Cote TVA"
 keys Down Down Down Down Enter
 check "VAT browse, current rows" "Cote TVA [1. Cote curente]"
@@ -29,12 +29,12 @@ keys Enter
 check "the new row is current" "Taxa noua"
 keys Escape Escape
 check "back in the menu" "Terminare"
-# Cataloage / Nomenclator articole: edit CALC01, F1 on "Tip TVA:".
+# Cataloage / Nomenclator articole: edit CALC01, F1 on "Tip TVA:" (the sixth field).
 keys Up Up Up Up Enter
 check "item browse" "Nomenclator articole ["
 keys Right Right Enter
 check "item form" "MODIFICARE ARTICOL"
-keys Enter Enter Enter Enter F1
+keys Enter Enter Enter Enter Enter F1
 check "VAT type pick list" "Cote TVA"
 keys End
 check "the new type is offered" "Taxa noua"
