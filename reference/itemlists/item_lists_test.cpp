@@ -14,7 +14,7 @@ namespace {
 
 using namespace testing;
 
-class ItemLists : public ::testing::Test {
+class SupplierCustomerLists : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(schema::buildDemoDatabase(d.path).ok());
@@ -64,7 +64,7 @@ class ItemLists : public ::testing::Test {
   entity::EntityRef customers = itemListEntity(true);
 };
 
-TEST_F(ItemLists, OnlyACustomerRowKeepsItsFirmGroupAndItem) {
+TEST_F(SupplierCustomerLists, OnlyACustomerRowKeepsItsFirmGroupAndItem) {
   for (const entity::FormMode& m :
        {entity::FormMode{'E'}, entity::FormMode{'A'}, entity::FormMode{'V'}}) {
     for (int i = 0; i < 3; ++i) {
@@ -78,7 +78,7 @@ TEST_F(ItemLists, OnlyACustomerRowKeepsItsFirmGroupAndItem) {
   }
 }
 
-TEST_F(ItemLists, AWholeGroupAnItemWithItsGroupAndUnknownReferences) {
+TEST_F(SupplierCustomerLists, AWholeGroupAnItemWithItsGroupAndUnknownReferences) {
   // A group and no item: the whole group.
   ASSERT_TRUE(
       ws->add(*suppliers, {{"FURN", Value::chr("F1")}, {"GRUPA", Value::chr("MARF")}}).ok());
@@ -99,7 +99,7 @@ TEST_F(ItemLists, AWholeGroupAnItemWithItsGroupAndUnknownReferences) {
   EXPECT_FALSE(rt().eval("VF_FURN('F2', @X_N, @X_U)").logical());
 }
 
-TEST_F(ItemLists, AFirmDeletedElsewhereRefusesTheEdit) {
+TEST_F(SupplierCustomerLists, AFirmDeletedElsewhereRefusesTheEdit) {
   ASSERT_TRUE(
       ws->add(*suppliers, {{"FURN", Value::chr("F2")}, {"VELTO", Value::chr("CALC01")}}).ok());
   ASSERT_TRUE(onFirm(*suppliers, "F2"));
