@@ -357,7 +357,7 @@ bool allRates(Runtime& rt, const EntityDef& def) {
   std::vector<ui::FColumn> cols;
   for (const entity::BrowseColumn& c : entity::layoutColumns(def, *t, 1))
     cols.push_back(entity::browseColumn(rt, *t, c));
-  auto browse = ui::newFileWindow(tk, "", 3, 0, tk.maxRow() - 1, tk.maxCol(),
+  auto browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(),
                                   entity::titleOf(rt, def.alias, def.title), Value(), cols, *t);
   ui::Window* bw = browse.get();
   ui::Window*& slot = entity::currentBrowse(rt, def);
@@ -432,8 +432,7 @@ bool allRates(Runtime& rt, const EntityDef& def) {
                                act([&] { (void)printRates(rt, def, true, bw); }, false))}));
   bar.push_back(ui::newBCmd(pad + "ESC-revenire ",
                             [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
-  auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::string("Cursuri de schimb"),
-                             Value::chr("MENU"), bar);
+  auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);
   tk.setFuncKey(menu.get(), f10);
   for (;;) {
     Value v = ui::fileMenu(tk, browse, menu);

@@ -49,33 +49,32 @@ tmux -L "$sock" new-window -d -t e2e -n one \
   "TERM=xterm-256color STATION=R1 $bin $work/db; echo EXIT=\$?; sleep 60"
 pane=one
 check "menu bar" "Cataloage"
-# The parameters: a section of the feed's two addresses at the top.
+# The parameters: a section of the feed's two addresses at the end.
 keys Right
 check "pull-down" "Parametri"
 keys Enter
 check "parameter editor" "Lin:"
-keys C-Home
+keys C-End Enter
 tmux -L "$sock" send-keys -t "$pane" -l "[CURS_SCHIMB]"
 keys Enter
 tmux -L "$sock" send-keys -t "$pane" -l "BNRLINKULT = \"http://127.0.0.1:$port/daily.xml\""
 keys Enter
 tmux -L "$sock" send-keys -t "$pane" -l "BNRLINKAN = \"http://127.0.0.1:$port/yearaaaa.xml\""
 keys Enter
-tmux -L "$sock" send-keys -t "$pane" -l "[ALTELE]"
-keys Enter C-w
+check "the section typed" "BNRLINKAN"
+keys C-w
 check "save question" "Salvati ?"
-keys Enter
+keys D Enter
 check "back in the menu" "Terminare"
 # The rates.
-keys Right
+keys Right Right
 check "catalogue pull-down" "Cursuri de schimb"
-keys Up Up
 check "the constants row" "Constante si functii"
-keys Down
+keys Down Down Down Down Down Down
 keys Enter
 check "rate browse" "Curs operatie"
-check "rate menu" "Preluare"
-keys Right
+check "rate menu" "Listare selectiva"
+keys Right Enter
 check "add pull-down" "Preluare curs operatie de la BNR"
 keys Down Enter
 check "take-over dialog" "Preluare cursuri pentru operatii de la BNR"
@@ -84,7 +83,7 @@ tmux -L "$sock" send-keys -t "$pane" -l "01122026"
 keys Enter
 tmux -L "$sock" send-keys -t "$pane" -l "07122026"
 keys Enter C-y
-tmux -L "$sock" send-keys -t "$pane" -l "EUR,"
+tmux -L "$sock" send-keys -t "$pane" -l "EUR"
 keys C-w
 check "take over ?" "Preluati ? [D/N] :"
 keys Enter
@@ -99,8 +98,8 @@ check "new row in the browse" "2026.12.05"
 check "its rate" "5.093000"
 keys Escape
 check "back in the main menu" "Terminare"
-keys Escape
-check "end question" "Sfirsit program ?"
+keys Left
+check "the end entry" "Terminare"
 keys Enter
 check "exit level 0" "EXIT=0"
 e2e_summary
