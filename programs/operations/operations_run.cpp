@@ -15,6 +15,7 @@
 #include "core/journal_binding.h"
 #include "core/register_records.h"
 #include "core/schema.h"
+#include "core/schema_titles.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "core/startup_failure.h"
@@ -206,12 +207,27 @@ void refreshParameters(Runtime& rt) {
   callIfRegistered(rt, "XF_REEVTIP", {Value::logical(true)});
 }
 
-// The generic table browse: a catalogued table chosen by its title, opened
-// read-only and browsed through H_DBFBROWSE.
+// The columns of a table's generic browse: every field but the stored
+// passwords, headed by the catalogue's column title where it has one.
+Value tableColumns(const table::Table& t, const std::string& alias) {
+  std::vector<Value> cols;
+  for (const auto& f : t.fields()) {
+    if (isPasswordField(f.name)) continue;
+    std::string title = schema::columnTitle(alias, f.name);
+    cols.push_back(Value::array({Value::chr(f.name), Value::chr(title.empty() ? f.name : title)}));
+  }
+  return Value::array(std::move(cols));
+}
+
+// "Tabele": a catalogued table chosen by its title, opened read-only and
+// browsed through H_DBFBROWSE; Esc there comes back to the list (on the
+// same table), Esc on the list to the menu.
 void browseTable(Runtime& rt, ui::Toolkit& tk) {
   std::vector<std::pair<std::string, std::string>> tables;  // alias, title
+  // Directory entries (no file name) have no table to browse.
   for (const CatalogueEntry& e : coreState(rt).registry)
-    if (!e.removed && !e.alias.empty() && slotOf(rt, e.alias) > 0)
+    if (!e.removed && !e.alias.empty() && slotOf(rt, e.alias) > 0 && !e.file.empty() &&
+        e.file.back() != '/')
       tables.emplace_back(e.alias, e.title.empty() ? e.alias : e.title);
   if (tables.empty()) return;
   std::size_t width = 10;
@@ -223,16 +239,20 @@ void browseTable(Runtime& rt, ui::Toolkit& tk) {
                         return Value::chr(tables[static_cast<std::size_t>(row - 1)].second);
                       })},
       static_cast<int>(tables.size()));
-  Value v = tk.popupWindow(list);
-  auto row = ui::listChoice(*list);
-  if (!v.isLogical() || !v.logical() || !row) return;
-  Value saved = Value::array();
-  if (h_UseAlias(rt, {tables[static_cast<std::size_t>(*row - 1)].first}, saved.arrayRef().get(),
-                 "RS", 0) &&
-      x_AccesTest("V"))
-    callIfRegistered(rt, "H_DBFBROWSE",
-                     {Value::num(2), Value(), Value::num(tk.maxRow() - 2), Value()});
-  h_CloseAlias(rt, nullptr, saved.arrayRef().get());
+  for (;;) {
+    Value v = tk.popupWindow(list);
+    auto row = ui::listChoice(*list);
+    if (!v.isLogical() || !v.logical() || !row) return;
+    const std::string& alias = tables[static_cast<std::size_t>(*row - 1)].first;
+    Value saved = Value::array();
+    if (h_UseAlias(rt, {alias}, saved.arrayRef().get(), "RS", 0) && x_AccesTest("V")) {
+      Value cols;
+      if (const table::Table* t = coreState(rt).areas.table()) cols = tableColumns(*t, alias);
+      callIfRegistered(rt, "H_DBFBROWSE",
+                       {Value::num(2), Value(), Value::num(tk.maxRow() - 2), cols});
+    }
+    h_CloseAlias(rt, nullptr, saved.arrayRef().get());
+  }
 }
 
 // The operations-log key of the exchange rates: currency and rate date.

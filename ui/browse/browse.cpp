@@ -11,6 +11,8 @@
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
+#include "platform/value/settings.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse_menu_hook.h"
 #include "ui/browse/browse_state.h"
 #include "ui/toolkit/palette.h"
@@ -101,6 +103,17 @@ std::string valueText(const Value& v, const std::string& picture) {
   }
   return transform(v, picture);
 }
+
+std::string columnText(const Value& v, const std::string& picture, std::size_t width) {
+  std::string text = valueText(v, picture);
+  if (!v.isDate() || !picture.empty() || text.size() <= width) return text;
+  // A date in a column too narrow for its century: the year in two digits
+  // ("15/12/26"), never a year cut short.
+  std::string format = runSettings().dateFormat;
+  std::string lower = lowerAscii(format);
+  if (auto at = lower.find("yyyy"); at != std::string::npos) format.erase(at, 2);
+  return dtocFormat(v.date(), format);
+}
 // ---- Columns --------------------------------------------------------------------
 
 FColumn newFColumn(std::string heading, std::function<Value()> data, std::string picture,
@@ -150,6 +163,12 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
   int r = std::min(std::max(right.value_or(0), l + off), tk.maxCol());
   int b = bottom.value_or(tk.maxRow() - 2);
   auto w = tk.newWindow(std::move(flags), top, l, b, r, std::move(title), std::move(palette));
+  w->frame = [weak = std::weak_ptr<BrowseState>(s)](Toolkit& tk, Window& win,
+                                                    std::string_view frame, std::string_view tees,
+                                                    std::string_view) {
+    tk.drawDefaultFrame(win, frame, tees);
+    if (auto st = weak.lock()) drawBorderTees(tk, win, *st, tees);
+  };
   states().add(w.get(), s);
   s->win = w.get();
   s->active = std::clamp(activeColumn, 1, std::max<int>(1, static_cast<int>(s->cols.size())));
@@ -166,17 +185,12 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
     s->lastCol = win.framed() ? win.right - 1 : win.right;
     s->dataTop = s->headRow + 2;
     s->bottom = win.bottom;
-    term::Attr border = tk.attrOf(kBorder);
-    bool first = true;
     for (auto& c : s->cols) {
       if (c.has('N')) continue;
-      term.sayAttr(s->headRow, s->clientCol + c.offset, c.heading, tk.attrOf(kBright));
-      if (!first) term.sayAttr(s->headRow, s->clientCol + c.offset - 1, "\xB3", border);
-      first = false;
+      int at = s->clientCol + c.offset;
+      term.sayAttr(s->headRow, at, clipped(c.heading, at, s->lastCol), tk.attrOf(kBright));
     }
-    std::string sep(static_cast<std::size_t>(s->lastCol - s->clientCol + 1), '\xC4');
-    term.sayAttr(s->headRow + 1, s->clientCol, sep, border);
-    if (s->filters) term.sayAttr(win.bottom - 2, s->clientCol, sep, border);
+    drawInnerLines(tk, win, *s);
     if (s->filters) chooseIndex(*s);
     if (!s->started && !s->cur) queueJump(*s, -1);
     s->started = true;

@@ -20,7 +20,7 @@ std::string rowText(BrowseState& s) {
     if (!firstCol && c.offset > 0 && c.offset - 1 < static_cast<int>(line.size()))
       line[static_cast<std::size_t>(c.offset - 1)] = del ? '*' : ' ';
     firstCol = false;
-    std::string v = valueText(c.data ? c.data() : Value(), c.picture);
+    std::string v = columnText(c.data ? c.data() : Value(), c.picture, c.heading.size());
     v.resize(c.heading.size(), ' ');
     for (std::size_t i = 0;
          i < v.size() && c.offset + static_cast<int>(i) < static_cast<int>(line.size()); ++i)
@@ -89,10 +89,11 @@ void refrFilter(Toolkit& tk, Window& w, BrowseState& s) {
     if (c.has('N')) continue;
     std::string f = c.filter;
     f.resize(c.heading.size(), ' ');
-    t.sayAttr(row, s.clientCol + c.offset, f, tk.attrOf(c.has('L') ? kLocked : kBright));
+    int at = s.clientCol + c.offset;
+    t.sayAttr(row, at, clipped(f, at, s.lastCol), tk.attrOf(c.has('L') ? kLocked : kBright));
     std::string line(c.heading.size(), '\xC4');
     if (static_cast<int>(i) + 1 == s.idx) line[0] = tk.boxSD() ? '\xFB' : '\x1E';
-    t.sayAttr(sep, s.clientCol + c.offset, line, tk.attrOf(kBorder));
+    t.sayAttr(sep, at, clipped(line, at, s.lastCol), tk.attrOf(kBorder));
   }
   if (FColumn* a = activeColumn(s))
     t.setPos(row, s.clientCol + a->offset +

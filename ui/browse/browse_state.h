@@ -24,6 +24,7 @@
 //   keys         watchKeys (a scan's look at the keyboard), queueKey (browse_keys.cpp)
 //   positioning  WaitNote Walker (browse_position.cpp)
 //   drawing      rowText putLine refrAll refrFilter hilite (browse_draw.cpp)
+//   frame        columnBars drawBorderTees drawInnerLines clipped (browse_frame.cpp)
 //   moves        queueJump stabilise (browse_moves.cpp)
 #pragma once
 
@@ -31,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/browse/browse.h"
@@ -149,6 +151,17 @@ void putLine(Toolkit& tk, BrowseState& s, int row, std::optional<bool> lit = std
 void refrAll(Toolkit& tk, BrowseState& s);
 void refrFilter(Toolkit& tk, Window& w, BrowseState& s);
 void hilite(Toolkit& tk, BrowseState& s, int oldRow);
+
+// ---- Frame and lines (browse_frame.cpp) -------------------------------------
+
+// The screen columns of the bars between visible columns (inside the frame).
+std::vector<int> columnBars(const BrowseState& s, const Window& w);
+// The frame hook's part: tees (top, right, bottom, left) on the border.
+void drawBorderTees(Toolkit& tk, Window& w, const BrowseState& s, std::string_view tees);
+// The heading and filter separators and the column bars with their junctions.
+void drawInnerLines(Toolkit& tk, Window& w, const BrowseState& s);
+// The part of `text` written at `col` that stays left of `lastCol` + 1.
+std::string clipped(const std::string& text, int col, int lastCol);
 
 // ---- Moves (browse_moves.cpp) -----------------------------------------------
 

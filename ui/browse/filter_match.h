@@ -19,6 +19,9 @@ namespace qv::ui {
 // A value as a column shows it without a picture (text, date by the run's
 // format, T/F, number by its width and decimals), or through the picture.
 std::string valueText(const Value& v, const std::string& picture);
+// valueText for a column `width` wide: a date without picture whose year
+// would be cut shows its year in two digits.
+std::string columnText(const Value& v, const std::string& picture, std::size_t width);
 
 // Filter matches (value, filter). A lone sign character matches all.
 bool hFdot(const Value& v, const std::string& f);

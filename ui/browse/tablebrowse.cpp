@@ -49,8 +49,25 @@ bool completeColumns(const Value& given, const table::Table& t, std::vector<Tabl
   return true;
 }
 
+namespace {
+
+// A memo as one cell: the first line of its text, or "<memo>" where no line
+// of text stands for it (a sub-memo container, control bytes).
+std::string memoCell(const std::string& m) {
+  if (m.empty()) return "";
+  if (m.rfind("HSUBMEMO", 0) == 0) return "<memo>";
+  std::string first = m.substr(0, m.find_first_of("\r\n"));
+  for (unsigned char ch : first)
+    if (ch < 32 && ch != '\t') return "<memo>";
+  return first;
+}
+
+}  // namespace
+
 std::function<Value()> columnData(table::Table& t, const std::string& field) {
   int pos = t.fieldPos(field);
+  if (pos && t.fields()[static_cast<std::size_t>(pos - 1)].type == 'M')
+    return [&t, pos] { return Value::chr(memoCell(t.get(pos).str())); };
   return [&t, pos] { return pos ? t.get(pos) : Value(); };
 }
 

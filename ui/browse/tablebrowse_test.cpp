@@ -227,5 +227,67 @@ TEST(TableBrowse, LayoutWiderThanTheScreenStartsAtTheLeftEdge) {
   EXPECT_TRUE(k.seen("P01"));
 }
 
+// The frame of a generic browse, corner by corner: tees where the heading
+// line meets the border, junctions where the column bars meet the lines, no
+// heading past the right border; a date in its narrow column with a
+// two-digit year, a memo as "<memo>" or its first line.
+TEST(TableBrowse, Issue22FrameWithTeesClippedHeadingsShortDatesAndMemos) {
+  using table::testing::fld;
+  TempDir dir;
+  std::string path = dir.file("NOTE.DBF");
+  ASSERT_TRUE(table::Table::create(Env::posix(), path,
+                                   {fld("CODE", 'C', 6), fld("DAY", 'D', 8), fld("NOTE", 'M', 10),
+                                    fld("NAME", 'C', 60), fld("NB_UPD", 'N', 3)})
+                  .ok());
+  {
+    auto t = openShared(path);
+    for (const char* memo : {"HSUBMEMO\r\n\x01\x02", "Prima linie\r\na doua"}) {
+      ASSERT_TRUE(t->append().ok());
+      t->put(1, Value::chr("N1"));
+      t->put(2, Value::date(Date::fromYmd(2026, 12, 15)));
+      t->put(3, Value::chr(memo));
+      t->put(4, Value::chr("Nume"));
+    }
+    ASSERT_TRUE(t->unlockAll().ok());
+    t->close();
+  }
+  auto t = openShared(path);
+  std::vector<TableColumn> cols;
+  ASSERT_TRUE(completeColumns(Value(), *t, &cols));
+  EditKit k;
+  k.keys({key::Esc});
+  ASSERT_TRUE(
+      tableBrowse(k.tk, *t, cols, RowEditPath{}, "", 2, std::nullopt, 20, std::nullopt, Value()));
+  std::vector<std::string> rows;  // the first screen the user saw
+  for (std::size_t at = 0, n = 0; n < 25 && at < k.shown.size(); ++n) {
+    std::size_t nl = k.shown.find('\n', at);
+    rows.push_back(k.shown.substr(at, nl - at));
+    at = nl + 1;
+  }
+  ASSERT_EQ(rows.size(), 25u);
+  // Columns at 0 (CODE), 7 (DAY), 16 (NOTE), 27 (NAME): bars at 7, 16, 27 screen columns
+  // (client origin 1, offsets 0, 7, 16, 27); NB_UPD starts past the border.
+  const std::string& top = rows[2];
+  const std::string& head = rows[3];
+  const std::string& line = rows[4];
+  const std::string& bottom = rows[20];
+  EXPECT_EQ(top[0], '\xDA');
+  EXPECT_EQ(top[79], '\xBF');
+  EXPECT_EQ(bottom[0], '\xC0');
+  EXPECT_EQ(bottom[79], '\xD9');
+  for (int bar : {7, 16, 27}) {
+    EXPECT_EQ(top[bar], '\xC2') << bar;
+    EXPECT_EQ(head[bar], '\xB3') << bar;
+    EXPECT_EQ(line[bar], '\xC1') << bar;
+  }
+  EXPECT_EQ(line[0], '\xC3');
+  EXPECT_EQ(line[79], '\xB4');
+  EXPECT_EQ(head[79], '\xB3');  // the border, no heading over it
+  EXPECT_NE(rows[5].find("15/12/26"), std::string::npos) << rows[5];
+  EXPECT_EQ(rows[5].find("15/12/20"), std::string::npos);
+  EXPECT_NE(rows[5].find("<memo>"), std::string::npos) << rows[5];
+  EXPECT_NE(rows[6].find("Prima lini"), std::string::npos) << rows[6];
+}
+
 }  // namespace
 }  // namespace qv::ui

@@ -176,12 +176,14 @@ void drawFace(Toolkit& tk, Window& w) {
   std::string typed = e.typed();
   typed.insert(0, 22 - std::min<std::size_t>(typed.size(), 22), ' ');
   std::string mark = e.memory() != 0 ? "M" : " ";
-  t.box(w.top + 1, w.left + 1, w.top + 4, w.right - 1, "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3");
-  t.sayAttr(w.top + 2, w.left + 2, top.substr(0, 22), tk.attrOf(kNormal));
-  t.sayAttr(w.top + 3, w.left + 2, mark + typed.substr(1), tk.attrOf(kNormal));
+  // The face starts under the title and its line, never over them.
+  int top0 = w.clientRow - 1;
+  t.box(top0 + 1, w.left + 1, top0 + 4, w.right - 1, "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3");
+  t.sayAttr(top0 + 2, w.left + 2, top.substr(0, 22), tk.attrOf(kNormal));
+  t.sayAttr(top0 + 3, w.left + 2, mark + typed.substr(1), tk.attrOf(kNormal));
   w.zones = std::vector<MouseZone>{};
   for (const auto& f : kFace) {
-    int r = w.top + f.row, c = w.left + f.col;
+    int r = top0 + f.row, c = w.left + f.col;
     t.sayAttr(r, c, f.text, tk.attrOf(kSelected));
     w.zones->push_back(MouseZone{"M", r, c, r,
                                  c + static_cast<int>(std::string_view(f.text).size()) - 1,
