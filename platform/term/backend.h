@@ -39,6 +39,9 @@ class Backend {
   // True once after the terminal changed size (read() then returned
   // nothing early): the whole screen is to be drawn again.
   virtual bool takeResize() { return false; }
+  // The ending signal (SIGTERM, SIGHUP, SIGINT) that arrived since the
+  // last call, once; 0 when none. read() returns nothing early after one.
+  virtual int takeStop() { return 0; }
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void restore() {}
   // Lends the terminal to a program the system starts (its own modes, no

@@ -43,6 +43,14 @@ void onWinch(int) {
   g_winch = 1;
 }
 
+// Set by SIGTERM, SIGHUP and SIGINT: the handler only notes the signal;
+// the read loop hands it to the program, which ends in order (terminal
+// given back, log record, locks released).
+volatile sig_atomic_t g_stop = 0;
+
+// A second ending signal while the first is still not taken (the program
+// is busy away from its key reads): the terminal is given back here, with
+// async-signal-safe calls only, and the signal ends the process.
 void restoreFromSignal(int sig) {
   if (g_saved.active) {
     ssize_t n = ::write(g_saved.outFd, g_saved.reset, g_saved.resetLen);
@@ -52,6 +60,11 @@ void restoreFromSignal(int sig) {
   }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
+}
+
+void onStop(int sig) {
+  if (g_stop) restoreFromSignal(sig);
+  g_stop = sig;
 }
 
 // PC colour index to curses colour.
@@ -165,8 +178,11 @@ std::unique_ptr<NcursesBackend> NcursesBackend::open(const NcursesOptions& opt, 
     g_saved.resetLen = std::min(reset.size(), sizeof g_saved.reset);
     std::memcpy(g_saved.reset, reset.data(), g_saved.resetLen);
     g_saved.active = isatty(opt.inFd);
-    ::signal(SIGTERM, restoreFromSignal);
-    ::signal(SIGHUP, restoreFromSignal);
+    struct sigaction stop {};
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = 0;  // no restart: the poll returns and the loop reports it
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &stop, nullptr);
     struct sigaction sa {};
     sa.sa_handler = onWinch;
     sigemptyset(&sa.sa_mask);
@@ -382,11 +398,18 @@ std::optional<Event> NcursesBackend::readCurses(long deadline) {
   }
 }
 
+int NcursesBackend::takeStop() {
+  int sig = g_stop;
+  g_stop = 0;
+  return sig;
+}
+
 std::optional<Event> NcursesBackend::read(long timeoutMs) {
   long deadline = timeoutMs < 0 ? -1 : now() + timeoutMs;
   if (gpm_ && !restored_) return readCurses(deadline);
   for (;;) {
     if (auto e = decoder_.pop(false)) return e;
+    if (g_stop) return std::nullopt;  // the program ends in order
     if (impl_ && impl_->screen) checkWinch();
     if (resized_) return std::nullopt;  // the terminal redraws, then reads on
     long wait = deadline < 0 ? -1 : std::max(0L, deadline - now());
@@ -406,8 +429,8 @@ std::optional<Event> NcursesBackend::read(long timeoutMs) {
       if (got == 0 || (p.revents & (POLLHUP | POLLERR))) {
         // The terminal went away: end as on a hang-up (the terminal is
         // given back by the handler when it can be).
-        ::raise(SIGHUP);
-        return Event{key::Esc};
+        g_stop = SIGHUP;
+        return std::nullopt;
       }
       continue;
     }

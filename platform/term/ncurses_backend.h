@@ -54,6 +54,7 @@ class NcursesBackend : public Backend {
   void suspend() override;
   void resume() override;
   bool takeResize() override;
+  int takeStop() override;
 
   // The terminal now has rows x cols (SIGWINCH calls this): the logical
   // screen keeps its size; what fits is drawn anew from the cell buffer at

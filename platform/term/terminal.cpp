@@ -1,6 +1,8 @@
 // The terminal screen driver (see terminal.h).
 #include "platform/term/terminal.h"
 
+#include <csignal>
+
 #include <algorithm>
 
 #include "platform/term/keys.h"
@@ -138,6 +140,13 @@ bool Terminal::wanted(const Event& e) const {
   return (mask_ & bit) != 0;
 }
 
+void Terminal::stopped(int sig) {
+  if (stop_) stop_(sig);  // does not return
+  restore();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 std::optional<Event> Terminal::read(long timeoutMs) {
   if (!buffer_.empty()) {
     int c = buffer_.front();
@@ -149,6 +158,7 @@ std::optional<Event> Terminal::read(long timeoutMs) {
   for (;;) {
     long left = deadline < 0 ? -1 : std::max(0L, deadline - now());
     auto e = backend_->read(left);
+    if (int sig = backend_->takeStop()) stopped(sig);
     if (!e && backend_->takeResize()) {  // a resized terminal: all drawn again
       cells_.touchAll();
       flush();

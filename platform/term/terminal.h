@@ -16,6 +16,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,10 @@ class Terminal {
 
   // Gives the terminal back (normal end, fatal end).
   void restore();
+  // What a read does when an ending signal (SIGTERM, SIGHUP, SIGINT) has
+  // come: the handler ends the run in order and does not return. Without
+  // one the terminal is given back and the signal ends the process.
+  void onStop(std::function<void(int sig)> handler) { stop_ = std::move(handler); }
   // Lends the terminal to a program the system starts, and takes it back
   // with the whole screen drawn again from the cells.
   void suspend();
@@ -110,9 +115,11 @@ class Terminal {
 
  private:
   bool wanted(const Event& e) const;
+  void stopped(int sig);
   void changed();
 
   std::unique_ptr<Backend> backend_;
+  std::function<void(int)> stop_;
   CellBuffer cells_;
   ColourSpec colour_;
   std::string colourText_ = "W/N,N/W,N,N,N/W";

@@ -58,6 +58,10 @@ class VirtualBackend : public Backend {
   }
   std::optional<Event> read(long timeoutMs) override;
   void flushInput() override {}
+  // An ending signal as the real terminal would report it: the next read
+  // returns nothing and takeStop() answers it once.
+  void requestStop(int sig) { stop_ = sig; }
+  int takeStop() override { return std::exchange(stop_, 0); }
   long now() const override { return now_; }
   void sleep(long ms) override { now_ += ms > 0 ? ms : 0; }
   void tone(int hz, int ticks) override { tones_.push_back({hz, ticks}); }
@@ -73,6 +77,7 @@ class VirtualBackend : public Backend {
   std::vector<Tone> tones_;
   int presents_ = 0;
   int shape_ = 0;
+  int stop_ = 0;
 };
 
 }  // namespace qv::term

@@ -2,6 +2,7 @@
 #include "programs/operations/operations_run.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -76,6 +77,19 @@ Date today() {
   std::tm tm{};
   localtime_r(&t, &tm);
   return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+std::string signalName(int sig) {
+  switch (sig) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return std::to_string(sig);
+  }
 }
 
 void declare(Runtime& rt, const char* name, Value v = Value()) {
@@ -369,6 +383,14 @@ std::vector<std::string> readOnlyRunLines(const std::string& statPath) {
 void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args) {
   // 1-4. Run-time state, settings, the start line.
   declareRunVariables(rt, ed);
+  // SIGTERM, SIGHUP or SIGINT: the run ends in order from its key read, as
+  // a fatal end without windows (the terminal may be gone): the log's
+  // record of the end, every table closed and unlocked, the terminal given
+  // back, exit level 1.
+  tk.term().onStop([&rt](int sig) {
+    declare(rt, "APELBAT", Value::logical(true));
+    h_End(rt, kExitFatal, "Program oprit de semnalul " + signalName(sig));
+  });
   // 2. Overstrike, a filled field waits for Enter, tables shared.
   ui::readInsert(false);
   ui::readConfirm(true);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,7 @@ class OperationsRun : public ::testing::Test {
     ui::installMenuPullDown(tk);
     installCoreUiHooks(rt, tk);
     vb->keys(keys);
+    if (stopSignal) vb->requestStop(stopSignal);
     EditionHooks ed;
     CoreState& cs = coreState(rt);
     std::string last;
@@ -128,7 +130,8 @@ class OperationsRun : public ::testing::Test {
     ASSERT_TRUE(t->close().ok());
   }
   std::function<void(Runtime&)> setup, atEnd;
-  std::string shown;  // every screen of the last run
+  int stopSignal = 0;  // an ending signal reported at the first key read
+  std::string shown;   // every screen of the last run
   bool firmaDeclared = false;
   std::string dir;
   std::vector<std::string> console;
@@ -614,6 +617,17 @@ TEST_F(OperationsRun, Issue22LogCarriesTheMonthInForce) {
   EXPECT_NE(log.find("20261201"), std::string::npos);         // the start record
   EXPECT_NE(log.find("20260901"), std::string::npos) << log;  // the records after the change
   EXPECT_NE(shown.find("- TVAI Societate:"), std::string::npos);
+}
+
+// SIGTERM (likewise SIGHUP, SIGINT) reported by the terminal: the run ends
+// in order from its key read, with its end in the operations log and a
+// non-zero level, and no window waiting for a key.
+TEST_F(OperationsRun, Issue22EndingSignalEndsTheRunInOrder) {
+  stopSignal = SIGTERM;
+  Ended e = run({key::Enter});
+  EXPECT_EQ(e.level, 1) << e.text;
+  EXPECT_NE(logText().find("Program oprit de semnalul SIGTERM"), std::string::npos);
+  EXPECT_EQ(logRecords(), 2);
 }
 
 }  // namespace

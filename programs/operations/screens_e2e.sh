@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# QBRANI as a user meets it, under tmux on a fresh demo database: the
+# opening state, a browse frame with its tees at 80 and at 120 columns, the
+# calculator's face, "Terminare", and SIGTERM ending the run in order (the
+# terminal given back, the end in the operations log, level 1). Prints
+# "N passed, N failed".
+#   programs/operations/screens_e2e.sh <build-dir>
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
+qbrani_run_setup "${1:-build}" qbrani_screens
+
+start() {  # start <window> <columns> <rows>
+  tmux -L "$sock" new-window -d -t scr -n "$1" \
+    "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+  tmux -L "$sock" resize-window -t "scr:$1" -x "$2" -y "$3" 2>/dev/null
+}
+# Tabele, then the operations log ("Lista evenimente", fifth in the list).
+open_log() {
+  keys Right
+  keys Down Down
+  keys Enter
+  check "the table list" "CATALOG FISIERE"
+  keys Down Down Down Down
+  keys Enter
+}
+
+tmux -L "$sock" new-session -d -s scr -x 80 -y 25 -n idle "sleep 120"
+pane=w80
+start w80 80 25
+check "opening on Contab. with its pull-down, nothing chosen" "│ Luna curenta"
+open_log
+check "log browse: titles for headings" "Nr.secv."
+check "log browse: heading line with its tees" "├──────────┴───┴──────────┴"
+check "log browse: top frame with its tees" "┌──────────┬───┬"
+check "log browse: dates with two-digit years" "$(date +%d/%m/%y)"
+absent "no year cut short" "$(date +%d/%m/)20 "
+keys Escape
+check "Esc goes back to the table list" "CATALOG FISIERE"
+keys Escape
+keys F9
+check "calculator: title over a clean display" "│       Calculator        │"
+check "calculator: its display box" "│┌───────────────────────┐│"
+keys Escape
+keys Right
+check "the end entry" "Terminare"
+keys Enter
+check "Terminare ends the run" "EXIT=0"
+
+pane=w120
+start w120 120 40
+check "120 columns: the menu" "Cataloage│Contab.│Tipuri"
+open_log
+check "120 columns: heading line with its tees" "├──────────┴───┴──────────┴"
+check "120 columns: the right tee" "┤"
+keys Escape
+keys Escape
+
+pane=sig
+start sig 80 25
+check "a run to stop" "Cataloage│Contab.│Tipuri"
+pid=$(pgrep -n -f "$bin $work/db")
+kill -TERM "$pid"
+check "SIGTERM: level 1" "EXIT=1"
+absent "SIGTERM: the terminal given back" "Gestiunea si"
+python3 - "$work/db/HLOG.DBF" <<'PY' && ok "SIGTERM: the end in the operations log" || bad "SIGTERM: no end in the log"
+import sys
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if b"Program oprit de semnalul SIGTERM" in data else 1)
+PY
+e2e_summary
