@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/schema.h"
+#include "core/schema_parties.h"
 #include "core/schema_reference.h"
 #include "core/schema_constants.h"
 #include "platform/value/text.h"
@@ -284,6 +285,7 @@ std::vector<TableSchema> makeTables() {
 
   appendReferenceTables(v);
   appendConstantTables(v);
+  appendPartyTables(v);
 
   for (auto& t : v) (void)table::normalizeStructure(t.fields);
   return v;

@@ -67,13 +67,13 @@ std::string modeTitle(const EntityDef& def, const FormMode& m, Runtime& rt) {
   return prefix + title;
 }
 
-// The form (the active window) read again from the field of variable `var`.
-void againFrom(ui::Toolkit& tk, ui::Window& form, const std::string& var) {
+// The next read of the form starts on the field of variable `var`.
+void againFrom(ui::Window& form, const std::string& var) {
   auto* items = ui::formItems(form);
   if (!items) return;
-  for (const ui::FormItem& item : *items)
-    if (auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == var) {
-      (void)ui::setNextGet(tk, *g);
+  for (std::size_t i = 0; i < items->size(); ++i)
+    if (auto* g = std::get_if<ui::GetRef>(&(*items)[i]); g && (*g)->name() == var) {
+      form.kindInOut = Value::array({Value::num(static_cast<double>(i + 1))});
       return;
     }
 }
@@ -93,8 +93,9 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   const int fieldCol = labelWidth + 2;
   const int room = cols - fieldCol - 4;
   // Fields placed by the definition set the height; the others take one
-  // row each.
-  int lines = static_cast<int>(fields.size());
+  // row each, but one placed beside the field before it.
+  int lines = 0;
+  for (const FormField& f : fields) lines += f.sameRow ? 0 : 1;
   if (std::any_of(fields.begin(), fields.end(), [](const FormField& f) { return f.row >= 0; })) {
     lines = 0;
     for (const FormField& f : fields) lines = std::max(lines, f.row + 1);
@@ -104,13 +105,17 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
 
   std::vector<ui::FormItem> items;
   std::map<std::string, ui::GetRef> gets;
-  int row = 0;
+  int row = 0, nextCol = 0;
   for (const FormField& f : fields) {
     const bool placed = f.row >= 0;
+    const bool beside = !placed && f.sameRow && row > 0;
+    if (beside) --row;
     const int at = placed ? f.row : row;
     if (at >= rows - 4) break;  // what does not fit stays out of the form
-    const int labelCol = placed ? f.col : 1;
-    const int valueCol = placed ? f.col + static_cast<int>(f.label.size()) + 1 : fieldCol;
+    const int labelCol = placed ? f.col : beside ? nextCol : 1;
+    const int valueCol = placed   ? f.col + static_cast<int>(f.label.size()) + 1
+                         : beside ? nextCol + static_cast<int>(f.label.size()) + 1
+                                  : fieldCol;
     const std::string var = def.var(f.field);
     items.push_back(ui::sayItem(at, labelCol, f.label));
     std::string picture = f.pictureOf ? f.pictureOf(rt) : f.picture;
@@ -127,6 +132,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
           return rt.getVar(var);
         },
         at, valueCol, picture);
+    nextCol = valueCol + g->width() + 2;
     int state = f.stateOf ? f.stateOf(rt, mode)
                 : f.state ? f.state(mode)
                           : defaultState(def, f, mode);
@@ -144,6 +150,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
         return why.empty() ? captureRelated(r, rel, v.str()) : why;
       };
     }
+    if (f.when) g->preValidate = [&rt, when = f.when](ui::Get&) { return when(rt); };
     if (check)
       g->postValidate = [&rt, check](ui::Get& get, bool) {
         std::string why = check(rt, get.bufferValue());
@@ -202,7 +209,7 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const For
     if (def.formCheck) {
       std::string back = def.formCheck(rt, mode);
       if (!back.empty()) {
-        againFrom(tk, form, def.var(back));
+        againFrom(form, def.var(back));
         continue;
       }
     }

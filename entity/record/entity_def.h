@@ -70,6 +70,10 @@ struct FormField {
   // Where the label stands in the form (row from 0, column); the value
   // follows the label. Not given (-1): one row each, values aligned.
   int row = -1, col = 1;
+  // When given, the field is entered only while it answers true (a field
+  // that depends on another's value).
+  std::function<bool(Runtime&)> when;
+  bool sameRow = false;  // placed after the previous field, on its row
 };
 
 // A row of another table that the record refers to: locked during a save and
@@ -88,6 +92,8 @@ struct RelatedRow {
   // A table of another subsystem: where the catalogue lacks it, the key is
   // neither checked nor locked.
   bool ifCatalogued = false;
+  // When given, the row is locked and checked only while it answers true.
+  std::function<bool(Runtime&)> when;
 };
 
 // A reason not to delete: a row of another table using the record.

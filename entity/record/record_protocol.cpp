@@ -177,7 +177,7 @@ bool relLock(Runtime& rt, const EntityDef& def) {
   auto& areas = coreState(rt).areas;
   for (const RelatedRow& r : def.related) {
     std::string key = bufferText(rt, def, r.keyField);
-    if (blank(key) || absent(rt, r)) continue;
+    if (blank(key) || absent(rt, r) || (r.when && !r.when(rt))) continue;
     int area = relatedArea(rt, def, r.alias);
     if (!area) {
       relUnlock(rt, def);
@@ -198,7 +198,7 @@ bool relLock(Runtime& rt, const EntityDef& def) {
 bool relUpd(Runtime& rt, const EntityDef& def) {
   for (const RelatedRow& r : def.related) {
     std::string key = bufferText(rt, def, r.keyField);
-    if (blank(key) || absent(rt, r)) continue;
+    if (blank(key) || absent(rt, r) || (r.when && !r.when(rt))) continue;
     Found f = lookupAlias(rt, r.alias, r.field, r.order, "", key);
     if (!f.found) return false;
     if (!r.counterVar.empty() && f.counter != rt.getVar(r.counterVar).num()) return false;

@@ -50,7 +50,8 @@ tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
   "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
 check "application password asked" "Introduceti parola:"
 keys t a i n a Enter
-check "menu with the application password" "Contab.│Tipuri│"
+check "menu with the application password" "Contab.│Parti│Tipuri│"
+keys Right
 keys Right
 check "Tipuri opens" "Parametri"
 keys Enter
@@ -69,7 +70,8 @@ tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
   "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
 check "application password asked again" "Introduceti parola:"
 keys t a i n a Enter
-check "menu again" "Contab.│Tipuri│"
+check "menu again" "Contab.│Parti│Tipuri│"
+keys Right
 keys Right
 keys Down
 check "the commands entry is there" "Comenzi si utilitare"

@@ -566,6 +566,13 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       {"Cataloage", "Accize", 0, "OP_ACC", {}, "V", "", "acc"},
       {"Cataloage", "Cursuri de schimb", 0, "OP_CSCH", {}, "V", "", "csch"},
       {"Cataloage", "Constante si functii", 0, "OP_CF", {}, "V", "", "cf"},
+      {"Parti", "Firme", 0, "OP_FIRM", {}, "V", "", "firm"},
+      {"Parti", "Persoane", 0, "OP_PER", {}, "V", "", "per"},
+      {"Parti", "Gestiuni", 0, "OP_GEST", {}, "V", "", "gest"},
+      {"Parti", "Sectii", 0, "OP_SECT", {}, "V", "", "sect"},
+      {"Parti", "Localitati", 0, "OP_LOC", {}, "V", "", "loc"},
+      {"Parti", "Judete", 0, "OP_JUD", {}, "V", "", "jud"},
+      {"Parti", "Tari", 0, "OP_TARI", {}, "V", "", "tari"},
   };
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),

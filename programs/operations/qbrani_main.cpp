@@ -10,6 +10,7 @@
 #include "core/register_rounding.h"
 #include "output/listdriver.h"
 #include "output/register_output.h"
+#include "parties/register_parties.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/term/ncurses_backend.h"
 #include "platform/term/terminal.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   scripts::registerScriptFunctions(rt);
   scripts::registerScriptToolFunctions(rt);
   reference::registerReferenceFunctions(rt.registry());
+  parties::registerPartiesFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);

@@ -50,7 +50,7 @@ tmux -L "$sock" new-window -d -t e2e -n one \
 pane=one
 check "menu bar" "Cataloage"
 # The parameters: a section of the feed's two addresses at the end.
-keys Right
+keys Right Right
 check "pull-down" "Parametri"
 keys Enter
 check "parameter editor" "Lin:"

@@ -1,0 +1,408 @@
+// The firm table over the entity template.
+//
+// Layer: parties. See firms.h.
+#include "parties/firms.h"
+
+#include "core/core_state.h"
+#include "entity/record/buffer.h"
+#include "entity/register_entity.h"
+#include "entity/screens.h"
+#include "parties/alias_use.h"
+#include "parties/partner_checks.h"
+#include "parties/party_forms.h"
+#include "parties/texts.h"
+#include "parties/validators.h"
+#include "platform/formula/registry.h"
+#include "platform/value/text.h"
+#include "scripts/optools/menu.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::parties {
+namespace {
+
+using entity::BrowseColumn;
+using entity::FormField;
+using entity::FormMode;
+
+constexpr char kMoneyRubric[] = "Moneda      ";
+
+enum Col { kCod, kName, kTip, kLocality, kFiscal, kRegister, kContDb, kContCr, kBank, kAccount };
+
+BrowseColumn column(const char* heading, const char* field, int order = 0, const char* help = "",
+                    bool substring = false, const char* picture = "") {
+  BrowseColumn c;
+  c.heading = heading;
+  c.field = field;
+  c.order = order;
+  c.help = help;
+  c.substring = substring;
+  c.picture = picture;
+  return c;
+}
+
+std::vector<BrowseColumn> columns() {
+  return {column("  Cod  ", "COD", 1),
+          column("           Initiale           ", "INITIALE", 2, "", true),
+          column("   Tip    ", "TIP", 0, "", true),
+          column("     Localitate     ", "LOCALITATE", 3, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
+          column("   Cod fiscal  ", "COD1", 4),
+          column("  Nr.Reg.Com.  ", "COD2"),
+          column("Cont creanta", "CONTDB", 0, "HLP_CONT"),
+          column("Cont datorie", "CONTCR", 0, "HLP_CONT"),
+          column("               Banca               ", "BANCA"),
+          column("            Cont             ", "CONT")};
+}
+
+std::string buf(Runtime& rt, const char* field) {
+  return rt.getVar(std::string("FIRM_") + field).str();
+}
+
+// The form's mode: "F" unless the argument names another.
+char modeOf(const FormMode& m) {
+  return m.arg == "O" || m.arg == "B" ? m.arg[0] : 'F';
+}
+
+// Editable in an edit of mode F and in an add; locked otherwise.
+int mainState(const FormMode& m) {
+  if (m.op == 'A') return entity::kEditable;
+  return m.op == 'E' && modeOf(m) == 'F' ? entity::kEditable : entity::kLocked;
+}
+int requiredState(const FormMode& m) {
+  return m.op == 'A' ? entity::kRequired : mainState(m);
+}
+int bankState(const FormMode& m) {
+  return m.op == 'E' || m.op == 'A' ? entity::kEditable : entity::kLocked;
+}
+
+// The IBAN warning: shown for 2 seconds, the value accepted.
+std::string ibanWarning(Runtime& rt, const Value& v) {
+  std::string s = trimBlanks(v.str());
+  if (!s.empty() && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
+    std::string why = verifyIban(s);
+    if (!why.empty()) warn(rt, why + " !");
+  }
+  return "";
+}
+
+FormField ibanField(const char* label, const std::string& name, int (*state)(const FormMode&)) {
+  FormField f = fieldOf(label, name.c_str(), "@!", state);
+  f.valid = ibanWarning;
+  return f;
+}
+
+FormField currencyField(const char* label, const std::string& name) {
+  FormField f = fieldOf(label, name.c_str(), "@!", bankState);
+  f.valid = [](Runtime& rt, const Value& v) -> std::string {
+    if (trimBlanks(v.str()).empty() || !rt.registry().find("VF_DICT")) return "";
+    std::vector<Value> args{Value::chr(kMoneyRubric + v.str())};
+    return rt.callFunction("VF_DICT", args).logical() ? "" : text::kNoCurrency;
+  };
+  return f;
+}
+
+FormField besideOf(FormField f) {
+  f.sameRow = true;
+  return f;
+}
+
+std::vector<FormField> mainFields() {
+  std::vector<FormField> v;
+  FormField cod = keyField("Cod:", "COD", "@!", "firm", 7, text::kFirmExists);
+  v.push_back(cod);
+  v.push_back(fieldOf("Initiale:", "INITIALE", "@!", requiredState));
+  FormField tip = fieldOf("Tip:", "TIP", "@!", mainState);
+  tip.valid = [](Runtime& rt, const Value& v) -> std::string {
+    return simpleInvoicing(rt) && v.str().find('C') == std::string::npos ? text::kCustomerType : "";
+  };
+  v.push_back(tip);
+  v.push_back(fieldOf("Denumire lunga:", "DENUM", "", mainState));
+  FormField cif = fieldOf("CIF/CNP/NIF/0:", "COD1", "@!", requiredState);
+  cif.valid = [](Runtime& rt, const Value& v) -> std::string {
+    std::string s;
+    for (char c : v.str())
+      if (c != ' ') s += c;
+    s.resize(v.str().size(), ' ');
+    rt.setVar("FIRM_COD1", Value::chr(s));
+    table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
+    std::uint32_t self = rt.getVar("X_OPER").str() == "A" || !t || t->eof() ? 0 : t->recNo();
+    std::string other = fiscalCodeTakenBy(rt, s, self);
+    if (!other.empty()) warn(rt, text::kFiscalTaken + rtrimBlanks(other) + " !");
+    return "";
+  };
+  v.push_back(cif);
+  v.push_back(besideOf(fieldOf("Nr.Reg.Com.:", "COD2", "@!", mainState)));
+  FormField db = fieldOf("Cont creanta:", "CONTDB", "", mainState);
+  db.help = "HLP_CONT";
+  v.push_back(db);
+  FormField cr = besideOf(fieldOf("Cont datorie:", "CONTCR", "", mainState));
+  cr.help = "HLP_CONT";
+  v.push_back(cr);
+  FormField loc = fieldOf("Localitatea:", "LOCALITATE", "!XXXXXXXXXXXXXXXXXXX", requiredState);
+  loc.refreshes = {"CODPOSTAL"};
+  loc.valid = [](Runtime& rt, const Value& v) { return localityCheck(rt, "FIRM", v, false); };
+  v.push_back(loc);
+  v.push_back(fieldOf("Adresa sediu:", "ADRS1", "", mainState));
+  v.push_back(fieldOf("", "ADRS2", "", mainState));
+  v.push_back(fieldOf("Adresa postala:", "ADRP1", "", mainState));
+  v.push_back(fieldOf("", "ADRP2", "", mainState));
+  v.push_back(besideOf(fieldOf("Cod postal:", "CODPOSTAL", "", mainState)));
+  v.push_back(fieldOf("Tel.:", "TEL1", "", mainState));
+  v.push_back(besideOf(fieldOf("sau", "TEL2", "", mainState)));
+  v.push_back(besideOf(fieldOf("Fax:", "FAX", "", mainState)));
+  v.push_back(fieldOf("E-mail:", "TELEX", "", mainState));
+  v.push_back(fieldOf("Web:", "WEB", "", mainState));
+  v.push_back(fieldOf("Banca:", "BANCA", "", mainState));
+  v.push_back(ibanField("Cont:", "CONT", mainState));
+  return v;
+}
+
+// Mode "B": one line of fields per account group the table has.
+std::vector<FormField> bankFields(Runtime& rt) {
+  std::vector<FormField> v{fieldOf("Cod:", "COD", "@!", locked),
+                           fieldOf("Initiale:", "INITIALE", "@!", locked)};
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
+  for (int g = 1; g <= 4; ++g) {
+    std::string n = g == 1 ? "" : std::to_string(g);
+    if (t && (!t->fieldPos("BANCA" + n) || !t->fieldPos("CONT" + n) || !t->fieldPos("MONEDA" + n)))
+      continue;
+    std::string num = std::to_string(g) + ".";
+    v.push_back(fieldOf((num + "Banca:").c_str(), ("BANCA" + n).c_str(), "", bankState));
+    v.push_back(ibanField("   Cont:", "CONT" + n, bankState));
+    v.push_back(currencyField("   Moneda:", "MONEDA" + n));
+    if (!t || t->fieldPos("CTVA" + n))
+      v.push_back(ibanField("   Cont TVA:", "CTVA" + n, bankState));
+  }
+  return v;
+}
+
+std::vector<FormField> obsFields() {
+  return {fieldOf("Cod:", "COD", "@!", locked), fieldOf("Initiale:", "INITIALE", "@!", locked),
+          obsQuestion("FIRM")};
+}
+
+// The check after the form: the fiscal identifier against the locality's
+// country, with the offer to correct it.
+std::string formCheck(Runtime& rt, const FormMode& m) {
+  if (m.op != 'A' && m.op != 'E') return "";
+  if (modeOf(m) != 'F') return "";
+  std::string locality = buf(rt, "LOCALITATE");
+  CifCheck c = valCifCif(rt, buf(rt, "COD1"), locality);
+  if (!c.ok() && askCorrect(rt, c.message)) return "COD1";
+  if (trimBlanks(locality).empty()) warn(rt, text::kNoLocalityFilled);
+  return "";
+}
+
+std::string padded(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+}  // namespace
+
+bool fiscalCodeOrder(table::Table& t) {
+  std::string key = upperAscii(trimBlanks(t.indexKey(4)));
+  if (key.compare(0, 4, "COD1") != 0) return false;
+  if (key.size() == 4) return true;
+  char c = key[4];
+  return !((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+}
+
+entity::Found vfFirc(Runtime& rt, const std::string& fiscal) {
+  AliasUse use(rt, "firm");
+  table::Table* t = use.table();
+  if (!t) return {};
+  if (fiscalCodeOrder(*t)) return entity::lookupAlias(rt, "firm", "COD1", 4, "INITIALE", fiscal);
+  entity::Found f;
+  int cif = t->fieldPos("COD1"), name = t->fieldPos("INITIALE"), upd = t->fieldPos("NB_UPD");
+  std::uint32_t keep = t->eof() ? 0 : t->recNo();
+  int order = t->order();
+  (void)t->setOrder(0);
+  for ((void)t->goTop(); !t->eof() && !f.found; (void)t->skip(1)) {
+    if (t->deleted() || t->get(cif).str().compare(0, fiscal.size(), fiscal) != 0) continue;
+    f.found = true;
+    f.record = t->recNo();
+    f.name = t->get(name);
+    f.counter = upd ? t->get(upd).num() : 0;
+  }
+  (void)t->setOrder(order);
+  if (f.found)
+    (void)t->goTo(f.record);
+  else {
+    (void)t->goTo(keep);
+    f.name = Value::chr(std::string(30, ' '));
+  }
+  return f;
+}
+
+std::string fiscalCodeTakenBy(Runtime& rt, const std::string& fiscal, std::uint32_t self) {
+  std::string v = trimBlanks(fiscal);
+  if (v.empty() || v == "0") return "";
+  // The search keeps the caller's record; a firm table that cannot be opened
+  // skips the warning.
+  AliasUse use(rt, "firm");
+  table::Table* t = use.table();
+  if (!t) return "";
+  std::vector<std::string> wanted{v};
+  if (v.compare(0, 2, "RO") == 0) wanted.push_back(v.substr(2));
+  if (v[0] >= '0' && v[0] <= '9') wanted.push_back("RO" + v);
+  int cif = t->fieldPos("COD1"), cod = t->fieldPos("COD");
+  if (!cif || !cod) return "";
+  std::uint32_t keep = t->eof() ? 0 : t->recNo();
+  int order = t->order();
+  std::string hit;
+  (void)t->setOrder(0);
+  for ((void)t->goTop(); !t->eof() && hit.empty(); (void)t->skip(1)) {
+    if (t->deleted() || t->recNo() == self) continue;
+    std::string own = trimBlanks(t->get(cif).str());
+    for (const std::string& w : wanted)
+      if (own == w) hit = t->get(cod).str();
+  }
+  (void)t->setOrder(order);
+  (void)t->goTo(keep);
+  return hit;
+}
+
+bool simpleInvoicing(Runtime& rt) {
+  if (rt.getVar("H_APPLCODE").str() != "M" || !rt.registry().find("X_FSIMPL")) return false;
+  std::vector<Value> none;
+  Value v = rt.callFunction("X_FSIMPL", none);
+  return v.isLogical() && v.logical();
+}
+
+bool firmPlic(Runtime& rt) {
+  bool postal = !trimBlanks(buf(rt, "ADRP1")).empty();
+  return appendEnvelope(rt,
+                        {"", buf(rt, "INITIALE"), buf(rt, "CODPOSTAL"), buf(rt, "LOCALITATE"),
+                         buf(rt, postal ? "ADRP1" : "ADRS1"), buf(rt, postal ? "ADRP2" : "ADRS2")});
+}
+
+entity::EntityRef firmsEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "firm";
+  d->title = "Firme";
+  d->formTitle = "FIRMA";
+  d->noun = "firma";
+  d->nameField = "INITIALE";
+  d->opens = {"jud", "loc", "tari"};
+  d->opensIfCatalogued = {"cont", "dict"};
+  d->fields = mainFields();
+  d->formFor = [](Runtime& rt, const FormMode& m) {
+    char mode = modeOf(m);
+    return mode == 'B' ? bankFields(rt) : mode == 'O' ? obsFields() : mainFields();
+  };
+  d->formCheck = formCheck;
+  d->viewOther = [](Runtime& rt, const std::string& arg) {
+    if (arg != "W") return false;
+    table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
+    int pos = t && !t->eof() ? t->fieldPos("WEB") : 0;
+    std::string web = pos ? trimBlanks(t->get(pos).str()) : "";
+    if (plainWebAddress(web)) {
+      (void)scripts::xWwwRund(rt, web);
+    } else if (ui::Toolkit* tk = ui::uiOf(rt)) {
+      tk->beepErr();
+    }
+    return true;
+  };
+  entity::RelatedRow locality;
+  locality.alias = "loc";
+  locality.keyField = "LOCALITATE";
+  locality.field = "DENUM";
+  locality.nameField = "TARA";
+  locality.counterVar = "LOC_NB_UPD";
+  locality.missing = text::kNoLocality;
+  d->related = {locality};
+  const std::string abandoned = text::kAbandoned;
+  d->guards = {typedGuard("tran", 3, 'F', "FIRM", "COD", "TIPFURN", "FURNIZOR", text::kInReceipts,
+                          "Firma existenta in Receptii" + abandoned),
+               typedGuard("fac", 3, 'F', "FIRM", "COD", "TIPBENEF", "CODBENEF", text::kInInvoices,
+                          "Firma existenta in Facturi/Iesiri" + abandoned),
+               guardOn("per", 3, "CODFIRMA", "FIRM_COD", text::kInPersons,
+                       "Firma existenta in Persoane" + abandoned),
+               guardOn("dcm", 0, "FIRMA", "FIRM_COD", text::kInDocuments,
+                       "Firma existenta in Documente" + abandoned),
+               guardOn("reg", 0, "FIRMA", "FIRM_COD", text::kInRegister,
+                       "Firma existenta in Registrul de I/E" + abandoned),
+               typedGuard("inc", 4, 'F', "FIRM", "COD", "TIPPART", "PARTENER", text::kInCash,
+                          "Firma existenta in Incasari/plati" + abandoned)};
+  d->columns = columns();
+  d->layouts = {{"Cod", {kCod, kName, kTip, kLocality}},
+                {"Cod fiscal", {kFiscal, kName, kCod, kLocality}},
+                {"Coduri", {kCod, kTip, kFiscal, kRegister, kContDb, kContCr}}};
+  d->pickColumns = {kCod, kName, kFiscal, kLocality};
+  d->lists = {
+      {"Simpla  ", "FIRM", "Firme", {kCod, kName, kFiscal, kTip, kLocality, kBank, kAccount}}};
+  d->menu.view = "Vizual.";
+  d->menu.edit = "Modif.";
+  d->menu.lists = "Lista sel.";
+  d->menu.back = "Esc-revenire";
+  d->extraMenu = {{"Persoane", "FIRM_PERSOANE", {}}};
+  d->afterRead = [](Runtime& rt) { rememberLocality(rt, "FIRM"); };
+  d->afterInit = [](Runtime& rt) {
+    rememberLocality(rt, "FIRM");
+    rt.setVar("FIRM_COD", Value::chr(nextCode(rt, "firm", "COD")));
+    if (simpleInvoicing(rt)) rt.setVar("FIRM_TIP", Value::chr(padded("C", 10)));
+  };
+  d->adjustCopy = [](Runtime& rt) {
+    rt.setVar("FIRM_ADRS1", Value::chr(std::string(40, ' ')));
+    rt.setVar("FIRM_ADRS2", Value::chr(std::string(40, ' ')));
+    rt.setVar("FIRM_OBS", Value::chr(""));
+  };
+  return d;
+}
+
+void registerFirms(Registry& reg) {
+  entity::EntityRef def = firmsEntity();
+  entity::registerEntity(reg, def);
+  reg.addCallable("VF_FIRC", [](Runtime& rt, Args& a) {
+    if (!a[0].isText()) return Value::logical(false);
+    entity::Found f = vfFirc(rt, a[0].str());
+    a.setRef(1, f.name);
+    a.setRef(2, Value::num(f.counter, 3, 0));
+    return Value::logical(f.found);
+  });
+  // HLP_FIRM(top, left, bottom, lEnter, lTyped, dDate)
+  reg.addCallable("HLP_FIRM", [def](Runtime& rt, Args& a) {
+    auto opt = [&a](int i) {
+      return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
+    };
+    table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
+    std::function<bool()> filter;
+    std::string filterText;
+    bool restrict = simpleInvoicing(rt) && t;
+    if (restrict) {
+      filter = t->filter();
+      filterText = t->filterText();
+      int tip = t->fieldPos("TIP");
+      t->setFilter([t, tip] { return t->get(tip).str().find('C') != std::string::npos; },
+                   "'C' $ TIP");
+    }
+    bool handed = entity::hlpEntity(rt, *def, opt(0).value_or(5), opt(1), opt(2), a[3].logical(),
+                                    a[4].logical() ? "F-" : "");
+    if (restrict) {
+      if (filter)
+        t->setFilter(filter, filterText);
+      else
+        t->clearFilter();
+    }
+    return Value::logical(handed);
+  });
+  // HLP_FIRC(top, left, bottom, lEnter): hands back the fiscal code.
+  auto byFiscal = std::make_shared<entity::EntityDef>(*def);
+  byFiscal->keyField = "COD1";
+  byFiscal->keyOrder = 4;
+  byFiscal->pickColumns = {kFiscal, kName, kLocality};
+  reg.addCallable("HLP_FIRC", [byFiscal](Runtime& rt, Args& a) {
+    auto opt = [&a](int i) {
+      return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
+    };
+    return Value::logical(
+        entity::hlpEntity(rt, *byFiscal, opt(0).value_or(5), opt(1), opt(2), a[3].logical()));
+  });
+  reg.addCallable("PART_CSUPL", [](Runtime& rt, Args&) {
+    Value v = rt.getVar("H_CAMPSUPL");
+    return Value::logical(rt.hasVar("H_CAMPSUPL") && v.isLogical() && v.logical());
+  });
+  reg.addCallable("FIRM_PLIC", [](Runtime& rt, Args&) { return Value::logical(firmPlic(rt)); });
+}
+
+}  // namespace qv::parties

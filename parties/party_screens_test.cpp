@@ -1,0 +1,137 @@
+// The parties' screens on the headless terminal with scripted keys: the
+// firm form's save-time question on a wrong fiscal code, its modes, the web
+// page given only plain addresses, and the pick lists' typed prefixes.
+#include <gtest/gtest.h>
+
+#include "core/access.h"
+#include "core/register_records.h"
+#include "parties/parties_testkit.h"
+#include "platform/term/keys.h"
+#include "platform/value/text.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::parties {
+namespace {
+
+using namespace coretest;
+
+class PartyScreens : public testing::Parties {
+ protected:
+  void SetUp() override {
+    testing::Parties::SetUp();
+    runLog(rt).state(true);
+    screen = std::make_unique<scripts::testing::TestScreen>(rt);
+    screen->tk->hooks().idle = [this](std::string_view s) {
+      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
+      if (s != "<") return;
+      std::string all;
+      for (int row = 0; row <= screen->tk->maxRow(); ++row)
+        all += screen->tk->term().cells().rowText(row) + "\n";
+      screens.push_back(all);
+    };
+  }
+  Value run(const std::string& formula) {
+    screens.clear();
+    try {
+      return rt.eval(formula, Reach::Script);
+    } catch (const std::exception&) {
+      ADD_FAILURE() << formula << " stopped on:\n" << (screens.empty() ? "" : screens.back());
+      throw;
+    }
+  }
+  bool shown(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  // What a pick list handed back through the keyboard.
+  std::string handedBack() {
+    std::string got;
+    while (screen->tk->term().keysWaiting()) {
+      int k = screen->tk->inkey(0);
+      got += k == key::CtrlY ? std::string("^Y") : std::string(1, static_cast<char>(k));
+    }
+    return got;
+  }
+  std::string firmField(const char* code, const char* field) {
+    EXPECT_TRUE(h_UseAlias(rt, {"firm"}));
+    table::Table& t = table("firm");
+    (void)t.setOrder(1);
+    (void)t.seek(Value::chr(code), table::SeekMode::Exact);
+    return t.found() ? t.get(t.fieldPos(field)).str() : "?";
+  }
+
+  std::unique_ptr<scripts::testing::TestScreen> screen;
+  std::vector<std::string> screens;
+  int waits = 0;
+};
+
+TEST_F(PartyScreens, AWrongFiscalCodeIsOfferedForCorrectionBeforeTheSave) {
+  // The proposed code 0004; a name; the fiscal code one digit off; the
+  // locality; Ctrl-W: "corectati ?" preset D takes the form back to the
+  // fiscal code, corrected; Ctrl-W and the save.
+  keys().keys({key::Enter});
+  keys().type("TEST SRL");
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("1590083");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("Bucuresti");
+  keys().keys({key::Enter, key::ctrl('W'), key::Enter, key::ctrl('Y')});
+  keys().type("1590082");
+  keys().keys({key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("OP_FIRM('A', 'r')").logical());
+  EXPECT_TRUE(shown("ADAUGARE FIRMA"));
+  EXPECT_TRUE(shown("CIF: cifra de control eronata, corectati ? [D,N]:"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_EQ(firmField("0004", "COD1").substr(0, 8), "1590082 ");
+  EXPECT_EQ(firmField("0004", "CODPOSTAL"), "010011 ");  // the locality's
+}
+
+TEST_F(PartyScreens, TheModesOfTheFirmForm) {
+  ASSERT_TRUE(h_UseAlias(rt, {"firm"}));
+  ASSERT_TRUE(table("firm").seek(Value::chr("0001"), table::SeekMode::Exact).ok());
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("FIRM_VIEW('F')").logical());
+  EXPECT_TRUE(shown("VIZUALIZARE FIRMA"));
+  EXPECT_TRUE(shown("RO49AAAA1B31007593840000"));
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("FIRM_VIEW('B')").logical());
+  EXPECT_TRUE(shown("4.Banca:"));
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("FIRM_VIEW('O')").logical());
+  EXPECT_TRUE(shown("Observatii:"));
+  // "W": the opener gets a plain address; anything else only beeps.
+  rt.declarePublic("X_1", Value());
+  keys().keys({key::Esc});  // the message of a missing "RUND" command
+  EXPECT_TRUE(run("FIRM_VIEW('W')").logical());
+  EXPECT_EQ(rt.eval("X_1[2]").str(), "https://www.alfacom.ro");
+  rt.setVar("X_1", Value());
+  table::Table& t = table("firm");
+  ASSERT_TRUE(t.lockRecord().ok());
+  ASSERT_TRUE(t.put(t.fieldPos("WEB"), Value::chr("www.alfa.ro;rm -rf ~")).ok());
+  ASSERT_TRUE(t.flush().ok());
+  (void)t.unlockAll();
+  EXPECT_TRUE(run("FIRM_VIEW('W')").logical());
+  EXPECT_TRUE(rt.getVar("X_1").isNil());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(PartyScreens, PickListsHandBackTheirPrefix) {
+  struct Case {
+    const char *formula, *handed;
+  } cases[] = {
+      {"HLP_PER(5, 0, 20, .F., .T.)", "^YP-00001"}, {"HLP_GEST(5, 0, 20, .F., .T.)", "^YG-01"},
+      {"HLP_SECT(5, 0, 20, .F., .T.)", "^YS-S1"},   {"HLP_FIRM(5, 0, 20, .F., .T.)", "^YF-0001"},
+      {"HLP_PART(5, 0, 20, .F., 'G')", "^YG-01"},   {"HLP_GEST(5, 0, 20, .F., .F.)", "^Y01"},
+      {"HLP_FIRC(5, 0, 20, .F.)", "^YRO18547290"},
+  };
+  for (const Case& c : cases) {
+    keys().keys({key::Enter});
+    EXPECT_TRUE(run(c.formula).logical()) << c.formula;
+    EXPECT_EQ(handedBack(), c.handed) << c.formula;
+  }
+}
+
+}  // namespace
+}  // namespace qv::parties

@@ -1,0 +1,360 @@
+// Persons, warehouses and sections.
+//
+// Layer: parties. See people.h.
+#include "parties/people.h"
+
+#include "core/core_state.h"
+#include "entity/record/buffer.h"
+#include "entity/register_entity.h"
+#include "entity/screens.h"
+#include "parties/alias_use.h"
+#include "parties/party_forms.h"
+#include "parties/texts.h"
+#include "parties/validators.h"
+#include "platform/formula/registry.h"
+#include "platform/value/text.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::parties {
+namespace {
+
+using entity::BrowseColumn;
+using entity::FormField;
+using entity::FormMode;
+
+// The firm whose persons the browse shows ("" = every person).
+struct FirmPersons {
+  std::string code;
+};
+FirmPersons& firmPersons(Runtime& rt) {
+  return rt.ext<FirmPersons>();
+}
+
+BrowseColumn column(const char* heading, const char* field, int order = 0, const char* help = "",
+                    bool substring = false, const char* picture = "") {
+  BrowseColumn c;
+  c.heading = heading;
+  c.field = field;
+  c.order = order;
+  c.help = help;
+  c.substring = substring;
+  c.picture = picture;
+  return c;
+}
+
+std::string abandoned(const char* who, const char* where) {
+  return std::string(who) + " existenta in " + where + text::kAbandoned;
+}
+
+// The guards every partner kind shares: receipts, invoices and cash
+// documents by its typed code.
+std::vector<entity::DeleteGuard> documentGuards(char type, const std::string& prefix,
+                                                const char* key, const char* who) {
+  return {typedGuard("tran", 3, type, prefix, key, "TIPFURN", "FURNIZOR", text::kInReceipts,
+                     abandoned(who, "Receptii")),
+          typedGuard("fac", 3, type, prefix, key, "TIPBENEF", "CODBENEF", text::kInInvoices,
+                     abandoned(who, "Facturi/Iesiri"))};
+}
+entity::DeleteGuard cashGuard(char type, const std::string& prefix, const char* key,
+                              const char* who) {
+  return typedGuard("inc", 4, type, prefix, key, "TIPPART", "PARTENER", text::kInCash,
+                    abandoned(who, "Incasari/plati"));
+}
+
+entity::RelatedRow relatedRow(const char* alias, const char* keyField, const char* field,
+                              const char* nameField, const char* nameVar, const char* counterVar,
+                              const char* missing) {
+  entity::RelatedRow r;
+  r.alias = alias;
+  r.keyField = keyField;
+  r.field = field;
+  r.nameField = nameField;
+  r.nameVar = nameVar;
+  r.counterVar = counterVar;
+  r.missing = missing;
+  return r;
+}
+
+// ---- Persons ----------------------------------------------------------------------
+
+std::vector<FormField> personFields() {
+  std::vector<FormField> v;
+  v.push_back(
+      keyField("Marca:", "MARCA", "!XX!X", "per", 5, text::kPersonExists, text::kEmptyMarca));
+  v.push_back(
+      fieldOf("Numele si prenumele:", "NUME", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", requiredInAdd));
+  FormField loc = fieldOf("Localitatea:", "LOCALITATE", "!XXXXXXXXXXXXXXXXXXX", editable);
+  loc.refreshes = {"CODPOSTAL"};
+  loc.valid = [](Runtime& rt, const Value& v) { return localityCheck(rt, "PER", v, true); };
+  v.push_back(loc);
+  v.push_back(fieldOf("Adresa:", "ADR1", "", editable));
+  v.push_back(fieldOf("", "ADR2", "", editable));
+  v.push_back(fieldOf("Cod postal", "CODPOSTAL", "", editable));
+  v.push_back(fieldOf("Telefon acasa:", "TEL", "", editable));
+  FormField firm = fieldOf("Firma:", "CODFIRMA", "@!", editable);
+  firm.help = "HLP_FIRM";
+  firm.when = [](Runtime& rt) { return firmPersons(rt).code.empty(); };
+  v.push_back(firm);
+  v.push_back(fieldOf("Funct:", "FUNCTIA", "", editable));
+  v.push_back(fieldOf("Telefoane pers.:", "TELF1", "", editable));
+  v.push_back(fieldOf("", "TELF2", "", editable));
+  v.push_back(fieldOf("", "TELF3", "", editable));
+  v.push_back(fieldOf("E-mail:", "EMAIL", "", editable));
+  v.push_back(obsQuestion("PER"));
+  return v;
+}
+
+// ---- Sections ----------------------------------------------------------------------
+
+bool hasCif(Runtime& rt) {
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("sect"));
+  return t && t->fieldPos("CIF");
+}
+
+std::vector<FormField> sectionFields(Runtime& rt) {
+  std::vector<FormField> v{keyField("Cod:", "COD", "@!", "sect", 4, text::kSectionExists),
+                           fieldOf("Denumire:", "DENUM", "", requiredInAdd)};
+  if (hasCif(rt)) {
+    FormField cif = fieldOf("Cod id.fiscala:", "CIF", "@!", editable);
+    cif.valid = [](Runtime& r, const Value& x) {
+      std::string s;
+      for (char c : x.str())
+        if (c != ' ') s += c;
+      s.resize(x.str().size(), ' ');
+      r.setVar("SECT_CIF", Value::chr(s));
+      return std::string();
+    };
+    v.push_back(cif);
+  }
+  v.push_back(fieldOf("Descriere:", "DESC1", "", editable));
+  v.push_back(fieldOf("", "DESC2", "", editable));
+  return v;
+}
+
+// The section's fiscal identifier: a CNP when it is 13 characters starting
+// with a digit, else a fiscal code.
+std::string sectionCheck(Runtime& rt, const FormMode& m) {
+  if ((m.op != 'A' && m.op != 'E') || !hasCif(rt)) return "";
+  std::string v = trimBlanks(rt.getVar("SECT_CIF").str());
+  if (v.empty()) return "";
+  std::string why = v.size() == 13 && v[0] >= '0' && v[0] <= '9' ? valCnp(v) : valCif(v).message;
+  return !why.empty() && askCorrect(rt, why) ? "CIF" : "";
+}
+
+void splitDescription(Runtime& rt) {
+  std::string d = rt.getVar("SECT_DESCR").str();
+  d.resize(100, ' ');
+  rt.setVar("SECT_DESC1", Value::chr(d.substr(0, 50)));
+  rt.setVar("SECT_DESC2", Value::chr(d.substr(50, 50)));
+}
+
+Value pickList(Runtime& rt, const entity::EntityDef& def, Args& a, const char* prefix) {
+  auto opt = [&a](int i) {
+    return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
+  };
+  return Value::logical(entity::hlpEntity(rt, def, opt(0).value_or(5), opt(1), opt(2),
+                                          a[3].logical(), a[4].logical() ? prefix : ""));
+}
+
+}  // namespace
+
+entity::EntityRef personsEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "per";
+  d->title = "Persoane";
+  d->formTitle = "PERSOANA";
+  d->noun = "persoana";
+  d->keyField = "MARCA";
+  d->nameField = "NUME";
+  d->opens = {"jud", "loc", "tari", "firm"};
+  d->opensIfCatalogued = {"dict"};
+  d->fields = personFields();
+  d->related = {
+      relatedRow("firm", "CODFIRMA", "COD", "INITIALE", "FIRM_INITIALE", "FIRM_NB_UPD",
+                 text::kNoFirm),
+      relatedRow("loc", "LOCALITATE", "DENUM", "TARA", "", "LOC_NB_UPD", text::kNoLocality)};
+  d->guards = documentGuards('P', "PER", "MARCA", "Persoana");
+  d->guards.push_back(guardOn("dcm", 0, "PERS", "PER_MARCA", text::kInDocuments,
+                              abandoned("Persoana", "Documente")));
+  d->guards.push_back(guardOn("reg", 0, "MARCA", "PER_MARCA", text::kInRegister,
+                              abandoned("Persoana", "Registrul de I/E")));
+  d->guards.push_back(cashGuard('P', "PER", "MARCA", "Persoana"));
+  d->columns = {
+      column("Marca", "MARCA", 1, "", false, "!XX!X"),
+      column("      Nume si prenume      ", "NUME", 2, "", true, "!XXXXXXXXXXXXXXXXXXXXXXXXXX"),
+      column(" Firma ", "CODFIRMA", 3, "HLP_FIRM"),
+      column("    Localitatea     ", "LOCALITATE", 4, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
+      column("  Functia      ", "FUNCTIA")};
+  d->pickColumns = {0, 1, 2, 3};
+  d->lists = {{"Simpla  ", "PER", "Persoane", {}}};
+  d->menu.view = "Vizualizare ";
+  d->menu.edit = "Modificare ";
+  d->menu.add = "Adaugare ";
+  d->menu.remove = "Stergere ";
+  d->menu.lists = "Listare selectiva ";
+  d->menu.back = "Esc-revenire";
+  // Restricted to a firm: its persons, from its first by order 3.
+  d->afterOpen = [](Runtime& rt) {
+    const std::string code = firmPersons(rt).code;
+    table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("per"));
+    if (!code.empty() && t) {
+      int pos = t->fieldPos("CODFIRMA");
+      t->setFilter([t, pos, code] { return t->get(pos).str() == code; },
+                   "CODFIRMA == \"" + code + "\"");
+      if (t->orderCount() >= 3) (void)t->setOrder(3);
+      (void)t->goTop();
+    }
+    return true;
+  };
+  d->afterInit = [](Runtime& rt) {
+    rt.setVar("PER_MARCA", Value::chr(nextCode(rt, "per", "MARCA")));
+    const std::string code = firmPersons(rt).code;
+    if (!code.empty()) {
+      rt.setVar("PER_CODFIRMA", Value::chr(code));
+      entity::Found f = findRow(rt, "firm", "COD", "INITIALE", code);
+      rt.setVar("FIRM_INITIALE", f.name);
+      rt.setVar("FIRM_NB_UPD", Value::num(f.counter, 3, 0));
+    }
+    rt.setVar("PER_OBSL", Value::chr("N"));
+    rememberLocality(rt, "PER");
+  };
+  d->afterRead = [](Runtime& rt) {
+    rt.setVar("PER_OBSL", Value::chr("N"));
+    rememberLocality(rt, "PER");
+  };
+  return d;
+}
+
+entity::EntityRef storesEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "gest";
+  d->title = "Gestiuni";
+  d->formTitle = "GESTIUNE";
+  d->noun = "gestiune";
+  d->fields = {keyField("Cod:", "COD", "@!", "gest", 4, text::kStoreExists),
+               fieldOf("Denumire:", "DENUM", "", requiredInAdd),
+               fieldOf("Descriere:", "DESCR", "@S58", editable)};
+  d->guards = documentGuards('G', "GEST", "COD", "Gestiune");
+  d->guards.push_back(guardOn("cnts", 0, "GEST", "GEST_COD", text::kInAccountFns,
+                              abandoned("Gestiune", "Functii de conturi")));
+  d->guards.push_back(guardOn("facr", 0, "GEST", "GEST_COD", text::kInOutLots,
+                              abandoned("Gestiune", "Loturi de iesire")));
+  d->guards.push_back(guardOn("lotm", 0, "GEST", "GEST_COD", text::kInLots,
+                              abandoned("Gestiune", "Loturi de intrare/stoc")));
+  d->guards.push_back(cashGuard('G', "GEST", "COD", "Gestiune"));
+  d->columns = {column("Cod ", "COD", 1),
+                column("           Denumire           ", "DENUM", 0, "", true),
+                column("Descriere", "DESCR", 0, "", true, "@S40")};
+  d->lists = {{"Listare selectiva ", "GEST", "Gestiuni", {}}};
+  d->menu.view = "Vizualizare ";
+  d->menu.edit = "Modificare ";
+  d->menu.add = "Adaugare ";
+  d->menu.remove = "Stergere ";
+  d->menu.lists = "Listare selectiva ";
+  d->menu.back = "Esc-revenire ";
+  return d;
+}
+
+entity::EntityRef sectionsEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "sect";
+  d->title = "Sectii";
+  d->formTitle = "SECTIE";
+  d->noun = "sectie";
+  d->opensIfCatalogued = {"dict"};
+  d->formFor = [](Runtime& rt, const FormMode&) { return sectionFields(rt); };
+  d->formCheck = sectionCheck;
+  d->guards = documentGuards('S', "SECT", "COD", "Sectie");
+  d->guards.push_back(cashGuard('S', "SECT", "COD", "Sectie"));
+  d->columns = {column("Cod ", "COD", 1),
+                column("           Denumire           ", "DENUM", 0, "", true),
+                column("                Descriere               ", "DESCR", 0, "", true, "@S40")};
+  d->lists = {{"Listare sel. ", "SECT", "Sectii", {}}};
+  d->menu.view = "Vizualizare ";
+  d->menu.edit = "Modificare ";
+  d->menu.add = "Adaugare ";
+  d->menu.remove = "Stergere ";
+  d->menu.lists = "Listare sel. ";
+  d->menu.back = "Esc-revenire";
+  d->afterRead = splitDescription;
+  d->afterInit = splitDescription;
+  d->prepare = [](Runtime& rt, char op) {
+    if (op != 'D') {
+      std::string first = rt.getVar("SECT_DESC1").str();
+      first.resize(50, ' ');
+      rt.setVar("SECT_DESCR", Value::chr(first + rt.getVar("SECT_DESC2").str()));
+    }
+    return std::string();
+  };
+  return d;
+}
+
+std::string personPlic(Runtime& rt, const std::string& mode) {
+  auto buf = [&rt](const char* f) { return rt.getVar(std::string("PER_") + f).str(); };
+  Envelope e;
+  e.name = buf("NUME");
+  if (mode == "firma") {
+    std::string code = buf("CODFIRMA");
+    if (trimBlanks(code).empty())
+      return rtrimBlanks(buf("MARCA")) + " - " + rtrimBlanks(buf("NUME")) +
+             " nu are firma asociata !";
+    AliasUse firms(rt, "firm");
+    entity::Found f = firms.table() ? entity::lookupAlias(rt, "firm", "COD", 1, "INITIALE", code)
+                                    : entity::Found{};
+    if (!f.found) return rtrimBlanks(code) + " firma inexistenta !";
+    table::Table& t = *firms.table();
+    auto fld = [&t](const char* name) {
+      int pos = t.fieldPos(name);
+      return pos ? t.get(pos).str() : std::string();
+    };
+    bool postal = !trimBlanks(fld("ADRP1")).empty();
+    e.shortName = f.name.str();
+    e.postal = fld("CODPOSTAL");
+    e.locality = fld("LOCALITATE");
+    e.adr1 = fld(postal ? "ADRP1" : "ADRS1");
+    e.adr2 = fld(postal ? "ADRP2" : "ADRS2");
+  } else {
+    e.postal = buf("CODPOSTAL");
+    e.locality = buf("LOCALITATE");
+    e.adr1 = buf("ADR1");
+    e.adr2 = buf("ADR2");
+  }
+  return appendEnvelope(rt, e) ? "" : " ";
+}
+
+void registerPeople(Registry& reg) {
+  entity::EntityRef per = personsEntity(), gest = storesEntity(), sect = sectionsEntity();
+  entity::registerEntity(reg, per);
+  entity::registerEntity(reg, gest);
+  entity::registerEntity(reg, sect);
+  // OP_PER(cOp, cArg): no delete; "firm" restricts the browse to the firm
+  // FIRM_PERSOANE named.
+  reg.addCallable("OP_PER", [per](Runtime& rt, Args& a) {
+    std::string op = a[0].str();
+    return Value::logical(entity::opEntity(rt, *per, op == "D" ? "" : op, a[1].str()));
+  });
+  reg.addCallable("HLP_PER", [per](Runtime& rt, Args& a) { return pickList(rt, *per, a, "P-"); });
+  reg.addCallable("HLP_GEST",
+                  [gest](Runtime& rt, Args& a) { return pickList(rt, *gest, a, "G-"); });
+  reg.addCallable("HLP_SECT",
+                  [sect](Runtime& rt, Args& a) { return pickList(rt, *sect, a, "S-"); });
+  reg.addCallable("PER_PLIC", [](Runtime& rt, Args& a) {
+    std::string why = personPlic(rt, a[0].str());
+    if (!trimBlanks(why).empty())
+      if (ui::Toolkit* tk = ui::uiOf(rt)) tk->mesErr(why, 0);
+    return Value::logical(why.empty());
+  });
+  // The persons browse of the current firm (the firm browse's "Persoane").
+  reg.addCallable("FIRM_PERSOANE", [per](Runtime& rt, Args&) {
+    table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
+    if (!t || t->eof() || !catalogued(rt, "per")) return Value::logical(false);
+    std::string code = t->get(t->fieldPos("COD")).str();
+    std::string outer = firmPersons(rt).code;
+    firmPersons(rt).code = code;
+    (void)entity::opEntity(rt, *per, "firm", "");
+    firmPersons(rt).code = outer;
+    return Value::logical(true);
+  });
+}
+
+}  // namespace qv::parties

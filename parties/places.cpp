@@ -1,0 +1,226 @@
+// Localities, counties and countries.
+//
+// Layer: parties. See places.h.
+#include "parties/places.h"
+
+#include <ctime>
+
+#include "core/core_state.h"
+#include "entity/record/lookup.h"
+#include "entity/register_entity.h"
+#include "parties/alias_use.h"
+#include "parties/party_forms.h"
+#include "parties/texts.h"
+#include "platform/formula/registry.h"
+#include "platform/value/text.h"
+
+namespace qv::parties {
+namespace {
+
+using entity::BrowseColumn;
+using entity::FormField;
+using entity::FormMode;
+
+bool romanian(Runtime& rt) {
+  return rt.getVar("LOC_TARA").str() == kRomania;
+}
+
+std::string nowAt(Runtime& rt, double offset) {
+  return oraCur(static_cast<int>(offset), localMinuteOfDay(runEnv(rt).nowSeconds()));
+}
+
+BrowseColumn column(const char* heading, const char* field, const char* picture = "", int order = 0,
+                    const char* help = "", bool substring = false) {
+  BrowseColumn c;
+  c.heading = heading;
+  c.field = field;
+  c.picture = picture;
+  c.order = order;
+  c.help = help;
+  c.substring = substring;
+  return c;
+}
+
+std::string guardText(const char* who, const char* where) {
+  return std::string(who) + " existent" + (std::string(who) == "Judet" ? "" : "a") + " in " +
+         where + text::kAbandoned;
+}
+
+// The offset field: -24 < value < 24.
+std::string offsetCheck(Runtime& rt, const Value& v, const char* oracurVar) {
+  if (v.num() <= -24 || v.num() >= 24) return text::kBadOffset;
+  rt.setVar(oracurVar, Value::chr(nowAt(rt, v.num())));
+  return "";
+}
+
+// ---- Localities ------------------------------------------------------------------
+
+std::vector<FormField> localityFields() {
+  std::vector<FormField> v;
+  v.push_back(
+      keyField("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXX", "loc", 20, text::kLocalityExists));
+  FormField tara = fieldOf("Tara:", "TARA", "@!", editable);
+  tara.refreshes = {"DECORA", "ORACUR", "JUD"};
+  tara.valid = [](Runtime& rt, const Value& v) -> std::string {
+    entity::Found c = findRow(rt, "tari", "COD", "DECORA", v.str());
+    if (trimBlanks(v.str()).empty() || !c.found) return text::kNoCountry;
+    if (v.str() != rt.getVar("LOC_TARA").str()) {
+      rt.setVar("LOC_DECORA", Value::num(c.name.num(), 3, 0));
+      rt.setVar("LOC_ORACUR", Value::chr(nowAt(rt, c.name.num())));
+    }
+    rt.setVar("LOC_TARA", v);
+    return "";
+  };
+  v.push_back(tara);
+  FormField jud = fieldOf("Judetul:", "JUD", "@!", editable);
+  jud.when = romanian;
+  v.push_back(jud);
+  v.push_back(fieldOf("Cod postal:", "CODPOSTAL", "", editable));
+  v.push_back(fieldOf("Prefix:", "PREFIX", "", editable));
+  FormField decora = fieldOf("Decalaj orar:", "DECORA", "999", editable);
+  decora.when = [](Runtime& rt) { return !romanian(rt); };
+  decora.refreshes = {"ORACUR"};
+  decora.valid = [](Runtime& rt, const Value& v) { return offsetCheck(rt, v, "LOC_ORACUR"); };
+  v.push_back(decora);
+  v.push_back(fieldOf("Ora curenta:", "ORACUR", "", locked));
+  v.push_back(obsQuestion("LOC"));
+  return v;
+}
+
+entity::RelatedRow related(const char* alias, const char* keyField, const char* field,
+                           const char* prefix, const char* missing) {
+  entity::RelatedRow r;
+  r.alias = alias;
+  r.keyField = keyField;
+  r.field = field;
+  r.nameVar = std::string(prefix) + "_DENUM";
+  r.counterVar = std::string(prefix) + "_NB_UPD";
+  r.missing = missing;
+  return r;
+}
+
+void placeTime(Runtime& rt, const char* prefix) {
+  std::string p = prefix;
+  rt.setVar(p + "_ORACUR", Value::chr(nowAt(rt, rt.getVar(p + "_DECORA").num())));
+  rt.setVar(p + "_OBSL", Value::chr("N"));
+}
+
+}  // namespace
+
+std::string oraCur(int offset, int minuteOfDay) {
+  int hour = ((minuteOfDay / 60 + offset) % 24 + 24) % 24;
+  int minute = minuteOfDay % 60;
+  char b[8];
+  std::snprintf(b, sizeof b, "%2d:%02d", hour, minute);
+  return b;
+}
+
+int localMinuteOfDay(std::int64_t epochSeconds) {
+  std::time_t t = static_cast<std::time_t>(epochSeconds);
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return 0;
+  return tm.tm_hour * 60 + tm.tm_min;
+}
+
+entity::EntityRef localitiesEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "loc";
+  d->title = "Localitati";
+  d->formTitle = "LOCALITATE";
+  d->noun = "localitate";
+  d->keyField = "DENUM";
+  d->opens = {"jud", "tari"};
+  d->opensIfCatalogued = {"dict"};
+  d->fields = localityFields();
+  entity::RelatedRow county = related("jud", "JUD", "COD", "JUD", text::kNoCounty);
+  entity::RelatedRow country = related("tari", "TARA", "COD", "TARI", text::kNoCountry);
+  country.when = [](Runtime& rt) { return !romanian(rt); };
+  d->related = {county, country};
+  d->guards = {
+      guardOn("firm", 3, "LOCALITATE", "LOC_DENUM", text::kInFirms,
+              guardText("Localitate", "Firme")),
+      guardOn("jud", 0, "RES", "LOC_DENUM", text::kInCounties, guardText("Localitate", "Judete")),
+      guardOn("per", 4, "LOCALITATE", "LOC_DENUM", text::kInPersons,
+              guardText("Localitate", "Persoane")),
+      guardOn("tel", 2, "LOCALITATE", "LOC_DENUM", text::kInAddresses,
+              guardText("Localitate", "Adrese/telefoane"))};
+  d->columns = {column("     Localitate     ", "DENUM", "!XXXXXXXXXXXXXXXXXXX", 1),
+                column("Tara", "TARA", "", 2, "HLP_TARI"), column("Judet", "JUD", "", 0, "HLP_JUD"),
+                column("Prefix", "PREFIX"), column("Cod postal", "CODPOSTAL")};
+  d->pickColumns = {0, 1, 2};
+  d->lists = {{"Simpla  ", "LOC", "Localitati", {}}};
+  d->afterRead = [](Runtime& rt) { placeTime(rt, "LOC"); };
+  d->afterInit = [](Runtime& rt) {
+    rt.setVar("LOC_TARA", Value::chr(kRomania));
+    rt.setVar("LOC_DECORA", Value::num(0, 3, 0));
+    placeTime(rt, "LOC");
+  };
+  return d;
+}
+
+entity::EntityRef countiesEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "jud";
+  d->title = "Judete";
+  d->formTitle = "JUDET";
+  d->noun = "judet";
+  d->opens = {"loc", "tari"};
+  d->fields = {keyField("Cod judet:", "COD", "@!", "jud", 2, text::kCountyExists),
+               fieldOf("Denumire:", "DENUM", "", requiredInAdd),
+               fieldOf("Resedinta:", "RES", "!XXXXXXXXXXXXXXXXXXX", editable)};
+  entity::RelatedRow seat = related("loc", "RES", "DENUM", "LOC", text::kNoLocality);
+  seat.nameField = "TARA";
+  seat.nameVar = "";
+  d->related = {seat};
+  d->guards = {
+      guardOn("loc", 0, "JUD", "JUD_COD", text::kInLocalities, guardText("Judet", "Localitati"))};
+  d->columns = {column("Cod", "COD", "@!", 1), column("     Judet     ", "DENUM", "", 0, "", true),
+                column("     Resedinta      ", "RES", "", 0, "HLP_LOC")};
+  d->lists = {{"Listare selectiva", "JUD", "Judete", {}}};
+  return d;
+}
+
+entity::EntityRef countriesEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "tari";
+  d->title = "Tari";
+  d->formTitle = "TARA";
+  d->fields = {keyField("Cod:", "COD", "@!", "tari", 3, text::kCountryExists),
+               fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXX", requiredInAdd),
+               fieldOf("Prefix:", "PREFIX", "", editable),
+               fieldOf("Decalaj orar:", "DECORA", "999", editable),
+               fieldOf("Ora curenta:", "ORACUR", "", locked),
+               obsQuestion("TARI")};
+  d->fields[3].refreshes = {"ORACUR"};
+  d->fields[3].valid = [](Runtime& rt, const Value& v) {
+    return offsetCheck(rt, v, "TARI_ORACUR");
+  };
+  d->guards = {
+      guardOn("loc", 2, "TARA", "TARI_COD", text::kInLocalities, guardText("Tara", "Localitati"))};
+  d->columns = {column(" Cod ", "COD", "", 1),
+                column("        Tara        ", "DENUM", "", 0, "", true),
+                column(" Prefix ", "PREFIX"), column("Decalaj orar", "DECORA", "999")};
+  d->lists = {{"Simpla  ", "TARI", "Tari", {}}};
+  d->afterRead = [](Runtime& rt) { placeTime(rt, "TARI"); };
+  d->afterInit = [](Runtime& rt) { placeTime(rt, "TARI"); };
+  return d;
+}
+
+void registerPlaces(Registry& reg) {
+  entity::EntityRef loc = localitiesEntity();
+  entity::registerEntity(reg, loc);
+  entity::registerEntity(reg, countiesEntity());
+  entity::registerEntity(reg, countriesEntity());
+  // VF_LOC(name, @"" , @counter, @record): the record for related-row locks.
+  reg.addCallable("VF_LOC", [loc](Runtime& rt, Args& a) {
+    if (!a[0].isText()) return Value::logical(false);
+    entity::Found f = entity::lookupKey(rt, *loc, a[0].str());
+    a.setRef(1, Value::chr(""));
+    a.setRef(2, Value::num(f.counter, 3, 0));
+    a.setRef(3, Value::num(f.found ? f.record : 0));
+    return Value::logical(f.found);
+  });
+  reg.addCallable("ORACUR", [](Runtime& rt, Args& a) { return Value::chr(nowAt(rt, a[0].num())); });
+}
+
+}  // namespace qv::parties
