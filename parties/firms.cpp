@@ -28,29 +28,18 @@ constexpr char kMoneyRubric[] = "Moneda      ";
 
 enum Col { kCod, kName, kTip, kLocality, kFiscal, kRegister, kContDb, kContCr, kBank, kAccount };
 
-BrowseColumn column(const char* heading, const char* field, int order = 0, const char* help = "",
-                    bool substring = false, const char* picture = "") {
-  BrowseColumn c;
-  c.heading = heading;
-  c.field = field;
-  c.order = order;
-  c.help = help;
-  c.substring = substring;
-  c.picture = picture;
-  return c;
-}
-
 std::vector<BrowseColumn> columns() {
-  return {column("  Cod  ", "COD", 1),
-          column("           Initiale           ", "INITIALE", 2, "", true),
-          column("   Tip    ", "TIP", 0, "", true),
-          column("     Localitate     ", "LOCALITATE", 3, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
-          column("   Cod fiscal  ", "COD1", 4),
-          column("  Nr.Reg.Com.  ", "COD2"),
-          column("Cont creanta", "CONTDB", 0, "HLP_CONT"),
-          column("Cont datorie", "CONTCR", 0, "HLP_CONT"),
-          column("               Banca               ", "BANCA"),
-          column("            Cont             ", "CONT")};
+  return {
+      columnOf("  Cod  ", "COD", 1),
+      columnOf("           Initiale           ", "INITIALE", 2, "", true),
+      columnOf("   Tip    ", "TIP", 0, "", true),
+      columnOf("     Localitate     ", "LOCALITATE", 3, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
+      columnOf("   Cod fiscal  ", "COD1", 4),
+      columnOf("  Nr.Reg.Com.  ", "COD2"),
+      columnOf("Cont creanta", "CONTDB", 0, "HLP_CONT"),
+      columnOf("Cont datorie", "CONTCR", 0, "HLP_CONT"),
+      columnOf("               Banca               ", "BANCA"),
+      columnOf("            Cont             ", "CONT")};
 }
 
 std::string buf(Runtime& rt, const char* field) {
@@ -362,9 +351,6 @@ void registerFirms(Registry& reg) {
   });
   // HLP_FIRM(top, left, bottom, lEnter, lTyped, dDate)
   reg.addCallable("HLP_FIRM", [def](Runtime& rt, Args& a) {
-    auto opt = [&a](int i) {
-      return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
-    };
     table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
     std::function<bool()> filter;
     std::string filterText;
@@ -376,8 +362,8 @@ void registerFirms(Registry& reg) {
       t->setFilter([t, tip] { return t->get(tip).str().find('C') != std::string::npos; },
                    "'C' $ TIP");
     }
-    bool handed = entity::hlpEntity(rt, *def, opt(0).value_or(5), opt(1), opt(2), a[3].logical(),
-                                    a[4].logical() ? "F-" : "");
+    bool handed = entity::hlpEntity(rt, *def, intArg(a, 0).value_or(5), intArg(a, 1), intArg(a, 2),
+                                    a[3].logical(), a[4].logical() ? "F-" : "");
     if (restrict) {
       if (filter)
         t->setFilter(filter, filterText);
@@ -392,11 +378,8 @@ void registerFirms(Registry& reg) {
   byFiscal->keyOrder = 4;
   byFiscal->pickColumns = {kFiscal, kName, kLocality};
   reg.addCallable("HLP_FIRC", [byFiscal](Runtime& rt, Args& a) {
-    auto opt = [&a](int i) {
-      return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
-    };
-    return Value::logical(
-        entity::hlpEntity(rt, *byFiscal, opt(0).value_or(5), opt(1), opt(2), a[3].logical()));
+    return Value::logical(entity::hlpEntity(rt, *byFiscal, intArg(a, 0).value_or(5), intArg(a, 1),
+                                            intArg(a, 2), a[3].logical()));
   });
   reg.addCallable("PART_CSUPL", [](Runtime& rt, Args&) {
     Value v = rt.getVar("H_CAMPSUPL");

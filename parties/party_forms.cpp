@@ -12,11 +12,44 @@
 #include "entity/record/lookup.h"
 #include "parties/alias_use.h"
 #include "parties/texts.h"
+#include "platform/formula/registry.h"
 #include "platform/value/text.h"
 #include "ui/memo/memoedit.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::parties {
+
+// ---- Columns, related rows, arguments ------------------------------------------------
+
+entity::BrowseColumn columnOf(const char* heading, const char* field, int order, const char* help,
+                              bool substring, const char* picture) {
+  entity::BrowseColumn c;
+  c.heading = heading;
+  c.field = field;
+  c.order = order;
+  c.help = help;
+  c.substring = substring;
+  c.picture = picture;
+  return c;
+}
+
+entity::RelatedRow relatedOf(const char* alias, const char* keyField, const char* field,
+                             const char* nameField, const char* nameVar, const char* counterVar,
+                             const char* missing) {
+  entity::RelatedRow r;
+  r.alias = alias;
+  r.keyField = keyField;
+  r.field = field;
+  r.nameField = nameField;
+  r.nameVar = nameVar;
+  r.counterVar = counterVar;
+  r.missing = missing;
+  return r;
+}
+
+std::optional<int> intArg(const Args& a, int i) {
+  return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
+}
 
 // ---- Form fields ------------------------------------------------------------------
 

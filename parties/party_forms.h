@@ -5,16 +5,27 @@
 //
 // Layer: parties, over the entity template and the toolkit.
 //
-// Contents: fieldOf lockedIn editableIn, obsQuestion, warn askCorrect,
+// Contents: columnOf relatedOf intArg, fieldOf lockedIn editableIn, obsQuestion, warn askCorrect,
 //           guardOn typedGuard, nextCode, plainWebAddress.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "entity/record/entity_def.h"
 
 namespace qv::parties {
+
+// ---- Columns, related rows, arguments ------------------------------------------------
+entity::BrowseColumn columnOf(const char* heading, const char* field, int order = 0,
+                              const char* help = "", bool substring = false,
+                              const char* picture = "");
+entity::RelatedRow relatedOf(const char* alias, const char* keyField, const char* field,
+                             const char* nameField, const char* nameVar, const char* counterVar,
+                             const char* missing);
+// A numeric argument of a pick list (top, left, bottom), nullopt when absent.
+std::optional<int> intArg(const Args& a, int i);
 
 // ---- Form fields ------------------------------------------------------------------
 // A field; state: empty = the template's rule (the key required in an add).

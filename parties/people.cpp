@@ -30,18 +30,6 @@ FirmPersons& firmPersons(Runtime& rt) {
   return rt.ext<FirmPersons>();
 }
 
-BrowseColumn column(const char* heading, const char* field, int order = 0, const char* help = "",
-                    bool substring = false, const char* picture = "") {
-  BrowseColumn c;
-  c.heading = heading;
-  c.field = field;
-  c.order = order;
-  c.help = help;
-  c.substring = substring;
-  c.picture = picture;
-  return c;
-}
-
 std::string abandoned(const char* who, const char* where) {
   return std::string(who) + " existenta in " + where + text::kAbandoned;
 }
@@ -59,20 +47,6 @@ entity::DeleteGuard cashGuard(char type, const std::string& prefix, const char* 
                               const char* who) {
   return typedGuard("inc", 4, type, prefix, key, "TIPPART", "PARTENER", text::kInCash,
                     abandoned(who, "Incasari/plati"));
-}
-
-entity::RelatedRow relatedRow(const char* alias, const char* keyField, const char* field,
-                              const char* nameField, const char* nameVar, const char* counterVar,
-                              const char* missing) {
-  entity::RelatedRow r;
-  r.alias = alias;
-  r.keyField = keyField;
-  r.field = field;
-  r.nameField = nameField;
-  r.nameVar = nameVar;
-  r.counterVar = counterVar;
-  r.missing = missing;
-  return r;
 }
 
 // ---- Persons ----------------------------------------------------------------------
@@ -149,11 +123,9 @@ void splitDescription(Runtime& rt) {
 }
 
 Value pickList(Runtime& rt, const entity::EntityDef& def, Args& a, const char* prefix) {
-  auto opt = [&a](int i) {
-    return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
-  };
-  return Value::logical(entity::hlpEntity(rt, def, opt(0).value_or(5), opt(1), opt(2),
-                                          a[3].logical(), a[4].logical() ? prefix : ""));
+  return Value::logical(entity::hlpEntity(rt, def, intArg(a, 0).value_or(5), intArg(a, 1),
+                                          intArg(a, 2), a[3].logical(),
+                                          a[4].logical() ? prefix : ""));
 }
 
 }  // namespace
@@ -170,9 +142,9 @@ entity::EntityRef personsEntity() {
   d->opensIfCatalogued = {"dict"};
   d->fields = personFields();
   d->related = {
-      relatedRow("firm", "CODFIRMA", "COD", "INITIALE", "FIRM_INITIALE", "FIRM_NB_UPD",
-                 text::kNoFirm),
-      relatedRow("loc", "LOCALITATE", "DENUM", "TARA", "", "LOC_NB_UPD", text::kNoLocality)};
+      relatedOf("firm", "CODFIRMA", "COD", "INITIALE", "FIRM_INITIALE", "FIRM_NB_UPD",
+                text::kNoFirm),
+      relatedOf("loc", "LOCALITATE", "DENUM", "TARA", "", "LOC_NB_UPD", text::kNoLocality)};
   d->guards = documentGuards('P', "PER", "MARCA", "Persoana");
   d->guards.push_back(guardOn("dcm", 0, "PERS", "PER_MARCA", text::kInDocuments,
                               abandoned("Persoana", "Documente")));
@@ -180,11 +152,11 @@ entity::EntityRef personsEntity() {
                               abandoned("Persoana", "Registrul de I/E")));
   d->guards.push_back(cashGuard('P', "PER", "MARCA", "Persoana"));
   d->columns = {
-      column("Marca", "MARCA", 1, "", false, "!XX!X"),
-      column("      Nume si prenume      ", "NUME", 2, "", true, "!XXXXXXXXXXXXXXXXXXXXXXXXXX"),
-      column(" Firma ", "CODFIRMA", 3, "HLP_FIRM"),
-      column("    Localitatea     ", "LOCALITATE", 4, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
-      column("  Functia      ", "FUNCTIA")};
+      columnOf("Marca", "MARCA", 1, "", false, "!XX!X"),
+      columnOf("      Nume si prenume      ", "NUME", 2, "", true, "!XXXXXXXXXXXXXXXXXXXXXXXXXX"),
+      columnOf(" Firma ", "CODFIRMA", 3, "HLP_FIRM"),
+      columnOf("    Localitatea     ", "LOCALITATE", 4, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
+      columnOf("  Functia      ", "FUNCTIA")};
   d->pickColumns = {0, 1, 2, 3};
   d->lists = {{"Simpla  ", "PER", "Persoane", {}}};
   d->menu.view = "Vizualizare ";
@@ -242,9 +214,9 @@ entity::EntityRef storesEntity() {
   d->guards.push_back(guardOn("lotm", 0, "GEST", "GEST_COD", text::kInLots,
                               abandoned("Gestiune", "Loturi de intrare/stoc")));
   d->guards.push_back(cashGuard('G', "GEST", "COD", "Gestiune"));
-  d->columns = {column("Cod ", "COD", 1),
-                column("           Denumire           ", "DENUM", 0, "", true),
-                column("Descriere", "DESCR", 0, "", true, "@S40")};
+  d->columns = {columnOf("Cod ", "COD", 1),
+                columnOf("           Denumire           ", "DENUM", 0, "", true),
+                columnOf("Descriere", "DESCR", 0, "", true, "@S40")};
   d->lists = {{"Listare selectiva ", "GEST", "Gestiuni", {}}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
@@ -266,9 +238,9 @@ entity::EntityRef sectionsEntity() {
   d->formCheck = sectionCheck;
   d->guards = documentGuards('S', "SECT", "COD", "Sectie");
   d->guards.push_back(cashGuard('S', "SECT", "COD", "Sectie"));
-  d->columns = {column("Cod ", "COD", 1),
-                column("           Denumire           ", "DENUM", 0, "", true),
-                column("                Descriere               ", "DESCR", 0, "", true, "@S40")};
+  d->columns = {columnOf("Cod ", "COD", 1),
+                columnOf("           Denumire           ", "DENUM", 0, "", true),
+                columnOf("                Descriere               ", "DESCR", 0, "", true, "@S40")};
   d->lists = {{"Listare sel. ", "SECT", "Sectii", {}}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";

@@ -29,18 +29,6 @@ std::string nowAt(Runtime& rt, double offset) {
   return oraCur(static_cast<int>(offset), localMinuteOfDay(runEnv(rt).nowSeconds()));
 }
 
-BrowseColumn column(const char* heading, const char* field, const char* picture = "", int order = 0,
-                    const char* help = "", bool substring = false) {
-  BrowseColumn c;
-  c.heading = heading;
-  c.field = field;
-  c.picture = picture;
-  c.order = order;
-  c.help = help;
-  c.substring = substring;
-  return c;
-}
-
 std::string guardText(const char* who, const char* where) {
   return std::string(who) + " existent" + (std::string(who) == "Judet" ? "" : "a") + " in " +
          where + text::kAbandoned;
@@ -87,18 +75,6 @@ std::vector<FormField> localityFields() {
   return v;
 }
 
-entity::RelatedRow related(const char* alias, const char* keyField, const char* field,
-                           const char* prefix, const char* missing) {
-  entity::RelatedRow r;
-  r.alias = alias;
-  r.keyField = keyField;
-  r.field = field;
-  r.nameVar = std::string(prefix) + "_DENUM";
-  r.counterVar = std::string(prefix) + "_NB_UPD";
-  r.missing = missing;
-  return r;
-}
-
 void placeTime(Runtime& rt, const char* prefix) {
   std::string p = prefix;
   rt.setVar(p + "_ORACUR", Value::chr(nowAt(rt, rt.getVar(p + "_DECORA").num())));
@@ -132,8 +108,10 @@ entity::EntityRef localitiesEntity() {
   d->opens = {"jud", "tari"};
   d->opensIfCatalogued = {"dict"};
   d->fields = localityFields();
-  entity::RelatedRow county = related("jud", "JUD", "COD", "JUD", text::kNoCounty);
-  entity::RelatedRow country = related("tari", "TARA", "COD", "TARI", text::kNoCountry);
+  entity::RelatedRow county =
+      relatedOf("jud", "JUD", "COD", "DENUM", "JUD_DENUM", "JUD_NB_UPD", text::kNoCounty);
+  entity::RelatedRow country =
+      relatedOf("tari", "TARA", "COD", "DENUM", "TARI_DENUM", "TARI_NB_UPD", text::kNoCountry);
   country.when = [](Runtime& rt) { return !romanian(rt); };
   d->related = {county, country};
   d->guards = {
@@ -144,9 +122,11 @@ entity::EntityRef localitiesEntity() {
               guardText("Localitate", "Persoane")),
       guardOn("tel", 2, "LOCALITATE", "LOC_DENUM", text::kInAddresses,
               guardText("Localitate", "Adrese/telefoane"))};
-  d->columns = {column("     Localitate     ", "DENUM", "!XXXXXXXXXXXXXXXXXXX", 1),
-                column("Tara", "TARA", "", 2, "HLP_TARI"), column("Judet", "JUD", "", 0, "HLP_JUD"),
-                column("Prefix", "PREFIX"), column("Cod postal", "CODPOSTAL")};
+  d->columns = {columnOf("     Localitate     ", "DENUM", 1, "", false, "!XXXXXXXXXXXXXXXXXXX"),
+                columnOf("Tara", "TARA", 2, "HLP_TARI", false, ""),
+                columnOf("Judet", "JUD", 0, "HLP_JUD", false, ""),
+                columnOf("Prefix", "PREFIX", 0, "", false, ""),
+                columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
   d->lists = {{"Simpla  ", "LOC", "Localitati", {}}};
   d->afterRead = [](Runtime& rt) { placeTime(rt, "LOC"); };
@@ -168,14 +148,16 @@ entity::EntityRef countiesEntity() {
   d->fields = {keyField("Cod judet:", "COD", "@!", "jud", 2, text::kCountyExists),
                fieldOf("Denumire:", "DENUM", "", requiredInAdd),
                fieldOf("Resedinta:", "RES", "!XXXXXXXXXXXXXXXXXXX", editable)};
-  entity::RelatedRow seat = related("loc", "RES", "DENUM", "LOC", text::kNoLocality);
+  entity::RelatedRow seat =
+      relatedOf("loc", "RES", "DENUM", "DENUM", "LOC_DENUM", "LOC_NB_UPD", text::kNoLocality);
   seat.nameField = "TARA";
   seat.nameVar = "";
   d->related = {seat};
   d->guards = {
       guardOn("loc", 0, "JUD", "JUD_COD", text::kInLocalities, guardText("Judet", "Localitati"))};
-  d->columns = {column("Cod", "COD", "@!", 1), column("     Judet     ", "DENUM", "", 0, "", true),
-                column("     Resedinta      ", "RES", "", 0, "HLP_LOC")};
+  d->columns = {columnOf("Cod", "COD", 1, "", false, "@!"),
+                columnOf("     Judet     ", "DENUM", 0, "", true, ""),
+                columnOf("     Resedinta      ", "RES", 0, "HLP_LOC", false, "")};
   d->lists = {{"Listare selectiva", "JUD", "Judete", {}}};
   return d;
 }
@@ -197,9 +179,10 @@ entity::EntityRef countriesEntity() {
   };
   d->guards = {
       guardOn("loc", 2, "TARA", "TARI_COD", text::kInLocalities, guardText("Tara", "Localitati"))};
-  d->columns = {column(" Cod ", "COD", "", 1),
-                column("        Tara        ", "DENUM", "", 0, "", true),
-                column(" Prefix ", "PREFIX"), column("Decalaj orar", "DECORA", "999")};
+  d->columns = {columnOf(" Cod ", "COD", 1, "", false, ""),
+                columnOf("        Tara        ", "DENUM", 0, "", true, ""),
+                columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
+                columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
   d->lists = {{"Simpla  ", "TARI", "Tari", {}}};
   d->afterRead = [](Runtime& rt) { placeTime(rt, "TARI"); };
   d->afterInit = [](Runtime& rt) { placeTime(rt, "TARI"); };
