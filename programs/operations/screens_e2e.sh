@@ -16,7 +16,7 @@ start() {  # start <window> <columns> <rows>
 }
 # Tabele, then the operations log ("Lista evenimente", fifth in the list).
 open_log() {
-  keys Right
+  keys Right Right
   keys Down Down
   keys Enter
   check "the table list" "CATALOG FISIERE"
@@ -48,7 +48,7 @@ check "Terminare ends the run" "EXIT=0"
 
 pane=w120
 start w120 120 40
-check "120 columns: the menu" "Cataloage│Contab.│Tipuri"
+check "120 columns: the menu" "Cataloage│Contab.│Parti│Tipuri"
 open_log
 check "120 columns: heading line with its tees" "├──────────┴───┴──────────┴"
 check "120 columns: the right tee" "┤"
@@ -57,7 +57,7 @@ keys Escape
 
 pane=sig
 start sig 80 25
-check "a run to stop" "Cataloage│Contab.│Tipuri"
+check "a run to stop" "Cataloage│Contab.│Parti│Tipuri"
 pid=$(pgrep -n -f "$bin $work/db")
 kill -TERM "$pid"
 check "SIGTERM: level 1" "EXIT=1"

@@ -22,34 +22,20 @@ class SupplierCustomerLists : public ::testing::Test {
     ws = std::make_unique<Workstation>(d.path);
     ASSERT_TRUE(ws->ok);
   }
-  // The firms as the partners' subsystem keeps them: code, initials, counter.
+  // Two firms of their own beside the demo's (the partners' table).
   void addFirms() {
     table::WorkAreas areas;
     areas.select(1);
-    ASSERT_TRUE(areas.use(d.path + "/FILES", "", {true, false}).ok());
-    table::Table& files = *areas.table();
-    ASSERT_TRUE(files.append().ok());
-    for (auto [f, v] : {std::pair{"ALIAS", "firm"},
-                        {"NAME", "FIRM"},
-                        {"USER", "Firme"},
-                        {"INDF1", "FIRM1"},
-                        {"INDK1", "COD"}})
-      ASSERT_TRUE(files.put(files.fieldPos(f), Value::chr(v)).ok());
-    ASSERT_TRUE(areas.close(1).ok());
-    ASSERT_TRUE(table::Table::create(
-                    Env::posix(), d.path + "/FIRM.DBF",
-                    {{"COD", 'C', 7, 0, 0}, {"INITIALE", 'C', 30, 0, 0}, {"NB_UPD", 'N', 3, 0, 0}})
-                    .ok());
-    areas.select(1);
     ASSERT_TRUE(areas.use(d.path + "/FIRM", "", {true, false}).ok());
     table::Table& firm = *areas.table();
+    for (int i = 1; i <= 4; ++i)
+      ASSERT_TRUE(firm.openIndex(d.path + "/FIRM" + std::to_string(i) + ".NTX").ok());
     for (const char* code : {"F1", "F2"}) {
       ASSERT_TRUE(firm.append().ok());
-      ASSERT_TRUE(firm.put(1, Value::chr(code)).ok());
-      ASSERT_TRUE(firm.put(2, Value::chr(std::string("Firma ") + code)).ok());
-      ASSERT_TRUE(firm.put(3, Value::num(0)).ok());
+      ASSERT_TRUE(firm.put(firm.fieldPos("COD"), Value::chr(code)).ok());
+      ASSERT_TRUE(firm.put(firm.fieldPos("INITIALE"), Value::chr(std::string("Firma ") + code)).ok());
+      ASSERT_TRUE(firm.put(firm.fieldPos("NB_UPD"), Value::num(0)).ok());
     }
-    ASSERT_TRUE(firm.createIndex(d.path + "/FIRM1.NTX", "COD").ok());
     ASSERT_TRUE(areas.close(1).ok());
   }
   Runtime& rt() { return ws->rt; }

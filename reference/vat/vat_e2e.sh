@@ -9,7 +9,7 @@ qbrani_run_setup "${1:-build}" vat
 
 tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 \
   "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
-check "menu bar" "Cataloage│Contab.│Tipuri"
+check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
 # Cataloage / Cote TVA: the current rows.
 keys Left
 check "catalogue pull-down" "Cote TVA"
