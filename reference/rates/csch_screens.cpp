@@ -453,19 +453,23 @@ void registerRatesEntity(Registry& reg) {
                              std::optional<int> bottom, bool enter, bool rev) {
     return entity::hlpEntity(rt, rev ? *withRev : *def, top, left, bottom, enter);
   };
-  d->operation = [def, pick](Runtime& rt, const std::string& op, const std::string& arg) {
+  // The definition holds its own operation: a plain pointer back to it, so
+  // the two never keep each other alive (the registry owns the definition).
+  const EntityDef* self = def.get();
+  d->operation = [self, withRev](Runtime& rt, const std::string& op, const std::string& arg) {
     if (op == "V")
       (void)viewBanks(rt);
     else if (op == "A")
-      (void)addRate(rt, *def, false);
+      (void)addRate(rt, *self, false);
     else if (op == "E")
-      (void)editRate(rt, *def, false);
+      (void)editRate(rt, *self, false);
     else if (op == "D")
-      (void)deleteRate(rt, *def);
+      (void)deleteRate(rt, *self);
     else if (op == "H")
-      (void)pick(rt, 5, std::nullopt, std::nullopt, true, arg == "r");
+      (void)entity::hlpEntity(rt, arg == "r" ? *withRev : *self, 5, std::nullopt, std::nullopt,
+                              true);
     else
-      (void)allRates(rt, *def);
+      (void)allRates(rt, *self);
   };
   entity::registerEntity(reg, def);
   auto browseOf = [def](Runtime& rt) { return entity::currentBrowse(rt, *def); };
