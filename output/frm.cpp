@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 
+#include "core/paths.h"
 #include "platform/os/textfile.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -321,11 +321,10 @@ std::vector<FrmChoice> frmFamily(Env& env, const std::string& dir, std::string_v
   std::vector<std::string> files, names;
   if (dir.empty() || !env.listDir(dir, &names).ok()) names.clear();
   for (const std::string& name : names) {
-    std::string up;
-    for (char ch : name) up += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    std::string up = upperAscii(name);
     if (up.size() >= want.size() + 4 && up.compare(0, want.size(), want) == 0 &&
         up.compare(up.size() - 4, 4, ".FRM") == 0)
-      files.push_back((std::filesystem::path(dir) / name).string());
+      files.push_back(h_AddPath(name, dir));
   }
   std::sort(files.begin(), files.end());
   std::vector<FrmChoice> out;
@@ -333,7 +332,7 @@ std::vector<FrmChoice> frmFamily(Env& env, const std::string& dir, std::string_v
   for (const std::string& path : files) {
     std::string bytes;
     bool read = readWholeFile(env, path, &bytes).ok();
-    std::string name = std::filesystem::path(path).filename().string();
+    std::string name = h_FileName(path);
     if (!read || bytes.empty()) {
       if (messages) messages->push_back("Eroare la citire fisier " + name);
       continue;
@@ -348,7 +347,7 @@ std::vector<FrmChoice> frmFamily(Env& env, const std::string& dir, std::string_v
   for (const std::string& d : descriptions) longest = std::max(longest, d.size());
   std::size_t width = std::max<std::size_t>(longest + 1, 16);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    std::string stem = std::filesystem::path(out[i].path).stem().string();
+    std::string stem = h_FileFName(out[i].path);
     std::string row = " " + stem;
     row.resize(std::max<std::size_t>(row.size(), 9), ' ');
     std::string d = descriptions[i];

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 
+#include "core/paths.h"
 #include "platform/value/compare.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
@@ -321,7 +321,7 @@ bool Printer::begin(PrintJob& job) {
       return false;
     }
     if (!isSystemPrinterDevice(dev)) {
-      std::string dir = std::filesystem::path(dev).parent_path().string();
+      std::string dir = h_CutSl(h_Path(dev));
       FileInfo fi;
       if (!dir.empty() && !(ctx_.env->stat(dir, &fi).ok() && fi.isDir())) {
         if (ctx_.message) ctx_.message("Cat.spooler inexistent: " + dir + " !");

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "core/codepage.h"
 #include "core/core_state.h"
@@ -176,10 +175,10 @@ bool XlsXmlExport::phase(const Value& ph, const Value& titles, const Value& colu
       abandon();
       return false;
     }
-    std::filesystem::path full = h_AbsPath(name);
+    std::string parent = h_CutSl(h_Path(h_AbsPath(name)));
     FileInfo dir;
-    if (!(env_->stat(full.parent_path().string(), &dir).ok() && dir.isDir())) {
-      if (error) *error = "Nu exista catalogul: " + full.parent_path().string();
+    if (!(env_->stat(parent, &dir).ok() && dir.isDir())) {
+      if (error) *error = "Nu exista catalogul: " + parent;
       abandon();
       return false;
     }
@@ -388,7 +387,7 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
                   "\"/></Style>");
   }
   out.push_back("</Styles>");
-  std::string sheet = std::filesystem::path(file).filename().string();
+  std::string sheet = h_FileName(file);
   std::size_t dot = sheet.find_last_of('.');
   if (dot != std::string::npos) sheet.resize(dot);
   sheet.erase(std::remove(sheet.begin(), sheet.end(), ' '), sheet.end());
