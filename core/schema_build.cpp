@@ -92,6 +92,14 @@ Status openForBuild(Env& env, const std::string& dataDir, const TableSchema& t,
   return Status::Ok();
 }
 
+Status fillRows(Env& env, const std::string& dir, const char* alias, const std::vector<Row>& rows,
+                std::string_view file) {
+  std::unique_ptr<table::Table> t;
+  QV_TRY(openForBuild(env, dir, *findTable(alias), &t, file));
+  for (const Row& r : rows) QV_TRY(appendRow(*t, r));
+  return t->close();
+}
+
 Status appendRow(table::Table& t, const Row& row) {
   // Check every value before the record exists, so a bad row leaves nothing.
   std::vector<int> pos;

@@ -46,6 +46,14 @@ using Row = std::vector<std::pair<std::string, Value>>;
 // Appends a row. A name the table lacks, a value of the wrong type or a text
 // longer than its field is Invalid (never cut), and the row is not written.
 Status appendRow(table::Table& t, const Row& row);
+// Opens the table of `alias` (in `file` when given) for the build, appends
+// the rows in order and closes it.
+Status fillRows(Env& env, const std::string& dir, const char* alias, const std::vector<Row>& rows,
+                std::string_view file = {});
+// A text value of a demo row.
+inline Value txt(const char* s) {
+  return Value::chr(s);
+}
 
 // Creates FILES.DBF in the data directory with one row per entry.
 Status writeCatalogue(Env& env, const std::string& dataDir, const std::vector<TableSchema>& tables);

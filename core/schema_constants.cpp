@@ -3,11 +3,11 @@
 // Layer: core (schema). See schema_constants.h.
 #include "core/schema_constants.h"
 
+#include "core/schema_fields.h"
+
 namespace qv::schema {
 
 void appendConstantTables(std::vector<TableSchema>& v) {
-  auto C = [](const char* n, int w) { return table::FieldDesc{n, 'C', w, 0, 0}; };
-  auto N = [](const char* n, int w, int d = 0) { return table::FieldDesc{n, 'N', w, d, 0}; };
   // Named constants: numbers, codes, dictionary codes, and functions whose
   // intervals are in funi (TIP "C" "D" "O" "F" "I" "P").
   v.push_back(

@@ -6,28 +6,14 @@
 
 #include "core/schema.h"
 #include "core/schema_build.h"
+#include "core/schema_constants.h"
 #include "core/schema_parties.h"
 #include "core/schema_reference.h"
-#include "core/schema_constants.h"
 #include "core/submemo_port.h"
 
 namespace qv::schema {
 
 namespace {
-
-Value txt(const char* s) {
-  return Value::chr(s);
-}
-
-// Opens the table of `alias` (in `file` when given) for the build, appends
-// the rows in order and closes it: every fill below is a list of rows.
-Status fillRows(Env& env, const std::string& dir, const char* alias, const std::vector<Row>& rows,
-                std::string_view file = {}) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable(alias), &t, file));
-  for (const Row& r : rows) QV_TRY(appendRow(*t, r));
-  return t->close();
-}
 
 // ---- applications ------------------------------------------------------
 // Every edition runs as application "M" unless started with another code;

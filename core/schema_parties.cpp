@@ -6,35 +6,10 @@
 #include <memory>
 
 #include "core/schema_build.h"
+#include "core/schema_fields.h"
 
 namespace qv::schema {
-namespace {
-
-table::FieldDesc C(const char* name, int width) {
-  return {name, 'C', width, 0, 0};
-}
-table::FieldDesc N(const char* name, int width, int dec = 0) {
-  return {name, 'N', width, dec, 0};
-}
-table::FieldDesc M(const char* name) {
-  return {name, 'M', 10, 0, 0};
-}
-table::FieldDesc nbUpd() {
-  return N("NB_UPD", 3);
-}
-
-Value txt(const char* s) {
-  return Value::chr(s);
-}
-
-Status fill(Env& env, const std::string& dir, const char* alias, const std::vector<Row>& rows) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable(alias), &t));
-  for (const Row& r : rows) QV_TRY(appendRow(*t, r));
-  return t->close();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void appendPartyTables(std::vector<TableSchema>& v) {
   // Firms. COD1 is the fiscal identifier (order 4); groups 2 to 4 of bank
@@ -130,31 +105,31 @@ void appendPartyTables(std::vector<TableSchema>& v) {
 Status fillPartyTables(Env& env, const std::string& dir) {
   const std::pair<std::string, Value> upd{"NB_UPD", Value::num(0)};
   auto n = [](double d) { return Value::num(d); };
-  QV_TRY(fill(env, dir, "tari",
-              {{{"COD", txt("RO")},
-                {"DENUM", txt("Romania")},
-                {"PREFIX", txt("0040")},
-                {"DECORA", n(0)},
-                {"CODEU", txt("RO")},
-                upd},
-               {{"COD", txt("DE")},
-                {"DENUM", txt("Germania")},
-                {"PREFIX", txt("0049")},
-                {"DECORA", n(-1)},
-                {"CODEU", txt("DE")},
-                upd},
-               {{"COD", txt("HU")},
-                {"DENUM", txt("Ungaria")},
-                {"PREFIX", txt("0036")},
-                {"DECORA", n(-1)},
-                {"CODEU", txt("HU")},
-                upd},
-               {{"COD", txt("MD")},
-                {"DENUM", txt("Republica Moldova")},
-                {"PREFIX", txt("00373")},
-                {"DECORA", n(0)},
-                upd}}));
-  QV_TRY(fill(
+  QV_TRY(fillRows(env, dir, "tari",
+                  {{{"COD", txt("RO")},
+                    {"DENUM", txt("Romania")},
+                    {"PREFIX", txt("0040")},
+                    {"DECORA", n(0)},
+                    {"CODEU", txt("RO")},
+                    upd},
+                   {{"COD", txt("DE")},
+                    {"DENUM", txt("Germania")},
+                    {"PREFIX", txt("0049")},
+                    {"DECORA", n(-1)},
+                    {"CODEU", txt("DE")},
+                    upd},
+                   {{"COD", txt("HU")},
+                    {"DENUM", txt("Ungaria")},
+                    {"PREFIX", txt("0036")},
+                    {"DECORA", n(-1)},
+                    {"CODEU", txt("HU")},
+                    upd},
+                   {{"COD", txt("MD")},
+                    {"DENUM", txt("Republica Moldova")},
+                    {"PREFIX", txt("00373")},
+                    {"DECORA", n(0)},
+                    upd}}));
+  QV_TRY(fillRows(
       env, dir, "jud",
       {{{"COD", txt("B")},
         {"DENUM", txt("Bucuresti")},
@@ -173,88 +148,89 @@ Status fillPartyTables(Env& env, const std::string& dir) {
         {"CODN_S", n(35)},
         upd},
        {{"COD", txt("IF")}, {"DENUM", txt("Ilfov")}, {"CODN_S", n(23)}, upd}}));
-  QV_TRY(fill(env, dir, "loc",
-              {{{"DENUM", txt("Bucuresti")},
-                {"TARA", txt("RO")},
-                {"JUD", txt("B")},
-                {"CODPOSTAL", txt("010011")},
-                {"PREFIX", txt("021")},
-                upd},
-               {{"DENUM", txt("Cluj-Napoca")},
-                {"TARA", txt("RO")},
-                {"JUD", txt("CJ")},
-                {"CODPOSTAL", txt("400001")},
-                {"PREFIX", txt("0264")},
-                upd},
-               {{"DENUM", txt("Iasi")},
-                {"TARA", txt("RO")},
-                {"JUD", txt("IS")},
-                {"CODPOSTAL", txt("700001")},
-                {"PREFIX", txt("0232")},
-                upd},
-               {{"DENUM", txt("Timisoara")},
-                {"TARA", txt("RO")},
-                {"JUD", txt("TM")},
-                {"CODPOSTAL", txt("300001")},
-                {"PREFIX", txt("0256")},
-                upd},
-               {{"DENUM", txt("Berlin")},
-                {"TARA", txt("DE")},
-                {"CODPOSTAL", txt("10115")},
-                {"PREFIX", txt("030")},
-                {"DECORA", n(-1)},
-                upd},
-               {{"DENUM", txt("Chisinau")}, {"TARA", txt("MD")}, {"PREFIX", txt("022")}, upd}}));
-  QV_TRY(fill(env, dir, "firm",
-              {{{"COD", txt("0001")},
-                {"INITIALE", txt("ALFA COM SRL")},
-                {"TIP", txt("CF")},
-                {"DENUM", txt("ALFA COM SRL")},
-                {"COD1", txt("RO18547290")},
-                {"COD2", txt("J40/1234/2005")},
-                {"LOCALITATE", txt("Bucuresti")},
-                {"CODPOSTAL", txt("010011")},
-                {"ADRS1", txt("Str. Lunga nr. 10")},
-                {"TEL1", txt("021-3101010")},
-                {"WEB", txt("https://www.alfacom.ro")},
-                {"BANCA", txt("Banca Demo")},
-                {"CONT", txt("RO49AAAA1B31007593840000")},
-                {"MONEDA", txt("RON")},
-                upd},
-               {{"COD", txt("0002")},
-                {"INITIALE", txt("BETA DISTRIBUTIE SRL")},
-                {"TIP", txt("F")},
-                {"DENUM", txt("BETA DISTRIBUTIE SRL")},
-                {"COD1", txt("14399840")},
-                {"COD2", txt("J12/345/2001")},
-                {"LOCALITATE", txt("Cluj-Napoca")},
-                {"CODPOSTAL", txt("400001")},
-                {"ADRS1", txt("Bd. Eroilor nr. 5")},
-                {"ADRP1", txt("CP 12, Oficiul postal 1")},
-                upd},
-               {{"COD", txt("0003")},
-                {"INITIALE", txt("GAMMA HANDEL GMBH")},
-                {"TIP", txt("F")},
-                {"DENUM", txt("GAMMA HANDEL GMBH")},
-                {"COD1", txt("DE123456789")},
-                {"LOCALITATE", txt("Berlin")},
-                {"CODPOSTAL", txt("10115")},
-                {"BANCA", txt("Demo Bank Berlin")},
-                {"CONT", txt("DE89370400440532013000")},
-                {"MONEDA", txt("EUR")},
-                upd}}));
-  QV_TRY(fill(env, dir, "per",
-              {{{"MARCA", txt("00001")},
-                {"NUME", txt("POPESCU ION")},
-                {"LOCALITATE", txt("Bucuresti")},
-                {"CODPOSTAL", txt("010011")},
-                {"CODFIRMA", txt("0001")},
-                {"FUNCTIA", txt("Director")},
-                upd}}));
-  QV_TRY(fill(env, dir, "gest",
-              {{{"COD", txt("01")}, {"DENUM", txt("Magazin central")}, upd},
-               {{"COD", txt("02")}, {"DENUM", txt("Depozit")}, upd}}));
-  return fill(env, dir, "sect", {{{"COD", txt("S1")}, {"DENUM", txt("Productie")}, upd}});
+  QV_TRY(
+      fillRows(env, dir, "loc",
+               {{{"DENUM", txt("Bucuresti")},
+                 {"TARA", txt("RO")},
+                 {"JUD", txt("B")},
+                 {"CODPOSTAL", txt("010011")},
+                 {"PREFIX", txt("021")},
+                 upd},
+                {{"DENUM", txt("Cluj-Napoca")},
+                 {"TARA", txt("RO")},
+                 {"JUD", txt("CJ")},
+                 {"CODPOSTAL", txt("400001")},
+                 {"PREFIX", txt("0264")},
+                 upd},
+                {{"DENUM", txt("Iasi")},
+                 {"TARA", txt("RO")},
+                 {"JUD", txt("IS")},
+                 {"CODPOSTAL", txt("700001")},
+                 {"PREFIX", txt("0232")},
+                 upd},
+                {{"DENUM", txt("Timisoara")},
+                 {"TARA", txt("RO")},
+                 {"JUD", txt("TM")},
+                 {"CODPOSTAL", txt("300001")},
+                 {"PREFIX", txt("0256")},
+                 upd},
+                {{"DENUM", txt("Berlin")},
+                 {"TARA", txt("DE")},
+                 {"CODPOSTAL", txt("10115")},
+                 {"PREFIX", txt("030")},
+                 {"DECORA", n(-1)},
+                 upd},
+                {{"DENUM", txt("Chisinau")}, {"TARA", txt("MD")}, {"PREFIX", txt("022")}, upd}}));
+  QV_TRY(fillRows(env, dir, "firm",
+                  {{{"COD", txt("0001")},
+                    {"INITIALE", txt("ALFA COM SRL")},
+                    {"TIP", txt("CF")},
+                    {"DENUM", txt("ALFA COM SRL")},
+                    {"COD1", txt("RO18547290")},
+                    {"COD2", txt("J40/1234/2005")},
+                    {"LOCALITATE", txt("Bucuresti")},
+                    {"CODPOSTAL", txt("010011")},
+                    {"ADRS1", txt("Str. Lunga nr. 10")},
+                    {"TEL1", txt("021-3101010")},
+                    {"WEB", txt("https://www.alfacom.ro")},
+                    {"BANCA", txt("Banca Demo")},
+                    {"CONT", txt("RO49AAAA1B31007593840000")},
+                    {"MONEDA", txt("RON")},
+                    upd},
+                   {{"COD", txt("0002")},
+                    {"INITIALE", txt("BETA DISTRIBUTIE SRL")},
+                    {"TIP", txt("F")},
+                    {"DENUM", txt("BETA DISTRIBUTIE SRL")},
+                    {"COD1", txt("14399840")},
+                    {"COD2", txt("J12/345/2001")},
+                    {"LOCALITATE", txt("Cluj-Napoca")},
+                    {"CODPOSTAL", txt("400001")},
+                    {"ADRS1", txt("Bd. Eroilor nr. 5")},
+                    {"ADRP1", txt("CP 12, Oficiul postal 1")},
+                    upd},
+                   {{"COD", txt("0003")},
+                    {"INITIALE", txt("GAMMA HANDEL GMBH")},
+                    {"TIP", txt("F")},
+                    {"DENUM", txt("GAMMA HANDEL GMBH")},
+                    {"COD1", txt("DE123456789")},
+                    {"LOCALITATE", txt("Berlin")},
+                    {"CODPOSTAL", txt("10115")},
+                    {"BANCA", txt("Demo Bank Berlin")},
+                    {"CONT", txt("DE89370400440532013000")},
+                    {"MONEDA", txt("EUR")},
+                    upd}}));
+  QV_TRY(fillRows(env, dir, "per",
+                  {{{"MARCA", txt("00001")},
+                    {"NUME", txt("POPESCU ION")},
+                    {"LOCALITATE", txt("Bucuresti")},
+                    {"CODPOSTAL", txt("010011")},
+                    {"CODFIRMA", txt("0001")},
+                    {"FUNCTIA", txt("Director")},
+                    upd}}));
+  QV_TRY(fillRows(env, dir, "gest",
+                  {{{"COD", txt("01")}, {"DENUM", txt("Magazin central")}, upd},
+                   {{"COD", txt("02")}, {"DENUM", txt("Depozit")}, upd}}));
+  return fillRows(env, dir, "sect", {{{"COD", txt("S1")}, {"DENUM", txt("Productie")}, upd}});
 }
 
 }  // namespace qv::schema

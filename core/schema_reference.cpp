@@ -4,16 +4,10 @@
 #include <memory>
 
 #include "core/schema_build.h"
+#include "core/schema_fields.h"
 
 namespace qv::schema {
 namespace {
-
-table::FieldDesc C(const char* name, int width) {
-  return {name, 'C', width, 0, 0};
-}
-table::FieldDesc N(const char* name, int width, int dec = 0) {
-  return {name, 'N', width, dec, 0};
-}
 
 // The supplier or customer item list: the first field is named after the
 // table; supplementary fields may follow NB_UPD.
@@ -29,17 +23,6 @@ TableSchema itemList(const char* alias, const char* name, const char* title, con
           .indexes = {{firm + "1", firm + "+GRUPA+VELTO"},
                       {firm + "2", "GRUPA+" + firm},
                       {firm + "3", "VELTO+" + firm}}};
-}
-
-Status fill(Env& env, const std::string& dir, const char* alias, const std::vector<Row>& rows) {
-  std::unique_ptr<table::Table> t;
-  QV_TRY(openForBuild(env, dir, *findTable(alias), &t));
-  for (const Row& r : rows) QV_TRY(appendRow(*t, r));
-  return t->close();
-}
-
-Value txt(const char* s) {
-  return Value::chr(s);
 }
 
 // A VAT type row: the latest row of each type is the current one.
@@ -86,24 +69,24 @@ void appendReferenceTables(std::vector<TableSchema>& v) {
 Status fillReferenceDemo(Env& env, const std::string& dir) {
   // The standard rate went from 24 % to 20 % in 2016 and to 19 % in 2017;
   // "A" is the chapter of the rates in use.
-  QV_TRY(fill(env, dir, "icm",
-              {vat(2000, 1, 1, "A", "Cote TVA in vigoare", 0, "", true, "C"),
-               vat(2010, 7, 1, "AS", "Cota standard", 24, "AS", false),
-               vat(2016, 1, 1, "AS", "Cota standard", 20, "AS", false),
-               vat(2017, 1, 1, "AS", "Cota standard", 19, "AS", true),
-               vat(2017, 1, 1, "AR", "Cota redusa", 9, "AR", true),
-               vat(2017, 1, 1, "SC", "Scutit", 0, "SC", true)}));
-  return fill(env, dir, "dict",
-              {term("Tip firma   ", "PJ", 3, "Persoana juridica"),
-               term("Tip firma   ", "PF", 3, "Persoana fizica"),
-               term("Tip firma   ", "PFA", 3, "Persoana fizica autorizata"),
-               term("Oper.TVA  /E", "1", 1, "Livrare", false),
-               term("Oper.TVA  /E", "A", 1, "Taxabila", false),
-               term("Oper.TVA  /E", "a", 1, "Cota standard", false),
-               term("Oper.TVA  /E", "b", 1, "Cota redusa", false),
-               term("Oper.TVA  /I", "1", 1, "Achizitie", false),
-               term("Oper.TVA  /I", "A", 1, "Taxabila", false),
-               term("Oper.TVA  /I", "a", 1, "Cota standard", false)});
+  QV_TRY(fillRows(env, dir, "icm",
+                  {vat(2000, 1, 1, "A", "Cote TVA in vigoare", 0, "", true, "C"),
+                   vat(2010, 7, 1, "AS", "Cota standard", 24, "AS", false),
+                   vat(2016, 1, 1, "AS", "Cota standard", 20, "AS", false),
+                   vat(2017, 1, 1, "AS", "Cota standard", 19, "AS", true),
+                   vat(2017, 1, 1, "AR", "Cota redusa", 9, "AR", true),
+                   vat(2017, 1, 1, "SC", "Scutit", 0, "SC", true)}));
+  return fillRows(env, dir, "dict",
+                  {term("Tip firma   ", "PJ", 3, "Persoana juridica"),
+                   term("Tip firma   ", "PF", 3, "Persoana fizica"),
+                   term("Tip firma   ", "PFA", 3, "Persoana fizica autorizata"),
+                   term("Oper.TVA  /E", "1", 1, "Livrare", false),
+                   term("Oper.TVA  /E", "A", 1, "Taxabila", false),
+                   term("Oper.TVA  /E", "a", 1, "Cota standard", false),
+                   term("Oper.TVA  /E", "b", 1, "Cota redusa", false),
+                   term("Oper.TVA  /I", "1", 1, "Achizitie", false),
+                   term("Oper.TVA  /I", "A", 1, "Taxabila", false),
+                   term("Oper.TVA  /I", "a", 1, "Cota standard", false)});
 }
 
 }  // namespace qv::schema

@@ -6,35 +6,15 @@
 #include <algorithm>
 
 #include "core/schema.h"
+#include "core/schema_constants.h"
+#include "core/schema_fields.h"
 #include "core/schema_parties.h"
 #include "core/schema_reference.h"
-#include "core/schema_constants.h"
 #include "platform/value/text.h"
 
 namespace qv::schema {
 
 namespace {
-
-table::FieldDesc C(const char* name, int width) {
-  return {name, 'C', width, 0, 0};
-}
-table::FieldDesc N(const char* name, int width, int dec = 0) {
-  return {name, 'N', width, dec, 0};
-}
-table::FieldDesc D(const char* name) {
-  return {name, 'D', 8, 0, 0};
-}
-table::FieldDesc L(const char* name) {
-  return {name, 'L', 1, 0, 0};
-}
-table::FieldDesc M(const char* name) {
-  return {name, 'M', 10, 0, 0};
-}
-
-// The optimistic update counter of editable tables: 0..999, then 0 again.
-table::FieldDesc nbUpd() {
-  return N("NB_UPD", 3);
-}
 
 TableSchema makeCatalogue() {
   TableSchema t;
