@@ -20,30 +20,19 @@ class PartyScreens : public testing::Parties {
   void SetUp() override {
     testing::Parties::SetUp();
     runLog(rt).state(true);
-    screen = std::make_unique<scripts::testing::TestScreen>(rt);
-    screen->tk->hooks().idle = [this](std::string_view s) {
-      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
-      if (s != "<") return;
-      std::string all;
-      for (int row = 0; row <= screen->tk->maxRow(); ++row)
-        all += screen->tk->term().cells().rowText(row) + "\n";
-      screens.push_back(all);
-    };
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
   }
   Value run(const std::string& formula) {
-    screens.clear();
+    screen->screens.clear();
     try {
       return rt.eval(formula, Reach::Script);
     } catch (const std::exception&) {
-      ADD_FAILURE() << formula << " stopped on:\n" << (screens.empty() ? "" : screens.back());
+      ADD_FAILURE() << formula << " stopped on:\n"
+                    << (screen->screens.empty() ? "" : screen->screens.back());
       throw;
     }
   }
-  bool shown(const std::string& text) const {
-    for (const std::string& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
   term::VirtualBackend& keys() { return *screen->vb; }
   // What a pick list handed back through the keyboard.
   std::string handedBack() {
@@ -62,9 +51,7 @@ class PartyScreens : public testing::Parties {
     return t.found() ? t.get(t.fieldPos(field)).str() : "?";
   }
 
-  std::unique_ptr<scripts::testing::TestScreen> screen;
-  std::vector<std::string> screens;
-  int waits = 0;
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
 TEST_F(PartyScreens, AWrongFiscalCodeIsOfferedForCorrectionBeforeTheSave) {

@@ -19,35 +19,15 @@ class ReferenceScreens : public DemoDatabase {
  protected:
   void SetUp() override {
     DemoDatabase::SetUp();
-    screen = std::make_unique<scripts::testing::TestScreen>(rt());
-    screen->tk->hooks().idle = [this](std::string_view s) {
-      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
-      if (s != "<") return;
-      std::string all;
-      for (int row = 0; row <= screen->tk->maxRow(); ++row)
-        all += screen->tk->term().cells().rowText(row) + "\n";
-      screens.push_back(all);
-    };
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt());
+    access.emplace();
   }
-  void TearDown() override {
-    setAccessHooks({});
-    resetAccessState();
-  }
+  void TearDown() override { access.reset(); }
   Value run(const std::string& formula) {
-    screens.clear();
+    screen->screens.clear();
     return rt().eval(formula, Reach::Script);
   }
-  bool shown(const std::string& text) const {
-    for (const std::string& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
   term::VirtualBackend& keys() { return *screen->vb; }
   std::string field(const char* alias, const char* keyField, const char* code, const char* name) {
     std::string out = "?";
@@ -60,9 +40,8 @@ class ReferenceScreens : public DemoDatabase {
     return out;
   }
 
-  std::unique_ptr<scripts::testing::TestScreen> screen;
-  std::vector<std::string> screens;
-  int waits = 0;
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+  std::optional<scripts::testing::OpenAccess> access;
 };
 
 TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
@@ -76,12 +55,12 @@ TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
   // The last screen: only the chapter.
   bool chapters = false;
-  for (const std::string& s : screens)
+  for (const std::string& s : screen->screens)
     chapters = chapters || (s.find("Cote TVA in vigoare") != std::string::npos &&
                             s.find("Cota redusa") == std::string::npos);
   EXPECT_TRUE(chapters);
   if (!chapters)
-    for (const std::string& s : screens) std::cerr << s;
+    for (const std::string& s : screen->screens) std::cerr << s;
 }
 
 TEST_F(ReferenceScreens, AGroupLevelLocksAndClearsTheDuty) {

@@ -146,36 +146,17 @@ class ConstantScreens : public Constants {
  protected:
   void SetUp() override {
     Constants::SetUp();
-    screen = std::make_unique<scripts::testing::TestScreen>(rt);
-    screen->tk->hooks().idle = [this](std::string_view s) {
-      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
-      if (s != "<") return;
-      std::string all;
-      for (int row = 0; row <= screen->tk->maxRow(); ++row)
-        all += screen->tk->term().cells().rowText(row) + "\n";
-      screens.push_back(all);
-    };
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+    access.emplace();
   }
   void TearDown() override {
-    setAccessHooks({});
-    resetAccessState();
+    access.reset();
     Constants::TearDown();
   }
-  bool shown(const std::string& text) const {
-    for (const std::string& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
   term::VirtualBackend& keys() { return *screen->vb; }
-  std::unique_ptr<scripts::testing::TestScreen> screen;
-  std::vector<std::string> screens;
-  int waits = 0;
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+  std::optional<scripts::testing::OpenAccess> access;
 };
 
 TEST_F(ConstantScreens, IntervalsAddOnFromTheLastOneAndCalculeShowsTheValue) {
@@ -195,7 +176,7 @@ TEST_F(ConstantScreens, IntervalsAddOnFromTheLastOneAndCalculeShowsTheValue) {
   EXPECT_DOUBLE_EQ(in[2].cf, 420);
   EXPECT_DOUBLE_EQ(in[2].cp, 16);
   // CALCULE: 2000 gives 260; "Continuati ?" answered N.
-  screens.clear();
+  screen->screens.clear();
   keys().type("2000");
   keys().keys({key::Enter});
   keys().type("N");

@@ -37,32 +37,14 @@ class RateScreens : public RatesRun {
     RatesRun::SetUp();
     runLog(rt).state(true);
     rt.declarePublic("DATACURENTA", Value::date(ymd(2024, 3, 4)));
-    screen = std::make_unique<scripts::testing::TestScreen>(rt);
-    screen->tk->hooks().idle = [this](std::string_view s) {
-      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
-      if (s != "<") return;
-      std::string all;
-      for (int row = 0; row <= screen->tk->maxRow(); ++row)
-        all += screen->tk->term().cells().rowText(row) + "\n";
-      screens.push_back(all);
-    };
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+    access.emplace();
   }
   void TearDown() override {
-    setAccessHooks({});
-    resetAccessState();
+    access.reset();
     RatesRun::TearDown();
   }
-  bool shown(const std::string& text) const {
-    for (const std::string& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
   term::VirtualBackend& keys() { return *screen->vb; }
   double rateOf(const char* cur, Date day) {
     table::Table& t = open("csch");
@@ -71,9 +53,8 @@ class RateScreens : public RatesRun {
     return t.found() ? t.get(t.fieldPos("CURS")).num() : -1;
   }
 
-  std::unique_ptr<scripts::testing::TestScreen> screen;
-  std::vector<std::string> screens;
-  int waits = 0;
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+  std::optional<scripts::testing::OpenAccess> access;
 };
 
 TEST_F(RateScreens, TheContinuousAddRefusesAJumpOnceANegativeRateAndAnExistingPair) {

@@ -3,6 +3,10 @@
 //                scripted keys, the fixture colour table, a fatal end that
 //                throws, and a guard against a screen that waits for a key
 //                no test types
+//   RecordingScreen  a TestScreen that keeps the whole screen each time a
+//                window waits for a key
+//   OpenAccess   access hooks under which every password is empty, while it
+//                lives
 //   TestRunLog   the operations log of a run, and its records
 //   TestDataDir  the data directory such a run works on: the run's log, the
 //                command table, the catalogue and the access hooks
@@ -48,6 +52,45 @@ struct TestScreen {
   ui::Toolkit* tk = nullptr;
   ui::FixedColourTable colours{ui::standardColourRows()};
   int waits = 0;
+};
+
+// A TestScreen that keeps the whole screen (rows joined by "\n") each time a
+// window waits for a key, so a test can ask what was shown.
+struct RecordingScreen : TestScreen {
+  explicit RecordingScreen(Runtime& rt) : TestScreen(rt) {
+    tk->hooks().idle = [this](std::string_view s) {
+      if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
+      if (s != "<") return;
+      std::string all;
+      for (int row = 0; row <= tk->maxRow(); ++row) all += tk->term().cells().rowText(row) + "\n";
+      screens.push_back(all);
+    };
+  }
+  bool shown(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> screens;
+};
+
+// Access hooks under which every password is empty, for the life of the
+// object; the access state is reset on the way in and out.
+struct OpenAccess {
+  OpenAccess() {
+    resetAccessState();
+    AccessHooks ah;
+    ah.passwords = [](const std::string&) {
+      return std::optional<StoredPasswords>(StoredPasswords{});
+    };
+    setAccessHooks(ah);
+  }
+  ~OpenAccess() {
+    setAccessHooks({});
+    resetAccessState();
+  }
+  OpenAccess(const OpenAccess&) = delete;
+  OpenAccess& operator=(const OpenAccess&) = delete;
 };
 
 // A table of the test's catalogue: its alias, file name (without the
@@ -118,17 +161,10 @@ struct TestDataDir : TestRunLog {
       setSlot(rt, t.alias, static_cast<int>(s.registry.size()));
     }
     publishRegistry(rt);
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
+    access.emplace();
   }
-  void tearDown() {
-    setAccessHooks({});
-    resetAccessState();
-  }
+  void tearDown() { access.reset(); }
+  std::optional<OpenAccess> access;
 };
 
 }  // namespace qv::scripts::testing
