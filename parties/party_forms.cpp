@@ -21,60 +21,11 @@ namespace qv::parties {
 
 // ---- Columns, related rows, arguments ------------------------------------------------
 
-entity::BrowseColumn columnOf(const char* heading, const char* field, int order, const char* help,
-                              bool substring, const char* picture) {
-  entity::BrowseColumn c;
-  c.heading = heading;
-  c.field = field;
-  c.order = order;
-  c.help = help;
-  c.substring = substring;
-  c.picture = picture;
-  return c;
-}
-
-entity::RelatedRow relatedOf(const char* alias, const char* keyField, const char* field,
-                             const char* nameField, const char* nameVar, const char* counterVar,
-                             const char* missing) {
-  entity::RelatedRow r;
-  r.alias = alias;
-  r.keyField = keyField;
-  r.field = field;
-  r.nameField = nameField;
-  r.nameVar = nameVar;
-  r.counterVar = counterVar;
-  r.missing = missing;
-  return r;
-}
-
 std::optional<int> intArg(const Args& a, int i) {
   return a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num())) : std::nullopt;
 }
 
 // ---- Form fields ------------------------------------------------------------------
-
-entity::FormField fieldOf(const char* label, const char* name, const char* picture,
-                          std::function<int(const entity::FormMode&)> state) {
-  entity::FormField f;
-  f.label = label;
-  f.field = name;
-  f.picture = picture;
-  f.state = std::move(state);
-  return f;
-}
-
-int requiredInAdd(const entity::FormMode& m) {
-  if (m.op == 'V' || m.op == 'D') return entity::kLocked;
-  return m.op == 'A' ? entity::kRequired : entity::kEditable;
-}
-
-int editable(const entity::FormMode& m) {
-  return m.op == 'V' || m.op == 'D' ? entity::kLocked : entity::kEditable;
-}
-
-int locked(const entity::FormMode&) {
-  return entity::kLocked;
-}
 
 entity::FormField keyField(const char* label, const char* name, const char* picture,
                            const char* alias, int width, const char* exists, const char* empty) {

@@ -5,7 +5,7 @@
 //
 // Layer: parties, over the entity template and the toolkit.
 //
-// Contents: columnOf relatedOf intArg, fieldOf lockedIn editableIn, obsQuestion, warn askCorrect,
+// Contents: intArg, keyField, obsQuestion, warn askCorrect,
 //           guardOn typedGuard, nextCode, plainWebAddress.
 #pragma once
 
@@ -13,29 +13,23 @@
 #include <optional>
 #include <string>
 
+#include "entity/record/def_builders.h"
 #include "entity/record/entity_def.h"
 
 namespace qv::parties {
 
 // ---- Columns, related rows, arguments ------------------------------------------------
-entity::BrowseColumn columnOf(const char* heading, const char* field, int order = 0,
-                              const char* help = "", bool substring = false,
-                              const char* picture = "");
-entity::RelatedRow relatedOf(const char* alias, const char* keyField, const char* field,
-                             const char* nameField, const char* nameVar, const char* counterVar,
-                             const char* missing);
+// The template's builders (entity/record/def_builders.h).
+using entity::columnOf;
+using entity::relatedOf;
 // A numeric argument of a pick list (top, left, bottom), nullopt when absent.
 std::optional<int> intArg(const Args& a, int i);
 
 // ---- Form fields ------------------------------------------------------------------
-// A field; state: empty = the template's rule (the key required in an add).
-entity::FormField fieldOf(const char* label, const char* name, const char* picture = "",
-                          std::function<int(const entity::FormMode&)> state = {});
-// States: locked in view and delete, required in an add, editable otherwise.
-int requiredInAdd(const entity::FormMode& m);
-// Locked in view and delete, editable otherwise.
-int editable(const entity::FormMode& m);
-int locked(const entity::FormMode& m);
+using entity::editable;
+using entity::fieldOf;
+using entity::locked;
+using entity::requiredInAdd;
 // The key of an add: "Cod vid !" (or `empty`) for blanks, `exists` when the
 // table has it already.
 entity::FormField keyField(const char* label, const char* name, const char* picture,

@@ -17,37 +17,6 @@
 
 namespace qv::reference {
 
-entity::BrowseColumn column(const std::string& heading, const std::string& field,
-                            const std::string& picture, int order, const std::string& help) {
-  entity::BrowseColumn c;
-  c.heading = heading;
-  c.field = field;
-  c.picture = picture;
-  c.order = order;
-  c.help = help;
-  return c;
-}
-
-entity::FormField formField(const std::string& label, const std::string& field,
-                            const std::string& picture) {
-  entity::FormField f;
-  f.label = label;
-  f.field = field;
-  f.picture = picture;
-  return f;
-}
-
-entity::RelatedRow relatedRow(const std::string& alias, const std::string& keyField,
-                              const std::string& prefix, const std::string& missing) {
-  entity::RelatedRow r;
-  r.alias = alias;
-  r.keyField = keyField;
-  r.nameVar = prefix + "_DENUM";
-  r.counterVar = prefix + "_NB_UPD";
-  r.missing = missing;
-  return r;
-}
-
 std::function<std::string(Runtime&, const Value&)> keyValidation(const std::string& alias,
                                                                  const std::string& keyField,
                                                                  const std::string& empty,

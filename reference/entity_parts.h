@@ -1,10 +1,10 @@
-// What the reference tables' definitions share: builders of browse columns,
-// form fields and related rows, a field's state changed while its form is
-// read, and the chapter keys of tables organised in chapters.
+// What the reference tables' definitions share: the key check of an add, a
+// field's state changed while its form is read, and the chapter keys of
+// tables organised in chapters.
 //
 // Layer: reference, over the entity template and the toolkit's forms.
 //
-// Contents: column, formField, relatedRow, keyValidation, plainMenu, setFieldState, chapterKeys,
+// Contents: keyValidation, plainMenu, setFieldState, chapterKeys,
 //           pickChoice, registerPrint, applicationName.
 #pragma once
 
@@ -13,17 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "entity/record/def_builders.h"
 #include "entity/record/entity_def.h"
 
 namespace qv::reference {
 
-entity::BrowseColumn column(const std::string& heading, const std::string& field,
-                            const std::string& picture = "", int order = 0,
-                            const std::string& help = "");
-entity::FormField formField(const std::string& label, const std::string& field,
-                            const std::string& picture = "");
-entity::RelatedRow relatedRow(const std::string& alias, const std::string& keyField,
-                              const std::string& prefix, const std::string& missing);
+// The template's builders (entity/record/def_builders.h).
+using entity::columnOf;
+using entity::fieldOf;
+using entity::relatedOf;
 
 // The key field of an add: not blank (`empty`), not a key the entity's
 // table has (`exists`); edits and views accept it as it is.

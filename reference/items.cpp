@@ -9,6 +9,7 @@
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
+#include "entity/record/def_builders.h"
 #include "entity/record/lookup.h"
 #include "entity/register_entity.h"
 #include "platform/formula/registry.h"
@@ -22,6 +23,8 @@ namespace qv::reference {
 namespace {
 
 using entity::BrowseColumn;
+using entity::columnOf;
+using entity::fieldOf;
 using entity::FormField;
 using entity::FormMode;
 
@@ -66,20 +69,9 @@ std::string narrowHeading(std::initializer_list<int> others) {
 }
 
 std::vector<BrowseColumn> columns() {
-  auto col = [](const char* heading, const char* field, const char* picture = "", int order = 0,
-                const char* help = "") {
-    BrowseColumn c;
-    c.heading = heading;
-    c.field = field;
-    c.picture = picture;
-    c.order = order;
-    c.help = help;
-    return c;
-  };
-  BrowseColumn name =
-      col("Denumire                      ", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
-  name.substring = true;
-  BrowseColumn ece = col("Um-ECE", "", "", 0, "HLP_U5");
+  BrowseColumn name = columnOf("Denumire                      ", "DENUM", 0, "", true,
+                               "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
+  BrowseColumn ece = columnOf("Um-ECE", "", 0, "HLP_U5");
   ece.data = [](Runtime& rt, table::Table& t) {
     entity::Found f =
         entity::lookupAlias(rt, "um", "COD", 1, "CODN", t.get(t.fieldPos("UM")).str());
@@ -88,25 +80,25 @@ std::vector<BrowseColumn> columns() {
   BrowseColumn narrow9 = name, narrow10 = name;
   narrow9.heading = narrowHeading({15, 13, 13, 8});
   narrow10.heading = narrowHeading({15, 12, 12, 3, 6});
-  return {col("      Cod      ", "COD", "", 1),
+  return {columnOf("      Cod      ", "COD", 1),
           name,
-          col("U.M", "UM", "", 0, "HLP_UM"),
-          col("Pret liv-val", "PVINV", "999999999.999"),
-          col("Mon", "MONEDA"),
-          col("Pret liv-lei", "PVIN", "999999999.99"),
-          col("Pret van-lei", "PVINA", "999999999.99"),
-          col("Grupa ", "GRUPA", "", 3, "HLP_GRM"),
-          col(" Pozitie  ", "VAMAPOZ", "", 4, "HLP_VAMA"),
-          col("Vama ", "VAMA", "999.9"),
-          col("  TipTVA  ", "TVAPOZ", "", 0, "HLP_ICM"),
-          col("TVA", "TVA", "999"),
-          col(" Pozitie  ", "ACZPOZ", "", 0, "HLP_ACC"),
-          col("Acc", "ACZ", "999"),
-          col(" Cod Prod.Txi", "PROD_TXI", "@!"),
-          col(" Cod Prod.PF ", "PROD_TX0", "@!"),
-          col("CaenAct.", "CAEN_ACT", "@!"),
-          col("   Cod NC   ", "NC", "", 0, "HLP_U3"),
-          col("   Cod CPV  ", "CPV", "", 0, "HLP_U4"),
+          columnOf("U.M", "UM", 0, "HLP_UM"),
+          columnOf("Pret liv-val", "PVINV", 0, "", false, "999999999.999"),
+          columnOf("Mon", "MONEDA"),
+          columnOf("Pret liv-lei", "PVIN", 0, "", false, "999999999.99"),
+          columnOf("Pret van-lei", "PVINA", 0, "", false, "999999999.99"),
+          columnOf("Grupa ", "GRUPA", 3, "HLP_GRM"),
+          columnOf(" Pozitie  ", "VAMAPOZ", 4, "HLP_VAMA"),
+          columnOf("Vama ", "VAMA", 0, "", false, "999.9"),
+          columnOf("  TipTVA  ", "TVAPOZ", 0, "HLP_ICM"),
+          columnOf("TVA", "TVA", 0, "", false, "999"),
+          columnOf(" Pozitie  ", "ACZPOZ", 0, "HLP_ACC"),
+          columnOf("Acc", "ACZ", 0, "", false, "999"),
+          columnOf(" Cod Prod.Txi", "PROD_TXI", 0, "", false, "@!"),
+          columnOf(" Cod Prod.PF ", "PROD_TX0", 0, "", false, "@!"),
+          columnOf("CaenAct.", "CAEN_ACT", 0, "", false, "@!"),
+          columnOf("   Cod NC   ", "NC", 0, "HLP_U3"),
+          columnOf("   Cod CPV  ", "CPV", 0, "HLP_U4"),
           ece,
           narrow9,
           narrow10};
@@ -200,29 +192,13 @@ int currencyState(const FormMode& m) {
   int l = m.layout;
   return l == 1 || l == 4 || l == 5 || l == 6 ? entity::kEditable : entity::kLocked;
 }
-int leiState(const FormMode& m) {
-  return m.op == 'V' || m.op == 'D' ? entity::kLocked : entity::kEditable;
-}
 int taxesState(const FormMode& m) {
   return m.op == 'A' ? entity::kEditable : namesState(m);
-}
-int lockedState(const FormMode&) {
-  return entity::kLocked;
-}
-
-FormField field(const char* label, const char* name, const char* picture,
-                int (*state)(const FormMode&)) {
-  FormField f;
-  f.label = label;
-  f.field = name;
-  f.picture = picture;
-  f.state = state;
-  return f;
 }
 
 std::vector<FormField> formFields() {
   std::vector<FormField> v;
-  FormField cod = field("Cod:", "COD", "@!", [](const FormMode& m) {
+  FormField cod = fieldOf("Cod:", "COD", "@!", [](const FormMode& m) {
     return m.op == 'A' ? entity::kRequired : entity::kLocked;
   });
   cod.help = "HLP_GRM";  // the owner's choice: F1 on the code lists the groups
@@ -235,25 +211,25 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(cod);
-  FormField ech = field("Cod articol echiv:", "ART_ECH", "@!", namesState);
+  FormField ech = fieldOf("Cod articol echiv:", "ART_ECH", "@!", namesState);
   ech.help = "HLP_ART_ECH";
   ech.valid = [](Runtime& rt, const Value& x) {
     return trimBlanks(rt.getVar("NOMM_COD").str()).empty() ? std::string() : valArtEch(rt, x.str());
   };
   v.push_back(ech);
-  v.push_back(field("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", namesState));
-  v.push_back(field("Descriere:", "DESCR", "@S60", namesState));
-  FormField grupa = field("Grupa:", "GRUPA", "@!", namesState);
+  v.push_back(fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", namesState));
+  v.push_back(fieldOf("Descriere:", "DESCR", "@S60", namesState));
+  FormField grupa = fieldOf("Grupa:", "GRUPA", "@!", namesState);
   grupa.help = "HLP_GRM";
   v.push_back(grupa);
-  FormField um = field("Unitate de masura:", "UM", "@!", namesState);
+  FormField um = fieldOf("Unitate de masura:", "UM", "@!", namesState);
   um.help = "HLP_UM";
   um.valid = [](Runtime&, const Value& x) {
     return trimBlanks(x.str()).empty() ? std::string("Unitate de masura INEXISTENTA !")
                                        : std::string();
   };
   v.push_back(um);
-  FormField tip = field("Tip TVA:", "TVAPOZ", "@!", namesState);
+  FormField tip = fieldOf("Tip TVA:", "TVAPOZ", "@!", namesState);
   tip.help = "HLP_ICM";
   tip.refreshes = {"TVA", "PVINA"};
   tip.valid = [](Runtime& rt, const Value& x) -> std::string {
@@ -267,8 +243,8 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(tip);
-  v.push_back(field("Cota TVA %:", "TVA", "999", lockedState));
-  FormField pvinv = field("Pret unitar livrare:", "PVINV", "99999999.999", currencyState);
+  v.push_back(fieldOf("Cota TVA %:", "TVA", "999", entity::locked));
+  FormField pvinv = fieldOf("Pret unitar livrare:", "PVINV", "99999999.999", currencyState);
   pvinv.refreshes = {"PVIN", "PVINA"};
   pvinv.valid = [](Runtime& rt, const Value& x) {
     rt.setVar("NOMM_PVINV", x);
@@ -276,7 +252,7 @@ std::vector<FormField> formFields() {
     return std::string();
   };
   v.push_back(pvinv);
-  FormField mon = field("Moneda:", "MONEDA", "@!", currencyState);
+  FormField mon = fieldOf("Moneda:", "MONEDA", "@!", currencyState);
   mon.refreshes = {"CURS", "PVIN", "PVINA"};
   mon.valid = [](Runtime& rt, const Value& x) -> std::string {
     bool changed = x.str() != rt.getVar("NOMM_MONEDA").str();
@@ -290,7 +266,7 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(mon);
-  FormField curs = field("Curs:", "CURS", "99.999999", currencyState);
+  FormField curs = fieldOf("Curs:", "CURS", "99.999999", currencyState);
   curs.refreshes = {"PVIN", "PVINA"};
   curs.valid = [](Runtime& rt, const Value& x) {
     rt.setVar("NOMM_CURS", x);
@@ -298,7 +274,7 @@ std::vector<FormField> formFields() {
     return std::string();
   };
   v.push_back(curs);
-  FormField pvin = field("= Pret livrare lei:", "PVIN", "999999999.99", leiState);
+  FormField pvin = fieldOf("= Pret livrare lei:", "PVIN", "999999999.99", entity::editable);
   pvin.refreshes = {"CURS", "PVINA"};
   pvin.valid = [](Runtime& rt, const Value& x) {
     PriceChain p = chainOf(rt);
@@ -308,7 +284,7 @@ std::vector<FormField> formFields() {
     return std::string();
   };
   v.push_back(pvin);
-  FormField pvina = field("Pret unitar vanzare:", "PVINA", "999999999.99", leiState);
+  FormField pvina = fieldOf("Pret unitar vanzare:", "PVINA", "999999999.99", entity::editable);
   pvina.refreshes = {"PVIN", "CURS"};
   pvina.valid = [](Runtime& rt, const Value& x) {
     PriceChain p = chainOf(rt);
@@ -318,11 +294,11 @@ std::vector<FormField> formFields() {
     return std::string();
   };
   v.push_back(pvina);
-  FormField vamapoz = field("Pozitia VAMA:", "VAMAPOZ", "@!", taxesState);
+  FormField vamapoz = fieldOf("Pozitia VAMA:", "VAMAPOZ", "@!", taxesState);
   vamapoz.help = "HLP_VAMA";
   v.push_back(vamapoz);
-  v.push_back(field("Taxa %:", "VAMA", "999.9", taxesState));
-  FormField acz = field("Pozitia ACCIZA:", "ACZPOZ", "@!", taxesState);
+  v.push_back(fieldOf("Taxa %:", "VAMA", "999.9", taxesState));
+  FormField acz = fieldOf("Pozitia ACCIZA:", "ACZPOZ", "@!", taxesState);
   acz.help = "HLP_ACC";
   acz.refreshes = {"ACZ"};
   acz.valid = [](Runtime& rt, const Value& x) -> std::string {
@@ -336,9 +312,9 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(acz);
-  v.push_back(field("Cota %:", "ACZ", "999", lockedState));
+  v.push_back(fieldOf("Cota %:", "ACZ", "999", entity::locked));
   auto prod = [](const char* label, const char* name, const char* rubric) {
-    FormField f = field(label, name, "@!", taxesState);
+    FormField f = fieldOf(label, name, "@!", taxesState);
     f.valid = [rubric](Runtime& rt, const Value& x) {
       return trimBlanks(x.str()).empty() ? std::string() : prodDict(rt, rubric, x.str());
     };
@@ -346,21 +322,21 @@ std::vector<FormField> formFields() {
   };
   v.push_back(prod("Cod produs taxare inversa:", "PROD_TXI", "394-PROD-TXI"));
   v.push_back(prod("Cod produs PF:", "PROD_TX0", "394-PROD-TX0"));
-  FormField nc = field("Cod produs NC:", "NC", "@!", taxesState);
+  FormField nc = fieldOf("Cod produs NC:", "NC", "@!", taxesState);
   nc.help = "HLP_U3";
   v.push_back(nc);
-  FormField cpv = field("Cod produs CPV:", "CPV", "@!", taxesState);
+  FormField cpv = fieldOf("Cod produs CPV:", "CPV", "@!", taxesState);
   cpv.help = "HLP_U4";
   v.push_back(cpv);
-  FormField caen = field("Cod CAEN activitate:", "CAEN_ACT", "@!", taxesState);
+  FormField caen = fieldOf("Cod CAEN activitate:", "CAEN_ACT", "@!", taxesState);
   caen.valid = [](Runtime& rt, const Value& x) {
     return trimBlanks(x.str()).empty() || vfDict(rt, "394-CAEN-ACT" + x.str()).found
                ? std::string()
                : std::string("Cod CAEN activitate INEXISTENTA !");
   };
   v.push_back(caen);
-  v.push_back(field("Masa neta (kg):", "MASAN", "999999.999999", taxesState));
-  v.push_back(field("Masa bruta (kg):", "MASAB", "999999.999999", taxesState));
+  v.push_back(fieldOf("Masa neta (kg):", "MASAN", "999999.999999", taxesState));
+  v.push_back(fieldOf("Masa bruta (kg):", "MASAB", "999999.999999", taxesState));
   // The form "ARTICOL": two columns where a row has room for them.
   const std::map<std::string, std::pair<int, int>> at = {
       {"COD", {0, 1}},   {"ART_ECH", {0, 40}},  {"DENUM", {1, 1}},     {"DESCR", {2, 1}},
@@ -376,17 +352,6 @@ std::vector<FormField> formFields() {
     f.col = it->second.second;
   }
   return v;
-}
-
-entity::RelatedRow related(const char* alias, const char* key, const char* prefix,
-                           const char* missing) {
-  entity::RelatedRow r;
-  r.alias = alias;
-  r.keyField = key;
-  r.nameVar = std::string(prefix) + "_DENUM";
-  r.counterVar = std::string(prefix) + "_NB_UPD";
-  r.missing = missing;
-  return r;
 }
 
 }  // namespace
@@ -425,8 +390,8 @@ entity::EntityRef itemsEntity() {
   d->opens = {"grm", "um", "acc", "icm", "vama", "csch", "dict"};
   d->opensIfCatalogued = {"u3", "u4", "u5", "tfl"};
   d->fields = formFields();
-  d->related = {related("grm", "GRUPA", "GRM", "Grupa de articole INEXISTENTA !"),
-                related("um", "UM", "UM", "Unitate de masura INEXISTENTA !")};
+  d->related = {entity::relatedOf("grm", "GRUPA", "GRM", "Grupa de articole INEXISTENTA !"),
+                entity::relatedOf("um", "UM", "UM", "Unitate de masura INEXISTENTA !")};
   entity::DeleteGuard lots;
   lots.alias = "lotm";
   lots.order = 3;

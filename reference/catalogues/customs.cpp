@@ -30,38 +30,38 @@ entity::EntityRef customsEntity() {
   d->keyField = "VAMAPOZ";
   d->menu = plainMenu();
   entity::BrowseColumn name =
-      column("                          Denumire                         ", "DENUM");
+      columnOf("                          Denumire                         ", "DENUM");
   name.substring = true;
   // The list shows no duty for chapters and groups.
-  entity::BrowseColumn duty = column("Taxa (%)", "");
+  entity::BrowseColumn duty = columnOf("Taxa (%)", "");
   duty.data = [](Runtime&, table::Table& t) {
     if (!trimBlanks(t.get(t.fieldPos("NIVEL")).str()).empty()) return Value::chr("       ");
     return Value::num(t.get(t.fieldPos("VAMA")).num(), 5, 1);
   };
   duty.picture = "999.9";
-  d->columns = {column("N", "NIVEL", "", 0, "VAMA_FNIVEL"),
-                column(" Pozitia  ", "VAMAPOZ", "@!", 1),
+  d->columns = {columnOf("N", "NIVEL", 0, "VAMA_FNIVEL"),
+                columnOf(" Pozitia  ", "VAMAPOZ", 1, "", false, "@!"),
                 name,
-                column(" Taxa", "VAMA", "999.9"),
+                columnOf(" Taxa", "VAMA", 0, "", false, "999.9"),
                 duty,
-                column("     Observatii     ", "OBS")};
+                columnOf("     Observatii     ", "OBS")};
   d->layouts = {{"", {0, 1, 2, 3}}};
   d->pickColumns = {0, 1, 2, 3};
   d->lists = {{"Listare selectiva ", "VAMA", "Taxe vamale", {1, 2, 4, 5}}};
   d->browseKeys = chapterKeys("N", " Pozitia  ", "Ctrl PgUp  - Selectare cuprins tarif vamal",
                               "Ctrl PgDn  - Selectare capitol tarif vamal", true);
-  entity::FormField pos = formField("Pozitia:", "VAMAPOZ", "@!");
+  entity::FormField pos = fieldOf("Pozitia:", "VAMAPOZ", "@!");
   pos.valid = keyValidation("vama", "VAMAPOZ", text::kEmptyCode, text::kCustomsExists);
-  entity::FormField level = formField("Nivel [C,G, ]:", "NIVEL", "!");
+  entity::FormField level = fieldOf("Nivel [C,G, ]:", "NIVEL", "!");
   level.valid = checkCustomsLevel;
   level.refreshes = {"VAMA"};
   level.help = "VAMA_FNIVEL";
-  entity::FormField rate = formField("Taxa:", "VAMA", "999.9");
+  entity::FormField rate = fieldOf("Taxa:", "VAMA", "999.9");
   rate.stateOf = [](Runtime& rt, const entity::FormMode& m) {
     bool open = (m.op == 'A' || m.op == 'E') && trimBlanks(rt.getVar("VAMA_NIVEL").str()).empty();
     return open ? entity::kEditable : entity::kLocked;
   };
-  d->fields = {pos, level, formField("Denumire:", "DENUM"), rate, formField("Observatii:", "OBS")};
+  d->fields = {pos, level, fieldOf("Denumire:", "DENUM"), rate, fieldOf("Observatii:", "OBS")};
   // A new position starts in the group of the row the browse stands on.
   d->afterInit = [](Runtime& rt) {
     auto& areas = coreState(rt).areas;

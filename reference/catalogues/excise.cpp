@@ -15,15 +15,16 @@ entity::EntityRef exciseEntity() {
   d->keyField = "ACCPOZ";
   d->menu = plainMenu();
   entity::BrowseColumn name =
-      column("                          Denumire                          ", "DENUM");
+      columnOf("                          Denumire                          ", "DENUM");
   name.substring = true;
-  d->columns = {column("Pozitia", "ACCPOZ", "@!", 1), name, column("Cota", "ACC", "###")};
+  d->columns = {columnOf("Pozitia", "ACCPOZ", 1, "", false, "@!"), name,
+                columnOf("Cota", "ACC", 0, "", false, "###")};
   d->pickColumns = {0, 1, 2};
   d->lists = {{"Listare selectiva ", "ACC", "Accize", {}}};
-  entity::FormField pos = formField("Pozitia:", "ACCPOZ", "@!");
+  entity::FormField pos = fieldOf("Pozitia:", "ACCPOZ", "@!");
   pos.valid = keyValidation("acc", "ACCPOZ", text::kEmptyExcise, text::kExciseExists);
   // The rate is text: the item catalogue reads its value.
-  d->fields = {formField("Denumire:", "DENUM"), pos, formField("Cota:", "ACC", "###")};
+  d->fields = {fieldOf("Denumire:", "DENUM"), pos, fieldOf("Cota:", "ACC", "###")};
   return d;
 }
 

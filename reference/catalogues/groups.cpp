@@ -59,32 +59,32 @@ entity::EntityRef groupsEntity() {
     Value ok = rt.callFunction("QKALDVER", none);
     return !ok.isLogical() || ok.logical();
   };
-  entity::BrowseColumn ws = column("Adc.ridicata", "ADCG", "@Z 999.9 %");
+  entity::BrowseColumn ws = columnOf("Adc.ridicata", "ADCG", 0, "", false, "@Z 999.9 %");
   ws.optional = true;
-  entity::BrowseColumn rs = column("Adc.amanunt", "ADCD", "@Z 999.9 %");
+  entity::BrowseColumn rs = columnOf("Adc.amanunt", "ADCD", 0, "", false, "@Z 999.9 %");
   rs.optional = true;
-  d->columns = {column(" Cod  ", "COD", "", 1),
-                column("           Denumire           ", "DENUM"),
-                column("U.M", "UM", "", 0, "HLP_UM"),
-                column("Cont venit ", "CONTV", "", 0, "HLP_CONT"),
+  d->columns = {columnOf(" Cod  ", "COD", 1),
+                columnOf("           Denumire           ", "DENUM"),
+                columnOf("U.M", "UM", 0, "HLP_UM"),
+                columnOf("Cont venit ", "CONTV", 0, "HLP_CONT"),
                 ws,
                 rs};
-  entity::FormField code = formField("Cod grupa:", "COD", "@!");
+  entity::FormField code = fieldOf("Cod grupa:", "COD", "@!");
   code.valid = keyValidation("grm", "COD", text::kEmptyCode, text::kGroupExists);
-  entity::FormField unit = formField("Unit.masura:", "UM", "@!");
+  entity::FormField unit = fieldOf("Unit.masura:", "UM", "@!");
   unit.valid = [](Runtime&, const Value& v) {
     return trimBlanks(v.str()).empty() ? std::string(text::kNoUnit) : std::string();
   };
-  entity::FormField account = formField("Cont venit:", "CONTV");
+  entity::FormField account = fieldOf("Cont venit:", "CONTV");
   account.help = "HLP_CONT";
-  entity::FormField wsField = formField("Adaos com.cu ridicata:", "ADCG", "999.9");
+  entity::FormField wsField = fieldOf("Adaos com.cu ridicata:", "ADCG", "999.9");
   wsField.optional = true;
-  entity::FormField rsField = formField("Adaos com.cu amanuntul:", "ADCD", "999.9");
+  entity::FormField rsField = fieldOf("Adaos com.cu amanuntul:", "ADCD", "999.9");
   rsField.optional = true;
-  d->fields = {code,    formField("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"),
+  d->fields = {code,    fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"),
                unit,    account,
                wsField, rsField};
-  d->related = {relatedRow("um", "UM", "UM", text::kNoUnit)};
+  d->related = {relatedOf("um", "UM", "UM", text::kNoUnit)};
   entity::DeleteGuard items;
   items.alias = "nomm";
   items.order = 3;

@@ -33,16 +33,17 @@ entity::EntityRef unitsEntity() {
   d->noun = "unitate de masura";
   d->opensIfCatalogued = {"u5", "tfl"};
   d->menu = plainMenu();
-  entity::BrowseColumn name = column("           Denumire           ", "DENUM");
+  entity::BrowseColumn name = columnOf("           Denumire           ", "DENUM");
   name.substring = true;
-  d->columns = {column("Cod", "COD", "", 1), column("Cod UN/ECE", "CODN", "@!", 0, "HLP_U5"), name};
+  d->columns = {columnOf("Cod", "COD", 1), columnOf("Cod UN/ECE", "CODN", 0, "HLP_U5", false, "@!"),
+                name};
   d->pickColumns = {0, 2};
-  entity::FormField code = formField("Cod:", "COD", "@!");
+  entity::FormField code = fieldOf("Cod:", "COD", "@!");
   code.valid = keyValidation("um", "COD", text::kEmptyCode, text::kUnitExists);
-  entity::FormField unece = formField("Cod UN/ECE:", "CODN", "@!");
+  entity::FormField unece = fieldOf("Cod UN/ECE:", "CODN", "@!");
   unece.valid = checkUnece;
   unece.help = "HLP_U5";
-  d->fields = {code, unece, formField("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX")};
+  d->fields = {code, unece, fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX")};
   // The catalogue is searched row by row: its unit has no index.
   entity::DeleteGuard items;
   items.alias = "nomm";

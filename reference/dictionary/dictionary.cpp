@@ -67,36 +67,36 @@ std::string mayOpen(Runtime& rt, char op) {
 }
 
 std::vector<entity::BrowseColumn> columns() {
-  entity::BrowseColumn hidden = column("RUB", "RUB", "", 1);
+  entity::BrowseColumn hidden = columnOf("RUB", "RUB", 1);
   hidden.flags = "N";
-  entity::BrowseColumn name = column("Denumire" + std::string(32, ' '), "DEN");
+  entity::BrowseColumn name = columnOf("Denumire" + std::string(32, ' '), "DEN");
   name.substring = true;
-  entity::BrowseColumn name2 = column("Denumire 2" + std::string(30, ' '), "DEN2");
+  entity::BrowseColumn name2 = columnOf("Denumire 2" + std::string(30, ' '), "DEN2");
   name2.optional = true;
-  entity::BrowseColumn mine = column("Tip qVELTO ?", "");
+  entity::BrowseColumn mine = columnOf("Tip qVELTO ?", "");
   mine.data = [](Runtime& rt, table::Table& t) {
     bool uses = usesApplication(t.get(t.fieldPos("TIP")).str(), applicationCode(rt));
     return Value::chr(uses ? "D" : "N");
   };
   mine.filter = "D";
-  entity::BrowseColumn lung = column("Latime", "LUNG", "99");
-  entity::BrowseColumn kind = column("Cod/Text", "");
+  entity::BrowseColumn lung = columnOf("Latime", "LUNG", 0, "", false, "99");
+  entity::BrowseColumn kind = columnOf("Cod/Text", "");
   kind.data = [](Runtime&, table::Table& t) {
     return Value::chr(t.get(t.fieldPos("UPPER")).logical() ? "Cod " : "Text");
   };
   return {hidden,
-          column("   Rubrica  ", "RUB", "", 0, "HLP_DICTR"),
-          column("           Termen             ", "TERM"),
+          columnOf("   Rubrica  ", "RUB", 0, "HLP_DICTR"),
+          columnOf("           Termen             ", "TERM"),
           name,
           name2,
-          column("Ord", "ORD"),
+          columnOf("Ord", "ORD"),
           mine,
           lung,
           kind};
 }
 
 std::vector<entity::FormField> termFields() {
-  entity::FormField term = formField("Termen    :", "TERM");
+  entity::FormField term = fieldOf("Termen    :", "TERM");
   term.pictureOf = termPicture;
   term.state = [](const entity::FormMode& m) {
     return m.op == 'A' ? entity::kRequired : entity::kLocked;
@@ -106,12 +106,12 @@ std::vector<entity::FormField> termFields() {
     rt.setVar("DICT_TERM", v);
     return termTaken(rt, 0) ? text::kTermExists : "";
   };
-  entity::FormField name = formField("Denumire  :", "DEN");
-  entity::FormField name2 = formField("         2:", "DEN2");
+  entity::FormField name = fieldOf("Denumire  :", "DEN");
+  entity::FormField name2 = fieldOf("         2:", "DEN2");
   name2.optional = true;
-  entity::FormField ord = formField("Nr.ordine :", "ORD", "!!!");
+  entity::FormField ord = fieldOf("Nr.ordine :", "ORD", "!!!");
   auto display = [](const char* label, const char* field) {
-    entity::FormField f = formField(label, field);
+    entity::FormField f = fieldOf(label, field);
     f.state = [](const entity::FormMode&) { return entity::kLocked; };
     return f;
   };
@@ -212,7 +212,7 @@ entity::EntityRef rubricEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   baseDefinition(*d);
   d->formTitle = "RUBRICA";
-  entity::FormField rubric = formField("Rubrica   :", "RUB");
+  entity::FormField rubric = fieldOf("Rubrica   :", "RUB");
   rubric.state = [](const entity::FormMode&) { return entity::kRequired; };
   rubric.valid = [](Runtime& rt, const Value& v) {
     std::vector<Value> args{v};
@@ -221,14 +221,14 @@ entity::EntityRef rubricEntity() {
   };
   rubric.help = "HLP_DICTR";
   rubric.refreshes = {"TIPCT", "LUNG", "TERM"};
-  entity::FormField kind = formField("Tip [C,T] :", "TIPCT", "!");
+  entity::FormField kind = fieldOf("Tip [C,T] :", "TIPCT", "!");
   kind.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (v.str() != "C" && v.str() != "T") return text::kCodeOrText;
     rt.setVar("DICT_UPPER", Value::logical(v.str() == "C"));
     return "";
   };
   kind.refreshes = {"TERM"};
-  entity::FormField lung = formField("Latime    :", "LUNG", "99");
+  entity::FormField lung = fieldOf("Latime    :", "LUNG", "99");
   lung.valid = [](Runtime& rt, const Value& v) {
     std::vector<Value> args{v};
     Value r = rt.callFunction("VALLAT", args);

@@ -15,7 +15,7 @@ using entity::FormMode;
 // A referenced code and its name, as the list prints them: "code-name".
 entity::BrowseColumn codeAndName(const std::string& heading, const std::string& field,
                                  const std::string& alias, const std::string& nameField) {
-  entity::BrowseColumn c = column(heading, "");
+  entity::BrowseColumn c = columnOf(heading, "");
   c.data = [field, alias, nameField](Runtime& rt, table::Table& t) {
     std::string code = rtrimBlanks(t.get(t.fieldPos(field)).str());
     if (code.empty()) return Value::chr("");
@@ -45,19 +45,19 @@ entity::EntityRef itemListEntity(bool customers) {
   // The system never refused a second row of one firm, group and item.
   d->keyTaken = [](Runtime&, table::Table&, std::uint32_t) { return false; };
 
-  entity::BrowseColumn notes = column("                   Observatii                  ", "");
+  entity::BrowseColumn notes = columnOf("                   Observatii                  ", "");
   notes.data = [](Runtime&, table::Table& t) {
     return Value::chr(t.get(t.fieldPos("OBS1")).str().substr(0, 47));
   };
   notes.substring = true;
-  entity::BrowseColumn notesList = column(std::string(50, ' '), "");
+  entity::BrowseColumn notesList = columnOf(std::string(50, ' '), "");
   notesList.heading.replace(0, 10, "Observatii");
   notesList.data = [](Runtime&, table::Table& t) {
     return Value::chr(t.get(t.fieldPos("OBS1")).str() + "\n" + t.get(t.fieldPos("OBS2")).str());
   };
-  d->columns = {column(customers ? "Client " : "Furniz.", firm, "", 1, "HLP_FIRM"),
-                column("Grupa ", "GRUPA", "", 2, "HLP_GRM"),
-                column("    Articol    ", "VELTO", "", 3, "HLP_NOMM"),
+  d->columns = {columnOf(customers ? "Client " : "Furniz.", firm, 1, "HLP_FIRM"),
+                columnOf("Grupa ", "GRUPA", 2, "HLP_GRM"),
+                columnOf("    Articol    ", "VELTO", 3, "HLP_NOMM"),
                 notes,
                 codeAndName(customers ? "Client" : "Furnizor", firm, "firm", "INITIALE"),
                 codeAndName("Grupa", "GRUPA", "grm", "DENUM"),
@@ -75,11 +75,11 @@ entity::EntityRef itemListEntity(bool customers) {
   auto openState = [](const FormMode& m) {
     return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
   };
-  entity::FormField firmField = formField(customers ? "Client:" : "Furnizor:", firm, "@!");
+  entity::FormField firmField = fieldOf(customers ? "Client:" : "Furnizor:", firm, "@!");
   firmField.state = keyState;
-  entity::FormField group = formField("Grupa:", "GRUPA", "@!");
+  entity::FormField group = fieldOf("Grupa:", "GRUPA", "@!");
   group.state = keyState;
-  entity::FormField item = formField("Articol:", "VELTO", "@!");
+  entity::FormField item = fieldOf("Articol:", "VELTO", "@!");
   item.state = keyState;
   item.refreshes = {"GRUPA"};
   // An item fills in its group.
@@ -89,21 +89,21 @@ entity::EntityRef itemListEntity(bool customers) {
     entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "GRUPA", code);
     if (!f.found) return text::kNoItem;
     rt.setVar(prefix + "_GRUPA", f.name);
-    entity::RelatedRow g = relatedRow("grm", "GRUPA", "GRM", text::kNoGroup);
+    entity::RelatedRow g = relatedOf("grm", "GRUPA", "GRM", text::kNoGroup);
     return entity::captureRelated(rt, g, f.name.str());
   };
-  entity::FormField obs1 = formField("Observatii:", "OBS1");
+  entity::FormField obs1 = fieldOf("Observatii:", "OBS1");
   obs1.state = openState;
-  entity::FormField obs2 = formField("           ", "OBS2");
+  entity::FormField obs2 = fieldOf("           ", "OBS2");
   obs2.state = openState;
   d->fields = {firmField, group, item, obs1, obs2};
 
-  entity::RelatedRow firmRow = relatedRow("firm", firm, "FIRM", text::kNoFirm);
+  entity::RelatedRow firmRow = relatedOf("firm", firm, "FIRM", text::kNoFirm);
   firmRow.nameField = "INITIALE";
   firmRow.nameVar = "FIRM_INITIALE";
   firmRow.ifCatalogued = true;
-  entity::RelatedRow itemRow = relatedRow("nomm", "VELTO", "NOMM", text::kNoItem);
-  d->related = {firmRow, relatedRow("grm", "GRUPA", "GRM", text::kNoGroup), itemRow};
+  entity::RelatedRow itemRow = relatedOf("nomm", "VELTO", "NOMM", text::kNoItem);
+  d->related = {firmRow, relatedOf("grm", "GRUPA", "GRM", text::kNoGroup), itemRow};
   return d;
 }
 

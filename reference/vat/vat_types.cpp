@@ -31,13 +31,13 @@ std::string dtos(Date d) {
 }
 
 std::vector<entity::BrowseColumn> columns() {
-  entity::BrowseColumn from = column(" De la... ", "DATA", "", 2);
-  entity::BrowseColumn level = column("N", "NIVEL", "", 0, "ICM_FNIVEL");
-  entity::BrowseColumn current = column("Crt", "", "", 0, "ICM_CRT");
+  entity::BrowseColumn from = columnOf(" De la... ", "DATA", 2);
+  entity::BrowseColumn level = columnOf("N", "NIVEL", 0, "ICM_FNIVEL");
+  entity::BrowseColumn current = columnOf("Crt", "", 0, "ICM_CRT");
   current.data = [](Runtime&, table::Table& t) {
     return Value::chr(yesNo(t.get(t.fieldPos("CRT")).logical()));
   };
-  entity::BrowseColumn name = column(std::string(51, ' '), "DENUM");
+  entity::BrowseColumn name = columnOf(std::string(51, ' '), "DENUM");
   name.heading.replace(0, 8, "Denumire");
   name.substring = true;
   entity::BrowseColumn shortName = name;
@@ -48,12 +48,12 @@ std::vector<entity::BrowseColumn> columns() {
   return {from,
           level,
           current,
-          column("TipTVA", "ICMPOZ", "@!", 1),
+          columnOf("TipTVA", "ICMPOZ", 1, "", false, "@!"),
           name,
           shortName,
-          column(" % ", "ICM", "999"),
-          column("TipPrc", "POZPRC"),
-          column("TipUrm", "POZURM"),
+          columnOf(" % ", "ICM", 0, "", false, "999"),
+          columnOf("TipPrc", "POZPRC"),
+          columnOf("TipUrm", "POZURM"),
           onlyCurrent};
 }
 
@@ -146,41 +146,41 @@ int openState(const FormMode& m) {
 }
 
 std::vector<entity::FormField> formFields() {
-  entity::FormField from = formField("De la ...  :", "DATA");
+  entity::FormField from = fieldOf("De la ...  :", "DATA");
   from.state = keyState;
   from.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (!v.isDate() || v.date().empty()) return "Data eronata !";
     if (rt.getVar("X_OPER").str() != "A") return "";
     return typeDateTaken(rt, bufferType(rt), v.date(), 0) ? text::kVatExists : "";
   };
-  entity::FormField current = formField("Curent:", "CRTC");
+  entity::FormField current = fieldOf("Curent:", "CRTC");
   current.state = [](const FormMode&) { return entity::kLocked; };
-  entity::FormField type = formField("TipTVA     :", "ICMPOZ", "@!");
+  entity::FormField type = fieldOf("TipTVA     :", "ICMPOZ", "@!");
   type.state = keyState;
   type.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (trimBlanks(v.str()).empty()) return text::kEmptyPosition;
     if (rt.getVar("X_OPER").str() != "A") return "";
     return typeDateTaken(rt, v.str(), rt.getVar("ICM_DATA").date(), 0) ? text::kVatExists : "";
   };
-  entity::FormField level = formField("Nivel [C, ]:", "NIVEL", "!");
+  entity::FormField level = fieldOf("Nivel [C, ]:", "NIVEL", "!");
   level.state = openState;
   level.valid = checkVatLevel;
   level.refreshes = {"ICM", "POZPRC", "POZURM"};
   level.help = "ICM_FNIVEL";
-  entity::FormField name = formField("Denumire   :", "DENUM");
+  entity::FormField name = fieldOf("Denumire   :", "DENUM");
   name.state = openState;
   // Rate and links are locked while the level is not blank.
   auto linkState = [](Runtime& rt, const FormMode& m) {
     return openState(m) == entity::kEditable && levelBlank(rt) ? entity::kEditable
                                                                : entity::kLocked;
   };
-  entity::FormField rate = formField("Cota       :", "ICM", "999");
+  entity::FormField rate = fieldOf("Cota       :", "ICM", "999");
   rate.stateOf = linkState;
-  entity::FormField prev = formField("Tip.preced.:", "POZPRC", "@!");
+  entity::FormField prev = fieldOf("Tip.preced.:", "POZPRC", "@!");
   prev.stateOf = linkState;
   prev.valid = checkLink;
   prev.help = "XHLP_ICM";
-  entity::FormField next = formField("Tip.urmator:", "POZURM", "@!");
+  entity::FormField next = fieldOf("Tip.urmator:", "POZURM", "@!");
   next.stateOf = linkState;
   next.valid = checkLink;
   next.help = "XHLP_ICM";
