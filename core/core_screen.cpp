@@ -1,6 +1,8 @@
 // Screen hooks of the core and their defaults (see core_screen.h).
 #include "core/core_screen.h"
 
+#include "platform/formula/runtime.h"
+
 #include <chrono>
 #include <thread>
 
@@ -30,16 +32,19 @@ CoreScreen defaults() {
   return s;
 }
 
-CoreScreen& current() {
-  static CoreScreen s = defaults();
-  return s;
+// The run's hooks, an extension of its runtime.
+struct RunScreen {
+  CoreScreen s = defaults();
+};
+CoreScreen& current(Runtime& rt) {
+  return rt.ext<RunScreen>().s;
 }
 
 }  // namespace
 
-void setCoreScreen(CoreScreen s) {
+void setCoreScreen(Runtime& rt, CoreScreen s) {
   CoreScreen d = defaults();
-  CoreScreen& c = current();
+  CoreScreen& c = current(rt);
   c.optionWindow = s.optionWindow ? std::move(s.optionWindow) : d.optionWindow;
   c.alert = s.alert ? std::move(s.alert) : d.alert;
   c.messageLine = s.messageLine ? std::move(s.messageLine) : d.messageLine;
@@ -56,8 +61,8 @@ void setCoreScreen(CoreScreen s) {
   c.screenRows = s.screenRows ? std::move(s.screenRows) : d.screenRows;
 }
 
-const CoreScreen& coreScreen() {
-  return current();
+const CoreScreen& coreScreen(Runtime& rt) {
+  return current(rt);
 }
 
 }  // namespace qv

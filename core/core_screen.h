@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class Runtime;
+
 struct OptionRequest {
   std::string kind = "OE";  // window kind
   std::string palette = "ERROR";
@@ -53,9 +55,10 @@ struct CoreScreen {
   std::function<std::vector<std::string>()> screenRows;
 };
 
-// Installs the hooks; unset members keep the defaults.
-void setCoreScreen(CoreScreen s);
-// The hooks in force (every member set).
-const CoreScreen& coreScreen();
+// Installs the run's hooks (an extension of its runtime); unset members
+// keep the defaults.
+void setCoreScreen(Runtime& rt, CoreScreen s);
+// The run's hooks in force (every member set).
+const CoreScreen& coreScreen(Runtime& rt);
 
 }  // namespace qv

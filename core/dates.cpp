@@ -1,6 +1,7 @@
 // Dates, pictures, differences, periods and the clock (see dates.h).
 #include "core/dates.h"
 
+#include "platform/formula/runtime.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/settings.h"
 #include "platform/value/text.h"
@@ -354,9 +355,16 @@ bool h_GetDateSec(Date& d, double& seconds) {
   return true;
 }
 
-std::optional<double> h_Timer(std::string_view op) {
+namespace {
+// H_TIMER's start, an extension of the runtime.
+struct TimerStart {
+  std::optional<std::chrono::steady_clock::time_point> at;
+};
+}  // namespace
+
+std::optional<double> h_Timer(Runtime& rt, std::string_view op) {
   using Clock = std::chrono::steady_clock;
-  static std::optional<Clock::time_point> start;
+  std::optional<Clock::time_point>& start = rt.ext<TimerStart>().at;
   if (op == "<") {
     start = Clock::now();
     return std::nullopt;

@@ -15,6 +15,10 @@
 #include "platform/value/date.h"
 
 namespace qv {
+class Runtime;
+}
+
+namespace qv {
 
 // ---- Names ---------------------------------------------------------------
 // "ianuarie" ... "decembrie"; "" outside 1..12.
@@ -69,6 +73,6 @@ bool h_GetDateSec(Date& d, double& seconds);
 // "<" starts, ">" resets (stops), anything else: seconds since the start,
 // nullopt when not started. Measured on a monotonic clock, so midnight and
 // clock changes do not matter.
-std::optional<double> h_Timer(std::string_view op);
+std::optional<double> h_Timer(Runtime& rt, std::string_view op);
 
 }  // namespace qv

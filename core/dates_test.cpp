@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "platform/formula/runtime.h"
+
 namespace qv {
 namespace {
 
@@ -125,14 +127,15 @@ TEST(ClockTest, DateTimeAndTimer) {
   EXPECT_GE(s, 0);
   EXPECT_LT(s, 86400);
 
-  h_Timer(">");
-  EXPECT_FALSE(h_Timer("?").has_value());
-  h_Timer("<");
-  auto e = h_Timer("?");
+  Runtime rt;
+  h_Timer(rt, ">");
+  EXPECT_FALSE(h_Timer(rt, "?").has_value());
+  h_Timer(rt, "<");
+  auto e = h_Timer(rt, "?");
   ASSERT_TRUE(e.has_value());
   EXPECT_GE(*e, 0);
-  h_Timer(">");
-  EXPECT_FALSE(h_Timer("?").has_value());
+  h_Timer(rt, ">");
+  EXPECT_FALSE(h_Timer(rt, "?").has_value());
 }
 
 }  // namespace

@@ -35,10 +35,7 @@ class DemoCalendarTest : public ::testing::Test {
     registerDateFunctions(rt_.registry());
     ASSERT_TRUE(rt_.eval("X_INIZISARB()").logical());
   }
-  void TearDown() override {
-    setParamContext({});
-    x_IniZiSarb();  // forget the demo calendar
-  }
+  void TearDown() override { setParamContext({}); }
   std::string text(const std::string& f) { return rt_.eval(f).str(); }
 
   table::testing::TempDir dir_;

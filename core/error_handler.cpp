@@ -34,18 +34,23 @@ std::string damagedIndexTitle(CoreState& s, const Error& e) {
 
 // Print errors being handled now (a print error raised while one is handled
 // is a deeper level).
-int printNesting = 0;
+// Printer errors in progress, nested (an extension of the runtime).
+struct PrintNesting {
+  int depth = 0;
+};
 
 // A print error that may be retried: the printer test with the user; during
 // an indirect device output the first level returns the head and abandons,
 // deeper levels retry. A printer that is not made ready abandons the output
 // with status 10. Retries are bounded, so a dead printer cannot loop.
 ErrorAction printError(Runtime& rt, Error& e) {
+  int& printNesting = rt.ext<PrintNesting>().depth;
   struct Nest {
-    Nest() { ++printNesting; }
-    ~Nest() { --printNesting; }
-  } nest;
-  const ErrorHandlerHooks& h = errorHandlerHooks();
+    int& n;
+    explicit Nest(int& depth) : n(depth) { ++n; }
+    ~Nest() { --n; }
+  } nest(printNesting);
+  const ErrorHandlerHooks& h = errorHandlerHooks(rt);
   Value ind = rt.hasVar("H_XDEVOUTIND") ? rt.getVar("H_XDEVOUTIND") : Value();
   bool indirect = ind.isLogical() && ind.logical();
   if (e.tries < kLockRetries) {
@@ -63,9 +68,8 @@ ErrorAction printError(Runtime& rt, Error& e) {
 
 }  // namespace
 
-ErrorHandlerHooks& errorHandlerHooks() {
-  static ErrorHandlerHooks h;
-  return h;
+ErrorHandlerHooks& errorHandlerHooks(Runtime& rt) {
+  return rt.ext<ErrorHandlerHooks>();
 }
 
 std::string unexpectedErrorText(const Error& e) {
@@ -92,7 +96,7 @@ ErrorAction h_Error(Runtime& rt, Error& e) {
     return ErrorAction::fail();
   }
   if (e.kind == ErrorKind::Lock && e.canRetry && e.tries < kLockRetries) {
-    coreScreen().keyWait(0.5);
+    coreScreen(rt).keyWait(0.5);
     return ErrorAction::retry();
   }
   if (e.kind == ErrorKind::Lock && e.canDefault) return ErrorAction::fail();
@@ -110,7 +114,7 @@ ErrorAction h_Error(Runtime& rt, Error& e) {
   if (rt.getVar("PRG_EXEC_POBJ").isArray()) {
     std::vector<std::string> lines = {"Eroare rulare comanda generala", "EROARE: " + message};
     std::string pos =
-        errorHandlerHooks().scriptPosition ? errorHandlerHooks().scriptPosition() : "";
+        errorHandlerHooks(rt).scriptPosition ? errorHandlerHooks(rt).scriptPosition() : "";
     int keep = 25 - 9;  // the screen height less 9 lines
     for (std::size_t i = 0; i < pos.size() && keep > 0; i += 73, --keep)
       lines.push_back(h_PadR(pos.substr(i, 73), 73));

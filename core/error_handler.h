@@ -40,7 +40,8 @@ struct ErrorHandlerHooks {
   // The script position text of the interpreter, cut into lines by the handler.
   std::function<std::string()> scriptPosition;
 };
-ErrorHandlerHooks& errorHandlerHooks();
+// The run's hooks (an extension of its runtime).
+ErrorHandlerHooks& errorHandlerHooks(Runtime& rt);
 
 // Installs h_Error on the runtime, keeping the previous handler for the shutdown.
 void installErrorHandler(Runtime& rt);

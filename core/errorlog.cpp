@@ -58,9 +58,14 @@ std::string setLine(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-std::string& errorLogName() {
-  static std::string name = "error.log";
-  return name;
+namespace {
+struct ErrorLogName {
+  std::string name = "error.log";
+};
+}  // namespace
+
+std::string& errorLogName(Runtime& rt) {
+  return rt.ext<ErrorLogName>().name;
 }
 
 std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::string>& message) {
@@ -101,7 +106,7 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
     add("");
     add("");
   }
-  std::vector<std::string> rows = coreScreen().screenRows();
+  std::vector<std::string> rows = coreScreen(rt).screenRows();
   if (!rows.empty()) {
     std::size_t width = 0;
     for (const auto& r : rows) width = std::max(width, r.size());
@@ -157,7 +162,7 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
       {"DIRSEPARATOR", "/"},
       {"EOL", "13"},
       {"EPOCH", std::to_string(rs.epoch)},
-      {"ERRORLOG", upperAscii(errorLogName()) + ",.T."},
+      {"ERRORLOG", upperAscii(errorLogName(rt)) + ",.T."},
       {"ERRORLOOP", "8"},
       {"ESCAPE", ".F."},
       {"EVENTMASK", "128"},
@@ -237,7 +242,7 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
 
 bool logError(Runtime& rt, const Error* error, const std::vector<std::string>& message) {
   std::string entry = errorLogEntry(rt, error, message);
-  const std::string& log = errorLogName();
+  const std::string& log = errorLogName(rt);
   std::string station;
   for (char c : envValue("STATION"))
     if (std::isalnum(static_cast<unsigned char>(c))) station += c;

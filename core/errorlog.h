@@ -22,8 +22,9 @@
 
 namespace qv {
 
-// The name of the log (run-time setting; "error.log" by default).
-std::string& errorLogName();
+// The name of the log (the run's setting, an extension of its runtime;
+// "error.log" by default).
+std::string& errorLogName(Runtime& rt);
 
 // The text of one entry (CR LF line ends).
 std::string errorLogEntry(Runtime& rt, const Error* error, const std::vector<std::string>& message);

@@ -37,10 +37,9 @@ struct ErrorLogFaults : ::testing::Test {
     for (char c : envValue("STATION"))
       if (std::isalnum(static_cast<unsigned char>(c))) station += c;
     own = d.file("_error" + station + ".log");
-    errorLogName() = log;
+    errorLogName(rt) = log;
     ASSERT_TRUE(writeWholeFile(Env::posix(), log, "an earlier entry\r\n").ok());
   }
-  void TearDown() override { errorLogName() = "error.log"; }
 };
 
 TEST_F(ErrorLogFaults, AFullDiskLeavesTheSharedLogAsItWasAndKeepsTheEntryAside) {

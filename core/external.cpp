@@ -106,7 +106,7 @@ int runProgram(Env& env, const std::vector<std::string>& argv) {
 }
 
 int h_Dos(Runtime& rt, const std::string& command, bool clear, bool echo) {
-  const CoreScreen& scr = coreScreen();
+  const CoreScreen& scr = coreScreen(rt);
   (void)rt;
   scr.suspend();
   if (clear) std::fputs("\x1b[0m\x1b[2J\x1b[H", stdout);
@@ -256,7 +256,8 @@ AgentKeyWait runKeyWait(Runtime& rt) {
       return 0;
     };
   }
-  return [](double s) { return coreScreen().keyWait(s); };
+  Runtime* r = &rt;
+  return [r](double s) { return coreScreen(*r).keyWait(s); };
 }
 }  // namespace
 
@@ -266,14 +267,14 @@ bool h_RunQsonri(Runtime& rt, const AgentRequest& req, std::string* result, bool
   if (!r.wait && batchMode(rt)) r.wait = kAgentBatchWait;
   bool ok = agentPlace(rt, &place, result) &&
             runAgentRequest(runEnv(rt), place, r, result, runKeyWait(rt));
-  if (!ok && showError) showCoreMessage(*result);
+  if (!ok && showError) showCoreMessage(rt, *result);
   return ok;
 }
 
 bool h_StFileEx(Runtime& rt, const std::string& winPath, std::string* error, bool showError) {
   AgentPlace place;
   if (!agentPlace(rt, &place, error)) {
-    if (showError) showCoreMessage(*error);
+    if (showError) showCoreMessage(rt, *error);
     return false;
   }
   Env& env = runEnv(rt);
@@ -303,7 +304,7 @@ bool h_StFileEx(Runtime& rt, const std::string& winPath, std::string* error, boo
   } else {
     return true;
   }
-  if (showError) showCoreMessage(*error);
+  if (showError) showCoreMessage(rt, *error);
   return false;
 }
 

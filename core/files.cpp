@@ -271,19 +271,16 @@ std::vector<Printer> readPrinterList(Env& env, std::string_view file) {
 }
 
 namespace {
-std::optional<std::vector<Printer>>& runList() {
-  static std::optional<std::vector<Printer>> l;
-  return l;
-}
+// The run's printer list, an extension of its runtime.
+struct RunPrinters {
+  std::optional<std::vector<Printer>> list;
+};
 }  // namespace
 
-const std::vector<Printer>& runPrinters(Env& env, std::string_view file) {
-  if (!runList()) runList() = readPrinterList(env, file);
-  return *runList();
-}
-
-void forgetRunPrinters() {
-  runList().reset();
+const std::vector<Printer>& runPrinters(Runtime& rt, std::string_view file) {
+  std::optional<std::vector<Printer>>& l = rt.ext<RunPrinters>().list;
+  if (!l) l = readPrinterList(runEnv(rt), file);
+  return *l;
 }
 
 std::vector<std::string> getPrinterNames(const std::vector<Printer>& list, bool localOnly) {

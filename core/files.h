@@ -105,8 +105,9 @@ struct Printer {
 // a line with fewer than 5 fields gives an empty list.
 std::vector<Printer> readPrinterList(Env& env, std::string_view file);
 // The list of the run: read once from the file given the first time.
-const std::vector<Printer>& runPrinters(Env& env, std::string_view file);
-void forgetRunPrinters();  // tests
+// The run's list, read through its Env at the first call (an extension of
+// its runtime).
+const std::vector<Printer>& runPrinters(Runtime& rt, std::string_view file);
 std::vector<std::string> getPrinterNames(const std::vector<Printer>& list, bool localOnly);
 std::string getDefaultPrinter(const std::vector<Printer>& list);
 

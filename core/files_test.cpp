@@ -104,10 +104,11 @@ TEST(Files, PrinterList) {
   write(d.file("BAD.TXT"), "HP1;laser;LOCAL;usb;D\nshort;line\n");
   EXPECT_TRUE(readPrinterList(Env::posix(), d.file("BAD.TXT")).empty());
   EXPECT_TRUE(readPrinterList(Env::posix(), d.file("none")).empty());
-  forgetRunPrinters();
-  EXPECT_EQ(runPrinters(Env::posix(), d.file("PRINTR07.TXT")).size(), 3u);
-  EXPECT_EQ(runPrinters(Env::posix(), d.file("BAD.TXT")).size(), 3u);  // read once per run
-  forgetRunPrinters();
+  Runtime rt;
+  EXPECT_EQ(runPrinters(rt, d.file("PRINTR07.TXT")).size(), 3u);
+  EXPECT_EQ(runPrinters(rt, d.file("BAD.TXT")).size(), 3u);  // read once per run
+  Runtime other;
+  EXPECT_TRUE(runPrinters(other, d.file("BAD.TXT")).empty());  // each run reads its own
 }
 
 }  // namespace

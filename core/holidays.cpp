@@ -7,6 +7,7 @@
 #include "core/exit_hook.h"
 #include "core/interaction.h"
 #include "core/params.h"
+#include "platform/formula/runtime.h"
 #include "platform/value/arith.h"
 #include "platform/value/text.h"
 
@@ -30,16 +31,12 @@ Date julianCalendarDay(int y, int m, int d) {
   return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - 32083};
 }
 
+// The run's calendar, an extension of its runtime.
 struct CalendarState {
   bool loaded = false;
   Value holidays = Value::array();
   Value nonWorkDays = Value::array();
 };
-
-CalendarState& state() {
-  static CalendarState s;
-  return s;
-}
 
 }  // namespace
 
@@ -97,42 +94,43 @@ bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays
   return false;
 }
 
-bool x_IniZiSarb() {
-  CalendarState& s = state();
+bool x_IniZiSarb(Runtime& rt) {
+  CalendarState& s = rt.ext<CalendarState>();
   s.loaded = true;
   s.holidays = Value::array();
   s.nonWorkDays = Value::array();
   ParamPairs pairs = {{"ZILE_SARB", Value::array()}, {"ZILE_NELUC", Value::array()}};
   if (!xparam_Sct(kParamSubMemo, "CALENDAR", pairs)) {
-    showCoreMessage("Citire nereusita sectiune CALENDAR din Parametri !");
+    showCoreMessage(rt, "Citire nereusita sectiune CALENDAR din Parametri !");
     return false;
   }
   if (!xparam_Gv(pairs, "ZILE_SARB", &s.holidays)) {
-    showCoreMessage("Citire nereusita parametru ZILE_SARB !");
+    showCoreMessage(rt, "Citire nereusita parametru ZILE_SARB !");
     return false;
   }
   if (!xparam_Gv(pairs, "ZILE_NELUC", &s.nonWorkDays)) {
-    showCoreMessage("Citire nereusita parametru ZILE_NELUC !");
+    showCoreMessage(rt, "Citire nereusita parametru ZILE_NELUC !");
     return false;
   }
   return true;
 }
 
-bool x_ZiSarb(const Value& date) {
-  if (!state().loaded) x_IniZiSarb();
-  return h_ZiSarb(date, state().nonWorkDays, state().holidays);
+bool x_ZiSarb(Runtime& rt, const Value& date) {
+  CalendarState& s = rt.ext<CalendarState>();
+  if (!s.loaded) x_IniZiSarb(rt);
+  return h_ZiSarb(date, s.nonWorkDays, s.holidays);
 }
 
-Date x_CalcScad(const Value& start, const Value& days) {
+Date x_CalcScad(Runtime& rt, const Value& start, const Value& days) {
   if (!start.isDate())
     fatalExit(1, "parametrul data_inc nu este de tip data calendaristica in x_CalcScad() !");
   if (!days.isNum()) fatalExit(1, "parametrul nrzile nu este de tip numeric in x_CalcScad() !");
   // An empty start goes to the working-day test as it is, which ends the run.
   // A count that leaves the calendar gives the empty date, as date + n does.
   Date start0 = start.date();
-  if (start0.empty()) x_ZiSarb(start);
+  if (start0.empty()) x_ZiSarb(rt, start);
   Date due = dateAddDays(start0, std::trunc(days.num()) + 1);
-  while (!due.empty() && x_ZiSarb(Value::date(due))) due = dateAddDays(due, 1);
+  while (!due.empty() && x_ZiSarb(rt, Value::date(due))) due = dateAddDays(due, 1);
   return due;
 }
 

@@ -3,7 +3,8 @@
 //
 // Layer: core. h_ZiSarb is a pure function of its arguments; x_IniZiSarb
 // loads the CALENDAR parameter section once through the parameter reader
-// (params.h), and x_ZiSarb / x_CalcScad use what it loaded. Arguments
+// (params.h) into the run's calendar (an extension of its runtime), and
+// x_ZiSarb / x_CalcScad use what it loaded. Arguments
 // that no caller may pass (not a date, not a list, every weekday non-working)
 // end the run with exit level 1 through fatalExit.
 #pragma once
@@ -15,6 +16,8 @@
 #include "platform/value/value.h"
 
 namespace qv {
+
+class Runtime;
 
 // Orthodox Easter Sunday of a year, in the Gregorian calendar: the Julian
 // computus gives a day of the Julian calendar, taken over by its day number,
@@ -38,11 +41,11 @@ bool h_ZiSarb(const Value& date, const Value& nonWorkDays, const Value& holidays
 // Loads ZILE_SARB and ZILE_NELUC (default: empty lists) from section CALENDAR;
 // on failure shows the reason (showCoreMessage) and returns false (the lists
 // stay empty).
-bool x_IniZiSarb();
+bool x_IniZiSarb(Runtime& rt);
 // h_ZiSarb with the loaded lists (loading them at the first call).
-bool x_ZiSarb(const Value& date);
+bool x_ZiSarb(Runtime& rt, const Value& date);
 // Due date: start + days + 1, moved forward while it is not a working day;
 // the empty date when that leaves the calendar's range (as date + n does).
-Date x_CalcScad(const Value& start, const Value& days);
+Date x_CalcScad(Runtime& rt, const Value& start, const Value& days);
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "core/interaction.h"
 #include "core/params.h"
 #include "core/submemo_port.h"
+#include "platform/formula/runtime.h"
 
 namespace qv {
 namespace {
@@ -140,19 +141,16 @@ class CalendarTest : public ::testing::Test {
     setParamContext(std::move(ctx));
     CoreUiHooks hooks;
     hooks.message = [this](std::string_view t) { messages.emplace_back(t); };
-    setCoreUiHooks(std::move(hooks));
+    setCoreUiHooks(rt, std::move(hooks));
   }
-  void TearDown() override {
-    setParamContext({});
-    setCoreUiHooks({});
-    x_IniZiSarb();  // forget this test's calendar
-  }
+  void TearDown() override { setParamContext({}); }
+  Runtime rt;
   std::vector<std::string> messages;
 };
 
 TEST_F(CalendarTest, DueDates) {
   install("ZILE_SARB = {\"03.04\", \"past1\", 'PAST2'} // Pasti\r\nZILE_NELUC := {6, 7}\r\n");
-  ASSERT_TRUE(x_IniZiSarb());
+  ASSERT_TRUE(x_IniZiSarb(rt));
   EXPECT_TRUE(messages.empty());
   struct Case {
     Date start;
@@ -164,46 +162,46 @@ TEST_F(CalendarTest, DueDates) {
       {ymd(2024, 4, 30), 3, ymd(2024, 5, 7)},  // 4, 5 weekend+Easter, 6 Easter Monday
   };
   for (const Case& c : cases)
-    EXPECT_EQ(x_CalcScad(Value::date(c.start), Value::num(c.days)), c.due) << c.start.day;
+    EXPECT_EQ(x_CalcScad(rt, Value::date(c.start), Value::num(c.days)), c.due) << c.start.day;
 }
 
 TEST_F(CalendarTest, WeekendOnly) {
   install("ZILE_NELUC={6,7}\r\n");
-  ASSERT_TRUE(x_IniZiSarb());
-  EXPECT_EQ(x_CalcScad(Value::date(ymd(2024, 3, 1)), Value::num(0)), ymd(2024, 3, 4));
+  ASSERT_TRUE(x_IniZiSarb(rt));
+  EXPECT_EQ(x_CalcScad(rt, Value::date(ymd(2024, 3, 1)), Value::num(0)), ymd(2024, 3, 4));
   EXPECT_TRUE(messages.empty());
 }
 
 // A due date moved past 31.12.9999 by a holiday is the empty date.
 TEST_F(CalendarTest, MovingPastTheLastDayGivesTheEmptyDate) {
   install("ZILE_SARB={\"12.31\"}\r\n");
-  ASSERT_TRUE(x_IniZiSarb());
-  EXPECT_TRUE(x_CalcScad(Value::date(ymd(9999, 12, 30)), Value::num(0)).empty());
-  EXPECT_EQ(x_CalcScad(Value::date(ymd(9999, 12, 29)), Value::num(0)), ymd(9999, 12, 30));
+  ASSERT_TRUE(x_IniZiSarb(rt));
+  EXPECT_TRUE(x_CalcScad(rt, Value::date(ymd(9999, 12, 30)), Value::num(0)).empty());
+  EXPECT_EQ(x_CalcScad(rt, Value::date(ymd(9999, 12, 29)), Value::num(0)), ymd(9999, 12, 30));
 }
 
 TEST_F(CalendarTest, AllWeekdaysMarkedEndsTheRun) {
   install("ZILE_NELUC={1,2,3,4,5,6,7}\r\n");
-  ASSERT_TRUE(x_IniZiSarb());
-  EXPECT_EQ(fatalText([] { x_CalcScad(Value::date(ymd(2024, 3, 1)), Value::num(0)); }),
+  ASSERT_TRUE(x_IniZiSarb(rt));
+  EXPECT_EQ(fatalText([this] { x_CalcScad(rt, Value::date(ymd(2024, 3, 1)), Value::num(0)); }),
             "toate zilele saptaminii sint marcate ca zile nelucr.in h_ZiSarb() !");
 }
 
 TEST_F(CalendarTest, UnreadableSectionKeepsEmptyLists) {
   install("ZILE_SARB={\"03.02\"}\r\nZILE_NELUC={6,7}\r\n", /*readable=*/false);
-  EXPECT_FALSE(x_IniZiSarb());
+  EXPECT_FALSE(x_IniZiSarb(rt));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Citire nereusita sectiune CALENDAR din Parametri !");
-  EXPECT_FALSE(x_ZiSarb(Value::date(ymd(2024, 3, 2))));
+  EXPECT_FALSE(x_ZiSarb(rt, Value::date(ymd(2024, 3, 2))));
 }
 
 TEST_F(CalendarTest, BadArgumentsEndTheRun) {
   install("");
-  EXPECT_EQ(fatalText([] { x_CalcScad(Value::chr("01.03.2024"), Value::num(0)); }),
+  EXPECT_EQ(fatalText([this] { x_CalcScad(rt, Value::chr("01.03.2024"), Value::num(0)); }),
             "parametrul data_inc nu este de tip data calendaristica in x_CalcScad() !");
-  EXPECT_EQ(fatalText([] { x_CalcScad(Value::date(ymd(2024, 3, 1)), Value::chr("3")); }),
+  EXPECT_EQ(fatalText([this] { x_CalcScad(rt, Value::date(ymd(2024, 3, 1)), Value::chr("3")); }),
             "parametrul nrzile nu este de tip numeric in x_CalcScad() !");
-  EXPECT_EQ(fatalText([] { x_CalcScad(Value::date(Date{}), Value::num(3)); }),
+  EXPECT_EQ(fatalText([this] { x_CalcScad(rt, Value::date(Date{}), Value::num(3)); }),
             "parametrul data este vid in h_ZiSarb()");
 }
 

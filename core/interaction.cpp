@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "core/dates.h"
+#include "platform/formula/runtime.h"
 
 namespace qv {
 namespace {
 
-CoreUiHooks& hooks() {
-  static CoreUiHooks h;
-  return h;
+CoreUiHooks& hooks(Runtime& rt) {
+  return rt.ext<CoreUiHooks>();
 }
 
 void addKeys(const Value& v, std::vector<int>& out, int depth) {
@@ -27,31 +27,32 @@ void addKeys(const Value& v, std::vector<int>& out, int depth) {
 // Closes the wait window when the action ends, however it ends.
 class WaitWindowGuard {
  public:
-  explicit WaitWindowGuard(const Value& w) : window_(w) {
-    if (hooks().waitWindow) hooks().waitWindow(window_, true);
+  WaitWindowGuard(Runtime& rt, const Value& w) : rt_(rt), window_(w) {
+    if (hooks(rt_).waitWindow) hooks(rt_).waitWindow(window_, true);
   }
   ~WaitWindowGuard() {
-    if (hooks().waitWindow) hooks().waitWindow(window_, false);
+    if (hooks(rt_).waitWindow) hooks(rt_).waitWindow(window_, false);
   }
   WaitWindowGuard(const WaitWindowGuard&) = delete;
   WaitWindowGuard& operator=(const WaitWindowGuard&) = delete;
 
  private:
+  Runtime& rt_;
   const Value& window_;
 };
 
 }  // namespace
 
-void setCoreUiHooks(CoreUiHooks h) {
-  hooks() = std::move(h);
+void setCoreUiHooks(Runtime& rt, CoreUiHooks h) {
+  hooks(rt) = std::move(h);
 }
-const CoreUiHooks& coreUiHooks() {
-  return hooks();
+const CoreUiHooks& coreUiHooks(Runtime& rt) {
+  return hooks(rt);
 }
 
-void showCoreMessage(std::string_view text) {
-  if (hooks().message) {
-    hooks().message(text);
+void showCoreMessage(Runtime& rt, std::string_view text) {
+  if (hooks(rt).message) {
+    hooks(rt).message(text);
   } else {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   }
@@ -63,12 +64,12 @@ std::vector<int> keyCodes(const Value& keys) {
   return out;
 }
 
-void h_Keyboard(const Value& keys) {
+void h_Keyboard(Runtime& rt, const Value& keys) {
   std::vector<int> codes = keyCodes(keys);
-  if (hooks().stuffKeys && !codes.empty()) hooks().stuffKeys(codes);
+  if (hooks(rt).stuffKeys && !codes.empty()) hooks(rt).stuffKeys(codes);
 }
 
-bool x_HLuna(int row, int col, std::string_view current, bool enter) {
+bool x_HLuna(Runtime& rt, int row, int col, std::string_view current, bool enter) {
   ChooserRequest req;
   req.row = row;
   req.col = col;
@@ -85,17 +86,18 @@ bool x_HLuna(int row, int col, std::string_view current, bool enter) {
     if (c >= '0' && c <= '9') cur = cur * 10 + (c - '0');
   }
   req.initial = cur >= 1 && cur <= 12 ? cur : 1;
-  if (!hooks().choose) return false;
-  std::optional<int> chosen = hooks().choose(req);
+  const CoreUiHooks& h = hooks(rt);
+  if (!h.choose) return false;
+  std::optional<int> chosen = h.choose(req);
   if (!chosen || *chosen < 1 || *chosen > 12) return false;
   std::vector<int> keys = {kKeyCtrlY, '0' + *chosen / 10, '0' + *chosen % 10};
   if (enter) keys.push_back(kKeyEnter);
-  if (hooks().stuffKeys) hooks().stuffKeys(keys);
+  if (h.stuffKeys) h.stuffKeys(keys);
   return true;
 }
 
-Value h_WaitBlock(const Value& window, const std::function<Value()>& action) {
-  WaitWindowGuard guard(window);
+Value h_WaitBlock(Runtime& rt, const Value& window, const std::function<Value()>& action) {
+  WaitWindowGuard guard(rt, window);
   return action ? action() : Value();
 }
 
@@ -111,8 +113,8 @@ std::string h_Build() {
   return "Linux (qVELTO runtime 0.1)";
 }
 
-bool refuseWindowsOnly() {
-  showCoreMessage(kWindowsOnlyMessage);
+bool refuseWindowsOnly(Runtime& rt) {
+  showCoreMessage(rt, kWindowsOnlyMessage);
   return false;
 }
 

@@ -19,6 +19,8 @@
 
 namespace qv {
 
+class Runtime;
+
 // Key codes the core hands to the keyboard buffer.
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyCtrlY = 537;  // hand-back prefix: empties the field first
@@ -43,26 +45,27 @@ struct CoreUiHooks {
   std::function<void(const Value& window, bool open)> waitWindow;
 };
 
-// Installs the hooks (unset members keep the defaults).
-void setCoreUiHooks(CoreUiHooks hooks);
-const CoreUiHooks& coreUiHooks();
+// Installs the run's hooks (unset members keep the defaults); they are an
+// extension of its runtime.
+void setCoreUiHooks(Runtime& rt, CoreUiHooks hooks);
+const CoreUiHooks& coreUiHooks(Runtime& rt);
 // Shows a message through the hook (stderr without one).
-void showCoreMessage(std::string_view text);
+void showCoreMessage(Runtime& rt, std::string_view text);
 
 // The key codes of H_KEYBOARD's argument: a text gives its bytes, a number
 // one key code, a list each of its elements in turn; anything else nothing.
 std::vector<int> keyCodes(const Value& keys);
-void h_Keyboard(const Value& keys);
+void h_Keyboard(Runtime& rt, const Value& keys);
 
 // X_HLUNA: the month chooser "Alegere luna" at row, col starting on the month
 // in current ("01".."12", else January); the chosen two-digit month is typed
 // into the current field after Ctrl-Y, then Enter when enter is true. True
 // when a month was chosen.
-bool x_HLuna(int row, int col, std::string_view current, bool enter);
+bool x_HLuna(Runtime& rt, int row, int col, std::string_view current, bool enter);
 
 // H_WAITBLOCK: opens the window with "Asteptati !", runs the action, closes
 // the window (also when the action unwinds); the action's result.
-Value h_WaitBlock(const Value& window, const std::function<Value()>& action);
+Value h_WaitBlock(Runtime& rt, const Value& window, const std::function<Value()>& action);
 // H_LOOPBLOCK: runs body while cond is true; the last result (NIL when the
 // body never ran).
 Value h_LoopBlock(const std::function<Value()>& body, const std::function<bool()>& cond);
@@ -76,6 +79,6 @@ std::string h_Build();
 // on Linux: show the refusal and answer false.
 inline constexpr std::string_view kWindowsOnlyMessage =
     "Pentru aceasta operatie utilizati versiunea Windows a programului !";
-bool refuseWindowsOnly();
+bool refuseWindowsOnly(Runtime& rt);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/scramble.h"
+#include "platform/formula/runtime.h"
 
 namespace qv {
 namespace {
@@ -22,10 +23,10 @@ class InteractionTest : public ::testing::Test {
       return answer;
     };
     h.waitWindow = [this](const Value&, bool open) { windowEvents += open ? "o" : "c"; };
-    setCoreUiHooks(std::move(h));
+    setCoreUiHooks(rt, std::move(h));
   }
-  void TearDown() override { setCoreUiHooks({}); }
 
+  Runtime rt;
   std::vector<std::string> messages;
   std::vector<int> keys;
   ChooserRequest request;
@@ -34,13 +35,13 @@ class InteractionTest : public ::testing::Test {
 };
 
 TEST_F(InteractionTest, KeyboardTakesTextCodesAndLists) {
-  h_Keyboard(Value::array({Value::chr("ab"), Value::num(537), Value::array({Value::num(13)})}));
+  h_Keyboard(rt, Value::array({Value::chr("ab"), Value::num(537), Value::array({Value::num(13)})}));
   EXPECT_EQ(keys, (std::vector<int>{'a', 'b', 537, 13}));
 }
 
 TEST_F(InteractionTest, MonthChooserTypesTheMonth) {
   answer = 3;
-  EXPECT_TRUE(x_HLuna(5, 10, "11", true));
+  EXPECT_TRUE(x_HLuna(rt, 5, 10, "11", true));
   EXPECT_EQ(request.title, "Alegere luna");
   EXPECT_EQ(request.palette, "HELP");
   ASSERT_EQ(request.entries.size(), 12u);
@@ -51,14 +52,14 @@ TEST_F(InteractionTest, MonthChooserTypesTheMonth) {
   EXPECT_EQ(keys, (std::vector<int>{kKeyCtrlY, '0', '3', kKeyEnter}));
   keys.clear();
   answer.reset();
-  EXPECT_FALSE(x_HLuna(5, 10, "", false));
+  EXPECT_FALSE(x_HLuna(rt, 5, 10, "", false));
   EXPECT_TRUE(keys.empty());
 }
 
 TEST_F(InteractionTest, WaitWindowClosesAlsoOnUnwind) {
-  EXPECT_EQ(h_WaitBlock(Value(), [] { return Value::num(7); }).num(), 7);
+  EXPECT_EQ(h_WaitBlock(rt, Value(), [] { return Value::num(7); }).num(), 7);
   EXPECT_EQ(windowEvents, "oc");
-  EXPECT_THROW(h_WaitBlock(Value(), []() -> Value { throw std::runtime_error("x"); }),
+  EXPECT_THROW(h_WaitBlock(rt, Value(), []() -> Value { throw std::runtime_error("x"); }),
                std::runtime_error);
   EXPECT_EQ(windowEvents, "ococ");
 }
@@ -71,7 +72,7 @@ TEST_F(InteractionTest, LoopBlock) {
 }
 
 TEST_F(InteractionTest, WindowsOnlyOperationsRefuse) {
-  EXPECT_FALSE(refuseWindowsOnly());
+  EXPECT_FALSE(refuseWindowsOnly(rt));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Pentru aceasta operatie utilizati versiunea Windows a programului !");
   EXPECT_EQ(h_Build().rfind("Linux (", 0), 0u);

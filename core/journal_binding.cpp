@@ -56,9 +56,10 @@ JournalConfig journalConfigFor(Runtime& rt) {
   c.commitAll = [&s] { return s.areas.commitAll(true); };
   // "Asteptati !" on the message line while the rollback runs; the row as it
   // was afterwards.
+  Runtime* r = &rt;
   auto shown = std::make_shared<bool>(false);
-  c.message = [shown](const std::string& text) {
-    const CoreScreen& scr = coreScreen();
+  c.message = [r, shown](const std::string& text) {
+    const CoreScreen& scr = coreScreen(*r);
     if (!text.empty()) {
       if (!*shown) scr.saveBottomRow();
       *shown = true;
@@ -69,7 +70,6 @@ JournalConfig journalConfigFor(Runtime& rt) {
     }
   };
   // The "Atentie !" window (never in batch mode: nobody would answer it).
-  Runtime* r = &rt;
   c.warn = [r](const std::vector<std::string>& lines) {
     if (batchMode(*r)) return;
     OptionRequest w;
@@ -78,12 +78,12 @@ JournalConfig journalConfigFor(Runtime& rt) {
     w.title = "Atentie !";
     w.lines = lines;
     w.buttons = {" Continuare "};
-    coreScreen().optionWindow(w);
+    coreScreen(*r).optionWindow(w);
   };
   // Waiting for another workstation's transaction: the message line, the
   // idle hook around each pause, the retry-or-abandon box.
   c.askRetry = [r](const std::string& text) { return waitForLan(*r, text); };
-  c.pause = [](int ms) { coreScreen().keyWait(ms / 1000.0); };
+  c.pause = [r](int ms) { coreScreen(*r).keyWait(ms / 1000.0); };
   c.title = [&s](const std::string& alias) {
     const CatalogueEntry* e = entryOf(s, alias);
     return e ? e->title : std::string();

@@ -14,10 +14,13 @@ namespace {
 // The bottom row is saved around the messages of one wait.
 class BottomRowGuard {
  public:
-  BottomRowGuard() { coreScreen().saveBottomRow(); }
-  ~BottomRowGuard() { coreScreen().restoreBottomRow(); }
+  explicit BottomRowGuard(Runtime& rt) : rt_(rt) { coreScreen(rt_).saveBottomRow(); }
+  ~BottomRowGuard() { coreScreen(rt_).restoreBottomRow(); }
   BottomRowGuard(const BottomRowGuard&) = delete;
   BottomRowGuard& operator=(const BottomRowGuard&) = delete;
+
+ private:
+  Runtime& rt_;
 };
 
 std::string currentFileName(Runtime& rt) {
@@ -33,7 +36,7 @@ std::string currentFileName(Runtime& rt) {
 
 bool waitForLan(Runtime& rt, const std::string& message) {
   if (batchMode(rt)) return false;
-  const CoreScreen& scr = coreScreen();
+  const CoreScreen& scr = coreScreen(rt);
   std::vector<std::string> buttons = {" Reluare ", " Abandon "};
   int choice;
   if (coreState(rt).started) {
@@ -57,14 +60,14 @@ bool retryRule(Runtime& rt, const std::function<bool()>& attempt, std::optional<
     double remaining = period;
     for (;;) {
       if (attempt()) {
-        if (guard) coreScreen().messageLine("");
+        if (guard) coreScreen(rt).messageLine("");
         return true;
       }
       remaining -= step;
       if (remaining <= 1e-9) break;
-      if (!guard) guard.emplace();
-      coreScreen().messageLine(message);
-      coreScreen().keyWait(step);
+      if (!guard) guard.emplace(rt);
+      coreScreen(rt).messageLine(message);
+      coreScreen(rt).keyWait(step);
     }
     if (quiet || !waitForLan(rt, message)) return false;
   }

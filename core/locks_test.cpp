@@ -28,7 +28,7 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 // Screen hooks that record what the rule shows and answer the box from a script.
 struct ScreenProbe {
-  explicit ScreenProbe(bool sleep) {
+  ScreenProbe(Runtime& rt, bool sleep) {
     CoreScreen s;
     s.messageLine = [this](std::string_view m) {
       if (!m.empty()) shown.emplace_back(m);
@@ -45,9 +45,8 @@ struct ScreenProbe {
       alerts.push_back(t);
       return 2;
     };
-    setCoreScreen(s);
+    setCoreScreen(rt, s);
   }
-  ~ScreenProbe() { setCoreScreen({}); }
   std::vector<std::string> shown, alerts;
   std::vector<OptionRequest> boxes;
   std::vector<int> answers;  // 1 = " Reluare " for the next boxes
@@ -69,7 +68,7 @@ TEST(RetryRule, AttemptsQuietFailuresAndTheBox) {
   for (const Case& c : cases) {
     Runtime rt;
     coreState(rt).started = true;
-    ScreenProbe probe(false);
+    ScreenProbe probe(rt, false);
     probe.answers.assign(static_cast<std::size_t>(c.reluare), 1);
     int attempts = 0;
     EXPECT_FALSE(retryRule(
@@ -86,7 +85,7 @@ TEST(RetryRule, AttemptsQuietFailuresAndTheBox) {
 
 TEST(RetryRule, BatchModeNeverAsksAndAlertBeforeStart) {
   Runtime rt;
-  ScreenProbe probe(false);
+  ScreenProbe probe(rt, false);
   EXPECT_FALSE(waitForLan(rt, "Incerc"));  // not started: the plain alert
   ASSERT_EQ(probe.alerts.size(), 1u);
   EXPECT_EQ(probe.alerts[0], ";Incerc;");
@@ -129,7 +128,7 @@ TEST_F(LockProcesses, RecordLockHeldByAnotherWorkstation) {
     return c.await() == 'Q' ? 0 : 4;
   });
   ASSERT_EQ(holder.receive(), 'L');
-  ScreenProbe probe(true);
+  ScreenProbe probe(rt, true);
   ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(h_RecLock(rt, -3.0));
@@ -165,7 +164,7 @@ TEST_F(LockProcesses, TableHeldExclusivelyElsewhere) {
     return c.await() == 'Q' ? 0 : 2;
   });
   ASSERT_EQ(holder.receive(), 'E');
-  ScreenProbe probe(true);
+  ScreenProbe probe(rt, true);
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(h_UseAlias(rt, {"nomm"}, nullptr, "", -2.0));  // no end of the run
   EXPECT_GE(seconds(start), 0.9);
@@ -179,7 +178,7 @@ TEST_F(LockProcesses, TableHeldExclusivelyElsewhere) {
 }
 
 TEST_F(LockProcesses, SafeEraseAndAppend) {
-  ScreenProbe probe(false);
+  ScreenProbe probe(rt, false);
   std::string f = d.file("gone.txt");
   EXPECT_TRUE(h_SafeErase(rt, f));  // absent: true at once
   { std::ofstream(f) << "x"; }

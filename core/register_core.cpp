@@ -254,7 +254,7 @@ std::string printerFile(Runtime& rt) {
 }
 
 Value getPrinters(Runtime& rt, Args& a) {
-  const auto& list = runPrinters(runEnv(rt), printerFile(rt));
+  const auto& list = runPrinters(rt, printerFile(rt));
   if (!a[0].logical()) return strArray(getPrinterNames(list, a[1].logical()));
   std::vector<Value> items;
   for (const auto& p : list)
@@ -411,7 +411,7 @@ void registerCoreFunctions(Registry& reg) {
   reg.add(
       "GETDEFAULTPRINTER",
       +[](Runtime& rt, Args&) {
-        return Value::chr(getDefaultPrinter(runPrinters(runEnv(rt), printerFile(rt))));
+        return Value::chr(getDefaultPrinter(runPrinters(rt, printerFile(rt))));
       },
       0, 0);
   reg.add(
@@ -529,8 +529,8 @@ void registerCoreFunctions(Registry& reg) {
       0, 1);
   reg.add(
       "H_SCREENBUF",
-      +[](Runtime&, Args&) {
-        std::string image = coreScreen().startScreen();
+      +[](Runtime& rt, Args&) {
+        std::string image = coreScreen(rt).startScreen();
         return image.empty() ? Value() : Value::chr(std::move(image));
       },
       0, 0);

@@ -43,9 +43,8 @@ TEST(RegisterCore, FormulasReachTheCore) {
 
 TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {
   TempDir d;
-  std::string saved = errorLogName();
-  errorLogName() = d.file("error.log");
   Runtime rt;
+  errorLogName(rt) = d.file("error.log");
   registerCoreFunctions(rt.registry());
   Error e;
   e.kind = ErrorKind::Open;
@@ -58,7 +57,6 @@ TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {
   rt.declarePublic("OERR", errorValue(e));
   EXPECT_FALSE(rt.eval("LOGERROR(OERR, {'linia 1', 'linia 2'})", Reach::Script).logical());
   EXPECT_FALSE(rt.eval("LOGERROR(NIL, 'un singur text')", Reach::Script).logical());
-  errorLogName() = saved;
   std::ifstream f(d.file("error.log"), std::ios::binary);
   std::string log((std::istreambuf_iterator<char>(f)), {});
   for (const char* part : {" Error message\r\n--------------\r\nlinia 1\r\nlinia 2\r\n",

@@ -216,7 +216,7 @@ Value getAtom(Runtime&, Args& a) {
 // H_WAITBLOCK(oWindow, bAction)
 Value waitBlock(Runtime& rt, Args& a) {
   Value window = a[0], block = a[1];
-  return h_WaitBlock(window, [&]() -> Value {
+  return h_WaitBlock(rt, window, [&]() -> Value {
     if (!block.isBlock()) return Value();
     return rt.callBlock(block, {});
   });
@@ -234,12 +234,12 @@ Value loopBlock(Runtime& rt, Args& a) {
 }
 
 // H_CREATEOBJECT(cProgId, @oObject)
-Value createObject(Runtime&, Args& a) {
+Value createObject(Runtime& rt, Args& a) {
   a.setRef(1, Value());
-  return Value::logical(refuseWindowsOnly());
+  return Value::logical(refuseWindowsOnly(rt));
 }
-Value windowsOnly(Runtime&, Args&) {
-  return Value::logical(refuseWindowsOnly());
+Value windowsOnly(Runtime& rt, Args&) {
+  return Value::logical(refuseWindowsOnly(rt));
 }
 
 }  // namespace

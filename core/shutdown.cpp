@@ -44,7 +44,7 @@ void h_End(Runtime& rt, int level, const std::string* message,
   CoreState& s = coreState(rt);
   if (s.ending) finish(s, level);
   s.ending = true;
-  const CoreScreen& scr = coreScreen();
+  const CoreScreen& scr = coreScreen(rt);
   bool batch = batchMode(rt);
 
   // 1. The run is ending: operation "!", printer output stopped.

@@ -64,8 +64,8 @@ class ShutdownTest : public ::testing::Test {
         note("window:" + r.title);
         return 1;
       };
-      setCoreScreen(scr);
-      errorLogName() = d.file("error.log");
+      setCoreScreen(rt, scr);
+      errorLogName(rt) = d.file("error.log");
       body(rt);
       return 99;  // body did not end the run
     });
@@ -174,7 +174,7 @@ TEST(ErrorHandler, DecisionsThatDoNotEndTheRun) {
   Runtime rt;
   CoreScreen scr;
   scr.keyWait = [](double) { return 0; };
-  setCoreScreen(scr);
+  setCoreScreen(rt, scr);
   Error zero;
   zero.kind = ErrorKind::ZeroDiv;
   zero.canSubstitute = true;
@@ -205,7 +205,6 @@ TEST(ErrorHandler, DecisionsThatDoNotEndTheRun) {
   e.kind = ErrorKind::Open;
   e.osCode = 13;
   EXPECT_EQ(unexpectedErrorText(e), " DBFNTX/1001  Open error: USE: /D/NOMM.DBF  (Eroare DOS 13)");
-  setCoreScreen({});
 }
 
 TEST(ErrorHandler, PrintErrorsGoThroughThePrinterTest) {
@@ -214,7 +213,7 @@ TEST(ErrorHandler, PrintErrorsGoThroughThePrinterTest) {
   rt.declarePublic("ApelBat", Value::logical(false));
   std::vector<std::string> calls;
   bool ready = true;
-  ErrorHandlerHooks& h = errorHandlerHooks();
+  ErrorHandlerHooks& h = errorHandlerHooks(rt);
   ErrorHandlerHooks saved = h;
   h.printTest = [&] {
     calls.push_back("test");

@@ -57,9 +57,15 @@ bool openCatalogue(CoreState& s, int area, const std::string& file, const std::s
 
 }  // namespace
 
-std::function<void(const std::vector<std::string>&)>& splashHook() {
-  static std::function<void(const std::vector<std::string>&)> h;
-  return h;
+namespace {
+// The toolkit's splash, an extension of the runtime.
+struct Splash {
+  std::function<void(const std::vector<std::string>&)> show;
+};
+}  // namespace
+
+std::function<void(const std::vector<std::string>&)>& splashHook(Runtime& rt) {
+  return rt.ext<Splash>().show;
 }
 
 std::vector<std::string> splashLines(Env& env, const std::string& dataDir) {
@@ -91,12 +97,12 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
     // 3.3 File names upper-cased when opened.
     h_SetFileCase(rt, 2);
     // 3.4-3.5 Screen state for the shutdown; the error handler; fatal ends through H_END.
-    coreScreen().saveStartScreen();
+    coreScreen(rt).saveStartScreen();
     installErrorHandler(rt);
     installFatalExit(&rt);
     // 3.6-3.7 First screen and splash.
     Value first = r.firstScreen ? r.firstScreen() : Value();
-    if (r.splash && splashHook()) splashHook()(splashLines(s.areas.env(), s.dataDir));
+    if (r.splash && splashHook(rt)) splashHook(rt)(splashLines(s.areas.env(), s.dataDir));
     // 3.8 Global settings.
     RunSettings& rs = rt.settings();
     rs.exact = false;
@@ -181,7 +187,7 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
   if (tmp <= 0 || !h_IsDir(s.areas.env(), s.registry[static_cast<std::size_t>(tmp - 1)].dir)) {
     const std::string text = "Catalogul de fisiere temporare absent !";
     if (!applCode.empty() && (applCode[0] == 'u' || applCode[0] == 'U'))
-      showCoreMessage(text);
+      showCoreMessage(rt, text);
     else
       h_End(rt, 1, text);
   }

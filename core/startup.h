@@ -29,6 +29,6 @@ void h_Begin(Runtime& rt, const BeginRequest& r);
 // The lines of the splash box (station, VORLAXE, free disk, free memory).
 std::vector<std::string> splashLines(Env& env, const std::string& dataDir);
 // Shows the splash (set by the user interface; default: nothing).
-std::function<void(const std::vector<std::string>& lines)>& splashHook();
+std::function<void(const std::vector<std::string>& lines)>& splashHook(Runtime& rt);
 
 }  // namespace qv

@@ -11,8 +11,8 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shutdown.h"
-#include "platform/value/text.h"
 #include "core/startup_failure.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -143,7 +143,7 @@ bool h_UseAlias(Runtime& rt, const std::vector<std::string>& aliases, ArrayData*
     table::Table* t = s.areas.table(n);
     if (t) {
       if ((has(mode, 'W') && t->readOnly()) || (has(mode, 'E') && !t->exclusive())) {
-        showCoreMessage("Fisierul " + e.title + " este deja deschis in alt mod de acces !");
+        showCoreMessage(rt, "Fisierul " + e.title + " este deja deschis in alt mod de acces !");
         return false;
       }
       if (save) {

@@ -18,8 +18,8 @@
 #include "core/startup.h"
 #include "core/station.h"
 #include "platform/table/formula/formula_binding.h"
-#include "platform/table/test_util.h"
 #include "platform/table/ntx_format.h"
+#include "platform/table/test_util.h"
 
 namespace qv {
 namespace {
@@ -51,9 +51,8 @@ class TablesTest : public ::testing::Test {
     EXPECT_TRUE(s.areas.table()->createIndex(d.file("NOMM1.NTX"), "CODE").ok());
     EXPECT_TRUE(s.areas.table()->createIndex(d.file("NOMM2.NTX"), "UPPER(NAME)").ok());
     EXPECT_TRUE(s.areas.close(50).ok());
-    setCoreUiHooks({.message = [this](std::string_view m) { messages.emplace_back(m); }});
+    setCoreUiHooks(rt, {.message = [this](std::string_view m) { messages.emplace_back(m); }});
   }
-  ~TablesTest() override { setCoreUiHooks({}); }
   table::Table& current() { return *coreState(rt).areas.table(); }
   std::string code() { return current().get(1).str().substr(0, 2); }
 

@@ -3,21 +3,24 @@
 // Layer: output.
 #include "output/commands.h"
 
+#include "platform/formula/runtime.h"
+
 namespace qv::output {
 
 namespace {
-CommandRunner& runnerRef() {
-  static CommandRunner runner;
-  return runner;
-}
+// The scripts layer's runner, an extension of the runtime.
+struct Runner {
+  CommandRunner fn;
+};
 }  // namespace
 
-void setCommandRunner(CommandRunner runner) {
-  runnerRef() = std::move(runner);
+void setCommandRunner(Runtime& rt, CommandRunner runner) {
+  rt.ext<Runner>().fn = std::move(runner);
 }
 
 CommandRun runUserCommand(Runtime& rt, const std::string& code) {
-  return runnerRef() ? runnerRef()(rt, code) : CommandRun{};
+  Runner* r = rt.findExt<Runner>();
+  return r && r->fn ? r->fn(rt, code) : CommandRun{};
 }
 
 bool runCommand(Runtime& rt, const std::string& code) {

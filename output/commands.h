@@ -28,7 +28,7 @@ struct CommandRun {
 
 // Runs the command `code` of the store.
 using CommandRunner = std::function<CommandRun(Runtime& rt, const std::string& code)>;
-void setCommandRunner(CommandRunner runner);
+void setCommandRunner(Runtime& rt, CommandRunner runner);
 CommandRun runUserCommand(Runtime& rt, const std::string& code);
 // Whether the command `code` ran (the hook was not skipped).
 bool runCommand(Runtime& rt, const std::string& code);

@@ -15,7 +15,7 @@ namespace qv::output {
 
 void installPrinterErrorHooks(Runtime& rt) {
   Runtime* r = &rt;
-  ErrorHandlerHooks& h = errorHandlerHooks();
+  ErrorHandlerHooks& h = errorHandlerHooks(rt);
   h.printTest = [r] {
     Printer& p = runPrinter(*r);
     PrintJob blank;

@@ -13,7 +13,7 @@ class Runtime;
 
 namespace qv::output {
 
-// Fills errorHandlerHooks() (printTest, printerReturn, printerStatus) and the
+// Fills errorHandlerHooks(rt) (printTest, printerReturn, printerStatus) and the
 // core state's stopPrinter for `rt`. Called by installPrintHooks.
 void installPrinterErrorHooks(Runtime& rt);
 

@@ -18,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HooksReset {
-  ~HooksReset() { errorHandlerHooks() = ErrorHandlerHooks{}; }
-};
-
 TEST(PrinterErrorHooks, ReadyTestStatusAndCarriageReturnReachTheRunPrinter) {
-  HooksReset reset;
   fs::path dir = fs::temp_directory_path() / ("qv_errhooks_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   Runtime rt;
@@ -34,7 +29,7 @@ TEST(PrinterErrorHooks, ReadyTestStatusAndCarriageReturnReachTheRunPrinter) {
   c.printerReady = [&] { return ready; };
   setPrintContext(rt, c);
   installPrinterErrorHooks(rt);
-  ErrorHandlerHooks& h = errorHandlerHooks();
+  ErrorHandlerHooks& h = errorHandlerHooks(rt);
   ASSERT_TRUE(h.printTest && h.printerReturn && h.printerStatus);
 
   // The default printer "PRN" is tested: not ready, then ready.

@@ -188,7 +188,7 @@ OutputHost hostFromRuntime(Runtime& rt) {
 void installPrintHooks(Runtime& rt) {
   installPrinterErrorHooks(rt);
   Runtime* r = &rt;
-  ui::setMemoPrintHook([r](ui::Toolkit& tk, const std::string& title, const std::string& text) {
+  ui::setMemoPrintHook(rt, [r](ui::Toolkit& tk, const std::string& title, const std::string& text) {
     OutputHost host = hostFromRuntime(*r);
     PrintJob job;
     job.flags = "P";
@@ -199,7 +199,7 @@ void installPrintHooks(Runtime& rt) {
     job.lineWidth = 80;
     runList(tk, host, job, [text](Printer& p, PrintJob& j) { return printMemo(p, j, text); });
   });
-  ui::setViewPrintHook([r](ui::Toolkit& tk, const std::string& file, const std::string& title) {
+  ui::setViewPrintHook(rt, [r](ui::Toolkit& tk, const std::string& file, const std::string& title) {
     OutputHost host = hostFromRuntime(*r);
     PrintJob job;
     job.flags = "P";

@@ -122,7 +122,7 @@ TEST(ListUtility, SpoolCommandGetsTheListRecordAndItsSuccessFlag) {
     bool result;
   };
   Case now{};
-  setCommandRunner([&](Runtime& r, const std::string& code) {
+  setCommandRunner(rt, [&](Runtime& r, const std::string& code) {
     if (code != "PRINT2") return CommandRun{};
     seen = r.getVar("H_GCMDPARAM").arrayRef()->items;
     if (now.clearsFlag) r.getVar("H_GCMDPARAM").arrayRef()->items[1] = Value::logical(false);
@@ -142,7 +142,7 @@ TEST(ListUtility, SpoolCommandGetsTheListRecordAndItsSuccessFlag) {
     EXPECT_EQ(seen[8].str(), "14:05");
   }
   EXPECT_FALSE(execSpool(rt, "PRINT3", e, c.listDir()));  // no such command
-  setCommandRunner({});
+  setCommandRunner(rt, {});
   EXPECT_FALSE(runCommand(rt, "PRINT2"));  // no runner: the hook is skipped
 }
 
@@ -175,7 +175,7 @@ struct UtilityRun {
                            Value::array({Value::chr("PRINT7"), Value::chr("Imprimanta din birou"),
                                          Value::array(), Value::chr("e")})});
     });
-    setCommandRunner([this](Runtime& r, const std::string& code) {
+    setCommandRunner(rt, [this](Runtime& r, const std::string& code) {
       if (code.rfind("PRINT", 0) != 0) return CommandRun{};
       ran.push_back(code + " " + r.getVar("H_GCMDPARAM").arrayRef()->items[2].str());
       docUtil.push_back(r.getVar("H_DOCUTIL").str());
@@ -193,7 +193,6 @@ struct UtilityRun {
       screens.push_back(s);
     };
   }
-  ~UtilityRun() { setCommandRunner({}); }
   bool seen(const std::string& text) const {
     for (const auto& s : screens)
       if (s.find(text) != std::string::npos) return true;

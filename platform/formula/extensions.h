@@ -1,11 +1,10 @@
 // Extensions: state of later layers hung on an object of a lower one, one
 // object per type, without the lower layer knowing the types.
 //
-// Layer: platform/formula. The Runtime holds one set (the run's state: the
-// toolkit, the core's state, the hooks each layer fills); the toolkit holds
-// another (the state each window kind keeps beside its windows). An object
-// is created on first use with its default constructor and lives as long as
-// its holder; holders are never shared between runs, so neither is their
+// Layer: platform/formula. The Runtime holds one set: the run's state (the
+// toolkit, the core's state, the hooks each layer fills). An object is
+// created on first use with its default constructor and lives as long as
+// its holder; a holder is never shared between runs, so neither is its
 // state.
 //
 // Contents

@@ -9,8 +9,9 @@
 //   - the run's settings (RunSettings), in use while its formula code runs,
 //   - per-layer extensions (extensions.h): state that later layers attach
 //     (window stack, keyboard buffer, the hooks they fill, ...) without this
-//     layer knowing their types. Nothing of a run lives outside its Runtime,
-//     so two runtimes in one process share no state.
+//     layer knowing their types. A run's state belongs here, not in
+//     statics, so two runtimes in one process do not share it (the
+//     architecture notes list the extensions).
 // The program is single-threaded; one Runtime is used by one thread.
 //
 // Contents

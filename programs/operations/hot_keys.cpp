@@ -31,7 +31,10 @@ void once(ui::Toolkit& tk, bool& open, const std::function<void()>& body) {
   body();
 }
 
-bool g_ratesOpen = false, g_infoOpen = false, g_notesOpen = false;
+// Which of the hot keys' windows is open (an extension of the runtime).
+struct HotKeysOpen {
+  bool rates = false, info = false, notes = false;
+};
 
 ui::Key byName(int code, const char* help, const char* fn, std::vector<Value> args, Runtime& rt) {
   Runtime* r = &rt;
@@ -83,7 +86,7 @@ std::vector<std::string> infoLines(const HotKeyHost& h) {
 }
 
 void xGetInfo(HotKeyHost& h) {
-  once(*h.tk, g_infoOpen, [&] {
+  once(*h.tk, h.rt->ext<HotKeysOpen>().info, [&] {
     auto w = h.tk->newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                               std::string(kInfoTitle), Value::chr("HELP"), infoLines(h));
     h.tk->popupWindow(w);
@@ -93,7 +96,7 @@ void xGetInfo(HotKeyHost& h) {
 void xNotite(HotKeyHost& h) {
   // The notes kept as a definable file wait for the definable files.
   if (slotOf(*h.rt, "J_") > 0) return;
-  once(*h.tk, g_notesOpen, [&] {
+  once(*h.tk, h.rt->ext<HotKeysOpen>().notes, [&] {
     std::string file = h.notesDir + upperAscii(h.ed->product()) + ".NOT";
     bool writable = h.notesWritable && coreState(*h.rt).accessMode != "R";
     if (writable) {
@@ -122,7 +125,7 @@ void installHotKeys(HotKeyHost& h) {
   tk.setGlobalKey(
       ui::Key{key::F5, "F5         - Cursuri de schimb", [p](ui::Toolkit& t, const ui::KeyCall&) {
                 if (registered(*p->rt, "OP_CSCH"))
-                  once(t, g_ratesOpen, [p] {
+                  once(t, p->rt->ext<HotKeysOpen>().rates, [p] {
                     callIfRegistered(*p->rt, "OP_CSCH", {Value::chr("H"), Value::chr("r")});
                   });
                 return Value();

@@ -16,7 +16,10 @@
 namespace qv::operations {
 namespace {
 
-bool g_monthDialogOpen = false;  // the run-wide guard of OP_STAT
+// The run-wide guard of OP_STAT (an extension of the runtime).
+struct MonthDialogOpen {
+  bool open = false;
+};
 
 Date systemToday() {
   std::time_t t = std::time(nullptr);
@@ -136,11 +139,13 @@ bool statEdit(const MonthDialogHost& h, bool temporary) {
 }
 
 bool opStat(const MonthDialogHost& h, bool temporary) {
-  if (g_monthDialogOpen) return true;
-  g_monthDialogOpen = true;
+  bool& isOpen = h.rt->ext<MonthDialogOpen>().open;
+  if (isOpen) return true;
+  isOpen = true;
   struct Release {
-    ~Release() { g_monthDialogOpen = false; }
-  } release;
+    bool& flag;
+    ~Release() { flag = false; }
+  } release{isOpen};
   h.rt->setVar("X_OPER", Value::chr("E"));
   if (h.statPath.empty()) return true;
   if (temporary) return statEdit(h, true);

@@ -97,7 +97,6 @@ class OperationsRun : public ::testing::Test {
     } catch (const Ended& e) {
       out = e;
     }
-    setCoreScreen(CoreScreen{});  // the run's windows die with its toolkit
     return out;
   }
   int logRecords() {

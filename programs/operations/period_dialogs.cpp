@@ -44,8 +44,9 @@ bool getAnLuna(Runtime& rt, ui::Toolkit& tk, const std::string& title, std::stri
     std::string err = accounting::monthNumberError(g.varGet().str());
     return ui::hValid(err.empty(), err);
   };
-  gMonth->cargo.f1 = [](ui::Toolkit& t, ui::Get& g) {
-    x_HLuna(t.term().row() + 1, t.term().col(), g.buffer(), false);
+  Runtime* r = &rt;
+  gMonth->cargo.f1 = [r](ui::Toolkit& t, ui::Get& g) {
+    x_HLuna(*r, t.term().row() + 1, t.term().col(), g.buffer(), false);
   };
   auto w =
       ui::newGetWindow(tk, "", 9, 14, 15, 65, title, Value::chr("*"),

@@ -361,7 +361,7 @@ void registerConstantEntities(Registry& reg) {
                  "  intervalului precedent:  ", formatNumber(v.num(), 15, 2),
                  "        Acceptati ?       "};
     req.buttons = {"Da", "Nu"};
-    if (!coreScreen().optionWindow || coreScreen().optionWindow(req) != 1)
+    if (!coreScreen(rt).optionWindow || coreScreen(rt).optionWindow(req) != 1)
       return Value::logical(false);
     ui::handBack(*tk, trimBlanks(formatNumber(v.num(), 15, 2)), false);
     return Value::logical(true);

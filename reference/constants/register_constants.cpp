@@ -25,7 +25,7 @@ void deliver(Runtime& rt, Args& a, int msgArg, const std::string& error) {
   if (ui::Toolkit* tk = entity::toolkitOf(rt))
     tk->mesErr(error, 0);
   else
-    showCoreMessage(error);
+    showCoreMessage(rt, error);
 }
 
 // COFCT(code, x, nDec, @msg)

@@ -227,10 +227,10 @@ void registerScriptFunctions(Runtime& rt) {
   registerCommandEditorFunctions(rt);
 
   Runtime* self = &rt;
-  errorHandlerHooks().scriptPosition = [self] { return currentScriptPosition(*self); };
+  errorHandlerHooks(rt).scriptPosition = [self] { return currentScriptPosition(*self); };
   // The printing layer's fixed points (RUND, FN_PRN, the spool commands)
   // run the store's command of that code; a missing one is skipped.
-  output::setCommandRunner([](Runtime& r, const std::string& code) {
+  output::setCommandRunner(rt, [](Runtime& r, const std::string& code) {
     HookResult h = runHook(r, code);
     return output::CommandRun{h.ran(), h.ok(), h.endCode};
   });

@@ -276,7 +276,7 @@ void registerScriptToolFunctions(Runtime& rt) {
 
   registerUiToolFunctions(rt);
 
-  ui::setBrowseMenuHook([](ui::Toolkit& tk, ui::Window&) {
+  ui::setBrowseMenuHook(rt, [](ui::Toolkit& tk, ui::Window&) {
     if (Runtime* r = ui::runtimeOf(tk)) browseOperationsMenu(*r);
   });
 }

@@ -16,7 +16,6 @@ struct ToolFunctions : ::testing::Test {
     registerScriptToolFunctions(rt);
     rt.clearCache();
   }
-  void TearDown() override { ui::setBrowseMenuHook({}); }
   Value eval(std::string_view text) { return rt.eval(text, Reach::Script); }
   Runtime rt;
 };
@@ -52,7 +51,7 @@ TEST_F(ToolFunctions, MarkedEntryAndInstalledBrowseMenu) {
             "\x10"
             "Doi");
   EXPECT_EQ(eval("X_ITEMS[1]").str(), " Unu");
-  EXPECT_TRUE(static_cast<bool>(ui::browseMenuHook()));
+  EXPECT_TRUE(static_cast<bool>(ui::browseMenuHook(rt)));
   EXPECT_TRUE(eval("X_DELTREE('/tmp/qv_no_such_tree_at_all')").logical());
   EXPECT_TRUE(eval("X_FILEMAN(1, 2, 3, 4, 5)").isNil());
   EXPECT_EQ(helpColumnsOf(eval("{'Cod Fiscal', 3, 'DENUMIRE', NIL}")),

@@ -127,7 +127,7 @@ class Run {
     if (h.message)
       h.message(std::string(kInterrupted));
     else
-      showCoreMessage(kInterrupted);
+      showCoreMessage(rt_, kInterrupted);
     frames_.clear();
     throw AbandonSignal(std::string(kEndInterrupted));
   }

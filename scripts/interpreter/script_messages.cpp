@@ -19,7 +19,7 @@ void refuse(Runtime& rt, std::string_view text) {
   else if (auto* tk = ui::uiOf(rt))
     tk->mesErr(text, 0);
   else
-    showCoreMessage(text);
+    showCoreMessage(rt, text);
   abandon(rt);
 }
 

@@ -105,7 +105,7 @@ bool tdocVfpSintax(Runtime& rt, std::string_view text) {
   if (auto* tk = ui::uiOf(rt))
     tk->mesErr(msg, 0);
   else
-    showCoreMessage(msg);
+    showCoreMessage(rt, msg);
   return false;
 }
 

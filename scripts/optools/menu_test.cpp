@@ -89,10 +89,7 @@ struct BrowseRun : ::testing::Test {
     fac = s.areas.table();
     ASSERT_NE(fac, nullptr);
   }
-  void TearDown() override {
-    ui::setBrowseMenuHook({});
-    data.tearDown();
-  }
+  void TearDown() override { data.tearDown(); }
   void addCommand(const std::string& code, const std::string& name, const std::string& text,
                   bool open = true) {
     std::unique_ptr<table::Table> t;

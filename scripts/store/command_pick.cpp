@@ -52,7 +52,7 @@ bool hlpGcmd(Runtime& rt, const PickRequest& req, const Value& mode) {
     std::vector<int> keys;
     if (mode.logical()) keys.push_back(kKeyCtrlY);
     for (unsigned char c : typed) keys.push_back(c);
-    if (auto& h = coreUiHooks(); h.stuffKeys)
+    if (auto& h = coreUiHooks(rt); h.stuffKeys)
       h.stuffKeys(keys);
     else if (auto* tk = ui::uiOf(rt))
       for (int k : keys) tk->term().stuff(k);

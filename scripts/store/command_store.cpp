@@ -235,7 +235,7 @@ void tellMissingCommand(Runtime& rt, const std::string& code) {
   else if (auto* tk = ui::uiOf(rt))
     tk->mesErr(text, 0);
   else
-    showCoreMessage(text);
+    showCoreMessage(rt, text);
 }
 
 bool gcmdExec(Runtime& rt, const std::string& code, const std::string& section,

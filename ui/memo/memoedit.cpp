@@ -13,6 +13,7 @@
 #include "ui/memo/texteditor.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/texts.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::ui {
 namespace {
@@ -31,10 +32,10 @@ constexpr char kWriteFailed[] = "Eroare scriere fisier, modificare nereusita !";
 constexpr char kAltL[] = "Alt L      - Listare";
 constexpr char kF10Ops[] = "F10        - Operatii";
 
-MemoPrintHook& printHookRef() {
-  static MemoPrintHook hook;
-  return hook;
-}
+// The printing layer's hook, an extension of the runtime.
+struct MemoPrint {
+  MemoPrintHook hook;
+};
 
 struct MemoState {
   MemoSettings s;
@@ -304,11 +305,13 @@ char boxChar(const char links[4], char style) {
   return ' ';
 }
 
-void setMemoPrintHook(MemoPrintHook hook) {
-  printHookRef() = std::move(hook);
+void setMemoPrintHook(Runtime& rt, MemoPrintHook hook) {
+  rt.ext<MemoPrint>().hook = std::move(hook);
 }
-const MemoPrintHook& memoPrintHook() {
-  return printHookRef();
+const MemoPrintHook& memoPrintHook(const Toolkit& tk) {
+  static const MemoPrintHook none;  // immutable: no runtime, no printing
+  MemoPrint* p = runtimeOf(tk) ? runtimeOf(tk)->findExt<MemoPrint>() : nullptr;
+  return p ? p->hook : none;
 }
 
 WindowRef newMemo(Toolkit& tk, std::string flags, std::optional<int> top, std::optional<int> left,
@@ -401,11 +404,11 @@ bool editFile(Toolkit& tk, const std::string& file, const std::string& title, in
   auto w = newMemo(tk, "O", 1, 0, tk.maxRow() - 1, tk.maxCol(), title, Value::chr("GET"), text, s);
   bool canPrint = (!options || options->find('L') != std::string::npos ||
                    options->find('P') != std::string::npos) &&
-                  static_cast<bool>(memoPrintHook());
+                  static_cast<bool>(memoPrintHook(tk));
   if (canPrint) {
-    // Printing is supplied by the printing layer through memoPrintHook().
+    // Printing is supplied by the printing layer through memoPrintHook(tk).
     KeyAction print = [title](Toolkit& t2, const KeyCall& c) {
-      if (c.window) memoPrintHook()(t2, title, memoText(*c.window));
+      if (c.window) memoPrintHook(t2)(t2, title, memoText(*c.window));
       return Value();
     };
     tk.setFuncKey(w.get(), Key{key::alt('L'), kAltL, print});

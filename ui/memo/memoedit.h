@@ -23,6 +23,10 @@
 #include "platform/os/env.h"
 #include "ui/toolkit/toolkit.h"
 
+namespace qv {
+class Runtime;
+}
+
 namespace qv::ui {
 
 struct MemoSettings {
@@ -50,11 +54,12 @@ char boxChar(const char links[4], char style);
 void boxLinks(unsigned char ch, char out[4]);
 
 // Printing a memo (H_PRINTMEMO, Alt-L of the editor and the viewer) is
-// supplied by the printing layer; until then the keys are not offered.
+// supplied by the printing layer, for its runtime; until then (or for a
+// toolkit of no runtime) the keys are not offered.
 using MemoPrintHook =
     std::function<void(Toolkit&, const std::string& title, const std::string& text)>;
-void setMemoPrintHook(MemoPrintHook hook);
-const MemoPrintHook& memoPrintHook();
+void setMemoPrintHook(Runtime& rt, MemoPrintHook hook);
+const MemoPrintHook& memoPrintHook(const Toolkit& tk);
 
 // H_EDITFILE: edits a text file; true when it was saved.
 bool editFile(Toolkit& tk, const std::string& file, const std::string& title, int lineWidth,

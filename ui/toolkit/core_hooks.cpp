@@ -42,7 +42,7 @@ int optionWindow(Toolkit& tk, const OptionRequest& r) {
   return optionsChoice(*w);
 }
 
-void installScreen(Toolkit& tk) {
+void installScreen(Runtime& rt, Toolkit& tk) {
   Toolkit* t = &tk;
   term::Terminal* term = &tk.term();
   auto start = std::make_shared<StartScreen>();
@@ -92,7 +92,7 @@ void installScreen(Toolkit& tk) {
   s.suspend = [term] { term->suspend(); };
   s.resume = [term] { term->resume(); };
   s.screenRows = [t] { return screenRows(*t); };
-  setCoreScreen(std::move(s));
+  setCoreScreen(rt, std::move(s));
 }
 
 // The splash, the palettes and the screen-demo hook of the start-up and the
@@ -100,7 +100,7 @@ void installScreen(Toolkit& tk) {
 void installStartHooks(Runtime& rt, Toolkit& tk) {
   Runtime* r = &rt;
   Toolkit* t = &tk;
-  splashHook() = [r, t](const std::vector<std::string>& lines) { showSplash(*r, *t, lines); };
+  splashHook(*r) = [r, t](const std::vector<std::string>& lines) { showSplash(*r, *t, lines); };
   CoreState& cs = coreState(rt);
   cs.loadColors = [t](const std::string& dir, const std::string& set) { t->loadColors(dir, set); };
   // H_DEMOSCREEN of the edition, when the program registered one.
@@ -221,7 +221,7 @@ std::optional<std::string> passwordPrompt(Toolkit& tk, const PasswordPrompt& p) 
 }
 
 void installCoreUiHooks(Runtime& rt, Toolkit& tk) {
-  installScreen(tk);
+  installScreen(rt, tk);
   installStartHooks(rt, tk);
   Toolkit* t = &tk;
   RecordsUiHooks h;

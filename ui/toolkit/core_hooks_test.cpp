@@ -140,7 +140,6 @@ TEST(CoreUiHooks, TheErrorLogsScreenDumpNeverHoldsAHiddenEntry) {
     EXPECT_EQ(d.find("ascuns"), std::string::npos);
   }
   EXPECT_TRUE(promptSeen);
-  setCoreScreen({});
 }
 
 TEST(CoreUiHooks, StartScreenSplashAndMessageLineGoThroughTheToolkit) {
@@ -150,11 +149,11 @@ TEST(CoreUiHooks, StartScreenSplashAndMessageLineGoThroughTheToolkit) {
   installCoreUiHooks(rt, k.tk);
   k.fillScreen();
   std::string before = k.screen();
-  coreScreen().saveStartScreen();
+  coreScreen(rt).saveStartScreen();
   EXPECT_EQ(rt.eval("H_SCREENBUF()").str(), before);
 
   rt.declarePublic("H_APPLIDNT", rt.eval("{'Velto Soft', 'qVELTO', '0.1.0', '1995-2026'}"));
-  splashHook()({"Numarul statiei   : 12", "Parametrii VORLAXE: F40"});
+  splashHook(rt)({"Numarul statiei   : 12", "Parametrii VORLAXE: F40"});
   EXPECT_EQ(k.rowText(19).substr(25, 22), "Numarul statiei   : 12");
   EXPECT_EQ(k.rowText(20).substr(25, 23), "Parametrii VORLAXE: F40");
   EXPECT_NE(k.rowText(8).find("qVELTO"), std::string::npos);
@@ -164,17 +163,16 @@ TEST(CoreUiHooks, StartScreenSplashAndMessageLineGoThroughTheToolkit) {
 
   // The message line keeps the row beneath it and gives it back.
   std::string bottom = k.rowText(24);
-  coreScreen().saveBottomRow();
-  coreScreen().messageLine("Asteptati !");
+  coreScreen(rt).saveBottomRow();
+  coreScreen(rt).messageLine("Asteptati !");
   EXPECT_NE(k.rowText(24).find("Asteptati !"), std::string::npos);
-  coreScreen().restoreBottomRow();
+  coreScreen(rt).restoreBottomRow();
   EXPECT_EQ(k.rowText(24), bottom);
 
   // The shutdown gives the start screen back.
-  coreScreen().restoreStartScreen();
+  coreScreen(rt).restoreStartScreen();
   EXPECT_EQ(k.screen(), before);
-  setCoreScreen({});
-  splashHook() = nullptr;
+  splashHook(rt) = nullptr;
 }
 
 TEST(CoreUiHooks, ApplicationPickListHandsTheCodeBackIntoTheField) {
@@ -218,7 +216,6 @@ TEST(CoreUiHooks, ApplicationPickListHandsTheCodeBackIntoTheField) {
   EXPECT_TRUE(k.seen("Alegere fisier culori"));
   EXPECT_TRUE(k.seen(" Fisier culori "));
   EXPECT_EQ(cs.areas.current(), 1);
-  setCoreScreen({});
 }
 
 }  // namespace

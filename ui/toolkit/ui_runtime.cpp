@@ -49,7 +49,7 @@ Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
     if (chosen <= 0) return std::nullopt;
     return chosen;
   };
-  setCoreUiHooks(std::move(core));
+  setCoreUiHooks(rt, std::move(core));
   installFormCalculator();  // F1 on a numeric field opens the calculator
   bindRuntime(&tk, &rt);
   rt.setExt(std::move(state));

@@ -14,6 +14,7 @@
 #include "platform/value/text.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/texts.h"
+#include "ui/toolkit/ui_runtime.h"
 #include "ui/viewer/linereader.h"
 
 namespace qv::ui {
@@ -26,13 +27,14 @@ constexpr char kFileError[] = "Eroare fisier: ";
 constexpr char kBottomF10[] = "Shift F1-ajutor, F10-meniu, Enter-terminare, ESC-abandon";
 constexpr char kBottom[] = "Shift F1-ajutor, Enter-terminare, ESC-abandon";
 
-ViewFileHook& externalHook() {
-  static ViewFileHook h;
-  return h;
-}
-ViewFileHook& printHook() {
-  static ViewFileHook h;
-  return h;
+// The hooks the upper layers fill, an extension of the runtime.
+struct ViewHooks {
+  ViewFileHook external, print;
+};
+const ViewHooks& viewHooks(const Toolkit& tk) {
+  static const ViewHooks none;  // immutable: a toolkit of no runtime has none
+  ViewHooks* h = runtimeOf(tk) ? runtimeOf(tk)->findExt<ViewHooks>() : nullptr;
+  return h ? *h : none;
 }
 
 struct VLine {
@@ -572,11 +574,11 @@ Value runView(Toolkit& tk, Window& w, ViewState& v) {
 
 }  // namespace
 
-void setViewExternalHook(ViewFileHook hook) {
-  externalHook() = std::move(hook);
+void setViewExternalHook(Runtime& rt, ViewFileHook hook) {
+  rt.ext<ViewHooks>().external = std::move(hook);
 }
-void setViewPrintHook(ViewFileHook hook) {
-  printHook() = std::move(hook);
+void setViewPrintHook(Runtime& rt, ViewFileHook hook) {
+  rt.ext<ViewHooks>().print = std::move(hook);
 }
 
 WindowRef newTextWindow(Toolkit& tk, std::string flags, std::optional<int> top,
@@ -660,18 +662,18 @@ Value viewFile(Toolkit& tk, const std::string& file, const std::string& title, i
   tk.setExitKey(w.get(), Key{key::Enter, "Enter      - Terminare",
                              [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
   auto has = [&](char c) { return !options || options->find(c) != std::string::npos; };
-  bool ext = (has('P') || has('L') || has('V')) && static_cast<bool>(externalHook());
-  bool print = (has('P') || has('L')) && static_cast<bool>(printHook());
+  bool ext = (has('P') || has('L') || has('V')) && static_cast<bool>(viewHooks(tk).external);
+  bool print = (has('P') || has('L')) && static_cast<bool>(viewHooks(tk).print);
   if (ext)
     tk.setFuncKey(w.get(), Key{key::alt('V'), "Alt V      - Vizualizare",
                                [file, title](Toolkit& t, const KeyCall&) {
-                                 externalHook()(t, file, title);
+                                 viewHooks(t).external(t, file, title);
                                  return Value();
                                }});
   if (print)
     tk.setFuncKey(w.get(), Key{key::alt('L'), "Alt L      - Listare",
                                [file, title](Toolkit& t, const KeyCall&) {
-                                 printHook()(t, file, title);
+                                 viewHooks(t).print(t, file, title);
                                  return Value();
                                }});
   if (ext || print)

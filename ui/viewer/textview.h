@@ -16,6 +16,10 @@
 #include "platform/os/env.h"
 #include "ui/toolkit/toolkit.h"
 
+namespace qv {
+class Runtime;
+}
+
 namespace qv::ui {
 
 struct ViewSettings {
@@ -49,8 +53,8 @@ ViewPos viewPos(const Window& w);
 // keys are not offered.
 using ViewFileHook =
     std::function<void(Toolkit&, const std::string& file, const std::string& title)>;
-void setViewExternalHook(ViewFileHook hook);
-void setViewPrintHook(ViewFileHook hook);
+void setViewExternalHook(Runtime& rt, ViewFileHook hook);
+void setViewPrintHook(Runtime& rt, ViewFileHook hook);
 
 // H_VIEWFILE: full screen, palette "FILE", no wrap; Enter and Esc end.
 Value viewFile(Toolkit& tk, const std::string& file, const std::string& title, int lineWidth,

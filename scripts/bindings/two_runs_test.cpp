@@ -1,0 +1,75 @@
+// Two runs in one process share no state: each runtime owns its settings,
+// its tables' settings and file-name case, its error log's name, and the
+// hooks the upper layers fill when they register and install themselves
+// for it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/core_screen.h"
+#include "core/core_state.h"
+#include "core/error_handler.h"
+#include "core/errorlog.h"
+#include "core/files.h"
+#include "core/interaction.h"
+#include "output/commands.h"
+#include "output/listdriver.h"
+#include "scripts/bindings/register_scripts.h"
+#include "scripts/bindings/register_scripttools.h"
+#include "scripts/testing/test_screen.h"
+#include "ui/browse/browse_menu_hook.h"
+#include "ui/memo/memoedit.h"
+
+namespace qv::scripts {
+namespace {
+
+TEST(TwoRuns, ShareNoState) {
+  Runtime a, b;
+  testing::TestScreen sa(a), sb(b);
+  // The second run registers and installs its layers; the first does not.
+  registerScriptFunctions(b);
+  registerScriptToolFunctions(b);
+  output::installPrintHooks(b);
+
+  // Settings, the tables' settings, the file-name case, the error log.
+  a.settings().dateFormat = "yyyy.mm.dd";
+  EXPECT_EQ(a.eval("DTOC(STOD('20240305'))").str(), "2024.03.05");
+  EXPECT_EQ(b.eval("DTOC(STOD('20240305'))").str(), "05/03/2024");
+  EXPECT_EQ(h_SetFileCase(a, 0), 2);
+  EXPECT_FALSE(runTableSettings(a).upperCaseNames);
+  EXPECT_TRUE(runTableSettings(b).upperCaseNames);
+  errorLogName(a) = "a.log";
+  EXPECT_EQ(errorLogName(b), "error.log");
+
+  // The hooks of the layers above: filled for b only.
+  EXPECT_TRUE(static_cast<bool>(errorHandlerHooks(b).scriptPosition));
+  EXPECT_FALSE(static_cast<bool>(errorHandlerHooks(a).scriptPosition));
+  EXPECT_TRUE(static_cast<bool>(ui::browseMenuHook(b)));
+  EXPECT_FALSE(static_cast<bool>(ui::browseMenuHook(a)));
+  EXPECT_TRUE(static_cast<bool>(ui::memoPrintHook(*sb.tk)));
+  EXPECT_FALSE(static_cast<bool>(ui::memoPrintHook(*sa.tk)));
+  EXPECT_FALSE(output::runCommand(a, "RUND"));  // no runner: skipped
+  output::setCommandRunner(a, [](Runtime&, const std::string&) {
+    return output::CommandRun{true, true, "R"};
+  });
+  EXPECT_TRUE(output::runCommand(a, "RUND"));
+
+  // The core's screen hooks: each run's toolkit shows its own messages.
+  std::vector<std::string> shownA, shownB;
+  setCoreUiHooks(a, {.message = [&](std::string_view t) { shownA.emplace_back(t); }});
+  setCoreUiHooks(b, {.message = [&](std::string_view t) { shownB.emplace_back(t); }});
+  showCoreMessage(a, "pentru a");
+  EXPECT_EQ(shownA, std::vector<std::string>{"pentru a"});
+  EXPECT_TRUE(shownB.empty());
+  int keysA = 0;
+  CoreScreen scr;
+  scr.keyWait = [&](double) { return ++keysA; };
+  setCoreScreen(a, scr);
+  EXPECT_EQ(coreScreen(a).keyWait(0), 1);
+  EXPECT_EQ(coreScreen(b).keyWait(0), 0);  // b's screen keeps the defaults
+  EXPECT_EQ(keysA, 1);
+}
+
+}  // namespace
+}  // namespace qv::scripts
