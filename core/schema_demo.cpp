@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "core/schema_build.h"
 #include "core/schema_constants.h"
+#include "core/schema_doctypes.h"
 #include "core/schema_parties.h"
 #include "core/schema_reference.h"
 #include "core/submemo_port.h"
@@ -504,6 +505,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillReferenceDemo(env, dir));
   for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillPartyTables(env, dir));
+  QV_TRY(fillDocTypeTables(env, dir));
   QV_TRY(fillCommands(env, dir));
   QV_TRY(fillPrinters(env, dir));
   // The catalogue comes last: a directory without it is not a database yet.

@@ -8,6 +8,7 @@
 #include "core/schema.h"
 #include "core/schema_constants.h"
 #include "core/schema_fields.h"
+#include "core/schema_doctypes.h"
 #include "core/schema_parties.h"
 #include "core/schema_reference.h"
 #include "platform/value/text.h"
@@ -266,6 +267,7 @@ std::vector<TableSchema> makeTables() {
   appendReferenceTables(v);
   appendConstantTables(v);
   appendPartyTables(v);
+  appendDocTypeTables(v);
 
   for (auto& t : v) (void)table::normalizeStructure(t.fields);
   return v;

@@ -1,48 +1,11 @@
-// A reference table for one look-up or one change: opened by alias when the
-// caller has not (and closed again), selected, set to an order; the caller's
-// work area, and the table's order and record, come back when it ends.
+// The reference tables' name for the entity template's table scope (a
+// table for one look-up or one change; see entity/record/table_scope.h).
 //
-// Layer: reference, over core's tables by alias.
-// Guarantees:
-//   1. A table the caller has not opened is closed when the scope ends.
-//   2. The caller's work area is selected again in every case.
-//   3. With keep(), the table stays on the record reached (a look-up that
-//      found its row); otherwise it is back on the record it was on.
-//
-// Contents: TableScope.
+// Layer: reference.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "platform/formula/runtime.h"
-#include "platform/table/table.h"
+#include "entity/record/table_scope.h"
 
 namespace qv::reference {
-
-class TableScope {
- public:
-  // order < 0: the order is left as it is.
-  TableScope(Runtime& rt, const std::string& alias, int order = -1);
-  ~TableScope();
-  TableScope(const TableScope&) = delete;
-  TableScope& operator=(const TableScope&) = delete;
-
-  table::Table* table() const { return table_; }
-  bool callerHad() const { return callerHad_; }
-  // The record the table stood on when the scope began (0 at the end).
-  std::uint32_t start() const { return start_; }
-  // The table stays on the record it is on now.
-  void keep() { keep_ = true; }
-
- private:
-  Runtime& rt_;
-  int caller_;
-  Value opened_;
-  bool callerHad_ = false, keep_ = false;
-  table::Table* table_ = nullptr;
-  int order_ = 0;
-  std::uint32_t start_ = 0;
-};
-
+using entity::TableScope;
 }  // namespace qv::reference

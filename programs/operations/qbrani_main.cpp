@@ -18,6 +18,7 @@
 #include "programs/operations/operations_run.h"
 #include "reference/register_reference.h"
 #include "scripts/bindings/register_scripts.h"
+#include "scripts/doctypes/register_doctypes.h"
 #include "scripts/bindings/register_scripttools.h"
 #include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   output::installPrintHooks(rt);
   scripts::registerScriptFunctions(rt);
   scripts::registerScriptToolFunctions(rt);
+  doctypes::registerDocTypeFunctions(rt.registry());
   reference::registerReferenceFunctions(rt.registry());
   parties::registerPartiesFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));

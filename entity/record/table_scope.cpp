@@ -1,12 +1,12 @@
-// A reference table for one look-up or one change.
+// A table for one look-up or one change.
 //
-// Layer: reference. See table_scope.h.
-#include "reference/table_scope.h"
+// Layer: entity/record. See table_scope.h.
+#include "entity/record/table_scope.h"
 
 #include "core/core_state.h"
 #include "core/tables.h"
 
-namespace qv::reference {
+namespace qv::entity {
 
 TableScope::TableScope(Runtime& rt, const std::string& alias, int order)
     : rt_(rt), caller_(coreState(rt).areas.current()), opened_(Value::array()) {
@@ -37,4 +37,4 @@ TableScope::~TableScope() {
   coreState(rt_).areas.select(caller_);
 }
 
-}  // namespace qv::reference
+}  // namespace qv::entity

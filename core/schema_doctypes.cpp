@@ -1,0 +1,160 @@
+// The document and journal types' tables and demo rows, and the entries
+// table.
+//
+// Layer: core. See schema_doctypes.h.
+#include "core/schema_doctypes.h"
+
+#include "core/schema_build.h"
+#include "core/schema_fields.h"
+#include "core/submemo_port.h"
+
+namespace qv::schema {
+namespace {
+
+// ---- demo sections -------------------------------------------------------------
+constexpr char kPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
+
+constexpr char kReceiptValidation[] =
+    "// Cantitatea si pretul fiecarei linii\r\n"
+    "#RIND\r\n"
+    "    #DACA XR_CANT<=0\r\n"
+    "        # H_MESERR('Cantitate nula sau negativa !')\r\n"
+    "        #ABANDON\r\n";
+
+constexpr char kReceiptPosting[] =
+    "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare\r\n"
+    "#RIND\r\n"
+    "    XR_NRJUR;XR_TIPDCM;XR_NRTRAN;XR_DATAINT;'Receptie marfa';'371';'401';XR_VALOARE\r\n"
+    "    XR_NRJUR;XR_TIPDCM;XR_NRTRAN;XR_DATAINT;'TVA deductibil';'4426';'401';XR_TVA\r\n";
+
+constexpr char kInvoiceInit[] = "# XF_OBS:='Factura fiscala'\r\n";
+
+constexpr char kInvoiceValidation[] =
+    "#INCEPUT\r\n"
+    "    #DACA EMPTY(XF_PART)\r\n"
+    "        # H_MESERR('Partener necompletat !')\r\n"
+    "        #ABANDON\r\n";
+
+constexpr char kInvoiceForm[] =
+    "#INCEPUT 6\r\n"
+    "FACTURA FISCALA  Nr. {NRFAC  }  din {DATA      }\r\n"
+    "Client: {CLIENT                        }\r\n"
+    "\r\n"
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
+    "#RIND 1\r\n"
+    "\xB3{ARTICOL             }\xB3{CANT    }\xB3{VALOARE    }\xB3\r\n"
+    "#SFIRSIT 2\r\n"
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n"
+    "Total: {TOTAL      }\r\n";
+
+constexpr char kInvoiceFields[] =
+    "// Cimp;Descriere;Expresie;Tip si lungime;Picture;Separatori\r\n"
+    "NRFAC;Numar factura;XF_NRFAC;C9\r\n"
+    "DATA;Data facturii;XF_DATAFAC;D12\r\n"
+    "CLIENT;Denumirea clientului;XF_DENPART;C32\r\n"
+    "ARTICOL;Articol;XF_DENART;C23;;' '\r\n"
+    "CANT;Cantitate;XF_CANT;N10.3\r\n"
+    "VALOARE;Valoare;XF_VALOARE;N13.2\r\n"
+    "TOTAL;Total factura;XF_TOTAL;N13.2\r\n";
+
+constexpr char kInvoicePosting[] =
+    "#RIND\r\n"
+    "    XF_NRJUR;XF_TIP;XF_NRFAC;XF_DATAFAC;'Vinzare marfa';'4111';'707';XF_VALOARE\r\n"
+    "    XF_NRJUR;XF_TIP;XF_NRFAC;XF_DATAFAC;'TVA colectat';'4111';'4427';XF_TVA\r\n";
+
+constexpr char kCashPosting[] =
+    "#RIND\r\n"
+    "    XI_NRJUR;XI_TIPDOC;XI_NRDOC;XI_DATA;XI_EXPL;'5311';XI_CONT;XI_SUMA\r\n";
+
+constexpr char kBankPosting[] =
+    "#RIND\r\n"
+    "    XI_NRJUR;XI_TIPDOC;XI_NRDOC;XI_DATA;XI_EXPL;'5121';XI_CONT;XI_SUMA\r\n";
+
+// A container of named sections.
+std::string sections(std::initializer_list<std::pair<const char*, const char*>> parts) {
+  std::string c;
+  for (const auto& [name, text] : parts) (void)subMemoPut(c, name, text);
+  return c;
+}
+
+Row journal(const char* code, const char* name, const char* bank = "") {
+  return {{"NRJUR", txt(code)}, {"DENUM", txt(name)}, {"CONTBANCA", txt(bank)},
+          {"APLIC", txt("MC")}, {"REZ", txt("D")},    {"NB_UPD", Value::num(0)}};
+}
+
+Row docType(const char* jur, const char* code, const char* model, const char* name,
+            std::string descr) {
+  return {{"NRJUR", txt(jur)},
+          {"COD", txt(code)},
+          {"MODEL", txt(model)},
+          {"DENUM", txt(name)},
+          {"DESCH", Value::logical(true)},
+          {"OK", txt("")},
+          {"DESCR", Value::memo(std::move(descr))},
+          {"NB_UPD", Value::num(0)}};
+}
+
+}  // namespace
+
+void appendDocTypeTables(std::vector<TableSchema>& v) {
+  v.push_back({.alias = "tdoc",
+               .name = "TDOC",
+               .title = "Tipuri de documente",
+               .titleOne = "Tip de document",
+               .key = "NRJUR+COD+MODEL",
+               .fields = {C("NRJUR", 5), C("COD", 5), C("MODEL", 1), C("DENUM", 30), C("EMIT", 3),
+                          C("EXP", 3), C("DEST", 3), L("DESCH"), C("OK", 10), M("DESCR"), nbUpd()},
+               .indexes = {{"TDOC1", "NRJUR+COD+MODEL"}, {"TDOC2", "COD+MODEL+NRJUR"}}});
+  v.push_back({.alias = "tjur",
+               .name = "TJUR",
+               .title = "Tipuri de jurnale",
+               .titleOne = "Tip de jurnal",
+               .key = "NRJUR",
+               .fields = {C("NRJUR", 5), C("DENUM", 30), C("CONTBANCA", 29), C("CONT", 11),
+                          C("MONEDA", 3), C("APLIC", 10), C("REZ", 1), C("ICATFIS", 20),
+                          C("IAPLCOD", 1), C("IAPLNAM", 8), M("DESCR"), nbUpd()},
+               .indexes = {{"TJUR1", "NRJUR"}}});
+  // The month's entries; VAL keeps 3 decimals for the quantity entries.
+  v.push_back({.alias = "cexp",
+               .name = "CEXP",
+               .title = "Inregistrari contabile",
+               .titleOne = "Inregistrare contabila",
+               .key = "NRJUR+CODDCM+NRDOC",
+               .fields = {C("AN", 2), C("LUNA", 2), C("NRJUR", 5), C("CODDCM", 5), C("NRDOC", 6),
+                          D("DATADOC"), C("REF", 40), C("CONTDB", 11), C("UMDB", 3),
+                          C("CONTCR", 11), C("UMCR", 3), N("VAL", 15, 3), C("TITDB", 50),
+                          C("TITCR", 50), C("CENTDB", 11), C("CENTCR", 11), nbUpd()},
+               .indexes = {{"CEXP1", "NRJUR+CODDCM+NRDOC"},
+                           {"CEXP2", "NRJUR+DTOS(DATADOC)+CODDCM+NRDOC"},
+                           {"CEXP3", "CONTDB"},
+                           {"CEXP4", "CONTCR"},
+                           {"CEXP5", "REF"}}});
+}
+
+Status fillDocTypeTables(Env& env, const std::string& dir) {
+  QV_TRY(fillRows(env, dir, "tjur",
+                  {journal("M", "Documente"), journal("MR", "Receptii"),
+                   journal("MV", "Facturi si iesiri"), journal("MI", "Incasari si plati"),
+                   journal("MIC", "Casa"), journal("MIB", "Banca", "RO49AAAA1B31007593840000")}));
+  return fillRows(
+      env, dir, "tdoc",
+      {docType("MR", "NIR", "A", "Nota de receptie",
+               sections({{"MACHETA", "L"},
+                         {"VALIDARE", kReceiptValidation},
+                         {"CONTARE", kReceiptPosting},
+                         {"PgDescr:", kPage}})),
+       docType("MV", "FAC", "A", "Factura fiscala",
+               sections({{"INITIALIZARE", kInvoiceInit},
+                         {"VALIDARE", kInvoiceValidation},
+                         {"MODEL", kInvoiceForm},
+                         {"FORMULE", kInvoiceFields},
+                         {"CONTARE", kInvoicePosting},
+                         {"PgDescr:", kPage}})),
+       docType("MI", "CHIT", " ", "Chitanta (contare)", sections({{"CONTARE", kCashPosting}})),
+       docType("MIB", "OP", " ", "Ordin de plata (contare)",
+               sections({{"CONTARE", kBankPosting}}))});
+}
+
+}  // namespace qv::schema

@@ -1,0 +1,191 @@
+// The document types over the entity template.
+//
+// Layer: scripts/doctypes. See entities.h.
+#include "core/textutil.h"
+#include "entity/record/buffer.h"
+#include "entity/record/table_scope.h"
+#include "scripts/doctypes/entities.h"
+#include "scripts/doctypes/journals.h"
+#include "scripts/doctypes/sections.h"
+#include "scripts/doctypes/texts.h"
+
+namespace qv::doctypes {
+namespace {
+
+using entity::FormField;
+using entity::FormMode;
+
+std::string var(Runtime& rt, const char* field) {
+  return rt.getVar(std::string("TDOC_") + field).str();
+}
+
+// The type key of the buffer with one field replaced by the value typed.
+std::string bufferKey(Runtime& rt, const char* field, const std::string& typed) {
+  auto part = [&](const char* f, std::size_t width) {
+    return padRight(std::string(f) == field ? typed : var(rt, f), width);
+  };
+  return padJournal(part("NRJUR", 5)) + part("COD", 5) + part("MODEL", 1);
+}
+
+bool typeTaken(Runtime& rt, const std::string& key, std::uint32_t self) {
+  entity::TableScope ts(rt, "tdoc", 1);
+  table::Table* t = ts.table();
+  if (!t) return false;
+  (void)t->seek(Value::chr(key), table::SeekMode::Exact);
+  for (; t->found() && !t->eof() &&
+         t->get(t->fieldPos("NRJUR")).str() + t->get(t->fieldPos("COD")).str() +
+                 t->get(t->fieldPos("MODEL")).str() ==
+             key;
+       (void)t->skip(1))
+    if (!t->deleted() && t->recNo() != self) return true;
+  return false;
+}
+
+// A key field: editable only when adding; refuses a combination taken.
+FormField keyField(const char* label, const char* field, const char* picture,
+                   std::function<std::string(Runtime&, const std::string&)> own) {
+  FormField f{.label = label, .field = field, .picture = picture};
+  f.state = [](const FormMode& m) { return m.op == 'A' ? entity::kEditable : entity::kLocked; };
+  f.valid = [field, own](Runtime& rt, const Value& v) -> std::string {
+    std::string why = own(rt, v.str());
+    if (!why.empty()) return why;
+    return typeTaken(rt, bufferKey(rt, field, v.str()), 0) ? text::kTypeExists : "";
+  };
+  return f;
+}
+
+// A partner type: empty or a term of the dictionary's "Tip partener".
+FormField partnerType(const char* label, const char* field) {
+  FormField f{.label = label, .field = field, .picture = "@!"};
+  f.state = [](const FormMode& m) {
+    return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
+  };
+  f.valid = [](Runtime& rt, const Value& v) -> std::string {
+    if (trimBlanks(v.str()).empty()) return "";
+    std::vector<Value> args{Value::chr("Tip partener" + v.str())};
+    Value ok = rt.callFunction("VF_DICT", args);
+    return ok.isLogical() && ok.logical() ? "" : text::kNoPartnerType;
+  };
+  return f;
+}
+
+// A guard of the documents of one journal family using a model "A" type.
+entity::DeleteGuard documentsGuard(const char* alias, const char* family, const char* typeField,
+                                   bool sameJournal, const char* progress, const char* message) {
+  entity::DeleteGuard g;
+  g.alias = alias;
+  g.onlyIfCatalogued = true;
+  g.progress = progress;
+  g.message = message;
+  g.verify = [family, typeField, sameJournal](Runtime& rt, table::Table& t) {
+    if (var(rt, "MODEL") != "A" || !var(rt, "NRJUR").starts_with(family)) return false;
+    const int type = t.fieldPos(typeField), journal = t.fieldPos("NRJUR");
+    if (!type || rtrimBlanks(t.get(type).str()) != rtrimBlanks(var(rt, "COD"))) return false;
+    return !sameJournal ||
+           (journal && padJournal(t.get(journal).str()) == padJournal(var(rt, "NRJUR")));
+  };
+  return g;
+}
+
+}  // namespace
+
+entity::EntityRef docTypeEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "tdoc";
+  d->title = "Tipuri de documente";
+  d->formTitle = "TIP DOCUMENT";
+  d->noun = "tip de document";
+  d->keyField = "NRJUR";
+  d->opens = {"apl", "tjur", "dict"};
+  d->opensIfCatalogued = {"tran", "fac", "inc"};
+  d->menu.back = "Esc-revenire";
+  d->bufferVars = {"TDOC_LUPG", "TDOC_LAPG", "TDOC_LUTXT", "TDOC_LATXT", "TDOC_MSUS", "TDOC_MJOS",
+                   "TDOC_MSTI", "TDOC_MSTP", "TDOC_MDRI",  "TDOC_MDRP",  "TDOC_NREX"};
+  auto journalFlag = [](const char* letter) {
+    return [letter](Runtime& rt, table::Table& t) {
+      entity::TableScope ts(rt, "tjur", 1);
+      table::Table* j = ts.table();
+      std::string code = padJournal(t.get(t.fieldPos("NRJUR")).str());
+      std::string wanted = letter[0] ? letter : rt.getVar("H_APPLCODE").str().substr(0, 1);
+      bool yes = false;
+      if (j) {
+        (void)j->seek(Value::chr(code), table::SeekMode::Exact);
+        yes = j->found() && !j->eof() && !wanted.empty() &&
+              j->get(j->fieldPos("APLIC")).str().find(wanted) != std::string::npos;
+      }
+      return Value::chr(yes ? "D" : " ");
+    };
+  };
+  d->columns = {{.heading = "Jurn.", .field = "NRJUR", .order = 1, .help = "HLP_TJUR"},
+                {.heading = " Tip ", .field = "COD"},
+                {.heading = "Model", .field = "MODEL"},
+                {.heading = "           Denumire           ", .field = "DENUM"},
+                {.heading = "Apl.", .data = journalFlag("")},
+                {.heading = "QKALD", .data = journalFlag("C")},
+                {.heading = "Exp", .field = "EXP"},
+                {.heading = "Dest", .field = "DEST"},
+                {.heading = "Desch", .field = "DESCH"}};
+  d->layouts = {{"", {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
+  d->pickColumns = {0, 1, 2, 3};
+  d->lists = {{"Cuprins selectiv", "TDOC", "Tipuri de documente", {0, 1, 2, 3}}};
+
+  FormField journal = keyField("Jurnal:", "NRJUR", "@!", [](Runtime& rt, const std::string& v) {
+    return journalExists(rt, v) ? std::string() : std::string(text::kNoJournal);
+  });
+  journal.help = "HLP_TJUR";
+  FormField code = keyField("Tip document:", "COD", "@!", [](Runtime&, const std::string& v) {
+    return trimBlanks(v).empty() ? std::string(text::kEmptyType) : std::string();
+  });
+  FormField model = keyField("Cod model:", "MODEL", "!", [](Runtime&, const std::string& v) {
+    char c = v.empty() ? ' ' : v[0];
+    return c == ' ' || (c >= 'A' && c <= 'Z') ? std::string() : std::string(text::kBadModel);
+  });
+  FormField name{.label = "Denumire:", .field = "DENUM"};
+  name.state = [](const FormMode& m) {
+    return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
+  };
+  d->fields = {journal,
+               code,
+               model,
+               name,
+               partnerType("Emitent:", "EMIT"),
+               partnerType("Expeditor:", "EXP"),
+               partnerType("Destinatar:", "DEST")};
+
+  entity::RelatedRow tjur;
+  tjur.alias = "tjur";
+  tjur.keyField = "NRJUR";
+  tjur.field = "NRJUR";
+  tjur.nameVar = "TJUR_DENUM";
+  tjur.counterVar = "TJUR_NB_UPD";
+  tjur.missing = text::kNoJournal;
+  d->related = {tjur};
+  d->keyTaken = [](Runtime& rt, table::Table&, std::uint32_t self) {
+    return typeTaken(rt, bufferKey(rt, "", ""), self);
+  };
+
+  d->afterRead = [](Runtime& rt) {
+    loadPageFormat(rt, readPageFormat(sectionOf(var(rt, "DESCR"), kPageDescr)));
+  };
+  d->afterInit = [](Runtime& rt) {
+    rt.setVar("TDOC_DESCH", Value::logical(true));
+    rt.setVar("TDOC_OK", Value::chr(std::string(10, ' ')));
+    rt.setVar("TDOC_DESCR", Value::memo(""));
+    loadPageFormat(rt, kDefaultPage);
+  };
+  d->preWrite = [](Runtime& rt, char op) {
+    if (op == 'D') return true;
+    const std::string model = var(rt, "MODEL");
+    rt.setVar("TDOC_DESCR",
+              Value::memo(applyModelRule(var(rt, "DESCR"), model.empty() ? ' ' : model[0],
+                                         storedPageFormat(rt))));
+    return true;
+  };
+  d->guards = {
+      documentsGuard("tran", "MR", "TIPDCM", true, text::kReceiptsProgress, text::kInReceipts),
+      documentsGuard("fac", "MV", "TIP", false, text::kExitsProgress, text::kInExits),
+      documentsGuard("inc", "MI", "TIPDOC", true, text::kCashProgress, text::kInCash)};
+  return d;
+}
+
+}  // namespace qv::doctypes

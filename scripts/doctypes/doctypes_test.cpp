@@ -1,0 +1,184 @@
+// The document and journal types: the hierarchy look-ups, the page format,
+// the model rule, copies, the save under the journal's counter (another
+// workstation a real process) and the journal's delete refusals.
+#include <gtest/gtest.h>
+
+#include "core/submemo_port.h"
+#include "scripts/doctypes/doctypes_testkit.h"
+#include "scripts/doctypes/journals.h"
+#include "scripts/doctypes/sections.h"
+
+namespace qv::doctypes {
+namespace {
+
+using testing::DocTypes;
+
+std::string container(std::initializer_list<std::pair<const char*, std::string>> parts) {
+  std::string c;
+  for (const auto& [n, t] : parts) EXPECT_TRUE(subMemoPut(c, n, t));
+  return c;
+}
+
+TEST(PageFormat, ThirtyThreeThirtyOrTheDefaults) {
+  const std::string full = " 70100 60 80  3  7 10 11  5  9  2";
+  struct Case {
+    std::string text;
+    PageFormat want;
+  } cases[] = {
+      {full, {70, 100, 60, 80, 3, 7, 10, 11, 5, 9, 2}},
+      {full.substr(0, 30), {70, 100, 60, 80, 3, 7, 10, 11, 5, 9, 1}},
+      {full.substr(0, 31), kDefaultPage},
+      {"", kDefaultPage},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readPageFormat(c.text), c.want) << "[" << c.text << "]";
+  EXPECT_EQ(pageFormatText(readPageFormat(full)), full);
+}
+
+TEST(ModelRule, EachModelKeepsItsSections) {
+  const std::string all = container({{kMacheta, "L"},
+                                     {kFreeText, "text"},
+                                     {kInit, "# X:=1"},
+                                     {kValidation, "# X:=2"},
+                                     {kForm, "{A}"},
+                                     {kFields, "A;;1;N3"},
+                                     {kPosting, "x"},
+                                     {kPageDescr, "old"}});
+  struct Case {
+    char model;
+    std::vector<const char*> kept, emptied;
+  } cases[] = {
+      {' ', {kInit, kPosting}, {kMacheta, kFreeText, kValidation, kForm, kFields, kPageDescr}},
+      {'A', {kMacheta, kFreeText, kInit, kValidation, kForm, kFields, kPosting}, {}},
+      {'B', {kInit, kForm, kFields}, {kMacheta, kFreeText, kValidation, kPosting}},
+  };
+  for (const Case& c : cases) {
+    std::string after = applyModelRule(all, c.model, kDefaultPage);
+    for (const char* n : c.kept) EXPECT_EQ(sectionOf(after, n), sectionOf(all, n)) << c.model << n;
+    for (const char* n : c.emptied) EXPECT_EQ(sectionOf(after, n), "") << c.model << n;
+    EXPECT_EQ(sectionOf(after, kPageDescr), c.model == ' ' ? "" : pageFormatText(kDefaultPage));
+  }
+}
+
+TEST_F(DocTypes, FindsTheTypeOnTheNearestJournal) {
+  addType("MI", "FAC", "A");
+  addType("M", "FAC", "A");
+  Runtime& rt = ws->rt;
+  EXPECT_TRUE(ws->eval("SR_TDOC('MIC  FAC  A')").logical());
+  table::Table& t = *ws->open("tdoc");
+  EXPECT_EQ(t.get(t.fieldPos("NRJUR")).str(), "MI   ");
+  EXPECT_NE(findDocType(rt, "MI   FAC  A", true), 0u);
+  EXPECT_EQ(t.get(t.fieldPos("NRJUR")).str(), "M    ");  // from the parent: MI skipped
+
+  // The nearest flag: for MIC, MI's FAC hides M's; without it both show.
+  ASSERT_TRUE(ws->read(*ws->tdoc, "M    FAC  A"));
+  EXPECT_FALSE(ws->eval("TDOC_VIZIBIL('MIC', .T.)").logical());
+  EXPECT_TRUE(ws->eval("TDOC_VIZIBIL('MIC', .F.)").logical());
+  EXPECT_TRUE(ws->eval("TDOC_VIZIBIL('MIC')").logical());
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MI   FAC  A"));
+  EXPECT_TRUE(ws->eval("TDOC_VIZIBIL('MIC', .T.)").logical());
+  EXPECT_FALSE(ws->eval("TDOC_VIZIBIL('MR', .F.)").logical());
+
+  // Neither MI nor M a journal: the tdoc rows alone are not found.
+  table::Table& j = *ws->open("tjur");
+  for (const char* code : {"MI   ", "M    "}) {
+    ASSERT_TRUE(j.seek(Value::chr(code), table::SeekMode::Exact).ok() && j.found());
+    ASSERT_TRUE(j.lockRecord(j.recNo()).ok());
+    ASSERT_TRUE(j.deleteRecord().ok());
+    ASSERT_TRUE(j.unlockAll().ok());
+  }
+  const std::uint32_t before = t.recNo();
+  EXPECT_FALSE(ws->eval("SR_TDOC('MIC  FAC  A')").logical());
+  EXPECT_EQ(t.recNo(), before);
+}
+
+TEST_F(DocTypes, JournalHierarchyHelpers) {
+  Runtime& rt = ws->rt;
+  EXPECT_FALSE(lastLevel(rt, "MI"));
+  EXPECT_TRUE(lastLevel(rt, "MIC"));
+  EXPECT_TRUE(ancestorHasBank(rt, "MIBX"));  // MIB has the demo's bank account
+  EXPECT_FALSE(ancestorHasBank(rt, "MICX"));
+  EXPECT_EQ(nearestAncestor(rt, "MIQ").value_or(""), "MI   ");
+  EXPECT_TRUE(ws->eval("TJUR_UNIVEL('MV')").logical());
+}
+
+TEST_F(DocTypes, ModelBlankSaveEmptiesTheFormAndCopyKeepsAll) {
+  const std::string descr = container({{kForm, "{A}"},
+                                       {kFields, "A;;1;N3"},
+                                       {kPosting, "x"},
+                                       {kPageDescr, pageFormatText(kDefaultPage)}});
+  addType("MV", "AVZ", " ", descr, " XX       ");
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   AVZ   "));
+  std::string saved = ws->rt.getVar("TDOC_DESCR").str();
+  EXPECT_EQ(sectionOf(saved, kForm), "");
+  EXPECT_EQ(sectionOf(saved, kFields), "");
+  EXPECT_EQ(sectionOf(saved, kPageDescr), "");
+  EXPECT_EQ(sectionOf(saved, kPosting), "x");
+
+  // A copy under another code keeps every section and flag.
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  const std::string original = ws->rt.getVar("TDOC_DESCR").str();
+  ws->rt.setVar("TDOC_OK", Value::chr("  X       "));
+  ws->rt.setVar("TDOC_COD", Value::chr("FAC2 "));
+  ws->rt.setVar("TDOC_NB_UPD", Value::num(0));
+  entity::Result r = entity::saveAdd(ws->rt, *ws->tdoc);
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC2 A"));
+  EXPECT_EQ(ws->rt.getVar("TDOC_DESCR").str(), original);
+  EXPECT_EQ(ws->rt.getVar("TDOC_OK").str(), "  X       ");
+  EXPECT_EQ(ws->rt.getVar("TDOC_LUPG").num(), 62);
+}
+
+TEST_F(DocTypes, AJournalSavedElsewhereRefusesTheTypesSave) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  ws->rt.setVar("TDOC_DENUM", Value::chr("Schimbat"));
+  // Another workstation saves the journal MV meanwhile.
+  EXPECT_EQ(testing::otherStation(d.path,
+                                  [](testing::Workstation& b) {
+                                    if (!b.read(*b.tjur, "MV   ")) return false;
+                                    b.rt.setVar("TJUR_DENUM", Value::chr("Iesiri"));
+                                    return entity::saveEdit(b.rt, *b.tjur).ok();
+                                  }),
+            0);
+  entity::Result r = entity::saveEdit(ws->rt, *ws->tdoc);
+  EXPECT_EQ(r.outcome, entity::Outcome::Stale);
+  EXPECT_EQ(r.message, "Modificari de alt utilizator. MODIFICARE ABANDONATA !");
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  EXPECT_EQ(rtrimBlanks(ws->rt.getVar("TDOC_DENUM").str()), "Factura fiscala");
+  EXPECT_EQ(ws->rt.getVar("TDOC_NB_UPD").num(), 0);
+  ASSERT_TRUE(ws->read(*ws->tjur, "MV   "));
+  EXPECT_EQ(rtrimBlanks(ws->rt.getVar("TJUR_DENUM").str()), "Iesiri");
+  EXPECT_EQ(ws->rt.getVar("TJUR_NB_UPD").num(), 1);
+}
+
+TEST_F(DocTypes, JournalSaveAndDeleteRules) {
+  Runtime& rt = ws->rt;
+  addType("MIC", "CH", "A");
+  ASSERT_TRUE(ws->read(*ws->tjur, "MI   "));
+  entity::Result r = entity::deleteCurrent(rt, *ws->tjur);
+  EXPECT_EQ(r.message, "Tip jurnal existent in Tipuri de documente STERGERE ABANDONATA !");
+  EXPECT_EQ(ws->tjur->mayOpen(rt, 'D'), "Tip jurnalul este rezervat. STERGERE ABANDONATA !");
+
+  r = ws->add(*ws->tjur, {{"NRJUR", Value::chr("MIBX")},
+                          {"CONTBANCA", Value::chr("RO66BACX0000001234567890")}});
+  EXPECT_EQ(r.message, "Tip jurnal parinte cu cont bancar completat. ADAUGARE ABANDONATA !");
+  r = ws->add(*ws->tjur, {{"NRJUR", Value::chr("MVQZ")},
+                          {"DENUM", Value::chr("Iesiri Q")},
+                          {"XAPL", Value::chr("D")},
+                          {"XCONTAB", Value::chr("N")}});
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(ws->read(*ws->tjur, "MVQZ "));
+  EXPECT_EQ(rt.getVar("TJUR_APLIC").str(), "M         ");
+  // A filled field on a code that is not of the last level (MVQZ is below).
+  r = ws->add(*ws->tjur, {{"NRJUR", Value::chr("MVQ")}, {"MONEDA", Value::chr("EUR")}});
+  EXPECT_EQ(r.message,
+            "Cont bancar/ Cont/ Moneda completat. Nu este ultimul nivel. ADAUGARE ABANDONATA !");
+  // A journal with a currency: its children are refused.
+  r = ws->add(*ws->tjur, {{"NRJUR", Value::chr("MRE")}, {"MONEDA", Value::chr("EUR")}});
+  ASSERT_TRUE(r.ok()) << r.message;
+  r = ws->add(*ws->tjur, {{"NRJUR", Value::chr("MRE1")}});
+  EXPECT_EQ(r.message, "Tip jurnal parinte cu cont /moneda. ADAUGARE ABANDONATA !");
+  EXPECT_FALSE(ws->eval("TJUR_UNIVEL('MV')").logical());
+}
+
+}  // namespace
+}  // namespace qv::doctypes

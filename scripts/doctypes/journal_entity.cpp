@@ -1,0 +1,234 @@
+// The journal types over the entity template.
+//
+// Layer: scripts/doctypes. See entities.h.
+#include "core/params.h"
+#include "core/textutil.h"
+#include "entity/record/table_scope.h"
+#include "scripts/doctypes/entities.h"
+#include "scripts/doctypes/journals.h"
+#include "scripts/doctypes/texts.h"
+
+namespace qv::doctypes {
+namespace {
+
+using entity::FormField;
+using entity::FormMode;
+
+std::string var(Runtime& rt, const char* field) {
+  return rt.getVar(std::string("TJUR_") + field).str();
+}
+bool filled(Runtime& rt, const char* field) {
+  return !trimBlanks(var(rt, field)).empty();
+}
+
+std::string applicationCode(Runtime& rt) {
+  std::string c = rt.getVar("H_APPLCODE").str();
+  return c.empty() ? "M" : c.substr(0, 1);
+}
+
+// The account field is shown only when both account sheets revalue by
+// account (parameter REEV_TIP "2").
+bool accountsByJournal() {
+  auto two = [](const char* section) {
+    return trimBlanks(xparam_V(section, "REEV_TIP", Value::chr("")).str()) == "2";
+  };
+  return two("FISE_CLIENTI") && two("FISE_FURNIZORI");
+}
+
+bool bankJournal(const std::string& code) {
+  return trimBlanks(code).starts_with("MIB");
+}
+
+int openWhen(const FormMode& m) {
+  return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
+}
+
+// A D/N answer.
+FormField yesNo(const char* label, const char* field) {
+  FormField f{.label = label, .field = field, .picture = "!"};
+  f.state = openWhen;
+  f.valid = [](Runtime&, const Value& v) {
+    return v.str() == "D" || v.str() == "N" ? std::string() : std::string(text::kYesNo);
+  };
+  return f;
+}
+
+// A value the registry's look-up accepts (or an empty one).
+std::string lookedUp(Runtime& rt, const char* function, const std::string& key,
+                     const char* refusal) {
+  if (trimBlanks(key).empty()) return "";
+  std::vector<Value> args{Value::chr(key)};
+  Value ok = rt.callFunction(function, args);
+  return ok.isLogical() && ok.logical() ? "" : refusal;
+}
+
+// A journal-family guard: rows of `alias` whose journal begins with the code.
+entity::DeleteGuard familyGuard(const char* alias, const char* progress, const char* message) {
+  entity::DeleteGuard g;
+  g.alias = alias;
+  g.onlyIfCatalogued = std::string(alias) != "tdoc";
+  g.progress = progress;
+  g.message = message;
+  g.verify = [](Runtime& rt, table::Table& t) {
+    const int pos = t.fieldPos("NRJUR");
+    return pos && t.get(pos).str().starts_with(trimBlanks(var(rt, "NRJUR")));
+  };
+  return g;
+}
+
+}  // namespace
+
+entity::EntityRef journalEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "tjur";
+  d->title = "Tipuri de jurnale";
+  d->formTitle = "TIP JURNAL";
+  d->noun = "tip de jurnal";
+  d->keyField = "NRJUR";
+  d->opens = {"apl", "tdoc"};
+  d->opensIfCatalogued = {"cont", "tran", "inc"};
+  d->menu.view = "Vizualizare";
+  d->menu.edit = "Modificare";
+  d->menu.remove = "Stergere";
+  d->menu.lists = "Listare selectiva";
+  d->menu.back = "Esc-revenire";
+  d->bufferVars = {"TJUR_XAPL", "TJUR_XCONTAB"};
+  auto applies = [](bool accounting) {
+    return [accounting](Runtime& rt, table::Table& t) {
+      std::string letter = accounting ? "C" : applicationCode(rt);
+      bool yes = t.get(t.fieldPos("APLIC")).str().find(letter) != std::string::npos;
+      return Value::chr(yes ? "D" : " ");
+    };
+  };
+  d->columns = {{.heading = "Jurn.", .field = "NRJUR", .order = 1},
+                {.heading = "           Denumire           ", .field = "DENUM"},
+                {.heading = "          Cont Banca         ", .field = "CONTBANCA"},
+                {.heading = "Apl.", .data = applies(false)},
+                {.heading = "QKALD", .data = applies(true)},
+                {.heading = "    Cont   ", .field = "CONT"},
+                {.heading = "   Moneda  ", .field = "MONEDA"},
+                {.heading = "Aplicatii ", .field = "APLIC"},
+                {.heading = "Rezervat", .data = [](Runtime&, table::Table& t) {
+                   return Value::chr(t.get(t.fieldPos("REZ")).str() == "D" ? "DA" : "NU");
+                 }}};
+  d->layouts = {{"", {0, 1, 2, 3, 4}}};
+  d->lists = {{"Listare selectiva", "TJUR", "Tipuri de jurnale", {0, 1, 2, 5, 6, 7, 8}}};
+
+  FormField code{.label = "Cod jurnal  :", .field = "NRJUR", .picture = "@!"};
+  code.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };
+  code.refreshes = {"CONTBANCA", "CONT", "MONEDA"};
+  code.valid = [](Runtime& rt, const Value& v) -> std::string {
+    const std::string c = v.str();
+    if (trimBlanks(c).empty()) return text::kEmptyJournal;
+    if (journalExists(rt, c)) return text::kJournalExists;
+    if (bankJournal(c) && ancestorHasBank(rt, c)) return text::kParentBankField;
+    // Only the last level of a bank family keeps a bank account, and only a
+    // last level an account and a currency.
+    const bool last = lastLevel(rt, c);
+    if (!(last && bankJournal(c))) rt.setVar("TJUR_CONTBANCA", Value::chr(std::string(29, ' ')));
+    if (!last) {
+      rt.setVar("TJUR_CONT", Value::chr(std::string(11, ' ')));
+      rt.setVar("TJUR_MONEDA", Value::chr("   "));
+    }
+    return "";
+  };
+  FormField name{.label = "Denumire    :", .field = "DENUM"};
+  name.state = openWhen;
+  FormField bank{.label = "Cont banca  :", .field = "CONTBANCA", .picture = "@!"};
+  bank.stateOf = [](Runtime& rt, const FormMode& m) {
+    if (m.op != 'A' && m.op != 'E') return entity::kLocked;
+    const std::string c = var(rt, "NRJUR");
+    return bankJournal(c) && lastLevel(rt, c) ? entity::kEditable : entity::kLocked;
+  };
+  bank.valid = [](Runtime& rt, const Value& v) -> std::string {
+    const std::string s = trimBlanks(v.str());
+    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return "";
+    // H_VERIFIBAN(@message, iban) of the parties, by name.
+    const Registry::Entry* verify = rt.registry().find("H_VERIFIBAN");
+    if (!verify) {
+      std::vector<Value> args{Value::chr(""), Value::chr(s)};
+      (void)rt.callFunction("H_VERIFIBAN", args);  // the registry's own message
+      return "";
+    }
+    Value why, values[2] = {Value::chr(""), Value::chr(s)};
+    Value* const refs[2] = {&why, nullptr};
+    Args a(values, refs, 2);
+    Value ok = verify->call(rt, a);
+    return ok.isLogical() && ok.logical() ? std::string() : why.str() + " !";
+  };
+  auto lastLevelOpen = [](Runtime& rt, const FormMode& m) {
+    if (m.op != 'A' && m.op != 'E') return entity::kLocked;
+    return lastLevel(rt, var(rt, "NRJUR")) ? entity::kEditable : entity::kLocked;
+  };
+  FormField account{.label = "Cont        :", .field = "CONT", .picture = "@!"};
+  account.stateOf = lastLevelOpen;
+  account.help = "HLP_CONT";
+  account.when = [](Runtime&) { return accountsByJournal(); };
+  account.valid = [](Runtime& rt, const Value& v) {
+    return lookedUp(rt, "VF_CONT", v.str(), text::kNoAccount);
+  };
+  FormField currency{.label = "Moneda      :", .field = "MONEDA", .picture = "@!"};
+  currency.stateOf = lastLevelOpen;
+  currency.valid = [](Runtime& rt, const Value& v) {
+    return lookedUp(rt, "VF_DICT", "Moneda      " + v.str(), text::kNoCurrency);
+  };
+  FormField reserved{.label = "Rezervat    :", .field = "REZ"};
+  reserved.state = [](const FormMode&) { return entity::kLocked; };
+  d->fields = {code,
+               name,
+               bank,
+               account,
+               currency,
+               yesNo("Tip aplicatie:", "XAPL"),
+               yesNo("Tip contabil:", "XCONTAB"),
+               reserved};
+
+  auto answers = [](Runtime& rt) {
+    const std::string aplic = var(rt, "APLIC");
+    rt.setVar("TJUR_XAPL",
+              Value::chr(aplic.find(applicationCode(rt)) != std::string::npos ? "D" : "N"));
+    rt.setVar("TJUR_XCONTAB", Value::chr(aplic.find('C') != std::string::npos ? "D" : "N"));
+  };
+  d->afterRead = answers;
+  d->afterInit = [answers](Runtime& rt) {
+    rt.setVar("TJUR_REZ", Value::chr("N"));
+    answers(rt);
+  };
+  d->lockFile = [](Runtime& rt, char op) { return op != 'D' && filled(rt, "CONTBANCA"); };
+  d->prepare = [](Runtime& rt, char op) -> std::string {
+    const std::string c = var(rt, "NRJUR");
+    if (op == 'A') {
+      const bool any = filled(rt, "CONTBANCA") || filled(rt, "CONT") || filled(rt, "MONEDA");
+      if (any && !lastLevel(rt, c)) return text::kNotLastLevelAdd;
+      if (bankJournal(c) && ancestorHasBank(rt, c)) return text::kParentBankAdd;
+      if (ancestorHasAccount(rt, c)) return text::kParentAccountAdd;
+    } else if (op == 'E' && filled(rt, "CONTBANCA") && !lastLevel(rt, c)) {
+      return text::kNotLastLevelEdit;
+    }
+    return "";
+  };
+  // The D/N answers add or remove the application's letter and "C".
+  d->preWrite = [](Runtime& rt, char op) {
+    if (op == 'D') return true;
+    std::string aplic = rtrimBlanks(var(rt, "APLIC"));
+    auto apply = [&aplic](const std::string& letter, bool on) {
+      if (letter.empty()) return;
+      for (std::size_t p; (p = aplic.find(letter)) != std::string::npos;) aplic.erase(p, 1);
+      if (on) aplic += letter;
+    };
+    apply(applicationCode(rt), var(rt, "XAPL") == "D");
+    if (applicationCode(rt) != "C") apply("C", var(rt, "XCONTAB") == "D");
+    rt.setVar("TJUR_APLIC", Value::chr(padRight(aplic, 10)));
+    return true;
+  };
+  d->mayOpen = [](Runtime& rt, char op) -> std::string {
+    if (op == 'D' && (var(rt, "REZ") == "D" || filled(rt, "ICATFIS"))) return text::kReserved;
+    return "";
+  };
+  d->guards = {familyGuard("tdoc", text::kTypesProgress, text::kJournalInTypes),
+               familyGuard("tran", text::kJournalReceiptsProgress, text::kJournalInReceipts),
+               familyGuard("inc", text::kCashProgress, text::kJournalInCash)};
+  return d;
+}
+
+}  // namespace qv::doctypes
