@@ -555,11 +555,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
          refreshParameters(rt);
        },
        "E", "S_PARAM", "stat"},
-      {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
-      {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
       {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
       {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }, "V", "", ""},
       {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
+      {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
+      {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
       {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
       {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
       {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},

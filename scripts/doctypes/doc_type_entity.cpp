@@ -124,7 +124,9 @@ entity::EntityRef docTypeEntity() {
                 {.heading = "QKALD", .data = journalFlag("C")},
                 {.heading = "Exp", .field = "EXP"},
                 {.heading = "Dest", .field = "DEST"},
-                {.heading = "Desch", .field = "DESCH"}};
+                {.heading = "Desch", .data = [](Runtime&, table::Table& t) {
+                   return Value::chr(t.get(t.fieldPos("DESCH")).logical() ? "D" : "N");
+                 }}};
   d->layouts = {{"", {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
   d->pickColumns = {0, 1, 2, 3};
   d->lists = {{"Cuprins selectiv", "TDOC", "Tipuri de documente", {0, 1, 2, 3}}};
