@@ -22,7 +22,8 @@ constexpr char kF10Browse[] = "F10        - Operatii";
 std::vector<ui::FColumn> screenColumns(Runtime& rt, const EntityDef& def, table::Table& t,
                                        int layout) {
   std::vector<ui::FColumn> cols;
-  for (const BrowseColumn& c : layoutColumns(def, t, layout))
+  ui::Toolkit* tk = toolkitOf(rt);
+  for (const BrowseColumn& c : layoutColumns(def, t, layout, tk ? tk->maxCol() + 1 : 80))
     cols.push_back(browseColumn(rt, t, c));
   return cols;
 }
@@ -30,6 +31,14 @@ std::vector<ui::FColumn> screenColumns(Runtime& rt, const EntityDef& def, table:
 std::string captionOf(const EntityDef& def, int layout) {
   if (layout < 1 || layout > static_cast<int>(def.layouts.size())) return "";
   return def.layouts[static_cast<std::size_t>(layout - 1)].caption;
+}
+
+// The browse title of a layout.
+std::string layoutTitle(const EntityDef& def, const std::string& title, int layout) {
+  if (layout >= 1 && layout <= static_cast<int>(def.layouts.size()) &&
+      !def.layouts[static_cast<std::size_t>(layout - 1)].title.empty())
+    return def.layouts[static_cast<std::size_t>(layout - 1)].title;
+  return browseTitle(title, captionOf(def, layout));
 }
 
 }  // namespace
@@ -50,7 +59,12 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   rt.declarePrivate("X_FLGECRAN", Value::num(1));
   rt.declarePrivate("X_WFILE");
   const std::string title = titleOf(rt, def.alias, def.title);
-  int layout = 1;
+  // The layouts offered over this table; the browse starts on the first.
+  std::vector<int> offered;
+  for (int n = 1; n <= static_cast<int>(def.layouts.size()); ++n)
+    if (layoutOffered(def, *t, n)) offered.push_back(n);
+  int layout = offered.empty() ? 1 : offered.front();
+  rt.setVar("X_FLGECRAN", Value::num(layout));
   ui::WindowRef browse;
   ui::Window* bw = nullptr;
   struct BrowseScope {
@@ -64,7 +78,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
               }};
   auto makeBrowse = [&] {
     browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(),
-                               browseTitle(title, captionOf(def, layout)), Value(),
+                               layoutTitle(def, title, layout), Value(),
                                screenColumns(rt, def, *t, layout), *t);
     bw = browse.get();
     scope.slot = bw;
@@ -85,7 +99,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       offset += static_cast<int>(c.heading.size()) + 1;
     }
     if (auto* now = ui::browseColumns(*bw)) *now = std::move(cols);
-    bw->title = browseTitle(title, captionOf(def, n));
+    bw->title = layoutTitle(def, title, n);
     ui::hfSameCol(tk, *bw);
     if (bw->state == ui::WindowState::Drawn) {
       tk.destroyWindow(browse);
@@ -120,15 +134,27 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   };
   std::vector<ui::BCmd> bar;
   const MenuCaptions& m = def.menu;
-  if (def.layouts.size() > 1) {
+  if (offered.size() > 1) {
     std::vector<ui::PCmd> items;
-    for (int n = 1; n <= static_cast<int>(def.layouts.size()); ++n)
+    for (int n : offered) {
       items.push_back(ui::newPCmd(captionOf(def, n), [&, n](ui::Toolkit&, ui::Window&) {
         layout = n;
         rt.setVar("X_FLGECRAN", Value::num(n));
         relayout(n);
         return Value::logical(true);
       }));
+    }
+    if (def.windowLinks)
+      for (auto& [caption, run] : def.windowLinks(rt)) {
+        if (!run) {
+          items.push_back(ui::newPCmd(caption, {}));
+          continue;
+        }
+        items.push_back(ui::newPCmd(caption, [&rt, run](ui::Toolkit&, ui::Window&) {
+          run(rt);
+          return Value::logical(true);
+        }));
+      }
     bar.push_back(ui::newBCmd(m.layouts, items));
   }
   bar.push_back(ui::newBCmd(m.view, onCurrent([&] { (void)viewEntity(rt, def, bw); })));

@@ -12,6 +12,45 @@
 
 namespace qv::entity {
 
+output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::Table& t) {
+  const ListDef& list = def.lists[static_cast<std::size_t>(n - 1)];
+  std::vector<BrowseColumn> all = columnsOf(def, t);
+  std::vector<int> wanted = list.columns;
+  if (wanted.empty())
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) wanted.push_back(i);
+  output::JobSpec spec;
+  spec.code = list.code;
+  spec.name = list.name;
+  spec.header = {list.name};
+  table::Table* tp = &t;
+  for (int i : wanted) {
+    if (i < 0 || i >= static_cast<int>(all.size())) continue;
+    const BrowseColumn& c = all[static_cast<std::size_t>(i)];
+    if (c.optional && c.flags.find('N') != std::string::npos) continue;  // the table lacks it
+    int pos = c.field.empty() ? 0 : t.fieldPos(c.field);
+    output::ValueFn value =
+        c.data ? output::ValueFn([&rt, tp, f = c.data] { return f(rt, *tp); })
+               : output::ValueFn([tp, pos] { return pos ? tp->get(pos) : Value(); });
+    spec.columns.push_back(output::newColumn(
+        c.heading, value,
+        c.picture.empty() ? std::nullopt : std::optional<std::string>(c.picture)));
+  }
+  auto rows = std::make_shared<long>(0);
+  if (!list.total.empty()) {
+    spec.before = [rows](output::PrintJob&) { *rows = 0; };
+    spec.groups.push_back(countTotal(rows, list.total, list.totalWidth));
+  }
+  output::PrintJob job = output::newPrint(std::move(spec));
+  // The rows of the table as the caller left it (the browse's order,
+  // filters and first row), counted as they are printed.
+  job.nextRecord = [tp, rows] {
+    ++*rows;
+    (void)tp->skip(1);
+  };
+  job.atEnd = [tp] { return tp->eof(); };
+  return job;
+}
+
 bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse) {
   if (n < 1 || n > static_cast<int>(def.lists.size())) return false;
   OperationScope op(rt, def, 'P');
@@ -19,36 +58,22 @@ bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse) {
   table::Table* t = entityTable(rt, def);
   ui::Toolkit* tk = toolkitOf(rt);
   if (!t || !tk) return false;
-  const ListDef& list = def.lists[static_cast<std::size_t>(n - 1)];
-  std::vector<BrowseColumn> all = columnsOf(def, *t);
-  std::vector<int> wanted = list.columns;
-  if (wanted.empty())
-    for (int i = 0; i < static_cast<int>(all.size()); ++i) wanted.push_back(i);
   output::ListTableScope scope(rt, browse, true);
-  output::JobSpec spec;
-  spec.code = list.code;
-  spec.name = list.name;
-  spec.header = {list.name};
-  for (int i : wanted) {
-    if (i < 0 || i >= static_cast<int>(all.size())) continue;
-    const BrowseColumn& c = all[static_cast<std::size_t>(i)];
-    if (c.optional && c.flags.find('N') != std::string::npos) continue;  // the table lacks it
-    int pos = c.field.empty() ? 0 : t->fieldPos(c.field);
-    output::ValueFn value = c.data
-                                ? output::ValueFn([&rt, t, f = c.data] { return f(rt, *t); })
-                                : output::ValueFn([t, pos] { return pos ? t->get(pos) : Value(); });
-    spec.columns.push_back(output::newColumn(
-        c.heading, value,
-        c.picture.empty() ? std::nullopt : std::optional<std::string>(c.picture)));
-  }
-  output::PrintJob job = output::newPrint(std::move(spec));
-  // The rows of the table as the scope left it (the browse's order, filters
-  // and first row).
-  job.nextRecord = [t] { (void)t->skip(1); };
-  job.atEnd = [t] { return t->eof(); };
+  output::PrintJob job = entityListJob(rt, def, n, *t);
   output::applySelection(job, scope.selection());
   output::OutputHost host = output::hostFromRuntime(rt);
   return output::runList(*tk, host, job).printed;
+}
+
+output::Group countTotal(std::shared_ptr<long> rows, std::string label, int width) {
+  return output::newGroup(
+      {}, {[rows, label = std::move(label), width](const Value&) -> std::optional<std::string> {
+        std::string count = std::to_string(*rows);
+        if (static_cast<int>(count.size()) < width)
+          count.insert(0, static_cast<std::size_t>(width) - count.size(), ' ');
+        return label + count;
+      }},
+      [] { return Value::logical(true); }, false, {});
 }
 
 }  // namespace qv::entity

@@ -4,7 +4,11 @@
 // Layer: entity, over output/ (print jobs, the list driver over a browse).
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "entity/record/entity_def.h"
+#include "output/printjob.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::entity {
@@ -12,5 +16,12 @@ namespace qv::entity {
 // List n (1-based) of the definition over the rows of `browse` (its order and
 // filters); false when abandoned or not printed.
 bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse);
+// The print job of list n (1-based, within range) over the rows of `t` from
+// where it stands; the list's total, when it has one, counts the rows printed.
+output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::Table& t);
+
+// The group that ends a list with `label` and the count of `*rows`
+// right-aligned in `width` (" TOTAL:" +    12); the caller counts the rows.
+output::Group countTotal(std::shared_ptr<long> rows, std::string label, int width);
 
 }  // namespace qv::entity

@@ -53,7 +53,7 @@ std::string startValue(ui::Toolkit& tk, bool* fromField) {
 }  // namespace
 
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
-               std::optional<int> bottom, bool enter, const std::string& prefix) {
+               std::optional<int> bottom, bool enter, const std::string& prefix, const Value& arg) {
   ui::Toolkit* tkp = toolkitOf(rt);
   if (!tkp) return false;
   // A list called where its table is not open opens it for its run.
@@ -101,17 +101,23 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
     if (at) (void)t->goTo(at);
   }
   if (def.pickPosition) def.pickPosition(rt, *t, start);
-  std::vector<BrowseColumn> all = columnsOf(def, *t);
-  std::vector<int> wanted = def.pickColumns;
-  if (wanted.empty())
-    for (int i = 0; i < std::min<int>(2, static_cast<int>(all.size())); ++i) wanted.push_back(i);
   std::vector<ui::FColumn> cols;
-  for (int i : wanted)
-    if (i >= 0 && i < static_cast<int>(all.size()))
-      cols.push_back(browseColumn(rt, *t, all[static_cast<std::size_t>(i)]));
+  if (def.pickColumnsOf) {
+    for (const BrowseColumn& c : def.pickColumnsOf(rt, *t, arg, left.value_or(0)))
+      cols.push_back(browseColumn(rt, *t, c));
+  } else {
+    std::vector<BrowseColumn> all = columnsOf(def, *t);
+    std::vector<int> wanted = def.pickColumns;
+    if (wanted.empty())
+      for (int i = 0; i < std::min<int>(2, static_cast<int>(all.size())); ++i) wanted.push_back(i);
+    for (int i : wanted)
+      if (i >= 0 && i < static_cast<int>(all.size()))
+        cols.push_back(browseColumn(rt, *t, all[static_cast<std::size_t>(i)]));
+  }
+  const int startColumn = def.pickStartColumn ? def.pickStartColumn(rt, *t) : 1;
   auto w =
       ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt, titleOf(rt, def.alias, def.title),
-                        Value::chr("HELP"), std::move(cols), *t, 1, 4);
+                        Value::chr("HELP"), std::move(cols), *t, startColumn, 4);
   ui::Window* bw = w.get();
   tk.setExitKey(
       bw, ui::Key{key::Enter, ui::text::kEnterBrowse, [](ui::Toolkit& k, const ui::KeyCall& c) {
@@ -142,17 +148,26 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
     };
   };
   installBrowseKeys(rt, def, tk, *bw, true);
-  tk.setFuncKey(bw, ui::Key{key::alt('V'), keyText(kAltView, def), operation("V", "")});
-  if (fromField) {
+  for (const BrowseKey& k : def.pickKeys)
+    tk.setFuncKey(
+        bw, ui::Key{k.key, k.help, [&rt, bw, run = k.run](ui::Toolkit& kt, const ui::KeyCall&) {
+                      if (!run(rt, *bw)) kt.beepErr();
+                      return Value();
+                    }});
+  if (!def.pickPlain)
+    tk.setFuncKey(bw, ui::Key{key::alt('V'), keyText(kAltView, def), operation("V", "")});
+  if (fromField && !def.pickPlain) {
     tk.setFuncKey(bw, ui::Key{key::alt('M'), keyText(kAltEdit, def), operation("E", "")});
     tk.setFuncKey(bw, ui::Key{key::alt('A'), keyText(kAltAdd, def), operation("A", "r")});
     tk.setFuncKey(bw, ui::Key{key::alt('C'), keyText(kAltCopy, def), operation("A", "o")});
   }
   // The generic operations menu, run through X_OPBLOCK.
-  tk.setFuncKey(bw, ui::Key{key::F10, kF10Pick, [&rt, fromField](ui::Toolkit&, const ui::KeyCall&) {
-                              (void)scripts::xF10(rt, fromField ? "VEro" : "V");
-                              return Value();
-                            }});
+  if (!def.pickPlain)
+    tk.setFuncKey(bw,
+                  ui::Key{key::F10, kF10Pick, [&rt, fromField](ui::Toolkit&, const ui::KeyCall&) {
+                            (void)scripts::xF10(rt, fromField ? "VEro" : "V");
+                            return Value();
+                          }});
   Value ran = tk.popupWindow(w);
   std::uint32_t chosen = ui::browseInfo(*w).record;
   bool handed = false;

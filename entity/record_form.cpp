@@ -165,6 +165,21 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       };
     gets[f.field] = g;
     items.push_back(g);
+    if (f.note) {
+      auto note = std::make_shared<ui::SayItem>();
+      note->row = at;
+      note->col = valueCol + g->width() + 1;
+      // Padded to the frame, so a shorter name drawn again hides a longer one.
+      const auto room = static_cast<std::size_t>(std::max(0, tk.maxCol() - 1 - note->col));
+      note->text = [&rt, text = f.note, room] {
+        std::string t = text(rt);
+        t.resize(room, ' ');
+        return Value::chr(t);
+      };
+      items.push_back(note);
+      g->cargo.dependents.push_back([note] { return ui::Dependent{note, nullptr}; });
+      nextCol = note->col + 2;
+    }
     if (!placed) ++row;
   }
   // The fields a change refreshes.

@@ -60,10 +60,10 @@ void registerEntity(Registry& reg, const EntityRef& def) {
     if (layout.isNum()) m.layout = static_cast<int>(layout.num());
     return ui::windowValue(getsEntity(rt, *def, m));
   });
-  // HLP_<E>(top, left, bottom, lEnter)
+  // HLP_<E>(top, left, bottom, lEnter[, arg])
   reg.addCallable("HLP_" + e, [def](Runtime& rt, Args& a) {
-    return Value::logical(
-        hlpEntity(rt, *def, optInt(a[0]).value_or(5), optInt(a[1]), optInt(a[2]), a[3].logical()));
+    return Value::logical(hlpEntity(rt, *def, optInt(a[0]).value_or(5), optInt(a[1]), optInt(a[2]),
+                                    a[3].logical(), "", a[4]));
   });
 }
 

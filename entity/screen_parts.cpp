@@ -3,6 +3,7 @@
 // Layer: entity. See screen_parts.h.
 #include "entity/screen_parts.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/core_state.h"
@@ -10,6 +11,7 @@
 #include "entity/record/buffer.h"
 #include "scripts/optools/menu.h"
 #include "ui/browse/filter_match.h"
+#include "ui/form/suppfields.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::entity {
@@ -46,13 +48,90 @@ std::vector<BrowseColumn> columnsOf(const EntityDef& def, table::Table& t) {
   return cols;
 }
 
-std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, int layout) {
+std::vector<BrowseColumn> supplementaryColumns(table::Table& t) {
+  std::vector<BrowseColumn> out;
+  std::optional<std::vector<ui::CsField>> cs = ui::csupl(t);
+  if (!cs) return out;
+  std::vector<ui::FColumn> built = ui::csFCol(t, *cs, 0);
+  for (std::size_t i = 0; i < built.size() && i < cs->size(); ++i) {
+    BrowseColumn c;
+    c.heading = built[i].heading;
+    c.field = (*cs)[i].name;
+    c.picture = built[i].picture;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+bool layoutOffered(const EntityDef& def, table::Table& t, int n) {
+  if (n < 1 || n > static_cast<int>(def.layouts.size())) return false;
+  const Layout& l = def.layouts[static_cast<std::size_t>(n - 1)];
+  if (!l.needs.empty()) {
+    const bool lacks = l.needs[0] == '!';
+    if ((t.fieldPos(l.needs.substr(lacks ? 1 : 0)) != 0) == lacks) return false;
+  }
+  return !l.supplementary || !supplementaryColumns(t).empty();
+}
+
+namespace {
+
+int widthOf(const std::string& heading) {
+  return static_cast<int>(heading.size()) + 1;
+}
+
+// The layout's own columns (with their positions in it) fitted beside the
+// supplementary ones: dropped in the layout's order while they do not fit,
+// the narrow column counted at its least width of 8; that column then takes
+// what is left, at most its own width, and is left out under 8.
+void fitBeside(const Layout& l, std::vector<std::pair<int, BrowseColumn>>& own,
+               const std::vector<BrowseColumn>& extra, int screen) {
+  constexpr int kLeast = 8;
+  auto others = [&](bool narrowAtLeast) {
+    int w = 0;
+    for (const BrowseColumn& c : extra) w += widthOf(c.heading);
+    for (const auto& [pos, c] : own)
+      if (pos != l.narrow)
+        w += widthOf(c.heading);
+      else if (narrowAtLeast)
+        w += kLeast + 1;
+    return w;
+  };
+  for (int pos : l.dropOrder) {
+    if (others(true) + 2 <= screen) break;
+    std::erase_if(own, [pos](const auto& e) { return e.first == pos; });
+  }
+  auto narrow =
+      std::find_if(own.begin(), own.end(), [&](const auto& e) { return e.first == l.narrow; });
+  if (narrow == own.end()) return;
+  int room =
+      std::min<int>(screen - others(false) - 2, static_cast<int>(narrow->second.heading.size()));
+  if (room < kLeast)
+    own.erase(narrow);
+  else
+    narrow->second.heading.resize(static_cast<std::size_t>(room), ' ');
+}
+
+}  // namespace
+
+std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, int layout,
+                                        int screen) {
   std::vector<BrowseColumn> all = columnsOf(def, t);
   if (layout < 1 || layout > static_cast<int>(def.layouts.size())) return all;
-  std::vector<BrowseColumn> cols;
-  for (int i : def.layouts[static_cast<std::size_t>(layout - 1)].columns)
+  const Layout& l = def.layouts[static_cast<std::size_t>(layout - 1)];
+  std::vector<std::pair<int, BrowseColumn>> own;
+  for (std::size_t p = 0; p < l.columns.size(); ++p) {
+    int i = l.columns[p];
     if (i >= 0 && i < static_cast<int>(all.size()))
-      cols.push_back(all[static_cast<std::size_t>(i)]);
+      own.emplace_back(static_cast<int>(p), all[static_cast<std::size_t>(i)]);
+  }
+  std::vector<BrowseColumn> extra;
+  if (l.supplementary) {
+    extra = supplementaryColumns(t);
+    fitBeside(l, own, extra, screen);
+  }
+  std::vector<BrowseColumn> cols;
+  for (auto& [pos, c] : own) cols.push_back(std::move(c));
+  for (BrowseColumn& c : extra) cols.push_back(std::move(c));
   return cols;
 }
 

@@ -30,8 +30,15 @@ ui::Toolkit* toolkitOf(Runtime& rt);
 // The definition's columns, or, when it names none, one per field of the
 // table before NB_UPD (headed by the field name, as wide as the field).
 std::vector<BrowseColumn> columnsOf(const EntityDef& def, table::Table& t);
-// The columns of a layout (1-based; 0 or past the end: every column).
-std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, int layout);
+// The columns of a layout (1-based; 0 or past the end: every column), for
+// a screen `screen` columns wide.
+std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, int layout,
+                                        int screen = 80);
+// Whether layout n (1-based) is offered over the table: its field needs
+// met, and a layout of supplementary fields only when the table has some.
+bool layoutOffered(const EntityDef& def, table::Table& t, int n);
+// One column per supplementary field of the table (none when it has none).
+std::vector<BrowseColumn> supplementaryColumns(table::Table& t);
 ui::FColumn browseColumn(Runtime& rt, table::Table& t, const BrowseColumn& c);
 
 // Calls a pick list by registry name with (top, left, bottom, lEnter); a

@@ -56,8 +56,10 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
 bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const FormMode& mode = {});
 // HLP_<E>: true when a code was handed back. prefix: put before the code
 // handed back (a typed partner code's "P-"), and taken off the start value.
+// arg: the argument after lEnter (the definition's pickColumnsOf reads it).
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
-               std::optional<int> bottom, bool enter, const std::string& prefix = "");
+               std::optional<int> bottom, bool enter, const std::string& prefix = "",
+               const Value& arg = Value());
 
 // The browse title: the table's title and, with layouts, the layout's
 // caption without trailing blanks in brackets.

@@ -40,6 +40,14 @@ int locked(const FormMode&) {
   return kLocked;
 }
 
+std::function<std::string(Runtime&)> nameNote(const std::string& nameVar) {
+  return [nameVar](Runtime& rt) {
+    std::string name = rt.hasVar(nameVar) ? rt.getVar(nameVar).str() : "";
+    name.erase(name.find_last_not_of(' ') + 1);
+    return "--> " + name;
+  };
+}
+
 RelatedRow relatedOf(const std::string& alias, const std::string& keyField,
                      const std::string& field, const std::string& nameField,
                      const std::string& nameVar, const std::string& counterVar,

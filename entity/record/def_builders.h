@@ -5,7 +5,7 @@
 //
 // Layer: entity/record, over the definition (entity_def.h) only; no screens.
 //
-// Contents: columnOf, fieldOf, requiredInAdd editable locked, relatedOf.
+// Contents: columnOf, fieldOf, requiredInAdd editable locked nameNote, relatedOf.
 #pragma once
 
 #include <functional>
@@ -34,6 +34,9 @@ int requiredInAdd(const FormMode& m);
 int editable(const FormMode& m);
 // Always locked (a value shown, computed from others).
 int locked(const FormMode& m);
+// The note after a field that refers to a row: "--> " + the variable
+// `nameVar` (the name its related row captured), trailing blanks cut.
+std::function<std::string(Runtime&)> nameNote(const std::string& nameVar);
 
 // ---- Related rows ------------------------------------------------------------------
 // A row of `alias` whose key `field` the buffer suffix keyField holds; its

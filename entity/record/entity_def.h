@@ -74,6 +74,9 @@ struct FormField {
   // that depends on another's value).
   std::function<bool(Runtime&)> when;
   bool sameRow = false;  // placed after the previous field, on its row
+  // When given, a text shown after the value ("--> " + the name of the row
+  // the value refers to), drawn again whenever the field changes.
+  std::function<std::string(Runtime&)> note;
 };
 
 // A row of another table that the record refers to: locked during a save and
@@ -141,6 +144,21 @@ struct BrowseKey {
 struct Layout {
   std::string caption;
   std::vector<int> columns;
+  // A layout of the supplementary fields (those after NB_UPD): `columns`,
+  // then one column per supplementary field; offered only when the table
+  // has any. While they do not fit the screen, the columns at the positions
+  // `dropOrder` (into `columns`) are dropped, in that order; the column at
+  // position `narrow` (when >= 0) then takes the width left, at most its
+  // own, and is left out when that is under 8.
+  bool supplementary = false;
+  std::vector<int> dropOrder;
+  int narrow = -1;
+  // A field the table must have for the layout to be offered ("!" + a
+  // field: one it must lack); "" always.
+  std::string needs;
+  // The browse's title in this layout; "" = the table's title and the
+  // caption in brackets.
+  std::string title;
 };
 
 // A list of the browse selection.
@@ -154,6 +172,10 @@ struct ListDef {
   // list of the columns.
   std::string call;
   int argument = 0;
+  // When given, the list ends with this text and the count of the rows
+  // printed right-aligned in `totalWidth` (" TOTAL:", 5).
+  std::string total;
+  int totalWidth = 5;
 };
 
 // A further command of the table screen's menu bar: its caption and its
@@ -199,6 +221,21 @@ struct EntityDef {
   std::vector<Layout> layouts;  // empty: one layout of every column
   std::vector<ListDef> lists;
   std::vector<int> pickColumns;  // columns of HLP_<E>; empty: the first two
+  // When given, the pick list's columns from the run (a parameter, the
+  // argument after lEnter, the window's left column); replaces pickColumns.
+  std::function<std::vector<BrowseColumn>(Runtime&, table::Table&, const Value& arg, int left)>
+      pickColumnsOf;
+  // When given, the column the pick list starts on (1-based).
+  std::function<int(Runtime&, table::Table&)> pickStartColumn;
+  // Keys of the pick list only.
+  std::vector<BrowseKey> pickKeys;
+  // The pick list has only Enter and Esc (no record operations, no F10).
+  bool pickPlain = false;
+  // Further entries of the layouts' pull-down, read when the table screen
+  // opens: a caption and what it runs (none: a separator line). Choosing
+  // one leaves the columns as they are.
+  std::function<std::vector<std::pair<std::string, std::function<void(Runtime&)>>>(Runtime&)>
+      windowLinks;
   MenuCaptions menu;
   std::vector<MenuEntry> extraMenu;  // after the lists (or the delete), before Esc
   // Further entries of the add pull-down after "create": a caption and the
