@@ -159,7 +159,7 @@ std::vector<TableSchema> makeTables() {
                .titleOne = "Termen",
                .key = "RUB+TERM",
                .fields = {C("RUB", 12), C("TERM", 30), N("LUNG", 2), L("UPPER"), C("DEN", 40),
-                          C("ORD", 3), L("REZ"), C("TIP", 10), nbUpd()},
+                          C("DEN2", 40), C("ORD", 3), L("REZ"), C("TIP", 10), nbUpd()},
                .indexes = {{"DICT1", "RUB+TERM"}}});
 
   // ---- items and the reference tables their form reads -----------------------

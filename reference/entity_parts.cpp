@@ -10,6 +10,7 @@
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "reference/table_scope.h"
+#include "ui/bindings/window_args.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/menu/menu.h"
@@ -75,32 +76,52 @@ ui::FColumn* columnHeaded(ui::Window& w, const std::string& heading) {
 
 }  // namespace
 
+bool chapterMove(Runtime& rt, ui::Window& w, const std::string& levelHeading,
+                 const std::string& codeHeading, int key) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  ui::BrowseInfo info = ui::browseInfo(w);
+  ui::FColumn* level = columnHeaded(w, levelHeading);
+  ui::FColumn* code = columnHeaded(w, codeHeading);
+  if (!tk || !info.record || !level || !code) return false;
+  if (key == key::CtrlPgUp) {
+    level->filter = "C";
+    code->filter.clear();
+  } else if (key == key::CtrlPgDn) {
+    std::string current = code->data ? code->data().str() : "";
+    level->filter.clear();
+    code->filter = current.substr(0, 3);
+  } else {
+    return false;
+  }
+  ui::hfRefrFilt(*tk, w);
+  ui::hfRefrAll(*tk, w);
+  return true;
+}
+
 std::vector<entity::BrowseKey> chapterKeys(const std::string& levelHeading,
                                            const std::string& codeHeading,
                                            const std::string& contentsHelp,
                                            const std::string& chapterHelp, bool inPickList) {
-  auto filterBy = [levelHeading, codeHeading](bool contents) {
-    return [levelHeading, codeHeading, contents](Runtime& rt, ui::Window& w) {
-      ui::Toolkit* tk = ui::uiOf(rt);
-      ui::BrowseInfo info = ui::browseInfo(w);
-      ui::FColumn* level = columnHeaded(w, levelHeading);
-      ui::FColumn* code = columnHeaded(w, codeHeading);
-      if (!tk || !info.record || !level || !code) return false;
-      if (contents) {
-        level->filter = "C";
-        code->filter.clear();
-      } else {
-        std::string current = code->data ? code->data().str() : "";
-        level->filter.clear();
-        code->filter = current.substr(0, 3);
-      }
-      ui::hfRefrFilt(*tk, w);
-      ui::hfRefrAll(*tk, w);
-      return true;
+  auto move = [levelHeading, codeHeading](int key) {
+    return [levelHeading, codeHeading, key](Runtime& rt, ui::Window& w) {
+      return chapterMove(rt, w, levelHeading, codeHeading, key);
     };
   };
-  return {{key::CtrlPgUp, contentsHelp, filterBy(true), inPickList},
-          {key::CtrlPgDn, chapterHelp, filterBy(false), inPickList}};
+  return {{key::CtrlPgUp, contentsHelp, move(key::CtrlPgUp), inPickList},
+          {key::CtrlPgDn, chapterHelp, move(key::CtrlPgDn), inPickList}};
+}
+
+void registerChapterMove(Registry& reg, const std::string& name, const entity::EntityRef& def,
+                         const std::string& levelHeading, const std::string& codeHeading) {
+  reg.addCallable(name, [def, levelHeading, codeHeading](Runtime& rt, Args& a) {
+    ui::Toolkit* tk = ui::uiOf(rt);
+    if (!tk) return Value::logical(false);
+    ui::Window* w = a[1].isNil() ? entity::currentBrowse(rt, *def) : ui::args::windowArg(*tk, a[1]);
+    bool moved = w && a[0].isNum() &&
+                 chapterMove(rt, *w, levelHeading, codeHeading, static_cast<int>(a[0].num()));
+    if (!moved) tk->beepErr();
+    return Value::logical(moved);
+  });
 }
 
 bool pickChoice(Runtime& rt, const std::string& title,

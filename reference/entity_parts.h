@@ -4,7 +4,7 @@
 //
 // Layer: reference, over the entity template and the toolkit's forms.
 //
-// Contents: keyValidation, plainMenu, setFieldState, chapterKeys,
+// Contents: keyValidation, plainMenu, setFieldState, chapterMove registerChapterMove chapterKeys,
 //           pickChoice, registerPrint, applicationName.
 #pragma once
 
@@ -41,6 +41,15 @@ void setFieldState(Runtime& rt, const std::string& var, int state);
 // column's filter cleared), "Ctrl PgDn" the chapter of the current row (the
 // level filter cleared, the code filtered on its first 3 characters); both
 // beep on an empty view. The columns are found by their headings.
+// The move itself on browse `w` for `key` (Ctrl PgUp or Ctrl PgDn); false
+// on an empty view, another key or a browse without those columns.
+bool chapterMove(Runtime& rt, ui::Window& w, const std::string& levelHeading,
+                 const std::string& codeHeading, int key);
+// <name>(nKey[, oBrowse]): chapterMove as formulas call it (ICM_RASFOIRE,
+// VAMA_RASFOIRE), on the entity's table screen when no browse is given; a
+// refusal beeps.
+void registerChapterMove(Registry& reg, const std::string& name, const entity::EntityRef& def,
+                         const std::string& levelHeading, const std::string& codeHeading);
 std::vector<entity::BrowseKey> chapterKeys(const std::string& levelHeading,
                                            const std::string& codeHeading,
                                            const std::string& contentsHelp,

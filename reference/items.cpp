@@ -12,12 +12,16 @@
 #include "entity/record/def_builders.h"
 #include "entity/record/lookup.h"
 #include "entity/register_entity.h"
+#include "entity/screens.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
+#include "reference/items_browse.h"
 #include "reference/items_equiv.h"
 #include "reference/items_lists.h"
 #include "reference/items_recalc.h"
 #include "reference/lookups.h"
+#include "ui/bindings/window_args.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::reference {
 namespace {
@@ -80,7 +84,7 @@ std::vector<BrowseColumn> columns() {
   BrowseColumn narrow9 = name, narrow10 = name;
   narrow9.heading = narrowHeading({15, 13, 13, 8});
   narrow10.heading = narrowHeading({15, 12, 12, 3, 6});
-  return {columnOf("      Cod      ", "COD", 1),
+  return {columnOf("      Cod      ", "COD", 1, "HLP_NOMME"),
           name,
           columnOf("U.M", "UM", 0, "HLP_UM"),
           columnOf("Pret liv-val", "PVINV", 0, "", false, "999999999.999"),
@@ -116,7 +120,14 @@ std::vector<entity::Layout> layouts() {
        {kCod, kDenumire, kGrupa, kVama, kPozVama, kTva, kAcc}},
       {" 8. Taxe si impozite: Accize      ", {kCod, kDenumire, kGrupa, kAcc, kPozAcc, kVama, kTva}},
       {" 9. Coduri D394                   ", {kCod, kDenumireIngusta9, kProdTxi, kProdPf, kCaen}},
-      {"10. Coduri NC,CPV,Um-ECE          ", {kCod, kDenumireIngusta10, kNc, kCpv, kUm, kUmEce}}};
+      {"10. Coduri NC,CPV,Um-ECE          ", {kCod, kDenumireIngusta10, kNc, kCpv, kUm, kUmEce}},
+      // The supplementary fields after the usual six; prices, unit and group
+      // make room for them in that order, the name narrows.
+      {"11. Campuri suplimentare          ",
+       {kCod, kDenumire, kGrupa, kUm, kPretLei, kPretVan},
+       true,
+       {5, 4, 3, 2},
+       1}};
 }
 
 // ---- The buffer's price chain ------------------------------------------------------
@@ -192,8 +203,35 @@ int currencyState(const FormMode& m) {
   int l = m.layout;
   return l == 1 || l == 4 || l == 5 || l == 6 ? entity::kEditable : entity::kLocked;
 }
+// The rate: its editable copy follows the currency price, and in an edit of
+// layouts 2-5 the display copy beside it is editable as well; one field
+// here, asked once.
+int rateState(const FormMode& m) {
+  if (m.op == 'E' && m.layout >= 2 && m.layout <= 5) return entity::kEditable;
+  return currencyState(m);
+}
 int taxesState(const FormMode& m) {
   return m.op == 'A' ? entity::kEditable : namesState(m);
+}
+
+// A field with a unit after its value ("%", "kg", "lei").
+FormField after(FormField f, const char* unit) {
+  f.note = [unit](Runtime&) { return std::string(unit); };
+  return f;
+}
+
+// The picture of a numeric field of nomm from its width and decimals
+// (`width`.`decimals` when the table is not open).
+std::string numberPicture(Runtime& rt, const char* field, int width, int decimals) {
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("nomm"));
+  if (int pos = t ? t->fieldPos(field) : 0) {
+    const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
+    width = d.width;
+    decimals = d.dec;
+  }
+  std::string p(static_cast<std::size_t>(decimals ? width - decimals - 1 : width), '9');
+  if (decimals) p += "." + std::string(static_cast<std::size_t>(decimals), '9');
+  return p;
 }
 
 std::vector<FormField> formFields() {
@@ -221,9 +259,11 @@ std::vector<FormField> formFields() {
   v.push_back(fieldOf("Descriere:", "DESCR", "@S60", namesState));
   FormField grupa = fieldOf("Grupa:", "GRUPA", "@!", namesState);
   grupa.help = "HLP_GRM";
+  grupa.note = entity::nameNote("GRM_DENUM");
   v.push_back(grupa);
   FormField um = fieldOf("Unitate de masura:", "UM", "@!", namesState);
   um.help = "HLP_UM";
+  um.note = entity::nameNote("UM_DENUM");
   um.valid = [](Runtime&, const Value& x) {
     return trimBlanks(x.str()).empty() ? std::string("Unitate de masura INEXISTENTA !")
                                        : std::string();
@@ -243,8 +283,9 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(tip);
-  v.push_back(fieldOf("Cota TVA %:", "TVA", "999", entity::locked));
-  FormField pvinv = fieldOf("Pret unitar livrare:", "PVINV", "99999999.999", currencyState);
+  v.push_back(after(fieldOf("Cota TVA:", "TVA", "999", entity::locked), "%"));
+  FormField pvinv = fieldOf("Pret unitar livrare:", "PVINV", "", currencyState);
+  pvinv.pictureOf = [](Runtime& rt) { return numberPicture(rt, "PVINV", 12, 3); };
   pvinv.refreshes = {"PVIN", "PVINA"};
   pvinv.valid = [](Runtime& rt, const Value& x) {
     rt.setVar("NOMM_PVINV", x);
@@ -252,7 +293,7 @@ std::vector<FormField> formFields() {
     return std::string();
   };
   v.push_back(pvinv);
-  FormField mon = fieldOf("Moneda:", "MONEDA", "@!", currencyState);
+  FormField mon = fieldOf("", "MONEDA", "@!", currencyState);
   mon.refreshes = {"CURS", "PVIN", "PVINA"};
   mon.valid = [](Runtime& rt, const Value& x) -> std::string {
     bool changed = x.str() != rt.getVar("NOMM_MONEDA").str();
@@ -266,7 +307,7 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(mon);
-  FormField curs = fieldOf("Curs:", "CURS", "99.999999", currencyState);
+  FormField curs = fieldOf("x", "CURS", "99.999999", rateState);
   curs.refreshes = {"PVIN", "PVINA"};
   curs.valid = [](Runtime& rt, const Value& x) {
     rt.setVar("NOMM_CURS", x);
@@ -274,7 +315,8 @@ std::vector<FormField> formFields() {
     return std::string();
   };
   v.push_back(curs);
-  FormField pvin = fieldOf("= Pret livrare lei:", "PVIN", "999999999.99", entity::editable);
+  FormField pvin = fieldOf("=", "PVIN", "999999999.99", entity::editable);
+  pvin.note = [](Runtime&) { return std::string("lei"); };
   pvin.refreshes = {"CURS", "PVINA"};
   pvin.valid = [](Runtime& rt, const Value& x) {
     PriceChain p = chainOf(rt);
@@ -293,11 +335,12 @@ std::vector<FormField> formFields() {
     putChain(rt, p);
     return std::string();
   };
+  pvina.note = [](Runtime&) { return std::string("lei"); };
   v.push_back(pvina);
   FormField vamapoz = fieldOf("Pozitia VAMA:", "VAMAPOZ", "@!", taxesState);
   vamapoz.help = "HLP_VAMA";
   v.push_back(vamapoz);
-  v.push_back(fieldOf("Taxa %:", "VAMA", "999.9", taxesState));
+  v.push_back(after(fieldOf("Taxa:", "VAMA", "999.9", taxesState), "%"));
   FormField acz = fieldOf("Pozitia ACCIZA:", "ACZPOZ", "@!", taxesState);
   acz.help = "HLP_ACC";
   acz.refreshes = {"ACZ"};
@@ -312,7 +355,7 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(acz);
-  v.push_back(fieldOf("Cota %:", "ACZ", "999", entity::locked));
+  v.push_back(after(fieldOf("Cota:", "ACZ", "999", entity::locked), "%"));
   auto prod = [](const char* label, const char* name, const char* rubric) {
     FormField f = fieldOf(label, name, "@!", taxesState);
     f.valid = [rubric](Runtime& rt, const Value& x) {
@@ -335,16 +378,17 @@ std::vector<FormField> formFields() {
                : std::string("Cod CAEN activitate INEXISTENTA !");
   };
   v.push_back(caen);
-  v.push_back(fieldOf("Masa neta (kg):", "MASAN", "999999.999999", taxesState));
-  v.push_back(fieldOf("Masa bruta (kg):", "MASAB", "999999.999999", taxesState));
-  // The form "ARTICOL": two columns where a row has room for them.
+  v.push_back(after(fieldOf("Masa neta :", "MASAN", "999999.999999", taxesState), "kg"));
+  v.push_back(after(fieldOf("Masa bruta:", "MASAB", "999999.999999", taxesState), "kg"));
+  // The form "ARTICOL": two columns where a row has room for them; the
+  // price chain on one row: currency price, currency, "x" rate, "=" lei.
   const std::map<std::string, std::pair<int, int>> at = {
       {"COD", {0, 1}},   {"ART_ECH", {0, 40}},  {"DENUM", {1, 1}},     {"DESCR", {2, 1}},
       {"GRUPA", {3, 1}}, {"UM", {4, 1}},        {"TVAPOZ", {5, 1}},    {"TVA", {5, 40}},
-      {"PVINV", {6, 1}}, {"MONEDA", {7, 1}},    {"CURS", {7, 40}},     {"PVIN", {8, 1}},
-      {"PVINA", {9, 1}}, {"VAMAPOZ", {10, 1}},  {"VAMA", {10, 40}},    {"ACZPOZ", {11, 1}},
-      {"ACZ", {11, 40}}, {"PROD_TXI", {12, 1}}, {"PROD_TX0", {13, 1}}, {"NC", {14, 1}},
-      {"CPV", {14, 40}}, {"CAEN_ACT", {15, 1}}, {"MASAN", {16, 1}},    {"MASAB", {16, 40}}};
+      {"PVINV", {6, 1}}, {"MONEDA", {6, 35}},   {"CURS", {6, 40}},     {"PVIN", {6, 52}},
+      {"PVINA", {7, 1}}, {"VAMAPOZ", {8, 1}},   {"VAMA", {8, 40}},     {"ACZPOZ", {9, 1}},
+      {"ACZ", {9, 40}},  {"PROD_TXI", {10, 1}}, {"PROD_TX0", {11, 1}}, {"NC", {12, 1}},
+      {"CPV", {12, 40}}, {"CAEN_ACT", {13, 1}}, {"MASAN", {14, 1}},    {"MASAB", {14, 40}}};
   for (FormField& f : v) {
     auto it = at.find(f.field);
     if (it == at.end()) continue;
@@ -401,6 +445,23 @@ entity::EntityRef itemsEntity() {
   d->columns = columns();
   d->layouts = layouts();
   d->pickColumns = {kCod, kDenumire};
+  d->pickColumnsOf = [](Runtime& rt, table::Table& t, const Value& prices, int left) {
+    return itemPickColumns(rt, t, columns(), prices, left);
+  };
+  d->pickStartColumn = itemPickStart;
+  d->pickKeys = itemPickKeys();
+  d->browseKeys = {nameOrderKey()};
+  d->windowLinks = catalogueLinks;
+  // A currency price wider than 12 shortens the labels of its row and the next.
+  d->formFor = [](Runtime& rt, const FormMode&) {
+    std::vector<FormField> v = formFields();
+    if (numberPicture(rt, "PVINV", 12, 3).size() <= 12) return v;
+    for (FormField& f : v) {
+      if (f.field == "PVINV") f.label = "PU livrare:";
+      if (f.field == "PVINA") f.label = "PU vinzare:";
+    }
+    return v;
+  };
   d->lists = {{"Nomenclator        ", "NOMM", "Nomenclator de articole", {}, "NOMM_PRINT", 1},
               {"Catalog pret-lei   ", "NOMMCPL", "Catalog de preturi", {}, "NOMM_PRINT", 2},
               {"Catalog pret-valuta", "NOMMCPV", "Catalog de preturi", {}, "NOMM_PRINT", 3},
@@ -448,7 +509,15 @@ entity::EntityRef itemsEntity() {
 }
 
 void registerItems(Registry& reg) {
-  entity::registerEntity(reg, itemsEntity());
+  entity::EntityRef def = itemsEntity();
+  entity::registerEntity(reg, def);
+  registerItemBrowse(reg);
+  // X_READ(window): the item form read with the validation hook "VNOMM".
+  reg.addCallable("X_READ", [def](Runtime& rt, Args& a) {
+    ui::Toolkit* tk = ui::uiOf(rt);
+    ui::Window* w = tk ? ui::args::windowArg(*tk, a[0]) : nullptr;
+    return Value::logical(w && entity::readWithHook(rt, *def, *w));
+  });
   registerEquivalences(reg);
   registerRecalculations(reg);
   registerItemLists(reg);

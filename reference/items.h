@@ -42,7 +42,7 @@ void pricesFromLei(PriceChain& p);
 std::string prodDict(Runtime& rt, const std::string& rubric, const std::string& code);
 
 // Registers the item catalogue's operations (OP_NOMM ..., PROD_DICT,
-// NOMM_CALCPVIN, NOMM_CALCCURS).
+// NOMM_CALCPVIN, NOMM_CALCCURS, X_READ, and those of items_browse.h).
 void registerItems(Registry& reg);
 
 namespace text {

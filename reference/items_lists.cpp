@@ -3,11 +3,14 @@
 // Layer: reference. See items_lists.h.
 #include "reference/items_lists.h"
 
+#include "entity/entity_lists.h"
+
 #include <memory>
 
 #include "core/access.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
+#include "entity/entity_lists.h"
 #include "entity/record/buffer.h"
 #include "entity/record/lookup.h"
 #include "output/listdriver.h"
@@ -132,14 +135,7 @@ output::JobSpec itemListJob(Runtime& rt, table::Table& t, int n, bool byGroup) {
     ++*rows;
     (void)t.skip(1);
   };
-  output::Group total = output::newGroup({}, {[rows](const Value&) -> std::optional<std::string> {
-                                           std::string count = std::to_string(*rows);
-                                           if (count.size() < 5)
-                                             count.insert(0, 5 - count.size(), ' ');
-                                           return " TOTAL:" + count;
-                                         }},
-                                         [] { return Value::logical(true); }, false, {});
-  spec.groups.push_back(std::move(total));
+  spec.groups.push_back(entity::countTotal(rows, " TOTAL:", 5));
   if (byGroup) {
     int grupa = t.fieldPos("GRUPA");
     spec.groups.push_back(output::newGroup(

@@ -9,9 +9,11 @@
 #include "core/schema_demo.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "entity/entity_lists.h"
 #include "output/listdriver.h"
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
+#include "reference/catalogues/catalogues.h"
 #include "ui/toolkit/testkit.h"
 
 namespace qv::reference {
@@ -56,6 +58,17 @@ class ItemLists : public ::testing::Test, public ui::TestKit {
     (void)t.goTop();
     output::PrintJob job = output::newPrint(itemListJob(rt, t, n, order == 3));
     job.atEnd = [&t] { return t.eof(); };
+    return toScreen(job);
+  }
+  // The list of an entity definition over its table from the top.
+  std::string toScreen(const entity::EntityDef& def) {
+    EXPECT_TRUE(h_UseAlias(rt, {def.alias}));
+    table::Table& t = *coreState(rt).areas.table(coreState(rt).areas.areaOf(def.alias));
+    (void)t.goTop();
+    output::PrintJob job = entity::entityListJob(rt, def, 1, t);
+    return toScreen(job);
+  }
+  std::string toScreen(output::PrintJob& job) {
     job.flags = "D";
     vb->push(term::Event{key::CtrlY});
     for (char c : std::string("ECRAN")) vb->push(term::Event{static_cast<unsigned char>(c)});
@@ -101,6 +114,15 @@ TEST_F(ItemLists, TheCatalogueSeparatesEveryFifthRowAndCounts) {
   EXPECT_EQ(text.find(" GRUPA:"), std::string::npos);
   EXPECT_NE(text.find(" \xC4 \xC4 \xC4"), std::string::npos) << text;
   EXPECT_NE(text.find(" TOTAL:    6"), std::string::npos);
+}
+
+TEST_F(ItemLists, UnitsAndGroupsEndWithTheirCount) {
+  std::string units = toScreen(*unitsEntity());
+  EXPECT_NE(units.find("Num."), std::string::npos) << units;
+  EXPECT_NE(units.find("KGM"), std::string::npos);
+  EXPECT_NE(units.find("TOTAL:   4"), std::string::npos) << units;
+  std::string groups = toScreen(*groupsEntity());
+  EXPECT_NE(groups.find(" TOTAL:   2"), std::string::npos) << groups;
 }
 
 }  // namespace

@@ -223,7 +223,8 @@ bool askModeAndDay(Runtime& rt, ui::Toolkit& tk, const std::string& title,
   date->cargo.status = ui::kGetValid;
   items.push_back(letter);
   items.push_back(date);
-  const int rows = static_cast<int>(lines.size()) + 2;
+  // The frame, the title and its separator take four rows.
+  const int rows = static_cast<int>(lines.size()) + 4;
   const int cols = std::min(tk.maxCol(), col + 14);
   int top = std::max(1, tk.wTop(rows));
   int left = std::max(0, (tk.maxCol() + 1 - cols) / 2);

@@ -5,13 +5,13 @@
 
 #include "platform/formula/registry.h"
 #include "reference/catalogues/register_catalogues.h"
+#include "reference/constants/register_constants.h"
 #include "reference/dictionary/register_dictionary.h"
 #include "reference/itemlists/register_item_lists.h"
 #include "reference/items.h"
-#include "reference/constants/register_constants.h"
 #include "reference/lookups.h"
-#include "reference/vat/register_vat.h"
 #include "reference/rates/register_rates.h"
+#include "reference/vat/register_vat.h"
 
 namespace qv::reference {
 namespace {

@@ -114,5 +114,52 @@ TEST_F(ReferenceScreens, AUnitInUseIsToldAndKept) {
   EXPECT_EQ(field("um", "COD", "BUC", "COD"), "BUC");
 }
 
+TEST_F(ReferenceScreens, TheDictionaryShowsOneNameOrTheOther) {
+  // Fereastra, "02 Denumire 2"; Esc closes the pull-down, Esc leaves.
+  keys().keys({key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_DICT('')").logical());
+  EXPECT_TRUE(shown("Dictionar / Denumire 1"));
+  EXPECT_TRUE(shown("01 Denumire 1"));
+  EXPECT_TRUE(shown("Dictionar / Denumire 2"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ReferenceScreens, TheTermsMenuRefusesReservedTermsAndANewRubricStartsBlank) {
+  table::Table* t = ws->open("dict");
+  ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "dict"}),
+           [&](table::Table& d) { return rtrimBlanks(ws->text(d, "TERM")) == "RON"; });
+  ASSERT_FALSE(t->eof());
+  keys().keys({key::Enter, key::Enter});  // each message waits for a key
+  EXPECT_FALSE(run("X_F10OP('E')").logical());
+  EXPECT_FALSE(run("X_F10OP('D')").logical());
+  EXPECT_TRUE(shown("Moneda rezervat. Stergere interzisa !"));
+  EXPECT_FALSE(shown("MODIFICARE"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // DICT_INITR: a blank rubric 30 wide, of this application, free text.
+  Runtime::Frame f(rt(), "T");
+  for (const char* v : {"DICT_RUB", "DICT_LUNG", "DICT_TIP", "DICT_TIPCT"}) rt().declarePrivate(v);
+  ASSERT_TRUE(rt().eval("DICT_INITR()", Reach::Script).logical());
+  EXPECT_EQ(rt().getVar("DICT_RUB").str(), std::string(12, ' '));
+  EXPECT_EQ(rt().getVar("DICT_LUNG").num(), 30);
+  EXPECT_EQ(rt().getVar("DICT_TIP").str(), "M         ");
+  EXPECT_EQ(rt().getVar("DICT_TIPCT").str(), "T");
+}
+
+TEST_F(ReferenceScreens, TheGroupFormNamesItsUnitAndTheExcisePickListOnlyChooses) {
+  ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "grm"}),
+           [&](table::Table& g) { return rtrimBlanks(ws->text(g, "COD")) == "ALIM"; });
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("GRM_VIEW()").logical());
+  EXPECT_TRUE(shown("--> Kilogram"));
+  // HLP_ACC: Alt V views nothing, F10 offers nothing; Esc.
+  keys().keys({key::alt('V'), key::F10, key::Esc});
+  EXPECT_FALSE(run("HLP_ACC(5, 10, 20, .F.)").logical());
+  EXPECT_FALSE(shown("VIZUALIZARE ACCIZA"));
+  EXPECT_FALSE(shown("Operatii/"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The chapter move answers false outside the customs browse.
+  EXPECT_FALSE(run("VAMA_RASFOIRE(" + std::to_string(key::CtrlPgUp) + ")").logical());
+}
+
 }  // namespace
 }  // namespace qv::reference

@@ -20,6 +20,7 @@ entity::EntityRef exciseEntity() {
   d->columns = {columnOf("Pozitia", "ACCPOZ", 1, "", false, "@!"), name,
                 columnOf("Cota", "ACC", 0, "", false, "###")};
   d->pickColumns = {0, 1, 2};
+  d->pickPlain = true;  // HLP_ACC: Enter and Esc only
   d->lists = {{"Listare selectiva ", "ACC", "Accize", {}}};
   entity::FormField pos = fieldOf("Pozitia:", "ACCPOZ", "@!");
   pos.valid = keyValidation("acc", "ACCPOZ", text::kEmptyExcise, text::kExciseExists);

@@ -75,6 +75,7 @@ entity::EntityRef groupsEntity() {
   unit.valid = [](Runtime&, const Value& v) {
     return trimBlanks(v.str()).empty() ? std::string(text::kNoUnit) : std::string();
   };
+  unit.note = entity::nameNote("UM_DENUM");
   entity::FormField account = fieldOf("Cont venit:", "CONTV");
   account.help = "HLP_CONT";
   entity::FormField wsField = fieldOf("Adaos com.cu ridicata:", "ADCG", "999.9");
@@ -94,7 +95,8 @@ entity::EntityRef groupsEntity() {
   items.message = text::kGroupInItems;
   d->guards = {items};
   d->prepare = accountFunctionsGuard;
-  d->lists = {{"Listare selectiva ", "GRM", "Grupe de articole", {0, 1, 2, 4, 5, 3}}};
+  d->lists = {
+      {"Listare selectiva ", "GRM", "Grupe de articole", {0, 1, 2, 4, 5, 3}, "", 0, " TOTAL:", 4}};
   return d;
 }
 

@@ -16,6 +16,7 @@ void registerCatalogueFunctions(Registry& reg) {
     entity::registerEntity(reg, def);
     registerPrint(reg, def);
   }
+  registerChapterMove(reg, "VAMA_RASFOIRE", customsEntity(), "N", " Pozitia  ");
   // VF_VAMA(key, @counter)
   reg.addCallable("VF_VAMA", [def = customsEntity()](Runtime& rt, Args& a) {
     if (!a[0].isText()) return Value::logical(false);

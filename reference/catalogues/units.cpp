@@ -54,7 +54,11 @@ entity::EntityRef unitsEntity() {
     return entity::padKey(t, "UM", unit) == t.get(t.fieldPos("UM")).str();
   };
   d->guards = {items};
-  d->lists = {{"Listare selectiva ", "UM", "Unitati de masura", {}}};
+  // The list shows the UN/ECE code under "Num." (a column hidden in the browse).
+  entity::BrowseColumn num = columnOf("Num.", "CODN");
+  num.flags = "N";
+  d->columns.push_back(num);
+  d->lists = {{"Listare selectiva ", "UM", "Unitati de masura", {0, 3, 2}, "", 0, "TOTAL:", 4}};
   return d;
 }
 

@@ -13,7 +13,18 @@
 namespace qv::reference {
 namespace {
 
-enum Col { kHiddenRubric, kRubric, kTerm, kName, kName2, kOrd, kOfApplication, kWidth, kKind };
+enum Col {
+  kHiddenRubric,
+  kRubric,
+  kTerm,
+  kName,
+  kName2,
+  kOrd,
+  kOfApplication,
+  kWidth,
+  kKind,
+  kName1
+};
 
 std::string yesNo(bool b) {
   return b ? "DA" : "NU";
@@ -71,8 +82,11 @@ std::vector<entity::BrowseColumn> columns() {
   hidden.flags = "N";
   entity::BrowseColumn name = columnOf("Denumire" + std::string(32, ' '), "DEN");
   name.substring = true;
+  entity::BrowseColumn name1 = name;
+  name1.heading = "Denumire 1" + std::string(30, ' ');
   entity::BrowseColumn name2 = columnOf("Denumire 2" + std::string(30, ' '), "DEN2");
   name2.optional = true;
+  name2.substring = true;
   entity::BrowseColumn mine = columnOf("Tip qVELTO ?", "");
   mine.data = [](Runtime& rt, table::Table& t) {
     bool uses = usesApplication(t.get(t.fieldPos("TIP")).str(), applicationCode(rt));
@@ -92,7 +106,8 @@ std::vector<entity::BrowseColumn> columns() {
           columnOf("Ord", "ORD"),
           mine,
           lung,
-          kind};
+          kind,
+          name1};
 }
 
 std::vector<entity::FormField> termFields() {
@@ -118,13 +133,36 @@ std::vector<entity::FormField> termFields() {
   return {term, name, name2, ord, display("Rezervat  :", "REZC"), display("Tip qVELTO:", "TIPC")};
 }
 
+// The fields for the table at hand: with a second name, "Denumire 1:" over
+// "         2:"; without, "Denumire  :" alone.
+std::vector<entity::FormField> withNames(Runtime& rt, std::vector<entity::FormField> fields) {
+  auto& areas = coreState(rt).areas;
+  table::Table* t = areas.table(areas.areaOf("dict"));
+  const bool two = t && t->fieldPos("DEN2");
+  std::vector<entity::FormField> out;
+  for (entity::FormField& f : fields) {
+    if (f.field == "DEN2" && !two) continue;
+    if (f.field == "DEN" && two) f.label = "Denumire 1:";
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
 void baseDefinition(entity::EntityDef& d) {
   d.alias = "dict";
   d.title = "Dictionar";
   d.noun = "termen";
   d.keyField = "RUB";
   d.columns = columns();
-  d.layouts = {{"", {kHiddenRubric, kRubric, kTerm, kName, kName2, kOrd, kOfApplication}}};
+  // With a second name the "Fereastra" menu shows one name or the other.
+  auto layout = [](const char* caption, int name, const char* needs, const char* title) {
+    return entity::Layout{
+        caption, {kHiddenRubric, kRubric, kTerm, name, kOrd, kOfApplication}, false, {}, -1, needs,
+        title};
+  };
+  d.layouts = {layout("", kName, "!DEN2", ""),
+               layout("01 Denumire 1", kName1, "DEN2", "Dictionar / Denumire 1"),
+               layout("02 Denumire 2", kName2, "DEN2", "Dictionar / Denumire 2")};
   d.pickColumns = {kHiddenRubric, kTerm, kName, kOrd};
   d.menu.view = "Vizualizare";
   d.menu.edit = "Modificare";
@@ -204,6 +242,7 @@ entity::EntityRef dictionaryEntity() {
     return true;
   };
   d->fields = termFields();
+  d->formFor = [](Runtime& rt, const entity::FormMode&) { return withNames(rt, termFields()); };
   d->formTitleOf = [](Runtime& rt) { return rtrimBlanks(rt.getVar("DICT_RUB").str()); };
   return d;
 }
@@ -237,6 +276,9 @@ entity::EntityRef rubricEntity() {
   lung.refreshes = {"TERM"};
   d->fields = {rubric, kind, lung};
   for (const entity::FormField& f : termFields()) d->fields.push_back(f);
+  d->formFor = [fields = d->fields](Runtime& rt, const entity::FormMode&) {
+    return withNames(rt, fields);
+  };
   return d;
 }
 

@@ -15,8 +15,8 @@
 //   3. An add never leaves two live terms with one key.
 //
 // Contents: dictionaryEntity, rubricEntity, termKey, usesApplication,
-//           Inclusion includeRubric, addRubric, validRubric validWidth,
-//           helpDict, hlpDictr, text.
+//           Inclusion includeRubric, addRubric initRubric, validRubric validWidth,
+//           f10Op, helpDict, hlpDictr, text.
 #pragma once
 
 #include <optional>
@@ -51,11 +51,18 @@ Inclusion includeRubric(Runtime& rt, const std::string& rubric);
 // DICT_ADDR: the rubric form; a new rubric is added with its first term, an
 // existing one of other applications is included. True when written.
 bool addRubric(Runtime& rt);
+// DICT_INITR: the buffer of a new rubric: blank, width 30, this
+// application's code padded to 10, free text, not reserved.
+void initRubric(Runtime& rt);
 
 // VALRUBR and VALLAT, the rubric form's checks: "" accepts.
 std::string validRubric(Runtime& rt, const Value& rubric);
 std::string validWidth(Runtime& rt, const Value& width);
 
+// X_F10OP(cOp, cArg): an operation of the terms pick list's F10 menu on the
+// dictionary's current row; edit and delete refuse a reserved term with
+// the rubric + " rezervat. Stergere interzisa !"; an empty list beeps.
+bool f10Op(Runtime& rt, const std::string& op, const std::string& arg);
 // HELP_DICT (OP_DICT "H"): the terms of a rubric; `rec` is the pick-list
 // record (top, left, bottom, callback, rubric, suffix, Ctrl-Y flag).
 bool helpDict(Runtime& rt, const Value& rec);
@@ -66,6 +73,7 @@ bool hlpDictr(Runtime& rt, std::optional<int> top, std::optional<int> left,
 namespace text {
 inline constexpr char kReservedEdit[] = "Rezervat de programator. Modificare abandonata !";
 inline constexpr char kReservedDelete[] = "Rezervat de programator. Stergere abandonata !";
+inline constexpr char kReservedF10[] = " rezervat. Stergere interzisa !";
 inline constexpr char kNotOfApplication[] = "Termenul nu este de tip ";
 inline constexpr char kEditAbandoned[] = " MODIFICARE ABANDONATA !";
 inline constexpr char kDeleteAbandoned[] = " STERGERE ABANDONATA !";

@@ -13,6 +13,7 @@
 #include "reference/entity_parts.h"
 #include "reference/table_scope.h"
 #include "scripts/optools/menu.h"
+#include "ui/bindings/native_block.h"
 #include "ui/browse/browse.h"
 #include "ui/browse/filter_match.h"
 #include "ui/form/form.h"
@@ -58,6 +59,21 @@ std::string significant(table::Table& t) {
 
 }  // namespace
 
+bool f10Op(Runtime& rt, const std::string& op, const std::string& arg) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  auto& areas = coreState(rt).areas;
+  table::Table* t = areas.table(areas.areaOf("dict"));
+  if (!t || t->eof()) {
+    if (tk) tk->beepErr();
+    return false;
+  }
+  if ((op == "E" || op == "D") && t->get(t->fieldPos("REZ")).logical()) {
+    if (tk) tk->mesErr(rtrimBlanks(t->get(t->fieldPos("RUB")).str()) + text::kReservedF10, 0);
+    return false;
+  }
+  return entity::opEntity(rt, terms(), op, arg);
+}
+
 bool helpDict(Runtime& rt, const Value& recValue) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk || !recValue.isArray()) return false;
@@ -70,6 +86,14 @@ bool helpDict(Runtime& rt, const Value& recValue) {
   TableScope ts(rt, "dict", 1);
   table::Table* t = ts.table();
   if (!t) return false;
+  // The F10 menu's operations run through X_F10OP.
+  Runtime::Frame frame(rt, "HELP_DICT");
+  rt.declarePrivate("X_OPBLOCK", ui::nativeBlock(
+                                     [](Runtime& r, std::vector<Value>& a) {
+                                       return Value::logical(
+                                           f10Op(r, ui::argOf(a, 0).str(), ui::argOf(a, 1).str()));
+                                     },
+                                     "{|o,a| X_F10OP(o,a)}"));
   // Where the list starts: the caller's value (with the suffix) in the rubric.
   std::string start = rubric + callerValue(*tk) + slot(rec, 5).str();
   (void)t->seek(Value::chr(rtrimBlanks(start)), table::SeekMode::Soft);
@@ -142,11 +166,13 @@ bool helpDict(Runtime& rt, const Value& recValue) {
   tk->setFuncKey(bw, ui::Key{key::alt('S'), "Alt S      - Stergere    termen",
                              operation("D", "", " Stergere interzisa !")});
   // F10: view, edit and delete (X_F10OP refuses the reserved terms).
-  tk->setFuncKey(bw, ui::Key{key::F10, kF10, [&rt, bw](ui::Toolkit& k, const ui::KeyCall&) {
-                               if (!ui::browseInfo(*bw).record) {
+  tk->setFuncKey(bw, ui::Key{key::F10, kF10, [&rt, bw, t](ui::Toolkit& k, const ui::KeyCall&) {
+                               std::uint32_t at = ui::browseInfo(*bw).record;
+                               if (!at) {
                                  k.beepErr();
                                  return Value();
                                }
+                               (void)t->goTo(at);
                                (void)scripts::xF10(rt, "VED");
                                return Value();
                              }});

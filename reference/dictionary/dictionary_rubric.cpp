@@ -125,15 +125,8 @@ std::string validWidth(Runtime&, const Value& v) {
   return n >= 1 && n <= 30 ? "" : text::kBadWidth;
 }
 
-bool addRubric(Runtime& rt) {
-  ui::Toolkit* tk = entity::toolkitOf(rt);
-  if (!tk) return false;
+void initRubric(Runtime& rt) {
   static const entity::EntityRef form = rubricEntity();
-  static const entity::EntityRef terms = dictionaryEntity();
-  TableScope ts(rt, "dict");
-  if (!ts.table()) return false;
-  entity::OperationScope op(rt, *form, 'A');
-  if (!x_AccesTest("A")) return false;
   entity::initBuffer(rt, *form);
   rt.setVar("DICT_RUB", Value::chr(std::string(12, ' ')));
   rt.setVar("DICT_LUNG", Value::num(30, 2, 0));
@@ -145,6 +138,18 @@ bool addRubric(Runtime& rt) {
   rt.setVar("DICT_REZ", Value::logical(false));
   rt.setVar("DICT_REZC", Value::chr("NU"));
   rt.setVar("DICT_TIPC", Value::chr("DA"));
+}
+
+bool addRubric(Runtime& rt) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return false;
+  static const entity::EntityRef form = rubricEntity();
+  static const entity::EntityRef terms = dictionaryEntity();
+  TableScope ts(rt, "dict");
+  if (!ts.table()) return false;
+  entity::OperationScope op(rt, *form, 'A');
+  if (!x_AccesTest("A")) return false;
+  initRubric(rt);
   RubricForm& state = rt.ext<RubricForm>();
   state.inclusion = false;
   bool read = false;

@@ -73,11 +73,19 @@ void registerDictionaryFunctions(Registry& reg) {
                   [](Runtime& rt, Args&) { return Value::logical(fieldWidth(rt, "DEN2") > 0); });
   reg.addCallable("DICT_LDEN",
                   [](Runtime& rt, Args&) { return Value::num(fieldWidth(rt, "DEN")); });
-  for (const char* name : {"DICT_INITR", "DICT_INITT"})
-    reg.addCallable(name, [def](Runtime& rt, Args&) {
-      entity::initBuffer(rt, *def);
-      return Value::logical(true);
-    });
+  // DICT_INITT: a new term of the rubric the browse stands on; DICT_INITR:
+  // a new rubric (blank, width 30, this application, free text).
+  reg.addCallable("DICT_INITT", [def](Runtime& rt, Args&) {
+    entity::initBuffer(rt, *def);
+    return Value::logical(true);
+  });
+  reg.addCallable("DICT_INITR", [](Runtime& rt, Args&) {
+    initRubric(rt);
+    return Value::logical(true);
+  });
+  reg.addCallable("X_F10OP", [](Runtime& rt, Args& a) {
+    return Value::logical(f10Op(rt, a[0].str(), a[1].str()));
+  });
 }
 
 }  // namespace qv::reference

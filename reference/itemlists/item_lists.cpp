@@ -65,7 +65,7 @@ entity::EntityRef itemListEntity(bool customers) {
                 notesList};
   d->layouts = {{"", {0, 1, 2, 3}}};
   d->pickColumns = {0, 1, 2, 3};
-  d->lists = {{"Listare selectiva ", firm, d->title, {4, 5, 6, 7}}};
+  d->lists = {{"Listare selectiva ", firm, d->title, {4, 5, 6, 7}, "", 0, " TOTAL:", 5}};
 
   // The firm, group and item of a customer row are set only when it is added.
   auto keyState = [customers](const FormMode& m) {
@@ -77,10 +77,13 @@ entity::EntityRef itemListEntity(bool customers) {
   };
   entity::FormField firmField = fieldOf(customers ? "Client:" : "Furnizor:", firm, "@!");
   firmField.state = keyState;
+  firmField.note = entity::nameNote("FIRM_INITIALE");
   entity::FormField group = fieldOf("Grupa:", "GRUPA", "@!");
   group.state = keyState;
+  group.note = entity::nameNote("GRM_DENUM");
   entity::FormField item = fieldOf("Articol:", "VELTO", "@!");
   item.state = keyState;
+  item.note = entity::nameNote("NOMM_DENUM");
   item.refreshes = {"GRUPA"};
   // An item fills in its group.
   item.valid = [prefix = firm](Runtime& rt, const Value& v) -> std::string {

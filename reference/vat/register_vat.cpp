@@ -114,6 +114,7 @@ void registerVatFunctions(Registry& reg) {
   entity::EntityRef def = vatTypesEntity();
   entity::registerEntity(reg, def);
   registerPrint(reg, def);
+  registerChapterMove(reg, "ICM_RASFOIRE", def, "N", "TipTVA");
   auto chapters = std::make_shared<entity::EntityDef>(*def);
   chapters->pickColumns.insert(chapters->pickColumns.begin(),
                                static_cast<int>(def->columns.size() - 1));
