@@ -14,19 +14,25 @@ namespace qv::entity {
 Found lookupAlias(Runtime& rt, const std::string& alias, const std::string& keyField, int order,
                   const std::string& nameField, const std::string& key) {
   Found r;
-  auto& areas = coreState(rt).areas;
-  int caller = areas.current();
-  Value opened = Value::array();
-  if (!areas.areaOf(alias) && !h_UseAlias(rt, {alias}, opened.arrayRef().get())) {
-    areas.select(caller);
-    return r;
+  // The run's state is looked up once: a look-up is called in loops (every
+  // line of an import, every field check), so it stays lean.
+  table::WorkAreas& areas = coreState(rt).areas;
+  const int caller = areas.current();
+  int area = areas.areaOf(alias);
+  Value opened;
+  if (!area) {
+    opened = Value::array();
+    if (!h_UseAlias(rt, {alias}, opened.arrayRef().get())) {
+      areas.select(caller);
+      return r;
+    }
+    area = areas.areaOf(alias);
   }
-  {
-    AreaScope scope(rt, areas.areaOf(alias));
-    table::Table& t = *areas.table();
+  areas.select(area);
+  if (table::Table* tp = areas.table(area)) {
+    table::Table& t = *tp;
     int keyPos = t.fieldPos(keyField);
     int namePos = nameField.empty() ? 0 : t.fieldPos(nameField);
-    int updPos = t.fieldPos("NB_UPD");
     if (keyPos) {
       auto check = [&] { return t.get(keyPos).str().compare(0, key.size(), key) == 0; };
       int useOrder = order <= t.orderCount() ? order : 0;
@@ -35,13 +41,14 @@ Found lookupAlias(Runtime& rt, const std::string& alias, const std::string& keyF
     if (r.found) {
       r.record = t.recNo();
       if (namePos) r.name = t.get(namePos);
-      if (updPos) r.counter = t.get(updPos).num();
+      if (int updPos = t.fieldPos("NB_UPD")) r.counter = t.get(updPos).num();
     } else if (namePos) {
       const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(namePos - 1)];
       r.name = table::blankValue(f);
     }
   }
-  if (!opened.arrayRef()->items.empty()) h_CloseAlias(rt, nullptr, opened.arrayRef().get());
+  if (opened.isArray() && !opened.arrayRef()->items.empty())
+    h_CloseAlias(rt, nullptr, opened.arrayRef().get());
   areas.select(caller);
   return r;
 }
