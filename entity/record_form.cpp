@@ -169,16 +169,20 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       auto note = std::make_shared<ui::SayItem>();
       note->row = at;
       note->col = valueCol + g->width() + 1;
-      // Padded to the frame, so a shorter name drawn again hides a longer one.
+      // Padded to the longest text it has shown (within the frame), so a
+      // shorter name drawn again hides a longer one, and a field further
+      // on the row is left alone.
       const auto room = static_cast<std::size_t>(std::max(0, tk.maxCol() - 1 - note->col));
-      note->text = [&rt, text = f.note, room] {
+      auto widest = std::make_shared<std::size_t>(0);
+      note->text = [&rt, text = f.note, room, widest] {
         std::string t = text(rt);
-        t.resize(room, ' ');
+        *widest = std::min(room, std::max(*widest, t.size()));
+        t.resize(*widest, ' ');
         return Value::chr(t);
       };
       items.push_back(note);
       g->cargo.dependents.push_back([note] { return ui::Dependent{note, nullptr}; });
-      nextCol = note->col + 2;
+      nextCol = note->col + static_cast<int>(f.note(rt).size()) + 1;
     }
     if (!placed) ++row;
   }

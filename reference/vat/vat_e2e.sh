@@ -39,7 +39,7 @@ check "VAT type pick list" "Cote TVA"
 keys End
 check "the new type is offered" "Taxa noua"
 keys Enter Enter
-check "the rate of the new type" "Cota TVA %:   5"
+check "the rate of the new type" "Cota TVA:   5 %"
 keys C-w Enter
 check "saved" "Nomenclator articole ["
 keys Escape
