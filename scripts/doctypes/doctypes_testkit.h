@@ -28,6 +28,7 @@
 #include "entity/record/register_record.h"
 #include "scripts/doctypes/entities.h"
 #include "scripts/doctypes/register_doctypes.h"
+#include "scripts/doctypes/sections.h"
 
 namespace qv::doctypes::testing {
 
@@ -106,6 +107,11 @@ class DocTypes : public ::testing::Test {
                                    {"DENUM", Value::chr("Tip " + code)},
                                    {"DESCR", Value::memo(descr)}};
     if (!ok.empty()) v["OK"] = Value::chr(ok);
+    // The page format of the container is the one saved (the model rule
+    // writes it from the buffer).
+    const PageFormat page = readPageFormat(sectionOf(descr, kPageDescr));
+    for (std::size_t i = 0; i < page.size(); ++i)
+      v[std::string(kPageVars[i]).substr(5)] = Value::num(page[i]);
     entity::Result r = ws->add(*ws->tdoc, v);
     ASSERT_TRUE(r.ok()) << r.message;
   }

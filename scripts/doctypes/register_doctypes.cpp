@@ -9,6 +9,10 @@
 #include "entity/register_entity.h"
 #include "scripts/doctypes/entities.h"
 #include "scripts/doctypes/journals.h"
+#include "scripts/doctypes/print_form.h"
+#include "scripts/doctypes/process.h"
+#include "scripts/doctypes/section_runner.h"
+#include "scripts/doctypes/texts.h"
 
 namespace qv::doctypes {
 namespace {
@@ -43,6 +47,71 @@ bool currentJournalIs(Runtime& rt, bool (*test)(table::Table&)) {
   entity::TableScope ts(rt, "tjur");
   table::Table* t = ts.table();
   return t && !t->eof() && test(*t);
+}
+
+// TDOC_VALEXISTS / TDOC_CNTEXISTS (key, block, cache, @rows).
+Value exists(Runtime& rt, Args& a, SectionKind kind) {
+  int rows = 0;
+  const std::string block = a[1].isText() ? a[1].str() : std::string("#RIND");
+  bool ok = blockExists(rt, a[0].str(), kind, block, a[2], &rows);
+  a.setRef(3, Value::num(rows));
+  return Value::logical(ok);
+}
+
+// TDOC_VFSINTAX(text, section): true when valid; otherwise the error shown.
+Value vfSintax(Runtime& rt, Args& a) {
+  std::optional<SectionKind> kind = sectionKind(a[1].str());
+  if (!kind) return Value::logical(true);
+  std::optional<SectionError> e = checkSection(rt, a[0].str(), *kind);
+  if (e) tell(rt, "EROARE: " + e->reason + errorPosition(*e));
+  return Value::logical(!e);
+}
+
+// TDOC_FRMPROCESS(key, section | {section, footer, header}, cache).
+Value frmProcessFn(Runtime& rt, Args& a) {
+  std::string section = a[1].str(), footer, header;
+  if (a[1].isArray()) {
+    const auto& v = a[1].arrayRef()->items;
+    section = v.size() > 0 ? v[0].str() : "";
+    footer = v.size() > 1 ? v[1].str() : "";
+    header = v.size() > 2 ? v[2].str() : "";
+  }
+  return Value::chr(frmProcess(rt, a[0].str(), section, footer, header, a[2]));
+}
+
+// TDOC_FRMEXISTS(key, section, cache, @rows, @state, @need).
+Value frmExistsFn(Runtime& rt, Args& a) {
+  int rows = 0, need = 0;
+  Value state;
+  bool ok = frmExists(rt, a[0].str(), a[1].str(), a[2], &rows, &state, &need);
+  a.setRef(3, Value::num(rows));
+  a.setRef(4, state);
+  a.setRef(5, Value::num(need));
+  return Value::logical(ok);
+}
+
+// TDOC_VFMSINTAX(key, model, fields, text length, text width, tab).
+Value vfmSintax(Runtime& rt, Args& a) {
+  const int width = a[4].isNum() ? static_cast<int>(a[4].num()) : 999;
+  const int tab = a[5].isNum() ? static_cast<int>(a[5].num()) : 4;
+  std::optional<std::string> e = checkForm(rt, a[1].str(), a[2].str(), width, tab);
+  if (e) tell(rt, *e);
+  return Value::logical(!e);
+}
+
+// TDOC_VFFMSINTAX(text, lines per page).
+Value vffmSintax(Runtime& rt, Args& a) {
+  std::optional<std::string> e =
+      checkFields(rt, a[0].str(), a[1].isNum() ? static_cast<int>(a[1].num()) : 100);
+  if (e) tell(rt, *e);
+  return Value::logical(!e);
+}
+
+Value newPage(Runtime& rt, Args& a) {
+  std::optional<int> rows;
+  if (a[0].isNum()) rows = static_cast<int>(a[0].num());
+  requestPageSkip(rt, rows);
+  return Value::chr("");
 }
 
 }  // namespace
@@ -93,6 +162,44 @@ void registerDocTypeFunctions(Registry& reg) {
         }));
       },
       0, 0);
+
+  // The template engine.
+  reg.add(
+      "TDOC_INIPROCESS",
+      +[](Runtime& rt, Args& a) { return Value::logical(iniProcess(rt, a[0].str(), a[2])); }, 1, 3);
+  reg.add(
+      "TDOC_VALPROCESS",
+      +[](Runtime& rt, Args& a) {
+        return Value::logical(valProcess(rt, a[0].str(), a[1].str(), a[2]));
+      },
+      2, 3);
+  reg.add(
+      "TDOC_CNTPROCESS",
+      +[](Runtime& rt, Args& a) {
+        return Value::num(cntProcess(rt, a[0].str(), a[1].str(), a[2]));
+      },
+      2, 3);
+  reg.add(
+      "TDOC_VALEXISTS",
+      +[](Runtime& rt, Args& a) { return exists(rt, a, SectionKind::Validation); }, 2, 4);
+  reg.add(
+      "TDOC_CNTEXISTS", +[](Runtime& rt, Args& a) { return exists(rt, a, SectionKind::Posting); },
+      1, 4);
+  reg.add("TDOC_VFSINTAX", &vfSintax, 2, 2);
+  reg.add("TDOC_FRMPROCESS", &frmProcessFn, 2, 3);
+  reg.add("TDOC_FRMEXISTS", &frmExistsFn, 2, 6);
+  reg.add("TDOC_VFMSINTAX", &vfmSintax, 3, 6);
+  reg.add("TDOC_VFFMSINTAX", &vffmSintax, 1, 2);
+  reg.add(
+      "H_BLDDSCROBJ", +[](Runtime& rt, Args& a) { return buildFieldList(rt, a[0].str()); }, 1, 1);
+  for (const char* name : {"XF_NEWPG", "XR_NEWPG", "XI_NEWPG"}) reg.add(name, &newPage, 0, 1);
+  reg.add(
+      "RUN_ACEXP",
+      +[](Runtime& rt, Args& a) {
+        runAcexp(rt, a[0].str());
+        return Value();
+      },
+      1, 1);
 }
 
 }  // namespace qv::doctypes
