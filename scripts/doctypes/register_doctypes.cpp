@@ -11,6 +11,7 @@
 #include "scripts/doctypes/journals.h"
 #include "scripts/doctypes/print_form.h"
 #include "scripts/doctypes/process.h"
+#include "scripts/doctypes/section_editor.h"
 #include "scripts/doctypes/section_runner.h"
 #include "scripts/doctypes/texts.h"
 
@@ -117,7 +118,25 @@ Value newPage(Runtime& rt, Args& a) {
 }  // namespace
 
 void registerDocTypeFunctions(Registry& reg) {
-  entity::registerEntity(reg, docTypeEntity());
+  entity::EntityRef tdoc = docTypeEntity();
+  entity::registerEntity(reg, tdoc);
+  // The section editor, its menus (from the current record), export and import.
+  reg.addCallable("TDOC_OPFORM", [tdoc](Runtime& rt, Args& a) {
+    const std::string op = a[1].str();
+    return Value::logical(sectionEditor(rt, *tdoc, a[0].str(), op == "E" ? 'E' : 'V'));
+  });
+  reg.addCallable("TDOC_SECTV", [tdoc](Runtime& rt, Args&) {
+    return Value::logical(sectionsMenu(rt, *tdoc, 'V'));
+  });
+  reg.addCallable("TDOC_SECTE", [tdoc](Runtime& rt, Args&) {
+    return Value::logical(sectionsMenu(rt, *tdoc, 'E'));
+  });
+  reg.addCallable("TDOC_EXP", [tdoc](Runtime& rt, Args& a) {
+    return Value::logical(exportSection(rt, *tdoc, a[0].str()));
+  });
+  reg.addCallable("TDOC_IMP", [tdoc](Runtime& rt, Args& a) {
+    return Value::logical(importSection(rt, *tdoc, a[0].str(), a[1].str()));
+  });
   entity::registerEntity(reg, journalEntity());
   reg.add("VF_TDOC", &vfTdoc, 1, 3);
   reg.add(

@@ -1,0 +1,234 @@
+// The section editor, export and import.
+//
+// Layer: scripts/doctypes. See section_editor.h.
+#include "scripts/doctypes/section_editor.h"
+
+#include "core/access.h"
+#include "core/core_state.h"
+#include "core/register_records.h"
+#include "core/status_text.h"
+#include "core/tables.h"
+#include "core/textutil.h"
+#include "entity/record/buffer.h"
+#include "output/printjob.h"
+#include "platform/os/textfile.h"
+#include "scripts/doctypes/formula_section.h"
+#include "scripts/doctypes/print_form.h"
+#include "scripts/doctypes/process.h"
+#include "scripts/doctypes/sections.h"
+#include "scripts/doctypes/texts.h"
+#include "ui/memo/memoedit.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::doctypes {
+namespace {
+
+constexpr char kPostingHeader[] =
+    "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare     Titlu DB"
+    "    Titlu CR\r\n"
+    "// C,5    C,5     C,6    D,8    C,40        C,11          C,11           N15.2       C,50  "
+    "      C,50    \r\n"
+    "// ------------------------------------------------------------------------------------------"
+    "------------\r\n";
+
+std::string buffer(Runtime& rt, const char* field) {
+  return rt.getVar(std::string("TDOC_") + field).str();
+}
+
+// The check of a section's stored text, with the OK flags it sets.
+std::optional<std::string> check(Runtime& rt, const std::string& section,
+                                 const std::string& container, std::string& ok, int linesPerPage) {
+  auto formCheck = [&]() {
+    const int width = static_cast<int>(rt.getVar("TDOC_LATXT").num());
+    std::optional<std::string> e = checkForm(
+        rt, sectionOf(container, kForm), sectionOf(container, kFields), width > 0 ? width : 999);
+    ok = withFlag(ok, kForm, !e);
+    return e;
+  };
+  if (std::optional<SectionKind> kind = sectionKind(section)) {
+    std::optional<SectionError> e = checkSection(rt, sectionOf(container, section), *kind);
+    ok = withFlag(ok, section, !e);
+    if (e) return "EROARE: " + e->reason + errorPosition(*e);
+    return std::nullopt;
+  }
+  if (section == kFields) {
+    std::optional<std::string> e = checkFields(rt, sectionOf(container, kFields), linesPerPage);
+    ok = withFlag(ok, kFields, !e);
+    return e ? e : formCheck();
+  }
+  if (section == kForm) return formCheck();
+  return std::nullopt;
+}
+
+}  // namespace
+
+StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
+                         const std::string& text, int linesPerPage, bool import) {
+  StoreResult r;
+  std::string container = buffer(rt, "DESCR");
+  if (!putSection(container, section, text)) {
+    r.tooLong = true;
+    tell(rt, import ? text::kTooLongImport : text::kTooLong);
+  }
+  std::string ok = buffer(rt, "OK");
+  r.error = check(rt, section, container, ok, linesPerPage);
+  if (r.error) tell(rt, *r.error);
+  rt.setVar("TDOC_DESCR", Value::memo(container));
+  rt.setVar("TDOC_OK", Value::chr(ok));
+  r.saved = entity::saveEdit(rt, def);
+  return r;
+}
+
+std::optional<std::string> exportName(const std::string& tempDir, const std::string& code,
+                                      char model, const std::string& section) {
+  const char* suffix = section == kFreeText     ? "E1"
+                       : section == kValidation ? "V"
+                       : section == kForm       ? "M1"
+                       : section == kFields     ? "M2"
+                       : section == kPosting    ? "C"
+                                                : nullptr;
+  if (!suffix) return std::nullopt;
+  std::string name = output::filterListCode(rtrimBlanks(code));
+  if (name.size() < 5) name.append(5 - name.size(), '_');
+  return tempDir + name + (model == ' ' ? '_' : model) + suffix + ".TXT";
+}
+
+std::string exportText(const std::string& section) {
+  const bool endsWithBreak = section.ends_with("\r\n") || section.ends_with("\n");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < section.size()) {
+    std::size_t end = section.find('\n', start);
+    std::string line =
+        section.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    do {
+      lines.push_back(rtrimBlanks(line.substr(0, 254)));
+      line = line.size() > 254 ? line.substr(254) : std::string();
+    } while (!line.empty());
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += lines[i];
+    if (i + 1 < lines.size() || endsWithBreak) out += "\r\n";
+  }
+  return out;
+}
+
+namespace {
+
+std::string tempDirOf(Runtime& rt) {
+  const int tmp = slotOf(rt, "tmp");
+  std::string dir = tmp > 0 ? coreState(rt).registry[static_cast<std::size_t>(tmp - 1)].dir : "";
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string& section) {
+  Runtime::Frame frame(rt, "TDOC_EXP");
+  entity::declareBuffer(rt, def);
+  if (!entity::readBuffer(rt, def)) return false;
+  const std::string model = buffer(rt, "MODEL");
+  std::optional<std::string> name =
+      exportName(tempDirOf(rt), buffer(rt, "COD"), model.empty() ? ' ' : model[0], section);
+  if (!name) return false;
+  Status s = replaceFile(runEnv(rt), *name, exportText(sectionOf(buffer(rt, "DESCR"), section)));
+  if (!s.ok()) tell(rt, *name + ": " + statusText(s));
+  return s.ok();
+}
+
+bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
+                   std::string file) {
+  Runtime::Frame frame(rt, "TDOC_IMP");
+  rt.declarePrivate("X_OPER", Value::chr("I"));
+  entity::declareBuffer(rt, def);
+  if (!entity::readBuffer(rt, def)) return false;
+  const std::string model = buffer(rt, "MODEL");
+  if (file.empty())
+    file = exportName(tempDirOf(rt), buffer(rt, "COD"), model.empty() ? ' ' : model[0], section)
+               .value_or("");
+  std::string text;
+  Status s =
+      file.empty() ? Status(StatusCode::NotFound, "") : readWholeFile(runEnv(rt), file, &text);
+  if (!s.ok()) {
+    tell(rt, file + ": " + statusText(s));
+    return false;
+  }
+  StoreResult r = storeSection(rt, def, section, text, 100, true);
+  if (!r.saved.ok() && !r.saved.message.empty()) tell(rt, r.saved.message);
+  return r.saved.ok();
+}
+
+bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string& section, char op) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk || !x_AccesTest(std::string(1, op), section, gateTableOf(rt, "tdoc"))) return false;
+  Runtime::Frame frame(rt, "TDOC_OPFORM");
+  rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
+  entity::declareBuffer(rt, def);
+  if (!entity::readBuffer(rt, def)) return false;
+  std::string text = sectionOf(buffer(rt, "DESCR"), section);
+  if (op == 'E' && section == kPosting && text.empty()) text = kPostingHeader;
+  ui::MemoSettings ms;
+  ms.mode = op == 'E' ? 'E' : 'V';
+  ms.lineWidth = 254;
+  if (section == kForm)
+    ms.lineWidth = std::max(254, static_cast<int>(rt.getVar("TDOC_LATXT").num()));
+  auto w = ui::newMemo(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       rtrimBlanks(buffer(rt, "DENUM")), Value(), text, ms);
+  Value accepted = tk->popupWindow(w);
+  if (op != 'E' || !accepted.isLogical() || !accepted.logical()) return false;
+  tk->mesHlp(text::kWait);
+  StoreResult r = storeSection(rt, def, section, ui::memoText(*w), tk->maxRow() - 2);
+  if (!r.saved.ok() && !r.saved.message.empty()) tell(rt, r.saved.message);
+  return r.saved.ok();
+}
+
+}  // namespace qv::doctypes
+
+namespace qv::doctypes {
+
+std::vector<std::pair<std::string, std::string>> sectionEntries(char model, const std::string& ok) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto entry = [&](const char* caption, const char* section) {
+    const bool formula = flagPosition(section) != 0;
+    out.push_back(
+        {std::string(formula && flagged(ok, section) ? "?" : "\xFE") + " " + caption, section});
+  };
+  if (model == 'A') {
+    entry("MACHETA/ Parametri", kMacheta);
+    entry("MACHETA/ Text liber", kFreeText);
+    entry("INITIALIZARE/ Formule", kInit);
+    entry("VALIDARE/ Formule", kValidation);
+  }
+  if (model >= 'A' && model <= 'Z') {
+    entry("MODEL/ Formular", kForm);
+    entry("MODEL/ Formule", kFields);
+  }
+  if (model == ' ' || model == 'A') entry("CONTARE/ Formule", kPosting);
+  return out;
+}
+
+bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = entity::entityTable(rt, def);
+  if (!tk || !t || t->eof()) return false;
+  const std::string model = t->get(t->fieldPos("MODEL")).str();
+  auto entries = sectionEntries(model.empty() ? ' ' : model[0], t->get(t->fieldPos("OK")).str());
+  std::vector<ui::PCmd> items;
+  for (const auto& e : entries) items.push_back(ui::newPCmd(e.first));
+  auto w = ui::newPullDown(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           op == 'E' ? "Modificare" : "Vizualizare", Value::chr("POPUP"),
+                           std::move(items), 1);
+  Value v = ui::pullDownWindow(*tk, w);
+  const int chosen = ui::pullDownItem(*w);
+  if (!v.isLogical() || !v.logical() || chosen < 1 || chosen > static_cast<int>(entries.size()))
+    return false;
+  return sectionEditor(rt, def, entries[static_cast<std::size_t>(chosen - 1)].second, op);
+}
+
+}  // namespace qv::doctypes

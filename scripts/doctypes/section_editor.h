@@ -1,0 +1,70 @@
+// The section editor of a document type (TDOC_OPFORM) and the export and
+// import of sections as text files (TDOC_EXP, TDOC_IMP).
+//
+// Layer: scripts/doctypes, over the entity template's record protocol, the
+// toolkit's memo window and the print engine's list-code filter.
+//
+// Storing a section (the editor's and the import's save): the text goes
+// into the container; one it cannot hold is reported ("Depasire lungime sir
+// descriptor !") and the save goes on with what the container kept. The
+// check runs on the section as stored, so OK never says "passed" for a text
+// the container cut or refused. The flags: VALIDARE 2, FORMULE 3 (and, when
+// it passes, MODEL 4 again against the new fields), MODEL 4, CONTARE 5,
+// INITIALIZARE 6; MACHETA and TXTLIBER are not checked. A failing check
+// never blocks the save.
+//
+// Export names: the temporary directory + the type code (through the list
+// code filter, so no "/" or ".." leaves the directory) right-padded with "_"
+// to five + the model ("_" for " ") + E1/V/M1/M2/C + ".TXT".
+//
+// Contents: StoreResult, storeSection, exportName, exportText, sectionEditor.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entity/record/record_protocol.h"
+
+namespace qv::doctypes {
+
+struct StoreResult {
+  bool tooLong = false;              // the container could not hold the text
+  std::optional<std::string> error;  // the check's message ("EROARE: ...")
+  entity::Result saved;
+};
+// Stores `text` as `section` of the buffer's type (read by the caller) and
+// saves the record; lines per page for the FORMULE check (100 for imports).
+StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
+                         const std::string& text, int linesPerPage = 100, bool import = false);
+// TDOC_EXP / TDOC_IMP of the current record's section; `file` "" = the
+// export name. False (told) when refused or the file fails.
+bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string& section);
+bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
+                   std::string file = "");
+
+// The export file name of a section (nullopt: the section is not exported).
+std::optional<std::string> exportName(const std::string& tempDir, const std::string& code,
+                                      char model, const std::string& section);
+// The text re-wrapped at 254 characters, each line right-trimmed, CR LF
+// between lines and after the last one only when the section ended so.
+std::string exportText(const std::string& section);
+
+// TDOC_OPFORM(section, op) over the current tdoc record: access, the memo
+// window (view or edit), the store and save. True when saved.
+bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string& section, char op);
+
+}  // namespace qv::doctypes
+
+namespace qv::doctypes {
+
+// The section entries of the current type for its model: {caption,
+// section}; a checked section whose flag is set is marked "?" instead of
+// the bullet.
+std::vector<std::pair<std::string, std::string>> sectionEntries(char model, const std::string& ok);
+// The pull-down of those entries ("Vizualizare" / "Modificare" sections of
+// the current record); the chosen one opens in the editor.
+bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op);
+
+}  // namespace qv::doctypes
