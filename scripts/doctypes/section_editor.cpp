@@ -219,16 +219,20 @@ bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op) {
   if (!tk || !t || t->eof()) return false;
   const std::string model = t->get(t->fieldPos("MODEL")).str();
   auto entries = sectionEntries(model.empty() ? ' ' : model[0], t->get(t->fieldPos("OK")).str());
+  // Each entry opens its section in the editor, from the pull-down.
   std::vector<ui::PCmd> items;
-  for (const auto& e : entries) items.push_back(ui::newPCmd(e.first));
+  bool saved = false;
+  for (const auto& e : entries)
+    items.push_back(ui::newPCmd(
+        e.first, [&rt, &def, &saved, section = e.second, op](ui::Toolkit&, ui::Window&) {
+          saved = sectionEditor(rt, def, section, op);
+          return Value::logical(false);
+        }));
   auto w = ui::newPullDown(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                            op == 'E' ? "Modificare" : "Vizualizare", Value::chr("POPUP"),
                            std::move(items), 1);
-  Value v = ui::pullDownWindow(*tk, w);
-  const int chosen = ui::pullDownItem(*w);
-  if (!v.isLogical() || !v.logical() || chosen < 1 || chosen > static_cast<int>(entries.size()))
-    return false;
-  return sectionEditor(rt, def, entries[static_cast<std::size_t>(chosen - 1)].second, op);
+  (void)ui::pullDownWindow(*tk, w);
+  return saved;
 }
 
 }  // namespace qv::doctypes

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# QBRANI under tmux on a fresh demo database: a document type is created on
+# journal MI in "Tipuri / Documente", its VALIDARE section is written with an
+# error (a plain line) and saved: the error is told and the section's entry
+# is marked "?"; corrected, the mark goes.
+#   scripts/doctypes/doctypes_e2e.sh <build-dir>
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
+qbrani_run_setup "${1:-build}" doctypes
+
+tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 \
+  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
+keys Right Right
+check "Tipuri pull-down" "Documente"
+keys Up Enter
+check "document types browse" "Tipuri de documente"
+check "a demo type" "Factura fiscala"
+# Adaugare / Creare: type TST, model A, on journal MI.
+keys Right Right Enter Enter
+check "add form" "ADAUGARE TIP DOCUMENT"
+keys M I Enter
+keys T S T Enter
+keys A Enter
+keys T e s t Space M I Enter
+keys C-w
+check "save question" "Salvati ?"
+keys Enter
+check "the new type" "Test MI"
+keys Escape
+# Sectiuni / Modificare / VALIDARE with a plain line.
+keys Right Right Enter Down Enter
+check "sections of the type" "VALIDARE/ Formule"
+keys Down Down Down Enter
+check "the editor, titled with the type" "Test MI"
+keys X : = 1
+keys C-w
+check "the error is told" "EROARE: linie de expresii in formule de validare. Pag:  1, linia:  1"
+keys Enter Escape Escape
+keys Enter Down Enter
+check "the section is marked" "? VALIDARE/ Formule"
+# Corrected: the mark goes.
+keys Down Down Down Enter
+check "the editor again" "X:=1"
+keys C-y
+keys '#' Space X : = 1
+keys C-w
+keys Escape Escape
+keys Enter Down Enter
+check "the mark is gone" "■ VALIDARE/ Formule"
+keys Escape Escape Escape
+check "back in the menu" "Terminare"
+keys Escape
+check "end question" "Sfirsit program ?"
+keys Enter
+check "exit level 0" "EXIT=0"
+e2e_summary
