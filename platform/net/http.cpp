@@ -49,8 +49,37 @@ bool fetchableAddress(const std::string& url) {
   return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
-Status httpGet(const std::string& url, const FetchOptions& options, std::string* body) {
+bool loopbackAddress(const std::string& url) {
+  if (!fetchableAddress(url)) return false;
+  std::string host = url.substr(url.find("//") + 2);
+  host = host.substr(0, host.find_first_of("/?#"));
+  if (host.find('@') != std::string::npos) return false;
+  for (char& c : host)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  if (host.rfind("127.", 0) != 0) return false;
+  int dots = 0;
+  for (char c : host) {
+    if (c == '.')
+      ++dots;
+    else if (c < '0' || c > '9')
+      return false;
+  }
+  return dots == 3;
+}
+
+namespace {
+
+// The common part of a GET and a POST: checks the address, sets the
+// guarantees of http.h on the handle, lets `setup` add the method's own
+// options, runs the transfer.
+template <typename Setup>
+Status transfer(const std::string& url, const FetchOptions& options, std::string* body,
+                long* httpStatus, Setup setup) {
   body->clear();
+  if (httpStatus) *httpStatus = 0;
   if (!fetchableAddress(url)) return Status(StatusCode::Invalid, url + ": not an http(s) address");
   for (char c : url)
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
@@ -67,6 +96,7 @@ Status httpGet(const std::string& url, const FetchOptions& options, std::string*
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options.tls12OrLater) curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -75,10 +105,13 @@ Status httpGet(const std::string& url, const FetchOptions& options, std::string*
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "qVELTO");
+  curl_slist* headers = setup(h);
   CURLcode rc = curl_easy_perform(h);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(h);
+  curl_slist_free_all(headers);
+  if (httpStatus) *httpStatus = status;
   if (rc == CURLE_OK) return Status::Ok();
   body->clear();
   std::string why = sink.overflow ? "body larger than the limit"
@@ -88,6 +121,26 @@ Status httpGet(const std::string& url, const FetchOptions& options, std::string*
     return Status(StatusCode::Invalid, url + ": " + why);
   if (status >= 400) why = "HTTP " + std::to_string(status);
   return Status(StatusCode::AccessDenied, url + ": " + why);
+}
+
+}  // namespace
+
+Status httpGet(const std::string& url, const FetchOptions& options, std::string* body) {
+  return transfer(url, options, body, nullptr, [](CURL*) -> curl_slist* { return nullptr; });
+}
+
+Status httpPost(const std::string& url, const std::string& contentType, const std::string& payload,
+                const FetchOptions& options, std::string* body, long* httpStatus) {
+  return transfer(url, options, body, httpStatus, [&](CURL* h) {
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+    curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+    headers = curl_slist_append(headers, "Expect:");  // no 100-continue round
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    return headers;
+  });
 }
 
 }  // namespace qv::net

@@ -1,10 +1,13 @@
 // Downloads against the loopback server: a body, an HTTP error status, a
 // closed port, schemes other than http(s), an address with shell characters
-// fetched as a literal address, a body over the limit.
+// fetched as a literal address, a body over the limit; a POST as the server
+// receives it, its status, its time limit; which addresses are loopback.
 #include "platform/net/http.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include "platform/net/testing/loopback_server.h"
 
@@ -62,6 +65,48 @@ TEST(HttpGet, ShellCharactersInTheAddressAreOnlyData) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].substr(0, 3), "/$(");
   EXPECT_EQ(seen[1].substr(0, 2), "/`");
+}
+
+TEST(HttpPost, SendsThePayloadAsItIsAndTellsTheStatus) {
+  LoopbackServer server;
+  server.set("/api", "{\"ok\":1}");
+  server.set("/moved", "", 204);
+  server.set("/slow", LoopbackServer::Reply{.body = "late", .delayMs = 3000});
+  const std::string payload = "[\r\n{\"cui\":1,\"data\":\"2024-01-02\"}\r\n]";
+  std::string body;
+  long status = -1;
+  FetchOptions o;
+  o.tls12OrLater = true;
+  ASSERT_TRUE(httpPost(server.url("/api"), "application/json", payload, o, &body, &status).ok());
+  EXPECT_EQ(body, "{\"ok\":1}");
+  EXPECT_EQ(status, 200);
+  auto got = server.received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].method, "POST");
+  EXPECT_EQ(got[0].body, payload);
+  EXPECT_NE(got[0].headers.find("Content-Type: application/json\r\n"), std::string::npos);
+
+  ASSERT_TRUE(httpPost(server.url("/moved"), "application/json", payload, o, &body, &status).ok());
+  EXPECT_EQ(status, 204);
+  EXPECT_EQ(httpPost(server.url("/none"), "application/json", payload, o, &body, &status).code(),
+            StatusCode::AccessDenied);
+  EXPECT_EQ(status, 404);
+
+  o.totalTimeoutMs = 300;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(httpPost(server.url("/slow"), "application/json", payload, o, &body).code(),
+            StatusCode::AccessDenied);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+}
+
+TEST(LoopbackAddress, OnlyThisMachine) {
+  for (const char* yes :
+       {"http://127.0.0.1:8080/x", "http://localhost/x", "HTTP://127.1.2.3", "http://[::1]:99/a"})
+    EXPECT_TRUE(loopbackAddress(yes)) << yes;
+  for (const char* no :
+       {"http://127.0.0.1.evil.com/x", "http://example.com/127.0.0.1", "http://user@127.0.0.1.x/",
+        "http://localhost.example/", "ftp://127.0.0.1/", "http://128.0.0.1/", "http://[::1]x/"})
+    EXPECT_FALSE(loopbackAddress(no)) << no;
 }
 
 }  // namespace

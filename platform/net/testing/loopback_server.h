@@ -4,7 +4,10 @@
 // leaves the machine.
 //
 // Layer: platform/net (test support; header only). One request per
-// connection, "Connection: close"; a path not in the table answers 404.
+// connection, "Connection: close"; a path not in the table answers 404. Each
+// request is kept whole (method, path, headers, body, time of arrival); a
+// reply may wait before it answers, or be raw bytes sent as they are (a
+// broken answer).
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +16,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,6 +31,13 @@ class LoopbackServer {
   struct Reply {
     int status = 200;
     std::string body;
+    int delayMs = 0;  // waits this long before answering
+    std::string raw;  // when not empty: sent instead of a built answer
+    std::string type = "text/xml";
+  };
+  struct Request {
+    std::string method, path, headers, body;
+    std::chrono::steady_clock::time_point at;
   };
 
   LoopbackServer() {
@@ -61,6 +73,15 @@ class LoopbackServer {
     std::lock_guard<std::mutex> g(m_);
     replies_[path] = Reply{status, std::move(body)};
   }
+  void set(const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> g(m_);
+    replies_[path] = std::move(reply);
+  }
+  // The requests so far, whole, in order.
+  std::vector<Request> received() const {
+    std::lock_guard<std::mutex> g(m_);
+    return received_;
+  }
   // The paths requested so far, in order (as they came on the request line).
   std::vector<std::string> requests() const {
     std::lock_guard<std::mutex> g(m_);
@@ -69,6 +90,7 @@ class LoopbackServer {
   void clearRequests() {
     std::lock_guard<std::mutex> g(m_);
     requests_.clear();
+    received_.clear();
   }
 
  private:
@@ -86,6 +108,20 @@ class LoopbackServer {
         if (n <= 0) break;
         req.append(buf, static_cast<std::size_t>(n));
       }
+      Request whole;
+      whole.at = std::chrono::steady_clock::now();
+      std::size_t head = req.find("\r\n\r\n");
+      whole.headers = req.substr(0, head);
+      if (head != std::string::npos) {
+        whole.body = req.substr(head + 4);
+        std::size_t want = contentLength(whole.headers);
+        while (whole.body.size() < want) {
+          ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          whole.body.append(buf, static_cast<std::size_t>(n));
+        }
+      }
+      whole.method = req.substr(0, req.find(' '));
       std::string path;
       std::size_t sp = req.find(' ');
       if (sp != std::string::npos) {
@@ -96,13 +132,19 @@ class LoopbackServer {
       {
         std::lock_guard<std::mutex> g(m_);
         requests_.push_back(path);
+        whole.path = path;
+        received_.push_back(whole);
         auto it = replies_.find(path);
         if (it != replies_.end()) r = it->second;
       }
+      for (int waited = 0; waited < r.delayMs && !stop_; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::string out =
-          "HTTP/1.1 " + std::to_string(r.status) + (r.status < 400 ? " OK" : " Error") +
-          "\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(r.body.size()) +
-          "\r\nConnection: close\r\n\r\n" + r.body;
+          !r.raw.empty() ? r.raw
+                         : "HTTP/1.1 " + std::to_string(r.status) +
+                               (r.status < 400 ? " OK" : " Error") + "\r\nContent-Type: " + r.type +
+                               "\r\nContent-Length: " + std::to_string(r.body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + r.body;
       std::size_t sent = 0;
       while (sent < out.size()) {
         ssize_t n = ::send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
@@ -113,6 +155,16 @@ class LoopbackServer {
     }
   }
 
+  // The Content-Length of a request's headers (0 when absent).
+  static std::size_t contentLength(const std::string& headers) {
+    std::string lower = headers;
+    for (char& ch : lower)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    std::size_t at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos) return 0;
+    return static_cast<std::size_t>(std::strtoul(lower.c_str() + at + 17, nullptr, 10));
+  }
+
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -120,6 +172,7 @@ class LoopbackServer {
   mutable std::mutex m_;
   std::map<std::string, Reply> replies_;
   std::vector<std::string> requests_;
+  std::vector<Request> received_;
 };
 
 // A port nobody listens on (bound, then closed again).
