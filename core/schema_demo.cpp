@@ -10,6 +10,7 @@
 #include "core/schema_doctypes.h"
 #include "core/schema_parties.h"
 #include "core/schema_reference.h"
+#include "core/schema_vat.h"
 #include "core/submemo_port.h"
 
 namespace qv::schema {
@@ -506,6 +507,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillPartyTables(env, dir));
   QV_TRY(fillDocTypeTables(env, dir));
+  QV_TRY(fillVatTables(env, dir));
   QV_TRY(fillCommands(env, dir));
   QV_TRY(fillPrinters(env, dir));
   // The catalogue comes last: a directory without it is not a database yet.

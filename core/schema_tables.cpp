@@ -7,10 +7,11 @@
 
 #include "core/schema.h"
 #include "core/schema_constants.h"
-#include "core/schema_fields.h"
 #include "core/schema_doctypes.h"
+#include "core/schema_fields.h"
 #include "core/schema_parties.h"
 #include "core/schema_reference.h"
+#include "core/schema_vat.h"
 #include "platform/value/text.h"
 
 namespace qv::schema {
@@ -268,6 +269,7 @@ std::vector<TableSchema> makeTables() {
   appendConstantTables(v);
   appendPartyTables(v);
   appendDocTypeTables(v);
+  appendVatTables(v);
 
   for (auto& t : v) (void)table::normalizeStructure(t.fields);
   return v;

@@ -4,12 +4,20 @@
 #include "parties/alias_use.h"
 
 #include "core/core_state.h"
+#include "core/paths.h"
 #include "core/tables.h"
 
 namespace qv::parties {
 
 bool catalogued(Runtime& rt, const std::string& alias) {
   return slotOf(rt, alias) > 0;
+}
+
+std::string catalogueDir(Runtime& rt, const std::string& alias) {
+  int slot = slotOf(rt, alias);
+  auto& reg = coreState(rt).registry;
+  if (slot <= 0 || static_cast<std::size_t>(slot) > reg.size()) return "";
+  return h_AddSl(reg[static_cast<std::size_t>(slot - 1)].dir);
 }
 
 entity::Found findRow(Runtime& rt, const std::string& alias, const std::string& keyField,

@@ -20,6 +20,9 @@ namespace qv::parties {
 
 // Whether the table catalogue lists the alias.
 bool catalogued(Runtime& rt, const std::string& alias);
+// The directory of a catalogue entry (with its separator); "" when the
+// catalogue does not list it.
+std::string catalogueDir(Runtime& rt, const std::string& alias);
 
 // The order-1 look-up of a catalogued table (entity::lookupAlias); not
 // found when the catalogue does not list it.

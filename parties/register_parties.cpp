@@ -10,6 +10,7 @@
 #include "parties/people.h"
 #include "parties/places.h"
 #include "parties/validators.h"
+#include "parties/vatstatus/register_vatstatus.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -167,6 +168,7 @@ void registerPartiesFunctions(Registry& reg) {
   registerPlaces(reg);
   registerFirms(reg);
   registerPeople(reg);
+  registerVatStatusFunctions(reg);
 }
 
 }  // namespace qv::parties

@@ -111,4 +111,16 @@ FileStamp fileStamp(const std::string& path) {
   return s;
 }
 
+Status createFresh(Env& env, const std::string& path, std::unique_ptr<File>* out) {
+  FileInfo info;
+  if (env.stat(path, &info, false).ok() && info.kind != FileKind::Missing) {
+    Status removed = env.remove(path);
+    if (!removed.ok()) return removed;
+  }
+  OpenOptions o;
+  o.write = o.create = o.failIfExists = true;
+  o.createMode = 0664;
+  return env.open(path, o, out);
+}
+
 }  // namespace qv

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ Status readWholeFile(Env& env, const std::string& path, std::string* out);
 // file the write failed on is removed.
 Status writeWholeFile(Env& env, const std::string& path, std::string_view data);
 Status replaceFile(Env& env, const std::string& path, std::string_view data);
+// A file created afresh at `path`: whatever is there (a file, a symbolic
+// link) is removed, then the file is created exclusively, so a link planted
+// at the name is never followed.
+Status createFresh(Env& env, const std::string& path, std::unique_ptr<File>* out);
 // Gives a file the system's sharing mode (rw for owner and group, r for others).
 Status setSharedMode(const std::string& path);
 

@@ -86,18 +86,6 @@ std::string feedWorkFile(Runtime& rt) {
   return tempDirectory(rt) + "BNRSTRING" + h_StatId() + ".TXT";
 }
 
-Status createFresh(Env& env, const std::string& path, std::unique_ptr<File>* out) {
-  FileInfo info;
-  if (env.stat(path, &info, false).ok() && info.kind != FileKind::Missing) {
-    Status removed = env.remove(path);
-    if (!removed.ok()) return removed;
-  }
-  OpenOptions o;
-  o.write = o.create = o.failIfExists = true;
-  o.createMode = 0664;
-  return env.open(path, o, out);
-}
-
 std::optional<FeedDocument> fetchFeed(Runtime& rt, const std::string& url, std::string* error) {
   Env& env = runEnv(rt);
   const std::string file = feedWorkFile(rt);

@@ -20,7 +20,7 @@
 //      BNRLINKAN with "aaaa" for the year, BNRDATAMIN).
 //
 // Contents: FeedSettings, feedSettings, rateCache, fetchFeed, loadYearFile,
-//           initYear, createFresh, tempDirectory, feedWorkFile.
+//           initYear, tempDirectory, feedWorkFile.
 #pragma once
 
 #include <memory>
@@ -29,6 +29,7 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/os/env.h"
+#include "platform/os/textfile.h"
 #include "reference/rates/rate_cache.h"
 
 namespace qv::reference {
@@ -49,9 +50,6 @@ const FeedSettings& feedSettings(Runtime& rt);
 // The temporary directory of the catalogue (with its separator; "" when none).
 std::string tempDirectory(Runtime& rt);
 std::string feedWorkFile(Runtime& rt);
-// A file created afresh at `path`: whatever is there (a file, a symbolic
-// link) is removed, then the file is created exclusively.
-Status createFresh(Env& env, const std::string& path, std::unique_ptr<File>* out);
 
 // H_GETBNRXML: the parsed document, or nothing with "Eroare acces(url) !" /
 // "Eroare structura(url)!" in *error.
