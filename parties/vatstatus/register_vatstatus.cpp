@@ -5,6 +5,8 @@
 
 #include "parties/vatstatus/anaf_service.h"
 #include "parties/vatstatus/anaf_text.h"
+#include "parties/vatstatus/rtvai.h"
+#include "parties/vatstatus/tvaisoc.h"
 
 namespace qv::parties {
 namespace {
@@ -79,12 +81,62 @@ Value getAnafWsTextFn(Runtime&, Args& a) {
   return Value::chr(text);
 }
 
+// GET_RTVAI(cCode, dDate, @dRegister, @nId, @cMessage, [lAsk], [lDecide])
+Value getRtvaiFn(Runtime& rt, Args& a) {
+  if (a.count() < 5 || !a[0].isText() || !a[1].isDate()) {
+    a.setRef(4, Value::chr("Functia get_RTVAI() argument eronat"));
+    return Value::chr("?");
+  }
+  const bool ask = a[5].isLogical() && a[5].logical();
+  const bool decide = !(a[6].isLogical() && !a[6].logical());
+  RtvaiAnswer r = getRtvai(rt, a[0].str(), a[1].date(), ask, decide);
+  a.setRef(2, Value::date(r.registerDate));
+  a.setRef(3, Value::num(r.id));
+  a.setRef(4, Value::chr(r.message));
+  return Value::chr(r.status);
+}
+
+// LIST_RTVAI(cCode, aRows): each row the fields of p2 in their order
+// {SP2A2, SP2F0, SP2F1, SP2F21, SP2F22, SP2F31, SP2F32, SP2F4}; without rows
+// the code's rows of the register.
+Value listRtvaiFn(Runtime& rt, Args& a) {
+  const std::string code = a[0].isText() ? a[0].str() : "";
+  std::vector<RegisterRow> rows;
+  if (a[1].isArray()) {
+    auto date = [](const Value& v) { return v.isDate() ? v.date() : Date(); };
+    for (const Value& r : a[1].arrayRef()->items) {
+      if (!r.isArray() || r.arrayRef()->items.size() < 8) continue;
+      const auto& f = r.arrayRef()->items;
+      rows.push_back({date(f[1]), f[2].isNum() ? f[2].num() : 0, date(f[3]), date(f[4]), date(f[5]),
+                      f[7].isText() ? f[7].str() : ""});
+    }
+  } else if (!registerRows(rt, registerKey(code), &rows)) {
+    return Value::logical(false);
+  }
+  listRtvai(rt, code, rows);
+  return Value::logical(true);
+}
+
+// GET_TVAISOC(dDate, @cMessage)
+Value getTvaiSocFn(Runtime& rt, Args& a) {
+  if (!a[0].isDate()) {
+    a.setRef(1, Value::chr("Perioada absenta"));
+    return Value::chr("");
+  }
+  TvaiSoc s = getTvaiSoc(rt, a[0].date());
+  a.setRef(1, Value::chr(s.message));
+  return Value::chr(s.flag);
+}
+
 }  // namespace
 
 void registerVatStatusFunctions(Registry& reg) {
   reg.add("GET_ANAFWS", &getAnafWsFn, 1, 4);
   reg.add("GET_CIFANAFWS", &getCifAnafWsFn, 2, 4);
   reg.add("GET_ANAFWSTEXT", &getAnafWsTextFn, 0, 2);
+  reg.add("GET_RTVAI", &getRtvaiFn, 0, 7);
+  reg.add("LIST_RTVAI", &listRtvaiFn, 1, 2);
+  reg.add("GET_TVAISOC", &getTvaiSocFn, 1, 2);
 }
 
 }  // namespace qv::parties
