@@ -4,6 +4,7 @@
 #include "parties/register_parties.h"
 
 #include "core/shutdown.h"
+#include "parties/d394/register_d394.h"
 #include "parties/firms.h"
 #include "parties/partner_checks.h"
 #include "parties/partner_code.h"
@@ -169,6 +170,7 @@ void registerPartiesFunctions(Registry& reg) {
   registerFirms(reg);
   registerPeople(reg);
   registerVatStatusFunctions(reg);
+  registerD394Functions(reg);
 }
 
 }  // namespace qv::parties

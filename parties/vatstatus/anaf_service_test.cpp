@@ -74,6 +74,26 @@ TEST_F(VatService, QueriesAreSpacedCachedForAnHourAndMatchedToTheirRequest) {
   EXPECT_TRUE(eval("A").isNil());
 }
 
+TEST_F(VatService, AFirmsStatusComesFromTheServiceOnlyWhenItAnswersForIt) {
+  const char* call = "GET_ANAFWSSTATUS('F0001', STOD('20240115'), @A, @P, @I, @M, @S)";
+  server.set("/tva", serviceAnswer({}, "18547290"));  // notFound
+  ASSERT_TRUE(eval(call).logical()) << eval("M").str();
+  // The defaults: active, a VAT payer (type 1), on receipt by the local register.
+  EXPECT_EQ(eval("A + P + I").str(), "DDD");
+  EXPECT_FALSE(eval("S").logical());
+  EXPECT_EQ(eval("M").str(), "CIF RO18547290 negasit pe ANAF/structura eronata !");
+  usableService();
+  server.set("/tva", serviceAnswer({{.cui = "18547290", .data = "2024-01-15", .inactive = true}}));
+  ASSERT_TRUE(eval(call).logical());
+  EXPECT_EQ(eval("A + P + I").str(), "NDN");
+  EXPECT_TRUE(eval("S").logical());
+  EXPECT_EQ(eval("M").str(), "");
+  EXPECT_FALSE(eval("GET_ANAFWSSTATUS('P00001', DATE(), @A, @P, @I, @M, @S)").logical());
+  EXPECT_EQ(eval("M").str(), "P00001 nu este de tip firma !");
+  EXPECT_FALSE(eval("GET_ANAFWSSTATUS('', DATE(), @A, @P, @I, @M, @S)").logical());
+  EXPECT_EQ(eval("M").str(), "Functia get_ANAFWSStatus() argument eronat");
+}
+
 TEST_F(VatService, ABatchHandsEachRequestItsAnswerAndKeepsTheAnswerFileWhenAsked) {
   server.set("/tva",
              "{\"message\":\"succes\",\"found\":[{\"CUI\":12345674,\"DATA\":\"2024-01-15\","

@@ -4,6 +4,7 @@
 #include "parties/vatstatus/register_vatstatus.h"
 
 #include "parties/vatstatus/anaf_service.h"
+#include "parties/vatstatus/anaf_status.h"
 #include "parties/vatstatus/anaf_text.h"
 #include "parties/vatstatus/rtvai.h"
 #include "parties/vatstatus/tvaisoc.h"
@@ -81,6 +82,22 @@ Value getAnafWsTextFn(Runtime&, Args& a) {
   return Value::chr(text);
 }
 
+// GET_ANAFWSSTATUS(cPartner, dDate, @cActive, @cPayer, @cOnReceipt,
+//                  @cMessage, @lByService)
+Value getAnafWsStatusFn(Runtime& rt, Args& a) {
+  PartnerStatus s;
+  if (!nonEmptyText(a[0]) || !nonEmptyDate(a[1]))
+    s.message = "Functia get_ANAFWSStatus() argument eronat";
+  else
+    s = partnerStatus(rt, a[0].str(), a[1].date());
+  a.setRef(2, Value::chr(s.active));
+  a.setRef(3, Value::chr(s.payer));
+  a.setRef(4, Value::chr(s.onReceipt));
+  a.setRef(5, Value::chr(s.message));
+  a.setRef(6, Value::logical(s.byService));
+  return Value::logical(s.ok);
+}
+
 // GET_RTVAI(cCode, dDate, @dRegister, @nId, @cMessage, [lAsk], [lDecide])
 Value getRtvaiFn(Runtime& rt, Args& a) {
   if (a.count() < 5 || !a[0].isText() || !a[1].isDate()) {
@@ -134,6 +151,7 @@ void registerVatStatusFunctions(Registry& reg) {
   reg.add("GET_ANAFWS", &getAnafWsFn, 1, 4);
   reg.add("GET_CIFANAFWS", &getCifAnafWsFn, 2, 4);
   reg.add("GET_ANAFWSTEXT", &getAnafWsTextFn, 0, 2);
+  reg.add("GET_ANAFWSSTATUS", &getAnafWsStatusFn, 0, 7);
   reg.add("GET_RTVAI", &getRtvaiFn, 0, 7);
   reg.add("LIST_RTVAI", &listRtvaiFn, 1, 2);
   reg.add("GET_TVAISOC", &getTvaiSocFn, 1, 2);
