@@ -38,7 +38,39 @@ void appendVatTables(std::vector<TableSchema>& v) {
   v.push_back({.alias = "e5p", .path = "E5P", .title = "Declaratii"});
 }
 
+namespace {
+
+// The firm check of F3 in the firm browse: the firm's status from the tax
+// authority's service, its text on two pages.
+constexpr char kFirmCheck[] =
+    "// Verificare firma (F3): starea firmei la ANAF, pe doua pagini\r\n"
+    "X_DATA := IIF(VALTYPE(HCIF_DATA) == \"D\" .AND. !EMPTY(HCIF_DATA), HCIF_DATA, DATE())\r\n"
+    "X_RASP := NIL; X_MSG := \"\"\r\n"
+    "#IF GET_CIFANAFWS(HCIF_CIF, X_DATA, @X_RASP, @X_MSG) .AND. VALTYPE(X_RASP) == \"H\"\r\n"
+    "X_TEXT := GET_ANAFWSTEXT(X_RASP, @X_MSG)\r\n"
+    "X_PAG := {{}, {}}; X_NR := 0; X_CRLF := CHR(13) + CHR(10)\r\n"
+    "#WHILE AT(X_CRLF, X_TEXT) > 0\r\n"
+    "X_NR := X_NR + 1\r\n"
+    "AADD(X_PAG[IIF(X_NR <= 14, 1, 2)], LEFT(X_TEXT, AT(X_CRLF, X_TEXT) - 1))\r\n"
+    "X_TEXT := SUBSTR(X_TEXT, AT(X_CRLF, X_TEXT) + 2)\r\n"
+    "#ENDDO\r\n"
+    "X_TITLU := \" Verificare firma \" + HCIF_CIF + \" \"; X_POZ := 1\r\n"
+    "H_MESSAGES({H_NEWMESSAGE(\"\", , , , , X_TITLU, \"HELP\", X_PAG[1]), ;\r\n"
+    "            H_NEWMESSAGE(\"\", , , , , X_TITLU, \"HELP\", X_PAG[2])}, @X_POZ)\r\n"
+    "#ELSE\r\n"
+    "H_MESERR(IIF(EMPTY(X_MSG), \"CIF \" + HCIF_CIF + \" negasit pe ANAF !\", X_MSG))\r\n"
+    "#ENDIF\r\n";
+
+}  // namespace
+
 Status fillVatTables(Env& env, const std::string& dir) {
+  QV_TRY(fillRows(env, dir, "gcmd",
+                  {{{"COD", txt("HCIF")},
+                    {"NUME", txt("Verificare firma la ANAF")},
+                    {"EXPL1", txt("Starea TVA a firmei din serviciul ANAF")},
+                    {"DESCH", Value::logical(true)},
+                    {"CMD", Value::memo(kFirmCheck)},
+                    {"NB_UPD", Value::num(0)}}}));
   auto d = [](int y, int m, int day) { return Value::date(Date::fromYmd(y, m, day)); };
   QV_TRY(fillRows(env, dir, "p2",
                   {{{"SP2A2", txt("18547290")},

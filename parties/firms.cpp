@@ -12,6 +12,7 @@
 #include "parties/party_forms.h"
 #include "parties/texts.h"
 #include "parties/validators.h"
+#include "parties/vatstatus/firm_check.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
 #include "scripts/optools/menu.h"
@@ -318,6 +319,7 @@ entity::EntityRef firmsEntity() {
                 {"Cod fiscal", {kFiscal, kName, kCod, kLocality}},
                 {"Coduri", {kCod, kTip, kFiscal, kRegister, kContDb, kContCr}}};
   d->pickColumns = {kCod, kName, kFiscal, kLocality};
+  d->browseKeys = {firmCheckKey()};
   d->lists = {
       {"Simpla  ", "FIRM", "Firme", {kCod, kName, kFiscal, kTip, kLocality, kBank, kAccount}}};
   d->menu.view = "Vizual.";
