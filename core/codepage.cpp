@@ -163,41 +163,4 @@ std::string h_CvHtml(const Value& text, const Value& special, const Value& page)
   return cvHtml(text.str(), sp, pg);
 }
 
-std::string utf8ToPage(std::string_view utf8, const CodePageTable& page) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
-    bool valid = extra > 0 && i + static_cast<std::size_t>(extra) < utf8.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      unsigned char d = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      if ((d & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    if (cp >= 0x218 && cp <= 0x21B)
-      cp = cp == 0x218 ? 0x15E : cp == 0x219 ? 0x15F : cp == 0x21A ? 0x162 : 0x163;
-    char byte = '?';
-    for (int b = 0; b < 128; ++b)
-      if (page.unicode[static_cast<std::size_t>(b)] == cp) {
-        byte = static_cast<char>(128 + b);
-        break;
-      }
-    out += byte;
-  }
-  return out;
-}
-
 }  // namespace qv

@@ -33,13 +33,6 @@ std::string cvCharPair(std::string_view text, std::string_view from, std::string
 // text unchanged.
 std::string h_CvChar(std::string_view text, const Value& table);
 
-// ---- From UTF-8 ---------------------------------------------------------------
-// A UTF-8 text in the page: ASCII as it is, each other character as the
-// page's byte for it; the Romanian comma-below letters (U+0218..U+021B) as
-// the cedilla forms the old pages have; a character the page lacks, or a
-// byte that is not valid UTF-8, as "?".
-std::string utf8ToPage(std::string_view utf8, const CodePageTable& page);
-
 // ---- H_CVLOC -------------------------------------------------------------------
 struct PlaceKey {
   std::string name;            // the name as given

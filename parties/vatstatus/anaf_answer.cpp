@@ -7,26 +7,13 @@
 
 #include <cstdio>
 
-#include "core/codepage.h"
+#include "platform/term/cp852.h"
 #include "platform/value/text.h"
 
 namespace qv::parties::vatstatus {
 namespace {
 
 using json = nlohmann::json;
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Code page 1252 at 0x80..0x9F; the five bytes it leaves undefined read as
 // the control character of the same number.
@@ -38,9 +25,10 @@ constexpr char32_t kCp1252High[32] = {
 // A letter's UTF-8 bytes read as code page 1252 and written again in UTF-8.
 std::string doublyEncoded(char32_t letter) {
   std::string once;
-  appendUtf8(once, letter);
+  cp852::appendUtf8(once, letter);
   std::string twice;
-  for (unsigned char b : once) appendUtf8(twice, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+  for (unsigned char b : once)
+    cp852::appendUtf8(twice, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
   return twice;
 }
 
@@ -74,7 +62,7 @@ const json* member(const json& object, std::string_view key) {
 
 Value textOf(const json* v) {
   if (!v || v->is_null()) return Value::chr("");
-  if (v->is_string()) return Value::chr(utf8ToPage(v->get<std::string>(), kCp852));
+  if (v->is_string()) return Value::chr(cp852::fromUtf8(v->get<std::string>()));
   if (v->is_boolean()) return Value::logical(v->get<bool>());
   if (v->is_number()) return Value::num(v->get<double>());
   return Value::nil();

@@ -21,7 +21,8 @@
 //      `inregistrare_RTVAI`, `stare_inactiv`), mapped onto the flat keys.
 //   3. A text key that is missing (or null) is ""; a logical or the "cui"
 //      that is missing is left out, so the answer reads as incomplete.
-//   4. Texts arrive in UTF-8 and leave in code page 852.
+//   4. Texts arrive in UTF-8 and leave in code page 852 (the one table of
+//      platform/term/cp852.h; comma-below letters as the cedilla ones).
 //
 // Contents: AnafQuery, requestText, repairDoubleEncoded, DecodedAnswer,
 //           decodeAnswer, answerKey, kAnswerTexts kAnswerLogicals.

@@ -143,6 +143,7 @@ TEST_F(VatService, EveryFailureHasItsMessageAndTheThirdSwitchesTheServiceOff) {
     const char* message;
   } cases[] = {
       {"500", {.status = 500, .body = "eroare"}, kQueryFailed},
+      {"404", {.status = 404, .body = "not found"}, kQueryFailed},
       {"204", {.status = 204}, kQueryFailed},
       {"html", {.body = "<html><body>Service Unavailable</body></html>"}, kBadAnswer},
       {"truncated", {.body = "{\"message\":\"SUCCESS\",\"found\":[{\"date_gen"}, kBadAnswer},
