@@ -3,6 +3,7 @@
 // Layer: scripts/doctypes. See entities.h.
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
+#include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
 #include "scripts/doctypes/entities.h"
 #include "scripts/doctypes/journals.h"
@@ -57,9 +58,7 @@ FormField keyField(const char* label, const char* field, const char* picture,
 // A partner type: empty or a term of the dictionary's "Tip partener".
 FormField partnerType(const char* label, const char* field) {
   FormField f{.label = label, .field = field, .picture = "@!"};
-  f.state = [](const FormMode& m) {
-    return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
-  };
+  f.state = entity::editable;
   f.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (trimBlanks(v.str()).empty()) return "";
     std::vector<Value> args{Value::chr("Tip partener" + v.str())};
@@ -145,9 +144,7 @@ entity::EntityRef docTypeEntity() {
     return c == ' ' || (c >= 'A' && c <= 'Z') ? std::string() : std::string(text::kBadModel);
   });
   FormField name{.label = "Denumire:", .field = "DENUM"};
-  name.state = [](const FormMode& m) {
-    return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
-  };
+  name.state = entity::editable;
   d->fields = {journal,
                code,
                model,
@@ -156,14 +153,8 @@ entity::EntityRef docTypeEntity() {
                partnerType("Expeditor:", "EXP"),
                partnerType("Destinatar:", "DEST")};
 
-  entity::RelatedRow tjur;
-  tjur.alias = "tjur";
-  tjur.keyField = "NRJUR";
-  tjur.field = "NRJUR";
-  tjur.nameVar = "TJUR_DENUM";
-  tjur.counterVar = "TJUR_NB_UPD";
-  tjur.missing = text::kNoJournal;
-  d->related = {tjur};
+  d->related = {entity::relatedOf("tjur", "NRJUR", "NRJUR", "DENUM", "TJUR_DENUM", "TJUR_NB_UPD",
+                                  text::kNoJournal)};
   d->keyTaken = [](Runtime& rt, table::Table&, std::uint32_t self) {
     return typeTaken(rt, bufferKey(rt, "", ""), self);
   };

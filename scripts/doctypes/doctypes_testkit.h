@@ -16,6 +16,7 @@
 
 #include "core/access.h"
 #include "core/core_test_util.h"
+#include "core/interaction.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/schema_demo.h"
@@ -118,6 +119,22 @@ class DocTypes : public ::testing::Test {
 
   TempDir d;
   std::unique_ptr<Workstation> ws;
+};
+
+// DocTypes that keeps the messages the run shows (the core's message hook).
+class Messages : public DocTypes {
+ protected:
+  void SetUp() override {
+    DocTypes::SetUp();
+    CoreUiHooks h;
+    h.message = [this](std::string_view t) { messages.emplace_back(t); };
+    setCoreUiHooks(ws->rt, h);
+  }
+  void TearDown() override {
+    setCoreUiHooks(ws->rt, {});
+    DocTypes::TearDown();
+  }
+  std::vector<std::string> messages;
 };
 
 // Runs `work` as another workstation (a process of its own) and waits for

@@ -13,18 +13,8 @@
 namespace qv::doctypes {
 namespace {
 
-class Editor : public testing::DocTypes {
+class Editor : public testing::Messages {
  protected:
-  void SetUp() override {
-    DocTypes::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view t) { messages.emplace_back(t); };
-    setCoreUiHooks(ws->rt, h);
-  }
-  void TearDown() override {
-    setCoreUiHooks(ws->rt, {});
-    DocTypes::TearDown();
-  }
   StoreResult store(const char* section, const std::string& text) {
     EXPECT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
     return storeSection(ws->rt, *ws->tdoc, section, text);
@@ -37,7 +27,6 @@ class Editor : public testing::DocTypes {
     EXPECT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
     return sectionOf(ws->rt.getVar("TDOC_DESCR").str(), section);
   }
-  std::vector<std::string> messages;
 };
 
 TEST_F(Editor, ChecksSetTheFlagsAndNeverBlockTheSave) {

@@ -69,18 +69,8 @@ TEST(FormulaSections, CentreRule) {
   EXPECT_EQ(centreOf("6021       ", "   ", Value(), "C1", false), "");
 }
 
-class Engine : public DocTypes {
+class Engine : public testing::Messages {
  protected:
-  void SetUp() override {
-    DocTypes::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view t) { messages.emplace_back(t); };
-    setCoreUiHooks(ws->rt, h);
-  }
-  void TearDown() override {
-    setCoreUiHooks(ws->rt, {});
-    DocTypes::TearDown();
-  }
   // The posting work table, open exclusively as cexp1.
   table::Table& workTable() {
     const std::string file = d.path + "/EXPMAN01.DBF";
@@ -95,7 +85,6 @@ class Engine : public DocTypes {
     return *t;
   }
   Value eval(const std::string& f) { return ws->eval(f); }
-  std::vector<std::string> messages;
 };
 
 TEST_F(Engine, InitialisationAndValidationBlocks) {

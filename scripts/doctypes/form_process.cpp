@@ -19,12 +19,6 @@ struct FormObject : ObjectData {
   FormState state;
 };
 
-std::string three(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%3d", n);
-  return buf;
-}
-
 std::shared_ptr<FormObject> formOf(Runtime& rt, const std::string& key, const Value& cache) {
   if (cache.isArray()) {
     const auto& items = cache.arrayRef()->items;
@@ -44,8 +38,8 @@ std::shared_ptr<FormObject> formOf(Runtime& rt, const std::string& key, const Va
   auto form = compileForm(sectionOf(type->descr, kForm), &e);
   if (!form)
     h_End(rt, 1,
-          e.reason + " Tip doc:" + key + " pag:" + three(e.line / 100 + 1) +
-              " linia:" + three(e.line % 100));
+          e.reason + " Tip doc:" + key + " pag:" + threePos(e.line / 100 + 1) +
+              " linia:" + threePos(e.line % 100));
   Value fields = buildFieldList(rt, sectionOf(type->descr, kFields));
   auto obj = std::make_shared<FormObject>(form, FormState(fields, page[2], page[3]));
   if (cache.isArray()) cache.arrayRef()->items = {Value::chr(key), Value::object(obj)};

@@ -61,18 +61,8 @@ TEST(PrintForm, PlaceholdersTakeTheirWidthAndJoinedNames) {
   EXPECT_EQ(f->sections[0].rows.size(), 2u);
 }
 
-class Render : public testing::DocTypes {
+class Render : public testing::Messages {
  protected:
-  void SetUp() override {
-    DocTypes::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view t) { messages.emplace_back(t); };
-    setCoreUiHooks(ws->rt, h);
-  }
-  void TearDown() override {
-    setCoreUiHooks(ws->rt, {});
-    DocTypes::TearDown();
-  }
   // A type "MV FRM A" with the form and fields, text length 10.
   void form(const std::string& model, const std::string& fields) {
     std::string c;
@@ -85,7 +75,6 @@ class Render : public testing::DocTypes {
   std::string render(const std::string& section) {
     return ws->eval("TDOC_FRMPROCESS('MV   FRM  A', " + section + ", CACHE)").str();
   }
-  std::vector<std::string> messages;
 };
 
 TEST_F(Render, LinesFieldsAndOverflow) {

@@ -207,12 +207,6 @@ class Compiler {
   bool check_;
 };
 
-std::string three(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%3d", n);
-  return buf;
-}
-
 }  // namespace
 
 std::optional<SectionKind> sectionKind(const std::string& name) {
@@ -249,10 +243,10 @@ std::optional<SectionError> checkSection(Runtime& rt, const std::string& text, S
 
 std::string errorPosition(const SectionError& e, const std::string& typeKey) {
   const int page = e.line / 100 + 1, line = e.line % 100;
-  std::string s = typeKey.empty()
-                      ? " Pag:" + three(page) + ", linia:" + three(line)
-                      : " Tip doc:" + typeKey + ", pag:" + three(page) + ", linia:" + three(line);
-  if (e.expr) s += ", expr:" + three(e.expr);
+  std::string s = typeKey.empty() ? " Pag:" + threePos(page) + ", linia:" + threePos(line)
+                                  : " Tip doc:" + typeKey + ", pag:" + threePos(page) +
+                                        ", linia:" + threePos(line);
+  if (e.expr) s += ", expr:" + threePos(e.expr);
   return s;
 }
 

@@ -3,6 +3,7 @@
 // Layer: scripts/doctypes. See entities.h.
 #include "core/params.h"
 #include "core/textutil.h"
+#include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
 #include "scripts/doctypes/entities.h"
 #include "scripts/doctypes/journals.h"
@@ -39,14 +40,10 @@ bool bankJournal(const std::string& code) {
   return trimBlanks(code).starts_with("MIB");
 }
 
-int openWhen(const FormMode& m) {
-  return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
-}
-
 // A D/N answer.
 FormField yesNo(const char* label, const char* field) {
   FormField f{.label = label, .field = field, .picture = "!"};
-  f.state = openWhen;
+  f.state = entity::editable;
   f.valid = [](Runtime&, const Value& v) {
     return v.str() == "D" || v.str() == "N" ? std::string() : std::string(text::kYesNo);
   };
@@ -133,7 +130,7 @@ entity::EntityRef journalEntity() {
     return "";
   };
   FormField name{.label = "Denumire    :", .field = "DENUM"};
-  name.state = openWhen;
+  name.state = entity::editable;
   FormField bank{.label = "Cont banca  :", .field = "CONTBANCA", .picture = "@!"};
   bank.stateOf = [](Runtime& rt, const FormMode& m) {
     if (m.op != 'A' && m.op != 'E') return entity::kLocked;
@@ -173,7 +170,7 @@ entity::EntityRef journalEntity() {
     return lookedUp(rt, "VF_DICT", "Moneda      " + v.str(), text::kNoCurrency);
   };
   FormField reserved{.label = "Rezervat    :", .field = "REZ"};
-  reserved.state = [](const FormMode&) { return entity::kLocked; };
+  reserved.state = entity::locked;
   d->fields = {code,
                name,
                bank,

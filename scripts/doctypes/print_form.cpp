@@ -12,6 +12,7 @@
 #include "core/textutil.h"
 #include "output/printjob.h"
 #include "platform/value/numfmt.h"
+#include "scripts/doctypes/sections.h"
 #include "scripts/doctypes/texts.h"
 
 namespace qv::doctypes {
@@ -19,12 +20,6 @@ namespace {
 
 constexpr unsigned char kSingleRule = 179, kDoubleRule = 186;
 constexpr const char* kFormKeywords[] = {"#DACA ", "#SFIRSITDACA", "#EXECUTA ", "# "};
-
-std::string three(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%3d", n);
-  return buf;
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> out;
@@ -258,7 +253,7 @@ enum Slot {
   kTextWidth,
   kSeps,
   kNone,
-  kFields,
+  kFieldList,
   kTab
 };
 
@@ -276,7 +271,7 @@ struct Remainder {
 class Renderer {
  public:
   Renderer(Runtime& rt, FormState& st) : rt_(rt), st_(st), items_(st.fcall.arrayRef()->items) {
-    const Value& fields = items_[kFields];
+    const Value& fields = items_[kFieldList];
     if (fields.isArray())
       for (std::size_t i = 0; i < fields.arrayRef()->items.size(); ++i) {
         const Value& f = fields.arrayRef()->items[i];
@@ -501,7 +496,7 @@ std::optional<std::string> checkFields(Runtime& rt, const std::string& text, int
 std::optional<std::string> checkForm(Runtime& rt, const std::string& form,
                                      const std::string& fields, int width, int tab) {
   auto where = [](int line) {
-    return " Formular, pag:" + three(line / 100 + 1) + ", lin:" + three(line % 100);
+    return " Formular, pag:" + threePos(line / 100 + 1) + ", lin:" + threePos(line % 100);
   };
   FormError e;
   auto compiled = compileForm(form, &e, true, width, tab);
@@ -557,8 +552,8 @@ std::string renderSection(Runtime& rt, const CompiledForm& form, FormState& stat
   auto num = [&items](Slot sl) { return static_cast<int>(items[sl].num()); };
   if (section == "#INCEPUT") {
     items[kPage] = items[kRow] = items[kCol] = Value::num(1);
-    if (items[kFields].isArray())
-      for (Value& f : items[kFields].arrayRef()->items)
+    if (items[kFieldList].isArray())
+      for (Value& f : items[kFieldList].arrayRef()->items)
         if (f.isArray() && f.arrayRef()->items.size() >= 7) f.arrayRef()->items[6] = Value::num(0);
   }
   const int need = std::max(s->need, foot ? foot->need : 0);

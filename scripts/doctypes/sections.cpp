@@ -66,6 +66,12 @@ PageFormat storedPageFormat(Runtime& rt) {
   return p;
 }
 
+std::string threePos(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%3d", n);
+  return buf;
+}
+
 std::string sectionOf(const std::string& container, const std::string& name) {
   return subMemoPort().get(container, name).value_or("");
 }

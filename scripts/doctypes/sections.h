@@ -18,7 +18,7 @@
 //
 // Contents: section names, flagPosition, PageFormat, readPageFormat,
 //           pageFormatText, kPageVars, loadPageFormat, storePageFormat,
-//           applyModelRule, sectionOf, putSection.
+//           applyModelRule, threePos, sectionOf, putSection.
 #pragma once
 
 #include <array>
@@ -54,6 +54,9 @@ std::string pageFormatText(const PageFormat& p);
 extern const std::array<const char*, 11> kPageVars;
 void loadPageFormat(Runtime& rt, const PageFormat& p);
 PageFormat storedPageFormat(Runtime& rt);
+
+// A number in three positions, right-aligned (the positions of the checks' messages).
+std::string threePos(int n);
 
 // The section's text; "" when missing (or the container damaged).
 std::string sectionOf(const std::string& container, const std::string& name);
