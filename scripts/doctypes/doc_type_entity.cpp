@@ -128,8 +128,14 @@ entity::EntityRef docTypeEntity() {
                  }}};
   d->layouts = {{"", {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
   d->pickColumns = {0, 1, 2, 3};
-  d->extraMenu = {
-      {"Sectiuni", "", {{"Vizualizare", "TDOC_SECTV"}, {"Modificare", "TDOC_SECTE"}}, true}};
+  d->extraMenu = {{"Desch/inch", "TDOC_DESCHINCH", {}, true},
+                  {"Sectiuni",
+                   "",
+                   {{"Vizualizare", "TDOC_SECTV"},
+                    {"Modificare", "TDOC_SECTE"},
+                    {"Import din DBF", "TDOC_DBFIMP"},
+                    {"Export in DBF sel.", "TDOC_DBFEXP"}},
+                   true}};
   d->lists = {{"Cuprins selectiv", "TDOC", "Tipuri de documente", {0, 1, 2, 3}}};
 
   FormField journal = keyField("Jurnal:", "NRJUR", "@!", [](Runtime& rt, const std::string& v) {

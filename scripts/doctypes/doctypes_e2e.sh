@@ -29,7 +29,7 @@ keys Enter
 check "the new type" "Test MI"
 keys Escape
 # Sectiuni / Modificare / VALIDARE with a plain line.
-keys Right Right Enter Down Enter
+keys Right Right Right Enter Down Enter
 check "sections of the type" "VALIDARE/ Formule"
 keys Down Down Down Enter
 check "the editor, titled with the type" "Test MI"

@@ -128,6 +128,15 @@ TEST_F(DocTypes, ModelBlankSaveEmptiesTheFormAndCopyKeepsAll) {
   EXPECT_EQ(ws->rt.getVar("TDOC_LUPG").num(), 62);
 }
 
+TEST_F(DocTypes, OpenCloseFlipsTheFlag) {
+  for (bool open : {false, true}) {
+    ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+    EXPECT_TRUE(ws->eval("TDOC_DESCHINCH()").logical());
+    ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+    EXPECT_EQ(ws->rt.getVar("TDOC_DESCH").logical(), open);
+  }
+}
+
 TEST_F(DocTypes, AJournalSavedElsewhereRefusesTheTypesSave) {
   ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
   ws->rt.setVar("TDOC_DENUM", Value::chr("Schimbat"));

@@ -14,6 +14,7 @@
 #include "scripts/doctypes/section_editor.h"
 #include "scripts/doctypes/section_runner.h"
 #include "scripts/doctypes/texts.h"
+#include "scripts/doctypes/type_actions.h"
 
 namespace qv::doctypes {
 namespace {
@@ -131,6 +132,14 @@ void registerDocTypeFunctions(Registry& reg) {
   reg.addCallable("TDOC_SECTE", [tdoc](Runtime& rt, Args&) {
     return Value::logical(sectionsMenu(rt, *tdoc, 'E'));
   });
+  reg.addCallable("TDOC_DESCHINCH",
+                  [tdoc](Runtime& rt, Args&) { return Value::logical(toggleOpen(rt, *tdoc)); });
+  reg.add(
+      "TDOC_DBFIMP", +[](Runtime& rt, Args&) { return Value::logical(runTableCommand(rt, true)); },
+      0, 0);
+  reg.add(
+      "TDOC_DBFEXP", +[](Runtime& rt, Args&) { return Value::logical(runTableCommand(rt, false)); },
+      0, 0);
   reg.addCallable("TDOC_EXP", [tdoc](Runtime& rt, Args& a) {
     return Value::logical(exportSection(rt, *tdoc, a[0].str()));
   });

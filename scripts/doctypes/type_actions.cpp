@@ -1,0 +1,30 @@
+// The browse actions of a document type.
+//
+// Layer: scripts/doctypes. See type_actions.h.
+#include "scripts/doctypes/type_actions.h"
+
+#include "entity/record/buffer.h"
+#include "entity/record/record_protocol.h"
+#include "scripts/doctypes/process.h"
+#include "scripts/store/command_store.h"
+#include "scripts/store/hooks.h"
+
+namespace qv::doctypes {
+
+bool toggleOpen(Runtime& rt, const entity::EntityDef& def) {
+  Runtime::Frame frame(rt, "TDOC_DESCHINCH");
+  rt.declarePrivate("X_OPER", Value::chr("E"));
+  entity::declareBuffer(rt, def);
+  if (!entity::readBuffer(rt, def)) return false;
+  const Value open = rt.getVar("TDOC_DESCH");
+  rt.setVar("TDOC_DESCH", Value::logical(!(open.isLogical() && open.logical())));
+  entity::Result r = entity::saveEdit(rt, def);
+  if (!r.ok() && !r.message.empty()) tell(rt, r.message);
+  return r.ok();
+}
+
+bool runTableCommand(Runtime& rt, bool import) {
+  return scripts::gcmdExec(rt, std::string(import ? scripts::kHookTdocDi : scripts::kHookTdocDe));
+}
+
+}  // namespace qv::doctypes
