@@ -79,10 +79,6 @@ struct Dialog {
   }
 };
 
-ui::WindowStates<Dialog>& dialogs() {
-  static ui::WindowStates<Dialog> s;
-  return s;
-}
 // The dialogs on the screen, innermost last.
 std::vector<std::weak_ptr<Dialog>>& openDialogs() {
   static std::vector<std::weak_ptr<Dialog>> v;
@@ -427,22 +423,22 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   auto w = ui::newGetWindow(tk, "", t0, l0, t0 + rows - 1, l0 + cols - 1, dialogTitle(job.name),
                             Value::chr("*"), items, start, check);
   d->window = w.get();
-  dialogs().add(w.get(), d);
+  ui::setKindState(*w, d);
   return w;
 }
 
 bool isPrintWindow(const ui::Window& w) {
-  return dialogs().find(&w) != nullptr;
+  return ui::kindState<Dialog>(&w) != nullptr;
 }
 
 PrintJob* printWindowJob(const ui::Window& w) {
-  auto d = dialogs().find(&w);
+  auto d = ui::kindState<Dialog>(&w);
   return d ? d->job : nullptr;
 }
 
 DialogResult readPrintWindow(ui::Toolkit& tk, const ui::WindowRef& w,
                              const std::function<void()>& whileOpen) {
-  auto d = dialogs().find(w.get());
+  auto d = ui::kindState<Dialog>(w.get());
   if (!d) return {};
   d->result = {};
   d->shownPage = -1;
@@ -466,26 +462,26 @@ DialogResult runPrintWindow(ui::Toolkit& tk, PrintJob& job, const DialogTables& 
 }
 
 bool valPrint(ui::Toolkit& tk, ui::Window& w) {
-  auto d = dialogs().find(&w);
+  auto d = ui::kindState<Dialog>(&w);
   return d && applyToJob(*d, tk);
 }
 
 bool valPrinterType(ui::Window& w) {
-  auto d = dialogs().find(&w);
+  auto d = ui::kindState<Dialog>(&w);
   if (!d) return false;
   d->applyPrinter();
   return true;
 }
 
 bool valDestination(ui::Window& w) {
-  auto d = dialogs().find(&w);
+  auto d = ui::kindState<Dialog>(&w);
   if (!d) return false;
   if (ui::GetRef g = d->destGet()) *d->dest = g->varGet();
   return validateDestinationField(*d);
 }
 
 void destinationHelp(ui::Toolkit& tk, ui::Window& w) {
-  auto d = dialogs().find(&w);
+  auto d = ui::kindState<Dialog>(&w);
   ui::GetRef g = d ? d->destGet() : nullptr;
   if (!g) return;
   destinationMenu(tk, *g, *d);

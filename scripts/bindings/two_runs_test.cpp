@@ -19,6 +19,7 @@
 #include "scripts/bindings/register_scripttools.h"
 #include "scripts/testing/test_screen.h"
 #include "ui/browse/browse_menu_hook.h"
+#include "ui/form/form.h"
 #include "ui/memo/memoedit.h"
 
 namespace qv::scripts {
@@ -69,6 +70,18 @@ TEST(TwoRuns, ShareNoState) {
   EXPECT_EQ(coreScreen(a).keyWait(0), 1);
   EXPECT_EQ(coreScreen(b).keyWait(0), 0);  // b's screen keeps the defaults
   EXPECT_EQ(keysA, 1);
+
+  // The window states: each run's form finds its own fields, and a window
+  // of another kind none.
+  auto formA =
+      ui::newGetWindow(*sa.tk, "", 5, 5, 10, 40, std::nullopt, Value(), {ui::sayItem(1, 1, "unu")});
+  auto formB = ui::newGetWindow(*sb.tk, "", 5, 5, 10, 40, std::nullopt, Value(),
+                                {ui::sayItem(1, 1, "unu"), ui::sayItem(2, 1, "doi")});
+  auto plainB = sb.tk->newWindow("", 12, 5, 14, 40);
+  ASSERT_TRUE(ui::formItems(*formA) && ui::formItems(*formB));
+  EXPECT_EQ(ui::formItems(*formA)->size(), 1u);
+  EXPECT_EQ(ui::formItems(*formB)->size(), 2u);
+  EXPECT_EQ(ui::formItems(*plainB), nullptr);
 }
 
 }  // namespace

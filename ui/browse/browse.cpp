@@ -21,12 +21,8 @@
 namespace qv::ui {
 namespace browse_detail {
 
-WindowStates<BrowseState>& states() {
-  static WindowStates<BrowseState> s;
-  return s;
-}
 std::shared_ptr<BrowseState> stateOf(const Window* w) {
-  return states().find(w);
+  return kindState<BrowseState>(w);
 }
 
 FColumn* activeColumn(BrowseState& s) {
@@ -169,7 +165,7 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
     tk.drawDefaultFrame(win, frame, tees);
     if (auto st = weak.lock()) drawBorderTees(tk, win, *st, tees);
   };
-  states().add(w.get(), s);
+  setKindState(*w, s);
   s->win = w.get();
   s->active = std::clamp(activeColumn, 1, std::max<int>(1, static_cast<int>(s->cols.size())));
   if (!s->cols.empty() && !usable(s->cols[static_cast<std::size_t>(s->active - 1)]))

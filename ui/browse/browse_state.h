@@ -84,7 +84,6 @@ struct ScanAbort {
 
 // ---- State (browse.cpp) -----------------------------------------------------
 
-WindowStates<BrowseState>& states();
 std::shared_ptr<BrowseState> stateOf(const Window* w);
 FColumn* activeColumn(BrowseState& s);
 // Whether key k is a character the active column's filter takes now.

@@ -52,13 +52,9 @@ Settings& settings() {
   return s;
 }
 
-// Form states by window; entries die with their windows.
-WindowStates<FormState>& states() {
-  static WindowStates<FormState> s;
-  return s;
-}
+// A form window's state (window_states.h).
 std::shared_ptr<FormState> stateOf(const Window* w) {
-  return states().find(w);
+  return kindState<FormState>(w);
 }
 
 // Slots 13 and 14 of a form: {index}; 0 when not set.
@@ -619,7 +615,7 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
   st->check = std::move(check);
   auto w = tk.newWindow(std::move(flags), top, left, bottom, right, std::move(title),
                         std::move(palette));
-  states().add(w.get(), st);
+  setKindState(*w, st);
   w->kindInOut = Value::array({Value::num(start)});
   w->kindState = Value::array({Value::num(0)});
   w->postDraw = [st](Toolkit& tk, Window& win) {

@@ -10,6 +10,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "ui/toolkit/texts.h"
+#include "ui/toolkit/window_states.h"
 
 namespace qv::ui {
 namespace {
@@ -30,28 +31,6 @@ int get(const Window& w, std::size_t i) {
 
 void set(Window& w, int cur, int hl, int rows) {
   w.kindInOut = Value::array({Value::num(cur), Value::num(hl), Value::num(rows)});
-}
-
-// The state lives with the window's hooks; the moves, called with the
-// window alone, find it here (entries die with their windows).
-struct Registry {
-  std::vector<std::pair<const Window*, std::weak_ptr<ListState>>> all;
-  std::shared_ptr<ListState> find(const Window* w) {
-    for (auto it = all.begin(); it != all.end();) {
-      auto sp = it->second.lock();
-      if (!sp) {
-        it = all.erase(it);
-        continue;
-      }
-      if (it->first == w) return sp;
-      ++it;
-    }
-    return nullptr;
-  }
-};
-Registry& registry() {
-  static Registry r;
-  return r;
 }
 
 std::string cellText(const LColumn& c, int row) {
@@ -101,7 +80,7 @@ void refresh(Toolkit& tk, Window& w, ListState& st) {
 // Runs a move with the window drawn active for its duration.
 template <class F>
 void move(Toolkit& tk, Window& w, F&& f) {
-  auto st = registry().find(&w);
+  auto st = kindState<ListState>(&w);
   if (!st) return;
   int cur = get(w, 0), hl = get(w, 1), rows = get(w, 2);
   if (!f(cur, hl, rows, st->visible)) {
@@ -135,7 +114,7 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
   current = rows == 0 ? 0 : std::clamp(current <= 0 ? 1 : current, 1, rows);
   highlight = std::max(highlight, 0);
   set(*w, current, std::min(highlight, current), rows);
-  registry().all.push_back({w.get(), st});
+  setKindState(*w, st);
   w->kindState = Value::array({Value::num(0)});
   w->postDraw = [st](Toolkit& tk, Window& win) {
     auto& t = tk.term();
@@ -245,12 +224,12 @@ std::optional<int> listChoice(const Window& w) {
 }
 
 ListPos listPos(const Window& w) {
-  auto st = registry().find(&w);
+  auto st = kindState<ListState>(&w);
   return {get(w, 0), get(w, 1), get(w, 2), st ? st->visible : 0};
 }
 
 void hlRefrAll(Toolkit& tk, Window& w) {
-  if (auto st = registry().find(&w)) refresh(tk, w, *st);
+  if (auto st = kindState<ListState>(&w)) refresh(tk, w, *st);
 }
 
 void hlUp(Toolkit& tk, Window& w) {
@@ -358,7 +337,7 @@ bool hlMoveKey(Toolkit& tk, Window& w, int k) {
 }
 
 void hlToRow(Toolkit& tk, Window& w, int target) {
-  auto st = registry().find(&w);
+  auto st = kindState<ListState>(&w);
   if (!st) return;
   for (int guard = st->visible; get(w, 1) < target && get(w, 0) < get(w, 2) && guard-- > 0;)
     hlDown(tk, w);
@@ -366,7 +345,7 @@ void hlToRow(Toolkit& tk, Window& w, int target) {
 }
 
 void hlTowardMouse(Toolkit& tk, Window& w) {
-  auto st = registry().find(&w);
+  auto st = kindState<ListState>(&w);
   if (!st) return;
   int hlRow = st->dataTop + get(w, 1) - 1, mr = tk.term().mouseRow();
   if (mr < hlRow && get(w, 0) > 1)

@@ -35,11 +35,6 @@ struct BarState {
   bool startUnchosen = false;  // {command, 0} opens the first pull-down without a highlight
 };
 
-WindowStates<BarState>& states() {
-  static WindowStates<BarState> all;
-  return all;
-}
-
 int len(const std::string& s) {
   return static_cast<int>(s.size());
 }
@@ -389,7 +384,7 @@ WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
   w->run = [st, weak](Toolkit& tk, Window& win) {
     return barLoop(tk, win, *st, weak.lock(), nullptr);
   };
-  states().add(w.get(), st);
+  setKindState(*w, st);
   w->onDestroy = [](Toolkit&, Window&) {};
   return w;
 }
@@ -399,7 +394,7 @@ std::pair<int, int> menuBarChoice(const Window& w) {
 }
 
 Value runMenuBar(Toolkit& tk, Window& w, const BarBrowse& browse) {
-  auto st = states().find(&w);
+  auto st = kindState<BarState>(&w);
   if (!st) {
     tk.beepKey();
     return Value::logical(false);

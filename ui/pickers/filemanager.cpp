@@ -67,11 +67,6 @@ struct ChooserState {
   int nameWidth = 0;
 };
 
-WindowStates<ChooserState>& states() {
-  static WindowStates<ChooserState> s;
-  return s;
-}
-
 bool acceptRequest = false;  // raised by the accepting exit keys, shared by all choosers
 
 int rowsOf(const Window& w, std::size_t i) {
@@ -308,7 +303,7 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
       })};
   auto w = newListWindow(tk, flags + "d", top, left, bottom, std::nullopt, std::move(palette),
                          std::move(cols), 0, 1, 1);
-  states().add(w.get(), s);
+  setKindState(*w, s);
   w->title = chooserTitle(s->dir, s->mask, w->right - w->left - 1);
   auto accept = [](Toolkit&, const KeyCall&) {
     acceptRequest = true;
@@ -333,16 +328,16 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
 }
 
 void fileManReadDir(Toolkit& tk, Window& w) {
-  if (auto s = states().find(&w)) readDir(tk, w, *s);
+  if (auto s = kindState<ChooserState>(&w)) readDir(tk, w, *s);
 }
 
 std::string fileManTitle(const Window& w) {
-  auto s = states().find(&w);
+  auto s = kindState<ChooserState>(&w);
   return s ? chooserTitle(s->dir, s->mask, w.right - w.left - 1) : std::string();
 }
 
 Value fileManRun(Toolkit& tk, Window& w) {
-  auto s = states().find(&w);
+  auto s = kindState<ChooserState>(&w);
   if (!s) return Value();
   s->choice.clear();
   Value v = runFileMan(tk, w, *s);
@@ -355,12 +350,12 @@ std::vector<MouseZone> fileManZones(Toolkit& tk, std::vector<MouseZone> zones) {
 }
 
 std::string fileManChoice(const Window& w) {
-  auto s = states().find(&w);
+  auto s = kindState<ChooserState>(&w);
   return s ? s->choice : std::string();
 }
 
 const std::vector<FileEntry>* fileManEntries(const Window& w) {
-  auto s = states().find(&w);
+  auto s = kindState<ChooserState>(&w);
   return s ? &s->entries : nullptr;
 }
 
@@ -372,7 +367,7 @@ std::string fileMan(Toolkit& tk, int top, int left, std::optional<int> bottom,
 }
 
 void rescanFileMan(Toolkit& tk, Window& w) {
-  auto s = states().find(&w);
+  auto s = kindState<ChooserState>(&w);
   if (!s || w.state != WindowState::Drawn) return;
   WindowRef was = tk.activeWindow();
   bool swap = was.get() != &w;

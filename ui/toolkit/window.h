@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -93,6 +95,8 @@ struct Window : std::enable_shared_from_this<Window> {
   std::string handOver;                         // 35: "", "A" or "E"
   Value finishCheck;                            // 36
   std::weak_ptr<ObjectData> handle;             // the object formulas hold for it
+  // The state its kind keeps beside it, held weakly (window_states.h).
+  std::vector<std::pair<std::type_index, std::weak_ptr<void>>> kindStates;
 
   bool has(char flag) const { return flags.find(flag) != std::string::npos; }
   bool framed() const { return static_cast<bool>(frame); }

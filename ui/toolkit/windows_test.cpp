@@ -4,9 +4,41 @@
 #include "platform/term/keys.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/texts.h"
+#include "ui/toolkit/window_states.h"
 
 namespace qv::ui {
 namespace {
+
+// A kind's state rides on its window: found by kind, one per kind, only
+// while the window's hooks hold it; no window and no state find nothing.
+TEST(WindowStates, OnePerKindOnTheWindowWhileItsHooksHoldIt) {
+  struct FormLike {
+    int n = 0;
+  };
+  struct DialogLike {
+    int n = 0;
+  };
+  TestKit k;
+  auto a = k.tk.newWindow("", 2, 2, 6, 20), b = k.tk.newWindow("", 8, 2, 12, 20);
+  auto formA = std::make_shared<FormLike>(FormLike{1});
+  auto formB = std::make_shared<FormLike>(FormLike{2});
+  auto dialogA = std::make_shared<DialogLike>(DialogLike{3});
+  setKindState(*a, formA);
+  setKindState(*a, dialogA);
+  setKindState(*b, formB);
+  EXPECT_EQ(kindState<FormLike>(a.get()), formA);
+  EXPECT_EQ(kindState<DialogLike>(a.get()), dialogA);
+  EXPECT_EQ(kindState<FormLike>(b.get()), formB);
+  EXPECT_EQ(kindState<DialogLike>(b.get()), nullptr);
+  EXPECT_EQ(kindState<FormLike>(nullptr), nullptr);
+  auto again = std::make_shared<FormLike>(FormLike{4});
+  setKindState(*b, again);  // the kind's state replaced, not added
+  EXPECT_EQ(b->kindStates.size(), 1u);
+  EXPECT_EQ(kindState<FormLike>(b.get())->n, 4);
+  formA.reset();  // the hooks let go of it
+  EXPECT_EQ(kindState<FormLike>(a.get()), nullptr);
+  EXPECT_EQ(kindState<DialogLike>(a.get()), dialogA);
+}
 
 TEST(Palettes, GroupRulesPickRows) {
   std::vector<ColourRow> rows = {colourRow("A", "VGA-COLOR", false),

@@ -36,11 +36,6 @@ struct TouchState {
   bool edited = false;       // the first key has reached the edit field
 };
 
-WindowStates<TouchState>& states() {
-  static WindowStates<TouchState> s;
-  return s;
-}
-
 int firstOf(const TouchState& s, TouchType type) {
   for (std::size_t i = 0; i < s.objects.size(); ++i)
     if (s.objects[i].type == type) return static_cast<int>(i);
@@ -480,7 +475,7 @@ WindowRef newTouchWindow(Toolkit& tk, std::string flags, std::optional<int> top,
                         std::move(title), std::move(palette));
   if (s->options.noFrame) w->frame = nullptr;
   w->cursorShape = 1;
-  states().add(w.get(), s);
+  setKindState(*w, s);
   w->postDraw = [s](Toolkit& tk, Window& win) {
     s->originRow = win.clientRow;
     s->originCol = win.clientCol;
@@ -511,7 +506,7 @@ WindowRef newTouchWindow(Toolkit& tk, std::string flags, std::optional<int> top,
 }
 
 std::vector<TouchObject>* touchObjects(Window& w) {
-  auto s = states().find(&w);
+  auto s = kindState<TouchState>(&w);
   return s ? &s->objects : nullptr;
 }
 
@@ -524,7 +519,7 @@ TouchObject* objectByName(Window& w, const std::string& comp, int key) {
 }
 
 void repaintObjects(Toolkit& tk, Window& w, bool hover) {
-  auto s = states().find(&w);
+  auto s = kindState<TouchState>(&w);
   if (s && w.state != WindowState::Defined) paintButtons(tk, *s, hover);
 }
 
@@ -539,7 +534,7 @@ std::size_t indexIn(const TouchState& s, const TouchObject& o) {
 }  // namespace
 
 void refreshObject(Toolkit& tk, Window& w, TouchObject& o) {
-  auto s = states().find(&w);
+  auto s = kindState<TouchState>(&w);
   if (!s || indexIn(*s, o) >= s->objects.size() || w.state == WindowState::Defined) return;
   std::size_t i = indexIn(*s, o);
   if (o.type == TouchType::Edit && s->gets[i]) {
@@ -551,7 +546,7 @@ void refreshObject(Toolkit& tk, Window& w, TouchObject& o) {
 
 void setActiveRow(Toolkit& tk, Window& w, TouchObject& o, int row) {
   o.activeRow = row;
-  auto s = states().find(&w);
+  auto s = kindState<TouchState>(&w);
   if (s && indexIn(*s, o) < s->objects.size() && w.state != WindowState::Defined)
     paintGrid(tk, *s, indexIn(*s, o));
   if (o.action) o.action(w, o);

@@ -15,6 +15,7 @@
 #include "ui/menu/menu.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/ui_runtime.h"
+#include "ui/toolkit/window_states.h"
 #include "ui/viewer/linereader.h"
 
 namespace qv::ui {
@@ -62,26 +63,6 @@ struct ViewState {
   int scrollRows() const { return rows - frozenRows; }
   std::uint64_t topOff() const { return frozenRows > 0 ? frozenTopOff : 0; }
 };
-
-// The moves and viewPos() find a window's state here (entries die with it).
-std::vector<std::pair<const Window*, std::weak_ptr<ViewState>>>& viewStates() {
-  static std::vector<std::pair<const Window*, std::weak_ptr<ViewState>>> all;
-  return all;
-}
-std::shared_ptr<ViewState> findView(const Window* w) {
-  auto& all = viewStates();
-  std::shared_ptr<ViewState> found;
-  for (auto it = all.begin(); it != all.end();) {
-    auto sp = it->second.lock();
-    if (!sp) {
-      it = all.erase(it);
-      continue;
-    }
-    if (it->first == w) found = sp;
-    ++it;
-  }
-  return found;
-}
 
 std::string& lastSearch() {
   static std::string s;
@@ -630,13 +611,13 @@ WindowRef newTextWindow(Toolkit& tk, std::string flags, std::optional<int> top,
   };
   w->onDestroy = [v](Toolkit&, Window&) { v->reader.close(); };
   w->run = [v](Toolkit& tk2, Window& win) { return runView(tk2, win, *v); };
-  viewStates().push_back({w.get(), v});
+  setKindState(*w, v);
   return w;
 }
 
 ViewPos viewPos(const Window& w) {
   ViewPos p;
-  auto v = findView(&w);
+  auto v = kindState<ViewState>(&w);
   if (!v) return p;
   p.firstLine = v->firstLine;
   p.cursorRow = v->curRow;
