@@ -8,11 +8,19 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/term/cells.h"
 #include "platform/term/event.h"
 
 namespace qv::term {
+
+// The smallest terminal the screens are made for.
+inline constexpr int kMinRows = 25;
+inline constexpr int kMinCols = 80;
+
+// The one line a terminal smaller than that shows instead of the screen.
+std::string tooSmallLine(int rows, int cols);
 
 class Backend {
  public:
@@ -37,7 +45,8 @@ class Backend {
   virtual bool reportsLeftHeld() const { return false; }
   virtual bool leftHeld() const { return false; }
   // True once after the terminal changed size (read() then returned
-  // nothing early): the whole screen is to be drawn again.
+  // nothing early): the whole screen is to be drawn again, at rows() x
+  // cols() when those changed.
   virtual bool takeResize() { return false; }
   // The ending signal (SIGTERM, SIGHUP, SIGINT) that arrived since the
   // last call, once; 0 when none. read() returns nothing early after one.

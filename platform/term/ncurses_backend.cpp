@@ -164,7 +164,7 @@ std::unique_ptr<NcursesBackend> NcursesBackend::open(const NcursesOptions& opt, 
     std::fputs(kMouseOn, b->impl_->out);
     std::fflush(b->impl_->out);
   }
-  if (b->rows_ < 25 || b->cols_ < 80) {
+  if (b->rows_ < kMinRows || b->cols_ < kMinCols) {
     b->restore();
     return fail("terminalul trebuie sa aiba cel putin 80x25");
   }
@@ -251,7 +251,17 @@ short NcursesBackend::pairOf(int fg, int bg) {
 
 void NcursesBackend::present(const CellBuffer& cells, int curRow, int curCol, int shape) {
   if (restored_) return;
-  // A terminal made smaller than the screen shows its top-left part.
+  if (termRows_ < kMinRows || termCols_ < kMinCols) {
+    // Too small for the screen: one clear line until the terminal grows.
+    werase(stdscr);
+    std::string line = tooSmallLine(termRows_, termCols_);
+    line.resize(std::min(line.size(), static_cast<std::size_t>(std::max(termCols_, 0))));
+    mvwaddstr(stdscr, 0, 0, line.c_str());
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
   int rows = std::min(rows_, termRows_), cols = std::min(cols_, termCols_);
   for (int r = 0; r < rows && r < cells.rows(); ++r) {
     Damage d = cells.damage(r);
@@ -319,7 +329,13 @@ void NcursesBackend::onResize(int rows, int cols) {
   resizeterm(rows, cols);
   termRows_ = rows;
   termCols_ = cols;
-  werase(stdscr);  // beyond the screen stays blank; the rest is drawn anew
+  // The screen follows a terminal of at least 80x25; a smaller one keeps
+  // the last size and shows one line until it grows again.
+  if (rows >= kMinRows && cols >= kMinCols) {
+    rows_ = rows;
+    cols_ = cols;
+  }
+  werase(stdscr);  // everything is drawn anew
   clearok(curscr, TRUE);
   resized_ = true;
 }

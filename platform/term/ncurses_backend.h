@@ -56,9 +56,11 @@ class NcursesBackend : public Backend {
   bool takeResize() override;
   int takeStop() override;
 
-  // The terminal now has rows x cols (SIGWINCH calls this): the logical
-  // screen keeps its size; what fits is drawn anew from the cell buffer at
-  // the next flush, the rest of a larger terminal stays blank.
+  // The terminal now has rows x cols (SIGWINCH calls this): from 80x25 up
+  // the screen takes that size (rows() and cols() answer it; the Terminal
+  // resizes its cells and has everything drawn again); below it the screen
+  // keeps its last size and the terminal shows only tooSmallLine() until it
+  // grows back.
   void onResize(int rows, int cols);
   // The events of one gpm report as ncurses gives it (button state bits).
   static std::vector<Event> gpmEvents(unsigned long bstate, int row, int col);

@@ -86,21 +86,25 @@ TEST_F(NcursesBackendTest, ResizedTerminalIsDrawnAgainFromTheCells) {
     t.say(22, 60, "Rind de jos");
     t.flush();
     long mark = std::ftell(out);
-    // Smaller than the screen: what fits comes back, nothing breaks; the
-    // logical screen keeps its 80x25.
+    // Smaller than 80x25: one clear line in place of the screen, which
+    // keeps its 80x25.
     b->onResize(20, 70);
     EXPECT_FALSE(t.read(20));
     std::string again = bytesFrom(mark);
-    EXPECT_NE(again.find("Rind de sus"), std::string::npos);
-    EXPECT_EQ(again.find("Rind de jos"), std::string::npos);
+    EXPECT_NE(again.find("prea mica (70x20)"), std::string::npos);
+    EXPECT_EQ(again.find("Rind de sus"), std::string::npos);
     EXPECT_EQ(t.maxRow(), 24);
     EXPECT_EQ(t.maxCol(), 79);
     mark = std::ftell(out);
-    b->onResize(30, 100);  // larger again: the whole screen is back
+    // Larger again: the screen takes the terminal's size and, with nobody
+    // to draw it anew, keeps its cells from the top left.
+    b->onResize(30, 100);
     EXPECT_FALSE(t.read(20));
     again = bytesFrom(mark);
     EXPECT_NE(again.find("Rind de sus"), std::string::npos);
     EXPECT_NE(again.find("Rind de jos"), std::string::npos);
+    EXPECT_EQ(t.maxRow(), 29);
+    EXPECT_EQ(t.maxCol(), 99);
     // A key typed after the resize is read as usual.
     ASSERT_EQ(write(in[1], "x", 1), 1);
     auto e = t.read(200);

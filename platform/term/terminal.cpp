@@ -160,8 +160,7 @@ std::optional<Event> Terminal::read(long timeoutMs) {
     auto e = backend_->read(left);
     if (int sig = backend_->takeStop()) stopped(sig);
     if (!e && backend_->takeResize()) {  // a resized terminal: all drawn again
-      cells_.touchAll();
-      flush();
+      followSize();
       if (deadline >= 0 && now() >= deadline) return std::nullopt;
       continue;
     }
@@ -223,8 +222,33 @@ void Terminal::suspend() {
 void Terminal::resume() {
   backend_->resume();
   backend_->takeResize();
+  followSize();
+}
+
+void Terminal::followSize() {
+  int rows = backend_->rows(), cols = backend_->cols();
+  if (rows > 0 && cols > 0 && (rows != cells_.rows() || cols != cells_.cols())) {
+    CellBuffer old = cells_;
+    cells_ = CellBuffer(rows, cols);
+    curRow_ = std::min(curRow_, maxRow());
+    curCol_ = std::min(curCol_, maxCol());
+    ++depth_;  // drawn again whole, shown once
+    if (resize_) {
+      resize_(old);
+    } else {
+      for (int r = 0; r < rows && r < old.rows(); ++r)
+        for (int c = 0; c < cols && c < old.cols(); ++c) cells_.put(r, c, old.at(r, c));
+    }
+    --depth_;
+  }
   cells_.touchAll();
   flush();
+}
+
+std::string tooSmallLine(int rows, int cols) {
+  return "Fereastra terminalului este prea mica (" + std::to_string(cols) + "x" +
+         std::to_string(rows) + "): mariti-o la cel putin " + std::to_string(kMinCols) + "x" +
+         std::to_string(kMinRows) + ".";
 }
 
 }  // namespace qv::term

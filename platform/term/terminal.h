@@ -13,6 +13,9 @@
 //   4. Events are filtered by the event mask; the last mouse position is
 //      kept; the left button's state is recorded where the backend cannot
 //      report it.
+//   5. The cells follow the backend's size: after a resize (seen by a read
+//      or on taking the terminal back) they take the new size, the resize
+//      handler draws the screen again, and the whole screen is shown.
 #pragma once
 
 #include <deque>
@@ -108,6 +111,12 @@ class Terminal {
   // come: the handler ends the run in order and does not return. Without
   // one the terminal is given back and the signal ends the process.
   void onStop(std::function<void(int sig)> handler) { stop_ = std::move(handler); }
+  // Who draws the screen again when its size changed, given the cells as
+  // they were (the new ones start blank); without one the old cells are
+  // kept from the top left.
+  void onResize(std::function<void(const CellBuffer& old)> handler) {
+    resize_ = std::move(handler);
+  }
   // Lends the terminal to a program the system starts, and takes it back
   // with the whole screen drawn again from the cells.
   void suspend();
@@ -117,9 +126,11 @@ class Terminal {
   bool wanted(const Event& e) const;
   void stopped(int sig);
   void changed();
+  void followSize();
 
   std::unique_ptr<Backend> backend_;
   std::function<void(int)> stop_;
+  std::function<void(const CellBuffer&)> resize_;
   CellBuffer cells_;
   ColourSpec colour_;
   std::string colourText_ = "W/N,N/W,N,N,N/W";

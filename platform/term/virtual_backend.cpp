@@ -6,6 +6,10 @@
 #include "platform/term/keys.h"
 
 namespace qv::term {
+namespace {
+// The script's mark of a resize (no key or mouse code is negative this far).
+constexpr int kResizeMark = -424242;
+}  // namespace
 
 void VirtualBackend::push(Event e, long afterMs) {
   long base = std::max(lastScripted_, now_);
@@ -21,6 +25,10 @@ void VirtualBackend::type(std::string_view text) {
   for (char c : text) push(Event{static_cast<std::uint8_t>(c)});
 }
 
+void VirtualBackend::resizeTo(int rows, int cols, long afterMs) {
+  push(Event{kResizeMark, rows, cols}, afterMs);
+}
+
 std::optional<Event> VirtualBackend::read(long timeoutMs) {
   if (!script_.empty()) {
     long at = script_.front().first;
@@ -28,6 +36,16 @@ std::optional<Event> VirtualBackend::read(long timeoutMs) {
       now_ = std::max(now_, at);
       Event e = script_.front().second;
       script_.pop_front();
+      if (e.code == kResizeMark) {
+        termRows_ = e.row;
+        termCols_ = e.col;
+        if (e.row >= kMinRows && e.col >= kMinCols) {
+          rows_ = e.row;
+          cols_ = e.col;
+        }
+        resized_ = true;
+        return std::nullopt;
+      }
       return e;
     }
   }

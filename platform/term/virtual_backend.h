@@ -42,6 +42,13 @@ class VirtualBackend : public Backend {
   std::size_t scriptLeft() const { return script_.size(); }
   void setUnattended(bool on) { unattended_ = on; }
   void setMouse(bool on) { mouse_ = on; }
+  // The terminal resized to rows x cols when the script reaches this point:
+  // that read returns nothing and takeResize() answers true; from 80x25 up
+  // the screen takes the size, below it keeps its last one (as a real
+  // terminal's screen does).
+  void resizeTo(int rows, int cols, long afterMs = 0);
+  int terminalRows() const { return termRows_; }
+  int terminalCols() const { return termCols_; }
 
   // ---- Observation ----------------------------------------------------
   const std::vector<Tone>& tones() const { return tones_; }
@@ -62,6 +69,7 @@ class VirtualBackend : public Backend {
   // returns nothing and takeStop() answers it once.
   void requestStop(int sig) { stop_ = sig; }
   int takeStop() override { return std::exchange(stop_, 0); }
+  bool takeResize() override { return std::exchange(resized_, false); }
   long now() const override { return now_; }
   void sleep(long ms) override { now_ += ms > 0 ? ms : 0; }
   void tone(int hz, int ticks) override { tones_.push_back({hz, ticks}); }
@@ -69,6 +77,8 @@ class VirtualBackend : public Backend {
 
  private:
   int rows_, cols_;
+  int termRows_ = rows_, termCols_ = cols_;
+  bool resized_ = false;
   bool mouse_;
   bool unattended_ = false;
   long now_ = 0;

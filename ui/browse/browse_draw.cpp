@@ -68,6 +68,17 @@ void refrAll(Toolkit& tk, BrowseState& s) {
       s.rows.push_back(s.t->recNo());
       s.texts.push_back(rowText(s));
     } while (static_cast<int>(s.rows.size()) < s.visible && wk.skipPass(1));
+    if (s.fillUp && static_cast<int>(s.rows.size()) < s.visible) {
+      // A record near the end (one just added): the window is filled from
+      // above rather than left with a few rows at its top.
+      wk.go(s.rows.front());
+      while (static_cast<int>(s.rows.size()) < s.visible && wk.skipPass(-1)) {
+        s.rows.insert(s.rows.begin(), s.t->recNo());
+        s.texts.insert(s.texts.begin(), rowText(s));
+        ++back;
+      }
+    }
+    s.fillUp = false;
     s.hl = back + 1;
     if (s.keepRow) s.hl = std::min(s.keepRow, static_cast<int>(s.rows.size()));
     s.keepRow = 0;

@@ -230,6 +230,7 @@ void hfRefrPos(Toolkit& tk, Window& w, std::uint32_t record) {
     queueJump(s, 0);
     s.cur = record;
     if (!s.hl) s.hl = 1;
+    s.fillUp = true;
     s.dirty = true;
   });
 }

@@ -69,12 +69,13 @@ struct BrowseState {
   int pages = 0;  // negative up
   int lines = 0;  // negative up
   bool scanLock = false;
-  bool dirty = false;  // the rows must be drawn again
-  int keepRow = 0;     // row the highlight goes back to after a page
-  bool watch = false;  // scans look at the keyboard
-  long scanned = 0;    // records tested since the stabiliser started
-  int pendingKey = 0;  // a key read while moves were pending
-  int abortKey = 0;    // the key that interrupted the last scan
+  bool dirty = false;   // the rows must be drawn again
+  int keepRow = 0;      // row the highlight goes back to after a page
+  bool fillUp = false;  // repositioned: rows above fill what the rows below cannot
+  bool watch = false;   // scans look at the keyboard
+  long scanned = 0;     // records tested since the stabiliser started
+  int pendingKey = 0;   // a key read while moves were pending
+  int abortKey = 0;     // the key that interrupted the last scan
   bool pending() const { return jump || pages || lines || dirty; }
 };
 

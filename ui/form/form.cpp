@@ -622,6 +622,9 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
     if (!st->absolute) {
       st->absolute = true;
       moveFormBy(win, win.clientRow, win.clientCol);
+    } else if (st->dr != win.clientRow || st->dc != win.clientCol) {
+      // Drawn again elsewhere (a resized screen): the fields follow.
+      moveFormBy(win, win.clientRow - st->dr, win.clientCol - st->dc);
     }
     bool anyEnterable = false;
     for (auto& it : st->items) {

@@ -67,12 +67,17 @@ TEST(Query, LetterMode) {
   k.vb->keys({key::Enter});
   k.vb->type("n");
   k.vb->keys({key::Enter});
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view m) {
+    if (m == "<") shown = k.rowText(24);
+  };
   EXPECT_TRUE(k.tk.mesQry("Salvati ? [D/N] : ", "DN", answer));
   EXPECT_EQ(answer, "N");
   // "x" beeped and Enter was refused while the answer was not valid.
   EXPECT_EQ(k.vb->tones(), (std::vector<Tone>{{150, 1}, {150, 1}}));
-  std::string row = k.rowText(24);
-  EXPECT_NE(row.find("Salvati ? [D/N] : N"), std::string::npos);
+  EXPECT_NE(shown.find("Salvati ? [D/N] : N"), std::string::npos);
+  // Answered, the question leaves the message line at once (issue 22).
+  EXPECT_EQ(k.rowText(24).find("Salvati"), std::string::npos);
   k.vb->keys({key::Esc});
   EXPECT_FALSE(k.tk.mesQry("Salvati ? [D/N] : ", "DN", answer));
 }

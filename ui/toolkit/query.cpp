@@ -50,7 +50,11 @@ bool Toolkit::mesQry(std::string_view question, std::string_view lettersIn, std:
         buttons = true;
         break;
       }
+  std::string bottom = term_.save(maxRow(), 0, maxRow(), maxCol());
   ok = buttons ? queryButtons(q, letters, answer) : queryLetters(q, letters, answer);
+  // The question leaves the message line as soon as it is answered: a key
+  // typed after it never meets a question that looks still open.
+  term_.restore(maxRow(), 0, maxRow(), maxCol(), bottom);
   setDevice(dev);
   setColor(slot);
   term_.setShape(shape);

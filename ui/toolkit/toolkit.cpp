@@ -13,7 +13,13 @@
 #include "ui/toolkit/texts.h"
 
 namespace qv::ui {
-Toolkit::Toolkit(term::Terminal& t, CoreHooks hooks) : term_(t), hooks_(std::move(hooks)) {}
+Toolkit::Toolkit(term::Terminal& t, CoreHooks hooks) : term_(t), hooks_(std::move(hooks)) {
+  term_.onResize([this](const term::CellBuffer& old) { followResize(old); });
+}
+
+Toolkit::~Toolkit() {
+  term_.onResize(nullptr);
+}
 
 void Toolkit::fatal(int level, const std::string& text) {
   if (hooks_.fatal) hooks_.fatal(level, text);

@@ -17,7 +17,8 @@
 //   palettes           loadColors setPalette paletteNumber setColor scrIsUnicode
 //   life cycle         newWindow createWindow actWindow runWindow deactWindow
 //                      destroyWindow popupWindow execWindow begWindow endWindow
-//                      multiWindow inMultiWindow, WindowScope
+//                      multiWindow inMultiWindow, WindowScope, drawnWindows
+//   screen size        followResize setAfterResize
 //   geometry           row col setPos maxRow maxCol screenRow screenCol wTop wBottom
 //                      wLeft wRight screenOut setCursor moveWindow boxSD newScreen
 //   keys               inkey xInkey hbInkey inkeyNm mLeftDown watchKey newKey
@@ -64,6 +65,9 @@ using PullDownFn = std::function<int(Toolkit&, const PullDownSpec&)>;  // 0 = ab
 class Toolkit {
  public:
   explicit Toolkit(term::Terminal& t, CoreHooks hooks = {});
+  ~Toolkit();
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
   term::Terminal& term() { return term_; }
   CoreHooks& hooks() { return hooks_; }
   int maxRow() const { return term_.maxRow(); }
@@ -113,6 +117,13 @@ class Toolkit {
                     AfterHook after = {});
   bool inMultiWindow(const Window* w) const;
   void drawDefaultFrame(Window& w, std::string_view frame, std::string_view tees);
+  // The windows on the screen (drawn or active), bottom to top.
+  std::vector<WindowRef> drawnWindows() const;
+  // The terminal changed size (its cells as they were given): every window
+  // on the screen is drawn again at the new size (see relayout.cpp);
+  // afterResize then draws what is not a window (a status line).
+  void followResize(const term::CellBuffer& old);
+  void setAfterResize(std::function<void()> f) { afterResize_ = std::move(f); }
 
   // ---- Geometry and output ----------------------------------------------
   int row();
@@ -232,6 +243,9 @@ class Toolkit {
   Window& requireActive();
   void runFuncKey(const Key& k, Window* w);
   void bottomOnActivate(Window& w);
+  void paintWindow(Window& w);  // the drawing steps of createWindow
+  // Runs draw (a redrawn frame) leaving the windows drawn above w whole.
+  void keepAbove(const Window& w, const std::function<void()>& draw);
   bool envOn(const char* name, const char* value);
   bool queryButtons(std::string_view question, std::string_view letters, std::string& answer);
   bool queryLetters(std::string_view question, std::string_view letters, std::string& answer);
@@ -248,6 +262,8 @@ class Toolkit {
   WindowRef active_;
   std::weak_ptr<Window> current_;
   std::vector<StackEntry> stack_;
+  std::vector<std::weak_ptr<Window>> drawn_;  // bottom to top
+  std::function<void()> afterResize_;
   std::vector<std::vector<WindowRef>> multiStack_;
   Device device_ = Device::Screen;
   std::optional<bool> boxSD_;

@@ -57,9 +57,14 @@ void Toolkit::drawDefaultFrame(Window& w, std::string_view frame, std::string_vi
 }
 
 void Toolkit::createWindow(const WindowRef& wp) {
-  Window& w = *wp;
+  if (wp->state != WindowState::Defined) fatal(2, text::kAlreadyCreated);
+  paintWindow(*wp);
+  wp->state = WindowState::Drawn;
+  drawn_.push_back(wp);
+}
+
+void Toolkit::paintWindow(Window& w) {
   Device prevDevice = setDevice(Device::Screen);
-  if (w.state != WindowState::Defined) fatal(2, text::kAlreadyCreated);
   term_.beginUpdate();
   int shape = term_.setShape(0);
   int curRow = term_.row(), curCol = term_.col();
@@ -127,7 +132,6 @@ void Toolkit::createWindow(const WindowRef& wp) {
   term_.setShape(shape);
   if (shape != 0) term_.setPos(curRow, curCol);
   setDevice(prevDevice);
-  w.state = WindowState::Drawn;
   term_.endUpdate();
 }
 
@@ -160,7 +164,7 @@ void Toolkit::actWindow(const WindowRef& wp) {
   setColor(w.colourSlot);
   if (w.framed() && !w.has('-')) {
     int slot = setColor(kActBorder);
-    w.frame(*this, w, frames::kSingle, frames::kTees, frames::kTees);
+    keepAbove(w, [&] { w.frame(*this, w, frames::kSingle, frames::kTees, frames::kTees); });
     setColor(slot);
   }
   bottomOnActivate(w);
@@ -198,7 +202,9 @@ WindowRef Toolkit::deactWindow(bool pop, bool keepBottom) {
   w.savedCol = term_.col();
   if (w.framed() && !w.has('-')) {
     setColor(kBorder);
-    w.frame(*this, w, frames::kSingle, boxSD() ? frames::kTeesSD : frames::kTees, frames::kTees);
+    keepAbove(w, [&] {
+      w.frame(*this, w, frames::kSingle, boxSD() ? frames::kTeesSD : frames::kTees, frames::kTees);
+    });
     setColor(w.colourSlot);
   }
   w.bottomLine = SavedRow{term_.save(maxRow(), 0, maxRow(), maxCol())};
@@ -224,6 +230,10 @@ void Toolkit::destroyWindow(WindowRef wp) {
   if (!wp || wp->state != WindowState::Drawn) fatal(2, text::kCannotDestroy);
   Window& w = *wp;
   w.state = WindowState::Defined;
+  std::erase_if(drawn_, [&w](const std::weak_ptr<Window>& d) {
+    auto p = d.lock();
+    return !p || p.get() == &w;
+  });
   if (w.onDestroy) w.onDestroy(*this, w);
   term_.restore(w.imageTop, w.imageLeft, w.imageBottom, w.imageRight, w.image);
   w.savedRow.reset();
@@ -231,6 +241,35 @@ void Toolkit::destroyWindow(WindowRef wp) {
   w.bottomLine = std::monostate{};
   w.image.clear();
   w.restoreDevice.reset();
+}
+
+std::vector<WindowRef> Toolkit::drawnWindows() const {
+  std::vector<WindowRef> out;
+  for (const auto& d : drawn_)
+    if (auto p = d.lock(); p && p->state != WindowState::Defined) out.push_back(p);
+  return out;
+}
+
+void Toolkit::keepAbove(const Window& w, const std::function<void()>& draw) {
+  // The windows drawn after w that overlap it, as they look now.
+  struct Face {
+    int top, left, bottom, right;
+    std::string image;
+  };
+  std::vector<Face> faces;
+  bool above = false;
+  for (const WindowRef& d : drawnWindows()) {
+    if (d.get() == &w) {
+      above = true;
+      continue;
+    }
+    if (!above || d->has('s')) continue;
+    if (d->bottom < w.top || d->top > w.bottom || d->right < w.left || d->left > w.right) continue;
+    faces.push_back(
+        {d->top, d->left, d->bottom, d->right, term_.save(d->top, d->left, d->bottom, d->right)});
+  }
+  draw();
+  for (const Face& f : faces) term_.restore(f.top, f.left, f.bottom, f.right, f.image);
 }
 
 Value Toolkit::popupWindow(const WindowRef& w, const WindowRef& back) {

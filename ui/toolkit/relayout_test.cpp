@@ -1,0 +1,90 @@
+// The window stack on a resized screen, and frames redrawn under windows
+// drawn above them, over the headless terminal.
+#include <gtest/gtest.h>
+
+#include "platform/term/keys.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/testkit.h"
+
+namespace qv::ui {
+namespace {
+
+// The program's screen: the desktop, a full-width menu bar with its title,
+// a window down to the rows above the message line, a fixed small window
+// and a centred message on top (active).
+struct Desk {
+  explicit Desk(TestKit& k) {
+    Toolkit& tk = k.tk;
+    desk = tk.newScreen("", 1, std::nullopt, "", Value::chr("BACKGROUND"), '\xB0');
+    tk.createWindow(desk);
+    bar = newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::string("Gestiunea"), Value::chr("MENU"),
+                     {newBCmd("Cataloage"), newBCmd("Terminare")});
+    tk.createWindow(bar);
+    list = tk.newWindow("", 7, 0, tk.maxRow() - 2, tk.maxCol(), std::string("Lista"));
+    tk.createWindow(list);
+    fixed = tk.newWindow("", 9, 3, 12, 30, std::string("Fix"));
+    tk.createWindow(fixed);
+    msg = tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                        std::string("Mesaj"), Value(), {"O linie de mesaj"});
+    tk.begWindow(msg);
+  }
+  WindowRef desk, bar, list, fixed, msg;
+};
+
+TEST(Relayout, Issue22ResizedScreenDrawsTheWholeStackAtTheNewSize) {
+  TestKit k;
+  Desk d(k);
+  std::string before = k.screen();
+  // Larger: every window follows the edges it was drawn against.
+  k.vb->resizeTo(40, 120);
+  EXPECT_EQ(k.tk.inkey(0.1), 0);
+  ASSERT_EQ(k.term.maxRow(), 39);
+  ASSERT_EQ(k.term.maxCol(), 119);
+  EXPECT_EQ(k.term.cell(1, 119).ch, 0xBF);   // the bar to the new right edge
+  EXPECT_EQ(k.term.cell(37, 0).ch, 0xC0);    // the list to two rows above the message line
+  EXPECT_EQ(k.term.cell(37, 119).ch, 0xD9);  //   and to the right edge
+  EXPECT_EQ(k.term.cell(38, 60).ch, 0xB0);   // the desktop under it, to the last row but one
+  EXPECT_EQ(k.term.cell(9, 3).ch, 0xDA);     // the fixed window stays where it was
+  EXPECT_NE(k.rowText(10).find("Fix"), std::string::npos);
+  int top = d.msg->top, left = d.msg->left;
+  EXPECT_EQ(left, (120 - (d.msg->right - left + 1)) / 2);  // the message centred anew
+  EXPECT_NE(k.rowText(top + 3).find("O linie de mesaj"), std::string::npos);
+  EXPECT_EQ(k.term.cell(top, left).attr, 0x3F);  // active frame on top
+  // Smaller than 80x25: the screen keeps its size until the terminal grows.
+  k.vb->resizeTo(20, 70);
+  EXPECT_EQ(k.tk.inkey(0.1), 0);
+  EXPECT_EQ(k.term.maxCol(), 119);
+  EXPECT_EQ(k.vb->terminalCols(), 70);
+  // Back to 80x25: the very screen it was.
+  k.vb->resizeTo(25, 80);
+  EXPECT_EQ(k.tk.inkey(0.1), 0);
+  EXPECT_EQ(k.screen(), before);
+  // The stack still closes in order, leaving the desktop.
+  k.tk.endWindow(d.msg);
+  k.tk.destroyWindow(d.fixed);
+  k.tk.destroyWindow(d.list);
+  k.tk.destroyWindow(d.bar);
+  EXPECT_EQ(k.term.cell(5, 40).ch, 0xB0);
+}
+
+// A window drawn over an active one stays whole when the one under it is
+// deactivated and its frame drawn again (the bar under a view form).
+TEST(Relayout, Issue22FrameRedrawnUnderAWindowLeavesItWhole) {
+  TestKit k;
+  auto under = k.tk.newWindow("", 1, 0, 5, 79, std::string("Bara de comenzi"));
+  k.tk.begWindow(under);
+  auto over = k.tk.newWindow("", 2, 4, 13, 70, std::string("VIZUALIZARE COMANDA"));
+  k.tk.createWindow(over);
+  std::string face = k.term.save(2, 4, 13, 70);
+  auto next = k.tk.newWindow("", 14, 0, 22, 79, std::string("Comanda"));
+  k.tk.begWindow(next);  // deactivates the bar
+  EXPECT_EQ(k.term.save(2, 4, 13, 70), face);
+  EXPECT_EQ(k.term.cell(1, 0).attr, 0x13);  // the bar's frame, inactive where it shows
+  EXPECT_EQ(k.term.cell(2, 4).attr, 0x13);  // the form's corner, its own
+  k.tk.endWindow(next);                     // the bar active again
+  EXPECT_EQ(k.term.save(2, 4, 13, 70), face);
+  EXPECT_EQ(k.term.cell(1, 0).attr, 0x3F);
+}
+
+}  // namespace
+}  // namespace qv::ui
