@@ -246,9 +246,8 @@ void Terminal::followSize() {
 }
 
 std::string tooSmallLine(int rows, int cols) {
-  return "Fereastra terminalului este prea mica (" + std::to_string(cols) + "x" +
-         std::to_string(rows) + "): mariti-o la cel putin " + std::to_string(kMinCols) + "x" +
-         std::to_string(kMinRows) + ".";
+  return "Fereastra prea mica (" + std::to_string(cols) + "x" + std::to_string(rows) + "): minim " +
+         std::to_string(kMinCols) + "x" + std::to_string(kMinRows) + " !";
 }
 
 }  // namespace qv::term

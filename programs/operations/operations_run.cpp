@@ -484,8 +484,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 14. Mouse: every event but the right button's release.
   tk.mStart();
   if (tk.mPresent()) tk.term().setEventMask(key::MaskAll & ~key::MaskRightUp);
-  // 15. The top status line.
+  // 15. The top status line, drawn again at a new size of the terminal.
   xInfGen(rt, tk, host, ed);
+  tk.setAfterResize([&] { xInfGen(rt, tk, host, ed); });
   MonthDialogHost monthHost = monthDialogHost(rt, tk, *log);
   monthHost.redraw = [&] { xInfGen(rt, tk, host, ed); };
   registerMonthFunctions(rt, monthHost);

@@ -226,6 +226,46 @@ TEST_F(CommandBrowserItems, OpenCloseFlipsTheFlagAfterTheDisplayOnlyForm) {
   EXPECT_EQ(field(1, "DESCH"), "F");
 }
 
+// Each item whose form opens over the bar draws it whole, on top: its title
+// and "Cod:" never crossed by the bar's frame (issue 22).
+TEST_F(CommandBrowserItems, Issue22EveryFormDrawsWholeOverTheBar) {
+  struct Case {
+    const char* title;
+    std::vector<int> keys;
+    std::string typed;
+  };
+  const std::vector<Case> cases = {
+      {"VIZUALIZARE COMANDA", {Enter, Enter, Esc}, ""},
+      // A form left with Esc: one more key ends its "ESC apasat" note.
+      {"MODIFICARE COMANDA", {Right, Enter, Down, Enter, Esc, Esc, Esc, Esc}, ""},
+      {"MODIFICARE COMANDA", {Right, Enter, Down, Down, Down, Enter, Esc, Esc, Esc}, ""},
+      {"ADAUGARE COMANDA", {Right, Right, Enter, Enter, Esc, Esc, Esc, Esc}, ""},
+      {"ADAUGARE COMANDA", {Right, Right, Enter, Down, Enter, Esc, Esc, Esc, Esc}, ""},
+      {"STERGERE COMANDA", {Right, Right, Right, Enter}, "N"},
+  };
+  keepScreens = true;
+  for (const Case& c : cases) {
+    screens.clear();
+    for (int k : c.keys) keys({k});
+    type(c.typed);
+    if (!c.typed.empty()) keys({Enter, Esc});
+    run();
+    bool whole = false;
+    for (const std::string& sc : screens) {
+      std::vector<std::string> rows;
+      std::istringstream in(sc);
+      for (std::string r; std::getline(in, r);) rows.push_back(r);
+      if (rows.size() < 14 || rows[3].find(c.title) == std::string::npos) continue;
+      whole = rows[5].substr(6, 4) == "Cod:";
+      for (int r = 2; r <= 13; ++r)
+        for (char ch : rows[static_cast<std::size_t>(r)].substr(5, 65))
+          if (ch == '\xC2' || ch == '\xC1' || ch == '\xC5') whole = false;  // the bar's tees
+      if (whole) break;
+    }
+    EXPECT_TRUE(whole) << c.title << "\n" << (screens.empty() ? "" : screens.front());
+  }
+}
+
 TEST_F(CommandBrowserItems, CopyAndImportAddNewCommands) {
   std::string file = root + "nou.prgh";
   std::ofstream(file, std::ios::binary) << "COD  =IMP\r\nAPLIC=IQ\r\nCMD  =\r\nW := 1\r\n";
