@@ -582,6 +582,38 @@ TEST(Browse, BottomLineAndKeyHelp) {
 
 // A current record another workstation deleted: the browse moves on to the
 // next passing record, or back to the previous one at the end.
+// A record added at the end and shown with hfRefrPos fills the window from
+// above, where it used to show alone with the row before it (issue 22).
+TEST(Browse, Issue22RecordPlacedNearTheEndFillsTheWindow) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);  // 7 visible rows
+  k.tk.begWindow(w);
+  hfDown(k.tk, *w);  // highlight on row 2
+  ASSERT_TRUE(f.t->append().ok());
+  f.t->put(1, Value::chr("C03"));
+  f.t->flush();
+  std::uint32_t added = f.t->recNo();
+  hfRefrPos(k.tk, *w, added);
+  auto info = browseInfo(*w);
+  EXPECT_EQ(info.record, added);
+  EXPECT_EQ(info.rows.size(), 7u);
+  EXPECT_EQ(info.highlight, 7);
+  EXPECT_EQ(codeAt(f, info.rows.front()), "B05");  // B07 is deleted
+  // In the middle it keeps its row.
+  f.t->goTop();
+  std::uint32_t a05 = 0;
+  for (; !f.t->eof(); f.t->skip(1))
+    if (codeAt(f, f.t->recNo()) == "A05") a05 = f.t->recNo();
+  hfHome(k.tk, *w);
+  hfDown(k.tk, *w);
+  hfRefrPos(k.tk, *w, a05);
+  info = browseInfo(*w);
+  EXPECT_EQ(info.highlight, 2);
+  EXPECT_EQ(codeAt(f, info.rows.front()), "A04");
+  k.tk.endWindow(w);
+}
+
 TEST(Browse, RefrCurrentLeavesADeletedRecord) {
   BrowseKit k;
   Fixture f;
