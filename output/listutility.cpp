@@ -19,6 +19,7 @@
 #include "output/table_rows.h"
 #include "platform/formula/runtime.h"
 #include "platform/os/env.h"
+#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/text.h"
@@ -338,10 +339,21 @@ std::vector<ui::FColumn> catalogueColumns(Runtime& rt, table::Table& t, const st
 
 bool viewList(ui::Toolkit& tk, Runtime& rt, const ListEntry& e) {
   std::string error;
-  auto view = [&tk, &e](const std::string& file, const std::string& title, int width, int length) {
+  auto view = [&tk, &rt, &e](const std::string& file, const std::string& title, int width,
+                             int length) {
+    // The screen shows the text without the printer's control sequences: a
+    // copy of the list in the temporary directory, gone after the view.
+    Env& env = runEnv(rt);
+    std::string bytes, shown = file;
+    std::string dir = runTmpDir(rt).empty() ? runListDir(rt) : runTmpDir(rt);
+    std::string copy = dir + "VIEW" + h_StatId() + ".LST";
+    if (readWholeFile(env, file, &bytes).ok() &&
+        writeWholeFile(env, copy, screenListText(bytes, e.seqLength)).ok())
+      shown = copy;
     // Printing from the viewer only for lists without an initialisation
     // text: the viewer prints plain text.
-    ui::viewFile(tk, file, title, width, length, std::string(e.seqLength > 0 ? "V" : "VL"));
+    ui::viewFile(tk, shown, title, width, length, std::string(e.seqLength > 0 ? "V" : "VL"));
+    if (shown == copy) (void)env.remove(copy);
   };
   if (viewStoredList(runEnv(rt), e, runListDir(rt), view, &error)) return true;
   tk.mesErr(error, 0);

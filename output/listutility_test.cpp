@@ -249,6 +249,23 @@ TEST(ListUtility, ViewOfAGoneFileAndDeleteFromTheBar) {
   EXPECT_EQ(left[0].code, "STOC");
 }
 
+// "Vizualizare" shows the list's text without the printer's sequences,
+// through a copy that is gone afterwards (issue 22).
+TEST(ListUtility, Issue22ViewShowsTheTextWithoutPrinterSequences) {
+  UtilityRun u;
+  u.c.add("I", "FACT", 2);
+  std::ofstream(u.c.dir / "FACT.LST", std::ios::binary)
+      << "\x1B"
+         "E\x1B(s3TFactura 12\x1B(s1B total\r\n\f";
+  u.k.vb->keys({key::Right, key::Right, key::Enter, key::Esc, key::Esc});
+  printUtility(u.k.tk, u.rt);
+  EXPECT_EQ(u.k.vb->scriptLeft(), 0u);
+  EXPECT_TRUE(u.seen("Factura 12 total"));
+  EXPECT_FALSE(u.seen("(s3T"));
+  for (const auto& f : fs::directory_iterator(u.c.dir))
+    EXPECT_EQ(f.path().filename().string().rfind("VIEW", 0), std::string::npos);
+}
+
 TEST(ListUtility, NothingWithoutACatalogue) {
   UtilityRun u;
   u.rt.setVar("FIL_LST", Value());

@@ -130,6 +130,34 @@ std::vector<ListLine> splitListLines(std::string_view b) {
   return out;
 }
 
+std::string screenListText(std::string_view bytes, int seqLength) {
+  std::size_t i = std::min(bytes.size(), static_cast<std::size_t>(std::max(seqLength, 0)));
+  std::string out;
+  out.reserve(bytes.size() - i);
+  auto in = [](unsigned char c, int lo, int hi) { return c >= lo && c <= hi; };
+  while (i < bytes.size()) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x1B) {
+      ++i;
+      if (i < bytes.size() && in(static_cast<unsigned char>(bytes[i]), 0x21, 0x2F)) {
+        // Parameterised: ESC, parameter and group characters, then values
+        // and parameters up to the terminating upper-case character.
+        i += 2;
+        while (i < bytes.size() && !in(static_cast<unsigned char>(bytes[i]), 0x40, 0x5E)) ++i;
+      }
+      ++i;  // the command (or terminating) character
+      continue;
+    }
+    if (c < 0x20 && c != '\r' && c != '\n' && c != '\f' && c != '\t') {
+      ++i;
+      continue;
+    }
+    out += static_cast<char>(c);
+    ++i;
+  }
+  return out;
+}
+
 bool printStoredList(Printer& printer, const ListEntry& e, const std::string& path, int first,
                      int last, std::string* error) {
   std::string bytes;

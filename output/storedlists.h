@@ -42,6 +42,13 @@ struct ListLine {
 };
 std::vector<ListLine> splitListLines(std::string_view body);
 
+// A list file as the screen shows it: the initialisation text (the first
+// seqLength bytes) dropped, and every device control sequence of the lines
+// taken out: an escape with its command (PCL's parameterised "ESC ( s 3 T"
+// to its upper-case terminator, otherwise the one character after ESC) and
+// every other control byte but the line ends, form feeds and tabs.
+std::string screenListText(std::string_view bytes, int seqLength);
+
 // LIST_PRINT: prints pages first..last of a stored list through the
 // engine. False with "Fisierul <path> nu exista" when the file is gone.
 bool printStoredList(Printer& printer, const ListEntry& e, const std::string& path, int first,

@@ -76,6 +76,28 @@ TEST(StoredLists, LineTerminators) {
   EXPECT_EQ(lines[5].end, "");
 }
 
+// The screen shows a stored list without its printer's sequences: the
+// initialisation text, PCL and ESC/P commands and bare control bytes go,
+// lines, form feeds and the code-page-852 text stay (issue 22).
+TEST(StoredLists, Issue22ScreenTextWithoutDeviceSequences) {
+  struct Case {
+    std::string bytes;
+    int seq;
+    std::string shown;
+  };
+  const std::string esc = "\x1B";
+  const std::vector<Case> cases = {
+      {esc + "E" + esc + "(s3TLista\r\n", 0, "Lista\r\n"},             // PCL reset and font
+      {esc + "E" + esc + "&l1OLista", 2, "Lista"},                     // initialisation text
+      {"A" + esc + "(s1B" + "gros" + esc + "(s0BB\f", 0, "AgrosB\f"},  // bold on, off
+      {"\x0F" + std::string("mic\x12 ") + esc + "P" + esc + "W\x01lat", 0, "mic lat"},
+      {"a\tb\r\n\x8A\xA0\n", 0, "a\tb\r\n\x8A\xA0\n"},  // tabs and 852 letters kept
+      {"Lista" + esc, 0, "Lista"},                      // cut short at the end
+      {"ab", 5, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screenListText(c.bytes, c.seq), c.shown) << c.bytes;
+}
+
 TEST(StoredLists, SameCodeTwiceKeepsOneRecord) {
   Dir d;
   table::Structure s = {{"APPL_CODE", 'C', 1, 0}, {"LISTCODE", 'C', 8, 0}, {"LISTNAME", 'C', 25, 0},
