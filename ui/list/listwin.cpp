@@ -203,7 +203,11 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
       if (k != key::LeftDouble && tk.isExitKey(&win, k, &ek))
         return ek.action ? ek.action(tk, KeyCall{&win, "", 0, ""}) : Value();
       if (k == key::Enter || k == key::LeftDouble || button("S")) {
-        tk.term().sleep(300);
+        // A choice made with the mouse stays lit a moment so the user sees
+        // which row was taken; Enter from the keyboard goes on at once (the
+        // pause made every screen opened from a list a third of a second
+        // slower than the others).
+        if (k != key::Enter) tk.term().sleep(300);
         return Value::logical(get(win, 2) > 0);  // nothing chosen in an empty list
       }
       if (hlMoveKey(tk, win, k)) continue;

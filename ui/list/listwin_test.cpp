@@ -153,8 +153,23 @@ TEST(ListWindow, RunAcceptsWithEnterAndAbandonsWithEsc) {
   ListKit k;
   auto w = k.list(30);
   k.vb->keys({key::Down, key::Down, key::Enter});
+  long before = k.vb->now();
   EXPECT_TRUE(k.tk.popupWindow(w).logical());
   EXPECT_EQ(listChoice(*w), 3);
+  // Enter goes on at once; a double click on a row keeps it lit 0.3 s.
+  EXPECT_EQ(k.vb->now(), before);
+  k.vb->setMouse(true);
+  k.tk.mStart();
+  auto m = k.list(30);
+  k.tk.createWindow(m);
+  int row = 0;
+  for (int r = 0; r <= k.tk.maxRow() && !row; ++r)
+    if (k.tk.term().cells().rowText(r).find("R2 ") != std::string::npos) row = r;
+  k.tk.destroyWindow(m);
+  k.vb->click(key::LeftDouble, row, 10);
+  before = k.vb->now();
+  EXPECT_TRUE(k.tk.popupWindow(m).logical());
+  EXPECT_GE(k.vb->now() - before, 300);
   k.vb->keys({key::Down, 'x', key::Esc});
   EXPECT_FALSE(k.tk.popupWindow(w).logical());
 }
