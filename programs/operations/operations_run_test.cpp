@@ -21,11 +21,13 @@
 #include "core/schema_demo.h"
 #include "core/scramble.h"
 #include "core/startup.h"
+#include "platform/table/formula/formula_binding.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/declarations.h"
+#include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/core_hooks.h"
@@ -627,6 +629,25 @@ TEST_F(OperationsRun, Issue22EndingSignalEndsTheRunInOrder) {
   EXPECT_EQ(e.level, 1) << e.text;
   EXPECT_NE(logText().find("Program oprit de semnalul SIGTERM"), std::string::npos);
   EXPECT_EQ(logRecords(), 2);
+}
+
+// "Tabele": Esc from the table list comes back to the menu with its
+// pull-down on "Tabele" again (Enter reopens the list); F4 in a table's
+// browse draws its count and waits for a key (issue 22).
+TEST_F(OperationsRun, Issue22TabeleReopensAndF4CountsTheRows) {
+  setup = [](Runtime& rt) {
+    registerRecordFunctions(rt.registry());
+    table::registerTableFunctions(rt.registry());
+    ui::registerFormFunctions(rt.registry());
+  };
+  // The bar opens on Tipuri here (its second entry); Down, Down to Tabele.
+  Ended e =
+      run({key::Down, key::Down, key::Enter, key::Esc, key::Enter, key::Down, key::Down, key::Down,
+           key::Down, key::Enter, key::F4, ' ', key::Esc, key::Esc, key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_NE(shown.find("Nr.secv."), std::string::npos);
+  EXPECT_NE(shown.find("Numar articole selectate:           1"), std::string::npos);
+  EXPECT_NE(shown.find("Apasati orice pentru continuare"), std::string::npos);
 }
 
 }  // namespace
