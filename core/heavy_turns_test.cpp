@@ -30,9 +30,10 @@ struct Counts {
 };
 
 // One workstation: transactions (one journalled edit of the shared counter)
-// until the time is up; the counts go back through the pipe.
-[[noreturn]] void station(const std::string& dir, int out,
-                          std::chrono::steady_clock::time_point end) {
+// for the test's seconds, counted from the start signal both stations wait
+// for once their tables are open (neither gets a head start while the other
+// is still being set up); the counts go back through the pipe.
+[[noreturn]] void station(const std::string& dir, int out, int go) {
   std::unique_ptr<table::Table> t;
   if (!testing::openTable(dir, "ctl", false, &t).ok()) ::_exit(10);
   std::map<std::string, table::Table*> open{{"ctl", t.get()}};
@@ -44,6 +45,9 @@ struct Counts {
     return true;  // " Reluare "
   };
   Journal j(std::move(cfg));
+  char start = 0;
+  if (::read(go, &start, 1) != 1) ::_exit(14);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds());
   while (std::chrono::steady_clock::now() < end) {
     std::optional<bool> began = j.begin();
     if (!began || !*began) {
@@ -70,16 +74,20 @@ TEST(HeavyJournalTurns, TwoBusyStationsShareTheTransactionFairly) {
     ASSERT_TRUE(t->append().ok());
     ASSERT_TRUE(t->put(1, Value::num(0)).ok());
   }
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds());
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
   int fds[2][2];
   pid_t pid[2];
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(::pipe(fds[i]), 0);
     pid[i] = ::fork();
     ASSERT_GE(pid[i], 0);
-    if (pid[i] == 0) station(db.path, fds[i][1], end);
+    if (pid[i] == 0) station(db.path, fds[i][1], go[0]);
     ::close(fds[i][1]);
   }
+  ::close(go[0]);
+  ASSERT_EQ(::write(go[1], "gg", 2), 2);  // both start together
+  ::close(go[1]);
   Counts c[2];
   for (int i = 0; i < 2; ++i) {
     int st = 0;
