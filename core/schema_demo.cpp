@@ -9,6 +9,7 @@
 #include "core/schema_constants.h"
 #include "core/schema_doctypes.h"
 #include "core/schema_parties.h"
+#include "core/schema_qkald.h"
 #include "core/schema_reference.h"
 #include "core/schema_vat.h"
 #include "core/submemo_port.h"
@@ -510,6 +511,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillVatTables(env, dir));
   QV_TRY(fillCommands(env, dir));
   QV_TRY(fillPrinters(env, dir));
+  QV_TRY(buildQkaldStandIn(env, dir + "/" + kQkaldDirectory, {.date = month}));
   // The catalogue comes last: a directory without it is not a database yet.
   return writeCatalogue(env, dir, knownTables());
 }

@@ -10,6 +10,7 @@
 #include "core/schema_doctypes.h"
 #include "core/schema_fields.h"
 #include "core/schema_parties.h"
+#include "core/schema_qkald.h"
 #include "core/schema_reference.h"
 #include "core/schema_vat.h"
 #include "platform/value/text.h"
@@ -270,6 +271,7 @@ std::vector<TableSchema> makeTables() {
   appendPartyTables(v);
   appendDocTypeTables(v);
   appendVatTables(v);
+  appendQkaldEntry(v);
 
   for (auto& t : v) (void)table::normalizeStructure(t.fields);
   return v;

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "accounting/register_qkald.h"
 #include "core/core_state.h"
 #include "core/register_core.h"
 #include "core/register_dates.h"
@@ -18,8 +19,8 @@
 #include "programs/operations/operations_run.h"
 #include "reference/register_reference.h"
 #include "scripts/bindings/register_scripts.h"
-#include "scripts/doctypes/register_doctypes.h"
 #include "scripts/bindings/register_scripttools.h"
+#include "scripts/doctypes/register_doctypes.h"
 #include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
 #include "ui/menu/menu.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   doctypes::registerDocTypeFunctions(rt.registry());
   reference::registerReferenceFunctions(rt.registry());
   parties::registerPartiesFunctions(rt.registry());
+  accounting::registerQkaldFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);

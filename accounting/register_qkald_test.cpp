@@ -1,0 +1,289 @@
+// The accounting product's access over its stand-in database: chart flags
+// and variants, the key look-up and units, CONTOP and its periods, the
+// account functions with the netting rule, the entry sums and the errors.
+#include "accounting/register_qkald.h"
+
+#include <gtest/gtest.h>
+
+#include "core/company.h"
+#include "core/core_state.h"
+#include "core/core_test_util.h"
+#include "core/journal_binding.h"
+#include "core/register_records.h"
+#include "core/schema_demo.h"
+#include "core/schema_qkald.h"
+#include "core/tables.h"
+#include "platform/value/text.h"
+
+namespace qv::accounting {
+namespace {
+
+using namespace coretest;
+
+class Qkald : public ::testing::Test {
+ protected:
+  void start(const schema::QkaldStandIn& variant = {}) {
+    ASSERT_TRUE(schema::buildDemoDatabase(d.path, {.month = Date::fromYmd(2024, 6, 1)}).ok());
+    if (!defaultVariant(variant)) {
+      std::string dir = d.path + "/" + schema::kQkaldDirectory;
+      ASSERT_TRUE(Env::posix().removeTree(dir).ok());
+      ASSERT_TRUE(schema::buildQkaldStandIn(Env::posix(), dir, variant).ok());
+    }
+    ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
+    ownDataOwner();
+    installParamContext(rt);
+    registerRecordFunctions(rt.registry());
+    RecordsUiHooks hooks;
+    hooks.refuse = [this](const std::vector<std::string>& lines) {
+      for (const std::string& l : lines) messages.push_back(l);
+    };
+    setRecordsUiHooks(rt, hooks);
+    registerQkaldFunctions(rt.registry());
+    rt.registry().addCallable("H_MESERR", [this](Runtime&, Args& a) {
+      messages.push_back(a[0].str());
+      return Value::chr("");
+    });
+  }
+  // The data owner the start-up reads from our company table.
+  static void ownDataOwner() {
+    x_WriteXs(
+        "xSocObj",
+        Value::array({Value::array({Value::chr("SH_NAME"), Value::chr("MERIDIAN TRADE SRL")})}));
+  }
+  static bool defaultVariant(const schema::QkaldStandIn& v) {
+    return v.units && v.destination && v.programOwner == v.dataOwner;
+  }
+  bool map() {
+    bool ok = false;
+    std::string end = catcher.end([&] { ok = mapNow(); });
+    EXPECT_EQ(end, "");
+    for (const std::string& m : messages) ADD_FAILURE() << m;
+    return ok;
+  }
+  bool mapNow() { return mapAll(rt); }
+  static bool mapAll(Runtime& run) {
+    auto pair = [](const char* a, const char* b) {
+      return Value::array({Value::chr(a), Value::chr(b)});
+    };
+    std::vector<Value> tables = {pair("stat", "xstat"), pair("apl", "xapl"), pair("comp", "xcom")};
+    for (const char* t : {"aart", "acm", "ainr", "cart", "cbal", "cinr", "cm", "cnr1", "cont",
+                          "crt1", "tbal", "tfis"})
+      tables.push_back(Value::chr(t));
+    std::vector<Value> args = {Value::chr("C"), Value::chr("qKALD"),
+                               Value::array(std::move(tables)), Value::logical(true)};
+    Value ok = run.callFunction("X_MAPW", args);
+    return ok.isLogical() && ok.logical();
+  }
+  Value eval(const std::string& text) { return rt.eval(text); }
+  double num(const std::string& text) { return rt.eval(text).num(); }
+
+  TempDir d;
+  Runtime rt;
+  EndCatcher catcher{rt};
+  std::vector<std::string> messages;
+};
+
+TEST_F(Qkald, ChartFlagsFollowTheVariants) {
+  struct Case {
+    schema::QkaldStandIn variant;
+    bool x, i;
+  } cases[] = {
+      {{}, true, true}, {{.units = false}, false, true}, {{.destination = false}, true, false}};
+  for (const Case& c : cases) {
+    TempDir fresh;
+    Runtime run;
+    EndCatcher end{run};
+    d.path.swap(fresh.path);
+    SCOPED_TRACE(c.x + 2 * c.i);
+    schema::QkaldStandIn v = c.variant;
+    ASSERT_TRUE(schema::buildDemoDatabase(d.path, {.month = Date::fromYmd(2024, 6, 1)}).ok());
+    std::string dir = d.path + "/" + schema::kQkaldDirectory;
+    ASSERT_TRUE(Env::posix().removeTree(dir).ok());
+    ASSERT_TRUE(schema::buildQkaldStandIn(Env::posix(), dir, v).ok());
+    ASSERT_EQ(beginRun(run, end, d.path, "M"), "");
+    ownDataOwner();
+    registerRecordFunctions(run.registry());
+    registerQkaldFunctions(run.registry());
+    ASSERT_TRUE(mapAll(run));
+    EXPECT_TRUE(run.eval("QKALDVER()").logical());
+    EXPECT_EQ(run.eval("X_INREGUM()").logical(), c.x);
+    EXPECT_EQ(run.eval("X_OPTC('X')").logical(), c.x);
+    EXPECT_EQ(run.eval("X_OPTC('I')").logical(), c.i);
+    d.path.swap(fresh.path);
+  }
+}
+
+TEST_F(Qkald, AnotherCompanyIsNotMapped) {
+  start({.dataOwner = "ALTA FIRMA SRL"});
+  EXPECT_FALSE(mapNow());
+  EXPECT_EQ(messages, std::vector<std::string>{"Proprietar date diferit in qKALD si qVELTO"});
+}
+
+TEST_F(Qkald, UnitsCalledFirstEndTheRun) {
+  start();
+  EXPECT_EQ(catcher.end([&] { eval("X_INREGUM()"); }).substr(0, 2), "1:");
+  ASSERT_TRUE(map());
+  EXPECT_EQ(catcher.end([&] { eval("CONT_UM('301', 1)"); }),
+            "1: EROARE: Fisierul \"cont\" nu este deschis !");
+}
+
+TEST_F(Qkald, ChartRoutinesAndKeyLookUp) {
+  start();
+  ASSERT_TRUE(map());
+  EXPECT_EQ(eval("X_CONTINIT()").str(), std::string(11, ' '));
+  EXPECT_EQ(eval("X_UMINIT()").str(), "   ");
+  EXPECT_EQ(eval("X_CONTPICTURE()").str(), std::string(11, '!'));
+  EXPECT_TRUE(eval("X_CONTEMPTY(X_CONTINIT())").logical());
+  EXPECT_FALSE(eval("X_CONTEMPTY('4111')").logical());
+  EXPECT_FALSE(eval("CONT_ADDIMPEX('4111', 'Clienti')").logical());
+  rt.declarePrivate("T", Value());
+  rt.declarePrivate("N", Value());
+  EXPECT_TRUE(eval("VF_CONT('371        KG', @T, @N)").logical());
+  EXPECT_EQ(rtrimBlanks(rt.getVar("T").str()), "Marfuri");
+  EXPECT_TRUE(eval("VF_CONT('4111', @T)").logical());
+  EXPECT_FALSE(eval("VF_CONT('9999', @T, @N)").logical());
+  EXPECT_EQ(rt.getVar("T").str(), std::string(50, ' '));
+  ASSERT_TRUE(eval("QKALDVER()").logical());
+  Value saved = Value::array();
+  ASSERT_TRUE(h_UseAlias(rt, {"cont"}, saved.arrayRef().get(), "SR"));
+  EXPECT_EQ(eval("CONT_UM1('301')").str(), "KG ");
+  EXPECT_EQ(eval("CONT_UM2('301')").str(), "L  ");
+  EXPECT_EQ(eval("CONT_UM2('371')").str(), "KG ");
+  EXPECT_EQ(eval("CONT_UM1('4111')").str(), "   ");
+  EXPECT_EQ(eval("CONT_UM1('9999')").str(), "   ");
+}
+
+class Balances : public Qkald {
+ protected:
+  void SetUp() override {
+    start();
+    ASSERT_TRUE(map());
+    rt.declarePublic("DATAVELTO", Value::date(Date::fromYmd(2024, 6, 1)));
+  }
+};
+
+TEST_F(Balances, NettingPeriodsAndErrors) {
+  ASSERT_TRUE(eval("CONTOP('<', .F., .T.)").logical());
+  // Whole year so far: 4111 (A) is in credit, 473 (B) too, 401 (P) in credit.
+  ASSERT_TRUE(eval("CO_SETPERIOD(CTOD(''), CTOD(''))").isLogical());
+  struct Case {
+    const char* formula;
+    double value;
+  } june[] = {
+      {"SFD('4111')", -500}, {"SFC('4111')", 0},   {"SFD('473')", 0},     {"SFC('473')", 500},
+      {"SFD('401')", 0},     {"SFC('401')", 2900}, {"SID('4111')", 1000}, {"RDB('5311')", 100},
+      {"RPD('4111')", 1800}, {"SFA('4111')", 0},   {"SFP('4111')", 500},  {"SFD('371','KG')", 3400},
+      {"SFD('462')", 0},
+  };
+  for (const Case& c : june) EXPECT_DOUBLE_EQ(num(c.formula), c.value) << c.formula;
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "");
+
+  // A single day stands for the start of its month.
+  ASSERT_TRUE(eval("CO_SETPERIOD(STOD('20240301'), STOD('20240301'))").logical());
+  EXPECT_DOUBLE_EQ(num("RDB('4111')"), 0);
+  EXPECT_DOUBLE_EQ(num("RFD('4111')"), num("RPD('4111')"));
+  EXPECT_DOUBLE_EQ(num("SFD('4111')"), num("SPD('4111')"));
+  EXPECT_DOUBLE_EQ(num("SPD('4111')"), 1000);
+
+  // A January start: nothing before it.
+  ASSERT_TRUE(eval("CO_SETPERIOD(STOD('20240101'), STOD('20240331'))").logical());
+  EXPECT_DOUBLE_EQ(num("RPD('4111')"), 0);
+  EXPECT_DOUBLE_EQ(num("RPC('4111')"), 0);
+  EXPECT_DOUBLE_EQ(num("RPR('401')"), 0);
+  EXPECT_DOUBLE_EQ(num("SPD('4111')"), 1000);
+
+  // Closed accounts: quiet without amounts, error 5 with any.
+  EXPECT_DOUBLE_EQ(num("SFD('462')"), 0);
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "");
+  EXPECT_DOUBLE_EQ(num("SFD('461')"), 0);
+  EXPECT_EQ(rt.getVar("XB_ERROR").num(), 5);
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "461 -cont inchis");
+  EXPECT_DOUBLE_EQ(num("SFD('999')"), 0);
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "999 -cont inexistent");
+  EXPECT_DOUBLE_EQ(num("SFD('4')"), 0);
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "4 -cont fara functie");
+  // Shown instead of stored.
+  EXPECT_FALSE(eval("CNT_ERRMST(.T.)").logical());
+  EXPECT_DOUBLE_EQ(num("SFD('999')"), 0);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "Cont inexistent: 999");
+  EXPECT_TRUE(eval("CNT_ERRMST(.F.)").logical());
+  EXPECT_EQ(catcher.end([&] { eval("CNT_ERRMST(1)"); }),
+            "1: EROARE: cnt_errmst() - argument eronat !");
+  EXPECT_TRUE(eval("CONTOP('>')").logical());
+}
+
+TEST_F(Balances, EntrySums) {
+  ASSERT_TRUE(eval("CONTOP('<', .F., .T.)").logical());  // the entries archive ainr
+  EXPECT_DOUBLE_EQ(num("RUL('401')"), 0);                // nothing in June
+  ASSERT_TRUE(eval("CO_LSETPERIOD(1, 6)").logical());
+  EXPECT_DOUBLE_EQ(num("RUL('401')"), 500);  // debit 401, any credit
+  EXPECT_DOUBLE_EQ(num("RUL('401', '53')"), 300);
+  EXPECT_DOUBLE_EQ(num("RUL(, '401')"), 400);
+  ASSERT_TRUE(eval("CO_LSETPERIOD(6, 6)").logical());
+  EXPECT_DOUBLE_EQ(num("RPR('401')"), 500);
+  EXPECT_DOUBLE_EQ(num("RFN('401')"), 500);
+  EXPECT_DOUBLE_EQ(num("RUL('401')"), 0);  // the period came back
+  EXPECT_DOUBLE_EQ(num("RUL(1, 2)"), 0);
+  EXPECT_EQ(rt.getVar("XB_ERROR").num(), 17);
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "RUL() -parametru eronat");
+  // The caller's err list takes the pair instead.
+  rt.declarePrivate("err", Value::array());
+  EXPECT_DOUBLE_EQ(num("RFN()"), 0);
+  EXPECT_EQ(rt.getVar("err").arrayRef()->items.size(), 1u);
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "");
+  ASSERT_TRUE(eval("CONTOP('>')").logical());
+  ASSERT_TRUE(eval("CONTOP('<', .F., .F.)").logical());  // the general ledger acm
+  ASSERT_TRUE(eval("CO_LSETPERIOD(1, 6)").logical());
+  EXPECT_DOUBLE_EQ(num("RUL('401')"), 550);
+  ASSERT_TRUE(eval("CONTOP('>')").logical());
+  EXPECT_DOUBLE_EQ(num("RUL('401')"), 0);  // closed
+}
+
+TEST_F(Balances, PeriodRefusals) {
+  ASSERT_TRUE(eval("CONTOP('<')").logical());  // the defaults of section QKALD
+  struct Case {
+    const char* formula;
+    const char* message;
+  } cases[] = {
+      {"CO_SETPERIOD(1, 2)", "co_SetPeriod() parametrul nu este de tip data calendaristica !"},
+      {"CO_SETPERIOD(STOD('20231201'), STOD('20240101'))",
+       "Eroare an data inceput != an data sfirsit !"},
+      {"CO_SETPERIOD(STOD('20240301'), STOD('20240201'))", "Eroare: Data inceput > Data sfarsit !"},
+      {"CO_SETPERIOD(STOD('20230101'), STOD('20230131'))",
+       "Eroare: Anul curent din BD qKALD != anul din perioada curenta !"},
+      {"CO_SETPERIOD(STOD('20240601'), STOD('20240701'))",
+       "Eroare: Data inceput, Data sfarsit in afara perioadei qKALD !"},
+      {"CO_LSETPERIOD('1', 2)", "co_LSetPeriod() -tip parametru eronat !"},
+      {"CO_LSETPERIOD(0, 2)", "co_LSetPeriod() -valoare eronata nLuna1 sau nLuna2  !"},
+      {"CO_LSETPERIOD(3, 2)", "co_LSetPeriod() -nLuna1 > nLuna2"},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    EXPECT_FALSE(eval(c.formula).logical()) << c.formula;
+    ASSERT_EQ(messages.size(), 1u) << c.formula;
+    EXPECT_EQ(messages[0], c.message);
+  }
+  // The June period stayed.
+  EXPECT_DOUBLE_EQ(num("RDB('5311')"), 100);
+  EXPECT_EQ(catcher.end([&] { eval("CONTOP('x')"); }), "1: EROARE: argument Contop()");
+  EXPECT_EQ(catcher.end([&] { eval("CONTOP('<', 1)"); }),
+            "1: EROARE: parametru cont_desch, functia Contop() !");
+}
+
+TEST_F(Balances, ReadOnlyRunRefusesToOpen) {
+  coreState(rt).accessMode = "R";
+  EXPECT_FALSE(eval("CONTOP('<')").logical());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Baza de date in regim de consultare. Operatii contabile nepermise!");
+  EXPECT_TRUE(eval("CONTOP('>')").logical());
+}
+
+TEST_F(Balances, OpenAccountsOnly) {
+  ASSERT_TRUE(eval("CONTOP('<', .T., .T.)").logical());
+  EXPECT_DOUBLE_EQ(num("SFD('461')"), 0);
+  EXPECT_EQ(eval("CNT_ERRM()").str(), "461 -cont inexistent");
+}
+
+}  // namespace
+}  // namespace qv::accounting
