@@ -72,6 +72,9 @@ class OperationsRun : public ::testing::Test {
     Runtime rt;
     registerCoreFunctions(rt.registry());
     ui::registerUiFunctions(rt.registry());
+    // The program's registrations that its start-up calls by name (X_MAPW
+    // maps the demo's accounting product).
+    registerRecordFunctions(rt.registry());
     if (setup) setup(rt);
     auto* vb = new ScreenLog(25, 80, &shown);
     ui::Toolkit& tk =
@@ -524,7 +527,14 @@ TEST_F(OperationsRun, AccountingProductThatCannotBeMappedEndsWithLevelOne) {
   std::unique_ptr<table::Table> t;
   ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/FILES.DBF", {}, nullptr, &t).ok());
   ASSERT_TRUE(t->lockFile().ok());
-  ASSERT_TRUE(t->append().ok());
+  // The demo's entry "c" is pointed at a directory without a database.
+  bool found = false;
+  for ((void)t->goTop(); !t->eof() && !found; (void)t->skip(1))
+    found = t->get(t->fieldPos("ALIAS")).str().rfind("c ", 0) == 0;
+  if (found) (void)t->skip(-1);
+  if (!found) {
+    ASSERT_TRUE(t->append().ok());
+  }
   std::string kald = dir + "/kald/";
   for (auto [field, text] : {std::pair<const char*, std::string>{"ALIAS", "c"},
                              {"NAME", "CONT"},
