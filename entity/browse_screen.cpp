@@ -133,7 +133,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     };
   };
   std::vector<ui::BCmd> bar;
-  const MenuCaptions& m = def.menu;
+  const MenuCaptions m = def.menuFor ? def.menuFor(*t) : def.menu;
   if (offered.size() > 1) {
     std::vector<ui::PCmd> items;
     for (int n : offered) {

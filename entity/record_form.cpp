@@ -13,7 +13,9 @@
 #include "entity/screens.h"
 #include "platform/term/keys.h"
 #include "scripts/store/hooks.h"
+#include "ui/bindings/register_supptouch.h"
 #include "ui/form/form.h"
+#include "ui/form/suppfields.h"
 
 namespace qv::entity {
 namespace {
@@ -67,6 +69,30 @@ std::string modeTitle(const EntityDef& def, const FormMode& m, Runtime& rt) {
   return prefix + title;
 }
 
+// A supplementary field on its own row: the label padded to 10 and ":" at
+// column 1; a field named after a rubric of the dictionary is checked
+// against it (when its width or case differs from the rubric's) and offers
+// its terms on F1.
+FormField supplementaryField(const ui::CsField& c, int row,
+                             const std::function<int(const FormMode&)>& state) {
+  FormField f;
+  f.label = c.label;
+  f.label.resize(std::max<std::size_t>(f.label.size(), 10), ' ');
+  f.label += ":";
+  f.field = c.name;
+  f.picture = c.picture;
+  f.state = state;
+  f.row = row;
+  f.col = 1;
+  if (trimBlanks(c.term).empty()) return f;
+  if (c.length != c.dictLength || c.upper)
+    f.valid = [rubric = c.term](Runtime& rt, const Value& v) {
+      return ui::dictionaryHas(rt, rubric, v) ? std::string() : ui::text::kNotInDictionary;
+    };
+  f.helpRun = dictionaryHelp(c.term);
+  return f;
+}
+
 // The next read of the form starts on the field of variable `var`.
 void againFrom(ui::Window& form, const std::string& var) {
   auto* items = ui::formItems(form);
@@ -100,8 +126,19 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
     lines = 0;
     for (const FormField& f : fields) lines = std::max(lines, f.row + 1);
   }
+  // The supplementary fields take the rows after these, as many as the
+  // screen has; a last row counts those left out.
+  std::vector<ui::CsField> supp;
+  if (def.supplementaryState && t)
+    if (auto cs = ui::supplementaryFields(rt, *t, cols)) supp = std::move(*cs);
   // The frame, the title and its separator take four rows.
-  const int rows = std::min<int>(lines + 4, tk.maxRow() - 1);
+  const int rows = std::min<int>(lines + static_cast<int>(supp.size()) + 4, tk.maxRow() - 1);
+  const int suppRoom = std::max(0, rows - 4 - lines);
+  const int suppShown = static_cast<int>(supp.size()) <= suppRoom ? static_cast<int>(supp.size())
+                                                                  : std::max(0, suppRoom - 1);
+  for (int i = 0; i < suppShown; ++i)
+    fields.push_back(
+        supplementaryField(supp[static_cast<std::size_t>(i)], lines + i, def.supplementaryState));
 
   std::vector<ui::FormItem> items;
   std::map<std::string, ui::GetRef> gets;
@@ -159,7 +196,11 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
     std::string help = f.help;
     for (const RelatedRow& rel : def.related)
       if (help.empty() && rel.keyField == f.field) help = "HLP_" + upperAscii(rel.alias);
-    if (!help.empty())
+    if (f.helpRun)
+      g->cargo.f1 = [&rt, run = f.helpRun](ui::Toolkit& k, ui::Get& get) {
+        run(rt, get.row + 2, get.col, k.maxRow() - 2);
+      };
+    else if (!help.empty())
       g->cargo.f1 = [&rt, name = help](ui::Toolkit& k, ui::Get& get) {
         callHelp(rt, name, get.row + 2, get.col, k.maxRow() - 2, false);
       };
@@ -199,6 +240,8 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       });
     }
   }
+  if (suppShown < static_cast<int>(supp.size()))
+    ui::csSayA(static_cast<int>(supp.size()) - suppShown, lines + suppShown, items);
   int top = std::max(1, tk.wTop(rows));
   auto w = ui::newGetWindow(tk, "", top, 0, top + rows - 1, tk.maxCol(), modeTitle(def, mode, rt),
                             Value(), std::move(items));

@@ -9,7 +9,9 @@
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
+#include "entity/screens.h"
 #include "scripts/optools/menu.h"
+#include "ui/bindings/native_block.h"
 #include "ui/browse/filter_match.h"
 #include "ui/form/suppfields.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -138,7 +140,14 @@ std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, i
 ui::FColumn browseColumn(Runtime& rt, table::Table& t, const BrowseColumn& c) {
   int pos = c.field.empty() ? 0 : t.fieldPos(c.field);
   char type = pos ? t.fields()[static_cast<std::size_t>(pos - 1)].type : 'C';
-  ui::MatchFn match = c.substring   ? ui::MatchFn(ui::hFname)
+  // A column ordered by the run searches its index only when the table has it.
+  int order = c.order <= t.orderCount() ? c.order : 0;
+  bool substring = c.substring;
+  if (c.ordered) {
+    if (!order || !c.ordered(rt)) order = 0;
+    substring = order == 0;
+  }
+  ui::MatchFn match = substring     ? ui::MatchFn(ui::hFname)
                       : type == 'N' ? ui::MatchFn(ui::hFnum)
                       : type == 'D' ? ui::MatchFn(ui::hFdate)
                                     : ui::MatchFn(ui::hFcar);
@@ -149,14 +158,32 @@ ui::FColumn browseColumn(Runtime& rt, table::Table& t, const BrowseColumn& c) {
     data = [&t, pos] { return t.get(pos); };
   else
     data = [] { return Value(); };
-  ui::FColumn col = ui::newFColumn(c.heading, data, c.picture, c.flags, match, c.filter,
-                                   c.order <= t.orderCount() ? c.order : 0);
-  if (!c.help.empty()) {
+  ui::FColumn col = ui::newFColumn(c.heading, data, c.picture, c.flags, match, c.filter, order);
+  if (c.helpRun) {
+    col.f1 = [&rt, run = c.helpRun](ui::Toolkit& tk, ui::FColumn&) {
+      run(rt, 7, tk.maxCol() / 4, tk.maxRow() - 2);
+    };
+  } else if (!c.help.empty()) {
     col.f1 = [&rt, name = c.help](ui::Toolkit& tk, ui::FColumn&) {
       callHelp(rt, name, 7, tk.maxCol() / 4, tk.maxRow() - 2, false);
     };
   }
   return col;
+}
+
+std::function<void(Runtime&, int, int, int)> dictionaryHelp(const std::string& rubric) {
+  return [rubric](Runtime& rt, int top, int, int bottom) {
+    if (!rt.registry().find("HELP_DICT")) {
+      if (ui::Toolkit* tk = toolkitOf(rt)) tk->beepErr();
+      return;
+    }
+    // The list hands back the significant term as it is, after Ctrl-Y.
+    Value hand =
+        ui::nativeBlock([](Runtime&, std::vector<Value>& x) { return ui::argOf(x, 0); }, "{|t| t}");
+    std::vector<Value> pick{Value::array({Value::num(top), Value(), Value::num(bottom), hand,
+                                          Value::chr(rubric), Value(), Value::logical(true)})};
+    (void)rt.callFunction("HELP_DICT", pick);
+  };
 }
 
 void callHelp(Runtime& rt, const std::string& name, int top, int left, int bottom, bool enter) {

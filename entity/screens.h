@@ -26,9 +26,10 @@
 //      stands on the added record.
 //
 // Contents: opEntity allEntity viewEntity editEntity addEntity deleteEntity
-//           getsEntity readWithHook hlpEntity browseTitle narrowWidth.
+//           getsEntity readWithHook hlpEntity dictionaryHelp browseTitle narrowWidth.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,12 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const For
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
                std::optional<int> bottom, bool enter, const std::string& prefix = "",
                const Value& arg = Value());
+
+// F1 of a field or column holding a term of the dictionary's `rubric` (12
+// characters): the terms' pick list (HELP_DICT, by name; a beep without
+// it), centred, typing the chosen term over the value.
+std::function<void(Runtime&, int top, int left, int bottom)> dictionaryHelp(
+    const std::string& rubric);
 
 // The browse title: the table's title and, with layouts, the layout's
 // caption without trailing blanks in brackets.

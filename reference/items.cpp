@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/core_state.h"
+#include "core/params.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
 #include "entity/record/def_builders.h"
@@ -33,6 +34,18 @@ using entity::FormField;
 using entity::FormMode;
 
 constexpr char kMoneyRubric[] = "Moneda      ";
+constexpr char kTxiRubric[] = "394-PROD-TXI";
+constexpr char kTx0Rubric[] = "394-PROD-TX0";
+constexpr char kCaenRubric[] = "394-CAEN-ACT";
+constexpr char kSection[] = "NOMENCLATOR_ARTICOLE";
+constexpr int kNameOrder = 2;
+
+// A column or field whose F1 lists the terms of a dictionary rubric.
+template <class Part>
+Part withRubric(Part p, const char* rubric) {
+  p.helpRun = entity::dictionaryHelp(rubric);
+  return p;
+}
 
 // ---- Columns and layouts --------------------------------------------------------
 
@@ -73,8 +86,13 @@ std::string narrowHeading(std::initializer_list<int> others) {
 }
 
 std::vector<BrowseColumn> columns() {
-  BrowseColumn name = columnOf("Denumire                      ", "DENUM", 0, "", true,
+  // The name searched in order 2 from its beginning when the installation
+  // asks for it, else anywhere in the name.
+  BrowseColumn name = columnOf("Denumire                      ", "DENUM", kNameOrder, "", true,
                                "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
+  name.ordered = [](Runtime&) { return xparam_Gdanu(kSection, "ORDINE_DENUM", "NU"); };
+  BrowseColumn mon = columnOf("Mon", "MONEDA");
+  mon.helpRun = entity::dictionaryHelp(kMoneyRubric);
   BrowseColumn ece = columnOf("Um-ECE", "", 0, "HLP_U5");
   ece.data = [](Runtime& rt, table::Table& t) {
     entity::Found f =
@@ -88,7 +106,7 @@ std::vector<BrowseColumn> columns() {
           name,
           columnOf("U.M", "UM", 0, "HLP_UM"),
           columnOf("Pret liv-val", "PVINV", 0, "", false, "999999999.999"),
-          columnOf("Mon", "MONEDA"),
+          mon,
           columnOf("Pret liv-lei", "PVIN", 0, "", false, "999999999.99"),
           columnOf("Pret van-lei", "PVINA", 0, "", false, "999999999.99"),
           columnOf("Grupa ", "GRUPA", 3, "HLP_GRM"),
@@ -98,9 +116,9 @@ std::vector<BrowseColumn> columns() {
           columnOf("TVA", "TVA", 0, "", false, "999"),
           columnOf(" Pozitie  ", "ACZPOZ", 0, "HLP_ACC"),
           columnOf("Acc", "ACZ", 0, "", false, "999"),
-          columnOf(" Cod Prod.Txi", "PROD_TXI", 0, "", false, "@!"),
-          columnOf(" Cod Prod.PF ", "PROD_TX0", 0, "", false, "@!"),
-          columnOf("CaenAct.", "CAEN_ACT", 0, "", false, "@!"),
+          withRubric(columnOf(" Cod Prod.Txi", "PROD_TXI", 0, "", false, "@!"), kTxiRubric),
+          withRubric(columnOf(" Cod Prod.PF ", "PROD_TX0", 0, "", false, "@!"), kTx0Rubric),
+          withRubric(columnOf("CaenAct.", "CAEN_ACT", 0, "", false, "@!"), kCaenRubric),
           columnOf("   Cod NC   ", "NC", 0, "HLP_U3"),
           columnOf("   Cod CPV  ", "CPV", 0, "HLP_U4"),
           ece,
@@ -293,7 +311,7 @@ std::vector<FormField> formFields() {
     return std::string();
   };
   v.push_back(pvinv);
-  FormField mon = fieldOf("", "MONEDA", "@!", currencyState);
+  FormField mon = withRubric(fieldOf("", "MONEDA", "@!", currencyState), kMoneyRubric);
   mon.refreshes = {"CURS", "PVIN", "PVINA"};
   mon.valid = [](Runtime& rt, const Value& x) -> std::string {
     bool changed = x.str() != rt.getVar("NOMM_MONEDA").str();
@@ -357,23 +375,24 @@ std::vector<FormField> formFields() {
   v.push_back(acz);
   v.push_back(after(fieldOf("Cota:", "ACZ", "999", entity::locked), "%"));
   auto prod = [](const char* label, const char* name, const char* rubric) {
-    FormField f = fieldOf(label, name, "@!", taxesState);
+    FormField f = withRubric(fieldOf(label, name, "@!", taxesState), rubric);
     f.valid = [rubric](Runtime& rt, const Value& x) {
       return trimBlanks(x.str()).empty() ? std::string() : prodDict(rt, rubric, x.str());
     };
     return f;
   };
-  v.push_back(prod("Cod produs taxare inversa:", "PROD_TXI", "394-PROD-TXI"));
-  v.push_back(prod("Cod produs PF:", "PROD_TX0", "394-PROD-TX0"));
+  v.push_back(prod("Cod produs taxare inversa:", "PROD_TXI", kTxiRubric));
+  v.push_back(prod("Cod produs PF:", "PROD_TX0", kTx0Rubric));
   FormField nc = fieldOf("Cod produs NC:", "NC", "@!", taxesState);
   nc.help = "HLP_U3";
   v.push_back(nc);
   FormField cpv = fieldOf("Cod produs CPV:", "CPV", "@!", taxesState);
   cpv.help = "HLP_U4";
   v.push_back(cpv);
-  FormField caen = fieldOf("Cod CAEN activitate:", "CAEN_ACT", "@!", taxesState);
+  FormField caen =
+      withRubric(fieldOf("Cod CAEN activitate:", "CAEN_ACT", "@!", taxesState), kCaenRubric);
   caen.valid = [](Runtime& rt, const Value& x) {
-    return trimBlanks(x.str()).empty() || vfDict(rt, "394-CAEN-ACT" + x.str()).found
+    return trimBlanks(x.str()).empty() || vfDict(rt, kCaenRubric + x.str()).found
                ? std::string()
                : std::string("Cod CAEN activitate INEXISTENTA !");
   };
@@ -434,6 +453,8 @@ entity::EntityRef itemsEntity() {
   d->opens = {"grm", "um", "acc", "icm", "vama", "csch", "dict"};
   d->opensIfCatalogued = {"u3", "u4", "u5", "tfl"};
   d->fields = formFields();
+  // The supplementary fields: as the taxes in an edit, as the names in an add.
+  d->supplementaryState = namesState;
   d->related = {entity::relatedOf("grm", "GRUPA", "GRM", "Grupa de articole INEXISTENTA !"),
                 entity::relatedOf("um", "UM", "UM", "Unitate de masura INEXISTENTA !")};
   entity::DeleteGuard lots;

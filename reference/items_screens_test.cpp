@@ -156,6 +156,96 @@ TEST_F(ItemScreens, InsSwitchesTheNameColumnBetweenItsIndexAndASearchAnywhere) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+// Order 2 is the catalogue's key UPPER(DENUM): its prefix search finds the
+// names written as the key holds them.
+TEST_F(ItemScreens, WithOrdineDenumTheNameColumnStartsInItsIndexFromTheBeginning) {
+  ASSERT_TRUE(ws->add(*itemsEntity(), {{"COD", Value::chr("CAB01")},
+                                       {"DENUM", Value::chr("CABLU USB")},
+                                       {"UM", Value::chr("BUC")}})
+                  .ok());
+  parameters("ORDINE_DENUM=\"DA\"\r\n");
+  struct Case {
+    const char* what;
+    bool ins;
+    const char* typed;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the name's beginning is found in order 2", false, "CAB", true},
+      {"a part further in the name is not", false, "USB", false},
+      {"Ins: a search anywhere in the name", true, "usb", true},
+  };
+  for (const Case& c : cases) {
+    item("CAB01");
+    keys().keys({key::CtrlRight});
+    if (c.ins) keys().keys({key::Ins});
+    keys().type(c.typed);
+    keys().keys({key::Enter});
+    EXPECT_EQ(run("HLP_NOMM(5, 0, 20, .F.)").logical(), c.found) << c.what << screens();
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.what;
+    if (!c.found) continue;
+    EXPECT_EQ(screen->tk->inkey(0), key::ctrl('Y')) << c.what;
+    std::string typed;
+    for (int i = 0; i < 5; ++i) typed += static_cast<char>(screen->tk->inkey(0));
+    EXPECT_EQ(typed, "CAB01") << c.what;
+  }
+}
+
+TEST_F(ItemScreens, F1OnTheCurrencyListsTheDictionarysCurrencies) {
+  item("CALC01");
+  // Edit: Enter to the currency (EUR), F1: the rubric's terms from EUR;
+  // Down to RON, Enter types it over EUR; Enter, Ctrl-W, "Salvati ?" D.
+  for (int i = 0; i < 7; ++i) keys().keys({key::Enter});
+  keys().keys({key::F1, key::Down, key::Enter, key::Enter, key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("OP_NOMM('E')").logical()) << screens();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The list of the rubric, started on the item's currency.
+  EXPECT_TRUE(
+      shown("Moneda\xB3"
+            "Denumire"))
+      << screens();
+  EXPECT_TRUE(shown("EUR    Euro"));
+  table::Table& t = item("CALC01");
+  EXPECT_EQ(ws->text(t, "MONEDA"), "RON");
+}
+
+// An installation's own fields after NB_UPD: the form shows them after the
+// item's own, as many as fit, with a row counting the others; a field named
+// after a rubric of the dictionary takes only its terms.
+TEST_F(ItemScreens, TheFormEditsTheSupplementaryFieldsThatFitAndCountsTheOthers) {
+  table::Structure extra = {{"CULOARE", 'C', 10, 0}, {"OBS", 'C', 20, 0}};
+  for (const char* n : {"S1", "S2", "S3", "S4"}) extra.push_back({n, 'N', 5, 0});
+  restructure(d.file("NOMM.DBF"), extra);
+  // The dictionary's colours: codes of 3 in upper case.
+  table::Table& dict = *ws->open("dict");
+  ASSERT_TRUE(dict.append().ok());
+  for (const auto& [field, v] : {std::pair<const char*, Value>{"RUB", Value::chr("Culoare     ")},
+                                 {"TERM", Value::chr("ROS")},
+                                 {"LUNG", Value::num(3)},
+                                 {"UPPER", Value::logical(true)},
+                                 {"DEN", Value::chr("Rosu")},
+                                 {"TIP", Value::chr("M")}})
+    ASSERT_TRUE(dict.put(dict.fieldPos(field), v).ok());
+  ASSERT_TRUE(dict.commit(false).ok());
+  ASSERT_TRUE(dict.unlockAll().ok());
+  item("CALC01");
+  // Enter over the item's 21 fields to Culoare; "VER" is no colour of the
+  // dictionary; Ctrl-Y, "ROS"; Ctrl-W, "Salvati ?" D.
+  for (int i = 0; i < 21; ++i) keys().keys({key::Enter});
+  keys().type("VER");
+  keys().keys({key::Enter, key::ctrl('Y')});
+  keys().type("ROS");
+  keys().keys({key::Enter, key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("OP_NOMM('E')").logical()) << screens();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Culoare   :")) << screens();
+  EXPECT_TRUE(shown("Campuri neafisate:  3"));
+  EXPECT_FALSE(shown("S3"));
+  EXPECT_TRUE(shown("Termen INEXISTENT in DICTIONAR !"));
+  table::Table& t = item("CALC01");
+  EXPECT_EQ(ws->text(t, "CULOARE"), "ROS       ");
+}
+
 TEST_F(ItemScreens, ThePickListAddsTheGroupAndPriceColumnsItIsAskedFor) {
   keys().keys({key::Esc});
   EXPECT_FALSE(run("HLP_NOMM(5, 0, 20, .F., 'lV')").logical());

@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/core_state.h"
 #include "core/core_test_util.h"
@@ -93,6 +96,34 @@ class DemoDatabase : public ::testing::Test {
   TempDir d;
   std::unique_ptr<Workstation> ws;
 };
+
+// A table of the data directory made again with the fields `extra` after
+// its own and without those named in `drop`, its rows copied in their order
+// (so its index files stay right: their keys read none of the changed fields).
+inline void restructure(const std::string& file, const table::Structure& extra,
+                        const std::vector<std::string>& drop = {}) {
+  std::unique_ptr<table::Table> old;
+  ASSERT_TRUE(table::Table::open(Env::posix(), file, {}, nullptr, &old).ok());
+  table::Structure fields;
+  for (const table::FieldDesc& f : old->fields())
+    if (std::find(drop.begin(), drop.end(), f.name) == drop.end()) fields.push_back(f);
+  fields.insert(fields.end(), extra.begin(), extra.end());
+  std::vector<std::vector<std::pair<std::string, Value>>> rows;
+  for ((void)old->goTop(); !old->eof(); (void)old->skip(1)) {
+    rows.emplace_back();
+    for (const table::FieldDesc& f : fields)
+      if (int pos = old->fieldPos(f.name)) rows.back().emplace_back(f.name, old->get(pos));
+  }
+  ASSERT_TRUE(old->close().ok());
+  ASSERT_TRUE(table::Table::create(Env::posix(), file, fields).ok());
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(table::Table::open(Env::posix(), file, {true, false}, nullptr, &t).ok());
+  for (const auto& row : rows) {
+    ASSERT_TRUE(t->append().ok());
+    for (const auto& [name, v] : row) ASSERT_TRUE(t->put(t->fieldPos(name), v).ok());
+  }
+  ASSERT_TRUE(t->close().ok());
+}
 
 // Runs `work` as another workstation (a process of its own) and waits; its
 // exit code is work's answer (0 = done as expected).

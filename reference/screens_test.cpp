@@ -121,6 +121,9 @@ TEST_F(ReferenceScreens, TheDictionaryShowsOneNameOrTheOther) {
   EXPECT_TRUE(shown("Dictionar / Denumire 1"));
   EXPECT_TRUE(shown("01 Denumire 1"));
   EXPECT_TRUE(shown("Dictionar / Denumire 2"));
+  // The second name's layouts leave the lists a shorter caption.
+  EXPECT_TRUE(shown("Listare sel."));
+  EXPECT_FALSE(shown("Listare selectiva"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 

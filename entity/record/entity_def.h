@@ -63,7 +63,10 @@ struct FormField {
   std::function<int(Runtime&, const FormMode&)> stateOf;
   // Validation: an empty text accepts, any other text is the refusal shown.
   std::function<std::string(Runtime&, const Value&)> valid;
-  std::string help;                     // F1: a registry name called as (top, left, bottom, lEnter)
+  std::string help;  // F1: a registry name called as (top, left, bottom, lEnter)
+  // F1 when given, in place of `help`: a list that takes other arguments
+  // (a rubric of the dictionary, say), called with the rows of its window.
+  std::function<void(Runtime&, int top, int left, int bottom)> helpRun;
   std::vector<std::string> refreshes;   // buffer suffixes shown again after a change
   std::function<Value(Runtime&)> init;  // the value of a new record; empty = blank
   bool optional = false;                // left out of the form when the table lacks `field`
@@ -127,6 +130,12 @@ struct BrowseColumn {
   std::string flags;       // the browse's column flags ("N" hidden)
   bool optional = false;   // hidden (and left out of lists) when the table lacks `field`
   std::string filter;      // the filter typed in advance ("D": pre-filtered)
+  // F1 when given, in place of `help` (as FormField::helpRun).
+  std::function<void(Runtime&, int top, int left, int bottom)> helpRun;
+  // When given, whether the column searches its index `order` with a prefix
+  // filter (true) or, without an index, anywhere in the value, case ignored
+  // (false); read when the browse is built (a parameter, say).
+  std::function<bool(Runtime&)> ordered;
 };
 
 // A further key of the table screen's browse (and, when asked, of the pick
@@ -212,6 +221,10 @@ struct EntityDef {
   std::vector<std::string> opensIfCatalogued;
 
   std::vector<FormField> fields;
+  // When given, the form shows the table's supplementary fields (those
+  // after NB_UPD) on the rows after its own, in this state per mode; a
+  // last row "Campuri neafisate: nn" stands for those that do not fit.
+  std::function<int(const FormMode&)> supplementaryState;
   // Further variables of the buffer, declared private with it: values an
   // entity derives or captures that are no field of the table or the form.
   std::vector<std::string> bufferVars;
@@ -237,6 +250,9 @@ struct EntityDef {
   std::function<std::vector<std::pair<std::string, std::function<void(Runtime&)>>>(Runtime&)>
       windowLinks;
   MenuCaptions menu;
+  // When given, the captions from the table (a field the table may have
+  // makes one shorter, say); it takes the place of `menu`.
+  std::function<MenuCaptions(const table::Table&)> menuFor;
   std::vector<MenuEntry> extraMenu;  // after the lists (or the delete), before Esc
   // Further entries of the add pull-down after "create": a caption and the
   // registry name it calls (an empty name draws a separator line).

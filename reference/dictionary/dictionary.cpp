@@ -171,6 +171,12 @@ void baseDefinition(entity::EntityDef& d) {
   d.menu.remove = "Stergere";
   d.menu.lists = "Listare selectiva";
   d.menu.back = "Esc-revenire";
+  // With a second name the "Fereastra" entry takes room: the lists shorten.
+  d.menuFor = [menu = d.menu](const table::Table& t) {
+    entity::MenuCaptions m = menu;
+    if (t.fieldPos("DEN2")) m.lists = "Listare sel.";
+    return m;
+  };
   d.addEntries = {{"Rubrica", "DICT_ADDR"}, {std::string(21, '\xC4'), ""}};
   d.lists = {{"Listare selectiva",
               "DICT",

@@ -101,8 +101,8 @@ DictLookup dictionaryLookup(std::vector<std::pair<std::string, DictTerm>> rubric
   };
 }
 
-// A value of a dictionary field is a term of its rubric: VF_DICT when it is
-// registered, else a scan of the rubric for a term beginning with it.
+}  // namespace
+
 bool dictionaryHas(Runtime& rt, const std::string& rubric, const Value& v) {
   std::string wanted = rtrimBlanks(v.isText() ? v.str() : std::string());
   if (rt.registry().find("VF_DICT")) {
@@ -120,6 +120,22 @@ bool dictionaryHas(Runtime& rt, const std::string& rubric, const Value& v) {
   });
   return found;
 }
+
+std::optional<std::vector<CsField>> supplementaryFields(Runtime& rt, table::Table& t,
+                                                        int formWidth) {
+  CoreState& s = coreState(rt);
+  int area = s.areas.current();
+  DictLookup dict = dictionaryLookup(dictionaryRubrics(rt));
+  s.areas.select(area);
+  auto orderOf = [&t](const std::string& field) {
+    for (int n = 1; n <= t.orderCount(); ++n)
+      if (upperTrimmed(t.indexKey(n)) == field) return n;
+    return 0;
+  };
+  return csupl(t, formWidth, dict, orderOf);
+}
+
+namespace {
 
 // ---- Supplementary fields -----------------------------------------------------------
 
@@ -170,18 +186,9 @@ std::string tableName(Runtime& rt) {
 
 // H_CSUPL(nFormWidth)
 Value csuplFn(Runtime& rt, Args& a) {
-  CoreState& s = coreState(rt);
-  int area = s.areas.current();
-  table::Table* t = s.areas.table();
+  table::Table* t = coreState(rt).areas.table();
   if (!t) endRun(rt, 1, text::kBadStructure + tableName(rt));
-  DictLookup dict = dictionaryLookup(dictionaryRubrics(rt));
-  s.areas.select(area);
-  auto orderOf = [t](const std::string& field) {
-    for (int n = 1; n <= t->orderCount(); ++n)
-      if (upperTrimmed(t->indexKey(n)) == field) return n;
-    return 0;
-  };
-  auto cs = csupl(*t, optInt(a[0]).value_or(0), dict, orderOf);
+  auto cs = supplementaryFields(rt, *t, optInt(a[0]).value_or(0));
   if (!cs) endRun(rt, 1, text::kBadStructure + tableName(rt));
   std::vector<Value> out;
   for (const auto& c : *cs) out.push_back(csValue(c));

@@ -15,13 +15,30 @@
 // arrays of H_NEWFCOLUMN; touch objects are objects of numbered slots (see
 // register_supptouch.cpp) handed to the description table's formulas as
 // othis, with the window as wthis.
+//
+// For the record forms of master tables: supplementaryFields (the
+// descriptors H_CSUPL gives) and dictionaryHas (the check of a dictionary
+// field's value).
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/formula/registry.h"
+#include "ui/form/suppfields.h"
 
 namespace qv::ui {
 
 void registerSuppTouchFunctions(Registry& reg);
 void registerTouchWindowFunctions(Registry& reg);  // called by the one above
+
+// The descriptors of `t`'s supplementary fields, each with the dictionary
+// rubric named after it; nullopt when the table has no NB_UPD.
+std::optional<std::vector<CsField>> supplementaryFields(Runtime& rt, table::Table& t,
+                                                        int formWidth);
+// A value of a dictionary field is a term of its rubric: VF_DICT when it is
+// registered, else a scan of the rubric for a term beginning with it.
+bool dictionaryHas(Runtime& rt, const std::string& rubric, const Value& v);
 
 }  // namespace qv::ui
