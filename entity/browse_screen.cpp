@@ -58,11 +58,16 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   Runtime::Frame frame(rt, def.upper() + "_ALL");
   rt.declarePrivate("X_FLGECRAN", Value::num(1));
   rt.declarePrivate("X_WFILE");
-  const std::string title = titleOf(rt, def.alias, def.title);
+  const std::string title =
+      def.browseTitleOf ? def.browseTitleOf(rt) : titleOf(rt, def.alias, def.title);
   // The layouts offered over this table; the browse starts on the first.
+  // A definition may offer none over some tables: the first layout then,
+  // under the plain title.
+  const bool layouts = !def.layoutsWhen || def.layoutsWhen(rt, *t);
   std::vector<int> offered;
-  for (int n = 1; n <= static_cast<int>(def.layouts.size()); ++n)
+  for (int n = 1; layouts && n <= static_cast<int>(def.layouts.size()); ++n)
     if (layoutOffered(def, *t, n)) offered.push_back(n);
+  auto titleFor = [&](int n) { return layouts ? layoutTitle(def, title, n) : title; };
   int layout = offered.empty() ? 1 : offered.front();
   rt.setVar("X_FLGECRAN", Value::num(layout));
   ui::WindowRef browse;
@@ -78,7 +83,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
               }};
   auto makeBrowse = [&] {
     browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(),
-                               layoutTitle(def, title, layout), Value(),
+                               titleFor(layout), Value(),
                                screenColumns(rt, def, *t, layout), *t);
     bw = browse.get();
     scope.slot = bw;
@@ -99,7 +104,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       offset += static_cast<int>(c.heading.size()) + 1;
     }
     if (auto* now = ui::browseColumns(*bw)) *now = std::move(cols);
-    bw->title = layoutTitle(def, title, n);
+    bw->title = titleFor(n);
     ui::hfSameCol(tk, *bw);
     if (bw->state == ui::WindowState::Drawn) {
       tk.destroyWindow(browse);
@@ -157,8 +162,21 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       }
     bar.push_back(ui::newBCmd(m.layouts, items));
   }
-  bar.push_back(ui::newBCmd(m.view, onCurrent([&] { (void)viewEntity(rt, def, bw); })));
-  bar.push_back(ui::newBCmd(m.edit, onCurrent([&] { (void)editEntity(rt, def); })));
+  // The view and edit commands: one each, or a pull-down of their modes.
+  auto modes = [&](const std::string& caption, const std::vector<ModeEntry>& entries,
+                   std::function<void(const std::string&)> run) {
+    std::vector<ui::PCmd> items;
+    for (const ModeEntry& e : entries)
+      if (!e.when || e.when(rt))
+        items.push_back(ui::newPCmd(e.caption, onCurrent([run, arg = e.arg] { run(arg); })));
+    if (items.empty())
+      bar.push_back(ui::newBCmd(caption, onCurrent([run] { run(""); })));
+    else
+      bar.push_back(ui::newBCmd(caption, items));
+  };
+  modes(m.view, def.viewModes,
+        [&](const std::string& arg) { (void)viewEntity(rt, def, bw, arg); });
+  modes(m.edit, def.editModes, [&](const std::string& arg) { (void)editEntity(rt, def, arg); });
   std::vector<ui::PCmd> adds{ui::newPCmd(m.create, add("r"))};
   for (const auto& [caption, name] : def.addEntries) {
     if (name.empty()) {

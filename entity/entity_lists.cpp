@@ -3,12 +3,16 @@
 // Layer: entity. See entity_lists.h.
 #include "entity/entity_lists.h"
 
+#include <memory>
+
 #include "core/access.h"
+#include "core/core_state.h"
 #include "entity/record/buffer.h"
 #include "entity/screen_parts.h"
 #include "output/listdriver.h"
 #include "output/listdriver_browse.h"
 #include "output/printjob.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::entity {
 
@@ -74,6 +78,25 @@ output::Group countTotal(std::shared_ptr<long> rows, std::string label, int widt
         return label + count;
       }},
       [] { return Value::logical(true); }, false, {});
+}
+
+bool printOverBrowse(Runtime& rt, const std::string& alias, const std::string& name,
+                     const std::function<output::JobSpec(table::Table&)>& make) {
+  Runtime::Frame frame(rt, name);
+  rt.declarePrivate("X_OPER", Value::chr("P"));
+  ui::Toolkit* tk = toolkitOf(rt);
+  auto& areas = coreState(rt).areas;
+  int area = areas.areaOf(alias);
+  if (!tk || !area || !x_AccesTest("P")) return false;
+  ui::WindowRef browse = ui::windowOf(rt.getVar("X_WFILE"));
+  AreaScope scope(rt, area);
+  output::ListTableScope rows(rt, browse.get(), true);
+  table::Table& t = *areas.table(area);
+  output::PrintJob job = output::newPrint(make(t));
+  job.atEnd = [&t] { return t.eof(); };
+  output::applySelection(job, rows.selection());
+  output::OutputHost host = output::hostFromRuntime(rt);
+  return output::runList(*tk, host, job).printed;
 }
 
 }  // namespace qv::entity

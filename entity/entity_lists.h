@@ -4,6 +4,7 @@
 // Layer: entity, over output/ (print jobs, the list driver over a browse).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,5 +24,11 @@ output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::
 // The group that ends a list with `label` and the count of `*rows`
 // right-aligned in `width` (" TOTAL:" +    12); the caller counts the rows.
 output::Group countTotal(std::shared_ptr<long> rows, std::string label, int width);
+
+// A list of an entity's own making over the table of `alias` as the table
+// screen's browse (X_WFILE) shows it, through the list dialog, under the
+// access operation "P" (frame `name`); false when abandoned or not printed.
+bool printOverBrowse(Runtime& rt, const std::string& alias, const std::string& name,
+                     const std::function<output::JobSpec(table::Table&)>& make);
 
 }  // namespace qv::entity

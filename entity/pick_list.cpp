@@ -53,7 +53,8 @@ std::string startValue(ui::Toolkit& tk, bool* fromField) {
 }  // namespace
 
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
-               std::optional<int> bottom, bool enter, const std::string& prefix, const Value& arg) {
+               std::optional<int> bottom, bool enter, const std::string& prefix, const Value& arg,
+               const Value& select) {
   ui::Toolkit* tkp = toolkitOf(rt);
   if (!tkp) return false;
   // A list called where its table is not open opens it for its run.
@@ -176,8 +177,14 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
     std::string code = t->get(keyPos).str();
     code.erase(code.find_last_not_of(' ') + 1);
     if (def.pickResult) code = def.pickResult(rt, code);
-    const bool withEnter = enter && ui::readConfirm();
-    ui::handBack(tk, withEnter ? code : prefix + code, withEnter);
+    if (select.isBlock()) {
+      // The caller's callback decides what is typed, from the code chosen.
+      std::vector<Value> args{Value::chr(code)};
+      ui::handBack(tk, rt.callBlock(select, args).str(), false);
+    } else {
+      const bool withEnter = enter && ui::readConfirm();
+      ui::handBack(tk, withEnter ? code : prefix + code, withEnter);
+    }
     handed = true;
   }
   (void)t->goTo(record);

@@ -142,6 +142,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
 
   std::vector<ui::FormItem> items;
   std::map<std::string, ui::GetRef> gets;
+  std::map<std::string, std::shared_ptr<ui::SayItem>> says;
   int row = 0, nextCol = 0;
   for (const FormField& f : fields) {
     const bool placed = f.row >= 0;
@@ -154,7 +155,18 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
                          : beside ? nextCol + static_cast<int>(f.label.size()) + 1
                                   : fieldCol;
     const std::string var = def.var(f.field);
-    items.push_back(ui::sayItem(at, labelCol, f.label));
+    if (!f.label.empty() || !f.shows) items.push_back(ui::sayItem(at, labelCol, f.label));
+    if (f.shows) {
+      auto say = std::make_shared<ui::SayItem>();
+      say->row = at;
+      say->col = valueCol;
+      say->text = [&rt, shows = f.shows] { return shows(rt); };
+      says[f.field] = say;
+      items.push_back(say);
+      nextCol = say->col + static_cast<int>(say->text().str().size()) + 2;
+      if (!placed) ++row;
+      continue;
+    }
     std::string picture = f.pictureOf ? f.pictureOf(rt) : f.picture;
     if (picture.empty() && t) {
       if (int pos = t->fieldPos(f.field)) {
@@ -232,6 +244,12 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
     auto it = gets.find(f.field);
     if (it == gets.end()) continue;
     for (const std::string& r : f.refreshes) {
+      if (auto say = says.find(r); say != says.end()) {
+        it->second->cargo.dependents.push_back([s = say->second] {
+          return ui::Dependent{s, nullptr};
+        });
+        continue;
+      }
       auto dep = gets.find(r);
       if (dep == gets.end()) continue;
       std::weak_ptr<ui::Get> weak = dep->second;
@@ -275,7 +293,7 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const For
         continue;
       }
     }
-    if (!it->second) return true;
+    if (!it->second || (def.hookWhen && !def.hookWhen(rt))) return true;
     rt.setVar("XRETURN", Value::logical(true));
     scripts::HookResult h = scripts::runHook(rt, def.hookName());
     if ((!h.ran() || h.ok()) && rt.getVar("XRETURN").logical()) return true;

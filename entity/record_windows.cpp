@@ -73,6 +73,8 @@ bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse, const std
 bool editEntity(Runtime& rt, const EntityDef& def, const std::string& arg) {
   OperationScope op(rt, def, 'E');
   if (!x_AccesTest("E") || !readBuffer(rt, def) || refused(rt, def, 'E')) return false;
+  if (def.editOther)
+    if (std::optional<bool> saved = def.editOther(rt, arg)) return *saved;
   ui::Toolkit& tk = *toolkitOf(rt);
   FormMode mode{'E', false, layoutOf(rt), arg};
   FormScope form(tk, getsEntity(rt, def, mode));

@@ -58,9 +58,11 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const For
 // HLP_<E>: true when a code was handed back. prefix: put before the code
 // handed back (a typed partner code's "P-"), and taken off the start value.
 // arg: the argument after lEnter (the definition's pickColumnsOf reads it).
+// select: the caller's select flag when it is a code block: called with the
+// code chosen, its result is typed into the field instead (no prefix, no Enter).
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
                std::optional<int> bottom, bool enter, const std::string& prefix = "",
-               const Value& arg = Value());
+               const Value& arg = Value(), const Value& select = Value());
 
 // F1 of a field or column holding a term of the dictionary's `rubric` (12
 // characters): the terms' pick list (HELP_DICT, by name; a beep without

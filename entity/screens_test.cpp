@@ -168,5 +168,25 @@ TEST_F(EntityScreens, AltAFromThePickListAddsAndStandsOnTheNewRow) {
   EXPECT_EQ(field(t, "A1", "GRUPA"), "G9  ");
 }
 
+TEST_F(EntityScreens, SupplementaryFieldsFollowTheFormWhereTheDefinitionAsks) {
+  // The groups' table has ZONA after its counter: shown and saved with the
+  // record when the definition asks for it.
+  auto groups = std::make_shared<EntityDef>();
+  groups->alias = "grp";
+  groups->prefix = "GRS";
+  groups->supplementaryState = [](const FormMode& m) {
+    return m.op == 'V' || m.op == 'D' ? kLocked : kEditable;
+  };
+  registerEntity(rt.registry(), groups);
+  table::Table& g = open("grp");
+  ASSERT_TRUE(g.seek(Value::chr("G1"), table::SeekMode::Exact).ok());
+  keys().keys({key::Enter});
+  keys().type("Nord");
+  keys().keys({key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("GRS_EDIT()").logical());
+  EXPECT_TRUE(shown("Zona:"));
+  EXPECT_EQ(field(g, "G1", "ZONA"), "Nord    ");
+}
+
 }  // namespace
 }  // namespace qv::entity

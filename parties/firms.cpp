@@ -10,6 +10,7 @@
 #include "parties/alias_use.h"
 #include "parties/partner_checks.h"
 #include "parties/party_forms.h"
+#include "parties/place_info.h"
 #include "parties/texts.h"
 #include "parties/validators.h"
 #include "parties/vatstatus/firm_check.h"
@@ -128,9 +129,10 @@ std::vector<FormField> mainFields() {
   cr.help = "HLP_CONT";
   v.push_back(cr);
   FormField loc = fieldOf("Localitatea:", "LOCALITATE", "!XXXXXXXXXXXXXXXXXXX", requiredState);
-  loc.refreshes = {"CODPOSTAL"};
+  loc.refreshes = {"CODPOSTAL", "LOCINFO"};
   loc.valid = [](Runtime& rt, const Value& v) { return localityCheck(rt, "FIRM", v, false); };
   v.push_back(loc);
+  v.push_back(placeField("FIRM"));
   v.push_back(fieldOf("Adresa sediu:", "ADRS1", "", mainState));
   v.push_back(fieldOf("", "ADRS2", "", mainState));
   v.push_back(fieldOf("Adresa postala:", "ADRP1", "", mainState));
@@ -185,6 +187,17 @@ std::string formCheck(Runtime& rt, const FormMode& m) {
 std::string padded(std::string s, std::size_t n) {
   s.resize(n, ' ');
   return s;
+}
+
+// Whether the table has a further account group (bank, account, currency).
+bool furtherAccounts(Runtime& rt) {
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
+  if (!t) return false;
+  for (const char* g : {"2", "3", "4"})
+    if (t->fieldPos(std::string("BANCA") + g) && t->fieldPos(std::string("CONT") + g) &&
+        t->fieldPos(std::string("MONEDA") + g))
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -252,6 +265,12 @@ std::string fiscalCodeTakenBy(Runtime& rt, const std::string& fiscal, std::uint3
   return hit;
 }
 
+bool partCsupl(Runtime& rt) {
+  if (!rt.hasVar("H_CAMPSUPL")) return false;
+  Value v = rt.getVar("H_CAMPSUPL");
+  return v.isLogical() && v.logical();
+}
+
 bool simpleInvoicing(Runtime& rt) {
   if (rt.getVar("H_APPLCODE").str() != "M" || !rt.registry().find("X_FSIMPL")) return false;
   std::vector<Value> none;
@@ -317,16 +336,30 @@ entity::EntityRef firmsEntity() {
   d->columns = columns();
   d->layouts = {{"Cod", {kCod, kName, kTip, kLocality}},
                 {"Cod fiscal", {kFiscal, kName, kCod, kLocality}},
-                {"Coduri", {kCod, kTip, kFiscal, kRegister, kContDb, kContCr}}};
+                {"Coduri", {kCod, kTip, kFiscal, kRegister, kContDb, kContCr}},
+                {"Campuri suplimentare", {kCod, kName, kFiscal, kLocality, kTip}, true}};
+  // The views exist over the fiscal-code order only; without it, the first.
+  d->layoutsWhen = [](Runtime&, table::Table& t) { return fiscalCodeOrder(t); };
   d->pickColumns = {kCod, kName, kFiscal, kLocality};
   d->browseKeys = {firmCheckKey()};
-  d->lists = {
-      {"Simpla  ", "FIRM", "Firme", {kCod, kName, kFiscal, kTip, kLocality, kBank, kAccount}}};
+  d->lists = {{"Simpla  ", "", "", {}, "FIRM_PRINT", 1},
+              {"Completa", "", "", {}, "FIRM_PRINT", 2},
+              {"Export in Excel", "", "", {}, "X_XLS", 0}};
+  d->viewModes = {{"Vizualizare Firma     ", "F", {}},
+                  {"Vizualizare Observatii", "O", {}},
+                  {"Conturi la banci", "B", furtherAccounts},
+                  {"Pagina web            ", "W", {}}};
+  d->editModes = {{"Modificare Firma     ", "F", {}},
+                  {"Modificare Observatii", "O", {}},
+                  {"Conturi la banci", "B", {}}};
+  // "VFIRM" checks the form only while the supplementary fields are edited.
+  d->hookWhen = partCsupl;
+  d->supplementaryState = entity::editable;
   d->menu.view = "Vizual.";
   d->menu.edit = "Modif.";
   d->menu.lists = "Lista sel.";
   d->menu.back = "Esc-revenire";
-  d->extraMenu = {{"Persoane", "FIRM_PERSOANE", {}}};
+  d->extraMenu = {{"Persoane", "FIRM_PERSOANE", {}, true}};
   d->afterRead = [](Runtime& rt) { rememberLocality(rt, "FIRM"); };
   d->afterInit = [](Runtime& rt) {
     rememberLocality(rt, "FIRM");
@@ -365,7 +398,7 @@ void registerFirms(Registry& reg) {
                    "'C' $ TIP");
     }
     bool handed = entity::hlpEntity(rt, *def, intArg(a, 0).value_or(5), intArg(a, 1), intArg(a, 2),
-                                    a[3].logical(), a[4].logical() ? "F-" : "");
+                                    a[3].logical(), a[4].logical() ? "F-" : "", a[3]);
     if (restrict) {
       if (filter)
         t->setFilter(filter, filterText);
@@ -381,12 +414,9 @@ void registerFirms(Registry& reg) {
   byFiscal->pickColumns = {kFiscal, kName, kLocality};
   reg.addCallable("HLP_FIRC", [byFiscal](Runtime& rt, Args& a) {
     return Value::logical(entity::hlpEntity(rt, *byFiscal, intArg(a, 0).value_or(5), intArg(a, 1),
-                                            intArg(a, 2), a[3].logical()));
+                                            intArg(a, 2), a[3].logical(), "", a[3]));
   });
-  reg.addCallable("PART_CSUPL", [](Runtime& rt, Args&) {
-    Value v = rt.getVar("H_CAMPSUPL");
-    return Value::logical(rt.hasVar("H_CAMPSUPL") && v.isLogical() && v.logical());
-  });
+  reg.addCallable("PART_CSUPL", [](Runtime& rt, Args&) { return Value::logical(partCsupl(rt)); });
   reg.addCallable("FIRM_PLIC", [](Runtime& rt, Args&) { return Value::logical(firmPlic(rt)); });
 }
 

@@ -18,7 +18,7 @@
 //      it was chosen (it is locked with the firm).
 //
 // Contents: firmsEntity, fiscalCodeOrder, vfFirc, fiscalCodeTakenBy,
-//           simpleInvoicing, firmPlic, registerFirms.
+//           partCsupl, simpleInvoicing, firmPlic, registerFirms.
 #pragma once
 
 #include <string>
@@ -38,6 +38,9 @@ entity::Found vfFirc(Runtime& rt, const std::string& fiscal);
 // The code of another firm (not record `self`) whose fiscal code is the
 // value, with or without "RO"; "" when none (or "0", or empty).
 std::string fiscalCodeTakenBy(Runtime& rt, const std::string& fiscal, std::uint32_t self);
+// PART_CSUPL: the memory variable H_CAMPSUPL exists and is true (the
+// supplementary fields are edited in the partners' forms).
+bool partCsupl(Runtime& rt);
 // Simple invoicing: application "M" and the edition's X_FSIMPL true.
 bool simpleInvoicing(Runtime& rt);
 // FIRM_PLIC: the current firm (its buffer) appended to the envelope queue.

@@ -108,16 +108,59 @@ TEST_F(PartyScreens, PickListsHandBackTheirPrefix) {
   struct Case {
     const char *formula, *handed;
   } cases[] = {
-      {"HLP_PER(5, 0, 20, .F., .T.)", "^YP-00001"}, {"HLP_GEST(5, 0, 20, .F., .T.)", "^YG-01"},
-      {"HLP_SECT(5, 0, 20, .F., .T.)", "^YS-S1"},   {"HLP_FIRM(5, 0, 20, .F., .T.)", "^YF-0001"},
-      {"HLP_PART(5, 0, 20, .F., 'G')", "^YG-01"},   {"HLP_GEST(5, 0, 20, .F., .F.)", "^Y01"},
+      {"HLP_PER(5, 0, 20, .F., .T.)", "^YP-00001"},
+      {"HLP_GEST(5, 0, 20, .F., .T.)", "^YG-01"},
+      {"HLP_SECT(5, 0, 20, .F., .T.)", "^YS-S1"},
+      {"HLP_FIRM(5, 0, 20, .F., .T.)", "^YF-0001"},
+      {"HLP_PART(5, 0, 20, .F., 'G')", "^YG-01"},
+      {"HLP_GEST(5, 0, 20, .F., .F.)", "^Y01"},
       {"HLP_FIRC(5, 0, 20, .F.)", "^YRO18547290"},
+      // A select flag that is a callback: its result is typed instead.
+      {"HLP_GEST(5, 0, 20, {|c| '<' + c + '>'}, .T.)", "^Y<01>"},
+      {"HLP_FIRM(5, 0, 20, {|c| 'F' + c}, .T.)", "^YF0001"},
   };
   for (const Case& c : cases) {
     keys().keys({key::Enter});
     EXPECT_TRUE(run(c.formula).logical()) << c.formula;
     EXPECT_EQ(handedBack(), c.handed) << c.formula;
   }
+}
+
+TEST_F(PartyScreens, ThePersonFormShowsItsFirmAndItsPlace) {
+  ASSERT_TRUE(h_UseAlias(rt, {"per"}));
+  ASSERT_TRUE(table("per").seek(Value::chr("00001"), table::SeekMode::Exact).ok());
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("PER_VIEW()").logical());
+  EXPECT_TRUE(shown("VIZUALIZARE PERSOANA"));
+  EXPECT_TRUE(shown("--> ALFA COM SRL"));
+  EXPECT_TRUE(shown("Tara: Romania (0040)"));
+  EXPECT_TRUE(shown("0040-021-3101010  fax:"));
+  // The firm's form under its locality too.
+  ASSERT_TRUE(h_UseAlias(rt, {"firm"}));
+  ASSERT_TRUE(table("firm").seek(Value::chr("0003"), table::SeekMode::Exact).ok());
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("FIRM_VIEW('F')").logical());
+  EXPECT_TRUE(shown("Tara: Germania (0049)"));
+}
+
+TEST_F(PartyScreens, TheFirmBrowseViewsByModeAndListsAFirmsPersons) {
+  // Vizual. (after Fereastra, the fiscal-code order existing): its modes,
+  // the observations chosen; Esc leaves the form, Esc the pull-down, Esc
+  // the browse.
+  keys().keys({key::Right, key::Enter, key::Down, key::Enter, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_FIRM('')").logical());
+  EXPECT_TRUE(shown("Vizualizare Observatii"));
+  EXPECT_TRUE(shown("Conturi la banci"));
+  EXPECT_TRUE(shown("Pagina web"));
+  EXPECT_TRUE(shown("Observatii:"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The persons of the current firm, titled with it.
+  ASSERT_TRUE(h_UseAlias(rt, {"firm"}));
+  ASSERT_TRUE(table("firm").seek(Value::chr("0001"), table::SeekMode::Exact).ok());
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("FIRM_PERSOANE()").logical());
+  EXPECT_TRUE(shown("Persoane / ALFA COM SRL"));
+  EXPECT_TRUE(shown("POPESCU ION"));
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include "entity/register_entity.h"
 #include "entity/screens.h"
 #include "parties/alias_use.h"
+#include "parties/firms.h"
 #include "parties/party_forms.h"
+#include "parties/place_info.h"
 #include "parties/texts.h"
 #include "parties/validators.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "ui/form/suppfields.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::parties {
@@ -51,6 +54,20 @@ entity::DeleteGuard cashGuard(char type, const std::string& prefix, const char* 
 
 // ---- Persons ----------------------------------------------------------------------
 
+// The firm's telephones as the person form shows them: its locality's
+// country prefix, "-", TEL1 and "  fax: " + FAX.
+std::string firmPhones(Runtime& rt, const std::string& code) {
+  std::string s;
+  if (!trimBlanks(code).empty()) {
+    std::string locality = rowText(rt, "firm", "COD", code, "LOCALITATE");
+    s = trimBlanks(placeOf(rt, locality).countryPrefix) + "-" +
+        rtrimBlanks(rowText(rt, "firm", "COD", code, "TEL1")) +
+        "  fax: " + rtrimBlanks(rowText(rt, "firm", "COD", code, "FAX"));
+  }
+  s.resize(50, ' ');
+  return s;
+}
+
 std::vector<FormField> personFields() {
   std::vector<FormField> v;
   v.push_back(
@@ -58,9 +75,10 @@ std::vector<FormField> personFields() {
   v.push_back(
       fieldOf("Numele si prenumele:", "NUME", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", requiredInAdd));
   FormField loc = fieldOf("Localitatea:", "LOCALITATE", "!XXXXXXXXXXXXXXXXXXX", editable);
-  loc.refreshes = {"CODPOSTAL"};
+  loc.refreshes = {"CODPOSTAL", "LOCINFO"};
   loc.valid = [](Runtime& rt, const Value& v) { return localityCheck(rt, "PER", v, true); };
   v.push_back(loc);
+  v.push_back(placeField("PER"));
   v.push_back(fieldOf("Adresa:", "ADR1", "", editable));
   v.push_back(fieldOf("", "ADR2", "", editable));
   v.push_back(fieldOf("Cod postal", "CODPOSTAL", "", editable));
@@ -68,8 +86,28 @@ std::vector<FormField> personFields() {
   FormField firm = fieldOf("Firma:", "CODFIRMA", "@!", editable);
   firm.help = "HLP_FIRM";
   firm.when = [](Runtime& rt) { return firmPersons(rt).code.empty(); };
+  firm.refreshes = {"FIRMNAME", "FIRMTEL"};
   v.push_back(firm);
+  entity::FormField name;
+  name.field = "FIRMNAME";
+  name.sameRow = true;
+  name.shows = [](Runtime& rt) {
+    std::string code = rt.getVar("PER_CODFIRMA").str();
+    std::string s = trimBlanks(code).empty()
+                        ? ""
+                        : "--> " + rtrimBlanks(rowText(rt, "firm", "COD", code, "INITIALE"));
+    s.resize(34, ' ');
+    return Value::chr(s);
+  };
+  v.push_back(name);
   v.push_back(fieldOf("Funct:", "FUNCTIA", "", editable));
+  entity::FormField phones;
+  phones.label = "Telefoane firma:";
+  phones.field = "FIRMTEL";
+  phones.shows = [](Runtime& rt) {
+    return Value::chr(firmPhones(rt, rt.getVar("PER_CODFIRMA").str()));
+  };
+  v.push_back(phones);
   v.push_back(fieldOf("Telefoane pers.:", "TELF1", "", editable));
   v.push_back(fieldOf("", "TELF2", "", editable));
   v.push_back(fieldOf("", "TELF3", "", editable));
@@ -125,7 +163,7 @@ void splitDescription(Runtime& rt) {
 Value pickList(Runtime& rt, const entity::EntityDef& def, Args& a, const char* prefix) {
   return Value::logical(entity::hlpEntity(rt, def, intArg(a, 0).value_or(5), intArg(a, 1),
                                           intArg(a, 2), a[3].logical(),
-                                          a[4].logical() ? prefix : ""));
+                                          a[4].logical() ? prefix : "", a[3]));
 }
 
 }  // namespace
@@ -134,7 +172,13 @@ entity::EntityRef personsEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "per";
   d->title = "Persoane";
+  d->browseTitleOf = [](Runtime& rt) {
+    const std::string code = firmPersons(rt).code;
+    if (code.empty()) return std::string("Persoane");
+    return "Persoane / " + rtrimBlanks(rowText(rt, "firm", "COD", code, "INITIALE"));
+  };
   d->formTitle = "PERSOANA";
+  d->supplementaryState = entity::editable;
   d->noun = "persoana";
   d->keyField = "MARCA";
   d->nameField = "NUME";
@@ -158,7 +202,13 @@ entity::EntityRef personsEntity() {
       columnOf("    Localitatea     ", "LOCALITATE", 4, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
       columnOf("  Functia      ", "FUNCTIA")};
   d->pickColumns = {0, 1, 2, 3};
-  d->lists = {{"Simpla  ", "PER", "Persoane", {}}};
+  // The views exist only over a table with supplementary fields.
+  d->layouts = {{"Nume, localitate, functia", {0, 1, 2, 3, 4}},
+                {"Campuri suplimentare", {0, 1, 2, 3, 4}, true}};
+  d->layoutsWhen = [](Runtime&, table::Table& t) {
+    return !ui::csupl(t).value_or(std::vector<ui::CsField>{}).empty();
+  };
+  d->lists = {{"Simpla  ", "", "", {}, "PER_PRINT", 1}, {"Completa", "", "", {}, "PER_PRINT", 2}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
   d->menu.add = "Adaugare ";
@@ -217,7 +267,7 @@ entity::EntityRef storesEntity() {
   d->columns = {columnOf("Cod ", "COD", 1),
                 columnOf("           Denumire           ", "DENUM", 0, "", true),
                 columnOf("Descriere", "DESCR", 0, "", true, "@S40")};
-  d->lists = {{"Listare selectiva ", "GEST", "Gestiuni", {}}};
+  d->lists = {{"Listare selectiva ", "GEST", "Gestiuni", {}, "", 0, 4}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
   d->menu.add = "Adaugare ";
@@ -232,6 +282,7 @@ entity::EntityRef sectionsEntity() {
   d->alias = "sect";
   d->title = "Sectii";
   d->formTitle = "SECTIE";
+  d->supplementaryState = entity::editable;
   d->noun = "sectie";
   d->opensIfCatalogued = {"dict"};
   d->formFor = [](Runtime& rt, const FormMode&) { return sectionFields(rt); };
@@ -241,7 +292,7 @@ entity::EntityRef sectionsEntity() {
   d->columns = {columnOf("Cod ", "COD", 1),
                 columnOf("           Denumire           ", "DENUM", 0, "", true),
                 columnOf("                Descriere               ", "DESCR", 0, "", true, "@S40")};
-  d->lists = {{"Listare sel. ", "SECT", "Sectii", {}}};
+  d->lists = {{"Listare sel. ", "SECT", "Sectii", {}, "", 0, 4}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
   d->menu.add = "Adaugare ";

@@ -9,6 +9,7 @@
 #include "entity/record/lookup.h"
 #include "entity/register_entity.h"
 #include "parties/alias_use.h"
+#include "parties/firms.h"
 #include "parties/party_forms.h"
 #include "parties/texts.h"
 #include "platform/formula/registry.h"
@@ -103,6 +104,7 @@ entity::EntityRef localitiesEntity() {
   d->alias = "loc";
   d->title = "Localitati";
   d->formTitle = "LOCALITATE";
+  d->supplementaryState = entity::editable;
   d->noun = "localitate";
   d->keyField = "DENUM";
   d->opens = {"jud", "tari"};
@@ -128,7 +130,7 @@ entity::EntityRef localitiesEntity() {
                 columnOf("Prefix", "PREFIX", 0, "", false, ""),
                 columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
-  d->lists = {{"Simpla  ", "LOC", "Localitati", {}}};
+  d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "", 0, 4}};
   d->afterRead = [](Runtime& rt) { placeTime(rt, "LOC"); };
   d->afterInit = [](Runtime& rt) {
     rt.setVar("LOC_TARA", Value::chr(kRomania));
@@ -158,7 +160,7 @@ entity::EntityRef countiesEntity() {
   d->columns = {columnOf("Cod", "COD", 1, "", false, "@!"),
                 columnOf("     Judet     ", "DENUM", 0, "", true, ""),
                 columnOf("     Resedinta      ", "RES", 0, "HLP_LOC", false, "")};
-  d->lists = {{"Listare selectiva", "JUD", "Judete", {}}};
+  d->lists = {{"Listare selectiva", "JUD", "Judete", {}, "", 0, 4}};
   return d;
 }
 
@@ -183,7 +185,7 @@ entity::EntityRef countriesEntity() {
                 columnOf("        Tara        ", "DENUM", 0, "", true, ""),
                 columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
                 columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
-  d->lists = {{"Simpla  ", "TARI", "Tari", {}}};
+  d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, 4}};
   d->afterRead = [](Runtime& rt) { placeTime(rt, "TARI"); };
   d->afterInit = [](Runtime& rt) { placeTime(rt, "TARI"); };
   return d;

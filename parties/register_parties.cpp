@@ -8,6 +8,7 @@
 #include "parties/firms.h"
 #include "parties/partner_checks.h"
 #include "parties/partner_code.h"
+#include "parties/party_lists.h"
 #include "parties/people.h"
 #include "parties/places.h"
 #include "parties/validators.h"
@@ -171,6 +172,7 @@ void registerPartiesFunctions(Registry& reg) {
   registerPeople(reg);
   registerVatStatusFunctions(reg);
   registerD394Functions(reg);
+  registerPartyLists(reg);
 }
 
 }  // namespace qv::parties

@@ -13,7 +13,7 @@
 //                 <E>_READ <E>_GETS <E>_WRITE <E>_RELLOCK <E>_RELUPD <E>_RELUNLOCK
 //   look-ups      VF_<E> (key, @name, @counter) and HLP_<E> (top, left, bottom, lEnter)
 //
-// Contents: FormField, RelatedRow, DeleteGuard, BrowseColumn, Layout, ListDef,
+// Contents: FormField, RelatedRow, DeleteGuard, BrowseColumn, ModeEntry, Layout, ListDef,
 //           BrowseKey, MenuEntry, MenuCaptions, EntityDef and its name helpers.
 #pragma once
 
@@ -80,6 +80,10 @@ struct FormField {
   // When given, a text shown after the value ("--> " + the name of the row
   // the value refers to), drawn again whenever the field changes.
   std::function<std::string(Runtime&)> note;
+  // When given, a line shown and never entered (a related row's name, say):
+  // its text from the buffer, drawn again when a field that names it in
+  // `refreshes` changes; `field` is only its name there.
+  std::function<Value(Runtime&)> shows;
 };
 
 // A row of another table that the record refers to: locked during a save and
@@ -146,6 +150,14 @@ struct BrowseKey {
   std::string help;
   std::function<bool(Runtime&, ui::Window&)> run;
   bool inPickList = false;
+};
+
+// An entry of the view or edit pull-down: its caption and the mode argument
+// the record window is opened with, offered only while `when` answers true.
+struct ModeEntry {
+  std::string caption;
+  std::string arg;
+  std::function<bool(Runtime&)> when;
 };
 
 // A browse layout: a caption of the "Fereastra" menu and its columns
@@ -232,6 +244,13 @@ struct EntityDef {
   std::vector<DeleteGuard> guards;
   std::vector<BrowseColumn> columns;
   std::vector<Layout> layouts;  // empty: one layout of every column
+  // When given, whether the layouts ("Fereastra") are offered over this
+  // table at all (the first layout only otherwise).
+  std::function<bool(Runtime&, table::Table&)> layoutsWhen;
+  // The view and edit commands as pull-downs of modes (empty: one command).
+  std::vector<ModeEntry> viewModes, editModes;
+  // When given, the browse title (the layout's caption follows it).
+  std::function<std::string(Runtime&)> browseTitleOf;
   std::vector<ListDef> lists;
   std::vector<int> pickColumns;  // columns of HLP_<E>; empty: the first two
   // When given, the pick list's columns from the run (a parameter, the
@@ -288,9 +307,14 @@ struct EntityDef {
   // A view that is no form for some mode arguments (a web page, say): true
   // when it handled the view.
   std::function<bool(Runtime&, const std::string& arg)> viewOther;
+  // An edit that is no plain form (a header with its lines, say), the buffer
+  // read: nullopt when it is left to the form, else whether it saved.
+  std::function<std::optional<bool>(Runtime&, const std::string& arg)> editOther;
   // After the form is accepted, before the validation hook: "" accepts, a
   // buffer suffix reads the form again from that field.
   std::function<std::string(Runtime&, const FormMode&)> formCheck;
+  // When given, the validation hook "V" + E runs only while it answers true.
+  std::function<bool(Runtime&)> hookWhen;
   // Whether a save or delete locks the whole file instead of the record.
   std::function<bool(Runtime&, char op)> lockFile;
   // Runs after the counter check, before anything is written: a non-empty

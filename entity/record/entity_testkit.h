@@ -76,7 +76,8 @@ inline void buildFixture(const std::string& dir) {
       {fld("COD", 'C', 6), fld("DENUM", 'C', 20), fld("GRUPA", 'C', 4), fld("NB_UPD", 'N', 3)},
       {item("A1", "Alfa", "G1", 5), item("B2", "Beta", "", 999), item("C3", "Gama", "G2", 0)});
   makeTable(
-      dir + "/GRP.DBF", {fld("COD", 'C', 4), fld("DENUM", 'C', 20), fld("NB_UPD", 'N', 3)},
+      dir + "/GRP.DBF",
+      {fld("COD", 'C', 4), fld("DENUM", 'C', 20), fld("NB_UPD", 'N', 3), fld("ZONA", 'C', 8)},
       {{{"COD", Value::chr("G1")}, {"DENUM", Value::chr("Grupa unu")}, {"NB_UPD", Value::num(7)}},
        {{"COD", Value::chr("G2")}, {"DENUM", Value::chr("Grupa doi")}, {"NB_UPD", Value::num(0)}}});
   makeTable(dir + "/MOV.DBF", {fld("COD", 'C', 6), fld("CANT", 'N', 5)},

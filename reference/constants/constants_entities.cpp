@@ -3,6 +3,7 @@
 // Layer: reference. See constants_entities.h.
 #include "reference/constants/constants_entities.h"
 
+#include "core/access.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/locks.h"
@@ -13,6 +14,8 @@
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "reference/constants/constants_list.h"
+#include "reference/constants/function_window.h"
 #include "reference/lookups.h"
 #include "reference/table_scope.h"
 #include "ui/browse/browse.h"
@@ -121,14 +124,6 @@ bool deleteIntervals(Runtime& rt, const std::string& code) {
   return ok;
 }
 
-// The code whose intervals the funi screens show.
-std::string& currentFunction(Runtime& rt) {
-  struct Current {
-    std::string code;
-  };
-  return rt.ext<Current>().code;
-}
-
 std::vector<FormField> intervalFields() {
   auto num = [](const char* label, const char* name) {
     FormField f;
@@ -160,6 +155,13 @@ std::vector<FormField> intervalFields() {
 }
 
 }  // namespace
+
+std::string& currentFunction(Runtime& rt) {
+  struct Current {
+    std::string code;
+  };
+  return rt.ext<Current>().code;
+}
 
 Interval nextInterval(const Interval& last) {
   Interval n;
@@ -205,6 +207,17 @@ entity::EntityRef constantsEntity() {
   d->noun = "constanta";
   d->opens = {"funi", "dict"};
   d->fields = constantFields();
+  // A function's header: code, name, legal basis, argument and value.
+  d->formFor = [](Runtime& rt, const FormMode&) {
+    std::vector<FormField> all = constantFields();
+    if (!isFunction(typeOf(rt))) return all;
+    std::vector<FormField> header;
+    for (FormField& f : all)
+      if (f.field == "COD" || f.field == "DENUMIRE" || f.field == "TLEG" || f.field == "RARG" ||
+          f.field == "RVAL")
+        header.push_back(std::move(f));
+    return header;
+  };
   d->columns = constantColumns();
   d->formTitleOf = [](Runtime& rt) { return upperAscii(typeName(typeOf(rt))); };
   d->menu.view = "Vizualizare";
@@ -216,6 +229,7 @@ entity::EntityRef constantsEntity() {
   for (const char* t : {"C", "D", "O", "I", "F", "P"})
     d->addEntries.push_back({typeName(t), std::string("CF_ADD_") + t});
   d->extraMenu = {{"Intervale ", "CF_INTERVALE", {}}};
+  d->lists = {{"Constante si functii", "", "", {}, "CF_PRINT"}};
   d->afterInit = [](Runtime& rt) {
     Value t = rt.getVar("CF_TIPNOU");
     rt.setVar("CF_TIP", Value::chr(t.isText() && !t.str().empty() ? t.str() : "C"));
@@ -292,28 +306,43 @@ entity::EntityRef intervalsEntity() {
 }
 
 void registerConstantEntities(Registry& reg) {
-  auto cf = constantsEntity();
+  auto def = std::make_shared<entity::EntityDef>(*constantsEntity());
   auto funi = intervalsEntity();
+  // A function is viewed and edited with its intervals in two windows.
+  std::weak_ptr<const entity::EntityDef> self = def;
+  def->viewOther = [self, funi](Runtime& rt, const std::string&) {
+    auto cf = self.lock();
+    table::Table* t = cf ? entity::entityTable(rt, *cf) : nullptr;
+    if (!t || t->eof() || !isFunction(trimBlanks(t->get(t->fieldPos("TIP")).str()))) return false;
+    if (entity::readBuffer(rt, *cf)) (void)functionWindows(rt, *cf, *funi);
+    return true;
+  };
+  def->editOther = [self, funi](Runtime& rt, const std::string&) -> std::optional<bool> {
+    auto cf = self.lock();
+    if (!cf || !isFunction(typeOf(rt))) return std::nullopt;
+    return functionWindows(rt, *cf, *funi);
+  };
+  entity::EntityRef cf = def;
   entity::registerEntity(reg, cf);
   entity::registerEntity(reg, funi);
   for (const char* t : {"C", "D", "O", "I", "F", "P"}) {
-    reg.addCallable(std::string("CF_ADD_") + t, [cf, type = std::string(t)](Runtime& rt, Args&) {
-      Runtime::Frame frame(rt, "CF_ADD");
-      rt.declarePrivate("CF_TIPNOU", Value::chr(type));
-      std::uint32_t added = entity::addEntity(rt, *cf, "r");
-      // A function goes on to its intervals at once.
-      if (added && isFunction(type)) {
-        auto& areas = coreState(rt).areas;
-        table::Table* t = areas.table(areas.areaOf("cf"));
-        if (t && t->goTo(added).ok()) {
-          currentFunction(rt) = t->get(t->fieldPos("COD")).str();
-          std::vector<Value> args{Value::chr("A"), Value::chr("r")};
-          (void)rt.callFunction("OP_FUNI", args);
-        }
-      }
-      return Value::logical(added != 0);
-    });
+    reg.addCallable(std::string("CF_ADD_") + t,
+                    [cf, funi, type = std::string(t)](Runtime& rt, Args&) {
+                      Runtime::Frame frame(rt, "CF_ADD");
+                      rt.declarePrivate("CF_TIPNOU", Value::chr(type));
+                      if (!isFunction(type))
+                        return Value::logical(entity::addEntity(rt, *cf, "r") != 0);
+                      // A function: its header and its intervals in two windows.
+                      entity::OperationScope op(rt, *cf, 'A');
+                      if (!x_AccesTest("A")) return Value::logical(false);
+                      entity::initBuffer(rt, *cf);
+                      return Value::logical(functionWindows(rt, *cf, *funi));
+                    });
   }
+  reg.addCallable("CF_RECOP",
+                  [cf](Runtime& rt, Args&) { return Value::logical(cfRecop(rt, *cf)); });
+  reg.addCallable("CF_PRINT",
+                  [](Runtime& rt, Args&) { return Value::logical(printConstants(rt)); });
   // FUNI_WFILE(code, op): the intervals of a function, through OP_FUNI.
   reg.addCallable("FUNI_WFILE", [](Runtime& rt, Args& a) {
     currentFunction(rt) = a[0].str();

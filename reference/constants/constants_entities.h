@@ -14,7 +14,7 @@
 //      another workstation saved meanwhile is abandoned with the template's
 //      message.
 //
-// Contents: constantsEntity, intervalsEntity, nextInterval, calculations,
+// Contents: constantsEntity, intervalsEntity, nextInterval, currentFunction, calculations,
 //           registerConstantEntities.
 #pragma once
 
@@ -29,6 +29,9 @@ entity::EntityRef intervalsEntity();
 // The interval a continuous add proposes after `last`: LI = its LS, CF =
 // its CF + ROUND((LS - LI) x CP / 100, 2).
 Interval nextInterval(const Interval& last);
+
+// The code of the function whose intervals the screens show now.
+std::string& currentFunction(Runtime& rt);
 
 // "CALCULE": Argument -> Valoare (COFCT) of the code, while "Continuati ?"
 // is answered "D".

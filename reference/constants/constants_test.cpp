@@ -10,10 +10,14 @@
 #include "core/access.h"
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
+#include "output/list_testkit.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "reference/constants/constants_entities.h"
+#include "reference/constants/constants_list.h"
 #include "reference/rates/rates_testkit.h"
 #include "scripts/testing/test_screen.h"
+#include "ui/toolkit/testkit.h"
 
 namespace qv::reference {
 namespace {
@@ -185,6 +189,89 @@ TEST_F(ConstantScreens, IntervalsAddOnFromTheLastOneAndCalculeShowsTheValue) {
   EXPECT_TRUE(shown("CALCULE"));
   EXPECT_TRUE(shown("260.0000"));
   EXPECT_TRUE(shown("Continuati ? [D,N] : "));
+}
+
+TEST_F(ConstantScreens, AFunctionIsAddedInTwoWindowsWithItsIntervals) {
+  // The header of a new progressive function: code, name, then Tab saves it
+  // and goes below, where the first interval's add starts at once:
+  // [0, 1000] 0 at 10 %; the next proposed from it, LS 3000, CP 16; Esc
+  // ends the adds. Shift-Tab back in the header, now an edit; the name
+  // changed; Ctrl-W saves and ends.
+  keys().type("TX");
+  keys().keys({key::Enter});
+  keys().type("Impozit de proba");
+  keys().keys({key::Tab});
+  keys().keys({key::Enter, key::ctrl('Y')});
+  keys().type("1000");
+  keys().keys({key::Enter, key::Enter, key::ctrl('Y')});
+  keys().type("10");
+  keys().keys({key::Enter, key::Enter});
+  keys().keys({key::Enter, key::ctrl('Y')});  // LI 1000 and CF 100 proposed: LS
+  keys().type("3000");
+  keys().keys({key::Enter, key::Enter, key::ctrl('Y')});
+  keys().type("16");
+  // Esc abandons the third; its message waits for a key.
+  keys().keys({key::Enter, key::Enter, key::Esc, key::Enter});
+  keys().keys({key::ShiftTab, key::ctrl('Y')});
+  keys().type("Impozit progresiv");
+  keys().keys({key::ctrl('W')});
+  EXPECT_TRUE(rt.eval("CF_ADD_P()", Reach::Script).logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("ADAUGARE FUNCTIE CU COTA PROGRESIVA"));
+  EXPECT_TRUE(shown("MODIFICARE FUNCTIE CU COTA PROGRESIVA"));
+  EXPECT_TRUE(shown("     Cota %    "));  // the progressive function's column
+  Constant c = findConstant(rt, "TX");
+  ASSERT_TRUE(c.found);
+  EXPECT_EQ(c.type, "P");
+  EXPECT_EQ(rtrimBlanks(open("cf").get(open("cf").fieldPos("DENUMIRE")).str()),
+            "Impozit progresiv");
+  std::vector<Interval> in = intervalsOf(rt, "TX");
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_DOUBLE_EQ(in[1].li, 1000);
+  EXPECT_DOUBLE_EQ(in[1].cf, 100);
+  EXPECT_DOUBLE_EQ(rt.eval("COFCT('TX', 2000)").num(), 260);
+}
+
+TEST_F(ConstantScreens, AFunctionsViewShowsItsIntervalsBelowAndCalculates) {
+  // The view of TP: Tab to the intervals, F10 "CALCULE" of 2000, "N"; Esc.
+  table::Table& cf = open("cf");
+  (void)cf.setOrder(1);
+  ASSERT_TRUE(cf.seek(Value::chr("TP"), table::SeekMode::Soft).ok());
+  keys().keys({key::Tab, key::F10});
+  keys().type("2000");
+  keys().keys({key::Enter});
+  keys().type("N");
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(rt.eval("CF_VIEW()", Reach::Script).logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("VIZUALIZARE FUNCTIE CU COTA PROGRESIVA"));
+  EXPECT_TRUE(shown("3000.00"));
+  EXPECT_TRUE(shown("260.0000"));
+}
+
+class ConstantList : public Constants, public ui::TestKit {};
+
+TEST_F(ConstantList, EachConstantIsABlockWithItsValueOrItsIntervals) {
+  table::Table& cf = open("cf");
+  ASSERT_TRUE(cf.setOrder(1).ok());
+  (void)cf.goTop();
+  output::PrintJob job = output::newPrint(constantsListJob(rt, cf));
+  job.atEnd = [&cf] { return cf.eof(); };
+  output::testing::ScreenList list(d.path);
+  std::string text = list.print(tk, *vb, std::move(job));
+  EXPECT_NE(text.find("Lista de constante si functii"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cota fixa/ val."), std::string::npos);
+  EXPECT_NE(text.find("Tip        : Functie cu cota progresiva"), std::string::npos) << text;
+  // TP's second interval on its own row: 1000, 3000, 100 at 16 %.
+  std::size_t at = text.find("3000.00");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::size_t from = text.rfind('\n', at) + 1;
+  std::string row = text.substr(from, text.find('\n', at) - from);
+  EXPECT_NE(row.find("1000.00"), std::string::npos) << row;
+  EXPECT_NE(row.find(" 100.00"), std::string::npos) << row;
+  EXPECT_NE(row.find("16.000"), std::string::npos) << row;
+  EXPECT_NE(text.find("EUR"), std::string::npos);  // a code's value
+  EXPECT_NE(text.find("-----"), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/value/numfmt.h"
 #include "reference/lookups.h"
 #include "reference/rates/rates_testkit.h"
+#include "reference/rates/takeover_forms.h"
 #include "scripts/testing/test_screen.h"
 
 namespace qv::reference {
@@ -119,6 +120,30 @@ TEST_F(RateScreens, AnAddOfAPairSavedMeanwhileIsAbandonedAndLeavesNoRow) {
   Value list = rt.eval("CSCH_LISTMONEDE()");
   ASSERT_TRUE(list.isArray());
   EXPECT_EQ(list.arrayRef()->items.size(), 3u);
+}
+
+TEST(PeriodList, TheLast24MonthsBeforeTheWorkingMonthNewestFirst) {
+  std::vector<std::string> m = lastMonths(ymd(2024, 1, 15));
+  ASSERT_EQ(m.size(), 24u);
+  EXPECT_EQ(m.front(), "2023.12");
+  EXPECT_EQ(m[11], "2023.01");
+  EXPECT_EQ(m[12], "2022.12");
+  EXPECT_EQ(m.back(), "2022.01");
+}
+
+TEST_F(RateScreens, ThePeriodPickListHandsBackTheMonthChosen) {
+  // Working day 04.03.2024: the list starts on 2024.02; the last row is
+  // 2022.03, reached with End.
+  keys().keys({key::End, key::Enter});
+  EXPECT_TRUE(rt.eval("HLP_CSCHPER(3, 10, 20, .F.)", Reach::Script).logical());
+  EXPECT_TRUE(shown("   Perioada   "));
+  EXPECT_TRUE(shown("2024.02"));
+  std::string got;
+  while (screen->tk->term().keysWaiting()) {
+    int k = screen->tk->inkey(0);
+    if (k != key::CtrlY) got += static_cast<char>(k);
+  }
+  EXPECT_EQ(got, "2022.03");
 }
 
 }  // namespace

@@ -236,5 +236,42 @@ TEST_F(Feed, TheWorkFileIsMadeAfreshAndALinkInItsPlaceIsNotFollowed) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+TEST_F(Feed, AGetWebCommandFetchesTheFilesInsteadOfTheProgram) {
+  // The command is handed {address, work file}: it notes the address and
+  // writes the file the test gives for it; the program fetches nothing
+  // itself (its addresses point at a closed port).
+  table::Table& g = open("gcmd");
+  ASSERT_TRUE(g.append().ok());
+  ASSERT_TRUE(g.put(g.fieldPos("COD"), Value::chr("GETWEB")).ok());
+  ASSERT_TRUE(g.put(g.fieldPos("NUME"), Value::chr("Preluare fisier web")).ok());
+  ASSERT_TRUE(g.put(g.fieldPos("DESCH"), Value::logical(true)).ok());
+  ASSERT_TRUE(g.put(g.fieldPos("CMD"),
+                    Value::memo("X_ASKED := X_ASKED + PGETWEB[1] + '|'\r\n"
+                                "MEMOWRIT(PGETWEB[2], IIF('daily' $ PGETWEB[1], X_DAILY, "
+                                "IIF('2023' $ PGETWEB[1], X_Y2023, X_Y2024)))\r\n"))
+                  .ok());
+  ASSERT_TRUE(g.commit(false).ok());
+  ASSERT_TRUE(g.unlockAll().ok());
+  rt.declarePublic("X_ASKED", Value::chr(""));
+  rt.declarePublic("X_DAILY",
+                   Value::chr(bankFile("2024-03-11", {{"2024-03-11", {{"EUR", "4.9750", ""}}}})));
+  rt.declarePublic("X_Y2024",
+                   Value::chr(bankFile("2024-03-11", {{"2024-03-08", {{"EUR", "4.9720", ""}}}})));
+  rt.declarePublic("X_Y2023",
+                   Value::chr(bankFile("2023-12-29", {{"2023-12-29", {{"EUR", "4.9746", ""}}}})));
+  const std::string closed = "http://127.0.0.1:" + std::to_string(net::testing::closedPort());
+  pointFeedAt(closed + "/daily.xml", closed + "/yearaaaa.xml");
+  std::string error;
+  ASSERT_TRUE(initYear(rt, 2024, &error)) << error;
+  EXPECT_EQ(rt.getVar("X_ASKED").str(),
+            closed + "/daily.xml|" + closed + "/year2024.xml|" + closed + "/year2023.xml|");
+  EXPECT_DOUBLE_EQ(rateCache(rt).operationRate(ymd(2024, 3, 9), "EUR").rate, 4.972);
+  EXPECT_DOUBLE_EQ(rateCache(rt).operationRate(ymd(2024, 1, 2), "EUR").rate, 4.9746);
+  // A command that writes nothing: the address could not be read.
+  rt.setVar("X_DAILY", Value::chr(""));
+  EXPECT_FALSE(initYear(rt, 2024, &error));
+  EXPECT_EQ(error, "Eroare acces(" + closed + "/daily.xml) !");
+}
+
 }  // namespace
 }  // namespace qv::reference

@@ -1,0 +1,62 @@
+// Test support: a list printed to the screen destination, the list dialog
+// answered "ECRAN" through the keyboard, and the text the viewer was given.
+//
+// Layer: output (test support; header only).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "output/listdriver.h"
+#include "platform/os/textfile.h"
+#include "platform/term/keys.h"
+#include "platform/term/virtual_backend.h"
+
+namespace qv::output::testing {
+
+class ScreenList {
+ public:
+  // `dir`: where the list files go (a test's temporary directory).
+  explicit ScreenList(const std::string& dir) {
+    host.station = "07";
+    host.context.listDir = dir + "/";
+    host.context.station = "07";
+    host.tables = [] {
+      DialogTables t;
+      PaperType a4;
+      a4.code = "A4";
+      a4.used = "U1";
+      a4.width = 136;
+      a4.len = 70;
+      t.papers.push_back(a4);
+      PrinterType p;
+      p.code = "LASER";
+      p.used = "U1";
+      p.s10cpi = "1B,28,73,31,30,48";
+      p.s17cpi = "1B,28,73,31,37,48";
+      t.printers.push_back(p);
+      return std::optional<DialogTables>(t);
+    };
+    host.view = [this](const std::string& f, const std::string&, int, int) { viewed = f; };
+  }
+  // The rows of `job` until atEnd, as the viewer would show them.
+  std::string print(ui::Toolkit& tk, term::VirtualBackend& vb, PrintJob job) {
+    job.flags = "D";
+    vb.push(term::Event{key::CtrlY});
+    for (char c : std::string("ECRAN")) vb.push(term::Event{static_cast<unsigned char>(c)});
+    vb.push(term::Event{key::Enter});
+    viewed.clear();
+    EXPECT_TRUE(runList(tk, host, job).printed);
+    std::string text;
+    EXPECT_TRUE(readWholeFile(Env::posix(), viewed, &text).ok()) << viewed;
+    return text;
+  }
+
+  OutputHost host;
+  std::string viewed;
+};
+
+}  // namespace qv::output::testing

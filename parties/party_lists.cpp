@@ -1,0 +1,297 @@
+// The lists of the firms and persons.
+//
+// Layer: parties. See party_lists.h.
+#include "parties/party_lists.h"
+
+#include <memory>
+
+#include "entity/entity_lists.h"
+#include "parties/alias_use.h"
+#include "parties/place_info.h"
+#include "platform/formula/registry.h"
+#include "platform/value/text.h"
+
+namespace qv::parties {
+namespace {
+
+using output::Column;
+using output::ValueFn;
+
+constexpr char kCrLf[] = "\r\n";
+constexpr int kInfoWidth = 50;
+
+std::string fieldText(table::Table& t, const char* name) {
+  int pos = t.fieldPos(name);
+  return pos ? t.get(pos).str() : std::string();
+}
+
+ValueFn fieldOf(table::Table& t, const char* name) {
+  return [&t, name] { return Value::chr(fieldText(t, name)); };
+}
+
+Column col(const std::string& caption, ValueFn value) {
+  return output::newColumn(caption, std::move(value));
+}
+
+// A column of several lines (joined by CR LF), wrapped in its width.
+Column linesColumn(std::vector<std::string> caption, ValueFn value) {
+  return output::newColumnLines(std::move(caption), {std::move(value)}, {}, std::string(" ,;"));
+}
+
+std::string rightAligned(long n, std::size_t width) {
+  std::string s = std::to_string(n);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+// The count of the rows printed, and the final " TOTAL:" line with it.
+struct Counter {
+  std::shared_ptr<long> rows = std::make_shared<long>(0);
+  void install(output::JobSpec& spec, table::Table& t, const std::string& caption,
+               std::size_t digits) const {
+    auto n = rows;
+    spec.before = [n](output::PrintJob&) { *n = 0; };
+    spec.skip = [n, &t](output::PrintJob&) {
+      ++*n;
+      (void)t.skip(1);
+    };
+    spec.groups.push_back(
+        output::newGroup({}, {[n, caption, digits](const Value&) -> std::optional<std::string> {
+                           return caption + rightAligned(*n, digits);
+                         }},
+                         [] { return Value::logical(true); }, false, {}));
+  }
+};
+
+// The observations in lines of 50, trailing empty lines dropped.
+std::string observations(const std::string& memo) {
+  std::string text = memo;
+  std::vector<std::string> lines;
+  while (!text.empty()) lines.push_back(rtrimBlanks(output::strLine(text, kInfoWidth)));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string out;
+  for (const std::string& l : lines) out += kCrLf + l;
+  return out;
+}
+
+// "Adresa   : " + postal code + "- " + the address, on one line when it has
+// at most 30 characters, else the address on the next line indented.
+std::string addressLines(const char* label, const std::string& postal, const std::string& adr1,
+                         const std::string& adr2) {
+  std::string a1 = rtrimBlanks(adr1), out = std::string(label) + rtrimBlanks(postal) + "- ";
+  if (a1.size() <= 30)
+    out += a1;
+  else
+    out += std::string(kCrLf) + std::string(11, ' ') + a1;
+  if (!trimBlanks(adr2).empty())
+    out += std::string(kCrLf) + std::string(11, ' ') + rtrimBlanks(adr2);
+  return out;
+}
+
+std::string prefixOf(Runtime& rt, const std::string& locality) {
+  std::string p = trimBlanks(placeOf(rt, locality).countryPrefix);
+  return p.empty() ? std::string(5, ' ') : p;
+}
+
+std::string joined(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& p : parts) {
+    std::string s = rtrimBlanks(p);
+    if (s.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += s;
+  }
+  return out;
+}
+
+// The information lines of a person (the firm's telephones when asked).
+std::string personInfo(Runtime& rt, table::Table& p, bool firmPhones) {
+  std::string s = "Tel.acasa:   " + prefixOf(rt, fieldText(p, "LOCALITATE")) + "-" +
+                  rtrimBlanks(fieldText(p, "TEL"));
+  s += kCrLf + addressLines("Adresa   : ", fieldText(p, "CODPOSTAL"), fieldText(p, "ADR1"),
+                            fieldText(p, "ADR2"));
+  const std::string firm = fieldText(p, "CODFIRMA");
+  if (firmPhones && !trimBlanks(firm).empty()) {
+    std::string locality = rowText(rt, "firm", "COD", firm, "LOCALITATE");
+    std::string line = "Tel.firma:   " + prefixOf(rt, locality) + "-" +
+                       rtrimBlanks(rowText(rt, "firm", "COD", firm, "TEL1")) + " sau  " +
+                       rtrimBlanks(rowText(rt, "firm", "COD", firm, "TEL2"));
+    std::string fax = rtrimBlanks(rowText(rt, "firm", "COD", firm, "FAX"));
+    if (line.size() + 5 + fax.size() <= static_cast<std::size_t>(kInfoWidth))
+      s += kCrLf + line + " fax " + fax;
+    else
+      s += kCrLf + line + kCrLf + "Fax      :   " + fax;
+  }
+  s += kCrLf + std::string("Personale:   ") +
+       joined({fieldText(p, "TELF1"), fieldText(p, "TELF2"), fieldText(p, "TELF3")});
+  s += kCrLf + std::string("E-mail   : ") + rtrimBlanks(fieldText(p, "EMAIL"));
+  return s + observations(fieldText(p, "OBS"));
+}
+
+std::string firmName(Runtime& rt, const std::string& code) {
+  if (trimBlanks(code).empty()) return "";
+  entity::Found f = findRow(rt, "firm", "COD", "INITIALE", code);
+  return f.found ? rtrimBlanks(f.name.str()) : "???";
+}
+
+// The persons of a firm (order 3 of per), as the firm's complete list
+// prints them under it.
+std::string firmPersons(Runtime& rt, const std::string& code) {
+  AliasUse use(rt, "per");
+  table::Table* p = use.table();
+  if (!p || p->orderCount() < 3) return "";
+  std::uint32_t keep = p->eof() ? 0 : p->recNo();
+  int order = p->order();
+  std::string out;
+  (void)p->setOrder(3);
+  for ((void)p->seek(Value::chr(code), table::SeekMode::Soft);
+       !p->eof() && fieldText(*p, "CODFIRMA") == code; (void)p->skip(1)) {
+    if (p->deleted()) continue;
+    out += kCrLf + std::string(kCrLf) + rtrimBlanks(fieldText(*p, "NUME")) + ", " +
+           rtrimBlanks(fieldText(*p, "LOCALITATE"));
+    out += kCrLf + std::string("Functia  : ") + rtrimBlanks(fieldText(*p, "FUNCTIA"));
+    out += kCrLf + personInfo(rt, *p, false);
+  }
+  (void)p->setOrder(order);
+  if (keep) (void)p->goTo(keep);
+  return out;
+}
+
+std::string firmInfo(Runtime& rt, table::Table& t) {
+  const std::string prefix = prefixOf(rt, fieldText(t, "LOCALITATE"));
+  std::string tel = "Telefon  : " + prefix + "-" + rtrimBlanks(fieldText(t, "TEL1"));
+  if (!trimBlanks(fieldText(t, "TEL2")).empty()) tel += " sau " + rtrimBlanks(fieldText(t, "TEL2"));
+  std::string s = tel;
+  s += kCrLf + std::string("Fax      : ") + prefix + "-" + rtrimBlanks(fieldText(t, "FAX"));
+  s += kCrLf + std::string("E-mail   : ") + rtrimBlanks(fieldText(t, "TELEX"));
+  s += kCrLf + std::string("Web      : ") + rtrimBlanks(fieldText(t, "WEB"));
+  s += kCrLf + std::string("Adr.sediu: ") + rtrimBlanks(fieldText(t, "ADRS1"));
+  if (!trimBlanks(fieldText(t, "ADRS2")).empty())
+    s += kCrLf + std::string(11, ' ') + rtrimBlanks(fieldText(t, "ADRS2"));
+  s += kCrLf + addressLines("Adr.posta: ", fieldText(t, "CODPOSTAL"), fieldText(t, "ADRP1"),
+                            fieldText(t, "ADRP2"));
+  s += kCrLf + std::string("Banca    : ") + rtrimBlanks(fieldText(t, "BANCA"));
+  s += kCrLf + std::string("Cont     : ") + rtrimBlanks(fieldText(t, "CONT"));
+  s += observations(fieldText(t, "OBS"));
+  return s + firmPersons(rt, fieldText(t, "COD"));
+}
+
+// A rule after every row.
+void ruleAfterEach(output::JobSpec& spec, const Counter& c) {
+  int width = 0;
+  for (const Column& col : spec.columns) {
+    int w = 0;
+    for (const std::string& line : col.caption) w = std::max<int>(w, static_cast<int>(line.size()));
+    width += w + 1;
+  }
+  spec.groups.push_back(output::newGroup(
+      {}, {[width](const Value&) -> std::optional<std::string> {
+        return std::string(static_cast<std::size_t>(width), '-');
+      }},
+      [n = c.rows] { return Value::num(static_cast<double>(*n)); }, false, {}, 0));
+}
+
+}  // namespace
+
+output::JobSpec firmListJob(Runtime& rt, table::Table& t, int n) {
+  output::JobSpec spec;
+  Counter count;
+  if (n == 2) {
+    spec.code = "FIRMC";
+    spec.name = "Firme (lista completa)";
+    spec.columns = {linesColumn({"           Initiale           "},
+                                [&t] {
+                                  return Value::chr(rtrimBlanks(fieldText(t, "INITIALE")) + kCrLf +
+                                                    rtrimBlanks(fieldText(t, "COD")) + kCrLf +
+                                                    rtrimBlanks(fieldText(t, "LOCALITATE")));
+                                }),
+                    linesColumn({"    Coduri     "},
+                                [&t] {
+                                  return Value::chr(rtrimBlanks(fieldText(t, "COD1")) + kCrLf +
+                                                    rtrimBlanks(fieldText(t, "COD2")) + kCrLf +
+                                                    rtrimBlanks(fieldText(t, "TIP")));
+                                }),
+                    linesColumn({"               I n f o r m a t i i                "},
+                                [&rt, &t] { return Value::chr(firmInfo(rt, t)); })};
+    count.install(spec, t, " TOTAL: ", 4);
+    ruleAfterEach(spec, count);
+  } else {
+    spec.code = "FIRM";
+    spec.name = "Firme";
+    spec.columns = {col("  Cod  ", fieldOf(t, "COD")),
+                    col("           Firma              ", fieldOf(t, "INITIALE")),
+                    col("   Cod fiscal  ", fieldOf(t, "COD1")),
+                    col("   Tip    ", fieldOf(t, "TIP")),
+                    col("     Localitate     ", fieldOf(t, "LOCALITATE")),
+                    col("               Banca               ", fieldOf(t, "BANCA")),
+                    col("            Cont             ", fieldOf(t, "CONT"))};
+    count.install(spec, t, " TOTAL:", 4);
+  }
+  spec.header = {spec.name};
+  return spec;
+}
+
+output::JobSpec personListJob(Runtime& rt, table::Table& t, int n) {
+  output::JobSpec spec;
+  Counter count;
+  if (n == 2) {
+    spec.code = "PERC";
+    spec.name = "Persoane (lista completa)";
+    spec.columns = {
+        col("       Nume si prenume        ", fieldOf(t, "NUME")),
+        col("    Localitatea     ", fieldOf(t, "LOCALITATE")),
+        linesColumn({"         Firma/functia        "},
+                    [&rt, &t] {
+                      return Value::chr(firmName(rt, fieldText(t, "CODFIRMA")) + kCrLf +
+                                        "Functia: " + rtrimBlanks(fieldText(t, "FUNCTIA")));
+                    }),
+        linesColumn({"               I n f o r m a t i i                "},
+                    [&rt, &t] { return Value::chr(personInfo(rt, t, true)); })};
+    count.install(spec, t, " TOTAL: ", 4);
+  } else {
+    spec.code = "PER";
+    spec.name = "Persoane";
+    const int order = t.order();
+    spec.columns.push_back(col("Marca", fieldOf(t, "MARCA")));
+    spec.columns.push_back(col("       Nume si prenume        ", fieldOf(t, "NUME")));
+    if (order != 4) spec.columns.push_back(col("    Localitatea     ", fieldOf(t, "LOCALITATE")));
+    if (order != 3)
+      spec.columns.push_back(col("             Firma            ", [&rt, &t] {
+        return Value::chr(firmName(rt, fieldText(t, "CODFIRMA")));
+      }));
+    spec.columns.push_back(col("    Functia    ", fieldOf(t, "FUNCTIA")));
+    count.install(spec, t, " TOTAL:", 5);
+    if (order == 3)
+      spec.groups.push_back(
+          output::newGroup({[&rt](bool, const Value& key) -> std::optional<std::string> {
+                             return firmName(rt, key.str()) + " - ";
+                           }},
+                           {}, [&t] { return Value::chr(fieldText(t, "CODFIRMA")); }, false, {}));
+    else if (order == 4)
+      spec.groups.push_back(
+          output::newGroup({[&rt](bool, const Value& key) -> std::optional<std::string> {
+                             std::string name = trimBlanks(key.str());
+                             if (name.empty() || !placeOf(rt, key.str()).found)
+                               return std::string("???");
+                             return upperAscii(name);
+                           }},
+                           {}, [&t] { return Value::chr(fieldText(t, "LOCALITATE")); }, false, {}));
+  }
+  spec.header = {spec.name};
+  return spec;
+}
+
+void registerPartyLists(Registry& reg) {
+  reg.addCallable("FIRM_PRINT", [](Runtime& rt, Args& a) {
+    int n = a[0].isNum() ? static_cast<int>(a[0].num()) : 1;
+    return Value::logical(entity::printOverBrowse(
+        rt, "firm", "FIRM_PRINT", [&rt, n](table::Table& t) { return firmListJob(rt, t, n); }));
+  });
+  reg.addCallable("PER_PRINT", [](Runtime& rt, Args& a) {
+    int n = a[0].isNum() ? static_cast<int>(a[0].num()) : 1;
+    return Value::logical(entity::printOverBrowse(
+        rt, "per", "PER_PRINT", [&rt, n](table::Table& t) { return personListJob(rt, t, n); }));
+  });
+}
+
+}  // namespace qv::parties

@@ -1,0 +1,30 @@
+// The lists of the firms and persons: the simple lists with their groups
+// and final count, the complete lists with a block of information lines per
+// partner (a firm's persons under it).
+//
+// Layer: parties, over output/ (print jobs, the list dialog over a browse).
+// Guarantees:
+//   1. A list reads the table in the browse's order and selection and
+//      leaves the table, its order, filter and record as they were.
+//   2. A missing firm or locality prints "???" (names) or blanks (prefixes);
+//      the list never stops on it.
+//
+// Contents: firmListJob personListJob, registerPartyLists (FIRM_PRINT PER_PRINT).
+#pragma once
+
+#include "output/printjob.h"
+#include "platform/formula/runtime.h"
+#include "platform/table/table.h"
+
+namespace qv::parties {
+
+// List n of the firms (1 "Simpla", 2 "Completa") over `t`'s rows.
+output::JobSpec firmListJob(Runtime& rt, table::Table& t, int n);
+// List n of the persons (1 "Simpla", 2 "Completa"); the simple list is
+// grouped by firm in order 3 and by locality in order 4.
+output::JobSpec personListJob(Runtime& rt, table::Table& t, int n);
+
+// FIRM_PRINT(n) and PER_PRINT(n): the list over the browse running now.
+void registerPartyLists(Registry& reg);
+
+}  // namespace qv::parties

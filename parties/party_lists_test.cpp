@@ -1,0 +1,79 @@
+// The firm and person lists printed to the screen destination over the demo
+// database: the simple lists' count, the persons grouped by firm and by
+// locality, the complete lists' information lines and a firm's persons
+// under it.
+#include "parties/party_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "output/list_testkit.h"
+#include "parties/parties_testkit.h"
+#include "ui/toolkit/testkit.h"
+
+namespace qv::parties {
+namespace {
+
+class PartyLists : public testing::Parties, public ui::TestKit {
+ protected:
+  void SetUp() override {
+    testing::Parties::SetUp();
+    ASSERT_TRUE(h_UseAlias(rt, {"firm", "per", "loc", "tari", "jud"}));
+    tk.hooks().idle = [this](std::string_view) {
+      if (++waits > 5000) throw std::runtime_error("the list dialog never ended");
+    };
+  }
+  std::string toScreen(const char* alias, output::JobSpec spec) {
+    table::Table& t = table(alias);
+    (void)t.goTop();
+    output::PrintJob job = output::newPrint(std::move(spec));
+    job.atEnd = [&t] { return t.eof(); };
+    return list.print(tk, *vb, std::move(job));
+  }
+  std::string firms(int n) { return toScreen("firm", firmListJob(rt, table("firm"), n)); }
+  std::string persons(int n, int order) {
+    EXPECT_TRUE(table("per").setOrder(order).ok());
+    return toScreen("per", personListJob(rt, table("per"), n));
+  }
+
+  output::testing::ScreenList list{d.path};
+  int waits = 0;
+};
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(PartyLists, TheSimpleListsCountTheirRowsAndGroupThePersons) {
+  std::string f = firms(1);
+  EXPECT_TRUE(has(f, "RO49AAAA1B31007593840000")) << f;
+  EXPECT_TRUE(has(f, " TOTAL:   3")) << f;
+  std::string byFirm = persons(1, 3);
+  EXPECT_TRUE(has(byFirm, "ALFA COM SRL - ")) << byFirm;
+  EXPECT_TRUE(has(byFirm, "    Localitatea     "));
+  EXPECT_FALSE(has(byFirm, "             Firma            "));  // the group says it
+  EXPECT_TRUE(has(byFirm, " TOTAL:    1"));
+  std::string byPlace = persons(1, 4);
+  EXPECT_TRUE(has(byPlace, "BUCURESTI")) << byPlace;
+  EXPECT_FALSE(has(byPlace, "    Localitatea     "));
+  EXPECT_TRUE(has(byPlace, "ALFA COM SRL"));
+}
+
+TEST_F(PartyLists, TheCompleteListsGiveTheInformationLines) {
+  std::string f = firms(2);
+  EXPECT_TRUE(has(f, "Telefon  : 0040-021-3101010")) << f;
+  EXPECT_TRUE(has(f, "Web      : https://www.alfacom.ro"));
+  EXPECT_TRUE(has(f, "Adr.posta: 400001- CP 12, Oficiul postal 1"));
+  EXPECT_TRUE(has(f, "Telefon  : 0049-"));  // Berlin's country
+  // The firm's person under it, before the next firm.
+  EXPECT_LT(f.find("POPESCU ION"), f.find("BETA DISTRIBUTIE SRL")) << f;
+  EXPECT_TRUE(has(f, "Functia  : Director"));
+  EXPECT_TRUE(has(f, " TOTAL:    3"));
+  std::string p = persons(2, 1);
+  EXPECT_TRUE(has(p, "Functia: Director")) << p;
+  EXPECT_TRUE(has(p, "Tel.acasa:   0040-"));
+  EXPECT_TRUE(has(p, "Tel.firma:   0040-021-3101010 sau   fax "));
+  EXPECT_TRUE(has(p, " TOTAL:    1"));
+}
+
+}  // namespace
+}  // namespace qv::parties
