@@ -23,6 +23,9 @@ namespace {
 constexpr char kEmptyKey[] = "Cod vid !";
 constexpr char kKeyExists[] = "Cod EXISTENT !";
 constexpr char kF10Record[] = "F10        - Operatii";
+// The least height of a pick list called from a field (frame and headings
+// take seven rows of it).
+constexpr int kPickRows = 12;
 
 // The definition's form fields, or one per field of the table before NB_UPD.
 std::vector<FormField> formFields(const EntityDef& def, table::Table& t) {
@@ -214,7 +217,11 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       };
     else if (!help.empty())
       g->cargo.f1 = [&rt, name = help](ui::Toolkit& k, ui::Get& get) {
-        callHelp(rt, name, get.row + 2, get.col, k.maxRow() - 2, false);
+        // Under the field when a list of some rows fits there, else higher.
+        const int bottom = k.maxRow() - 2;
+        const int top =
+            bottom - (get.row + 2) >= kPickRows ? get.row + 2 : std::max(1, bottom - kPickRows);
+        callHelp(rt, name, top, get.col, bottom, false);
       };
     gets[f.field] = g;
     items.push_back(g);

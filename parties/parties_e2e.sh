@@ -39,7 +39,7 @@ keys C-w
 check "save question" "Salvati ?"
 keys Enter
 check "the new firm in the browse" "TEST SRL"
-keys Escape
+keys Escape Escape
 check "back in the menu" "Terminare"
 # Persoane / Adaugare: number proposed, name, locality, then F1 on "Firma:".
 keys Down Enter
@@ -63,7 +63,7 @@ keys C-w
 check "person saved ?" "Salvati ?"
 keys Enter
 check "the person in the browse" "IONESCU ANA"
-keys Escape
+keys Escape Escape
 check "menu again" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"

@@ -423,6 +423,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     h_EndExplained(rt, 1, why.front(), {why.begin() + 1, why.end()});
   }
   host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };
+  // The installation's parameters (XPARAM_SCT and the sections every
+  // subsystem reads) come from the state record's memo from now on.
+  installParamContext(rt);
   // A state table this workstation may not write makes the whole run a
   // consultation: the user is told why before anything else.
   if (cs.accessMode == "R") {

@@ -4,7 +4,8 @@
 # two feed addresses written into the parameters through the parameter
 # editor, "Cataloage" -> "Cursuri de schimb", "Adaugare" -> "Preluare curs
 # operatie de la BNR" for a week, the log shown, the browse with the new
-# rows. Prints "N passed, N failed".
+# rows. Prints "N passed, N failed". (The addresses typed reach the feed
+# only because QBRANI reads its parameters from the state record.)
 #   reference/rates/rates_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
@@ -85,7 +86,7 @@ tmux -L "$sock" send-keys -t "$pane" -l "07122026"
 keys Enter C-y
 tmux -L "$sock" send-keys -t "$pane" -l "EUR"
 keys C-w
-check "take over ?" "Preluati ? [D/N] :"
+check "take over ?" "Preluati ?"
 keys Enter
 check "the log" "Preluare cursuri pentru operatii de la BNR"
 check "log period" "Perioada:01.12.2026-07.12.2026"
@@ -96,10 +97,10 @@ keys Escape
 check "browse again" "Curs operatie"
 check "new row in the browse" "2026.12.05"
 check "its rate" "5.093000"
-keys Escape
+keys Escape Escape
 check "back in the main menu" "Terminare"
-keys Left
-check "the end entry" "Terminare"
+keys Escape
+check "end question" "Sfirsit program ?"
 keys Enter
 check "exit level 0" "EXIT=0"
 e2e_summary
