@@ -82,9 +82,8 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
                 return Value();
               }};
   auto makeBrowse = [&] {
-    browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(),
-                               titleFor(layout), Value(),
-                               screenColumns(rt, def, *t, layout), *t);
+    browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(), titleFor(layout),
+                               Value(), screenColumns(rt, def, *t, layout), *t);
     bw = browse.get();
     scope.slot = bw;
     rt.setVar("X_WFILE", ui::windowValue(browse));
@@ -174,8 +173,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     else
       bar.push_back(ui::newBCmd(caption, items));
   };
-  modes(m.view, def.viewModes,
-        [&](const std::string& arg) { (void)viewEntity(rt, def, bw, arg); });
+  modes(m.view, def.viewModes, [&](const std::string& arg) { (void)viewEntity(rt, def, bw, arg); });
   modes(m.edit, def.editModes, [&](const std::string& arg) { (void)editEntity(rt, def, arg); });
   std::vector<ui::PCmd> adds{ui::newPCmd(m.create, add("r"))};
   for (const auto& [caption, name] : def.addEntries) {

@@ -398,7 +398,7 @@ void registerFirms(Registry& reg) {
                    "'C' $ TIP");
     }
     bool handed = entity::hlpEntity(rt, *def, intArg(a, 0).value_or(5), intArg(a, 1), intArg(a, 2),
-                                    a[3].logical(), a[4].logical() ? "F-" : "", a[3]);
+                                    a[3].logical(), a[4].logical() ? "F-" : "", Value(), a[3]);
     if (restrict) {
       if (filter)
         t->setFilter(filter, filterText);
@@ -414,7 +414,7 @@ void registerFirms(Registry& reg) {
   byFiscal->pickColumns = {kFiscal, kName, kLocality};
   reg.addCallable("HLP_FIRC", [byFiscal](Runtime& rt, Args& a) {
     return Value::logical(entity::hlpEntity(rt, *byFiscal, intArg(a, 0).value_or(5), intArg(a, 1),
-                                            intArg(a, 2), a[3].logical(), "", a[3]));
+                                            intArg(a, 2), a[3].logical(), "", Value(), a[3]));
   });
   reg.addCallable("PART_CSUPL", [](Runtime& rt, Args&) { return Value::logical(partCsupl(rt)); });
   reg.addCallable("FIRM_PLIC", [](Runtime& rt, Args&) { return Value::logical(firmPlic(rt)); });

@@ -38,28 +38,18 @@ Column linesColumn(std::vector<std::string> caption, ValueFn value) {
   return output::newColumnLines(std::move(caption), {std::move(value)}, {}, std::string(" ,;"));
 }
 
-std::string rightAligned(long n, std::size_t width) {
-  std::string s = std::to_string(n);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
 // The count of the rows printed, and the final " TOTAL:" line with it.
 struct Counter {
   std::shared_ptr<long> rows = std::make_shared<long>(0);
   void install(output::JobSpec& spec, table::Table& t, const std::string& caption,
-               std::size_t digits) const {
+               int digits) const {
     auto n = rows;
     spec.before = [n](output::PrintJob&) { *n = 0; };
     spec.skip = [n, &t](output::PrintJob&) {
       ++*n;
       (void)t.skip(1);
     };
-    spec.groups.push_back(
-        output::newGroup({}, {[n, caption, digits](const Value&) -> std::optional<std::string> {
-                           return caption + rightAligned(*n, digits);
-                         }},
-                         [] { return Value::logical(true); }, false, {}));
+    spec.groups.push_back(entity::countTotal(n, caption, digits));
   }
 };
 

@@ -86,20 +86,9 @@ std::vector<FormField> personFields() {
   FormField firm = fieldOf("Firma:", "CODFIRMA", "@!", editable);
   firm.help = "HLP_FIRM";
   firm.when = [](Runtime& rt) { return firmPersons(rt).code.empty(); };
-  firm.refreshes = {"FIRMNAME", "FIRMTEL"};
+  firm.refreshes = {"FIRMTEL"};
+  firm.note = entity::nameNote("FIRM_INITIALE");
   v.push_back(firm);
-  entity::FormField name;
-  name.field = "FIRMNAME";
-  name.sameRow = true;
-  name.shows = [](Runtime& rt) {
-    std::string code = rt.getVar("PER_CODFIRMA").str();
-    std::string s = trimBlanks(code).empty()
-                        ? ""
-                        : "--> " + rtrimBlanks(rowText(rt, "firm", "COD", code, "INITIALE"));
-    s.resize(34, ' ');
-    return Value::chr(s);
-  };
-  v.push_back(name);
   v.push_back(fieldOf("Funct:", "FUNCTIA", "", editable));
   entity::FormField phones;
   phones.label = "Telefoane firma:";
@@ -163,7 +152,7 @@ void splitDescription(Runtime& rt) {
 Value pickList(Runtime& rt, const entity::EntityDef& def, Args& a, const char* prefix) {
   return Value::logical(entity::hlpEntity(rt, def, intArg(a, 0).value_or(5), intArg(a, 1),
                                           intArg(a, 2), a[3].logical(),
-                                          a[4].logical() ? prefix : "", a[3]));
+                                          a[4].logical() ? prefix : "", Value(), a[3]));
 }
 
 }  // namespace
@@ -267,7 +256,7 @@ entity::EntityRef storesEntity() {
   d->columns = {columnOf("Cod ", "COD", 1),
                 columnOf("           Denumire           ", "DENUM", 0, "", true),
                 columnOf("Descriere", "DESCR", 0, "", true, "@S40")};
-  d->lists = {{"Listare selectiva ", "GEST", "Gestiuni", {}, "", 0, 4}};
+  d->lists = {{"Listare selectiva ", "GEST", "Gestiuni", {}, "", 0, " TOTAL:", 4}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
   d->menu.add = "Adaugare ";
@@ -292,7 +281,7 @@ entity::EntityRef sectionsEntity() {
   d->columns = {columnOf("Cod ", "COD", 1),
                 columnOf("           Denumire           ", "DENUM", 0, "", true),
                 columnOf("                Descriere               ", "DESCR", 0, "", true, "@S40")};
-  d->lists = {{"Listare sel. ", "SECT", "Sectii", {}, "", 0, 4}};
+  d->lists = {{"Listare sel. ", "SECT", "Sectii", {}, "", 0, " TOTAL:", 4}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
   d->menu.add = "Adaugare ";

@@ -130,7 +130,7 @@ entity::EntityRef localitiesEntity() {
                 columnOf("Prefix", "PREFIX", 0, "", false, ""),
                 columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
-  d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "", 0, 4}};
+  d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "", 0, " TOTAL:", 4}};
   d->afterRead = [](Runtime& rt) { placeTime(rt, "LOC"); };
   d->afterInit = [](Runtime& rt) {
     rt.setVar("LOC_TARA", Value::chr(kRomania));
@@ -160,7 +160,7 @@ entity::EntityRef countiesEntity() {
   d->columns = {columnOf("Cod", "COD", 1, "", false, "@!"),
                 columnOf("     Judet     ", "DENUM", 0, "", true, ""),
                 columnOf("     Resedinta      ", "RES", 0, "HLP_LOC", false, "")};
-  d->lists = {{"Listare selectiva", "JUD", "Judete", {}, "", 0, 4}};
+  d->lists = {{"Listare selectiva", "JUD", "Judete", {}, "", 0, " TOTAL:", 4}};
   return d;
 }
 
@@ -185,7 +185,7 @@ entity::EntityRef countriesEntity() {
                 columnOf("        Tara        ", "DENUM", 0, "", true, ""),
                 columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
                 columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
-  d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, 4}};
+  d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, " TOTAL:", 4}};
   d->afterRead = [](Runtime& rt) { placeTime(rt, "TARI"); };
   d->afterInit = [](Runtime& rt) { placeTime(rt, "TARI"); };
   return d;
