@@ -184,7 +184,7 @@ TEST_F(EntityScreens, SupplementaryFieldsFollowTheFormWhereTheDefinitionAsks) {
   keys().type("Nord");
   keys().keys({key::ctrl('W'), key::Enter});
   EXPECT_TRUE(run("GRS_EDIT()").logical());
-  EXPECT_TRUE(shown("Zona:"));
+  EXPECT_TRUE(shown("Zona      :"));
   EXPECT_EQ(field(g, "G1", "ZONA"), "Nord    ");
 }
 
