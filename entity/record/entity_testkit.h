@@ -20,6 +20,7 @@
 #include "core/schema.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "core/testing/other_station.h"
 #include "entity/record/buffer.h"
 #include "entity/record/entity_def.h"
 #include "entity/record/register_record.h"
@@ -124,18 +125,7 @@ struct Station {
 // Runs `work` as another workstation (a process of its own) and waits for it;
 // its exit code is work's answer (0 = done as expected).
 inline int otherStation(const std::string& dir, const std::function<bool(Station&)>& work) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 3;
-    {
-      Station b(dir);
-      code = !b.ok ? 2 : work(b) ? 0 : 1;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+  return inOtherStation<Station>(dir, work);
 }
 
 inline long liveCount(table::Table& t) {

@@ -22,6 +22,7 @@
 #include "core/schema_demo.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "core/testing/other_station.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
 #include "entity/record/lookup.h"
@@ -140,18 +141,7 @@ class Messages : public DocTypes {
 // Runs `work` as another workstation (a process of its own) and waits for
 // it; its exit code is work's answer (0 = done as expected).
 inline int otherStation(const std::string& dir, const std::function<bool(Workstation&)>& work) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 3;
-    {
-      Workstation b(dir);
-      code = !b.ok ? 2 : work(b) ? 0 : 1;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+  return inOtherStation<Workstation>(dir, work);
 }
 
 }  // namespace qv::doctypes::testing
