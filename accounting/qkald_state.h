@@ -1,5 +1,6 @@
 // The run's state of the accounting product's access: the chart's structure
-// flags, the balances' period, the entries source and the stored error.
+// flags, the balances' period, the entries source, the stored error and
+// the account pick list running.
 //
 // Layer: accounting. A runtime extension (rt.ext<QkaldRun>()), created on
 // first use; it dies with the run.
@@ -11,6 +12,10 @@
 
 #include "platform/formula/runtime.h"
 #include "platform/value/date.h"
+
+namespace qv::ui {
+class Window;
+}
 
 namespace qv::accounting {
 
@@ -30,6 +35,8 @@ struct QkaldRun {
   std::string lastAccount;
   bool readOnlyRefused = false;
   Value opened;  // the saved-state list of the tables CONTOP("<") opened
+  // The account pick list while it runs: the account view pages through it.
+  ui::Window* pickList = nullptr;
 };
 
 inline QkaldRun& qkaldRun(Runtime& rt) {

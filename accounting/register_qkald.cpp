@@ -1,6 +1,8 @@
 // The accounting product's functions for formulas (see register_qkald.h).
 #include "accounting/register_qkald.h"
 
+#include "accounting/account_pick.h"
+#include "accounting/account_view.h"
 #include "accounting/qkald_balances.h"
 #include "accounting/qkald_chart.h"
 #include "platform/value/text.h"
@@ -50,6 +52,18 @@ Value cntErrMstFn(Runtime& rt, Args& a) {
 Value cntErrMFn(Runtime& rt, Args&) {
   return Value::chr(cntErrM(rt));
 }
+// HLP_CONT(nTop, nLeft, nBottom, lEnter): lEnter not given is its own form.
+Value hlpContFn(Runtime& rt, Args& a) {
+  auto num = [](const Value& v) {
+    return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
+  };
+  std::optional<bool> enter;
+  if (a[3].isLogical()) enter = a[3].logical();
+  return Value::logical(hlpCont(rt, num(a[0]).value_or(2), num(a[1]), num(a[2]), enter));
+}
+Value opContFn(Runtime& rt, Args& a) {
+  return Value::logical(opCont(rt, a[0].isChar() ? a[0].str() : std::string(), a[1]));
+}
 template <char K>
 Value entrySumFn(Runtime& rt, Args& a) {
   return Value::num(entrySum(rt, K, a[0], a[1]));
@@ -59,11 +73,11 @@ Value entrySumFn(Runtime& rt, Args& a) {
 
 const std::vector<std::string>& qkaldFunctionNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> v{"QKALDVER", "X_INREGUM",     "X_OPTC",        "X_CONTINIT",
-                               "X_UMINIT", "X_CONTPICTURE", "X_CONTEMPTY",   "CONT_UM",
-                               "CONT_UM1", "CONT_UM2",      "CONT_ADDIMPEX", "VF_CONT",
-                               "CONTOP",   "CO_SETPERIOD",  "CO_LSETPERIOD", "CNT_ERRMST",
-                               "CNT_ERRM", "RUL",           "RPR",           "RFN"};
+    std::vector<std::string> v{
+        "QKALDVER",    "X_INREGUM", "X_OPTC",   "X_CONTINIT",   "X_UMINIT",      "X_CONTPICTURE",
+        "X_CONTEMPTY", "CONT_UM",   "CONT_UM1", "CONT_UM2",     "CONT_ADDIMPEX", "VF_CONT",
+        "HLP_CONT",    "OP_CONT",   "CONTOP",   "CO_SETPERIOD", "CO_LSETPERIOD", "CNT_ERRMST",
+        "CNT_ERRM",    "RUL",       "RPR",      "RFN"};
     for (const char* f : kAccountFunctions) v.emplace_back(f);
     return v;
   }();
@@ -90,6 +104,8 @@ void registerQkaldFunctions(Registry& reg) {
   reg.add(
       "CONT_ADDIMPEX", [](Runtime&, Args&) { return Value::logical(false); }, 0, 2);
   reg.add("VF_CONT", &vfContFn, 1, 3);
+  reg.add("HLP_CONT", &hlpContFn, 0, 4);
+  reg.add("OP_CONT", &opContFn, 0, 2);
   reg.add("CONTOP", &contOpFn, 1, 4);
   reg.add("CO_SETPERIOD", &coSetPeriodFn, 0, 2);
   reg.add("CO_LSETPERIOD", &coLSetPeriodFn, 0, 2);

@@ -1,6 +1,7 @@
 // The accounting product's access as formulas call it: the chart routines,
-// the account key look-up, CONTOP and its periods, the eighteen account
-// functions, the entry sums and the error store.
+// the account key look-up, the account pick list and view (HLP_CONT,
+// OP_CONT), CONTOP and its periods, the eighteen account functions, the
+// entry sums and the error store.
 //
 // Layer: accounting (bindings).
 #pragma once
