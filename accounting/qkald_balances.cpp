@@ -5,6 +5,7 @@
 
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
+#include "core/company.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/shutdown.h"
@@ -129,6 +130,36 @@ void restorePeriod(QkaldRun& q, const Period& p) {
   q.singleDay = p.single;
 }
 
+// The accounting product's company is the program's owner: its table is
+// mapped, and the short name of its first record is ours.
+bool ownerMatches(Runtime& rt) {
+  if (slotOf(rt, "xcom") <= 0) {
+    errorMessage(rt, "Baza de date qKALD nu este conectata!");
+    return false;
+  }
+  Value saved = Value::array();
+  bool ok = h_UseAlias(rt, {"xcom"}, saved.arrayRef().get(), "SR");
+  std::string owner;
+  if (ok)
+    if (table::Table* t = tableOf(rt, "xcom"); t && t->goTop().ok() && !t->eof())
+      owner = trimBlanks(str(*t, "SH_NAME"));
+  h_CloseAlias(rt, nullptr, saved.arrayRef().get());
+  if (!ok) return false;
+  if (owner != trimBlanks(x_SocProg())) {
+    errorMessage(rt, "Societatea proprietara program != Societatea din BD referita !");
+    return false;
+  }
+  return true;
+}
+
+// The entries archive's index contradicts its rows: the run ends.
+[[noreturn]] void damagedArchive(Runtime& rt, const std::string& source) {
+  h_End(rt, 1,
+        std::string("Indecsii fisierului ") +
+            (source == "acm" ? "Arhiva carte mare" : "Arhiva inregistrari contabile") +
+            " distrusi !");
+}
+
 double rul(Runtime& rt, const Value& debit, const Value& credit) {
   QkaldRun& q = qkaldRun(rt);
   if (!q.periodSet || q.singleDay || q.entries.empty()) return 0;
@@ -148,13 +179,33 @@ double rul(Runtime& rt, const Value& debit, const Value& credit) {
   const int oldOrder = t->order();
   const std::uint32_t oldRec = t->recNo();
   double sum = 0;
-  if (t->setOrder(order).ok() && t->seek(Value::chr(first), table::SeekMode::Soft).ok()) {
-    for (; !t->eof(); (void)t->skip(1)) {
-      if (t->deleted()) continue;
-      if (str(*t, firstField).compare(0, first.size(), first) != 0) break;
-      if (filterOther && str(*t, otherField).compare(0, other.size(), other) != 0) continue;
+  // Walked in index order, the rows' accounts never go down, and a row the
+  // seek reports found carries the account sought: anything else is an
+  // index that contradicts its table.
+  if (!t->setOrder(order).ok() || !t->seek(Value::chr(first), table::SeekMode::Soft).ok()) {
+    areas.select(caller);
+    damagedArchive(rt, q.entries);
+  }
+  const bool found = t->found();
+  std::string previous;
+  for (bool head = true; !t->eof(); head = false) {
+    const std::string account = str(*t, firstField);
+    const bool begins = account.compare(0, first.size(), first) == 0;
+    if ((head && found && !begins) || account < previous) {
+      areas.select(caller);
+      damagedArchive(rt, q.entries);
+    }
+    previous = account;
+    if (!begins) break;
+    if (!t->deleted()) {
       int month = std::atoi(trimBlanks(str(*t, "LUNA")).c_str());
-      if (month >= q.m1 && month <= q.m2) sum += num(*t, "VAL");
+      if ((!filterOther || str(*t, otherField).compare(0, other.size(), other) == 0) &&
+          month >= q.m1 && month <= q.m2)
+        sum += num(*t, "VAL");
+    }
+    if (!t->skip(1).ok()) {
+      areas.select(caller);
+      damagedArchive(rt, q.entries);
     }
   }
   (void)t->setOrder(oldOrder);
@@ -263,6 +314,10 @@ bool contOp(Runtime& rt, const Value& op, const Value& openOnly, const Value& en
   if (coreState(rt).accessMode == "R") {
     errorMessage(rt, "Baza de date in regim de consultare. Operatii contabile nepermise!");
     q.readOnlyRefused = true;
+    return false;
+  }
+  if (!ownerMatches(rt)) {
+    areas.select(caller);
     return false;
   }
   if (!openOnly.isNil() && !openOnly.isLogical())

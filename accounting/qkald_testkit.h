@@ -49,8 +49,9 @@ class Qkald : public ::testing::Test {
       return Value::chr("");
     });
   }
-  // The data owner the start-up reads from our company table.
+  // The data and program owners the start-up reads from our company table.
   static void ownDataOwner() {
+    x_WriteXs("xSocProg", Value::chr("MERIDIAN TRADE SRL"));
     x_WriteXs(
         "xSocObj",
         Value::array({Value::array({Value::chr("SH_NAME"), Value::chr("MERIDIAN TRADE SRL")})}));

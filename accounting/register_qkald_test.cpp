@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/qkald_testkit.h"
+#include "platform/os/textfile.h"
 #include "platform/value/text.h"
 
 namespace qv::accounting {
@@ -208,6 +209,48 @@ TEST_F(Balances, ReadOnlyRunRefusesToOpen) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Baza de date in regim de consultare. Operatii contabile nepermise!");
   EXPECT_TRUE(eval("CONTOP('>')").logical());
+}
+
+TEST_F(Qkald, TheBalancesOfAnotherOwnersCompanyAreNotOpened) {
+  start({.programOwner = "ALTA FIRMA SRL"});
+  ASSERT_TRUE(map());  // the data owner is ours
+  rt.declarePublic("DATAVELTO", Value::date(Date::fromYmd(2024, 6, 1)));
+  EXPECT_FALSE(eval("CONTOP('<')").logical());
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Societatea proprietara program != Societatea din BD referita !"});
+  EXPECT_DOUBLE_EQ(num("SFD('4111')"), 0);  // nothing was opened
+}
+
+// A row of the entries archive changed behind its index (the debit 401 of
+// its first row now reads 999): the sum stops the run, the files untouched.
+TEST_F(Balances, Issue29ADamagedEntriesIndexEndsTheRun) {
+  const std::string dir = d.path + "/" + schema::kQkaldDirectory + "/";
+  {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), dir + "AINR.DBF", {.exclusive = true}, nullptr, &t).ok());
+    bool changed = false;
+    for (std::uint32_t r = 1; r <= t->lastRec() && !changed; ++r) {
+      ASSERT_TRUE(t->goTo(r).ok());
+      if (rtrimBlanks(t->get(t->fieldPos("CONTDB")).str()) != "401") continue;
+      ASSERT_TRUE(t->put(t->fieldPos("CONTDB"), Value::chr("999")).ok());
+      changed = true;
+    }
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(t->close().ok());
+  }
+  auto bytes = [&](const char* file) {
+    std::string text;
+    EXPECT_TRUE(readWholeFile(Env::posix(), dir + file, &text).ok());
+    return text;
+  };
+  const std::string dbf = bytes("AINR.DBF"), ntx = bytes("AINR2.NTX");
+  ASSERT_TRUE(eval("CONTOP('<', .F., .T.)").logical());
+  ASSERT_TRUE(eval("CO_LSETPERIOD(1, 6)").logical());
+  EXPECT_EQ(catcher.end([&] { eval("RUL('401')"); }),
+            "1: EROARE: Indecsii fisierului Arhiva inregistrari contabile distrusi !");
+  EXPECT_EQ(bytes("AINR.DBF"), dbf);
+  EXPECT_EQ(bytes("AINR2.NTX"), ntx);
 }
 
 TEST_F(Balances, OpenAccountsOnly) {
