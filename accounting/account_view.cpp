@@ -231,7 +231,7 @@ void viewAccount(Runtime& rt, ui::Window* list) {
   if (!tk || !chart) return;
   Runtime::Frame frame(rt, "CONT_VIEW");
   rt.declarePrivate("X_OPER", Value::chr("V"));
-  if (!x_AccesTest("V")) return;
+  if (!x_AccesTest(rt, "V")) return;
   const QkaldRun& q = qkaldRun(rt);
   const bool units = chart->fieldPos("UM") != 0;
   bool first = true;
@@ -269,7 +269,7 @@ bool opCont(Runtime& rt, const std::string& op, const Value& arg, ui::Window* li
   table::WorkAreas& areas = coreState(rt).areas;
   const int caller = areas.current();
   Value saved = Value::array();
-  if (h_UseAlias(rt, {"cont"}, saved.arrayRef().get(), "SR") && x_AccesTest()) {
+  if (h_UseAlias(rt, {"cont"}, saved.arrayRef().get(), "SR") && x_AccesTest(rt)) {
     if (op == "V") viewAccount(rt, list ? list : qkaldRun(rt).pickList);
   }
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());

@@ -145,7 +145,7 @@ bool ownerMatches(Runtime& rt) {
       owner = trimBlanks(str(*t, "SH_NAME"));
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   if (!ok) return false;
-  if (owner != trimBlanks(x_SocProg())) {
+  if (owner != trimBlanks(x_SocProg(rt))) {
     errorMessage(rt, "Societatea proprietara program != Societatea din BD referita !");
     return false;
   }
@@ -328,7 +328,7 @@ bool contOp(Runtime& rt, const Value& op, const Value& openOnly, const Value& en
   bool archive = entriesArchive.isLogical() && entriesArchive.logical();
   if (openOnly.isNil() || entriesArchive.isNil()) {
     ParamPairs pairs = {{"CONT_DESCH", Value::chr("NU")}, {"EXT_RUL_INR", Value::chr("NU")}};
-    if (!xparam_Sct(kParamSubMemo, "QKALD", pairs)) return false;
+    if (!xparam_Sct(rt, kParamSubMemo, "QKALD", pairs)) return false;
     Value v;
     if (!xparam_Gv(pairs, "CONT_DESCH", &v)) h_End(rt, 1, "CONT_DESCH - parametru nedefinit !");
     if (openOnly.isNil()) onlyOpen = upperTrimmed(v.str()) == "DA";

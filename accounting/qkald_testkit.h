@@ -35,7 +35,7 @@ class Qkald : public ::testing::Test {
       ASSERT_TRUE(schema::buildQkaldStandIn(Env::posix(), dir, variant).ok());
     }
     ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
-    ownDataOwner();
+    ownDataOwner(rt);
     installParamContext(rt);
     registerRecordFunctions(rt.registry());
     RecordsUiHooks hooks;
@@ -50,10 +50,10 @@ class Qkald : public ::testing::Test {
     });
   }
   // The data and program owners the start-up reads from our company table.
-  static void ownDataOwner() {
-    x_WriteXs("xSocProg", Value::chr("MERIDIAN TRADE SRL"));
+  static void ownDataOwner(Runtime& rt) {
+    x_WriteXs(rt, "xSocProg", Value::chr("MERIDIAN TRADE SRL"));
     x_WriteXs(
-        "xSocObj",
+        rt, "xSocObj",
         Value::array({Value::array({Value::chr("SH_NAME"), Value::chr("MERIDIAN TRADE SRL")})}));
   }
   static bool defaultVariant(const schema::QkaldStandIn& v) {

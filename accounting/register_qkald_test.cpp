@@ -33,7 +33,7 @@ TEST_F(Qkald, ChartFlagsFollowTheVariants) {
     ASSERT_TRUE(Env::posix().removeTree(dir).ok());
     ASSERT_TRUE(schema::buildQkaldStandIn(Env::posix(), dir, v).ok());
     ASSERT_EQ(beginRun(run, end, d.path, "M"), "");
-    ownDataOwner();
+    ownDataOwner(run);
     registerRecordFunctions(run.registry());
     registerQkaldFunctions(run.registry());
     ASSERT_TRUE(mapAll(run));

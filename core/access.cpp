@@ -2,11 +2,13 @@
 #include "core/access.h"
 
 #include "core/scramble.h"
+#include "platform/formula/runtime.h"
 #include "platform/value/text.h"
 
 namespace qv {
 namespace {
 
+// The run's gate (an extension of its runtime).
 struct AccessState {
   AccessHooks hooks;
   bool loaded = false;
@@ -20,9 +22,8 @@ struct AccessState {
   std::optional<StoredPasswords> veltpStored;
 };
 
-AccessState& st() {
-  static AccessState s;
-  return s;
+AccessState& st(Runtime& rt) {
+  return rt.ext<AccessState>();
 }
 
 bool isOneOf(const std::string& op, const char* set) {
@@ -40,20 +41,21 @@ std::string scrambled(std::string& entry, std::size_t width) {
   return out;
 }
 
-void refuse(const std::string& op, const GateTable& t) {
-  if (st().hooks.refuse) st().hooks.refuse(refusalLines(op, t));
+void refuse(AccessState& s, const std::string& op, const GateTable& t) {
+  if (s.hooks.refuse) s.hooks.refuse(refusalLines(op, t));
 }
 
 }  // namespace
 
-void setAccessHooks(AccessHooks hooks) {
-  st().hooks = std::move(hooks);
+void setAccessHooks(Runtime& rt, AccessHooks hooks) {
+  st(rt).hooks = std::move(hooks);
 }
 
-void resetAccessState() {
-  AccessHooks h = std::move(st().hooks);
-  st() = AccessState();
-  st().hooks = std::move(h);
+void resetAccessState(Runtime& rt) {
+  AccessState& s = st(rt);
+  AccessHooks h = std::move(s.hooks);
+  s = AccessState();
+  s.hooks = std::move(h);
 }
 
 std::string operationName(const std::string& op) {
@@ -94,25 +96,28 @@ bool passwordMatches(const std::string& entry, const std::string& stored) {
   return sameText(scrambled(e, stored.size()), stored);
 }
 
-bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& attempts,
-                 std::string& lastEntry) {
+bool x_ValParola(Runtime& rt, const PasswordPrompt& prompt, const std::string& stored,
+                 int& attempts, std::string& lastEntry) {
+  const AccessHooks& hooks = st(rt).hooks;
   while (attempts < 3) {
-    std::optional<std::string> e = st().hooks.ask ? st().hooks.ask(prompt) : std::nullopt;
+    std::optional<std::string> e = hooks.ask ? hooks.ask(prompt) : std::nullopt;
     if (!e) return false;  // Esc
     ++attempts;
     lastEntry = scrambled(*e, stored.size());
     if (sameText(lastEntry, stored)) return true;
-    if (st().hooks.message) st().hooks.message("Parola eronata !");
+    if (hooks.message) hooks.message("Parola eronata !");
   }
   return false;  // the third wrong entry closes the window as Esc would
 }
 
-bool x_AccesTest(const std::string& op, const std::string& context) {
-  return x_AccesTest(op, context, st().hooks.current ? st().hooks.current() : GateTable{});
+bool x_AccesTest(Runtime& rt, const std::string& op, const std::string& context) {
+  const AccessHooks& h = st(rt).hooks;
+  return x_AccesTest(rt, op, context, h.current ? h.current() : GateTable{});
 }
 
-bool x_AccesTest(const std::string& op, const std::string& context, const GateTable& t) {
-  AccessState& s = st();
+bool x_AccesTest(Runtime& rt, const std::string& op, const std::string& context,
+                 const GateTable& t) {
+  AccessState& s = st(rt);
   if (!s.loaded) {
     s.loaded = true;
     std::optional<StoredPasswords> p =
@@ -124,11 +129,11 @@ bool x_AccesTest(const std::string& op, const std::string& context, const GateTa
   if (!s.readable) return false;
   bool writes = isOneOf(op, "EADOI");
   if (writes && s.hooks.readOnlyRun && s.hooks.readOnlyRun()) {
-    refuse(op, t);
+    refuse(s, op, t);
     return false;
   }
   if (writes && !t.alias.empty() && t.access == "R") {
-    refuse(op, t);
+    refuse(s, op, t);
     return false;
   }
   if (needsSpecialPassword(op, context, t)) {
@@ -137,10 +142,10 @@ bool x_AccesTest(const std::string& op, const std::string& context, const GateTa
       s.asked2 = true;
       PasswordPrompt p;
       p.text = " Parola speciala : ";
-      return x_ValParola(p, s.stored.pw2, s.attempts2, s.entry2);
+      return x_ValParola(rt, p, s.stored.pw2, s.attempts2, s.entry2);
     }
     if (sameText(s.entry2, s.stored.pw2)) return true;
-    refuse(op, t);
+    refuse(s, op, t);
     return false;
   }
   if (isBlank(s.stored.pw1)) return true;
@@ -148,7 +153,7 @@ bool x_AccesTest(const std::string& op, const std::string& context, const GateTa
     s.asked1 = true;
     PasswordPrompt p;
     p.text = "Introduceti parola:";
-    return x_ValParola(p, s.stored.pw1, s.attempts1, s.entry1);
+    return x_ValParola(rt, p, s.stored.pw1, s.attempts1, s.entry1);
   }
   return sameText(s.entry1, s.stored.pw1);
 }
@@ -165,8 +170,8 @@ bool isPasswordField(const std::string& fieldName) {
   return fieldName == "PW1" || fieldName == "PW2";
 }
 
-bool veltp(const std::string& text) {
-  AccessState& s = st();
+bool veltp(Runtime& rt, const std::string& text) {
+  AccessState& s = st(rt);
   if (!s.veltpLoaded) {
     s.veltpLoaded = true;
     if (s.hooks.passwords) s.veltpStored = s.hooks.passwords("p");

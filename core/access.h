@@ -23,6 +23,8 @@
 
 namespace qv {
 
+class Runtime;
+
 struct StoredPasswords {
   std::string pw1;  // as stored in apl PW1 (scrambled; blank = none)
   std::string pw2;
@@ -58,15 +60,17 @@ struct AccessHooks {
   std::function<void(const std::vector<std::string>& lines)> refuse;
 };
 
-void setAccessHooks(AccessHooks hooks);
+// The gate's hooks and state belong to the run (an extension of rt).
+void setAccessHooks(Runtime& rt, AccessHooks hooks);
 // Forgets the run's passwords, entries and prompts (a new run).
-void resetAccessState();
+void resetAccessState(Runtime& rt);
 
 // X_ACCESTEST.
-bool x_AccesTest(const std::string& op = "", const std::string& context = "");
+bool x_AccesTest(Runtime& rt, const std::string& op = "", const std::string& context = "");
 // The same for a named table instead of the current work area's (a menu
 // entry before it opens its table, the parameter text of `stat`).
-bool x_AccesTest(const std::string& op, const std::string& context, const GateTable& table);
+bool x_AccesTest(Runtime& rt, const std::string& op, const std::string& context,
+                 const GateTable& table);
 // Whether an operation on the current table needs the special password.
 bool needsSpecialPassword(const std::string& op, const std::string& context, const GateTable& t);
 // The name of an operation in refusals ("Modificare" ...; "Toate" for none).
@@ -76,8 +80,8 @@ std::vector<std::string> refusalLines(const std::string& op, const GateTable& t)
 
 // X_VALPAROLA over one prompt: up to three attempts against a stored field.
 // attempts counts across the run; true when an entry matched.
-bool x_ValParola(const PasswordPrompt& prompt, const std::string& stored, int& attempts,
-                 std::string& lastEntry);
+bool x_ValParola(Runtime& rt, const PasswordPrompt& prompt, const std::string& stored,
+                 int& attempts, std::string& lastEntry);
 // True when `entry` is the password stored (scrambled) in `stored`.
 bool passwordMatches(const std::string& entry, const std::string& stored);
 
@@ -90,7 +94,7 @@ std::vector<std::string> h_PurgeAlias(const std::vector<std::string>& aliases,
 bool isPasswordField(const std::string& fieldName);
 
 // VELTP: true when text is the application password of the record "p".
-bool veltp(const std::string& text);
+bool veltp(Runtime& rt, const std::string& text);
 
 inline constexpr const char* kAccessRefused = "ACCES INTERZIS";
 

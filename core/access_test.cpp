@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "core/scramble.h"
+#include "platform/formula/runtime.h"
 
 namespace qv {
 namespace {
@@ -18,6 +19,7 @@ std::string stored(const std::string& clear) {
 }
 
 struct Gate {
+  Runtime rt;
   StoredPasswords pw;
   bool readable = true;
   bool readOnly = false;
@@ -45,12 +47,7 @@ struct Gate {
     };
     h.message = [this](const std::string& m) { messages.push_back(m); };
     h.refuse = [this](const std::vector<std::string>& l) { refusals.push_back(l[1] + "|" + l[2]); };
-    setAccessHooks(h);
-    resetAccessState();
-  }
-  ~Gate() {
-    setAccessHooks({});
-    resetAccessState();
+    setAccessHooks(rt, h);
   }
 };
 
@@ -95,13 +92,13 @@ TEST(AccessGate, ModelContextAsksOnlyTheApplicationPassword) {
   g.pw = {stored("UNU"), stored("DOI")};
   g.table = {"tdoc", "W", "Tipuri documente"};
   g.entries = {std::string("unu")};
-  EXPECT_TRUE(x_AccesTest("E", "MODEL"));
+  EXPECT_TRUE(x_AccesTest(g.rt, "E", "MODEL"));
   EXPECT_EQ(g.prompts, std::vector<std::string>{"Introduceti parola:"});
   g.entries = {std::string("DOI")};
-  EXPECT_TRUE(x_AccesTest("A"));
+  EXPECT_TRUE(x_AccesTest(g.rt, "A"));
   EXPECT_EQ(g.prompts.back(), " Parola speciala : ");
-  EXPECT_TRUE(x_AccesTest("D"));  // no second prompt in the run
-  EXPECT_TRUE(x_AccesTest("E", "MODEL"));
+  EXPECT_TRUE(x_AccesTest(g.rt, "D"));  // no second prompt in the run
+  EXPECT_TRUE(x_AccesTest(g.rt, "E", "MODEL"));
   EXPECT_EQ(g.prompts.size(), 2u);
 }
 
@@ -109,8 +106,8 @@ TEST(AccessGate, EmptySpecialPasswordLetsTheOperationThrough) {
   Gate g;
   g.pw = {"", ""};
   g.table = {"tdoc", "W", "Tipuri documente"};
-  EXPECT_TRUE(x_AccesTest("A"));
-  EXPECT_TRUE(x_AccesTest("E"));
+  EXPECT_TRUE(x_AccesTest(g.rt, "A"));
+  EXPECT_TRUE(x_AccesTest(g.rt, "E"));
   EXPECT_TRUE(g.prompts.empty());
 }
 
@@ -119,18 +116,18 @@ TEST(AccessGate, ThreeWrongEntriesRefuseEveryLaterCheck) {
   g.pw = {stored("UNU"), stored("DOI")};
   g.table = {"nom", "W", "Nomenclator"};
   g.entries = {std::string("x"), std::string("y"), std::string("z"), std::string("UNU")};
-  EXPECT_FALSE(x_AccesTest("V"));
+  EXPECT_FALSE(x_AccesTest(g.rt, "V"));
   EXPECT_EQ(g.messages.size(), 3u);
   EXPECT_EQ(g.messages[0], "Parola eronata !");
-  EXPECT_FALSE(x_AccesTest("V"));
-  EXPECT_FALSE(x_AccesTest("E"));
+  EXPECT_FALSE(x_AccesTest(g.rt, "V"));
+  EXPECT_FALSE(x_AccesTest(g.rt, "E"));
   EXPECT_EQ(g.prompts.size(), 3u);  // never asked again
   EXPECT_TRUE(g.refusals.empty());  // silently
 
   g.table = {"tdoc", "W", "Tipuri documente"};
   g.entries = {std::nullopt};  // Esc at the special prompt
-  EXPECT_FALSE(x_AccesTest("A"));
-  EXPECT_FALSE(x_AccesTest("A"));
+  EXPECT_FALSE(x_AccesTest(g.rt, "A"));
+  EXPECT_FALSE(x_AccesTest(g.rt, "A"));
   ASSERT_EQ(g.refusals.size(), 1u);  // the later check shows the refusal
   EXPECT_EQ(g.refusals[0], " Fisierul: Tipuri documente | Operatia: Adaugare ");
 }
@@ -139,17 +136,17 @@ TEST(AccessGate, ReadOnlyRunsAndTablesRefuseWriting) {
   Gate g;
   g.readOnly = true;
   g.table = {"nom", "W", "Nomenclator"};
-  EXPECT_TRUE(x_AccesTest("V"));
-  EXPECT_TRUE(x_AccesTest("P"));
-  for (const char* op : {"E", "A", "D", "O", "I"}) EXPECT_FALSE(x_AccesTest(op)) << op;
+  EXPECT_TRUE(x_AccesTest(g.rt, "V"));
+  EXPECT_TRUE(x_AccesTest(g.rt, "P"));
+  for (const char* op : {"E", "A", "D", "O", "I"}) EXPECT_FALSE(x_AccesTest(g.rt, op)) << op;
   ASSERT_EQ(g.refusals.size(), 5u);
   EXPECT_EQ(g.refusals[0], " Fisierul: Nomenclator | Operatia: Modificare ");
   EXPECT_EQ(g.refusals[4], " Fisierul: Nomenclator | Operatia: Import ");
   g.readOnly = false;
   g.table = {"", "", ""};
-  EXPECT_TRUE(x_AccesTest("E"));
+  EXPECT_TRUE(x_AccesTest(g.rt, "E"));
   g.table = {"kald", "R", "Plan de conturi"};
-  EXPECT_FALSE(x_AccesTest("E"));
+  EXPECT_FALSE(x_AccesTest(g.rt, "E"));
   EXPECT_EQ(g.refusals.back(), " Fisierul: Plan de conturi | Operatia: Modificare ");
   EXPECT_EQ(refusalLines("", {})[1], " Fisierul: Toate ");
 }
@@ -157,7 +154,7 @@ TEST(AccessGate, ReadOnlyRunsAndTablesRefuseWriting) {
 TEST(AccessGate, UnreadableRecordRefusesSilently) {
   Gate g;
   g.readable = false;
-  EXPECT_FALSE(x_AccesTest("V"));
+  EXPECT_FALSE(x_AccesTest(g.rt, "V"));
   EXPECT_TRUE(g.refusals.empty() && g.prompts.empty());
 }
 
@@ -165,8 +162,8 @@ TEST(AccessHelpers, PurgeAliasAndVeltp) {
   Gate g;
   auto known = [](const std::string& a) { return a == "nomm"; };
   EXPECT_EQ(h_PurgeAlias({"nomm", "xyz"}, known), std::vector<std::string>{"nomm"});
-  EXPECT_TRUE(veltp("POSTA"));
-  EXPECT_FALSE(veltp("POST"));
+  EXPECT_TRUE(veltp(g.rt, "POSTA"));
+  EXPECT_FALSE(veltp(g.rt, "POST"));
   EXPECT_TRUE(passwordMatches("unu", stored("UNU")));
   EXPECT_TRUE(passwordMatches("", "          "));
 }

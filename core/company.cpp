@@ -6,8 +6,9 @@
 
 #include "core/exit_hook.h"
 #include "core/paths.h"
-#include "core/textutil.h"
 #include "core/status_text.h"
+#include "core/textutil.h"
+#include "platform/formula/runtime.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
 
@@ -53,22 +54,21 @@ bool findApl(table::Table& t, const std::string& code) {
 
 }  // namespace
 
-CompanyCache& companyCache() {
-  static CompanyCache c;
-  return c;
+CompanyCache& companyCache(Runtime& rt) {
+  return rt.ext<CompanyCache>();
 }
 
-std::string x_VerDb(const RunRecordsHost& host, bool reload, std::string* error) {
-  if (!reload) return companyCache().dbVersion;
+std::string x_VerDb(Runtime& rt, const RunRecordsHost& host, bool reload, std::string* error) {
+  if (!reload) return companyCache(rt).dbVersion;
   std::unique_ptr<table::Table> apl;
   if (!openReadOnly(envOf(host.env), host.aplPath, &apl).ok()) {
     if (error) *error = "Fisierul Aplicatii nu poate fi deschis!";
   } else if (findApl(*apl, host.applCode)) {
-    companyCache().dbVersion = trimBlanks(text(*apl, "V"));
+    companyCache(rt).dbVersion = trimBlanks(text(*apl, "V"));
   } else if (error) {
     *error = host.applCode + " -aplicatie nedefinita in Aplicatii!";
   }
-  return companyCache().dbVersion;
+  return companyCache(rt).dbVersion;
 }
 
 bool vf_Apl(const RunRecordsHost& host, const std::string& code, std::string* exeFile,
@@ -83,7 +83,7 @@ bool vf_Apl(const RunRecordsHost& host, const std::string& code, std::string* ex
   return true;
 }
 
-bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe) {
+bool x_Citeste(Runtime& rt, const RunRecordsHost& host, RunState* out, bool probe) {
   Env& env = envOf(host.env);
   bool ok = [&] {
     if (probe) {
@@ -103,7 +103,7 @@ bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe) {
       if (host.message) host.message(statusText(Status(st.code(), *path, st.sysErrno())));
       return false;
     }
-    CompanyCache& c = companyCache();
+    CompanyCache& c = companyCache(rt);
     if (comp->goTo(1).ok()) c.programOwner = trimBlanks(text(*comp, "SH_NAME"));
     if (goCurrentCompany(*comp).ok()) {
       c.company.clear();
@@ -129,7 +129,7 @@ bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe) {
     }
     if (!vf_Apl(host, host.applCode, nullptr, nullptr)) return false;
     std::string error;
-    std::string version = x_VerDb(host, true, &error);
+    std::string version = x_VerDb(rt, host, true, &error);
     if (!error.empty()) {
       if (host.message) host.message(error);
       return false;
@@ -146,32 +146,32 @@ bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe) {
   return ok;
 }
 
-std::string x_SocProg() {
-  return companyCache().programOwner;
+std::string x_SocProg(Runtime& rt) {
+  return companyCache(rt).programOwner;
 }
 
-std::string x_SocData(const std::string& field) {
-  for (const auto& [name, v] : companyCache().company)
+std::string x_SocData(Runtime& rt, const std::string& field) {
+  for (const auto& [name, v] : companyCache(rt).company)
     if (name == field) return v.isChar() ? v.str() : "";
   return "";
 }
 
-std::string x_SocAdresa(int width) {
+std::string x_SocAdresa(Runtime& rt, int width) {
   std::size_t w = static_cast<std::size_t>(std::max(width, 20));
-  std::string locality = x_SocData("LOCALITATE");
-  std::string county = !x_SocData("SECTOR").empty()  ? ",sec." + x_SocData("SECTOR")
-                       : !x_SocData("JUDET").empty() ? ",jud." + x_SocData("JUDET")
-                                                     : "";
+  std::string locality = x_SocData(rt, "LOCALITATE");
+  std::string county = !x_SocData(rt, "SECTOR").empty()  ? ",sec." + x_SocData(rt, "SECTOR")
+                       : !x_SocData(rt, "JUDET").empty() ? ",jud." + x_SocData(rt, "JUDET")
+                                                         : "";
   std::string street;
-  if (!x_SocData("STRADA").empty())
-    street =
-        ",str." + x_SocData("STRADA") + (x_SocData("NR").empty() ? "" : ",nr." + x_SocData("NR"));
-  std::string bl = x_SocData("BLOC"), sc = x_SocData("SCARA"), ap = x_SocData("AP");
+  if (!x_SocData(rt, "STRADA").empty())
+    street = ",str." + x_SocData(rt, "STRADA") +
+             (x_SocData(rt, "NR").empty() ? "" : ",nr." + x_SocData(rt, "NR"));
+  std::string bl = x_SocData(rt, "BLOC"), sc = x_SocData(rt, "SCARA"), ap = x_SocData(rt, "AP");
   std::string building = !bl.empty()   ? ",bl." + bl + "/" + sc + "/" + ap
                          : !sc.empty() ? ",sc." + sc + "/" + ap
                          : !ap.empty() ? ",ap." + ap
                                        : "";
-  std::string postal = x_SocData("COD_POSTAL").empty() ? "" : x_SocData("COD_POSTAL") + "-";
+  std::string postal = x_SocData(rt, "COD_POSTAL").empty() ? "" : x_SocData(rt, "COD_POSTAL") + "-";
   std::size_t len = locality.size();
   bool withCounty = false, withStreet = false, withBuilding = false, withPostal = false;
   auto fits = [&](const std::string& piece, bool& flag) {
@@ -188,10 +188,10 @@ std::string x_SocAdresa(int width) {
          (withBuilding ? building : "") + (withCounty ? county : "");
 }
 
-std::string x_Semnatura(const std::string& layout, int width, int line, const std::string& product,
-                        const std::string& version) {
-  const CompanyCache& c = companyCache();
-  bool otherOwner = x_SocData("SH_NAME") != c.programOwner;
+std::string x_Semnatura(Runtime& rt, const std::string& layout, int width, int line,
+                        const std::string& product, const std::string& version) {
+  const CompanyCache& c = companyCache(rt);
+  bool otherOwner = x_SocData(rt, "SH_NAME") != c.programOwner;
   std::string own = "Intocmit cu " + product + " " + version + ",";
   auto tokWidth = [&](char t) -> std::size_t {
     if (t == 'V') return std::string("Verificat,").size();
@@ -238,8 +238,8 @@ std::string x_Semnatura(const std::string& layout, int width, int line, const st
   return out;
 }
 
-void x_WriteXs(const std::string& name, const Value& value) {
-  CompanyCache& c = companyCache();
+void x_WriteXs(Runtime& rt, const std::string& name, const Value& value) {
+  CompanyCache& c = companyCache(rt);
   if (name == "xSocProg" && value.isChar()) c.programOwner = value.str();
   if (name == "xSocObj" && value.isArray()) {
     c.company.clear();

@@ -4,7 +4,7 @@
 // tables (the accounting product) into the table registry, read-only.
 //
 // Layer: core, over platform/table. The company values are cached for the
-// run and change only through x_WriteXs.
+// run (an extension of its runtime) and change only through x_WriteXs.
 //
 // Guarantees:
 //  1. A state table that cannot be written makes the whole run read-only.
@@ -27,13 +27,15 @@
 
 namespace qv {
 
+class Runtime;
+
 struct CompanyCache {
   std::string programOwner;                                        // first record's SH_NAME
   std::vector<std::pair<std::string, Value>> company;              // current company's fields
   std::array<std::pair<std::string, std::string>, 3> signatories;  // {title, name}
   std::string dbVersion;                                           // apl V
 };
-CompanyCache& companyCache();
+CompanyCache& companyCache(Runtime& rt);
 
 struct RunRecordsHost {
   Env* env = nullptr;
@@ -55,22 +57,22 @@ struct RunState {
 };
 
 // X_CITESTE: true when the run may go on. probe false skips the access probe.
-bool x_Citeste(const RunRecordsHost& host, RunState* out, bool probe = true);
+bool x_Citeste(Runtime& rt, const RunRecordsHost& host, RunState* out, bool probe = true);
 // X_VERDB: the cached database version; reload reads it again from the
 // running application's record, error receives the failure text.
-std::string x_VerDb(const RunRecordsHost& host, bool reload, std::string* error);
+std::string x_VerDb(Runtime& rt, const RunRecordsHost& host, bool reload, std::string* error);
 // VF_APL: the first undeleted record whose CODE begins with code.
 bool vf_Apl(const RunRecordsHost& host, const std::string& code, std::string* exeFile,
             double* nbUpd);
 
-std::string x_SocProg();
-std::string x_SocData(const std::string& field = "SH_NAME");
-std::string x_SocAdresa(int width = 999);
-std::string x_Semnatura(const std::string& layout, int width, int line, const std::string& product,
-                        const std::string& version);
+std::string x_SocProg(Runtime& rt);
+std::string x_SocData(Runtime& rt, const std::string& field = "SH_NAME");
+std::string x_SocAdresa(Runtime& rt, int width = 999);
+std::string x_Semnatura(Runtime& rt, const std::string& layout, int width, int line,
+                        const std::string& product, const std::string& version);
 // X_WRITE_XS: "xSocProg" (text), "xSocObj" (list of {name, value}),
 // "xSocFunctii" (list of three {title, name}).
-void x_WriteXs(const std::string& name, const Value& value);
+void x_WriteXs(Runtime& rt, const std::string& name, const Value& value);
 
 // ---- X_MAPW ---------------------------------------------------------------
 struct MappedEntry {

@@ -11,6 +11,7 @@
 #include "core/fatal_catcher_test.h"
 #include "core/journal_test_util.h"
 #include "core/schema.h"
+#include "platform/formula/runtime.h"
 #include "platform/os/env_wrapper.h"
 
 namespace qv {
@@ -55,6 +56,7 @@ struct ReadOnlyFile : EnvWrapper {
 };
 
 struct RecordsFixture : ::testing::Test {
+  Runtime rt;
   testing::TempDb db;
   RunRecordsHost host;
   std::string mode, said;
@@ -82,14 +84,14 @@ struct RecordsFixture : ::testing::Test {
 TEST_F(RecordsFixture, ReadsTheRunAndChecksTheVersion) {
   build({company("Velto Soft"), company("Alfa Trade")}, "0.1.0");
   RunState st;
-  ASSERT_TRUE(x_Citeste(host, &st));
+  ASSERT_TRUE(x_Citeste(rt, host, &st));
   EXPECT_EQ(mode, "W");
   EXPECT_TRUE(logOn);
-  EXPECT_EQ(x_SocProg(), "Velto Soft");
-  EXPECT_EQ(x_SocData(), "Alfa Trade");
-  EXPECT_EQ(x_SocData("NO_FIELD"), "");
+  EXPECT_EQ(x_SocProg(rt), "Velto Soft");
+  EXPECT_EQ(x_SocData(rt), "Alfa Trade");
+  EXPECT_EQ(x_SocData(rt, "NO_FIELD"), "");
   EXPECT_EQ(st.state.str().substr(0, 2), "OK");
-  EXPECT_EQ(x_VerDb(host, false, nullptr), "0.1.0");
+  EXPECT_EQ(x_VerDb(rt, host, false, nullptr), "0.1.0");
   std::string exe;
   double upd = -1;
   EXPECT_TRUE(vf_Apl(host, "I", &exe, &upd));
@@ -99,7 +101,7 @@ TEST_F(RecordsFixture, ReadsTheRunAndChecksTheVersion) {
 
   host.programVersion = "0.2.0";
   logOn = false;
-  EXPECT_FALSE(x_Citeste(host, &st));
+  EXPECT_FALSE(x_Citeste(rt, host, &st));
   EXPECT_EQ(said, "Programul: 0.2.0, iar baza de date: 0.1.0");
   EXPECT_TRUE(logOn);  // switched on after a failure too
 
@@ -107,33 +109,33 @@ TEST_F(RecordsFixture, ReadsTheRunAndChecksTheVersion) {
   ro.path = host.statPath;
   host.env = &ro;
   host.programVersion = "0.1.0";
-  EXPECT_TRUE(x_Citeste(host, &st));
+  EXPECT_TRUE(x_Citeste(rt, host, &st));
   EXPECT_EQ(mode, "R");
   host.statPath = "";
-  EXPECT_EQ(testing::fatalText([&] { x_Citeste(host, &st); }), "Fisierul Stare absent !");
+  EXPECT_EQ(testing::fatalText([&] { x_Citeste(rt, host, &st); }), "Fisierul Stare absent !");
 }
 
 TEST_F(RecordsFixture, AddressAndSignature) {
   build({company("Velto Soft")}, "0.1.0");
-  ASSERT_TRUE(x_Citeste(host, nullptr));
-  EXPECT_EQ(x_SocAdresa(), "400114-Cluj-Napoca,str.Memorandumului,nr.28,bl.A/2/14,jud.Cluj");
+  ASSERT_TRUE(x_Citeste(rt, host, nullptr));
+  EXPECT_EQ(x_SocAdresa(rt), "400114-Cluj-Napoca,str.Memorandumului,nr.28,bl.A/2/14,jud.Cluj");
   // A long street does not fit 20: it and the building stay out.
-  EXPECT_EQ(x_SocAdresa(20), "Cluj-Napoca,jud.Cluj");
-  EXPECT_EQ(x_SocAdresa(5), "Cluj-Napoca,jud.Cluj");  // at least 20
+  EXPECT_EQ(x_SocAdresa(rt, 20), "Cluj-Napoca,jud.Cluj");
+  EXPECT_EQ(x_SocAdresa(rt, 5), "Cluj-Napoca,jud.Cluj");  // at least 20
   // One company record: the data owner is the program owner.
-  EXPECT_EQ(x_Semnatura("12", 60, 0, "qVELTO", "0.1"), "");
-  std::string l1 = x_Semnatura("12", 60, 1, "qVELTO", "0.1");
-  std::string l2 = x_Semnatura("12", 60, 2, "qVELTO", "0.1");
+  EXPECT_EQ(x_Semnatura(rt, "12", 60, 0, "qVELTO", "0.1"), "");
+  std::string l1 = x_Semnatura(rt, "12", 60, 1, "qVELTO", "0.1");
+  std::string l2 = x_Semnatura(rt, "12", 60, 2, "qVELTO", "0.1");
   EXPECT_EQ(l1.size(), 60u);
   EXPECT_NE(l1.find("Director"), std::string::npos);
   EXPECT_NE(l2.find("Ana Ilie"), std::string::npos);
   // Too narrow: "1" goes first.
-  std::string narrow = x_Semnatura("12", 14, 2, "qVELTO", "0.1");
+  std::string narrow = x_Semnatura(rt, "12", 14, 2, "qVELTO", "0.1");
   EXPECT_EQ(narrow.find("Ion Pop"), std::string::npos);
   EXPECT_NE(narrow.find("Ana Ilie"), std::string::npos);
-  EXPECT_EQ(x_Semnatura("12", 3, 1, "qVELTO", "0.1"), "");
-  x_WriteXs("xSocProg", Value::chr("Alt Proprietar"));
-  EXPECT_EQ(x_Semnatura("V", 40, 0, "qVELTO", "0.1"),
+  EXPECT_EQ(x_Semnatura(rt, "12", 3, 1, "qVELTO", "0.1"), "");
+  x_WriteXs(rt, "xSocProg", Value::chr("Alt Proprietar"));
+  EXPECT_EQ(x_Semnatura(rt, "V", 40, 0, "qVELTO", "0.1"),
             std::string(40 - 26, ' ') + "Intocmit de Alt Proprietar");
 }
 

@@ -31,11 +31,11 @@ class DemoCalendarTest : public ::testing::Test {
     ParamContext ctx;
     ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
     ctx.reader = formulaParamReader(rt_);
-    setParamContext(std::move(ctx));
+    setParamContext(rt_, std::move(ctx));
     registerDateFunctions(rt_.registry());
     ASSERT_TRUE(rt_.eval("X_INIZISARB()").logical());
   }
-  void TearDown() override { setParamContext({}); }
+  void TearDown() override { setParamContext(rt_, {}); }
   std::string text(const std::string& f) { return rt_.eval(f).str(); }
 
   table::testing::TempDir dir_;

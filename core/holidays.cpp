@@ -100,7 +100,7 @@ bool x_IniZiSarb(Runtime& rt) {
   s.holidays = Value::array();
   s.nonWorkDays = Value::array();
   ParamPairs pairs = {{"ZILE_SARB", Value::array()}, {"ZILE_NELUC", Value::array()}};
-  if (!xparam_Sct(kParamSubMemo, "CALENDAR", pairs)) {
+  if (!xparam_Sct(rt, kParamSubMemo, "CALENDAR", pairs)) {
     showCoreMessage(rt, "Citire nereusita sectiune CALENDAR din Parametri !");
     return false;
   }

@@ -138,12 +138,12 @@ class CalendarTest : public ::testing::Test {
       if (!readable) return std::nullopt;
       return memo;
     };
-    setParamContext(std::move(ctx));
+    setParamContext(rt, std::move(ctx));
     CoreUiHooks hooks;
     hooks.message = [this](std::string_view t) { messages.emplace_back(t); };
     setCoreUiHooks(rt, std::move(hooks));
   }
-  void TearDown() override { setParamContext({}); }
+  void TearDown() override { setParamContext(rt, {}); }
   Runtime rt;
   std::vector<std::string> messages;
 };

@@ -138,7 +138,7 @@ void installParamContext(Runtime& rt) {
     return pos ? t->get(pos).str() : std::string();
   };
   ctx.reader = formulaParamReader(rt);
-  setParamContext(std::move(ctx));
+  setParamContext(rt, std::move(ctx));
 }
 
 void installFatalLog(Runtime& rt, OpLog& log) {

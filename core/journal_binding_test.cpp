@@ -175,10 +175,10 @@ TEST(JournalBinding, ParametersComeFromTheStateEntry) {
   stat.file = db.path + "STARE";
   coreState(rt).registry = {stat};
   installParamContext(rt);
-  EXPECT_EQ(xparam_V("IESIRI", "N", Value::num(0)).num(), 42);  // a formula
+  EXPECT_EQ(xparam_V(rt, "IESIRI", "N", Value::num(0)).num(), 42);  // a formula
   coreState(rt).registry.clear();
-  EXPECT_FALSE(xparam_Gdanu("IESIRI", "X", "NU"));
-  setParamContext({});
+  EXPECT_FALSE(xparam_Gdanu(rt, "IESIRI", "X", "NU"));
+  setParamContext(rt, {});
 }
 
 }  // namespace

@@ -181,14 +181,14 @@ void setPair(ParamPairs& pairs, const std::string& name, Value v) {
   pairs.push_back({name, std::move(v)});
 }
 
-ParamContext& context() {
-  static ParamContext c;
-  return c;
+// The run's context lives on its runtime.
+ParamContext& context(Runtime& rt) {
+  return rt.ext<ParamContext>();
 }
 
 // S_PARAM read into pairs; false when the state table cannot be read.
-bool readStateSection(const std::string& section, ParamPairs& pairs) {
-  return xparam_Sct(kParamSubMemo, section, pairs);
+bool readStateSection(Runtime& rt, const std::string& section, ParamPairs& pairs) {
+  return xparam_Sct(rt, kParamSubMemo, section, pairs);
 }
 
 }  // namespace
@@ -268,26 +268,28 @@ Value paramFirstOf(const ParamPairs& pairs, std::string_view prefix, std::string
   return any.empty() ? dflt : any.front().value;
 }
 
-void setParamContext(ParamContext ctx) {
-  context() = std::move(ctx);
+void setParamContext(Runtime& rt, ParamContext ctx) {
+  context(rt) = std::move(ctx);
 }
-const ParamContext& paramContext() {
-  return context();
+const ParamContext& paramContext(Runtime& rt) {
+  return context(rt);
 }
 
-std::optional<std::string> xparam_Sgm(std::string_view subMemo) {
-  if (!context().stateMemo) return std::nullopt;
-  std::optional<std::string> memo = context().stateMemo();
+std::optional<std::string> xparam_Sgm(Runtime& rt, std::string_view subMemo) {
+  const ParamContext& c = context(rt);
+  if (!c.stateMemo) return std::nullopt;
+  std::optional<std::string> memo = c.stateMemo();
   if (!memo) return std::nullopt;
   std::optional<std::string> text = subMemoPort().get(*memo, subMemo);
   if (!text) fatalExit(1, "Submemo distrus");
   return text;
 }
 
-bool xparam_Sct(std::string_view subMemo, const std::string& section, ParamPairs& pairs) {
-  std::optional<std::string> text = xparam_Sgm(subMemo);
+bool xparam_Sct(Runtime& rt, std::string_view subMemo, const std::string& section,
+                ParamPairs& pairs) {
+  std::optional<std::string> text = xparam_Sgm(rt, subMemo);
   if (!text) return false;
-  xparam_Ssct(*text, &section, pairs, context().reader);
+  xparam_Ssct(*text, &section, pairs, context(rt).reader);
   return true;
 }
 
@@ -308,34 +310,35 @@ bool xparam_Isct(Env& env, std::string_view subMemo, const std::string& section,
   return true;
 }
 
-bool xparam_Gdanu(const std::string& section, std::string_view name, std::string_view dflt) {
+bool xparam_Gdanu(Runtime& rt, const std::string& section, std::string_view name,
+                  std::string_view dflt) {
   std::string d = upperAscii(dflt);
   if (d != "DA" && d != "NU") d = "DA";
   ParamPairs pairs{{std::string(name), Value::chr(d)}};
-  if (!readStateSection(section, pairs)) return d == "DA";
+  if (!readStateSection(rt, section, pairs)) return d == "DA";
   Value v = pairs.front().value;
   if (!v.isText()) return false;
   std::string s = v.str();
   return s.size() >= 2 && lowerAscii(s[0]) == 'd' && lowerAscii(s[1]) == 'a';
 }
 
-Value xparam_V(const std::string& section, std::string_view name, const Value& dflt) {
+Value xparam_V(Runtime& rt, const std::string& section, std::string_view name, const Value& dflt) {
   ParamPairs pairs{{std::string(name), dflt}};
-  if (!readStateSection(section, pairs))
+  if (!readStateSection(rt, section, pairs))
     fatalExit(1, "parametru " + section + "/" + std::string(name));
   return pairs.front().value;
 }
 
-ParamPairs xparam_List(const std::string& section, std::string_view prefix) {
+ParamPairs xparam_List(Runtime& rt, const std::string& section, std::string_view prefix) {
   ParamPairs pairs;
-  readStateSection(section, pairs);
+  readStateSection(rt, section, pairs);
   return paramsWithPrefix(pairs, prefix);
 }
 
-Value xparam_Ev(const std::string& section, std::string_view prefix, std::string_view suffix,
-                const Value& dflt) {
+Value xparam_Ev(Runtime& rt, const std::string& section, std::string_view prefix,
+                std::string_view suffix, const Value& dflt) {
   ParamPairs pairs;
-  readStateSection(section, pairs);
+  readStateSection(rt, section, pairs);
   return paramFirstOf(pairs, prefix, suffix, dflt);
 }
 

@@ -70,28 +70,32 @@ struct ParamContext {
   // How values of the state table are evaluated (literals when unset).
   ParamValueReader reader;
 };
-void setParamContext(ParamContext ctx);
-const ParamContext& paramContext();
+// The run's context (an extension of rt): every reader of S_PARAM below
+// reads through the context of the run it is given.
+void setParamContext(Runtime& rt, ParamContext ctx);
+const ParamContext& paramContext(Runtime& rt);
 
 // XPARAM_SGM: a sub-memo of DESCR; nullopt when the state table cannot be read.
-std::optional<std::string> xparam_Sgm(std::string_view subMemo);
+std::optional<std::string> xparam_Sgm(Runtime& rt, std::string_view subMemo);
 // XPARAM_SCT: false when the state table could not be read (defaults stay).
-bool xparam_Sct(std::string_view subMemo, const std::string& section, ParamPairs& pairs);
+bool xparam_Sct(Runtime& rt, std::string_view subMemo, const std::string& section,
+                ParamPairs& pairs);
 // XPARAM_ISCT: from a text file (".INI" added when there is no extension);
 // false when the file does not exist. Values are literals only.
 bool xparam_Isct(Env& env, std::string_view subMemo, const std::string& section, ParamPairs& pairs,
                  const std::string& file);
 // XPARAM_GDANU: a yes/no setting of S_PARAM; dflt "DA"/"NU" (any case),
 // anything else means "DA". An unreadable state table gives the default.
-bool xparam_Gdanu(const std::string& section, std::string_view name, std::string_view dflt = "");
+bool xparam_Gdanu(Runtime& rt, const std::string& section, std::string_view name,
+                  std::string_view dflt = "");
 // XPARAM_V: a setting of S_PARAM; an unreadable state table ends the run
 // (level 1, "parametru " + section + "/" + name).
-Value xparam_V(const std::string& section, std::string_view name, const Value& dflt);
+Value xparam_V(Runtime& rt, const std::string& section, std::string_view name, const Value& dflt);
 // XPARAM_LIST: the pairs of a section of S_PARAM whose names begin with prefix.
-ParamPairs xparam_List(const std::string& section, std::string_view prefix);
+ParamPairs xparam_List(Runtime& rt, const std::string& section, std::string_view prefix);
 // XPARAM_EV: paramFirstOf over a section of S_PARAM.
-Value xparam_Ev(const std::string& section, std::string_view prefix, std::string_view suffix,
-                const Value& dflt);
+Value xparam_Ev(Runtime& rt, const std::string& section, std::string_view prefix,
+                std::string_view suffix, const Value& dflt);
 
 inline constexpr std::string_view kParamSubMemo = "S_PARAM";
 

@@ -107,11 +107,11 @@ TEST(ParamReader, IniFilesAreLiteralOnly) {
 }
 
 struct StateText {
+  Runtime rt;
   std::optional<std::string> memo;
   StateText() {
-    setParamContext({[this] { return memo; }, {}});
+    setParamContext(rt, {[this] { return memo; }, {}});
   }
-  ~StateText() { setParamContext({}); }
 };
 
 TEST(ParamGetters, StateTableAndFailures) {
@@ -120,19 +120,19 @@ TEST(ParamGetters, StateTableAndFailures) {
   ASSERT_TRUE(subMemoPut(container, "S_PARAM",
                          "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT=\"da\"\r\nOFF=\"NU\"\r\n"));
   st.memo = container;
-  EXPECT_TRUE(xparam_Gdanu("JURNAL_OPERATII", "JRN_VIEWPRINT", "NU"));
-  EXPECT_FALSE(xparam_Gdanu("JURNAL_OPERATII", "OFF"));
-  EXPECT_FALSE(xparam_Gdanu("JURNAL_OPERATII", "ABSENT", "nu"));
-  EXPECT_TRUE(xparam_Gdanu("JURNAL_OPERATII", "ABSENT", "xx"));
-  EXPECT_EQ(xparam_V("JURNAL_OPERATII", "OFF", Value::chr("DA")).str(), "NU");
-  EXPECT_EQ(xparam_List("JURNAL_OPERATII", "JRN").size(), 1u);
+  EXPECT_TRUE(xparam_Gdanu(st.rt, "JURNAL_OPERATII", "JRN_VIEWPRINT", "NU"));
+  EXPECT_FALSE(xparam_Gdanu(st.rt, "JURNAL_OPERATII", "OFF"));
+  EXPECT_FALSE(xparam_Gdanu(st.rt, "JURNAL_OPERATII", "ABSENT", "nu"));
+  EXPECT_TRUE(xparam_Gdanu(st.rt, "JURNAL_OPERATII", "ABSENT", "xx"));
+  EXPECT_EQ(xparam_V(st.rt, "JURNAL_OPERATII", "OFF", Value::chr("DA")).str(), "NU");
+  EXPECT_EQ(xparam_List(st.rt, "JURNAL_OPERATII", "JRN").size(), 1u);
 
   st.memo.reset();  // the state table cannot be read
-  EXPECT_FALSE(xparam_Gdanu("JURNAL_OPERATII", "JRN_VIEWPRINT", "NU"));
-  EXPECT_TRUE(xparam_Gdanu("JURNAL_OPERATII", "JRN_VIEWPRINT", "DA"));
+  EXPECT_FALSE(xparam_Gdanu(st.rt, "JURNAL_OPERATII", "JRN_VIEWPRINT", "NU"));
+  EXPECT_TRUE(xparam_Gdanu(st.rt, "JURNAL_OPERATII", "JRN_VIEWPRINT", "DA"));
   ParamPairs keep{{"A", Value::num(1)}};
-  EXPECT_FALSE(xparam_Sct("S_PARAM", "JURNAL_OPERATII", keep));
-  EXPECT_EQ(testing::fatalText([] { xparam_V("IESIRI", "X", Value::num(0)); }),
+  EXPECT_FALSE(xparam_Sct(st.rt, "S_PARAM", "JURNAL_OPERATII", keep));
+  EXPECT_EQ(testing::fatalText([&st] { xparam_V(st.rt, "IESIRI", "X", Value::num(0)); }),
             "parametru IESIRI/X");
 }
 

@@ -54,10 +54,10 @@ TEST_F(FormulaBindingTest, DueDateWithTheCalendarSection) {
   ASSERT_TRUE(subMemoPut(memo, kParamSubMemo, "[CALENDAR]\r\nZILE_NELUC={6,7}\r\n"));
   ParamContext ctx;
   ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
-  setParamContext(std::move(ctx));
+  setParamContext(rt, std::move(ctx));
   EXPECT_TRUE(rt.eval("X_INIZISARB()").logical());
   EXPECT_EQ(text("DTOS(X_CALCSCAD(STOD('20240301'), 0))"), "20240304");
-  setParamContext({});
+  setParamContext(rt, {});
 }
 
 TEST_F(FormulaBindingTest, ReferenceArguments) {

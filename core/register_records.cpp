@@ -222,7 +222,7 @@ RunRecordsHost recordsHost(Runtime& rt) {
 // X_CITESTE(@dMonth, @dArchive, @cState, @cConfig, [lProbe])
 Value citeste(Runtime& rt, Args& a) {
   RunState st;
-  bool ok = x_Citeste(recordsHost(rt), &st, !a[4].isLogical() || a[4].logical());
+  bool ok = x_Citeste(rt, recordsHost(rt), &st, !a[4].isLogical() || a[4].logical());
   a.setRef(0, st.month);
   a.setRef(1, st.archive);
   a.setRef(2, st.state);
@@ -232,7 +232,7 @@ Value citeste(Runtime& rt, Args& a) {
 // X_VERDB([lReload], @cError)
 Value verDb(Runtime& rt, Args& a) {
   std::string error;
-  std::string v = x_VerDb(recordsHost(rt), a[0].logical(), &error);
+  std::string v = x_VerDb(rt, recordsHost(rt), a[0].logical(), &error);
   a.setRef(1, Value::chr(error));
   return Value::chr(v);
 }
@@ -258,11 +258,11 @@ Value hlpApl(Runtime& rt, Args& a) {
   p.colour = a[4].isLogical() && a[4].logical();
   return ui.pickApplication(p);
 }
-Value socData(Runtime&, Args& a) {
-  return Value::chr(a[0].isText() ? x_SocData(a[0].str()) : x_SocData());
+Value socData(Runtime& rt, Args& a) {
+  return Value::chr(a[0].isText() ? x_SocData(rt, a[0].str()) : x_SocData(rt));
 }
-Value socAdresa(Runtime&, Args& a) {
-  return Value::chr(x_SocAdresa(a[0].isNum() ? static_cast<int>(a[0].num()) : 999));
+Value socAdresa(Runtime& rt, Args& a) {
+  return Value::chr(x_SocAdresa(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 999));
 }
 Value semnatura(Runtime& rt, Args& a) {
   Value idnt = rt.getVar("H_APPLIDNT");
@@ -271,11 +271,11 @@ Value semnatura(Runtime& rt, Args& a) {
     product = idnt.arrayRef()->items[1].str();
     version = idnt.arrayRef()->items[2].str();
   }
-  return Value::chr(x_Semnatura(a[0].str(), static_cast<int>(a[1].num()),
+  return Value::chr(x_Semnatura(rt, a[0].str(), static_cast<int>(a[1].num()),
                                 static_cast<int>(a[2].num()), product, version));
 }
-Value writeXs(Runtime&, Args& a) {
-  x_WriteXs(a[0].str(), a[1]);
+Value writeXs(Runtime& rt, Args& a) {
+  x_WriteXs(rt, a[0].str(), a[1]);
   return Value();
 }
 
@@ -287,7 +287,7 @@ Value mapW(Runtime& rt, Args& a) {
     if (slot <= 0) return std::nullopt;
     return coreState(rt).registry[static_cast<std::size_t>(slot - 1)].dir;
   };
-  h.ownerName = trimBlanks(x_SocData());
+  h.ownerName = trimBlanks(x_SocData(rt));
   h.registerEntry = [&rt](const MappedEntry& m) {
     CoreState& s = coreState(rt);
     CatalogueEntry* e = nullptr;
@@ -360,9 +360,9 @@ Value xSsct(Runtime& rt, Args& a) {
   storePairs(a[2], p);
   return Value::logical(true);
 }
-Value xSct(Runtime&, Args& a) {
+Value xSct(Runtime& rt, Args& a) {
   ParamPairs p = pairsOf(a[2]);
-  bool ok = xparam_Sct(a[0].str(), a[1].str(), p);
+  bool ok = xparam_Sct(rt, a[0].str(), a[1].str(), p);
   storePairs(a[2], p);
   return Value::logical(ok);
 }
@@ -378,20 +378,20 @@ Value xGv(Runtime&, Args& a) {
   if (ok) a.setRef(2, v);
   return Value::logical(ok);
 }
-Value xGdanu(Runtime&, Args& a) {
-  return Value::logical(xparam_Gdanu(a[0].str(), a[1].str(), a[2].str()));
+Value xGdanu(Runtime& rt, Args& a) {
+  return Value::logical(xparam_Gdanu(rt, a[0].str(), a[1].str(), a[2].str()));
 }
-Value xV(Runtime&, Args& a) {
-  return xparam_V(a[0].str(), a[1].str(), a[2]);
+Value xV(Runtime& rt, Args& a) {
+  return xparam_V(rt, a[0].str(), a[1].str(), a[2]);
 }
-Value xList(Runtime&, Args& a) {
-  return listOf(xparam_List(a[0].str(), a[1].str()));
+Value xList(Runtime& rt, Args& a) {
+  return listOf(xparam_List(rt, a[0].str(), a[1].str()));
 }
-Value xEv(Runtime&, Args& a) {
-  return xparam_Ev(a[0].str(), a[1].str(), a[2].str(), a[3]);
+Value xEv(Runtime& rt, Args& a) {
+  return xparam_Ev(rt, a[0].str(), a[1].str(), a[2].str(), a[3]);
 }
-Value xSgm(Runtime&, Args& a) {
-  std::optional<std::string> s = xparam_Sgm(a[0].str());
+Value xSgm(Runtime& rt, Args& a) {
+  std::optional<std::string> s = xparam_Sgm(rt, a[0].str());
   return s ? Value::chr(*s) : Value();
 }
 
@@ -408,7 +408,7 @@ Value opXParam(Runtime& rt, Args& a) {
   h.log = &runLog(rt);
   // The gate sees the state table, whatever area is current.
   h.access = [&rt](const std::string& op, const std::string& sub) {
-    return x_AccesTest(op, sub, gateTableOf(rt, "stat"));
+    return x_AccesTest(rt, op, sub, gateTableOf(rt, "stat"));
   };
   h.memoWindow = r.ui.memoWindow;
   h.ask = r.ui.question;
@@ -418,15 +418,15 @@ Value opXParam(Runtime& rt, Args& a) {
 
 // ---- Access ------------------------------------------------------------------------
 
-Value accesTest(Runtime&, Args& a) {
-  return Value::logical(x_AccesTest(a[0].str(), a[1].str()));
+Value accesTest(Runtime& rt, Args& a) {
+  return Value::logical(x_AccesTest(rt, a[0].str(), a[1].str()));
 }
 // X_VALPAROLA(cPromptText, cStoredField): up to three attempts of the run.
 Value valParola(Runtime& rt, Args& a) {
   PasswordPrompt p;
   if (a[0].isText()) p.text = a[0].str();
   std::string last;
-  return Value::logical(x_ValParola(p, a[1].str(), run(rt).attempts, last));
+  return Value::logical(x_ValParola(rt, p, a[1].str(), run(rt).attempts, last));
 }
 Value purgeAlias(Runtime& rt, Args& a) {
   std::vector<std::string> in;
@@ -439,8 +439,8 @@ Value purgeAlias(Runtime& rt, Args& a) {
     out.push_back(Value::chr(s));
   return Value::array(std::move(out));
 }
-bool veltpFn(std::string text) {
-  return veltp(text);
+bool veltpFn(Runtime& rt, std::string text) {
+  return veltp(rt, text);
 }
 
 // The stored passwords of an application record of the apl table.
@@ -504,7 +504,7 @@ void setRecordsUiHooks(Runtime& rt, RecordsUiHooks hooks) {
   a.ask = run(rt).ui.ask;
   a.message = run(rt).ui.message;
   a.refuse = run(rt).ui.refuse;
-  setAccessHooks(std::move(a));
+  setAccessHooks(rt, std::move(a));
 }
 
 const std::vector<std::string>& recordFunctionNames() {
@@ -575,7 +575,7 @@ void registerRecordFunctions(Registry& reg) {
         return x_FileRight(p, static_cast<std::size_t>(n < 0 ? 0 : n));
       });
   reg.add(
-      "X_SOCPROG", +[] { return x_SocProg(); });
+      "X_SOCPROG", +[](Runtime& rt) { return x_SocProg(rt); });
   reg.add("X_SOCDATA", &socData, 0, 1);
   reg.add("X_SOCADRESA", &socAdresa, 0, 1);
   reg.add("X_SEMNATURA", &semnatura, 3, 3);

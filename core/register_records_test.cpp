@@ -17,11 +17,11 @@ class RecordsBindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerRecordFunctions(rt.registry());
-    resetAccessState();
+    resetAccessState(rt);
   }
   void TearDown() override {
-    setAccessHooks({});
-    resetAccessState();
+    setAccessHooks(rt, {});
+    resetAccessState(rt);
   }
   Runtime rt;
 };

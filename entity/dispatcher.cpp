@@ -45,7 +45,7 @@ bool opEntity(Runtime& rt, const EntityDef& def, const std::string& op, const st
   std::uint32_t added = 0;
   try {
     Runtime::RecoveryPoint guard(rt);
-    if (openTables(rt, def, &save) && x_AccesTest(op.size() == 1 ? op : "")) {
+    if (openTables(rt, def, &save) && x_AccesTest(rt, op.size() == 1 ? op : "")) {
       if (def.operation)
         def.operation(rt, op, arg);
       else if (op == "V")

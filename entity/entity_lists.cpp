@@ -58,7 +58,7 @@ output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::
 bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse) {
   if (n < 1 || n > static_cast<int>(def.lists.size())) return false;
   OperationScope op(rt, def, 'P');
-  if (!x_AccesTest("P")) return false;
+  if (!x_AccesTest(rt, "P")) return false;
   table::Table* t = entityTable(rt, def);
   ui::Toolkit* tk = toolkitOf(rt);
   if (!t || !tk) return false;
@@ -87,7 +87,7 @@ bool printOverBrowse(Runtime& rt, const std::string& alias, const std::string& n
   ui::Toolkit* tk = toolkitOf(rt);
   auto& areas = coreState(rt).areas;
   int area = areas.areaOf(alias);
-  if (!tk || !area || !x_AccesTest("P")) return false;
+  if (!tk || !area || !x_AccesTest(rt, "P")) return false;
   ui::WindowRef browse = ui::windowOf(rt.getVar("X_WFILE"));
   AreaScope scope(rt, area);
   output::ListTableScope rows(rt, browse.get(), true);

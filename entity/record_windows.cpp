@@ -44,7 +44,7 @@ bool refused(Runtime& rt, const EntityDef& def, char op) {
 
 bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse, const std::string& arg) {
   OperationScope op(rt, def, 'V');
-  if (!x_AccesTest("V")) return false;
+  if (!x_AccesTest(rt, "V")) return false;
   if (def.viewOther && def.viewOther(rt, arg)) return true;
   ui::Toolkit& tk = *toolkitOf(rt);
   table::Table* t = entityTable(rt, def);
@@ -72,7 +72,7 @@ bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse, const std
 
 bool editEntity(Runtime& rt, const EntityDef& def, const std::string& arg) {
   OperationScope op(rt, def, 'E');
-  if (!x_AccesTest("E") || !readBuffer(rt, def) || refused(rt, def, 'E')) return false;
+  if (!x_AccesTest(rt, "E") || !readBuffer(rt, def) || refused(rt, def, 'E')) return false;
   if (def.editOther)
     if (std::optional<bool> saved = def.editOther(rt, arg)) return *saved;
   ui::Toolkit& tk = *toolkitOf(rt);
@@ -87,7 +87,7 @@ bool editEntity(Runtime& rt, const EntityDef& def, const std::string& arg) {
 
 std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mode) {
   OperationScope op(rt, def, 'A');
-  if (!x_AccesTest("A")) return 0;
+  if (!x_AccesTest(rt, "A")) return 0;
   table::Table* t = entityTable(rt, def);
   if (!t) return 0;
   ui::Toolkit& tk = *toolkitOf(rt);
@@ -121,7 +121,7 @@ std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mo
 
 bool deleteEntity(Runtime& rt, const EntityDef& def) {
   OperationScope op(rt, def, 'D');
-  if (!x_AccesTest("D") || !readBuffer(rt, def) || refused(rt, def, 'D')) return false;
+  if (!x_AccesTest(rt, "D") || !readBuffer(rt, def) || refused(rt, def, 'D')) return false;
   ui::Toolkit& tk = *toolkitOf(rt);
   FormScope form(tk, getsEntity(rt, def, {'D', false, layoutOf(rt)}));
   if (!ask(rt, text::kDeleteQuestion, "D")) return false;

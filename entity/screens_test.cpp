@@ -36,12 +36,12 @@ class EntityScreens : public ::testing::Test {
         all += screen->tk->term().cells().rowText(row) + "\n";
       screens.push_back(all);
     };
-    resetAccessState();
+    resetAccessState(rt);
     AccessHooks ah;
     ah.passwords = [](const std::string&) {
       return std::optional<StoredPasswords>(StoredPasswords{});
     };
-    setAccessHooks(ah);
+    setAccessHooks(rt, ah);
     auto withLayouts = std::make_shared<EntityDef>(*testEntity());
     withLayouts->columns = {
         {"Cod   ", "COD", {}, "", 1}, {"Denumire            ", "DENUM"}, {"Grupa", "GRUPA"}};
@@ -54,8 +54,8 @@ class EntityScreens : public ::testing::Test {
     registerEntity(rt.registry(), groups);
   }
   void TearDown() override {
-    setAccessHooks({});
-    resetAccessState();
+    setAccessHooks(rt, {});
+    resetAccessState(rt);
   }
   // Runs a formula with the keys typed first; every screen a key wait showed
   // is kept.

@@ -205,7 +205,7 @@ void installPrintHooks(Runtime& rt) {
     job.flags = "P";
     job.code = "LISTA_" + host.station;
     job.name = trimBlanks(title);
-    std::string company = trimBlanks(x_SocData("SH_NAME"));
+    std::string company = trimBlanks(x_SocData(*r, "SH_NAME"));
     job.titles = {[title] { return std::optional<std::string>(trimBlanks(title)); }};
     if (!company.empty())
       job.titles.push_back([company] { return std::optional<std::string>(company); });

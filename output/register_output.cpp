@@ -428,10 +428,11 @@ Value lHeaderI(Runtime& rt, Args& a) {
 // X_CHEADER: the company name, and with the header info its locality and
 // fiscal code, on one line or two.
 Value cHeader(Runtime& rt, Args& a) {
-  std::string name = x_SocData("SH_NAME");
+  std::string name = x_SocData(rt, "SH_NAME");
   name = rtrimBlanks(name);
   if (!rt.ext<HeaderInfo>().on) return Value::chr(name);
-  std::string loc = trimBlanks(x_SocData("LOCALITATE")), cif = trimBlanks(x_SocData("COD_FISCAL"));
+  std::string loc = trimBlanks(x_SocData(rt, "LOCALITATE")),
+              cif = trimBlanks(x_SocData(rt, "COD_FISCAL"));
   std::string info = loc.empty()   ? (cif.empty() ? "" : "CIF: " + cif)
                      : cif.empty() ? loc
                                    : loc + ", CIF: " + cif;

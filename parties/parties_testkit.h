@@ -68,16 +68,16 @@ class Parties : public ::testing::Test {
     ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
     registerPartiesFunctions(rt.registry());
     // No passwords: every access check lets the tests through.
-    resetAccessState();
+    resetAccessState(rt);
     AccessHooks ah;
     ah.passwords = [](const std::string&) {
       return std::optional<StoredPasswords>(StoredPasswords{});
     };
-    setAccessHooks(ah);
+    setAccessHooks(rt, ah);
   }
   void TearDown() override {
-    setAccessHooks({});
-    resetAccessState();
+    setAccessHooks(rt, {});
+    resetAccessState(rt);
   }
   // Tables a test adds before the run starts.
   virtual void fixtures() {}

@@ -190,7 +190,7 @@ std::string nextCode(Runtime& rt, const std::string& alias, const std::string& k
 // ---- Envelopes ---------------------------------------------------------------------
 
 bool appendEnvelope(Runtime& rt, const Envelope& e) {
-  if (!x_AccesTest("ADDPLIC")) return false;
+  if (!x_AccesTest(rt, "ADDPLIC")) return false;
   AliasUse use(rt, "plic", "E");
   table::Table* t = use.table();
   if (!t) return false;

@@ -90,7 +90,7 @@ std::vector<BrowseColumn> columns() {
   // asks for it, else anywhere in the name.
   BrowseColumn name = columnOf("Denumire                      ", "DENUM", kNameOrder, "", true,
                                "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
-  name.ordered = [](Runtime&) { return xparam_Gdanu(kSection, "ORDINE_DENUM", "NU"); };
+  name.ordered = [](Runtime& rt) { return xparam_Gdanu(rt, kSection, "ORDINE_DENUM", "NU"); };
   BrowseColumn mon = columnOf("Mon", "MONEDA");
   mon.helpRun = entity::dictionaryHelp(kMoneyRubric);
   BrowseColumn ece = columnOf("Um-ECE", "", 0, "HLP_U5");

@@ -81,9 +81,9 @@ bool xRun(Runtime& rt, const std::string& target) {
   return true;
 }
 
-std::vector<std::pair<std::string, std::function<void(Runtime&)>>> catalogueLinks(Runtime&) {
+std::vector<std::pair<std::string, std::function<void(Runtime&)>>> catalogueLinks(Runtime& rt) {
   std::vector<std::pair<std::string, std::string>> links;
-  for (const ParamPair& p : xparam_List(kSection, "CATALOG")) {
+  for (const ParamPair& p : xparam_List(rt, kSection, "CATALOG")) {
     if (!p.value.isArray()) continue;
     const auto& items = p.value.arrayRef()->items;
     if (items.size() >= 2 && items[0].isText() && items[1].isText())
@@ -110,7 +110,7 @@ std::vector<entity::BrowseColumn> itemPickColumns(Runtime& rt, table::Table& t,
   // Read without ending the run: a state table that cannot be read leaves
   // the list its usual columns.
   std::vector<std::string> named;
-  for (const ParamPair& p : xparam_List(kSection, "HLP_COL"))
+  for (const ParamPair& p : xparam_List(rt, kSection, "HLP_COL"))
     if (p.name == "HLP_COL") named = scripts::helpColumnsOf(p.value);
   auto names = [&named](const std::string& s) {
     return std::find(named.begin(), named.end(), h_UCars(s)) != named.end();

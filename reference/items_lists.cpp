@@ -167,7 +167,7 @@ bool printItems(Runtime& rt, int n) {
   ui::Toolkit* tk = ui::uiOf(rt);
   auto& areas = coreState(rt).areas;
   int area = areas.areaOf("nomm");
-  if (!tk || !area || !x_AccesTest("P")) return false;
+  if (!tk || !area || !x_AccesTest(rt, "P")) return false;
   ui::WindowRef browse = ui::windowOf(rt.getVar("X_WFILE"));
   entity::AreaScope scope(rt, area);
   output::ListTableScope rows(rt, browse.get(), true);

@@ -286,7 +286,7 @@ bool selectiveRecalc(Runtime& rt) {
   rt.declarePrivate("X_OPER", Value::chr("O"));
   ui::Toolkit* tk = ui::uiOf(rt);
   table::Table* t = tableOf(rt, "nomm");
-  if (!tk || !t || !x_AccesTest("E")) return false;
+  if (!tk || !t || !x_AccesTest(rt, "E")) return false;
   char mode = 'L';
   Date day;
   if (!askModeAndDay(
@@ -321,7 +321,7 @@ bool fullRecalc(Runtime& rt) {
   rt.declarePrivate("X_OPER", Value::chr("O"));
   ui::Toolkit* tk = ui::uiOf(rt);
   table::Table* t = tableOf(rt, "nomm");
-  if (!tk || !t || !x_AccesTest("E")) return false;
+  if (!tk || !t || !x_AccesTest(rt, "E")) return false;
   auto& areas = coreState(rt).areas;
   const int caller = areas.current();
   const std::uint32_t keep = t->eof() ? 0 : t->recNo();

@@ -26,15 +26,15 @@ class ItemScreens : public DemoDatabase {
   void SetUp() override {
     DemoDatabase::SetUp();
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt());
-    access.emplace();
-    savedParams = paramContext();
+    access.emplace(rt());
+    savedParams = paramContext(rt());
     // The working month and day: March 2024, the day of an EUR rate.
     rt().declarePublic("DATAVELTO", Value::date(Date::fromYmd(2024, 3, 1)));
     rt().declarePublic("DATACURENTA", Value::date(Date::fromYmd(2024, 3, 6)));
     rt().declarePublic("X_1", Value());
   }
   void TearDown() override {
-    setParamContext(savedParams);
+    setParamContext(rt(), savedParams);
     access.reset();
   }
   Value run(const std::string& formula) {
@@ -65,7 +65,7 @@ class ItemScreens : public DemoDatabase {
     ASSERT_TRUE(subMemoPut(memo, kParamSubMemo, "[NOMENCLATOR_ARTICOLE]\r\n" + lines));
     ParamContext ctx;
     ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
-    setParamContext(std::move(ctx));
+    setParamContext(rt(), std::move(ctx));
   }
   // A user command of this application in the demo's command table.
   void command(const char* code, const std::string& text) {

@@ -20,7 +20,7 @@ class ReferenceScreens : public DemoDatabase {
   void SetUp() override {
     DemoDatabase::SetUp();
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt());
-    access.emplace();
+    access.emplace(rt());
   }
   void TearDown() override { access.reset(); }
   Value run(const std::string& formula) {

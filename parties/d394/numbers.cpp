@@ -52,7 +52,7 @@ const std::vector<std::pair<std::string, std::string>>& splitModels(Runtime& rt)
   if (run.modelsRead) return run.models;
   run.modelsRead = true;
   ParamPairs pairs;
-  (void)xparam_Sct(kParamSubMemo, "D394T", pairs);
+  (void)xparam_Sct(rt, kParamSubMemo, "D394T", pairs);
   for (int n = 1; n <= 30; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "SERIE_%02d", n);

@@ -43,7 +43,7 @@ std::string settingsFile(Runtime& rt) {
   Value day = rt.getVar("DATACURENTA");
   if (!day.isDate() || day.date().empty()) day = rt.getVar("PERIOADA");
   TemplateDefaults names;
-  names.fiscalCode = x_SocData("COD_FISCAL");
+  names.fiscalCode = x_SocData(rt, "COD_FISCAL");
   names.station = h_StatId();
   if (day.isDate() && !day.date().empty()) {
     names.year = day.date().year();

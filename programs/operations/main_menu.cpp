@@ -50,7 +50,7 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
       std::function<void()> run = row.action;
       if (!run) run = [&rt, name = row.function] { callIfRegistered(rt, name); };
       actions.push_back([&rt, row, run] {
-        if (x_AccesTest(row.op, row.context, gateTableOf(rt, row.alias))) run();
+        if (x_AccesTest(rt, row.op, row.context, gateTableOf(rt, row.alias))) run();
       });
     }
     if (items.empty()) continue;

@@ -10,19 +10,19 @@ namespace qv::operations {
 namespace {
 
 // Every row passes the gate: no passwords, a writable run.
-void openGate(bool readOnly = false) {
+void openGate(Runtime& rt, bool readOnly = false) {
   AccessHooks h;
   h.passwords = [](const std::string&) {
     return std::optional<StoredPasswords>(StoredPasswords{});
   };
   h.readOnlyRun = [readOnly] { return readOnly; };
-  setAccessHooks(std::move(h));
-  resetAccessState();
+  setAccessHooks(rt, std::move(h));
+  resetAccessState(rt);
 }
 
 TEST(MainMenu, CaptionsPaddedRowsByNameAndTheChosenAction) {
-  openGate();
   Runtime rt;
+  openGate(rt);
   int called = 0;
   rt.registry().addCallable("OP_HERE", [&called](Runtime&, Args&) {
     ++called;
@@ -69,8 +69,8 @@ TEST(MainMenu, CaptionsPaddedRowsByNameAndTheChosenAction) {
 // A bar entry without pull-down that calls a subsystem by name: present
 // only when registered; its logical false result ends the menu.
 TEST(MainMenu, Issue22EntryWithoutPullDownRunsItsFunction) {
-  openGate();
   Runtime rt;
+  openGate(rt);
   int calls = 0;
   rt.registry().addCallable("OP_INC", [&calls](Runtime&, Args&) {
     ++calls;
@@ -99,22 +99,22 @@ TEST(MainMenu, Issue20EachRowThroughTheAccessGate) {
   };
   MainMenu m = buildMainMenu(rt, pads, rows);
   std::vector<std::vector<std::string>> refusals;
-  openGate(true);
+  openGate(rt, true);
   AccessHooks h;
   h.passwords = [](const std::string&) {
     return std::optional<StoredPasswords>(StoredPasswords{});
   };
   h.readOnlyRun = [] { return true; };
   h.refuse = [&refusals](const std::vector<std::string>& l) { refusals.push_back(l); };
-  setAccessHooks(std::move(h));
+  setAccessHooks(rt, std::move(h));
   EXPECT_TRUE(m.run(1, 1));
   EXPECT_EQ(changed, 0);
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_EQ(refusals[0][2], " Operatia: Modificare ");
   EXPECT_TRUE(m.run(1, 2));
   EXPECT_EQ(viewed, 1);
-  setAccessHooks({});
-  resetAccessState();
+  setAccessHooks(rt, {});
+  resetAccessState(rt);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ bool statEdit(const MonthDialogHost& h, bool temporary) {
     rt.setVar("DATACURENTA", Value::date(day));
     rt.setVar("DATAARHIVA", Value::date(archive.value_or(Date{})));
   } else {
-    if (!x_AccesTest("E", "", gateTableOf(rt, "stat"))) return true;
+    if (!x_AccesTest(rt, "E", "", gateTableOf(rt, "stat"))) return true;
     if (!getPerioada(h, "Luna curenta - permanenta", month, day)) return true;
     auto r = accounting::writePermanentMonth(runEnv(rt), h.statPath, month, h.retry);
     if (!r.ok) {

@@ -198,11 +198,11 @@ void xInfGen(Runtime& rt, ui::Toolkit& tk, const RunRecordsHost& host, const Edi
   int width = tk.maxCol() + 1;
   std::string left, right, line;
   if (width <= 40) {
-    left = x_VerDb(host, false, nullptr);
-    right = x_SocData() + "/" + accounting::monthText(month);
+    left = x_VerDb(rt, host, false, nullptr);
+    right = x_SocData(rt) + "/" + accounting::monthText(month);
   } else {
-    left = ed.product() + " " + x_VerDb(host, false, nullptr);
-    right = x_SocData() + " / " + x_LunaAn(month);
+    left = ed.product() + " " + x_VerDb(rt, host, false, nullptr);
+    right = x_SocData(rt) + " / " + x_LunaAn(month);
     width -= 2;
   }
   int gap = width - static_cast<int>(left.size() + right.size());
@@ -259,7 +259,7 @@ void browseTable(Runtime& rt, ui::Toolkit& tk) {
     if (!v.isLogical() || !v.logical() || !row) return;
     const std::string& alias = tables[static_cast<std::size_t>(*row - 1)].first;
     Value saved = Value::array();
-    if (h_UseAlias(rt, {alias}, saved.arrayRef().get(), "RS", 0) && x_AccesTest("V")) {
+    if (h_UseAlias(rt, {alias}, saved.arrayRef().get(), "RS", 0) && x_AccesTest(rt, "V")) {
       Value cols;
       if (const table::Table* t = coreState(rt).areas.table()) cols = tableColumns(*t, alias);
       callIfRegistered(rt, "H_DBFBROWSE",
@@ -418,7 +418,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   std::vector<std::string> why;
   host.message = [&why](const std::string& m) { why.push_back(m); };
   RunState state;
-  if (!x_Citeste(host, &state)) {
+  if (!x_Citeste(rt, host, &state)) {
     if (why.empty()) stop(rt, 1, "");
     h_EndExplained(rt, 1, why.front(), {why.begin() + 1, why.end()});
   }
@@ -457,7 +457,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   keys.ed = &ed;
   bool inMainMenu = false;
   keys.inMainMenu = &inMainMenu;
-  keys.dbVersion = [&host] { return x_VerDb(host, false, nullptr); };
+  keys.dbVersion = [&rt, &host] { return x_VerDb(rt, host, false, nullptr); };
   if (int apl = slotOf(rt, "apl"); apl > 0) {
     const CatalogueEntry& e = cs.registry[static_cast<std::size_t>(apl - 1)];
     keys.notesDir = e.dir;
@@ -496,8 +496,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   registerPeriodFunctions(rt, tk);
   keys.temporaryMonth = [&monthHost] { opStat(monthHost, true); };
   // 16. The application password: a refused run did nothing.
-  resetAccessState();
-  if (!x_AccesTest()) stop(rt, 1, "");
+  resetAccessState(rt);
+  if (!x_AccesTest(rt)) stop(rt, 1, "");
   // 17. Start commands.
   runStartCommands(rt);
   // 19. Workstation check.

@@ -334,7 +334,7 @@ void registerConstantEntities(Registry& reg) {
                         return Value::logical(entity::addEntity(rt, *cf, "r") != 0);
                       // A function: its header and its intervals in two windows.
                       entity::OperationScope op(rt, *cf, 'A');
-                      if (!x_AccesTest("A")) return Value::logical(false);
+                      if (!x_AccesTest(rt, "A")) return Value::logical(false);
                       entity::initBuffer(rt, *cf);
                       return Value::logical(functionWindows(rt, *cf, *funi));
                     });

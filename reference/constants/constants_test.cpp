@@ -151,7 +151,7 @@ class ConstantScreens : public Constants {
   void SetUp() override {
     Constants::SetUp();
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
-    access.emplace();
+    access.emplace(rt);
   }
   void TearDown() override {
     access.reset();

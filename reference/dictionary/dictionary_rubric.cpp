@@ -148,7 +148,7 @@ bool addRubric(Runtime& rt) {
   TableScope ts(rt, "dict");
   if (!ts.table()) return false;
   entity::OperationScope op(rt, *form, 'A');
-  if (!x_AccesTest("A")) return false;
+  if (!x_AccesTest(rt, "A")) return false;
   initRubric(rt);
   RubricForm& state = rt.ext<RubricForm>();
   state.inclusion = false;

@@ -66,10 +66,10 @@ std::vector<std::string> currencyCodes(Runtime& rt) {
   return out;
 }
 
-std::vector<BankPage> bankPages() {
+std::vector<BankPage> bankPages(Runtime& rt) {
   std::vector<BankPage> out;
   ParamPairs pairs;
-  if (!xparam_Sct(kParamSubMemo, "CURS_SCHIMB", pairs)) return out;
+  if (!xparam_Sct(rt, kParamSubMemo, "CURS_SCHIMB", pairs)) return out;
   for (const ParamPair& p : paramsWithPrefix(pairs, "BANCA")) {
     if (!p.value.isArray()) continue;
     const auto& items = p.value.arrayRef()->items;

@@ -42,7 +42,7 @@ struct BankPage {
   std::string caption, address;
 };
 // The pairs {caption, address} of parameter CURS_SCHIMB/BANCA...
-std::vector<BankPage> bankPages();
+std::vector<BankPage> bankPages(Runtime& rt);
 
 // Registers csch's operations: the template's, with its own forms, add,
 // delete, table screen, pick list columns and lists in their place.

@@ -142,7 +142,7 @@ ui::WindowRef rateForm(Runtime& rt, char op, bool revaluation) {
 
 bool editRate(Runtime& rt, const EntityDef& def, bool revaluation) {
   entity::OperationScope op(rt, def, 'E');
-  if (!x_AccesTest("E") || !entity::readBuffer(rt, def)) return false;
+  if (!x_AccesTest(rt, "E") || !entity::readBuffer(rt, def)) return false;
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   auto w = rateForm(rt, 'E', revaluation);
   ui::WindowScope scope(tk, w);
@@ -165,7 +165,7 @@ Date workingDay(Runtime& rt) {
 std::uint32_t addRate(Runtime& rt, const EntityDef& def, bool revaluation) {
   entity::OperationScope op(rt, def, 'A');
   table::Table* t = entity::entityTable(rt, def);
-  if (!x_AccesTest("A") || !t) return 0;
+  if (!x_AccesTest(rt, "A") || !t) return 0;
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   std::function<bool()> filter = t->filter();
   std::string filterText = t->filterText();
@@ -190,7 +190,7 @@ std::uint32_t addRate(Runtime& rt, const EntityDef& def, bool revaluation) {
 
 bool deleteRate(Runtime& rt, const EntityDef& def) {
   entity::OperationScope op(rt, def, 'D');
-  if (!x_AccesTest("D") || !entity::readBuffer(rt, def)) return false;
+  if (!x_AccesTest(rt, "D") || !entity::readBuffer(rt, def)) return false;
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   auto w = rateForm(rt, 'D', false);
   ui::WindowScope scope(tk, w);
@@ -205,7 +205,7 @@ bool deleteRate(Runtime& rt, const EntityDef& def) {
 bool deleteSelection(Runtime& rt, const EntityDef& def, ui::Window* browse) {
   entity::OperationScope op(rt, def, 'D');
   ui::Toolkit& tk = *entity::toolkitOf(rt);
-  if (!x_AccesTest("D")) return false;
+  if (!x_AccesTest(rt, "D")) return false;
   output::ListTableScope scope(rt, browse, true);
   table::Table* t = entity::entityTable(rt, def);
   if (!t) return false;
@@ -234,7 +234,7 @@ bool deleteSelection(Runtime& rt, const EntityDef& def, ui::Window* browse) {
 // CSCH_VIEW: the bank pages' pull-down.
 bool viewBanks(Runtime& rt) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
-  std::vector<BankPage> pages = bankPages();
+  std::vector<BankPage> pages = bankPages(rt);
   if (!tk) return false;
   if (pages.empty()) {
     tk->mesErr(text::kNoBankPages, 0);
@@ -264,7 +264,7 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   entity::OperationScope op(rt, def, 'P');
   ui::Toolkit* tk = entity::toolkitOf(rt);
   table::Table* t = entity::entityTable(rt, def);
-  if (!tk || !t || !x_AccesTest("P")) return false;
+  if (!tk || !t || !x_AccesTest(rt, "P")) return false;
   output::ListTableScope scope(rt, browse, true);
   const int mon = t->fieldPos("MONEDA"), datac = t->fieldPos("DATAC");
   const int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
@@ -390,7 +390,7 @@ bool allRates(Runtime& rt, const EntityDef& def) {
       return Value::logical(true);
     };
   };
-  std::vector<BankPage> pages = bankPages();
+  std::vector<BankPage> pages = bankPages(rt);
   const std::string pad = pages.empty() ? " " : "";
   std::vector<ui::BCmd> bar;
   if (!pages.empty()) {
@@ -529,10 +529,10 @@ void registerRatesEntity(Registry& reg) {
     for (const std::string& c : currencyCodes(rt)) out.arrayRef()->items.push_back(Value::chr(c));
     return out;
   });
-  reg.addCallable("CSCH_GETBANCI", [](Runtime&, Args& a) {
+  reg.addCallable("CSCH_GETBANCI", [](Runtime& rt, Args& a) {
     Value out = Value::array();
     std::size_t width = 0;
-    for (const BankPage& p : bankPages()) {
+    for (const BankPage& p : bankPages(rt)) {
       Value pair = Value::array();
       pair.arrayRef()->items = {Value::chr(p.caption), Value::chr(p.address)};
       out.arrayRef()->items.push_back(pair);

@@ -39,7 +39,7 @@ class RateScreens : public RatesRun {
     runLog(rt).state(true);
     rt.declarePublic("DATACURENTA", Value::date(ymd(2024, 3, 4)));
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
-    access.emplace();
+    access.emplace(rt);
   }
   void TearDown() override {
     access.reset();

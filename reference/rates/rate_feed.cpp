@@ -25,12 +25,12 @@ FeedRun& feedRun(Runtime& rt) {
 }
 
 // The parameters of section CURS_SCHIMB, defaults where absent.
-FeedSettings readSettings() {
+FeedSettings readSettings(Runtime& rt) {
   FeedSettings s;
   ParamPairs pairs{{"BNRLINKULT", Value::chr(s.daily)},
                    {"BNRLINKAN", Value::chr(s.yearly)},
                    {"BNRDATAMIN", Value::date(s.minimum)}};
-  if (!xparam_Sct(kParamSubMemo, "CURS_SCHIMB", pairs)) return s;
+  if (!xparam_Sct(rt, kParamSubMemo, "CURS_SCHIMB", pairs)) return s;
   Value v;
   if (xparam_Gv(pairs, "BNRLINKULT", &v) && v.isText()) s.daily = trimBlanks(v.str());
   if (xparam_Gv(pairs, "BNRLINKAN", &v) && v.isText()) s.yearly = trimBlanks(v.str());
@@ -120,7 +120,7 @@ bool initYear(Runtime& rt, int year, std::string* error) {
     return false;
   }
   run.cache.reset(year);
-  run.settings = readSettings();
+  run.settings = readSettings(rt);
   run.cache.setFirstDay(run.settings.minimum);
   auto fail = [&] {
     run.cache.reset();

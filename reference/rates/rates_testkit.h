@@ -59,7 +59,7 @@ class RatesRun : public ::testing::Test {
     registerReferenceFunctions(rt.registry());
     pointFeedAt(server.url("/daily.xml"), server.url("/yearaaaa.xml"));
   }
-  void TearDown() override { setParamContext({}); }
+  void TearDown() override { setParamContext(rt, {}); }
   // The parameters of section CURS_SCHIMB (and nothing else).
   void pointFeedAt(const std::string& daily, const std::string& yearly) {
     std::string memo;
@@ -69,7 +69,7 @@ class RatesRun : public ::testing::Test {
     ParamContext ctx;
     ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
     ctx.reader = formulaParamReader(rt);
-    setParamContext(std::move(ctx));
+    setParamContext(rt, std::move(ctx));
   }
   table::Table& open(const char* alias) {
     EXPECT_TRUE(h_UseAlias(rt, {alias}));

@@ -92,7 +92,7 @@ bool runDialog(Runtime& rt, Dialog& d) {
   ui::Toolkit& tk = *tkp;
   Runtime::Frame frame(rt, "CSCH_BNR");
   rt.declarePrivate("X_OPER", Value::chr("A"));
-  if (!x_AccesTest("A")) return false;
+  if (!x_AccesTest(rt, "A")) return false;
   FilterAside aside(rt);
   Value list = Value::chr(listText(defaultCurrencies(rt)));
   const bool months = d.periodHelp[0] != 0;

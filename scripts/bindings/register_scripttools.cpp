@@ -59,7 +59,7 @@ Value fileDialog(Runtime& rt, Args& a, const std::string& title) {
 }  // namespace
 
 bool exportBufferCommand(Runtime& rt) {
-  if (!x_AccesTest("P")) return false;
+  if (!x_AccesTest(rt, "P")) return false;
   CommandFields c = commandBuffer(rt);
   auto path = exportCommandFile(runEnv(rt), tempDir(rt), c);
   ui::Toolkit* tk = ui::uiOf(rt);
@@ -221,9 +221,9 @@ void registerScriptToolFunctions(Runtime& rt) {
       +[](Runtime& r, Args& a) { return fileDialog(r, a, importTitle(a[1].str())); }, 1, 4);
   reg.add(
       "X_READ_HLPCOL",
-      +[](Runtime&, Args& a) {
+      +[](Runtime& rt, Args& a) {
         std::vector<Value> names;
-        for (auto& n : readHelpColumns(a[0].str(), a[1].str())) names.push_back(Value::chr(n));
+        for (auto& n : readHelpColumns(rt, a[0].str(), a[1].str())) names.push_back(Value::chr(n));
         return Value::array(std::move(names));
       },
       2, 2);

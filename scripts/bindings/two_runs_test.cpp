@@ -1,18 +1,23 @@
 // Two runs in one process share no state: each runtime owns its settings,
-// its tables' settings and file-name case, its error log's name, and the
-// hooks the upper layers fill when they register and install themselves
-// for it.
+// its tables' settings and file-name case, its error log's name, its access
+// gate, parameter context and company values, and the hooks the upper
+// layers fill when they register and install themselves for it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/access.h"
+#include "core/company.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/error_handler.h"
 #include "core/errorlog.h"
 #include "core/files.h"
 #include "core/interaction.h"
+#include "core/params.h"
+#include "core/scramble.h"
+#include "core/submemo_port.h"
 #include "output/commands.h"
 #include "output/listdriver.h"
 #include "scripts/bindings/register_scripts.h"
@@ -70,6 +75,44 @@ TEST(TwoRuns, ShareNoState) {
   EXPECT_EQ(coreScreen(a).keyWait(0), 1);
   EXPECT_EQ(coreScreen(b).keyWait(0), 0);  // b's screen keeps the defaults
   EXPECT_EQ(keysA, 1);
+
+  // The access gate: a run's passwords, prompts and refusals are its own.
+  int asked = 0;
+  AccessHooks gate;
+  gate.passwords = [](const std::string&) { return std::optional<StoredPasswords>(); };
+  setAccessHooks(a, gate);  // a cannot read its passwords: refused
+  gate.passwords = [](const std::string&) {
+    return std::optional<StoredPasswords>(StoredPasswords{h_Encode("UNU       "), ""});
+  };
+  gate.ask = [&asked](const PasswordPrompt&) {
+    ++asked;
+    return std::optional<std::string>("unu");
+  };
+  setAccessHooks(b, gate);
+  EXPECT_FALSE(x_AccesTest(a, "V"));
+  EXPECT_TRUE(x_AccesTest(b, "V"));
+  EXPECT_TRUE(x_AccesTest(b, "E"));
+  EXPECT_EQ(asked, 1);  // once in b's run
+  resetAccessState(a);
+  EXPECT_TRUE(x_AccesTest(b, "P"));
+  EXPECT_EQ(asked, 1);  // a new run of a leaves b's entry alone
+
+  // The parameter context: each run reads its own state record.
+  std::string memoA, memoB;
+  ASSERT_TRUE(subMemoPut(memoA, kParamSubMemo, "[IESIRI]\r\nN = 1\r\n"));
+  ASSERT_TRUE(subMemoPut(memoB, kParamSubMemo, "[IESIRI]\r\nN = 2\r\n"));
+  setParamContext(a, {[memoA] { return std::optional<std::string>(memoA); }, {}});
+  setParamContext(b, {[memoB] { return std::optional<std::string>(memoB); }, {}});
+  EXPECT_EQ(xparam_V(a, "IESIRI", "N", Value::num(0)).num(), 1);
+  EXPECT_EQ(xparam_V(b, "IESIRI", "N", Value::num(0)).num(), 2);
+
+  // The company values of each run.
+  x_WriteXs(a, "xSocProg", Value::chr("Proprietar A"));
+  x_WriteXs(b, "xSocObj", Value::array({Value::array({Value::chr("SH_NAME"), Value::chr("B")})}));
+  EXPECT_EQ(x_SocProg(a), "Proprietar A");
+  EXPECT_EQ(x_SocProg(b), "");
+  EXPECT_EQ(x_SocData(a), "");
+  EXPECT_EQ(x_SocData(b), "B");
 
   // The window states: each run's form finds its own fields, and a window
   // of another kind none.

@@ -330,8 +330,8 @@ bool opGcmd(Runtime& rt, const std::string& operation) {
   if (!devToolsGate(rt)) return false;
   if (!op.empty()) {
     if (op != "V" && op != "A" && op != "E" && op != "D") return false;
-    return withCommandDesk(rt, [&op](CommandDesk& d) {
-      if (!x_AccesTest(op)) return false;
+    return withCommandDesk(rt, [&rt, &op](CommandDesk& d) {
+      if (!x_AccesTest(rt, op)) return false;
       if (op == "A") return addCommand(d, AddMode::Create) != 0;
       if (op == "V") return viewCommand(d);
       if (op == "E") return editCommand(d, EditMode::Internal);
@@ -343,7 +343,7 @@ bool opGcmd(Runtime& rt, const std::string& operation) {
     if (tk) tk->mesErr(kNoCommandTable, 0);
     return false;
   }
-  if (!x_AccesTest("V")) return false;
+  if (!x_AccesTest(rt, "V")) return false;
   placeOnCommand(*t, settingsCommand(rt));
   runCommandBrowser(rt, *tk, *t, knownApplications(rt));
   return true;

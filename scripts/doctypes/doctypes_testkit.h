@@ -43,6 +43,12 @@ struct Workstation {
     runLog(rt).state(true);
     registerRecordFunctions(rt.registry());
     registerDocTypeFunctions(rt.registry());
+    // No passwords: every access check lets the tests through.
+    AccessHooks ah;
+    ah.passwords = [](const std::string&) {
+      return std::optional<StoredPasswords>(StoredPasswords{});
+    };
+    setAccessHooks(rt, ah);
   }
   table::Table* open(const std::string& alias) {
     auto& areas = coreState(rt).areas;
@@ -86,20 +92,10 @@ class DocTypes : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(schema::buildDemoDatabase(d.path).ok());
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
     ws = std::make_unique<Workstation>(d.path);
     ASSERT_TRUE(ws->ok);
   }
-  void TearDown() override {
-    ws.reset();
-    setAccessHooks({});
-    resetAccessState();
-  }
+  void TearDown() override { ws.reset(); }
   // A document type added with its sections (a container built here).
   void addType(const std::string& journal, const std::string& code, const std::string& model,
                const std::string& descr = "", const std::string& ok = "") {

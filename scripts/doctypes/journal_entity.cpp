@@ -29,9 +29,9 @@ std::string applicationCode(Runtime& rt) {
 
 // The account field is shown only when both account sheets revalue by
 // account (parameter REEV_TIP "2").
-bool accountsByJournal() {
-  auto two = [](const char* section) {
-    return trimBlanks(xparam_V(section, "REEV_TIP", Value::chr("")).str()) == "2";
+bool accountsByJournal(Runtime& rt) {
+  auto two = [&rt](const char* section) {
+    return trimBlanks(xparam_V(rt, section, "REEV_TIP", Value::chr("")).str()) == "2";
   };
   return two("FISE_CLIENTI") && two("FISE_FURNIZORI");
 }
@@ -160,7 +160,7 @@ entity::EntityRef journalEntity() {
   FormField account{.label = "Cont        :", .field = "CONT", .picture = "@!"};
   account.stateOf = lastLevelOpen;
   account.help = "HLP_CONT";
-  account.when = [](Runtime&) { return accountsByJournal(); };
+  account.when = [](Runtime& rt) { return accountsByJournal(rt); };
   account.valid = [](Runtime& rt, const Value& v) {
     return lookedUp(rt, "VF_CONT", v.str(), text::kNoAccount);
   };

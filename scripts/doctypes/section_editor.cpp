@@ -166,7 +166,7 @@ bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string&
 
 bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string& section, char op) {
   ui::Toolkit* tk = ui::uiOf(rt);
-  if (!tk || !x_AccesTest(std::string(1, op), section, gateTableOf(rt, "tdoc"))) return false;
+  if (!tk || !x_AccesTest(rt, std::string(1, op), section, gateTableOf(rt, "tdoc"))) return false;
   Runtime::Frame frame(rt, "TDOC_OPFORM");
   rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
   entity::declareBuffer(rt, def);

@@ -52,7 +52,7 @@ bool xMesQry(ui::Toolkit& tk, const std::string& text, const std::string& letter
 bool xSelDelete(Runtime& rt) {
   Runtime::Frame frame(rt, "X_SELDELETE");
   rt.declarePrivate("X_OPER", Value::chr("D"));
-  if (!x_AccesTest("D")) return true;
+  if (!x_AccesTest(rt, "D")) return true;
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return true;
   ui::WindowRef browse = selectionBrowse(rt, *tk);

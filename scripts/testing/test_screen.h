@@ -5,8 +5,8 @@
 //                no test types
 //   RecordingScreen  a TestScreen that keeps the whole screen each time a
 //                window waits for a key
-//   OpenAccess   access hooks under which every password is empty, while it
-//                lives
+//   OpenAccess   access hooks of a run under which every password is empty,
+//                while it lives
 //   TestRunLog   the operations log of a run, and its records
 //   TestDataDir  the data directory such a run works on: the run's log, the
 //                command table, the catalogue and the access hooks
@@ -77,18 +77,19 @@ struct RecordingScreen : TestScreen {
 // Access hooks under which every password is empty, for the life of the
 // object; the access state is reset on the way in and out.
 struct OpenAccess {
-  OpenAccess() {
-    resetAccessState();
+  explicit OpenAccess(Runtime& r) : rt(r) {
+    resetAccessState(rt);
     AccessHooks ah;
     ah.passwords = [](const std::string&) {
       return std::optional<StoredPasswords>(StoredPasswords{});
     };
-    setAccessHooks(ah);
+    setAccessHooks(rt, ah);
   }
   ~OpenAccess() {
-    setAccessHooks({});
-    resetAccessState();
+    setAccessHooks(rt, {});
+    resetAccessState(rt);
   }
+  Runtime& rt;
   OpenAccess(const OpenAccess&) = delete;
   OpenAccess& operator=(const OpenAccess&) = delete;
 };
@@ -161,7 +162,7 @@ struct TestDataDir : TestRunLog {
       setSlot(rt, t.alias, static_cast<int>(s.registry.size()));
     }
     publishRegistry(rt);
-    access.emplace();
+    access.emplace(rt);
   }
   void tearDown() { access.reset(); }
   std::optional<OpenAccess> access;

@@ -50,8 +50,9 @@ std::vector<std::string> helpColumnsOf(const Value& setting) {
   return out;
 }
 
-std::vector<std::string> readHelpColumns(const std::string& section, const std::string& name) {
-  return helpColumnsOf(xparam_V(section, name, Value::array()));
+std::vector<std::string> readHelpColumns(Runtime& rt, const std::string& section,
+                                         const std::string& name) {
+  return helpColumnsOf(xparam_V(rt, section, name, Value::array()));
 }
 
 bool revalidateFields(ui::Toolkit& tk, const std::vector<ui::GetRef>& fields) {

@@ -29,7 +29,8 @@ namespace qv::scripts {
 std::vector<std::string> helpColumnsOf(const Value& setting);
 // X_READ_HLPCOL(cSection, cName): the setting cName of section cSection
 // (default an empty list) through helpColumnsOf.
-std::vector<std::string> readHelpColumns(const std::string& section, const std::string& name);
+std::vector<std::string> readHelpColumns(Runtime& rt, const std::string& section,
+                                         const std::string& name);
 
 // X_REVALID: the post-validation of every field neither unfilled (status
 // 1) nor locked (4); status 3 when valid, 2 when not. False when a

@@ -163,7 +163,7 @@ bool tableBrowse(Toolkit& tk, table::Table& t, std::vector<TableColumn> cols,
 
 RowEditPath runEditPath(Runtime& rt) {
   RowEditPath p;
-  p.access = [] { return x_AccesTest("E"); };
+  p.access = [&rt] { return x_AccesTest(rt, "E"); };
   p.lock = [&rt] { return h_RecLock(rt); };
   p.log = [&rt](char what) {
     CoreState& s = coreState(rt);

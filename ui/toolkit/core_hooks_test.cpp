@@ -40,8 +40,6 @@ struct HooksKit : TestKit {
     fs::create_directories(dir);
   }
   ~HooksKit() {
-    setAccessHooks({});
-    resetAccessState();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -91,7 +89,7 @@ TEST(CoreUiHooks, WrongSpecialPasswordIsMaskedThenRefused) {
   coreState(rt).registry.push_back(e);
   rt.setVar("H_APPLCODE", Value::chr("O"));
   installCoreUiHooks(rt, k.tk);
-  resetAccessState();
+  resetAccessState(rt);
 
   // Three wrong entries, each followed by a key for "Parola eronata !".
   for (const char* wrong : {"zzqx1", "zzqx2", "zzqx3"}) {
