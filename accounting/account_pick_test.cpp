@@ -92,7 +92,7 @@ class AccountPick : public testing::Qkald {
     return out;
   }
 
-  scripts::testing::OpenAccess access;
+  scripts::testing::OpenAccess access{rt};
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
