@@ -5,6 +5,7 @@
 #include "accounting/account_view.h"
 #include "accounting/qkald_balances.h"
 #include "accounting/qkald_chart.h"
+#include "accounting/register_stock_accounts.h"
 #include "platform/value/text.h"
 
 namespace qv::accounting {
@@ -119,6 +120,7 @@ void registerQkaldFunctions(Registry& reg) {
     reg.addCallable(
         name, [n](Runtime& rt, Args& a) { return Value::num(accountFunction(rt, n, a[0], a[1])); });
   }
+  registerStockAccountFunctions(reg);
 }
 
 }  // namespace qv::accounting

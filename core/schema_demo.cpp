@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/schema.h"
+#include "core/schema_accounting.h"
 #include "core/schema_build.h"
 #include "core/schema_constants.h"
 #include "core/schema_doctypes.h"
@@ -509,6 +510,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillPartyTables(env, dir));
   QV_TRY(fillDocTypeTables(env, dir));
   QV_TRY(fillVatTables(env, dir));
+  QV_TRY(fillAccountingDemo(env, dir));
   QV_TRY(fillCommands(env, dir));
   QV_TRY(fillPrinters(env, dir));
   QV_TRY(buildQkaldStandIn(env, dir + "/" + kQkaldDirectory, {.date = month}));

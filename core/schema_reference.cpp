@@ -55,15 +55,6 @@ Row term(const char* rub, const char* code, int width, const char* name, bool up
 void appendReferenceTables(std::vector<TableSchema>& v) {
   v.push_back(itemList("furn", "FURN", "Furnizori articole", "Furnizor articol"));
   v.push_back(itemList("clie", "CLIE", "Clienti articole", "Client articol"));
-  // Account functions: only the warehouse and the group, which the group's
-  // delete guard reads, until the account functions bring the rest.
-  v.push_back({.alias = "cnts",
-               .name = "CNTS",
-               .title = "Functii de conturi",
-               .titleOne = "Functie de cont",
-               .key = "GEST+GRUPA",
-               .fields = {C("GEST", 4), C("GRUPA", 6)},
-               .indexes = {{"CNTS1", "GEST+GRUPA"}}});
 }
 
 Status fillReferenceDemo(Env& env, const std::string& dir) {

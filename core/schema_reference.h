@@ -1,6 +1,6 @@
 // The tables and demo rows of the items' reference tables that the item
 // catalogue itself does not bring: the supplier and customer item lists, the
-// account functions the group guard reads, the VAT types with a history and
+// VAT types with a history and
 // the dictionary rubrics of the VAT operations and partner kinds.
 //
 // Layer: core (part of the schema, see schema.h and schema_demo.h).

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/schema.h"
+#include "core/schema_accounting.h"
 #include "core/schema_constants.h"
 #include "core/schema_doctypes.h"
 #include "core/schema_fields.h"
@@ -271,6 +272,7 @@ std::vector<TableSchema> makeTables() {
   appendPartyTables(v);
   appendDocTypeTables(v);
   appendVatTables(v);
+  appendAccountingTables(v);
   appendQkaldEntry(v);
 
   for (auto& t : v) (void)table::normalizeStructure(t.fields);

@@ -553,6 +553,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // commands the developer password besides (OP_GCMD).
   const std::vector<MenuRow> rows = {
       {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
+      {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
       {"Tipuri", "Parametri", 0, "",
        [&] {
          editParameters(rt);
