@@ -131,9 +131,10 @@ TEST_F(StockAccountScreens, ThePickListByGroupOrByStartKey) {
   EXPECT_EQ(drain(), "^Y01");
   EXPECT_TRUE(screen->shown("Magazin central"));
   // A start key: order 1 on it.
+  addRows(rt, {{"W1", "", "MF", "371"}});
   keys().keys({key::Enter});
-  EXPECT_TRUE(eval("HLP_CNTS(5, 10, 20, .F., '02')").logical());
-  EXPECT_EQ(drain(), "^Y02");
+  EXPECT_TRUE(eval("HLP_CNTS(5, 10, 20, .F., 'W1')").logical());
+  EXPECT_EQ(drain(), "^YW1");
 }
 
 class StockAccountList : public StockAccountsTest, public ui::TestKit {
@@ -150,7 +151,7 @@ TEST_F(StockAccountList, TheHeadingsSplitOverTheColumnsAndTheCount) {
   std::string text = list.print(tk, *vb, std::move(job));
   EXPECT_NE(text.find("Conturi in   contabilitatea financiara"), std::string::npos) << text;
   EXPECT_NE(text.find("Cont decontare"), std::string::npos) << text;
-  EXPECT_NE(text.find(" TOTAL:    3"), std::string::npos) << text;
+  EXPECT_NE(text.find(" TOTAL:    2"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ Status fillAccountingDemo(Env& env, const std::string& dir) {
   QV_TRY(fillRows(env, dir, "dict",
                   {itemType("MF", "Marfuri"), itemType("MP", "Materii prime"),
                    itemType("PF", "Produse finite")}));
-  // The shop: every group on 371, foods on their own; the depot: goods.
+  // The shop: every group on 371, foods with a difference account of their
+  // own in the management accounting.
   return fillRows(
       env, dir, "cnts",
       {functions("01", "", "MF", {"371", "378", "707", "607", "371", "378", "707", "607"}),
-       functions("01", "ALIM", "MF", {"371", "378", "707", "607", "371", "4428", "707", "607"}),
-       functions("02", "", "MF", {"371", "", "707", "607", "371", "", "707", "607"})});
+       functions("01", "ALIM", "MF", {"371", "378", "707", "607", "371", "4428", "707", "607"})});
 }
 
 }  // namespace qv::schema

@@ -85,7 +85,7 @@ TEST_F(Guards, EachTableThatNamesAPartnerStopsItsDelete) {
       {firmsEntity(), "0002", "Firma existenta in Documente. STERGERE ABANDONATA !"},
       {firmsEntity(), "0003", "Firma existenta in Incasari/plati. STERGERE ABANDONATA !"},
       {personsEntity(), "00001", "Persoana existenta in Incasari/plati. STERGERE ABANDONATA !"},
-      {storesEntity(), "01", "Gestiune existenta in Loturi de intrare/stoc. STERGERE ABANDONATA !"},
+      {storesEntity(), "01", "Gestiune existenta in Functii de conturi. STERGERE ABANDONATA !"},
       {sectionsEntity(), "S1", "Sectie existenta in Incasari/plati. STERGERE ABANDONATA !"},
       {localitiesEntity(), "Bucuresti", "Localitate existenta in Firme. STERGERE ABANDONATA !"},
       {localitiesEntity(), "Timisoara", "Localitate existenta in Judete. STERGERE ABANDONATA !"},
