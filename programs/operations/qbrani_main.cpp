@@ -4,6 +4,7 @@
 #include <string>
 
 #include "accounting/register_qkald.h"
+#include "business/register_business.h"
 #include "core/core_state.h"
 #include "core/register_core.h"
 #include "core/register_dates.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   scripts::registerScriptFunctions(rt);
   scripts::registerScriptToolFunctions(rt);
   doctypes::registerDocTypeFunctions(rt.registry());
+  business::registerBusinessFunctions(rt.registry());
   reference::registerReferenceFunctions(rt.registry());
   parties::registerPartiesFunctions(rt.registry());
   accounting::registerQkaldFunctions(rt.registry());
