@@ -19,6 +19,7 @@
 #include "core/schema_demo.h"
 #include "core/startup.h"
 #include "core/submemo_port.h"
+#include "platform/table/formula/formula_binding.h"
 #include "scripts/testing/test_screen.h"
 
 namespace qv::business::testing {
@@ -38,10 +39,13 @@ struct Fixture {
 inline void addFixture(const std::string& dir, const Fixture& f) {
   makeTable(dir + "/" + f.name + ".DBF", f.fields, f.rows);
   Row entry = cat(f.alias, f.name, "", f.name);
-  std::unique_ptr<table::Table> t;
-  ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/" + f.name + ".DBF",
-                                 {.exclusive = true, .readOnly = false}, nullptr, &t)
-                  .ok());
+  // Keys such as TIPFURN+"-"+FURNIZOR need the formula runtime.
+  Runtime keys;
+  table::WorkAreas areas;
+  table::TableBinding binding(keys, areas);
+  ASSERT_TRUE(
+      areas.use(dir + "/" + f.name + ".DBF", f.alias, {.exclusive = true, .readOnly = false}).ok());
+  table::Table* t = areas.table();
   for (std::size_t i = 0; i < f.keys.size(); ++i) {
     std::string file = std::string(f.name) + std::to_string(i + 1);
     Status s = t->createIndex(dir + "/" + file + ".NTX", f.keys[i]);
@@ -49,7 +53,7 @@ inline void addFixture(const std::string& dir, const Fixture& f) {
     entry["INDF" + std::to_string(i + 1)] = Value::chr(file);
     entry["INDK" + std::to_string(i + 1)] = Value::chr(f.keys[i]);
   }
-  ASSERT_TRUE(t->close().ok());
+  ASSERT_TRUE(areas.close().ok());
   std::unique_ptr<table::Table> files;
   ASSERT_TRUE(
       table::Table::open(Env::posix(), dir + "/FILES.DBF", {true, false}, nullptr, &files).ok());

@@ -50,9 +50,8 @@ EvidenceCheck checkEvidenceNumber(std::string_view number) {
 bool looksLikeEvidenceNumber(std::string_view text) {
   const std::string t = trimBlanks(text);
   if (t.size() < 21 || t.find(' ') != std::string::npos) return false;
-  const auto count = std::count_if(t.begin(), t.end(), [](char c) {
-    return digit(c) || c == 'O' || c == 'o';
-  });
+  const auto count =
+      std::count_if(t.begin(), t.end(), [](char c) { return digit(c) || c == 'O' || c == 'o'; });
   return count >= 21;
 }
 

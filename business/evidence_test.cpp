@@ -27,10 +27,11 @@ TEST(Evidence, NumbersAndTheirControl) {
   EXPECT_EQ(c.message, "Nr.evidenta a platii eronat: cifre control, corect:" + right);
   EXPECT_EQ(c.control, "00");
   const std::string wrong = right == "99" ? "98" : "99";
-  EXPECT_EQ(checkEvidenceNumber(number(wrong)).message, "Nr.evidenta a platii eronat: cifre control");
-  for (const std::string& bad : {std::string("123"), number(right) + "1",
-                                 "1234567132412345678901" + right.substr(0, 1),
-                                 "1234567A32412345678901" + right.substr(0, 1)})
+  EXPECT_EQ(checkEvidenceNumber(number(wrong)).message,
+            "Nr.evidenta a platii eronat: cifre control");
+  for (const std::string& bad :
+       {std::string("123"), number(right) + "1", "1234567132412345678901" + right.substr(0, 1),
+        "1234567A32412345678901" + right.substr(0, 1)})
     EXPECT_EQ(checkEvidenceNumber(bad).message, "Nr.evidenta a platii eronat") << bad;
   EXPECT_EQ(checkEvidenceNumber("123456713241234567890" + right).message,
             "Nr.evidenta a platii eronat");  // month 13

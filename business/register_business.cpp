@@ -174,8 +174,7 @@ Value esteNrEvid(Runtime&, Args& a) {
 }
 
 Value bldPict(Runtime&, Args& a) {
-  return Value::chr(
-      numericPicture(static_cast<int>(a[0].num()), static_cast<int>(a[1].num())));
+  return Value::chr(numericPicture(static_cast<int>(a[0].num()), static_cast<int>(a[1].num())));
 }
 
 Value hPadi(Runtime&, Args& a) {

@@ -37,7 +37,8 @@ std::optional<std::string> centreKind(Runtime& rt, const std::string& key, bool 
   if (reload) run.centres.clear();
   if (run.centres.empty()) {
     ParamPairs pairs;
-    for (const char* k : kCentreKeys) pairs.push_back({std::string("CENTRU_") + k, Value::chr("Centru")});
+    for (const char* k : kCentreKeys)
+      pairs.push_back({std::string("CENTRU_") + k, Value::chr("Centru")});
     (void)xparam_Sct(kParamSubMemo, "CENTRE", pairs);
     for (const ParamPair& p : pairs)
       run.centres.push_back(p.value.isText() ? p.value.str() : std::string("Centru"));

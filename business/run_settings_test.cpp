@@ -14,8 +14,7 @@ using coretest::EnvVars;
 class Settings : public testing::BusinessRun {
  protected:
   void simplified(bool on) {
-    rt.registry().addCallable("X_FSIMPL",
-                              [on](Runtime&, Args&) { return Value::logical(on); });
+    rt.registry().addCallable("X_FSIMPL", [on](Runtime&, Args&) { return Value::logical(on); });
   }
 };
 
@@ -29,12 +28,12 @@ TEST_F(Settings, WorkstationLimitsFailClosed) {
     const char* formula;
     bool allowed;
   } cases[] = {
-      {"H_GESTALLOWED('G1')", true},    {"H_GESTALLOWED('G1   ')", true},
-      {"H_GESTALLOWED('G10')", true},   {"H_GESTALLOWED('G')", false},
-      {"H_GESTALLOWED('')", false},     {"H_GESTALLOWED('   ')", false},
-      {"H_GESTALLOWED(5)", false},      {"H_GESTALLOWED('G2')", false},
-      {"H_TDOCALLOWED('FAC')", true},   {"H_TDOCALLOWED('FA')", false},
-      {"H_TDOCALLOWED(NIL)", false},    {"H_TDOCALLOWED('BON  ')", true},
+      {"H_GESTALLOWED('G1')", true},  {"H_GESTALLOWED('G1   ')", true},
+      {"H_GESTALLOWED('G10')", true}, {"H_GESTALLOWED('G')", false},
+      {"H_GESTALLOWED('')", false},   {"H_GESTALLOWED('   ')", false},
+      {"H_GESTALLOWED(5)", false},    {"H_GESTALLOWED('G2')", false},
+      {"H_TDOCALLOWED('FAC')", true}, {"H_TDOCALLOWED('FA')", false},
+      {"H_TDOCALLOWED(NIL)", false},  {"H_TDOCALLOWED('BON  ')", true},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.formula).logical(), c.allowed) << c.formula;
 }

@@ -91,8 +91,7 @@ std::string vatRowError(const std::string& name, const Value& v) {
   auto kind = [](const Value& k) { return k.isNil() || textOneOf(k, {"Ix", "Iz"}); };
   if (!textOneOf(e[0], {"MV", "MR"}) || !textOneOf(e[1], {"D", "N", " "}) ||
       !(e[2].isNil() || e[2].isLogical()) ||
-      !(e[3].isNil() || textOneOf(e[3], {"D", "N", "&", "?", " "})) || !kind(e[4]) ||
-      !kind(e[5]))
+      !(e[3].isNil() || textOneOf(e[3], {"D", "N", "&", "?", " "})) || !kind(e[4]) || !kind(e[5]))
     return bad;
   if (!e[4].isNil() && !e[5].isNil() && e[4].str() == e[5].str()) return bad;
   return "";
@@ -231,9 +230,9 @@ std::vector<Value> offeredCodes(const VatRows& rows, const std::string& journal,
     }
     std::string twin = code;
     twin.replace(twin.find(own), 2, other);
-    const bool twinAfter = std::any_of(codes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                       codes.end(),
-                                       [&](const Value& c) { return c.isText() && c.str() == twin; });
+    const bool twinAfter =
+        std::any_of(codes.begin() + static_cast<std::ptrdiff_t>(i) + 1, codes.end(),
+                    [&](const Value& c) { return c.isText() && c.str() == twin; });
     const bool ownFirst = kinds.front() == own;
     if (ownFirst || !twinAfter) out.push_back(v);
     if (twinAfter && !taken(twin)) out.push_back(Value::chr(twin));

@@ -33,7 +33,7 @@ struct VatRow {
   std::string journal;  // "MR" / "MV"
   std::string firm;     // "D", "N", " "
   std::optional<bool> lookUp;
-  std::optional<std::string> partner;  // "D", "N", "&", "?", " "
+  std::optional<std::string> partner;       // "D", "N", "&", "?", " "
   std::optional<std::string> kind1, kind2;  // "Ix" / "Iz"
   std::optional<std::string> message;
 };

@@ -9,8 +9,8 @@
 namespace qv::business {
 namespace {
 
-using testing::BusinessRun;
 using coretest::EnvVars;
+using testing::BusinessRun;
 
 std::vector<std::string> texts(const std::vector<Value>& v) {
   std::vector<std::string> out;
@@ -29,8 +29,9 @@ const std::vector<Value> kCodes = codes({"I19", "Ix9", "Iz9", "Ix5", "Iz5", "E00
 TEST(VatOperations, BuiltInRowsAndTheirCodes) {
   const VatRows& rows = builtInVatRows();
   ASSERT_EQ(rows.size(), 18u);
-  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const VatRow& r) { return r.journal == "MR"; }),
-            11);
+  EXPECT_EQ(
+      std::count_if(rows.begin(), rows.end(), [](const VatRow& r) { return r.journal == "MR"; }),
+      11);
   // Sales, firm "N": one row without partner status, so only "Ix" codes.
   EXPECT_EQ(texts(offeredCodes(rows, "MV", "N", std::string(" "), kCodes, "V")),
             (std::vector<std::string>{"I19", "Ix9", "Ix5", "E00"}));
@@ -47,8 +48,9 @@ TEST(VatOperations, BuiltInRowsAndTheirCodes) {
   EXPECT_TRUE(c.allowed);
   EXPECT_EQ(c.message, "");
   // Purchases N/N: "Ix" first; a twin standing before its code is not repeated.
-  EXPECT_EQ(texts(offeredCodes(rows, "MR", "N", std::string("N"), codes({"Iz9", "Ix9", "Ix5"}), "V")),
-            (std::vector<std::string>{"Ix9", "Iz9", "Ix5"}));
+  EXPECT_EQ(
+      texts(offeredCodes(rows, "MR", "N", std::string("N"), codes({"Iz9", "Ix9", "Ix5"}), "V")),
+      (std::vector<std::string>{"Ix9", "Iz9", "Ix5"}));
   // Purchases N/?: nothing permitted; a line offers one blank code instead.
   EXPECT_EQ(texts(offeredCodes(rows, "MR", "N", std::string("?"), kCodes, "G")),
             (std::vector<std::string>{"I19", "   ", "E00"}));
@@ -97,8 +99,8 @@ std::vector<std::optional<Value>> settings(std::vector<Value> rows) {
 }
 
 Value mr(const char* firm, Value partner, const char* k1) {
-  return Value::array({Value::chr("MR"), Value::chr(firm), Value(), std::move(partner),
-                       Value::chr(k1), Value()});
+  return Value::array(
+      {Value::chr("MR"), Value::chr(firm), Value(), std::move(partner), Value::chr(k1), Value()});
 }
 
 TEST(VatOperations, SettingsTakenOnlyWhole) {
@@ -113,8 +115,8 @@ TEST(VatOperations, SettingsTakenOnlyWhole) {
   EXPECT_EQ(t.message, "Tabela TVAI, nu exista toate variantele pentru: MR/D");
   EXPECT_EQ(t.rows.size(), 18u);
   // A duplicate of journal, firm and partner status.
-  t = buildVatTable(settings({mr("N", Value(), "Ix"), mr("D", Value::chr("D"), "Iz"),
-                              mr("D", Value::chr("D"), "Ix")}));
+  t = buildVatTable(settings(
+      {mr("N", Value(), "Ix"), mr("D", Value::chr("D"), "Iz"), mr("D", Value::chr("D"), "Ix")}));
   EXPECT_EQ(t.message, "Tabela TVAI, eroare in linia: OP_TVAI_03");
   // A faulty line; a setting that could not be read.
   t = buildVatTable(settings({mr("N", Value(), "Ix"), Value::chr("MR")}));
@@ -141,12 +143,14 @@ using VatBindings = BusinessRun;
 
 TEST_F(VatBindings, TheTableFromTheSettingsAndTheChecksOfItsCallers) {
   EXPECT_EQ(eval("LEN(BLD_AVTVAI())").num(), 18);
-  params("[TVAI]\r\nOP_TVAI_01={\"MR\",\"D\",.F.,\"D\",\"Iz\",\"Ix\",\"OpTva Ix\"}\r\n"
-         "OP_TVAI_02={\"MR\",\"D\",.F.,\"N\",\"Iz\",\"Ix\",\"OpTva Ix\"}\r\n"
-         "OP_TVAI_03={\"MR\",\"D\",.F.,\"?\",\"Iz\",\"Ix\",\"OpTva Ix\"}\r\n");
+  params(
+      "[TVAI]\r\nOP_TVAI_01={\"MR\",\"D\",.F.,\"D\",\"Iz\",\"Ix\",\"OpTva Ix\"}\r\n"
+      "OP_TVAI_02={\"MR\",\"D\",.F.,\"N\",\"Iz\",\"Ix\",\"OpTva Ix\"}\r\n"
+      "OP_TVAI_03={\"MR\",\"D\",.F.,\"?\",\"Iz\",\"Ix\",\"OpTva Ix\"}\r\n");
   EXPECT_EQ(eval("LEN(BLD_AVTVAI())").num(), 18);
-  params("[TVAI]\r\nOP_TVAI_01={\"MV\",\"N\",NIL,NIL,\"Ix\",NIL}\r\n"
-         "OP_TVAI_02={\"MV\",\"D\",NIL,NIL,\"Iz\",\"Ix\",\"Atentie Ix\"}\r\n");
+  params(
+      "[TVAI]\r\nOP_TVAI_01={\"MV\",\"N\",NIL,NIL,\"Ix\",NIL}\r\n"
+      "OP_TVAI_02={\"MV\",\"D\",NIL,NIL,\"Iz\",\"Ix\",\"Atentie Ix\"}\r\n");
   rt.declarePublic("ATVAI", eval("BLD_AVTVAI()"));
   EXPECT_EQ(eval("LEN(ATVAI)").num(), 2);
   EXPECT_EQ(eval("GET_ATVAIR('MV', 'N')").isNil(), true);
@@ -170,7 +174,8 @@ TEST_F(VatBindings, TheTableFromTheSettingsAndTheChecksOfItsCallers) {
   };
   for (const Case& c : cases) EXPECT_EQ(ends(c.formula), c.end) << c.formula;
   rt.setVar("ATVAI", Value());
-  EXPECT_EQ(ends("GET_LOPTVA('MV', 'D', ' ', {}, 'V')"), "1: EROARE: tabela aTVAI nu este incarcata !");
+  EXPECT_EQ(ends("GET_LOPTVA('MV', 'D', ' ', {}, 'V')"),
+            "1: EROARE: tabela aTVAI nu este incarcata !");
 }
 
 }  // namespace
