@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "business/dialogs.h"
 #include "business/evidence.h"
+#include "business/interest_bands.h"
 #include "business/record_walks.h"
 #include "business/run_settings.h"
 #include "business/vat_operations.h"
@@ -13,8 +15,10 @@
 #include "core/params.h"
 #include "core/shutdown.h"
 #include "platform/formula/registry.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "ui/bindings/native_block.h"
+#include "ui/form/form.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::business {
@@ -238,6 +242,95 @@ Value xFx(Runtime& rt, Args& a) {
   return Value::logical(true);
 }
 
+// ---- dialogs ---------------------------------------------------------------
+
+Date dateOf(const Value& v) {
+  return v.isDate() ? v.date() : Date();
+}
+
+// CALC_SCADENTA(cKind, dRef, dDue, [nTop], [nLeft])
+Value calcScadenta(Runtime& rt, Args& a) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return a[2];
+  const int top = a[3].isNum() ? static_cast<int>(a[3].num()) : 6;
+  const int left = a[4].isNum() ? static_cast<int>(a[4].num()) : 24;
+  return Value::date(dueDateDialog(rt, *tk, textOf(a[0]), dateOf(a[1]), dateOf(a[2]), top, left));
+}
+
+// GETDATATIPL(cKind, cTitle, @dDate, @cType)
+Value getDataTipl(Runtime& rt, Args& a) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  Date date = dateOf(a[2]);
+  std::string type = textOf(a[3]);
+  if (!tk || !listKindDialog(rt, *tk, textOf(a[0]), textOf(a[1]), date, type))
+    return Value::logical(false);
+  a.setRef(2, Value::date(date));
+  a.setRef(3, Value::chr(type));
+  return Value::logical(true);
+}
+
+// VAL_TIPL(cKind, cType, dDate, dLast)
+Value valTipl(Runtime&, Args& a) {
+  std::string why =
+      listKindError(textOf(a[0]), trimBlanks(textOf(a[1])), dateOf(a[2]), dateOf(a[3]));
+  return Value::logical(ui::hValid(why.empty(), why));
+}
+
+// DOC_TIPINC(cTitle, nTotal, @nCash, @nCard, @nVoucher, @nChange)
+Value docTipinc(Runtime& rt, Args& a) {
+  CollectionSplit split{a[1].isNum() ? a[1].num() : 0, a[2].num(), a[3].num(), a[4].num(), 0};
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) split.total = 0;  // no screen, no collection
+  const bool ok =
+      tk ? splitCollection(
+               *tk, a[0].isText() ? std::optional<std::string>(a[0].str()) : std::nullopt, split)
+         : false;
+  if (!ok) split = CollectionSplit{};
+  a.setRef(2, Value::num(split.cash, 12, 2));
+  a.setRef(3, Value::num(split.card, 12, 2));
+  a.setRef(4, Value::num(split.voucher, 12, 2));
+  a.setRef(5, Value::num(split.change, 12, 2));
+  return Value::logical(ok);
+}
+
+Value docPrintw(Runtime& rt, Args&) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  return Value::chr(tk ? printDestination(rt, *tk) : std::string());
+}
+
+// ---- interest bands ----------------------------------------------------------
+
+Value funiCitint(Runtime& rt, Args& a) {
+  return readBands(rt, textOf(a[0]));
+}
+
+// PUT_X_INT(cCode, aBands, xArg, nSum1, nSum2)
+Value putXInt(Runtime& rt, Args& a) {
+  if (!rt.registry().find("COFCT") || a.count() < 2) return Value();
+  std::vector<Value> args{a[0], a[2], Value(), Value::chr("")};
+  Value limit = rt.callFunction("COFCT", args);
+  Value bands = a[1];  // the array is shared: its rows change in place
+  (void)addToBand(bands, limit.num(), a[3].num(), a[4].num());
+  return Value();
+}
+
+template <std::size_t kSum>
+Value bandSumBlock(Runtime&, Args& a) {
+  Value bands = a[0];
+  return ui::nativeBlock(
+      [bands](Runtime&, std::vector<Value>& args) -> Value {
+        const Value n = ui::argOf(args, 0);
+        if (!bands.isArray() || !n.isNum()) return Value();
+        const auto& rows = bands.arrayRef()->items;
+        const double i = n.num();
+        if (i < 1 || i > static_cast<double>(rows.size())) return Value();
+        const Value& band = rows[static_cast<std::size_t>(i) - 1];
+        if (!band.isArray() || band.arrayRef()->items.size() <= kSum) return Value();
+        return band.arrayRef()->items[kSum];
+      },
+      kSum == 3 ? "{|n| aBands[n][4]}" : "{|n| aBands[n][5]}");
+}
+
 }  // namespace
 
 void registerBusinessFunctions(Registry& reg) {
@@ -260,6 +353,15 @@ void registerBusinessFunctions(Registry& reg) {
   reg.add("X_FX", &xFx, 1, 4);
   reg.add("BLD_PICT", &bldPict, 2, 2);
   reg.add("H_PADI", &hPadi, 1, 2);
+  reg.add("CALC_SCADENTA", &calcScadenta, 3, 5);
+  reg.add("GETDATATIPL", &getDataTipl, 4, 4);
+  reg.add("VAL_TIPL", &valTipl, 4, 4);
+  reg.add("DOC_TIPINC", &docTipinc, 2, 6);
+  reg.add("DOC_PRINTW", &docPrintw, 0, 0);
+  reg.add("FUNI_CITINT", &funiCitint, 1, 1);
+  reg.add("PUT_X_INT", &putXInt, 5, 5);
+  reg.add("CB_INT", &bandSumBlock<3>, 1, 1);
+  reg.add("CB_INTV", &bandSumBlock<4>, 1, 1);
 }
 
 }  // namespace qv::business
