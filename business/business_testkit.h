@@ -19,48 +19,12 @@
 #include "core/schema_demo.h"
 #include "core/startup.h"
 #include "core/submemo_port.h"
-#include "platform/table/formula/formula_binding.h"
+#include "core/testing/fixture_tables.h"
 #include "scripts/testing/test_screen.h"
 
 namespace qv::business::testing {
 
-using namespace coretest;
-
-// A table of another subsystem: its rows and its index keys (order 1, 2...),
-// catalogued beside the demo's.
-struct Fixture {
-  const char* alias;
-  const char* name;
-  table::Structure fields;
-  std::vector<Row> rows;
-  std::vector<std::string> keys;
-};
-
-inline void addFixture(const std::string& dir, const Fixture& f) {
-  makeTable(dir + "/" + f.name + ".DBF", f.fields, f.rows);
-  Row entry = cat(f.alias, f.name, "", f.name);
-  // Keys such as TIPFURN+"-"+FURNIZOR need the formula runtime.
-  Runtime keys;
-  table::WorkAreas areas;
-  table::TableBinding binding(keys, areas);
-  ASSERT_TRUE(
-      areas.use(dir + "/" + f.name + ".DBF", f.alias, {.exclusive = true, .readOnly = false}).ok());
-  table::Table* t = areas.table();
-  for (std::size_t i = 0; i < f.keys.size(); ++i) {
-    std::string file = std::string(f.name) + std::to_string(i + 1);
-    Status s = t->createIndex(dir + "/" + file + ".NTX", f.keys[i]);
-    ASSERT_TRUE(s.ok()) << f.keys[i] << ": " << s.toString();
-    entry["INDF" + std::to_string(i + 1)] = Value::chr(file);
-    entry["INDK" + std::to_string(i + 1)] = Value::chr(f.keys[i]);
-  }
-  ASSERT_TRUE(areas.close().ok());
-  std::unique_ptr<table::Table> files;
-  ASSERT_TRUE(
-      table::Table::open(Env::posix(), dir + "/FILES.DBF", {true, false}, nullptr, &files).ok());
-  ASSERT_TRUE(files->append().ok());
-  for (const auto& [k, v] : entry) ASSERT_TRUE(files->put(files->fieldPos(k), v).ok()) << k;
-  ASSERT_TRUE(files->close().ok());
-}
+using namespace coretest;  // Fixture, addFixture, EnvVars, fld
 
 class BusinessRun : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "core/schema_demo.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "core/testing/fixture_tables.h"
 #include "entity/record/buffer.h"
 #include "parties/register_parties.h"
 
@@ -25,39 +26,8 @@ namespace qv::parties::testing {
 
 using namespace coretest;
 
-// A table of another subsystem or application: its rows, and its index
-// files (each catalogued as the next order) with their keys.
-struct Fixture {
-  const char* alias;
-  const char* name;
-  table::Structure fields;
-  std::vector<Row> rows;
-  std::vector<std::string> keys;  // order 1, 2, ...
-};
-
-// Lays the fixture out in the data directory and adds it to the catalogue.
-inline void addFixture(const std::string& dir, const Fixture& f) {
-  makeTable(dir + "/" + f.name + ".DBF", f.fields, f.rows);
-  Row entry = cat(f.alias, f.name, "", f.name);
-  std::unique_ptr<table::Table> t;
-  ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/" + f.name + ".DBF",
-                                 {.exclusive = true, .readOnly = false}, nullptr, &t)
-                  .ok());
-  for (std::size_t i = 0; i < f.keys.size(); ++i) {
-    std::string file = std::string(f.name) + std::to_string(i + 1);
-    Status s = t->createIndex(dir + "/" + file + ".NTX", f.keys[i]);
-    ASSERT_TRUE(s.ok()) << f.keys[i] << ": " << s.toString();
-    entry["INDF" + std::to_string(i + 1)] = Value::chr(file);
-    entry["INDK" + std::to_string(i + 1)] = Value::chr(f.keys[i]);
-  }
-  ASSERT_TRUE(t->close().ok());
-  std::unique_ptr<table::Table> files;
-  ASSERT_TRUE(
-      table::Table::open(Env::posix(), dir + "/FILES.DBF", {true, false}, nullptr, &files).ok());
-  ASSERT_TRUE(files->append().ok());
-  for (const auto& [k, v] : entry) ASSERT_TRUE(files->put(files->fieldPos(k), v).ok()) << k;
-  ASSERT_TRUE(files->close().ok());
-}
+using coretest::addFixture;
+using coretest::Fixture;
 
 // A run of application "M" over the demo directory, the parties registered.
 class Parties : public ::testing::Test {
