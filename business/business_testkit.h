@@ -33,10 +33,10 @@ class BusinessRun : public ::testing::Test {
     fixtures();
     ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
     registerBusinessFunctions(rt.registry());
-    setParamContext({[this] { return stateMemo; }, {}});
+    setParamContext(rt, {[this] { return stateMemo; }, {}});
     params("");
   }
-  void TearDown() override { setParamContext({}); }
+  void TearDown() override { setParamContext(rt, {}); }
   // Tables a test adds before the run starts.
   virtual void fixtures() {}
   // The parameter text S_PARAM of the state record ("[SECTION]\r\nNAME=value...").

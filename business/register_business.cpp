@@ -47,7 +47,7 @@ Value bldAvtvai(Runtime& rt, Args&) {
     pairs.push_back({name, Value()});
   }
   std::vector<std::optional<Value>> settings;
-  if (xparam_Sct(kParamSubMemo, "TVAI", pairs)) {
+  if (xparam_Sct(rt, kParamSubMemo, "TVAI", pairs)) {
     for (int n = 1; n <= 30; ++n) {
       Value v;
       if (xparam_Gv(pairs, pairs[static_cast<std::size_t>(n - 1)].name, &v))

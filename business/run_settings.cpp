@@ -39,7 +39,7 @@ std::optional<std::string> centreKind(Runtime& rt, const std::string& key, bool 
     ParamPairs pairs;
     for (const char* k : kCentreKeys)
       pairs.push_back({std::string("CENTRU_") + k, Value::chr("Centru")});
-    (void)xparam_Sct(kParamSubMemo, "CENTRE", pairs);
+    (void)xparam_Sct(rt, kParamSubMemo, "CENTRE", pairs);
     for (const ParamPair& p : pairs)
       run.centres.push_back(p.value.isText() ? p.value.str() : std::string("Centru"));
   }
@@ -70,7 +70,7 @@ std::string fiscalReceiptType(Runtime& rt, bool reset) {
     return run.fiscalReceipt;
   }
   if (run.fiscalReceipt.empty()) {
-    Value v = xparam_Ev("CASEMARCAT", "TDOC", h_StatId(), Value::chr("BONF"));
+    Value v = xparam_Ev(rt, "CASEMARCAT", "TDOC", h_StatId(), Value::chr("BONF"));
     run.fiscalReceipt = padRight(v.isText() ? v.str() : std::string("BONF"), 5);
   }
   return run.fiscalReceipt;
@@ -85,7 +85,7 @@ Allowed workstationAllows(Runtime& rt, Limit limit, const Value& code) {
   if (!c.read) {
     const std::string name = (limit == Limit::Stores ? "GESTIUNI_" : "TDOC_") + station;
     ParamPairs pairs{{name, Value::array()}};
-    const bool read = xparam_Sct(kParamSubMemo, "QBRANO", pairs);
+    const bool read = xparam_Sct(rt, kParamSubMemo, "QBRANO", pairs);
     const Value& v = pairs.front().value;
     const bool list = v.isArray() || v.isNil() || (v.isText() && trimBlanks(v.str()).empty());
     if (!read || !list) return {false, "parametru QBRANO/" + name};
