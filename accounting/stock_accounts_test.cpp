@@ -89,7 +89,7 @@ class StockAccountScreens : public StockAccountsTest {
     return got;
   }
 
-  scripts::testing::OpenAccess access;
+  scripts::testing::OpenAccess access{rt};
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
