@@ -8,6 +8,7 @@
 #include "business/dialogs.h"
 #include "business/evidence.h"
 #include "business/interest_bands.h"
+#include "business/number_ranges.h"
 #include "business/record_walks.h"
 #include "business/run_settings.h"
 #include "business/vat_operations.h"
@@ -331,6 +332,37 @@ Value bandSumBlock(Runtime&, Args& a) {
       kSum == 3 ? "{|n| aBands[n][4]}" : "{|n| aBands[n][5]}");
 }
 
+// ---- number ranges -------------------------------------------------------------
+
+// X2_1SRINT(@cFlags, cJournal, dDate, cSeries)
+Value x2SeriesRange(Runtime& rt, Args& a) {
+  RangeResult r = findRange(rt, {textOf(a[1]), dateOf(a[2]), textOf(a[3]), {}, {}, {}});
+  a.setRef(0, Value::chr(r.flags));
+  return Value::logical(r.found);
+}
+
+// X2_2SRINT(@cFlags, cJournal, dDate, cKind, cSeries, cNrRS, cNrFac)
+Value x2FullRange(Runtime& rt, Args& a) {
+  RangeResult r = findRange(
+      rt, {textOf(a[1]), dateOf(a[2]), textOf(a[4]), textOf(a[3]), textOf(a[5]), textOf(a[6])});
+  tell(rt, r.message);
+  a.setRef(0, Value::chr(r.flags));
+  return Value::logical(r.found);
+}
+
+// X2_MAXNRRS / X2_MAXNRDOC([@cLast]): the number also handed back.
+template <bool kInvoice>
+Value x2MaxNumber(Runtime& rt, Args& a) {
+  MaxNumber m = kInvoice ? maxInvoiceNumber(rt) : maxSpecialNumber(rt);
+  tell(rt, m.message);
+  a.setRef(0, Value::chr(m.number));
+  return Value::chr(m.number);
+}
+
+Value x2Refusal(Runtime&, Args& a) {
+  return Value::chr(rangeRefusal(textOf(a[0]), dateOf(a[1]), textOf(a[2])));
+}
+
 }  // namespace
 
 void registerBusinessFunctions(Registry& reg) {
@@ -362,6 +394,11 @@ void registerBusinessFunctions(Registry& reg) {
   reg.add("PUT_X_INT", &putXInt, 5, 5);
   reg.add("CB_INT", &bandSumBlock<3>, 1, 1);
   reg.add("CB_INTV", &bandSumBlock<4>, 1, 1);
+  reg.add("X2_1SRINT", &x2SeriesRange, 4, 4);
+  reg.add("X2_2SRINT", &x2FullRange, 7, 7);
+  reg.add("X2_MAXNRRS", &x2MaxNumber<false>, 0, 1);
+  reg.add("X2_MAXNRDOC", &x2MaxNumber<true>, 0, 1);
+  reg.add("X2_MESERR_NRDOC", &x2Refusal, 3, 3);
 }
 
 }  // namespace qv::business

@@ -1,0 +1,174 @@
+// Document-number ranges over x2.
+//
+// Layer: business. See number_ranges.h.
+#include "business/number_ranges.h"
+
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/tables.h"
+#include "entity/record/buffer.h"
+#include "platform/value/text.h"
+
+#include <functional>
+
+namespace qv::business {
+namespace {
+
+std::string field(table::Table& t, const char* name) {
+  int pos = t.fieldPos(name);
+  Value v = pos ? t.get(pos) : Value();
+  return v.isText() ? trimBlanks(v.str()) : std::string();
+}
+
+Date date(table::Table& t, const char* name) {
+  int pos = t.fieldPos(name);
+  Value v = pos ? t.get(pos) : Value();
+  return v.isDate() ? v.date() : Date();
+}
+
+// x2, opened shared when the caller has not opened it (it stays open for the
+// caller, who reads the range found); the caller's work area comes back.
+table::Table* rangesTable(Runtime& rt) {
+  auto& areas = coreState(rt).areas;
+  if (!areas.areaOf("x2")) {
+    if (slotOf(rt, "x2") <= 0) return nullptr;
+    entity::AreaScope back(rt, areas.current());
+    if (!h_UseAlias(rt, {"x2"})) return nullptr;
+  }
+  return areas.table(areas.areaOf("x2"));
+}
+
+// The order and record of x2 given back.
+class Keep {
+ public:
+  explicit Keep(table::Table& t) : t_(t), order_(t.order()), recno_(t.eof() ? 0 : t.recNo()) {}
+  ~Keep() {
+    (void)t_.setOrder(order_);
+    if (recno_) {
+      (void)t_.goTo(recno_);
+    } else {
+      (void)t_.goBottom();
+      (void)t_.skip(1);
+    }
+  }
+
+ private:
+  table::Table& t_;
+  int order_;
+  std::uint32_t recno_;
+};
+
+bool between(const std::string& low, const std::string& n, const std::string& high) {
+  return low <= n && n <= high;
+}
+
+// The highest number of the current range: its last, else up to the next
+// range's first (`next` moves to that range or answers false), else nines.
+MaxNumber highest(const std::string& first, const std::string& last,
+                  const std::function<std::optional<std::string>()>& nextFirst) {
+  if (!last.empty()) return {last, ""};
+  const std::string nines = h_MaxNrDoc(first);
+  std::optional<std::string> next = nextFirst();
+  if (!next || nines < *next) return {nines, ""};
+  if (first > *next) return {"", text::kRangesOverlap};
+  return {x_DecrNrDoc(*next), ""};
+}
+
+}  // namespace
+
+MaxNumber maxSpecialNumber(Runtime& rt) {
+  table::Table* t = rangesTable(rt);
+  if (!t || t->eof()) return {};
+  const std::string journal = field(*t, "SX2B1"), series = field(*t, "SX2D0");
+  return highest(field(*t, "SX2D1"), field(*t, "SX2D2"), [&]() -> std::optional<std::string> {
+    Keep keep(*t);
+    const std::uint32_t at = t->recNo();
+    (void)t->setOrder(3);
+    if (!t->goTo(at).ok()) return std::nullopt;
+    for (Status s = t->skip(1); s.ok() && !t->eof(); s = t->skip(1)) {
+      if (t->deleted()) continue;
+      if (field(*t, "SX2B1") != journal || field(*t, "SX2D0") != series) return std::nullopt;
+      return field(*t, "SX2D1");
+    }
+    return std::nullopt;
+  });
+}
+
+MaxNumber maxInvoiceNumber(Runtime& rt) {
+  table::Table* t = rangesTable(rt);
+  if (!t || t->eof()) return {};
+  const std::string journal = field(*t, "SX2B1"), first = field(*t, "SX2E1"),
+                    marker = field(*t, "SX2EPI");
+  return highest(first, field(*t, "SX2E2"), [&]() -> std::optional<std::string> {
+    Keep keep(*t);
+    const std::uint32_t at = t->recNo();
+    (void)t->setOrder(4);
+    if (!t->goTo(at).ok()) return std::nullopt;
+    for (Status s = t->skip(1); s.ok() && !t->eof(); s = t->skip(1)) {
+      if (t->deleted()) continue;
+      if (field(*t, "SX2B1") != journal) return std::nullopt;
+      // The records of the same sub-range come first.
+      if (field(*t, "SX2E1") == first && field(*t, "SX2EPI") == marker) continue;
+      return field(*t, "SX2E1");
+    }
+    return std::nullopt;
+  });
+}
+
+RangeResult findRange(Runtime& rt, const RangeQuery& q) {
+  RangeResult out;
+  table::Table* t = rangesTable(rt);
+  if (!t || q.date.empty()) return out;
+  auto flag = [&](char c) {
+    if (out.flags.find(c) == std::string::npos) out.flags += c;
+  };
+  const std::string journal = padRight(q.journal, 4).substr(0, 4);
+  const int year = q.date.year();
+  (void)t->setOrder(1);
+  // In the order of the file's key (journal + year); the key's own text is
+  // the definition's, so the ranges are picked by their fields.
+  for (Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1)) {
+    if (t->deleted() || field(*t, "SX2B1") != rtrimBlanks(journal) ||
+        date(*t, "SX2A1").year() != year)
+      continue;
+    const std::string series = padRight(field(*t, "SX2D0"), q.series.size());
+    if (series.compare(0, q.series.size(), q.series) != 0) continue;
+    flag('s');
+    const Date to = date(*t, "SX2A2");
+    if (!(date(*t, "SX2A1") <= q.date && (to.empty() || q.date <= to))) continue;
+    flag('d');
+    if (!q.kind) {
+      out.found = true;
+      return out;
+    }
+    const std::string kind = field(*t, "SX2C0");
+    bool fits = kind == "FA" || kind == "FB";
+    if (!fits) {
+      MaxNumber m = maxSpecialNumber(rt);
+      if (!m.message.empty()) out.message = m.message;
+      fits = !m.number.empty() &&
+             between(field(*t, "SX2D1"), trimBlanks(q.special.value_or("")), m.number);
+    }
+    if (!fits) continue;
+    flag('r');
+    MaxNumber m = maxInvoiceNumber(rt);
+    if (!m.message.empty()) out.message = m.message;
+    if (!m.number.empty() &&
+        between(field(*t, "SX2E1"), trimBlanks(q.invoice.value_or("")), m.number)) {
+      out.found = true;
+      return out;
+    }
+  }
+  return out;
+}
+
+std::string rangeRefusal(const std::string& flags, Date when, const std::string& series) {
+  auto has = [&](char c) { return flags.find(c) != std::string::npos; };
+  if (has('s') && has('d') && has('r')) return "Nr.fac.in afara intervalului!";
+  if (has('s') && has('d')) return "Nr.regim sp.in afara intervalului!";
+  return "Nu exista interval declarat pt.nr.serie regim sp. " + series + "/" +
+         h_Dtoc(when, "zz.ll.aaaa") + "!";
+}
+
+}  // namespace qv::business
