@@ -63,13 +63,38 @@ bool between(const std::string& low, const std::string& n, const std::string& hi
   return low <= n && n <= high;
 }
 
+// What the next range of the current one is, in one order of x2.
+struct NextRange {
+  int order;
+  const char* first;  // its first-number field
+  // Whether a following record is still the current range (skipped).
+  std::function<bool(table::Table&)> same;
+  // Whether a following record is a range the current one runs up to.
+  std::function<bool(table::Table&)> related;
+};
+
+// The first number of the next range; x2's order and record come back.
+std::optional<std::string> nextFirst(table::Table& t, const NextRange& n) {
+  Keep keep(t);
+  const std::uint32_t at = t.recNo();
+  (void)t.setOrder(n.order);
+  if (!t.goTo(at).ok()) return std::nullopt;
+  for (Status s = t.skip(1); s.ok() && !t.eof(); s = t.skip(1)) {
+    if (t.deleted() || n.same(t)) continue;
+    if (!n.related(t)) return std::nullopt;
+    return field(t, n.first);
+  }
+  return std::nullopt;
+}
+
 // The highest number of the current range: its last, else up to the next
-// range's first (`next` moves to that range or answers false), else nines.
-MaxNumber highest(const std::string& first, const std::string& last,
-                  const std::function<std::optional<std::string>()>& nextFirst) {
+// range's first, else the nines of its first.
+MaxNumber highest(table::Table& t, const char* firstField, const char* lastField,
+                  const NextRange& n) {
+  const std::string first = field(t, firstField), last = field(t, lastField);
   if (!last.empty()) return {last, ""};
   const std::string nines = h_MaxNrDoc(first);
-  std::optional<std::string> next = nextFirst();
+  std::optional<std::string> next = nextFirst(t, n);
   if (!next || nines < *next) return {nines, ""};
   if (first > *next) return {"", text::kRangesOverlap};
   return {x_DecrNrDoc(*next), ""};
@@ -81,18 +106,11 @@ MaxNumber maxSpecialNumber(Runtime& rt) {
   table::Table* t = rangesTable(rt);
   if (!t || t->eof()) return {};
   const std::string journal = field(*t, "SX2B1"), series = field(*t, "SX2D0");
-  return highest(field(*t, "SX2D1"), field(*t, "SX2D2"), [&]() -> std::optional<std::string> {
-    Keep keep(*t);
-    const std::uint32_t at = t->recNo();
-    (void)t->setOrder(3);
-    if (!t->goTo(at).ok()) return std::nullopt;
-    for (Status s = t->skip(1); s.ok() && !t->eof(); s = t->skip(1)) {
-      if (t->deleted()) continue;
-      if (field(*t, "SX2B1") != journal || field(*t, "SX2D0") != series) return std::nullopt;
-      return field(*t, "SX2D1");
-    }
-    return std::nullopt;
-  });
+  return highest(*t, "SX2D1", "SX2D2",
+                 {3, "SX2D1", [](table::Table&) { return false; },
+                  [&](table::Table& r) {
+                    return field(r, "SX2B1") == journal && field(r, "SX2D0") == series;
+                  }});
 }
 
 MaxNumber maxInvoiceNumber(Runtime& rt) {
@@ -100,20 +118,14 @@ MaxNumber maxInvoiceNumber(Runtime& rt) {
   if (!t || t->eof()) return {};
   const std::string journal = field(*t, "SX2B1"), first = field(*t, "SX2E1"),
                     marker = field(*t, "SX2EPI");
-  return highest(first, field(*t, "SX2E2"), [&]() -> std::optional<std::string> {
-    Keep keep(*t);
-    const std::uint32_t at = t->recNo();
-    (void)t->setOrder(4);
-    if (!t->goTo(at).ok()) return std::nullopt;
-    for (Status s = t->skip(1); s.ok() && !t->eof(); s = t->skip(1)) {
-      if (t->deleted()) continue;
-      if (field(*t, "SX2B1") != journal) return std::nullopt;
-      // The records of the same sub-range come first.
-      if (field(*t, "SX2E1") == first && field(*t, "SX2EPI") == marker) continue;
-      return field(*t, "SX2E1");
-    }
-    return std::nullopt;
-  });
+  // The records of the same sub-range (first number and marker) come first.
+  return highest(*t, "SX2E1", "SX2E2",
+                 {4, "SX2E1",
+                  [&](table::Table& r) {
+                    return field(r, "SX2B1") == journal && field(r, "SX2E1") == first &&
+                           field(r, "SX2EPI") == marker;
+                  },
+                  [&](table::Table& r) { return field(r, "SX2B1") == journal; }});
 }
 
 RangeResult findRange(Runtime& rt, const RangeQuery& q) {
