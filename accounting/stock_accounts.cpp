@@ -312,13 +312,7 @@ output::JobSpec cntsListJob(Runtime& rt, table::Table& t) {
   column({"contabilitatea", "Cont decontare"}, "GESID");
   column({"de gestiune", "Cont iesire"}, "GESE");
   column({"", "Cont descarcare"}, "GESED");
-  auto rows = std::make_shared<long>(0);
-  spec.before = [rows](output::PrintJob&) { *rows = 0; };
-  spec.skip = [rows, &t](output::PrintJob&) {
-    ++*rows;
-    (void)t.skip(1);
-  };
-  spec.groups.push_back(entity::countTotal(rows, " TOTAL:", 5));
+  entity::countRowsPrinted(spec, t, " TOTAL:", 5);
   return spec;
 }
 

@@ -69,6 +69,18 @@ bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse) {
   return output::runList(*tk, host, job).printed;
 }
 
+std::shared_ptr<long> countRowsPrinted(output::JobSpec& spec, table::Table& t, std::string label,
+                                       int width) {
+  auto rows = std::make_shared<long>(0);
+  spec.before = [rows](output::PrintJob&) { *rows = 0; };
+  spec.skip = [rows, &t](output::PrintJob&) {
+    ++*rows;
+    (void)t.skip(1);
+  };
+  spec.groups.push_back(countTotal(rows, std::move(label), width));
+  return rows;
+}
+
 output::Group countTotal(std::shared_ptr<long> rows, std::string label, int width) {
   return output::newGroup(
       {}, {[rows, label = std::move(label), width](const Value&) -> std::optional<std::string> {

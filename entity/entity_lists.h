@@ -24,6 +24,10 @@ output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::
 // The group that ends a list with `label` and the count of `*rows`
 // right-aligned in `width` (" TOTAL:" +    12); the caller counts the rows.
 output::Group countTotal(std::shared_ptr<long> rows, std::string label, int width);
+// A list over the rows of t from where it stands, counted as they are
+// printed and ended with countTotal's line; the count so far.
+std::shared_ptr<long> countRowsPrinted(output::JobSpec& spec, table::Table& t, std::string label,
+                                       int width);
 
 // A list of an entity's own making over the table of `alias` as the table
 // screen's browse (X_WFILE) shows it, through the list dialog, under the

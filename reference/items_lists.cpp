@@ -129,13 +129,7 @@ output::JobSpec itemListJob(Runtime& rt, table::Table& t, int n, bool byGroup) {
   }
   spec.header = {spec.name};
   // The rows printed, for the final count and the separator every 5 rows.
-  auto rows = std::make_shared<long>(0);
-  spec.before = [rows](output::PrintJob&) { *rows = 0; };
-  spec.skip = [rows, &t](output::PrintJob&) {
-    ++*rows;
-    (void)t.skip(1);
-  };
-  spec.groups.push_back(entity::countTotal(rows, " TOTAL:", 5));
+  auto rows = entity::countRowsPrinted(spec, t, " TOTAL:", 5);
   if (byGroup) {
     int grupa = t.fieldPos("GRUPA");
     spec.groups.push_back(output::newGroup(
