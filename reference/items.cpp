@@ -21,6 +21,7 @@
 #include "reference/items_lists.h"
 #include "reference/items_recalc.h"
 #include "reference/lookups.h"
+#include "ui/bindings/native_block.h"
 #include "ui/bindings/window_args.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -187,6 +188,30 @@ void calcCurs(Runtime& rt, bool changed) {
   calcPvin(rt);
 }
 
+// F1 on the rate: the rates of the item's currency from the working day
+// (HLP_CSCH, by name); the rate chosen is typed into the field.
+void rateHelp(Runtime& rt, int top, int left, int bottom) {
+  const std::string cur = rt.getVar("NOMM_MONEDA").str();
+  Value day = rt.getVar("DATACURENTA");
+  Value pick = ui::nativeBlock(
+      [](Runtime& r, std::vector<Value>&) {
+        table::Table* t = coreState(r).areas.table(coreState(r).areas.areaOf("csch"));
+        double rate = t && !t->eof() ? t->get(t->fieldPos("CURS")).num() : 0;
+        return Value::chr(trimBlanks(formatNumber(rate, 9, 6)));
+      },
+      "{|c| LTRIM(STR(csch->CURS, 9, 6))}");
+  std::vector<Value> args{
+      Value::num(top),
+      Value::num(left),
+      Value::num(bottom),
+      pick,
+      Value::chr(cur),
+      Value::chr(trimBlanks(cur).empty() ? std::string()
+                                         : rateKey(rt, cur, day.isDate() ? day.date() : Date())),
+      Value::logical(false)};
+  (void)rt.callFunction("HLP_CSCH", args);
+}
+
 // The rate of the current row of a VAT type (0 when none).
 double currentVatRate(Runtime& rt, const std::string& type, bool* found) {
   *found = false;
@@ -327,6 +352,7 @@ std::vector<FormField> formFields() {
   v.push_back(mon);
   FormField curs = fieldOf("x", "CURS", "99.999999", rateState);
   curs.refreshes = {"PVIN", "PVINA"};
+  curs.helpRun = rateHelp;
   curs.valid = [](Runtime& rt, const Value& x) {
     rt.setVar("NOMM_CURS", x);
     calcPvin(rt);

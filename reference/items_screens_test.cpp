@@ -121,6 +121,21 @@ TEST_F(ItemScreens, ANewRateGivesThePricesInLei) {
   EXPECT_EQ(number("CALC01", "PVINA"), 2975.00);
 }
 
+TEST_F(ItemScreens, F1OnTheRateListsTheCurrencysRatesFromTheWorkingDay) {
+  item("CALC01");
+  // Edit: Enter to the rate; F1: EUR's rates from 06.03, the list on the
+  // rate of 05.03 (4.98); Enter types it into the field; Enter, Ctrl-W and
+  // "Salvati ?" preset D.
+  for (int i = 0; i < 8; ++i) keys().keys({key::Enter});
+  keys().keys({key::F1, key::Enter, key::Enter, key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("OP_NOMM('E')").logical()) << screens();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Curs oper"));
+  EXPECT_FALSE(shown("USD"));
+  EXPECT_EQ(number("CALC01", "PVIN"), 2490.00);
+  EXPECT_EQ(number("CALC01", "PVINA"), 2963.10);
+}
+
 TEST_F(ItemScreens, TheValidationHookReadsTheFormAgainUntilItAgrees) {
   command("VNOMM", "XRETURN := TRIM(NOMM_DENUM) == \"Zahar alb\"");
   item("ZAH01");
@@ -157,38 +172,64 @@ TEST_F(ItemScreens, InsSwitchesTheNameColumnBetweenItsIndexAndASearchAnywhere) {
 }
 
 // Order 2 is the catalogue's key UPPER(DENUM): its prefix search finds the
-// names written as the key holds them.
+// names however they are written (issue 23: "Calc" found nothing in
+// "Calculator portabil", the typed text compared with the name as shown).
 TEST_F(ItemScreens, WithOrdineDenumTheNameColumnStartsInItsIndexFromTheBeginning) {
   ASSERT_TRUE(ws->add(*itemsEntity(), {{"COD", Value::chr("CAB01")},
                                        {"DENUM", Value::chr("CABLU USB")},
                                        {"UM", Value::chr("BUC")}})
                   .ok());
+  ASSERT_TRUE(ws->add(*itemsEntity(), {{"COD", Value::chr("CAL02")},
+                                       {"DENUM", Value::chr("Calendar de perete")},
+                                       {"UM", Value::chr("BUC")}})
+                  .ok());
   parameters("ORDINE_DENUM=\"DA\"\r\n");
   struct Case {
     const char* what;
-    bool ins;
+    int ins;  // Ins pressed this many times first
     const char* typed;
-    bool found;
+    bool end;          // End: the range's last record
+    const char* code;  // nullptr: nothing found
   };
   const Case cases[] = {
-      {"the name's beginning is found in order 2", false, "CAB", true},
-      {"a part further in the name is not", false, "USB", false},
-      {"Ins: a search anywhere in the name", true, "usb", true},
+      {"the name's beginning is found in order 2", 0, "CAB", false, "CAB01"},
+      {"a part further in the name is not", 0, "USB", false, nullptr},
+      {"Ins: a search anywhere in the name", 1, "usb", false, "CAB01"},
+      {"a mixed-case name by its beginning as written", 0, "Calc", false, "CALC01"},
+      {"the same in capitals", 0, "CALCU", false, "CALC01"},
+      {"the same in small letters", 0, "calculator p", false, "CALC01"},
+      {"the range ends with its prefix", 0, "Calculatorx", false, nullptr},
+      {"the first of two mixed-case names", 0, "Cal", false, "CALC01"},
+      {"the last of them", 0, "Cal", true, "CAL02"},
+      {"Ins twice: order 2 again", 2, "Calc", false, "CALC01"},
   };
   for (const Case& c : cases) {
     item("CAB01");
     keys().keys({key::CtrlRight});
-    if (c.ins) keys().keys({key::Ins});
+    for (int i = 0; i < c.ins; ++i) keys().keys({key::Ins});
     keys().type(c.typed);
+    if (c.end) keys().keys({key::End});
     keys().keys({key::Enter});
-    EXPECT_EQ(run("HLP_NOMM(5, 0, 20, .F.)").logical(), c.found) << c.what << screens();
+    EXPECT_EQ(run("HLP_NOMM(5, 0, 20, .F.)").logical(), c.code != nullptr) << c.what << screens();
     EXPECT_EQ(keys().scriptLeft(), 0u) << c.what;
-    if (!c.found) continue;
+    if (!c.code) continue;
     EXPECT_EQ(screen->tk->inkey(0), key::ctrl('Y')) << c.what;
     std::string typed;
-    for (int i = 0; i < 5; ++i) typed += static_cast<char>(screen->tk->inkey(0));
-    EXPECT_EQ(typed, "CAB01") << c.what;
+    for (std::size_t i = 0; i < std::string(c.code).size(); ++i)
+      typed += static_cast<char>(screen->tk->inkey(0));
+    EXPECT_EQ(typed, c.code) << c.what;
   }
+  // The catalogue's own browse: "Calc" under the name, "Vizual." shows it.
+  keys().keys({key::CtrlRight});
+  keys().type("Calc");
+  keys().keys({key::Right, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_NOMM('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  bool viewed = false;
+  for (const std::string& sc : screen->screens)
+    viewed = viewed || (sc.find("VIZUALIZARE ARTICOL") != std::string::npos &&
+                        sc.find("CALC01") != std::string::npos);
+  EXPECT_TRUE(viewed) << screens();
 }
 
 TEST_F(ItemScreens, F1OnTheCurrencyListsTheDictionarysCurrencies) {

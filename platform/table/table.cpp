@@ -549,6 +549,32 @@ Status Table::currentKey(std::string* out) {
   return Status::Ok();
 }
 
+Status Table::orderKey(std::string* out) {
+  out->clear();
+  if (order_ == 0 || eof_) return Status::Ok();
+  return currentKey(out);
+}
+
+bool Table::keyPrefix(int n, std::string_view typed, std::string* out) const {
+  std::string e;
+  for (char c : indexKey(n))
+    if (c != ' ') e += upperAscii(c);
+  const bool upper = e.rfind("UPPER(", 0) == 0;
+  std::size_t i = upper ? 6 : 0;
+  if (std::size_t arrow = e.find("->", i); arrow != std::string::npos) {
+    std::size_t stop = e.find_first_of("+(),", i);
+    if (stop == std::string::npos || arrow < stop) i = arrow + 2;
+  }
+  std::size_t j = i;
+  while (j < e.size() && (std::isalnum(static_cast<unsigned char>(e[j])) || e[j] == '_')) ++j;
+  int pos = j > i ? fieldPos(e.substr(i, j - i)) : 0;
+  if (!pos || fields()[static_cast<std::size_t>(pos - 1)].type != 'C') return false;
+  if (upper && (j >= e.size() || e[j++] != ')')) return false;
+  if (j < e.size() && e[j] != '+') return false;
+  *out = upper ? upperAscii(typed) : std::string(typed);
+  return true;
+}
+
 // The index of the controlling order contradicts itself or the table.
 Status Table::indexDamaged(NtxFile& x, const std::string& why) {
   return Status(StatusCode::Corrupt, x.path() + ": index damaged (" + why + ")");

@@ -40,6 +40,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/env.h"
@@ -117,6 +118,15 @@ class Table {
   // stay as they are, so a filter callback may ask. *found is false at the
   // end of the order and at end of file.
   Status keyAfter(int n, std::string* next, bool* found);
+  // The controlling order's key of the current record, as the index holds
+  // it; "" in record order and at end of file.
+  Status orderKey(std::string* out);
+  // A text typed as the beginning of order n's keys, as those keys hold it:
+  // the text itself when the key starts with a plain character field, upper
+  // case when it starts with UPPER() of one. False when the key starts
+  // otherwise (a date, a number, a descending or converted term): typed text
+  // then does not read as the order's keys.
+  bool keyPrefix(int n, std::string_view typed, std::string* out) const;
   // The consistency pass a workstation runs after a crash was detected (or
   // whenever in doubt): every order's tree is whole and holds exactly one
   // key per record of the table, equal to the key of the record's values.

@@ -426,5 +426,46 @@ TEST_F(TableTest, KeyAfterReadsTheNextKeyWithoutMoving) {
   }
 }
 
+// The typed beginning of a key as the order holds it, and the current key.
+TEST_F(TableTest, ATypedPrefixReadsAsTheKeysOfItsOrder) {
+  auto t = make({fld("NAME", 'C', 8), fld("DAY", 'D', 8), fld("QTY", 'N', 5)});
+  add(*t, "Calc");
+  struct Case {
+    const char* expr;
+    bool applies;
+    const char* prefix;
+  } cases[] = {
+      {"UPPER(NAME)", true, "CALC"},
+      {"upper( field->name )", true, "CALC"},
+      {"NAME", true, "Calc"},
+      {"NAME+DTOS(DAY)", true, "Calc"},
+      {"UPPER(NAME)+DTOS(DAY)", true, "CALC"},
+      {"DTOS(DAY)", false, ""},
+      {"DAY", false, ""},
+      {"QTY", false, ""},
+      {"STR(QTY,5)", false, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    t->closeIndexes();
+    ASSERT_TRUE(t->createIndex(d.file("K" + std::to_string(++n) + ".NTX"), c.expr).ok()) << c.expr;
+    std::string out = "x";
+    EXPECT_EQ(t->keyPrefix(t->order(), "Calc", &out), c.applies) << c.expr;
+    if (c.applies) {
+      EXPECT_EQ(out, c.prefix) << c.expr;
+    }
+  }
+  EXPECT_FALSE(t->keyPrefix(0, "Calc", nullptr));
+  t->closeIndexes();
+  ASSERT_TRUE(t->createIndex(d.file("K.NTX"), "UPPER(NAME)").ok());
+  ASSERT_TRUE(t->goTop().ok());
+  std::string key;
+  ASSERT_TRUE(t->orderKey(&key).ok());
+  EXPECT_EQ(key, "CALC    ");
+  ASSERT_TRUE(t->setOrder(0).ok());
+  ASSERT_TRUE(t->orderKey(&key).ok());
+  EXPECT_EQ(key, "");
+}
+
 }  // namespace
 }  // namespace qv::table

@@ -17,8 +17,8 @@
 //   3. The look-up of the previous day's rate inside a form leaves the table
 //      on the record being edited.
 //
-// Contents: ratesEntity, jumpTooLarge, pairTaken, currencyCodes, BankPage
-//           bankPages, registerRatesEntity, text.
+// Contents: ratesEntity, jumpTooLarge, pairTaken, currencyCodes, RateMatrixRow
+//           rateMatrix, BankPage bankPages, registerRatesEntity, text.
 #pragma once
 
 #include <string>
@@ -37,6 +37,18 @@ bool jumpTooLarge(double previous, double now);
 bool pairTaken(Runtime& rt, const std::string& currency, Date day, std::uint32_t self);
 // CSCH_LISTMONEDE: the currencies of the dictionary, each cut to its length.
 std::vector<std::string> currencyCodes(Runtime& rt);
+
+// The matrix of the list in date order: a first row of the rates valid the
+// day before the first date, a row per date of the rows from t's current
+// one to its end (a cell: the rate of a row of exactly that date, else
+// "    -    "), a last row of the rates valid the day after the last date.
+// One cell per currency, 9 wide.
+struct RateMatrixRow {
+  Date day;
+  std::vector<std::string> cells;
+};
+std::vector<RateMatrixRow> rateMatrix(Runtime& rt, table::Table& t,
+                                      const std::vector<std::string>& currencies, bool revaluation);
 
 struct BankPage {
   std::string caption, address;

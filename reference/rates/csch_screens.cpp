@@ -124,7 +124,7 @@ ui::WindowRef rateForm(Runtime& rt, char op, bool revaluation) {
   items.push_back(rate);
   items.push_back(ui::sayItem(1, 36, "LEI"));
   std::string title = "CURS DE SCHIMB";
-  if (op == 'D') {
+  if (op == 'D' || op == 'V') {
     items.push_back(ui::sayItem(1, 40, "/"));
     items.push_back(bufferGet(rt, "CSCH_CURSREV", 42, "99.999999", ui::kGetLocked));
     items.push_back(ui::sayItem(1, 52, "LEI"));
@@ -200,6 +200,18 @@ bool deleteRate(Runtime& rt, const EntityDef& def) {
   return r.ok();
 }
 
+// The current rate viewed (Alt V of the pick list): both rates, any key.
+bool viewRate(Runtime& rt, const EntityDef& def) {
+  entity::OperationScope op(rt, def, 'V');
+  if (!x_AccesTest("V") || !entity::readBuffer(rt, def)) return false;
+  ui::Toolkit& tk = *entity::toolkitOf(rt);
+  auto w = rateForm(rt, 'V', false);
+  ui::WindowScope scope(tk, w);
+  tk.mesHlp(ui::text::kAnyKey);
+  (void)tk.inkey(0);
+  return true;
+}
+
 // CSCH_SELDEL: every row the browse shows, under the file lock, inside one
 // pair of log records.
 bool deleteSelection(Runtime& rt, const EntityDef& def, ui::Window* browse) {
@@ -253,11 +265,6 @@ bool viewBanks(Runtime& rt) {
 
 // ---- Lists -------------------------------------------------------------------------
 
-struct MatrixRow {
-  Date day;
-  std::vector<std::string> cells;
-};
-
 // CSCH_PRINT / CSCH_PRINTREV over the browse's selection: in order 1 a line
 // per row "1 EUR = 4.970000 LEI"; in order 2 a matrix of dates x currencies.
 bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window* browse) {
@@ -270,8 +277,6 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   const int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
   output::JobSpec spec;
   spec.code = "CSCH";
-  std::vector<MatrixRow> rows;
-  std::size_t at = 0;
   if (t->order() != 2) {
     spec.name = revaluation ? "Curs de schimb reevaluare" : "Curs de schimb operatii";
     spec.header = {spec.name};
@@ -298,28 +303,8 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   std::vector<std::string> currencies = currencyCodes(rt);
   const std::size_t fit = (80 - 22) / 10;
   if (currencies.size() > fit) currencies.resize(fit);
-  std::map<std::int32_t, std::map<std::string, double>> byDay;
-  for (; !t->eof(); (void)t->skip(1))
-    if (!revaluation || t->get(rate).num() != 0)
-      byDay[t->get(datac).date().day][trimBlanks(t->get(mon).str())] = t->get(rate).num();
-  if (!byDay.empty()) {
-    // A first row: the rates valid the day before the first date.
-    Date before{byDay.begin()->first - 1};
-    MatrixRow first{before, {}};
-    for (const std::string& c : currencies) {
-      double r = vfRate(rt, c, before, revaluation).rate;
-      first.cells.push_back(r != 0 ? formatNumber(r, 9, 6) : "    -    ");
-    }
-    rows.push_back(first);
-  }
-  for (const auto& [day, rates] : byDay) {
-    MatrixRow r{Date{day}, {}};
-    for (const std::string& c : currencies) {
-      auto it = rates.find(trimBlanks(c));
-      r.cells.push_back(it != rates.end() ? formatNumber(it->second, 9, 6) : "    -    ");
-    }
-    rows.push_back(r);
-  }
+  std::vector<RateMatrixRow> rows = rateMatrix(rt, *t, currencies, revaluation);
+  std::size_t at = 0;
   spec.name = revaluation ? "Cursuri de schimb reevaluare" : "Cursuri de schimb operatii";
   spec.header = {spec.name};
   spec.leftOdd = spec.leftEven =
@@ -338,6 +323,81 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   output::applySelection(job, scope.selection());
   output::OutputHost host = output::hostFromRuntime(rt);
   return output::runList(*tk, host, job).printed;
+}
+
+// ---- The pick list ---------------------------------------------------------------------
+
+struct PickArgs {
+  int top = 5;
+  std::optional<int> left, bottom;
+  Value ret;             // .T./.F., a callback, or nothing: no return asked
+  std::string currency;  // the list kept to this currency, its date column active
+  std::string startKey;  // currency + descending date: where the list starts
+  bool withRev = false;  // the revaluation rate's column too
+};
+
+// HLP_CSCH: currency, date, the operation rate (and the revaluation rate).
+// Alt V views the rate; when a return is asked, Alt A adds rates and the
+// list then stands on the last one added, F10 opens the operations menu.
+bool pickRates(Runtime& rt, const EntityDef& def, const PickArgs& a) {
+  EntityDef d = def;
+  d.pickPlain = true;
+  const std::string currency = rtrimBlanks(a.currency);
+  d.pickColumnsOf = [&def, currency, rev = a.withRev](Runtime&, table::Table&, const Value&, int) {
+    const std::vector<entity::BrowseColumn>& all = def.columns;  // date, money, .., short rates
+    std::vector<entity::BrowseColumn> cols{all[1], all[0], all[4]};
+    if (rev) cols.push_back(all[5]);
+    cols[0].filter = currency;
+    return cols;
+  };
+  if (!currency.empty()) d.pickStartColumn = [](Runtime&, table::Table&) { return 2; };
+  const std::string start = !a.startKey.empty() ? a.startKey : currency;
+  if (!start.empty())
+    d.pickPosition = [start](Runtime&, table::Table& t, const std::string&) {
+      const int order = t.order();
+      (void)t.setOrder(1);
+      (void)t.seek(Value::chr(start), table::SeekMode::Soft);
+      const std::uint32_t at = t.eof() ? 0 : t.recNo();
+      (void)t.setOrder(order);
+      if (at) (void)t.goTo(at);
+    };
+  const EntityDef* self = &def;
+  // The operations menu's view is the rate's own, not the bank pages.
+  d.operation = [self, other = def.operation](Runtime& r, const std::string& op,
+                                              const std::string& arg) {
+    if (op == "V")
+      (void)viewRate(r, *self);
+    else if (other)
+      other(r, op, arg);
+  };
+  d.pickKeys.push_back(
+      {key::alt('V'), "Alt V      - Vizualizare curs de schimb", [self](Runtime& r, ui::Window& w) {
+         std::uint32_t rec = ui::browseInfo(w).record;
+         table::Table* t = entity::entityTable(r, *self);
+         if (!rec || !t || !t->goTo(rec).ok()) return false;
+         (void)viewRate(r, *self);
+         ui::hfRefrPos(*entity::toolkitOf(r), w, rec);
+         return true;
+       }});
+  if (!a.ret.isNil()) {
+    d.pickKeys.push_back(
+        {key::alt('A'), "Alt A      - Adaugare curs de schimb", [self](Runtime& r, ui::Window& w) {
+           std::uint32_t added = addRate(r, *self, false);
+           ui::Toolkit& tk = *entity::toolkitOf(r);
+           if (added)
+             ui::hfRefrPos(tk, w, added);
+           else
+             ui::hfRefrAll(tk, w);
+           return true;
+         }});
+    d.pickKeys.push_back({key::F10, "F10        - Meniu de operatii", [](Runtime& r, ui::Window&) {
+                            (void)scripts::xF10(r, "VEr");
+                            return true;
+                          }});
+  }
+  const bool enter = a.ret.isLogical() && a.ret.logical();
+  return entity::hlpEntity(rt, d, a.top, a.left, a.bottom, enter, "", Value(),
+                           a.ret.isBlock() ? a.ret : Value());
 }
 
 // ---- The table screen ----------------------------------------------------------------
@@ -443,20 +503,46 @@ bool allRates(Runtime& rt, const EntityDef& def) {
 
 }  // namespace
 
+std::vector<RateMatrixRow> rateMatrix(Runtime& rt, table::Table& t,
+                                      const std::vector<std::string>& currencies,
+                                      bool revaluation) {
+  const int mon = t.fieldPos("MONEDA"), datac = t.fieldPos("DATAC");
+  const int rate = t.fieldPos(revaluation ? "CURSREV" : "CURS");
+  std::map<std::int32_t, std::map<std::string, double>> byDay;
+  for (; !t.eof(); (void)t.skip(1))
+    if (!revaluation || t.get(rate).num() != 0)
+      byDay[t.get(datac).date().day][trimBlanks(t.get(mon).str())] = t.get(rate).num();
+  std::vector<RateMatrixRow> rows;
+  if (byDay.empty()) return rows;
+  // The rates valid at a day, a row of exactly that day or not.
+  auto validAt = [&](Date day) {
+    RateMatrixRow row{day, {}};
+    for (const std::string& c : currencies) {
+      double r = vfRate(rt, c, day, revaluation).rate;
+      row.cells.push_back(r != 0 ? formatNumber(r, 9, 6) : "    -    ");
+    }
+    return row;
+  };
+  rows.push_back(validAt(Date{byDay.begin()->first - 1}));
+  for (const auto& [day, rates] : byDay) {
+    RateMatrixRow r{Date{day}, {}};
+    for (const std::string& c : currencies) {
+      auto it = rates.find(trimBlanks(c));
+      r.cells.push_back(it != rates.end() ? formatNumber(it->second, 9, 6) : "    -    ");
+    }
+    rows.push_back(r);
+  }
+  rows.push_back(validAt(Date{byDay.rbegin()->first + 1}));
+  return rows;
+}
+
 void registerRatesEntity(Registry& reg) {
   auto def = ratesEntity();
   auto d = std::const_pointer_cast<EntityDef>(def);
-  // The pick list with the revaluation rates too (OP_CSCH("H", "r"), F5).
-  auto withRev = std::make_shared<EntityDef>(*def);
-  withRev->pickColumns = {1, 0, 4, 5};
-  auto pick = [def, withRev](Runtime& rt, int top, std::optional<int> left,
-                             std::optional<int> bottom, bool enter, bool rev) {
-    return entity::hlpEntity(rt, rev ? *withRev : *def, top, left, bottom, enter);
-  };
   // The definition holds its own operation: a plain pointer back to it, so
   // the two never keep each other alive (the registry owns the definition).
   const EntityDef* self = def.get();
-  d->operation = [self, withRev](Runtime& rt, const std::string& op, const std::string& arg) {
+  d->operation = [self](Runtime& rt, const std::string& op, const std::string& arg) {
     if (op == "V")
       (void)viewBanks(rt);
     else if (op == "A")
@@ -465,9 +551,8 @@ void registerRatesEntity(Registry& reg) {
       (void)editRate(rt, *self, false);
     else if (op == "D")
       (void)deleteRate(rt, *self);
-    else if (op == "H")
-      (void)entity::hlpEntity(rt, arg == "r" ? *withRev : *self, 5, std::nullopt, std::nullopt,
-                              true);
+    else if (op == "H")  // the pick list, with the revaluation rates too for "r" (F5)
+      (void)pickRates(rt, *self, {.withRev = arg == "r"});
     else
       (void)allRates(rt, *self);
   };
@@ -475,13 +560,19 @@ void registerRatesEntity(Registry& reg) {
   auto browseOf = [def](Runtime& rt) { return entity::currentBrowse(rt, *def); };
   reg.addCallable("CSCH_ALL",
                   [def](Runtime& rt, Args&) { return Value::logical(allRates(rt, *def)); });
-  // HLP_CSCH(top, left, bottom, lEnter, currency, startKey, lWithRev)
-  reg.addCallable("HLP_CSCH", [pick](Runtime& rt, Args& a) {
+  // HLP_CSCH(top, left, bottom, ret, currency, startKey, lWithRev)
+  reg.addCallable("HLP_CSCH", [def](Runtime& rt, Args& a) {
     auto opt = [](const Value& v) {
       return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
     };
-    return Value::logical(
-        pick(rt, opt(a[0]).value_or(5), opt(a[1]), opt(a[2]), a[3].logical(), a[6].logical()));
+    PickArgs p{opt(a[0]).value_or(5),
+               opt(a[1]),
+               opt(a[2]),
+               a[3],
+               a[4].isText() ? a[4].str() : "",
+               a[5].isText() ? a[5].str() : "",
+               a[6].isLogical() && a[6].logical()};
+    return Value::logical(pickRates(rt, *def, p));
   });
   reg.addCallable("CSCH_VIEW", [](Runtime& rt, Args&) { return Value::logical(viewBanks(rt)); });
   reg.addCallable("CSCH_EDIT",

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/access.h"
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
@@ -122,6 +124,30 @@ TEST_F(RateScreens, AnAddOfAPairSavedMeanwhileIsAbandonedAndLeavesNoRow) {
   EXPECT_EQ(list.arrayRef()->items.size(), 3u);
 }
 
+// The list's matrix in date order over the demo's rates (EUR 01.03 4.97,
+// 05.03 4.98; USD 01.03 4.59): the day before, each date, the day after.
+TEST_F(RateScreens, TheMatrixHasTheDayBeforeEachDateAndTheDayAfter) {
+  table::Table& t = open("csch");
+  ASSERT_TRUE(t.setOrder(2).ok());
+  ASSERT_TRUE(t.goTop().ok());
+  const std::string none = "    -    ";
+  std::vector<RateMatrixRow> rows = rateMatrix(rt, t, {"EUR", "USD"}, false);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::pair<Date, std::vector<std::string>>> expected = {
+      {ymd(2024, 2, 29), {none, none}},
+      {ymd(2024, 3, 1), {" 4.970000", " 4.590000"}},
+      {ymd(2024, 3, 5), {" 4.980000", none}},
+      {ymd(2024, 3, 6), {" 4.980000", " 4.590000"}},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].day, expected[i].first) << i;
+    EXPECT_EQ(rows[i].cells, expected[i].second) << i;
+  }
+  // The revaluation rates: none in the demo, no rows.
+  ASSERT_TRUE(t.goTop().ok());
+  EXPECT_TRUE(rateMatrix(rt, t, {"EUR", "USD"}, true).empty());
+}
+
 TEST(PeriodList, TheLast24MonthsBeforeTheWorkingMonthNewestFirst) {
   std::vector<std::string> m = lastMonths(ymd(2024, 1, 15));
   ASSERT_EQ(m.size(), 24u);
@@ -144,6 +170,69 @@ TEST_F(RateScreens, ThePeriodPickListHandsBackTheMonthChosen) {
     if (k != key::CtrlY) got += static_cast<char>(k);
   }
   EXPECT_EQ(got, "2022.03");
+}
+
+// HLP_CSCH with a currency and a start key, and a callback giving the date
+// of the row chosen: the list keeps to the currency, starts on the newest
+// rate at the start day, the date column takes what is typed; Alt A adds and
+// the list stands on the rate added.
+TEST_F(RateScreens, TheRatePickListKeepsToItsCurrencyAndStartsOnItsKey) {
+  using Script = std::function<void(term::VirtualBackend&)>;
+  struct Case {
+    const char* what;
+    Script script;         // the keys before the Enter that chooses
+    const char* expected;  // the date handed back
+  };
+  const Case cases[] = {
+      {"the start: the newest rate on or before 04.03", [](auto&) {}, "20240301"},
+      {"the newer rate above it", [](auto& k) { k.keys({key::Up}); }, "20240305"},
+      {"nothing below it of another currency",
+       [](auto& k) {
+         k.keys({key::Down, key::Down});
+       },
+       "20240301"},
+      {"the date column is active", [](auto& k) { k.type("2024.03.05"); }, "20240305"},
+      // Date 04.03 preset, EUR, 4.975, saved; Esc ends the adding, its
+      // message goes at a key.
+      {"Alt A adds and the list stands on the new rate",
+       [](auto& k) {
+         k.keys({key::alt('A'), key::Enter});
+         k.type("EUR");
+         k.keys({key::ctrl('Y')});
+         k.type("4.975");
+         k.keys({key::Enter, key::Esc, key::Enter});
+       },
+       "20240304"},
+  };
+  for (const Case& c : cases) {
+    c.script(keys());
+    keys().keys({key::Enter});
+    screen->screens.clear();
+    Value ok = rt.eval(
+        "HLP_CSCH(5, 10, 20, {|c| DTOS(csch->DATAC)}, 'EUR', 'EUR' + DESCEND('20240304'), .F.)",
+        Reach::Script);
+    EXPECT_TRUE(ok.logical()) << c.what;
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.what;
+    std::string got;
+    while (screen->tk->term().keysWaiting()) {
+      int k = screen->tk->inkey(0);
+      if (k != key::CtrlY) got += static_cast<char>(k);
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
+    EXPECT_TRUE(shown("Curs oper")) << c.what;
+    EXPECT_FALSE(shown("USD")) << c.what;
+  }
+  EXPECT_DOUBLE_EQ(rateOf("EUR", ymd(2024, 3, 4)), 4.975);
+}
+
+TEST_F(RateScreens, ThePickListViewsTheRateAndOffersAddingOnlyWhenAReturnIsAsked) {
+  // Alt V views the rate; without a return Alt A is not a key of the list.
+  keys().keys({key::alt('V'), key::Esc, key::alt('A'), key::Esc});
+  EXPECT_FALSE(rt.eval("HLP_CSCH(5, 10, 20, NIL, 'USD')", Reach::Script).logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("CURS DE SCHIMB"));
+  EXPECT_TRUE(shown("Apasati orice pentru continuare"));
+  EXPECT_FALSE(shown("CURS DE SCHIMB OPERATIE"));
 }
 
 }  // namespace

@@ -31,17 +31,48 @@ const std::string* Walker::prefix() {
   return f.empty() ? nullptr : &f;
 }
 
+const std::string* Walker::keyPrefix() {
+  const std::string* f = prefix();
+  if (!f) return nullptr;
+  if (key_.order != t().order() || key_.filter != *f) {
+    key_.order = t().order();
+    key_.filter = *f;
+    std::string k;
+    key_.key.reset();
+    if (t().keyPrefix(key_.order, *f, &k)) key_.key = std::move(k);
+  }
+  return key_.key ? &*key_.key : nullptr;
+}
+
+std::string Walker::seekText() {
+  const std::string* k = keyPrefix();
+  return k ? *k : *prefix();
+}
+
 int Walker::rangeSide() {
   const std::string* f = prefix();
   if (!f) return 0;
-  std::string v = valueText(s.cols[static_cast<std::size_t>(s.idx - 1)].data(), "");
+  std::string v;
+  if (const std::string* k = keyPrefix()) {
+    if (t().orderKey(&v).ok()) return v.compare(0, k->size(), *k);
+  }
+  v = valueText(s.cols[static_cast<std::size_t>(s.idx - 1)].data(), "");
   return v.compare(0, f->size(), *f);
 }
 
 bool Walker::matches() {
   watchKeys(s);
-  for (auto& c : s.cols)
-    if (c.match && !c.filter.empty() && !c.match(c.data(), c.filter)) return false;
+  const std::string* k = keyPrefix();
+  std::string key;
+  for (std::size_t i = 0; i < s.cols.size(); ++i) {
+    FColumn& c = s.cols[i];
+    if (!c.match || c.filter.empty()) continue;
+    // The index-filter column's filter is read in its order's key, as its range is.
+    bool ok = k && static_cast<int>(i) == s.idx - 1 && t().orderKey(&key).ok()
+                  ? c.match(Value::chr(key), *k)
+                  : c.match(c.data(), c.filter);
+    if (!ok) return false;
+  }
   return true;
 }
 
@@ -77,8 +108,8 @@ bool Walker::skipPass(int dir) {
 std::uint32_t Walker::first() {
   ++s.reads;
   WaitNote note(s);
-  if (const std::string* f = prefix())
-    t().seek(Value::chr(*f), table::SeekMode::Soft);
+  if (prefix())
+    t().seek(Value::chr(seekText()), table::SeekMode::Soft);
   else
     t().goTop();
   while (!t().eof() && inRange() && !matches()) {
@@ -92,7 +123,7 @@ std::uint32_t Walker::last() {
   ++s.reads;
   WaitNote note(s);
   const std::string* f = prefix();
-  std::string next = f ? nextStr(*f) : std::string();
+  std::string next = f ? nextStr(seekText()) : std::string();
   if (f && !next.empty()) {
     t().seek(Value::chr(next), table::SeekMode::Soft);
     if (t().eof()) {

@@ -122,11 +122,19 @@ class WaitNote {
   std::string image_;
 };
 
+// The index range is read in the order's keys: the typed prefix is sought
+// as the key holds it (upper case under an UPPER() key) and each record's key
+// is compared with it, so "Calc" finds "Calculator" under UPPER(DENUM). A key
+// that does not read as typed text (a date, a number) falls back to the
+// column's value.
 struct Walker {
+  explicit Walker(BrowseState& st, WaitNote* n = nullptr) : s(st), note(n) {}
   BrowseState& s;
   WaitNote* note = nullptr;  // counts the records skipped over, when set
   table::Table& t() { return *s.t; }
   const std::string* prefix();
+  // The typed prefix as the order's keys hold it, when they read as text.
+  const std::string* keyPrefix();
   // The current record against the index range: <0 before it, 0 inside, >0 past it.
   int rangeSide();
   bool inRange() { return rangeSide() == 0; }
@@ -142,6 +150,15 @@ struct Walker {
   bool skipPass(int dir);
   std::uint32_t first();
   std::uint32_t last();
+
+ private:
+  // keyPrefix() as worked out for this filter in this order.
+  struct KeyOf {
+    std::string filter;
+    int order = -1;
+    std::optional<std::string> key;
+  } key_;
+  std::string seekText();
 };
 
 // ---- Drawing (browse_draw.cpp) ----------------------------------------------
