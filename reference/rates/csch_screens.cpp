@@ -188,28 +188,33 @@ std::uint32_t addRate(Runtime& rt, const EntityDef& def, bool revaluation) {
   return added;
 }
 
-bool deleteRate(Runtime& rt, const EntityDef& def) {
-  entity::OperationScope op(rt, def, 'D');
-  if (!x_AccesTest(rt, "D") || !entity::readBuffer(rt, def)) return false;
+// The one-line form of the current rate for operation `op` (view, delete),
+// its record read; `then` runs while the form shows.
+template <class F>
+bool onRateForm(Runtime& rt, const EntityDef& def, char op, F then) {
+  entity::OperationScope scope(rt, def, op);
+  if (!x_AccesTest(rt, std::string(1, op)) || !entity::readBuffer(rt, def)) return false;
   ui::Toolkit& tk = *entity::toolkitOf(rt);
-  auto w = rateForm(rt, 'D', false);
-  ui::WindowScope scope(tk, w);
-  if (!entity::ask(rt, entity::text::kDeleteQuestion, "D")) return false;
-  entity::Result r = entity::deleteCurrent(rt, def);
-  entity::tell(rt, r);
-  return r.ok();
+  ui::WindowScope window(tk, rateForm(rt, op, false));
+  return then(tk);
+}
+
+bool deleteRate(Runtime& rt, const EntityDef& def) {
+  return onRateForm(rt, def, 'D', [&](ui::Toolkit&) {
+    if (!entity::ask(rt, entity::text::kDeleteQuestion, "D")) return false;
+    entity::Result r = entity::deleteCurrent(rt, def);
+    entity::tell(rt, r);
+    return r.ok();
+  });
 }
 
 // The current rate viewed (Alt V of the pick list): both rates, any key.
 bool viewRate(Runtime& rt, const EntityDef& def) {
-  entity::OperationScope op(rt, def, 'V');
-  if (!x_AccesTest("V") || !entity::readBuffer(rt, def)) return false;
-  ui::Toolkit& tk = *entity::toolkitOf(rt);
-  auto w = rateForm(rt, 'V', false);
-  ui::WindowScope scope(tk, w);
-  tk.mesHlp(ui::text::kAnyKey);
-  (void)tk.inkey(0);
-  return true;
+  return onRateForm(rt, def, 'V', [](ui::Toolkit& tk) {
+    tk.mesHlp(ui::text::kAnyKey);
+    (void)tk.inkey(0);
+    return true;
+  });
 }
 
 // CSCH_SELDEL: every row the browse shows, under the file lock, inside one
