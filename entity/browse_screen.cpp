@@ -128,6 +128,10 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   auto add = [&, current](const char* mode) {
     return [&, current, mode](ui::Toolkit&, ui::Window&) {
       if (std::string(mode) == "o" && !current()) return Value::logical(true);
+      if (std::string(mode) == "o" && def.actsOn && !def.actsOn(rt, 'C')) {
+        tk.beepErr();
+        return Value::logical(true);
+      }
       std::uint32_t added = addEntity(rt, def, mode);
       if (added)
         ui::hfRefrPos(tk, *bw, added);
@@ -194,7 +198,12 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   }
   adds.push_back(ui::newPCmd(m.copy, add("o")));
   bar.push_back(ui::newBCmd(m.add, adds));
-  bar.push_back(ui::newBCmd(m.remove, onCurrent([&] { (void)deleteEntity(rt, def); })));
+  bar.push_back(ui::newBCmd(m.remove, onCurrent([&] {
+                              if (def.actsOn && !def.actsOn(rt, 'D'))
+                                tk.beepErr();
+                              else
+                                (void)deleteEntity(rt, def);
+                            })));
   auto byName = [&](const std::string& name, std::vector<Value> args = {}) {
     return [&, name, args](ui::Toolkit&, ui::Window&) {
       if (rt.registry().find(name)) {

@@ -29,9 +29,13 @@ std::string keyText(const char* base, const EntityDef& def) {
   return def.noun.empty() ? std::string(base) : std::string(base) + " " + def.noun;
 }
 
+}  // namespace
+
 // The value the caller's field or browse column holds now: where the list
 // starts.
-std::string startValue(ui::Toolkit& tk, bool* fromField) {
+std::string pickStartValue(ui::Toolkit& tk, bool* fromField) {
+  bool ignored = false;
+  if (!fromField) fromField = &ignored;
   *fromField = false;
   if (ui::Get* g = ui::getActive()) {
     *fromField = true;
@@ -49,8 +53,6 @@ std::string startValue(ui::Toolkit& tk, bool* fromField) {
   }
   return "";
 }
-
-}  // namespace
 
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
                std::optional<int> bottom, bool enter, const std::string& prefix, const Value& arg,
@@ -90,7 +92,7 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
                                      "{|o,a| OP_" + def.upper() + "(o,a)}"));
   const std::uint32_t record = t->eof() ? 0 : t->recNo();
   bool fromField = false;
-  std::string start = startValue(tk, &fromField);
+  std::string start = pickStartValue(tk, &fromField);
   if (!prefix.empty() && start.compare(0, prefix.size(), prefix) == 0)
     start.erase(0, prefix.size());
   if (!trimBlanks(start).empty()) {

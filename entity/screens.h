@@ -26,7 +26,8 @@
 //      stands on the added record.
 //
 // Contents: opEntity allEntity viewEntity editEntity addEntity deleteEntity
-//           getsEntity readWithHook hlpEntity dictionaryHelp browseTitle narrowWidth.
+//           getsEntity readWithHook hlpEntity pickStartValue dictionaryHelp browseTitle
+//           narrowWidth.
 #pragma once
 
 #include <functional>
@@ -63,6 +64,11 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const For
 bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> left,
                std::optional<int> bottom, bool enter, const std::string& prefix = "",
                const Value& arg = Value(), const Value& select = Value());
+
+// Where a pick list starts: the value of the form field being read, or of
+// the browse column from which F1 (or the right button) called the list;
+// "" otherwise. fromField: whether a form field called it.
+std::string pickStartValue(ui::Toolkit& tk, bool* fromField = nullptr);
 
 // F1 of a field or column holding a term of the dictionary's `rubric` (12
 // characters): the terms' pick list (HELP_DICT, by name; a beep without

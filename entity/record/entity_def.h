@@ -286,6 +286,9 @@ struct EntityDef {
   std::function<bool(Runtime&)> afterOpen;
 
   // ---- Hooks (each optional) ----------------------------------------------
+  // Whether the table screen's copy ('C') and delete ('D') may act on the
+  // current record; false beeps and does nothing.
+  std::function<bool(Runtime&, char op)> actsOn;
   // After the buffer was read / initialised (derived variables, look-ups).
   std::function<void(Runtime&)> afterRead, afterInit;
   // Before the form of an edit or delete opens ('E', 'D'), the buffer read:
