@@ -9,6 +9,7 @@
 #include "entity/register_entity.h"
 #include "scripts/doctypes/entities.h"
 #include "scripts/doctypes/journals.h"
+#include "scripts/doctypes/pick_lists.h"
 #include "scripts/doctypes/print_form.h"
 #include "scripts/doctypes/process.h"
 #include "scripts/doctypes/section_editor.h"
@@ -109,6 +110,42 @@ Value vffmSintax(Runtime& rt, Args& a) {
   return Value::logical(!e);
 }
 
+std::optional<int> intArg(Args& a, int i) {
+  return i < a.count() && a[i].isNum() ? std::optional<int>(static_cast<int>(a[i].num()))
+                                       : std::nullopt;
+}
+bool flagArg(Args& a, int i) {
+  return i < a.count() && a[i].isLogical() && a[i].logical();
+}
+std::string textArg(Args& a, int i) {
+  return i < a.count() && a[i].isText() ? a[i].str() : std::string();
+}
+
+// HLP_TDOC(top, left, bottom, lEnter, cFilter, cJournal, lWithJournal, lWithModel).
+Value hlpTdocFn(Runtime& rt, Args& a) {
+  TypePick p{.top = intArg(a, 0).value_or(5),
+             .left = intArg(a, 1),
+             .bottom = intArg(a, 2),
+             .enter = flagArg(a, 3),
+             .filter = textArg(a, 4),
+             .journal = textArg(a, 5),
+             .withJournal = flagArg(a, 6),
+             .withModel = flagArg(a, 7)};
+  return Value::logical(hlpTdoc(rt, p));
+}
+
+// HLP_TJURSEL(top, left, bottom, @family, @journal): the code chosen goes
+// back into the journal (a last level) or the family, the other emptied.
+Value hlpTjurSelFn(Runtime& rt, Args& a) {
+  JournalPick p = hlpTjurSel(rt, intArg(a, 0).value_or(5), intArg(a, 1), intArg(a, 2),
+                             textArg(a, 3), textArg(a, 4));
+  if (p.chosen) {
+    a.setRef(3, Value::chr(p.lastLevel ? "" : p.code));
+    a.setRef(4, Value::chr(p.lastLevel ? p.code : ""));
+  }
+  return Value::logical(p.chosen);
+}
+
 Value newPage(Runtime& rt, Args& a) {
   std::optional<int> rows;
   if (a[0].isNum()) rows = static_cast<int>(a[0].num());
@@ -147,6 +184,24 @@ void registerDocTypeFunctions(Registry& reg) {
     return Value::logical(importSection(rt, *tdoc, a[0].str(), a[1].str()));
   });
   entity::registerEntity(reg, journalEntity());
+  // The pick lists beyond the template's (HLP_TDOC replaces its plain one).
+  reg.add("HLP_TDOC", &hlpTdocFn, 0, 8);
+  reg.add(
+      "HLP_TDOCADD",
+      +[](Runtime& rt, Args& a) {
+        return Value::logical(
+            hlpTdocAdd(rt, intArg(a, 0).value_or(5), intArg(a, 1), intArg(a, 2), textArg(a, 3)));
+      },
+      0, 4);
+  reg.add(
+      "HLP_TDOCMODEL",
+      +[](Runtime& rt, Args& a) {
+        return Value::logical(hlpTdocModel(rt, intArg(a, 0).value_or(5), intArg(a, 1), intArg(a, 2),
+                                           flagArg(a, 3), textArg(a, 4), textArg(a, 5),
+                                           textArg(a, 6)));
+      },
+      0, 7);
+  reg.add("HLP_TJURSEL", &hlpTjurSelFn, 0, 5);
   reg.add("VF_TDOC", &vfTdoc, 1, 3);
   reg.add(
       "SR_TDOC",

@@ -1,0 +1,238 @@
+// The pick lists of the document and journal types.
+//
+// Layer: scripts/doctypes. See pick_lists.h.
+#include "scripts/doctypes/pick_lists.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/textutil.h"
+#include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "scripts/doctypes/journals.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+
+namespace qv::doctypes {
+namespace {
+
+constexpr char kEnter[] = "Enter      - Revenire cu selectie";
+constexpr char kEsc[] = "Esc        - Revenire fara selectie";
+constexpr char kNameHeading[] = "           Denumire           ";
+
+// While it lives the table shows only the records of `rows`; its own filter
+// comes back at the end.
+class OnlyRows {
+ public:
+  OnlyRows(table::Table& t, std::vector<std::uint32_t> rows)
+      : t_(t), kept_(t.filter()), keptText_(t.filterText()) {
+    std::set<std::uint32_t> set(rows.begin(), rows.end());
+    t_.setFilter([&t, set = std::move(set)] { return set.count(t.recNo()) > 0; }, "LISTA");
+  }
+  ~OnlyRows() {
+    if (kept_)
+      t_.setFilter(kept_, keptText_);
+    else
+      t_.clearFilter();
+  }
+  OnlyRows(const OnlyRows&) = delete;
+  OnlyRows& operator=(const OnlyRows&) = delete;
+
+ private:
+  table::Table& t_;
+  std::function<bool()> kept_;
+  std::string keptText_;
+};
+
+std::string field(table::Table& t, const char* name) {
+  return t.get(t.fieldPos(name)).str();
+}
+
+// A browse of the table standing on `start` (or its first row) under
+// `title`; Enter chooses, Esc leaves. The record chosen, 0 for none.
+std::uint32_t runList(Runtime& rt, table::Table& t, const std::string& title,
+                      std::vector<ui::FColumn> cols, int top, std::optional<int> left,
+                      std::optional<int> bottom, std::uint32_t start) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return 0;
+  if (start)
+    (void)t.goTo(start);
+  else
+    (void)t.goTop();
+  auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, title, Value::chr("HELP"),
+                             std::move(cols), t, 1, 4);
+  tk->setExitKey(w.get(), ui::Key{key::Enter, kEnter, [](ui::Toolkit& k, const ui::KeyCall& c) {
+                                    if (c.window) ui::hfRefrCurrent(k, *c.window);
+                                    return Value::logical(true);
+                                  }});
+  tk->setExitKey(w.get(), ui::Key{key::Esc, kEsc, [](ui::Toolkit&, const ui::KeyCall&) {
+                                    return Value::logical(false);
+                                  }});
+  Value ran = tk->popupWindow(w);
+  std::uint32_t chosen = ui::browseInfo(*w).record;
+  return ran.isLogical() && ran.logical() && chosen && t.goTo(chosen).ok() ? chosen : 0;
+}
+
+std::vector<ui::FColumn> typeColumns(table::Table& t) {
+  return {ui::fieldColumn(t, "Jurn.", "NRJUR"), ui::fieldColumn(t, " Tip ", "COD"),
+          ui::fieldColumn(t, "Model", "MODEL"), ui::fieldColumn(t, kNameHeading, "DENUM")};
+}
+
+// The rows of the table passing `keep` (live rows only), in record order;
+// the table is left where it was.
+std::vector<std::uint32_t> rowsWhere(table::Table& t, const std::function<bool()>& keep) {
+  std::vector<std::uint32_t> rows;
+  const std::uint32_t at = t.eof() ? 0 : t.recNo();
+  for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+    if (!t.deleted() && keep()) rows.push_back(t.recNo());
+  (void)t.goTo(at);
+  return rows;
+}
+
+bool among(const std::vector<std::uint32_t>& rows, std::uint32_t r) {
+  return r && std::find(rows.begin(), rows.end(), r) != rows.end();
+}
+
+void typeOut(ui::Toolkit& tk, const std::vector<std::string>& parts, bool enter) {
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    ui::handBack(tk, parts[i], enter && (i + 1 < parts.size() || ui::readConfirm()));
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> visibleTypes(Runtime& rt, const std::string& filter,
+                                        std::optional<bool> nearest) {
+  entity::TableScope ts(rt, "tdoc", 1);
+  table::Table* t = ts.table();
+  if (!t) return {};
+  return rowsWhere(*t, [&] { return typeVisible(rt, filter, nearest); });
+}
+
+bool hlpTdoc(Runtime& rt, const TypePick& p) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return false;
+  const bool forJournal = !trimBlanks(p.journal).empty();
+  const std::string journal = forJournal ? p.journal : p.filter;
+  std::vector<std::uint32_t> rows =
+      visibleTypes(rt, p.filter.empty() ? p.journal : p.filter,
+                   forJournal ? std::optional<bool>(true) : std::optional<bool>(false));
+  // F1 from a field or column holding a type code: its nearest definition.
+  std::uint32_t start = 0;
+  const std::string code = entity::pickStartValue(*tk);
+  if (!trimBlanks(code).empty() && !trimBlanks(journal).empty()) {
+    std::uint32_t found = findDocType(rt, padJournal(journal) + code, false, false);
+    if (among(rows, found)) start = found;
+  }
+  entity::TableScope ts(rt, "tdoc", 1);
+  table::Table* t = ts.table();
+  if (!t) return false;
+  std::uint32_t chosen = 0;
+  {
+    OnlyRows only(*t, rows);
+    chosen =
+        runList(rt, *t, "Tipuri de documente", typeColumns(*t), p.top, p.left, p.bottom, start);
+  }
+  if (!chosen) return false;
+  std::vector<std::string> parts;
+  if (p.withJournal) parts.push_back(rtrimBlanks(field(*t, "NRJUR")));
+  parts.push_back(rtrimBlanks(field(*t, "COD")));
+  if (p.withModel) parts.push_back(field(*t, "MODEL"));
+  typeOut(*tk, parts, p.enter);
+  return true;
+}
+
+bool hlpTdocAdd(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
+                const std::string& family) {
+  const std::string f = rtrimBlanks(family);
+  entity::TableScope ts(rt, "tdoc", 1);
+  table::Table* t = ts.table();
+  if (!t) return false;
+  std::vector<std::uint32_t> rows = rowsWhere(*t, [&] {
+    return field(*t, "NRJUR").starts_with(f) && t->get(t->fieldPos("DESCH")).logical() &&
+           field(*t, "COD") != "FILA " && typeVisible(rt, f, std::nullopt);
+  });
+  std::uint32_t chosen = 0;
+  {
+    OnlyRows only(*t, rows);
+    chosen = runList(rt, *t, "Adaugare document", typeColumns(*t), top, left, bottom, 0);
+  }
+  if (chosen) ts.keep();
+  return chosen != 0;
+}
+
+bool hlpTdocModel(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
+                  bool enter, const std::string& journal, const std::string& code,
+                  const std::string& model) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return false;
+  std::string typeCode = code.substr(0, std::min<std::size_t>(code.size(), 5));
+  typeCode.resize(5, ' ');
+  const std::uint32_t found = findDocType(rt, padJournal(journal) + typeCode, false, false);
+  if (!found) {
+    tk->beepErr();
+    return false;
+  }
+  entity::TableScope ts(rt, "tdoc", 1);
+  table::Table* t = ts.table();
+  if (!t || !t->goTo(found).ok()) return false;
+  const std::string key = field(*t, "NRJUR") + field(*t, "COD");
+  std::vector<std::uint32_t> rows =
+      rowsWhere(*t, [&] { return field(*t, "NRJUR") + field(*t, "COD") == key; });
+  std::uint32_t start = 0;
+  for (std::uint32_t r : rows)
+    if (t->goTo(r).ok() && field(*t, "MODEL") == (model.empty() ? " " : model.substr(0, 1)))
+      start = r;
+  std::uint32_t chosen = 0;
+  {
+    OnlyRows only(*t, rows);
+    chosen =
+        runList(rt, *t, "Modele",
+                {ui::fieldColumn(*t, "Model", "MODEL"), ui::fieldColumn(*t, kNameHeading, "DENUM")},
+                top, left, bottom, start);
+  }
+  if (!chosen) return false;
+  typeOut(*tk, {field(*t, "MODEL")}, enter);
+  return true;
+}
+
+JournalPick hlpTjurSel(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
+                       const std::string& family, const std::string& journal) {
+  entity::TableScope ts(rt, "tjur", 1);
+  table::Table* t = ts.table();
+  if (!t) return {};
+  std::vector<std::uint32_t> rows = rowsWhere(*t, [] { return true; });
+  // Positioned on the journal, or else the family.
+  std::uint32_t start = 0;
+  for (const std::string& code : {journal, family}) {
+    if (start || trimBlanks(code).empty()) continue;
+    (void)t->seek(Value::chr(padJournal(code)), table::SeekMode::Exact);
+    if (t->found() && !t->eof() && !t->deleted()) start = t->recNo();
+  }
+  // The levels are known before the window opens: the look-up seeks in
+  // the table the window shows.
+  std::map<std::string, bool> last;
+  for (std::uint32_t r : rows)
+    if (t->goTo(r).ok()) last[field(*t, "NRJUR")] = false;
+  for (auto& [code, isLast] : last) isLast = lastLevel(rt, code);
+  std::vector<ui::FColumn> cols{
+      ui::fieldColumn(*t, "Jurn.", "NRJUR"), ui::fieldColumn(*t, kNameHeading, "DENUM"),
+      ui::newFColumn("Nivel jurnal", [t, last] {
+        auto it = last.find(field(*t, "NRJUR"));
+        return Value::chr(it != last.end() && it->second ? "Jurnal" : "Familie");
+      })};
+  std::uint32_t chosen = 0;
+  {
+    OnlyRows only(*t, rows);
+    chosen = runList(rt, *t, "Selectare jurnal/familie de jurnale", std::move(cols), top, left,
+                     bottom, start);
+  }
+  if (!chosen) return {};
+  ts.keep();
+  const std::string code = field(*t, "NRJUR");
+  return {true, rtrimBlanks(code), lastLevel(rt, code)};
+}
+
+}  // namespace qv::doctypes

@@ -1,0 +1,148 @@
+// The pick lists of the types and journals on the headless screen with
+// scripted keys: the nearest rule of HLP_TDOC, its positioning on the
+// nearest definition of the code the field holds and what it types back;
+// the open types of a family (HLP_TDOCADD); the models of a type found on
+// the nearest journal (HLP_TDOCMODEL); the journal or family chosen
+// (HLP_TJURSEL) with its level.
+#include "scripts/doctypes/pick_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "entity/record/def_builders.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "scripts/doctypes/doctypes_testkit.h"
+#include "scripts/doctypes/type_actions.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::doctypes {
+namespace {
+
+class PickLists : public testing::DocTypes {
+ protected:
+  void SetUp() override {
+    DocTypes::SetUp();
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+    // M: AAA (nobody nearer defines it) and CHIT (MI defines it nearer).
+    addType("M", "AAA", " ");
+    addType("M", "CHIT", " ");
+    addType("MI", "CHIT", "B");
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  // The keys a list typed back, Ctrl-Y as "^" and Enter as "|".
+  std::string typed() {
+    std::string got;
+    while (screen->tk->term().keysWaiting()) {
+      int k = screen->tk->inkey(0);
+      got += k == key::CtrlY ? '^' : k == key::Enter ? '|' : static_cast<char>(k);
+    }
+    return got;
+  }
+  // The journal + code + model of visible rows.
+  std::vector<std::string> keysOf(const std::vector<std::uint32_t>& rows) {
+    table::Table* t = ws->open("tdoc");
+    std::vector<std::string> out;
+    for (std::uint32_t r : rows) {
+      (void)t->goTo(r);
+      out.push_back(t->get(t->fieldPos("NRJUR")).str() + t->get(t->fieldPos("COD")).str() +
+                    t->get(t->fieldPos("MODEL")).str());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST_F(PickLists, TypesVisibleForAJournal) {
+  using V = std::vector<std::string>;
+  // The nearest rule for MIC: M's CHIT is hidden behind MI's.
+  EXPECT_EQ(keysOf(visibleTypes(ws->rt, "MIC", true)),
+            (V{"M    AAA   ", "MI   CHIT  ", "MI   CHIT B"}));
+  // The family of MI: its ancestors and descendants.
+  EXPECT_EQ(keysOf(visibleTypes(ws->rt, "MI", false)),
+            (V{"M    AAA   ", "M    CHIT  ", "MI   CHIT  ", "MI   CHIT B", "MIB  OP    "}));
+  // No filter: every type whose journal exists.
+  EXPECT_EQ(visibleTypes(ws->rt, "", std::nullopt).size(), 7u);
+}
+
+TEST_F(PickLists, TypeListTypesJournalCodeAndModel) {
+  keys().keys({key::Down, key::Enter});
+  EXPECT_TRUE(ws->eval("HLP_TDOC(3, 0, 20, .T., '', 'MIC', .T., .T.)").logical());
+  EXPECT_TRUE(screen->shown("Tipuri de documente"));
+  EXPECT_FALSE(screen->shown("M    CHIT"));
+  EXPECT_EQ(typed(), "^MI|^CHIT|^ ");
+  // Esc types nothing.
+  keys().keys({key::Esc});
+  EXPECT_FALSE(ws->eval("HLP_TDOC(3, 0, 20, .T., '', 'MIC')").logical());
+  EXPECT_EQ(typed(), "");
+}
+
+// F1 from a field holding "CHIT": the list starts on MI's CHIT, the
+// nearest definition for MIC, not on its first row (M's AAA).
+TEST_F(PickLists, TypeListStartsOnTheNearestDefinitionOfTheFieldsCode) {
+  auto def = std::make_shared<entity::EntityDef>(*ws->tdoc);
+  entity::FormField code{.label = "Tip document:", .field = "COD", .picture = "@!"};
+  code.state = entity::editable;
+  code.helpRun = [](Runtime& rt, int top, int left, int bottom) {
+    (void)hlpTdoc(rt, {.top = top, .left = left, .bottom = bottom, .journal = "MIC"});
+  };
+  def->fields = {code};
+  ws->rt.setVar("TDOC_COD", Value::chr("CHIT "));
+  keys().keys({key::F1, key::Enter, key::Enter});
+  ui::WindowRef form = entity::getsEntity(ws->rt, *def, {'E'});
+  ui::WindowScope shown(*screen->tk, form);
+  EXPECT_TRUE(entity::readWithHook(ws->rt, *def, *form, {'E'}));
+  EXPECT_EQ(ws->rt.getVar("TDOC_COD").str(), "CHIT ");
+  EXPECT_TRUE(screen->shown("M     AAA"));  // the list was open, AAA above
+}
+
+TEST_F(PickLists, AddListOffersTheOpenTypesOfAFamily) {
+  // Close MI's CHIT model B: the list then offers only M's types and MIB's.
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MI   CHIT B"));
+  ASSERT_TRUE(toggleOpen(ws->rt, *ws->tdoc));
+  addType("MI", "FILA", "A");
+  keys().keys({key::End, key::Enter});
+  EXPECT_TRUE(ws->eval("HLP_TDOCADD(3, 0, 20, 'MI')").logical());
+  EXPECT_TRUE(screen->shown("Adaugare document"));
+  EXPECT_FALSE(screen->shown("FILA"));
+  EXPECT_FALSE(
+      screen->shown("CHIT \xB3"
+                    "B"));
+  table::Table* t = ws->open("tdoc");
+  EXPECT_EQ(t->get(t->fieldPos("NRJUR")).str() + t->get(t->fieldPos("COD")).str(), "MIB  OP   ");
+  EXPECT_EQ(typed(), "");
+}
+
+TEST_F(PickLists, ModelListShowsTheModelsOnTheNearestJournal) {
+  // MIC has no CHIT: MI's models " " and "B", the list starts on "B".
+  keys().keys({key::Up, key::Enter});
+  EXPECT_TRUE(ws->eval("HLP_TDOCMODEL(3, 0, 20, .F., 'MIC', 'CHIT', 'B')").logical());
+  EXPECT_EQ(typed(), "^ ");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(ws->eval("HLP_TDOCMODEL(3, 0, 20, .F., 'MIC', 'CHIT', 'B')").logical());
+  EXPECT_EQ(typed(), "^B");
+  // MR and M lack FAC: no list.
+  EXPECT_FALSE(ws->eval("HLP_TDOCMODEL(3, 0, 20, .F., 'MR', 'FAC', 'A')").logical());
+}
+
+TEST_F(PickLists, JournalSelectionTellsAJournalFromAFamily) {
+  keys().keys({key::Enter});
+  ws->rt.declarePrivate("cF", Value::chr("MI"));
+  ws->rt.declarePrivate("cJ", Value::chr("MIC"));
+  EXPECT_TRUE(ws->eval("HLP_TJURSEL(3, 0, 20, @cF, @cJ)").logical());
+  EXPECT_TRUE(screen->shown("Selectare jurnal/familie de jurnale"));
+  EXPECT_TRUE(screen->shown("Nivel jurnal"));
+  EXPECT_TRUE(screen->shown("Familie"));
+  EXPECT_EQ(ws->rt.getVar("cJ").str(), "MIC");
+  EXPECT_EQ(ws->rt.getVar("cF").str(), "");
+  // No such journal: on the family MI, which is chosen as a family.
+  keys().keys({key::Enter});
+  ws->rt.setVar("cJ", Value::chr("MIX"));
+  ws->rt.setVar("cF", Value::chr("MI"));
+  EXPECT_TRUE(ws->eval("HLP_TJURSEL(3, 0, 20, @cF, @cJ)").logical());
+  EXPECT_EQ(ws->rt.getVar("cF").str(), "MI");
+  EXPECT_EQ(ws->rt.getVar("cJ").str(), "");
+}
+
+}  // namespace
+}  // namespace qv::doctypes
