@@ -9,6 +9,7 @@
 #include "scripts/doctypes/journals.h"
 #include "scripts/doctypes/sections.h"
 #include "scripts/doctypes/texts.h"
+#include "scripts/doctypes/type_actions.h"
 
 namespace qv::doctypes {
 namespace {
@@ -102,17 +103,7 @@ entity::EntityRef docTypeEntity() {
                    "TDOC_MSTI", "TDOC_MSTP", "TDOC_MDRI",  "TDOC_MDRP",  "TDOC_NREX"};
   auto journalFlag = [](const char* letter) {
     return [letter](Runtime& rt, table::Table& t) {
-      entity::TableScope ts(rt, "tjur", 1);
-      table::Table* j = ts.table();
-      std::string code = padJournal(t.get(t.fieldPos("NRJUR")).str());
-      std::string wanted = letter[0] ? letter : rt.getVar("H_APPLCODE").str().substr(0, 1);
-      bool yes = false;
-      if (j) {
-        (void)j->seek(Value::chr(code), table::SeekMode::Exact);
-        yes = j->found() && !j->eof() && !wanted.empty() &&
-              j->get(j->fieldPos("APLIC")).str().find(wanted) != std::string::npos;
-      }
-      return Value::chr(yes ? "D" : " ");
+      return Value::chr(journalApplies(rt, t.get(t.fieldPos("NRJUR")).str(), letter) ? "D" : " ");
     };
   };
   d->columns = {{.heading = "Jurn.", .field = "NRJUR", .order = 1, .help = "HLP_TJUR"},
@@ -161,6 +152,8 @@ entity::EntityRef docTypeEntity() {
 
   d->related = {entity::relatedOf("tjur", "NRJUR", "NRJUR", "DENUM", "TJUR_DENUM", "TJUR_NB_UPD",
                                   text::kNoJournal)};
+  // Copy and delete act only on a type of a journal of this application.
+  d->actsOn = [](Runtime& rt, char) { return typeOfThisApplication(rt); };
   d->keyTaken = [](Runtime& rt, table::Table&, std::uint32_t self) {
     return typeTaken(rt, bufferKey(rt, "", ""), self);
   };

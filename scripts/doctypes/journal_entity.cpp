@@ -1,6 +1,8 @@
 // The journal types over the entity template.
 //
 // Layer: scripts/doctypes. See entities.h.
+#include <map>
+
 #include "core/params.h"
 #include "core/textutil.h"
 #include "entity/record/def_builders.h"
@@ -20,11 +22,6 @@ std::string var(Runtime& rt, const char* field) {
 }
 bool filled(Runtime& rt, const char* field) {
   return !trimBlanks(var(rt, field)).empty();
-}
-
-std::string applicationCode(Runtime& rt) {
-  std::string c = rt.getVar("H_APPLCODE").str();
-  return c.empty() ? "M" : c.substr(0, 1);
 }
 
 // The account field is shown only when both account sheets revalue by
@@ -71,6 +68,43 @@ entity::DeleteGuard familyGuard(const char* alias, const char* progress, const c
     return pos && t.get(pos).str().starts_with(trimBlanks(var(rt, "NRJUR")));
   };
   return g;
+}
+
+// The names of the applications APLIC lists beside this one and the
+// accounting product ("C", answered apart), from the apl table; a letter it
+// lacks stands for itself.
+std::vector<std::string> otherApplications(Runtime& rt) {
+  std::map<char, std::string> known;
+  {
+    entity::TableScope ts(rt, "apl", 0);
+    if (table::Table* t = ts.table())
+      for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
+        if (!t->deleted())
+          known[t->get(t->fieldPos("CODE")).str().c_str()[0]] =
+              trimBlanks(t->get(t->fieldPos("NAME")).str());
+  }
+  std::vector<std::string> names;
+  for (char c : rtrimBlanks(var(rt, "APLIC"))) {
+    const std::string letter(1, c);
+    if (c == ' ' || letter == applicationCode(rt) || letter == "C") continue;
+    auto it = known.find(c);
+    names.push_back((it != known.end() && !it->second.empty() ? it->second : letter).substr(0, 14));
+  }
+  return names;
+}
+
+// "Alte apl.": the first four names on its line, the rest on the next.
+FormField otherApplicationsLine(const char* label, const char* name, std::size_t from,
+                                std::size_t to) {
+  FormField f{.label = label, .field = name};
+  f.shows = [from, to](Runtime& rt) {
+    std::vector<std::string> names = otherApplications(rt);
+    std::string line;
+    for (std::size_t i = from; i < std::min(to, names.size()); ++i)
+      line += (line.empty() ? "" : ", ") + names[i];
+    return Value::chr(line);
+  };
+  return f;
 }
 
 }  // namespace
@@ -132,11 +166,18 @@ entity::EntityRef journalEntity() {
   FormField name{.label = "Denumire    :", .field = "DENUM"};
   name.state = entity::editable;
   FormField bank{.label = "Cont banca  :", .field = "CONTBANCA", .picture = "@!"};
-  bank.stateOf = [](Runtime& rt, const FormMode& m) {
-    if (m.op != 'A' && m.op != 'E') return entity::kLocked;
+  // In an add the code is typed first: the bank account, the account and
+  // the currency are entered only while the code typed allows them.
+  auto lastBank = [](Runtime& rt) {
     const std::string c = var(rt, "NRJUR");
-    return bankJournal(c) && lastLevel(rt, c) ? entity::kEditable : entity::kLocked;
+    return bankJournal(c) && lastLevel(rt, c);
   };
+  auto last = [](Runtime& rt) { return lastLevel(rt, var(rt, "NRJUR")); };
+  bank.stateOf = [lastBank](Runtime& rt, const FormMode& m) {
+    if (m.op == 'A') return entity::kEditable;
+    return m.op == 'E' && lastBank(rt) ? entity::kEditable : entity::kLocked;
+  };
+  bank.when = lastBank;
   bank.valid = [](Runtime& rt, const Value& v) -> std::string {
     const std::string s = trimBlanks(v.str());
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return "";
@@ -153,24 +194,32 @@ entity::EntityRef journalEntity() {
     Value ok = verify->call(rt, a);
     return ok.isLogical() && ok.logical() ? std::string() : why.str() + " !";
   };
-  auto lastLevelOpen = [](Runtime& rt, const FormMode& m) {
-    if (m.op != 'A' && m.op != 'E') return entity::kLocked;
-    return lastLevel(rt, var(rt, "NRJUR")) ? entity::kEditable : entity::kLocked;
+  auto lastLevelOpen = [last](Runtime& rt, const FormMode& m) {
+    if (m.op == 'A') return entity::kEditable;
+    return m.op == 'E' && last(rt) ? entity::kEditable : entity::kLocked;
   };
   FormField account{.label = "Cont        :", .field = "CONT", .picture = "@!"};
   account.stateOf = lastLevelOpen;
   account.help = "HLP_CONT";
-  account.when = [](Runtime& rt) { return accountsByJournal(rt); };
+  account.when = [last](Runtime& rt) { return accountsByJournal(rt) && last(rt); };
   account.valid = [](Runtime& rt, const Value& v) {
     return lookedUp(rt, "VF_CONT", v.str(), text::kNoAccount);
   };
   FormField currency{.label = "Moneda      :", .field = "MONEDA", .picture = "@!"};
   currency.stateOf = lastLevelOpen;
+  currency.when = last;
   currency.valid = [](Runtime& rt, const Value& v) {
     return lookedUp(rt, "VF_DICT", "Moneda      " + v.str(), text::kNoCurrency);
   };
   FormField reserved{.label = "Rezervat    :", .field = "REZ"};
   reserved.state = entity::locked;
+  // The source of imported documents, display only.
+  FormField source{.label = "Sursa       :", .field = "ICATFIS"};
+  source.shows = [](Runtime& rt) { return Value::chr(var(rt, "ICATFIS")); };
+  FormField sourceApp{.label = "Aplicatia:", .field = "IAPLCOD", .sameRow = true};
+  sourceApp.shows = [](Runtime& rt) {
+    return Value::chr(var(rt, "IAPLCOD") + " --> " + rtrimBlanks(var(rt, "IAPLNAM")));
+  };
   d->fields = {code,
                name,
                bank,
@@ -178,7 +227,19 @@ entity::EntityRef journalEntity() {
                currency,
                yesNo("Tip aplicatie:", "XAPL"),
                yesNo("Tip contabil:", "XCONTAB"),
+               otherApplicationsLine("Alte apl.   :", "XALTE1", 0, 4),
+               otherApplicationsLine("", "XALTE2", 4, 10),
+               source,
+               sourceApp,
                reserved};
+  // The source is shown only for a journal of the accounting product.
+  d->formFor = [fields = d->fields](Runtime& rt, const FormMode&) {
+    if (var(rt, "APLIC").find('C') != std::string::npos) return fields;
+    std::vector<FormField> out;
+    for (const FormField& f : fields)
+      if (f.field != "ICATFIS" && f.field != "IAPLCOD") out.push_back(f);
+    return out;
+  };
 
   auto answers = [](Runtime& rt) {
     const std::string aplic = var(rt, "APLIC");

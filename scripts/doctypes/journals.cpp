@@ -41,6 +41,17 @@ bool journalExists(Runtime& rt, const std::string& code) {
   return !trimmedJournal(code).empty() && journalField(rt, code, "NRJUR").has_value();
 }
 
+std::string applicationCode(Runtime& rt) {
+  std::string c = rt.getVar("H_APPLCODE").str();
+  return c.empty() ? "M" : c.substr(0, 1);
+}
+
+bool journalApplies(Runtime& rt, const std::string& code, const std::string& letter) {
+  if (trimmedJournal(code).empty()) return false;
+  std::optional<std::string> aplic = journalField(rt, code, "APLIC");
+  return aplic && aplic->find(letter.empty() ? applicationCode(rt) : letter) != std::string::npos;
+}
+
 std::uint32_t findDocType(Runtime& rt, const std::string& key, bool fromParent, bool stay) {
   std::string journal = trimmedJournal(key);
   const std::string rest = key.size() > 5 ? key.substr(5) : std::string();

@@ -15,7 +15,8 @@
 //      are back on the records they were on.
 //   2. The look-ups change no work area, order or filter of the caller.
 //
-// Contents: padJournal, journalExists, findDocType, typeVisible, lastLevel,
+// Contents: padJournal, journalExists, journalApplies, applicationCode, findDocType, typeVisible,
+// lastLevel,
 //           nearestAncestor, ancestorHasBank, ancestorHasAccount.
 #pragma once
 
@@ -31,6 +32,11 @@ namespace qv::doctypes {
 std::string padJournal(const std::string& code);
 // Whether tjur has the journal (exactly, padded).
 bool journalExists(Runtime& rt, const std::string& code);
+// Whether the journal exists and its APLIC lists `letter` ("" = the
+// application's own code H_APPLCODE).
+bool journalApplies(Runtime& rt, const std::string& code, const std::string& letter = "");
+// The application's own code (H_APPLCODE), "M" when unset.
+std::string applicationCode(Runtime& rt);
 
 // SR_TDOC: key = the five-character journal + the rest of the type key
 // (code, and model when known). fromParent starts one character shorter.

@@ -164,10 +164,10 @@ void registerDocTypeFunctions(Registry& reg) {
     return Value::logical(sectionEditor(rt, *tdoc, a[0].str(), op == "E" ? 'E' : 'V'));
   });
   reg.addCallable("TDOC_SECTV", [tdoc](Runtime& rt, Args&) {
-    return Value::logical(sectionsMenu(rt, *tdoc, 'V'));
+    return Value::logical(actsHere(rt) && sectionsMenu(rt, *tdoc, 'V'));
   });
   reg.addCallable("TDOC_SECTE", [tdoc](Runtime& rt, Args&) {
-    return Value::logical(sectionsMenu(rt, *tdoc, 'E'));
+    return Value::logical(actsHere(rt) && sectionsMenu(rt, *tdoc, 'E'));
   });
   reg.addCallable("TDOC_DESCHINCH",
                   [tdoc](Runtime& rt, Args&) { return Value::logical(toggleOpen(rt, *tdoc)); });

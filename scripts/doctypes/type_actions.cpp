@@ -5,13 +5,29 @@
 
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
+#include "entity/record/table_scope.h"
+#include "scripts/doctypes/journals.h"
 #include "scripts/doctypes/process.h"
 #include "scripts/store/command_store.h"
 #include "scripts/store/hooks.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::doctypes {
 
+bool typeOfThisApplication(Runtime& rt) {
+  entity::TableScope ts(rt, "tdoc");
+  table::Table* t = ts.table();
+  return t && !t->eof() && journalApplies(rt, t->get(t->fieldPos("NRJUR")).str());
+}
+
+bool actsHere(Runtime& rt) {
+  if (typeOfThisApplication(rt)) return true;
+  if (ui::Toolkit* tk = ui::uiOf(rt)) tk->beepErr();
+  return false;
+}
+
 bool toggleOpen(Runtime& rt, const entity::EntityDef& def) {
+  if (!actsHere(rt)) return false;
   Runtime::Frame frame(rt, "TDOC_DESCHINCH");
   rt.declarePrivate("X_OPER", Value::chr("E"));
   entity::declareBuffer(rt, def);

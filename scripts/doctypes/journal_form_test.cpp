@@ -1,0 +1,171 @@
+// The journal form on the headless screen with scripted keys: the rules of
+// the code's level (a bank family's child under a parent with a bank
+// account refused, a bank account emptied for any code but a last-level
+// "MIB", a copy under a parent with a currency refused at the save), the
+// display-only lines "Alte apl." and "Sursa"; and the beep of the type
+// browse's actions on a type whose journal does not list the application.
+#include <gtest/gtest.h>
+
+#include "core/params.h"
+#include "platform/term/keys.h"
+#include "scripts/doctypes/doctypes_testkit.h"
+#include "scripts/doctypes/type_actions.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::doctypes {
+namespace {
+
+class JournalForm : public testing::DocTypes {
+ protected:
+  void SetUp() override {
+    DocTypes::SetUp();
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+    // The currencies of the dictionary, as the reference tables answer.
+    ws->rt.registry().add(
+        "VF_DICT",
+        +[](Runtime&, Args& a) {
+          return Value::logical(a[0].str() == "Moneda      EUR" || a[0].str() == "Moneda      RON");
+        },
+        1, 3);
+    // The IBAN check of the parties: accepts what begins "RO".
+    ws->rt.registry().add(
+        "H_VERIFIBAN",
+        +[](Runtime&, Args& a) {
+          const bool ok = a[1].str().starts_with("RO");
+          if (!ok) a.setRef(0, Value::chr("IBAN eronat"));
+          return Value::logical(ok);
+        },
+        2, 2);
+    // No parameters: the account field stays out of the form.
+    savedParams = paramContext();
+    ParamContext ctx;
+    ctx.stateMemo = []() -> std::optional<std::string> { return std::string(); };
+    setParamContext(std::move(ctx));
+  }
+  void TearDown() override {
+    setParamContext(savedParams);
+    DocTypes::TearDown();
+  }
+  ParamContext savedParams;
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::string journal(const std::string& code, const char* field) {
+    table::Table* t = ws->open("tjur");
+    (void)t->setOrder(1);
+    (void)t->seek(Value::chr(padRight(code, 5)), table::SeekMode::Exact);
+    return t->found() ? t->get(t->fieldPos(field)).str() : std::string("?");
+  }
+  // Sets fields of a journal straight in the table (what imports and the
+  // installation write).
+  void setJournal(const std::string& code, std::map<std::string, std::string> values) {
+    table::Table* t = ws->open("tjur");
+    (void)t->setOrder(1);
+    (void)t->seek(Value::chr(padRight(code, 5)), table::SeekMode::Exact);
+    ASSERT_TRUE(t->found());
+    ASSERT_TRUE(t->lockRecord().ok());
+    for (const auto& [f, v] : values) ASSERT_TRUE(t->put(t->fieldPos(f), Value::chr(v)).ok());
+    t->unlockRecord(t->recNo());
+  }
+  void positionOn(const std::string& code) {
+    table::Table* t = ws->open("tjur");
+    (void)t->setOrder(1);
+    (void)t->seek(Value::chr(padRight(code, 5)), table::SeekMode::Exact);
+  }
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST_F(JournalForm, ABankChildUnderAParentWithABankAccountIsRefused) {
+  keys().type("MIBX");
+  keys().keys({key::Enter, key::Esc, key::Esc, key::Esc});
+  ws->eval("OP_TJUR('A', 'r')");
+  EXPECT_TRUE(screen->shown("Tip jurnal parinte cu contul bancar completat!"));
+  EXPECT_EQ(journal("MIBX", "NRJUR"), "?");
+}
+
+// A copy of the bank journal under another code: the bank account goes
+// and is passed over; the currency, on a last level, is entered.
+TEST_F(JournalForm, ACodeOtherThanALastLevelBankEmptiesTheBankAccount) {
+  setJournal("MIB", {{"MONEDA", "RON"}});
+  positionOn("MIB");
+  keys().keys({key::CtrlY});
+  keys().type("MVX");
+  // Code, name; the bank account is display only: the currency is next.
+  keys().keys({key::Enter, key::Enter, key::CtrlY});
+  keys().type("EUR");
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("D");
+  keys().keys({key::Esc, key::Esc});
+  ws->eval("OP_TJUR('A', 'o')");
+  EXPECT_EQ(journal("MVX", "CONTBANCA"), std::string(29, ' '));
+  EXPECT_EQ(journal("MVX", "MONEDA"), "EUR");
+  EXPECT_EQ(journal("MIB", "CONTBANCA"), "RO49AAAA1B31007593840000     ");
+}
+
+// A copy under a code that is no last level: its currency is reset and
+// passed over (name, the two answers, saved).
+TEST_F(JournalForm, ACodeOfAFamilyLosesItsCurrency) {
+  ASSERT_TRUE(
+      ws->add(*ws->tjur, {{"NRJUR", Value::chr("MVR1")}, {"DENUM", Value::chr("R1")}}).ok());
+  setJournal("MIC", {{"MONEDA", "EUR"}});
+  positionOn("MIC");
+  keys().keys({key::CtrlY});
+  keys().type("MVR");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("D");
+  keys().keys({key::Enter, key::Esc, key::Esc});
+  ws->eval("OP_TJUR('A', 'o')");
+  EXPECT_EQ(journal("MVR", "MONEDA"), "   ");
+  EXPECT_EQ(journal("MVR", "DENUM"), padRight("Casa", 30));
+}
+
+TEST_F(JournalForm, ACopyUnderAParentWithACurrencyIsRefusedAtTheSave) {
+  setJournal("MIC", {{"MONEDA", "EUR"}});
+  positionOn("MIC");
+  keys().keys({key::CtrlY});
+  keys().type("MICA");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("D");
+  keys().keys({key::Esc, key::Esc, key::Esc});
+  ws->eval("OP_TJUR('A', 'o')");
+  EXPECT_TRUE(screen->shown("Tip jurnal parinte cu cont /moneda. ADAUGARE ABANDONATA !"));
+  EXPECT_EQ(journal("MICA", "NRJUR"), "?");
+}
+
+TEST_F(JournalForm, OtherApplicationsAndTheSourceAreShown) {
+  setJournal(
+      "MIC",
+      {{"APLIC", "MCOQ"}, {"ICATFIS", "EXTRAS BANCA"}, {"IAPLCOD", "X"}, {"IAPLNAM", "EXTERN"}});
+  positionOn("MIC");
+  keys().keys({key::Esc});
+  ws->eval("OP_TJUR('V')");
+  EXPECT_TRUE(screen->shown("Alte apl.   :  qVELTO - opera, Q")) << screen->screens.back();
+  EXPECT_TRUE(screen->shown("Sursa       :  EXTRAS BANCA"));
+  EXPECT_TRUE(screen->shown("Aplicatia: X --> EXTERN"));
+  // Without "C" in APLIC, no source line.
+  setJournal("MR", {{"APLIC", "M"}, {"ICATFIS", "EXTRAS"}});
+  positionOn("MR");
+  screen->screens.clear();
+  keys().keys({key::Esc});
+  ws->eval("OP_TJUR('V')");
+  EXPECT_TRUE(screen->shown("Alte apl.   :"));
+  EXPECT_FALSE(screen->shown("Sursa"));
+}
+
+// A type of a journal this application does not use: open/close and the
+// sections beep and change nothing.
+TEST_F(JournalForm, TypesOfAnotherApplicationsJournalBeep) {
+  setJournal("MR", {{"APLIC", "C"}});
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MR   NIR  A"));
+  EXPECT_FALSE(typeOfThisApplication(ws->rt));
+  for (const char* action : {"TDOC_DESCHINCH()", "TDOC_SECTE()"}) {
+    keys().clearTones();
+    EXPECT_FALSE(ws->eval(action).logical());
+    EXPECT_FALSE(keys().tones().empty()) << action;
+  }
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MR   NIR  A"));
+  EXPECT_TRUE(ws->rt.getVar("TDOC_DESCH").logical());
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  EXPECT_TRUE(typeOfThisApplication(ws->rt));
+}
+
+}  // namespace
+}  // namespace qv::doctypes
