@@ -127,7 +127,15 @@ entity::EntityRef docTypeEntity() {
                     {"Import din DBF", "TDOC_DBFIMP"},
                     {"Export in DBF sel.", "TDOC_DBFEXP"}},
                    true}};
-  d->lists = {{"Cuprins selectiv", "TDOC", "Tipuri de documente", {0, 1, 2, 3}}};
+  d->menu.lists = "Listare";
+  d->lists = {{.caption = "Tip document", .call = "TDOC_LISTTIP"},
+              {.caption = "Cuprins selectiv",
+               .code = "TDOC",
+               .name = "Tipuri de documente",
+               .columns = {0, 1, 2, 3},
+               .total = " TOTAL:",
+               .totalWidth = 3},
+              {.caption = "Contare selectiv", .call = "TDOC_LISTCONT"}};
 
   FormField journal = keyField("Jurnal:", "NRJUR", "@!", [](Runtime& rt, const std::string& v) {
     return journalExists(rt, v) ? std::string() : std::string(text::kNoJournal);

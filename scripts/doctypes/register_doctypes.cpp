@@ -16,6 +16,7 @@
 #include "scripts/doctypes/section_runner.h"
 #include "scripts/doctypes/texts.h"
 #include "scripts/doctypes/type_actions.h"
+#include "scripts/doctypes/type_listings.h"
 
 namespace qv::doctypes {
 namespace {
@@ -169,6 +170,10 @@ void registerDocTypeFunctions(Registry& reg) {
   reg.addCallable("TDOC_SECTE", [tdoc](Runtime& rt, Args&) {
     return Value::logical(actsHere(rt) && sectionsMenu(rt, *tdoc, 'E'));
   });
+  reg.addCallable("TDOC_LISTTIP",
+                  [tdoc](Runtime& rt, Args&) { return Value::logical(listType(rt, *tdoc)); });
+  reg.add(
+      "TDOC_LISTCONT", +[](Runtime& rt, Args&) { return Value::logical(listPostings(rt)); }, 0, 0);
   reg.addCallable("TDOC_DESCHINCH",
                   [tdoc](Runtime& rt, Args&) { return Value::logical(toggleOpen(rt, *tdoc)); });
   reg.add(
