@@ -5,8 +5,10 @@
 #include "entity/record/buffer.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
+#include "scripts/doctypes/editor_aids.h"
 #include "scripts/doctypes/entities.h"
 #include "scripts/doctypes/journals.h"
+#include "scripts/doctypes/process.h"
 #include "scripts/doctypes/sections.h"
 #include "scripts/doctypes/texts.h"
 #include "scripts/doctypes/type_actions.h"
@@ -158,6 +160,17 @@ entity::EntityRef docTypeEntity() {
                partnerType("Expeditor:", "EXP"),
                partnerType("Destinatar:", "DEST")};
 
+  // "Format pagina": the page format's own form over the same buffer.
+  d->formFor = [fields = d->fields](Runtime&, const FormMode& m) {
+    return m.arg == kPageFormatArg ? pageFormatFields() : fields;
+  };
+  d->formCheck = [](Runtime& rt, const FormMode& m) -> std::string {
+    if (m.arg != kPageFormatArg) return "";
+    std::string field;
+    const std::string why = pageFormatCheck(rt, &field);
+    if (!why.empty()) tell(rt, why);
+    return field;
+  };
   d->related = {entity::relatedOf("tjur", "NRJUR", "NRJUR", "DENUM", "TJUR_DENUM", "TJUR_NB_UPD",
                                   text::kNoJournal)};
   // Copy and delete act only on a type of a journal of this application.

@@ -67,15 +67,16 @@ TEST_F(Editor, ATextTooLongIsCheckedAsStored28) {
 
 TEST(SectionEntries, MarkedByTheirFlags) {
   auto a = sectionEntries('A', " X        ");
-  ASSERT_EQ(a.size(), 7u);
+  ASSERT_EQ(a.size(), 8u);
   EXPECT_EQ(a[3].first, "? VALIDARE/ Formule");
   EXPECT_EQ(a[2].first, "\xFE INITIALIZARE/ Formule");
-  EXPECT_EQ(a[6].first, "\xFE CONTARE/ Formule");
-  EXPECT_EQ(a[5].second, "FORMULE");
+  EXPECT_EQ(a[4].first, "\xFE MODEL/ Format pagina");
+  EXPECT_EQ(a[7].first, "\xFE CONTARE/ Formule");
+  EXPECT_EQ(a[6].second, "FORMULE");
   auto blank = sectionEntries(' ', "    X     ");
   ASSERT_EQ(blank.size(), 1u);
   EXPECT_EQ(blank[0].first, "? CONTARE/ Formule");
-  EXPECT_EQ(sectionEntries('B', "").size(), 2u);
+  EXPECT_EQ(sectionEntries('B', "").size(), 3u);
 }
 
 // Issue 28: a type code never takes the export out of the temporary directory.

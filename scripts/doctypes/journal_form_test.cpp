@@ -37,16 +37,10 @@ class JournalForm : public testing::DocTypes {
         },
         2, 2);
     // No parameters: the account field stays out of the form.
-    savedParams = paramContext();
     ParamContext ctx;
     ctx.stateMemo = []() -> std::optional<std::string> { return std::string(); };
-    setParamContext(std::move(ctx));
+    setParamContext(ws->rt, std::move(ctx));
   }
-  void TearDown() override {
-    setParamContext(savedParams);
-    DocTypes::TearDown();
-  }
-  ParamContext savedParams;
   term::VirtualBackend& keys() { return *screen->vb; }
   std::string journal(const std::string& code, const char* field) {
     table::Table* t = ws->open("tjur");

@@ -87,6 +87,7 @@ TEST_F(PickLists, TypeListStartsOnTheNearestDefinitionOfTheFieldsCode) {
     (void)hlpTdoc(rt, {.top = top, .left = left, .bottom = bottom, .journal = "MIC"});
   };
   def->fields = {code};
+  def->formFor = {};
   ws->rt.setVar("TDOC_COD", Value::chr("CHIT "));
   keys().keys({key::F1, key::Enter, key::Enter});
   ui::WindowRef form = entity::getsEntity(ws->rt, *def, {'E'});

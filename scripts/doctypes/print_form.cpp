@@ -438,12 +438,20 @@ class Renderer {
 
 }  // namespace
 
-Value buildFieldList(Runtime& rt, const std::string& text) {
-  std::vector<Value> fields;
+std::vector<std::vector<std::string>> fieldTexts(const std::string& text) {
+  std::vector<std::vector<std::string>> out;
   for (const LogicalField& l : logicalFields(text)) {
     std::vector<std::string> p = splitAt(l.text, ';');
     p.resize(6);
     for (std::string& s : p) s = trimBlanks(s);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+Value buildFieldList(Runtime& rt, const std::string& text) {
+  std::vector<Value> fields;
+  for (std::vector<std::string>& p : fieldTexts(text)) {
     Value block = p[2].empty() ? rt.eval("{ || }") : rt.eval("{ || " + p[2] + "}");
     Value seps = p[5].empty() ? Value::chr("") : rt.eval(p[5]);
     fields.push_back(Value::array({Value::chr(p[0]), Value::chr(p[1]), block, Value::chr(p[3]),

@@ -25,7 +25,7 @@
 //   - a section whose need (or its footer's) reaches the page's end breaks
 //     the page first: footer, padding, header; XF_NEWPG asks for a skip.
 //
-// Contents: buildFieldList, FormPart, FormRow, FormSection, CompiledForm,
+// Contents: buildFieldList, fieldTexts, FormPart, FormRow, FormSection, CompiledForm,
 //           compileForm, checkFields, checkForm, FormState, renderSection,
 //           requestPageSkip.
 #pragma once
@@ -41,6 +41,8 @@ namespace qv::doctypes {
 
 // H_BLDDSCROBJ: the field list as a formula array of 7-slot records.
 Value buildFieldList(Runtime& rt, const std::string& text);
+// The six texts of each field of FORMULE (trimmed), nothing evaluated.
+std::vector<std::vector<std::string>> fieldTexts(const std::string& text);
 
 struct FormPart {
   bool field = false;

@@ -10,8 +10,10 @@
 #include "core/tables.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
+#include "entity/screens.h"
 #include "output/printjob.h"
 #include "platform/os/textfile.h"
+#include "scripts/doctypes/editor_aids.h"
 #include "scripts/doctypes/formula_section.h"
 #include "scripts/doctypes/print_form.h"
 #include "scripts/doctypes/process.h"
@@ -97,18 +99,11 @@ std::optional<std::string> exportName(const std::string& tempDir, const std::str
 std::string exportText(const std::string& section) {
   const bool endsWithBreak = section.ends_with("\r\n") || section.ends_with("\n");
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < section.size()) {
-    std::size_t end = section.find('\n', start);
-    std::string line =
-        section.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line : physicalLines(section)) {
     do {
       lines.push_back(rtrimBlanks(line.substr(0, 254)));
       line = line.size() > 254 ? line.substr(254) : std::string();
     } while (!line.empty());
-    if (end == std::string::npos) break;
-    start = end + 1;
   }
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -118,24 +113,13 @@ std::string exportText(const std::string& section) {
   return out;
 }
 
-namespace {
-
-std::string tempDirOf(Runtime& rt) {
-  const int tmp = slotOf(rt, "tmp");
-  std::string dir = tmp > 0 ? coreState(rt).registry[static_cast<std::size_t>(tmp - 1)].dir : "";
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-}  // namespace
-
 bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string& section) {
   Runtime::Frame frame(rt, "TDOC_EXP");
   entity::declareBuffer(rt, def);
   if (!entity::readBuffer(rt, def)) return false;
   const std::string model = buffer(rt, "MODEL");
-  std::optional<std::string> name =
-      exportName(tempDirOf(rt), buffer(rt, "COD"), model.empty() ? ' ' : model[0], section);
+  std::optional<std::string> name = exportName(catalogueDir(rt, "tmp"), buffer(rt, "COD"),
+                                               model.empty() ? ' ' : model[0], section);
   if (!name) return false;
   Status s = replaceFile(runEnv(rt), *name, exportText(sectionOf(buffer(rt, "DESCR"), section)));
   if (!s.ok()) tell(rt, *name + ": " + statusText(s));
@@ -150,7 +134,8 @@ bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string&
   if (!entity::readBuffer(rt, def)) return false;
   const std::string model = buffer(rt, "MODEL");
   if (file.empty())
-    file = exportName(tempDirOf(rt), buffer(rt, "COD"), model.empty() ? ' ' : model[0], section)
+    file = exportName(catalogueDir(rt, "tmp"), buffer(rt, "COD"), model.empty() ? ' ' : model[0],
+                      section)
                .value_or("");
   std::string text;
   Status s =
@@ -171,7 +156,11 @@ bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string&
   rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
   entity::declareBuffer(rt, def);
   if (!entity::readBuffer(rt, def)) return false;
-  std::string text = sectionOf(buffer(rt, "DESCR"), section);
+  const std::string container = buffer(rt, "DESCR");
+  std::string text = sectionOf(container, section);
+  const std::string fields = sectionOf(container, kFields);
+  if (externalEditorExists(rt) && chooseExternal(rt, op, section))
+    if (std::optional<std::string> back = externalEdit(rt, op, section, text, fields)) text = *back;
   if (op == 'E' && section == kPosting && text.empty()) text = kPostingHeader;
   ui::MemoSettings ms;
   ms.mode = op == 'E' ? 'E' : 'V';
@@ -180,6 +169,7 @@ bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string&
     ms.lineWidth = std::max(254, static_cast<int>(rt.getVar("TDOC_LATXT").num()));
   auto w = ui::newMemo(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        rtrimBlanks(buffer(rt, "DENUM")), Value(), text, ms);
+  installEditorF1(rt, *tk, *w, section, fields, buffer(rt, "NRJUR"));
   Value accepted = tk->popupWindow(w);
   if (op != 'E' || !accepted.isLogical() || !accepted.logical()) return false;
   tk->mesHlp(text::kWait);
@@ -206,6 +196,7 @@ std::vector<std::pair<std::string, std::string>> sectionEntries(char model, cons
     entry("VALIDARE/ Formule", kValidation);
   }
   if (model >= 'A' && model <= 'Z') {
+    entry("MODEL/ Format pagina", kPageDescr);
     entry("MODEL/ Formular", kForm);
     entry("MODEL/ Formule", kFields);
   }
@@ -225,7 +216,11 @@ bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op) {
   for (const auto& e : entries)
     items.push_back(ui::newPCmd(
         e.first, [&rt, &def, &saved, section = e.second, op](ui::Toolkit&, ui::Window&) {
-          saved = sectionEditor(rt, def, section, op);
+          if (section == kPageDescr)
+            saved = op == 'E' ? entity::editEntity(rt, def, kPageFormatArg)
+                              : entity::viewEntity(rt, def, nullptr, kPageFormatArg);
+          else
+            saved = sectionEditor(rt, def, section, op);
           return Value::logical(false);
         }));
   auto w = ui::newPullDown(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,

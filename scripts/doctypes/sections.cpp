@@ -72,6 +72,21 @@ std::string threePos(int n) {
   return buf;
 }
 
+std::vector<std::string> physicalLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(std::move(line));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string sectionOf(const std::string& container, const std::string& name) {
   return subMemoPort().get(container, name).value_or("");
 }

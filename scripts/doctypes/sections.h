@@ -18,12 +18,13 @@
 //
 // Contents: section names, flagPosition, PageFormat, readPageFormat,
 //           pageFormatText, kPageVars, loadPageFormat, storePageFormat,
-//           applyModelRule, threePos, sectionOf, putSection.
+//           applyModelRule, threePos, sectionOf, physicalLines, putSection.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/formula/runtime.h"
 
@@ -60,6 +61,9 @@ std::string threePos(int n);
 
 // The section's text; "" when missing (or the container damaged).
 std::string sectionOf(const std::string& container, const std::string& name);
+// The physical lines of a section text (split at LF, a CR before it
+// dropped), without an empty one after a last line break.
+std::vector<std::string> physicalLines(const std::string& text);
 // Replaces a section; false when the container cannot hold it (unchanged).
 bool putSection(std::string& container, const std::string& name, const std::string& text);
 // The container after the model rule: the sections the model does not keep

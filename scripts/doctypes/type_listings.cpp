@@ -25,17 +25,8 @@ constexpr int kPostingsWidth = 244;
 
 // The physical lines of a section (CR LF or LF), without a last empty one.
 std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string line =
-        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(rtrimBlanks(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  std::vector<std::string> out = physicalLines(text);
+  for (std::string& l : out) l = rtrimBlanks(l);
   return out;
 }
 
@@ -178,7 +169,7 @@ bool printParts(output::Printer& p, output::PrintJob& job, const std::vector<Lis
 bool listType(Runtime& rt, const entity::EntityDef& def) {
   if (!actsHere(rt)) return false;
   entity::OperationScope op(rt, def, 'P');
-  if (!x_AccesTest("P") || !entity::readBuffer(rt, def)) return false;
+  if (!x_AccesTest(rt, "P") || !entity::readBuffer(rt, def)) return false;
   table::Table* t = entity::entityTable(rt, def);
   if (!t) return false;
   const std::uint32_t keep = t->recNo();
@@ -203,7 +194,7 @@ bool listPostings(Runtime& rt) {
   if (!tk || !area) return false;
   Runtime::Frame frame(rt, "TDOC_LISTCONT");
   rt.declarePrivate("X_OPER", Value::chr("P"));
-  if (!x_AccesTest("P")) return false;
+  if (!x_AccesTest(rt, "P")) return false;
   ui::WindowRef browse = ui::windowOf(rt.getVar("X_WFILE"));
   table::Table& t = *areas.table(area);
   const std::uint32_t keep = t.eof() ? 0 : t.recNo();

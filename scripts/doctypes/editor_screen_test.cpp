@@ -1,0 +1,133 @@
+// The section editor on the headless screen with scripted keys: F1 in the
+// form lists its fields and types the one chosen; F1 elsewhere runs RUND
+// over the journal family's variables file (a beep without it); the
+// external editor TDOC_E gets its record and hands a text back to the
+// internal editor; the page-format form refuses a text longer than the
+// page and stores the margins it computes.
+#include <gtest/gtest.h>
+
+#include "core/schema_build.h"
+#include "platform/os/textfile.h"
+#include "platform/term/keys.h"
+#include "scripts/doctypes/doctypes_testkit.h"
+#include "scripts/doctypes/editor_aids.h"
+#include "scripts/testing/test_screen.h"
+#include "ui/toolkit/core_hooks.h"
+
+namespace qv::doctypes {
+namespace {
+
+class EditorScreen : public testing::DocTypes {
+ protected:
+  void SetUp() override {
+    DocTypes::SetUp();
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+    ui::installCoreUiHooks(ws->rt, *screen->tk);
+    ws->rt.declarePublic("SEEN", Value::chr(""));
+  }
+  // The user commands of the test (the command table made again).
+  void commands(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    std::vector<schema::Row> r;
+    for (const auto& [code, text] : rows)
+      r.push_back({{"COD", Value::chr(code)},
+                   {"NUME", Value::chr(code)},
+                   {"APLIC", Value::chr("M")},
+                   {"DESCH", Value::logical(true)},
+                   {"CMD", Value::memo(text)}});
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "gcmd", r).ok());
+  }
+  std::string section(const char* name) {
+    EXPECT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+    return sectionOf(ws->rt.getVar("TDOC_DESCR").str(), name);
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST(FieldLabels, LengthsAndLabels) {
+  EXPECT_EQ(printedLength("N12.2", "X"), 12);
+  EXPECT_EQ(printedLength("C9", "NRFAC"), 9);
+  EXPECT_EQ(printedLength("", "NRFAC"), 7);
+  EXPECT_EQ(fieldLabel("NRFAC", 9), "{NRFAC  }");
+  EXPECT_EQ(fieldLabel("NRFAC", 5), "!NRF}");
+  EXPECT_EQ(fieldLabel("CLIENT", 32), "{CLIENT     ...");
+  EXPECT_EQ(fieldLabel("DENUMIRE_LUNGA", 20), "{DENUMIRE_LU...");
+}
+
+TEST_F(EditorScreen, F1InTheFormTypesTheFieldChosen) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::F1, key::Down, key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(ws->eval("TDOC_OPFORM('MODEL', 'E')").logical());
+  EXPECT_TRUE(screen->shown("Lista de cimpuri"));
+  EXPECT_TRUE(screen->shown("Lg.Cimp"));
+  EXPECT_TRUE(section("MODEL").starts_with("{DATA      }")) << section("MODEL");
+}
+
+TEST_F(EditorScreen, F1ElsewhereShowsTheVariablesFileThroughRund) {
+  commands({{"RUND", "SEEN:=X_1"}});
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  // Without the file: a beep.
+  keys().clearTones();
+  keys().keys({key::F1, key::Esc});
+  EXPECT_FALSE(ws->eval("TDOC_OPFORM('VALIDARE', 'E')").logical());
+  EXPECT_FALSE(keys().tones().empty());
+  EXPECT_EQ(ws->rt.getVar("SEEN").str(), "");
+  const std::string file = variablesFile(ws->rt, "MV");
+  EXPECT_TRUE(file.ends_with("/VAR_MV.TXT"));
+  ASSERT_TRUE(writeWholeFile(Env::posix(), file, "XF_NRFAC numarul facturii\r\n").ok());
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::F1, key::Esc});
+  EXPECT_FALSE(ws->eval("TDOC_OPFORM('VALIDARE', 'E')").logical());
+  EXPECT_EQ(ws->rt.getVar("SEEN").str(), file);
+}
+
+TEST_F(EditorScreen, TheExternalEditorHandsItsTextToTheInternalOne) {
+  commands({{"TDOC_E",
+             "SEEN:=TDOC_PARAM[1]+'|'+TDOC_PARAM[2]+'|'+TDOC_PARAM[6]\r\n"
+             "#IF TDOC_PARAM[2]=='MODEL'\r\n"
+             "  SEEN:=TDOC_PARAM[4][1][3]+STR(TDOC_PARAM[4][1][7],3)\r\n"
+             "#ELSE\r\n"
+             "  TDOC_PARAM[4]:='# Y:=2'+CHR(13)+CHR(10)\r\n"
+             "  TDOC_PARAM[5]:=.T.\r\n"
+             "#ENDIF\r\n"}});
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::Right, key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(ws->eval("TDOC_OPFORM('VALIDARE', 'E')").logical());
+  EXPECT_TRUE(screen->shown(" Editor extern "));
+  EXPECT_TRUE(screen->shown("Modificare/ VALIDARE/ Formule"));
+  EXPECT_EQ(ws->rt.getVar("SEEN").str(), "E|VALIDARE|" + variablesFile(ws->rt, "MV"));
+  EXPECT_EQ(section("VALIDARE"), "# Y:=2\r\n");
+  // MODEL: the field list with its labels; no text back, the form as it was.
+  const std::string form = section("MODEL");
+  keys().keys({key::Right, key::Enter, key::Esc});
+  EXPECT_FALSE(ws->eval("TDOC_OPFORM('MODEL', 'E')").logical());
+  EXPECT_EQ(ws->rt.getVar("SEEN").str(), "{NRFAC  }  9");
+  EXPECT_EQ(section("MODEL"), form);
+}
+
+// "MODEL/ Format pagina" of the sections' pull-down: a text longer than the
+// page is refused and read again; the margins computed are stored.
+TEST_F(EditorScreen, ThePageFormatFormChecksAndComputesTheMargins) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::Down, key::Down, key::Down, key::Down, key::Enter});
+  keys().keys({key::Enter, key::Enter, key::CtrlY});
+  keys().type("61");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Enter});  // the refusal read
+  keys().keys({key::CtrlY});
+  keys().type("70");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("D");
+  keys().keys({key::Enter, key::Esc, key::Esc});
+  ws->eval("TDOC_SECTE()");
+  EXPECT_TRUE(screen->shown("Lungime Pagina < Margine Sus + Lungime Text"));
+  EXPECT_TRUE(screen->shown("Numar exemplare:"));
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  EXPECT_EQ(ws->rt.getVar("TDOC_LUPG").num(), 70);
+  EXPECT_EQ(ws->rt.getVar("TDOC_LUTXT").num(), 61);
+  EXPECT_EQ(ws->rt.getVar("TDOC_MJOS").num(), 7);
+  EXPECT_EQ(ws->rt.getVar("TDOC_MDRI").num(), 6);
+}
+
+}  // namespace
+}  // namespace qv::doctypes
