@@ -79,10 +79,12 @@ struct Dialog {
   }
 };
 
-// The dialogs on the screen, innermost last.
-std::vector<std::weak_ptr<Dialog>>& openDialogs() {
-  static std::vector<std::weak_ptr<Dialog>> v;
-  return v;
+// The dialogs on a toolkit's screen, innermost last (its store).
+struct OpenDialogs {
+  std::vector<std::weak_ptr<Dialog>> all;
+};
+std::vector<std::weak_ptr<Dialog>>& openDialogs(ui::Toolkit& tk) {
+  return tk.ext<OpenDialogs>().all;
 }
 
 std::string lowerFirst(const std::string& name) {
@@ -442,10 +444,12 @@ DialogResult readPrintWindow(ui::Toolkit& tk, const ui::WindowRef& w,
   if (!d) return {};
   d->result = {};
   d->shownPage = -1;
-  openDialogs().push_back(d);
+  auto& open = openDialogs(tk);
+  open.push_back(d);
   struct Pop {
-    ~Pop() { openDialogs().pop_back(); }
-  } pop;
+    std::vector<std::weak_ptr<Dialog>>& open;
+    ~Pop() { open.pop_back(); }
+  } pop{open};
   ui::WindowScope scope(tk, w);
   Value v = tk.runWindow();
   if (!v.logical()) d->result.accepted = false;
@@ -489,7 +493,7 @@ void destinationHelp(ui::Toolkit& tk, ui::Window& w) {
 }
 
 void printMonitor(ui::Toolkit& tk, const PrintJob& job) {
-  auto& open = openDialogs();
+  auto& open = openDialogs(tk);
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     auto d = it->lock();
     if (!d || d->job != &job || !d->window || d->window->state == ui::WindowState::Defined)

@@ -24,8 +24,10 @@
 #include "scripts/bindings/register_scripttools.h"
 #include "scripts/testing/test_screen.h"
 #include "ui/browse/browse_menu_hook.h"
+#include "ui/desk/calculator.h"
 #include "ui/form/form.h"
 #include "ui/memo/memoedit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::scripts {
 namespace {
@@ -113,6 +115,14 @@ TEST(TwoRuns, ShareNoState) {
   EXPECT_EQ(x_SocProg(b), "");
   EXPECT_EQ(x_SocData(a), "");
   EXPECT_EQ(x_SocData(b), "B");
+
+  // The toolkits' stores: each run's calculator keeps its own engine, and
+  // each toolkit knows its own runtime.
+  EXPECT_EQ(ui::runtimeOf(*sa.tk), &a);
+  EXPECT_EQ(ui::runtimeOf(*sb.tk), &b);
+  ui::calculatorEngine(*sa.tk).setAccumulator(7);
+  EXPECT_EQ(ui::calculatorEngine(*sa.tk).accumulator().value_or(0), 7);
+  EXPECT_FALSE(ui::calculatorEngine(*sb.tk).accumulator().has_value());
 
   // The window states: each run's form finds its own fields, and a window
   // of another kind none.

@@ -25,8 +25,11 @@ class Running {
   bool entered_;
 };
 
-bool revalidating = false;
-bool refreshing = false;
+// Which of the tools is running in a toolkit's run (its store).
+struct FormToolsRunning {
+  bool revalidating = false;
+  bool refreshing = false;
+};
 
 // The post-validation of `g` with `g` made the active field, so that the
 // error text it sets lands on `g`; the active field is put back.
@@ -56,7 +59,7 @@ std::vector<std::string> readHelpColumns(Runtime& rt, const std::string& section
 }
 
 bool revalidateFields(ui::Toolkit& tk, const std::vector<ui::GetRef>& fields) {
-  Running run(revalidating);
+  Running run(tk.ext<FormToolsRunning>().revalidating);
   if (!run.entered()) return false;
   for (const ui::GetRef& g : fields) {
     if (!g || g->cargo.status == ui::kGetUnfilled || g->cargo.status == ui::kGetLocked) continue;
@@ -67,7 +70,7 @@ bool revalidateFields(ui::Toolkit& tk, const std::vector<ui::GetRef>& fields) {
 }
 
 bool refreshItems(ui::Toolkit& tk, const std::vector<ui::FormItem>& items) {
-  Running run(refreshing);
+  Running run(tk.ext<FormToolsRunning>().refreshing);
   if (!run.entered()) return false;
   ui::WindowRef w = tk.activeWindow();
   for (const ui::FormItem& item : items) {

@@ -245,7 +245,7 @@ void registerWindowFunctions(Registry& reg) {
     // aState {accumulator, operation, typed number, memory} sets the one engine.
     const Value& st = a[8];
     if (st.isArray()) {
-      CalcEngine& e = calculatorEngine();
+      CalcEngine& e = calculatorEngine(tk);
       if (at(st, 0).isNum()) e.setAccumulator(at(st, 0).num());
       if (at(st, 1).isText()) {
         std::string op = at(st, 1).str();

@@ -15,11 +15,6 @@
 namespace qv::ui {
 namespace {
 
-std::vector<std::pair<const Toolkit*, Runtime*>>& bound() {
-  static std::vector<std::pair<const Toolkit*, Runtime*>> all;
-  return all;
-}
-
 // A C++ hook seen from formulas as a code block.
 // Written back into a slot, it puts the original hook back.
 class HookBlock : public BlockData {
@@ -126,18 +121,6 @@ FrameHook frameHookOf(const Value& block) {
 }
 
 }  // namespace
-
-void bindRuntime(const Toolkit* tk, Runtime* rt) {
-  auto& all = bound();
-  std::erase_if(all, [tk](const auto& e) { return e.first == tk; });
-  if (rt) all.emplace_back(tk, rt);
-}
-
-Runtime* runtimeOf(const Toolkit& tk) {
-  for (const auto& [t, rt] : bound())
-    if (t == &tk) return rt;
-  return nullptr;
-}
 
 Value keyValue(const Key& k) {
   return Value::object(std::make_shared<KeyObject>(k));

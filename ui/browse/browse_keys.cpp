@@ -127,7 +127,8 @@ WindowRef browseKeysPage(Toolkit& tk, const Window& w) {
 }
 
 void browseKeyHelp(Toolkit& tk, Window& w) {
-  static int lastPage = 1;
+  struct BrowseHelp;
+  int& lastPage = lastHelpPage<BrowseHelp>(tk);
   std::vector<WindowRef> pages{tk.hlpExitKeys(w), browseKeysPage(tk, w), tk.hlpFuncKeys(w)};
   tk.pMessages(pages, lastPage);
 }

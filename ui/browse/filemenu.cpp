@@ -14,7 +14,8 @@ namespace {
 // Shift-F1 of both windows: the exit keys, the bar's keys, the browse's
 // keys and the function keys.
 void tableScreenHelp(Toolkit& tk, Window& bar, Window& browse) {
-  static int lastPage = 1;
+  struct TableScreenHelp;
+  int& lastPage = lastHelpPage<TableScreenHelp>(tk);
   auto menuKeys =
       tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                     std::string("Taste de navigare si selectare"), Value::chr("HELP"),

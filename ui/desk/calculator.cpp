@@ -36,9 +36,9 @@ struct CalcGlobal {
   int top = -1, left = -1;
   NumberTarget target;
 };
-CalcGlobal& global() {
-  static CalcGlobal g;
-  return g;
+// The desk tool of a toolkit's run (its store).
+CalcGlobal& global(Toolkit& tk) {
+  return tk.ext<CalcGlobal>();
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ constexpr Face kFace[] = {
 
 void drawFace(Toolkit& tk, Window& w) {
   auto& t = tk.term();
-  const CalcEngine& e = global().engine;
+  const CalcEngine& e = global(tk).engine;
   t.beginUpdate();
   std::string accText = e.accumulator() ? transform(Value::num(*e.accumulator(), 20, 6), kPicture)
                                         : std::string(20, ' ');
@@ -194,8 +194,8 @@ void drawFace(Toolkit& tk, Window& w) {
 
 // "R": the digits around a clicked character of the screen.
 // Slot 13: {accumulator or nothing, pending operation, typed number, memory}.
-void syncState(Window& w) {
-  const CalcEngine& e = global().engine;
+void syncState(Toolkit& tk, Window& w) {
+  const CalcEngine& e = global(tk).engine;
   w.kindInOut = Value::array({e.accumulator() ? Value::num(*e.accumulator()) : Value(),
                               Value::chr(e.pending() ? std::string(1, e.pending()) : ""),
                               Value::chr(e.typed()), Value::num(e.memory())});
@@ -238,11 +238,11 @@ std::optional<std::string> readScreenNumber(Toolkit& tk) {
 
 }  // namespace
 
-CalcEngine& calculatorEngine() {
-  return global().engine;
+CalcEngine& calculatorEngine(Toolkit& tk) {
+  return global(tk).engine;
 }
-void setCalculatorTarget(NumberTarget target) {
-  global().target = std::move(target);
+void setCalculatorTarget(Toolkit& tk, NumberTarget target) {
+  global(tk).target = std::move(target);
 }
 
 WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
@@ -254,7 +254,7 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
                         palette.isNil() ? Value::chr("CALCULATOR") : std::move(palette));
   w->cursorShape = 1;
   w->kindState = Value::array({Value::logical(handBack)});
-  syncState(*w);
+  syncState(tk, *w);
   tk.setExitKey(w.get(), Key{key::Esc, text::kEscBack,
                              [](Toolkit&, const KeyCall&) { return Value::logical(false); }});
   for (int k :
@@ -276,7 +276,7 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
     if (!win.has('K')) t.setVar("H_DOCOPEL", Value::chr("wcalc"));
     for (;;) {
       drawFace(t, win);
-      syncState(win);
+      syncState(t, win);
       int k = t.inkey(0);
       Toolkit::ZoneHit hit;
       bool click = k == key::LeftDown || k == key::LeftDouble;
@@ -286,15 +286,15 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
       else if (click && t.mZone(&win, "M", &hit))
         k = static_cast<int>(hit.value.num());
       if ((k == key::Enter || k == '=' || k == key::LeftDouble) && handBack) {
-        global().engine.key(key::Enter);
-        syncState(win);
+        global(t).engine.key(key::Enter);
+        syncState(t, win);
         win.lastKey = key::Enter;
         return Value::logical(true);
       }
       if (k == 'R' || k == 'r') {
         auto n = readScreenNumber(t);
         if (n && !n->empty() && std::strtod(n->c_str(), nullptr) <= 10000000000.0)
-          global().engine.setTyped(*n);
+          global(t).engine.setTyped(*n);
         else if (n)
           t.beepKey();
         continue;
@@ -304,7 +304,7 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
         win.lastKey = k;
         return ek.action ? ek.action(t, KeyCall{&win, "", 0, ""}) : Value();
       }
-      auto r = global().engine.key(k);
+      auto r = global(t).engine.key(k);
       if (r == CalcEngine::Result::Beep) t.beepKey();
       if (r == CalcEngine::Result::DivisionByZero) {
         t.beepKey();
@@ -318,7 +318,7 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
 }
 
 double calculator(Toolkit& tk, std::optional<double> value) {
-  CalcGlobal& g = global();
+  CalcGlobal& g = global(tk);
   if (g.open) {
     tk.beepKey();
     return g.engine.accumulator().value_or(0);
@@ -334,8 +334,9 @@ double calculator(Toolkit& tk, std::optional<double> value) {
   }
   g.open = true;
   struct Closing {
-    ~Closing() { global().open = false; }
-  } closing;
+    CalcGlobal& g;
+    ~Closing() { g.open = false; }
+  } closing{g};
   for (;;) {
     auto w = newCalculator(tk, "O", g.top, g.left, std::string("Calculator"),
                            Value::chr("CALCULATOR"), format.has_value());

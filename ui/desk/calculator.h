@@ -42,7 +42,7 @@ inline constexpr char kDivisionByZero[] = "  Impartire cu 0 !!! ";
 // Ctrl-Y (formatted with the field's picture), or nothing when the active
 // window takes no number. Supplied by the form, browse and touch kinds.
 using NumberTarget = std::function<std::optional<std::function<std::string(double)>>(Toolkit&)>;
-void setCalculatorTarget(NumberTarget target);
+void setCalculatorTarget(Toolkit& tk, NumberTarget target);
 
 // H_NEWCALCULATOR: the calculator's window (kind c, 22 rows by 27 columns)
 // over the one engine; top defaults to 0, left to the right edge, palette to
@@ -57,7 +57,7 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
 // given. Returns the accumulator. A second call while it is open beeps.
 double calculator(Toolkit& tk, std::optional<double> value = std::nullopt);
 // The calculator's state as the next call will find it.
-CalcEngine& calculatorEngine();
+CalcEngine& calculatorEngine(Toolkit& tk);
 // Installs F9 as the global hot key of the calculator.
 void installCalculatorKey(Toolkit& tk);
 

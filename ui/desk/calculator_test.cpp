@@ -79,7 +79,7 @@ struct ToolKit : TestKit {
 
 TEST(Calculator, WindowShowsDivisionMessageAndHandsBack) {
   ToolKit k;
-  calculatorEngine().key('C');
+  calculatorEngine(k.tk).key('C');
   installCalculatorKey(k.tk);
   bool shown = false;
   k.tk.hooks().idle = [&](std::string_view) {
@@ -96,14 +96,14 @@ TEST(Calculator, WindowShowsDivisionMessageAndHandsBack) {
   EXPECT_TRUE(shown);
   EXPECT_GE(k.vb->tones().size(), 2u);  // the division and F9 inside the calculator
   // Over a numeric field: Enter types Ctrl-Y and the accumulator.
-  setCalculatorTarget([](Toolkit&) -> std::optional<std::function<std::string(double)>> {
+  setCalculatorTarget(k.tk, [](Toolkit&) -> std::optional<std::function<std::string(double)>> {
     return [](double v) { return std::to_string(static_cast<int>(v)); };
   });
   k.vb->keys({'*', '4', key::Enter});
   calculator(k.tk);
   std::vector<int> want{key::CtrlY, '4', '0'};
   EXPECT_EQ(k.stuffed(), want);
-  setCalculatorTarget({});
+  setCalculatorTarget(k.tk, {});
 }
 
 TEST(Calendar, MonthMovesKeepTheDayOrTakeTheLast) {
@@ -129,7 +129,7 @@ TEST(Calendar, MonthMovesKeepTheDayOrTakeTheLast) {
 
 TEST(Calendar, WindowMovesAndHandsTheDateBack) {
   ToolKit k;
-  setCalendarTarget([](Toolkit&) -> std::optional<std::function<std::string(Date)>> {
+  setCalendarTarget(k.tk, [](Toolkit&) -> std::optional<std::function<std::string(Date)>> {
     return [](Date d) { return std::to_string(d.dayOfMonth()) + "." + std::to_string(d.month()); };
   });
   k.vb->keys({key::PgDn, key::Enter});
@@ -138,7 +138,7 @@ TEST(Calendar, WindowMovesAndHandsTheDateBack) {
   EXPECT_EQ(d, Date::fromYmd(2024, 2, 29));
   std::vector<int> want{key::CtrlY, '2', '9', '.', '2'};
   EXPECT_EQ(k.stuffed(), want);
-  setCalendarTarget({});
+  setCalendarTarget(k.tk, {});
   k.vb->keys({key::Esc});
   EXPECT_FALSE(calendar(k.tk, 2, 2, Date::fromYmd(2024, 1, 31)));
 }

@@ -23,9 +23,9 @@ struct CalGlobal {
   Date last;
   DateTarget target;
 };
-CalGlobal& global() {
-  static CalGlobal g;
-  return g;
+// The desk tool of a toolkit's run (its store).
+CalGlobal& global(Toolkit& tk) {
+  return tk.ext<CalGlobal>();
 }
 
 Date systemToday() {
@@ -177,15 +177,16 @@ WindowRef makeCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
 
 std::optional<Date> runCalendar(Toolkit& tk, const std::shared_ptr<CalRun>& cp,
                                 std::optional<int> top, std::optional<int> left) {
-  CalGlobal& g = global();
+  CalGlobal& g = global(tk);
   if (g.open) {
     tk.beepKey();
     return std::nullopt;
   }
   g.open = true;
   struct Closing {
-    ~Closing() { global().open = false; }
-  } closing;
+    CalGlobal& g;
+    ~Closing() { g.open = false; }
+  } closing{g};
   auto w = makeCalendar(tk, "", top ? top : g.top, left ? left : g.left, Value(), cp);
   Value v = tk.popupWindow(w);
   g.top = w->top;
@@ -265,8 +266,8 @@ Date parseFilterDate(const std::string& text, const std::string& format) {
   return Date::fromYmd(y < 0 ? 2000 : y, m < 1 ? 1 : m, d < 1 ? 1 : d);
 }
 
-void setCalendarTarget(DateTarget target) {
-  global().target = std::move(target);
+void setCalendarTarget(Toolkit& tk, DateTarget target) {
+  global(tk).target = std::move(target);
 }
 
 std::optional<Date> calendar(Toolkit& tk, std::optional<int> top, std::optional<int> left,
@@ -276,17 +277,17 @@ std::optional<Date> calendar(Toolkit& tk, std::optional<int> top, std::optional<
   c.today = today.empty() ? systemToday() : today;
   std::optional<std::function<std::string(Date)>> format;
   std::optional<Date> fieldDate;  // the date field's value, when it has one
-  if (global().target) {
-    format = global().target(tk);
+  if (global(tk).target) {
+    format = global(tk).target(tk);
   } else if (auto field = activeDateTarget(tk)) {
     format = field->format;
     fieldDate = field->value;
   }
   if (format) c.buttons = "E";
-  c.selected = date && !date->empty()   ? *date
-               : fieldDate              ? *fieldDate
-               : !global().last.empty() ? global().last
-                                        : c.today;
+  c.selected = date && !date->empty()     ? *date
+               : fieldDate                ? *fieldDate
+               : !global(tk).last.empty() ? global(tk).last
+                                          : c.today;
   auto chosen = runCalendar(tk, cp, top, left);
   if (chosen && format) {
     tk.term().stuff(key::CtrlY);

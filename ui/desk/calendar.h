@@ -30,7 +30,7 @@ Date parseFilterDate(const std::string& text, const std::string& format);
 // How the chosen date goes back into the active field (the text typed after
 // Ctrl-Y), or nothing when the active window takes no date.
 using DateTarget = std::function<std::optional<std::function<std::string(Date)>>(Toolkit&)>;
-void setCalendarTarget(DateTarget target);
+void setCalendarTarget(Toolkit& tk, DateTarget target);
 
 // H_CALENDAR: returns the chosen date or nothing. A second call while it is
 // open beeps.

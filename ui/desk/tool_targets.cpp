@@ -20,9 +20,12 @@ namespace {
 
 using NumberTargetFn = std::function<std::optional<NumberFormat>(Toolkit&)>;
 
-std::vector<NumberTargetFn>& added() {
-  static std::vector<NumberTargetFn> all;
-  return all;
+// The targets other kinds added, in a toolkit's store.
+struct AddedTargets {
+  std::vector<NumberTargetFn> all;
+};
+std::vector<NumberTargetFn>& added(Toolkit& tk) {
+  return tk.ext<AddedTargets>().all;
 }
 
 // The form field being edited, when the active window is that form.
@@ -52,7 +55,7 @@ std::optional<NumberFormat> activeNumberTarget(Toolkit& tk) {
       }
     }
   }
-  for (const auto& t : added())
+  for (const auto& t : added(tk))
     if (auto f = t(tk)) return f;
   return std::nullopt;
 }
@@ -67,8 +70,8 @@ std::optional<DateField> activeDateTarget(Toolkit& tk) {
   return f;
 }
 
-void addNumberTarget(std::function<std::optional<NumberFormat>(Toolkit&)> target) {
-  added().push_back(std::move(target));
+void addNumberTarget(Toolkit& tk, std::function<std::optional<NumberFormat>(Toolkit&)> target) {
+  added(tk).push_back(std::move(target));
 }
 
 void installFormCalculator() {

@@ -34,7 +34,7 @@ std::optional<DateField> activeDateTarget(Toolkit& tk);
 
 // Another kind's target (a touch window's edit field), asked after the form
 // and the browse.
-void addNumberTarget(std::function<std::optional<NumberFormat>(Toolkit&)> target);
+void addNumberTarget(Toolkit& tk, std::function<std::optional<NumberFormat>(Toolkit&)> target);
 
 // Plugs the calculator into the forms' F1 on numeric fields without help.
 void installFormCalculator();

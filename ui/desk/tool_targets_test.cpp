@@ -22,7 +22,7 @@ struct TargetKit : TestKit {
     };
     installCalculatorKey(tk);
     installCalendarKey(tk);
-    calculatorEngine().key('C');
+    calculatorEngine(tk).key('C');
   }
   void type(const char* s) {
     for (; *s; ++s) vb->push(term::Event{static_cast<unsigned char>(*s)});

@@ -576,7 +576,8 @@ void moveFormBy(Window& w, int rows, int cols) {
 }
 
 void formKeyHelp(Toolkit& tk, Window& w) {
-  static int lastPage = 1;
+  struct FormHelp;
+  int& lastPage = lastHelpPage<FormHelp>(tk);
   auto page = [&](const char* title, std::vector<std::string> lines) {
     auto m = tk.newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                            std::string(title), Value::chr("HELP"), std::move(lines));

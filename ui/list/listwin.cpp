@@ -362,7 +362,8 @@ void lWinHelp(Toolkit& tk, Window& w) {
   std::vector<std::string> nav{"Up, Down   - linie  sus, jos", "Home, End  - prima, ultima linie",
                                "PgUp, PgDn - pagina sus, jos"};
   if (w.has('d')) nav.push_back(kHelpd);
-  static int page = 1;
+  struct ListHelp;
+  int& page = lastHelpPage<ListHelp>(tk);
   std::vector<WindowRef> pages{
       tk.hlpExitKeys(w),
       tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,

@@ -371,7 +371,8 @@ int pullDownItem(const Window& w) {
 // ---- Menu key help ------------------------------------------------------------
 
 void hlpMenu(Toolkit& tk, Window& w) {
-  static int lastPage = 1;  // the page chosen last time is offered first
+  struct MenuHelp;
+  int& lastPage = lastHelpPage<MenuHelp>(tk);  // the page chosen last time is offered first
   std::vector<std::string> nav;
   if (w.has('b')) {
     nav = {"Right, Left - comanda dreapta, stinga", "Home, End  - prima, ultima comanda",

@@ -67,7 +67,14 @@ struct ChooserState {
   int nameWidth = 0;
 };
 
-bool acceptRequest = false;  // raised by the accepting exit keys, shared by all choosers
+// Raised by the accepting exit keys, shared by the choosers of a toolkit's
+// run (its store).
+struct AcceptRequest {
+  bool raised = false;
+};
+bool& acceptRequest(Toolkit& tk) {
+  return tk.ext<AcceptRequest>().raised;
+}
 
 int rowsOf(const Window& w, std::size_t i) {
   auto a = w.kindInOut.arrayRef();
@@ -144,8 +151,8 @@ Value runFileMan(Toolkit& tk, Window& w, ChooserState& s) {
     bool accepting = false;
     if (k != key::LeftDouble && tk.isExitKey(&w, k, &ek)) {
       Value v = ek.action ? ek.action(tk, KeyCall{&w, "", 0, ""}) : Value();
-      if (!acceptRequest) return v;
-      acceptRequest = false;
+      if (!acceptRequest(tk)) return v;
+      acceptRequest(tk) = false;
       accepting = true;
     }
     bool click = k == key::LeftDown || k == key::LeftDouble;
@@ -305,8 +312,8 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
                          std::move(cols), 0, 1, 1);
   setKindState(*w, s);
   w->title = chooserTitle(s->dir, s->mask, w->right - w->left - 1);
-  auto accept = [](Toolkit&, const KeyCall&) {
-    acceptRequest = true;
+  auto accept = [](Toolkit& t, const KeyCall&) {
+    acceptRequest(t) = true;
     return Value::logical(true);
   };
   tk.setExitKey(w.get(), Key{key::Esc, text::kEscFileMan,

@@ -3,7 +3,9 @@
 // Layer: ui, over platform/term. One Toolkit per run (attached to the
 // formula Runtime as an extension). It owns the window stack, the palettes,
 // the active and current windows, the global hot keys, the mouse cache and
-// the batch state, and draws through the terminal driver.
+// the batch state, and draws through the terminal driver. The window kinds
+// keep the run's state that is not a window's own in its store (ext<T>(),
+// like the runtime's extensions), so two toolkits share none of it.
 // Guarantees:
 //   1. Exactly one window is active at a time; misuse of the life cycle ends
 //      the program through the core's fatal hook with exit level 2.
@@ -29,6 +31,7 @@
 //   messages           mesErr mesWar mesHlp mesQry beepKey beepWar beepErr
 //   batch              setBat getBat mesBat errBat
 //   message windows    newMessage messages pMessages utVerVorlaxe
+//   run state          ext findExt runtime bindRuntime, lastHelpPage
 #pragma once
 
 #include <functional>
@@ -38,11 +41,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/formula/extensions.h"
 #include "platform/os/env.h"
 #include "platform/term/terminal.h"
 #include "ui/toolkit/hooks.h"
 #include "ui/toolkit/palette.h"
 #include "ui/toolkit/window.h"
+
+namespace qv {
+class Runtime;
+}
 
 namespace qv::ui {
 
@@ -77,6 +85,22 @@ class Toolkit {
   // Env): the files, directories and programs windows reach go through it.
   Env& env() { return *env_; }
   void setEnv(Env& env) { env_ = &env; }
+
+  // ---- Run state --------------------------------------------------------
+  // The state of a window kind or tool kept for this toolkit's run: created
+  // on first use, dying with the toolkit.
+  template <class T>
+  T& ext() {
+    return ext_.ext<T>();
+  }
+  template <class T>
+  T* findExt() const {
+    return ext_.findExt<T>();
+  }
+  // The runtime the toolkit is attached to (attachUi binds it); null for a
+  // toolkit of its own (the tests of the toolkit alone).
+  Runtime* runtime() const { return runtime_; }
+  void bindRuntime(Runtime* rt) { runtime_ = rt; }
 
   // ---- Memory variables (through the hooks, or a map of our own) ------
   bool hasVar(std::string_view name) const;
@@ -253,6 +277,8 @@ class Toolkit {
   term::Terminal& term_;
   CoreHooks hooks_;
   Env* env_ = &Env::posix();
+  Extensions ext_;
+  Runtime* runtime_ = nullptr;
   std::vector<std::pair<std::string, Value>> ownVars_;
   ColourTableSource* colourTable_ = nullptr;
   std::string platformWord_;
@@ -279,6 +305,17 @@ class Toolkit {
   PullDownFn pullDown_;
   long lastLeftDown_ = -1;
 };
+
+// The page of a kind's key help (Shift-F1) chosen last in a toolkit's run,
+// offered first next time; Kind is a tag type of the kind's own.
+template <class Kind>
+struct LastHelpPage {
+  int page = 1;
+};
+template <class Kind>
+int& lastHelpPage(Toolkit& tk) {
+  return tk.ext<LastHelpPage<Kind>>().page;
+}
 
 // RAII pair of begWindow/endWindow: ends the window even when the
 // operation unwinds to a recovery point.

@@ -51,13 +51,13 @@ Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
   };
   setCoreUiHooks(rt, std::move(core));
   installFormCalculator();  // F1 on a numeric field opens the calculator
-  bindRuntime(&tk, &rt);
+  tk.bindRuntime(&rt);
   rt.setExt(std::move(state));
   return tk;
 }
 
 UiState::~UiState() {
-  bindRuntime(toolkit.get(), nullptr);
+  if (toolkit) toolkit->bindRuntime(nullptr);
 }
 
 Toolkit* uiOf(Runtime& rt) {

@@ -56,7 +56,8 @@ Value zoneValue(const MouseZone& z);
 std::vector<MouseZone> zonesOf(const Value& v);
 
 // The runtime a toolkit is attached to (for hooks written in formulas).
-void bindRuntime(const Toolkit* tk, Runtime* rt);
-Runtime* runtimeOf(const Toolkit& tk);
+inline Runtime* runtimeOf(const Toolkit& tk) {
+  return tk.runtime();
+}
 
 }  // namespace qv::ui

@@ -64,9 +64,12 @@ struct ViewState {
   std::uint64_t topOff() const { return frozenRows > 0 ? frozenTopOff : 0; }
 };
 
-std::string& lastSearch() {
-  static std::string s;
-  return s;
+// The text searched last in a toolkit's run (its store).
+struct LastSearch {
+  std::string text;
+};
+std::string& lastSearch(Toolkit& tk) {
+  return tk.ext<LastSearch>().text;
 }
 
 // Reads the scrolling rows from `off` on.
@@ -185,7 +188,7 @@ bool askSearch(Toolkit& tk, const Window& owner, std::string& text) {
   int left = std::clamp((owner.left + owner.right) / 2 - 15, 0, tk.maxCol() - 29);
   auto w =
       tk.newWindow("", top, left, top + 6, left + 29, std::string("Cautare text"), Value::chr("*"));
-  std::string field = lastSearch();
+  std::string field = lastSearch(tk);
   bool fresh = true;
   w->run = [&](Toolkit& t, Window& win) -> Value {
     for (;;) {
@@ -212,7 +215,7 @@ bool askSearch(Toolkit& tk, const Window& owner, std::string& text) {
   if (!tk.popupWindow(w).logical()) return false;
   auto e = field.find_last_not_of(' ');
   text = e == std::string::npos ? "" : field.substr(0, e + 1);
-  lastSearch() = field;
+  lastSearch(tk) = field;
   return !text.empty();
 }
 
