@@ -60,6 +60,7 @@ keys Escape
 # each size, one line below 80x25, the very same screen back at 80x25.
 pane=rsz
 start rsz 80 25
+check "resize: the opening menu" "│ Luna curenta"
 open_log
 check "resize: the log at 80x25" "0000000001"
 before=$(screen)
