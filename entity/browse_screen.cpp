@@ -141,16 +141,29 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     };
   };
   std::vector<ui::BCmd> bar;
+  ui::WindowRef menu;
   const MenuCaptions m = def.menuFor ? def.menuFor(*t) : def.menu;
   if (offered.size() > 1) {
+    // The mark column of the layouts' entries: the chosen one marked.
+    auto marked = [&def](int n, bool chosen) {
+      if (!def.markLayouts) return captionOf(def, n);
+      return std::string(chosen ? "\x10 " : "  ") + captionOf(def, n);
+    };
+    const int command = static_cast<int>(bar.size()) + 1;
     std::vector<ui::PCmd> items;
     for (int n : offered) {
-      items.push_back(ui::newPCmd(captionOf(def, n), [&, n](ui::Toolkit&, ui::Window&) {
-        layout = n;
-        rt.setVar("X_FLGECRAN", Value::num(n));
-        relayout(n);
-        return Value::logical(true);
-      }));
+      items.push_back(ui::newPCmd(
+          marked(n, n == layout), [&, n, marked, command](ui::Toolkit&, ui::Window& pull) {
+            layout = n;
+            rt.setVar("X_FLGECRAN", Value::num(n));
+            relayout(n);
+            // The mark moves in the pull-down open and in the bar's entries.
+            for (std::vector<ui::PCmd>* entries :
+                 {ui::pullDownItems(pull), menu ? ui::menuBarItems(*menu, command) : nullptr})
+              for (std::size_t i = 0; entries && i < offered.size() && i < entries->size(); ++i)
+                (*entries)[i].text = marked(offered[i], offered[i] == n);
+            return Value::logical(true);
+          }));
     }
     if (def.windowLinks)
       for (auto& [caption, run] : def.windowLinks(rt)) {
@@ -252,7 +265,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   extras(false);
   bar.push_back(
       ui::newBCmd(m.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
-  auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);
+  menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);
   tk.setFuncKey(menu.get(), f10);
   installBrowseKeys(rt, def, tk, *bw, false, menu.get());
   for (;;) {

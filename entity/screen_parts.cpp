@@ -186,6 +186,18 @@ std::function<void(Runtime&, int, int, int)> dictionaryHelp(const std::string& r
   };
 }
 
+std::function<MenuCaptions(const table::Table&)> shorterWithSupplementary(MenuCaptions menu) {
+  return [menu](const table::Table& t) {
+    MenuCaptions m = menu;
+    if (ui::hasSupplementaryFields(t)) {
+      m.layouts = "Fereastra ";
+      m.lists = "Listare sel. ";
+      m.back = "Esc-rev.";
+    }
+    return m;
+  };
+}
+
 void callHelp(Runtime& rt, const std::string& name, int top, int left, int bottom, bool enter) {
   if (!rt.registry().find(name)) {
     if (ui::Toolkit* tk = toolkitOf(rt)) tk->beepErr();

@@ -26,7 +26,8 @@
 //      stands on the added record.
 //
 // Contents: opEntity allEntity viewEntity editEntity addEntity deleteEntity
-//           getsEntity readWithHook hlpEntity pickStartValue dictionaryHelp browseTitle
+//           getsEntity readWithHook hlpEntity pickStartValue dictionaryHelp
+//           shorterWithSupplementary NameOrder nameOrderToggle nameOrderKey browseTitle
 //           narrowWidth.
 #pragma once
 
@@ -75,6 +76,27 @@ std::string pickStartValue(ui::Toolkit& tk, bool* fromField = nullptr);
 // it), centred, typing the chosen term over the value.
 std::function<void(Runtime&, int top, int left, int bottom)> dictionaryHelp(
     const std::string& rubric);
+
+// The captions `menu` over a table without supplementary fields; over one
+// with them the "Fereastra " entry takes room: the lists read
+// "Listare sel. " and the return "Esc-rev." (EntityDef::menuFor).
+std::function<MenuCaptions(const table::Table&)> shorterWithSupplementary(MenuCaptions menu);
+
+// The name column of a browse whose index order the Ins key switches.
+struct NameOrder {
+  std::string alias;    // the entity's table
+  std::string heading;  // the column's trimmed heading begins with it
+  int order = 2;        // the index of the names
+  // When given, Ins works only while it answers true.
+  std::function<bool(Runtime&)> when;
+};
+// On the name column with no typed filter, the column switches between the
+// index order (a prefix search) and no index (a search anywhere in the name,
+// case ignored) and the browse is drawn again; false elsewhere (a beep).
+bool nameOrderToggle(Runtime& rt, ui::Window& w, int column, const NameOrder& name);
+// The key Ins "Ins        - Ordonare DA/NU pt.filtru vid" doing it on the
+// browse's active column; in the pick list too when `inPickList`.
+BrowseKey nameOrderKey(NameOrder name, bool inPickList);
 
 // The browse title: the table's title and, with layouts, the layout's
 // caption without trailing blanks in brackets.

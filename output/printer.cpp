@@ -744,10 +744,18 @@ void Printer::printRecord(PrintJob& job, bool totalsOnly) {
     if (totalsOnly) continue;
     Group* inner = job.groups.empty() ? nullptr : &job.groups.back();
     int need = line == 0 ? std::max(height, std::min(wrapped, 10)) : 1;
-    if (newPage(job, need, false) && inner) {
-      if (groupTitle(job, static_cast<int>(job.groups.size()), false, totalsOnly) &&
+    if (newPage(job, need, false)) {
+      if (inner && groupTitle(job, static_cast<int>(job.groups.size()), false, totalsOnly) &&
           inner->blankLines > 0)
         devPos(row_ + inner->blankLines, pageOffset(job));
+      // The record goes on from the previous page.
+      std::optional<std::string> head;
+      if (line > 0 && job.continued) head = job.continued();
+      if (head && !job.columns.empty()) {
+        newLine(job);
+        devPos(row_, job.columns.front().pos);
+        devOut(*head);
+      }
     }
     newLine(job);
     for (const Column& c : job.columns) {

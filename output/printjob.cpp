@@ -77,6 +77,7 @@ PrintJob newPrint(JobSpec spec) {
   j.whileFn = std::move(spec.whileFn);
   j.before = std::move(spec.before);
   j.after = std::move(spec.after);
+  j.continued = std::move(spec.continued);
   computeWidths(j);
   int pos = j.leftEven;
   for (Column& c : j.columns) {

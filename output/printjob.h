@@ -154,6 +154,10 @@ struct PrintJob {
   // caller gave no skip/while callbacks (a table cursor, say).
   std::function<void()> nextRecord;
   std::function<bool()> atEnd;
+  // A record of several lines that goes on past a page break: the line
+  // printed first on the new page, at the first column (its name +
+  // " (continuare)"); none or nothing: no such line.
+  TextFn continued;
 };
 
 // H_NEWPRINT: negative page length, top or bottom margin take the default.
@@ -170,6 +174,7 @@ struct JobSpec {
   JobFn skip;
   JobTestFn whileFn;
   JobFn before, after;
+  TextFn continued;
 };
 PrintJob newPrint(JobSpec spec);
 

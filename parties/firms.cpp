@@ -4,6 +4,7 @@
 #include "parties/firms.h"
 
 #include "core/core_state.h"
+#include "core/params.h"
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
 #include "entity/screens.h"
@@ -31,9 +32,12 @@ constexpr char kMoneyRubric[] = "Moneda      ";
 enum Col { kCod, kName, kTip, kLocality, kFiscal, kRegister, kContDb, kContCr, kBank, kAccount };
 
 std::vector<BrowseColumn> columns() {
+  // The names start in their index when ORDINE_DENUM says so; Ins switches.
+  BrowseColumn name = columnOf("           Initiale           ", "INITIALE", 2, "", true);
+  name.ordered = [](Runtime&) { return xparam_Gdanu("FIRME", "ORDINE_DENUM", "NU"); };
   return {
       columnOf("  Cod  ", "COD", 1),
-      columnOf("           Initiale           ", "INITIALE", 2, "", true),
+      name,
       columnOf("   Tip    ", "TIP", 0, "", true),
       columnOf("     Localitate     ", "LOCALITATE", 3, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
       columnOf("   Cod fiscal  ", "COD1", 4),
@@ -340,8 +344,9 @@ entity::EntityRef firmsEntity() {
                 {"Campuri suplimentare", {kCod, kName, kFiscal, kLocality, kTip}, true}};
   // The views exist over the fiscal-code order only; without it, the first.
   d->layoutsWhen = [](Runtime&, table::Table& t) { return fiscalCodeOrder(t); };
+  d->markLayouts = true;
   d->pickColumns = {kCod, kName, kFiscal, kLocality};
-  d->browseKeys = {firmCheckKey()};
+  d->browseKeys = {firmCheckKey(), entity::nameOrderKey({"firm", "Initiale", 2, {}}, false)};
   d->lists = {{"Simpla  ", "", "", {}, "FIRM_PRINT", 1},
               {"Completa", "", "", {}, "FIRM_PRINT", 2},
               {"Export in Excel", "", "", {}, "X_XLS", 0}};

@@ -33,9 +33,10 @@ Column col(const std::string& caption, ValueFn value) {
   return output::newColumn(caption, std::move(value));
 }
 
-// A column of several lines (joined by CR LF), wrapped in its width.
-Column linesColumn(std::vector<std::string> caption, ValueFn value) {
-  return output::newColumnLines(std::move(caption), {std::move(value)}, {}, std::string(" ,;"));
+// A column of several lines (joined by CR LF), each wrapped in its width and
+// printed under the column's heading, page breaks falling between them.
+Column linesColumn(const std::string& caption, ValueFn value) {
+  return output::newColumn(caption, std::move(value), std::nullopt, std::string(" ,;"));
 }
 
 // The count of the rows printed, and the final " TOTAL:" line with it.
@@ -166,6 +167,14 @@ std::string firmInfo(Runtime& rt, table::Table& t) {
   return s + firmPersons(rt, fieldText(t, "COD"));
 }
 
+// A partner's block of information lines going on after a page break: its
+// name + " (continuare)".
+output::TextFn continuedOf(table::Table& t, const char* nameField) {
+  return [&t, nameField]() -> std::optional<std::string> {
+    return rtrimBlanks(fieldText(t, nameField)) + " (continuare)";
+  };
+}
+
 // A rule after every row.
 void ruleAfterEach(output::JobSpec& spec, const Counter& c) {
   int width = 0;
@@ -189,22 +198,23 @@ output::JobSpec firmListJob(Runtime& rt, table::Table& t, int n) {
   if (n == 2) {
     spec.code = "FIRMC";
     spec.name = "Firme (lista completa)";
-    spec.columns = {linesColumn({"           Initiale           "},
+    spec.columns = {linesColumn("           Initiale           ",
                                 [&t] {
                                   return Value::chr(rtrimBlanks(fieldText(t, "INITIALE")) + kCrLf +
                                                     rtrimBlanks(fieldText(t, "COD")) + kCrLf +
                                                     rtrimBlanks(fieldText(t, "LOCALITATE")));
                                 }),
-                    linesColumn({"    Coduri     "},
+                    linesColumn("    Coduri     ",
                                 [&t] {
                                   return Value::chr(rtrimBlanks(fieldText(t, "COD1")) + kCrLf +
                                                     rtrimBlanks(fieldText(t, "COD2")) + kCrLf +
                                                     rtrimBlanks(fieldText(t, "TIP")));
                                 }),
-                    linesColumn({"               I n f o r m a t i i                "},
+                    linesColumn("               I n f o r m a t i i                ",
                                 [&rt, &t] { return Value::chr(firmInfo(rt, t)); })};
     count.install(spec, t, " TOTAL: ", 4);
     ruleAfterEach(spec, count);
+    spec.continued = continuedOf(t, "INITIALE");
   } else {
     spec.code = "FIRM";
     spec.name = "Firme";
@@ -230,14 +240,15 @@ output::JobSpec personListJob(Runtime& rt, table::Table& t, int n) {
     spec.columns = {
         col("       Nume si prenume        ", fieldOf(t, "NUME")),
         col("    Localitatea     ", fieldOf(t, "LOCALITATE")),
-        linesColumn({"         Firma/functia        "},
+        linesColumn("         Firma/functia        ",
                     [&rt, &t] {
                       return Value::chr(firmName(rt, fieldText(t, "CODFIRMA")) + kCrLf +
                                         "Functia: " + rtrimBlanks(fieldText(t, "FUNCTIA")));
                     }),
-        linesColumn({"               I n f o r m a t i i                "},
+        linesColumn("               I n f o r m a t i i                ",
                     [&rt, &t] { return Value::chr(personInfo(rt, t, true)); })};
     count.install(spec, t, " TOTAL: ", 4);
+    spec.continued = continuedOf(t, "NUME");
   } else {
     spec.code = "PER";
     spec.name = "Persoane";

@@ -8,6 +8,8 @@
 //      leaves the table, its order, filter and record as they were.
 //   2. A missing firm or locality prints "???" (names) or blanks (prefixes);
 //      the list never stops on it.
+//   3. A complete list's block that goes on past a page break starts the new
+//      page with the partner's name + " (continuare)".
 //
 // Contents: firmListJob personListJob, registerPartyLists (FIRM_PRINT PER_PRINT).
 #pragma once

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "output/list_testkit.h"
+#include "output/printer.h"
 #include "parties/parties_testkit.h"
+#include "platform/os/textfile.h"
 #include "ui/toolkit/testkit.h"
 
 namespace qv::parties {
@@ -73,6 +75,53 @@ TEST_F(PartyLists, TheCompleteListsGiveTheInformationLines) {
   EXPECT_TRUE(has(p, "Tel.acasa:   0040-"));
   EXPECT_TRUE(has(p, "Tel.firma:   0040-021-3101010 sau   fax "));
   EXPECT_TRUE(has(p, " TOTAL:    1"));
+}
+
+// Observations longer than a page of 40 lines: the block goes on under the
+// partner's name + " (continuare)" on the next page, and only there.
+TEST_F(PartyLists, ABlockPastAPageBreakGoesOnUnderItsName) {
+  std::string memo;
+  for (int i = 1; i <= 50; ++i) memo += "Linia " + std::to_string(i) + "\r\n";
+  struct Case {
+    const char *alias, *key, *name, *file;
+  } cases[] = {{"firm", "0001", "ALFA COM SRL", "FIRMC.LST"},
+               {"per", "00001", "POPESCU ION", "PERC.LST"}};
+  for (const Case& c : cases) {
+    table::Table& t = table(c.alias);
+    ASSERT_TRUE(t.setOrder(1).ok());
+    ASSERT_TRUE(t.seek(Value::chr(c.key), table::SeekMode::Exact).ok() && t.found()) << c.key;
+    ASSERT_TRUE(t.lockRecord().ok());
+    ASSERT_TRUE(t.put(t.fieldPos("OBS"), Value::chr(memo)).ok());
+    ASSERT_TRUE(t.flush().ok());
+    (void)t.unlockAll();
+    (void)t.goTop();
+    output::JobSpec spec =
+        std::string(c.alias) == "firm" ? firmListJob(rt, t, 2) : personListJob(rt, t, 2);
+    spec.flags = "D";
+    spec.pageLength = 40;
+    spec.feed = output::FeedPolicy::formFeed();
+    output::PrintJob job = output::newPrint(std::move(spec));
+    job.atEnd = [&t] { return t.eof(); };
+    output::PrintContext ctx;
+    ctx.listDir = d.path + "/";
+    output::Printer printer(ctx);
+    ASSERT_TRUE(printer.begin(job) && printer.report(job, false) && printer.end(job)) << c.name;
+    std::string text;
+    ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + c.file, &text).ok()) << c.file;
+    const std::string continued = std::string(c.name) + " (continuare)";
+    std::size_t at = text.find(continued);
+    ASSERT_NE(at, std::string::npos) << text;
+    // On the next page, first under its headings, between two lines of the
+    // observations; no other block goes on.
+    std::size_t page2 = text.find("Pag.  2");
+    EXPECT_LT(page2, at) << text;
+    EXPECT_EQ(text.find('\n', text.find("I n f o r m a t i i", page2)) + 1,
+              text.rfind('\n', at) + 1)
+        << text;
+    EXPECT_LT(text.find("Linia 1\r"), at) << c.name;
+    EXPECT_GT(text.find("Linia 50"), at) << c.name;
+    EXPECT_EQ(text.find(" (continuare)"), text.rfind(" (continuare)")) << text;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/access.h"
+#include "core/params.h"
 #include "core/register_records.h"
+#include "core/submemo_port.h"
 #include "parties/parties_testkit.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -161,6 +163,68 @@ TEST_F(PartyScreens, TheFirmBrowseViewsByModeAndListsAFirmsPersons) {
   EXPECT_TRUE(run("FIRM_PERSOANE()").logical());
   EXPECT_TRUE(shown("Persoane / ALFA COM SRL"));
   EXPECT_TRUE(shown("POPESCU ION"));
+}
+
+// Ins on the name column of the firms' and the persons' browses: the names
+// searched anywhere, or from their beginning in their index (the firms start
+// there when ORDINE_DENUM says so); a browse of one firm's persons beeps.
+// "GAMMA" holds an "A" but does not begin with one.
+TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) {
+  const ParamContext saved = paramContext();
+  struct Case {
+    const char *what, *formula, *parameters;
+    bool ins;
+    const char *typed, *shows, *hides;
+  } cases[] = {
+      {"firms, Ins: from the beginning", "OP_FIRM('')", "", true, "O", "", "ALFA COM SRL"},
+      {"firms, Ins: A from the beginning", "OP_FIRM('')", "", true, "A", "ALFA COM SRL", "GAMMA"},
+      {"firms, Ins: a beginning", "OP_FIRM('')", "", true, "BETA", "BETA DISTRIBUTIE", "ALFA"},
+      {"ORDINE_DENUM: from the beginning", "OP_FIRM('')", "ORDINE_DENUM=\"DA\"", false, "O", "",
+       "ALFA COM SRL"},
+      {"persons: anywhere", "OP_PER('')", "", false, "I", "POPESCU ION", ""},
+      {"persons, Ins: from the beginning", "OP_PER('')", "", true, "I", "", "POPESCU ION"},
+      {"one firm's persons: Ins beeps", "FIRM_PERSOANE()", "", true, "I", "POPESCU ION", ""},
+  };
+  // The keys one at a time, each once the browse waits (0: a wait without a
+  // key, in which the browse settles on the text typed).
+  std::vector<int> pending;
+  auto record = screen->tk->hooks().idle;
+  screen->tk->hooks().idle = [&, record](std::string_view s) {
+    record(s);
+    if (s == "<" && !pending.empty() && keys().scriptLeft() == 0) {
+      if (pending.front()) keys().keys({pending.front()});
+      pending.erase(pending.begin());
+    }
+  };
+  for (const Case& c : cases) {
+    std::string memo;
+    ASSERT_TRUE(subMemoPut(memo, kParamSubMemo, std::string("[FIRME]\r\n") + c.parameters));
+    ParamContext ctx;
+    ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
+    setParamContext(std::move(ctx));
+    if (std::string(c.formula) == "FIRM_PERSOANE()") {
+      ASSERT_TRUE(h_UseAlias(rt, {"firm"}));
+      ASSERT_TRUE(table("firm").seek(Value::chr("0001"), table::SeekMode::Exact).ok());
+    }
+    // The name column, Ins, the text typed; Esc.
+    pending = {key::CtrlRight};
+    if (c.ins) pending.push_back(key::Ins);
+    for (char ch : std::string(c.typed)) pending.push_back(static_cast<unsigned char>(ch));
+    pending.push_back(0);
+    pending.push_back(key::Esc);
+    EXPECT_TRUE(run(c.formula).logical()) << c.what;
+    EXPECT_TRUE(pending.empty()) << c.what;
+    ASSERT_GE(screen->screens.size(), 2u) << c.what;
+    // The screen that waited for the Esc.
+    const std::string& last = screen->screens[screen->screens.size() - 1];
+    if (*c.shows) {
+      EXPECT_NE(last.find(c.shows), std::string::npos) << c.what << "\n" << last;
+    }
+    if (*c.hides) {
+      EXPECT_EQ(last.find(c.hides), std::string::npos) << c.what << "\n" << last;
+    }
+  }
+  setParamContext(saved);
 }
 
 }  // namespace

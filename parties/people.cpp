@@ -33,6 +33,12 @@ FirmPersons& firmPersons(Runtime& rt) {
   return rt.ext<FirmPersons>();
 }
 
+// The views of the persons and sections exist only over a table with
+// supplementary fields.
+bool withSupplementaryFields(Runtime&, table::Table& t) {
+  return ui::hasSupplementaryFields(t);
+}
+
 std::string abandoned(const char* who, const char* where) {
   return std::string(who) + " existenta in " + where + text::kAbandoned;
 }
@@ -184,19 +190,26 @@ entity::EntityRef personsEntity() {
   d->guards.push_back(guardOn("reg", 0, "MARCA", "PER_MARCA", text::kInRegister,
                               abandoned("Persoana", "Registrul de I/E")));
   d->guards.push_back(cashGuard('P', "PER", "MARCA", "Persoana"));
+  // The names start without their index; Ins switches it on and off
+  // while the browse is not restricted to a firm.
+  BrowseColumn nameColumn =
+      columnOf("      Nume si prenume      ", "NUME", 2, "", true, "!XXXXXXXXXXXXXXXXXXXXXXXXXX");
+  nameColumn.ordered = [](Runtime&) { return false; };
+  d->browseKeys = {entity::nameOrderKey(
+      {"per", "Nume si prenume", 2, [](Runtime& rt) { return firmPersons(rt).code.empty(); }},
+      false)};
   d->columns = {
-      columnOf("Marca", "MARCA", 1, "", false, "!XX!X"),
-      columnOf("      Nume si prenume      ", "NUME", 2, "", true, "!XXXXXXXXXXXXXXXXXXXXXXXXXX"),
+      columnOf("Marca", "MARCA", 1, "", false, "!XX!X"), nameColumn,
       columnOf(" Firma ", "CODFIRMA", 3, "HLP_FIRM"),
       columnOf("    Localitatea     ", "LOCALITATE", 4, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
       columnOf("  Functia      ", "FUNCTIA")};
   d->pickColumns = {0, 1, 2, 3};
-  // The views exist only over a table with supplementary fields.
+  // The views exist only over a table with supplementary fields; beside
+  // them the function goes first, then the locality, the firm and the name.
   d->layouts = {{"Nume, localitate, functia", {0, 1, 2, 3, 4}},
-                {"Campuri suplimentare", {0, 1, 2, 3, 4}, true}};
-  d->layoutsWhen = [](Runtime&, table::Table& t) {
-    return !ui::csupl(t).value_or(std::vector<ui::CsField>{}).empty();
-  };
+                {"Campuri suplimentare    ", {0, 1, 2, 3, 4}, true, {4, 3, 2, 1}}};
+  d->layoutsWhen = withSupplementaryFields;
+  d->markLayouts = true;
   d->lists = {{"Simpla  ", "", "", {}, "PER_PRINT", 1}, {"Completa", "", "", {}, "PER_PRINT", 2}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
@@ -204,6 +217,7 @@ entity::EntityRef personsEntity() {
   d->menu.remove = "Stergere ";
   d->menu.lists = "Listare selectiva ";
   d->menu.back = "Esc-revenire";
+  d->menuFor = entity::shorterWithSupplementary(d->menu);
   // Restricted to a firm: its persons, from its first by order 3.
   d->afterOpen = [](Runtime& rt) {
     const std::string code = firmPersons(rt).code;
@@ -281,6 +295,9 @@ entity::EntityRef sectionsEntity() {
   d->columns = {columnOf("Cod ", "COD", 1),
                 columnOf("           Denumire           ", "DENUM", 0, "", true),
                 columnOf("                Descriere               ", "DESCR", 0, "", true, "@S40")};
+  d->layouts = {{"Cod, denumire", {0, 1, 2}}, {"Campuri suplimentare", {0, 1, 2}, true, {2}}};
+  d->layoutsWhen = withSupplementaryFields;
+  d->markLayouts = true;
   d->lists = {{"Listare sel. ", "SECT", "Sectii", {}, "", 0, " TOTAL:", 4}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
@@ -288,6 +305,7 @@ entity::EntityRef sectionsEntity() {
   d->menu.remove = "Stergere ";
   d->menu.lists = "Listare sel. ";
   d->menu.back = "Esc-revenire";
+  d->menuFor = entity::shorterWithSupplementary(d->menu);
   d->afterRead = splitDescription;
   d->afterInit = splitDescription;
   d->prepare = [](Runtime& rt, char op) {

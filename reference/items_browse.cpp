@@ -10,6 +10,7 @@
 #include "core/textutil.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
+#include "entity/screens.h"
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "scripts/optools/menu.h"
@@ -28,13 +29,8 @@ namespace {
 using entity::columnOf;
 
 constexpr char kSection[] = "NOMENCLATOR_ARTICOLE";
-constexpr char kInsHelp[] = "Ins        - Ordonare DA/NU pt.filtru vid";
 constexpr char kF3Help[] = "F3         - Stocuri echivalente";
 constexpr int kNameOrder = 2;
-
-bool isNameColumn(const ui::FColumn& c) {
-  return trimBlanks(c.heading).rfind("Denumire", 0) == 0;
-}
 
 int widthOf(const std::vector<entity::BrowseColumn>& cols) {
   int w = 0;
@@ -42,34 +38,19 @@ int widthOf(const std::vector<entity::BrowseColumn>& cols) {
   return w;
 }
 
+// The name column: "Denumire" in the layouts, order 2 its index.
+entity::NameOrder itemNames() {
+  return {"nomm", "Denumire", kNameOrder, {}};
+}
+
 }  // namespace
 
 bool nameOrderToggle(Runtime& rt, ui::Window& w, int column) {
-  ui::Toolkit* tk = ui::uiOf(rt);
-  std::vector<ui::FColumn>* cols = ui::browseColumns(w);
-  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("nomm"));
-  if (!tk || !cols || !t || column < 1 || column > static_cast<int>(cols->size())) return false;
-  ui::FColumn& c = (*cols)[static_cast<std::size_t>(column - 1)];
-  if (!isNameColumn(c) || !c.filter.empty()) return false;
-  if (c.order == kNameOrder) {
-    c.order = 0;
-    c.match = ui::hFname;
-  } else {
-    if (t->orderCount() < kNameOrder) return false;
-    c.order = kNameOrder;
-    c.match = ui::hFcar;
-  }
-  ui::hfSameCol(*tk, w);
-  ui::hfRefrAll(*tk, w);
-  return true;
+  return entity::nameOrderToggle(rt, w, column, itemNames());
 }
 
 entity::BrowseKey nameOrderKey() {
-  return {key::Ins, kInsHelp,
-          [](Runtime& rt, ui::Window& w) {
-            return nameOrderToggle(rt, w, ui::browseInfo(w).activeColumn);
-          },
-          true};
+  return entity::nameOrderKey(itemNames(), true);
 }
 
 bool xRun(Runtime& rt, const std::string& target) {

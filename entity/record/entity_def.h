@@ -244,6 +244,10 @@ struct EntityDef {
   std::vector<DeleteGuard> guards;
   std::vector<BrowseColumn> columns;
   std::vector<Layout> layouts;  // empty: one layout of every column
+  // The layouts' pull-down shows a mark column of 2 characters before each
+  // caption: the character 16 and a blank on the chosen layout, 2 blanks on
+  // the others.
+  bool markLayouts = false;
   // When given, whether the layouts ("Fereastra") are offered over this
   // table at all (the first layout only otherwise).
   std::function<bool(Runtime&, table::Table&)> layoutsWhen;

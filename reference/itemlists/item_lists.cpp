@@ -5,6 +5,7 @@
 
 #include "core/textutil.h"
 #include "entity/record/lookup.h"
+#include "entity/screens.h"
 #include "reference/entity_parts.h"
 
 namespace qv::reference {
@@ -63,7 +64,12 @@ entity::EntityRef itemListEntity(bool customers) {
                 codeAndName("Grupa", "GRUPA", "grm", "DENUM"),
                 codeAndName("Articol", "VELTO", "nomm", "DENUM"),
                 notesList};
-  d->layouts = {{"", {0, 1, 2, 3}}};
+  // Over a table with supplementary fields the "Fereastra " entry offers
+  // them beside the notes (dropped first when they do not fit); the entry
+  // takes room, so the last two captions shorten.
+  d->layouts = {{"Observatii", {0, 1, 2, 3}}, {"Campuri suplimentare", {0, 1, 2, 3}, true, {3}}};
+  d->markLayouts = true;
+  d->menuFor = entity::shorterWithSupplementary(d->menu);
   d->pickColumns = {0, 1, 2, 3};
   d->lists = {{"Listare selectiva ", firm, d->title, {4, 5, 6, 7}, "", 0, " TOTAL:", 5}};
 

@@ -137,6 +137,11 @@ FColumn columnOf(table::Table& t, const CsField& c) {
 
 }  // namespace
 
+bool hasSupplementaryFields(const table::Table& t) {
+  std::optional<std::vector<CsField>> cs = csupl(t);
+  return cs && !cs->empty();
+}
+
 std::optional<std::vector<CsField>> csupl(const table::Table& t, int formWidth,
                                           const DictLookup& dict,
                                           const std::function<int(const std::string&)>& orderOf) {

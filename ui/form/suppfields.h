@@ -14,7 +14,7 @@
 //   3. The columns and form items never grow past the screen: columns that
 //      do not fit are dropped, lowest priority number first.
 //
-// Contents: CsField DictTerm, csupl (H_CSUPL), csLabelOf, csRead csWrite
+// Contents: CsField DictTerm, csupl (H_CSUPL) hasSupplementaryFields, csLabelOf, csRead csWrite
 // csIndex csReadRecord csWriteRecord, csGetA csSayA csCompress (forms),
 // csFCol csHCol csDCol (browses).
 #pragma once
@@ -59,6 +59,9 @@ struct CsField {
 std::optional<std::vector<CsField>> csupl(
     const table::Table& t, int formWidth = 0, const DictLookup& dict = {},
     const std::function<int(const std::string&)>& orderOf = {});
+
+// Whether `t` has supplementary fields (H_CSUPL gives any).
+bool hasSupplementaryFields(const table::Table& t);
 
 // H_CSVREAD / H_CSVWRITE / H_CSINDEX (by exact name; index 1-based, 0 missing).
 Value csRead(const std::vector<CsField>& cs, const std::string& name);

@@ -9,9 +9,9 @@
 //
 // Contents
 //   records      PCmd BCmd newPCmd newBCmd isSeparator
-//   pull-downs   newPullDown pullDownWindow
-//   menu bars    newMenuBar menuBarChoice, BarBrowse runMenuBar (a bar heading a browse)
-//   help         hlpMenu installMenuPullDown
+//   pull-downs   newPullDown pullDownWindow pullDownItem pullDownItems
+//   menu bars    newMenuBar menuBarChoice menuBarItems, BarBrowse runMenuBar (a bar heading a
+//   browse) help         hlpMenu installMenuPullDown
 #pragma once
 
 #include <functional>
@@ -72,6 +72,9 @@ WindowRef newButton(Toolkit& tk, std::string flags, std::optional<int> top, std:
 Value pullDownWindow(Toolkit& tk, const WindowRef& w, const WindowRef& back = nullptr);
 // The current item of a pull-down (slot 13).
 int pullDownItem(const Window& w);
+// The items of pull-down `w` (null for another window); a change made by an
+// item's action shows when the pull-down draws its items after it.
+std::vector<PCmd>* pullDownItems(Window& w);
 
 // H_NEWMENUBAR: kind b; top defaults to 1, the bottom is computed (three
 // rows, five with a title); a missing left centres the bar. With
@@ -84,6 +87,10 @@ WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
                      int startCommand = 1, int startItem = 0, bool startUnchosen = false);
 // Slot 13 of a bar: {command, item}.
 std::pair<int, int> menuBarChoice(const Window& w);
+// The pull-down items of command n (1-based) of bar `w` (null for another
+// window or command). A change shows the next time the pull-down opens (a
+// mark put on the entry chosen, say).
+std::vector<PCmd>* menuBarItems(Window& w, int n);
 
 // The browse a menu bar heads on a table screen. The bar then becomes
 // explicit, keeps Home and End off, names the browse's keys on the message

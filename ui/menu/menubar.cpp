@@ -393,6 +393,12 @@ std::pair<int, int> menuBarChoice(const Window& w) {
   return {slot13(w, 0), slot13(w, 1)};
 }
 
+std::vector<PCmd>* menuBarItems(Window& w, int n) {
+  auto st = kindState<BarState>(&w);
+  if (!st || n < 1 || n > static_cast<int>(st->cmds.size())) return nullptr;
+  return &st->cmds[static_cast<std::size_t>(n - 1)].items;
+}
+
 Value runMenuBar(Toolkit& tk, Window& w, const BarBrowse& browse) {
   auto st = kindState<BarState>(&w);
   if (!st) {

@@ -16,6 +16,7 @@
 #include "ui/menu/menu_internal.h"
 #include "ui/toolkit/frames.h"
 #include "ui/toolkit/texts.h"
+#include "ui/toolkit/window_states.h"
 
 namespace qv::ui {
 namespace menu {
@@ -328,6 +329,7 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
       win.bottomLine = std::string(kMenuBottom);
   };
   w->run = [st](Toolkit& tk, Window& win) { return runPullDown(tk, win, *st); };
+  setKindState(*w, st);
   return w;
 }
 
@@ -366,6 +368,11 @@ Value pullDownWindow(Toolkit& tk, const WindowRef& w, const WindowRef& back) {
 
 int pullDownItem(const Window& w) {
   return slot13(w, 0);
+}
+
+std::vector<PCmd>* pullDownItems(Window& w) {
+  auto st = kindState<PullState>(&w);
+  return st ? &st->items : nullptr;
 }
 
 // ---- Menu key help ------------------------------------------------------------

@@ -1,0 +1,104 @@
+// The supplier item list's table screen on the headless terminal with
+// scripted keys: without supplementary fields the bar has no "Fereastra "
+// entry and its long captions; with them the entry offers the notes and the
+// supplementary fields, marks the layout chosen, drops the notes column
+// when the fields need its room, and the last two captions shorten.
+#include <gtest/gtest.h>
+
+#include "platform/term/keys.h"
+#include "reference/itemlists/item_lists.h"
+#include "reference/reference_testkit.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::reference {
+namespace {
+
+using namespace testing;
+
+constexpr char kNotes[] = "Observatii";
+
+class ItemListScreens : public DemoDatabase {
+ protected:
+  void SetUp() override {
+    DemoDatabase::SetUp();
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt());
+    access.emplace();
+  }
+  void TearDown() override { access.reset(); }
+  // Rows of two firms, their notes telling them apart.
+  void rows() {
+    for (const char* firm : {"0001", "0002"})
+      ASSERT_TRUE(
+          ws->add(*itemListEntity(false), {{"FURN", Value::chr(firm)},
+                                           {"GRUPA", Value::chr("MARF")},
+                                           {"OBS1", Value::chr(std::string("Note ") + firm)}})
+              .ok());
+  }
+  Value run(const std::string& formula) {
+    screen->screens.clear();
+    return rt().eval(formula, Reach::Script);
+  }
+  // The first screen shown after `n` waits for a key.
+  const std::string& at(std::size_t n) const { return screen->screens.at(n); }
+  bool has(std::size_t n, const std::string& text) const {
+    return at(n).find(text) != std::string::npos;
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+  std::optional<scripts::testing::OpenAccess> access;
+};
+
+TEST_F(ItemListScreens, WithoutSupplementaryFieldsTheBarHasNoWindowEntry) {
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("OP_FURN('')").logical());
+  ASSERT_FALSE(screen->screens.empty());
+  const std::string& s = at(0);
+  EXPECT_NE(s.find("Vizualizare "), std::string::npos) << s;
+  EXPECT_NE(s.find("Listare selectiva "), std::string::npos) << s;
+  EXPECT_NE(s.find("Esc-revenire"), std::string::npos) << s;
+  EXPECT_EQ(s.find("Fereastra"), std::string::npos) << s;
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ItemListScreens, SupplementaryFieldsBringTheWindowEntryWithItsMark) {
+  restructure(d.file("FURN.DBF"), {{"ZONA", 'C', 30, 0}});
+  rows();
+  (void)ws->open("furn")->goTop();
+  // A filter typed on the firm column ("0002"); Fereastra, Down to the
+  // supplementary fields, Enter (the pull-down stays open); Esc closes it,
+  // Esc leaves.
+  keys().type("0002");
+  keys().keys({key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_FURN('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  const std::vector<std::string>& s = screen->screens;
+  ASSERT_GE(s.size(), 4u);
+  // The bar over such a table.
+  for (const char* caption : {"Fereastra ", "Vizualizare ", "Listare sel. ", "Esc-rev."})
+    EXPECT_TRUE(has(0, caption)) << caption << "\n" << at(0);
+  EXPECT_FALSE(has(0, "Listare selectiva")) << at(0);
+  // The first layout is the notes', marked; the typed filter keeps one row.
+  std::size_t opened = 0;
+  while (opened < s.size() && s[opened].find("  Campuri suplimentare") == std::string::npos)
+    ++opened;
+  ASSERT_LT(opened, s.size());
+  EXPECT_TRUE(has(opened, std::string("\x10 ") + kNotes)) << at(opened);
+  EXPECT_TRUE(has(opened, "Note 0002")) << at(opened);
+  EXPECT_FALSE(has(opened, "Note 0001")) << at(opened);
+  EXPECT_NE(at(opened).find("0002"), at(opened).rfind("0002")) << at(opened);
+  // Chosen, the supplementary fields' layout: the mark moved to it in the
+  // pull-down still open, the notes column gave its room to the field, and
+  // the typed filter is gone.
+  std::size_t chosen = opened;
+  while (chosen < s.size() && s[chosen].find("Zona") == std::string::npos) ++chosen;
+  ASSERT_LT(chosen, s.size());
+  EXPECT_TRUE(has(chosen, "\x10 Campuri suplimentare")) << at(chosen);
+  EXPECT_TRUE(has(chosen, std::string("  ") + kNotes)) << at(chosen);
+  EXPECT_FALSE(has(chosen, "Note 0002")) << at(chosen);
+  // "0002" once: on its row, no more on the filter line.
+  EXPECT_EQ(at(chosen).find("0002"), at(chosen).rfind("0002")) << at(chosen);
+}
+
+}  // namespace
+}  // namespace qv::reference
