@@ -34,7 +34,7 @@ enum Col { kCod, kName, kTip, kLocality, kFiscal, kRegister, kContDb, kContCr, k
 std::vector<BrowseColumn> columns() {
   // The names start in their index when ORDINE_DENUM says so; Ins switches.
   BrowseColumn name = columnOf("           Initiale           ", "INITIALE", 2, "", true);
-  name.ordered = [](Runtime&) { return xparam_Gdanu("FIRME", "ORDINE_DENUM", "NU"); };
+  name.ordered = [](Runtime& rt) { return xparam_Gdanu(rt, "FIRME", "ORDINE_DENUM", "NU"); };
   return {
       columnOf("  Cod  ", "COD", 1),
       name,

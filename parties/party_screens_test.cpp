@@ -170,7 +170,7 @@ TEST_F(PartyScreens, TheFirmBrowseViewsByModeAndListsAFirmsPersons) {
 // there when ORDINE_DENUM says so); a browse of one firm's persons beeps.
 // "GAMMA" holds an "A" but does not begin with one.
 TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) {
-  const ParamContext saved = paramContext();
+  const ParamContext saved = paramContext(rt);
   struct Case {
     const char *what, *formula, *parameters;
     bool ins;
@@ -201,7 +201,7 @@ TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) 
     ASSERT_TRUE(subMemoPut(memo, kParamSubMemo, std::string("[FIRME]\r\n") + c.parameters));
     ParamContext ctx;
     ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
-    setParamContext(std::move(ctx));
+    setParamContext(rt, std::move(ctx));
     if (std::string(c.formula) == "FIRM_PERSOANE()") {
       ASSERT_TRUE(h_UseAlias(rt, {"firm"}));
       ASSERT_TRUE(table("firm").seek(Value::chr("0001"), table::SeekMode::Exact).ok());
@@ -224,7 +224,7 @@ TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) 
       EXPECT_EQ(last.find(c.hides), std::string::npos) << c.what << "\n" << last;
     }
   }
-  setParamContext(saved);
+  setParamContext(rt, saved);
 }
 
 }  // namespace

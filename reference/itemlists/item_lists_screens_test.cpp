@@ -22,7 +22,7 @@ class ItemListScreens : public DemoDatabase {
   void SetUp() override {
     DemoDatabase::SetUp();
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt());
-    access.emplace();
+    access.emplace(rt());
   }
   void TearDown() override { access.reset(); }
   // Rows of two firms, their notes telling them apart.
