@@ -298,6 +298,14 @@ entity::EntityRef firmsEntity() {
   d->nameField = "INITIALE";
   d->opens = {"jud", "loc", "tari"};
   d->opensIfCatalogued = {"cont", "dict"};
+  // The accounting product's chart, where the catalogue lists it, after its
+  // check (by name: a program without the accounting access has none).
+  d->afterOpen = [](Runtime& rt) {
+    if (slotOf(rt, "cont") <= 0 || !rt.registry().find("QKALDVER")) return true;
+    std::vector<Value> none;
+    Value ok = rt.callFunction("QKALDVER", none);
+    return !ok.isLogical() || ok.logical();
+  };
   d->fields = mainFields();
   d->formFor = [](Runtime& rt, const FormMode& m) {
     char mode = modeOf(m);
