@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/by_name.h"
 #include "core/params.h"
 #include "core/station.h"
 #include "platform/formula/registry.h"
@@ -17,13 +18,6 @@ constexpr const char* kCentreKeys[] = {"R", "LR", "V", "LV", "I", "C"};
 
 bool emptyItem(const std::optional<std::string>& s) {
   return !s || trimBlanks(*s).empty();
-}
-
-bool simplifiedDocuments(Runtime& rt) {
-  if (!rt.registry().find("X_FSIMPL")) return false;
-  std::vector<Value> none;
-  Value v = rt.callFunction("X_FSIMPL", none);
-  return v.isLogical() && v.logical();
 }
 
 }  // namespace
@@ -77,7 +71,7 @@ std::string fiscalReceiptType(Runtime& rt, bool reset) {
 }
 
 Allowed workstationAllows(Runtime& rt, Limit limit, const Value& code) {
-  if (!simplifiedDocuments(rt)) return {};
+  if (!registeredTrue(rt, "X_FSIMPL")) return {};
   const std::string station = h_StatId();
   if (trimBlanks(station).empty()) return {};
   if (!code.isText() || rtrimBlanks(code.str()).empty()) return {false, ""};

@@ -39,7 +39,7 @@ std::string padded(long n, int width) {
 
 bool loggedChange(OpLog& log, const OpContext& ctx, const std::function<bool()>& change) {
   if (!log.lock(ctx)) return false;
-  bool opened = log.log('<', ctx);
+  bool opened = log.log('<', ctx, std::nullopt, ctx.text);
   log.unlock();
   if (!opened) return false;
   bool done = change();

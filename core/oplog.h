@@ -65,6 +65,7 @@ struct OpContext {
   std::string title;                 // catalogue title; "?" when not catalogued
   std::function<std::string()> key;  // log-key callback or the primary key's value
   std::string number;                // NRFER / NRLIST / X_NROPER as text
+  std::string text;                  // the opening record's action label ("" none)
 };
 
 class OpLog {

@@ -136,10 +136,12 @@ bool guardHit(Runtime& rt, const EntityDef& def, const DeleteGuard& g) {
 
 // The change inside the operations-log bracket. `ran` tells a refused log
 // (the change never ran) from a failed change.
-bool logged(Runtime& rt, char op, const std::function<bool()>& change, bool* ran) {
+bool logged(Runtime& rt, char op, const std::function<bool()>& change, bool* ran,
+            const std::string& label = "") {
   *ran = false;
   OpContext ctx = logContext(rt);
   ctx.oper = op;
+  ctx.text = label;
   return loggedChange(runLog(rt), ctx, [&] {
     *ran = true;
     return change();
@@ -222,7 +224,7 @@ void relUnlock(Runtime& rt, const EntityDef& def) {
 
 // ---- Saves -------------------------------------------------------------------
 
-Result saveEdit(Runtime& rt, const EntityDef& def) {
+Result saveEdit(Runtime& rt, const EntityDef& def, const std::string& actionLabel) {
   table::Table* t = entityTable(rt, def);
   if (!t || t->eof()) return {Outcome::Failed, text::kWriteFailed};
   AreaScope scope(rt, entityArea(rt, def));
@@ -255,13 +257,13 @@ Result saveEdit(Runtime& rt, const EntityDef& def) {
   bool ran = false, ok = false;
   if (def.logLockFirst) {
     ok = logged(
-        rt, 'E', [&] { return lock() && check() && write(); }, &ran);
+        rt, 'E', [&] { return lock() && check() && write(); }, &ran, actionLabel);
   } else if (def.checkUnderLog) {
     if (lock())
       ok = logged(
-          rt, 'E', [&] { return check() && write(); }, &ran);
+          rt, 'E', [&] { return check() && write(); }, &ran, actionLabel);
   } else if (lock() && check()) {
-    ok = logged(rt, 'E', write, &ran);
+    ok = logged(rt, 'E', write, &ran, actionLabel);
   }
   if (!ok && result.ok()) result = {Outcome::Failed, ran ? text::kWriteFailed : ""};
   release();

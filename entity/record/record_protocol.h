@@ -73,8 +73,10 @@ bool relLock(Runtime& rt, const EntityDef& def);
 bool relUpd(Runtime& rt, const EntityDef& def);
 void relUnlock(Runtime& rt, const EntityDef& def);
 
-// The save of the buffer into the current record of the entity's table.
-Result saveEdit(Runtime& rt, const EntityDef& def);
+// The save of the buffer into the current record of the entity's table;
+// actionLabel: the text of the log's opening record ("" none), naming what
+// was changed (a section of the record, say).
+Result saveEdit(Runtime& rt, const EntityDef& def, const std::string& actionLabel = "");
 // The buffer as a new record.
 Result saveAdd(Runtime& rt, const EntityDef& def);
 // The delete of the current record (the buffer read from it).

@@ -175,11 +175,15 @@ bool externalEditorExists(Runtime& rt) {
   return *run.exists;
 }
 
+std::string sectionAction(char op, const std::string& section) {
+  return std::string(op == 'E' ? "Modificare" : "Vizualizare") + sectionCaption(section);
+}
+
 bool chooseExternal(Runtime& rt, char op, const std::string& section) {
   OptionRequest r;
   r.kind = "O";
   r.palette = "HELP";
-  r.title = std::string(op == 'E' ? "Modificare" : "Vizualizare") + sectionCaption(section);
+  r.title = sectionAction(op, section);
   r.lines = {"Jurn:     " + buffer(rt, "NRJUR"), "Tip:      " + buffer(rt, "COD"),
              "Model:    " + buffer(rt, "MODEL"), "Denumire: " + buffer(rt, "DENUM")};
   r.buttons = {" Editor intern ", " Editor extern "};

@@ -27,7 +27,7 @@
 //   2. A FORMULE that does not compile still gives its field list (names,
 //      descriptions, lengths: nothing of it is evaluated).
 //
-// Contents: printedLength, fieldLabel, FieldRow, fieldRows, externalEditorExists,
+// Contents: printedLength, fieldLabel, FieldRow, fieldRows, sectionAction, externalEditorExists,
 //           chooseExternal, externalEdit, catalogueDir, variablesFile, installEditorF1,
 //           pageFormatFields, pageFormatCheck, kPageFormatArg.
 #pragma once
@@ -54,6 +54,9 @@ struct FieldRow {
 // The fields of a FORMULE text, in order.
 std::vector<FieldRow> fieldRows(const std::string& fields);
 
+// The action of the editor over a section, "Modificare/ VALIDARE/ Formule"
+// say: the option window's title and the log's label of the save.
+std::string sectionAction(char op, const std::string& section);
 // Whether the user command TDOC_E exists (looked up once per run).
 bool externalEditorExists(Runtime& rt);
 // The option window " Editor intern " / " Editor extern " over the current

@@ -2,7 +2,8 @@
 // form lists its fields and types the one chosen; F1 elsewhere runs RUND
 // over the journal family's variables file (a beep without it); the
 // external editor TDOC_E gets its record and hands a text back to the
-// internal editor; the page-format form refuses a text longer than the
+// internal editor, whose save the log names after the option window's
+// action; the page-format form refuses a text longer than the
 // page and stores the margins it computes.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,12 @@ class EditorScreen : public testing::DocTypes {
     return sectionOf(ws->rt.getVar("TDOC_DESCR").str(), name);
   }
   term::VirtualBackend& keys() { return *screen->vb; }
+  // The action label of the log's last record.
+  std::string lastLogLabel() {
+    table::Table* t = ws->open("hlog");
+    if (!t || !t->goTo(t->lastRec()).ok()) return "?";
+    return rtrimBlanks(t->get(t->fieldPos("SD03")).str());
+  }
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
@@ -61,6 +68,8 @@ TEST_F(EditorScreen, F1InTheFormTypesTheFieldChosen) {
   EXPECT_TRUE(screen->shown("Lista de cimpuri"));
   EXPECT_TRUE(screen->shown("Lg.Cimp"));
   EXPECT_TRUE(section("MODEL").starts_with("{DATA      }")) << section("MODEL");
+  // Without TDOC_E the log names the section edited all the same.
+  EXPECT_EQ(lastLogLabel(), "Modificare/ MODEL/ Formular");
 }
 
 TEST_F(EditorScreen, F1ElsewhereShowsTheVariablesFileThroughRund) {
@@ -97,6 +106,8 @@ TEST_F(EditorScreen, TheExternalEditorHandsItsTextToTheInternalOne) {
   EXPECT_TRUE(screen->shown("Modificare/ VALIDARE/ Formule"));
   EXPECT_EQ(ws->rt.getVar("SEEN").str(), "E|VALIDARE|" + variablesFile(ws->rt, "MV"));
   EXPECT_EQ(section("VALIDARE"), "# Y:=2\r\n");
+  // The save is logged under the window's action.
+  EXPECT_EQ(lastLogLabel(), "Modificare/ VALIDARE/ Formule");
   // MODEL: the field list with its labels; no text back, the form as it was.
   const std::string form = section("MODEL");
   keys().keys({key::Right, key::Enter, key::Esc});

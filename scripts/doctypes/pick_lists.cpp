@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "core/by_name.h"
 #include "core/textutil.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -22,29 +24,41 @@ namespace {
 constexpr char kEnter[] = "Enter      - Revenire cu selectie";
 constexpr char kEsc[] = "Esc        - Revenire fara selectie";
 constexpr char kNameHeading[] = "           Denumire           ";
+constexpr char kSimpleHeading[] = " Tip jrn+tdoc ";
 
-// While it lives the table shows only the records of `rows`; its own filter
-// comes back at the end.
-class OnlyRows {
+// While it lives the table shows only the records passing `keep`; its own
+// filter comes back at the end.
+class FilterScope {
  public:
-  OnlyRows(table::Table& t, std::vector<std::uint32_t> rows)
+  FilterScope(table::Table& t, std::function<bool()> keep, std::string text)
       : t_(t), kept_(t.filter()), keptText_(t.filterText()) {
-    std::set<std::uint32_t> set(rows.begin(), rows.end());
-    t_.setFilter([&t, set = std::move(set)] { return set.count(t.recNo()) > 0; }, "LISTA");
+    t_.setFilter(std::move(keep), std::move(text));
   }
-  ~OnlyRows() {
+  ~FilterScope() {
     if (kept_)
       t_.setFilter(kept_, keptText_);
     else
       t_.clearFilter();
   }
-  OnlyRows(const OnlyRows&) = delete;
-  OnlyRows& operator=(const OnlyRows&) = delete;
+  FilterScope(const FilterScope&) = delete;
+  FilterScope& operator=(const FilterScope&) = delete;
 
  private:
   table::Table& t_;
   std::function<bool()> kept_;
   std::string keptText_;
+};
+
+// While it lives the table shows only the records of `rows`.
+class OnlyRows : public FilterScope {
+ public:
+  OnlyRows(table::Table& t, std::vector<std::uint32_t> rows)
+      : FilterScope(
+            t,
+            [&t, set = std::set<std::uint32_t>(rows.begin(), rows.end())] {
+              return set.count(t.recNo()) > 0;
+            },
+            "LISTA") {}
 };
 
 std::string field(table::Table& t, const char* name) {
@@ -79,6 +93,12 @@ std::uint32_t runList(Runtime& rt, table::Table& t, const std::string& title,
 std::vector<ui::FColumn> typeColumns(table::Table& t) {
   return {ui::fieldColumn(t, "Jurn.", "NRJUR"), ui::fieldColumn(t, " Tip ", "COD"),
           ui::fieldColumn(t, "Model", "MODEL"), ui::fieldColumn(t, kNameHeading, "DENUM")};
+}
+
+// The journal + type code of the current tdoc record: what the
+// workstation's list of document types names.
+std::string journalAndType(table::Table& t) {
+  return field(t, "NRJUR") + field(t, "COD");
 }
 
 // The rows of the table passing `keep` (live rows only), in record order;
@@ -119,6 +139,20 @@ bool hlpTdoc(Runtime& rt, const TypePick& p) {
   std::vector<std::uint32_t> rows =
       visibleTypes(rt, p.filter.empty() ? p.journal : p.filter,
                    forJournal ? std::optional<bool>(true) : std::optional<bool>(false));
+  // Simple invoicing (the edition's X_FSIMPL, by name): only the types the
+  // workstation may use (H_TDOCALLOWED, by name), under a first column of
+  // their journal + type code.
+  const bool simple = registeredTrue(rt, "X_FSIMPL");
+  if (simple) {
+    entity::TableScope ts(rt, "tdoc", 1);
+    if (table::Table* t = ts.table())
+      std::erase_if(rows, [&](std::uint32_t r) {
+        if (!t->goTo(r).ok()) return false;
+        std::optional<Value> allowed =
+            callRegistered(rt, "H_TDOCALLOWED", {Value::chr(journalAndType(*t))});
+        return allowed && allowed->isLogical() && !allowed->logical();
+      });
+  }
   // F1 from a field or column holding a type code: its nearest definition.
   std::uint32_t start = 0;
   const std::string code = entity::pickStartValue(*tk);
@@ -132,8 +166,13 @@ bool hlpTdoc(Runtime& rt, const TypePick& p) {
   std::uint32_t chosen = 0;
   {
     OnlyRows only(*t, rows);
-    chosen =
-        runList(rt, *t, "Tipuri de documente", typeColumns(*t), p.top, p.left, p.bottom, start);
+    std::vector<ui::FColumn> cols = typeColumns(*t);
+    if (simple)
+      cols.insert(cols.begin(), ui::newFColumn(kSimpleHeading, [t] {
+                    return Value::chr(journalAndType(*t));
+                  }));
+    chosen = runList(rt, *t, "Tipuri de documente", std::move(cols), p.top, p.left, p.bottom,
+                     start);
   }
   if (!chosen) return false;
   std::vector<std::string> parts;
@@ -142,6 +181,43 @@ bool hlpTdoc(Runtime& rt, const TypePick& p) {
   if (p.withModel) parts.push_back(field(*t, "MODEL"));
   typeOut(*tk, parts, p.enter);
   return true;
+}
+
+bool hlpTjur(Runtime& rt, const entity::EntityDef& def, const JournalList& l) {
+  entity::TableScope ts(rt, "tjur", -1);
+  table::Table* t = ts.table();
+  if (!t) return false;
+  entity::EntityDef list = def;
+  Value block = l.firstColumn;
+  std::string heading;
+  if (block.isArray() && block.arrayRef()->items.size() >= 2) {
+    heading = block.arrayRef()->items[0].str();
+    block = block.arrayRef()->items[1];
+  }
+  if (block.isBlock()) {
+    list.pickColumnsOf = [block, heading, cols = def.columns](Runtime& r, table::Table& tb,
+                                                              const Value&, int) {
+      entity::BrowseColumn first{.heading = heading, .data = [block](Runtime& rr, table::Table&) {
+                                   return rr.callBlock(block, {});
+                                 }};
+      if (first.heading.empty()) {
+        // Headed by blanks as wide as the block's value where the list starts.
+        std::string shown = tb.eof() ? "" : r.callBlock(block, {}).str();
+        first.heading.assign(std::max<std::size_t>(1, shown.size()), ' ');
+      }
+      return std::vector<entity::BrowseColumn>{first, cols[0], cols[1]};
+    };
+  }
+  const std::string appl = trimBlanks(l.application);
+  std::optional<FilterScope> only;
+  if (!appl.empty())
+    only.emplace(
+        *t,
+        [t, appl, before = t->filter()] {
+          return (!before || before()) && field(*t, "APLIC").find(appl) != std::string::npos;
+        },
+        "APLIC");
+  return entity::hlpEntity(rt, list, l.top, l.left, l.bottom, l.enter);
 }
 
 bool hlpTdocAdd(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,

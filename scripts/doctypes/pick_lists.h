@@ -1,6 +1,8 @@
 // The pick lists of the document and journal types beyond the template's
-// plain HLP_TDOC and HLP_TJUR: the types visible for a journal (HLP_TDOC,
-// positioned on the nearest definition of the code the caller holds), the
+// plain ones: the types visible for a journal (HLP_TDOC, positioned on the
+// nearest definition of the code the caller holds; in simple invoicing only
+// the workstation's types), the journals of an application under the
+// caller's first column (HLP_TJUR), the
 // open types a journal family may add (HLP_TDOCADD), the models of one type
 // (HLP_TDOCMODEL) and the choice of a journal or a family (HLP_TJURSEL).
 //
@@ -14,8 +16,8 @@
 //   2. Enter hands back what the caller asked for (Ctrl-Y before each part,
 //      Enter between the parts and after them when asked); Esc nothing.
 //
-// Contents: TypePick, hlpTdoc, hlpTdocAdd, hlpTdocModel, JournalPick,
-//           hlpTjurSel, visibleTypes.
+// Contents: TypePick, hlpTdoc, JournalList, hlpTjur, hlpTdocAdd, hlpTdocModel,
+//           JournalPick, hlpTjurSel, visibleTypes.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "entity/record/entity_def.h"
 #include "platform/formula/runtime.h"
 
 namespace qv::doctypes {
@@ -40,6 +43,20 @@ struct TypePick {
   bool withJournal = false, withModel = false;
 };
 bool hlpTdoc(Runtime& rt, const TypePick& p);
+
+// HLP_TJUR(top, left, bottom, lEnter, cApplication, bFirstColumn): the
+// template's list of journals (Alt V, F10; types the code chosen), only
+// those whose APLIC lists the application when one is given, and first the
+// caller's column when given: a block evaluated on each row (headed by
+// blanks as wide as its value on the first row), or {cHeading, bBlock}.
+struct JournalList {
+  int top = 5;
+  std::optional<int> left, bottom;
+  bool enter = false;
+  std::string application;
+  Value firstColumn;
+};
+bool hlpTjur(Runtime& rt, const entity::EntityDef& def, const JournalList& l);
 
 // HLP_TDOCADD: "Adaugare document"; true when a type was chosen (tdoc stays
 // on it).

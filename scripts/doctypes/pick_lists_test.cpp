@@ -1,8 +1,10 @@
 // The pick lists of the types and journals on the headless screen with
 // scripted keys: the nearest rule of HLP_TDOC, its positioning on the
 // nearest definition of the code the field holds and what it types back;
-// the open types of a family (HLP_TDOCADD); the models of a type found on
-// the nearest journal (HLP_TDOCMODEL); the journal or family chosen
+// in simple invoicing only the workstation's types under their journal +
+// type column; the journals of an application under the caller's column
+// (HLP_TJUR); the open types of a family (HLP_TDOCADD); the models of a type
+// found on the nearest journal (HLP_TDOCMODEL); the journal or family chosen
 // (HLP_TJURSEL) with its level.
 #include "scripts/doctypes/pick_lists.h"
 
@@ -50,6 +52,17 @@ class PickLists : public testing::DocTypes {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // Sets a journal's applications straight in the table (what imports and
+  // the installation write).
+  void setApplications(const std::string& code, const std::string& aplic) {
+    table::Table* t = ws->open("tjur");
+    (void)t->setOrder(1);
+    (void)t->seek(Value::chr(padRight(code, 5)), table::SeekMode::Exact);
+    ASSERT_TRUE(t->found());
+    ASSERT_TRUE(t->lockRecord().ok());
+    ASSERT_TRUE(t->put(t->fieldPos("APLIC"), Value::chr(aplic)).ok());
+    (void)t->unlockRecord(t->recNo());
+  }
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
@@ -74,6 +87,50 @@ TEST_F(PickLists, TypeListTypesJournalCodeAndModel) {
   // Esc types nothing.
   keys().keys({key::Esc});
   EXPECT_FALSE(ws->eval("HLP_TDOC(3, 0, 20, .T., '', 'MIC')").logical());
+  EXPECT_EQ(typed(), "");
+}
+
+// Simple invoicing (the edition's X_FSIMPL): only the types the workstation
+// may use (H_TDOCALLOWED of journal + type), under a first column of them.
+TEST_F(PickLists, SimpleInvoicingOffersOnlyTheWorkstationsTypes) {
+  Registry& reg = ws->rt.registry();
+  reg.addCallable("X_FSIMPL", [](Runtime&, Args&) { return Value::logical(true); });
+  reg.addCallable("H_TDOCALLOWED", [](Runtime&, Args& a) {
+    return Value::logical(a[0].str() == "MI   CHIT " || a[0].str() == "MIB  OP   ");
+  });
+  keys().keys({key::End, key::Enter});
+  EXPECT_TRUE(ws->eval("HLP_TDOC(3, 0, 20, .F., 'MI', '', .T., .T.)").logical());
+  EXPECT_TRUE(screen->shown(" Tip jrn+tdoc "));
+  EXPECT_TRUE(screen->shown("MI   CHIT "));
+  EXPECT_FALSE(screen->shown("AAA"));
+  EXPECT_EQ(typed(), "^MIB^OP^ ");
+  // Outside simple invoicing: every visible type, no such column.
+  reg.addCallable("X_FSIMPL", [](Runtime&, Args&) { return Value::logical(false); });
+  screen->screens.clear();
+  keys().keys({key::Home, key::Enter});
+  EXPECT_TRUE(ws->eval("HLP_TDOC(3, 0, 20, .F., 'MI', '', .T., .F.)").logical());
+  EXPECT_FALSE(screen->shown(" Tip jrn+tdoc "));
+  EXPECT_EQ(typed(), "^M^AAA");
+}
+
+// HLP_TJUR with an application lists the journals whose APLIC holds it;
+// the caller's first column is a block (headed by blanks) or {heading,
+// block}; Enter types the code chosen.
+TEST_F(PickLists, JournalListOfAnApplicationUnderTheCallersColumn) {
+  setApplications("MIC", "X");
+  setApplications("MIB", "MXC");
+  keys().keys({key::Down, key::Enter});
+  EXPECT_TRUE(ws->eval("HLP_TJUR(3, 0, 20, .F., 'X', {|| '<' + TRIM(NRJUR) + '>'})").logical());
+  EXPECT_TRUE(screen->shown("<MIB>"));
+  EXPECT_TRUE(screen->shown("<MIC>"));
+  EXPECT_FALSE(screen->shown("Receptii"));
+  EXPECT_EQ(typed(), "^MIC");
+  screen->screens.clear();
+  keys().keys({key::Esc});
+  EXPECT_FALSE(
+      ws->eval("HLP_TJUR(3, 0, 20, .F., '', {'Lit', {|| LEFT(NRJUR, 1)}})").logical());
+  EXPECT_TRUE(screen->shown("Lit"));
+  EXPECT_TRUE(screen->shown("Receptii"));
   EXPECT_EQ(typed(), "");
 }
 

@@ -188,8 +188,19 @@ void registerDocTypeFunctions(Registry& reg) {
   reg.addCallable("TDOC_IMP", [tdoc](Runtime& rt, Args& a) {
     return Value::logical(importSection(rt, *tdoc, a[0].str(), a[1].str()));
   });
-  entity::registerEntity(reg, journalEntity());
-  // The pick lists beyond the template's (HLP_TDOC replaces its plain one).
+  entity::EntityRef tjur = journalEntity();
+  entity::registerEntity(reg, tjur);
+  // The pick lists beyond the template's (HLP_TDOC and HLP_TJUR replace its
+  // plain ones).
+  reg.addCallable("HLP_TJUR", [tjur](Runtime& rt, Args& a) {
+    JournalList l{.top = intArg(a, 0).value_or(5),
+                  .left = intArg(a, 1),
+                  .bottom = intArg(a, 2),
+                  .enter = flagArg(a, 3),
+                  .application = textArg(a, 4),
+                  .firstColumn = a.count() > 5 ? a[5] : Value()};
+    return Value::logical(hlpTjur(rt, *tjur, l));
+  });
   reg.add("HLP_TDOC", &hlpTdocFn, 0, 8);
   reg.add(
       "HLP_TDOCADD",

@@ -66,7 +66,8 @@ std::optional<std::string> check(Runtime& rt, const std::string& section,
 }  // namespace
 
 StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
-                         const std::string& text, int linesPerPage, bool import) {
+                         const std::string& text, int linesPerPage, bool import,
+                         const std::string& actionLabel) {
   StoreResult r;
   std::string container = buffer(rt, "DESCR");
   if (!putSection(container, section, text)) {
@@ -78,7 +79,7 @@ StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::s
   if (r.error) tell(rt, *r.error);
   rt.setVar("TDOC_DESCR", Value::memo(container));
   rt.setVar("TDOC_OK", Value::chr(ok));
-  r.saved = entity::saveEdit(rt, def);
+  r.saved = entity::saveEdit(rt, def, actionLabel);
   return r;
 }
 
@@ -173,7 +174,8 @@ bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string&
   Value accepted = tk->popupWindow(w);
   if (op != 'E' || !accepted.isLogical() || !accepted.logical()) return false;
   tk->mesHlp(text::kWait);
-  StoreResult r = storeSection(rt, def, section, ui::memoText(*w), tk->maxRow() - 2);
+  StoreResult r = storeSection(rt, def, section, ui::memoText(*w), tk->maxRow() - 2, false,
+                               sectionAction(op, section));
   if (!r.saved.ok() && !r.saved.message.empty()) tell(rt, r.saved.message);
   return r.saved.ok();
 }

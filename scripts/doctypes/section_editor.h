@@ -35,9 +35,11 @@ struct StoreResult {
   entity::Result saved;
 };
 // Stores `text` as `section` of the buffer's type (read by the caller) and
-// saves the record; lines per page for the FORMULE check (100 for imports).
+// saves the record; lines per page for the FORMULE check (100 for imports);
+// actionLabel: the log's label of the save.
 StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
-                         const std::string& text, int linesPerPage = 100, bool import = false);
+                         const std::string& text, int linesPerPage = 100, bool import = false,
+                         const std::string& actionLabel = "");
 // TDOC_EXP / TDOC_IMP of the current record's section; `file` "" = the
 // export name. False (told) when refused or the file fails.
 bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string& section);
