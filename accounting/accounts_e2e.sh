@@ -9,8 +9,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" accounts
 
-tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 \
-  "TERM=xterm-256color STATION=A1 $bin $work/db; echo EXIT=\$?; sleep 60"
+qbrani_start A1
 check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
 keys Left Right
 check "accounting pull-down" "Functii de conturi"

@@ -1,7 +1,8 @@
 # Screen checks shared by the tmux runs of the real programs; sourced by each
 # run, never run itself. A run calls tmux_run_setup (or qbrani_run_setup),
-# starts its program in tmux server $sock, sets $pane to the window its keys
-# go to and its checks read, and ends with e2e_summary.
+# starts its program in tmux server $sock (QBRANI through qbrani_start or
+# qbrani_window), sets $pane to the window its keys go to and its checks
+# read, and ends with e2e_summary.
 #   check <name> <text>    waits up to 10 s for the text on the screen
 #   absent <name> <text>   the text is not on the screen half a second later
 #   keys <key>...          tmux send-keys, then a short pause
@@ -81,4 +82,24 @@ qbrani_run_setup() {  # <build-dir> <name>
     echo "demo database not built" >&2
     exit 1
   }
+}
+
+# The shell line running QBRANI over $work/db as workstation <station> (with
+# further NAME=value settings), its exit level shown after it ends.
+qbrani_command() {  # <station> [NAME=value ...]
+  local station=$1
+  shift
+  echo "TERM=xterm-256color STATION=$station $* $bin $work/db; echo EXIT=\$?; sleep 60"
+}
+
+# QBRANI in a new tmux session named $pane, 80x25 unless given.
+qbrani_start() {  # <station> [<columns> <rows>]
+  tmux -L "$sock" new-session -d -s "$pane" -x "${2:-80}" -y "${3:-25}" "$(qbrani_command "$1")"
+}
+
+# QBRANI in a new window of a running session (several workstations).
+qbrani_window() {  # <session> <window> <station> [NAME=value ...]
+  local session=$1 window=$2
+  shift 2
+  tmux -L "$sock" new-window -d -t "$session" -n "$window" "$(qbrani_command "$@")"
 }

@@ -54,10 +54,8 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-tmux -L "$sock" new-session -d -s e2e -x 100 -y 30 -n idle "sleep 300"
-tmux -L "$sock" new-window -d -t e2e -n one \
-  "TERM=xterm-256color STATION=V1 $bin $work/db; echo EXIT=\$?; sleep 60"
 pane=one
+qbrani_start V1 100 30
 check "menu bar" "Parti"
 keys Right
 check "parties pull-down" "Firme"

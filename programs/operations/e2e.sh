@@ -10,8 +10,7 @@ qbrani_run_setup "${1:-build}" qbrani
 
 records() { python3 -c 'import struct,sys; print(struct.unpack("<I", open(sys.argv[1],"rb").read()[4:8])[0])' "$1"; }
 start() {  # start <pane>
-  tmux -L "$sock" new-window -d -t e2e -n "$1" \
-    "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+  qbrani_window e2e "$1" A
 }
 
 tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n idle "sleep 120"

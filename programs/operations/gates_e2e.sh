@@ -46,8 +46,7 @@ to_end() {
   done
 }
 
-tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
-  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+qbrani_start A
 check "application password asked" "Introduceti parola:"
 keys t a i n a Enter
 check "menu with the application password" "Contab.│Parti│Tipuri│"
@@ -66,8 +65,7 @@ check "first run ends with level 0" "EXIT=0"
 
 # A second run: the commands entry asks the developer password.
 tmux -L "$sock" kill-session -t gates
-tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
-  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+qbrani_start A
 check "application password asked again" "Introduceti parola:"
 keys t a i n a Enter
 check "menu again" "Contab.│Parti│Tipuri│"
@@ -89,8 +87,7 @@ check "ends with level 0" "EXIT=0"
 # that waits), then level 1.
 tmux -L "$sock" kill-session -t gates
 python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.write(b"\x7f" * 32)' "$work/db/CULORI.DBF"
-tmux -L "$sock" new-session -d -s gates -x 80 -y 25 \
-  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+qbrani_start A
 check "damaged colour table says so on the screen" "EROARE: Fisierul Palete de culori absent/eronat"
 keys Enter
 check "damaged colour table ends with level 1" "EXIT=1"

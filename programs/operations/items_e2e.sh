@@ -13,9 +13,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" items
 mkdir -p "$work/db/LISTE"
 
-tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n one \
-  "TERM=xterm-256color STATION=A1 $bin $work/db; echo EXIT=\$?; sleep 60"
 pane=one
+qbrani_start A1
 check "menu bar" "Cataloage"
 # Right along the main menu until the catalogue's pull-down is open.
 for _ in 1 2 3 4 5 6; do

@@ -11,8 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" qbrani_screens
 
 start() {  # start <window> <columns> <rows>
-  tmux -L "$sock" new-window -d -t scr -n "$1" \
-    "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+  qbrani_window scr "$1" A
   tmux -L "$sock" resize-window -t "scr:$1" -x "$2" -y "$3" 2>/dev/null
 }
 # Tabele, then the operations log ("Lista evenimente", fifth in the list).
@@ -87,8 +86,7 @@ printf 'cheia-de-test-a-instalatiei\n' >"$work/devkey"
 devpass=$("$(dirname "$bin")/../../tools/qvdevpass" -k "$work/devkey" D01a 2>/dev/null)
 if [ -n "$devpass" ]; then
   pane=cmd
-  tmux -L "$sock" new-window -d -t scr -n cmd \
-    "TERM=xterm-256color STATION=A H_DEVKEYFILE=$work/devkey $bin $work/db; echo EXIT=\$?; sleep 60"
+  qbrani_window scr cmd A "H_DEVKEYFILE=$work/devkey"
   tmux -L "$sock" resize-window -t scr:cmd -x 80 -y 25 2>/dev/null
   check "commands: the menu" "Cataloage│Contab.│Parti│Tipuri"
   keys Right Right

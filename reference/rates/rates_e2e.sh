@@ -45,10 +45,8 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-tmux -L "$sock" new-session -d -s e2e -x 100 -y 30 -n idle "sleep 300"
-tmux -L "$sock" new-window -d -t e2e -n one \
-  "TERM=xterm-256color STATION=R1 $bin $work/db; echo EXIT=\$?; sleep 60"
 pane=one
+qbrani_start R1 100 30
 check "menu bar" "Cataloage"
 # The parameters: a section of the feed's two addresses at the end.
 keys Right Right

@@ -8,8 +8,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" doctypes
 
-tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 \
-  "TERM=xterm-256color STATION=A $bin $work/db; echo EXIT=\$?; sleep 60"
+qbrani_start A
 check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
 keys Right Right
 check "Tipuri pull-down" "Documente"
