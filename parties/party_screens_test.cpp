@@ -176,6 +176,7 @@ TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) 
     bool ins;
     const char *typed, *shows, *hides;
   } cases[] = {
+      {"firms: anywhere", "OP_FIRM('')", "", false, "O", "ALFA COM SRL", ""},
       {"firms, Ins: from the beginning", "OP_FIRM('')", "", true, "O", "", "ALFA COM SRL"},
       {"firms, Ins: A from the beginning", "OP_FIRM('')", "", true, "A", "ALFA COM SRL", "GAMMA"},
       {"firms, Ins: a beginning", "OP_FIRM('')", "", true, "BETA", "BETA DISTRIBUTIE", "ALFA"},
