@@ -7,8 +7,7 @@
 
 namespace qv {
 
-std::optional<Value> callRegistered(Runtime& rt, const std::string& name,
-                                    std::vector<Value> args) {
+std::optional<Value> callRegistered(Runtime& rt, const std::string& name, std::vector<Value> args) {
   if (!rt.registry().find(name)) return std::nullopt;
   return rt.callFunction(name, args);
 }

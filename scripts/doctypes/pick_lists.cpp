@@ -168,11 +168,10 @@ bool hlpTdoc(Runtime& rt, const TypePick& p) {
     OnlyRows only(*t, rows);
     std::vector<ui::FColumn> cols = typeColumns(*t);
     if (simple)
-      cols.insert(cols.begin(), ui::newFColumn(kSimpleHeading, [t] {
-                    return Value::chr(journalAndType(*t));
-                  }));
-    chosen = runList(rt, *t, "Tipuri de documente", std::move(cols), p.top, p.left, p.bottom,
-                     start);
+      cols.insert(cols.begin(),
+                  ui::newFColumn(kSimpleHeading, [t] { return Value::chr(journalAndType(*t)); }));
+    chosen =
+        runList(rt, *t, "Tipuri de documente", std::move(cols), p.top, p.left, p.bottom, start);
   }
   if (!chosen) return false;
   std::vector<std::string> parts;

@@ -127,8 +127,7 @@ TEST_F(PickLists, JournalListOfAnApplicationUnderTheCallersColumn) {
   EXPECT_EQ(typed(), "^MIC");
   screen->screens.clear();
   keys().keys({key::Esc});
-  EXPECT_FALSE(
-      ws->eval("HLP_TJUR(3, 0, 20, .F., '', {'Lit', {|| LEFT(NRJUR, 1)}})").logical());
+  EXPECT_FALSE(ws->eval("HLP_TJUR(3, 0, 20, .F., '', {'Lit', {|| LEFT(NRJUR, 1)}})").logical());
   EXPECT_TRUE(screen->shown("Lit"));
   EXPECT_TRUE(screen->shown("Receptii"));
   EXPECT_EQ(typed(), "");
