@@ -8,6 +8,7 @@
 #include "core/schema.h"
 #include "core/schema_accounting.h"
 #include "core/schema_constants.h"
+#include "core/schema_definable.h"
 #include "core/schema_doctypes.h"
 #include "core/schema_fields.h"
 #include "core/schema_parties.h"
@@ -269,6 +270,7 @@ std::vector<TableSchema> makeTables() {
 
   appendReferenceTables(v);
   appendConstantTables(v);
+  appendDefinableTables(v);
   appendPartyTables(v);
   appendDocTypeTables(v);
   appendVatTables(v);

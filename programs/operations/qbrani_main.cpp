@@ -10,6 +10,7 @@
 #include "core/register_dates.h"
 #include "core/register_records.h"
 #include "core/register_rounding.h"
+#include "definable/register_definable.h"
 #include "output/listdriver.h"
 #include "output/register_output.h"
 #include "parties/register_parties.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   reference::registerReferenceFunctions(rt.registry());
   parties::registerPartiesFunctions(rt.registry());
   accounting::registerQkaldFunctions(rt.registry());
+  definable::registerDefinableFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);

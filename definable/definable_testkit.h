@@ -1,0 +1,112 @@
+// Test support of the definable-file engine: a run over a fresh demo
+// database with the engine's functions registered, field definitions and
+// formulas written into cmps and cmpf, definable files catalogued (their
+// data files made by the engine from the definitions), and the registry
+// X_FISIERE laid out as an edition builds it.
+//
+// Layer: definable (test support; header only).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/core_test_util.h"
+#include "core/register_core.h"
+#include "core/register_dates.h"
+#include "core/schema_build.h"
+#include "core/schema_demo.h"
+#include "definable/register_definable.h"
+#include "platform/table/formula/formula_binding.h"
+
+namespace qv::definable::testing {
+
+using namespace coretest;  // TempDir, EndCatcher, beginRun
+using schema::Row;
+
+// A cmps row: code, type, width, decimals and further columns.
+inline Row field(const char* code, const char* type, int width, int dec = 0, Row more = {}) {
+  Row r = {{"COMP", Value::chr(code)},
+           {"TIP", Value::chr(type)},
+           {"LGE", Value::num(width)},
+           {"LGZ", Value::num(dec)},
+           {"DESCH", Value::logical(true)}};
+  r.insert(r.end(), more.begin(), more.end());
+  return r;
+}
+// A cmpf row: field code, condition value (padded; "~" = catch-all) and formula.
+inline Row formula(const char* code, const std::string& cond, const char* text,
+                   const char* fexp = "  ") {
+  std::string tipf = cond == "~" ? std::string(30, '~') : cond;
+  return {{"COMP", Value::chr(code)},
+          {"FEXP", Value::chr(fexp)},
+          {"TIPF", Value::chr(tipf)},
+          {"FCALC", Value::chr(text)}};
+}
+
+// A definable file of the catalogue: alias, file name, titles, index keys.
+struct FileEntry {
+  const char* alias;
+  const char* name;
+  const char* plural;
+  const char* singular;
+  std::vector<std::string> keys;
+};
+
+inline void catalogueFile(const std::string& dir, const FileEntry& f) {
+  std::unique_ptr<table::Table> files;
+  ASSERT_TRUE(
+      table::Table::open(Env::posix(), dir + "/FILES.DBF", {true, false}, nullptr, &files).ok());
+  ASSERT_TRUE(files->append().ok());
+  Row row = {{"ALIAS", Value::chr(f.alias)},
+             {"NAME", Value::chr(f.name)},
+             {"USER", Value::chr(f.plural)},
+             {"USER_SG", Value::chr(f.singular)}};
+  for (std::size_t i = 0; i < f.keys.size(); ++i) {
+    row.push_back({"INDF" + std::to_string(i + 1), Value::chr(f.name + std::to_string(i + 1))});
+    row.push_back({"INDK" + std::to_string(i + 1), Value::chr(f.keys[i])});
+  }
+  for (const auto& [k, v] : row) ASSERT_TRUE(files->put(files->fieldPos(k), v).ok()) << k;
+  ASSERT_TRUE(files->close().ok());
+}
+
+class DefinableRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(schema::buildDemoDatabase(d.path).ok());
+    fixtures();
+    ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
+    registerCoreFunctions(rt.registry());
+    registerDateFunctions(rt.registry());
+    registerDefinableFunctions(rt.registry());
+    std::vector<Value> files;
+    for (const char* code : registry())
+      files.push_back(
+          Value::array({Value::chr(code), Value::chr(""), Value::chr(""), Value(), Value::num(0)}));
+    rt.declarePublic("X_FISIERE", Value::array(std::move(files)));
+    rt.declarePublic("X_INDEX", Value::num(0));
+    rt.declarePublic("X_FIL", Value::num(0));
+    ASSERT_TRUE(eval("SAL_GETNAMEXFIS()").logical());
+  }
+  // The definitions and catalogue rows a test adds before the run starts.
+  virtual void fixtures() {}
+  // The codes of X_FISIERE.
+  virtual std::vector<const char*> registry() { return {"C3", "X3"}; }
+  void definitions(const std::vector<Row>& cmps, const std::vector<Row>& cmpf = {}) {
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmps", cmps).ok());
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmpf", cmpf).ok());
+  }
+  Value eval(const std::string& formula) { return rt.eval(formula, Reach::Script); }
+  // "level: text" of the end the formula caused, "" when it returned.
+  std::string ends(const std::string& formula) {
+    return catcher.end([&] { (void)eval(formula); });
+  }
+
+  TempDir d;
+  Runtime rt;
+  EndCatcher catcher{rt};
+};
+
+}  // namespace qv::definable::testing

@@ -1,0 +1,148 @@
+// Formula bindings of the definable-file engine (see register_definable.h).
+#include "definable/register_definable.h"
+
+#include "core/core_state.h"
+#include "definable/descriptors.h"
+#include "definable/field_codes.h"
+#include "definable/layout.h"
+#include "definable/picture.h"
+#include "definable/registry.h"
+#include "entity/record/table_scope.h"
+#include "platform/formula/registry.h"
+#include "platform/formula/runtime.h"
+#include "platform/value/text.h"
+
+namespace qv::definable {
+namespace {
+
+std::string textArg(const Value& v) {
+  return v.isText() ? v.str() : "";
+}
+
+// SAL_GETNAMEXFIS([bAccept])
+Value getNames(Runtime& rt, Args& a) {
+  Value accept = a[0];
+  std::function<bool(const Value&)> f;
+  if (accept.isBlock())
+    f = [&](const Value& entry) { return rt.callBlock(accept, {entry}).logical(); };
+  return Value::logical(sal_GetNameXFis(rt, f));
+}
+
+// CMPS_BLDCMPLIST(): loads the current file's descriptors.
+Value bldCmpList(Runtime& rt, Args&) {
+  (void)cmps_BldCmpList(rt);
+  return Value();
+}
+
+// VF_CMPS(cCode, @cName, @nNbUpd)
+Value vfCmps(Runtime& rt, Args& a) {
+  CmpsFound f = vf_Cmps(rt, textArg(a[0]));
+  a.setRef(1, Value::chr(f.name));
+  a.setRef(2, Value::num(f.counter, 3, 0));
+  return Value::logical(f.found);
+}
+
+// BLDINDORD(): the key-order map of the current data file.
+Value bldIndOrdFn(Runtime& rt, Args&) {
+  const std::string code = currentCode(rt);
+  std::vector<std::string> keys(8);
+  if (!code.empty() && slotOf(rt, lowerAscii(code)) > 0) {
+    entity::TableScope s(rt, lowerAscii(code));
+    if (table::Table* t = s.table())
+      for (int n = 1; n <= 8; ++n) keys[static_cast<std::size_t>(n - 1)] = t->indexKey(n);
+  }
+  std::vector<Value> out;
+  for (const std::string& c : bldIndOrd(rt, code, keys))
+    out.push_back(c.empty() ? Value() : Value::chr(c));
+  return Value::array(std::move(out));
+}
+
+// BLDFVAL(cText, @cMarker): the compiled validation formula (nil without a
+// join marker), translated for the current file's field variables.
+Value bldFValFn(Runtime& rt, Args& a) {
+  JoinedFormula j = bldFVal(textArg(a[0]));
+  a.setRef(1, Value::chr(j.marker));
+  if (j.marker.empty()) return Value();
+  return bldCb(rt, cmps_Expr(rt, j.formula, [&](const std::string& c) { return cvImpI(rt, c); }));
+}
+
+// CMPS_EXPR(cText, bTranslator | cFunctionName)
+Value exprFn(Runtime& rt, Args& a) {
+  Value tr = a[1];
+  return Value::chr(cmps_Expr(rt, textArg(a[0]), [&](const std::string& code) {
+    Value r;
+    if (tr.isBlock()) {
+      r = rt.callBlock(tr, {Value::chr(code)});
+    } else if (tr.isText()) {
+      std::vector<Value> args{Value::chr(code)};
+      r = rt.callFunction(upperAscii(trimBlanks(tr.str())), args);
+    } else {
+      return code;
+    }
+    return r.isText() ? r.str() : code;
+  }));
+}
+
+// CMPS_BLDSTR(cCode): {{name, type, width, decimals}, ...}; nil when cmps
+// cannot be opened.
+Value bldStrFn(Runtime& rt, Args& a) {
+  table::Structure s;
+  if (!cmps_BldStr(rt, textArg(a[0]), &s)) return Value();
+  std::vector<Value> out;
+  for (const table::FieldDesc& f : s)
+    out.push_back(Value::array({Value::chr(f.name), Value::chr(std::string(1, f.type)),
+                                Value::num(f.width), Value::num(f.dec)}));
+  return Value::array(std::move(out));
+}
+
+// SAL_PICTURE(aDescr, cMode, [nWidth])
+Value pictureFn(Runtime& rt, Args& a) {
+  return Value::chr(
+      sal_Picture(rt, a[0], textArg(a[1]), a[2].isNum() ? static_cast<int>(a[2].num()) : 0));
+}
+
+}  // namespace
+
+void registerDefinableFunctions(Registry& reg) {
+  reg.add(
+      "X_SETFIS", +[](Runtime& rt, int n) { return x_SetFis(rt, n); });
+  reg.add(
+      "SAL_FINDEX", +[](Runtime& rt, std::string c) { return sal_FIndex(rt, c); });
+  reg.add(
+      "GET_XFISOBJ",
+      +[](Runtime& rt, std::string c, int slot) { return get_XFisObj(rt, c, slot); });
+  reg.add("SAL_GETNAMEXFIS", &getNames, 0, 1);
+  reg.add(
+      "SAL_READNIVC", +[](Runtime& rt) { return sal_ReadNivC(rt); });
+  reg.add("CMPS_BLDCMPLIST", &bldCmpList, 0, 0);
+  reg.add("VF_CMPS", &vfCmps, 1, 3);
+  reg.add(
+      "H_MODCIMP", +[](Runtime& rt, std::string c) { return h_ModCimp(rt, c); });
+  reg.add("BLDINDORD", &bldIndOrdFn, 0, 0);
+  reg.add("BLDFVAL", &bldFValFn, 1, 2);
+  reg.add(
+      "CMPS_FLD", +[](std::string c) { return cmps_Fld(c); });
+  reg.add(
+      "CMPS_ID", +[](Runtime& rt, std::string t) { return cmps_Id(rt, t); });
+  reg.add(
+      "CMPTIP_CLIPTIP", +[](std::string t, std::string m) { return cmpTip_CliTip(t, m); });
+  reg.add("CMPS_EXPR", &exprFn, 1, 2);
+  reg.add(
+      "CVIMPI", +[](Runtime& rt, std::string c) { return cvImpI(rt, c); });
+  reg.add(
+      "SAL_TRSFALIAS",
+      +[](std::string k, std::string o, std::string c) { return sal_TrsfAlias(k, o, c); });
+  reg.add(
+      "CMPS_EXPRC",
+      +[](std::string t, std::string o, std::string n) { return cmps_ExprC(t, o, n); });
+  reg.add(
+      "SAL_F2EXPR", +[](std::string c, std::string t) { return sal_F2Expr(c, t); });
+  reg.add(
+      "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
+  reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
+  reg.add("SAL_PICTURE", &pictureFn, 2, 3);
+  reg.add(
+      "VER_SALLIB", +[] { return std::string("3.1"); });
+}
+
+}  // namespace qv::definable
