@@ -72,23 +72,35 @@ inline void catalogueFile(const std::string& dir, const FileEntry& f) {
   ASSERT_TRUE(files->close().ok());
 }
 
+// Starts a run over dir as a workstation does: the engine's functions
+// registered and X_FISIERE holding the codes with their catalogue names.
+// The end text ("" when the start went through).
+inline std::string startRun(Runtime& rt, EndCatcher& catcher, const std::string& dir,
+                            const std::vector<const char*>& codes) {
+  std::string end = beginRun(rt, catcher, dir, "M");
+  if (!end.empty()) return end;
+  registerCoreFunctions(rt.registry());
+  table::registerTableFunctions(rt.registry());
+  registerDateFunctions(rt.registry());
+  registerDefinableFunctions(rt.registry());
+  std::vector<Value> files;
+  for (const char* code : codes)
+    files.push_back(
+        Value::array({Value::chr(code), Value::chr(""), Value::chr(""), Value(), Value::num(0)}));
+  rt.declarePublic("X_FISIERE", Value::array(std::move(files)));
+  rt.declarePublic("X_INDEX", Value::num(0));
+  rt.declarePublic("X_FIL", Value::num(0));
+  return catcher.end([&] {
+    if (!rt.eval("SAL_GETNAMEXFIS()", Reach::Script).logical()) throw Ended{1, "no names"};
+  });
+}
+
 class DefinableRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(schema::buildDemoDatabase(d.path).ok());
     fixtures();
-    ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
-    registerCoreFunctions(rt.registry());
-    registerDateFunctions(rt.registry());
-    registerDefinableFunctions(rt.registry());
-    std::vector<Value> files;
-    for (const char* code : registry())
-      files.push_back(
-          Value::array({Value::chr(code), Value::chr(""), Value::chr(""), Value(), Value::num(0)}));
-    rt.declarePublic("X_FISIERE", Value::array(std::move(files)));
-    rt.declarePublic("X_INDEX", Value::num(0));
-    rt.declarePublic("X_FIL", Value::num(0));
-    ASSERT_TRUE(eval("SAL_GETNAMEXFIS()").logical());
+    ASSERT_EQ(startRun(rt, catcher, d.path, registry()), "");
   }
   // The definitions and catalogue rows a test adds before the run starts.
   virtual void fixtures() {}
@@ -107,6 +119,19 @@ class DefinableRun : public ::testing::Test {
   TempDir d;
   Runtime rt;
   EndCatcher catcher{rt};
+};
+
+// Another workstation over the same data directory (for inOtherStation):
+// in batch mode, so a lock refused after the retries answers Abandon.
+struct Station {
+  explicit Station(const std::string& dir) {
+    ok = startRun(rt, catcher, dir, {"C3", "X3"}).empty();
+    rt.declarePublic("APELBAT", Value::logical(true));
+  }
+  Value eval(const std::string& formula) { return rt.eval(formula, Reach::Script); }
+  Runtime rt;
+  EndCatcher catcher{rt};
+  bool ok = false;
 };
 
 }  // namespace qv::definable::testing

@@ -2,8 +2,13 @@
 #include "definable/register_definable.h"
 
 #include "core/core_state.h"
+#include "definable/calc.h"
 #include "definable/descriptors.h"
+#include "definable/ext_library.h"
 #include "definable/field_codes.h"
+#include "definable/field_vars.h"
+#include "definable/fill.h"
+#include "definable/impi.h"
 #include "definable/layout.h"
 #include "definable/picture.h"
 #include "definable/registry.h"
@@ -101,6 +106,27 @@ Value pictureFn(Runtime& rt, Args& a) {
       sal_Picture(rt, a[0], textArg(a[1]), a[2].isNum() ? static_cast<int>(a[2].num()) : 0));
 }
 
+// The current file's table (X_FIL), or null when it is not open.
+table::Table* currentTable(Runtime& rt) {
+  const int fil = static_cast<int>(rt.getVar("X_FIL").num());
+  return fil > 0 ? coreState(rt).areas.table(fil) : nullptr;
+}
+
+// SAL_READ() / SAL_WRITE(): the current record of the current file.
+Value readFn(Runtime& rt, Args&) {
+  table::Table* t = currentTable(rt);
+  return Value::logical(t && !t->eof() && sal_Read(rt, *t));
+}
+Value writeFn(Runtime& rt, Args&) {
+  table::Table* t = currentTable(rt);
+  return Value::logical(t && !t->eof() && sal_Write(rt, *t));
+}
+
+// IMPI(cCode, cKey, cColumn)
+Value impiFn(Runtime& rt, Args& a) {
+  return impI(rt, textArg(a[0]), textArg(a[1]), textArg(a[2]));
+}
+
 }  // namespace
 
 void registerDefinableFunctions(Registry& reg) {
@@ -141,6 +167,38 @@ void registerDefinableFunctions(Registry& reg) {
       "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
   reg.add("SAL_PICTURE", &pictureFn, 2, 3);
+  reg.add(
+      "SAL_INIT", +[](Runtime& rt) { sal_Init(rt); });
+  reg.add("SAL_READ", &readFn, 0, 0);
+  reg.add("SAL_WRITE", &writeFn, 0, 0);
+  reg.add(
+      "SAL_CALC1", +[](Runtime& rt, std::string mode, std::string code) {
+        sal_Calc1(rt, upperAscii(mode), code);
+      });
+  reg.add(
+      "ART_INIT", +[](Runtime& rt) { art_Init(rt); });
+  reg.add(
+      "ART_CALCUL", +[](Runtime& rt, std::string code) { sal_Calc1(rt, "C", code); });
+  reg.add(
+      "ART_RECALCUL", +[](Runtime& rt) { sal_Calc1(rt, "R", ""); });
+  reg.add(
+      "ART_EROARE", +[](Runtime& rt) { return sal_FldNoFrm(rt, "GET", 0); });
+  reg.add(
+      "SAL_FLD_NO_FRM",
+      +[](Runtime& rt, std::string action, int n) { return sal_FldNoFrm(rt, action, n); });
+  reg.add(
+      "MESAJEROARE", +[](Runtime& rt, bool all) { return mesajEroare(rt, all); });
+  reg.add(
+      "NIVEL_ERR", +[](int level, std::string text) { return nivelErr(level, text); });
+  reg.add("IMPI", &impiFn, 3, 3);
+  reg.add("EXT_CIT", &ext_Cit, 2, 4);
+  reg.add("EXT_EXISTA", &ext_Exista, 2, 2);
+  reg.add("EXT_SCR", &ext_Scr, 3, 4);
+  reg.add("EXT_ADAUGA", &ext_Adauga, 2, 3);
+  reg.add("EXT_STERGERE", &ext_Stergere, 1, 2);
+  reg.add("EXT_FIS_ADAUGARE", &ext_FisAdaugare, 3, 4);
+  reg.add("EXT_FIST_ADAUGARE", &ext_FistAdaugare, 3, 4);
+  reg.add("TFLD", &tFld, 1, 3);
   reg.add(
       "VER_SALLIB", +[] { return std::string("3.1"); });
 }
