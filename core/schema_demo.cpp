@@ -11,6 +11,7 @@
 #include "core/schema_doctypes.h"
 #include "core/schema_parties.h"
 #include "core/schema_qkald.h"
+#include "core/schema_receipts.h"
 #include "core/schema_reference.h"
 #include "core/schema_vat.h"
 #include "core/submemo_port.h"
@@ -311,13 +312,7 @@ Status fillItemTables(Env& env, const std::string& dir) {
                     {"TVA", num(9)},
                     {"TVAPOZ", txt("AR")},
                     upd}}));
-  return fillRows(env, dir, "lotm",
-                  {{{"CODMAT", txt("CALC01")},
-                    {"GEST", txt("01")},
-                    {"TIPGEST", txt("MR")},
-                    {"PLIV", num(2485)},
-                    {"PVIN", num(2957.15)},
-                    upd}});
+  return Status::Ok();
 }
 
 // ---- user commands -------------------------------------------------------------------
@@ -509,6 +504,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillPartyTables(env, dir));
   QV_TRY(fillDocTypeTables(env, dir));
+  QV_TRY(fillReceiptTables(env, dir, month));
   QV_TRY(fillVatTables(env, dir));
   QV_TRY(fillAccountingDemo(env, dir));
   QV_TRY(fillCommands(env, dir));

@@ -13,6 +13,7 @@
 #include "core/schema_fields.h"
 #include "core/schema_parties.h"
 #include "core/schema_qkald.h"
+#include "core/schema_receipts.h"
 #include "core/schema_reference.h"
 #include "core/schema_vat.h"
 #include "platform/value/text.h"
@@ -239,19 +240,6 @@ std::vector<TableSchema> makeTables() {
                    {"NOMM3", "GRUPA+COD"},
                    {"NOMM4", "VAMAPOZ+COD"},
                    {"NOMM5", "COD_ECH+COD"}}});
-  // Stock lots: only what the item catalogue reads so far (order 3 is the
-  // item); the receipts bring the rest of the record, and the receipt
-  // number that heads the key of order 1.
-  v.push_back(
-      {.alias = "lotm",
-       .name = "LOTM",
-       .title = "Loturi de intrare/stoc",
-       .titleOne = "Lot",
-       .key = "CODMAT+GEST",
-       .fields = {C("CODMAT", 15), C("GEST", 4), C("TIPGEST", 2), N("PLIV", 14, 2),
-                  N("PVIN", 14, 2), nbUpd()},
-       .indexes = {{"LOTM1", "CODMAT+GEST"}, {"LOTM2", "GEST+CODMAT"}, {"LOTM3", "CODMAT+GEST"}}});
-
   // Accounting periods: one month ("L") or one quarter ("T") per record, with
   // the company's VAT-on-receipt flag of each month of the period.
   v.push_back({.alias = "l_",
@@ -272,6 +260,7 @@ std::vector<TableSchema> makeTables() {
   appendConstantTables(v);
   appendDefinableTables(v);
   appendPartyTables(v);
+  appendReceiptTables(v);
   appendDocTypeTables(v);
   appendVatTables(v);
   appendAccountingTables(v);

@@ -62,7 +62,7 @@ class ItemRecalc : public ::testing::Test {
   }
   bool at(const char* alias, const std::string& code) {
     table::Table& x = t(alias);
-    (void)x.setOrder(1);
+    (void)x.setOrder(std::string_view(alias) == "lotm" ? 3 : 1);  // lots by item + warehouse
     return x.seek(Value::chr(code), table::SeekMode::Exact).ok() && x.found();
   }
   double get(const char* alias, const char* code, const char* field) {

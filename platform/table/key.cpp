@@ -79,14 +79,16 @@ Status keyBytes(const Value& v, int keySize, int keyDec, bool pad, std::string* 
 namespace {
 
 // term  := [FIELD->|alias->]NAME | DTOS(term) | UPPER(term) | STR(term[,w[,d]])
+//          | "text" (a separator such as "-", without blanks)
 //          | DESCEND(one of those): each byte c becomes 256 - c, as the
 //          formula DESCEND() makes it, so a date sorts newest first
 // expr  := term { + term }
 class FieldKey final : public KeyExpr {
  public:
   struct Term {
-    enum Kind { Field, Dtos, Upper, Str } kind = Field;
+    enum Kind { Field, Dtos, Upper, Str, Literal } kind = Field;
     bool descend = false;
+    std::string text;  // Literal
     int field = 0;
     int width = 10, dec = 0;
   };
@@ -95,9 +97,10 @@ class FieldKey final : public KeyExpr {
     std::string acc;
     for (std::size_t i = 0; i < terms_.size(); ++i) {
       const Term& tm = terms_[i];
-      Value v = t_.get(tm.field);
+      Value v = tm.kind == Term::Literal ? Value::chr(tm.text) : t_.get(tm.field);
       switch (tm.kind) {
         case Term::Field:
+        case Term::Literal:
           break;
         case Term::Dtos: {
           char b[8];
@@ -164,6 +167,16 @@ class FieldKeyCompilerImpl final : public KeyCompiler {
         }
         return false;
       };
+      if (s[i] == '"') {
+        std::size_t end = s.find('"', i + 1);
+        if (end == std::string::npos) return bad();
+        tm.kind = FieldKey::Term::Literal;
+        tm.text = s.substr(i + 1, end - i - 1);
+        i = end + 1;
+        terms.push_back(tm);
+        if (i < s.size() && s[i++] != '+') return bad();
+        continue;
+      }
       int closers = 0;
       if (take("DESCEND(")) tm.descend = true, closers = 1;
       if (take("DTOS("))
