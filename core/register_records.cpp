@@ -467,6 +467,10 @@ std::optional<StoredPasswords> storedPasswords(Runtime& rt, const std::string& c
 
 }  // namespace
 
+Journal& runJournal(Runtime& rt) {
+  return journal(rt);
+}
+
 OpLog& runLog(Runtime& rt) {
   RecordsRun& r = run(rt);
   if (!r.log) {

@@ -66,6 +66,10 @@ void useRunLog(Runtime& rt, OpLog& log);
 // callers never pass the key themselves.
 OpContext logContext(Runtime& rt);
 OpLog& runLog(Runtime& rt);
+// The run's journalled transaction (H_BEGTRANSACTION...): active() tells a
+// document validation that it runs nested inside a caller's transaction.
+class Journal;
+Journal& runJournal(Runtime& rt);
 
 void registerRecordFunctions(Registry& reg);
 

@@ -1,0 +1,617 @@
+// Receipt validation. See receipt_validation.h.
+//
+// Layer: stock.
+#include "stock/receipt_validation.h"
+
+#include <cmath>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/core_state.h"
+#include "core/journal.h"
+#include "core/locks.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/shutdown.h"
+#include "core/station.h"
+#include "core/submemo_port.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "scripts/interpreter/interpreter.h"
+#include "stock/receipt_data.h"
+#include "stock/receipt_vars.h"
+#include "stock/texts.h"
+
+namespace qv::stock {
+namespace {
+
+// The module flag of a running validation.
+struct ValidationRun {
+  int depth = 0;
+};
+
+// ---- locks a run takes, and gives back --------------------------------------------
+// A table locked here remembers what its holder had before, so the release
+// gives back exactly the locks this run took.
+class TakenLocks {
+ public:
+  explicit TakenLocks(Runtime& rt) : rt_(rt) {}
+  ~TakenLocks() { release(); }
+  // The file lock of the alias's table with the waiting rule.
+  bool lockFile(const std::string& alias) {
+    table::Table* t = area(rt_, alias);
+    if (!t) return false;
+    if (t->fileLocked()) return true;  // the caller's: kept as it is
+    auto& areas = coreState(rt_).areas;
+    const int caller = areas.current();
+    const std::vector<std::uint32_t> had = t->lockedRecords();
+    areas.select(areas.areaOf(alias));
+    const bool ok = h_FilLock(rt_);
+    areas.select(caller);
+    if (ok) taken_.push_back({t, had});
+    return ok;
+  }
+  void release() {
+    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
+      (void)it->table->flush();
+      (void)it->table->unlockAll();
+      for (std::uint32_t r : it->records) (void)it->table->lockRecord(r);
+    }
+    taken_.clear();
+  }
+
+ private:
+  struct Taken {
+    table::Table* table;
+    std::vector<std::uint32_t> records;  // the holder's record locks before
+  };
+  Runtime& rt_;
+  std::vector<Taken> taken_;
+};
+
+// ---- values of the variables into fields ---------------------------------------------
+bool contains(const std::string& s, char c) {
+  return s.find(c) != std::string::npos;
+}
+
+std::string varText(Runtime& rt, const char* name) {
+  Value v = rt.getVar(name);
+  return v.isText() ? v.str() : std::string();
+}
+
+double varNum(Runtime& rt, const char* name) {
+  Value v = rt.getVar(name);
+  return v.isNum() ? v.num() : 0;
+}
+
+// Writes a variable into a field of the same kind (text, number, date); a
+// value of another kind is the field's empty value. False when a number is
+// no number (NaN, infinity) or the write failed; *bad names the field.
+bool putVar(table::Table& t, const char* field, const Value& v, std::string* bad) {
+  const int pos = t.fieldPos(field);
+  if (!pos) return true;
+  Value cur = t.get(pos);
+  Value out;
+  if (cur.isNum()) {
+    const double d = v.isNum() ? v.num() : 0;
+    if (!std::isfinite(d)) {
+      *bad = field;
+      return false;
+    }
+    out = Value::num(d);
+  } else if (cur.isDate()) {
+    out = Value::date(v.isDate() ? v.date() : Date{});
+  } else {
+    out = Value::chr(v.isText() ? v.str() : std::string());
+  }
+  if (!t.put(pos, out).ok()) {
+    *bad = field;
+    return false;
+  }
+  return true;
+}
+
+double nextCounter(double n) {
+  return n >= 999 ? 0 : n + 1;
+}
+
+std::string str10(double v) {
+  return formatNumber(v, 10, 2);
+}
+
+// The payments of the receipt in the cash register (order 3).
+struct Payments {
+  bool validated = false, withVatOnPayment = false, withoutVatOnPayment = false,
+       currencySupplier = false;
+};
+Payments scanPayments(Runtime& rt, const std::string& nrtran, bool currency) {
+  Payments p;
+  table::Table* inc = area(rt, "inc");
+  if (!inc) return p;
+  const int order = inc->order();
+  (void)inc->setOrder(3);
+  for ((void)inc->seek(Value::chr(nrtran), table::SeekMode::Soft);
+       !inc->eof() && text(*inc, "NRFAC") == nrtran; (void)inc->skip(1)) {
+    const std::string kind = text(*inc, "TIPFACT");
+    if (inc->deleted() || !contains(text(*inc, "STARE"), 'V')) continue;
+    if (kind != "F" && kind != "V" && kind != "C") continue;
+    p.validated = true;
+    (num(*inc, "TVAIP") != 0 ? p.withVatOnPayment : p.withoutVatOnPayment) = true;
+    if (kind == "F" && currency) p.currencySupplier = true;
+  }
+  (void)inc->setOrder(order);
+  return p;
+}
+
+std::string auditId(Runtime& rt, const std::string& journal, const std::string& number) {
+  int y = 0, m = 0, d = 0;
+  runEnv(rt).today(&y, &m, &d);
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d.%02d.%02d-", y, m, d);
+  std::string time = callNamed(rt, "TIME").str();
+  std::string station = h_StatId();
+  station.resize(2, ' ');
+  return "R     -" + std::string(day) + time + "-" + station + "-" + journal + "-" + number + "-";
+}
+
+// ---- one run -------------------------------------------------------------------------
+class Validation {
+ public:
+  Validation(Runtime& rt, std::string requested)
+      : rt_(rt), requested_(std::move(requested)), locks_(rt) {}
+  ~Validation() { closeTables(rt_, opened_); }
+
+  bool run();
+
+ private:
+  bool fail(const std::string& message) {
+    if (!message.empty()) sayError(rt_, message);
+    return false;
+  }
+  bool prepare();
+  bool statusQuery();
+  bool body();
+  bool bodyChecks();
+  bool commit();
+  void rollback();
+  bool writeLot(table::Table& lot);
+
+  Runtime& rt_;
+  std::string requested_;
+  TakenLocks locks_;
+  std::vector<std::string> opened_;
+  bool nested_ = false;
+  table::Table* tran_ = nullptr;
+  std::uint32_t recno_ = 0;
+  std::string nrtran_, journal_, typeKey_, flags_;
+  double cmpTolerance_ = 1.00, vatTolerance_ = 0.50;
+  bool validAnaf_ = true, queried_ = false;
+  Payments payments_;
+  std::string error_;  // the pending error of the transaction's body
+  int lots_ = 0;
+  double purchaseTotal_ = 0, vatTotal_ = 0;
+  std::vector<std::string> noProductCode_;
+  bool moreNoProductCode_ = false;
+};
+
+bool Validation::prepare() {
+  // 1. Access check for edit.
+  auto& areas = coreState(rt_).areas;
+  tran_ = area(rt_, "tran");
+  if (!tran_ || tran_->eof()) return fail(msg::kNoReceipt);
+  {
+    const int caller = areas.current();
+    areas.select(areas.areaOf("tran"));
+    std::optional<Value> allowed = callOptional(rt_, "X_ACCESTEST", {Value::chr("E")});
+    areas.select(caller);
+    if (allowed && allowed->isLogical() && !allowed->logical()) return false;
+  }
+  // 2. The tolerances.
+  auto param = [&](const char* name, Value dflt) {
+    std::optional<Value> v =
+        callOptional(rt_, "XPARAM_V", {Value::chr("INTRARI"), Value::chr(name), dflt});
+    return v ? *v : dflt;
+  };
+  if (Value v = param("DIF_NESEMN_CMP", Value::num(1.00, 5, 2)); v.isNum()) cmpTolerance_ = v.num();
+  if (Value v = param("DIF_NESEMN_TVA", Value::num(0.50, 5, 2)); v.isNum()) vatTolerance_ = v.num();
+  if (Value v = param("VALID_ANAF", Value::chr("DA")); v.isText())
+    validAnaf_ = upperTrimmed(v.str()) == "DA";
+  // 3. Nested in a caller's transaction.
+  nested_ = runJournal(rt_).active();
+  // 4. The working month.
+  const Date month = rt_.getVar("DATAVELTO").isDate() ? rt_.getVar("DATAVELTO").date() : Date{};
+  if (month.empty()) return fail(msg::kNoMonth);
+  // 5. Tables and locks.
+  std::vector<std::string> tables = {"lotm", "nomm", "tdoc", "tjur"};
+  for (const char* a : {"inc", "firm", "per", "gest", "sect", "um", "icm", "cf", "u3"})
+    if (catalogued(rt_, a)) tables.push_back(a);
+  if (!openTables(rt_, tables, &opened_)) return false;
+  recno_ = tran_->recNo();
+  if (!nested_) {
+    if (!locks_.lockFile("tran") || !locks_.lockFile("lotm")) return false;
+    if (catalogued(rt_, "inc") && !locks_.lockFile("inc")) return false;
+  }
+  (void)tran_->goTo(recno_);  // read again under the lock
+  nrtran_ = text(*tran_, "NRTRAN");
+  journal_ = text(*tran_, "NRJUR");
+  // 6. The document type, and its flags (sub-memo MACHETA of model "A").
+  const std::string head = padRight(journal_, 5) + padRight(text(*tran_, "TIPDCM"), 5);
+  typeKey_ = head + padRight(text(*tran_, "MODEL"), 1);
+  if (!callNamed(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical()) return fail(msg::kNoType);
+  if (callNamed(rt_, "SR_TDOC", {Value::chr(head + "A")}).logical()) {
+    if (table::Table* tdoc = area(rt_, "tdoc"))
+      flags_ = subMemoGet(text(*tdoc, "DESCR"), "MACHETA").value_or("");
+  }
+  // 7. As read into the form.
+  const Value formState = rt_.getVar("TRAN_STARE"), formCounter = rt_.getVar("TRAN_NB_UPD");
+  if (tran_->deleted() || (formState.isText() && formState.str() != text(*tran_, "STARE")) ||
+      (formCounter.isNum() && formCounter.num() != num(*tran_, "NB_UPD")))
+    return fail(msg::kChangedElsewhere);
+  // 8. The dates.
+  const Date entry = date(*tran_, "DATAINT");
+  const Value archive = rt_.getVar("DATAARHIVA");
+  if (archive.isDate() && !archive.date().empty() && entry <= archive.date())
+    return fail(msg::kArchived);
+  if (entry.empty() || entry.year() != month.year() || entry.month() != month.month())
+    return fail(msg::kNotInMonth);
+  // 9. The payments.
+  payments_ = scanPayments(rt_, nrtran_, !trimBlanks(text(*tran_, "MONEDA")).empty());
+  if (payments_.currencySupplier) return fail(msg::kCurrencyPayments);
+  if (payments_.validated) sayWarning(rt_, msg::kValidatedPayments, 2);
+  // 10. The header.
+  loadHeader(rt_, *tran_, true);
+  // 11. The partner's status.
+  if (contains(requested_, 'V')) statusQuery();
+  return true;
+}
+
+bool Validation::statusQuery() {
+  const std::string fiscal = upperTrimmed(varText(rt_, "XR_CODFISF"));
+  const std::string status = text(*tran_, "TVAIFURN");
+  std::string payer;
+  if (validAnaf_) {
+    Date day = date(*tran_, "DATADOC");
+    if (day.empty()) day = date(*tran_, "DATAINT");
+    std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR")),
+                            Value::date(day), Value(), Value(), Value(), Value(), Value()};
+    std::optional<Value> ok = callWithRefs(rt_, "GET_ANAFWSSTATUS", a);
+    if (ok && ok->isLogical() && !ok->logical()) {
+      sayWarning(rt_, a[5].str(), 3);
+    } else if (ok) {
+      queried_ = a[6].isLogical() && a[6].logical();
+      const std::string active = a[2].str(), onReceipt = a[4].str();
+      payer = a[3].str();
+      const std::string service = onReceipt == "D" ? "D" : "N";
+      if (status != "&" && !(status == " " && service == "N") && trimBlanks(status) != service)
+        sayWarning(rt_, "RTVAI document (" + status + ") # RTVAI ANAF (" + service + ") !", 3);
+      if (active == "N")
+        sayWarning(rt_, msg::kInactive, 3);
+      else if (onReceipt == "D" && payer != "D")
+        sayWarning(rt_, msg::kOnReceiptNotPayer, 3);
+    }
+  }
+  const bool ro = fiscal.compare(0, 2, "RO") == 0;
+  if (varNum(rt_, "XR_TOTTVA") != 0 && !ro)
+    sayWarning(rt_, msg::kVatNoRo, 3);
+  else if (payer == "D" && !ro)
+    sayWarning(rt_, msg::kPayerNoRo, 3);
+  else if (payer == "N" && ro)
+    sayWarning(rt_, msg::kNonPayerRo, 3);
+  return true;
+}
+
+bool Validation::writeLot(table::Table& lot) {
+  struct Target {
+    const char *field, *var;
+  };
+  static const Target kTargets[] = {
+      {"CENTLOT", "XR_CENTLOT"}, {"PACH", "XR_PUCMP"},      {"PACHDOL", "XR_PUCMPVAL"},
+      {"PINVAMA", "XR_PUINVAMA"}, {"PVAMA", "XR_PUVAMA"},   {"PTAXE", "XR_PUTVA"},
+      {"PACCR", "XR_PUACZ"},     {"PCHELT", "XR_PUCHELT"},  {"PINR", "XR_PUINR"},
+      {"PINI", "XR_PUINIT"},     {"PLIV", "XR_PULIVCAT"},   {"PVIN", "XR_PUVINZCAT"},
+      {"PCONT", "XR_PUCONT"},    {"CONT", "XR_CONTM"}};
+  std::string bad;
+  for (const Target& t : kTargets)
+    if (!putVar(lot, t.field, rt_.getVar(t.var), &bad)) {
+      error_ = "Valoare eronata in campul " + bad + " al lotului " +
+               trimBlanks(text(lot, "CODMAT")) + " !";
+      return false;
+    }
+  return put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD")))) && lot.flush().ok();
+}
+
+bool Validation::body() {
+  Journal& journal = runJournal(rt_);
+  table::Table& lots = *area(rt_, "lotm");
+  table::Table* items = area(rt_, "nomm");
+  // 13.1 - 13.2
+  rt_.setVar("XR_TIPM", Value::chr(""));
+  rt_.setVar("XR_CONTM", Value::chr(""));
+  std::vector<std::uint32_t> lotRecords;
+  {
+    const int order = lots.order();
+    (void)lots.setOrder(4);
+    for ((void)lots.seek(Value::chr(nrtran_), table::SeekMode::Soft);
+         !lots.eof() && text(lots, "NRTRAN") == nrtran_; (void)lots.skip(1))
+      if (!lots.deleted()) lotRecords.push_back(lots.recNo());
+    (void)lots.setOrder(order);
+  }
+  if (!lotRecords.empty()) {
+    (void)lots.goTo(lotRecords.front());
+    rt_.setVar("XR_TIPM", Value::chr(trimBlanks(text(lots, "TIPGEST"))));
+    rt_.setVar("XR_CONTM", Value::chr(text(lots, "CONT")));
+  }
+  rt_.setVar("XR_ETMASA", Value::num(0));
+  rt_.setVar("XR_ETVLIV", Value::num(0));
+  rt_.setVar("XR_STAREREC", Value::chr(requested_));
+  rt_.setVar("XR_CODLISTA", Value::chr(text(*tran_, "CODL")));
+  rt_.setVar("XR_TOTINR", Value::num(0));
+  rt_.setVar("XR_TOTCONT", Value::num(0));
+  for (const char* n : {"XR_CONTI", "XR_CONTID", "XR_CONTE", "XR_CONTED", "XR_GESTI", "XR_GESTID",
+                        "XR_GESTE", "XR_GESTED"})
+    rt_.releaseVar(n);
+  rt_.setVar("XR_UPD_ID", Value::chr(auditId(rt_, journal_, nrtran_)));
+  rt_.setVar("XPLAFURN", Value::num(num(*tran_, "PLA")));
+  // 13.3 The header's before-image, "#INCEPUT".
+  (void)tran_->goTo(recno_);
+  journal.write(*tran_, "tran", recno_, 'E');
+  auto section = [&](const char* block) {
+    return callNamed(rt_, "TDOC_VALPROCESS", {Value::chr(typeKey_), Value::chr(block)}).logical();
+  };
+  if (!section("#INCEPUT")) return false;
+  // 13.4 Each lot.
+  Date vatDay = date(*tran_, "DATADOC");
+  if (vatDay.empty()) vatDay = date(*tran_, "DATAINT");  // no supplier document date
+  for (std::uint32_t r : lotRecords) {
+    (void)lots.goTo(r);
+    const std::string code = text(lots, "CODMAT");
+    bool found = false;
+    if (items) {
+      (void)items->setOrder(1);
+      found = items->seek(Value::chr(code), table::SeekMode::Exact).ok() && items->found();
+    }
+    if (!found) {
+      error_ = "Articolul " + trimBlanks(code) + " nu exista !";
+      return false;
+    }
+    loadLine(rt_, lots, items);
+    journal.write(lots, "lotm", r, 'E');
+    if (!section("#RIND")) return false;
+    const double value = varNum(rt_, "XR_VCMP");
+    purchaseTotal_ = roundDecimal(purchaseTotal_ + value, 2);
+    ++lots_;
+    double rate = num(*items, "TVA");
+    if (std::optional<Value> v = callOptional(
+            rt_, "GET_TVAC", {Value::date(vatDay), Value::chr(text(*items, "TVAPOZ"))});
+        v && v->isNum() && !trimBlanks(text(*items, "TVAPOZ")).empty())
+      rate = v->num();
+    vatTotal_ = roundDecimal(vatTotal_ + roundDecimal(value * rate / 100, 2), 2);
+    (void)lots.goTo(r);
+    if (!writeLot(lots)) return false;
+    if (trimBlanks(text(*items, "PROD_TX0")).empty()) {
+      if (noProductCode_.size() < 6)
+        noProductCode_.push_back(trimBlanks(code));
+      else
+        moreNoProductCode_ = true;
+    }
+  }
+  // 13.5 "#SFIRSIT".
+  (void)tran_->goTo(recno_);
+  endHeader(rt_, *tran_);
+  if (!section("#SFIRSIT")) return false;
+  // 13.6 The e-transport section of the command "TRA_ES", when it exists.
+  (void)callOptional(rt_, "GCMD_RUNSECT", {Value::chr("TRA_ES"), Value::chr("SECTIUNE_ET_VALID")});
+  return bodyChecks();
+}
+
+bool Validation::bodyChecks() {
+  // 13.7 - 13.8 The tolerances.
+  if (contains(flags_, 'c') && lots_ > 0) {
+    const double diff =
+        roundDecimal((varNum(rt_, "XR_TOT") - varNum(rt_, "XR_TOTTVA")) - purchaseTotal_, 2);
+    if (std::fabs(diff) >= cmpTolerance_)
+      sayWarning(rt_, msg::kPurchaseDifference + str10(diff), 5);
+  }
+  const std::string optva = varText(rt_, "XR_OPTVA");
+  if (contains(flags_, 't') && (contains(optva, 'z') || contains(optva, 'x')) && lots_ > 0) {
+    const double diff = roundDecimal(varNum(rt_, "XR_TOTTVA") - vatTotal_, 2);
+    if (std::fabs(diff) >= vatTolerance_) sayWarning(rt_, msg::kVatDifference + str10(diff), 5);
+  }
+  if (!contains(requested_, 'V')) return true;
+  // 13.9 VAT on payment.
+  const bool iz = trimBlanks(optva) == "Iz";
+  const std::string list = varText(rt_, "XR_CODLISTA");
+  if (iz && !contains(list, 'F') && !contains(list, 'T'))
+    error_ = msg::kIzNotPayable;
+  else if (iz && !trimBlanks(varText(rt_, "XR_CODFVAMA")).empty())
+    error_ = msg::kIzCustoms;
+  else if (iz && !trimBlanks(varText(rt_, "XR_CODFCHELT")).empty())
+    error_ = msg::kIzExpenses;
+  else if (!iz && payments_.withVatOnPayment)
+    error_ = msg::kWasIz;
+  else if (iz && payments_.withoutVatOnPayment)
+    error_ = msg::kWasNotIz;
+  if (!error_.empty()) return false;
+  // 13.10 The allowed VAT operations again, with the flag "J".
+  const std::string stored = trimBlanks(text(*tran_, "OPTVA"));
+  if (contains(flags_, 'J') && stored != "Ix" && stored != "Iz") {
+    std::vector<Value> soc = {Value::date(date(*tran_, "DATAINT")), Value()};
+    Value company = callNamed(rt_, "GET_TVAISOC", {soc[0]});
+    if (!company.isText()) {
+      error_ = company.str();
+      return false;
+    }
+    Value allowed = callNamed(rt_, "GET_LOPTVA",
+                              {Value::chr("MR"), Value::chr(text(*tran_, "TVAIFURN")), company});
+    rt_.setVar("XR_LOPTVA", allowed);
+    std::vector<Value> check = {rt_.getVar("XR_OPTVA"), allowed, Value::chr("")};
+    std::optional<Value> ok = callWithRefs(rt_, "VAL_OPTVAI", check);
+    if (!ok) ok = callNamed(rt_, "VAL_OPTVAI");  // the registry's error
+    if (ok->isLogical() && !ok->logical()) {
+      error_ = check[2].str();
+      return false;
+    }
+    if (!check[2].str().empty()) sayWarning(rt_, check[2].str(), 2);
+  }
+  return true;
+}
+
+bool Validation::commit() {
+  const std::string finalState = varText(rt_, "XR_STAREREC");
+  std::string logText = msg::kLogFinal;
+  if (trimBlanks(finalState).empty())
+    logText = msg::kLogCancel;
+  else if (contains(finalState, 'C'))
+    logText = msg::kLogCalculate;
+  else if (!contains(finalState, 'V'))
+    logText = msg::kLogProforma;
+  if (queried_ && logText.starts_with("Validare")) logText += msg::kLogWithAnaf;
+
+  OpLog& log = runLog(rt_);
+  OpContext ctx;
+  ctx.oper = 'E';
+  ctx.table = tran_;
+  ctx.alias = "tran";
+  ctx.title = "Receptii/Intrari";
+  const std::string number = nrtran_;
+  ctx.key = [number] { return number; };
+  if (!log.lock(ctx)) {
+    error_ = msg::kLogRefused;
+    return false;
+  }
+  const bool opened = log.log('<', ctx, std::nullopt, logText);
+  log.unlock();
+  if (!opened) {
+    error_ = msg::kLogRefused;
+    return false;
+  }
+  (void)tran_->goTo(recno_);
+  struct Target {
+    const char *field, *var;
+  };
+  static const Target kHeader[] = {
+      {"TVAIFURN", "XR_TVAIFURN"}, {"CODL", "XR_CODLISTA"},     {"OPTVA", "XR_OPTVA"},
+      {"NRCMD", "XR_NRCMD"},       {"CENTDOC", "XR_CENTDOC"},   {"VAL", "XR_TOT"},
+      {"TVANED", "XR_TVANEDED"},   {"PLA", "XPLAFURN"},         {"VALVAMA", "XR_TOTVAMA"},
+      {"CONT", "XR_CONTFURN"},     {"CONTVAMA", "XR_CONTVAMA"}, {"CONTCHEL", "XR_CONTCHELT"},
+      {"FDSCAD", "XR_DATAFSCAD"},  {"VDSCAD", "XR_DATAVSCAD"},  {"CDSCAD", "XR_DATACSCAD"},
+      {"ETMASA", "XR_ETMASA"},     {"ETVLIV", "XR_ETVLIV"}};
+  std::string bad;
+  bool ok = true;
+  for (const Target& t : kHeader) ok = ok && putVar(*tran_, t.field, rt_.getVar(t.var), &bad);
+  const bool blank = trimBlanks(finalState).empty() || contains(finalState, 'C');
+  ok = ok && put(*tran_, "STARE", Value::chr(blank ? std::string(kCancel) : finalState));
+  ok = ok && put(*tran_, "ET_TIP", Value::chr(blank ? "  " : varText(rt_, "XR_ETTIP")));
+  if (!contains(finalState, 'C')) ok = ok && put(*tran_, "UPD_ID", rt_.getVar("XR_UPD_ID"));
+  ok = ok && put(*tran_, "NB_UPD", Value::num(nextCounter(num(*tran_, "NB_UPD"))));
+  ok = ok && tran_->flush().ok();
+  if (log.lock(ctx, true)) {
+    (void)log.log('>', ctx);
+    log.unlock();
+  }
+  if (!ok) {
+    error_ = bad.empty() ? std::string(msg::kChangedElsewhere)
+                         : "Valoare eronata in campul " + bad + " al receptiei !";
+    return false;
+  }
+  if (!nested_) runJournal(rt_).end();
+  return true;
+}
+
+void Validation::rollback() {
+  if (nested_) return;
+  std::optional<bool> undone = runJournal(rt_).rollback();
+  if (undone && *undone) return;
+  // The before-images could not be put back: nothing may go on.
+  const std::string err = error_;
+  closeTables(rt_, {"tran", "lotm", "inc"});
+  if (!err.empty()) sayError(rt_, err);
+  h_End(rt_, 1, std::string(msg::kRestoreFailed));
+}
+
+bool Validation::run() {
+  if (!prepare()) return false;
+  // 12. The transaction.
+  if (!nested_) {
+    std::optional<bool> begun = runJournal(rt_).begin();
+    if (!begun || !*begun) return fail(msg::kUnfinished);
+  }
+  // 13. Inside the recovery point.
+  bool done = false;
+  try {
+    done = body();
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  // 14. The outcome.
+  const std::string state = trimBlanks(varText(rt_, "XR_STAREREC"));
+  const bool cancel = trimBlanks(requested_).empty();
+  bool keep = done && (cancel ? state.empty() : !state.empty());
+  // 15. Commit.
+  if (keep) {
+    try {
+      keep = commit();
+    } catch (...) {
+      rollback();
+      throw;
+    }
+  }
+  if (!keep) rollback();
+  (void)tran_->goTo(recno_);
+  // 16. Release what this run took.
+  locks_.release();
+  if (!keep) {
+    if (nested_) {
+      // 17. The caller's script ends with "A"; its transaction decides.
+      if (!error_.empty()) sayError(rt_, error_);
+      scripts::abandon(rt_, "", "A");
+      return false;
+    }
+    if (!error_.empty()) sayError(rt_, error_);
+    return false;
+  }
+  // 18. After a final validation: the supplier's class for declaration 394.
+  if (contains(varText(rt_, "XR_STAREREC"), 'V')) {
+    std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN")), Value::chr(text(*tran_, "FURNIZOR")),
+                            Value::date(date(*tran_, "DATADOC")), Value(), Value(), Value()};
+    std::optional<Value> cls = callWithRefs(rt_, "TIP_PART394", a);
+    if (cls && cls->isText() && trimBlanks(cls->str()) == "2" && a[3].str() != "J" &&
+        !noProductCode_.empty()) {
+      std::vector<std::string> lines = {"", "Partener persoana fizica (PF)", ""};
+      lines.push_back(noProductCode_.size() == 1 ? "Articol cu Cod produs PF necompletat:"
+                                                 : "Articole cu Cod prod.neplat.TVA necompletate:");
+      for (std::size_t i = 0; i < noProductCode_.size() && i < 5; ++i)
+        lines.push_back(noProductCode_[i]);
+      if (noProductCode_.size() > 5 || moreNoProductCode_) lines.back() += " ...";
+      std::string joined;
+      for (const std::string& l : lines) joined += (joined.empty() ? "" : ";") + l;
+      sayWarning(rt_, joined, 0);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool validationRunning(Runtime& rt) {
+  const ValidationRun* v = rt.findExt<ValidationRun>();
+  return v && v->depth > 0;
+}
+
+bool tranValid(Runtime& rt, const std::string& requested) {
+  Runtime::Frame frame(rt, "TRAN_VALID");
+  declareReceiptVars(rt);
+  rt.declarePrivate("XPLAFURN", Value::num(0));
+  ValidationRun& flag = rt.ext<ValidationRun>();
+  ++flag.depth;
+  struct Down {
+    ValidationRun& f;
+    ~Down() { --f.depth; }
+  } down{flag};
+  Validation v(rt, requested);
+  return v.run();
+}
+
+}  // namespace qv::stock

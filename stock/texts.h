@@ -1,0 +1,49 @@
+// The receipts' messages, as the user reads them.
+//
+// Layer: stock.
+#pragma once
+
+namespace qv::stock::msg {
+
+inline constexpr const char* kWait = "Asteptati !";
+inline constexpr const char* kNoMonth = "Luna curenta nu este definita !";
+inline constexpr const char* kNoType = "Tip document inexistent ! Validare/anulare interzisa";
+inline constexpr const char* kChangedElsewhere =
+    "Modificari de alt utilizator ! VALIDARE/ANULARE ABANDONATA";
+inline constexpr const char* kArchived = "Data <= data arhiva. Validare/anulare interzisa";
+inline constexpr const char* kNotInMonth =
+    "Data nu este in Luna Curenta, F6 - modificare luna curenta";
+inline constexpr const char* kCurrencyPayments =
+    "Exista plati in valuta. Validare/anulare interzisa";
+inline constexpr const char* kValidatedPayments = "Exista plati validate";
+inline constexpr const char* kUnfinished =
+    "Tranzactie JURVELTO neterminata ! ABANDONARE Validare/Anulare";
+inline constexpr const char* kRestoreFailed = "Eroare restaurare tranzactie: JURVELTO !";
+inline constexpr const char* kNoReceipt = "Receptie inexistenta !";
+inline constexpr const char* kLogRefused =
+    "Lista evenimente blocata de alt utilizator. VALIDARE/ANULARE ABANDONATA";
+inline constexpr const char* kPurchaseDifference =
+    "Diferenta valoare cumparare document-rinduri = ";
+inline constexpr const char* kVatDifference = "Diferenta valoare TVA document-rinduri = ";
+inline constexpr const char* kIzNotPayable =
+    "Operatia TVA la plata, documentul trebuie sa fie platibil  !";
+inline constexpr const char* kIzCustoms = "Operatie TVA la plata, vama nu este permis  !";
+inline constexpr const char* kIzExpenses = "Operatie Tva la plata, cheltuieli nu este permis !";
+inline constexpr const char* kWasIz = "Factura a fost cu TVA la plata, anulati platile aferente !";
+inline constexpr const char* kWasNotIz =
+    "Factura a fost fara TVA la plata, anulati platile aferente !";
+inline constexpr const char* kInactive = "Partener inactiv !";
+inline constexpr const char* kOnReceiptNotPayer =
+    "Partener cu TVA la incasare dar neplatitor TVA!";
+inline constexpr const char* kVatNoRo = "Atentie, TVA#0 si partener fara RO !";
+inline constexpr const char* kPayerNoRo = "Partener platitor TVA cu CIF fara RO !";
+inline constexpr const char* kNonPayerRo = "Atentie, partenerul neplatitor TVA si CIF cu RO !";
+
+// The operations log's texts of a validation.
+inline constexpr const char* kLogCancel = "Anulare";
+inline constexpr const char* kLogCalculate = "Calcul";
+inline constexpr const char* kLogFinal = "Validare finala";
+inline constexpr const char* kLogProforma = "Validare proforma";
+inline constexpr const char* kLogWithAnaf = " -cu consultare stare pe ANAF";
+
+}  // namespace qv::stock::msg
