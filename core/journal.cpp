@@ -425,7 +425,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
         const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
         const char* raw = img.data() + f.offset;
         if (f.type != 'M') {
-          s = t.put(pos, table::decodeField(f, raw));
+          s = t.putRaw(pos, std::string_view(raw, static_cast<std::size_t>(f.width)));
           continue;
         }
         std::string slot = trimBlanks(std::string_view(raw, kMemoSlot));

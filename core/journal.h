@@ -24,7 +24,8 @@
 //     blocks a longer text moved away from, after a rollback the copies and
 //     the blocks of the changed texts. A kill before that only loses them;
 //     a block still referenced is never given back.
-//  5. Rollback is idempotent: it can be interrupted at any point and run
+//  5. A record is put back byte for byte as its image holds it (a blank
+//     number stays blank). Rollback is idempotent: it can be interrupted at any point and run
 //     again. It opens the tables it restores exclusively and without their
 //     indexes (a damaged index cannot stop it), restores them, builds each of
 //     their index files again beside the old one and renames it over (never

@@ -160,7 +160,10 @@ class Validation {
  public:
   Validation(Runtime& rt, std::string requested)
       : rt_(rt), requested_(std::move(requested)), locks_(rt) {}
-  ~Validation() { closeTables(rt_, opened_); }
+  ~Validation() {
+    locks_.release();  // before the tables it opened close
+    closeTables(rt_, opened_);
+  }
 
   bool run();
 

@@ -921,6 +921,21 @@ Status Table::put(int pos, const Value& v) {
   return Status::Ok();
 }
 
+Status Table::putRaw(int pos, std::string_view bytes) {
+  Status why;
+  if (!canWrite(&why)) return why;
+  if (pos < 1 || pos > fieldCount())
+    return Status(StatusCode::Invalid, "no field " + std::to_string(pos));
+  const FieldDesc& f = fields()[static_cast<std::size_t>(pos - 1)];
+  if (f.type == 'M' || bytes.size() != static_cast<std::size_t>(f.width))
+    return Status(StatusCode::Invalid, f.name + ": raw bytes of another width");
+  if (!dirty_) orig_ = buf_;
+  std::copy(bytes.begin(), bytes.end(), buf_.begin() + f.offset);
+  dirty_ = true;
+  curKeyValid_ = false;
+  return Status::Ok();
+}
+
 Status Table::deleteRecord() {
   Status why;
   if (!canWrite(&why)) return why;

@@ -168,6 +168,9 @@ class Table {
   Value get(int pos);
   Status readField(int pos, Value* out);
   Status put(int pos, const Value& v);
+  // The field's bytes as they are (not a memo; exactly its width): a
+  // before-image put back byte for byte, blank numbers staying blank.
+  Status putRaw(int pos, std::string_view bytes);
   Status deleteRecord();
   Status recall();
 

@@ -1,0 +1,157 @@
+// Test support of the receipts: the demo database of March 2024 (its receipt
+// types and receipts 240001 internal open, 240002 import open, 240003
+// validated), a run over it with the document types and the receipts
+// registered, the messages caught instead of shown, and the record bytes of
+// a table for before/after comparisons. Another workstation is a forked
+// process with a run of its own.
+//
+// Layer: stock (test support; header only).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/access.h"
+#include "core/core_test_util.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/schema_demo.h"
+#include "core/startup.h"
+#include "core/submemo_port.h"
+#include "core/tables.h"
+#include "core/testing/other_station.h"
+#include "platform/formula/registry.h"
+#include "scripts/doctypes/register_doctypes.h"
+#include "stock/register_stock.h"
+
+namespace qv::stock::testing {
+
+using namespace coretest;
+
+inline constexpr const char* kInternal = "240001";
+inline constexpr const char* kImport = "240002";
+inline constexpr const char* kValidated = "240003";
+
+// One workstation over the demo directory.
+struct Workstation {
+  explicit Workstation(const std::string& dir) {
+    ok = beginRun(rt, catcher, dir, "M").empty();
+    if (!ok) return;
+    doctypes::registerDocTypeFunctions(rt.registry());
+    registerStockFunctions(rt.registry());
+    for (const char* name : {"H_MESERR", "H_MESWAR"})
+      rt.registry().addCallable(name, [this](Runtime&, Args& a) {
+        messages.push_back(a[0].str());
+        return Value::chr("");
+      });
+    rt.setVar("DATAVELTO", Value::date(Date::fromYmd(2024, 3, 1)));
+    rt.setVar("DATACURENTA", Value::date(Date::fromYmd(2024, 3, 15)));
+    rt.setVar("DATAARHIVA", Value::date(Date::fromYmd(2024, 2, 29)));
+    runLog(rt).state(true);
+    ok = h_UseAlias(rt, {"lotm", "tran"});
+  }
+  table::Table& t(const char* alias) {
+    return *coreState(rt).areas.table(coreState(rt).areas.areaOf(alias));
+  }
+  // Positions tran on a receipt and takes its state and counter as a form
+  // would read them.
+  bool at(const std::string& number) {
+    table::Table& tran = t("tran");
+    (void)tran.setOrder(1);
+    if (!tran.seek(Value::chr(number), table::SeekMode::Exact).ok() || !tran.found()) return false;
+    rt.setVar("TRAN_STARE", tran.get(tran.fieldPos("STARE")));
+    rt.setVar("TRAN_NB_UPD", tran.get(tran.fieldPos("NB_UPD")));
+    coreState(rt).areas.select(coreState(rt).areas.areaOf("tran"));
+    return true;
+  }
+  Value field(const char* alias, const char* name) {
+    return t(alias).get(t(alias).fieldPos(name));
+  }
+  // Writes fields of the current record of a table.
+  void set(const char* alias, std::vector<std::pair<const char*, Value>> values) {
+    table::Table& x = t(alias);
+    ASSERT_TRUE(x.lockRecord().ok());
+    for (const auto& [f, v] : values) ASSERT_TRUE(x.put(x.fieldPos(f), v).ok()) << f;
+    ASSERT_TRUE(x.flush().ok());
+    ASSERT_TRUE(x.unlockAll().ok());
+  }
+  // Appends a row to a table (opened when needed).
+  void append(const char* alias, std::vector<std::pair<const char*, Value>> values) {
+    ASSERT_TRUE(h_UseAlias(rt, {alias}));
+    table::Table& x = t(alias);
+    ASSERT_TRUE(x.append().ok());
+    for (const auto& [f, v] : values) ASSERT_TRUE(x.put(x.fieldPos(f), v).ok()) << f;
+    ASSERT_TRUE(x.flush().ok());
+    ASSERT_TRUE(x.unlockAll().ok());
+  }
+  bool heard(const std::string& prefix) const {
+    for (const std::string& m : messages)
+      if (m.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+
+  Runtime rt;
+  EndCatcher catcher{rt};
+  Runtime::Frame frame{rt, "TEST"};
+  std::vector<std::string> messages;
+  bool ok = false;
+};
+
+class Receipts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetAccessState();
+    AccessHooks ah;
+    ah.passwords = [](const std::string&) {
+      return std::optional<StoredPasswords>(StoredPasswords{});
+    };
+    setAccessHooks(ah);
+    fresh();
+  }
+  void TearDown() override {
+    ws.reset();
+    setAccessHooks({});
+    resetAccessState();
+  }
+  // A new demo directory and a workstation on it (a table of cases starts
+  // each case afresh).
+  void fresh() {
+    ws.reset();
+    dirs.push_back(std::make_unique<TempDir>());
+    path = dirs.back()->path;
+    ASSERT_TRUE(schema::buildDemoDatabase(path, {.month = Date::fromYmd(2024, 3, 1)}).ok());
+    ws = std::make_unique<Workstation>(path);
+    ASSERT_TRUE(ws->ok);
+  }
+  // Changes a section of the internal type's document type.
+  void setSection(const char* name, const std::string& text) {
+    ASSERT_TRUE(h_UseAlias(ws->rt, {"tdoc"}));
+    table::Table& tdoc = ws->t("tdoc");
+    (void)tdoc.setOrder(1);
+    ASSERT_TRUE(tdoc.seek(Value::chr("MR   NIRC A"), table::SeekMode::Exact).ok() && tdoc.found());
+    std::string descr = tdoc.get(tdoc.fieldPos("DESCR")).str();
+    ASSERT_TRUE(subMemoPut(descr, name, text));
+    ws->set("tdoc", {{"DESCR", Value::memo(descr)}});
+  }
+  // The records of a table file (after its header), as on the disk.
+  std::string records(const char* file) {
+    std::ifstream in(path + "/" + file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string all = s.str();
+    const std::size_t header =
+        static_cast<unsigned char>(all[8]) | static_cast<unsigned char>(all[9]) << 8;
+    return all.substr(header);
+  }
+
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::string path;
+  std::unique_ptr<Workstation> ws;
+};
+
+}  // namespace qv::stock::testing
