@@ -49,8 +49,8 @@ std::string recordsOf(const std::string& file) {
   std::stringstream s;
   s << in.rdbuf();
   const std::string all = s.str();
-  const std::size_t header =
-      static_cast<unsigned char>(all[8]) | static_cast<unsigned char>(all[9]) << 8;
+  const std::size_t header = static_cast<unsigned char>(all[8]) | static_cast<unsigned char>(all[9])
+                                                                      << 8;
   return all.substr(header);
 }
 
@@ -67,9 +67,9 @@ TEST_F(Receipts, HeavyKilledValidationLeavesBeforeOrAfter) {
   std::filesystem::copy(pristine, timed, std::filesystem::copy_options::recursive);
   auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(coretest::inOtherStation<Workstation>(timed, validate), 0);
-  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::steady_clock::now() - t0)
-                         .count();
+  const auto whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+          .count();
   std::filesystem::remove_all(timed);
 
   const int runs = std::getenv("QV_CI") ? 8 : 60;

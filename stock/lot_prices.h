@@ -29,12 +29,12 @@ inline constexpr int kCurrencyPriceDecimals = 4;
 // The form's values of one lot: the stored prices and the form-only
 // percentages and amounts (LOTM_INVAMA ... LOTM_VERR).
 struct LotPrices {
-  char kind = 'C';       // TIP: 'I', 'C', 'P', 'S'
+  char kind = 'C';        // TIP: 'I', 'C', 'P', 'S'
   bool expenses = false;  // the type's flag "H" (import and internal lots)
-  double rate = 0;       // lei per currency unit (LOTM_FCVLEI)
-  double quantity = 0;   // STOCI
-  double vatRate = 0;    // LOTM_TVA
-  double dutyRate = 0;   // customs duty % (LOTM_VAMA), proposed from the item
+  double rate = 0;        // lei per currency unit (LOTM_FCVLEI)
+  double quantity = 0;    // STOCI
+  double vatRate = 0;     // LOTM_TVA
+  double dutyRate = 0;    // customs duty % (LOTM_VAMA), proposed from the item
   double exciseRate = 0;  // import excise % (LOTM_ACCR), production excise % (LOTM_ACC)
   // Stored unit prices.
   double pachdol = 0, pach = 0, pinvama = 0, pvama = 0, paccr = 0, ptaxe = 0, pchelt = 0;

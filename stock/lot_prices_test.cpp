@@ -193,8 +193,7 @@ TEST(LotPrices, TheMismatchMarkBothWays) {
       {8.40, 10.00, 19, false},   // 8.40 x 1.19 = 9.996 -> 10.00
       {10.08, 12.00, 19, false},  // the sale side matches
       {1.50, 1.79, 19, false},    // the rounding trap
-      {0, 0, 19, false},
-      {5, 5, 0, false},
+      {0, 0, 19, false},         {5, 5, 0, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(saleMismatch(c.pliv, c.pvin, c.rate), c.marked) << c.pliv << "/" << c.pvin;

@@ -277,7 +277,12 @@ bool Validation::statusQuery() {
     Date day = date(*tran_, "DATADOC");
     if (day.empty()) day = date(*tran_, "DATAINT");
     std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR")),
-                            Value::date(day), Value(), Value(), Value(), Value(), Value()};
+                            Value::date(day),
+                            Value(),
+                            Value(),
+                            Value(),
+                            Value(),
+                            Value()};
     std::optional<Value> ok = callWithRefs(rt_, "GET_ANAFWSSTATUS", a);
     if (ok && ok->isLogical() && !ok->logical()) {
       sayWarning(rt_, a[5].str(), 3);
@@ -309,11 +314,11 @@ bool Validation::writeLot(table::Table& lot) {
     const char *field, *var;
   };
   static const Target kTargets[] = {
-      {"CENTLOT", "XR_CENTLOT"}, {"PACH", "XR_PUCMP"},      {"PACHDOL", "XR_PUCMPVAL"},
+      {"CENTLOT", "XR_CENTLOT"},  {"PACH", "XR_PUCMP"},     {"PACHDOL", "XR_PUCMPVAL"},
       {"PINVAMA", "XR_PUINVAMA"}, {"PVAMA", "XR_PUVAMA"},   {"PTAXE", "XR_PUTVA"},
-      {"PACCR", "XR_PUACZ"},     {"PCHELT", "XR_PUCHELT"},  {"PINR", "XR_PUINR"},
-      {"PINI", "XR_PUINIT"},     {"PLIV", "XR_PULIVCAT"},   {"PVIN", "XR_PUVINZCAT"},
-      {"PCONT", "XR_PUCONT"},    {"CONT", "XR_CONTM"}};
+      {"PACCR", "XR_PUACZ"},      {"PCHELT", "XR_PUCHELT"}, {"PINR", "XR_PUINR"},
+      {"PINI", "XR_PUINIT"},      {"PLIV", "XR_PULIVCAT"},  {"PVIN", "XR_PUVINZCAT"},
+      {"PCONT", "XR_PUCONT"},     {"CONT", "XR_CONTM"}};
   std::string bad;
   for (const Target& t : kTargets)
     if (!putVar(lot, t.field, rt_.getVar(t.var), &bad)) {
@@ -577,8 +582,12 @@ bool Validation::run() {
   }
   // 18. After a final validation: the supplier's class for declaration 394.
   if (contains(varText(rt_, "XR_STAREREC"), 'V')) {
-    std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN")), Value::chr(text(*tran_, "FURNIZOR")),
-                            Value::date(date(*tran_, "DATADOC")), Value(), Value(), Value()};
+    std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN")),
+                            Value::chr(text(*tran_, "FURNIZOR")),
+                            Value::date(date(*tran_, "DATADOC")),
+                            Value(),
+                            Value(),
+                            Value()};
     std::optional<Value> cls = callWithRefs(rt_, "TIP_PART394", a);
     if (cls && cls->isText() && trimBlanks(cls->str()) == "2" && a[3].str() != "J" &&
         !noProductCode_.empty()) {

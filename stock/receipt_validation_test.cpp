@@ -148,10 +148,14 @@ TEST_F(Receipts, RefusalsBeforeTheTransactionChangeNothing) {
        [](Workstation& w) { w.rt.setVar("DATAVELTO", Value::date(Date{})); },
        "Luna curenta nu este definita !"},
       {"no document type", kInternal,
-       [](Workstation& w) { w.set("tran", {{"TIPDCM", Value::chr("XXX")}}); },
+       [](Workstation& w) {
+         w.set("tran", {{"TIPDCM", Value::chr("XXX")}});
+       },
        "Tip document inexistent ! Validare/anulare interzisa"},
       {"changed elsewhere", kInternal,
-       [](Workstation& w) { w.set("tran", {{"NB_UPD", Value::num(7)}}); },
+       [](Workstation& w) {
+         w.set("tran", {{"NB_UPD", Value::num(7)}});
+       },
        "Modificari de alt utilizator ! VALIDARE/ANULARE ABANDONATA"},
       {"archived", kInternal,
        [](Workstation& w) { w.rt.setVar("DATAARHIVA", Value::date(Date::fromYmd(2024, 3, 2))); },
@@ -268,9 +272,9 @@ TEST_F(Receipts, ARefusedLogLockAtTheCommitRollsBack) {
   pid_t holder = ::fork();
   if (holder == 0) {
     std::unique_ptr<table::Table> h;
-    bool ok = table::Table::open(Env::posix(), dir + "/HLOG.DBF", {false, false}, nullptr, &h)
-                  .ok() &&
-              h->lockFile().ok();
+    bool ok =
+        table::Table::open(Env::posix(), dir + "/HLOG.DBF", {false, false}, nullptr, &h).ok() &&
+        h->lockFile().ok();
     char b = ok ? 1 : 0;
     (void)!::write(pipes[1], &b, 1);
     ::pause();
@@ -327,9 +331,8 @@ TEST_F(Receipts, TwoWorkstationsValidateTheSameReceipt) {
   // This workstation reads the receipt into its form; another validates it
   // first; this one is refused.
   ASSERT_TRUE(ws->at(kInternal));
-  const int other = coretest::inOtherStation<Workstation>(path, [](Workstation& w) {
-    return w.at(kInternal) && tranValid(w.rt, kValidate);
-  });
+  const int other = coretest::inOtherStation<Workstation>(
+      path, [](Workstation& w) { return w.at(kInternal) && tranValid(w.rt, kValidate); });
   ASSERT_EQ(other, 0);
   table::Table& t = ws->t("tran");
   ASSERT_TRUE(t.seek(Value::chr(kInternal), table::SeekMode::Exact).ok());

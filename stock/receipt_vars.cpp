@@ -17,34 +17,34 @@ namespace {
 
 // ---- the names ----------------------------------------------------------------------
 const char* const kHeaderNames[] = {
-    "XR_APLICATIE", "XR_JRN",        "XR_NRREC",       "XR_TIPREC",      "XR_DATAREC",
-    "XR_STAREREC",  "XR_CODLISTA",   "XR_OPTVA",       "XR_LOPTVA",      "XR_GEST",
-    "XR_NRCMD",     "XR_CENTDOC",    "XR_DELEGAT",     "XR_UPD_ID",      "XR_CODFURN",
-    "XR_FURNIZOR",  "XR_TIPFURN",    "XR_CODFISF",     "XR_TVAIFURN",    "XR_DOCFURN",
-    "XR_DATAFURN",  "XR_DATAFSCAD",  "XR_TOTVAL",      "XR_MONEDA",      "XR_CURSSCH",
-    "XR_TOT",       "XR_VALREV",     "XR_VALREV2",     "XR_TOTTVA",      "XR_TVANEDED",
-    "XR_CONTFURN",  "XR_EXPLFURN",   "XR_CODFVAMA",    "XR_FURNVAMA",    "XR_TIPFVAMA",
-    "XR_DOCVAMA",   "XR_DATAVAMA",   "XR_DATAVSCAD",   "XR_TOTVAMA",     "XR_TOTTXVAMA",
-    "XR_TOTTVAVAMA", "XR_TOTACZ",    "XR_CONTVAMA",    "XR_EXPLVAMA",    "XR_CODFCHELT",
-    "XR_FURNCHELT", "XR_TIPFCHELT",  "XR_DOCCHELT",    "XR_DATACHELT",   "XR_DATACSCAD",
-    "XR_TOTCHELT",  "XR_TOTTVACHELT", "XR_CONTCHELT",  "XR_EXPLCHELT",   "XR_TOTINR",
-    "XR_TOTCONT",   "XR_1",          "XR_2",           "XR_3",           "XR_4",
-    "XR_5",         "XR_6",          "XR_7",           "XR_8",           "XR_9",
-    "XR_UIT",       "XR_ETTIP",      "XR_ETFAZA",      "XR_ETSTARE",     "XR_ETMASA",
-    "XR_ETVLIV",    "XR_EXRISCET",   "XR_SF",          "XR_NREX",        "XR_SDCM",
-    "XR_LINIA1",    "XR_LINIA2",     "XR_LINIA3",      "XR_LINIA4",      "XR_LINIA5",
-    "XR_LINIA6",    "XR_LINIA7",     "XR_LINIA8",      "XR_LINIA9"};
+    "XR_APLICATIE",  "XR_JRN",         "XR_NRREC",     "XR_TIPREC",    "XR_DATAREC",
+    "XR_STAREREC",   "XR_CODLISTA",    "XR_OPTVA",     "XR_LOPTVA",    "XR_GEST",
+    "XR_NRCMD",      "XR_CENTDOC",     "XR_DELEGAT",   "XR_UPD_ID",    "XR_CODFURN",
+    "XR_FURNIZOR",   "XR_TIPFURN",     "XR_CODFISF",   "XR_TVAIFURN",  "XR_DOCFURN",
+    "XR_DATAFURN",   "XR_DATAFSCAD",   "XR_TOTVAL",    "XR_MONEDA",    "XR_CURSSCH",
+    "XR_TOT",        "XR_VALREV",      "XR_VALREV2",   "XR_TOTTVA",    "XR_TVANEDED",
+    "XR_CONTFURN",   "XR_EXPLFURN",    "XR_CODFVAMA",  "XR_FURNVAMA",  "XR_TIPFVAMA",
+    "XR_DOCVAMA",    "XR_DATAVAMA",    "XR_DATAVSCAD", "XR_TOTVAMA",   "XR_TOTTXVAMA",
+    "XR_TOTTVAVAMA", "XR_TOTACZ",      "XR_CONTVAMA",  "XR_EXPLVAMA",  "XR_CODFCHELT",
+    "XR_FURNCHELT",  "XR_TIPFCHELT",   "XR_DOCCHELT",  "XR_DATACHELT", "XR_DATACSCAD",
+    "XR_TOTCHELT",   "XR_TOTTVACHELT", "XR_CONTCHELT", "XR_EXPLCHELT", "XR_TOTINR",
+    "XR_TOTCONT",    "XR_1",           "XR_2",         "XR_3",         "XR_4",
+    "XR_5",          "XR_6",           "XR_7",         "XR_8",         "XR_9",
+    "XR_UIT",        "XR_ETTIP",       "XR_ETFAZA",    "XR_ETSTARE",   "XR_ETMASA",
+    "XR_ETVLIV",     "XR_EXRISCET",    "XR_SF",        "XR_NREX",      "XR_SDCM",
+    "XR_LINIA1",     "XR_LINIA2",      "XR_LINIA3",    "XR_LINIA4",    "XR_LINIA5",
+    "XR_LINIA6",     "XR_LINIA7",      "XR_LINIA8",    "XR_LINIA9"};
 
 const char* const kLineNames[] = {
-    "XR_CODM",     "XR_DENUMM",   "XR_DESCRM",   "XR_CODGR",    "XR_CODGRN",  "XR_CENT",
-    "XR_CENTLOT",  "XR_TIPM",     "XR_PROV",     "XR_CONTM",    "XR_CONTV",   "XR_METSTOC",
-    "XR_UM",       "XR_UMN",      "XR_MASAN",    "XR_MASAB",    "XR_CANTIT",  "XR_NC",
-    "XR_RISCET",   "XR_VAMAN",    "XR_TVAN",     "XR_ACZN",     "XR_DATAEXP", "XR_OBS",
-    "XR_PUCMPVAL", "XR_PUCMP",    "XR_PUINVAMA", "XR_PUVAMA",   "XR_PUACZ",   "XR_PUTVA",
-    "XR_PUCHELT",  "XR_PUINIT",   "XR_PUINR",    "XR_PULIVCAT", "XR_PUVINZCAT", "XR_PUCONT",
-    "XR_VCMPVAL",  "XR_VCMP",     "XR_VVAMA",    "XR_VACZ",     "XR_VTVA",    "XR_VCHELT",
-    "XR_VINIT",    "XR_VINR",     "XR_VLIVCAT",  "XR_VVINZCAT", "XR_VCONT",   "XR_CONTI",
-    "XR_CONTID",   "XR_CONTE",    "XR_CONTED",   "XR_GESTI",    "XR_GESTID",  "XR_GESTE",
+    "XR_CODM",     "XR_DENUMM", "XR_DESCRM",   "XR_CODGR",    "XR_CODGRN",    "XR_CENT",
+    "XR_CENTLOT",  "XR_TIPM",   "XR_PROV",     "XR_CONTM",    "XR_CONTV",     "XR_METSTOC",
+    "XR_UM",       "XR_UMN",    "XR_MASAN",    "XR_MASAB",    "XR_CANTIT",    "XR_NC",
+    "XR_RISCET",   "XR_VAMAN",  "XR_TVAN",     "XR_ACZN",     "XR_DATAEXP",   "XR_OBS",
+    "XR_PUCMPVAL", "XR_PUCMP",  "XR_PUINVAMA", "XR_PUVAMA",   "XR_PUACZ",     "XR_PUTVA",
+    "XR_PUCHELT",  "XR_PUINIT", "XR_PUINR",    "XR_PULIVCAT", "XR_PUVINZCAT", "XR_PUCONT",
+    "XR_VCMPVAL",  "XR_VCMP",   "XR_VVAMA",    "XR_VACZ",     "XR_VTVA",      "XR_VCHELT",
+    "XR_VINIT",    "XR_VINR",   "XR_VLIVCAT",  "XR_VVINZCAT", "XR_VCONT",     "XR_CONTI",
+    "XR_CONTID",   "XR_CONTE",  "XR_CONTED",   "XR_GESTI",    "XR_GESTID",    "XR_GESTE",
     "XR_GESTED"};
 
 // The unit prices of a lot and the values computed from them.
@@ -112,9 +112,9 @@ void loadCreditor(Runtime& rt, const Creditor& c, const std::string& type, const
   rt.setVar(c.date, Value::date(day));
   const bool blank = trimBlanks(code).empty() && trimBlanks(doc).empty() && day.empty();
   rt.setVar(c.due, Value::date(dueEmptyWhenBlank && blank ? Date{} : dueDate(rt, due, day)));
-  rt.setVar(c.account, chr(validating && p.found && !trimBlanks(p.account).empty()
-                               ? padRight(p.account, 11)
-                               : account));
+  rt.setVar(c.account,
+            chr(validating && p.found && !trimBlanks(p.account).empty() ? padRight(p.account, 11)
+                                                                        : account));
   rt.setVar(c.expl, chr(explanation(doc, p.name)));
 }
 
@@ -136,13 +136,11 @@ Partner findPartner(Runtime& rt, const std::string& type, const std::string& cod
       p.firmType = text(f, "TIP");
     });
   } else if (t == "P") {
-    p.found = lookUp(rt, "per", padRight(code, 5), [&](table::Table& f) {
-      p.name = text(f, "NUME");
-    });
+    p.found =
+        lookUp(rt, "per", padRight(code, 5), [&](table::Table& f) { p.name = text(f, "NUME"); });
   } else if (t == "G" || t == "S") {
-    p.found = lookUp(rt, t == "G" ? "gest" : "sect", padRight(code, 4), [&](table::Table& f) {
-      p.name = text(f, "DENUM");
-    });
+    p.found = lookUp(rt, t == "G" ? "gest" : "sect", padRight(code, 4),
+                     [&](table::Table& f) { p.name = text(f, "DENUM"); });
   }
   return p;
 }
@@ -189,12 +187,13 @@ void loadHeader(Runtime& rt, table::Table& tran, bool validating) {
   }
 
   const double val = num(tran, "VAL"), valdol = num(tran, "VALDOL");
-  Creditor supplier{"XR_CODFURN", "XR_FURNIZOR", "XR_TIPFURN",  "XR_DOCFURN",
+  Creditor supplier{"XR_CODFURN",  "XR_FURNIZOR",  "XR_TIPFURN",  "XR_DOCFURN",
                     "XR_DATAFURN", "XR_DATAFSCAD", "XR_CONTFURN", "XR_EXPLFURN"};
   loadCreditor(rt, supplier, text(tran, "TIPFURN"), text(tran, "FURNIZOR"), text(tran, "NRDOC"),
                date(tran, "DATADOC"), date(tran, "FDSCAD"), text(tran, "CONT"), validating, false);
   rt.setVar("XR_TIPFURN", chr(text(tran, "TIPFURN")));
-  rt.setVar("XR_CODFISF", chr(findPartner(rt, text(tran, "TIPFURN"), text(tran, "FURNIZOR")).fiscalCode));
+  rt.setVar("XR_CODFISF",
+            chr(findPartner(rt, text(tran, "TIPFURN"), text(tran, "FURNIZOR")).fiscalCode));
   rt.setVar("XR_TVAIFURN", chr(text(tran, "TVAIFURN")));
   rt.setVar("XR_TOTVAL", money(valdol));
   rt.setVar("XR_MONEDA", chr(text(tran, "MONEDA")));
@@ -207,7 +206,7 @@ void loadHeader(Runtime& rt, table::Table& tran, bool validating) {
   const std::string optva = text(tran, "OPTVA");
   const double nonDeductible = optva.find('3') != std::string::npos   ? vat
                                : optva.find('7') != std::string::npos ? roundDecimal(vat / 2, 2)
-                                                                       : 0;
+                                                                      : 0;
   rt.setVar("XR_TVANEDED", money(nonDeductible));
 
   Creditor customs{"XR_CODFVAMA", "XR_FURNVAMA",  "XR_TIPFVAMA", "XR_DOCVAMA",
@@ -219,7 +218,7 @@ void loadHeader(Runtime& rt, table::Table& tran, bool validating) {
   rt.setVar("XR_TOTTXVAMA", money(num(tran, "TXVAMA")));
   rt.setVar("XR_TOTTVAVAMA", money(num(tran, "TVAVAMA")));
   rt.setVar("XR_TOTACZ", money(num(tran, "ACC")));
-  Creditor expenses{"XR_CODFCHELT", "XR_FURNCHELT",  "XR_TIPFCHELT", "XR_DOCCHELT",
+  Creditor expenses{"XR_CODFCHELT", "XR_FURNCHELT", "XR_TIPFCHELT", "XR_DOCCHELT",
                     "XR_DATACHELT", "XR_DATACSCAD", "XR_CONTCHELT", "XR_EXPLCHELT"};
   loadCreditor(rt, expenses, "F", text(tran, "FURCHEL"), text(tran, "NRCHEL"),
                date(tran, "DATACHEL"), date(tran, "CDSCAD"), text(tran, "CONTCHEL"), validating,
@@ -275,9 +274,8 @@ void loadLine(Runtime& rt, table::Table& lot, table::Table* item) {
     rt.setVar("XR_MASAB", Value::num(num(*item, "MASAB"), 13, 6));
     const std::string tariff = padRight(text(*item, "NC"), 12);
     rt.setVar("XR_NC", chr(tariff));
-    (void)lookUp(rt, "u3", tariff, [&](table::Table& u) {
-      risk = text(u, "FLAG").find('D') != std::string::npos;
-    });
+    (void)lookUp(rt, "u3", tariff,
+                 [&](table::Table& u) { risk = text(u, "FLAG").find('D') != std::string::npos; });
   } else {
     for (const char* n : {"XR_DENUMM", "XR_DESCRM", "XR_CODGRN", "XR_UM"}) rt.setVar(n, chr("???"));
     for (const char* n : {"XR_VAMAN", "XR_TVAN", "XR_ACZN", "XR_MASAN", "XR_MASAB"})
@@ -291,10 +289,8 @@ void loadLine(Runtime& rt, table::Table& lot, table::Table* item) {
   if (risk) {
     rt.setVar("XR_EXRISCET", Value::logical(true));
     const double mass = roundDecimal(rt.getVar("XR_MASAB").num() * quantity, 6);
-    rt.setVar("XR_ETMASA",
-              Value::num(roundDecimal(rt.getVar("XR_ETMASA").num() + mass, 6), 16, 6));
-    rt.setVar("XR_ETVLIV",
-              money(rt.getVar("XR_ETVLIV").num() + rt.getVar("XR_VINR").num()));
+    rt.setVar("XR_ETMASA", Value::num(roundDecimal(rt.getVar("XR_ETMASA").num() + mass, 6), 16, 6));
+    rt.setVar("XR_ETVLIV", money(rt.getVar("XR_ETVLIV").num() + rt.getVar("XR_VINR").num()));
   }
 }
 
@@ -320,8 +316,8 @@ bool loadForReport(Runtime& rt) {
   bool found = false;
   if (item) {
     (void)item->setOrder(1);
-    found = item->seek(Value::chr(text(*lot, "CODMAT")), table::SeekMode::Exact).ok() &&
-            item->found();
+    found =
+        item->seek(Value::chr(text(*lot, "CODMAT")), table::SeekMode::Exact).ok() && item->found();
   }
   loadLine(rt, *lot, found ? item : nullptr);
   return true;

@@ -72,7 +72,8 @@ void registerStockFunctions(Registry& reg) {
       "TRAN_RIND",
       +[](Runtime& rt, Args& a) {
         table::Table* lot = area(rt, "lotm");
-        if (lot) loadLine(rt, *lot, a[0].isLogical() && a[0].logical() ? area(rt, "nomm") : nullptr);
+        if (lot)
+          loadLine(rt, *lot, a[0].isLogical() && a[0].logical() ? area(rt, "nomm") : nullptr);
         return Value();
       },
       0, 1);
@@ -109,8 +110,9 @@ void registerStockFunctions(Registry& reg) {
           Value v = f.type == 'N'   ? Value::num(0, f.width, f.dec)
                     : f.type == 'D' ? Value::date(Date{})
                     : f.type == 'L' ? Value::logical(false)
-                    : f.type == 'M' ? Value::chr("")
-                                    : Value::chr(std::string(static_cast<std::size_t>(f.width), ' '));
+                    : f.type == 'M'
+                        ? Value::chr("")
+                        : Value::chr(std::string(static_cast<std::size_t>(f.width), ' '));
           rt.setVar("TRAN_" + f.name, v);
         }
         const Value day = rt.getVar("DATACURENTA");

@@ -69,9 +69,7 @@ struct Workstation {
     coreState(rt).areas.select(coreState(rt).areas.areaOf("tran"));
     return true;
   }
-  Value field(const char* alias, const char* name) {
-    return t(alias).get(t(alias).fieldPos(name));
-  }
+  Value field(const char* alias, const char* name) { return t(alias).get(t(alias).fieldPos(name)); }
   // Writes fields of the current record of a table.
   void set(const char* alias, std::vector<std::pair<const char*, Value>> values) {
     table::Table& x = t(alias);

@@ -33,8 +33,7 @@ inline constexpr const char* kWasIz = "Factura a fost cu TVA la plata, anulati p
 inline constexpr const char* kWasNotIz =
     "Factura a fost fara TVA la plata, anulati platile aferente !";
 inline constexpr const char* kInactive = "Partener inactiv !";
-inline constexpr const char* kOnReceiptNotPayer =
-    "Partener cu TVA la incasare dar neplatitor TVA!";
+inline constexpr const char* kOnReceiptNotPayer = "Partener cu TVA la incasare dar neplatitor TVA!";
 inline constexpr const char* kVatNoRo = "Atentie, TVA#0 si partener fara RO !";
 inline constexpr const char* kPayerNoRo = "Partener platitor TVA cu CIF fara RO !";
 inline constexpr const char* kNonPayerRo = "Atentie, partenerul neplatitor TVA si CIF cu RO !";

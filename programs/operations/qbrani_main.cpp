@@ -23,6 +23,7 @@
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/bindings/register_scripttools.h"
 #include "scripts/doctypes/register_doctypes.h"
+#include "stock/register_stock.h"
 #include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
 #include "ui/menu/menu.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   business::registerBusinessFunctions(rt.registry());
   reference::registerReferenceFunctions(rt.registry());
   parties::registerPartiesFunctions(rt.registry());
+  stock::registerStockFunctions(rt.registry());
   accounting::registerQkaldFunctions(rt.registry());
   definable::registerDefinableFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));
