@@ -34,3 +34,25 @@ function(qv_library name)
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   endif()
 endfunction()
+
+# Tests named Heavy* of a test executable get the ctest label "heavy" (ctest
+# -L heavy / -LE heavy). The label is set when ctest reads the discovered
+# tests, so new Heavy* tests get it too.
+function(qv_heavy_labels target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_heavy_labels.cmake)
+  file(WRITE ${script} "
+file(GLOB qv_lists \"${CMAKE_CURRENT_BINARY_DIR}/${target}*_tests.cmake\")
+foreach(qv_list IN LISTS qv_lists)
+  file(STRINGS \"\${qv_list}\" qv_lines REGEX \"^add_test\\\\(\\\\[=*\\\\[Heavy\")
+  foreach(qv_line IN LISTS qv_lines)
+    if(qv_line MATCHES \"^add_test\\\\(\\\\[(=*)\\\\[(Heavy[^]]*)\\\\]\")
+      set_tests_properties(\"\${CMAKE_MATCH_2}\" PROPERTIES LABELS heavy)
+    endif()
+  endforeach()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()

@@ -47,6 +47,38 @@ double restToPay(table::Table& tran, double value, double paid, const std::strin
   return roundDecimal(payable && filled ? value - paid : 0 - paid, 2);
 }
 
+std::string customsTotalError(double total, double duty, double excise, double vat) {
+  return total == roundDecimal(duty + excise + vat, 2) ? "" : "Total vama # sume partiale !";
+}
+
+bool entryDateChangesVat(Runtime& rt, const std::string& number, Date from, Date to) {
+  if (from.empty() || to.empty()) return false;
+  table::Table* lots = area(rt, "lotm");
+  table::Table* items = area(rt, "nomm");
+  if (!lots || !items) return false;
+  const int order = lots->order(), itemOrder = items->order();
+  const std::uint32_t rec = lots->recNo(), itemRec = items->recNo();
+  (void)lots->setOrder(4);
+  (void)items->setOrder(1);
+  bool changes = false;
+  for ((void)lots->seek(Value::chr(number), table::SeekMode::Soft);
+       !changes && !lots->eof() && text(*lots, "NRTRAN") == number; (void)lots->skip(1)) {
+    if (lots->deleted() || text(*lots, "TIPGEST").compare(0, 2, "MA") != 0) continue;
+    if (!items->seek(Value::chr(text(*lots, "CODMAT")), table::SeekMode::Exact).ok() ||
+        !items->found())
+      continue;
+    const Value type = Value::chr(text(*items, "TVAPOZ"));
+    auto at = [&](const char* fn, Date d) { return callNamed(rt, fn, {Value::date(d), type}); };
+    changes = at("GET_TVAT", from).str() != at("GET_TVAT", to).str() ||
+              at("GET_TVAC", from).num() != at("GET_TVAC", to).num();
+  }
+  (void)lots->setOrder(order);
+  (void)lots->goTo(rec);
+  (void)items->setOrder(itemOrder);
+  (void)items->goTo(itemRec);
+  return changes;
+}
+
 std::string packagingUnitText(const std::string& packaging, double factor,
                               const std::string& unit) {
   if (factor == 0) return unit + std::string(17, ' ');

@@ -12,8 +12,8 @@
 // any journal) the proposal is blank: the user types one. There is no
 // yearly restart: only an empty journal starts again from "0001".
 //
-// Contents: nextReceiptNumber, restToPay, packagingUnitText,
-//           packagingQuantityText.
+// Contents: nextReceiptNumber, restToPay, customsTotalError,
+//           entryDateChangesVat, packagingUnitText, packagingQuantityText.
 #pragma once
 
 #include <string>
@@ -31,6 +31,17 @@ std::string nextReceiptNumber(table::Table& tran, const std::string& journal, Da
 // payable ("F" in CODL), validated receipt whose creditor (blank supplier,
 // "V" customs, "C" expenses) is filled; else ROUND(0 - paid, 2).
 double restToPay(table::Table& tran, double value, double paid, const std::string& creditor);
+
+// The customs total against its parts, once all four were entered:
+// "Total vama # sume partiale !" when VALVAMA differs from
+// ROUND(TXVAMA + ACC + TVAVAMA, 2), else "".
+std::string customsTotalError(double total, double duty, double excise, double vat);
+
+// Whether moving the entry date of receipt `number` from `from` to `to`
+// changes the VAT of one of its lots kept at sale price (warehouse type
+// "MA") whose item exists: the item's VAT type or rate differs at the two
+// dates (GET_TVAT, GET_TVAC). False when either date is empty.
+bool entryDateChangesVat(Runtime& rt, const std::string& number, Date from, Date to);
 
 // XR_UMAMB: packaging unit + " = " + factor (10.3) + " " + unit; without a
 // factor the unit and 17 blanks.

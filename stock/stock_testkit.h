@@ -26,6 +26,7 @@
 #include "core/tables.h"
 #include "core/testing/other_station.h"
 #include "platform/formula/registry.h"
+#include "reference/register_reference.h"
 #include "scripts/doctypes/register_doctypes.h"
 #include "stock/register_stock.h"
 
@@ -43,6 +44,7 @@ struct Workstation {
     ok = beginRun(rt, catcher, dir, "M").empty();
     if (!ok) return;
     doctypes::registerDocTypeFunctions(rt.registry());
+    reference::registerReferenceFunctions(rt.registry());
     registerStockFunctions(rt.registry());
     for (const char* name : {"H_MESERR", "H_MESWAR"})
       rt.registry().addCallable(name, [this](Runtime&, Args& a) {

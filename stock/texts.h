@@ -38,6 +38,12 @@ inline constexpr const char* kVatNoRo = "Atentie, TVA#0 si partener fara RO !";
 inline constexpr const char* kPayerNoRo = "Partener platitor TVA cu CIF fara RO !";
 inline constexpr const char* kNonPayerRo = "Atentie, partenerul neplatitor TVA si CIF cu RO !";
 
+inline constexpr const char* kHasLots = "Documentul are rinduri. STERGERE ABANDONATA !";
+inline constexpr const char* kValidatedNoDelete = "Receptie validata ! STERGERE INTERZISA !";
+inline constexpr const char* kInCash = "Receptie existenta in Incasari. STERGERE ABANDONATA !";
+inline constexpr const char* kDeleteStale = "Modificari de alt Utilizator. STERGERE ABANDONATA !";
+inline constexpr const char* kAddStale = "Modificari de alt utilizator. ADAUGARE ABANDONATA !";
+
 // The operations log's texts of a validation.
 inline constexpr const char* kLogCancel = "Anulare";
 inline constexpr const char* kLogCalculate = "Calcul";
