@@ -43,6 +43,13 @@ struct Workstation {
   explicit Workstation(const std::string& dir) {
     ok = beginRun(rt, catcher, dir, "M").empty();
     if (!ok) return;
+    // No passwords: every access check lets the tests through.
+    resetAccessState(rt);
+    AccessHooks ah;
+    ah.passwords = [](const std::string&) {
+      return std::optional<StoredPasswords>(StoredPasswords{});
+    };
+    setAccessHooks(rt, ah);
     doctypes::registerDocTypeFunctions(rt.registry());
     reference::registerReferenceFunctions(rt.registry());
     registerStockFunctions(rt.registry());
@@ -104,20 +111,8 @@ struct Workstation {
 
 class Receipts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetAccessState();
-    AccessHooks ah;
-    ah.passwords = [](const std::string&) {
-      return std::optional<StoredPasswords>(StoredPasswords{});
-    };
-    setAccessHooks(ah);
-    fresh();
-  }
-  void TearDown() override {
-    ws.reset();
-    setAccessHooks({});
-    resetAccessState();
-  }
+  void SetUp() override { fresh(); }
+  void TearDown() override { ws.reset(); }
   // A new demo directory and a workstation on it (a table of cases starts
   // each case afresh).
   void fresh() {
