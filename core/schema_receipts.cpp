@@ -110,7 +110,8 @@ Value num(double d) {
 
 void appendReceiptTables(std::vector<TableSchema>& v) {
   // Receipt headers: the supplier, customs and expenses creditors with their
-  // documents; TXTLIBER is the free text; UPD_ID the audit identifier.
+  // documents; TXTLIBER is the free text; UPD_ID the audit identifier. Order
+  // 4 (the supplier document) keeps the journal and number at order 5.
   v.push_back({.alias = "tran",
                .name = "TRAN",
                .title = "Receptii/Intrari",
@@ -172,6 +173,7 @@ void appendReceiptTables(std::vector<TableSchema>& v) {
                .indexes = {{"TRAN1", "NRTRAN"},
                            {"TRAN2", "DTOS(DATAINT)+NRTRAN"},
                            {"TRAN3", "TIPFURN+\"-\"+FURNIZOR"},
+                           {"TRAN4", "NRDOC"},
                            {"TRAN5", "NRJUR+NRTRAN"}}});
   // Stock lots: one line of a receipt; the stock is STOCI - IESIRI.
   v.push_back({.alias = "lotm",

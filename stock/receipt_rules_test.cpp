@@ -27,6 +27,7 @@ TEST_F(Receipts, NumberingFollowsTheLastReceiptOfTheJournal) {
   // Taken elsewhere: blank for the user to type.
   ws->append("tran", {{"NRJUR", Value::chr("MRY")}, {"NRTRAN", Value::chr("250002")}});
   EXPECT_EQ(nextReceiptNumber(tran, "MRX", nextYear), "      ");
+  EXPECT_EQ(nextReceiptNumber(tran, "MR", nextYear), "240004");
   // TRAN_INIT puts the proposal into the buffer.
   ws->rt.setVar("DATACURENTA", Value::date(nextYear));
   EXPECT_TRUE(ws->rt.eval("TRAN_INIT('MR','NIRC','A')").logical());
