@@ -24,31 +24,9 @@ using namespace coretest;
 
 using testing::Fixture;
 
-// The fixtures keep the "-" of their keys in a field of its own (SEP): the
-// tests' key compiler reads fields and functions, not text constants.
-Row typed(const char* typeField, const char* codeField, const char* type, const char* code) {
-  return {{typeField, Value::chr(type)}, {"SEP", Value::chr("-")}, {codeField, Value::chr(code)}};
-}
-
 class Guards : public testing::Parties {
  protected:
   void fixtures() override {
-    const std::string key = "TIPFURN+SEP+FURNIZOR";
-    testing::addFixture(d.path,
-                        {"tran",
-                         "TRAN",
-                         {fld("TIPFURN", 'C', 1), fld("SEP", 'C', 1), fld("FURNIZOR", 'C', 7)},
-                         {typed("TIPFURN", "FURNIZOR", "F", "0001")},
-                         {key, key, key}});
-    const std::string cash = "TIPPART+SEP+PARTENER+DTOS(DATA)";
-    testing::addFixture(
-        d.path,
-        {"inc",
-         "INC",
-         {fld("TIPPART", 'C', 1), fld("SEP", 'C', 1), fld("PARTENER", 'C', 7), fld("DATA", 'D', 8)},
-         {typed("TIPPART", "PARTENER", "F", "0003"), typed("TIPPART", "PARTENER", "P", "00001"),
-          typed("TIPPART", "PARTENER", "S", "S1")},
-         {cash, cash, cash, cash}});
     testing::addFixture(d.path, {"dcm",
                                  "DCM",
                                  {fld("FIRMA", 'C', 7), fld("PERS", 'C', 5)},
@@ -72,6 +50,17 @@ class Guards : public testing::Parties {
   void SetUp() override {
     testing::Parties::SetUp();
     runLog(rt).state(true);
+    // The demo's receipts name firms 0001 and 0003; the cash register names
+    // a person and a section.
+    ASSERT_TRUE(h_UseAlias(rt, {"inc"}));
+    for (const Row& r : {Row{{"TIPPART", Value::chr("P")}, {"PARTENER", Value::chr("00001")}},
+                         Row{{"TIPPART", Value::chr("S")}, {"PARTENER", Value::chr("S1")}}}) {
+      table::Table& inc = table("inc");
+      ASSERT_TRUE(inc.append().ok());
+      for (const auto& [f, v] : r) ASSERT_TRUE(inc.put(inc.fieldPos(f), v).ok());
+      ASSERT_TRUE(inc.flush().ok());
+      ASSERT_TRUE(inc.unlockAll().ok());
+    }
     ASSERT_TRUE(h_UseAlias(rt, {"firm", "per", "gest", "sect", "loc", "jud", "tari"}));
   }
 };
@@ -83,7 +72,7 @@ TEST_F(Guards, EachTableThatNamesAPartnerStopsItsDelete) {
   } cases[] = {
       {firmsEntity(), "0001", "Firma existenta in Receptii. STERGERE ABANDONATA !"},
       {firmsEntity(), "0002", "Firma existenta in Documente. STERGERE ABANDONATA !"},
-      {firmsEntity(), "0003", "Firma existenta in Incasari/plati. STERGERE ABANDONATA !"},
+      {firmsEntity(), "0003", "Firma existenta in Receptii. STERGERE ABANDONATA !"},
       {personsEntity(), "00001", "Persoana existenta in Incasari/plati. STERGERE ABANDONATA !"},
       {storesEntity(), "01", "Gestiune existenta in Functii de conturi. STERGERE ABANDONATA !"},
       {sectionsEntity(), "S1", "Sectie existenta in Incasari/plati. STERGERE ABANDONATA !"},

@@ -63,12 +63,12 @@ TEST_F(Receipts, DeleteRefusals) {
 TEST_F(Receipts, AppendingALotChecksTheReceiptAndTheKey) {
   ASSERT_TRUE(ws->at(kImport));
   bool added = false;
-  EXPECT_EQ(appendLot(ws->rt, 0, lotOf("CALC01"), &added), "");
+  EXPECT_EQ(appendLot(ws->rt, 0, lotOf("ZAH01"), &added), "");
   EXPECT_TRUE(added);
-  EXPECT_EQ(appendLot(ws->rt, 0, lotOf("CALC01"), &added),
+  EXPECT_EQ(appendLot(ws->rt, 0, lotOf("ZAH01"), &added),
             "Modificari de alt utilizator. ADAUGARE ABANDONATA !");  // the key exists
   EXPECT_FALSE(added);
-  EXPECT_EQ(appendLot(ws->rt, 5, lotOf("ZAH01"), &added),
+  EXPECT_EQ(appendLot(ws->rt, 5, lotOf("ART01"), &added),
             "Modificari de alt utilizator. ADAUGARE ABANDONATA !");  // the receipt changed
   table::Table& lots = ws->t("lotm");
   (void)lots.setOrder(4);

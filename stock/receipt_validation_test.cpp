@@ -67,13 +67,13 @@ TEST_F(Receipts, CalculationWritesPricesButNoStateNorAuditId) {
   ASSERT_TRUE(ws->at(kImport));
   EXPECT_EQ(ws->field("tran", "STARE").str(), "   ");
   EXPECT_EQ(trimBlanks(ws->field("tran", "UPD_ID").str()), "");
-  EXPECT_EQ(ws->field("tran", "VALVAMA").num(), 95.6);  // duty + excise + VAT at customs
+  EXPECT_EQ(ws->field("tran", "VALVAMA").num(), 377.72);  // duty + excise + VAT at customs
   EXPECT_EQ(ws->field("tran", "CONTVAMA").str(), "446        ");
   ASSERT_TRUE(lotOf(*ws, kImport));
-  // 0.80 EUR at the implied rate 397.60 / 80 = 4.97; customs duty 0.20.
-  EXPECT_EQ(ws->field("lotm", "PACH").num(), 3.98);
-  EXPECT_EQ(ws->field("lotm", "PINR").num(), 4.18);
-  EXPECT_EQ(ws->field("lotm", "PCONT").num(), 4.18);
+  // 400 EUR at the implied rate 1988 / 400 = 4.97; no customs duty.
+  EXPECT_EQ(ws->field("lotm", "PACH").num(), 1988);
+  EXPECT_EQ(ws->field("lotm", "PINR").num(), 1988);
+  EXPECT_EQ(ws->field("lotm", "PCONT").num(), 1988);
   EXPECT_TRUE(logged(*ws, "Calcul"));
 }
 
