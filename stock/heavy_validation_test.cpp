@@ -54,7 +54,10 @@ std::string recordsOf(const std::string& file) {
   return all.substr(header);
 }
 
-TEST_F(Receipts, HeavyKilledValidationLeavesBeforeOrAfter) {
+// The heavy label goes by the suite's name.
+class HeavyReceipts : public Receipts {};
+
+TEST_F(HeavyReceipts, KilledValidationLeavesBeforeOrAfter) {
   fiftyLots(*ws);
   ws.reset();
   const std::string pristine = path;
