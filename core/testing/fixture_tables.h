@@ -6,6 +6,8 @@
 // Layer: core (test support; header only).
 #pragma once
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include "core/core_test_util.h"
 #include "platform/table/formula/formula_binding.h"
+#include "platform/value/text.h"
 
 namespace qv::coretest {
 
@@ -29,6 +32,22 @@ struct Fixture {
 
 // Lays the fixture out in the data directory and adds it to the catalogue.
 inline void addFixture(const std::string& dir, const Fixture& f) {
+  // A fixture stands in for a table the demo has already: that table's file
+  // and catalogue row go first.
+  {
+    std::error_code gone;
+    std::filesystem::remove(dir + "/" + f.name + ".DBF", gone);
+    std::filesystem::remove(dir + "/" + f.name + ".DBT", gone);
+    std::unique_ptr<table::Table> files;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), dir + "/FILES.DBF", {true, false}, nullptr, &files).ok());
+    for ((void)files->goTop(); !files->eof(); (void)files->skip(1)) {
+      if (trimBlanks(files->get(files->fieldPos("ALIAS")).str()) == f.alias) {
+        ASSERT_TRUE(files->deleteRecord().ok());
+      }
+    }
+    ASSERT_TRUE(files->close().ok());
+  }
   makeTable(dir + "/" + f.name + ".DBF", f.fields, f.rows);
   Row entry = cat(f.alias, f.name, "", f.name);
   Runtime keys;
