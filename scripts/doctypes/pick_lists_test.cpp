@@ -74,8 +74,9 @@ TEST_F(PickLists, TypesVisibleForAJournal) {
   // The family of MI: its ancestors and descendants.
   EXPECT_EQ(keysOf(visibleTypes(ws->rt, "MI", false)),
             (V{"M    AAA   ", "M    CHIT  ", "MI   CHIT  ", "MI   CHIT B", "MIB  OP    "}));
-  // No filter: every type whose journal exists.
-  EXPECT_EQ(visibleTypes(ws->rt, "", std::nullopt).size(), 7u);
+  // No filter: every type whose journal exists (the demo's two receipt
+  // types under MR among them).
+  EXPECT_EQ(visibleTypes(ws->rt, "", std::nullopt).size(), 9u);
 }
 
 TEST_F(PickLists, TypeListTypesJournalCodeAndModel) {
