@@ -5,6 +5,7 @@
 
 #include "core/core_state.h"
 #include "core/interaction.h"
+#include "core/submemo_port.h"
 #include "core/tables.h"
 #include "platform/value/text.h"
 
@@ -69,6 +70,13 @@ bool has(table::Table& t, std::string_view field) {
 bool put(table::Table& t, std::string_view field, const Value& v) {
   const int p = t.fieldPos(field);
   return !p || t.put(p, v).ok();
+}
+
+std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type) {
+  const std::string key = padRight(journal, 5) + padRight(type, 5) + "A";
+  if (!callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) return "";
+  table::Table* tdoc = area(rt, "tdoc");
+  return tdoc ? subMemoGet(text(*tdoc, "DESCR"), "MACHETA").value_or("") : "";
 }
 
 Value callNamed(Runtime& rt, std::string_view name, std::vector<Value> args) {

@@ -12,7 +12,7 @@
 //     error handler); callOptional answers nullopt instead.
 //
 // Contents: area, catalogued, openTables, text num date put, callNamed,
-//           callOptional, sayError, sayWarning.
+//           callOptional, typeFlags, sayError, sayWarning.
 #pragma once
 
 #include <optional>
@@ -52,6 +52,11 @@ std::optional<Value> callOptional(Runtime& rt, std::string_view name, std::vecto
 // The same with every argument passed by reference ("@var"): what the
 // function hands back is in args afterwards. nullopt when not registered.
 std::optional<Value> callWithRefs(Runtime& rt, std::string_view name, std::vector<Value>& args);
+
+// The flag letters of a receipt type (TRAN_FL): the sub-memo "MACHETA" of
+// the type's model "A" record for journal + type; "" when there is none.
+// tdoc is left on the type of model "A" when it exists.
+std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type);
 
 // H_MESERR / H_MESWAR with a wait in seconds (0: until a key).
 void sayError(Runtime& rt, const std::string& text, double seconds = 0);

@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/receipt_validation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -15,7 +16,6 @@
 #include "core/register_records.h"
 #include "core/shutdown.h"
 #include "core/station.h"
-#include "core/submemo_port.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
@@ -158,8 +158,8 @@ std::string auditId(Runtime& rt, const std::string& journal, const std::string& 
 // ---- one run -------------------------------------------------------------------------
 class Validation {
  public:
-  Validation(Runtime& rt, std::string requested)
-      : rt_(rt), requested_(std::move(requested)), locks_(rt) {}
+  Validation(Runtime& rt, std::string requested, std::vector<Value> typeList)
+      : rt_(rt), requested_(std::move(requested)), typeList_(std::move(typeList)), locks_(rt) {}
   ~Validation() {
     locks_.release();  // before the tables it opened close
     closeTables(rt_, opened_);
@@ -176,12 +176,15 @@ class Validation {
   bool statusQuery();
   bool body();
   bool bodyChecks();
+  bool vatOperationRecheck();
+  void supplierClass();
   bool commit();
   void rollback();
   bool writeLot(table::Table& lot);
 
   Runtime& rt_;
   std::string requested_;
+  std::vector<Value> typeList_;  // the type's VAT operations, as the caller's form had them
   TakenLocks locks_;
   std::vector<std::string> opened_;
   bool nested_ = false;
@@ -242,10 +245,7 @@ bool Validation::prepare() {
   const std::string head = padRight(journal_, 5) + padRight(text(*tran_, "TIPDCM"), 5);
   typeKey_ = head + padRight(text(*tran_, "MODEL"), 1);
   if (!callNamed(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical()) return fail(msg::kNoType);
-  if (callNamed(rt_, "SR_TDOC", {Value::chr(head + "A")}).logical()) {
-    if (table::Table* tdoc = area(rt_, "tdoc"))
-      flags_ = subMemoGet(text(*tdoc, "DESCR"), "MACHETA").value_or("");
-  }
+  flags_ = typeFlags(rt_, journal_, text(*tran_, "TIPDCM"));
   // 7. As read into the form.
   const Value formState = rt_.getVar("TRAN_STARE"), formCounter = rt_.getVar("TRAN_NB_UPD");
   if (tran_->deleted() || (formState.isText() && formState.str() != text(*tran_, "STARE")) ||
@@ -276,6 +276,8 @@ bool Validation::statusQuery() {
   if (validAnaf_) {
     Date day = date(*tran_, "DATADOC");
     if (day.empty()) day = date(*tran_, "DATAINT");
+    // GET_ANAFWSSTATUS(partner, date, @active, @payer, @onReceipt, @message,
+    // @byService): the service's answer only when byService comes back true.
     std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR")),
                             Value::date(day),
                             Value(),
@@ -284,10 +286,11 @@ bool Validation::statusQuery() {
                             Value(),
                             Value()};
     std::optional<Value> ok = callWithRefs(rt_, "GET_ANAFWSSTATUS", a);
-    if (ok && ok->isLogical() && !ok->logical()) {
-      sayWarning(rt_, a[5].str(), 3);
-    } else if (ok) {
-      queried_ = a[6].isLogical() && a[6].logical();
+    queried_ = ok && ok->isLogical() && ok->logical() && a[6].isLogical() && a[6].logical();
+    if (ok && !queried_) {
+      // A failed query only warns.
+      if (a[5].isText() && !a[5].str().empty()) sayWarning(rt_, a[5].str(), 3);
+    } else if (queried_) {
       const std::string active = a[2].str(), onReceipt = a[4].str();
       payer = a[3].str();
       const std::string service = onReceipt == "D" ? "D" : "N";
@@ -442,26 +445,41 @@ bool Validation::bodyChecks() {
     error_ = msg::kWasNotIz;
   if (!error_.empty()) return false;
   // 13.10 The allowed VAT operations again, with the flag "J".
+  return vatOperationRecheck();
+}
+
+bool Validation::vatOperationRecheck() {
   const std::string stored = trimBlanks(text(*tran_, "OPTVA"));
-  if (contains(flags_, 'J') && stored != "Ix" && stored != "Iz") {
-    std::vector<Value> soc = {Value::date(date(*tran_, "DATAINT")), Value()};
-    Value company = callNamed(rt_, "GET_TVAISOC", {soc[0]});
-    if (!company.isText()) {
-      error_ = company.str();
-      return false;
-    }
-    Value allowed = callNamed(rt_, "GET_LOPTVA",
-                              {Value::chr("MR"), Value::chr(text(*tran_, "TVAIFURN")), company});
-    rt_.setVar("XR_LOPTVA", allowed);
-    std::vector<Value> check = {rt_.getVar("XR_OPTVA"), allowed, Value::chr("")};
-    std::optional<Value> ok = callWithRefs(rt_, "VAL_OPTVAI", check);
-    if (!ok) ok = callNamed(rt_, "VAL_OPTVAI");  // the registry's error
-    if (ok->isLogical() && !ok->logical()) {
-      error_ = check[2].str();
-      return false;
-    }
-    if (!check[2].str().empty()) sayWarning(rt_, check[2].str(), 2);
+  if (!contains(flags_, 'J') || stored == "Ix" || stored == "Iz") return true;
+  if (stored.empty() && std::any_of(typeList_.begin(), typeList_.end(), [](const Value& c) {
+        return c.isText() && trimBlanks(c.str()).empty();
+      }))
+    return true;
+  // GET_TVAISOC(date, @message): "D", "N", " ", or "" with the reason.
+  std::vector<Value> soc = {Value::date(date(*tran_, "DATAINT")), Value()};
+  std::optional<Value> company = callWithRefs(rt_, "GET_TVAISOC", soc);
+  if (!company) company = callNamed(rt_, "GET_TVAISOC");  // the registry's error
+  if (!company->isText() || company->str().empty()) {
+    error_ = soc[1].isText() && !soc[1].str().empty() ? soc[1].str() : msg::kNoCompanyStatus;
+    return false;
   }
+  // The table of the VAT operations, built here when no screen has loaded it.
+  if (!rt_.getVar("ATVAI").isArray()) rt_.declarePrivate("ATVAI", callNamed(rt_, "BLD_AVTVAI"));
+  const Value partner = Value::chr(padRight(text(*tran_, "TVAIFURN"), 1));
+  const Value allowed =
+      callNamed(rt_, "GET_LOPTVA",
+                {Value::chr("MR"), *company, partner, Value::array(typeList_), Value::chr("V")});
+  rt_.setVar("XR_LOPTVA", allowed);
+  std::vector<Value> check = {Value::chr("MR"),       *company,        partner,
+                              rt_.getVar("XR_OPTVA"), Value::chr("V"), Value::chr("")};
+  std::optional<Value> ok = callWithRefs(rt_, "VAL_OPTVAI", check);
+  if (!ok) ok = callNamed(rt_, "VAL_OPTVAI");  // the registry's error
+  const std::string said = check[5].isText() ? check[5].str() : "";
+  if (ok->isLogical() && !ok->logical()) {
+    error_ = said;
+    return false;
+  }
+  if (!said.empty()) sayWarning(rt_, said, 2);
   return true;
 }
 
@@ -538,6 +556,34 @@ void Validation::rollback() {
   h_End(rt_, 1, std::string(msg::kRestoreFailed));
 }
 
+void Validation::supplierClass() {
+  // TIP_PART394(partner, number, date, @name, @type, @rtvai, @J/F, ... @message):
+  // 18 slots, 4 to 18 by reference.
+  Date day = date(*tran_, "DATADOC");
+  if (day.empty()) day = date(*tran_, "DATAINT");
+  std::vector<Value> a(18);
+  a[0] = Value::chr(text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR"));
+  a[2] = Value::date(day);
+  std::optional<Value> ok = callWithRefs(rt_, "TIP_PART394", a);
+  if (!ok) return;
+  if (!ok->isLogical() || !ok->logical()) {
+    if (a[17].isText() && !a[17].str().empty()) sayError(rt_, a[17].str());
+    return;
+  }
+  const std::string type = a[4].isText() ? trimBlanks(a[4].str()) : "";
+  const std::string person = a[6].isText() ? a[6].str() : "";
+  if (type != "2" || person == "J" || noProductCode_.empty()) return;
+  std::vector<std::string> lines = {"", "Partener persoana fizica (PF)", ""};
+  lines.push_back(noProductCode_.size() == 1 ? "Articol cu Cod produs PF necompletat:"
+                                             : "Articole cu Cod prod.neplat.TVA necompletate:");
+  for (std::size_t i = 0; i < noProductCode_.size() && i < 5; ++i)
+    lines.push_back(noProductCode_[i]);
+  if (noProductCode_.size() > 5 || moreNoProductCode_) lines.back() += " ...";
+  std::string joined;
+  for (const std::string& l : lines) joined += (joined.empty() ? "" : ";") + l;
+  sayWarning(rt_, joined, 0);
+}
+
 bool Validation::run() {
   if (!prepare()) return false;
   // 12. The transaction.
@@ -581,27 +627,7 @@ bool Validation::run() {
     return false;
   }
   // 18. After a final validation: the supplier's class for declaration 394.
-  if (contains(varText(rt_, "XR_STAREREC"), 'V')) {
-    std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN")),
-                            Value::chr(text(*tran_, "FURNIZOR")),
-                            Value::date(date(*tran_, "DATADOC")),
-                            Value(),
-                            Value(),
-                            Value()};
-    std::optional<Value> cls = callWithRefs(rt_, "TIP_PART394", a);
-    if (cls && cls->isText() && trimBlanks(cls->str()) == "2" && a[3].str() != "J" &&
-        !noProductCode_.empty()) {
-      std::vector<std::string> lines = {"", "Partener persoana fizica (PF)", ""};
-      lines.push_back(noProductCode_.size() == 1 ? "Articol cu Cod produs PF necompletat:"
-                                                 : "Articole cu Cod prod.neplat.TVA necompletate:");
-      for (std::size_t i = 0; i < noProductCode_.size() && i < 5; ++i)
-        lines.push_back(noProductCode_[i]);
-      if (noProductCode_.size() > 5 || moreNoProductCode_) lines.back() += " ...";
-      std::string joined;
-      for (const std::string& l : lines) joined += (joined.empty() ? "" : ";") + l;
-      sayWarning(rt_, joined, 0);
-    }
-  }
+  if (contains(varText(rt_, "XR_STAREREC"), 'V')) supplierClass();
   return true;
 }
 
@@ -613,6 +639,13 @@ bool validationRunning(Runtime& rt) {
 }
 
 bool tranValid(Runtime& rt, const std::string& requested) {
+  // The type's VAT operations as the caller's form holds them (the
+  // validation's own XR_LOPTVA hides them from here on).
+  std::vector<Value> typeList;
+  if (Value l = rt.getVar("XR_LOPTVA"); l.isArray())
+    typeList = l.arrayRef()->items;
+  else if (l.isText() && !trimBlanks(l.str()).empty())
+    for (const std::string& c : splitAt(l.str(), ',')) typeList.push_back(Value::chr(c));
   Runtime::Frame frame(rt, "TRAN_VALID");
   declareReceiptVars(rt);
   rt.declarePrivate("XPLAFURN", Value::num(0));
@@ -622,7 +655,7 @@ bool tranValid(Runtime& rt, const std::string& requested) {
     ValidationRun& f;
     ~Down() { --f.depth; }
   } down{flag};
-  Validation v(rt, requested);
+  Validation v(rt, requested, std::move(typeList));
   return v.run();
 }
 

@@ -23,16 +23,6 @@ using testing::kValidated;
 using testing::Receipts;
 using testing::Workstation;
 
-// Whether some record of the operations log holds the text.
-bool logged(Workstation& w, const std::string& text) {
-  EXPECT_TRUE(h_UseAlias(w.rt, {"hlog"}));
-  table::Table& log = w.t("hlog");
-  for ((void)log.goTop(); !log.eof(); (void)log.skip(1))
-    for (int i = 1; i <= log.fieldCount(); ++i)
-      if (log.get(i).isText() && log.get(i).str().find(text) != std::string::npos) return true;
-  return false;
-}
-
 bool lotOf(Workstation& w, const std::string& number) {
   table::Table& lots = w.t("lotm");
   (void)lots.setOrder(4);
@@ -56,7 +46,7 @@ TEST_F(Receipts, FinalValidationPricesTheLotsAndStampsTheHeader) {
   EXPECT_EQ(ws->field("lotm", "PINR").num(), 2000);
   EXPECT_EQ(ws->field("lotm", "CONT").str(), "371        ");
   EXPECT_EQ(ws->field("lotm", "NB_UPD").num(), 1);
-  EXPECT_TRUE(logged(*ws, "Validare finala"));
+  EXPECT_TRUE(ws->logged("Validare finala"));
   EXPECT_FALSE(ws->rt.hasVar("XR_NRREC"));  // private to the run
   EXPECT_FALSE(Env::posix().exists(runJournal(ws->rt).journalPath(kTransactionName)));
 }
@@ -74,7 +64,7 @@ TEST_F(Receipts, CalculationWritesPricesButNoStateNorAuditId) {
   EXPECT_EQ(ws->field("lotm", "PACH").num(), 1988);
   EXPECT_EQ(ws->field("lotm", "PINR").num(), 1988);
   EXPECT_EQ(ws->field("lotm", "PCONT").num(), 1988);
-  EXPECT_TRUE(logged(*ws, "Calcul"));
+  EXPECT_TRUE(ws->logged("Calcul"));
 }
 
 TEST_F(Receipts, CancellationReopensAValidatedReceipt) {
@@ -84,7 +74,7 @@ TEST_F(Receipts, CancellationReopensAValidatedReceipt) {
   EXPECT_EQ(ws->field("tran", "STARE").str(), "   ");
   EXPECT_EQ(ws->field("tran", "ET_TIP").str(), "  ");
   EXPECT_EQ(ws->field("tran", "UPD_ID").str().substr(0, 7), "R     -");
-  EXPECT_TRUE(logged(*ws, "Anulare"));
+  EXPECT_TRUE(ws->logged("Anulare"));
 }
 
 TEST_F(Receipts, AReceiptWithoutLotsValidates) {

@@ -13,6 +13,7 @@
 #include "stock/receipt_rules.h"
 #include "stock/receipt_validation.h"
 #include "stock/receipt_vars.h"
+#include "stock/supplier_payment.h"
 
 namespace qv::stock {
 namespace {
@@ -52,6 +53,17 @@ Value quantityText(Runtime& rt, Args&) {
   if (!lot) return Value::chr("");
   return Value::chr(
       packagingQuantityText(num(*lot, "STOCI"), num(*lot, "FCTCV"), text(*lot, "UMAMB")));
+}
+
+// XR_PLATAFURN(cJournal, @cSheet, @dDate, cDocType, @cDocNumber, @dDocDate, nAmount)
+Value supplierPaymentFn(Runtime& rt, Args& a) {
+  PaymentRequest p{a[0], a[1], a[2], a[3], a[4], a[5], a[6]};
+  const bool done = supplierPayment(rt, p);
+  a.setRef(1, p.sheet);
+  a.setRef(2, p.date);
+  a.setRef(4, p.number);
+  a.setRef(5, p.docDate);
+  return Value::logical(done);
 }
 
 }  // namespace
@@ -126,6 +138,7 @@ void registerStockFunctions(Registry& reg) {
         return Value::logical(true);
       },
       1, 3);
+  reg.add("XR_PLATAFURN", &supplierPaymentFn, 0, 7);
   reg.add("XR_UMAMB", &unitText, 0, 0);
   reg.add("XR_CANTAMB", &quantityText, 0, 0);
 }

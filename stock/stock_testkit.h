@@ -96,6 +96,15 @@ struct Workstation {
     ASSERT_TRUE(x.flush().ok());
     ASSERT_TRUE(x.unlockAll().ok());
   }
+  // Whether some record of the operations log holds the text.
+  bool logged(const std::string& text) {
+    EXPECT_TRUE(h_UseAlias(rt, {"hlog"}));
+    table::Table& log = t("hlog");
+    for ((void)log.goTop(); !log.eof(); (void)log.skip(1))
+      for (int i = 1; i <= log.fieldCount(); ++i)
+        if (log.get(i).isText() && log.get(i).str().find(text) != std::string::npos) return true;
+    return false;
+  }
   bool heard(const std::string& prefix) const {
     for (const std::string& m : messages)
       if (m.compare(0, prefix.size(), prefix) == 0) return true;

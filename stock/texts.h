@@ -32,6 +32,7 @@ inline constexpr const char* kIzExpenses = "Operatie Tva la plata, cheltuieli nu
 inline constexpr const char* kWasIz = "Factura a fost cu TVA la plata, anulati platile aferente !";
 inline constexpr const char* kWasNotIz =
     "Factura a fost fara TVA la plata, anulati platile aferente !";
+inline constexpr const char* kNoCompanyStatus = "Stare TVA la incasare a firmei nedeterminata !";
 inline constexpr const char* kInactive = "Partener inactiv !";
 inline constexpr const char* kOnReceiptNotPayer = "Partener cu TVA la incasare dar neplatitor TVA!";
 inline constexpr const char* kVatNoRo = "Atentie, TVA#0 si partener fara RO !";
@@ -43,6 +44,26 @@ inline constexpr const char* kValidatedNoDelete = "Receptie validata ! STERGERE 
 inline constexpr const char* kInCash = "Receptie existenta in Incasari. STERGERE ABANDONATA !";
 inline constexpr const char* kDeleteStale = "Modificari de alt Utilizator. STERGERE ABANDONATA !";
 inline constexpr const char* kAddStale = "Modificari de alt utilizator. ADAUGARE ABANDONATA !";
+inline constexpr const char* kEditStale = "Modificari de alt utilizator. MODIFICARE ABANDONATA !";
+
+// The lots of a receipt.
+inline constexpr const char* kViewNotAllowed =
+    "Modificari de alt Utilizator. VIZUALIZARE NEPERMISA !";
+inline constexpr const char* kEditNotAllowed =
+    "Modificari de alt Utilizator. MODIFICARE NEPERMISA !";
+inline constexpr const char* kAddNotAllowed = "Modificari de alt Utilizator. ADAUGARE NEPERMISA !";
+inline constexpr const char* kDeleteNotAllowed =
+    "Modificari de alt Utilizator. STERGERE NEPERMISA !";
+inline constexpr const char* kLotInExits =
+    "Lot existent in Loturi de iesire. STERGERE ABANDONATA !";
+inline constexpr const char* kUnfinishedDelete =
+    "Tranzactie JURVELTO neterminata ! ABANDONARE stergere";
+inline constexpr const char* kNoItem = "Articol INEXISTENT !";
+inline constexpr const char* kLotExists = "Lot EXISTENT !";
+inline constexpr const char* kNoWarehouse = "Gestiune INEXISTENTA !";
+inline constexpr const char* kNoUnit = "Unitate de masura INEXISTENTA !";
+inline constexpr const char* kNoTerm = "Termen INEXISTENT !";
+inline constexpr const char* kDeleteQuestion = "Stergeti ? [D/N] : ";
 
 // The operations log's texts of a validation.
 inline constexpr const char* kLogCancel = "Anulare";
