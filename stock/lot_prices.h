@@ -42,8 +42,8 @@ struct LotPrices {
   // Form-only percentages and amounts.
   double customsPct = 0;   // LOTM_INVAMA: customs value as % of PACH
   double taxPct = 0;       // LOTM_TAXE: non-deductible VAT %
-  double expensesPct = 0;  // internal lots: PCHELT as % of PACH
-  double markupPct = 0;    // LOTM_ADCACH: markup (import, internal) or margin
+  double expensesPct = 0;  // LOTM_ADCACH: internal lots, PCHELT as % of PACH
+  double markupPct = 0;    // LOTM_ADCVIN: markup (import, internal) or margin
   double padvin = 0;       // LOTM_PADVIN: markup amount
   double vat = 0;          // LOTM_VTVA: VAT amount of the sale price
   double pacc = 0;         // LOTM_PACC: excise included in a production delivery price

@@ -74,6 +74,7 @@ bool put(table::Table& t, std::string_view field, const Value& v) {
 
 std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type) {
   const std::string key = padRight(journal, 5) + padRight(type, 5) + "A";
+  if (!openTables(rt, {"tdoc", "tjur"})) return "";
   if (!callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) return "";
   table::Table* tdoc = area(rt, "tdoc");
   return tdoc ? subMemoGet(text(*tdoc, "DESCR"), "MACHETA").value_or("") : "";

@@ -5,6 +5,7 @@
 #include "stock/receipt_records.h"
 
 #include "core/core_state.h"
+#include "core/journal.h"
 #include "core/locks.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -15,35 +16,37 @@
 namespace qv::stock {
 namespace {
 
-// The receipt's record lock, taken with the waiting rule and given back
-// unless the caller held it already; the selected area comes back.
-class ReceiptLock {
+// The record lock of the current record of a table (tran: the receipt,
+// lotm: the lot), taken with the waiting rule and given back unless the
+// caller held it already; the selected area comes back.
+class RecordLock {
  public:
-  explicit ReceiptLock(Runtime& rt) : rt_(rt) {
+  RecordLock(Runtime& rt, const char* alias) {
     auto& areas = coreState(rt).areas;
     const int caller = areas.current();
-    tran_ = area(rt, "tran");
-    if (tran_ && !tran_->eof()) {
-      recno_ = tran_->recNo();
-      had_ = tran_->isLocked(recno_) || tran_->fileLocked();
-      areas.select(areas.areaOf("tran"));
+    table_ = area(rt, alias);
+    if (table_ && !table_->eof()) {
+      recno_ = table_->recNo();
+      had_ = table_->isLocked(recno_) || table_->fileLocked();
+      areas.select(areas.areaOf(alias));
       ok_ = had_ || h_RecLock(rt);
       areas.select(caller);
-      (void)tran_->goTo(recno_);  // read again under the lock
+      (void)table_->goTo(recno_);  // read again under the lock
     }
   }
-  ~ReceiptLock() {
+  ~RecordLock() {
     if (ok_ && !had_) {
-      (void)tran_->flush();
-      (void)tran_->unlockRecord(recno_);
+      (void)table_->flush();
+      (void)table_->unlockRecord(recno_);
     }
   }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
   bool ok() const { return ok_; }
-  table::Table& tran() { return *tran_; }
+  table::Table& table() { return *table_; }
 
  private:
-  Runtime& rt_;
-  table::Table* tran_ = nullptr;
+  table::Table* table_ = nullptr;
   std::uint32_t recno_ = 0;
   bool had_ = false, ok_ = false;
 };
@@ -58,17 +61,11 @@ OpContext contextOf(table::Table& t, const char* alias, const std::string& key, 
   return ctx;
 }
 
+std::vector<std::uint32_t> lotsOf(table::Table& lots, const std::string& number);
+
 bool hasLots(Runtime& rt, const std::string& number) {
   table::Table* lots = area(rt, "lotm");
-  if (!lots) return false;
-  const int order = lots->order();
-  (void)lots->setOrder(4);
-  bool any = false;
-  for ((void)lots->seek(Value::chr(number), table::SeekMode::Soft);
-       !lots->eof() && text(*lots, "NRTRAN") == number; (void)lots->skip(1))
-    if (!lots->deleted()) any = true;
-  (void)lots->setOrder(order);
-  return any;
+  return lots && !lotsOf(*lots, number).empty();
 }
 
 bool inCash(Runtime& rt, const std::string& number) {
@@ -84,6 +81,72 @@ bool inCash(Runtime& rt, const std::string& number) {
   return any;
 }
 
+double nextCounter(double n) {
+  return n >= 999 ? 0 : n + 1;
+}
+
+// Whether an exit line (facr order 2: item + warehouse + receipt) refers to
+// the lot on the current lotm record; false without the invoice lines.
+bool usedByExits(Runtime& rt, table::Table& lot) {
+  table::Table* lines = area(rt, "facr");
+  if (!lines) return false;
+  const int order = lines->order();
+  (void)lines->setOrder(2);
+  const std::string key = text(lot, "CODMAT") + text(lot, "GEST") + text(lot, "NRTRAN");
+  bool used = false;
+  for ((void)lines->seek(Value::chr(key), table::SeekMode::Soft); !lines->eof() && !used;
+       (void)lines->skip(1)) {
+    std::string k;
+    if (!lines->orderKey(&k).ok() || k.compare(0, key.size(), key) != 0) break;
+    used = !lines->deleted();
+  }
+  (void)lines->setOrder(order);
+  return used;
+}
+
+// The live lots of a receipt (lotm order 4), in their order.
+std::vector<std::uint32_t> lotsOf(table::Table& lots, const std::string& number) {
+  std::vector<std::uint32_t> out;
+  const int order = lots.order();
+  (void)lots.setOrder(4);
+  for ((void)lots.seek(Value::chr(number), table::SeekMode::Soft);
+       !lots.eof() && text(lots, "NRTRAN") == number; (void)lots.skip(1))
+    if (!lots.deleted()) out.push_back(lots.recNo());
+  (void)lots.setOrder(order);
+  return out;
+}
+
+// The file lock of a table with the waiting rule, given back at the end
+// unless the caller held it.
+class FileLock {
+ public:
+  FileLock(Runtime& rt, const char* alias) {
+    auto& areas = coreState(rt).areas;
+    const int caller = areas.current();
+    table_ = area(rt, alias);
+    if (!table_) return;
+    had_ = table_->fileLocked();
+    records_ = table_->lockedRecords();
+    areas.select(areas.areaOf(alias));
+    ok_ = had_ || h_FilLock(rt);
+    areas.select(caller);
+  }
+  ~FileLock() {
+    if (!ok_ || had_) return;
+    (void)table_->flush();
+    (void)table_->unlockAll();
+    for (std::uint32_t r : records_) (void)table_->lockRecord(r);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool ok() const { return ok_ || !table_; }
+
+ private:
+  table::Table* table_ = nullptr;
+  std::vector<std::uint32_t> records_;
+  bool had_ = false, ok_ = false;
+};
+
 }  // namespace
 
 std::string deleteReceipt(Runtime& rt, double formCounter, bool* deleted) {
@@ -94,12 +157,12 @@ std::string deleteReceipt(Runtime& rt, double formCounter, bool* deleted) {
   if (!openTables(rt, tables, &opened)) return "";
   std::string message;
   {
-    ReceiptLock lock(rt);
+    RecordLock lock(rt, "tran");
     if (!lock.ok()) {
       closeTables(rt, opened);
       return "";
     }
-    table::Table& t = lock.tran();
+    table::Table& t = lock.table();
     const std::string number = text(t, "NRTRAN");
     if (t.deleted() || num(t, "NB_UPD") != formCounter)
       message = msg::kDeleteStale;
@@ -125,9 +188,9 @@ std::string appendLot(Runtime& rt, double formCounter,
   if (!lots) return "";
   std::string message;
   {
-    ReceiptLock lock(rt);
+    RecordLock lock(rt, "tran");
     if (!lock.ok()) return "";
-    table::Table& t = lock.tran();
+    table::Table& t = lock.table();
     const std::string number = text(t, "NRTRAN");
     if (t.deleted() || num(t, "NB_UPD") != formCounter) {
       message = msg::kAddStale;
@@ -165,6 +228,142 @@ std::string appendLot(Runtime& rt, double formCounter,
       });
     }
   }
+  if (!message.empty()) sayError(rt, message);
+  return message;
+}
+
+std::string editLot(Runtime& rt, std::optional<double> receiptCounter, double lotCounter,
+                    const std::vector<std::pair<std::string, Value>>& fields, bool* saved) {
+  *saved = false;
+  table::Table* lots = area(rt, "lotm");
+  if (!lots || lots->eof()) return "";
+  std::string message;
+  {
+    std::optional<RecordLock> receipt;
+    if (receiptCounter) {
+      receipt.emplace(rt, "tran");
+      if (!receipt->ok()) return "";
+    }
+    RecordLock lock(rt, "lotm");
+    if (!lock.ok()) return "";
+    table::Table& lot = lock.table();
+    const bool receiptChanged = receipt && (receipt->table().deleted() ||
+                                            num(receipt->table(), "NB_UPD") != *receiptCounter);
+    if (receiptChanged || lot.deleted() || num(lot, "NB_UPD") != lotCounter) {
+      message = msg::kEditStale;
+    } else {
+      const std::string key = text(lot, "NRTRAN") + text(lot, "CODMAT") + text(lot, "GEST");
+      *saved = loggedChange(runLog(rt), contextOf(lot, "lotm", key, 'E'), [&] {
+        bool ok = true;
+        for (const auto& [f, v] : fields)
+          if (f != "NB_UPD") ok = ok && put(lot, f, v);
+        ok = ok && put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD"))));
+        return ok && lot.flush().ok();
+      });
+    }
+  }
+  if (!message.empty()) sayError(rt, message);
+  return message;
+}
+
+std::string deleteLot(Runtime& rt, double receiptCounter, double lotCounter, bool* deleted) {
+  *deleted = false;
+  table::Table* lots = area(rt, "lotm");
+  if (!lots || lots->eof()) return "";
+  std::vector<std::string> opened;
+  if (catalogued(rt, "facr") && !openTables(rt, {"facr"}, &opened)) return "";
+  std::string message;
+  {
+    RecordLock receipt(rt, "tran");
+    if (!receipt.ok()) {
+      closeTables(rt, opened);
+      return "";
+    }
+    table::Table& t = receipt.table();
+    if (t.deleted() || num(t, "NB_UPD") != receiptCounter) {
+      message = msg::kDeleteNotAllowed;
+    } else if (!trimBlanks(text(t, "STARE")).empty()) {
+      message = msg::kValidatedNoDelete;
+    } else {
+      RecordLock lock(rt, "lotm");
+      if (!lock.ok()) {
+        closeTables(rt, opened);
+        return "";
+      }
+      table::Table& lot = lock.table();
+      const std::string key = text(lot, "NRTRAN") + text(lot, "CODMAT") + text(lot, "GEST");
+      if (lot.deleted() || num(lot, "NB_UPD") != lotCounter)
+        message = msg::kDeleteStale;
+      else if (usedByExits(rt, lot))
+        message = msg::kLotInExits;
+      else
+        *deleted = loggedChange(runLog(rt), contextOf(lot, "lotm", key, 'D'),
+                                [&] { return lot.deleteRecord().ok(); });
+    }
+  }
+  closeTables(rt, opened);
+  if (!message.empty()) sayError(rt, message);
+  return message;
+}
+
+std::string deleteAllLots(Runtime& rt, double receiptCounter, int* count) {
+  *count = 0;
+  table::Table* lots = area(rt, "lotm");
+  if (!lots) return "";
+  std::vector<std::string> opened;
+  if (catalogued(rt, "facr") && !openTables(rt, {"facr"}, &opened)) return "";
+  std::string message;
+  {
+    FileLock exits(rt, "facr");
+    if (!exits.ok()) {
+      closeTables(rt, opened);
+      return "";
+    }
+    RecordLock receipt(rt, "tran");
+    if (!receipt.ok()) {
+      closeTables(rt, opened);
+      return "";
+    }
+    FileLock lotsLock(rt, "lotm");
+    if (!lotsLock.ok()) {
+      closeTables(rt, opened);
+      return "";
+    }
+    table::Table& t = receipt.table();
+    const std::string number = text(t, "NRTRAN");
+    const std::vector<std::uint32_t> records = lotsOf(*lots, number);
+    if (t.deleted() || num(t, "NB_UPD") != receiptCounter) {
+      message = msg::kDeleteNotAllowed;
+    } else if (!trimBlanks(text(t, "STARE")).empty()) {
+      message = msg::kValidatedNoDelete;
+    } else {
+      for (std::uint32_t r : records)
+        if (lots->goTo(r).ok() && usedByExits(rt, *lots)) message = msg::kLotInExits;
+    }
+    if (message.empty() && !records.empty()) {
+      Journal& journal = runJournal(rt);
+      std::optional<bool> begun = journal.begin();
+      if (!begun || !*begun) {
+        message = msg::kUnfinishedDelete;
+      } else {
+        const bool done = loggedChange(runLog(rt), contextOf(*lots, "lotm", number, 'D'), [&] {
+          for (std::uint32_t r : records) {
+            if (!lots->goTo(r).ok()) return false;
+            journal.write(*lots, "lotm", r, 'D');
+            if (!lots->deleteRecord().ok()) return false;
+          }
+          return lots->flush().ok();
+        });
+        if (done) {
+          journal.end();
+          *count = static_cast<int>(records.size());
+        } else {
+          (void)journal.rollback();
+        }
+      }
+    }
+  }
+  closeTables(rt, opened);
   if (!message.empty()) sayError(rt, message);
   return message;
 }

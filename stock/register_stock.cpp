@@ -8,37 +8,55 @@
 #include "core/records.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "stock/lot_buffer.h"
+#include "stock/lot_form.h"
 #include "stock/lot_prices.h"
+#include "stock/lot_window.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_rules.h"
 #include "stock/receipt_validation.h"
 #include "stock/receipt_vars.h"
 #include "stock/supplier_payment.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
 namespace {
 
-// VF_TRAN / VF_TRAN5: the key look-up with the broken-index stop; the
-// supplier (type-code) and the counter by reference.
-Value lookUp(Runtime& rt, Args& a, int order) {
-  table::Table* t = area(rt, "tran");
+// VF_TRAN / VF_TRAN5 / VF_LOTM: the key look-up with the broken-index stop;
+// the name and the counter by reference.
+Value lookUp(Runtime& rt, Args& a, const char* alias, int order,
+             std::string (*keyOf)(table::Table&), std::string (*nameOf)(table::Table&)) {
+  table::Table* t = area(rt, alias);
   if (!t) {
     a.setRef(2, Value::num(0));
     return Value::logical(false);
   }
   auto& areas = coreState(rt).areas;
   const int caller = areas.current();
-  areas.select(areas.areaOf("tran"));
+  areas.select(areas.areaOf(alias));
   const std::string key = a[0].str();
-  auto check = [&] {
-    const std::string k = order == 5 ? text(*t, "NRJUR") + text(*t, "NRTRAN") : text(*t, "NRTRAN");
-    return k.compare(0, key.size(), key) == 0;
-  };
+  auto check = [&] { return keyOf(*t).compare(0, key.size(), key) == 0; };
   const bool found = h_VfCode(rt, Value::chr(key), check, order);
-  a.setRef(1, Value::chr(found ? text(*t, "TIPFURN") + "-" + text(*t, "FURNIZOR") : ""));
+  a.setRef(1, Value::chr(found ? nameOf(*t) : ""));
   a.setRef(2, Value::num(found ? num(*t, "NB_UPD") : 0));
   areas.select(caller);
   return Value::logical(found);
+}
+
+std::string receiptNumber(table::Table& t) {
+  return text(t, "NRTRAN");
+}
+std::string journalAndNumber(table::Table& t) {
+  return text(t, "NRJUR") + text(t, "NRTRAN");
+}
+std::string supplierOf(table::Table& t) {
+  return text(t, "TIPFURN") + "-" + text(t, "FURNIZOR");
+}
+std::string lotKey(table::Table& t) {
+  return text(t, "NRTRAN") + text(t, "CODMAT") + text(t, "GEST");
+}
+std::string lotItemCode(table::Table& t) {
+  return text(t, "CODMAT");
 }
 
 Value unitText(Runtime& rt, Args&) {
@@ -53,6 +71,66 @@ Value quantityText(Runtime& rt, Args&) {
   if (!lot) return Value::chr("");
   return Value::chr(
       packagingQuantityText(num(*lot, "STOCI"), num(*lot, "FCTCV"), text(*lot, "UMAMB")));
+}
+
+// The lots of a receipt: the window, the record operations, the buffer.
+void registerLotFunctions(Registry& reg) {
+  reg.add(
+      "LOTM_WFILE",
+      +[](Runtime& rt, Args& a) {
+        return ui::windowValue(lotWindow(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 1));
+      },
+      0, 1);
+  reg.add(
+      "LOTM_VIEW", +[](Runtime& rt, Args&) { return Value::logical(lotView(rt)); }, 0, 0);
+  reg.add(
+      "LOTM_EDIT",
+      +[](Runtime& rt, Args& a) {
+        return Value::logical(lotEdit(rt, a[0].isLogical() && a[0].logical()));
+      },
+      0, 1);
+  reg.add(
+      "LOTM_ADD", +[](Runtime& rt, Args&) { return Value::logical(lotAdd(rt) != 0); }, 0, 0);
+  reg.add(
+      "LOTM_DELETE", +[](Runtime& rt, Args&) { return Value::logical(lotDelete(rt)); }, 0, 0);
+  reg.add(
+      "LOTM_DELETEA", +[](Runtime& rt, Args&) { return Value::logical(lotDeleteAll(rt) > 0); }, 0,
+      0);
+  reg.add(
+      "LOTM_INIT",
+      +[](Runtime& rt, Args&) {
+        lotInit(rt, lotReceipt(rt));
+        return Value::logical(true);
+      },
+      0, 0);
+  reg.add(
+      "LOTM_READ",
+      +[](Runtime& rt, Args&) {
+        table::Table* t = area(rt, "lotm");
+        if (!t || t->eof()) return Value::logical(false);
+        lotRead(rt, lotReceipt(rt));
+        return Value::logical(true);
+      },
+      0, 0);
+  // LOTM_WRITE: the buffer into the current lotm record (the caller holds its lock).
+  reg.add(
+      "LOTM_WRITE",
+      +[](Runtime& rt, Args&) {
+        table::Table* t = area(rt, "lotm");
+        if (!t || t->eof()) return Value::logical(false);
+        bool ok = true;
+        for (const auto& [f, v] : lotFields(rt)) ok = ok && put(*t, f, v);
+        return Value::logical(ok && t->flush().ok());
+      },
+      0, 0);
+  // LOTM_GETS(cOp): the lot form of the buffer for the operation letter.
+  reg.add(
+      "LOTM_GETS",
+      +[](Runtime& rt, Args& a) {
+        const std::string op = a[0].isText() ? upperTrimmed(a[0].str()) : "";
+        return ui::windowValue(lotForm(rt, lotReceipt(rt), {op.empty() ? 'V' : op[0]}));
+      },
+      0, 1);
 }
 
 // XR_PLATAFURN(cJournal, @cSheet, @dDate, cDocType, @cDocNumber, @dDocDate, nAmount)
@@ -99,9 +177,18 @@ void registerStockFunctions(Registry& reg) {
   reg.add(
       "XR_VARIABILE", +[](Runtime& rt, Args&) { return Value::logical(loadForReport(rt)); }, 0, 0);
   reg.add(
-      "VF_TRAN", +[](Runtime& rt, Args& a) { return lookUp(rt, a, 1); }, 1, 3);
+      "VF_TRAN",
+      +[](Runtime& rt, Args& a) { return lookUp(rt, a, "tran", 1, &receiptNumber, &supplierOf); },
+      1, 3);
   reg.add(
-      "VF_TRAN5", +[](Runtime& rt, Args& a) { return lookUp(rt, a, 5); }, 1, 3);
+      "VF_TRAN5",
+      +[](Runtime& rt, Args& a) {
+        return lookUp(rt, a, "tran", 5, &journalAndNumber, &supplierOf);
+      },
+      1, 3);
+  reg.add(
+      "VF_LOTM",
+      +[](Runtime& rt, Args& a) { return lookUp(rt, a, "lotm", 1, &lotKey, &lotItemCode); }, 1, 3);
   reg.add(
       "TRAN_REST",
       +[](Runtime& rt, Args& a) {
@@ -139,6 +226,7 @@ void registerStockFunctions(Registry& reg) {
       },
       1, 3);
   reg.add("XR_PLATAFURN", &supplierPaymentFn, 0, 7);
+  registerLotFunctions(reg);
   reg.add("XR_UMAMB", &unitText, 0, 0);
   reg.add("XR_CANTAMB", &quantityText, 0, 0);
 }

@@ -1,0 +1,242 @@
+// The record buffer of a stock lot. See lot_buffer.h.
+//
+// Layer: stock.
+#include "stock/lot_buffer.h"
+
+#include "core/rounding.h"
+#include "platform/table/field.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/receipt_data.h"
+#include "stock/receipt_vars.h"
+
+namespace qv::stock {
+namespace {
+
+// The form's own values.
+const char* const kFormVars[] = {
+    "LOTM_DATAINT", "LOTM_FCVLEI", "LOTM_UM",   "LOTM_ACC",  "LOTM_TVA",  "LOTM_PNOM",
+    "LOTM_PNOMA",   "LOTM_INVAMA", "LOTM_VAMA", "LOTM_ACCR", "LOTM_TAXE", "LOTM_ADCACH",
+    "LOTM_ADCVIN",  "LOTM_PADVIN", "LOTM_VTVA", "LOTM_PACC", "LOTM_VACH", "LOTM_VCHELT",
+    "LOTM_STOCF",   "LOTM_VERR",   "LOTM_CS"};
+
+double numVar(Runtime& rt, const std::string& name) {
+  const Value v = rt.getVar(name);
+  return v.isNum() ? v.num() : 0;
+}
+
+std::string textVar(Runtime& rt, const std::string& name) {
+  const Value v = rt.getVar(name);
+  return v.isText() ? v.str() : std::string();
+}
+
+Value money(double v) {
+  return Value::num(roundDecimal(v, 2), 14, 2);
+}
+Value percent(double v) {
+  return Value::num(v, 7, 2);
+}
+
+}  // namespace
+
+bool LotReceipt::open() const {
+  return trimBlanks(state).empty();
+}
+
+LotReceipt lotReceipt(Runtime& rt) {
+  LotReceipt r;
+  table::Table* t = area(rt, "tran");
+  if (!t || t->eof() || t->deleted()) return r;
+  r.found = true;
+  r.record = t->recNo();
+  r.number = text(*t, "NRTRAN");
+  r.journal = text(*t, "NRJUR");
+  r.type = text(*t, "TIPDCM");
+  r.warehouse = text(*t, "GEST");
+  r.state = text(*t, "STARE");
+  r.currency = text(*t, "MONEDA");
+  r.centre = text(*t, "CENTDOC");
+  r.date = date(*t, "DATAINT");
+  r.val = num(*t, "VAL");
+  r.valdol = num(*t, "VALDOL");
+  r.counter = num(*t, "NB_UPD");
+  const Value fl = rt.getVar("TRAN_FL");
+  if (fl.isText()) {
+    r.flags = fl.str();
+  } else {
+    const std::uint32_t rec = t->recNo();
+    r.flags = typeFlags(rt, r.journal, r.type);
+    (void)t->goTo(rec);
+  }
+  return r;
+}
+
+std::string lotVar(const std::string& field) {
+  return field == "MONEDA" ? "LOTM_MONACH" : "LOTM_" + field;
+}
+
+void declareLotBuffer(Runtime& rt) {
+  if (table::Table* lots = area(rt, "lotm"))
+    for (const table::FieldDesc& f : lots->fields()) rt.declarePrivate(lotVar(f.name));
+  for (const char* n : kFormVars) rt.declarePrivate(n);
+}
+
+bool lotItem(Runtime& rt, const LotReceipt& r, bool proposeRates, std::string* name) {
+  table::Table* items = area(rt, "nomm");
+  const std::string code = textVar(rt, "LOTM_CODMAT");
+  bool found = false;
+  std::uint32_t rec = 0;
+  int order = 0;
+  if (items) {
+    rec = items->recNo();
+    order = items->order();
+    (void)items->setOrder(1);
+    found = !trimBlanks(code).empty() &&
+            items->seek(Value::chr(code), table::SeekMode::Exact).ok() && items->found() &&
+            !items->deleted();
+  }
+  if (found) {
+    rt.setVar("LOTM_UM", Value::chr(text(*items, "UM")));
+    rt.setVar("LOTM_TVA",
+              percent(itemVatRate(rt, *items, trimBlanks(textVar(rt, "LOTM_TIPGEST")), r.date)));
+    rt.setVar("LOTM_ACC", percent(num(*items, "ACZ")));
+    rt.setVar("LOTM_PNOM", money(num(*items, "PVIN")));
+    rt.setVar("LOTM_PNOMA", money(num(*items, "PVINA")));
+    if (proposeRates) {
+      rt.setVar("LOTM_VAMA", percent(num(*items, "VAMA")));
+      rt.setVar("LOTM_ACCR", percent(num(*items, "ACZ")));
+    }
+    if (name) *name = text(*items, "DENUM");
+  } else {
+    rt.setVar("LOTM_UM", Value::chr("   "));
+    for (const char* n : {"LOTM_TVA", "LOTM_ACC"}) rt.setVar(n, percent(0));
+    for (const char* n : {"LOTM_PNOM", "LOTM_PNOMA"}) rt.setVar(n, money(0));
+    if (name) *name = "";
+  }
+  if (items) {
+    (void)items->setOrder(order);
+    (void)items->goTo(rec);
+  }
+  return found;
+}
+
+void lotInit(Runtime& rt, const LotReceipt& r) {
+  if (table::Table* lots = area(rt, "lotm"))
+    for (const table::FieldDesc& f : lots->fields())
+      rt.setVar(lotVar(f.name), table::blankValue(f));
+  rt.setVar("LOTM_NRTRAN", Value::chr(padRight(r.number, 6)));
+  rt.setVar("LOTM_GEST", Value::chr(padRight(r.warehouse, 4)));
+  rt.setVar("LOTM_TIP", Value::chr(r.flags.empty() ? " " : r.flags.substr(0, 1)));
+  rt.setVar("LOTM_MONACH", Value::chr(padRight(r.currency, 3)));
+  rt.setVar("LOTM_OBS", Value::chr(std::string(20, ' ')));
+  // The document's centre, when documents and lots take their centres from
+  // the same rubric.
+  std::string centre(11, ' ');
+  if (r.flags.find('1') != std::string::npos && r.flags.find('2') != std::string::npos) {
+    std::optional<Value> doc = callOptional(rt, "GET_CENTRU", {Value::chr("CENTRU_R")});
+    std::optional<Value> lot = callOptional(rt, "GET_CENTRU", {Value::chr("CENTRU_LR")});
+    if (doc && lot && doc->isText() && lot->isText() && doc->str() == lot->str())
+      centre = padRight(r.centre, 11);
+  }
+  rt.setVar("LOTM_CENTLOT", Value::chr(centre));
+  rt.setVar("LOTM_DATAINT", Value::date(r.date));
+  rt.setVar("LOTM_FCVLEI", Value::num(impliedRate(r.val, r.valdol), 16, 6));
+  for (const char* n :
+       {"LOTM_INVAMA", "LOTM_VAMA", "LOTM_ACCR", "LOTM_TAXE", "LOTM_ADCACH", "LOTM_ADCVIN"})
+    rt.setVar(n, percent(0));
+  for (const char* n : {"LOTM_PADVIN", "LOTM_VTVA", "LOTM_PACC", "LOTM_VACH", "LOTM_VCHELT"})
+    rt.setVar(n, money(0));
+  rt.setVar("LOTM_STOCF", Value::num(0, 14, 3));
+  rt.setVar("LOTM_VERR", Value::chr(" "));
+  (void)lotItem(rt, r, false);
+}
+
+void lotRead(Runtime& rt, const LotReceipt& r) {
+  table::Table* lots = area(rt, "lotm");
+  if (!lots) return;
+  for (const table::FieldDesc& f : lots->fields()) {
+    Value v = lots->get(lots->fieldPos(f.name));
+    rt.setVar(lotVar(f.name), v);
+  }
+  rt.setVar("LOTM_DATAINT", Value::date(r.date));
+  // The rate of the receipt; in lei the lot's own purchase prices give it.
+  const double rate = r.valdol != 0
+                          ? impliedRate(r.val, r.valdol)
+                          : roundDecimal(h_Div(num(*lots, "PACH"), num(*lots, "PACHDOL")), 6);
+  rt.setVar("LOTM_FCVLEI", Value::num(rate, 16, 6));
+  (void)lotItem(rt, r, false);
+  LotPrices p = lotPrices(rt, r.flags);
+  deriveOnRead(p);
+  putLotPrices(rt, p);
+}
+
+std::vector<std::pair<std::string, Value>> lotFields(Runtime& rt) {
+  std::vector<std::pair<std::string, Value>> out;
+  table::Table* lots = area(rt, "lotm");
+  if (!lots) return out;
+  for (const table::FieldDesc& f : lots->fields()) {
+    Value v = rt.getVar(lotVar(f.name));
+    // A value of another kind is the field's empty value.
+    const Value empty = table::blankValue(f);
+    if (v.isNum() != empty.isNum() || v.isDate() != empty.isDate() ||
+        v.isLogical() != empty.isLogical())
+      v = empty;
+    out.emplace_back(f.name, v);
+  }
+  return out;
+}
+
+LotPrices lotPrices(Runtime& rt, const std::string& flags) {
+  LotPrices p;
+  const std::string kind = trimBlanks(textVar(rt, "LOTM_TIP"));
+  p.kind = kind.empty() ? (flags.empty() ? 'C' : flags[0]) : kind[0];
+  p.expenses = flags.find('H') != std::string::npos;
+  p.rate = numVar(rt, "LOTM_FCVLEI");
+  p.quantity = numVar(rt, "LOTM_STOCI");
+  p.vatRate = numVar(rt, "LOTM_TVA");
+  p.dutyRate = numVar(rt, "LOTM_VAMA");
+  p.exciseRate = numVar(rt, p.kind == 'I' ? "LOTM_ACCR" : "LOTM_ACC");
+  p.pachdol = numVar(rt, "LOTM_PACHDOL");
+  p.pach = numVar(rt, "LOTM_PACH");
+  p.pinvama = numVar(rt, "LOTM_PINVAMA");
+  p.pvama = numVar(rt, "LOTM_PVAMA");
+  p.paccr = numVar(rt, "LOTM_PACCR");
+  p.ptaxe = numVar(rt, "LOTM_PTAXE");
+  p.pchelt = numVar(rt, "LOTM_PCHELT");
+  p.pini = numVar(rt, "LOTM_PINI");
+  p.pinr = numVar(rt, "LOTM_PINR");
+  p.pliv = numVar(rt, "LOTM_PLIV");
+  p.pvin = numVar(rt, "LOTM_PVIN");
+  p.customsPct = numVar(rt, "LOTM_INVAMA");
+  p.taxPct = numVar(rt, "LOTM_TAXE");
+  p.expensesPct = numVar(rt, "LOTM_ADCACH");
+  p.markupPct = numVar(rt, "LOTM_ADCVIN");
+  p.padvin = numVar(rt, "LOTM_PADVIN");
+  p.vat = numVar(rt, "LOTM_VTVA");
+  p.pacc = numVar(rt, "LOTM_PACC");
+  return p;
+}
+
+void putLotPrices(Runtime& rt, const LotPrices& p) {
+  rt.setVar("LOTM_PACHDOL", Value::num(p.pachdol, 14, kCurrencyPriceDecimals));
+  const std::pair<const char*, double> prices[] = {
+      {"LOTM_PACH", p.pach},   {"LOTM_PINVAMA", p.pinvama}, {"LOTM_PVAMA", p.pvama},
+      {"LOTM_PACCR", p.paccr}, {"LOTM_PTAXE", p.ptaxe},     {"LOTM_PCHELT", p.pchelt},
+      {"LOTM_PINI", p.pini},   {"LOTM_PINR", p.pinr},       {"LOTM_PLIV", p.pliv},
+      {"LOTM_PVIN", p.pvin},   {"LOTM_PADVIN", p.padvin},   {"LOTM_VTVA", p.vat},
+      {"LOTM_PACC", p.pacc}};
+  for (const auto& [name, v] : prices) rt.setVar(name, money(v));
+  rt.setVar("LOTM_VAMA", percent(p.dutyRate));
+  rt.setVar(p.kind == 'I' ? "LOTM_ACCR" : "LOTM_ACC", percent(p.exciseRate));
+  rt.setVar("LOTM_INVAMA", percent(p.customsPct));
+  rt.setVar("LOTM_TAXE", percent(p.taxPct));
+  rt.setVar("LOTM_ADCACH", percent(p.expensesPct));
+  rt.setVar("LOTM_ADCVIN", percent(p.markupPct));
+  rt.setVar("LOTM_VACH", money(lotValue(p.quantity, p.kind == 'I' ? p.pachdol : p.pach)));
+  rt.setVar("LOTM_VCHELT", money(lotValue(p.quantity, p.pchelt)));
+  rt.setVar("LOTM_STOCF",
+            Value::num(roundDecimal(p.quantity - numVar(rt, "LOTM_IESIRI"), 3), 14, 3));
+  rt.setVar("LOTM_VERR", Value::chr(saleMismatch(p.pliv, p.pvin, p.vatRate) ? "!" : " "));
+}
+
+}  // namespace qv::stock

@@ -1,0 +1,321 @@
+// The lots of a receipt: window and record operations. See lot_window.h.
+//
+// Layer: stock.
+#include "stock/lot_window.h"
+
+#include "core/access.h"
+#include "core/core_state.h"
+#include "core/register_records.h"
+#include "platform/term/keys.h"
+#include "platform/value/text.h"
+#include "scripts/optools/menu.h"
+#include "stock/lot_buffer.h"
+#include "stock/lot_form.h"
+#include "stock/receipt_data.h"
+#include "stock/receipt_records.h"
+#include "stock/texts.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::stock {
+namespace {
+
+constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
+constexpr char kSaveQuestion[] = "Salvati ? [D/N] : ";
+
+// One operation's run: X_OPER and the lot buffer private, lotm selected.
+class LotOperation {
+ public:
+  LotOperation(Runtime& rt, char op) : rt_(rt), frame_(rt, "LOTM_OP") {
+    rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
+    declareLotBuffer(rt);
+    auto& areas = coreState(rt).areas;
+    caller_ = areas.current();
+    if (int a = areas.areaOf("lotm")) areas.select(a);
+  }
+  ~LotOperation() { coreState(rt_).areas.select(caller_); }
+  LotOperation(const LotOperation&) = delete;
+  LotOperation& operator=(const LotOperation&) = delete;
+
+ private:
+  Runtime& rt_;
+  Runtime::Frame frame_;
+  int caller_ = 0;
+};
+
+// The counter of the receipt as its form read it.
+double formCounter(Runtime& rt, const LotReceipt& r) {
+  const Value v = rt.getVar("TRAN_NB_UPD");
+  return v.isNum() ? v.num() : r.counter;
+}
+
+// The receipt still as its form read it.
+bool receiptUnchanged(Runtime& rt, const LotReceipt& r) {
+  return r.found && r.counter == formCounter(rt, r);
+}
+
+bool ask(ui::Toolkit& tk, const std::string& question) {
+  std::string answer = "D";
+  return tk.mesQry(question, "DN", answer) && answer == "D";
+}
+
+// Shows a form, active, until the scope ends.
+struct FormScope {
+  ui::WindowRef w;
+  ui::WindowScope scope;
+  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
+};
+
+table::Table* lots(Runtime& rt) {
+  table::Table* t = area(rt, "lotm");
+  return t && !t->eof() ? t : nullptr;
+}
+
+// ---- the window ------------------------------------------------------------------------
+
+// Which operations the window offers.
+enum class Offer { View, ViewEdit, All };
+
+Offer offerOf(Runtime& rt) {
+  const Value op = rt.getVar("X_OPER");
+  const std::string o = op.isText() ? trimBlanks(op.str()) : "";
+  const LotReceipt r = lotReceipt(rt);
+  if (o == "A" || (o == "E" && r.open())) return Offer::All;
+  if (o == "E") return Offer::ViewEdit;
+  return Offer::View;
+}
+
+Value columnValue(table::Table* t, const char* field) {
+  const int pos = t->fieldPos(field);
+  return pos ? t->get(pos) : Value();
+}
+
+// The item of the current lot in the item catalogue's view; a beep without it.
+void viewItem(Runtime& rt, ui::Toolkit& tk) {
+  table::Table* t = lots(rt);
+  table::Table* items = area(rt, "nomm");
+  bool found = false;
+  if (t && items) {
+    (void)items->setOrder(1);
+    found = items->seek(Value::chr(text(*t, "CODMAT")), table::SeekMode::Exact).ok() &&
+            items->found() && !items->deleted();
+  }
+  if (!found || !callOptional(rt, "OP_NOMM", {Value::chr("V")})) tk.beepErr();
+}
+
+}  // namespace
+
+ui::WindowRef lotWindow(Runtime& rt, int firstRow) {
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  if (!openTables(rt, {"lotm", "nomm"})) return nullptr;
+  table::Table& t = *area(rt, "lotm");
+  const LotReceipt r = lotReceipt(rt);
+  table::Table* tp = &t;
+  std::vector<ui::FColumn> cols;
+  // The receipt's lots: a hidden column holding the index range of order 4.
+  ui::FColumn scope = ui::fieldColumn(t, "Nr.rec", "NRTRAN", ui::MatchFn(), 4, "N");
+  scope.match = [](const Value& v, const std::string& f) {
+    return v.isText() && v.str().compare(0, f.size(), f) == 0;
+  };
+  scope.filter = padRight(r.number, 6);
+  cols.push_back(scope);
+  cols.push_back(ui::fieldColumn(t, "Gest", "GEST"));
+  cols.push_back(ui::fieldColumn(t, "  Cod articol  ", "CODMAT"));
+  cols.push_back(ui::newFColumn(
+      "   Intrat   ", [tp] { return columnValue(tp, "STOCI"); }, "99999999.999"));
+  cols.push_back(ui::newFColumn(
+      " Pret cump. ", [tp] { return columnValue(tp, "PACH"); }, "999999999.99"));
+  cols.push_back(ui::newFColumn(
+      "Pret contab.", [tp] { return columnValue(tp, "PCONT"); }, "999999999.99"));
+  cols.push_back(ui::newFColumn(
+      "Pret livrare", [tp] { return columnValue(tp, "PLIV"); }, "999999999.99"));
+  const int top = std::clamp(firstRow, 1, std::max(1, tk.maxRow() - 4));
+  auto w = ui::newFileWindow(tk, "", top, 0, tk.maxRow() - 1, tk.maxCol(), "Loturi", Value(),
+                             std::move(cols), t, 2);
+  ui::Window* bw = w.get();
+  auto leave = [](bool value) {
+    return [value](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(value); };
+  };
+  tk.setExitKey(bw, ui::Key{key::Enter, "Enter      - Revenire", leave(false)});
+  tk.setExitKey(bw, ui::Key{key::Esc, "Esc        - Revenire", leave(false)});
+  tk.setExitKey(bw, ui::Key{key::Tab, "Tab        - Salt la antet", leave(true)});
+  tk.setExitKey(bw, ui::Key{key::ShiftTab, "Shift Tab  - Salt la text liber", leave(true)});
+
+  // An operation on the window's lot; the window then stands on the lot
+  // reached.
+  auto operation = [&rt, bw](char op) {
+    return [&rt, bw, op](ui::Toolkit& k, const ui::KeyCall&) {
+      table::Table* lt = area(rt, "lotm");
+      const std::uint32_t rec = ui::browseInfo(*bw).record;
+      if (!lt || (op != 'A' && op != 'd' && (!rec || !lt->goTo(rec).ok()))) {
+        k.beepErr();
+        return Value();
+      }
+      std::uint32_t reached = rec;
+      if (op == 'V')
+        (void)lotView(rt, bw);
+      else if (op == 'E')
+        (void)lotEdit(rt);
+      else if (op == 'D')
+        (void)lotDelete(rt);
+      else if (op == 'd')
+        (void)lotDeleteAll(rt);
+      else if (std::uint32_t added = lotAdd(rt))
+        reached = added;
+      if (reached && lt->goTo(reached).ok() && !lt->deleted())
+        ui::hfRefrPos(k, *bw, reached);
+      else
+        ui::hfRefrAll(k, *bw);
+      return Value();
+    };
+  };
+  const Offer offer = offerOf(rt);
+  tk.setFuncKey(bw, ui::Key{key::alt('V'), "Alt V      - Vizualizare rind", operation('V')});
+  if (offer == Offer::View) return w;
+  tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare rind", operation('E')});
+  if (offer == Offer::ViewEdit) return w;
+  tk.setFuncKey(bw, ui::Key{key::alt('A'), "Alt A      - Adaugare rind", operation('A')});
+  tk.setFuncKey(bw, ui::Key{'A', "", operation('A')});
+  tk.setFuncKey(bw, ui::Key{key::alt('S'), "Alt S      - Stergere rind", operation('D')});
+  tk.setFuncKey(
+      bw,
+      ui::Key{key::F10, "F10        - Meniu de operatii",
+              [&rt, operation](ui::Toolkit& k, const ui::KeyCall& call) {
+                const bool empty = !area(rt, "lotm") || !ui::browseInfo(*call.window).record;
+                std::vector<scripts::PopupEntry> entries;
+                auto add = [&](const char* text, char op, bool needsRecord) {
+                  if (needsRecord && empty) return;
+                  entries.push_back(
+                      {text, [&k, &call, operation, op] { (void)operation(op)(k, call); }});
+                };
+                add("Vizualizare", 'V', true);
+                add("Modificare", 'E', true);
+                add("Adaugare", 'A', false);
+                add("Stergere", 'D', true);
+                add("Stergere toate", 'd', true);
+                if (!empty)
+                  entries.push_back({"Vizualizare articol", [&rt, &k] { viewItem(rt, k); }});
+                for (scripts::PopupEntry& e : scripts::userCommandEntries(rt, "A", "lotm", true))
+                  entries.push_back(std::move(e));
+                (void)scripts::runOperationsPopup(k, "Loturi", std::move(entries));
+                return Value();
+              }});
+  return w;
+}
+
+bool lotView(Runtime& rt, ui::Window* browse) {
+  LotOperation scope(rt, 'V');
+  if (!x_AccesTest(rt, "V")) return false;
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  table::Table* t = lots(rt);
+  for (;;) {
+    const LotReceipt r = lotReceipt(rt);
+    if (!t || t->deleted() || !r.found) {
+      sayError(rt, msg::kViewNotAllowed);
+      return false;
+    }
+    lotRead(rt, r);
+    int key = 0;
+    {
+      FormScope form(tk, lotForm(rt, r, {'V'}));
+      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      key = tk.inkey(0);
+    }
+    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
+    const std::uint32_t before = ui::browseInfo(*browse).record;
+    if (key == key::PgDn)
+      ui::hfDown(tk, *browse);
+    else
+      ui::hfUp(tk, *browse);
+    ui::hfStabilize(tk, *browse, false);
+    const std::uint32_t now = ui::browseInfo(*browse).record;
+    if (!now || now == before) return true;  // either end of the window
+    (void)t->goTo(now);
+  }
+}
+
+bool lotEdit(Runtime& rt, bool fromBrowse) {
+  LotOperation scope(rt, 'E');
+  if (!x_AccesTest(rt, "E")) return false;
+  table::Table* t = lots(rt);
+  const LotReceipt r = lotReceipt(rt);
+  if (!t) return false;
+  if (!fromBrowse && !receiptUnchanged(rt, r)) {
+    sayError(rt, msg::kEditNotAllowed);
+    return false;
+  }
+  lotRead(rt, r);
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  FormScope form(tk, lotForm(rt, r, {'E', fromBrowse}));
+  if (!readLotForm(rt, *form.w) || !ask(tk, kSaveQuestion)) return false;
+  bool saved = false;
+  const Value counter = rt.getVar("LOTM_NB_UPD");
+  (void)editLot(rt, fromBrowse ? std::nullopt : std::optional<double>(formCounter(rt, r)),
+                counter.isNum() ? counter.num() : 0, lotFields(rt), &saved);
+  return saved;
+}
+
+std::uint32_t lotAdd(Runtime& rt) {
+  LotOperation scope(rt, 'A');
+  if (!x_AccesTest(rt, "A")) return 0;
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  table::Table* t = area(rt, "lotm");
+  if (!t) return 0;
+  std::uint32_t added = 0;
+  for (;;) {
+    const LotReceipt r = lotReceipt(rt);
+    if (!receiptUnchanged(rt, r)) {
+      sayError(rt, msg::kAddNotAllowed);
+      break;
+    }
+    lotInit(rt, r);
+    FormScope form(tk, lotForm(rt, r, {'A'}));
+    if (!readLotForm(rt, *form.w) || !ask(tk, kSaveQuestion)) break;
+    bool ok = false;
+    (void)appendLot(rt, formCounter(rt, r), lotFields(rt), &ok);
+    if (ok) added = t->recNo();
+    (void)area(rt, "tran")->goTo(r.record);
+  }
+  if (added) (void)t->goTo(added);
+  return added;
+}
+
+bool lotDelete(Runtime& rt) {
+  LotOperation scope(rt, 'D');
+  if (!x_AccesTest(rt, "D")) return false;
+  table::Table* t = lots(rt);
+  const LotReceipt r = lotReceipt(rt);
+  if (!t) return false;
+  if (!receiptUnchanged(rt, r)) {
+    sayError(rt, msg::kDeleteNotAllowed);
+    return false;
+  }
+  lotRead(rt, r);
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  FormScope form(tk, lotForm(rt, r, {'D'}));
+  if (!ask(tk, msg::kDeleteQuestion)) return false;
+  bool deleted = false;
+  const Value counter = rt.getVar("LOTM_NB_UPD");
+  (void)deleteLot(rt, formCounter(rt, r), counter.isNum() ? counter.num() : 0, &deleted);
+  return deleted;
+}
+
+int lotDeleteAll(Runtime& rt) {
+  LotOperation scope(rt, 'D');
+  if (!x_AccesTest(rt, "D")) return 0;
+  const LotReceipt r = lotReceipt(rt);
+  if (!r.found) return 0;
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  ui::WindowRef q = ui::newOptions(
+      tk, "OE", std::nullopt, std::nullopt, "Stergere toate", Value::chr("ERROR"),
+      {"Stergeti toate randurile documentului de intrare ?"}, {" Stergere toate ", " Abandon "}, 2);
+  const Value chosen = tk.popupWindow(q);
+  if (!chosen.isLogical() || !chosen.logical() || ui::optionsChoice(*q) != 1) return 0;
+  int count = 0;
+  (void)deleteAllLots(rt, formCounter(rt, r), &count);
+  return count;
+}
+
+}  // namespace qv::stock
