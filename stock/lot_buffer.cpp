@@ -186,6 +186,32 @@ std::vector<std::pair<std::string, Value>> lotFields(Runtime& rt) {
   return out;
 }
 
+namespace {
+
+// The buffer's amounts and percentages and the chain's values they hold.
+struct PriceVar {
+  const char* var;
+  double LotPrices::*member;
+  bool percentage;
+};
+const PriceVar kPriceVars[] = {
+    {"LOTM_PACH", &LotPrices::pach, false},         {"LOTM_PINVAMA", &LotPrices::pinvama, false},
+    {"LOTM_PVAMA", &LotPrices::pvama, false},       {"LOTM_PACCR", &LotPrices::paccr, false},
+    {"LOTM_PTAXE", &LotPrices::ptaxe, false},       {"LOTM_PCHELT", &LotPrices::pchelt, false},
+    {"LOTM_PINI", &LotPrices::pini, false},         {"LOTM_PINR", &LotPrices::pinr, false},
+    {"LOTM_PLIV", &LotPrices::pliv, false},         {"LOTM_PVIN", &LotPrices::pvin, false},
+    {"LOTM_PADVIN", &LotPrices::padvin, false},     {"LOTM_VTVA", &LotPrices::vat, false},
+    {"LOTM_PACC", &LotPrices::pacc, false},         {"LOTM_VAMA", &LotPrices::dutyRate, true},
+    {"LOTM_INVAMA", &LotPrices::customsPct, true},  {"LOTM_TAXE", &LotPrices::taxPct, true},
+    {"LOTM_ADCACH", &LotPrices::expensesPct, true}, {"LOTM_ADCVIN", &LotPrices::markupPct, true}};
+
+// The excise rate's variable: the import's or the production's.
+const char* exciseVar(char kind) {
+  return kind == 'I' ? "LOTM_ACCR" : "LOTM_ACC";
+}
+
+}  // namespace
+
 LotPrices lotPrices(Runtime& rt, const std::string& flags) {
   LotPrices p;
   const std::string kind = trimBlanks(textVar(rt, "LOTM_TIP"));
@@ -194,44 +220,17 @@ LotPrices lotPrices(Runtime& rt, const std::string& flags) {
   p.rate = numVar(rt, "LOTM_FCVLEI");
   p.quantity = numVar(rt, "LOTM_STOCI");
   p.vatRate = numVar(rt, "LOTM_TVA");
-  p.dutyRate = numVar(rt, "LOTM_VAMA");
-  p.exciseRate = numVar(rt, p.kind == 'I' ? "LOTM_ACCR" : "LOTM_ACC");
+  p.exciseRate = numVar(rt, exciseVar(p.kind));
   p.pachdol = numVar(rt, "LOTM_PACHDOL");
-  p.pach = numVar(rt, "LOTM_PACH");
-  p.pinvama = numVar(rt, "LOTM_PINVAMA");
-  p.pvama = numVar(rt, "LOTM_PVAMA");
-  p.paccr = numVar(rt, "LOTM_PACCR");
-  p.ptaxe = numVar(rt, "LOTM_PTAXE");
-  p.pchelt = numVar(rt, "LOTM_PCHELT");
-  p.pini = numVar(rt, "LOTM_PINI");
-  p.pinr = numVar(rt, "LOTM_PINR");
-  p.pliv = numVar(rt, "LOTM_PLIV");
-  p.pvin = numVar(rt, "LOTM_PVIN");
-  p.customsPct = numVar(rt, "LOTM_INVAMA");
-  p.taxPct = numVar(rt, "LOTM_TAXE");
-  p.expensesPct = numVar(rt, "LOTM_ADCACH");
-  p.markupPct = numVar(rt, "LOTM_ADCVIN");
-  p.padvin = numVar(rt, "LOTM_PADVIN");
-  p.vat = numVar(rt, "LOTM_VTVA");
-  p.pacc = numVar(rt, "LOTM_PACC");
+  for (const PriceVar& v : kPriceVars) p.*v.member = numVar(rt, v.var);
   return p;
 }
 
 void putLotPrices(Runtime& rt, const LotPrices& p) {
   rt.setVar("LOTM_PACHDOL", Value::num(p.pachdol, 14, kCurrencyPriceDecimals));
-  const std::pair<const char*, double> prices[] = {
-      {"LOTM_PACH", p.pach},   {"LOTM_PINVAMA", p.pinvama}, {"LOTM_PVAMA", p.pvama},
-      {"LOTM_PACCR", p.paccr}, {"LOTM_PTAXE", p.ptaxe},     {"LOTM_PCHELT", p.pchelt},
-      {"LOTM_PINI", p.pini},   {"LOTM_PINR", p.pinr},       {"LOTM_PLIV", p.pliv},
-      {"LOTM_PVIN", p.pvin},   {"LOTM_PADVIN", p.padvin},   {"LOTM_VTVA", p.vat},
-      {"LOTM_PACC", p.pacc}};
-  for (const auto& [name, v] : prices) rt.setVar(name, money(v));
-  rt.setVar("LOTM_VAMA", percent(p.dutyRate));
-  rt.setVar(p.kind == 'I' ? "LOTM_ACCR" : "LOTM_ACC", percent(p.exciseRate));
-  rt.setVar("LOTM_INVAMA", percent(p.customsPct));
-  rt.setVar("LOTM_TAXE", percent(p.taxPct));
-  rt.setVar("LOTM_ADCACH", percent(p.expensesPct));
-  rt.setVar("LOTM_ADCVIN", percent(p.markupPct));
+  for (const PriceVar& v : kPriceVars)
+    rt.setVar(v.var, v.percentage ? percent(p.*v.member) : money(p.*v.member));
+  rt.setVar(exciseVar(p.kind), percent(p.exciseRate));
   rt.setVar("LOTM_VACH", money(lotValue(p.quantity, p.kind == 'I' ? p.pachdol : p.pach)));
   rt.setVar("LOTM_VCHELT", money(lotValue(p.quantity, p.pchelt)));
   rt.setVar("LOTM_STOCF",

@@ -72,6 +72,17 @@ bool put(table::Table& t, std::string_view field, const Value& v) {
   return !p || t.put(p, v).ok();
 }
 
+std::vector<std::uint32_t> receiptLots(table::Table& lots, const std::string& number) {
+  std::vector<std::uint32_t> out;
+  const int order = lots.order();
+  (void)lots.setOrder(4);
+  for ((void)lots.seek(Value::chr(number), table::SeekMode::Soft);
+       !lots.eof() && text(lots, "NRTRAN") == number; (void)lots.skip(1))
+    if (!lots.deleted()) out.push_back(lots.recNo());
+  (void)lots.setOrder(order);
+  return out;
+}
+
 std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type) {
   const std::string key = padRight(journal, 5) + padRight(type, 5) + "A";
   if (!openTables(rt, {"tdoc", "tjur"})) return "";

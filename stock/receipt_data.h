@@ -12,9 +12,10 @@
 //     error handler); callOptional answers nullopt instead.
 //
 // Contents: area, catalogued, openTables, text num date put, callNamed,
-//           callOptional, typeFlags, sayError, sayWarning.
+//           callOptional, receiptLots, typeFlags, sayError, sayWarning.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ std::optional<Value> callOptional(Runtime& rt, std::string_view name, std::vecto
 // The same with every argument passed by reference ("@var"): what the
 // function hands back is in args afterwards. nullopt when not registered.
 std::optional<Value> callWithRefs(Runtime& rt, std::string_view name, std::vector<Value>& args);
+
+// The live lots of receipt `number` (lotm order 4), in their order; lots
+// keeps its order.
+std::vector<std::uint32_t> receiptLots(table::Table& lots, const std::string& number);
 
 // The flag letters of a receipt type (TRAN_FL): the sub-memo "MACHETA" of
 // the type's model "A" record for journal + type; "" when there is none.

@@ -61,11 +61,9 @@ OpContext contextOf(table::Table& t, const char* alias, const std::string& key, 
   return ctx;
 }
 
-std::vector<std::uint32_t> lotsOf(table::Table& lots, const std::string& number);
-
 bool hasLots(Runtime& rt, const std::string& number) {
   table::Table* lots = area(rt, "lotm");
-  return lots && !lotsOf(*lots, number).empty();
+  return lots && !receiptLots(*lots, number).empty();
 }
 
 bool inCash(Runtime& rt, const std::string& number) {
@@ -102,18 +100,6 @@ bool usedByExits(Runtime& rt, table::Table& lot) {
   }
   (void)lines->setOrder(order);
   return used;
-}
-
-// The live lots of a receipt (lotm order 4), in their order.
-std::vector<std::uint32_t> lotsOf(table::Table& lots, const std::string& number) {
-  std::vector<std::uint32_t> out;
-  const int order = lots.order();
-  (void)lots.setOrder(4);
-  for ((void)lots.seek(Value::chr(number), table::SeekMode::Soft);
-       !lots.eof() && text(lots, "NRTRAN") == number; (void)lots.skip(1))
-    if (!lots.deleted()) out.push_back(lots.recNo());
-  (void)lots.setOrder(order);
-  return out;
 }
 
 // The file lock of a table with the waiting rule, given back at the end
@@ -331,7 +317,7 @@ std::string deleteAllLots(Runtime& rt, double receiptCounter, int* count) {
     }
     table::Table& t = receipt.table();
     const std::string number = text(t, "NRTRAN");
-    const std::vector<std::uint32_t> records = lotsOf(*lots, number);
+    const std::vector<std::uint32_t> records = receiptLots(*lots, number);
     if (t.deleted() || num(t, "NB_UPD") != receiptCounter) {
       message = msg::kDeleteNotAllowed;
     } else if (!trimBlanks(text(t, "STARE")).empty()) {

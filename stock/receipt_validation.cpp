@@ -339,15 +339,7 @@ bool Validation::body() {
   // 13.1 - 13.2
   rt_.setVar("XR_TIPM", Value::chr(""));
   rt_.setVar("XR_CONTM", Value::chr(""));
-  std::vector<std::uint32_t> lotRecords;
-  {
-    const int order = lots.order();
-    (void)lots.setOrder(4);
-    for ((void)lots.seek(Value::chr(nrtran_), table::SeekMode::Soft);
-         !lots.eof() && text(lots, "NRTRAN") == nrtran_; (void)lots.skip(1))
-      if (!lots.deleted()) lotRecords.push_back(lots.recNo());
-    (void)lots.setOrder(order);
-  }
+  const std::vector<std::uint32_t> lotRecords = receiptLots(lots, nrtran_);
   if (!lotRecords.empty()) {
     (void)lots.goTo(lotRecords.front());
     rt_.setVar("XR_TIPM", Value::chr(trimBlanks(text(lots, "TIPGEST"))));

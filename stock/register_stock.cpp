@@ -13,6 +13,7 @@
 #include "stock/lot_prices.h"
 #include "stock/lot_window.h"
 #include "stock/receipt_data.h"
+#include "stock/receipt_print.h"
 #include "stock/receipt_rules.h"
 #include "stock/receipt_validation.h"
 #include "stock/receipt_vars.h"
@@ -226,6 +227,18 @@ void registerStockFunctions(Registry& reg) {
       },
       1, 3);
   reg.add("XR_PLATAFURN", &supplierPaymentFn, 0, 7);
+  reg.add(
+      "TRAN_MODEL",
+      +[](Runtime& rt, Args& a) {
+        return Value::logical(printReceipt(rt, a[0].isText() ? a[0].str() : ""));
+      },
+      0, 1);
+  reg.add(
+      "TRAN_CONTARE",
+      +[](Runtime& rt, Args& a) {
+        return Value::logical(postReceipts(rt, a[0].isText() ? a[0].str() : ""));
+      },
+      0, 1);
   registerLotFunctions(reg);
   reg.add("XR_UMAMB", &unitText, 0, 0);
   reg.add("XR_CANTAMB", &quantityText, 0, 0);
