@@ -46,7 +46,14 @@ bool LotReceipt::open() const {
 LotReceipt lotReceipt(Runtime& rt) {
   LotReceipt r;
   table::Table* t = area(rt, "tran");
-  if (!t || t->eof() || t->deleted()) return r;
+  // A receipt form holding another receipt (a new one not saved yet): its
+  // number, and no record to add lots to.
+  const Value form = rt.getVar("TRAN_NRTRAN");
+  if (!t || t->eof() || t->deleted() ||
+      (form.isText() && padRight(form.str(), 6) != padRight(text(*t, "NRTRAN"), 6))) {
+    if (form.isText()) r.number = padRight(form.str(), 6);
+    return r;
+  }
   r.found = true;
   r.record = t->recNo();
   r.number = text(*t, "NRTRAN");

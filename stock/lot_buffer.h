@@ -45,7 +45,8 @@ struct LotReceipt {
   double val = 0, valdol = 0, counter = 0;
   bool open() const;  // never validated, or cancelled
 };
-// The receipt on the current record of tran.
+// The receipt on the current record of tran (not found while the receipt
+// form, TRAN_NRTRAN, holds another number: a receipt not saved yet).
 LotReceipt lotReceipt(Runtime& rt);
 
 // The variable of a lotm field ("MONEDA" -> "LOTM_MONACH").

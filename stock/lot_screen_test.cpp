@@ -222,17 +222,25 @@ TEST_F(LotScreens, AReceiptChangedElsewhereRefusesTheLotOperations) {
   struct Case {
     int key;
     std::string message;
+    const char* var;  // what the receipt's form holds that differs
+    Value value;
   } cases[] = {
-      {key::alt('A'), "Modificari de alt Utilizator. ADAUGARE NEPERMISA !"},
-      {key::alt('M'), "Modificari de alt Utilizator. MODIFICARE NEPERMISA !"},
-      {key::alt('S'), "Modificari de alt Utilizator. STERGERE NEPERMISA !"},
+      {key::alt('A'), "Modificari de alt Utilizator. ADAUGARE NEPERMISA !", "TRAN_NB_UPD",
+       Value::num(5)},
+      {key::alt('M'), "Modificari de alt Utilizator. MODIFICARE NEPERMISA !", "TRAN_NB_UPD",
+       Value::num(5)},
+      {key::alt('S'), "Modificari de alt Utilizator. STERGERE NEPERMISA !", "TRAN_NB_UPD",
+       Value::num(5)},
+      // A new receipt not saved yet: no lot can be added to it.
+      {key::alt('A'), "Modificari de alt Utilizator. ADAUGARE NEPERMISA !", "TRAN_NRTRAN",
+       Value::chr("240009")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.message + c.var);
     again();
     ASSERT_TRUE(ws->at(kInternal));
     const std::string lots = records("LOTM.DBF");
-    ws->rt.setVar("TRAN_NB_UPD", Value::num(5));  // the form read another counter
+    ws->rt.setVar(c.var, c.value);
     keys().keys({c.key, key::Esc});
     ui::WindowRef w = lotWindow(ws->rt, 8);
     (void)screen->tk->multiWindow({w});

@@ -153,6 +153,8 @@ ui::WindowRef lotWindow(Runtime& rt, int firstRow) {
         k.beepErr();
         return Value();
       }
+      // The receipt's lots: a new receipt saved meanwhile has its number now.
+      (*ui::browseColumns(*bw))[0].filter = padRight(lotReceipt(rt).number, 6);
       std::uint32_t reached = rec;
       if (op == 'V')
         (void)lotView(rt, bw);
