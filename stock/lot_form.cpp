@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "entity/screen_parts.h"
 #include "platform/value/text.h"
 #include "scripts/store/hooks.h"
 #include "scripts/uitools/forms.h"
@@ -364,6 +365,16 @@ class Builder {
         return ui::hValid(why.empty(), why);
       };
     }
+    // F1: the pick list of the field's table (a beep without it).
+    const char* help = var == "LOTM_CODMAT"  ? "HLP_NOMM"
+                       : var == "LOTM_GEST"  ? "HLP_GEST"
+                       : var == "LOTM_UMAMB" ? "HLP_UM"
+                                             : nullptr;
+    if (help)
+      g->cargo.f1 = [rt, help](ui::Toolkit& k, ui::Get& get) {
+        entity::callHelp(*rt, help, std::min(get.row + 1, k.maxRow() - 8), get.col, k.maxRow() - 2,
+                         false);
+      };
     items_.push_back(g);
     return col + g->width() + 2;
   }

@@ -108,6 +108,17 @@ TEST_F(LotScreens, ALotAddedThroughTheWindowBuildsItsPricesAsTheFieldsAreTyped) 
   EXPECT_EQ(lotsOf(kInternal).size(), 2u);
 }
 
+TEST_F(LotScreens, F1OnTheItemCodeTypesTheItemChosen) {
+  // The items' pick list: the second item, sugar; 4 of it, no prices.
+  keys().keys({key::alt('A'), key::F1, key::Down, key::Enter, key::Enter});
+  keys().type("4");
+  keys().keys({key::Enter, key::ctrl('W'), key::Enter, key::Esc, key::Esc, key::Esc});
+  runWindow(kInternal);
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(seekLot(kInternal, "ZAH01"));
+  EXPECT_EQ(lotField("STOCI"), 4);
+}
+
 TEST_F(LotScreens, TheFieldsEachOperationLetsTheUserEnter) {
   struct Case {
     const char* name;
