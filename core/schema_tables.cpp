@@ -13,6 +13,7 @@
 #include "core/schema_fields.h"
 #include "core/schema_parties.h"
 #include "core/schema_qkald.h"
+#include "core/schema_invoices.h"
 #include "core/schema_receipts.h"
 #include "core/schema_reference.h"
 #include "core/schema_vat.h"
@@ -261,6 +262,7 @@ std::vector<TableSchema> makeTables() {
   appendDefinableTables(v);
   appendPartyTables(v);
   appendReceiptTables(v);
+  appendInvoiceTables(v);
   appendDocTypeTables(v);
   appendVatTables(v);
   appendAccountingTables(v);
