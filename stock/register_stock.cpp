@@ -18,6 +18,7 @@
 #include "stock/receipt_validation.h"
 #include "stock/receipt_vars.h"
 #include "stock/supplier_payment.h"
+#include "stock/register_lots.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
@@ -242,6 +243,7 @@ void registerStockFunctions(Registry& reg) {
   registerLotFunctions(reg);
   reg.add("XR_UMAMB", &unitText, 0, 0);
   reg.add("XR_CANTAMB", &quantityText, 0, 0);
+  registerStockLotFunctions(reg);
 }
 
 }  // namespace qv::stock

@@ -1,0 +1,337 @@
+// The transfer of a stock lot to another warehouse. See lot_transfer.h.
+//
+// Layer: stock.
+#include "stock/lot_transfer.h"
+
+#include <vector>
+
+#include "core/core_state.h"
+#include "core/journal.h"
+#include "core/locks.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/shutdown.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/lot_texts.h"
+#include "stock/receipt_data.h"
+
+namespace qv::stock {
+namespace {
+
+double nextCounter(double n) {
+  return n >= 999 ? 0 : n + 1;
+}
+
+// A file or record lock taken here with the waiting rule, given back when
+// the save ends; what the holder had before stays as it was.
+class HeldLock {
+ public:
+  HeldLock(Runtime& rt, std::string_view alias, std::uint32_t recno = 0) : rt_(rt) {
+    t_ = area(rt, alias);
+    if (!t_) return;
+    record_ = recno;
+    had_ = t_->fileLocked() || (recno && t_->isLocked(recno));
+    if (had_) {
+      ok_ = true;
+      return;
+    }
+    records_ = t_->lockedRecords();
+    auto& areas = coreState(rt).areas;
+    const int caller = areas.current();
+    areas.select(areas.areaOf(alias));
+    if (recno) (void)t_->goTo(recno);
+    ok_ = recno ? h_RecLock(rt) : h_FilLock(rt);
+    areas.select(caller);
+  }
+  ~HeldLock() {
+    if (!ok_ || had_) return;
+    (void)t_->flush();
+    if (record_) {
+      (void)t_->unlockRecord(record_);
+      return;
+    }
+    (void)t_->unlockAll();
+    for (std::uint32_t r : records_) (void)t_->lockRecord(r);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Runtime& rt_;
+  table::Table* t_ = nullptr;
+  std::uint32_t record_ = 0;
+  std::vector<std::uint32_t> records_;
+  bool had_ = false, ok_ = false;
+};
+
+// The live lot of a key (order 1), its record number or 0; the table's
+// order and record come back.
+std::uint32_t findLot(table::Table& lots, const std::string& key) {
+  const int order = lots.order();
+  const std::uint32_t at = lots.recNo();
+  (void)lots.setOrder(1);
+  std::uint32_t found = 0;
+  for ((void)lots.seek(Value::chr(key), table::SeekMode::Soft);
+       !lots.eof() && text(lots, "NRTRAN") + text(lots, "CODMAT") + text(lots, "GEST") == key;
+       (void)lots.skip(1))
+    if (!lots.deleted()) {
+      found = lots.recNo();
+      break;
+    }
+  (void)lots.setOrder(order);
+  (void)lots.goTo(at);
+  return found;
+}
+
+// The financial stock account of a warehouse and group, nullopt when none
+// applies; every account is taken as found when the account functions are
+// not part of the program.
+std::optional<std::string> stockAccount(Runtime& rt, const std::string& warehouse,
+                                        const std::string& group) {
+  std::vector<Value> a = {Value::chr(warehouse), Value::chr(group)};
+  a.resize(11);
+  std::optional<Value> found = callWithRefs(rt, "CNTS_GETCONT", a);
+  if (!found) return std::string();
+  if (!found->isLogical() || !found->logical()) return std::nullopt;
+  return a[3].isText() ? a[3].str() : std::string();
+}
+
+}  // namespace
+
+double SourceLot::stock() const {
+  return roundDecimal(in - out, 3);
+}
+
+std::optional<LotTransfer> LotTransfer::fromCurrent(Runtime& rt) {
+  table::Table* lots = area(rt, "lotm");
+  if (!lots || lots->eof() || lots->deleted()) return std::nullopt;
+  LotTransfer t(rt);
+  t.src_.recno = lots->recNo();
+  t.src_.nrtran = text(*lots, "NRTRAN");
+  t.src_.codmat = text(*lots, "CODMAT");
+  t.src_.gest = text(*lots, "GEST");
+  t.src_.group = text(*lots, "GRUPA");
+  t.src_.in = num(*lots, "STOCI");
+  t.src_.out = num(*lots, "IESIRI");
+  t.src_.counter = num(*lots, "NB_UPD");
+  return t;
+}
+
+std::string LotTransfer::chooseTarget(const std::string& warehouse) {
+  Runtime& rt = *rt_;
+  target_ = padRight(trimBlanks(warehouse), 4);
+  targetRecno_ = 0;
+  targetIn_ = targetCounter_ = 0;
+  qty_ = 0;
+  table::Table* gest = area(rt, "gest");
+  bool exists = false;
+  if (gest && !trimBlanks(target_).empty()) {
+    const int order = gest->order();
+    (void)gest->setOrder(1);
+    exists = gest->seek(Value::chr(target_), table::SeekMode::Exact).ok() && gest->found() &&
+             !gest->deleted();
+    (void)gest->setOrder(order);
+  }
+  if (!exists) return lotmsg::kNoWarehouse;
+  if (target_ == padRight(src_.gest, 4)) return lotmsg::kSameWarehouse;
+  const std::optional<std::string> from = stockAccount(rt, src_.gest, src_.group);
+  const std::optional<std::string> to = stockAccount(rt, target_, src_.group);
+  if (!from || !to || *from != *to) return lotmsg::kOtherAccounts;
+  table::Table& lots = *area(rt, "lotm");
+  targetRecno_ = findLot(lots, src_.nrtran + src_.codmat + target_);
+  if (targetRecno_) {
+    const std::uint32_t at = lots.recNo();
+    (void)lots.goTo(targetRecno_);
+    targetIn_ = num(lots, "STOCI");
+    targetCounter_ = num(lots, "NB_UPD");
+    (void)lots.goTo(at);
+  }
+  return "";
+}
+
+bool LotTransfer::exitsReferTo() const {
+  table::Table* exits = area(*rt_, "facr");
+  if (!exits) return false;
+  const int order = exits->order();
+  (void)exits->setOrder(2);
+  const std::string key = src_.codmat + src_.gest + src_.nrtran;
+  bool any = false;
+  for ((void)exits->seek(Value::chr(key), table::SeekMode::Soft);
+       !any && !exits->eof() &&
+       text(*exits, "CODMAT") + text(*exits, "GEST") + text(*exits, "NRTRAN") == key;
+       (void)exits->skip(1))
+    any = !exits->deleted();
+  (void)exits->setOrder(order);
+  return any;
+}
+
+std::string LotTransfer::quantityRefusal(double in, double out, bool checkExits) const {
+  if (qty_ <= 0) return lotmsg::kBadQuantity;
+  if (in == 0) return "";  // an open lot: no upper bound
+  const double free = roundDecimal(in - out, 3);
+  if (qty_ > free) return lotmsg::kTooMuch;
+  // The whole of a lot without exits: the lot goes, unless an exit line
+  // refers to it (a quantity in of 0 would make it an open lot).
+  if (qty_ == free && out == 0 && checkExits && exitsReferTo()) return lotmsg::kTooMuch;
+  return "";
+}
+
+std::string LotTransfer::chooseQuantity(double quantity) {
+  qty_ = roundDecimal(quantity, 3);
+  return quantityRefusal(src_.in, src_.out, true);
+}
+
+double LotTransfer::sourceInAfter() const {
+  return src_.in == 0 ? 0 : roundDecimal(src_.in - qty_, 3);
+}
+
+double LotTransfer::targetInAfter() const {
+  return roundDecimal(targetIn_ + qty_, 3);
+}
+
+bool LotTransfer::save() {
+  Runtime& rt = *rt_;
+  table::Table* lotsP = area(rt, "lotm");
+  table::Table* tranP = area(rt, "tran");
+  if (!lotsP) return false;
+  table::Table& lots = *lotsP;
+  auto refuse = [&](const std::string& message) {
+    sayError(rt, message);
+    (void)lots.goTo(src_.recno);
+    return false;
+  };
+  // 4. The receipt, record-locked; the lot file locked.
+  std::uint32_t tranRecno = 0;
+  if (tranP) {
+    const int order = tranP->order();
+    (void)tranP->setOrder(1);
+    if (tranP->seek(Value::chr(src_.nrtran), table::SeekMode::Exact).ok() && tranP->found() &&
+        !tranP->deleted())
+      tranRecno = tranP->recNo();
+    (void)tranP->setOrder(order);
+  }
+  if (!tranRecno) return refuse(src_.nrtran + lotmsg::kNoReceiptSuffix);
+  HeldLock receipt(rt, "tran", tranRecno);
+  if (!receipt.ok()) return false;
+  HeldLock lotFile(rt, "lotm");
+  if (!lotFile.ok()) return false;
+  (void)tranP->goTo(tranRecno);
+  if (tranP->deleted()) return refuse(src_.nrtran + lotmsg::kNoReceiptSuffix);
+  // Read again under the locks: the source as it was, the target as chosen.
+  (void)lots.goTo(src_.recno);
+  if (lots.eof() || lots.deleted() || num(lots, "NB_UPD") != src_.counter ||
+      text(lots, "NRTRAN") + text(lots, "CODMAT") + text(lots, "GEST") !=
+          src_.nrtran + src_.codmat + src_.gest)
+    return refuse(lotmsg::kTransferStale);
+  const double in = num(lots, "STOCI"), out = num(lots, "IESIRI");
+  const bool whole = in != 0 && out == 0 && roundDecimal(in - qty_, 3) == 0;
+  // The exit lines stay as they are while a whole lot goes.
+  std::optional<HeldLock> exitsFile;
+  if (whole && area(rt, "facr")) {
+    exitsFile.emplace(rt, "facr");
+    if (!exitsFile->ok()) return false;
+  }
+  if (std::string why = quantityRefusal(in, out, true); !why.empty()) return refuse(why);
+  const std::uint32_t now = findLot(lots, src_.nrtran + src_.codmat + target_);
+  if (now != targetRecno_) return refuse(lotmsg::kTransferStale);
+  if (now) {
+    (void)lots.goTo(now);
+    const bool same = num(lots, "NB_UPD") == targetCounter_;
+    (void)lots.goTo(src_.recno);
+    if (!same) return refuse(lotmsg::kTransferStale);
+  }
+  // The log's opening record before the transaction begins.
+  OpLog& log = runLog(rt);
+  OpContext ctx;
+  ctx.oper = targetRecno_ ? 'E' : 'A';
+  ctx.table = &lots;
+  ctx.alias = "lotm";
+  ctx.title = "Loturi de intrare/stoc";
+  const std::string key = src_.nrtran + src_.codmat + src_.gest;
+  ctx.key = [key] { return key; };
+  if (!log.lock(ctx)) return refuse(lotmsg::kTransferLogRefused);
+  const bool opened = log.log('<', ctx, std::nullopt, lotmsg::kLogTransfer);
+  log.unlock();
+  if (!opened) return refuse(lotmsg::kTransferLogRefused);
+  auto closeLog = [&] {
+    if (log.lock(ctx, true)) {
+      (void)log.log('>', ctx);
+      log.unlock();
+    }
+  };
+  // 5. The transaction.
+  Journal& journal = runJournal(rt);
+  std::optional<bool> begun = journal.begin();
+  if (!begun || !*begun) {
+    closeLog();
+    return refuse(lotmsg::kTransferUnfinished);
+  }
+  auto rollback = [&] {
+    std::optional<bool> undone = journal.rollback();
+    if (undone && *undone) return;
+    closeTables(rt, {"tran", "lotm", "facr"});
+    h_End(rt, 1, std::string(lotmsg::kRestoreFailed));
+  };
+  auto fails = [&](std::string_view step) { return fail_ && fail_(step); };
+  auto apply = [&]() -> bool {
+    // 6. The receipt's warehouse: its lots now lie in several.
+    table::Table& tran = *tranP;
+    (void)tran.goTo(tranRecno);
+    if (!trimBlanks(text(tran, "GEST")).empty()) {
+      journal.write(tran, "tran", tranRecno, 'E');
+      if (fails("receipt") || !put(tran, "GEST", Value::chr("")) ||
+          !put(tran, "NB_UPD", Value::num(nextCounter(num(tran, "NB_UPD")))) || !tran.flush().ok())
+        return false;
+    }
+    // 7. The source lot.
+    (void)lots.goTo(src_.recno);
+    std::vector<Value> copy;
+    for (int i = 1; i <= lots.fieldCount(); ++i) copy.push_back(lots.get(i));
+    if (fails("source")) return false;
+    if (whole) {
+      journal.write(lots, "lotm", src_.recno, 'D');
+      if (!lots.deleteRecord().ok() || !lots.flush().ok()) return false;
+    } else {
+      journal.write(lots, "lotm", src_.recno, 'E');
+      if (!put(lots, "STOCI", Value::num(in == 0 ? 0 : roundDecimal(in - qty_, 3))) ||
+          !put(lots, "NB_UPD", Value::num(nextCounter(num(lots, "NB_UPD")))) || !lots.flush().ok())
+        return false;
+    }
+    // 8. The target lot.
+    if (fails("target")) return false;
+    if (targetRecno_) {
+      (void)lots.goTo(targetRecno_);
+      journal.write(lots, "lotm", targetRecno_, 'E');
+      return put(lots, "STOCI", Value::num(roundDecimal(num(lots, "STOCI") + qty_, 3))) &&
+             put(lots, "NB_UPD", Value::num(nextCounter(num(lots, "NB_UPD")))) && lots.flush().ok();
+    }
+    if (!journal.appendRecord(lots, "lotm").ok()) return false;
+    bool ok = true;
+    for (int i = 1; i <= lots.fieldCount() && ok; ++i) ok = lots.put(i, copy[i - 1]).ok();
+    return ok && put(lots, "GEST", Value::chr(target_)) && put(lots, "STOCI", Value::num(qty_)) &&
+           put(lots, "IESIRI", Value::num(0)) && put(lots, "CIST", Value::num(0)) &&
+           put(lots, "NB_UPD", Value::num(0)) && lots.flush().ok();
+  };
+  bool done = false;
+  try {
+    done = apply();
+  } catch (...) {
+    rollback();
+    closeLog();
+    throw;
+  }
+  if (done)
+    journal.end();
+  else
+    rollback();
+  // 9. The closing record; the locks go back as the save ends.
+  closeLog();
+  const std::uint32_t onto = findLot(lots, src_.nrtran + src_.codmat + target_);
+  (void)lots.goTo(whole ? onto : src_.recno);
+  if (!done) return refuse(lotmsg::kTransferWriteFailed);
+  return true;
+}
+
+}  // namespace qv::stock
