@@ -7,12 +7,12 @@
 
 #include "core/core_state.h"
 #include "core/journal.h"
-#include "core/locks.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/shutdown.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "stock/held_lock.h"
 #include "stock/lot_texts.h"
 #include "stock/receipt_data.h"
 
@@ -22,49 +22,6 @@ namespace {
 double nextCounter(double n) {
   return n >= 999 ? 0 : n + 1;
 }
-
-// A file or record lock taken here with the waiting rule, given back when
-// the save ends; what the holder had before stays as it was.
-class HeldLock {
- public:
-  HeldLock(Runtime& rt, std::string_view alias, std::uint32_t recno = 0) : rt_(rt) {
-    t_ = area(rt, alias);
-    if (!t_) return;
-    record_ = recno;
-    had_ = t_->fileLocked() || (recno && t_->isLocked(recno));
-    if (had_) {
-      ok_ = true;
-      return;
-    }
-    records_ = t_->lockedRecords();
-    auto& areas = coreState(rt).areas;
-    const int caller = areas.current();
-    areas.select(areas.areaOf(alias));
-    if (recno) (void)t_->goTo(recno);
-    ok_ = recno ? h_RecLock(rt) : h_FilLock(rt);
-    areas.select(caller);
-  }
-  ~HeldLock() {
-    if (!ok_ || had_) return;
-    (void)t_->flush();
-    if (record_) {
-      (void)t_->unlockRecord(record_);
-      return;
-    }
-    (void)t_->unlockAll();
-    for (std::uint32_t r : records_) (void)t_->lockRecord(r);
-  }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  Runtime& rt_;
-  table::Table* t_ = nullptr;
-  std::uint32_t record_ = 0;
-  std::vector<std::uint32_t> records_;
-  bool had_ = false, ok_ = false;
-};
 
 // The live lot of a key (order 1), its record number or 0; the table's
 // order and record come back.

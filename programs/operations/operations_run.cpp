@@ -565,6 +565,16 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
       {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
       {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
+      {"Stocuri", "Loturi de intrare ", 0, "OP_LOTM",
+       [&rt] {
+         callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
+       },
+       "V", "", "lotm"},
+      {"Stocuri", "Loturi de stoc ", 0, "OP_LOTM",
+       [&rt] {
+         callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
+       },
+       "V", "", "lotm"},
       {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
       {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
       {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},

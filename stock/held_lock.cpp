@@ -1,0 +1,41 @@
+// Locks held for the length of a save. See held_lock.h.
+//
+// Layer: stock.
+#include "stock/held_lock.h"
+
+#include "core/core_state.h"
+#include "core/locks.h"
+#include "stock/receipt_data.h"
+
+namespace qv::stock {
+
+HeldLock::HeldLock(Runtime& rt, std::string_view alias, std::uint32_t recno) {
+  t_ = area(rt, alias);
+  if (!t_) return;
+  record_ = recno;
+  had_ = t_->fileLocked() || (recno && t_->isLocked(recno));
+  if (had_) {
+    ok_ = true;
+    return;
+  }
+  records_ = t_->lockedRecords();
+  auto& areas = coreState(rt).areas;
+  const int caller = areas.current();
+  areas.select(areas.areaOf(alias));
+  if (recno) (void)t_->goTo(recno);
+  ok_ = recno ? h_RecLock(rt) : h_FilLock(rt);
+  areas.select(caller);
+}
+
+HeldLock::~HeldLock() {
+  if (!ok_ || had_) return;
+  (void)t_->flush();
+  if (record_) {
+    (void)t_->unlockRecord(record_);
+    return;
+  }
+  (void)t_->unlockAll();
+  for (std::uint32_t r : records_) (void)t_->lockRecord(r);
+}
+
+}  // namespace qv::stock
