@@ -392,8 +392,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     h_End(rt, kExitFatal, "Program oprit de semnalul " + signalName(sig));
   });
   // 2. Overstrike, a filled field waits for Enter, tables shared.
-  ui::readInsert(false);
-  ui::readConfirm(true);
+  ui::readInsert(tk, false);
+  ui::readConfirm(tk, true);
   CoreState& cs = coreState(rt);
   cs.defaultExclusive = false;
   if (!args.startLineShown) cs.console(startLine(ed));

@@ -1,7 +1,8 @@
 // Two runs in one process share no state: each runtime owns its settings,
 // its tables' settings and file-name case, its error log's name, its access
 // gate, parameter context and company values, and the hooks the upper
-// layers fill when they register and install themselves for it.
+// layers fill when they register and install themselves for it; each
+// toolkit its forms' read state and settings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,9 +21,11 @@
 #include "core/submemo_port.h"
 #include "output/commands.h"
 #include "output/listdriver.h"
+#include "platform/term/keys.h"
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/bindings/register_scripttools.h"
 #include "scripts/testing/test_screen.h"
+#include "ui/bindings/register_forms.h"
 #include "ui/browse/browse_menu_hook.h"
 #include "ui/desk/calculator.h"
 #include "ui/form/form.h"
@@ -135,6 +138,92 @@ TEST(TwoRuns, ShareNoState) {
   EXPECT_EQ(ui::formItems(*formA)->size(), 1u);
   EXPECT_EQ(ui::formItems(*formB)->size(), 2u);
   EXPECT_EQ(ui::formItems(*plainB), nullptr);
+}
+
+// The forms' read state and settings are each toolkit's: a form reads in
+// each run (b's inside a's), and the active field, the error a check sets,
+// CONFIRM, insert, the calculator of F1 and UPDATED of one run are not the
+// other's, whether asked of the toolkit or, as field callbacks ask, of the
+// toolkit in use.
+TEST(TwoRuns, FormsReadStateIsEachRunsOwn) {
+  Runtime a, b;
+  testing::TestScreen sa(a), sb(b);
+  ui::Toolkit& ta = *sa.tk;
+  ui::Toolkit& tb = *sb.tk;
+  ui::registerFormFunctions(a.registry());
+  ui::registerFormFunctions(b.registry());
+  EXPECT_FALSE(ui::readConfirm(ta, true));
+  EXPECT_TRUE(ui::readConfirm(ta));
+  EXPECT_FALSE(ui::readConfirm(tb));
+  EXPECT_FALSE(ui::readExit(ta, true));
+  EXPECT_FALSE(ui::readExit(tb));
+
+  auto qty = std::make_shared<Value>(Value::num(0, 3, 0));
+  auto name = std::make_shared<Value>(Value::chr("   "));
+  ui::GetRef ga = ui::newGet("QTY", ui::bindValue(qty), 1, 12, "999");
+  ui::GetRef gb = ui::newGet("NAME", ui::bindValue(name), 1, 12);
+  auto formA = ui::newGetWindow(ta, "", 5, 5, 10, 40, std::nullopt, Value(), {ga});
+  auto formB = ui::newGetWindow(tb, "", 12, 5, 16, 40, std::nullopt, Value(), {gb});
+
+  // b's field: the first check fails, the second passes.
+  struct Seen {
+    ui::Get* active = nullptr;
+    bool confirm = true, insert = true;
+  } inB;
+  int checksB = 0;
+  gb->postValidate = [&](ui::Get&, bool) {
+    inB = {ui::getActive(), ui::readConfirm(), ui::readInsert()};
+    return ui::hValid(++checksB > 1, "Numai in b");
+  };
+  // F1 on a's numeric field: a's calculator, which reads b's form.
+  int calcA = 0, calcB = 0;
+  ui::setFormCalculator(tb, [&](ui::Toolkit&, ui::Get&) { ++calcB; });
+  Seen inA, afterB;
+  ui::Get* activeOfB = &*gb;
+  ui::setFormCalculator(ta, [&](ui::Toolkit&, ui::Get&) {
+    ++calcA;
+    inA = {ui::getActive(), ui::readConfirm(), ui::readInsert()};
+    activeOfB = ui::getActive(tb);
+    sb.vb->push(term::Event{'x'});
+    sb.vb->push(term::Event{key::Enter});  // refused: "Numai in b"
+    sb.vb->push(term::Event{key::Enter});
+    EXPECT_TRUE(tb.popupWindow(formB).logical());
+    afterB = {ui::getActive(), ui::readConfirm(), ui::readInsert()};
+  });
+  sa.vb->push(term::Event{key::Ins});
+  sa.vb->push(term::Event{key::F1});
+  sa.vb->push(term::Event{key::Enter});
+  EXPECT_TRUE(ta.popupWindow(formA).logical());
+
+  EXPECT_EQ(calcA, 1);
+  EXPECT_EQ(calcB, 0);
+  // In a's read: a's field, a's CONFIRM, the insert a's Ins turned on; b
+  // reads nothing.
+  EXPECT_EQ(inA.active, &*ga);
+  EXPECT_TRUE(inA.confirm);
+  EXPECT_TRUE(inA.insert);
+  EXPECT_EQ(activeOfB, nullptr);
+  // In b's read, inside a's: b's own.
+  EXPECT_EQ(checksB, 2);
+  EXPECT_EQ(inB.active, &*gb);
+  EXPECT_FALSE(inB.confirm);
+  EXPECT_FALSE(inB.insert);
+  EXPECT_EQ(gb->cargo.error.value_or(""), "Numai in b");
+  EXPECT_FALSE(ga->cargo.error.has_value());
+  EXPECT_EQ(name->str(), "x  ");
+  // Back in a's read once b's ended.
+  EXPECT_EQ(afterB.active, &*ga);
+  EXPECT_TRUE(afterB.confirm);
+  EXPECT_TRUE(afterB.insert);
+  // After both: b's read changed its field, a's did not; the formula
+  // functions answer for their own run's toolkit.
+  EXPECT_TRUE(ui::updated(tb));
+  EXPECT_FALSE(ui::updated(ta));
+  EXPECT_EQ(ui::getActive(ta), nullptr);
+  EXPECT_TRUE(a.eval("READINSERT()").logical());
+  EXPECT_FALSE(b.eval("READINSERT()").logical());
+  EXPECT_TRUE(b.eval("UPDATED()").logical());
+  EXPECT_FALSE(a.eval("UPDATED()").logical());
 }
 
 }  // namespace

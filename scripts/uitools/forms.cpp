@@ -31,18 +31,6 @@ struct FormToolsRunning {
   bool refreshing = false;
 };
 
-// The post-validation of `g` with `g` made the active field, so that the
-// error text it sets lands on `g`; the active field is put back.
-bool validateAsActive(ui::Get& g) {
-  struct KeepActive {
-    ui::Get* was = ui::getActive();
-    ~KeepActive() { ui::setActive(was); }
-  } keep;
-  g.cargo.error.reset();
-  ui::setActive(&g);
-  return g.postValidate(g, true);
-}
-
 }  // namespace
 
 std::vector<std::string> helpColumnsOf(const Value& setting) {
@@ -63,7 +51,11 @@ bool revalidateFields(ui::Toolkit& tk, const std::vector<ui::GetRef>& fields) {
   if (!run.entered()) return false;
   for (const ui::GetRef& g : fields) {
     if (!g || g->cargo.status == ui::kGetUnfilled || g->cargo.status == ui::kGetLocked) continue;
-    bool valid = !g->postValidate || validateAsActive(*g);
+    bool valid = true;
+    if (g->postValidate) {
+      g->cargo.error.reset();
+      valid = ui::validateAsActive(tk, *g);
+    }
     ui::setGetStatus(tk, g.get(), valid ? ui::kGetValid : ui::kGetInError);
   }
   return true;

@@ -27,38 +27,45 @@
 namespace qv::ui {
 namespace {
 
-Value activeValue(const std::optional<Value>& v) {
+// The value given, else the active field's of the run's toolkit.
+Value activeValue(Runtime& rt, const std::optional<Value>& v) {
   if (v) return *v;
-  Get* g = getActive();
+  Toolkit* tk = uiOf(rt);
+  Get* g = tk ? getActive(*tk) : nullptr;
   return g ? g->bufferValue() : Value();
 }
 
 bool hValidFn(bool condition, std::string message) {
   return hValid(condition, message);
 }
-bool hValDate(std::optional<Value> v) {
-  return valDate(activeValue(v));
+bool hValDate(Runtime& rt, std::optional<Value> v) {
+  return valDate(activeValue(rt, v));
 }
-bool hValRange(Value low, Value high) {
-  return valRange(low, high, activeValue(std::nullopt));
+bool hValRange(Runtime& rt, Value low, Value high) {
+  return valRange(low, high, activeValue(rt, std::nullopt));
 }
-bool hValName(std::optional<Value> v) {
-  return valName(activeValue(v));
+bool hValName(Runtime& rt, std::optional<Value> v) {
+  return valName(activeValue(rt, v));
 }
 Value identity(Value v) {
   return v;
 }
-bool updatedFn() {
-  return updated();
+// The read state and settings of the run's toolkit; without a screen
+// there is no read: nothing is set and the answers are the defaults.
+bool updatedFn(Runtime& rt) {
+  Toolkit* tk = uiOf(rt);
+  return tk && updated(*tk);
 }
-bool readExitFn(std::optional<bool> on) {
-  return readExit(on);
+bool readExitFn(Runtime& rt, std::optional<bool> on) {
+  Toolkit* tk = uiOf(rt);
+  return tk && readExit(*tk, on);
 }
-bool readInsertFn(std::optional<bool> on) {
-  return readInsert(on);
+bool readInsertFn(Runtime& rt, std::optional<bool> on) {
+  Toolkit* tk = uiOf(rt);
+  return tk && readInsert(*tk, on);
 }
-void killReadFn() {
-  killRead();
+void killReadFn(Runtime& rt) {
+  if (Toolkit* tk = uiOf(rt)) killRead(*tk);
 }
 std::string nextStrFn(std::string c) {
   return nextStr(c);
@@ -148,7 +155,7 @@ std::optional<std::string> f1Value(Toolkit& tk) {
     int act = browseInfo(*w).activeColumn;
     if (cols && act >= 1 && act <= static_cast<int>(cols->size()))
       v = (*cols)[static_cast<std::size_t>(act - 1)].data();
-  } else if (Get* g = getActive()) {
+  } else if (Get* g = getActive(tk)) {
     v = g->bufferValue();
   }
   return v.isText() ? std::optional<std::string>(v.str()) : std::nullopt;

@@ -307,7 +307,7 @@ Value setGetStatusFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return noUi(rt, "H_SETGETSTATUS");
   GetRef g = getOf(a[0]);
-  Get* get = g ? g.get() : getActive();
+  Get* get = g ? g.get() : getActive(*tk);
   if (!get) return Value();
   return Value::num(setGetStatus(*tk, get, optInt(a[1]), truthy(a[2]), truthy(a[3])));
 }
@@ -326,8 +326,8 @@ Value getActiveFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return noUi(rt, "GETACTIVE");
   WindowRef w = tk->activeWindow();
-  Value was = w ? getValue(w.get(), formGet(*w, getActive())) : Value();
-  if (GetRef g = getOf(a[0]); g && w && formGet(*w, g.get())) setActive(g.get());
+  Value was = w ? getValue(w.get(), formGet(*w, getActive(*tk))) : Value();
+  if (GetRef g = getOf(a[0]); g && w && formGet(*w, g.get())) setActive(*tk, g.get());
   return was;
 }
 
@@ -360,11 +360,11 @@ Value setFormatFn(Runtime& rt, Args& a) {
   if (!tk) return noUi(rt, "__SETFORMAT");
   Value b = a[0];
   if (b.isBlock())
-    setFormat([tk, b] {
+    setFormat(*tk, [tk, b] {
       if (Runtime* r = runtimeOf(*tk)) r->callBlock(b, {});
     });
   else
-    setFormat({});
+    setFormat(*tk, {});
   return Value();
 }
 

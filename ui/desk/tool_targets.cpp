@@ -32,7 +32,7 @@ std::vector<NumberTargetFn>& added(Toolkit& tk) {
 Get* formField(Toolkit& tk) {
   WindowRef w = tk.activeWindow();
   if (!w || !w->has('g')) return nullptr;
-  return getActive();
+  return getActive(tk);
 }
 
 }  // namespace
@@ -74,8 +74,8 @@ void addNumberTarget(Toolkit& tk, std::function<std::optional<NumberFormat>(Tool
   added(tk).push_back(std::move(target));
 }
 
-void installFormCalculator() {
-  setFormCalculator([](Toolkit& tk, Get&) { calculator(tk); });
+void installFormCalculator(Toolkit& tk) {
+  setFormCalculator(tk, [](Toolkit& t, Get&) { calculator(t); });
 }
 
 }  // namespace qv::ui

@@ -36,7 +36,8 @@ std::optional<DateField> activeDateTarget(Toolkit& tk);
 // and the browse.
 void addNumberTarget(Toolkit& tk, std::function<std::optional<NumberFormat>(Toolkit&)> target);
 
-// Plugs the calculator into the forms' F1 on numeric fields without help.
-void installFormCalculator();
+// Plugs the calculator into the forms' F1 on numeric fields without help
+// of tk's run.
+void installFormCalculator(Toolkit& tk);
 
 }  // namespace qv::ui

@@ -1,8 +1,10 @@
 // Form windows: drawing, the read loop, statuses and validation helpers.
 //
 // Layer: ui. See form.h. The read state (active field, enterable range,
-// killed and updated flags) is one record per run, saved and restored
-// around nested reads.
+// killed and updated flags) and the read settings (insert, exit at the
+// edges, confirm, the format and calculator hooks) are one record in each
+// toolkit's store; the read state is saved and restored around nested
+// reads.
 #include "ui/form/form.h"
 
 #include <algorithm>
@@ -43,13 +45,18 @@ struct Settings {
   std::function<void(Toolkit&, Get&)> calculator;
 };
 
-ReadState& rs() {
-  static ReadState s;
-  return s;
+// The forms' state of a toolkit's run, in its store: the read in progress
+// and the read settings.
+struct FormRun {
+  ReadState read;
+  Settings settings;
+};
+
+ReadState& rs(Toolkit& tk) {
+  return tk.ext<FormRun>().read;
 }
-Settings& settings() {
-  static Settings s;
-  return s;
+Settings& settings(Toolkit& tk) {
+  return tk.ext<FormRun>().settings;
 }
 
 // A form window's state (window_states.h).
@@ -87,8 +94,8 @@ void drawLabel(Toolkit& tk, const Window& w, const SayItem& s) {
   tk.term().sayAttr(w.clientRow + s.row, w.clientCol + s.col, t, tk.attrOf(kNormal));
 }
 
-void findRange(FormState& st) {
-  auto& r = rs();
+void findRange(Toolkit& tk, FormState& st) {
+  auto& r = rs(tk);
   r.first = r.last = 0;
   for (int i = 1; i <= static_cast<int>(st.items.size()); ++i) {
     Get* g = fieldAt(st, i);
@@ -149,8 +156,8 @@ void showMessageLine(Toolkit& tk, const Get& g, bool afterKey = false) {
       tk.beepErr();
   } else if (!g.cargo.help.empty() && !tk.mPresent()) {
     tk.mesHlp(g.cargo.help);
-  } else if (!rs().bottomRow.empty()) {
-    tk.term().restore(tk.maxRow(), 0, tk.maxRow(), tk.maxCol(), rs().bottomRow);
+  } else if (!rs(tk).bottomRow.empty()) {
+    tk.term().restore(tk.maxRow(), 0, tk.maxRow(), tk.maxCol(), rs(tk).bottomRow);
   }
 }
 
@@ -161,7 +168,7 @@ template <class F>
 bool runCheck(Toolkit& tk, F&& check) {
   std::string before = messageRow(tk);
   bool ok = check();
-  if (messageRow(tk) != before) rs().checkMessage = true;
+  if (messageRow(tk) != before) rs(tk).checkMessage = true;
   return ok;
 }
 
@@ -172,7 +179,7 @@ bool runKeyAction(Toolkit& tk, Window& w, Get& g, const Key& k) {
   call.field = g.name();
   k.action(tk, call);
   g.updateBuffer();
-  return rs().killed;
+  return rs(tk).killed;
 }
 
 // The enterable field of the form at a screen position; 0 none.
@@ -196,11 +203,11 @@ bool fieldF1(Toolkit& tk, Window& w, Get& g) {
     g.assign();
     g.cargo.f1(tk, g);
     g.updateBuffer();
-    return rs().killed;
+    return rs(tk).killed;
   }
-  if (g.type() == 'N' && settings().calculator) {
+  if (g.type() == 'N' && settings(tk).calculator) {
     g.assign();
-    settings().calculator(tk, g);
+    settings(tk).calculator(tk, g);
     g.updateBuffer();
   } else {
     tk.beepKey();
@@ -225,7 +232,7 @@ MouseAct formMouse(Toolkit& tk, Window& w, int index, Get& g, int k, EditResult*
   };
   if (button("X") || button("x")) {
     g.undo();
-    rs().killed = true;
+    rs(tk).killed = true;
     return done({Move::Kill, Value::logical(false)});
   }
   if (button("S")) return done({Move::Finish, exitValue(tk, w, key::Enter)});
@@ -241,7 +248,7 @@ MouseAct formMouse(Toolkit& tk, Window& w, int index, Get& g, int k, EditResult*
     g.assign();
     tk.fx(&w);
     g.updateBuffer();
-    if (rs().killed) return done({Move::Kill, Value::logical(false)});
+    if (rs(tk).killed) return done({Move::Kill, Value::logical(false)});
     return MouseAct::Handled;
   }
   if (button("A")) return done({Move::First});
@@ -258,8 +265,8 @@ MouseAct formMouse(Toolkit& tk, Window& w, int index, Get& g, int k, EditResult*
       return MouseAct::Handled;
     }
     if (hit) {
-      rs().clickCol = col;
-      rs().f1OnEntry = k == key::RightDown;
+      rs(tk).clickCol = col;
+      rs(tk).f1OnEntry = k == key::RightDown;
       return done({Move::Goto, Value(), hit});
     }
     // Held down elsewhere in the window: the form is dragged, its fields
@@ -279,18 +286,18 @@ MouseAct formMouse(Toolkit& tk, Window& w, int index, Get& g, int k, EditResult*
 EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
   auto& t = tk.term();
   g.setFocus();
-  if (rs().clickCol >= 0) g.setPos(rs().clickCol - g.col);
-  rs().clickCol = -1;
-  bool pendingF1 = rs().f1OnEntry;
-  rs().f1OnEntry = false;
-  rs().active = &g;
+  if (rs(tk).clickCol >= 0) g.setPos(rs(tk).clickCol - g.col);
+  rs(tk).clickCol = -1;
+  bool pendingF1 = rs(tk).f1OnEntry;
+  rs(tk).f1OnEntry = false;
+  rs(tk).active = &g;
   // A check's message keeps the line until the next key.
-  bool lineDue = rs().checkMessage;
+  bool lineDue = rs(tk).checkMessage;
   if (!lineDue) showMessageLine(tk, g);
   auto redraw = [&] {
     g.display(t);
     g.placeCursor(t);
-    t.setShape(settings().insert ? 2 : 1);
+    t.setShape(settings(tk).insert ? 2 : 1);
   };
   redraw();
   for (;;) {
@@ -298,7 +305,7 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
     pendingF1 = false;
     w.lastKey = k;
     if (lineDue && k != key::MouseMove) {
-      lineDue = rs().checkMessage = false;
+      lineDue = rs(tk).checkMessage = false;
       showMessageLine(tk, g, true);
       g.placeCursor(t);
     }
@@ -320,7 +327,7 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
     bool isExit = tk.isExitKey(&w, k);
     switch (k) {
       case key::Enter:
-        if (isExit && index == rs().last) return {Move::Finish, exitValue(tk, w, k)};
+        if (isExit && index == rs(tk).last) return {Move::Finish, exitValue(tk, w, k)};
         return {Move::Next};
       case key::Up:
       case key::CtrlLeft:
@@ -338,15 +345,15 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
         if (!isExit) break;
         tk.mesWar(text::kEscAbandoned, 1.0);
         g.undo();
-        rs().killed = true;
+        rs(tk).killed = true;
         return {Move::Kill, Value::logical(false)};
       case key::ctrl('U'):
         g.undo();
         redraw();
         continue;
       case key::Ins:
-        settings().insert = !settings().insert;
-        t.setInsertMode(settings().insert);
+        settings(tk).insert = !settings(tk).insert;
+        t.setInsertMode(settings(tk).insert);
         redraw();
         continue;
       case key::Right:
@@ -389,15 +396,15 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
       if (g.type() == 'N' && (k == '.' || k == ',')) {
         g.toDecPos();
       } else {
-        if (settings().insert)
+        if (settings(tk).insert)
           g.insert(static_cast<unsigned char>(k));
         else
           g.overstrike(static_cast<unsigned char>(k));
         if (g.rejected()) tk.beepKey();
       }
       redraw();
-      if (g.typeOut() && !settings().confirm) {
-        if (index != rs().last) return {Move::Next};
+      if (g.typeOut() && !settings(tk).confirm) {
+        if (index != rs(tk).last) return {Move::Next};
       }
       continue;
     }
@@ -409,45 +416,78 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
 
 // ---- Settings and state --------------------------------------------------------
 
+Get* getActive(Toolkit& tk) {
+  return rs(tk).active;
+}
+void setActive(Toolkit& tk, Get* g) {
+  rs(tk).active = g;
+}
+bool updated(Toolkit& tk) {
+  return rs(tk).updated;
+}
+namespace {
+bool setting(bool& s, std::optional<bool> on) {
+  bool old = s;
+  if (on) s = *on;
+  return old;
+}
+}  // namespace
+bool readExit(Toolkit& tk, std::optional<bool> on) {
+  return setting(settings(tk).exitAtEdges, on);
+}
+bool readInsert(Toolkit& tk, std::optional<bool> on) {
+  return setting(settings(tk).insert, on);
+}
+bool readConfirm(Toolkit& tk, std::optional<bool> on) {
+  return setting(settings(tk).confirm, on);
+}
+void killRead(Toolkit& tk) {
+  rs(tk).killed = true;
+}
+void setFormat(Toolkit& tk, std::function<void()> f) {
+  settings(tk).format = std::move(f);
+}
+void setFormCalculator(Toolkit& tk, std::function<void(Toolkit&, Get&)> calc) {
+  settings(tk).calculator = std::move(calc);
+}
+
+// The same for the toolkit in use; with none alive, nothing is set and the
+// answers are the defaults.
 Get* getActive() {
-  return rs().active;
+  Toolkit* tk = toolkitInUse();
+  return tk ? getActive(*tk) : nullptr;
 }
 void setActive(Get* g) {
-  rs().active = g;
+  if (Toolkit* tk = toolkitInUse()) setActive(*tk, g);
 }
 bool updated() {
-  return rs().updated;
+  Toolkit* tk = toolkitInUse();
+  return tk && updated(*tk);
 }
 bool readExit(std::optional<bool> on) {
-  bool old = settings().exitAtEdges;
-  if (on) settings().exitAtEdges = *on;
-  return old;
+  Toolkit* tk = toolkitInUse();
+  return tk && readExit(*tk, on);
 }
 bool readInsert(std::optional<bool> on) {
-  bool old = settings().insert;
-  if (on) settings().insert = *on;
-  return old;
+  Toolkit* tk = toolkitInUse();
+  return tk && readInsert(*tk, on);
 }
 bool readConfirm(std::optional<bool> on) {
-  bool old = settings().confirm;
-  if (on) settings().confirm = *on;
-  return old;
+  Toolkit* tk = toolkitInUse();
+  return tk && readConfirm(*tk, on);
 }
 void killRead() {
-  rs().killed = true;
+  if (Toolkit* tk = toolkitInUse()) killRead(*tk);
 }
 void setFormat(std::function<void()> f) {
-  settings().format = std::move(f);
-}
-void setFormCalculator(std::function<void(Toolkit&, Get&)> calc) {
-  settings().calculator = std::move(calc);
+  if (Toolkit* tk = toolkitInUse()) setFormat(*tk, std::move(f));
 }
 
 // ---- Validation helpers -----------------------------------------------------------
 
 bool hValid(bool condition, const std::string& message) {
   if (condition) return true;
-  if (rs().active) rs().active->cargo.error = message;
+  if (Get* g = getActive()) g->cargo.error = message;
   return false;
 }
 
@@ -483,7 +523,7 @@ bool valName(const Value& v) {
 // ---- Statuses ------------------------------------------------------------------
 
 int setGetStatus(Toolkit& tk, Get* get, std::optional<int> status, bool noDisplay, bool force) {
-  Get* g = get ? get : rs().active;
+  Get* g = get ? get : rs(tk).active;
   if (!g) return 0;
   int old = g->cargo.status;
   if (!status) return old;
@@ -491,7 +531,7 @@ int setGetStatus(Toolkit& tk, Get* get, std::optional<int> status, bool noDispla
   if (old != *status || force) colour(tk, *g);
   if (!noDisplay) g->display(tk.term());
   if (auto w = tk.activeWindow())
-    if (auto st = stateOf(w.get())) findRange(*st);
+    if (auto st = stateOf(w.get())) findRange(tk, *st);
   return old;
 }
 
@@ -512,8 +552,20 @@ GetRef setNextGet(Toolkit& tk, const GetRef& get) {
 
 // ---- Dependents -------------------------------------------------------------------
 
+bool validateAsActive(Toolkit& tk, Get& g) {
+  ToolkitInUse inUse(tk);
+  struct KeepActive {
+    Get*& active;
+    Get* was = active;
+    ~KeepActive() { active = was; }
+  } keep{rs(tk).active};
+  rs(tk).active = &g;
+  return g.postValidate(g, true);
+}
+
 void refreshDependents(Toolkit& tk, Get& get, Get& origin, bool& valid) {
-  auto& chain = rs().refreshing;
+  ToolkitInUse inUse(tk);
+  auto& chain = rs(tk).refreshing;
   if (std::find(chain.begin(), chain.end(), &get) != chain.end()) return;
   chain.push_back(&get);
   auto w = tk.activeWindow();
@@ -528,10 +580,7 @@ void refreshDependents(Toolkit& tk, Get& get, Get& origin, bool& valid) {
     if (f.cargo.computed) f.varPut(f.cargo.computed());
     f.display(tk.term());
     if (f.postValidate) {
-      Get* saved = rs().active;
-      rs().active = &f;
-      bool ok = f.postValidate(f, true);
-      rs().active = saved;
+      bool ok = validateAsActive(tk, f);
       if (!ok) {
         if (valid) origin.cargo.error = f.cargo.error;
         valid = false;
@@ -674,21 +723,22 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
 // ---- The read loop ----------------------------------------------------------------------
 
 Value readForm(Toolkit& tk, Window& w) {
+  ToolkitInUse inUse(tk);  // the field callbacks' readers reach this run
   auto st = stateOf(&w);
   auto& t = tk.term();
   if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wget"));
-  if (settings().format) settings().format();
+  if (settings(tk).format) settings(tk).format();
   if (!st || st->items.empty()) {
     t.setPos(tk.maxRow() - 1, 0);
     return Value::logical(false);
   }
-  ReadState outer = rs();
-  rs().killed = rs().updated = false;
-  rs().refreshing.clear();
-  rs().bottomRow = messageRow(tk);
-  rs().checkMessage = false;
-  findRange(*st);
-  auto& r = rs();
+  ReadState outer = rs(tk);
+  rs(tk).killed = rs(tk).updated = false;
+  rs(tk).refreshing.clear();
+  rs(tk).bottomRow = messageRow(tk);
+  rs(tk).checkMessage = false;
+  findRange(tk, *st);
+  auto& r = rs(tk);
   Value result = Value::logical(false);
   if (!r.first) {
     // Nothing to enter: the form only waits for an exit key.
@@ -711,7 +761,7 @@ Value readForm(Toolkit& tk, Window& w) {
       if (key::isMouse(k) && k != key::LeftDown && k != key::RightDown) continue;
       tk.beepKey();
     }
-    rs() = outer;
+    rs(tk) = outer;
     t.setPos(tk.maxRow() - 1, 0);
     return result;
   }
@@ -763,14 +813,14 @@ Value readForm(Toolkit& tk, Window& w) {
       }
       int nx = cur + dir;
       if (nx > n) {
-        if (readExit() || tk.isExitKey(&w, key::Enter)) {
+        if (settings(tk).exitAtEdges || tk.isExitKey(&w, key::Enter)) {
           cur = 0;
           continue;
         }
         dir = -1;
         nx = n;
       } else if (nx < 1) {
-        if (readExit()) {
+        if (settings(tk).exitAtEdges) {
           cur = 0;
           continue;
         }
@@ -847,8 +897,8 @@ Value readForm(Toolkit& tk, Window& w) {
           tk.mesErr(*g->cargo.error);
         else
           tk.beepErr();
-        rs().checkMessage = true;  // shown once: the field keeps it until the next key
-        continue;                  // the same field again
+        rs(tk).checkMessage = true;  // shown once: the field keeps it until the next key
+        continue;                    // the same field again
       }
       if (changed && g->cargo.error && !g->cargo.error->empty()) tk.mesErr(*g->cargo.error, 1.0);
     }
@@ -857,16 +907,16 @@ Value readForm(Toolkit& tk, Window& w) {
       w.kindState = Value::array({Value::num(0)});
     }
     if (target > n) {
-      target = readExit() ? 0 : cur;
+      target = settings(tk).exitAtEdges ? 0 : cur;
       if (target == cur) dir = -1;
     } else if (target < 1 && e.move != Move::Finish) {
-      target = readExit() ? 0 : r.first;
+      target = settings(tk).exitAtEdges ? 0 : r.first;
     }
     cur = target;
   }
   bool changedAny = r.updated;
-  rs() = outer;
-  rs().updated = changedAny;  // UPDATED() answers for the read just ended
+  rs(tk) = outer;
+  rs(tk).updated = changedAny;  // UPDATED() answers for the read just ended
   t.setPos(tk.maxRow() - 1, 0);
   return result;
 }

@@ -13,6 +13,8 @@
 //   3. The form finishes only when no enterable field is unfilled or in
 //      error and the finish check (slot 36) agrees.
 //   4. Reads nest: each saves and restores the outer read's state.
+//      The read state and settings are the toolkit's (its store): two
+//      toolkits in one process share none of them.
 //   5. Slot 13 {field to start on} and slot 14 {next field to read} live in
 //      the window record (kindInOut, kindState), so formulas set them by
 //      number.
@@ -25,7 +27,8 @@
 //      next key, and the field's own line follows that key.
 //
 // Contents: SayItem FormItem, newGetWindow readForm (H_READ), setGetStatus,
-// setNextGet, hValid valDate valRange valName, refreshDependents (REFRESH),
+// setNextGet, hValid valDate valRange valName, validateAsActive,
+// refreshDependents (REFRESH),
 // getActive setActive updated readExit readInsert readConfirm killRead
 // setFormat, moveFormBy (GET_MOVE_RC), formGet, the calculator hook of F1.
 #pragma once
@@ -78,24 +81,41 @@ int setGetStatus(Toolkit& tk, Get* get, std::optional<int> status = std::nullopt
                  bool noDisplay = false, bool force = false);
 GetRef setNextGet(Toolkit& tk, const GetRef& get);
 
-// Validation helpers for post-validation callbacks.
+// Validation helpers for post-validation callbacks: a failed check puts
+// its message on the active field of the toolkit in use (toolkit.h), the
+// toolkit whose form reads.
 bool hValid(bool condition, const std::string& message);
 bool valDate(const Value& v);
 bool valRange(const Value& low, const Value& high, const Value& v);
 bool valName(const Value& v);
 
+// The post-validation of g (which has one) with g the active field, so the
+// error text its checks set lands on g; the active field is put back.
+bool validateAsActive(Toolkit& tk, Get& g);
+
 // REFRESH: redisplay and revalidate the dependents of a changed field.
 void refreshDependents(Toolkit& tk, Get& get, Get& origin, bool& valid);
 
-// Read settings and state.
+// Read settings and state, kept in the toolkit's store: each run has its
+// own. The forms without a toolkit read those of the toolkit in use
+// (toolkit.h), as the field callbacks, which receive only the field, call
+// them; with no toolkit alive they set nothing and answer the defaults.
+Get* getActive(Toolkit& tk);
 Get* getActive();
 // GETACTIVE with a field: the field the read takes as active from now on.
+void setActive(Toolkit& tk, Get* g);
 void setActive(Get* g);
+bool updated(Toolkit& tk);
 bool updated();
+bool readExit(Toolkit& tk, std::optional<bool> on = std::nullopt);
 bool readExit(std::optional<bool> on = std::nullopt);
+bool readInsert(Toolkit& tk, std::optional<bool> on = std::nullopt);
 bool readInsert(std::optional<bool> on = std::nullopt);
+bool readConfirm(Toolkit& tk, std::optional<bool> on = std::nullopt);
 bool readConfirm(std::optional<bool> on = std::nullopt);
+void killRead(Toolkit& tk);
 void killRead();
+void setFormat(Toolkit& tk, std::function<void()> f);
 void setFormat(std::function<void()> f);
 
 // Shift-F1 of forms: the pages of exit keys, moves between fields (more
@@ -110,8 +130,9 @@ void moveFormBy(Window& w, int rows, int cols);
 GetRef formGet(Window& w, const Get* g);
 
 // F1 on a numeric field without help: the calculator, when one is plugged
-// in (it hands its value back through the keyboard); otherwise a beep.
-void setFormCalculator(std::function<void(Toolkit&, Get&)> calc);
+// into the toolkit (it hands its value back through the keyboard);
+// otherwise a beep.
+void setFormCalculator(Toolkit& tk, std::function<void(Toolkit&, Get&)> calc);
 
 // Romanian texts of forms.
 namespace text {

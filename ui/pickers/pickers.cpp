@@ -100,7 +100,7 @@ bool hlpCode(Runtime& rt, Toolkit& tk, const std::string& alias, int top, std::o
   std::uint32_t chosen = browseInfo(*w).record;
   bool handed = false;
   if (ran.isLogical() && ran.logical() && chosen && t.goTo(chosen).ok()) {
-    handBack(tk, rtrimBlanks(t.get(t.fieldPos("CODE")).str()), enter && readConfirm());
+    handBack(tk, rtrimBlanks(t.get(t.fieldPos("CODE")).str()), enter && readConfirm(tk));
     handed = true;
   }
   t.goTo(record);

@@ -99,17 +99,16 @@ std::vector<int> stuffed(PickKit& k) {
 TEST(Pickers, PickListHandsTheCodeBack) {
   Runtime rt;
   CodeTable prts(rt, "prts");
-  bool confirm = readConfirm(true);
   {
     PickKit k;
+    readConfirm(k.tk, true);  // CONFIRM is the run's own: set on this toolkit
     k.vb->push(term::Event{key::Enter});
     EXPECT_TRUE(hlpCode(rt, k.tk, "prts", 3, 10, 15, true, std::string("EP")));
     std::vector<int> want{key::CtrlY, 'E', 'P', 'S', 'N', key::Enter};
     EXPECT_EQ(stuffed(k), want);
   }
-  readConfirm(false);
   {
-    PickKit k;
+    PickKit k;                         // a new run: CONFIRM off
     k.vb->push(term::Event{key::Up});  // from the table's current record, MATR
     k.vb->push(term::Event{key::Enter});
     EXPECT_TRUE(hlpCode(rt, k.tk, "prts", 3, 10, 15, true, std::nullopt));
@@ -122,7 +121,6 @@ TEST(Pickers, PickListHandsTheCodeBack) {
     EXPECT_FALSE(hlpCode(rt, k.tk, "prts", 3, 10, 15, true, std::nullopt));
     EXPECT_TRUE(stuffed(k).empty());
   }
-  readConfirm(confirm);
   EXPECT_EQ(coreState(rt).areas.current(), 1);
 }
 

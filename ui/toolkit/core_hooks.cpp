@@ -152,7 +152,7 @@ Value pickApplication(Runtime& rt, Toolkit& tk, const ApplicationPick& p) {
   Value result;
   if (tk.popupWindow(w).logical() && browseInfo(*w).record && t.goTo(browseInfo(*w).record).ok()) {
     result = Value::chr(trimBlanks(t.get(pos > 0 ? pos : code).str()));
-    if (!p.colour && code > 0) handBack(tk, trimBlanks(t.get(code).str()), readConfirm());
+    if (!p.colour && code > 0) handBack(tk, trimBlanks(t.get(code).str()), readConfirm(tk));
   }
   h_CloseAlias(rt, nullptr, save.get());  // the previous record, order and filter come back
   cs.areas.select(area);

@@ -8,17 +8,47 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "platform/value/text.h"
 #include "ui/toolkit/texts.h"
 
 namespace qv::ui {
+namespace {
+
+// The toolkits in use, newest last: a toolkit adopts itself for its life, a
+// scope pushes and pops, a toolkit that ends takes every entry of its own
+// out. Pointers only: the state is each toolkit's.
+std::vector<Toolkit*>& inUse() {
+  static std::vector<Toolkit*> stack;
+  return stack;
+}
+
+}  // namespace
+
+Toolkit* toolkitInUse() {
+  auto& v = inUse();
+  return v.empty() ? nullptr : v.back();
+}
+
+ToolkitInUse::ToolkitInUse(Toolkit& tk) : tk_(&tk) {
+  inUse().push_back(tk_);
+}
+ToolkitInUse::~ToolkitInUse() {
+  auto& v = inUse();
+  auto it = std::find(v.rbegin(), v.rend(), tk_);
+  if (it != v.rend()) v.erase(std::next(it).base());
+}
+
 Toolkit::Toolkit(term::Terminal& t, CoreHooks hooks) : term_(t), hooks_(std::move(hooks)) {
   term_.onResize([this](const term::CellBuffer& old) { followResize(old); });
+  inUse().push_back(this);
 }
 
 Toolkit::~Toolkit() {
   term_.onResize(nullptr);
+  std::erase(inUse(), this);
 }
 
 void Toolkit::fatal(int level, const std::string& text) {

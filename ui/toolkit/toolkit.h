@@ -31,7 +31,8 @@
 //   messages           mesErr mesWar mesHlp mesQry beepKey beepWar beepErr
 //   batch              setBat getBat mesBat errBat
 //   message windows    newMessage messages pMessages utVerVorlaxe
-//   run state          ext findExt runtime bindRuntime, lastHelpPage
+//   run state          ext findExt runtime bindRuntime, lastHelpPage, toolkitInUse
+//                      ToolkitInUse
 #pragma once
 
 #include <functional>
@@ -316,6 +317,30 @@ template <class Kind>
 int& lastHelpPage(Toolkit& tk) {
   return tk.ext<LastHelpPage<Kind>>().page;
 }
+
+// The toolkit in use, for code that reaches the run only through a field
+// (the forms' field callbacks and the readers they call, getActive,
+// hValid...):
+//   1. while a toolkit reads a form or runs field callbacks, that toolkit
+//      (ToolkitInUse around the read);
+//   2. otherwise the newest toolkit alive (each toolkit adopts itself for
+//      its life);
+//   3. with no toolkit alive, none.
+// Pointers only: the state stays in each toolkit's store, so two toolkits in
+// one process never read each other's. The programs are single-threaded.
+Toolkit* toolkitInUse();
+
+// RAII: tk is in use while the scope lasts (rule 1). Scopes nest.
+class ToolkitInUse {
+ public:
+  explicit ToolkitInUse(Toolkit& tk);
+  ~ToolkitInUse();
+  ToolkitInUse(const ToolkitInUse&) = delete;
+  ToolkitInUse& operator=(const ToolkitInUse&) = delete;
+
+ private:
+  Toolkit* tk_;
+};
 
 // RAII pair of begWindow/endWindow: ends the window even when the
 // operation unwinds to a recovery point.

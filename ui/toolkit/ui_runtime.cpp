@@ -50,7 +50,7 @@ Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
     return chosen;
   };
   setCoreUiHooks(rt, std::move(core));
-  installFormCalculator();  // F1 on a numeric field opens the calculator
+  installFormCalculator(tk);  // F1 on a numeric field opens the calculator
   tk.bindRuntime(&rt);
   rt.setExt(std::move(state));
   return tk;

@@ -135,7 +135,7 @@ void placeCursor(Toolkit& tk, TouchState& s) {
     return;
   }
   s.gets[static_cast<std::size_t>(e)]->placeCursor(tk.term());
-  tk.term().setShape(readInsert() ? 2 : 1);
+  tk.term().setShape(readInsert(tk) ? 2 : 1);
 }
 
 // ---- Key help ---------------------------------------------------------------------
@@ -227,14 +227,14 @@ void editKey(Toolkit& tk, Window& w, TouchState& s, std::size_t i, int k) {
       g.del();
       break;
     case key::Ins:
-      readInsert(!readInsert());
+      readInsert(tk, !readInsert(tk));
       break;
     default:
       if ((k == '.' || k == ',') && o.numeric())
         g.toDecPos();
       else if (k >= 32 && k <= 255)
-        readInsert() ? g.insert(static_cast<unsigned char>(k))
-                     : g.overstrike(static_cast<unsigned char>(k));
+        readInsert(tk) ? g.insert(static_cast<unsigned char>(k))
+                       : g.overstrike(static_cast<unsigned char>(k));
   }
   if (k != -1) g.assign();
   g.display(tk.term());
