@@ -171,9 +171,15 @@ TEST(TwoRuns, FormsReadStateIsEachRunsOwn) {
     bool confirm = true, insert = true;
   } inB;
   int checksB = 0;
+  std::string errorB, errorA;  // as the refused check left them
   gb->postValidate = [&](ui::Get&, bool) {
     inB = {ui::getActive(), ui::readConfirm(), ui::readInsert()};
-    return ui::hValid(++checksB > 1, "Numai in b");
+    bool ok = ui::hValid(++checksB > 1, "Numai in b");
+    if (!ok) {
+      errorB = gb->cargo.error.value_or("");
+      errorA = ga->cargo.error.value_or("");
+    }
+    return ok;
   };
   // F1 on a's numeric field: a's calculator, which reads b's form.
   int calcA = 0, calcB = 0;
@@ -208,8 +214,8 @@ TEST(TwoRuns, FormsReadStateIsEachRunsOwn) {
   EXPECT_EQ(inB.active, &*gb);
   EXPECT_FALSE(inB.confirm);
   EXPECT_FALSE(inB.insert);
-  EXPECT_EQ(gb->cargo.error.value_or(""), "Numai in b");
-  EXPECT_FALSE(ga->cargo.error.has_value());
+  EXPECT_EQ(errorB, "Numai in b");
+  EXPECT_EQ(errorA, "");
   EXPECT_EQ(name->str(), "x  ");
   // Back in a's read once b's ended.
   EXPECT_EQ(afterB.active, &*ga);
