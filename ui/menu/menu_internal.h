@@ -27,5 +27,10 @@ void setSlot13(Window& w, std::vector<int> values);
 int slot13(const Window& w, std::size_t i);
 Value falseValue(Toolkit&, const KeyCall&);
 Value trueValue(Toolkit&, const KeyCall&);
+// Shift-F1 of a menu kind: its key help (hlpMenu).
+void setMenuHelpKey(Toolkit& tk, Window& w);
+// A click on the bottom row's "f" (Fx) or "?" (key help) button of a menu
+// kind: run here; false when the click was on neither.
+bool menuButton(Toolkit& tk, Window& w);
 
 }  // namespace qv::ui::menu

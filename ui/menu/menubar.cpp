@@ -255,14 +255,7 @@ Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window
     }
     bool click = k == key::LeftDown || k == key::LeftDouble;
     if (click && tk.mZone(&w, "x")) return Value::logical(false);
-    if (click && tk.mZone(&w, "f")) {
-      tk.fx(&w);
-      continue;
-    }
-    if (click && tk.mZone(&w, "?")) {
-      hlpMenu(tk, w);
-      continue;
-    }
+    if (click && menuButton(tk, w)) continue;
     if (click && onCmd) moveTo(static_cast<int>(hit.value.num()));
     Key ek;
     bool exitKey = tk.isExitKey(&w, k, &ek) && (!mouse || onCmd || tk.mmWin() > 0);
@@ -329,10 +322,7 @@ WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
                         std::move(title), std::move(palette));
   setSlot13(*w, {startCommand, startItem});
   bool leftGiven = left.has_value();
-  tk.setFuncKey(w.get(), Key{key::ShiftF1, text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
-                               if (c.window) hlpMenu(t, *c.window);
-                               return Value();
-                             }});
+  setMenuHelpKey(tk, *w);
   tk.setExitKey(w.get(), Key{key::Esc, kEscNoChoice, falseValue});
   w->layout = [st, leftGiven](Toolkit& tk, Window& win) {
     st->row = win.top + (win.title ? 3 : 1);

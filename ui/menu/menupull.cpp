@@ -28,6 +28,25 @@ Value trueValue(Toolkit&, const KeyCall&) {
   return Value::logical(true);
 }
 
+void setMenuHelpKey(Toolkit& tk, Window& w) {
+  tk.setFuncKey(&w, Key{key::ShiftF1, text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
+                          if (c.window) hlpMenu(t, *c.window);
+                          return Value();
+                        }});
+}
+
+bool menuButton(Toolkit& tk, Window& w) {
+  if (tk.mZone(&w, "f")) {
+    tk.fx(&w);
+    return true;
+  }
+  if (tk.mZone(&w, "?")) {
+    hlpMenu(tk, w);
+    return true;
+  }
+  return false;
+}
+
 void setSlot13(Window& w, std::vector<int> values) {
   std::vector<Value> v;
   for (int x : values) v.push_back(Value::num(x));
@@ -151,14 +170,7 @@ Value runPullDown(Toolkit& tk, Window& w, PullState& st) {
       w.lastKey = key::Esc;
       return Value::logical(false);
     }
-    if (click && tk.mZone(&w, "f")) {
-      tk.fx(&w);
-      continue;
-    }
-    if (click && tk.mZone(&w, "?")) {
-      hlpMenu(tk, w);
-      continue;
-    }
+    if (click && menuButton(tk, w)) continue;
     if (k == key::Enter && cur == 0) {  // nothing chosen yet
       tk.beepKey();
       continue;
@@ -254,10 +266,7 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
                         right.value_or(-1), std::move(title), std::move(palette));
   setSlot13(*w, {start});
   bool topGiven = top.has_value(), leftGiven = left.has_value(), rightGiven = right.has_value();
-  tk.setFuncKey(w.get(), Key{key::ShiftF1, text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
-                               if (c.window) hlpMenu(t, *c.window);
-                               return Value();
-                             }});
+  setMenuHelpKey(tk, *w);
   tk.setExitKey(w.get(), Key{key::Esc, kEscNoChoice, falseValue});
   w->layout = [st, topGiven, leftGiven, rightGiven](Toolkit& tk, Window& win) {
     int n = static_cast<int>(st->items.size());

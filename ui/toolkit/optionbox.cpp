@@ -58,14 +58,7 @@ Value runOptions(Toolkit& tk, Window& w, OptState& st) {
       return Value::logical(true);
     }
     if (click && (tk.mZone(&w, "X") || tk.mZone(&w, "x"))) return Value::logical(false);
-    if (click && tk.mZone(&w, "f")) {
-      tk.fx(&w);
-      continue;
-    }
-    if (click && tk.mZone(&w, "?")) {
-      hlpMenu(tk, w);
-      continue;
-    }
+    if (click && menuButton(tk, w)) continue;
     if (k == key::MouseMove) {
       if (onButton)
         choose(static_cast<int>(hit.value.num()));
@@ -114,10 +107,7 @@ WindowRef newOptions(Toolkit& tk, std::string flags, std::optional<int> top,
   setSlot13(*w, {chosen});
   tk.setExitKey(w.get(), Key{key::Esc, text::kEscAbandon, falseValue});
   tk.setExitKey(w.get(), Key{key::Enter, kEnterAccept, trueValue});
-  tk.setFuncKey(w.get(), Key{key::ShiftF1, text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
-                               if (c.window) hlpMenu(t, *c.window);
-                               return Value();
-                             }});
+  setMenuHelpKey(tk, *w);
   w->postDraw = [st](Toolkit& tk, Window& win) {
     auto& term = tk.term();
     int inner = (win.framed() ? win.right - 1 : win.right) - win.clientCol + 1;
