@@ -2,7 +2,9 @@
 #include "definable/register_definable.h"
 
 #include "core/core_state.h"
+#include "core/interaction.h"
 #include "definable/calc.h"
+#include "definable/definitions.h"
 #include "definable/descriptors.h"
 #include "definable/ext_library.h"
 #include "definable/field_codes.h"
@@ -127,6 +129,26 @@ Value impiFn(Runtime& rt, Args& a) {
   return impI(rt, textArg(a[0]), textArg(a[1]), textArg(a[2]));
 }
 
+// VF_TFL(cKey, @cName, @nNbUpd)
+Value vfTfl(Runtime& rt, Args& a) {
+  TflFound f = vf_Tfl(rt, textArg(a[0]));
+  a.setRef(1, Value::chr(f.name));
+  a.setRef(2, Value::num(f.counter, 3, 0));
+  return Value::logical(f.found);
+}
+
+// VAL_NR(cKind, cNumber): a new definition's number of the current file;
+// the refusal is shown.
+Value valNr(Runtime& rt, Args& a) {
+  const std::string kind = textArg(a[0]).empty() ? " " : textArg(a[0]).substr(0, 1);
+  const std::string nr = upperAscii(textArg(a[1]));
+  std::string refusal = val_NrRange(kind, nr);
+  if (refusal.empty() && vf_Tfl(rt, currentCode(rt) + kind + nr).found)
+    refusal = trimBlanks(kindName(kind)) + " / " + nr + " - existent !";
+  if (!refusal.empty()) showCoreMessage(rt, refusal);
+  return Value::logical(refusal.empty());
+}
+
 }  // namespace
 
 void registerDefinableFunctions(Registry& reg) {
@@ -199,6 +221,15 @@ void registerDefinableFunctions(Registry& reg) {
   reg.add("EXT_FIS_ADAUGARE", &ext_FisAdaugare, 3, 4);
   reg.add("EXT_FIST_ADAUGARE", &ext_FistAdaugare, 3, 4);
   reg.add("TFLD", &tFld, 1, 3);
+  reg.add("VF_TFL", &vfTfl, 1, 3);
+  reg.add("VAL_NR", &valNr, 2, 2);
+  reg.add(
+      "TFL_VERO", +[](std::string l, std::string allowed) { return tfl_Vero(l, allowed); });
+  reg.add(
+      "TFL_REFR", +[](Runtime& rt) { return tfl_Refr(rt); });
+  reg.add(
+      "CMPS_OPER", +[](Runtime& rt, std::string op, std::string kind, std::string src,
+                       std::string dst) { return cmps_Oper(rt, op, kind, src, dst); });
   reg.add(
       "VER_SALLIB", +[] { return std::string("3.1"); });
 }
