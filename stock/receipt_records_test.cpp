@@ -88,16 +88,21 @@ TEST_F(Receipts, ADeleteRacingALotAppendLeavesNoOrphan) {
   for (int r = 0; r < rounds; ++r) {
     const std::string number = std::to_string(240100 + r);
     newReceipt(*ws, number);
-    int go[2];
+    int go[2], ready[2];
     ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
     auto racer = [&](bool deleting) {
       pid_t pid = ::fork();
       if (pid != 0) return pid;
       int code = 3;
       {
         Workstation w(path);
-        char b;
-        if (w.ok && w.at(number) && ::read(go[0], &b, 1) == 1) {
+        // Ready (or not) once open and on the receipt, then wait for the go.
+        const bool on = w.ok && w.at(number);
+        char b = on ? '1' : '0';
+        const bool told = ::write(ready[1], &b, 1) == 1;
+        ::close(ready[1]);
+        if (told && on && ::read(go[0], &b, 1) == 1) {
           bool done = false;
           if (deleting)
             (void)deleteReceipt(w.rt, 0, &done);
@@ -109,13 +114,18 @@ TEST_F(Receipts, ADeleteRacingALotAppendLeavesNoOrphan) {
       ::_exit(code);
     };
     pid_t a = racer(true), b = racer(false);
-    ::usleep(300000);  // both stations open
+    ::close(ready[1]);  // a station that dies unready ends the wait
+    // Both stations open before either starts (a slow start must not let
+    // the delete run before the other station has found the receipt).
+    std::string readiness;
+    char c;
+    while (readiness.size() < 2 && ::read(ready[0], &c, 1) == 1) readiness += c;
+    EXPECT_EQ(readiness, "11");
     ASSERT_EQ(::write(go[1], "xx", 2), 2);
     int sa = 0, sb = 0;
     ::waitpid(a, &sa, 0);
     ::waitpid(b, &sb, 0);
-    ::close(go[0]);
-    ::close(go[1]);
+    for (int fd : {go[0], go[1], ready[0]}) ::close(fd);
     EXPECT_EQ(WEXITSTATUS(sa), 0);
     EXPECT_EQ(WEXITSTATUS(sb), 0);
     const bool receipt = ws->at(number);
