@@ -7,6 +7,7 @@
 #include "core/core_state.h"
 #include "core/records.h"
 #include "definable/registry.h"
+#include "entity/record/buffer.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
 
@@ -238,7 +239,8 @@ bool cmps_Oper(Runtime& rt, const std::string& op, const std::string& kind, cons
     if (what == 'M' || what == 'G') m[static_cast<std::size_t>(from - 1)] = ' ';
     if (m == padRight(t->get(pos).str(), static_cast<std::size_t>(positions))) continue;
     ok = t->put(pos, Value::chr(m)).ok() && ok;
-    if (upd) ok = t->put(upd, Value::num((number(*t, "NB_UPD") + 1) % 1000, 3, 0)).ok() && ok;
+    if (upd)
+      ok = t->put(upd, Value::num(entity::nextCounter(number(*t, "NB_UPD")), 3, 0)).ok() && ok;
   }
   ok = t->flush().ok() && ok;
   resetDescriptors(rt, code);

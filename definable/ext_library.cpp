@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
+#include "entity/record/buffer.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -143,7 +144,7 @@ Value evalExpr(Runtime& rt, const Value& e) {
 Status bumpCounter(table::Table& t) {
   const int p = t.fieldPos("NB_UPD");
   if (!p) return Status::Ok();
-  return t.put(p, Value::num((static_cast<int>(t.get(p).num()) + 1) % 1000, 3, 0));
+  return t.put(p, Value::num(entity::nextCounter(t.get(p).num()), 3, 0));
 }
 
 // The target is one that others may use: changes need locks.

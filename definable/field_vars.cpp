@@ -4,6 +4,7 @@
 #include "core/interaction.h"
 #include "definable/calc.h"
 #include "definable/descriptors.h"
+#include "entity/record/buffer.h"
 #include "platform/table/dbf.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -93,7 +94,7 @@ bool sal_Write(Runtime& rt, table::Table& t) {
   if (!all) return false;
   bool ok = true;
   const int upd = t.fieldPos("NB_UPD");
-  const int counter = (static_cast<int>(rt.getVar("SAL_NB_UPD").num()) + 1) % 1000;
+  const double counter = entity::nextCounter(rt.getVar("SAL_NB_UPD").num());
   rt.setVar("SAL_NB_UPD", Value::num(counter, 3, 0));
   if (upd) ok = t.put(upd, Value::num(counter, 3, 0)).ok();
   for (const Value& d : *all) {

@@ -10,21 +10,31 @@
 namespace qv::stock {
 
 HeldLock::HeldLock(Runtime& rt, std::string_view alias, std::uint32_t recno) {
+  take(rt, alias, recno, false);
+}
+
+HeldLock::HeldLock(Runtime& rt, std::string_view alias, CurrentRecord) {
+  table::Table* t = area(rt, alias);
+  if (t && !t->eof()) take(rt, alias, t->recNo(), true);
+}
+
+void HeldLock::take(Runtime& rt, std::string_view alias, std::uint32_t recno, bool reread) {
   t_ = area(rt, alias);
   if (!t_) return;
   record_ = recno;
   had_ = t_->fileLocked() || (recno && t_->isLocked(recno));
   if (had_) {
     ok_ = true;
-    return;
+  } else {
+    if (!recno) records_ = t_->lockedRecords();
+    auto& areas = coreState(rt).areas;
+    const int caller = areas.current();
+    areas.select(areas.areaOf(alias));
+    if (recno) (void)t_->goTo(recno);
+    ok_ = recno ? h_RecLock(rt) : h_FilLock(rt);
+    areas.select(caller);
   }
-  records_ = t_->lockedRecords();
-  auto& areas = coreState(rt).areas;
-  const int caller = areas.current();
-  areas.select(areas.areaOf(alias));
-  if (recno) (void)t_->goTo(recno);
-  ok_ = recno ? h_RecLock(rt) : h_FilLock(rt);
-  areas.select(caller);
+  if (reread) (void)t_->goTo(recno);
 }
 
 HeldLock::~HeldLock() {

@@ -12,6 +12,7 @@
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/station.h"
+#include "entity/record/buffer.h"
 #include "platform/os/textfile.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -26,9 +27,7 @@
 namespace qv::stock {
 namespace {
 
-double nextCounter(double n) {
-  return n >= 999 ? 0 : n + 1;
-}
+using entity::nextCounter;
 
 // The item of a code in nomm (order 1), positioned on it; false when none.
 bool seekItem(table::Table* items, const std::string& code) {

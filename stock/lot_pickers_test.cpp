@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/term/keys.h"
 #include "scripts/testing/test_screen.h"
@@ -79,11 +80,11 @@ class LotPickers : public LotTransfers {
     return out;
   }
   bool leftovers() {
-    for (const auto& e : std::filesystem::directory_iterator(path + "/TMP")) {
-      const std::string n = e.path().filename().string();
+    std::vector<std::string> names;
+    EXPECT_TRUE(Env::posix().listDir(path + "/TMP", &names).ok());
+    for (const std::string& n : names)
       if (n.rfind("LOTECH", 0) == 0 || n.rfind("LOTE1", 0) == 0 || n.rfind("LOTE2", 0) == 0)
         return true;
-    }
     return false;
   }
 };

@@ -10,6 +10,7 @@
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/shutdown.h"
+#include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/held_lock.h"
@@ -19,9 +20,7 @@
 namespace qv::stock {
 namespace {
 
-double nextCounter(double n) {
-  return n >= 999 ? 0 : n + 1;
-}
+using entity::nextCounter;
 
 // The live lot of a key (order 1), its record number or 0; the table's
 // order and record come back.

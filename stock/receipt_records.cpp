@@ -9,47 +9,14 @@
 #include "core/locks.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
+#include "entity/record/buffer.h"
 #include "platform/value/text.h"
+#include "stock/held_lock.h"
 #include "stock/receipt_data.h"
 #include "stock/texts.h"
 
 namespace qv::stock {
 namespace {
-
-// The record lock of the current record of a table (tran: the receipt,
-// lotm: the lot), taken with the waiting rule and given back unless the
-// caller held it already; the selected area comes back.
-class RecordLock {
- public:
-  RecordLock(Runtime& rt, const char* alias) {
-    auto& areas = coreState(rt).areas;
-    const int caller = areas.current();
-    table_ = area(rt, alias);
-    if (table_ && !table_->eof()) {
-      recno_ = table_->recNo();
-      had_ = table_->isLocked(recno_) || table_->fileLocked();
-      areas.select(areas.areaOf(alias));
-      ok_ = had_ || h_RecLock(rt);
-      areas.select(caller);
-      (void)table_->goTo(recno_);  // read again under the lock
-    }
-  }
-  ~RecordLock() {
-    if (ok_ && !had_) {
-      (void)table_->flush();
-      (void)table_->unlockRecord(recno_);
-    }
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-  bool ok() const { return ok_; }
-  table::Table& table() { return *table_; }
-
- private:
-  table::Table* table_ = nullptr;
-  std::uint32_t recno_ = 0;
-  bool had_ = false, ok_ = false;
-};
 
 OpContext contextOf(table::Table& t, const char* alias, const std::string& key, char oper) {
   OpContext ctx;
@@ -79,9 +46,7 @@ bool inCash(Runtime& rt, const std::string& number) {
   return any;
 }
 
-double nextCounter(double n) {
-  return n >= 999 ? 0 : n + 1;
-}
+using entity::nextCounter;
 
 // Whether an exit line (facr order 2: item + warehouse + receipt) refers to
 // the lot on the current lotm record; false without the invoice lines.
@@ -102,37 +67,6 @@ bool usedByExits(Runtime& rt, table::Table& lot) {
   return used;
 }
 
-// The file lock of a table with the waiting rule, given back at the end
-// unless the caller held it.
-class FileLock {
- public:
-  FileLock(Runtime& rt, const char* alias) {
-    auto& areas = coreState(rt).areas;
-    const int caller = areas.current();
-    table_ = area(rt, alias);
-    if (!table_) return;
-    had_ = table_->fileLocked();
-    records_ = table_->lockedRecords();
-    areas.select(areas.areaOf(alias));
-    ok_ = had_ || h_FilLock(rt);
-    areas.select(caller);
-  }
-  ~FileLock() {
-    if (!ok_ || had_) return;
-    (void)table_->flush();
-    (void)table_->unlockAll();
-    for (std::uint32_t r : records_) (void)table_->lockRecord(r);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool ok() const { return ok_ || !table_; }
-
- private:
-  table::Table* table_ = nullptr;
-  std::vector<std::uint32_t> records_;
-  bool had_ = false, ok_ = false;
-};
-
 }  // namespace
 
 std::string deleteReceipt(Runtime& rt, double formCounter, bool* deleted) {
@@ -143,7 +77,7 @@ std::string deleteReceipt(Runtime& rt, double formCounter, bool* deleted) {
   if (!openTables(rt, tables, &opened)) return "";
   std::string message;
   {
-    RecordLock lock(rt, "tran");
+    HeldLock lock(rt, "tran", kCurrentRecord);
     if (!lock.ok()) {
       closeTables(rt, opened);
       return "";
@@ -174,7 +108,7 @@ std::string appendLot(Runtime& rt, double formCounter,
   if (!lots) return "";
   std::string message;
   {
-    RecordLock lock(rt, "tran");
+    HeldLock lock(rt, "tran", kCurrentRecord);
     if (!lock.ok()) return "";
     table::Table& t = lock.table();
     const std::string number = text(t, "NRTRAN");
@@ -225,12 +159,12 @@ std::string editLot(Runtime& rt, std::optional<double> receiptCounter, double lo
   if (!lots || lots->eof()) return "";
   std::string message;
   {
-    std::optional<RecordLock> receipt;
+    std::optional<HeldLock> receipt;
     if (receiptCounter) {
-      receipt.emplace(rt, "tran");
+      receipt.emplace(rt, "tran", kCurrentRecord);
       if (!receipt->ok()) return "";
     }
-    RecordLock lock(rt, "lotm");
+    HeldLock lock(rt, "lotm", kCurrentRecord);
     if (!lock.ok()) return "";
     table::Table& lot = lock.table();
     const bool receiptChanged = receipt && (receipt->table().deleted() ||
@@ -260,7 +194,7 @@ std::string deleteLot(Runtime& rt, double receiptCounter, double lotCounter, boo
   if (catalogued(rt, "facr") && !openTables(rt, {"facr"}, &opened)) return "";
   std::string message;
   {
-    RecordLock receipt(rt, "tran");
+    HeldLock receipt(rt, "tran", kCurrentRecord);
     if (!receipt.ok()) {
       closeTables(rt, opened);
       return "";
@@ -271,7 +205,7 @@ std::string deleteLot(Runtime& rt, double receiptCounter, double lotCounter, boo
     } else if (!trimBlanks(text(t, "STARE")).empty()) {
       message = msg::kValidatedNoDelete;
     } else {
-      RecordLock lock(rt, "lotm");
+      HeldLock lock(rt, "lotm", kCurrentRecord);
       if (!lock.ok()) {
         closeTables(rt, opened);
         return "";
@@ -300,17 +234,18 @@ std::string deleteAllLots(Runtime& rt, double receiptCounter, int* count) {
   if (catalogued(rt, "facr") && !openTables(rt, {"facr"}, &opened)) return "";
   std::string message;
   {
-    FileLock exits(rt, "facr");
-    if (!exits.ok()) {
+    std::optional<HeldLock> exits;
+    if (area(rt, "facr")) exits.emplace(rt, "facr");
+    if (exits && !exits->ok()) {
       closeTables(rt, opened);
       return "";
     }
-    RecordLock receipt(rt, "tran");
+    HeldLock receipt(rt, "tran", kCurrentRecord);
     if (!receipt.ok()) {
       closeTables(rt, opened);
       return "";
     }
-    FileLock lotsLock(rt, "lotm");
+    HeldLock lotsLock(rt, "lotm");
     if (!lotsLock.ok()) {
       closeTables(rt, opened);
       return "";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "core/register_records.h"
 #include "core/shutdown.h"
 #include "core/station.h"
+#include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
+#include "stock/held_lock.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_vars.h"
 #include "stock/texts.h"
@@ -38,36 +41,22 @@ class TakenLocks {
  public:
   explicit TakenLocks(Runtime& rt) : rt_(rt) {}
   ~TakenLocks() { release(); }
-  // The file lock of the alias's table with the waiting rule.
+  // The file lock of the alias's table with the waiting rule; a caller's
+  // file lock is kept as it is.
   bool lockFile(const std::string& alias) {
-    table::Table* t = area(rt_, alias);
-    if (!t) return false;
-    if (t->fileLocked()) return true;  // the caller's: kept as it is
-    auto& areas = coreState(rt_).areas;
-    const int caller = areas.current();
-    const std::vector<std::uint32_t> had = t->lockedRecords();
-    areas.select(areas.areaOf(alias));
-    const bool ok = h_FilLock(rt_);
-    areas.select(caller);
-    if (ok) taken_.push_back({t, had});
-    return ok;
+    auto lock = std::make_unique<HeldLock>(rt_, alias);
+    if (!lock->ok()) return false;
+    taken_.push_back(std::move(lock));
+    return true;
   }
+  // Given back in the reverse order, each holder's record locks as before.
   void release() {
-    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
-      (void)it->table->flush();
-      (void)it->table->unlockAll();
-      for (std::uint32_t r : it->records) (void)it->table->lockRecord(r);
-    }
-    taken_.clear();
+    while (!taken_.empty()) taken_.pop_back();
   }
 
  private:
-  struct Taken {
-    table::Table* table;
-    std::vector<std::uint32_t> records;  // the holder's record locks before
-  };
   Runtime& rt_;
-  std::vector<Taken> taken_;
+  std::vector<std::unique_ptr<HeldLock>> taken_;
 };
 
 // ---- values of the variables into fields ---------------------------------------------
@@ -112,9 +101,7 @@ bool putVar(table::Table& t, const char* field, const Value& v, std::string* bad
   return true;
 }
 
-double nextCounter(double n) {
-  return n >= 999 ? 0 : n + 1;
-}
+using entity::nextCounter;
 
 std::string str10(double v) {
   return formatNumber(v, 10, 2);

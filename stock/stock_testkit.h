@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/access.h"
 #include "core/core_test_util.h"
+#include "core/journal.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/schema_demo.h"
@@ -26,6 +26,9 @@
 #include "core/tables.h"
 #include "core/testing/other_station.h"
 #include "platform/formula/registry.h"
+#include "platform/os/textfile.h"
+#include "platform/table/bytes.h"
+#include "platform/table/dbf_format.h"
 #include "reference/register_reference.h"
 #include "scripts/doctypes/register_doctypes.h"
 #include "stock/register_stock.h"
@@ -37,6 +40,43 @@ using namespace coretest;
 inline constexpr const char* kInternal = "240001";
 inline constexpr const char* kImport = "240002";
 inline constexpr const char* kValidated = "240003";
+
+// A DBF file's bytes, its header read: the records start at `header`, each
+// `size` long, `count` of them counted. False when it cannot be read.
+struct DbfBytes {
+  std::string all;
+  std::size_t header = 0, count = 0, size = 0;
+};
+inline bool readDbf(const std::string& file, DbfBytes* d) {
+  if (!readWholeFile(Env::posix(), file, &d->all).ok() || d->all.size() < table::dbf::kHeaderSize)
+    return false;
+  const auto* h = reinterpret_cast<const unsigned char*>(d->all.data());
+  d->header = std::min<std::size_t>(table::get16(h + table::dbf::kHeaderLength), d->all.size());
+  d->count = table::get32(h + table::dbf::kRecordCount);
+  d->size = table::get16(h + table::dbf::kRecordLength);
+  return true;
+}
+
+// The records of a DBF file (after its header), as on the disk; empty when
+// it cannot be read.
+inline std::string dbfRecords(const std::string& file) {
+  DbfBytes d;
+  return readDbf(file, &d) ? d.all.substr(d.header) : std::string();
+}
+
+// The live records of a DBF file: the counted ones not marked deleted (an
+// append killed before its count was written leaves bytes past the counted
+// records, which the next append overwrites; an append rolled back stays as
+// a deleted record).
+inline std::string dbfLiveRecords(const std::string& file) {
+  DbfBytes d;
+  std::string live;
+  if (!readDbf(file, &d)) return live;
+  for (std::size_t i = 0, at = d.header; i < d.count && at + d.size <= d.all.size();
+       ++i, at += d.size)
+    if (d.all[at] != '*') live += d.all.substr(at, d.size);
+  return live;
+}
 
 // One workstation over the demo directory.
 struct Workstation {
@@ -142,20 +182,25 @@ class Receipts : public ::testing::Test {
     ASSERT_TRUE(subMemoPut(descr, name, text));
     ws->set("tdoc", {{"DESCR", Value::memo(descr)}});
   }
-  // The records of a table file (after its header), as on the disk.
-  std::string records(const char* file) {
-    std::ifstream in(path + "/" + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string all = s.str();
-    const std::size_t header =
-        static_cast<unsigned char>(all[8]) | static_cast<unsigned char>(all[9]) << 8;
-    return all.substr(header);
-  }
+  // The records of a table file of the data directory, as on the disk.
+  std::string records(const char* file) { return dbfRecords(path + "/" + file); }
 
   std::vector<std::unique_ptr<TempDir>> dirs;
   std::string path;
   std::unique_ptr<Workstation> ws;
 };
+
+// The next start after a killed worker: the transaction it left is rolled
+// back, and the indexes of tran and lotm agree with their tables.
+inline void recoverAfterKill(Workstation& w, int run) {
+  ASSERT_TRUE(w.ok);
+  Journal& j = runJournal(w.rt);
+  TransactionInfo info;
+  if (j.exists(kTransactionName, &info).value_or(false)) {
+    ASSERT_TRUE(j.rollback().value_or(false)) << "run " << run;
+  }
+  for (const char* alias : {"tran", "lotm"})
+    EXPECT_TRUE(w.t(alias).verifyIndexes().ok()) << alias << " run " << run;
+}
 
 }  // namespace qv::stock::testing

@@ -6,8 +6,6 @@
 // Layer: core (test support; header only).
 #pragma once
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,9 +33,8 @@ inline void addFixture(const std::string& dir, const Fixture& f) {
   // A fixture stands in for a table the demo has already: that table's file
   // and catalogue row go first.
   {
-    std::error_code gone;
-    std::filesystem::remove(dir + "/" + f.name + ".DBF", gone);
-    std::filesystem::remove(dir + "/" + f.name + ".DBT", gone);
+    for (const char* ext : {".DBF", ".DBT"})
+      (void)Env::posix().removeEntry(dir + "/" + f.name + ext);  // none there: nothing to do
     std::unique_ptr<table::Table> files;
     ASSERT_TRUE(
         table::Table::open(Env::posix(), dir + "/FILES.DBF", {true, false}, nullptr, &files).ok());
