@@ -190,8 +190,12 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     else
       bar.push_back(ui::newBCmd(caption, items));
   };
-  modes(m.view, def.viewModes, [&](const std::string& arg) { (void)viewEntity(rt, def, bw, arg); });
-  modes(m.edit, def.editModes, [&](const std::string& arg) { (void)editEntity(rt, def, arg); });
+  // A command whose caption is empty is left out.
+  if (!m.view.empty())
+    modes(m.view, def.viewModes,
+          [&](const std::string& arg) { (void)viewEntity(rt, def, bw, arg); });
+  if (!m.edit.empty())
+    modes(m.edit, def.editModes, [&](const std::string& arg) { (void)editEntity(rt, def, arg); });
   std::vector<ui::PCmd> adds{ui::newPCmd(m.create, add("r"))};
   for (const auto& [caption, name] : def.addEntries) {
     if (name.empty()) {
@@ -210,13 +214,18 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     }));
   }
   adds.push_back(ui::newPCmd(m.copy, add("o")));
-  bar.push_back(ui::newBCmd(m.add, adds));
-  bar.push_back(ui::newBCmd(m.remove, onCurrent([&] {
-                              if (def.actsOn && !def.actsOn(rt, 'D'))
-                                tk.beepErr();
-                              else
-                                (void)deleteEntity(rt, def);
-                            })));
+  // Without a create caption the add is one command: a new empty record.
+  if (!m.add.empty() && m.create.empty())
+    bar.push_back(ui::newBCmd(m.add, add("r")));
+  else if (!m.add.empty())
+    bar.push_back(ui::newBCmd(m.add, adds));
+  if (!m.remove.empty())
+    bar.push_back(ui::newBCmd(m.remove, onCurrent([&] {
+                                if (def.actsOn && !def.actsOn(rt, 'D'))
+                                  tk.beepErr();
+                                else
+                                  (void)deleteEntity(rt, def);
+                              })));
   auto byName = [&](const std::string& name, std::vector<Value> args = {}) {
     return [&, name, args](ui::Toolkit&, ui::Window&) {
       if (rt.registry().find(name)) {
@@ -237,8 +246,19 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
         continue;
       }
       std::vector<ui::PCmd> items;
-      for (const auto& [caption, name] : e.entries)
-        items.push_back(ui::newPCmd(caption, byName(name)));
+      for (std::size_t i = 0; i < e.entries.size(); ++i) {
+        const auto& [caption, name] = e.entries[i];
+        if (i < e.actions.size() && e.actions[i]) {
+          items.push_back(ui::newPCmd(caption, [&, run = e.actions[i]](ui::Toolkit&, ui::Window&) {
+            run(rt);
+            ui::hfRefrAll(tk, *bw);
+            return Value::logical(true);
+          }));
+        } else {
+          items.push_back(name.empty() ? ui::newPCmd(caption, {})
+                                       : ui::newPCmd(caption, byName(name)));
+        }
+      }
       bar.push_back(ui::newBCmd(e.caption, items));
     }
   };

@@ -201,16 +201,20 @@ struct ListDef {
 
 // A further command of the table screen's menu bar: its caption and its
 // entries, each a caption and the registry name of what it runs (called
-// without arguments with the entity's table selected); no entries: the
-// command itself runs `name`.
+// without arguments with the entity's table selected; an empty name draws a
+// separator line); no entries: the command itself runs `name`.
 struct MenuEntry {
   std::string caption;
   std::string name;
   std::vector<std::pair<std::string, std::string>> entries;
   bool beforeLists = false;  // placed after the delete, before the lists
+  // When given, entry i runs actions[i] (when set) in place of its name.
+  std::vector<std::function<void(Runtime&)>> actions;
 };
 
-// The captions of the table screen's own commands.
+// The captions of the table screen's own commands. An empty caption leaves
+// its command out (view, edit, add, delete); an empty `create` makes the add
+// one command that opens a new empty record.
 struct MenuCaptions {
   std::string layouts = "Fereastra", view = "Vizual.", edit = "Modif.", add = "Adaugare",
               create = "Creare", copy = "Copiere", remove = "Stergere", lists = "Listare sel.",
