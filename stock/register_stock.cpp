@@ -17,6 +17,7 @@
 #include "stock/receipt_rules.h"
 #include "stock/receipt_validation.h"
 #include "stock/receipt_vars.h"
+#include "stock/register_receipt_screens.h"
 #include "stock/supplier_payment.h"
 #include "stock/register_lots.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -149,6 +150,7 @@ Value supplierPaymentFn(Runtime& rt, Args& a) {
 }  // namespace
 
 void registerStockFunctions(Registry& reg) {
+  registerReceiptScreenFunctions(reg);
   reg.add(
       "TRAN_VALID",
       +[](Runtime& rt, Args& a) { return Value::logical(tranValid(rt, padRight(a[0].str(), 3))); },

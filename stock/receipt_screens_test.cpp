@@ -1,0 +1,139 @@
+// The receipts' screens on the headless terminal with scripted keys: the
+// journal choice, the window sets of the browse, its menus and keys.
+#include <gtest/gtest.h>
+
+#include "entity/screen_parts.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
+#include "stock/receipt_browse.h"
+#include "stock/stock_testkit.h"
+
+namespace qv::stock {
+namespace {
+
+// Texts joined by the frame's vertical line, as menu bars and headings
+// separate their parts.
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "\xB3" : "") + parts[i];
+  return out;
+}
+
+class ReceiptScreens : public testing::Receipts {
+ protected:
+  void SetUp() override {
+    testing::Receipts::SetUp();
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  }
+  void TearDown() override {
+    screen.reset();
+    testing::Receipts::TearDown();
+  }
+  Value run(const std::string& formula) {
+    screen->screens.clear();
+    screen->waits = 0;
+    try {
+      return ws->rt.eval(formula, Reach::Script);
+    } catch (const std::exception&) {
+      ADD_FAILURE() << formula << " stopped on:\n"
+                    << (screen->screens.empty() ? "" : screen->screens.back());
+      throw;
+    }
+  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  // Row n of the last screen a window waited on.
+  std::string row(int n) const {
+    std::string s = screen->screens.empty() ? "" : screen->screens.back();
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) at = s.find('\n', at) + 1;
+    return s.substr(at, s.find('\n', at) - at);
+  }
+
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST_F(ReceiptScreens, EveryWindowSetHasItsColumnsInOrderAndFitsTheScreen) {
+  entity::EntityRef def = receiptDefinition();
+  using H = std::vector<std::string>;
+  const std::vector<std::pair<std::string, H>> sets = {
+      {" 1. Receptii",
+       {"Jurn.", "Gest", "Nr.rec", "T.doc", "M", "Data rec. ", "Furnizor ", "   Val.furn.",
+        "    De plata", "St."}},
+      {" 2. Furnizori (in lei   )",
+       {"Jurn.", "Nr.rec", "T.doc", "Furnizor ", "F", "Document furnizor", "     Valoare",
+        "    De plata", "St."}},
+      {" 3. Furnizori (in valuta)",
+       {"Jurn.", "Nr.rec", "T.doc", "Furnizor ", "F", "Docum.furn. ", "Mon", "     Valoare",
+        "    De plata", "St."}},
+      {" 4. Furnizori - TVA",
+       {"Jurn.", "Nr.rec", "T.doc", "Data rec. ", "Furnizor ", "F", "    TVA ded.", " TVA neexig.",
+        "St."}},
+      {" 5. Furnizori - comenzi",
+       {"Jurn.", "Nr.rec", "T.doc", "Nr.comanda  ", "Furnizor ", "F", "Document furnizor",
+        "     Valoare", "St."}},
+      {" 6. Furnizori - centre",
+       {"Jurn.", "Nr.rec", "T.doc", "Centru     ", "Furnizor ", "F", "Document furnizor",
+        "     Valoare", "St."}},
+      {" 7. Vama",
+       {"Jurn.", "Nr.rec", "T.doc", "F.vama ", "Document vama      ", "   Val. vama",
+        "    De plata", "St."}},
+      {" 8. Cheltuieli",
+       {"Jurn.", "Nr.rec", "T.doc", "F.chelt", "F", "Document cheltuieli", "  Val.chelt.",
+        "    De plata", "St."}},
+      {" 9. De plata",
+       {"Jurn.", "Nr.rec", "Furnizor ", "    De plata", "F.vama ", "    De plata", "F.chelt",
+        "    De plata"}},
+      {"10. Operatii TVA",
+       {"Jurn.", "Nr.rec", "T.doc", "OpTva", "Data rec. ", "Furnizor ", "   Val.furn.",
+        "    De plata", "St."}},
+      {"11. Delegati",
+       {"Jurn.", "Nr.rec", "T.doc", "M", "Data rec. ", "Furnizor ", "   Val.furn.", "    De plata",
+        "Deleg", "St."}},
+      {"12. e-Transport",
+       {"Jurn.", "T.doc", "Nr.rec", "Data rec. ", "Furnizor ", "MasaB BRFR", "Valoare BRFR", "Tip",
+        "Faza", "EtSt"}},
+  };
+  ASSERT_EQ(def->layouts.size(), sets.size() + 1);
+  table::Table& tran = ws->t("tran");
+  for (std::size_t n = 1; n <= sets.size(); ++n) {
+    EXPECT_EQ(def->layouts[n - 1].caption, sets[n - 1].first);
+    H got;
+    int width = 0;
+    for (const entity::BrowseColumn& c : entity::layoutColumns(*def, tran, static_cast<int>(n)))
+      got.push_back(c.heading), width += static_cast<int>(c.heading.size()) + 1;
+    EXPECT_EQ(got, sets[n - 1].second) << sets[n - 1].first;
+    EXPECT_LE(width - 1, 78) << sets[n - 1].first;  // inside the browse's frame
+  }
+  // The supplementary fields' set only over a table that has some.
+  EXPECT_EQ(def->layouts[12].caption, "13. Campuri suplimentare");
+  EXPECT_FALSE(entity::layoutOffered(*def, tran, 13));
+}
+
+TEST_F(ReceiptScreens, AJournalOpensOnItsLastReceiptWithTheWholeMenu) {
+  // The journal list (on "MR"): Enter; the browse: set 2 chosen from
+  // "Fereastra"; Esc.
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN('')").logical());
+  EXPECT_TRUE(shown("Selectare jurnal/familie de jurnale"));
+  EXPECT_NE(row(2).find(joined({"Fereastra", "Vizualizare", "Modificare", "Adaugare", "Stergere",
+                                "Listare", "Esc-revenire"})),
+            std::string::npos)
+      << row(2);
+  EXPECT_NE(row(7).find("Receptii [ 1. Receptii]"), std::string::npos) << row(7);
+  EXPECT_EQ(row(11), joined({"",
+                             "MR    01   240003 NIRC  A 2024.03.01 F-0001         2380.00      "
+                             "2380.00 V    ",
+                             ""}));
+  keys().keys({key::Enter, key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN()").logical());
+  EXPECT_NE(row(7).find("Receptii [ 2. Furnizori (in lei   )]"), std::string::npos) << row(7);
+  EXPECT_NE(
+      row(9).find(joined({"Jurn.", "Nr.rec", "T.doc", "Furnizor ", "F", "Document furnizor"})),
+      std::string::npos)
+      << row(9);
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace qv::stock
