@@ -436,6 +436,11 @@ entity::EntityRef receiptDefinition() {
   d->pickColumns = {kNr, kDate, kSupplier, kValue};
   // tjur lists the journals of this application that are not deleted.
   d->afterOpen = [](Runtime& rt) {
+    // The VAT-on-receipt operation table first: without one the operation
+    // ends silently.
+    if (std::optional<Value> ops = callOptional(rt, "BLD_AVTVAI");
+        ops && ops->isArray() && ops->arrayRef()->items.empty())
+      return false;
     table::Table* tjur = area(rt, "tjur");
     if (!tjur) return false;
     const int aplic = tjur->fieldPos("APLIC");
@@ -485,6 +490,7 @@ bool allReceipts(Runtime& rt, const entity::EntityDef& def, const std::string& o
     d.menu.back = " Esc-revenire ";
     d.extraMenu = {listMenu(rt, false, false, " Listare ")};
   }
+  if (d.extraMenu.front().entries.empty()) d.extraMenu.clear();
   JournalView view(rt, *tran, c.journal ? c.code : trimBlanks(c.code), c.journal ? 5 : 2);
   return entity::allEntity(rt, d, op);
 }

@@ -135,5 +135,47 @@ TEST_F(ReceiptScreens, AJournalOpensOnItsLastReceiptWithTheWholeMenu) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+TEST_F(ReceiptScreens, AFamilyShowsTheReceiptsOfItsJournalsWithViewsAndListsOnly) {
+  // A second journal makes "MR" a family; a receipt of it.
+  ws->append("tjur", {{"NRJUR", Value::chr("MRA")},
+                      {"DENUM", Value::chr("Receptii magazin")},
+                      {"APLIC", Value::chr("MC")}});
+  ws->append("tran", {{"NRJUR", Value::chr("MRA")},
+                      {"NRTRAN", Value::chr("240009")},
+                      {"TIPDCM", Value::chr("NIRC")},
+                      {"MODEL", Value::chr("A")},
+                      {"DATAINT", Value::date(Date::fromYmd(2024, 3, 20))},
+                      {"TIPFURN", Value::chr("F")},
+                      {"FURNIZOR", Value::chr("0001")}});
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN()").logical());
+  EXPECT_NE(row(2).find(joined({" Fereastra ", " Vizualizare ", " Esc-revenire "})),
+            std::string::npos)
+      << row(2);
+  // On the latest entry date, the family's name in the title.
+  EXPECT_NE(row(7).find("Receptii [ 1. Receptii]"), std::string::npos) << row(7);
+  EXPECT_EQ(row(11).substr(0, 26), "\xB3MRA        240009 NIRC  A");
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ReceiptScreens, AltLPrintsAndF2ListsTheUnpaidOfTheReceiptUnderTheCursor) {
+  std::vector<std::string> calls;
+  for (const char* name : {"TRAN_MODEL", "HLP_TRANNEIN"})
+    ws->rt.registry().addCallable(name, [&calls, name](Runtime& rt, Args&) {
+      calls.push_back(std::string(name) + " " + rt.eval("TRAN->NRTRAN").str());
+      return Value::logical(true);
+    });
+  keys().keys({key::Enter, key::alt('L'), key::F2, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN()").logical());
+  EXPECT_EQ(calls, (std::vector<std::string>{"TRAN_MODEL 240003", "HLP_TRANNEIN 240003"}));
+  // The print model is the first list of a journal.
+  keys().keys({key::Enter, key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter,
+               key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN()").logical());
+  EXPECT_TRUE(shown("Receptie / doc.intrare   "));
+  EXPECT_TRUE(shown("e-Transport              "));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace qv::stock
