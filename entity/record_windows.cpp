@@ -86,6 +86,7 @@ bool editEntity(Runtime& rt, const EntityDef& def, const std::string& arg) {
 }
 
 std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mode) {
+  if (def.addOther) return def.addOther(rt, mode);
   OperationScope op(rt, def, 'A');
   if (!x_AccesTest(rt, "A")) return 0;
   table::Table* t = entityTable(rt, def);
@@ -120,6 +121,7 @@ std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mo
 }
 
 bool deleteEntity(Runtime& rt, const EntityDef& def) {
+  if (def.deleteOther) return def.deleteOther(rt);
   OperationScope op(rt, def, 'D');
   if (!x_AccesTest(rt, "D") || !readBuffer(rt, def) || refused(rt, def, 'D')) return false;
   ui::Toolkit& tk = *toolkitOf(rt);

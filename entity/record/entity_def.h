@@ -321,6 +321,11 @@ struct EntityDef {
   // An edit that is no plain form (a header with its lines, say), the buffer
   // read: nullopt when it is left to the form, else whether it saved.
   std::function<std::optional<bool>(Runtime&, const std::string& arg)> editOther;
+  // An add or a delete that is no plain form (a header with its lines, say):
+  // when given, it takes the place of the template's whole record window
+  // (<E>_ADD answers the record added, 0 for none).
+  std::function<std::uint32_t(Runtime&, const std::string& mode)> addOther;
+  std::function<bool(Runtime&)> deleteOther;
   // After the form is accepted, before the validation hook: "" accepts, a
   // buffer suffix reads the form again from that field.
   std::function<std::string(Runtime&, const FormMode&)> formCheck;
