@@ -12,6 +12,7 @@
 #include "platform/value/text.h"
 #include "scripts/store/hooks.h"
 #include "stock/receipt_data.h"
+#include "stock/receipt_form.h"
 #include "stock/receipt_rules.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -434,6 +435,16 @@ entity::EntityRef receiptDefinition() {
   d->layouts = layouts();
   d->browseKeys = keys();
   d->pickColumns = {kNr, kDate, kSupplier, kValue};
+  d->bufferVars = kBufferVars;
+  d->formFor = receiptFields;
+  d->formCheck = receiptFormCheck;
+  d->afterRead = loadExtras;
+  d->noSaveQuestion = true;
+  // The three documents' letters join their numbers in the record.
+  d->preWrite = [](Runtime& rt, char op) {
+    if (op != 'D') joinDocuments(rt);
+    return true;
+  };
   // tjur lists the journals of this application that are not deleted.
   d->afterOpen = [](Runtime& rt) {
     // The VAT-on-receipt operation table first: without one the operation

@@ -45,8 +45,7 @@ std::vector<std::string> leaveWarnings(const LeaveFacts& f) {
   if (!f.entry.empty() && !f.document.empty() && !sameMonth(f.entry, f.document))
     out.push_back("Luna receptiei (" + monthText(f.entry) + ") # Luna document furnizor (" +
                   monthText(f.document) + ")");
-  if (f.expensesShown && !f.entry.empty() && !f.expenses.empty() &&
-      !sameMonth(f.entry, f.expenses))
+  if (f.expensesShown && !f.entry.empty() && !f.expenses.empty() && !sameMonth(f.entry, f.expenses))
     out.push_back("Luna receptiei (" + monthText(f.entry) + ") # Luna document furnizor chelt. (" +
                   monthText(f.expenses) + ")");
   return out;

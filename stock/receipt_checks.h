@@ -38,7 +38,7 @@ std::string dueDateError(const DueCheck& c);
 // What the warnings of a form left (saved) look at.
 struct LeaveFacts {
   Date entry, document, expenses;
-  bool expensesShown = false;  // the type has the expenses block
+  bool expensesShown = false;        // the type has the expenses block
   bool unregisteredWithVat = false;  // a partner class "2" with VAT
 };
 // The warnings, in the order shown: an empty supplier document date, the

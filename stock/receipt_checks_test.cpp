@@ -18,10 +18,10 @@ TEST(ReceiptChecks, AmountsAgainstTheirVat) {
   };
   const std::string low = "Total < T.V.A. !", lowExp = "Total cheltuieli < T.V.A. cheltuieli !";
   const std::vector<Case> cases = {
-      {119, 19, "", ""},      {19, 19, "", ""},         {10, 19, low, lowExp},
-      {-10, -19, low, lowExp},  // both negative: the same rule
-      {-10, 19, "", lowExp},    // opposite signs: only the expenses' rule
-      {0, 19, "", lowExp},      {100, 0, "", ""},
+      {119, 19, "", ""},     {19, 19, "", ""},
+      {10, 19, low, lowExp}, {-10, -19, low, lowExp},  // both negative: the same rule
+      {-10, 19, "", lowExp},                           // opposite signs: only the expenses' rule
+      {0, 19, "", lowExp},   {100, 0, "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(totalBelowVat(c.total, c.vat), c.supplier) << c.total << " " << c.vat;

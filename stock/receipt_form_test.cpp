@@ -1,0 +1,146 @@
+// The rules of the receipt header's fields, each with the text the user
+// reads: one table of cases over the form's own fields (their validations
+// called as the form calls them), on the demo database.
+#include "stock/receipt_form.h"
+
+#include <gtest/gtest.h>
+
+#include "parties/register_parties.h"
+#include "platform/value/numfmt.h"
+#include "stock/stock_testkit.h"
+
+namespace qv::stock {
+namespace {
+
+using testing::kImport;
+using testing::kInternal;
+using testing::kValidated;
+
+class ReceiptForm : public testing::Receipts {
+ protected:
+  void SetUp() override {
+    testing::Receipts::SetUp();
+    parties::registerPartiesFunctions(ws->rt.registry());
+  }
+  // The buffer of receipt `number` as the form reads it.
+  void read(const std::string& number) {
+    ASSERT_TRUE(ws->at(number));
+    table::Table& t = ws->t("tran");
+    for (const table::FieldDesc& f : t.fields())
+      ws->rt.setVar("TRAN_" + f.name, t.get(t.fieldPos(f.name)));
+    loadExtras(ws->rt);
+  }
+  // What the field's rule answers to `value` in `op`.
+  std::string rule(char op, const std::string& field, const Value& value) {
+    for (const entity::FormField& f : receiptFields(ws->rt, {op, false, 1, ""}))
+      if (f.field == field) return f.valid ? f.valid(ws->rt, value) : "(no rule)";
+    return "(no field)";
+  }
+};
+
+TEST_F(ReceiptForm, EveryFieldRuleRefusesWithItsText) {
+  struct Case {
+    const char* field;
+    Value value;
+    std::vector<std::pair<const char*, Value>> before;  // buffer values set first
+    std::string want;
+  };
+  auto chr = [](const char* s) { return Value::chr(s); };
+  auto num = [](double d) { return Value::num(d, 14, 2); };
+  auto day = [](int m, int d) { return Value::date(Date::fromYmd(2024, m, d)); };
+  const std::vector<Case> cases = {
+      {"NRTRAN", chr("      "), {}, "Nr.receptie vid !"},
+      {"NRTRAN", chr("240001"), {}, "Receptie EXISTENTA !"},
+      {"NRTRAN", chr("249999"), {}, ""},
+      {"MODEL", chr(" "), {}, "Cod model absent !"},
+      {"MODEL", chr("Z"), {}, "Tip document INEXISTENT !"},
+      {"MODEL", chr("A"), {}, ""},
+      {"GEST", chr("ZZ  "), {}, "Gestiune INEXISTENTA !"},
+      {"GEST", chr("01  "), {}, ""},
+      {"GEST", chr("    "), {}, ""},
+      {"FURNIZOR", chr("9999999"), {{"TIPFURN", chr("F")}}, "Partener INEXISTENT !"},
+      {"FURNIZOR", chr("0001   "), {{"TIPFURN", chr("F")}}, ""},
+      {"FURVAMA", chr("9999999"), {}, "Firma INEXISTENTA !"},
+      {"FURVAMA", chr("0002   "), {}, ""},
+      {"FVAMA", chr("I"), {{"FURVAMA", chr("       ")}}, "Furnizor vama necompletat !"},
+      {"FVAMA", chr("I"), {{"FURVAMA", chr("0002   ")}}, ""},
+      {"FCHEL", chr("F"), {{"FURCHEL", chr("       ")}}, "Furnizor cheltuieli necompletat !"},
+      {"TVAVAMA",
+       num(22.80),
+       {{"VALVAMA", num(140)}, {"TXVAMA", num(100)}, {"ACC", num(20)}, {"TVAVAMA", num(22.80)}},
+       "Total vama # sume partiale !"},
+      {"TVAVAMA",
+       num(22.80),
+       {{"VALVAMA", num(142.80)}, {"TXVAMA", num(100)}, {"ACC", num(20)}, {"TVAVAMA", num(22.80)}},
+       ""},
+      {"TVACHEL", num(30), {{"VALCHEL", num(20)}}, "Total cheltuieli < T.V.A. cheltuieli !"},
+      {"FDSCAD", day(3, 1), {{"DATADOC", day(3, 5)}}, "Data scadenta < data document !"},
+      {"VDSCAD",
+       day(4, 1),
+       {{"FURVAMA", chr("       ")}, {"DATAVAMA", day(3, 5)}},
+       "Informatii vama incomplete. Nu poate avea o data de scadenta !"},
+      {"CDSCAD",
+       day(4, 1),
+       {{"FURCHEL", chr("0002   ")}, {"DATACHEL", Value::date(Date{})}},
+       "Informatii cheltuieli incomplete. Nu poate avea o data de scadenta !"},
+      {"OPTVA", chr("Iz   "), {}, "Operatie TVA nepermisa !"},
+      {"OPTVA", chr("Ix   "), {}, ""},
+      {"DELEG", chr("99999"), {}, "Persoana (Delegat) INEXISTENTA !"},
+      {"DELEG", chr("     "), {}, ""},
+  };
+  for (const Case& c : cases) {
+    read(kImport);
+    // Every block and letter: import, expenses, due dates editable, delegate.
+    ws->rt.setVar("TRAN_FL", Value::chr("IHs(s)dN1"));
+    Value allowed = Value::array();
+    allowed.arrayRef()->items = {Value::chr("Ix"), Value::chr("Iy")};
+    ws->rt.setVar("XR_LOPTVA", allowed);
+    for (const auto& [f, v] : c.before) ws->rt.setVar(std::string("TRAN_") + f, v);
+    EXPECT_EQ(rule('A', c.field, c.value), c.want) << c.field << " " << c.value.str();
+  }
+}
+
+TEST_F(ReceiptForm, TheBodyFollowsTheLotKindAndTheFlags) {
+  auto fields = [&](const char* flags) {
+    read(kImport);
+    ws->rt.setVar("TRAN_FL", Value::chr(flags));
+    std::string out;
+    for (const entity::FormField& f : receiptFields(ws->rt, {'A', false, 1, ""}))
+      if (!f.shows) out += f.field + " ";
+    return out;
+  };
+  const std::string head =
+      "NRTRAN TIPDCM MODEL DATAINT GEST TIPFURN FURNIZOR FDOC NRDOC DATADOC "
+      "TVAIFURN OPTVA ";
+  EXPECT_EQ(fields("I"), head +
+                             "VALDOL MONEDA CURS VAL FURVAMA FVAMA NRVAMA DATAVAMA VDSCAD VALVAMA "
+                             "TXVAMA ACC TVAVAMA ");
+  EXPECT_EQ(fields("Cs"), head + "FDSCAD VAL TVA ");
+  EXPECT_EQ(fields("PH1"), head +
+                               "VAL FURCHEL FCHEL NRCHEL DATACHEL CDSCAD VALCHEL TVACHEL "
+                               "CENTDOC ");
+  EXPECT_EQ(fields("SdN"), head + "VAL DELEG NRCMD ");
+}
+
+TEST_F(ReceiptForm, TheDocumentsAreApartInTheFormAndJoinedInTheRecord) {
+  read(kValidated);
+  const std::string whole = ws->field("tran", "NRDOC").str();
+  EXPECT_EQ(ws->rt.getVar("TRAN_FDOC").str(), whole.substr(0, 1));
+  EXPECT_EQ(ws->rt.getVar("TRAN_NRDOC").str(), whole.substr(1));
+  ws->rt.setVar("TRAN_FDOC", Value::chr("B"));
+  joinDocuments(ws->rt);
+  EXPECT_EQ(ws->rt.getVar("TRAN_NRDOC").str(), "B" + whole.substr(1));
+  EXPECT_EQ(ws->rt.getVar("TRAN_NRDOC").str().size(), 20u);
+  // The rate: lei over currency, 6 decimals; 0 without a currency value.
+  read(kImport);
+  const double valdol = ws->field("tran", "VALDOL").num();
+  ASSERT_NE(valdol, 0);
+  EXPECT_DOUBLE_EQ(ws->rt.getVar("TRAN_CURS").num(),
+                   roundDecimal(ws->field("tran", "VAL").num() / valdol, 6));
+  read(kInternal);
+  EXPECT_EQ(ws->rt.getVar("TRAN_CURS").num(), 0);
+  EXPECT_EQ(ws->rt.getVar("TRAN_FL").str(), "CHc");
+}
+
+}  // namespace
+}  // namespace qv::stock

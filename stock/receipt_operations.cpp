@@ -1,0 +1,195 @@
+// The record operations of a receipt. See receipt_operations.h.
+//
+// Layer: stock.
+#include "stock/receipt_operations.h"
+
+#include "core/access.h"
+#include "entity/record/buffer.h"
+#include "entity/record/record_protocol.h"
+#include "entity/record/texts.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/value/text.h"
+#include "stock/receipt_checks.h"
+#include "stock/receipt_data.h"
+#include "stock/receipt_form.h"
+#include "stock/receipt_records.h"
+#include "stock/texts.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace qv::stock {
+namespace {
+
+using entity::FormMode;
+
+std::string var(Runtime& rt, const char* field) {
+  Value v = rt.getVar(std::string("TRAN_") + field);
+  return v.isText() ? v.str() : std::string();
+}
+Date dateVar(Runtime& rt, const char* field) {
+  Value v = rt.getVar(std::string("TRAN_") + field);
+  return v.isDate() ? v.date() : Date{};
+}
+
+std::string typeKey(Runtime& rt) {
+  return padRight(var(rt, "NRJUR"), 5) + padRight(var(rt, "TIPDCM"), 5) +
+         padRight(var(rt, "MODEL"), 1);
+}
+
+// The type's "#INCEPUT" initialisation block, XR_LOPTVA empty before it.
+bool initialise(Runtime& rt) {
+  rt.setVar("XR_LOPTVA", Value::array());
+  std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(typeKey(rt))});
+  if (found && !(found->isLogical() && found->logical())) {
+    sayError(rt, msg::kNoType);
+    return false;
+  }
+  (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(typeKey(rt))});
+  return true;
+}
+
+// The warnings of a form left, 5 seconds each.
+void leaveWarnings(Runtime& rt) {
+  LeaveFacts f{dateVar(rt, "DATAINT"), dateVar(rt, "DATADOC"), dateVar(rt, "DATACHEL"),
+               var(rt, "FL").find('H') != std::string::npos};
+  for (const std::string& w : stock::leaveWarnings(f)) sayWarning(rt, w, 5);
+}
+
+// The form read and saved; false when it was left without a save.
+bool formAndSave(Runtime& rt, const entity::EntityDef& def, char op) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return false;
+  FormMode mode{op, false, 1, ""};
+  for (;;) {
+    ui::WindowRef form = entity::getsEntity(rt, def, mode);
+    ui::WindowScope shown(*tk, form);
+    if (!entity::readWithHook(rt, def, *form, mode)) return false;
+    entity::Result r = op == 'A' ? entity::saveAdd(rt, def) : entity::saveEdit(rt, def);
+    splitDocuments(rt);
+    entity::tell(rt, r);
+    if (r.ok()) break;
+    if (r.outcome != entity::Outcome::Refused) return false;
+  }
+  leaveWarnings(rt);
+  return true;
+}
+
+// The lot window below the header, when this program has it.
+void lotWindow(Runtime& rt) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk || !rt.registry().find("LOTM_WFILE")) return;
+  Value adding = rt.getVar("TRAN_ADDRIND");
+  if (adding.isLogical() && adding.logical()) {
+    tk->term().stuff('A');
+    rt.setVar("TRAN_ADDRIND", Value::logical(false));
+  }
+  (void)callNamed(rt, "LOTM_WFILE", {Value::num(tk->maxRow() / 2)});
+}
+
+// "VALIDARE / ANULARE": the actions a receipt in this state offers.
+void validationMenu(Runtime& rt, bool cancel) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk || !rt.registry().find("TRAN_VALID")) return;
+  ui::PullDownSpec spec;
+  spec.title = "VALIDARE / ANULARE";
+  if (cancel)
+    spec.items = {{"Anulare", 0}};
+  else
+    spec.items = {{"Validare finala  ", 0}, {"Calcul           ", 0}};
+  tk->mesHlp("Enter      - Selectare optiune");
+  const int choice = tk->pullDown(spec);
+  if (choice == 0) return;
+  const std::string state = cancel ? "   " : choice == 1 ? "V  " : "C  ";
+  (void)callNamed(rt, "TRAN_VALID", {Value::chr(state)});
+}
+
+// The fields whose change takes the cancellation away from a validated
+// receipt edited.
+struct Kept {
+  std::string model, fdoc, fvama, fchel, centre;
+  Date fdue, vdue, cdue;
+  static Kept of(Runtime& rt) {
+    return {var(rt, "MODEL"),      var(rt, "FDOC"),      var(rt, "FVAMA"),
+            var(rt, "FCHEL"),      var(rt, "CENTDOC"),   dateVar(rt, "FDSCAD"),
+            dateVar(rt, "VDSCAD"), dateVar(rt, "CDSCAD")};
+  }
+  bool operator==(const Kept&) const = default;
+};
+
+}  // namespace
+
+std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
+  entity::OperationScope op(rt, def, 'A');
+  table::Table* t = area(rt, "tran");
+  if (!t || !x_AccesTest(rt, "A")) return 0;
+  Runtime::Frame frame(rt, "TRAN_ADD");
+  rt.declarePrivate("XR_LOPTVA", Value::array());
+  const Value journal = rt.getVar("X_JUR");
+  const std::string jur = journal.isText() ? journal.str() : "MR";
+  // The filter is off while the receipt is added.
+  const std::function<bool()> filter = t->filter();
+  const std::string filterText = t->filterText();
+  t->clearFilter();
+  std::uint32_t added = 0;
+  std::optional<Value> chosen =
+      callOptional(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(jur)});
+  table::Table* tdoc = area(rt, "tdoc");
+  if (chosen && chosen->isLogical() && chosen->logical() && tdoc && !tdoc->eof()) {
+    (void)callNamed(
+        rt, "TRAN_INIT",
+        {Value::chr(jur), Value::chr(text(*tdoc, "COD")), Value::chr(text(*tdoc, "MODEL"))});
+    const std::string exp = trimBlanks(text(*tdoc, "EXP"));
+    rt.setVar("TRAN_TIPFURN", Value::chr(exp.empty() ? "F" : exp.substr(0, 1)));
+    loadExtras(rt);
+    if (initialise(rt) && formAndSave(rt, def, 'A')) {
+      added = t->recNo();
+      const std::string gest = var(rt, "GEST");
+      rt.setVar("X_OPER", Value::chr("E"));
+      rt.setVar("TRAN_ADDRIND", Value::logical(!(gest.size() == 4 && gest[0] == 'X' &&
+                                                 trimBlanks(gest).size() == 4)));
+      lotWindow(rt);
+      if (t->goTo(added).ok() && entity::readBuffer(rt, def)) validationMenu(rt, false);
+    }
+  }
+  if (filter) t->setFilter(filter, filterText);
+  if (added) (void)t->goTo(added);
+  return added;
+}
+
+bool editReceipt(Runtime& rt, const entity::EntityDef& def) {
+  table::Table* t = area(rt, "tran");
+  if (!t || t->eof()) return false;
+  Runtime::Frame frame(rt, "TRAN_EDIT");
+  rt.declarePrivate("XR_LOPTVA", Value::array());
+  if (!initialise(rt)) return false;
+  const Kept before = Kept::of(rt);
+  if (!formAndSave(rt, def, 'E')) return false;
+  const std::uint32_t at = t->recNo();
+  lotWindow(rt);
+  if (!t->goTo(at).ok() || !entity::readBuffer(rt, def)) return true;
+  const std::string state = var(rt, "STARE");
+  if (state.find('X') != std::string::npos) return true;
+  if (trimBlanks(state).empty())
+    validationMenu(rt, false);
+  else if (Kept::of(rt) == before)
+    validationMenu(rt, true);
+  return true;
+}
+
+bool removeReceipt(Runtime& rt, const entity::EntityDef& def) {
+  entity::OperationScope op(rt, def, 'D');
+  if (table::Table* t = area(rt, "tran"); !t || t->eof()) return false;
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk || !x_AccesTest(rt, "D") || !entity::readBuffer(rt, def)) return false;
+  {
+    ui::WindowRef form = entity::getsEntity(rt, def, {'D', false, 1, ""});
+    ui::WindowScope shown(*tk, form);
+    if (!entity::ask(rt, entity::text::kDeleteQuestion, "D")) return false;
+  }
+  bool deleted = false;
+  Value counter = rt.getVar("TRAN_NB_UPD");
+  (void)deleteReceipt(rt, counter.isNum() ? counter.num() : -1, &deleted);
+  return deleted;
+}
+
+}  // namespace qv::stock

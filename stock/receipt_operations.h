@@ -1,0 +1,34 @@
+// The record operations of a receipt: add, edit and delete, as differences
+// from the entity template's.
+//
+// Layer: stock, over the entity template's record windows and protocol.
+//
+// Add (TRAN_ADD): the browse's filter is off while it runs; a document type
+// of the journal is chosen (HLP_TDOCADD), the buffer numbered (TRAN_INIT) and
+// the type's "#INCEPUT" initialisation run; the header form is saved when it
+// is left, then the lot window (LOTM_WFILE, adding its first lot at once
+// unless the warehouse is an "X..." one) and, the header saved, the pull-down
+// "VALIDARE / ANULARE" with the final validation and the calculation.
+// Edit (TRAN_EDIT): "#INCEPUT", the form, its save, the lot window, then the
+// pull-down: the final validation and the calculation of an open receipt, the
+// cancellation of a validated one whose model, document letters, due dates
+// and centre stayed; nothing for an incomplete one ("X").
+// Delete (TRAN_DELETE): the form, "Stergeti ? [D/N] : ", then the delete of
+// receipt_records.h (the receipt's record lock first, then the checks).
+//
+// Contents: addReceipt, editReceipt, removeReceipt.
+#pragma once
+
+#include <cstdint>
+
+#include "entity/record/entity_def.h"
+
+namespace qv::stock {
+
+std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def);
+// Called by the template's edit (its editOther), the buffer read under its
+// operation scope and access check.
+bool editReceipt(Runtime& rt, const entity::EntityDef& def);
+bool removeReceipt(Runtime& rt, const entity::EntityDef& def);
+
+}  // namespace qv::stock
