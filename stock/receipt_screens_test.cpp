@@ -177,5 +177,70 @@ TEST_F(ReceiptScreens, AltLPrintsAndF2ListsTheUnpaidOfTheReceiptUnderTheCursor) 
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePullDown) {
+  // The internal type (the second the journal offers); the number, model
+  // and date as proposed; warehouse 01, supplier F-0001, invoice F 77 of
+  // the 10th; Ctrl-W saves; "Validare finala".
+  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("01");
+  keys().keys({key::Enter, key::Enter});
+  keys().type("0001");
+  keys().keys({key::Enter});
+  keys().type("F");  // a full field moves on
+  keys().type("77");
+  keys().keys({key::Enter});
+  keys().type("10032024");
+  keys().keys({key::Enter, key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("OP_TRAN('A')").logical());
+  EXPECT_TRUE(shown("ADAUGARE RECEPTIE"));
+  EXPECT_TRUE(shown("Total document furnizor"));
+  EXPECT_TRUE(shown("CHELT.:  F-"));  // the type's "H"
+  EXPECT_TRUE(shown("VALIDARE / ANULARE"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(ws->at("240004"));
+  EXPECT_EQ(ws->field("tran", "NRJUR").str(), "MR   ");
+  EXPECT_EQ(ws->field("tran", "TIPDCM").str(), "NIRC ");
+  EXPECT_EQ(ws->field("tran", "GEST").str(), "01  ");
+  EXPECT_EQ(ws->field("tran", "TIPFURN").str() + ws->field("tran", "FURNIZOR").str(), "F0001   ");
+  EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
+  EXPECT_EQ(ws->field("tran", "DATADOC").date(), Date::fromYmd(2024, 3, 10));
+  EXPECT_EQ(ws->field("tran", "STARE").str(), "V  ");
+}
+
+TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
+  struct Case {
+    const char* number;
+    std::string message;  // "" = deleted
+  };
+  const std::vector<Case> cases = {
+      {testing::kValidated, "Receptie validata ! STERGERE INTERZISA !"},
+      {testing::kInternal, "Documentul are rinduri. STERGERE ABANDONATA !"},
+  };
+  for (const Case& c : cases) {
+    ws->messages.clear();
+    ASSERT_TRUE(ws->at(c.number));
+    keys().keys({key::Enter});  // "Stergeti ? [D/N] : " D
+    EXPECT_TRUE(run("TRAN_DELETE()").logical() == false) << c.number;
+    EXPECT_TRUE(shown("STERGERE RECEPTIE")) << c.number;
+    EXPECT_TRUE(shown("Stergeti ? [D/N] :")) << c.number;
+    EXPECT_EQ(ws->messages, std::vector<std::string>{c.message}) << c.number;
+    ASSERT_TRUE(ws->at(c.number)) << "still there";
+  }
+  // An open receipt without lots goes; "N" keeps one.
+  ws->append("tran", {{"NRJUR", Value::chr("MR")},
+                      {"NRTRAN", Value::chr("240008")},
+                      {"TIPDCM", Value::chr("NIRC")},
+                      {"MODEL", Value::chr("A")}});
+  ASSERT_TRUE(ws->at("240008"));
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_FALSE(run("TRAN_DELETE()").logical());
+  ASSERT_TRUE(ws->at("240008"));
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("TRAN_DELETE()").logical());
+  EXPECT_FALSE(ws->at("240008"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace qv::stock
