@@ -13,11 +13,12 @@
 #include "stock/receipt_checks.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_rules.h"
+#include "stock/receipt_vat.h"
 
 namespace qv::stock {
 
-const std::vector<std::string> kBufferVars = {"FDOC",  "FVAMA",   "FCHEL",  "CURS",    "FL",
-                                              "LATXT", "ADDRIND", "TOTINR", "TOTCONT", "CS"};
+const std::vector<std::string> kBufferVars = {
+    "FDOC", "FVAMA", "FCHEL", "CURS", "FL", "LATXT", "ADDRIND", "TOTINR", "TOTCONT", "CS", "LTVA"};
 
 namespace {
 
@@ -167,6 +168,10 @@ std::string entryDateRule(Runtime& rt, const Value& v, const FormMode& m) {
     leiFromCurrency(rt);
   }
   if (m.op == 'A' || day(rt, "DATADOC").empty()) set(rt, "DATADOC", Value::date(now));
+  if (kind(rt) == 'I' || kind(rt) == 'C') {
+    set(rt, "DATAINT", v);
+    return vatOnReceipt(rt, false);
+  }
   return "";
 }
 
@@ -184,7 +189,9 @@ std::string supplierName(Runtime& rt) {
 
 std::string supplierRule(Runtime& rt, const Value& v) {
   if (!found(rt, "VF_PART", str(rt, "TIPFURN") + v.str())) return "Partener INEXISTENT !";
-  return "";
+  // Its status and the VAT operations it allows.
+  set(rt, "FURNIZOR", v);
+  return vatOnReceipt(rt, false);
 }
 
 std::string firmRule(Runtime& rt, const Value& v) {
@@ -235,7 +242,7 @@ void supplierBlock(Runtime& rt, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
   a.add("FURNIZOR:", "TIPFURN", 1, Edit::Main);
   a.add("-", "FURNIZOR", 7, Edit::Main).valid = supplierRule;
-  out.back().refreshes = {"NUMEFURN"};
+  out.back().refreshes = {"NUMEFURN", "TVAIFURN", "OPTVA"};
   a.add("Doc:", "FDOC", 1, Edit::Letter);
   a.add("-", "NRDOC", 19, Edit::Main, "@S19");
   a.add("din", "DATADOC", kDate, Edit::Main);
@@ -379,7 +386,7 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
   first.add("din", "DATAINT", kDate, Edit::Main).valid = [mode](Runtime& r2, const Value& v) {
     return entryDateRule(r2, v, mode);
   };
-  out.back().refreshes = {"DATADOC", "CURS", "VAL"};
+  out.back().refreshes = {"DATADOC", "CURS", "VAL", "TVAIFURN", "OPTVA"};
   out.back().when = [](Runtime& r2) { return kind(r2) != 'I' || !hasLots(r2); };
   first.add("Gestiunea:", "GEST", 4, Edit::Main).valid = warehouseRule;
   out.back().when = [](Runtime& r2) { return !hasLots(r2); };

@@ -14,8 +14,10 @@
 #include "stock/receipt_data.h"
 #include "stock/receipt_form.h"
 #include "stock/receipt_records.h"
+#include "stock/receipt_vat.h"
 #include "stock/texts.h"
 #include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
 namespace {
@@ -45,6 +47,8 @@ bool initialise(Runtime& rt) {
     return false;
   }
   (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(typeKey(rt))});
+  // The type's allowed VAT operations, as its initialisation left them.
+  rt.setVar("TRAN_LTVA", rt.getVar("XR_LOPTVA"));
   return true;
 }
 
@@ -55,27 +59,34 @@ void leaveWarnings(Runtime& rt) {
   for (const std::string& w : stock::leaveWarnings(f)) sayWarning(rt, w, 5);
 }
 
-// The form read and saved; false when it was left without a save.
-bool formAndSave(Runtime& rt, const entity::EntityDef& def, char op) {
+// The header form read and saved; it stays on the screen (above the lot
+// window) while the answer lives. Null when it was left without a save.
+ui::WindowRef formAndSave(Runtime& rt, const entity::EntityDef& def, char op) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
-  if (!tk) return false;
+  if (!tk) return nullptr;
   FormMode mode{op, false, 1, ""};
   for (;;) {
     ui::WindowRef form = entity::getsEntity(rt, def, mode);
-    ui::WindowScope shown(*tk, form);
-    if (!entity::readWithHook(rt, def, *form, mode)) return false;
+    tk->begWindow(form);
+    if (!entity::readWithHook(rt, def, *form, mode)) {
+      tk->endWindow(form);
+      return nullptr;
+    }
     entity::Result r = op == 'A' ? entity::saveAdd(rt, def) : entity::saveEdit(rt, def);
     splitDocuments(rt);
     entity::tell(rt, r);
-    if (r.ok()) break;
-    if (r.outcome != entity::Outcome::Refused) return false;
+    if (r.ok()) {
+      leaveWarnings(rt);
+      return form;
+    }
+    tk->endWindow(form);
+    if (r.outcome != entity::Outcome::Refused) return nullptr;
   }
-  leaveWarnings(rt);
-  return true;
 }
 
-// The lot window below the header, when this program has it.
-void lotWindow(Runtime& rt) {
+// The lot window below the header, when this program has it: a new
+// receipt's starts adding its first lot.
+void lotWindow(Runtime& rt, const ui::WindowRef& header) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk || !rt.registry().find("LOTM_WFILE")) return;
   Value adding = rt.getVar("TRAN_ADDRIND");
@@ -83,7 +94,9 @@ void lotWindow(Runtime& rt) {
     tk->term().stuff('A');
     rt.setVar("TRAN_ADDRIND", Value::logical(false));
   }
-  (void)callNamed(rt, "LOTM_WFILE", {Value::num(tk->maxRow() / 2)});
+  const int first = header ? std::min(header->bottom + 1, tk->maxRow() - 6) : 8;
+  ui::WindowRef lots = ui::windowOf(callNamed(rt, "LOTM_WFILE", {Value::num(first)}));
+  if (lots) (void)tk->multiWindow({lots});
 }
 
 // "VALIDARE / ANULARE": the actions a receipt in this state offers.
@@ -121,7 +134,8 @@ struct Kept {
 std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
   entity::OperationScope op(rt, def, 'A');
   table::Table* t = area(rt, "tran");
-  if (!t || !x_AccesTest(rt, "A")) return 0;
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!t || !tk || !x_AccesTest(rt, "A")) return 0;
   Runtime::Frame frame(rt, "TRAN_ADD");
   rt.declarePrivate("XR_LOPTVA", Value::array());
   const Value journal = rt.getVar("X_JUR");
@@ -141,13 +155,20 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
     const std::string exp = trimBlanks(text(*tdoc, "EXP"));
     rt.setVar("TRAN_TIPFURN", Value::chr(exp.empty() ? "F" : exp.substr(0, 1)));
     loadExtras(rt);
-    if (initialise(rt) && formAndSave(rt, def, 'A')) {
+    const bool ready = initialise(rt);
+    if (ready) {
+      const std::string why = vatOnReceipt(rt, false);
+      if (!why.empty() && why != " ") sayError(rt, why);
+    }
+    ui::WindowRef header = ready ? formAndSave(rt, def, 'A') : nullptr;
+    if (header) {
       added = t->recNo();
       const std::string gest = var(rt, "GEST");
       rt.setVar("X_OPER", Value::chr("E"));
       rt.setVar("TRAN_ADDRIND", Value::logical(!(gest.size() == 4 && gest[0] == 'X' &&
                                                  trimBlanks(gest).size() == 4)));
-      lotWindow(rt);
+      lotWindow(rt, header);
+      tk->endWindow(header);
       if (t->goTo(added).ok() && entity::readBuffer(rt, def)) validationMenu(rt, false);
     }
   }
@@ -163,9 +184,11 @@ bool editReceipt(Runtime& rt, const entity::EntityDef& def) {
   rt.declarePrivate("XR_LOPTVA", Value::array());
   if (!initialise(rt)) return false;
   const Kept before = Kept::of(rt);
-  if (!formAndSave(rt, def, 'E')) return false;
+  ui::WindowRef header = formAndSave(rt, def, 'E');
+  if (!header) return false;
   const std::uint32_t at = t->recNo();
-  lotWindow(rt);
+  lotWindow(rt, header);
+  if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->endWindow(header);
   if (!t->goTo(at).ok() || !entity::readBuffer(rt, def)) return true;
   const std::string state = var(rt, "STARE");
   if (state.find('X') != std::string::npos) return true;

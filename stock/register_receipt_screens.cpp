@@ -7,10 +7,49 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
+#include "platform/value/text.h"
 #include "stock/receipt_browse.h"
+#include "stock/receipt_data.h"
 #include "stock/receipt_operations.h"
+#include "stock/receipt_pickers.h"
+#include "stock/receipt_unpaid.h"
+#include "stock/receipt_vat.h"
 
 namespace qv::stock {
+namespace {
+
+std::optional<int> optInt(const Value& v) {
+  return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
+}
+
+// HLP_TRANNEIN(top, left, bottom, @nTotal)
+Value unpaidListFn(Runtime& rt, Args& a) {
+  std::optional<double> total =
+      unpaidList(rt, optInt(a[0]).value_or(5), optInt(a[1]), optInt(a[2]));
+  if (total) a.setRef(3, Value::num(*total, 14, 2));
+  return Value::logical(total.has_value());
+}
+
+// XR_SUMNEPLA(cPartner, @nOverdue, @nDays, dFrom): the partner and the day
+// default to the current receipt's supplier and entry date.
+Value unpaidSumFn(Runtime& rt, Args& a) {
+  auto buffer = [&rt](const char* field) { return rt.getVar(std::string("TRAN_") + field); };
+  std::string partner = a[0].isText() ? trimBlanks(a[0].str()) : "";
+  if (partner.empty()) {
+    Value type = buffer("TIPFURN"), code = buffer("FURNIZOR");
+    if (type.isText() && code.isText()) partner = type.str() + code.str();
+  }
+  Date from = a[3].isDate() ? a[3].date() : Date{};
+  if (from.empty() && buffer("DATAINT").isDate()) from = buffer("DATAINT").date();
+  const Value day = rt.getVar("DATACURENTA");
+  const Date today = day.isDate() ? day.date() : Date{};
+  const Overdue o = overdueOf(unpaidParts(rt, partnerKey(partner), from), today, from);
+  a.setRef(1, Value::num(o.amount, 14, 2));
+  a.setRef(2, Value::num(o.days, 10, 0));
+  return Value::num(o.total, 14, 2);
+}
+
+}  // namespace
 
 void registerReceiptScreenFunctions(Registry& reg) {
   entity::EntityRef def = receiptDefinition();
@@ -38,6 +77,17 @@ void registerReceiptScreenFunctions(Registry& reg) {
   reg.addCallable("TRAN_ALL", [def](Runtime& rt, Args& a) {
     return Value::logical(allReceipts(rt, *def, a[0].isText() ? a[0].str() : ""));
   });
+  reg.add("HLP_TRANNEIN", &unpaidListFn, 0, 4);
+  // TRAN_LOPTVA([lInVatField]): true when done; a refusal is shown.
+  reg.add(
+      "TRAN_LOPTVA",
+      +[](Runtime& rt, Args& a) {
+        std::string why = vatOnReceipt(rt, a[0].isLogical() && a[0].logical());
+        if (!why.empty() && why != " ") sayError(rt, why);
+        return Value::logical(why.empty());
+      },
+      0, 1);
+  reg.add("XR_SUMNEPLA", &unpaidSumFn, 0, 4);
 }
 
 }  // namespace qv::stock
