@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/core_state.h"
+#include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
@@ -73,21 +74,14 @@ std::string right(const std::string& h, int width) {
 }
 
 entity::BrowseColumn field(const std::string& heading, const char* name, int order = 0) {
-  entity::BrowseColumn c;
-  c.heading = heading;
-  c.field = name;
-  c.order = order;
-  return c;
+  return entity::columnOf(heading, name, order);
 }
 
 entity::BrowseColumn computed(const std::string& heading,
                               std::function<Value(Runtime&, table::Table&)> data,
                               const std::string& picture = "", bool contains = false) {
-  entity::BrowseColumn c;
-  c.heading = heading;
+  entity::BrowseColumn c = entity::columnOf(heading, "", 0, "", contains, picture);
   c.data = std::move(data);
-  c.picture = picture;
-  c.substring = contains;
   return c;
 }
 

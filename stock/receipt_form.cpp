@@ -7,6 +7,7 @@
 
 #include "core/rounding.h"
 #include "core/submemo_port.h"
+#include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -119,12 +120,9 @@ struct Row {
   int col = 1;
   FormField& add(const std::string& label, const std::string& field, int width, Edit e,
                  const std::string& picture = "") {
-    FormField f;
-    f.label = label;
-    f.field = field;
+    FormField f = entity::fieldOf(label, field, picture);
     f.row = row;
     f.col = col;
-    f.picture = picture;
     f.stateOf = stateOf(e);
     col += static_cast<int>(label.size()) + 1 + width + 1;
     out.push_back(std::move(f));
@@ -260,6 +258,24 @@ void supplierBlock(Runtime& rt, std::vector<FormField>& out, int& r) {
   out.push_back(std::move(name));
 }
 
+// The customs or expenses creditor: a firm, its document (letter, number,
+// date) on one row, the due date opening the next (returned for the rest).
+struct Creditor {
+  const char *label, *code, *letter, *number, *date, *due;
+  char part;
+  const char* missing;  // the letter typed without the creditor
+};
+Row creditorRows(std::vector<FormField>& out, int& r, const Creditor& c) {
+  Row a{out, r++};
+  a.add(c.label, c.code, 7, Edit::Main).valid = firmRule;
+  a.add("Doc:", c.letter, 1, Edit::Letter).valid = letterRule(c.code, c.missing);
+  a.add("-", c.number, 19, Edit::Main, "@S19");
+  a.add("din", c.date, kDate, Edit::Main);
+  Row b{out, r++};
+  b.add("Scadent:", c.due, kDate, Edit::Main).valid = dueRule(c.part, c.code, c.date);
+  return b;
+}
+
 void importBlock(std::vector<FormField>& out, int& r) {
   Row a{out, r++};
   a.add("Valoare:", "VALDOL", kAmount, Edit::Main).valid = [](Runtime& rt, const Value&) {
@@ -288,14 +304,9 @@ void importBlock(std::vector<FormField>& out, int& r) {
     return "";
   };
   out.back().refreshes = {"CURS"};
-  Row c{out, r++};
-  c.add("VAMA:    F-", "FURVAMA", 7, Edit::Main).valid = firmRule;
-  c.add("Doc:", "FVAMA", 1, Edit::Letter).valid =
-      letterRule("FURVAMA", "Furnizor vama necompletat !");
-  c.add("-", "NRVAMA", 19, Edit::Main, "@S19");
-  c.add("din", "DATAVAMA", kDate, Edit::Main);
-  Row d{out, r++};
-  d.add("Scadent:", "VDSCAD", kDate, Edit::Main).valid = dueRule('V', "FURVAMA", "DATAVAMA");
+  Row d = creditorRows(out, r,
+                       {"VAMA:    F-", "FURVAMA", "FVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", 'V',
+                        "Furnizor vama necompletat !"});
   d.add("Total vama", "VALVAMA", kAmount, Edit::Main);
   Row e{out, r++};
   e.add("din care: taxa vamala", "TXVAMA", kAmount, Edit::Main);
@@ -321,14 +332,9 @@ void totalBlock(Runtime& rt, std::vector<FormField>& out, int& r, bool withVat) 
 }
 
 void expensesBlock(std::vector<FormField>& out, int& r) {
-  Row a{out, r++};
-  a.add("CHELT.:  F-", "FURCHEL", 7, Edit::Main).valid = firmRule;
-  a.add("Doc:", "FCHEL", 1, Edit::Letter).valid =
-      letterRule("FURCHEL", "Furnizor cheltuieli necompletat !");
-  a.add("-", "NRCHEL", 19, Edit::Main, "@S19");
-  a.add("din", "DATACHEL", kDate, Edit::Main);
-  Row b{out, r++};
-  b.add("Scadent:", "CDSCAD", kDate, Edit::Main).valid = dueRule('C', "FURCHEL", "DATACHEL");
+  Row b = creditorRows(out, r,
+                       {"CHELT.:  F-", "FURCHEL", "FCHEL", "NRCHEL", "DATACHEL", "CDSCAD", 'C',
+                        "Furnizor cheltuieli necompletat !"});
   b.add("Total cheltuieli", "VALCHEL", kAmount, Edit::Main);
   Row c{out, r++};
   c.add("din care: T.V.A.", "TVACHEL", kAmount, Edit::Main).valid =

@@ -13,22 +13,26 @@ mkdir -p "$work/db/E5P/D394"
 printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
   >"$work/db/E5P/D394/D394.INI"
 
+# The demo's receipts are numbered in the current year.
+yy=$(date +%y)
 qbrani_start R1
 check "menu bar" "Cataloage│Intrari│"
 check "receipts in the Intrari pull-down" "Receptii/Intrari"
-keys Enter
+# The bar opens on "Intrari"; a move to it makes its pull-down the one Enter
+# chooses from.
+keys Left Right Enter
 check "journal choice" "Selectare jurnal/familie de jurnale"
 keys Enter
 check "the journal's browse" "Receptii [ 1. Receptii]"
 check "its menu" "Fereastra│Vizualizare│Modificare│Adaugare│Stergere│"
-check "the validated demo receipt" "240003"
+check "the validated demo receipt" "${yy}0003"
 # Adaugare: the internal type, the proposed number, model and date; the
 # warehouse, the supplier, its invoice letter and number; Ctrl-W saves.
 keys Right Right Right Enter
 check "document types" "NIRC"
 keys Down Enter
 check "add form" "ADAUGARE RECEPTIE"
-check "proposed number" "240004"
+check "proposed number" "${yy}0004"
 keys Enter Enter Enter
 tmux -L "$sock" send-keys -t "$pane" -l "01"
 keys Enter Enter
@@ -44,10 +48,10 @@ check "final validation offered" "Validare finala"
 keys Enter
 check "back in the browse" "Receptii [ 1. Receptii]"
 for _ in $(seq 1 100); do
-  screen | grep -q "240004 NIRC .* V " && break
+  screen | grep -q "${yy}0004 NIRC .* V " && break
   sleep 0.1
 done
-if screen | grep -q "240004 NIRC .* V "; then ok "the new receipt validated"; else
+if screen | grep -q "${yy}0004 NIRC .* V "; then ok "the new receipt validated"; else
   bad "the new receipt validated"
   screen
 fi
