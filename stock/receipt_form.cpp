@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "core/rounding.h"
-#include "core/submemo_port.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/numfmt.h"
@@ -342,14 +341,6 @@ void expensesBlock(std::vector<FormField>& out, int& r) {
 }
 
 }  // namespace
-
-std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type) {
-  entity::TableScope tdoc(rt, "tdoc");
-  const std::string key = padRight(journal, 5) + padRight(type, 5) + "A";
-  std::optional<Value> r = callOptional(rt, "SR_TDOC", {Value::chr(key)});
-  if (!r || !r->isLogical() || !r->logical() || !tdoc.table()) return "";
-  return subMemoGet(text(*tdoc.table(), "DESCR"), "MACHETA").value_or("");
-}
 
 void loadExtras(Runtime& rt) {
   splitDocuments(rt);

@@ -22,7 +22,7 @@
 // while the receipt is open, the model and document letters always, the VAT
 // operation while open and with "J".
 //
-// Contents: kBufferVars, typeFlags, loadExtras, joinDocuments, splitDocuments,
+// Contents: kBufferVars, loadExtras, joinDocuments, splitDocuments,
 //           receiptFields, receiptFormCheck.
 #pragma once
 
@@ -35,10 +35,6 @@ namespace qv::stock {
 
 // The buffer's variables beyond the table's fields (suffixes).
 extern const std::vector<std::string> kBufferVars;
-
-// The flag letters of journal + type (MACHETA of the model "A" record; ""
-// when the type has none).
-std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type);
 
 // After the buffer was read or initialised: the documents apart, the rate,
 // the flags, the free text trimmed.

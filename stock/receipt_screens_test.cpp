@@ -190,8 +190,10 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
   keys().type("77");
   keys().keys({key::Enter});
   keys().type("10032024");
-  keys().keys({key::Enter, key::ctrl('W'), key::Enter});
+  // The lot window opens on a new lot's form: Esc, Esc leave it, Enter the window.
+  keys().keys({key::Enter, key::ctrl('W'), key::Esc, key::Esc, key::Enter, key::Enter});
   EXPECT_TRUE(run("OP_TRAN('A')").logical());
+  EXPECT_TRUE(shown("LOT DE INTRARE/STOC"));
   EXPECT_TRUE(shown("ADAUGARE RECEPTIE"));
   EXPECT_TRUE(shown("Total document furnizor"));
   EXPECT_TRUE(shown("CHELT.:  F-"));  // the type's "H"

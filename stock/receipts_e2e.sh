@@ -43,6 +43,12 @@ keys Enter
 tmux -L "$sock" send-keys -t "$pane" -l "77"
 keys Enter Enter
 keys C-w
+# The lot window follows, on a new lot's form; Esc leaves the form and the
+# window (the lots need a form of their own, not run here).
+for _ in 1 2 3 4; do
+  screen | grep -qF "VALIDARE / ANULARE" && break
+  keys Escape
+done
 check "validation pull-down" "VALIDARE / ANULARE"
 check "final validation offered" "Validare finala"
 keys Enter
