@@ -11,7 +11,7 @@ Date d(int y, int m, int day) {
   return Date::fromYmd(y, m, day);
 }
 
-TEST(ReceiptChecks, AmountsAgainstTheirVat) {
+TEST(ReceiptHeaderChecks, AmountsAgainstTheirVat) {
   struct Case {
     double total, vat;
     std::string supplier, expenses;
@@ -29,7 +29,7 @@ TEST(ReceiptChecks, AmountsAgainstTheirVat) {
   }
 }
 
-TEST(ReceiptChecks, DueDates) {
+TEST(ReceiptHeaderChecks, DueDates) {
   const std::string customs = "Informatii vama incomplete. Nu poate avea o data de scadenta !";
   const std::string expenses =
       "Informatii cheltuieli incomplete. Nu poate avea o data de scadenta !";
@@ -55,7 +55,7 @@ TEST(ReceiptChecks, DueDates) {
     EXPECT_EQ(dueDateError(cases[i].check), cases[i].want) << "case " << i;
 }
 
-TEST(ReceiptChecks, WarningsWhenTheFormIsLeft) {
+TEST(ReceiptHeaderChecks, WarningsWhenTheFormIsLeft) {
   struct Case {
     LeaveFacts facts;
     std::vector<std::string> want;
