@@ -10,9 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" accounts
 
 qbrani_start A1
-check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
-keys Left Right
-check "accounting pull-down" "Functii de conturi"
+check "menu bar" "Contab.│Parti│Tipuri"
+qbrani_pad "Functii de conturi"
 keys Down Enter
 check "account functions browse" "Functii de conturi [1. Contab.financiara]"
 check "financial columns" "Cont diferente"

@@ -10,9 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" parties
 
 qbrani_start P1
-check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
-keys Right
-check "parties pull-down" "Persoane"
+check "menu bar" "Contab.│Parti│Tipuri"
+qbrani_pad "Persoane"
 keys Enter
 check "firm browse" "Firme [Cod]"
 check "firm menu" "Vizual."

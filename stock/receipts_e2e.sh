@@ -17,10 +17,8 @@ printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
 yy=$(date +%y)
 qbrani_start R1
 check "menu bar" "Cataloage│Intrari│"
-check "receipts in the Intrari pull-down" "Receptii/Intrari"
-# The bar opens on "Intrari"; a move to it makes its pull-down the one Enter
-# chooses from.
-keys Left Right Enter
+qbrani_pad "Receptii/Intrari"
+keys Enter
 check "journal choice" "Selectare jurnal/familie de jurnale"
 keys Enter
 check "the journal's browse" "Receptii [ 1. Receptii]"

@@ -7,6 +7,9 @@
 #   absent <name> <text>   the text is not on the screen half a second later
 #   keys <key>...          tmux send-keys, then a short pause
 #   on <pane> <command>... one command against another window
+#   qbrani_pad <entry>     QBRANI's menu bar moved right to the pad whose
+#                          pull-down shows the entry (found by its text, so
+#                          a new pad on the bar moves nothing here)
 # Each check prints "ok   <name>" or "FAIL <name>" and is counted.
 
 passed=0
@@ -102,4 +105,28 @@ qbrani_window() {  # <session> <window> <station> [NAME=value ...]
   local session=$1 window=$2
   shift 2
   tmux -L "$sock" new-window -d -t "$session" -n "$window" "$(qbrani_command "$@")"
+}
+
+# Moves QBRANI's menu bar right, pad by pad and round the bar at most once,
+# until the open pull-down shows <entry>; at least one move, so the pull-down
+# found is the one Enter chooses from (also when the bar opened on it).
+# Counted as a check.
+qbrani_pad() {  # <entry>
+  local before s
+  for _ in $(seq 1 12); do
+    before=$(screen)
+    tmux -L "$sock" send-keys -t "$pane" Right
+    for _ in $(seq 1 20); do
+      sleep 0.1
+      s=$(screen)
+      [ "$s" != "$before" ] && break
+    done
+    sleep 0.2
+    if screen | grep -qF -- "$1"; then
+      ok "pad of \"$1\""
+      return
+    fi
+  done
+  bad "pad of \"$1\": not found along the menu bar"
+  screen
 }

@@ -57,8 +57,7 @@ done
 pane=one
 qbrani_start V1 100 30
 check "menu bar" "Parti"
-keys Right
-check "parties pull-down" "Firme"
+qbrani_pad "Firme"
 keys Enter
 check "firm browse" "ALFA COM SRL"
 keys F3

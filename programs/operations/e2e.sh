@@ -17,9 +17,9 @@ tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n idle "sleep 120"
 start one
 on one check "menu bar" "Gestiunea si contabilitatea activitatii comerciale"
 on one check "box frames" "┌──"
-on one check "bar entries" "Cataloage│Contab.│Parti│Tipuri│Terminare"
+on one check "bar entries" "Contab.│Parti│Tipuri│Terminare"
 start two
-on two check "second run at the same time" "Cataloage│Contab.│Parti│Tipuri│Terminare"
+on two check "second run at the same time" "Contab.│Parti│Tipuri│Terminare"
 on one keys F7
 on one check "information window (F7)" "INFORMATII"
 on one keys Escape
@@ -27,14 +27,12 @@ on one keys F9
 on one check "calculator (F9)" "MS  MR  M+"
 on one keys Escape
 on one check "back in the menu after the hot keys" "Contab."
-on one keys Right Right
-on one check "pull-down opens" "Parametri"
+on one qbrani_pad "Parametri"
 on one keys Enter
 on one check "parameter editor opens" "Lin:"
 on one keys Escape
 on one check "back in the menu" "Terminare"
-on one keys Right Right
-on one check "catalogue pull-down" "Nomenclator articole"
+on one qbrani_pad "Nomenclator articole"
 on one keys Enter
 on one check "item browse" "Nomenclator articole [ 1. Pret livrare si vanzare in lei]"
 on one check "demo item" "CALC01"

@@ -50,9 +50,7 @@ qbrani_start A
 check "application password asked" "Introduceti parola:"
 keys t a i n a Enter
 check "menu with the application password" "Contab.│Parti│Tipuri│"
-keys Right
-keys Right
-check "Tipuri opens" "Parametri"
+qbrani_pad "Parametri"
 keys Enter
 check "Parametri asks the special password" "Parola speciala :"
 keys Escape
@@ -69,8 +67,7 @@ qbrani_start A
 check "application password asked again" "Introduceti parola:"
 keys t a i n a Enter
 check "menu again" "Contab.│Parti│Tipuri│"
-keys Right
-keys Right
+qbrani_pad "Parametri"
 keys Down
 check "the commands entry is there" "Comenzi si utilitare"
 keys Enter

@@ -16,7 +16,7 @@ start() {  # start <window> <columns> <rows>
 }
 # Tabele, then the operations log ("Lista evenimente", fifth in the list).
 open_log() {
-  keys Right Right
+  qbrani_pad "Tabele"
   keys Down Down
   keys Enter
   check "the table list" "CATALOG FISIERE"
@@ -27,7 +27,7 @@ open_log() {
 tmux -L "$sock" new-session -d -s scr -x 80 -y 25 -n idle "sleep 120"
 pane=w80
 start w80 80 25
-check "opening on Contab. with its pull-down, nothing chosen" "│ Luna curenta"
+check "opening on Intrari with its pull-down, nothing chosen" "│ Receptii/Intrari"
 open_log
 check "log browse: titles for headings" "Nr.secv."
 check "log browse: heading line with its tees" "├──────────┴───┴──────────┴"
@@ -48,7 +48,7 @@ check "Terminare ends the run" "EXIT=0"
 
 pane=w120
 start w120 120 40
-check "120 columns: the menu" "Cataloage│Contab.│Parti│Tipuri"
+check "120 columns: the menu" "Contab.│Parti│Tipuri"
 open_log
 check "120 columns: heading line with its tees" "├──────────┴───┴──────────┴"
 check "120 columns: the right tee" "┤"
@@ -59,7 +59,7 @@ keys Escape
 # each size, one line below 80x25, the very same screen back at 80x25.
 pane=rsz
 start rsz 80 25
-check "resize: the opening menu" "│ Luna curenta"
+check "resize: the opening menu" "│ Receptii/Intrari"
 open_log
 check "resize: the log at 80x25" "0000000001"
 before=$(screen)
@@ -88,8 +88,8 @@ if [ -n "$devpass" ]; then
   pane=cmd
   qbrani_window scr cmd A "H_DEVKEYFILE=$work/devkey"
   tmux -L "$sock" resize-window -t scr:cmd -x 80 -y 25 2>/dev/null
-  check "commands: the menu" "Cataloage│Contab.│Parti│Tipuri"
-  keys Right Right
+  check "commands: the menu" "Contab.│Parti│Tipuri"
+  qbrani_pad "Parametri"
   keys Down
   keys Enter
   check "commands: the developer password asked" "Parola dezvoltator:"
@@ -108,7 +108,7 @@ fi
 
 pane=sig
 start sig 80 25
-check "a run to stop" "Cataloage│Contab.│Parti│Tipuri"
+check "a run to stop" "Contab.│Parti│Tipuri"
 pid=$(pgrep -n -f "$bin $work/db")
 kill -TERM "$pid"
 check "SIGTERM: level 1" "EXIT=1"

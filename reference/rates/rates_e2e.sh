@@ -49,8 +49,7 @@ pane=one
 qbrani_start R1 100 30
 check "menu bar" "Cataloage"
 # The parameters: a section of the feed's two addresses at the end.
-keys Right Right
-check "pull-down" "Parametri"
+qbrani_pad "Parametri"
 keys Enter
 check "parameter editor" "Lin:"
 keys C-End Enter
@@ -66,8 +65,7 @@ check "save question" "Salvati ?"
 keys D Enter
 check "back in the menu" "Terminare"
 # The rates.
-keys Right Right
-check "catalogue pull-down" "Cursuri de schimb"
+qbrani_pad "Cursuri de schimb"
 check "the constants row" "Constante si functii"
 keys Down Down Down Down Down Down
 keys Enter

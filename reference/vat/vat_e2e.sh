@@ -8,10 +8,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" vat
 
 qbrani_start A
-check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
+check "menu bar" "Contab.│Parti│Tipuri"
 # Cataloage / Cote TVA: the current rows.
-keys Left
-check "catalogue pull-down" "Cote TVA"
+qbrani_pad "Cote TVA"
 keys Down Down Down Down Enter
 check "VAT browse, current rows" "Cote TVA [1. Cote curente]"
 check "standard rate" "Cota standard"

@@ -9,9 +9,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" doctypes
 
 qbrani_start A
-check "menu bar" "Cataloage│Contab.│Parti│Tipuri"
-keys Right Right
-check "Tipuri pull-down" "Documente"
+check "menu bar" "Contab.│Parti│Tipuri"
+qbrani_pad "Documente"
 keys Up Enter
 check "document types browse" "Tipuri de documente"
 check "a demo type" "Factura fiscala"
