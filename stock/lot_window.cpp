@@ -92,8 +92,10 @@ Value columnValue(table::Table* t, const char* field) {
   return pos ? t->get(pos) : Value();
 }
 
-// The item of the current lot in the item catalogue's view; a beep without it.
-void viewItem(Runtime& rt, ui::Toolkit& tk) {
+}  // namespace
+
+void viewLotItem(Runtime& rt) {
+  ui::Toolkit& tk = *ui::uiOf(rt);
   table::Table* t = lots(rt);
   table::Table* items = area(rt, "nomm");
   bool found = false;
@@ -105,7 +107,25 @@ void viewItem(Runtime& rt, ui::Toolkit& tk) {
   if (!found || !callOptional(rt, "OP_NOMM", {Value::chr("V")})) tk.beepErr();
 }
 
-}  // namespace
+void followLotReceipt(Runtime& rt) {
+  table::Table* t = lots(rt);
+  table::Table* tran = area(rt, "tran");
+  if (!tran) return;
+  const std::string number = t ? text(*t, "NRTRAN") : std::string();
+  if (!tran->eof() && !tran->deleted() && text(*tran, "NRTRAN") == number) return;
+  const int order = tran->order();
+  (void)tran->setOrder(1);
+  const bool found = !number.empty() &&
+                     tran->seek(Value::chr(number), table::SeekMode::Exact).ok() && tran->found();
+  const std::uint32_t at = found ? tran->recNo() : 0;
+  (void)tran->setOrder(order);
+  if (at) {
+    (void)tran->goTo(at);
+  } else {
+    (void)tran->goBottom();
+    (void)tran->skip(1);
+  }
+}
 
 ui::WindowRef lotWindow(Runtime& rt, int firstRow) {
   ui::Toolkit& tk = *ui::uiOf(rt);
@@ -197,8 +217,7 @@ ui::WindowRef lotWindow(Runtime& rt, int firstRow) {
                 add("Adaugare", 'A', false);
                 add("Stergere", 'D', true);
                 add("Stergere toate", 'd', true);
-                if (!empty)
-                  entries.push_back({"Vizualizare articol", [&rt, &k] { viewItem(rt, k); }});
+                if (!empty) entries.push_back({"Vizualizare articol", [&rt] { viewLotItem(rt); }});
                 for (scripts::PopupEntry& e : scripts::userCommandEntries(rt, "A", "lotm", true))
                   entries.push_back(std::move(e));
                 (void)scripts::runOperationsPopup(k, "Loturi", std::move(entries));
@@ -235,6 +254,7 @@ bool lotView(Runtime& rt, ui::Window* browse) {
     const std::uint32_t now = ui::browseInfo(*browse).record;
     if (!now || now == before) return true;  // either end of the window
     (void)t->goTo(now);
+    followLotReceipt(rt);
   }
 }
 

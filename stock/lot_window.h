@@ -21,7 +21,8 @@
 //  2. Every operation declares X_OPER and the lot buffer private for its
 //     run; a refusal leaves the data as it was and says why.
 //
-// Contents: lotWindow, lotView, lotEdit, lotAdd, lotDelete, lotDeleteAll.
+// Contents: lotWindow, lotView, lotEdit, lotAdd, lotDelete, lotDeleteAll,
+//           followLotReceipt, viewLotItem.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +44,12 @@ std::uint32_t lotAdd(Runtime& rt);
 bool lotDelete(Runtime& rt);
 // The number of lots deleted.
 int lotDeleteAll(Runtime& rt);
+
+// Puts tran on the receipt of the current lot (past its end when the lot
+// has none), keeping tran's order; a lot browse over several receipts
+// calls it before each operation, and the view before each lot it pages to.
+void followLotReceipt(Runtime& rt);
+// The item of the current lot in the item catalogue's view; a beep without it.
+void viewLotItem(Runtime& rt);
 
 }  // namespace qv::stock

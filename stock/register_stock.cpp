@@ -8,6 +8,7 @@
 #include "core/records.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "stock/lot_browse.h"
 #include "stock/lot_buffer.h"
 #include "stock/lot_form.h"
 #include "stock/lot_prices.h"
@@ -17,9 +18,9 @@
 #include "stock/receipt_rules.h"
 #include "stock/receipt_validation.h"
 #include "stock/receipt_vars.h"
+#include "stock/register_lots.h"
 #include "stock/register_receipt_screens.h"
 #include "stock/supplier_payment.h"
-#include "stock/register_lots.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
@@ -151,6 +152,7 @@ Value supplierPaymentFn(Runtime& rt, Args& a) {
 
 void registerStockFunctions(Registry& reg) {
   registerReceiptScreenFunctions(reg);
+  registerLotBrowse(reg);  // the lot window's operations below replace the template's
   reg.add(
       "TRAN_VALID",
       +[](Runtime& rt, Args& a) { return Value::logical(tranValid(rt, padRight(a[0].str(), 3))); },
