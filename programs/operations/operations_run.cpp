@@ -566,7 +566,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
       {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
       {"Intrari", "Receptii/Intrari  ", 0, "OP_TRAN", {}, "V", "", "tran"},
-      {"Stocuri", "Loturi de intrare ", 0, "OP_LOTM",
+      {"Intrari", "Loturi de intrare ", 0, "OP_LOTM",
        [&rt] {
          callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
        },
