@@ -134,6 +134,11 @@ TEST_F(DocTypes, OpenCloseFlipsTheFlag) {
     EXPECT_TRUE(ws->eval("TDOC_DESCHINCH()").logical());
     ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
     EXPECT_EQ(ws->rt.getVar("TDOC_DESCH").logical(), open);
+    // Logged under the action: the opening record of the save.
+    table::Table* log = ws->open("hlog");
+    ASSERT_TRUE(log && log->goTo(log->lastRec()).ok());
+    EXPECT_EQ(rtrimBlanks(log->get(log->fieldPos("SD03")).str()),
+              open ? "Deschidere" : "Inchidere");
   }
 }
 

@@ -32,9 +32,10 @@ bool toggleOpen(Runtime& rt, const entity::EntityDef& def) {
   rt.declarePrivate("X_OPER", Value::chr("E"));
   entity::declareBuffer(rt, def);
   if (!entity::readBuffer(rt, def)) return false;
-  const Value open = rt.getVar("TDOC_DESCH");
-  rt.setVar("TDOC_DESCH", Value::logical(!(open.isLogical() && open.logical())));
-  entity::Result r = entity::saveEdit(rt, def);
+  const Value was = rt.getVar("TDOC_DESCH");
+  const bool opens = !(was.isLogical() && was.logical());
+  rt.setVar("TDOC_DESCH", Value::logical(opens));
+  entity::Result r = entity::saveEdit(rt, def, opens ? "Deschidere" : "Inchidere");
   if (!r.ok() && !r.message.empty()) tell(rt, r.message);
   return r.ok();
 }
