@@ -6,7 +6,10 @@
 
 #include "core/interaction.h"
 #include "core/submemo_port.h"
+#include "core/textutil.h"
+#include "platform/os/textfile.h"
 #include "scripts/doctypes/doctypes_testkit.h"
+#include "scripts/doctypes/editor_aids.h"
 #include "scripts/doctypes/section_editor.h"
 #include "scripts/doctypes/sections.h"
 
@@ -63,6 +66,31 @@ TEST_F(Editor, ATextTooLongIsCheckedAsStored28) {
   EXPECT_EQ(messages.front(), "Depasire lungime sir descriptor !");
   EXPECT_EQ(stored(kPosting), "'MR';'T'\r\n");
   EXPECT_EQ(ok(), "    X     ");  // never "passed" for a text that was not stored
+}
+
+// A section goes out to its text file and comes back, each move logged
+// under "Export "/"Import " and the section's label.
+TEST_F(Editor, ExportAndImportAreLoggedUnderTheSectionsLabel) {
+  auto lastLabel = [&] {
+    table::Table* t = ws->open("hlog");
+    if (!t || !t->goTo(t->lastRec()).ok()) return std::string("?");
+    return rtrimBlanks(t->get(t->fieldPos("SD03")).str());
+  };
+  store(kValidation, "# X:=1\r\n");
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  ASSERT_TRUE(exportSection(ws->rt, *ws->tdoc, kValidation));
+  EXPECT_EQ(lastLabel(), "Export Formule de validare");
+  const std::string file = *exportName(catalogueDir(ws->rt, "tmp"), "FAC", 'A', kValidation);
+  std::string text;
+  ASSERT_TRUE(readWholeFile(Env::posix(), file, &text).ok());
+  EXPECT_EQ(text, "# X:=1\r\n");
+
+  ASSERT_TRUE(replaceFile(Env::posix(), file, "# X:=2\r\n").ok());
+  ASSERT_TRUE(importSection(ws->rt, *ws->tdoc, kValidation));
+  EXPECT_EQ(lastLabel(), "Import Formule de validare");
+  EXPECT_EQ(stored(kValidation), "# X:=2\r\n");
+  EXPECT_EQ(transferLabel(kForm), "Formular ");
+  EXPECT_EQ(transferLabel(kPosting), "Formule de contare ");
 }
 
 TEST(SectionEntries, MarkedByTheirFlags) {

@@ -5,6 +5,7 @@
 
 #include "core/access.h"
 #include "core/core_state.h"
+#include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/status_text.h"
 #include "core/tables.h"
@@ -21,6 +22,7 @@
 #include "scripts/doctypes/texts.h"
 #include "ui/memo/memoedit.h"
 #include "ui/menu/menu.h"
+#include "ui/pickers/filemanager.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::doctypes {
@@ -83,6 +85,15 @@ StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::s
   return r;
 }
 
+std::string transferLabel(const std::string& section) {
+  if (section == kForm) return "Formular ";
+  if (section == kFields) return "Formule de model ";
+  if (section == kPosting) return "Formule de contare ";
+  if (section == kFreeText) return "Text liber ";
+  if (section == kValidation) return "Formule de validare ";
+  return section + " ";
+}
+
 std::optional<std::string> exportName(const std::string& tempDir, const std::string& code,
                                       char model, const std::string& section) {
   const char* suffix = section == kFreeText     ? "E1"
@@ -122,9 +133,16 @@ bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string&
   std::optional<std::string> name = exportName(catalogueDir(rt, "tmp"), buffer(rt, "COD"),
                                                model.empty() ? ' ' : model[0], section);
   if (!name) return false;
-  Status s = replaceFile(runEnv(rt), *name, exportText(sectionOf(buffer(rt, "DESCR"), section)));
+  OpContext ctx = logContext(rt);
+  ctx.oper = 'O';
+  ctx.text = "Export " + transferLabel(section);
+  Status s = Status::Ok();
+  bool written = loggedChange(runLog(rt), ctx, [&] {
+    s = replaceFile(runEnv(rt), *name, exportText(sectionOf(buffer(rt, "DESCR"), section)));
+    return s.ok();
+  });
   if (!s.ok()) tell(rt, *name + ": " + statusText(s));
-  return s.ok();
+  return written;
 }
 
 bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
@@ -134,10 +152,21 @@ bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string&
   entity::declareBuffer(rt, def);
   if (!entity::readBuffer(rt, def)) return false;
   const std::string model = buffer(rt, "MODEL");
-  if (file.empty())
-    file = exportName(catalogueDir(rt, "tmp"), buffer(rt, "COD"), model.empty() ? ' ' : model[0],
-                      section)
-               .value_or("");
+  if (file.empty()) {
+    if (ui::Toolkit* tk = ui::uiOf(rt)) {
+      // The user picks the text file in the temporary directory.
+      auto w = ui::newFileMan(*tk, "", 3, 10, std::nullopt, std::nullopt, Value::chr("*"),
+                              catalogueDir(rt, "tmp") + "*.TXT");
+      w->title = rtrimBlanks(upperAscii(transferLabel(section)));
+      Value v = tk->popupWindow(w);
+      if (!v.isLogical() || !v.logical()) return false;
+      file = ui::fileManChoice(*w);
+    } else {
+      file = exportName(catalogueDir(rt, "tmp"), buffer(rt, "COD"), model.empty() ? ' ' : model[0],
+                        section)
+                 .value_or("");
+    }
+  }
   std::string text;
   Status s =
       file.empty() ? Status(StatusCode::NotFound, "") : readWholeFile(runEnv(rt), file, &text);
@@ -145,7 +174,8 @@ bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string&
     tell(rt, file + ": " + statusText(s));
     return false;
   }
-  StoreResult r = storeSection(rt, def, section, text, 100, true);
+  StoreResult r =
+      storeSection(rt, def, section, text, 100, true, "Import " + transferLabel(section));
   if (!r.saved.ok() && !r.saved.message.empty()) tell(rt, r.saved.message);
   return r.saved.ok();
 }

@@ -17,7 +17,7 @@
 // code filter, so no "/" or ".." leaves the directory) right-padded with "_"
 // to five + the model ("_" for " ") + E1/V/M1/M2/C + ".TXT".
 //
-// Contents: StoreResult, storeSection, exportName, exportText, sectionEditor.
+// Contents: StoreResult, storeSection, transferLabel, exportName, exportText, sectionEditor.
 #pragma once
 
 #include <optional>
@@ -40,12 +40,19 @@ struct StoreResult {
 StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
                          const std::string& text, int linesPerPage = 100, bool import = false,
                          const std::string& actionLabel = "");
-// TDOC_EXP / TDOC_IMP of the current record's section; `file` "" = the
-// export name. False (told) when refused or the file fails.
+// TDOC_EXP / TDOC_IMP of the current record's section, each inside a log
+// step labelled "Export "/"Import " + transferLabel. The import's `file` ""
+// = picked by the user in the temporary directory (the chooser titled with
+// the label in capitals), or the export name when no screen runs. False
+// (told) when refused, not picked or the file fails.
 bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string& section);
 bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string& section,
                    std::string file = "");
 
+// The log's label of a section's export and import ("Export " / "Import " +
+// it): "Formular ", "Formule de model ", "Formule de contare ", "Text liber ",
+// "Formule de validare ".
+std::string transferLabel(const std::string& section);
 // The export file name of a section (nullopt: the section is not exported).
 std::optional<std::string> exportName(const std::string& tempDir, const std::string& code,
                                       char model, const std::string& section);
