@@ -3,6 +3,7 @@
 // Layer: entity. See entity_lists.h.
 #include "entity/entity_lists.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/access.h"
@@ -90,6 +91,21 @@ output::Group countTotal(std::shared_ptr<long> rows, std::string label, int widt
         return label + count;
       }},
       [] { return Value::logical(true); }, false, {});
+}
+
+output::Group dashesEvery(const std::vector<output::Column>& columns, std::shared_ptr<long> rows,
+                          int n) {
+  int width = 0;
+  for (const output::Column& c : columns) {
+    int w = 0;
+    for (const std::string& line : c.caption) w = std::max<int>(w, static_cast<int>(line.size()));
+    width += w + 1;
+  }
+  std::string line;
+  while (static_cast<int>(line.size()) + 2 <= width) line += " \xC4";
+  return output::newGroup(
+      {}, {[line](const Value&) -> std::optional<std::string> { return line; }},
+      [rows, n] { return Value::num(static_cast<double>(*rows / n)); }, false, {}, 0);
 }
 
 bool printOverBrowse(Runtime& rt, const std::string& alias, const std::string& name,

@@ -29,6 +29,11 @@ output::Group countTotal(std::shared_ptr<long> rows, std::string label, int widt
 std::shared_ptr<long> countRowsPrinted(output::JobSpec& spec, table::Table& t, std::string label,
                                        int width);
 
+// The group that draws a dashed line (" \xC4" repeated over the columns'
+// width) after every n rows of `*rows` (countRowsPrinted's count).
+output::Group dashesEvery(const std::vector<output::Column>& columns, std::shared_ptr<long> rows,
+                          int n);
+
 // A list of an entity's own making over the table of `alias` as the table
 // screen's browse (X_WFILE) shows it, through the list dialog, under the
 // access operation "P" (frame `name`); false when abandoned or not printed.

@@ -74,12 +74,6 @@ Column currencyPrice(table::Table& t) {
   return c;
 }
 
-std::string separatorLine(int width) {
-  std::string s;
-  while (static_cast<int>(s.size()) + 2 <= width) s += " \xC4";
-  return s;
-}
-
 }  // namespace
 
 output::JobSpec itemListJob(Runtime& rt, table::Table& t, int n, bool byGroup) {
@@ -139,15 +133,7 @@ output::JobSpec itemListJob(Runtime& rt, table::Table& t, int n, bool byGroup) {
         }},
         {}, [&t, grupa] { return grupa ? t.get(grupa) : Value::chr(""); }, false, {}));
   } else {
-    int width = 0;
-    for (const Column& c : spec.columns) {
-      int w = 0;
-      for (const std::string& line : c.caption) w = std::max<int>(w, static_cast<int>(line.size()));
-      width += w + 1;
-    }
-    spec.groups.push_back(output::newGroup(
-        {}, {[width](const Value&) -> std::optional<std::string> { return separatorLine(width); }},
-        [rows] { return Value::num(static_cast<double>(*rows / 5)); }, false, {}, 0));
+    spec.groups.push_back(entity::dashesEvery(spec.columns, rows, 5));
   }
   return spec;
 }

@@ -16,9 +16,12 @@
 #include "output/listdriver_browse.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "stock/lot_lists.h"
 #include "stock/lot_pickers.h"
 #include "stock/lot_window.h"
 #include "stock/receipt_data.h"
+#include "ui/browse/browse.h"
+#include "ui/list/listwin.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
@@ -119,6 +122,31 @@ Value supplierLocality(Runtime& rt, table::Table& lot) {
   return padded(name, 20);
 }
 
+// F1 of a column of codes: the codes with their meanings in a list; the
+// code chosen is typed as the column's filter.
+std::function<void(Runtime&, int, int, int)> codesOffered(std::vector<std::string> lines,
+                                                          std::size_t codeWidth) {
+  return [lines, codeWidth](Runtime& rt, int top, int left, int) {
+    ui::Toolkit* tk = ui::uiOf(rt);
+    if (!tk) return;
+    std::size_t width = 0;
+    for (const std::string& l : lines) width = std::max(width, l.size());
+    std::vector<ui::LColumn> cols{
+        ui::newLColumn(Value::num(static_cast<double>(width)), [lines](int n) {
+          return Value::chr(n >= 1 && n <= static_cast<int>(lines.size())
+                                ? lines[static_cast<std::size_t>(n - 1)]
+                                : std::string());
+        })};
+    const int rows = static_cast<int>(lines.size());
+    ui::WindowRef w = ui::newListWindow(*tk, "", top, left, top + rows + 1, std::nullopt,
+                                        Value::chr("POPUP"), std::move(cols), rows);
+    const Value chosen = tk->popupWindow(w);
+    const std::optional<int> row = ui::listChoice(*w);
+    if (chosen.isLogical() && chosen.logical() && row && *row >= 1 && *row <= rows)
+      ui::handBack(*tk, lines[static_cast<std::size_t>(*row - 1)].substr(0, codeWidth), false);
+  };
+}
+
 std::vector<entity::BrowseColumn> columns() {
   using entity::columnOf;
   std::vector<entity::BrowseColumn> c(kColumns);
@@ -160,7 +188,12 @@ std::vector<entity::BrowseColumn> columns() {
   c[kExpiry] = columnOf("Data exp", "DATAEXP");
   c[kDelivery] = columnOf("Pret livr.", "PLIV", 0, "", false, kPrice);
   c[kKind] = columnOf("Prv", "TIP");
+  c[kKind].helpRun =
+      codesOffered({"I - din import", "C - din comert/de la producator/de la executant intern",
+                    "P - din productie proprie", "S - servicii, lucrari proprii"},
+                   1);
   c[kMethod] = columnOf("MetS", "METSTOC");
+  c[kMethod].helpRun = codesOffered({"     - pret fix", "CMPL - cost mediu ponderat lunar"}, 4);
   c[kGestType] = columnOf("Tip", "TIPGEST");
   return c;
 }
@@ -328,6 +361,7 @@ entity::EntityRef makeEntity(LotMode mode) {
     m.lists = " Listare selectiva ";
     m.back = " ESC-revenire ";
     d->lists = {{"Loturi de intrare", "", "", {}, "LOTM_PRINT", 1},
+                {"Intrari pe articole", "", "", {}, "LOTM_PRINT", 7},
                 {"Liste utilizator ", "", "", {}, "LOTM_REPO", 0},
                 {"Export in Excel  ", "", "", {}, "X_XLS", 0}};
     return d;
@@ -411,6 +445,7 @@ void registerLotBrowse(Registry& reg) {
     BrowseFrame frame(rt);
     return Value::logical(entity::allEntity(rt, lots->of(rt, textOf(rt.getVar("X_INTSTOC"))), ""));
   });
+  registerLotLists(reg);
   // The user list reports of the report-form family "LOTMU".
   reg.addCallable("LOTM_REPO", [](Runtime& rt, Args&) {
     std::optional<Value> r = callRegistered(
