@@ -11,6 +11,7 @@
 #include "core/register_records.h"
 #include "core/register_rounding.h"
 #include "definable/register_definable.h"
+#include "invoicing/register_invoicing.h"
 #include "output/listdriver.h"
 #include "output/register_output.h"
 #include "parties/register_parties.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   reference::registerReferenceFunctions(rt.registry());
   parties::registerPartiesFunctions(rt.registry());
   stock::registerStockFunctions(rt.registry());
+  invoicing::registerInvoicingFunctions(rt.registry());
   accounting::registerQkaldFunctions(rt.registry());
   definable::registerDefinableFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));
