@@ -247,4 +247,33 @@ bool cmps_Oper(Runtime& rt, const std::string& op, const std::string& kind, cons
   return ok;
 }
 
+namespace {
+struct HelpCatalogue {
+  bool built = false;
+  Value list;
+};
+}  // namespace
+
+Value read_HlpDefinitions(Runtime& rt, const std::string& mode) {
+  HelpCatalogue& c = rt.ext<HelpCatalogue>();
+  if (mode == "-") c.built = false;
+  if (c.built) return c.list;
+  std::vector<Value> out;
+  entity::TableScope s(rt, "tfl", 1);
+  if (table::Table* t = s.table()) {
+    for (int n = 1; n <= entryCount(rt); ++n) {
+      const std::string code = entryCode(rt, n);
+      if (code.empty()) continue;
+      (void)t->seek(Value::chr(code + "2"), table::SeekMode::Soft);
+      for (; !t->eof() && text(*t, "FIS") == code && text(*t, "ORD") == "2"; (void)t->skip(1))
+        if (!t->deleted() && text(*t, "TIPF").compare(0, 1, "H") == 0)
+          out.push_back(Value::array(
+              {Value::chr(padRight(lowerAscii(code), 4)), Value::chr(text(*t, "NR"))}));
+    }
+    c.built = true;
+  }
+  c.list = Value::array(std::move(out));
+  return c.list;
+}
+
 }  // namespace qv::definable

@@ -21,7 +21,7 @@
 //      cmps, and drops the file's cached descriptors.
 //
 // Contents: kindName, val_NrRange, tfl_Vero, operationOptionsError,
-// windowOptionsError, vf_Tfl, tfl_Refr, cmps_Oper.
+// windowOptionsError, vf_Tfl, tfl_Refr, cmps_Oper, read_HlpDefinitions.
 #pragma once
 
 #include <string>
@@ -54,5 +54,10 @@ bool tfl_Refr(Runtime& rt);
 // number src (to dst) in every field of the current file.
 bool cmps_Oper(Runtime& rt, const std::string& op, const std::string& kind, const std::string& src,
                const std::string& dst);
+
+// READ_HLP_DEFINITIONS: {lower-case code padded to 4, window number} for
+// each registered file with a main help window (a file window whose
+// options begin "H"); built once, rebuilt after a reset with "-".
+Value read_HlpDefinitions(Runtime& rt, const std::string& mode);
 
 }  // namespace qv::definable

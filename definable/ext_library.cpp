@@ -5,6 +5,8 @@
 #include "core/exit_hook.h"
 #include "core/locks.h"
 #include "core/tables.h"
+#include "definable/field_vars.h"
+#include "definable/fill.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
 #include "entity/record/buffer.h"
@@ -238,6 +240,29 @@ Value ext_Adauga(Runtime& rt, Args& a) {
   return Value::logical(ok);
 }
 
+// Empties the selected target: zapped when open exclusively, otherwise every
+// row marked deleted (counter raised) under the file lock. Whether rows
+// went; false too when the lock was refused.
+bool emptyTarget(Runtime& rt, table::Table& t) {
+  if (!shared(t)) {
+    const bool had = t.lastRec() > 0;
+    return t.zap().ok() && had;
+  }
+  if (!h_FilLock(rt)) return false;
+  bool deleted = false;
+  const int order = t.order();
+  (void)t.setOrder(0);
+  for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) {
+    if (t.deleted()) continue;
+    (void)bumpCounter(t);
+    deleted = t.deleteRecord().ok() || deleted;
+  }
+  (void)t.setOrder(order);
+  (void)t.flush();
+  (void)t.unlockAll();
+  return deleted;
+}
+
 // EXT_STERGERE(alias, [key|condition])
 Value ext_Stergere(Runtime& rt, Args& a) {
   const std::string alias = aliasArg(a[0]);
@@ -247,10 +272,7 @@ Value ext_Stergere(Runtime& rt, Args& a) {
   const bool all = a[1].isNil();
   std::optional<Locator> l;
   if (!all) l = locator(rt, *t, a[1], "ext_stergere");
-  if (all && !shared(*t)) {
-    const bool had = t->lastRec() > 0;
-    return Value::logical(t->zap().ok() && had);
-  }
+  if (all) return Value::logical(emptyTarget(rt, *t));
   if (shared(*t) && !h_FilLock(rt)) return Value::logical(false);
   bool deleted = false;
   auto drop = [&] {
@@ -258,10 +280,9 @@ Value ext_Stergere(Runtime& rt, Args& a) {
     (void)bumpCounter(*t);
     deleted = t->deleteRecord().ok() || deleted;
   };
-  if (all || l->condition()) {
-    (void)t->setOrder(all ? 0 : t->order());
+  if (l->condition()) {
     for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
-      if (all || holds(rt, *t, *l)) drop();
+      if (holds(rt, *t, *l)) drop();
   } else {
     (void)t->setOrder(1);
     (void)t->seek(l->first, table::SeekMode::Exact);
@@ -270,6 +291,50 @@ Value ext_Stergere(Runtime& rt, Args& a) {
   (void)t->flush();
   if (shared(*t)) (void)t->unlockAll();
   return Value::logical(deleted);
+}
+
+// EXT_COPIERE(alias, condition, pairs, [empty first])
+Value ext_Copiere(Runtime& rt, Args& a) {
+  const std::string alias = aliasArg(a[0]);
+  FieldVars vars(rt, "EXT_COPIERE");
+  table::Table* from = vars.ok() ? currentFileTable(rt) : nullptr;
+  Target target(rt, alias, true);
+  table::Table* t = target.table();
+  const FormulaRef cond = a[1].isText() && trimBlanks(a[1].str()).empty()
+                              ? nullptr
+                              : compileOrEnd(rt, a[1], "parametru conditie din ext_copiere() !");
+  if (!a[2].isArray()) fatal("lista de parametri incorecta pentru functia ext_copiere() !");
+  auto pairs = pairsOf(a, 2, "ext_copiere");
+  if (!from || !t) return Value::logical(false);
+  const bool isShared = shared(*t);
+  if ((a[3].isLogical() && a[3].logical()) || (a[3].isNum() && a[3].num() == 1)) {
+    if (isShared && !h_FilLock(rt)) return Value::logical(false);
+    (void)emptyTarget(rt, *t);
+  }
+  const std::uint32_t rec = from->recNo();
+  const int order = from->order();
+  (void)from->setOrder(0);
+  bool ok = true;
+  for ((void)from->goTop(); !from->eof(); (void)from->skip(1)) {
+    if (from->deleted() || !sal_Read(rt, *from)) continue;
+    if (cond) {
+      const Value v = cond->run(rt);
+      if (!v.isLogical() || !v.logical()) continue;
+    }
+    std::vector<Value> values;
+    for (const auto& p : pairs) values.push_back(evalExpr(rt, p.second));
+    if (isShared ? !h_AddRec(rt) : !coreState(rt).areas.append().ok()) {
+      ok = false;
+      break;
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      if (int pos = t->fieldPos(pairs[i].first)) ok = t->put(pos, values[i]).ok() && ok;
+    ok = t->flush().ok() && ok;
+    if (isShared) (void)t->unlockRecord(t->recNo());
+  }
+  (void)from->setOrder(order);
+  (void)from->goTo(rec);
+  return Value::logical(ok);
 }
 
 }  // namespace qv::definable

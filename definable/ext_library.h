@@ -1,5 +1,5 @@
 // The formula library's functions over other tables: EXT_CIT, EXT_EXISTA,
-// EXT_SCR, EXT_ADAUGA, EXT_STERGERE.
+// EXT_SCR, EXT_ADAUGA, EXT_STERGERE, EXT_COPIERE.
 //
 // Layer: definable (subsystem 13), over the core's tables by alias, locks
 // and retries.
@@ -31,5 +31,9 @@ Value ext_Exista(Runtime& rt, Args& a);
 Value ext_Scr(Runtime& rt, Args& a);
 Value ext_Adauga(Runtime& rt, Args& a);
 Value ext_Stergere(Runtime& rt, Args& a);
+// EXT_COPIERE: the records of the current file whose field variables
+// satisfy the condition, copied into the target (appended; the target
+// emptied first on request).
+Value ext_Copiere(Runtime& rt, Args& a);
 
 }  // namespace qv::definable

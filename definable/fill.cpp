@@ -49,20 +49,6 @@ std::vector<Pair> pairsOf(Runtime& rt, const Args& a, const std::string& bad) {
   return out;
 }
 
-// The current file's table, open in the run's way when it is not yet.
-table::Table* currentTable(Runtime& rt) {
-  const int fil = static_cast<int>(rt.getVar("X_FIL").num());
-  if (fil <= 0) return nullptr;
-  CoreState& s = coreState(rt);
-  if (!s.areas.table(fil)) {
-    const int caller = s.areas.current();
-    const bool ok = h_UseAlias(rt, {s.registry[static_cast<std::size_t>(fil - 1)].alias});
-    s.areas.select(caller);
-    if (!ok) return nullptr;
-  }
-  return s.areas.table(fil);
-}
-
 // Writes records into the current file, reusing its deleted rows first.
 class Writer {
  public:
@@ -136,6 +122,20 @@ bool truthy(const Value& v) {
 
 }  // namespace
 
+// The current file's table, open in the run's way when it is not yet.
+table::Table* currentFileTable(Runtime& rt) {
+  const int fil = static_cast<int>(rt.getVar("X_FIL").num());
+  if (fil <= 0) return nullptr;
+  CoreState& s = coreState(rt);
+  if (!s.areas.table(fil)) {
+    const int caller = s.areas.current();
+    const bool ok = h_UseAlias(rt, {s.registry[static_cast<std::size_t>(fil - 1)].alias});
+    s.areas.select(caller);
+    if (!ok) return nullptr;
+  }
+  return s.areas.table(fil);
+}
+
 Value ext_FisAdaugare(Runtime& rt, Args& a) {
   const std::string alias = lowerAscii(trimBlanks(a[0].isText() ? a[0].str() : ""));
   if (slotOf(rt, alias) <= 0) fatal("fisier inexistent " + alias);
@@ -147,7 +147,7 @@ Value ext_FisAdaugare(Runtime& rt, Args& a) {
   CoreState& s = coreState(rt);
   const int caller = s.areas.current();
   FieldVars vars(rt, "EXT_FIS_ADAUGARE");
-  table::Table* t = vars.ok() ? currentTable(rt) : nullptr;
+  table::Table* t = vars.ok() ? currentFileTable(rt) : nullptr;
   if (!t) return Value::logical(false);
   if (registeredCode(rt, alias)) (void)ensureDataFile(rt, alias);
   int src = s.areas.areaOf(alias);
@@ -189,7 +189,7 @@ Value ext_FistAdaugare(Runtime& rt, Args& a) {
   std::string text;
   if (!readWholeFile(runEnv(rt), path, &text).ok()) return Value::logical(false);
   FieldVars vars(rt, "EXT_FIST_ADAUGARE");
-  table::Table* t = vars.ok() ? currentTable(rt) : nullptr;
+  table::Table* t = vars.ok() ? currentFileTable(rt) : nullptr;
   if (!t) return Value::logical(false);
   Writer w(rt, *t, static_cast<int>(rt.getVar("X_FIL").num()));
   if (!w.begin(replace)) return Value::logical(false);

@@ -15,12 +15,17 @@
 //      Only a file open exclusively is emptied.
 //   3. Nothing is written when the descriptors cannot be loaded.
 //
-// Contents: ext_FisAdaugare, ext_FistAdaugare, tFld.
+// Contents: currentFileTable, ext_FisAdaugare, ext_FistAdaugare, tFld.
 #pragma once
 
 #include "platform/formula/runtime.h"
+#include "platform/table/table.h"
 
 namespace qv::definable {
+
+// The current file's table (X_FIL), opened in the run's way when it is not
+// yet; null when no file is current or it cannot be opened.
+table::Table* currentFileTable(Runtime& rt);
 
 // EXT_FIS_ADAUGARE(alias, condition, pairs, [replace])
 Value ext_FisAdaugare(Runtime& rt, Args& a);

@@ -9,6 +9,7 @@
 #include "definable/ext_library.h"
 #include "definable/field_codes.h"
 #include "definable/field_vars.h"
+#include "definable/file_library.h"
 #include "definable/fill.h"
 #include "definable/impi.h"
 #include "definable/layout.h"
@@ -230,6 +231,21 @@ void registerDefinableFunctions(Registry& reg) {
   reg.add(
       "CMPS_OPER", +[](Runtime& rt, std::string op, std::string kind, std::string src,
                        std::string dst) { return cmps_Oper(rt, op, kind, src, dst); });
+  reg.add("EXT_COPIERE", &ext_Copiere, 3, 4);
+  reg.add("FIS_ADAUGARE", &fis_Adaugare, 1, 3);
+  reg.add("FIS_VALSUC", &fis_ValSuc, 4, 4);
+  reg.add("X_FADDSKIP", &x_FAddSkip, 0, 1);
+  reg.add("CIMP_TOTAL", &cimp_Total, 3, 3);
+  reg.add("CIMP_CIT", &cimp_Cit, 3, 3);
+  reg.add(
+      "READ_HLP_DEFINITIONS",
+      +[](Runtime& rt, std::string mode) { return read_HlpDefinitions(rt, mode); });
+  reg.add(
+      "SCH_NUMEPER", +[](Runtime& rt, std::string name) {
+        if (!rt.hasVar("NUMEPERIOADA")) rt.declarePublic("NUMEPERIOADA");
+        rt.setVar("NUMEPERIOADA", Value::chr(name));
+        return true;
+      });
   reg.add(
       "VER_SALLIB", +[] { return std::string("3.1"); });
 }
