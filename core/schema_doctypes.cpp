@@ -64,6 +64,19 @@ constexpr char kInvoicePosting[] =
     "    XF_NRJUR;XF_TIP;XF_NRFAC;XF_DATAFAC;'Vinzare marfa';'4111';'707';XF_VALOARE\r\n"
     "    XF_NRJUR;XF_TIP;XF_NRFAC;XF_DATAFAC;'TVA colectat';'4111';'4427';XF_TVA\r\n";
 
+// The VAT sales invoice and the customer return (price model "v", VAT
+// document): the totals summed row by row, the document collectable ("F").
+constexpr char kSalesValidation[] =
+    "// Totalurile documentului din rindurile lui\r\n"
+    "#INCEPUT\r\n"
+    "    # XF_CODLISTA:='F1'\r\n"
+    "#RIND\r\n"
+    "    # XF_TOTLIV:=ROUND(XF_TOTLIV+XF_VLIV,2)\r\n"
+    "    # XF_TOTTVA:=ROUND(XF_TOTTVA+XF_VTVA,2)\r\n"
+    "    # XF_TOTFAC:=ROUND(XF_TOTFAC+XF_VLIV+XF_VTVA,2)\r\n"
+    "    # XF_TOTVINZ:=ROUND(XF_TOTVINZ+XF_VVINZ,2)\r\n"
+    "    # XF_TOTCONT:=ROUND(XF_TOTCONT+XF_VCONT,2)\r\n";
+
 constexpr char kCashPosting[] =
     "#RIND\r\n"
     "    XI_NRJUR;XI_TIPDOC;XI_NRDOC;XI_DATA;XI_EXPL;'5311';XI_CONT;XI_SUMA\r\n";
@@ -85,14 +98,11 @@ Row journal(const char* code, const char* name, const char* bank = "") {
 }
 
 Row docType(const char* jur, const char* code, const char* model, const char* name,
-            std::string descr) {
-  return {{"NRJUR", txt(jur)},
-          {"COD", txt(code)},
-          {"MODEL", txt(model)},
-          {"DENUM", txt(name)},
-          {"DESCH", Value::logical(true)},
-          {"OK", txt("")},
-          {"DESCR", Value::memo(std::move(descr))},
+            std::string descr, const char* dest = "") {
+  return {{"NRJUR", txt(jur)},      {"COD", txt(code)},
+          {"MODEL", txt(model)},    {"DENUM", txt(name)},
+          {"DEST", txt(dest)},      {"DESCH", Value::logical(true)},
+          {"OK", txt("")},          {"DESCR", Value::memo(std::move(descr))},
           {"NB_UPD", Value::num(0)}};
 }
 
@@ -134,10 +144,12 @@ void appendDocTypeTables(std::vector<TableSchema>& v) {
 }
 
 Status fillDocTypeTables(Env& env, const std::string& dir) {
-  QV_TRY(fillRows(env, dir, "tjur",
-                  {journal("M", "Documente"), journal("MR", "Receptii"),
-                   journal("MV", "Facturi si iesiri"), journal("MI", "Incasari si plati"),
-                   journal("MIC", "Casa"), journal("MIB", "Banca", "RO49AAAA1B31007593840000")}));
+  QV_TRY(fillRows(
+      env, dir, "tjur",
+      {journal("M", "Documente"), journal("MR", "Receptii"), journal("MV", "Facturi si iesiri"),
+       journal("MVF", "Facturi"), journal("MVR", "Retururi de la clienti"),
+       journal("MVI", "Alte iesiri"), journal("MI", "Incasari si plati"), journal("MIC", "Casa"),
+       journal("MIB", "Banca", "RO49AAAA1B31007593840000")}));
   return fillRows(
       env, dir, "tdoc",
       {docType("MR", "NIR", "A", "Nota de receptie",
@@ -152,6 +164,22 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
                          {"FORMULE", kInvoiceFields},
                          {"CONTARE", kInvoicePosting},
                          {"PgDescr:", kPage}})),
+       docType("MVF", "FACT", "A", "Factura fiscala cu TVA",
+               sections({{"MACHETA", "vST"},
+                         {"VALIDARE", kSalesValidation},
+                         {"MODEL", kInvoiceForm},
+                         {"FORMULE", kInvoiceFields},
+                         {"CONTARE", kInvoicePosting},
+                         {"PgDescr:", kPage}}),
+               "F"),
+       docType("MVR", "RETUR", "A", "Retur de la client",
+               sections({{"MACHETA", "vT"},
+                         {"VALIDARE", kSalesValidation},
+                         {"MODEL", kInvoiceForm},
+                         {"FORMULE", kInvoiceFields},
+                         {"CONTARE", kInvoicePosting},
+                         {"PgDescr:", kPage}}),
+               "F"),
        docType("MI", "CHIT", " ", "Chitanta (contare)", sections({{"CONTARE", kCashPosting}})),
        docType("MIB", "OP", " ", "Ordin de plata (contare)",
                sections({{"CONTARE", kBankPosting}}))});

@@ -98,7 +98,8 @@ TEST_F(DocTypes, JournalHierarchyHelpers) {
   EXPECT_TRUE(ancestorHasBank(rt, "MIBX"));  // MIB has the demo's bank account
   EXPECT_FALSE(ancestorHasBank(rt, "MICX"));
   EXPECT_EQ(nearestAncestor(rt, "MIQ").value_or(""), "MI   ");
-  EXPECT_TRUE(ws->eval("TJUR_UNIVEL('MV')").logical());
+  EXPECT_FALSE(ws->eval("TJUR_UNIVEL('MV')").logical());  // MVF, MVR, MVI below
+  EXPECT_TRUE(ws->eval("TJUR_UNIVEL('MVF')").logical());
 }
 
 TEST_F(DocTypes, ModelBlankSaveEmptiesTheFormAndCopyKeepsAll) {

@@ -98,17 +98,17 @@ TEST_F(JournalForm, ACodeOtherThanALastLevelBankEmptiesTheBankAccount) {
 // passed over (name, the two answers, saved).
 TEST_F(JournalForm, ACodeOfAFamilyLosesItsCurrency) {
   ASSERT_TRUE(
-      ws->add(*ws->tjur, {{"NRJUR", Value::chr("MVR1")}, {"DENUM", Value::chr("R1")}}).ok());
+      ws->add(*ws->tjur, {{"NRJUR", Value::chr("MVX1")}, {"DENUM", Value::chr("R1")}}).ok());
   setJournal("MIC", {{"MONEDA", "EUR"}});
   positionOn("MIC");
   keys().keys({key::CtrlY});
-  keys().type("MVR");
+  keys().type("MVX");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("D");
   keys().keys({key::Enter, key::Esc, key::Esc});
   ws->eval("OP_TJUR('A', 'o')");
-  EXPECT_EQ(journal("MVR", "MONEDA"), "   ");
-  EXPECT_EQ(journal("MVR", "DENUM"), padRight("Casa", 30));
+  EXPECT_EQ(journal("MVX", "MONEDA"), "   ");
+  EXPECT_EQ(journal("MVX", "DENUM"), padRight("Casa", 30));
 }
 
 TEST_F(JournalForm, ACopyUnderAParentWithACurrencyIsRefusedAtTheSave) {

@@ -75,8 +75,8 @@ TEST_F(PickLists, TypesVisibleForAJournal) {
   EXPECT_EQ(keysOf(visibleTypes(ws->rt, "MI", false)),
             (V{"M    AAA   ", "M    CHIT  ", "MI   CHIT  ", "MI   CHIT B", "MIB  OP    "}));
   // No filter: every type whose journal exists (the demo's two receipt
-  // types under MR among them).
-  EXPECT_EQ(visibleTypes(ws->rt, "", std::nullopt).size(), 9u);
+  // types under MR and its invoice and return types among them).
+  EXPECT_EQ(visibleTypes(ws->rt, "", std::nullopt).size(), 11u);
 }
 
 TEST_F(PickLists, TypeListTypesJournalCodeAndModel) {
