@@ -140,8 +140,8 @@ void lotInit(Runtime& rt, const LotReceipt& r) {
   // the same rubric.
   std::string centre(11, ' ');
   if (r.flags.find('1') != std::string::npos && r.flags.find('2') != std::string::npos) {
-    std::optional<Value> doc = callOptional(rt, "GET_CENTRU", {Value::chr("CENTRU_R")});
-    std::optional<Value> lot = callOptional(rt, "GET_CENTRU", {Value::chr("CENTRU_LR")});
+    std::optional<Value> doc = callOptional(rt, "GET_CENTRU", {Value::chr("R")});
+    std::optional<Value> lot = callOptional(rt, "GET_CENTRU", {Value::chr("LR")});
     if (doc && lot && doc->isText() && lot->isText() && doc->str() == lot->str())
       centre = padRight(r.centre, 11);
   }

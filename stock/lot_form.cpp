@@ -246,7 +246,7 @@ std::string unitCheck(Runtime& rt) {
 std::string centreCheck(Runtime& rt) {
   const Value v = rt.getVar("LOTM_CENTLOT");
   if (!v.isText() || trimBlanks(v.str()).empty()) return "";
-  std::optional<Value> rubric = callOptional(rt, "GET_CENTRU", {Value::chr("CENTRU_LR")});
+  std::optional<Value> rubric = callOptional(rt, "GET_CENTRU", {Value::chr("LR")});
   if (!rubric || !rubric->isText()) return "";
   return ui::dictionaryHas(rt, rubric->str(), v) ? "" : msg::kNoTerm;
 }

@@ -5,6 +5,7 @@
 // delete all, the refresh hook "RLOTM " and the key look-up VF_LOTM.
 #include <gtest/gtest.h>
 
+#include "business/register_business.h"
 #include "core/journal.h"
 #include "parties/register_parties.h"
 #include "platform/term/keys.h"
@@ -213,6 +214,35 @@ TEST_F(LotScreens, TheFieldsEachOperationLetsTheUserEnter) {
       EXPECT_EQ(status[v], ui::kGetLocked) << v;
     }
   }
+}
+
+TEST_F(LotScreens, TheLotsCentreStartsAsTheReceiptsAndIsATermOfItsRubric) {
+  // With the shared business functions the centre kinds are known by their
+  // keys ("R" documents, "LR" lots), both the rubric "Centru" here.
+  business::registerBusinessFunctions(ws->rt.registry());
+  ws->append("dict", {{"RUB", Value::chr("Centru      ")},
+                      {"TERM", Value::chr("C1")},
+                      {"LUNG", Value::num(11)},
+                      {"DEN", Value::chr("Centrul unu")}});
+  ASSERT_TRUE(ws->at(kInternal));
+  ws->set("tran", {{"CENTDOC", Value::chr("C1")}});
+  ASSERT_TRUE(ws->at(kInternal));
+  ws->rt.setVar("TRAN_FL", Value::chr("CHc12"));
+  Runtime::Frame frame(ws->rt, "TEST_FORM");
+  declareLotBuffer(ws->rt);
+  const LotReceipt r = lotReceipt(ws->rt);
+  lotInit(ws->rt, r);
+  EXPECT_EQ(trimBlanks(ws->rt.getVar("LOTM_CENTLOT").str()), "C1");
+  ui::WindowRef w = lotForm(ws->rt, r, {'A', false});
+  ui::GetRef centre;
+  for (const ui::FormItem& item : *ui::formItems(*w))
+    if (const auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == "LOTM_CENTLOT")
+      centre = *g;
+  ASSERT_TRUE(centre);
+  ws->rt.setVar("LOTM_CENTLOT", Value::chr("C9         "));
+  EXPECT_FALSE(centre->postValidate(*centre, true));
+  ws->rt.setVar("LOTM_CENTLOT", Value::chr("C1         "));
+  EXPECT_TRUE(centre->postValidate(*centre, true));
 }
 
 TEST_F(LotScreens, AStoredSalePriceThatDoesNotMatchIsMarked) {

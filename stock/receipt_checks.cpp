@@ -40,6 +40,7 @@ std::string monthText(Date d) {
 std::vector<std::string> leaveWarnings(const LeaveFacts& f) {
   std::vector<std::string> out;
   if (f.document.empty()) out.push_back("Data document necompletata!");
+  out.insert(out.end(), f.notRecommended.begin(), f.notRecommended.end());
   if (f.unregisteredWithVat) out.push_back("Tip partener neinregistrat TVA si TVA # 0 !");
   auto sameMonth = [](Date a, Date b) { return a.year() == b.year() && a.month() == b.month(); };
   if (!f.entry.empty() && !f.document.empty() && !sameMonth(f.entry, f.document))

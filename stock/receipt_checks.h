@@ -40,10 +40,13 @@ struct LeaveFacts {
   Date entry, document, expenses;
   bool expensesShown = false;        // the type has the expenses block
   bool unregisteredWithVat = false;  // a partner class "2" with VAT
+  // The document letters not recommended for their creditors' classes
+  // ("Tip document furnizor nerecomandat!", ...).
+  std::vector<std::string> notRecommended;
 };
 // The warnings, in the order shown: an empty supplier document date, the
-// unregistered partner with VAT, the supplier and expenses months that differ
-// from the receipt's.
+// letters not recommended, the unregistered partner with VAT, the supplier and expenses months that
+// differ from the receipt's.
 std::vector<std::string> leaveWarnings(const LeaveFacts& f);
 
 // A month as "ll.aaaa".

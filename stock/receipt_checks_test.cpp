@@ -71,6 +71,15 @@ TEST(ReceiptHeaderChecks, WarningsWhenTheFormIsLeft) {
       {{d(2024, 3, 15), d(2023, 3, 2), Date{}, false, true},
        {"Tip partener neinregistrat TVA si TVA # 0 !",
         "Luna receptiei (03.2024) # Luna document furnizor (03.2023)"}},
+      // The letters not recommended come after the empty document date.
+      {{d(2024, 3, 15),
+        Date{},
+        Date{},
+        true,
+        true,
+        {"Tip document furnizor nerecomandat!", "Tip document vama nerecomandat!"}},
+       {"Data document necompletata!", "Tip document furnizor nerecomandat!",
+        "Tip document vama nerecomandat!", "Tip partener neinregistrat TVA si TVA # 0 !"}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
     EXPECT_EQ(leaveWarnings(cases[i].facts), cases[i].want) << "case " << i;

@@ -91,6 +91,15 @@ std::string typeFlags(Runtime& rt, const std::string& journal, const std::string
   return tdoc ? subMemoGet(text(*tdoc, "DESCR"), "MACHETA").value_or("") : "";
 }
 
+std::string tranText(Runtime& rt, std::string_view field) {
+  Value v = rt.getVar("TRAN_" + std::string(field));
+  return v.isText() ? v.str() : std::string();
+}
+Date tranDate(Runtime& rt, std::string_view field) {
+  Value v = rt.getVar("TRAN_" + std::string(field));
+  return v.isDate() ? v.date() : Date{};
+}
+
 Value callNamed(Runtime& rt, std::string_view name, std::vector<Value> args) {
   const Registry::Entry* e = rt.registry().find(name);
   if (!e) return rt.eval(std::string(name) + "()");  // the registry's own error

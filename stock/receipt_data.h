@@ -12,7 +12,8 @@
 //     error handler); callOptional answers nullopt instead.
 //
 // Contents: area, catalogued, openTables, text num date put, callNamed,
-//           callOptional, receiptLots, typeFlags, sayError, sayWarning.
+//           callOptional, receiptLots, typeFlags, tranText, tranDate,
+//           sayError, sayWarning.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,11 @@ std::vector<std::uint32_t> receiptLots(table::Table& lots, const std::string& nu
 // the type's model "A" record for journal + type; "" when there is none.
 // tdoc is left on the type of model "A" when it exists.
 std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type);
+
+// The receipt buffer's TRAN_<field>: its text ("" when it holds none) and
+// its date (the empty date).
+std::string tranText(Runtime& rt, std::string_view field);
+Date tranDate(Runtime& rt, std::string_view field);
 
 // H_MESERR / H_MESWAR with a wait in seconds (0: until a key).
 void sayError(Runtime& rt, const std::string& text, double seconds = 0);

@@ -8,12 +8,16 @@
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
+#include "entity/screens.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_checks.h"
 #include "stock/receipt_data.h"
+#include "stock/receipt_letters.h"
 #include "stock/receipt_rules.h"
 #include "stock/receipt_vat.h"
+#include "stock/texts.h"
+#include "ui/bindings/register_supptouch.h"
 
 namespace qv::stock {
 
@@ -148,6 +152,17 @@ std::string modelRule(Runtime& rt, const Value& v) {
   return "";
 }
 
+// A document's date changed (or set while its due date is empty): the due
+// date becomes the date plus "SCADENTA-F"; a customs or expenses due date
+// only with its creditor.
+void followDue(Runtime& rt, const char* document, const char* due, const char* creditor,
+               Date before) {
+  const Date now = day(rt, document);
+  if (now.empty() || (creditor && trimBlanks(str(rt, creditor)).empty())) return;
+  if (!day(rt, due).empty() && now == before) return;
+  set(rt, due, Value::date(dueDate(rt, Date{}, now)));
+}
+
 std::string entryDateRule(Runtime& rt, const Value& v, const FormMode& m) {
   const Date now = v.isDate() ? v.date() : Date{};
   if (now.empty()) return "Data eronata ! ESC - abandon";
@@ -164,7 +179,11 @@ std::string entryDateRule(Runtime& rt, const Value& v, const FormMode& m) {
     set(rt, "CURS", Value::num(rateAt(rt, str(rt, "MONEDA"), now), 12, 6));
     leiFromCurrency(rt);
   }
-  if (m.op == 'A' || day(rt, "DATADOC").empty()) set(rt, "DATADOC", Value::date(now));
+  if (m.op == 'A' || day(rt, "DATADOC").empty()) {
+    const Date before = day(rt, "DATADOC");
+    set(rt, "DATADOC", Value::date(now));
+    followDue(rt, "DATADOC", "FDSCAD", nullptr, before);
+  }
   if (kind(rt) == 'I' || kind(rt) == 'C') {
     set(rt, "DATAINT", v);
     return vatOnReceipt(rt, false);
@@ -186,23 +205,88 @@ std::string supplierName(Runtime& rt) {
 
 std::string supplierRule(Runtime& rt, const Value& v) {
   if (!found(rt, "VF_PART", str(rt, "TIPFURN") + v.str())) return "Partener INEXISTENT !";
+  // A firm's fiscal code against its country: a warning.
+  if (trimBlanks(str(rt, "TIPFURN")) == "F") {
+    std::vector<Value> a{Value::chr(v.str()), Value()};
+    std::optional<Value> ok = callWithRefs(rt, "FIRM_VALCIF", a);
+    if (ok && ok->isLogical() && !ok->logical() && a[1].isText() && !a[1].str().empty())
+      sayWarning(rt, a[1].str(), 5);
+  }
   // Its status and the VAT operations it allows.
   set(rt, "FURNIZOR", v);
   return vatOnReceipt(rt, false);
 }
 
-std::string firmRule(Runtime& rt, const Value& v) {
-  if (trimBlanks(v.str()).empty() || found(rt, "VF_FIRM", v.str())) return "";
-  return "Firma INEXISTENTA !";
+// The partner of a cash row of the receipt's customs ('V') or expenses
+// ('C') part that is not `creditor` (firm code); "" when there is none.
+std::string paidToAnother(Runtime& rt, char part, const std::string& creditor) {
+  entity::TableScope cash(rt, "inc", 3);
+  table::Table* inc = cash.table();
+  const std::string key = padRight(str(rt, "NRTRAN"), 6) + part;
+  if (!inc || trimBlanks(str(rt, "NRTRAN")).empty()) return "";
+  for ((void)inc->seek(Value::chr(key), table::SeekMode::Soft);
+       !inc->eof() && text(*inc, "NRFAC") + text(*inc, "TIPFACT") == key; (void)inc->skip(1)) {
+    if (inc->deleted()) continue;
+    const std::string kind = trimBlanks(text(*inc, "TIPPART"));
+    const std::string code = trimBlanks(text(*inc, "PARTENER"));
+    if (kind != "F" || code != trimBlanks(creditor)) return kind + "-" + code;
+  }
+  return "";
 }
 
-// A document letter needs its creditor.
-std::function<std::string(Runtime&, const Value&)> letterRule(const char* creditor,
-                                                              const char* message) {
-  return [creditor, message](Runtime& rt, const Value& v) {
-    if (!trimBlanks(v.str()).empty() && trimBlanks(str(rt, creditor)).empty()) return message;
-    return "";
+// The customs or expenses creditor: an existing firm, not changed away from
+// the partner the cash register already paid for this part.
+std::function<std::string(Runtime&, const Value&)> firmRule(char part) {
+  return [part](Runtime& rt, const Value& v) {
+    if (!trimBlanks(v.str()).empty() && !found(rt, "VF_FIRM", v.str()))
+      return std::string("Firma INEXISTENTA !");
+    const std::string other = paidToAnother(rt, part, v.str());
+    if (!other.empty()) return "Exista incasari inscrise pentru partenerul: " + other + " !";
+    return std::string();
   };
+}
+
+// A document letter: the customs and expenses ones need their creditor;
+// each one a letter the VAT correspondences know. On entering it (a new
+// receipt) the letter of the creditor's class is proposed; F1 lists them.
+void letterField(FormField& f, const FormMode& mode, const LetterPart& p, const char* missing) {
+  f.valid = [&p, missing](Runtime& rt, const Value& v) {
+    if (missing && !trimBlanks(v.str()).empty() && trimBlanks(str(rt, p.creditor)).empty())
+      return std::string(missing);
+    return letterUnknown(rt, p, v);
+  };
+  if (mode.op == 'A')
+    f.when = [&p](Runtime& rt) {
+      enterLetter(rt, p);
+      return true;
+    };
+  f.helpRun = [&p](Runtime& rt, int top, int left, int bottom) {
+    pickLetter(rt, p, top, left, bottom);
+  };
+}
+
+// The document's centre: a term of the receipts' centre rubric.
+std::string centreRubric(Runtime& rt) {
+  std::optional<Value> r = callOptional(rt, "GET_CENTRU", {Value::chr("R")});
+  return r && r->isText() ? r->str() : "";
+}
+std::string centreRule(Runtime& rt, const Value& v) {
+  const std::string rubric = centreRubric(rt);
+  if (trimBlanks(v.str()).empty() || rubric.empty()) return "";
+  return ui::dictionaryHas(rt, rubric, v) ? "" : msg::kNoTerm;
+}
+std::string centreName(Runtime& rt) {
+  const std::string rubric = centreRubric(rt);
+  const std::string code = trimBlanks(str(rt, "CENTDOC"));
+  if (rubric.empty() || code.empty()) return "";
+  std::vector<Value> a{Value::chr(rubric + code), Value(), Value()};
+  std::optional<Value> r = callWithRefs(rt, "VF_DICT", a);
+  return r && r->isLogical() && r->logical() && a[1].isText() ? rtrimBlanks(a[1].str()) : "";
+}
+bool archived(Runtime& rt) {
+  const Value a = rt.getVar("DATAARHIVA");
+  const Date entry = day(rt, "DATAINT");
+  return a.isDate() && !a.date().empty() && !entry.empty() && entry <= a.date();
 }
 
 std::function<std::string(Runtime&, const Value&)> dueRule(char part, const char* creditor,
@@ -220,12 +304,35 @@ std::string customsRule(Runtime& rt) {
                            number(rt, "TVAVAMA"));
 }
 
+// The VAT operation: a valid purchase code (VAL_OPTVA), one of the allowed
+// list when there is one, and the VAT-on-receipt rule with the supplier's
+// status (its message a warning, its refusal the field's).
 std::string vatOperationRule(Runtime& rt, const Value& v) {
+  std::vector<Value> a{Value::chr("I"), v, Value()};
+  std::optional<Value> valid = callWithRefs(rt, "VAL_OPTVA", a);
+  if (valid && valid->isLogical() && !valid->logical())
+    return a[2].isText() && !a[2].str().empty() ? a[2].str() : std::string(" ");
   Value allowed = rt.getVar("XR_LOPTVA");
-  if (!allowed.isArray() || allowed.arrayRef()->items.empty()) return "";
-  for (const Value& a : allowed.arrayRef()->items)
-    if (a.isText() && trimBlanks(a.str()) == trimBlanks(v.str())) return "";
-  return "Operatie TVA nepermisa !";
+  if (allowed.isArray() && !allowed.arrayRef()->items.empty()) {
+    bool listed = false;
+    for (const Value& c : allowed.arrayRef()->items)
+      listed = listed || (c.isText() && trimBlanks(c.str()) == trimBlanks(v.str()));
+    if (!listed) return "Operatie TVA nepermisa !";
+  }
+  // The operations' table is built by the browse (OP_TRAN); without it
+  // there is nothing to check against.
+  if (!rt.getVar("ATVAI").isArray()) return "";
+  std::vector<Value> soc{Value::date(day(rt, "DATAINT")), Value()};
+  std::optional<Value> company = callWithRefs(rt, "GET_TVAISOC", soc);
+  if (!company || !company->isText() || company->str().empty()) return "";
+  std::vector<Value> c{
+      Value::chr("MR"), *company,      Value::chr(padRight(str(rt, "TVAIFURN"), 1)), v,
+      Value::chr("V"),  Value::chr("")};
+  std::optional<Value> ok = callWithRefs(rt, "VAL_OPTVAI", c);
+  const std::string said = c[5].isText() ? c[5].str() : "";
+  if (ok && ok->isLogical() && !ok->logical()) return said.empty() ? std::string(" ") : said;
+  if (!said.empty()) sayWarning(rt, said, 2);
+  return "";
 }
 
 std::string delegateRule(Runtime& rt, const Value& v) {
@@ -233,22 +340,55 @@ std::string delegateRule(Runtime& rt, const Value& v) {
   return "Persoana (Delegat) INEXISTENTA !";
 }
 
+// A document's date: its due date follows it (see followDue).
+void documentDate(FormField& document, const char* d, const char* u, const char* creditor) {
+  auto before = std::make_shared<Date>();
+  document.when = [before, d](Runtime& rt) {
+    *before = day(rt, d);
+    return true;
+  };
+  document.valid = [before, d, u, creditor](Runtime& rt, const Value& v) {
+    set(rt, d, v);
+    followDue(rt, d, u, creditor, *before);
+    *before = day(rt, d);
+    return std::string();
+  };
+  document.refreshes.push_back(u);
+}
+
+// A due date: without "(s)" display only once computed; F1 opens the
+// due-date calculator from its document's date.
+void dueField(FormField& due, const char* d, const char* u) {
+  due.when = [u](Runtime& rt) { return flag(rt, "(s)") || day(rt, u).empty(); };
+  due.helpRun = [d, u](Runtime& rt, int top, int left, int) {
+    (void)callOptional(rt, "CALC_SCADENTA",
+                       {Value::chr("R"), Value::date(day(rt, d)), Value::date(day(rt, u)),
+                        Value::num(std::max(1, top - 12)), Value::num(std::max(0, left - 20))});
+  };
+}
+
 // ---- The blocks ------------------------------------------------------------------
 
-void supplierBlock(Runtime& rt, std::vector<FormField>& out, int& r) {
+void supplierBlock(Runtime& rt, const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
   a.add("FURNIZOR:", "TIPFURN", 1, Edit::Main);
   a.add("-", "FURNIZOR", 7, Edit::Main).valid = supplierRule;
   out.back().refreshes = {"NUMEFURN", "TVAIFURN", "OPTVA"};
-  a.add("Doc:", "FDOC", 1, Edit::Letter);
+  letterField(a.add("Doc:", "FDOC", 1, Edit::Letter), mode, kLetterParts[0], nullptr);
   a.add("-", "NRDOC", 19, Edit::Main, "@S19");
-  a.add("din", "DATADOC", kDate, Edit::Main);
+  documentDate(a.add("din", "DATADOC", kDate, Edit::Main), "DATADOC", "FDSCAD", nullptr);
   Row b{out, r++};
   b.add("RTVAI:", "TVAIFURN", 1, Edit::Never);
-  b.add("OpTVA:", "OPTVA", 5, Edit::Vat).valid = vatOperationRule;
-  if (flag(rt, "s"))
-    b.add("Scadent:", "FDSCAD", kDate, flag(rt, "(s)") ? Edit::Main : Edit::Never).valid =
-        dueRule('F', nullptr, "DATADOC");
+  FormField& vat = b.add("OpTVA:", "OPTVA", 5, Edit::Vat);
+  vat.valid = vatOperationRule;
+  vat.helpRun = [](Runtime& r2, int, int, int) {
+    (void)callOptional(r2, "HLP_OPTVA", {Value::chr("I"), Value::chr(str(r2, "OPTVA"))});
+  };
+  if (flag(rt, "s")) {
+    FormField& due = b.add("Scadent:", "FDSCAD", kDate, Edit::Main);
+    due.valid = dueRule('F', nullptr, "DATADOC");
+    dueField(due, "DATADOC", "FDSCAD");
+  }
   FormField name;
   name.field = "NUMEFURN";
   name.row = b.row;
@@ -263,19 +403,22 @@ struct Creditor {
   const char *label, *code, *letter, *number, *date, *due;
   char part;
   const char* missing;  // the letter typed without the creditor
+  const LetterPart& letters;
 };
-Row creditorRows(std::vector<FormField>& out, int& r, const Creditor& c) {
+Row creditorRows(const FormMode& mode, std::vector<FormField>& out, int& r, const Creditor& c) {
   Row a{out, r++};
-  a.add(c.label, c.code, 7, Edit::Main).valid = firmRule;
-  a.add("Doc:", c.letter, 1, Edit::Letter).valid = letterRule(c.code, c.missing);
+  a.add(c.label, c.code, 7, Edit::Main).valid = firmRule(c.part);
+  letterField(a.add("Doc:", c.letter, 1, Edit::Letter), mode, c.letters, c.missing);
   a.add("-", c.number, 19, Edit::Main, "@S19");
-  a.add("din", c.date, kDate, Edit::Main);
+  documentDate(a.add("din", c.date, kDate, Edit::Main), c.date, c.due, c.code);
   Row b{out, r++};
-  b.add("Scadent:", c.due, kDate, Edit::Main).valid = dueRule(c.part, c.code, c.date);
+  FormField& due = b.add("Scadent:", c.due, kDate, Edit::Main);
+  due.valid = dueRule(c.part, c.code, c.date);
+  dueField(due, c.date, c.due);
   return b;
 }
 
-void importBlock(std::vector<FormField>& out, int& r) {
+void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
   a.add("Valoare:", "VALDOL", kAmount, Edit::Main).valid = [](Runtime& rt, const Value&) {
     leiFromCurrency(rt);
@@ -303,9 +446,9 @@ void importBlock(std::vector<FormField>& out, int& r) {
     return "";
   };
   out.back().refreshes = {"CURS"};
-  Row d = creditorRows(out, r,
+  Row d = creditorRows(mode, out, r,
                        {"VAMA:    F-", "FURVAMA", "FVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", 'V',
-                        "Furnizor vama necompletat !"});
+                        "Furnizor vama necompletat !", kLetterParts[1]});
   d.add("Total vama", "VALVAMA", kAmount, Edit::Main);
   Row e{out, r++};
   e.add("din care: taxa vamala", "TXVAMA", kAmount, Edit::Main);
@@ -330,10 +473,10 @@ void totalBlock(Runtime& rt, std::vector<FormField>& out, int& r, bool withVat) 
   (void)rt;
 }
 
-void expensesBlock(std::vector<FormField>& out, int& r) {
-  Row b = creditorRows(out, r,
+void expensesBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
+  Row b = creditorRows(mode, out, r,
                        {"CHELT.:  F-", "FURCHEL", "FCHEL", "NRCHEL", "DATACHEL", "CDSCAD", 'C',
-                        "Furnizor cheltuieli necompletat !"});
+                        "Furnizor cheltuieli necompletat !", kLetterParts[2]});
   b.add("Total cheltuieli", "VALCHEL", kAmount, Edit::Main);
   Row c{out, r++};
   c.add("din care: T.V.A.", "TVACHEL", kAmount, Edit::Main).valid =
@@ -383,14 +526,14 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
   first.add("din", "DATAINT", kDate, Edit::Main).valid = [mode](Runtime& r2, const Value& v) {
     return entryDateRule(r2, v, mode);
   };
-  out.back().refreshes = {"DATADOC", "CURS", "VAL", "TVAIFURN", "OPTVA"};
+  out.back().refreshes = {"DATADOC", "FDSCAD", "CURS", "VAL", "TVAIFURN", "OPTVA"};
   out.back().when = [](Runtime& r2) { return kind(r2) != 'I' || !hasLots(r2); };
   first.add("Gestiunea:", "GEST", 4, Edit::Main).valid = warehouseRule;
   out.back().when = [](Runtime& r2) { return !hasLots(r2); };
-  supplierBlock(rt, out, r);
+  supplierBlock(rt, mode, out, r);
   switch (kind(rt)) {
     case 'I':
-      importBlock(out, r);
+      importBlock(mode, out, r);
       break;
     case 'C':
       totalBlock(rt, out, r, true);
@@ -398,12 +541,22 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
     default:
       totalBlock(rt, out, r, false);
   }
-  if (flag(rt, "H")) expensesBlock(out, r);
+  if (flag(rt, "H")) expensesBlock(mode, out, r);
   Row last{out, r++};
   if (flag(rt, "d") && area(rt, "tran") && area(rt, "tran")->fieldPos("DELEG"))
     last.add("Delegat:", "DELEG", 5, Edit::Main).valid = delegateRule;
   if (flag(rt, "N")) last.add("NUMAR COMANDA:", "NRCMD", 12, Edit::Main);
-  if (flag(rt, "1")) last.add("CENTRU:", "CENTDOC", 11, Edit::Main);
+  if (flag(rt, "1")) {
+    FormField& c = last.add("CENTRU:", "CENTDOC", 11, Edit::Main);
+    c.valid = centreRule;
+    c.note = [](Runtime& r2) { return centreName(r2); };
+    // Display only once the receipt's month is archived.
+    c.stateOf = [main = c.stateOf](Runtime& r2, const FormMode& m) {
+      return archived(r2) ? entity::kLocked : main(r2, m);
+    };
+    if (std::string rubric = centreRubric(rt); !rubric.empty())
+      c.helpRun = entity::dictionaryHelp(rubric);
+  }
   return out;
 }
 

@@ -17,10 +17,14 @@
 // warehouse, then the body of the lot kind ("I" import with the currency and
 // customs blocks, "C" internal with the total and VAT, "P" and "S" the total
 // only), the expenses block with "H", the centre ("1"), order number ("N") and
-// delegate ("d"). States by mode: view and delete display only; add all (the
-// VAT operation only with "J"); edit: the number fixed, the main fields only
-// while the receipt is open, the model and document letters always, the VAT
-// operation while open and with "J".
+// delegate ("d"). The document letters follow the creditors' declaration
+// classes (receipt_letters.h); a document date moves its due date (the date
+// plus "SCADENTA-F"; without "(s)" display only once computed; F1 the
+// due-date calculator); F1 on the VAT operation lists the purchase ones; the
+// centre is a term of the receipts' centre rubric. States by mode: view and delete display only;
+// add all (the VAT operation only with "J"); edit: the number fixed, the main fields only while the
+// receipt is open, the model and document letters always, the VAT operation while open and with
+// "J".
 //
 // Contents: kBufferVars, loadExtras, joinDocuments, splitDocuments,
 //           receiptFields, receiptFormCheck.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "business/register_business.h"
 #include "parties/register_parties.h"
 #include "platform/value/numfmt.h"
+#include "stock/receipt_letters.h"
 #include "stock/stock_testkit.h"
 
 namespace qv::stock {
@@ -21,6 +23,7 @@ class ReceiptForm : public testing::Receipts {
   void SetUp() override {
     testing::Receipts::SetUp();
     parties::registerPartiesFunctions(ws->rt.registry());
+    business::registerBusinessFunctions(ws->rt.registry());
   }
   // The buffer of receipt `number` as the form reads it.
   void read(const std::string& number) {
@@ -61,9 +64,8 @@ TEST_F(ReceiptForm, EveryFieldRuleRefusesWithItsText) {
       {"FURNIZOR", chr("9999999"), {{"TIPFURN", chr("F")}}, "Partener INEXISTENT !"},
       {"FURNIZOR", chr("0001   "), {{"TIPFURN", chr("F")}}, ""},
       {"FURVAMA", chr("9999999"), {}, "Firma INEXISTENTA !"},
-      {"FURVAMA", chr("0002   "), {}, ""},
       {"FVAMA", chr("I"), {{"FURVAMA", chr("       ")}}, "Furnizor vama necompletat !"},
-      {"FVAMA", chr("I"), {{"FURVAMA", chr("0002   ")}}, ""},
+      {"FVAMA", chr("F"), {{"FURVAMA", chr("0002   ")}}, ""},
       {"FCHEL", chr("F"), {{"FURCHEL", chr("       ")}}, "Furnizor cheltuieli necompletat !"},
       {"TVAVAMA",
        num(22.80),
@@ -83,21 +85,92 @@ TEST_F(ReceiptForm, EveryFieldRuleRefusesWithItsText) {
        day(4, 1),
        {{"FURCHEL", chr("0002   ")}, {"DATACHEL", Value::date(Date{})}},
        "Informatii cheltuieli incomplete. Nu poate avea o data de scadenta !"},
-      {"OPTVA", chr("Iz   "), {}, "Operatie TVA nepermisa !"},
-      {"OPTVA", chr("Ix   "), {}, ""},
+      // A valid purchase code (the demo's dictionary knows "1", "A", "a")
+      // of the allowed list.
+      {"OPTVA", chr("1A   "), {}, "Operatie TVA incompleta !"},
+      {"OPTVA", chr("     "), {}, "Operatie TVA nepermisa !"},
+      {"OPTVA", chr("1Aa  "), {}, ""},
       {"DELEG", chr("99999"), {}, "Persoana (Delegat) INEXISTENTA !"},
       {"DELEG", chr("     "), {}, ""},
+      // The document letters the VAT correspondences know (the demo's "FA":
+      // "F"); a blank one only without its creditor.
+      {"FDOC", chr("B"), {}, "Tip document furnizor nedefinit!"},
+      {"FDOC", chr("F"), {}, ""},
+      {"FVAMA", chr(" "), {{"FURVAMA", chr("0002   ")}}, "Tip document furnizor nedefinit!"},
+      {"FVAMA", chr(" "), {{"FURVAMA", chr("       ")}}, ""},
+      {"FCHEL", chr("X"), {{"FURCHEL", chr("0002   ")}}, "Tip document furnizor nedefinit!"},
+      // The centre: a term of the receipts' rubric.
+      {"CENTDOC", chr("C9         "), {}, "Termen INEXISTENT !"},
+      {"CENTDOC", chr("C1         "), {}, ""},
+      {"CENTDOC", chr("           "), {}, ""},
+      // The cash register paid the customs part to F-0003, the expenses
+      // part to F-0002: neither creditor may change to another.
+      {"FURVAMA", chr("0002   "), {}, "Exista incasari inscrise pentru partenerul: F-0003 !"},
+      {"FURVAMA", chr("       "), {}, "Exista incasari inscrise pentru partenerul: F-0003 !"},
+      {"FURVAMA", chr("0003   "), {}, ""},
+      {"FURCHEL", chr("0001   "), {}, "Exista incasari inscrise pentru partenerul: F-0002 !"},
+      {"FURCHEL", chr("0002   "), {}, ""},
   };
+  ws->append("dict", {{"RUB", Value::chr("Centru      ")},
+                      {"TERM", Value::chr("C1")},
+                      {"LUNG", Value::num(11)},
+                      {"DEN", Value::chr("Centrul unu")}});
+  for (auto [part, partner] : {std::pair{"V", "0003"}, {"C", "0002"}})
+    ws->append("inc", {{"NRJUR", Value::chr("CA")},
+                       {"NRFAC", Value::chr(kImport)},
+                       {"TIPFACT", Value::chr(part)},
+                       {"TIPPART", Value::chr("F")},
+                       {"PARTENER", Value::chr(partner)}});
   for (const Case& c : cases) {
     read(kImport);
     // Every block and letter: import, expenses, due dates editable, delegate.
     ws->rt.setVar("TRAN_FL", Value::chr("IHs(s)dN1"));
     Value allowed = Value::array();
-    allowed.arrayRef()->items = {Value::chr("Ix"), Value::chr("Iy")};
+    allowed.arrayRef()->items = {Value::chr("Ix"), Value::chr("1Aa")};
     ws->rt.setVar("XR_LOPTVA", allowed);
     for (const auto& [f, v] : c.before) ws->rt.setVar(std::string("TRAN_") + f, v);
     EXPECT_EQ(rule('A', c.field, c.value), c.want) << c.field << " " << c.value.str();
   }
+}
+
+TEST_F(ReceiptForm, ALetterIsProposedByTheCreditorsClassAndAFirmsFiscalCodeChecked) {
+  read(kImport);
+  ws->rt.setVar("TRAN_FL", Value::chr("IH"));
+  auto entering = [&](const char* field) {
+    for (const entity::FormField& f : receiptFields(ws->rt, {'A', false, 1, ""}))
+      if (f.field == field && f.when) (void)f.when(ws->rt);
+    return ws->rt.getVar(std::string("TRAN_") + field).str();
+  };
+  // F-0001, registered for VAT (class "1"/"J"): the correspondences' "F".
+  ws->rt.setVar("TRAN_FURNIZOR", Value::chr("0001   "));
+  ws->rt.setVar("TRAN_FDOC", Value::chr("B"));
+  EXPECT_EQ(entering("FDOC"), "F");
+  // No creditor: no letter.
+  ws->rt.setVar("TRAN_FURVAMA", Value::chr("       "));
+  ws->rt.setVar("TRAN_FVAMA", Value::chr("F"));
+  EXPECT_EQ(entering("FVAMA"), " ");
+  // F-0002 is not registered (class "2"): no letter of its own, the typed
+  // one stays and is not recommended when the form is left.
+  ws->rt.setVar("TRAN_FURCHEL", Value::chr("0002   "));
+  ws->rt.setVar("TRAN_FCHEL", Value::chr("F"));
+  EXPECT_EQ(entering("FCHEL"), "F");
+  EXPECT_EQ(notRecommended(ws->rt, kLetterParts[2]), "Tip document cheltuieli nerecomandat!");
+  EXPECT_EQ(notRecommended(ws->rt, kLetterParts[0]), "");
+  ws->rt.setVar("TRAN_FURNIZOR", Value::chr("0002   "));
+  EXPECT_TRUE(supplierUnregistered(ws->rt));
+  // The supplier's fiscal code against its country: a warning only.
+  ws->messages.clear();
+  EXPECT_EQ(rule('A', "FURNIZOR", Value::chr("0001   ")), "");
+  EXPECT_TRUE(ws->messages.empty()) << ws->messages.front();
+  // A Romanian firm whose fiscal code fails its check.
+  ws->append("firm", {{"COD", Value::chr("0009")},
+                      {"INITIALE", Value::chr("DELTA SRL")},
+                      {"TIP", Value::chr("F")},
+                      {"COD1", Value::chr("RO18547291")},
+                      {"LOCALITATE", Value::chr("Bucuresti")}});
+  EXPECT_EQ(rule('A', "FURNIZOR", Value::chr("0009   ")), "");
+  ASSERT_EQ(ws->messages.size(), 1u);
+  EXPECT_NE(ws->messages.front().find("0009"), std::string::npos) << ws->messages.front();
 }
 
 TEST_F(ReceiptForm, TheBodyFollowsTheLotKindAndTheFlags) {

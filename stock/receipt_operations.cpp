@@ -13,6 +13,7 @@
 #include "stock/receipt_checks.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_form.h"
+#include "stock/receipt_panes.h"
 #include "stock/receipt_records.h"
 #include "stock/receipt_vat.h"
 #include "stock/texts.h"
@@ -25,12 +26,10 @@ namespace {
 using entity::FormMode;
 
 std::string var(Runtime& rt, const char* field) {
-  Value v = rt.getVar(std::string("TRAN_") + field);
-  return v.isText() ? v.str() : std::string();
+  return tranText(rt, field);
 }
 Date dateVar(Runtime& rt, const char* field) {
-  Value v = rt.getVar(std::string("TRAN_") + field);
-  return v.isDate() ? v.date() : Date{};
+  return tranDate(rt, field);
 }
 
 std::string typeKey(Runtime& rt) {
@@ -50,53 +49,6 @@ bool initialise(Runtime& rt) {
   // The type's allowed VAT operations, as its initialisation left them.
   rt.setVar("TRAN_LTVA", rt.getVar("XR_LOPTVA"));
   return true;
-}
-
-// The warnings of a form left, 5 seconds each.
-void leaveWarnings(Runtime& rt) {
-  LeaveFacts f{dateVar(rt, "DATAINT"), dateVar(rt, "DATADOC"), dateVar(rt, "DATACHEL"),
-               var(rt, "FL").find('H') != std::string::npos};
-  for (const std::string& w : stock::leaveWarnings(f)) sayWarning(rt, w, 5);
-}
-
-// The header form read and saved; it stays on the screen (above the lot
-// window) while the answer lives. Null when it was left without a save.
-ui::WindowRef formAndSave(Runtime& rt, const entity::EntityDef& def, char op) {
-  ui::Toolkit* tk = entity::toolkitOf(rt);
-  if (!tk) return nullptr;
-  FormMode mode{op, false, 1, ""};
-  for (;;) {
-    ui::WindowRef form = entity::getsEntity(rt, def, mode);
-    tk->begWindow(form);
-    if (!entity::readWithHook(rt, def, *form, mode)) {
-      tk->endWindow(form);
-      return nullptr;
-    }
-    entity::Result r = op == 'A' ? entity::saveAdd(rt, def) : entity::saveEdit(rt, def);
-    splitDocuments(rt);
-    entity::tell(rt, r);
-    if (r.ok()) {
-      leaveWarnings(rt);
-      return form;
-    }
-    tk->endWindow(form);
-    if (r.outcome != entity::Outcome::Refused) return nullptr;
-  }
-}
-
-// The lot window below the header, when this program has it: a new
-// receipt's starts adding its first lot.
-void lotWindow(Runtime& rt, const ui::WindowRef& header) {
-  ui::Toolkit* tk = entity::toolkitOf(rt);
-  if (!tk || !rt.registry().find("LOTM_WFILE")) return;
-  Value adding = rt.getVar("TRAN_ADDRIND");
-  if (adding.isLogical() && adding.logical()) {
-    tk->term().stuff('A');
-    rt.setVar("TRAN_ADDRIND", Value::logical(false));
-  }
-  const int first = header ? std::min(header->bottom + 1, tk->maxRow() - 6) : 8;
-  ui::WindowRef lots = ui::windowOf(callNamed(rt, "LOTM_WFILE", {Value::num(first)}));
-  if (lots) (void)tk->multiWindow({lots});
 }
 
 // "VALIDARE / ANULARE": the actions a receipt in this state offers.
@@ -157,18 +109,17 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
     loadExtras(rt);
     const bool ready = initialise(rt);
     if (ready) {
+      // The first purchase VAT operation of the list the type's initialisation
+      // left; with "J" the supplier's status chooses instead.
+      if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("I")});
+          first && first->isText())
+        rt.setVar("TRAN_OPTVA", Value::chr(padRight(first->str(), 5)));
       const std::string why = vatOnReceipt(rt, false);
       if (!why.empty() && why != " ") sayError(rt, why);
     }
-    ui::WindowRef header = ready ? formAndSave(rt, def, 'A') : nullptr;
-    if (header) {
-      added = t->recNo();
-      const std::string gest = var(rt, "GEST");
-      rt.setVar("X_OPER", Value::chr("E"));
-      rt.setVar("TRAN_ADDRIND", Value::logical(!(gest.size() == 4 && gest[0] == 'X' &&
-                                                 trimBlanks(gest).size() == 4)));
-      lotWindow(rt, header);
-      tk->endWindow(header);
+    const PanesRun run = ready ? runReceiptPanes(rt, def, 'A') : PanesRun{};
+    if (run.saved) {
+      added = run.record;
       if (t->goTo(added).ok() && entity::readBuffer(rt, def)) validationMenu(rt, false);
     }
   }
@@ -184,12 +135,9 @@ bool editReceipt(Runtime& rt, const entity::EntityDef& def) {
   rt.declarePrivate("XR_LOPTVA", Value::array());
   if (!initialise(rt)) return false;
   const Kept before = Kept::of(rt);
-  ui::WindowRef header = formAndSave(rt, def, 'E');
-  if (!header) return false;
-  const std::uint32_t at = t->recNo();
-  lotWindow(rt, header);
-  if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->endWindow(header);
-  if (!t->goTo(at).ok() || !entity::readBuffer(rt, def)) return true;
+  const PanesRun run = runReceiptPanes(rt, def, 'E');
+  if (!run.saved) return false;
+  if (!t->goTo(run.record).ok() || !entity::readBuffer(rt, def)) return true;
   const std::string state = var(rt, "STARE");
   if (state.find('X') != std::string::npos) return true;
   if (trimBlanks(state).empty())

@@ -4,15 +4,15 @@
 // Layer: stock, over the entity template's record windows and protocol.
 //
 // Add (TRAN_ADD): the browse's filter is off while it runs; a document type
-// of the journal is chosen (HLP_TDOCADD), the buffer numbered (TRAN_INIT) and
-// the type's "#INCEPUT" initialisation run; the header form is saved when it
-// is left, then the lot window (LOTM_WFILE, adding its first lot at once
-// unless the warehouse is an "X..." one) and, the header saved, the pull-down
-// "VALIDARE / ANULARE" with the final validation and the calculation.
-// Edit (TRAN_EDIT): "#INCEPUT", the form, its save, the lot window, then the
-// pull-down: the final validation and the calculation of an open receipt, the
-// cancellation of a validated one whose model, document letters, due dates
-// and centre stayed; nothing for an incomplete one ("X").
+// of the journal is chosen (HLP_TDOCADD), the buffer numbered (TRAN_INIT,
+// the first purchase VAT operation) and the type's "#INCEPUT" initialisation
+// run; the header, free text and lot window run as one multi-window
+// (receipt_panes.h) and, the header saved, the pull-down "VALIDARE /
+// ANULARE" with the final validation and the calculation follows.
+// Edit (TRAN_EDIT): "#INCEPUT", the multi-window, then the pull-down: the
+// final validation and the calculation of an open receipt, the cancellation
+// of a validated one whose model, document letters, due dates and centre
+// stayed; nothing for an incomplete one ("X").
 // Delete (TRAN_DELETE): the form, "Stergeti ? [D/N] : ", then the delete of
 // receipt_records.h (the receipt's record lock first, then the checks).
 //

@@ -51,6 +51,14 @@ std::string customsTotalError(double total, double duty, double excise, double v
   return total == roundDecimal(duty + excise + vat, 2) ? "" : "Total vama # sume partiale !";
 }
 
+Date dueDate(Runtime& rt, Date stored, Date document) {
+  if (!stored.empty() || document.empty()) return stored;
+  std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-F")});
+  Date d = document;
+  if (days && days->isNum()) d.day += static_cast<std::int32_t>(days->num());
+  return d;
+}
+
 bool entryDateChangesVat(Runtime& rt, const std::string& number, Date from, Date to) {
   if (from.empty() || to.empty()) return false;
   table::Table* lots = area(rt, "lotm");

@@ -12,7 +12,7 @@
 // any journal) the proposal is blank: the user types one. There is no
 // yearly restart: only an empty journal starts again from "0001".
 //
-// Contents: nextReceiptNumber, restToPay, customsTotalError,
+// Contents: nextReceiptNumber, restToPay, customsTotalError, dueDate,
 //           entryDateChangesVat, packagingUnitText, packagingQuantityText.
 #pragma once
 
@@ -36,6 +36,10 @@ double restToPay(table::Table& tran, double value, double paid, const std::strin
 // "Total vama # sume partiale !" when VALVAMA differs from
 // ROUND(TXVAMA + ACC + TVAVAMA, 2), else "".
 std::string customsTotalError(double total, double duty, double excise, double vat);
+
+// A due date: the stored one, else the document date plus the named
+// constant "SCADENTA-F" (COFCT); empty without a document date.
+Date dueDate(Runtime& rt, Date stored, Date document);
 
 // Whether moving the entry date of receipt `number` from `from` to `to`
 // changes the VAT of one of its lots kept at sale price (warehouse type

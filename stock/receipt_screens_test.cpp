@@ -190,8 +190,9 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
   keys().type("77");
   keys().keys({key::Enter});
   keys().type("10032024");
-  // The lot window opens on a new lot's form: Esc, Esc leave it, Enter the window.
-  keys().keys({key::Enter, key::ctrl('W'), key::Esc, key::Esc, key::Enter, key::Enter});
+  // Tab saves and goes to the lot window, which opens on a new lot's form:
+  // Esc, Esc leave it, Enter the window.
+  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Enter});
   EXPECT_TRUE(run("OP_TRAN('A')").logical());
   EXPECT_TRUE(shown("LOT DE INTRARE/STOC"));
   EXPECT_TRUE(shown("ADAUGARE RECEPTIE"));
@@ -207,6 +208,44 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
   EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
   EXPECT_EQ(ws->field("tran", "DATADOC").date(), Date::fromYmd(2024, 3, 10));
   EXPECT_EQ(ws->field("tran", "STARE").str(), "V  ");
+}
+
+TEST_F(ReceiptScreens, TheHeaderTheFreeTextAndTheLotsAreOneMultiWindow) {
+  // The internal type shows the free text ("x").
+  setSection("MACHETA", "CHcx");
+  std::vector<std::string> viewed;
+  ws->rt.registry().addCallable("OP_FIRM", [&viewed](Runtime& rt, Args& a) {
+    viewed.push_back(a[0].str() + " " + rt.eval("FIRM->COD").str());
+    return Value::logical(true);
+  });
+  // The header as in an add: warehouse 01, supplier F-0001, invoice F 77 of
+  // the 10th; Tab saves it and goes to the free text.
+  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("01");
+  keys().keys({key::Enter, key::Enter});
+  keys().type("0001");
+  keys().keys({key::Enter});
+  keys().type("F77");
+  keys().keys({key::Enter});
+  keys().type("10032024");
+  keys().keys({key::Tab});
+  // The text: F10 views the supplier's record; a line typed; Shift Tab back
+  // to the header (the text saved with it), Tab, Tab again to the lots,
+  // which start adding a lot: Esc, Esc, Enter leave; no validation (Esc).
+  keys().keys({key::F10, key::Enter});
+  keys().type("Marfa sosita");
+  keys().keys({key::ShiftTab, key::Tab, key::Tab, key::Esc, key::Esc, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN('A')").logical());
+  EXPECT_TRUE(shown("Text liber"));
+  EXPECT_TRUE(shown("Furnizor   F-0001"));
+  EXPECT_TRUE(shown("LOT DE INTRARE/STOC"));
+  EXPECT_TRUE(shown("VALIDARE / ANULARE"));
+  EXPECT_EQ(viewed, std::vector<std::string>{"V 0001   "});
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(ws->at("240004"));
+  EXPECT_EQ(ws->field("tran", "TXTLIBER").str(), "Marfa sosita");
+  EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
+  EXPECT_EQ(ws->field("tran", "STARE").str(), "   ");
 }
 
 TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {

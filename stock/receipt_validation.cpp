@@ -23,6 +23,7 @@
 #include "scripts/interpreter/interpreter.h"
 #include "stock/held_lock.h"
 #include "stock/receipt_data.h"
+#include "stock/receipt_letters.h"
 #include "stock/receipt_vars.h"
 #include "stock/texts.h"
 
@@ -536,21 +537,17 @@ void Validation::rollback() {
 }
 
 void Validation::supplierClass() {
-  // TIP_PART394(partner, number, date, @name, @type, @rtvai, @J/F, ... @message):
-  // 18 slots, 4 to 18 by reference.
   Date day = date(*tran_, "DATADOC");
   if (day.empty()) day = date(*tran_, "DATAINT");
-  std::vector<Value> a(18);
-  a[0] = Value::chr(text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR"));
-  a[2] = Value::date(day);
-  std::optional<Value> ok = callWithRefs(rt_, "TIP_PART394", a);
-  if (!ok) return;
-  if (!ok->isLogical() || !ok->logical()) {
-    if (a[17].isText() && !a[17].str().empty()) sayError(rt_, a[17].str());
+  std::optional<PartnerClass> c =
+      partnerClass(rt_, text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR"), day);
+  if (!c) return;
+  if (!c->ok) {
+    if (!c->message.empty()) sayError(rt_, c->message);
     return;
   }
-  const std::string type = a[4].isText() ? trimBlanks(a[4].str()) : "";
-  const std::string person = a[6].isText() ? a[6].str() : "";
+  const std::string type = trimBlanks(c->type);
+  const std::string& person = c->person;
   if (type != "2" || person == "J" || noProductCode_.empty()) return;
   std::vector<std::string> lines = {"", "Partener persoana fizica (PF)", ""};
   lines.push_back(noProductCode_.size() == 1 ? "Articol cu Cod produs PF necompletat:"

@@ -11,6 +11,7 @@
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
+#include "stock/receipt_rules.h"
 
 namespace qv::stock {
 namespace {
@@ -80,15 +81,6 @@ bool lookUp(Runtime& rt, const char* alias, const std::string& key, F use) {
   (void)t->setOrder(order);
   (void)t->goTo(rec);
   return ok;
-}
-
-// Due date: the stored one, else the document date plus "SCADENTA-F".
-Date dueDate(Runtime& rt, Date stored, Date document) {
-  if (!stored.empty() || document.empty()) return stored;
-  std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-F")});
-  Date d = document;
-  if (days && days->isNum()) d.day += static_cast<std::int32_t>(days->num());
-  return d;
 }
 
 // The first 40 characters of document and name joined.

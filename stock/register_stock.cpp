@@ -228,6 +228,10 @@ void registerStockFunctions(Registry& reg) {
         rt.setVar("TRAN_DATAINT", Value::date(today));
         rt.setVar("TRAN_TIPFURN", Value::chr("F"));
         rt.setVar("TRAN_NRTRAN", Value::chr(nextReceiptNumber(*t, a[0].str(), today)));
+        // The first purchase VAT operation.
+        if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("I")});
+            first && first->isText())
+          rt.setVar("TRAN_OPTVA", Value::chr(padRight(first->str(), 5)));
         return Value::logical(true);
       },
       1, 3);

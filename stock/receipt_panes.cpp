@@ -1,0 +1,277 @@
+// The windows of a receipt as one multi-window. See receipt_panes.h.
+//
+// Layer: stock.
+#include "stock/receipt_panes.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/shutdown.h"
+#include "entity/record/record_protocol.h"
+#include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "platform/value/text.h"
+#include "stock/receipt_checks.h"
+#include "stock/receipt_data.h"
+#include "stock/receipt_form.h"
+#include "stock/receipt_letters.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+#include "ui/memo/memoedit.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::stock {
+namespace {
+
+using entity::FormMode;
+
+constexpr char kTooLong[] = "Text liber prea lung. Reluati !";
+constexpr char kNoTextField[] = "Eroare de structura in fisierul tran";
+
+std::string var(Runtime& rt, const char* field) {
+  return tranText(rt, field);
+}
+Date dateVar(Runtime& rt, const char* field) {
+  return tranDate(rt, field);
+}
+
+Value keep(ui::Toolkit&, const ui::KeyCall&) {
+  return Value::logical(true);
+}
+
+// What the panes share while the dialog runs.
+struct Dialog {
+  Runtime& rt;
+  const entity::EntityDef& def;
+  char op;  // 'A' until the first save, then 'E'
+  PanesRun out;
+  int textKey = 0;  // the key that left the free text
+};
+
+// The warnings of a form left, 5 seconds each.
+void leaveWarnings(Runtime& rt) {
+  const std::string flags = var(rt, "FL");
+  LeaveFacts f{dateVar(rt, "DATAINT"), dateVar(rt, "DATADOC"), dateVar(rt, "DATACHEL"),
+               flags.find('H') != std::string::npos};
+  Value vat = rt.getVar("TRAN_TVA");
+  f.unregisteredWithVat = vat.isNum() && vat.num() != 0 && supplierUnregistered(rt);
+  // The letters of the parts the form shows.
+  for (int i = 0; i < 3; ++i) {
+    if ((i == 1 && (flags.empty() || flags[0] != 'I')) ||
+        (i == 2 && flags.find('H') == std::string::npos))
+      continue;
+    std::string w = notRecommended(rt, kLetterParts[i]);
+    if (!w.empty()) f.notRecommended.push_back(w);
+  }
+  for (const std::string& w : stock::leaveWarnings(f)) sayWarning(rt, w, 5);
+}
+
+// TRAN_RECOP: the buffer saved. The add's first save turns the dialog into
+// an edit of the new receipt.
+entity::Outcome save(Dialog& d, ui::Window* form) {
+  entity::Result r = d.op == 'A' ? entity::saveAdd(d.rt, d.def) : entity::saveEdit(d.rt, d.def);
+  splitDocuments(d.rt);
+  entity::tell(d.rt, r);
+  if (!r.ok()) return r.outcome;
+  table::Table* t = area(d.rt, "tran");
+  d.out.saved = true;
+  d.out.record = t ? t->recNo() : 0;
+  if (d.op == 'A') {
+    d.op = 'E';
+    d.rt.setVar("X_OPER", Value::chr("E"));
+    const std::string gest = var(d.rt, "GEST");
+    d.rt.setVar("TRAN_ADDRIND", Value::logical(!(gest.size() == 4 && gest[0] == 'X' &&
+                                                 trimBlanks(gest).size() == 4)));
+    if (form)
+      if (auto* items = ui::formItems(*form))
+        for (ui::FormItem& item : *items)
+          if (auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == "TRAN_NRTRAN")
+            (*g)->cargo.status = ui::kGetLocked;
+  }
+  leaveWarnings(d.rt);
+  return entity::Outcome::Saved;
+}
+
+// The header form: read, saved when left by any key but Esc.
+ui::WindowRef headerPane(const std::shared_ptr<Dialog>& d) {
+  ui::Toolkit& tk = *entity::toolkitOf(d->rt);
+  ui::WindowRef form = entity::getsEntity(d->rt, d->def, {d->op, false, 1, ""});
+  tk.setExitKey(form.get(),
+                {key::Enter, "Enter      - Salt la text (numai pe ultimul cimp)", keep});
+  tk.setExitKey(form.get(), {key::Tab, "Tab        - Salt la text liber", keep});
+  tk.setExitKey(form.get(), {key::ShiftTab, "Shift Tab  - Salt la rinduri de factura", keep});
+  tk.setExitKey(form.get(), {key::ctrl('W'), "Ctrl W     - Terminare", keep});
+  form->run = [d](ui::Toolkit&, ui::Window& w) {
+    for (;;) {
+      if (!entity::readWithHook(d->rt, d->def, w, {d->op, false, 1, ""}))
+        return Value::logical(false);
+      const int k = w.lastKey;
+      const entity::Outcome o = save(*d, &w);
+      // A refusal reads the form again; anything else unsaved ends the dialog.
+      if (o == entity::Outcome::Refused) continue;
+      if (o != entity::Outcome::Saved) return Value::logical(false);
+      w.lastKey = k;
+      return Value::logical(k != key::ctrl('W'));
+    }
+  };
+  return form;
+}
+
+// The record of a creditor viewed (firm, person, section, warehouse).
+void viewPartner(Runtime& rt, const std::string& kind, const std::string& code) {
+  const char* alias = kind == "F"   ? "firm"
+                      : kind == "P" ? "per"
+                      : kind == "S" ? "sect"
+                      : kind == "G" ? "gest"
+                                    : nullptr;
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  bool shown = false;
+  if (alias) {
+    entity::TableScope scope(rt, alias, 1);
+    table::Table* t = scope.table();
+    if (t && t->seek(Value::chr(code), table::SeekMode::Exact).ok() && t->found() && !t->deleted())
+      shown = callOptional(rt, "OP_" + upperAscii(alias), {Value::chr("V")}).has_value();
+  }
+  if (!shown && tk) tk->beepErr();
+}
+
+// F10 of the free text: the supplier, customs and expenses creditors.
+void viewCreditors(Runtime& rt) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return;
+  struct Entry {
+    std::string kind, code;
+  };
+  std::vector<Entry> entries;
+  ui::PullDownSpec spec;
+  spec.title = "Vizualizare";
+  auto add = [&](const char* label, std::string kind, const char* field) {
+    const std::string code = trimBlanks(var(rt, field));
+    if (code.empty()) return;
+    kind = trimBlanks(kind);
+    spec.items.push_back({std::string(label) + kind + "-" + code, 0});
+    entries.push_back({kind, code});
+  };
+  add("Furnizor   ", var(rt, "TIPFURN"), "FURNIZOR");
+  add("Vama       ", "F", "FURVAMA");
+  add("Cheltuieli ", "F", "FURCHEL");
+  if (entries.empty()) {
+    tk->beepErr();
+    return;
+  }
+  const int choice = tk->pullDown(spec);
+  if (choice > 0) {
+    const Entry& e = entries[static_cast<std::size_t>(choice - 1)];
+    viewPartner(rt, e.kind, e.code);
+  }
+}
+
+// The free text's field: its width when it is a character field (0: a memo).
+int textWidth(Runtime& rt) {
+  table::Table* t = area(rt, "tran");
+  if (!t || !t->fieldPos("TXTLIBER")) h_End(rt, 1, std::string(kNoTextField));
+  const table::FieldDesc& f = t->fields()[static_cast<std::size_t>(t->fieldPos("TXTLIBER") - 1)];
+  return f.type == 'C' ? f.width : 0;
+}
+
+ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, bool editable) {
+  Runtime& rt = d->rt;
+  ui::Toolkit& tk = *entity::toolkitOf(rt);
+  const int width = textWidth(rt);
+  const int rows = std::min(6, (tk.maxRow() + 1) / 3);
+  ui::MemoSettings s;
+  s.mode = editable ? 'E' : 'V';
+  ui::WindowRef memo = ui::newMemo(tk, "", top, 0, top + rows - 1, tk.maxCol(),
+                                   std::string("Text liber"), Value(), var(rt, "TXTLIBER"), s);
+  auto leave = [d](int k) {
+    return [d, k](ui::Toolkit&, const ui::KeyCall&) {
+      d->textKey = k;
+      return Value::logical(true);
+    };
+  };
+  tk.setExitKey(memo.get(), {key::Tab, "Tab        - Salt la loturi", leave(key::Tab)});
+  tk.setExitKey(memo.get(), {key::ShiftTab, "Shift Tab  - Salt la antet", leave(key::ShiftTab)});
+  tk.setFuncKey(memo.get(), {key::F10, "F10        - Vizualizare parteneri",
+                             [&rt](ui::Toolkit&, const ui::KeyCall&) {
+                               viewCreditors(rt);
+                               return Value();
+                             }});
+  memo->run = [d, editable, width, own = memo->run](ui::Toolkit& k, ui::Window& w) {
+    for (;;) {
+      d->textKey = 0;
+      const Value v = own ? own(k, w) : Value::logical(false);
+      const int left = d->textKey;
+      const bool kept = v.isLogical() && v.logical();
+      if (editable && (kept || left)) {
+        const std::string text = ui::memoText(w);
+        if (width > 0 && static_cast<int>(text.size()) > width) {
+          sayError(d->rt, kTooLong);
+          continue;
+        }
+        if (text != var(d->rt, "TXTLIBER")) {
+          d->rt.setVar("TRAN_TXTLIBER", Value::chr(text));
+          const entity::Outcome o = save(*d, nullptr);
+          if (o == entity::Outcome::Refused) continue;
+          if (o != entity::Outcome::Saved) return Value::logical(false);
+        }
+      }
+      if (left) {
+        w.lastKey = left;
+        return Value::logical(true);
+      }
+      return Value::logical(false);
+    }
+  };
+  return memo;
+}
+
+// The lot window below the others; a new receipt's first entry adds a lot.
+ui::WindowRef lotPane(Runtime& rt, int top) {
+  ui::Toolkit& tk = *entity::toolkitOf(rt);
+  if (!rt.registry().find("LOTM_WFILE")) return nullptr;
+  ui::WindowRef lots =
+      ui::windowOf(callNamed(rt, "LOTM_WFILE", {Value::num(std::min(top, tk.maxRow() - 6))}));
+  if (!lots) return nullptr;
+  lots->run = [&rt, own = lots->run](ui::Toolkit& k, ui::Window& w) {
+    // The receipt's lots: a new receipt has its number once saved.
+    if (auto* cols = ui::browseColumns(w); cols && !cols->empty()) {
+      (*cols)[0].filter = padRight(var(rt, "NRTRAN"), 6);
+      ui::hfRefrAll(k, w);
+    }
+    Value adding = rt.getVar("TRAN_ADDRIND");
+    if (adding.isLogical() && adding.logical()) {
+      k.term().stuff('A');
+      rt.setVar("TRAN_ADDRIND", Value::logical(false));
+    }
+    return own ? own(k, w) : Value::logical(false);
+  };
+  return lots;
+}
+
+}  // namespace
+
+bool freeTextShown(Runtime& rt, char op) {
+  if (var(rt, "FL").find('x') != std::string::npos) return true;
+  return op != 'A' && !trimBlanks(var(rt, "TXTLIBER")).empty();
+}
+
+PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return {};
+  auto d = std::make_shared<Dialog>(Dialog{rt, def, op, {}, 0});
+  std::vector<ui::WindowRef> panes{headerPane(d)};
+  int next = panes.front()->bottom + 1;
+  if (freeTextShown(rt, op)) {
+    const bool editable = op == 'A' || trimBlanks(var(rt, "STARE")).empty();
+    panes.push_back(textPane(d, next, editable));
+    next = panes.back()->bottom + 1;
+  }
+  if (ui::WindowRef lots = lotPane(rt, next)) panes.push_back(lots);
+  (void)tk->multiWindow(panes);
+  return d->out;
+}
+
+}  // namespace qv::stock
