@@ -21,47 +21,7 @@ namespace qv::stock {
 namespace {
 
 // ---- Columns -------------------------------------------------------------
-// Every column any window set shows; the sets list them by these names.
-enum Col {
-  kJur,
-  kGest,
-  kNr,
-  kType,
-  kModel,
-  kDate,
-  kSupplier,
-  kValue,  // Val.furn.: VAL + VALREV
-  kRest,   // De plata of the supplier part
-  kState,
-  kDocLetter,
-  kDocNumber,
-  kLeiValue,  // Valoare: VAL + VALREV
-  kDocShort,
-  kCurrency,
-  kCurValue,
-  kCurRest,
-  kVatDeductible,
-  kVatPending,
-  kOrder,
-  kCentre,
-  kCustomsCreditor,
-  kCustomsDoc,
-  kCustomsValue,
-  kCustomsRest,
-  kExpCreditor,
-  kExpLetter,
-  kExpDoc,
-  kExpValue,
-  kExpRest,
-  kOpTva,
-  kDelegate,
-  kEtMass,
-  kEtValue,
-  kEtType,
-  kEtPhase,
-  kEtState,
-  kColumns
-};
+using namespace rcol;
 
 constexpr int kAmount = 12;
 constexpr char kAmountPicture[] = "999999999.99";

@@ -21,7 +21,7 @@
 //   2. A list or key whose function this program lacks is absent (a key
 //      beeps).
 //
-// Contents: receiptDefinition, allReceipts, stateText.
+// Contents: rcol::Col, receiptDefinition, allReceipts.
 #pragma once
 
 #include <string>
@@ -29,6 +29,51 @@
 #include "entity/record/entity_def.h"
 
 namespace qv::stock {
+
+// Every column any window set shows, by name: indexes into the
+// definition's columns (the pick lists take theirs from them too).
+namespace rcol {
+enum Col {
+  kJur,
+  kGest,
+  kNr,
+  kType,
+  kModel,
+  kDate,
+  kSupplier,
+  kValue,  // Val.furn.: VAL + VALREV
+  kRest,   // De plata of the supplier part
+  kState,
+  kDocLetter,
+  kDocNumber,
+  kLeiValue,  // Valoare: VAL + VALREV
+  kDocShort,
+  kCurrency,
+  kCurValue,
+  kCurRest,
+  kVatDeductible,
+  kVatPending,
+  kOrder,
+  kCentre,
+  kCustomsCreditor,
+  kCustomsDoc,
+  kCustomsValue,
+  kCustomsRest,
+  kExpCreditor,
+  kExpLetter,
+  kExpDoc,
+  kExpValue,
+  kExpRest,
+  kOpTva,
+  kDelegate,
+  kEtMass,
+  kEtValue,
+  kEtType,
+  kEtPhase,
+  kEtState,
+  kColumns
+};
+}  // namespace rcol
 
 // The definition of tran (its form comes from the receipts' form).
 entity::EntityRef receiptDefinition();

@@ -173,6 +173,51 @@ TEST_F(ReceiptForm, ALetterIsProposedByTheCreditorsClassAndAFirmsFiscalCodeCheck
   EXPECT_NE(ws->messages.front().find("0009"), std::string::npos) << ws->messages.front();
 }
 
+TEST_F(ReceiptForm, ADueDateFollowsItsDocumentsDate) {
+  read(kImport);
+  auto field = [&](const char* name, const char* flags) {
+    ws->rt.setVar("TRAN_FL", Value::chr(flags));
+    for (const entity::FormField& f : receiptFields(ws->rt, {'E', false, 1, ""}))
+      if (f.field == name) return f;
+    return entity::FormField{};
+  };
+  auto day = [](int d) { return Date::fromYmd(2024, 3, d); };
+  // Typing the document's date, as the form does: entered, then checked.
+  auto type = [&](const char* name, Date d) {
+    entity::FormField f = field(name, "IHs");
+    ASSERT_TRUE(f.when && f.valid) << name;
+    (void)f.when(ws->rt);
+    ws->rt.setVar(std::string("TRAN_") + name, Value::date(d));
+    EXPECT_EQ(f.valid(ws->rt, Value::date(d)), "") << name;
+  };
+  auto due = [&](const char* name) { return ws->rt.getVar(std::string("TRAN_") + name).date(); };
+  const Value days = ws->rt.eval("COFCT('SCADENTA-F')");
+  const int n = days.isNum() ? static_cast<int>(days.num()) : 0;
+  EXPECT_GT(n, 0) << "the demo's SCADENTA-F";
+  ws->rt.setVar("TRAN_FDSCAD", Value::date(Date{}));
+  type("DATADOC", day(10));
+  EXPECT_EQ(due("FDSCAD"), Date{day(10).day + n});
+  // The same date again keeps a due date typed meanwhile; another moves it.
+  ws->rt.setVar("TRAN_FDSCAD", Value::date(day(25)));
+  type("DATADOC", day(10));
+  EXPECT_EQ(due("FDSCAD"), day(25));
+  type("DATADOC", day(12));
+  EXPECT_EQ(due("FDSCAD"), Date{day(12).day + n});
+  // Customs: only with its creditor.
+  ws->rt.setVar("TRAN_VDSCAD", Value::date(Date{}));
+  ws->rt.setVar("TRAN_FURVAMA", Value::chr("       "));
+  type("DATAVAMA", day(11));
+  EXPECT_TRUE(due("VDSCAD").empty());
+  ws->rt.setVar("TRAN_FURVAMA", Value::chr("0002   "));
+  type("DATAVAMA", day(11));
+  EXPECT_EQ(due("VDSCAD"), Date{day(11).day + n});
+  // Computed, it is display only without "(s)".
+  EXPECT_FALSE(field("VDSCAD", "IHs").when(ws->rt));
+  EXPECT_TRUE(field("VDSCAD", "IHs(s)").when(ws->rt));
+  ws->rt.setVar("TRAN_VDSCAD", Value::date(Date{}));
+  EXPECT_TRUE(field("VDSCAD", "IHs").when(ws->rt));
+}
+
 TEST_F(ReceiptForm, TheBodyFollowsTheLotKindAndTheFlags) {
   auto fields = [&](const char* flags) {
     read(kImport);

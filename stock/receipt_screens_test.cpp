@@ -248,6 +248,62 @@ TEST_F(ReceiptScreens, TheHeaderTheFreeTextAndTheLotsAreOneMultiWindow) {
   EXPECT_EQ(ws->field("tran", "STARE").str(), "   ");
 }
 
+TEST_F(ReceiptScreens, ThePickListsShowTheReceiptsOfTheirKind) {
+  // 240002 validated and payable with its customs part; 240003 with VAT on
+  // payment not yet all exigible; 240001 with an e-transport type.
+  ASSERT_TRUE(ws->at(testing::kImport));
+  ws->set("tran", {{"STARE", Value::chr("V")}, {"CODL", Value::chr("F")}});
+  ASSERT_TRUE(ws->at(testing::kValidated));
+  ws->set("tran", {{"OPTVA", Value::chr("Iz")}, {"TVAP", Value::num(100)}});
+  ASSERT_TRUE(ws->at(testing::kInternal));
+  ws->set("tran", {{"ET_TIP", Value::chr("10")}});
+  struct Case {
+    const char* call;
+    std::vector<std::string> headings, shown, hidden;
+  };
+  const std::vector<Case> cases = {
+      {"HLP_TRAN(3, 0, 20, .T.)",
+       {"Gest", "T.doc", "Cod lista", "Nr.rec", "Valoare lei", "St."},
+       {"240002", "240003"},  // "Cod lista" starts filtered "F"
+       {"240001"}},
+      {"HLP_TRAN(3, 0, 20, .T., 'F')",
+       {"Document furnizor", "De plata"},
+       {"240002", "240003"},  // rest > 0: payable and validated
+       {"240001"}},
+      {"HLP_TRAN(3, 0, 20, .T., 'F', 'EUR', , .T.)",
+       {"Data fur", "De plata"},
+       {"240002", "400.00"},  // the currency's rest
+       {"240003"}},
+      {"HLP_TRAN(3, 0, 20, .T., 'V', , 'F-0002')",
+       {"F.vama", "Document vama", "Data vam"},
+       {"240002", "377.72"},
+       {"240001", "240003"}},
+      {"HLP_TRAN(3, 0, 20, .T., 'C')", {"F.chelt", "Data che"}, {}, {"240001", "240002"}},
+      {"HLP_TRANET(3, 0, 20, .T.)", {"MasaB BRFR", "Faza", "RecSt"}, {"240001"}, {"240003"}},
+      {"HLP_TRANTVAP(3, 0, 20, .T.)", {"OpTva", "TVA neexig."}, {"240003", "280.00"}, {"240001"}},
+  };
+  for (const Case& c : cases) {
+    keys().keys({key::Esc});
+    EXPECT_FALSE(run(c.call).logical()) << c.call;
+    // The last screen the list waited on.
+    std::string last;
+    for (const std::string& sc : screen->screens)
+      if (sc.find(c.headings.front()) != std::string::npos) last = sc;
+    ASSERT_FALSE(last.empty()) << c.call;
+    for (const std::string& h : c.headings) EXPECT_TRUE(shown(h)) << c.call << " " << h;
+    for (const std::string& n : c.shown)
+      EXPECT_NE(last.find(n), std::string::npos) << c.call << " " << n << "\n" << last;
+    for (const std::string& n : c.hidden)
+      EXPECT_EQ(last.find(n), std::string::npos) << c.call << " " << n << "\n" << last;
+  }
+  // Enter keys the number in; tran stands where it stood.
+  ASSERT_TRUE(ws->at(testing::kInternal));
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("HLP_TRAN(3, 0, 20, .F., 'F')").logical());
+  EXPECT_EQ(ws->field("tran", "NRTRAN").str(), testing::kInternal);
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
   struct Case {
     const char* number;

@@ -12,6 +12,7 @@
 #include "stock/receipt_data.h"
 #include "stock/receipt_operations.h"
 #include "stock/receipt_pickers.h"
+#include "stock/receipt_picks.h"
 #include "stock/receipt_unpaid.h"
 #include "stock/receipt_vat.h"
 
@@ -49,6 +50,21 @@ Value unpaidSumFn(Runtime& rt, Args& a) {
   return Value::num(o.total, 14, 2);
 }
 
+// The arguments of the receipts' pick lists: (top, left, bottom, lEnter,
+// cKind, cCurrency, cPartner, lAll).
+PickArgs pickArgs(Args& a) {
+  PickArgs p;
+  p.top = optInt(a[0]).value_or(5);
+  p.left = optInt(a[1]);
+  p.bottom = optInt(a[2]);
+  p.enter = !a[3].isLogical() || a[3].logical();
+  p.kind = a[4].isText() ? a[4].str() : "";
+  p.currency = a[5].isText() ? a[5].str() : "";
+  p.partner = a[6].isText() ? a[6].str() : "";
+  p.all = a[7].isLogical() && a[7].logical();
+  return p;
+}
+
 }  // namespace
 
 void registerReceiptScreenFunctions(Registry& reg) {
@@ -78,6 +94,16 @@ void registerReceiptScreenFunctions(Registry& reg) {
     return Value::logical(allReceipts(rt, *def, a[0].isText() ? a[0].str() : ""));
   });
   reg.add("HLP_TRANNEIN", &unpaidListFn, 0, 4);
+  // The template's HLP_TRAN gives way to the receipts' own.
+  reg.addCallable("HLP_TRAN", [def](Runtime& rt, Args& a) {
+    return Value::logical(pickReceipt(rt, *def, pickArgs(a)));
+  });
+  reg.addCallable("HLP_TRANET", [def](Runtime& rt, Args& a) {
+    return Value::logical(pickTransport(rt, *def, pickArgs(a)));
+  });
+  reg.addCallable("HLP_TRANTVAP", [def](Runtime& rt, Args& a) {
+    return Value::logical(pickVatOnPayment(rt, *def, pickArgs(a)));
+  });
   // TRAN_LOPTVA([lInVatField]): true when done; a refusal is shown.
   reg.add(
       "TRAN_LOPTVA",

@@ -1,0 +1,265 @@
+// The receipts' pick lists. See receipt_picks.h.
+//
+// Layer: stock.
+#include "stock/receipt_picks.h"
+
+#include <cstdio>
+
+#include "core/core_state.h"
+#include "entity/record/def_builders.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "platform/value/text.h"
+#include "scripts/optools/menu.h"
+#include "stock/receipt_browse.h"
+#include "stock/receipt_data.h"
+#include "stock/receipt_rules.h"
+#include "ui/bindings/native_block.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+
+namespace qv::stock {
+namespace {
+
+using namespace rcol;
+using entity::BrowseColumn;
+
+BrowseColumn computed(const std::string& heading,
+                      std::function<Value(Runtime&, table::Table&)> data,
+                      const std::string& filter = "") {
+  BrowseColumn c = entity::columnOf(heading, "", 0, "", false, "");
+  c.data = std::move(data);
+  c.filter = filter;
+  return c;
+}
+
+BrowseColumn dateOf(const std::string& heading, const char* field) {
+  return computed(heading,
+                  [field](Runtime&, table::Table& t) { return Value::date(date(t, field)); });
+}
+
+BrowseColumn filtered(BrowseColumn c, const std::string& filter) {
+  c.filter = filter;
+  return c;
+}
+
+// A rest to pay: the lei value with its revaluation, or the currency value.
+BrowseColumn restOf(const char* value, const char* paid, const char* creditor, bool revaluation) {
+  return computed(
+      "    De plata",
+      [=](Runtime&, table::Table& t) {
+        const double v = num(t, value) + (revaluation ? num(t, "VALREV") : 0);
+        return Value::num(restToPay(t, v, num(t, paid), creditor), 12, 2);
+      },
+      ">0");
+}
+
+std::string dtos(Date d) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d%02d%02d", d.year(), d.month(), d.dayOfMonth());
+  return b;
+}
+
+// The list over tran: its columns (a computed column whose filter compares,
+// "> 0" say, compares numbers), the rows `keep` lets through and the start
+// `position` chooses (else the value under the cursor). Enter hands the
+// number back, Esc nothing; Alt V views the receipt, F10 the operations.
+// tran's order, filter and record come back as they were.
+bool run(Runtime& rt, const entity::EntityDef& def, const PickArgs& a,
+         const std::vector<BrowseColumn>& cols, std::function<bool(table::Table&)> keep,
+         std::function<void(Runtime&, table::Table&)> position) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  std::vector<std::string> opened;
+  if (!tk || !openTables(rt, {"tran"}, &opened)) return false;
+  auto& areas = coreState(rt).areas;
+  const int caller = areas.current();
+  areas.select(areas.areaOf("tran"));
+  table::Table& t = *area(rt, "tran");
+  const int order = t.order();
+  const std::uint32_t record = t.eof() ? 0 : t.recNo();
+  const std::function<bool()> before = t.filter();
+  const std::string beforeText = t.filterText();
+  if (keep)
+    t.setFilter([before, keep, &t] { return (!before || before()) && keep(t); },
+                beforeText.empty() ? "HLP_TRAN" : beforeText);
+  if (position) {
+    position(rt, t);
+  } else if (const std::string start = trimBlanks(entity::pickStartValue(*tk)); !start.empty()) {
+    (void)t.setOrder(1);
+    (void)t.seek(Value::chr(start), table::SeekMode::Soft);
+  }
+  Runtime::Frame frame(rt, "HLP_TRAN");
+  rt.declarePrivate("X_OPBLOCK", ui::nativeBlock(
+                                     [&def](Runtime& r, std::vector<Value>& x) {
+                                       return Value::logical(entity::opEntity(
+                                           r, def, ui::argOf(x, 0).str(), ui::argOf(x, 1).str()));
+                                     },
+                                     "{|o,a| OP_TRAN(o,a)}"));
+  std::vector<ui::FColumn> fc;
+  for (const BrowseColumn& c : cols) {
+    ui::FColumn f = entity::browseColumn(rt, t, c);
+    if (c.field.empty() && !c.filter.empty() &&
+        std::string("<>#=").find(c.filter[0]) != std::string::npos)
+      f.match = ui::hFnum;
+    fc.push_back(std::move(f));
+  }
+  auto w = ui::newFileWindow(*tk, "O", a.top, a.left, a.bottom, std::nullopt,
+                             std::string("Receptii/Intrari"), Value::chr("HELP"), std::move(fc), t,
+                             1, 4);
+  ui::Window* bw = w.get();
+  auto leave = [](bool v) {
+    return [v](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(v); };
+  };
+  tk->setExitKey(bw, ui::Key{key::Enter, ui::text::kEnterBrowse, leave(true)});
+  tk->setExitKey(bw, ui::Key{key::Esc, ui::text::kEscBrowse, leave(false)});
+  tk->setFuncKey(bw, ui::Key{key::alt('V'), "Alt V      - Vizualizare receptie",
+                             [&rt, &def, &t, bw](ui::Toolkit& k, const ui::KeyCall&) {
+                               const std::uint32_t rec = ui::browseInfo(*bw).record;
+                               if (!rec || !t.goTo(rec).ok()) {
+                                 k.beepErr();
+                                 return Value();
+                               }
+                               (void)entity::opEntity(rt, def, "V", "");
+                               ui::hfRefrPos(k, *bw, rec);
+                               return Value();
+                             }});
+  tk->setFuncKey(bw, ui::Key{key::F10, "F10        - Meniu de operatii",
+                             [&rt](ui::Toolkit&, const ui::KeyCall&) {
+                               (void)scripts::xF10(rt, "V");
+                               return Value();
+                             }});
+  const Value ran = tk->popupWindow(w);
+  const std::uint32_t chosen = ui::browseInfo(*w).record;
+  bool handed = false;
+  if (ran.isLogical() && ran.logical() && chosen && t.goTo(chosen).ok()) {
+    const bool withEnter = a.enter && ui::readConfirm();
+    ui::handBack(*tk, trimBlanks(text(t, "NRTRAN")), withEnter);
+    handed = true;
+  }
+  if (before)
+    t.setFilter(before, beforeText);
+  else
+    t.clearFilter();
+  (void)t.setOrder(order);
+  if (record) (void)t.goTo(record);
+  areas.select(caller);
+  closeTables(rt, opened);
+  return handed;
+}
+
+// The latest entry date first.
+void latest(Runtime&, table::Table& t) {
+  (void)t.setOrder(2);
+  (void)t.goBottom();
+}
+
+// The partner asked for, as kind letter and code.
+std::pair<std::string, std::string> partnerOf(const std::string& p) {
+  const std::string s = trimBlanks(p);
+  if (s.empty()) return {"", ""};
+  const std::size_t from = s.size() > 1 && s[1] == '-' ? 2 : 1;
+  return {s.substr(0, 1), trimBlanks(s.substr(from))};
+}
+
+}  // namespace
+
+bool pickReceipt(Runtime& rt, const entity::EntityDef& def, const PickArgs& a) {
+  const std::vector<BrowseColumn>& c = def.columns;
+  const std::string kind = trimBlanks(a.kind);
+  const std::string currency = trimBlanks(a.currency);
+  std::vector<BrowseColumn> cols;
+  if (kind == "F") {
+    cols = {c[kNr], c[kDate], c[kSupplier], c[kDocNumber]};
+    if (a.all) cols.push_back(dateOf("Data fur", "DATADOC"));
+    cols.push_back(currency.empty() ? restOf("VAL", "PLA", "", true)
+                                    : restOf("VALDOL", "PLADOL", "", false));
+  } else if (kind == "V") {
+    cols = {c[kNr],
+            c[kDate],
+            c[kCustomsCreditor],
+            c[kCustomsDoc],
+            dateOf("Data vam", "DATAVAMA"),
+            restOf("VALVAMA", "PLAVAMA", "V", false)};
+  } else if (kind == "C") {
+    cols = {c[kNr],
+            c[kDate],
+            c[kExpCreditor],
+            c[kExpDoc],
+            dateOf("Data che", "DATACHEL"),
+            restOf("VALCHEL", "PLACHEL", "C", false)};
+  } else {
+    cols = {c[kGest],
+            c[kType],
+            computed(
+                "Cod lista",
+                [](Runtime&, table::Table& t) { return Value::chr(padRight(text(t, "CODL"), 9)); },
+                "F"),
+            c[kNr],
+            c[kDate],
+            c[kSupplier],
+            computed("Valoare lei",
+                     [](Runtime&, table::Table& t) { return Value::num(num(t, "VAL"), 12, 2); })};
+  }
+  cols.push_back(c[kState]);
+  const auto [partnerKind, code] = partnerOf(a.partner);
+  std::function<bool(table::Table&)> keep;
+  if (!code.empty() || !currency.empty())
+    keep = [kind, partnerKind, code, currency](table::Table& t) {
+      if (!currency.empty() && trimBlanks(text(t, "MONEDA")) != currency) return false;
+      if (code.empty()) return true;
+      if (kind == "V") return trimBlanks(text(t, "FURVAMA")) == code;
+      if (kind == "C") return trimBlanks(text(t, "FURCHEL")) == code;
+      return trimBlanks(text(t, "TIPFURN")) == partnerKind &&
+             trimBlanks(text(t, "FURNIZOR")) == code;
+    };
+  return run(rt, def, a, cols, std::move(keep),
+             kind.empty() ? std::function<void(Runtime&, table::Table&)>() : latest);
+}
+
+bool pickTransport(Runtime& rt, const entity::EntityDef& def, const PickArgs& a) {
+  const std::vector<BrowseColumn>& c = def.columns;
+  std::vector<BrowseColumn> cols = {c[kType],
+                                    c[kNr],
+                                    c[kDate],
+                                    c[kSupplier],
+                                    c[kEtMass],
+                                    c[kEtValue],
+                                    c[kEtType],
+                                    c[kEtPhase],
+                                    c[kEtState],
+                                    computed("RecSt", [](Runtime&, table::Table& t) {
+                                      return Value::chr(padRight(text(t, "STARE"), 5));
+                                    })};
+  auto keep = [](table::Table& t) { return !trimBlanks(text(t, "ET_TIP")).empty(); };
+  // From the working day backwards.
+  auto position = [](Runtime& r, table::Table& t) {
+    const Value day = r.getVar("DATACURENTA");
+    (void)t.setOrder(2);
+    if (!day.isDate() || day.date().empty()) {
+      (void)t.goBottom();
+      return;
+    }
+    (void)t.seek(Value::chr(dtos(day.date()) + "\x7f"), table::SeekMode::Soft);
+    if (t.eof())
+      (void)t.goBottom();
+    else
+      (void)t.skip(-1);
+  };
+  return run(rt, def, a, cols, keep, position);
+}
+
+bool pickVatOnPayment(Runtime& rt, const entity::EntityDef& def, const PickArgs& a) {
+  const std::vector<BrowseColumn>& c = def.columns;
+  std::vector<BrowseColumn> cols = {c[kNr],
+                                    c[kDate],
+                                    c[kSupplier],
+                                    c[kDocNumber],
+                                    dateOf("Data fur", "DATADOC"),
+                                    filtered(c[kOpTva], "Iz"),
+                                    filtered(c[kVatPending], "#0"),
+                                    filtered(c[kState], "V")};
+  return run(rt, def, a, cols, nullptr, latest);
+}
+
+}  // namespace qv::stock
