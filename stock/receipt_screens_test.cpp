@@ -149,7 +149,7 @@ TEST_F(ReceiptScreens, AFamilyShowsTheReceiptsOfItsJournalsWithViewsAndListsOnly
                       {"FURNIZOR", Value::chr("0001")}});
   keys().keys({key::Enter, key::Esc});
   EXPECT_TRUE(run("OP_TRAN()").logical());
-  EXPECT_NE(row(2).find(joined({" Fereastra ", " Vizualizare ", " Esc-revenire "})),
+  EXPECT_NE(row(2).find(joined({" Fereastra ", " Vizualizare ", " Listare ", " Esc-revenire "})),
             std::string::npos)
       << row(2);
   // On the latest entry date, the family's name in the title.

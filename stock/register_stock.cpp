@@ -14,6 +14,7 @@
 #include "stock/lot_prices.h"
 #include "stock/lot_window.h"
 #include "stock/receipt_data.h"
+#include "stock/receipt_lists.h"
 #include "stock/receipt_print.h"
 #include "stock/receipt_rules.h"
 #include "stock/receipt_validation.h"
@@ -152,6 +153,7 @@ Value supplierPaymentFn(Runtime& rt, Args& a) {
 
 void registerStockFunctions(Registry& reg) {
   registerReceiptScreenFunctions(reg);
+  registerReceiptLists(reg);
   registerLotBrowse(reg);  // the lot window's operations below replace the template's
   reg.add(
       "TRAN_VALID",

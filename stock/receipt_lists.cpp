@@ -1,0 +1,270 @@
+// The receipts' lists: their shared frame and the list of receipts. See
+// receipt_lists.h.
+//
+// Layer: stock.
+#include "stock/receipt_lists.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/access.h"
+#include "core/company.h"
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "output/listdriver.h"
+#include "output/listdriver_browse.h"
+#include "platform/value/text.h"
+#include "stock/receipt_data.h"
+#include "stock/receipt_vars.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::stock {
+namespace {
+
+using output::Column;
+using output::ValueFn;
+
+constexpr char kCurrencyAmount[] = "999999999.99";
+constexpr char kLeiAmount[] = "9999999999.99";
+
+std::string cut(const std::string& s, std::size_t n) {
+  return padRight(s.substr(0, std::min(s.size(), n)), n);
+}
+
+}  // namespace
+
+// ---- The frame ---------------------------------------------------------------
+
+bool runOverBrowse(Runtime& rt, const char* name, const std::function<bool(ListContext&)>& body) {
+  Runtime::Frame frame(rt, name);
+  rt.declarePrivate("X_OPER", Value::chr("P"));
+  ui::Toolkit* tk = ui::uiOf(rt);
+  auto& areas = coreState(rt).areas;
+  const int at = areas.areaOf("tran");
+  if (!tk || !at || !x_AccesTest(rt, "P")) return false;
+  ui::WindowRef browse = ui::windowOf(rt.getVar("X_WFILE"));
+  const int caller = areas.current();
+  areas.select(at);
+  bool printed = false;
+  {
+    output::ListTableScope rows(rt, browse.get(), true);
+    table::Table* t = areas.table(at);
+    if (t) {
+      std::string filter = browse ? output::selectionDescription(*browse) : "";
+      ListContext c{rt, *t, filter, [&rt, tk](output::PrintJob& job) {
+                      output::OutputHost host = output::hostFromRuntime(rt);
+                      return output::runList(*tk, host, job).printed;
+                    }};
+      printed = body(c);
+    }
+  }
+  areas.select(caller);
+  return printed;
+}
+
+// ---- Columns, titles, footers ---------------------------------------------------
+
+Column listColumn(std::vector<std::string> caption, std::vector<ValueFn> values,
+                  const std::string& picture, std::size_t width) {
+  width = std::max(width, picture.size());
+  for (const std::string& c : caption) width = std::max(width, c.size());
+  for (std::string& c : caption)
+    c = picture.empty() ? padRight(c, width + 1) : padLeft(c, width) + " ";
+  std::vector<std::optional<std::string>> pictures;
+  if (!picture.empty())
+    for (std::size_t i = 0; i < values.size(); ++i)
+      pictures.push_back(std::string(width - picture.size(), ' ') + picture);
+  else
+    for (std::size_t i = 0; i < values.size(); ++i) pictures.push_back(std::nullopt);
+  return output::newColumnLines(std::move(caption), std::move(values), std::move(pictures));
+}
+
+Value listDate(Date d) {
+  return Value::chr(d.empty() ? std::string(8, ' ') : h_Dtoc(d, "zz/ll/aa"));
+}
+
+std::vector<std::string> headingLines(const std::string& heading) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = heading.find(" / ", from);
+    out.push_back(heading.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) return out;
+    from = at + 3;
+  }
+}
+
+void evenHeadings(std::vector<Column>& columns) {
+  std::size_t lines = 0;
+  for (const Column& c : columns) lines = std::max(lines, c.caption.size());
+  for (Column& c : columns)
+    while (c.caption.size() < lines)
+      c.caption.insert(c.caption.begin(), std::string(c.caption.front().size(), ' '));
+}
+
+std::size_t columnEnd(const std::vector<Column>& columns, std::size_t index) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i <= index && i < columns.size(); ++i) {
+    std::size_t w = 0;
+    for (const std::string& s : columns[i].caption) w = std::max(w, s.size());
+    end += w;
+  }
+  return end;
+}
+
+std::string signatureLine(Runtime& rt, const std::string& layout, int width, int line) {
+  // The product and version of the signature: the running application's.
+  const Value idnt = rt.getVar("H_APPLIDNT");
+  std::string product, version;
+  if (idnt.isArray() && idnt.arrayRef()->items.size() >= 3) {
+    product = idnt.arrayRef()->items[1].str();
+    version = idnt.arrayRef()->items[2].str();
+  }
+  return rtrimBlanks(x_Semnatura(rt, layout, width, line, product, version));
+}
+
+std::vector<output::TextFn> listTitles(Runtime& rt, std::vector<std::string> lines,
+                                       const std::string& filter,
+                                       std::shared_ptr<const int> width) {
+  std::vector<output::TextFn> titles;
+  for (std::string& l : lines) titles.push_back([l] { return std::optional<std::string>(l); });
+  if (!filter.empty()) titles.push_back([filter] { return std::optional<std::string>(filter); });
+  Runtime* r = &rt;
+  titles.push_back([r, width]() -> std::optional<std::string> {
+    std::string s = signatureLine(*r, "I", *width, 0);
+    if (s.empty()) return std::nullopt;
+    return s;
+  });
+  return titles;
+}
+
+std::vector<output::FooterFn> closingFooters(Runtime& rt, std::string label, int extra,
+                                             std::shared_ptr<const int> width) {
+  std::vector<output::FooterFn> f;
+  f.push_back([label](const Value&) { return std::optional<std::string>(label); });
+  for (int i = 0; i < extra; ++i)
+    f.push_back([](const Value&) { return std::optional<std::string>(""); });
+  Runtime* r = &rt;
+  f.push_back([](const Value&) { return std::optional<std::string>(""); });
+  for (int line : {1, 2})
+    f.push_back([r, width, line](const Value&) {
+      return std::optional<std::string>(signatureLine(*r, "IV", *width, line));
+    });
+  return f;
+}
+
+PartnerInfo partnerOf(Runtime& rt, const std::string& typedCode) {
+  PartnerInfo p;
+  if (trimBlanks(typedCode.size() > 1 ? typedCode.substr(1) : "").empty()) return p;
+  std::vector<Value> args{Value::chr(typedCode)};
+  for (int i = 1; i < 12; ++i) args.push_back(Value::chr(""));
+  std::optional<Value> r = callWithRefs(rt, "VF_PART", args);
+  if (!r || !r->isLogical() || !r->logical()) return p;
+  p.found = true;
+  p.name = args[1].isText() ? trimBlanks(args[1].str()) : "";
+  p.locality = args[5].isText() ? trimBlanks(args[5].str()) : "";
+  p.fiscal = args[11].isText() ? trimBlanks(args[11].str()) : "";
+  return p;
+}
+
+// ---- Lista receptiilor -----------------------------------------------------------
+
+output::JobSpec receiptListJob(ListContext& c) {
+  table::Table& t = c.tran;
+  Runtime& rt = c.rt;
+  output::JobSpec spec;
+  spec.code = "TRANL";
+  spec.name = "Lista receptiilor";
+  spec.header = {spec.name};
+  spec.leftOdd = spec.leftEven = 7;
+  auto chr = [](std::string s) { return Value::chr(std::move(s)); };
+  auto blank = [] { return Value(); };
+  auto firm = [&rt, &t](const char* field) {
+    return [&rt, &t, field] {
+      const std::string code = text(t, field);
+      if (trimBlanks(code).empty()) return Value::chr(std::string(32, ' '));
+      return Value::chr(cut("  " + code + "-" + partnerOf(rt, "F" + code).name, 32));
+    };
+  };
+  auto rows = std::make_shared<long>(0);
+  std::vector<Column> cols;
+  cols.push_back(listColumn({"Gest"}, {[&t, chr] { return chr(" " + text(t, "GEST")); }}));
+  cols.push_back(listColumn({"Nr.rec"}, {[&t, chr] { return chr(text(t, "NRTRAN")); }}));
+  cols.push_back(listColumn({"T.doc"}, {[&t, chr] { return chr(text(t, "TIPDCM")); }}));
+  cols.push_back(listColumn({"Data rec"}, {[&t] { return listDate(date(t, "DATAINT")); }}, "", 8));
+  cols.push_back(listColumn(
+      {"Furnizor"},
+      {[&rt, &t, chr] {
+         const std::string code = text(t, "TIPFURN") + "-" + text(t, "FURNIZOR");
+         return chr(
+             cut(code + "-" + partnerOf(rt, text(t, "TIPFURN") + text(t, "FURNIZOR")).name, 32));
+       },
+       firm("FURVAMA"), firm("FURCHEL")},
+      "", 32));
+  cols.push_back(listColumn(
+      {" Document furnizor  "},
+      {[&t, chr] { return chr(text(t, "NRDOC")); }, [&t, chr] { return chr(text(t, "NRVAMA")); },
+       [&t, chr] { return chr(text(t, "NRCHEL")); }}));
+  cols.push_back(listColumn({"Data fur"},
+                            {[&t] { return listDate(date(t, "DATADOC")); },
+                             [&t] { return listDate(date(t, "DATAVAMA")); },
+                             [&t] { return listDate(date(t, "DATACHEL")); }},
+                            "", 8));
+  cols.push_back(listColumn({" Val. valuta"},
+                            {[&t] { return Value::num(num(t, "VALDOL"), 14, 2); }, blank, blank},
+                            kCurrencyAmount));
+  cols.push_back(listColumn({"Mon"}, {[&t, chr] { return chr(text(t, "MONEDA")); }}));
+  cols.push_back(listColumn({" Valoare lei "},
+                            {[&t] { return Value::num(num(t, "VAL") + num(t, "VALREV"), 15, 2); },
+                             [&t] { return Value::num(num(t, "VALVAMA"), 15, 2); },
+                             [&t] { return Value::num(num(t, "VALCHEL"), 15, 2); }},
+                            kLeiAmount));
+  auto width = std::make_shared<int>(static_cast<int>(columnEnd(cols, cols.size() - 1)));
+  spec.titles = listTitles(rt, {"", spec.name}, c.filter, width);
+  std::vector<std::optional<output::TotalCell::Kind>> sums(cols.size());
+  sums.back() = output::TotalCell::Number;
+  // " TOTAL:" with the count of receipts under the number column.
+  const std::size_t nrEnd = columnEnd(cols, 1) - 1;
+  std::vector<output::FooterFn> footers = closingFooters(rt, "", 2, width);
+  footers.front() = [rows, nrEnd](const Value&) {
+    std::string count = std::to_string(*rows);
+    std::string label = " TOTAL:";
+    return std::optional<std::string>(
+        padRight(label, nrEnd > count.size() ? nrEnd - count.size() : 0) + count);
+  };
+  spec.groups.push_back(output::newGroup({}, std::move(footers), {}, false, sums));
+  spec.before = [rows](output::PrintJob&) { *rows = 0; };
+  spec.skip = [rows, &t](output::PrintJob&) {
+    ++*rows;
+    (void)t.skip(1);
+  };
+  spec.columns = std::move(cols);
+  return spec;
+}
+
+// ---- Registration -------------------------------------------------------------
+
+void registerReceiptLists(Registry& reg) {
+  reg.addCallable("TRAN_PRINT", [](Runtime& rt, Args&) {
+    (void)runOverBrowse(rt, "TRAN_PRINT", [](ListContext& c) {
+      output::PrintJob job = output::newPrint(receiptListJob(c));
+      job.atEnd = [&c] { return c.tran.eof(); };
+      return c.print(job);
+    });
+    return Value::logical(true);
+  });
+  // The user list reports of the family "TRANU" over tran, with the
+  // receipt's formula variables private to the run.
+  reg.addCallable("TRAN_REPO", [](Runtime& rt, Args&) {
+    Runtime::Frame frame(rt, "TRAN_REPO");
+    rt.declarePrivate("X_OPER", Value::chr("P"));
+    if (!x_AccesTest(rt, "P")) return Value::logical(true);
+    declareReceiptVars(rt);
+    (void)callOptional(
+        rt, "X_REPO",
+        {Value::chr("tran"), Value::chr("TRANU"), Value::chr("Receptii (utilizator)")});
+    return Value::logical(true);
+  });
+}
+
+}  // namespace qv::stock
