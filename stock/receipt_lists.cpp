@@ -16,6 +16,7 @@
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_vars.h"
+#include "stock/unpaid_receipts.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
@@ -253,6 +254,7 @@ void registerReceiptLists(Registry& reg) {
     });
     return Value::logical(true);
   });
+  registerUnpaidLists(reg);
   // The user list reports of the family "TRANU" over tran, with the
   // receipt's formula variables private to the run.
   reg.addCallable("TRAN_REPO", [](Runtime& rt, Args&) {

@@ -465,9 +465,10 @@ output::JobSpec unpaidJob(Runtime& rt, table::Table& w, const UnpaidOptions& o,
     return Value::chr(padLeft(std::to_string(limit.day - due.day), 5));
   };
   if (o.overdue) {
-    b.text("Numar / recep- / tie", [t] { return Value::chr(" " + text(*t, "NRREC")); });
+    b.text(
+        "Numar / recep- / tie", [t] { return Value::chr(" " + text(*t, "NRREC")); }, 7);
     if (o.lei || o.byPartner) b.text("Data / receptie", dateOf(w, "DATAREC"), 8);
-    b.text("Numar / factura", textOf(w, "FAC"));
+    b.text("Numar / factura", textOf(w, "FAC"), 20);
     if (o.lei) {
       b.text("Data / factura", dateOf(w, "DATAFAC"), 8);
       b.text("Data / scadenta", dateOf(w, "DSCAD"), 8);
@@ -476,9 +477,10 @@ output::JobSpec unpaidJob(Runtime& rt, table::Table& w, const UnpaidOptions& o,
                        "", 8));
     }
   } else {
-    b.text("Numar / recept", [t] { return Value::chr(" " + text(*t, "NRREC")); });
+    b.text(
+        "Numar / recept", [t] { return Value::chr(" " + text(*t, "NRREC")); }, 7);
     if (o.byPartner) b.text("Data / receptie", dateOf(w, "DATAREC"), 8);
-    b.text("Numar / factura", textOf(w, "FAC"));
+    b.text("Numar / factura", textOf(w, "FAC"), 20);
     b.text("Data / factura", dateOf(w, "DATAFAC"), 8);
   }
   if (!o.byPartner) b.text("Furnizor", b.partner(), 30);
