@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "entity/screen_parts.h"
+#include "entity/screens.h"
 #include "platform/value/text.h"
 #include "scripts/store/hooks.h"
 #include "scripts/uitools/forms.h"
@@ -41,7 +42,8 @@ enum class Access {
   Sale,
   Packaging,
   Remarks,
-  Centre
+  Centre,
+  Supplementary
 };
 
 // One field of a row: its label, variable and picture, its rule, and the
@@ -52,15 +54,20 @@ struct Cell {
   std::string picture;
   Access access = Access::Shown;
   std::optional<Edit> edit;
+  // A supplementary field named after a rubric of the dictionary: its terms
+  // (checked when its width or case differs from the rubric's, F1 lists them).
+  std::string rubric;
+  bool checked = false;
 };
 using Row = std::vector<Cell>;
 
 Cell shown(std::string label, std::string var, std::string picture = "") {
-  return {std::move(label), std::move(var), std::move(picture), Access::Shown, std::nullopt};
+  return {
+      std::move(label), std::move(var), std::move(picture), Access::Shown, std::nullopt, "", false};
 }
 Cell typed(std::string label, std::string var, std::string picture, Access a,
            std::optional<Edit> e = std::nullopt) {
-  return {std::move(label), std::move(var), std::move(picture), a, e};
+  return {std::move(label), std::move(var), std::move(picture), a, e, "", false};
 }
 
 // The price rows of a lot kind.
@@ -280,6 +287,8 @@ bool entered(Runtime& rt, const FormCtx& c, Access a) {
       return flags.find('o') != std::string::npos || (op == 'E' && c.mode.fromBrowse);
     case Access::Centre:
       return !archived(rt, c.receipt.date);
+    case Access::Supplementary:
+      return op == 'A' || op == 'E';
   }
   return false;
 }
@@ -365,15 +374,33 @@ class Builder {
         return ui::hValid(why.empty(), why);
       };
     }
+    if (!c.rubric.empty()) {
+      if (c.checked)
+        g->postValidate = [rt, rubric = c.rubric](ui::Get& get, bool) {
+          return ui::hValid(ui::dictionaryHas(*rt, rubric, get.bufferValue()),
+                            ui::text::kNotInDictionary);
+        };
+      g->cargo.f1 = [rt, help = entity::dictionaryHelp(c.rubric)](ui::Toolkit& k, ui::Get& get) {
+        help(*rt, get.row + 2, get.col, k.maxRow() - 2);
+      };
+    }
     // F1: the pick list of the field's table (a beep without it).
     const char* help = var == "LOTM_CODMAT"  ? "HLP_NOMM"
                        : var == "LOTM_GEST"  ? "HLP_GEST"
                        : var == "LOTM_UMAMB" ? "HLP_UM"
                                              : nullptr;
     if (help)
-      g->cargo.f1 = [rt, help](ui::Toolkit& k, ui::Get& get) {
-        entity::callHelp(*rt, help, std::min(get.row + 1, k.maxRow() - 8), get.col, k.maxRow() - 2,
-                         false);
+      g->cargo.f1 = [rt, help, var](ui::Toolkit& k, ui::Get& get) {
+        const int top = std::min(get.row + 1, k.maxRow() - 8);
+        // The warehouse of an item chosen: the stock accounts of its group.
+        const std::string group = trimBlanks(textVar(*rt, "LOTM_GRUPA"));
+        if (var == "LOTM_GEST" && !group.empty() && rt->registry().find("HLP_CNTS")) {
+          (void)callNamed(*rt, "HLP_CNTS",
+                          {Value::num(top), Value::num(get.col), Value::num(k.maxRow() - 2),
+                           Value::logical(false), Value::chr(""), Value::chr(group)});
+          return;
+        }
+        entity::callHelp(*rt, help, top, get.col, k.maxRow() - 2, false);
       };
     items_.push_back(g);
     return col + g->width() + 2;
@@ -383,6 +410,28 @@ class Builder {
   std::shared_ptr<FormCtx> ctx_;
   std::vector<ui::FormItem> items_;
 };
+
+int supplementaryRows(Runtime& rt, Builder& b, int at) {
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  table::Table* lots = area(rt, "lotm");
+  std::optional<std::vector<ui::CsField>> cs;
+  if (lots) cs = ui::supplementaryFields(rt, *lots, tk.maxCol() + 1);
+  if (!cs || cs->empty()) return at;
+  Value names = Value::array();
+  for (const ui::CsField& f : *cs) names.arrayRef()->items.push_back(Value::chr(f.name));
+  rt.setVar("LOTM_CS", names);
+  if (at + static_cast<int>(cs->size()) + 4 > tk.maxRow() - 1) {
+    sayWarning(rt, "Mariti fereastra, campurile suplimentare nu pot fi afisate!", 2);
+    return at;
+  }
+  for (const ui::CsField& f : *cs) {
+    Cell c = typed(padRight(f.label, 10) + ":", lotVar(f.name), f.picture, Access::Supplementary);
+    c.rubric = trimBlanks(f.term).empty() ? "" : f.term;
+    c.checked = f.length != f.dictLength || f.upper;
+    (void)b.row(at++, 1, {c});
+  }
+  return at;
+}
 
 std::string modeTitle(char op) {
   const char* prefix = op == 'V'   ? "VIZUALIZARE "
@@ -434,6 +483,9 @@ ui::WindowRef lotForm(Runtime& rt, const LotReceipt& r, const LotFormMode& m) {
               {typed("Data expirare:", "LOTM_DATAEXP", "", Access::Remarks),
                typed("Observatii:", "LOTM_OBS", "", Access::Remarks)});
   if (withFlag2) (void)b.row(at++, 1, {typed("Centru lot:", "LOTM_CENTLOT", "@!", Access::Centre)});
+  // With "p" the installation's own fields of lotm (LOTM_CS names them): all
+  // of them on rows of their own, or none and a warning when they do not fit.
+  if (r.flags.find('p') != std::string::npos) at = supplementaryRows(rt, b, at);
 
   const int rows = std::min(at + 4, tk.maxRow() - 1);
   const int top = std::max(1, tk.wTop(rows));

@@ -20,6 +20,12 @@
 //                        an edit from a lot browse too); the lot centre (flag
 //                        "2") except in view and delete, and shown only once
 //                        the receipt date is on or before the archive date
+//   own fields           with the flag "p", the installation's fields of lotm
+//                        (LOTM_CS names them) in add and edit, all of them on
+//                        rows of their own or, when they do not fit, none
+//                        and the warning "Mariti fereastra, ..."
+// F1 on the warehouse of an item chosen lists the stock accounts of the
+// item's group (HLP_CNTS), else the warehouses.
 //
 // Guarantees:
 //  1. A value typed recomputes only what depends on it; a field left

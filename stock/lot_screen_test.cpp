@@ -245,6 +245,33 @@ TEST_F(LotScreens, TheLotsCentreStartsAsTheReceiptsAndIsATermOfItsRubric) {
   EXPECT_TRUE(centre->postValidate(*centre, true));
 }
 
+TEST_F(LotScreens, F1OnTheWarehouseListsTheStockAccountsOfTheItemsGroup) {
+  std::vector<std::string> asked;
+  for (const char* name : {"HLP_CNTS", "HLP_GEST"})
+    ws->rt.registry().addCallable(name, [&asked, name](Runtime&, Args& a) {
+      asked.push_back(std::string(name) + " " + (a.count() > 5 ? a[5].str() : ""));
+      return Value::logical(false);
+    });
+  ASSERT_TRUE(ws->at(kInternal));
+  ws->set("tran", {{"GEST", Value::chr("")}});
+  ASSERT_TRUE(ws->at(kInternal));
+  ws->rt.setVar("TRAN_FL", Value::chr("CHc"));
+  Runtime::Frame frame(ws->rt, "TEST_FORM");
+  declareLotBuffer(ws->rt);
+  const LotReceipt r = lotReceipt(ws->rt);
+  lotInit(ws->rt, r);
+  ui::WindowRef w = lotForm(ws->rt, r, {'A', false});
+  ui::GetRef gest;
+  for (const ui::FormItem& item : *ui::formItems(*w))
+    if (const auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == "LOTM_GEST") gest = *g;
+  ASSERT_TRUE(gest && gest->cargo.f1);
+  // No item yet: the warehouses; an item of group MARF: its accounts.
+  gest->cargo.f1(*screen->tk, *gest);
+  ws->rt.setVar("LOTM_GRUPA", Value::chr("MARF  "));
+  gest->cargo.f1(*screen->tk, *gest);
+  EXPECT_EQ(asked, (std::vector<std::string>{"HLP_GEST ", "HLP_CNTS MARF"}));
+}
+
 TEST_F(LotScreens, AStoredSalePriceThatDoesNotMatchIsMarked) {
   // The laptop at 19 %: 2485.00 gives 2957.15; 3000.00 gets the mark.
   for (double sale : {2957.15, 3000.0}) {

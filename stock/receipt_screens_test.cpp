@@ -4,9 +4,14 @@
 
 #include "entity/screen_parts.h"
 #include "platform/term/keys.h"
+#include "reference/reference_testkit.h"
 #include "scripts/testing/test_screen.h"
+#include "stock/lot_buffer.h"
+#include "stock/lot_form.h"
 #include "stock/receipt_browse.h"
+#include "stock/receipt_form.h"
 #include "stock/stock_testkit.h"
+#include "ui/form/form.h"
 
 namespace qv::stock {
 namespace {
@@ -302,6 +307,72 @@ TEST_F(ReceiptScreens, ThePickListsShowTheReceiptsOfTheirKind) {
   EXPECT_TRUE(run("HLP_TRAN(3, 0, 20, .F., 'F')").logical());
   EXPECT_EQ(ws->field("tran", "NRTRAN").str(), testing::kInternal);
   EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ReceiptScreens, TheInstallationsOwnFieldsShowWithTheFlagP) {
+  // tran with a field of its own; lotm with more than a screen holds.
+  screen.reset();
+  ws.reset();
+  reference::testing::restructure(path + "/TRAN.DBF", {{"CULOARE", 'C', 10, 0, 0}});
+  table::Structure many;
+  for (int i = 0; i < 25; ++i) many.push_back({"LOTX" + std::to_string(i), 'C', 5, 0, 0});
+  reference::testing::restructure(path + "/LOTM.DBF", many);
+  ws = std::make_unique<testing::Workstation>(path);
+  ASSERT_TRUE(ws->ok);
+  screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  ASSERT_TRUE(ws->at(testing::kInternal));
+  auto header = [&](const char* flags, char op) {
+    ws->rt.setVar("TRAN_FL", Value::chr(flags));
+    for (const entity::FormField& f : receiptFields(ws->rt, {op, false, 1, ""}))
+      if (f.field == "CULOARE") return f.stateOf(ws->rt, {op, false, 1, ""});
+    return -1;
+  };
+  EXPECT_EQ(header("CHc", 'E'), -1);
+  EXPECT_EQ(header("CHcp", 'E'), entity::kEditable);
+  EXPECT_EQ(header("CHcp", 'V'), entity::kLocked);
+  EXPECT_EQ(ws->rt.getVar("TRAN_CS").arrayRef()->items.size(), 1u);
+  // The lot form cannot show 25: a warning, none of them.
+  ws->rt.setVar("TRAN_FL", Value::chr("CHcp"));
+  Runtime::Frame frame(ws->rt, "TEST_FORM");
+  declareLotBuffer(ws->rt);
+  const LotReceipt r = lotReceipt(ws->rt);
+  lotInit(ws->rt, r);
+  ws->messages.clear();
+  ui::WindowRef w = lotForm(ws->rt, r, {'A', false});
+  EXPECT_EQ(ws->messages, std::vector<std::string>{
+                              "Mariti fereastra, campurile suplimentare nu pot fi afisate!"});
+  for (const ui::FormItem& item : *ui::formItems(*w)) {
+    if (const auto* g = std::get_if<ui::GetRef>(&item)) {
+      EXPECT_NE((*g)->name().rfind("LOTM_LOTX", 0), 0u) << (*g)->name();
+    }
+  }
+  EXPECT_EQ(ws->rt.getVar("LOTM_CS").arrayRef()->items.size(), 25u);
+}
+
+TEST_F(ReceiptScreens, ALotsOwnFieldsAreEnteredOnAddAndEdit) {
+  screen.reset();
+  ws.reset();
+  reference::testing::restructure(path + "/LOTM.DBF", {{"LOTOBS", 'C', 12, 0, 0}});
+  ws = std::make_unique<testing::Workstation>(path);
+  ASSERT_TRUE(ws->ok);
+  screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  ASSERT_TRUE(ws->at(testing::kInternal));
+  Runtime::Frame frame(ws->rt, "TEST_FORM");
+  declareLotBuffer(ws->rt);
+  const LotReceipt r = lotReceipt(ws->rt);
+  lotInit(ws->rt, r);
+  auto status = [&](const char* flags, char op) {
+    ws->rt.setVar("TRAN_FL", Value::chr(flags));
+    ui::WindowRef w = lotForm(ws->rt, lotReceipt(ws->rt), {op, false});
+    for (const ui::FormItem& item : *ui::formItems(*w))
+      if (const auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == "LOTM_LOTOBS")
+        return (*g)->cargo.status;
+    return -1;
+  };
+  EXPECT_EQ(status("CHc", 'A'), -1);
+  EXPECT_NE(status("CHcp", 'A'), -1);
+  EXPECT_NE(status("CHcp", 'A'), ui::kGetLocked);
+  EXPECT_EQ(status("CHcp", 'V'), ui::kGetLocked);
 }
 
 TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
