@@ -11,10 +11,12 @@
 #include "definable/field_vars.h"
 #include "definable/file_library.h"
 #include "definable/fill.h"
+#include "definable/helps.h"
 #include "definable/impi.h"
 #include "definable/layout.h"
 #include "definable/picture.h"
 #include "definable/registry.h"
+#include "definable/tfl_screens.h"
 #include "entity/record/table_scope.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
@@ -153,6 +155,10 @@ Value valNr(Runtime& rt, Args& a) {
 }  // namespace
 
 void registerDefinableFunctions(Registry& reg) {
+  // The editor's names first: the template's VF_TFL and HLP_TFL give way to
+  // the ones below.
+  registerTflScreens(reg);
+  registerHelps(reg);
   reg.add(
       "X_SETFIS", +[](Runtime& rt, int n) { return x_SetFis(rt, n); });
   reg.add(

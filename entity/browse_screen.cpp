@@ -125,10 +125,10 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       return Value::logical(true);
     };
   };
-  auto add = [&, current](const char* mode) {
+  auto add = [&, current](std::string mode) {
     return [&, current, mode](ui::Toolkit&, ui::Window&) {
-      if (std::string(mode) == "o" && !current()) return Value::logical(true);
-      if (std::string(mode) == "o" && def.actsOn && !def.actsOn(rt, 'C')) {
+      if (mode == "o" && !current()) return Value::logical(true);
+      if (mode == "o" && def.actsOn && !def.actsOn(rt, 'C')) {
         tk.beepErr();
         return Value::logical(true);
       }
@@ -196,36 +196,6 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
           [&](const std::string& arg) { (void)viewEntity(rt, def, bw, arg); });
   if (!m.edit.empty())
     modes(m.edit, def.editModes, [&](const std::string& arg) { (void)editEntity(rt, def, arg); });
-  std::vector<ui::PCmd> adds{ui::newPCmd(m.create, add("r"))};
-  for (const auto& [caption, name] : def.addEntries) {
-    if (name.empty()) {
-      adds.push_back(ui::newPCmd(caption, {}));
-      continue;
-    }
-    adds.push_back(ui::newPCmd(caption, [&, name](ui::Toolkit&, ui::Window&) {
-      if (rt.registry().find(name)) {
-        std::vector<Value> none;
-        (void)rt.callFunction(name, none);
-      } else {
-        tk.beepErr();
-      }
-      ui::hfRefrPos(tk, *bw, t->eof() ? 0 : t->recNo());
-      return Value::logical(true);
-    }));
-  }
-  adds.push_back(ui::newPCmd(m.copy, add("o")));
-  // Without a create caption the add is one command: a new empty record.
-  if (!m.add.empty() && m.create.empty())
-    bar.push_back(ui::newBCmd(m.add, add("r")));
-  else if (!m.add.empty())
-    bar.push_back(ui::newBCmd(m.add, adds));
-  if (!m.remove.empty())
-    bar.push_back(ui::newBCmd(m.remove, onCurrent([&] {
-                                if (def.actsOn && !def.actsOn(rt, 'D'))
-                                  tk.beepErr();
-                                else
-                                  (void)deleteEntity(rt, def);
-                              })));
   auto byName = [&](const std::string& name, std::vector<Value> args = {}) {
     return [&, name, args](ui::Toolkit&, ui::Window&) {
       if (rt.registry().find(name)) {
@@ -238,9 +208,9 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       return Value::logical(true);
     };
   };
-  auto extras = [&](bool beforeLists) {
+  auto extras = [&](bool beforeLists, bool beforeAdd = false) {
     for (const MenuEntry& e : def.extraMenu) {
-      if (e.beforeLists != beforeLists) continue;
+      if (e.beforeLists != beforeLists || e.beforeAdd != beforeAdd) continue;
       if (e.entries.empty()) {
         bar.push_back(ui::newBCmd(e.caption, byName(e.name)));
         continue;
@@ -262,6 +232,39 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       bar.push_back(ui::newBCmd(e.caption, items));
     }
   };
+  extras(false, true);
+  std::vector<ui::PCmd> adds;
+  if (def.addModes.empty()) adds.push_back(ui::newPCmd(m.create, add("r")));
+  for (const auto& [caption, mode] : def.addModes) adds.push_back(ui::newPCmd(caption, add(mode)));
+  for (const auto& [caption, name] : def.addEntries) {
+    if (name.empty()) {
+      adds.push_back(ui::newPCmd(caption, {}));
+      continue;
+    }
+    adds.push_back(ui::newPCmd(caption, [&, name](ui::Toolkit&, ui::Window&) {
+      if (rt.registry().find(name)) {
+        std::vector<Value> none;
+        (void)rt.callFunction(name, none);
+      } else {
+        tk.beepErr();
+      }
+      ui::hfRefrPos(tk, *bw, t->eof() ? 0 : t->recNo());
+      return Value::logical(true);
+    }));
+  }
+  adds.push_back(ui::newPCmd(m.copy, add("o")));
+  // Without a create caption the add is one command: a new empty record.
+  if (!m.add.empty() && m.create.empty() && def.addModes.empty())
+    bar.push_back(ui::newBCmd(m.add, add("r")));
+  else if (!m.add.empty())
+    bar.push_back(ui::newBCmd(m.add, adds));
+  if (!m.remove.empty())
+    bar.push_back(ui::newBCmd(m.remove, onCurrent([&] {
+                                if (def.actsOn && !def.actsOn(rt, 'D'))
+                                  tk.beepErr();
+                                else
+                                  (void)deleteEntity(rt, def);
+                              })));
   extras(true);
   if (!def.lists.empty()) {
     std::vector<ui::PCmd> items;

@@ -119,7 +119,8 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
   }
   const int startColumn = def.pickStartColumn ? def.pickStartColumn(rt, *t) : 1;
   auto w =
-      ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt, titleOf(rt, def.alias, def.title),
+      ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt,
+                        def.pickTitleOf ? def.pickTitleOf(rt) : titleOf(rt, def.alias, def.title),
                         Value::chr("HELP"), std::move(cols), *t, startColumn, 4);
   ui::Window* bw = w.get();
   tk.setExitKey(
@@ -179,7 +180,9 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
     std::string code = t->get(keyPos).str();
     code.erase(code.find_last_not_of(' ') + 1);
     if (def.pickResult) code = def.pickResult(rt, code);
-    if (select.isBlock()) {
+    if (def.pickChosen) {
+      def.pickChosen(rt, code);
+    } else if (select.isBlock()) {
       // The caller's callback decides what is typed, from the code chosen.
       std::vector<Value> args{Value::chr(code)};
       ui::handBack(tk, rt.callBlock(select, args).str(), false);

@@ -105,6 +105,7 @@ std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mo
       if (def.adjustCopy) def.adjustCopy(rt);
     } else {
       initBuffer(rt, def);
+      if (def.initAdd) def.initAdd(rt, mode);
     }
     first = false;
     FormMode formMode{'A', copy, layoutOf(rt), mode};

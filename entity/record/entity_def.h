@@ -208,6 +208,7 @@ struct MenuEntry {
   std::string name;
   std::vector<std::pair<std::string, std::string>> entries;
   bool beforeLists = false;  // placed after the delete, before the lists
+  bool beforeAdd = false;    // placed after the edit, before the add
   // When given, entry i runs actions[i] (when set) in place of its name.
   std::vector<std::function<void(Runtime&)>> actions;
 };
@@ -284,6 +285,12 @@ struct EntityDef {
   // Further entries of the add pull-down after "create": a caption and the
   // registry name it calls (an empty name draws a separator line).
   std::vector<std::pair<std::string, std::string>> addEntries;
+  // Entries of the add pull-down in place of "create": a caption and the
+  // mode argument the add form opens with (FormMode::arg; initAdd sees it).
+  std::vector<std::pair<std::string, std::string>> addModes;
+  // After the buffer of a new record was initialised, with the add's mode
+  // argument (a kind chosen in the add pull-down, say).
+  std::function<void(Runtime&, const std::string& mode)> initAdd;
   std::vector<BrowseKey> browseKeys;
   // The entity's own record windows and table screen: called by the
   // dispatcher, once the tables are open and the access passed, in place of
@@ -307,6 +314,11 @@ struct EntityDef {
   // into the text handed back.
   std::function<void(Runtime&, table::Table&, const std::string& start)> pickPosition;
   std::function<std::string(Runtime&, const std::string& code)> pickResult;
+  // When given, the code chosen in the pick list goes to it in place of the
+  // hand-back (a marks field set in place, a code typed without Ctrl-Y).
+  std::function<void(Runtime&, const std::string& code)> pickChosen;
+  // When given, the pick list's title (in place of the table's).
+  std::function<std::string(Runtime&)> pickTitleOf;
   // Adjusts a copied buffer before the add form (a proposed code ...).
   std::function<void(Runtime&)> adjustCopy;
   // Whether another live record than `self` (the record being added) has
