@@ -14,6 +14,7 @@
 #include "output/listdriver.h"
 #include "output/listdriver_browse.h"
 #include "platform/value/text.h"
+#include "stock/purchase_journal.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_vars.h"
 #include "stock/unpaid_receipts.h"
@@ -101,6 +102,28 @@ void evenHeadings(std::vector<Column>& columns) {
   for (Column& c : columns)
     while (c.caption.size() < lines)
       c.caption.insert(c.caption.begin(), std::string(c.caption.front().size(), ' '));
+}
+
+std::string centred(const std::string& s, std::size_t width) {
+  if (s.size() >= width) return s.substr(0, width);
+  const std::size_t left = (width - s.size()) / 2;
+  return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
+}
+
+void spanCaption(std::vector<Column>& columns, std::size_t first, std::size_t last,
+                 std::size_t line, const std::string& text) {
+  std::size_t span = 0;
+  for (std::size_t i = first; i <= last && i < columns.size(); ++i)
+    if (line < columns[i].caption.size()) span += columns[i].caption[line].size();
+  if (span == 0) return;
+  const std::string all = centred(text, span - 1) + " ";
+  std::size_t at = 0;
+  for (std::size_t i = first; i <= last && i < columns.size(); ++i) {
+    if (line >= columns[i].caption.size()) continue;
+    const std::size_t w = columns[i].caption[line].size();
+    columns[i].caption[line] = all.substr(at, w);
+    at += w;
+  }
 }
 
 std::size_t columnEnd(const std::vector<Column>& columns, std::size_t index) {
@@ -255,6 +278,7 @@ void registerReceiptLists(Registry& reg) {
     return Value::logical(true);
   });
   registerUnpaidLists(reg);
+  registerPurchaseJournal(reg);
   // The user list reports of the family "TRANU" over tran, with the
   // receipt's formula variables private to the run.
   reg.addCallable("TRAN_REPO", [](Runtime& rt, Args&) {

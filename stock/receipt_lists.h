@@ -53,6 +53,12 @@ Value listDate(Date d);
 std::vector<std::string> headingLines(const std::string& heading);
 // Every caption gets as many lines as the tallest (blank lines on top).
 void evenHeadings(std::vector<output::Column>& columns);
+// A text centred over columns first..last on caption line `line` (the
+// blank after the last column kept).
+void spanCaption(std::vector<output::Column>& columns, std::size_t first, std::size_t last,
+                 std::size_t line, const std::string& text);
+// A text centred in `width` (cut when longer).
+std::string centred(const std::string& text, std::size_t width);
 // The print position just after column `index` (widths summed).
 std::size_t columnEnd(const std::vector<output::Column>& columns, std::size_t index);
 

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/journal_binding.h"
 #include "output/printer.h"
 #include "parties/register_parties.h"
 #include "platform/os/textfile.h"
@@ -28,6 +29,7 @@ class ReceiptLists : public Receipts {
   void SetUp() override {
     Receipts::SetUp();
     parties::registerPartiesFunctions(ws->rt.registry());
+    installParamContext(ws->rt);
     ws->rt.setVar("H_APPLIDNT",
                   Value::array({Value::chr("I"), Value::chr("qVELTO"), Value::chr("1.0")}));
   }
@@ -64,10 +66,11 @@ class ReceiptLists : public Receipts {
     EXPECT_EQ(printed, golden(name)) << printed;
   }
 
-  // May 2024 instead of the demo's receipts (deleted): 240101 in lei
-  // (lots 1000.00 standard, 500.00 reduced, 200.00 exempt; an expenses
-  // creditor), 240102 an import in EUR with its customs paid, 240103 not
-  // payable (no "F"), 240104 at 9 % entered after the 15th; and their
+  // May 2024 instead of the demo's receipts (deleted), all of list "1":
+  // 240101 in lei (lots 1000.00 standard, 500.00 reduced, 200.00 exempt;
+  // an expenses creditor), 240102 an import in EUR with its customs paid,
+  // 240103 exempt and not payable (no "F"), 240104 at 9 % (base 1000.00,
+  // VAT 90.00) entered after the 15th; and their
   // supplier payments (an "I" row and an open one that do not count).
   void mayReceipts() {
     table::Table& t = ws->t("tran");
@@ -82,7 +85,7 @@ class ReceiptLists : public Receipts {
     using Row = std::vector<std::pair<const char*, Value>>;
     auto receipt = [&](Row extra) {
       Row r = {{"NRJUR", c("MR")},  {"GEST", c("01")}, {"TIPDCM", c("NIRC")}, {"MODEL", c("A")},
-               {"STARE", c("V  ")}, {"CODL", c("F")},  {"TIPFURN", c("F")}};
+               {"STARE", c("V  ")}, {"CODL", c("F1")}, {"TIPFURN", c("F")}};
       for (auto& e : extra) r.push_back(e);
       ws->append("tran", r);
     };
@@ -123,7 +126,7 @@ class ReceiptLists : public Receipts {
     receipt({{"NRTRAN", c("240103")},
              {"FURNIZOR", c("0001")},
              {"NRDOC", c("F5002")},
-             {"CODL", c("")},
+             {"CODL", c("1")},
              {"DATAINT", d(5, 6)},
              {"DATADOC", d(5, 6)},
              {"FDSCAD", d(5, 6)},
@@ -136,6 +139,18 @@ class ReceiptLists : public Receipts {
              {"FDSCAD", d(6, 19)},
              {"VAL", n(1090)},
              {"TVA", n(90)}});
+    // The lots of 240101 and the VAT types of their items.
+    for (auto [code, type] :
+         {std::pair{"ART19", "AS"}, std::pair{"ART9", "AR"}, std::pair{"ARTSC", "C"}})
+      ws->append("nomm",
+                 {{"COD", c(code)}, {"DENUM", c(code)}, {"TVAPOZ", c(type)}, {"UM", c("BUC")}});
+    for (auto [code, qty] :
+         {std::pair{"ART19", 10.0}, std::pair{"ART9", 5.0}, std::pair{"ARTSC", 2.0}})
+      ws->append("lotm", {{"NRTRAN", c("240101")},
+                          {"CODMAT", c(code)},
+                          {"GEST", c("01")},
+                          {"PACH", n(100)},
+                          {"STOCI", Value::num(qty, 14, 3)}});
     auto payment = [&](const char* nr, const char* kind, Value day, double lei, double cur,
                        const char* type = "P", const char* state = "V  ") {
       ws->append("inc", {{"NRJUR", c("CP")},
@@ -154,6 +169,17 @@ class ReceiptLists : public Receipts {
     payment("240101", "F", d(5, 11), 999, 0, "P", "   ");
     payment("240102", "F", d(5, 12), 1988, 400);
     payment("240102", "V", d(5, 6), 944.3, 0);
+  }
+  // Appends a section to the parameter text S_PARAM of the state record.
+  void parameters(const std::string& section) {
+    ASSERT_TRUE(h_UseAlias(ws->rt, {"stat"}));
+    table::Table& stat = ws->t("stat");
+    ASSERT_TRUE(stat.goTop().ok());
+    std::string descr = stat.get(stat.fieldPos("DESCR")).str();
+    std::optional<std::string> text = subMemoPort().get(descr, "S_PARAM");
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(subMemoPut(descr, "S_PARAM", *text + section));
+    ws->set("stat", {{"DESCR", Value::memo(descr)}});
   }
   // The work table's files left in the temporary folder.
   std::vector<std::string> workFiles() {

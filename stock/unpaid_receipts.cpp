@@ -12,6 +12,7 @@
 #include "core/locks.h"
 #include "core/rounding.h"
 #include "core/station.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_vars.h"
@@ -28,7 +29,7 @@ constexpr char kRate[] = "99.999999";
 constexpr char kDays[] = "99999";
 
 double r2(double v) {
-  return h_DRound(v, 2);
+  return roundDecimal(v, 2);
 }
 
 std::string slashed(Date d) {
@@ -344,13 +345,6 @@ double rateAt(Runtime& rt, const std::string& currency, Date day, bool revaluati
   return v && v->isNum() ? v->num() : 0;
 }
 
-// A text centred in `width`.
-std::string centred(const std::string& s, std::size_t width) {
-  if (s.size() >= width) return s.substr(0, width);
-  const std::size_t left = (width - s.size()) / 2;
-  return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
-}
-
 std::string bound(double v) {
   return trimBlanks(output::formatWithPicture(Value::num(v, 5, 0), kDays));
 }
@@ -400,7 +394,7 @@ struct Builder {
     auto rate = [r, t, reev, rateDate] {
       return rateAt(*r, trimBlanks(stock::text(*t, "MONEDA")), rateDate, reev);
     };
-    auto revalued = [t, rate] { return h_DRound(num(*t, "NEPLAVAL") * rate(), 2); };
+    auto revalued = [t, rate] { return roundDecimal(num(*t, "NEPLAVAL") * rate(), 2); };
     text("Mon / eda", textOf(w, "MONEDA"));
     add(listColumn(
         {"Curs rec/", std::string("Curs ") + (reev ? "reev" : "oper"), slashed(rateDate)},
@@ -410,7 +404,7 @@ struct Builder {
     amount(unpaidHeading,
            {amountOf(w, "NEPLA"), [revalued] { return Value::num(revalued(), 15, 2); }});
     amount("Diferenta", {[t, revalued] {
-             return Value::num(h_DRound(num(*t, "NEPLA") - revalued(), 2), 15, 2);
+             return Value::num(roundDecimal(num(*t, "NEPLA") - revalued(), 2), 15, 2);
            }});
   }
 
@@ -427,15 +421,7 @@ struct Builder {
                      {[t, field] { return Value::num(num(*t, field), 15, 2); }}, picture),
           true);
     }
-    if (o.brackets.empty()) return;
-    const std::size_t span = columnEnd(cols, cols.size() - 1) - columnEnd(cols, first - 1);
-    const std::string line = centred(common, span);
-    std::size_t at = 0;
-    for (std::size_t i = first; i < cols.size(); ++i) {
-      const std::size_t wdt = cols[i].caption[1].size();
-      cols[i].caption[0] = line.substr(at, wdt);
-      at += wdt;
-    }
+    if (!o.brackets.empty()) spanCaption(cols, first, cols.size() - 1, 0, common);
   }
 };
 

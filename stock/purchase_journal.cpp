@@ -1,0 +1,610 @@
+// The purchase VAT journal. See purchase_journal.h.
+//
+// Layer: stock.
+#include "stock/purchase_journal.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/params.h"
+#include "core/register_records.h"
+#include "core/rounding.h"
+#include "core/station.h"
+#include "core/xparam_edit.h"
+#include "entity/screen_parts.h"
+#include "platform/os/textfile.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/receipt_data.h"
+
+namespace qv::stock {
+namespace {
+
+constexpr char kSection[] = "JURNAL_CUMPARARI";
+constexpr char kNoRates[] = "Cota redusa AR sau cota standard As nedefinita !";
+
+double r2(double v) {
+  return roundDecimal(v, 2);
+}
+
+// An amount as the error texts show it: STR(v, 13, 2) trimmed.
+std::string amountText(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%13.2f", roundDecimal(v, 2));
+  return trimBlanks(b);
+}
+
+bool has(const std::string& s, char c) {
+  return s.find(c) != std::string::npos;
+}
+
+// The VAT of a line shared between the reduced and the standard rate in
+// the proportion of R and S; the rounding rest goes to the standard share
+// unless only the reduced one is not 0.
+void shareVat(JournalLine& x, double vat, double r, double s) {
+  x.reducedVat = r2(h_Div(vat * r, r + s));
+  x.standardVat = r2(h_Div(vat * s, r + s));
+  const double rest = r2(vat - x.reducedVat - x.standardVat);
+  if ((x.reducedVat == 0 && x.standardVat == 0) || x.standardVat != 0)
+    x.standardVat = r2(x.standardVat + rest);
+  else
+    x.reducedVat = r2(x.reducedVat + rest);
+}
+
+void moveAside(JournalLine& x, const std::string& codl) {
+  if (!has(codl, 'a')) return;
+  x.asideBase = r2(x.standardBase + x.reducedBase);
+  x.asideVat = r2(x.standardVat + x.reducedVat);
+  x.standardBase = x.standardVat = x.reducedBase = x.reducedVat = 0;
+}
+
+}  // namespace
+
+// ---- The split of a line ------------------------------------------------------------
+
+JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
+  JournalLine x;
+  x.total = in.total;
+  const double base = r2(in.base), vat = r2(in.vat);
+  const double as = in.standardRate, ar = in.reducedRate, tol = in.tolerance;
+  const bool importOnCustoms = in.importOnCustoms && in.kind == 2;
+  // The standard rate only when it fits at least as well as the reduced one:
+  // a 9 % document of base 1000.00 is 100.00 off at 19 %, within the default
+  // tolerance, and would otherwise be booked at the standard rate.
+  const double offStandard = std::fabs(base * as / 100 - vat);
+  const double offReduced = std::fabs(base * ar / 100 - vat);
+  const bool standardFits = offStandard <= tol && offStandard <= offReduced;
+  if (vat == 0) {
+    x.exempt = base;
+    return x;
+  }
+  if (standardFits) {
+    x.standardBase = base;
+    x.standardVat = vat;
+    if (importOnCustoms) x.total = r2(x.standardBase + vat);
+    moveAside(x, in.codl);
+    return x;
+  }
+  if (!in.hasLots || in.kind == 3) {
+    if (has(in.codl, '-')) {
+      x.standardBase = r2(h_Div(vat * 100, as));
+      x.standardVat = vat;
+      x.exempt = r2(x.total - x.standardBase - x.standardVat);
+    } else if (offReduced <= tol) {
+      x.reducedBase = base;
+      x.reducedVat = vat;
+    } else {
+      errors.push_back("Receptia:" + in.receipt +
+                       " fara rinduri: dif.semnificativa la baza/val.TVA");
+      x.standardBase = base;
+      x.standardVat = vat;
+    }
+    if (importOnCustoms) x.total = r2(x.exempt + x.standardBase + x.reducedBase + vat);
+    moveAside(x, in.codl);
+    return x;
+  }
+  // The lots' values by the VAT type of their items.
+  double exempt = 0, reduced = 0, standard = 0;
+  for (const LotValue& l : in.lots) {
+    const std::string type = trimBlanks(l.vatType);
+    if (type.compare(0, 1, "C") == 0)
+      exempt = r2(exempt + l.value);
+    else if (type.compare(0, 2, "AR") == 0)
+      reduced = r2(reduced + l.value);
+    else if (type.compare(0, 2, "AS") == 0)
+      standard = r2(standard + l.value);
+    else
+      errors.push_back("Receptia:" + in.receipt + " lotul:" + trimBlanks(l.item) + " pozitia TVA " +
+                       type + " eronata");
+  }
+  const double rVat = r2(reduced * ar / 100), sVat = r2(standard * as / 100);
+  if (in.kind == 2) {
+    shareVat(x, vat, rVat, sVat);
+    x.exempt = r2(exempt);
+    x.reducedBase = r2(h_Div(x.reducedVat * 100, ar));
+    x.standardBase = r2(h_Div(x.standardVat * 100, as));
+    if (importOnCustoms) x.total = r2(x.exempt + x.reducedBase + x.standardBase + vat);
+    moveAside(x, in.codl);
+    return x;
+  }
+  const double sum = r2(exempt + reduced + standard);
+  if (std::fabs(sum - base) >= tol)
+    errors.push_back("Receptia:" + in.receipt + " baza/doc: " + amountText(base) +
+                     " # suma baze/rinduri: " + amountText(sum));
+  if (std::fabs(r2(rVat + sVat) - vat) >= tol)
+    errors.push_back("Receptia:" + in.receipt + " TVA/doc: " + amountText(vat) +
+                     " # suma TVA/rinduri: " + amountText(r2(rVat + sVat)));
+  x.exempt = r2(h_Div(base * exempt, sum));
+  x.reducedBase = r2(h_Div(base * reduced, sum));
+  x.standardBase = r2(h_Div(base * standard, sum));
+  const double rest = r2(base - x.exempt - x.reducedBase - x.standardBase);
+  if (x.standardBase != 0)
+    x.standardBase = r2(x.standardBase + rest);
+  else if (x.reducedBase != 0)
+    x.reducedBase = r2(x.reducedBase + rest);
+  else
+    x.exempt = r2(x.exempt + rest);
+  shareVat(x, vat, r2(x.reducedBase * ar / 100), r2(x.standardBase * as / 100));
+  moveAside(x, in.codl);
+  return x;
+}
+
+// ---- Settings and period -----------------------------------------------------------
+
+namespace {
+
+bool hasSection(const std::string& text, const std::string& name) {
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = upperAscii(trimBlanks(paramCutComment(text.substr(from, end - from))));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (trimBlanks(line) == "[" + name + "]") return true;
+    from = end + 1;
+  }
+  return false;
+}
+
+// Appends the section with its defaults to S_PARAM, under the state
+// record's lock and update counter.
+void writeDefaults(Runtime& rt) {
+  const CatalogueEntry* stat = nullptr;
+  for (const CatalogueEntry& e : coreState(rt).registry)
+    if (!e.removed && e.alias == "stat") stat = &e;
+  if (!stat) return;
+  ParamEditHost h;
+  h.env = &runEnv(rt);
+  h.statPath = table::tableFileName(runTableSettings(rt), stat->file, ".DBF");
+  h.log = &runLog(rt);
+  ParamDraft d;
+  if (!paramDraftRead(h, std::string(kParamSubMemo), &d)) return;
+  if (!d.text.empty() && d.text.back() != '\n') d.text += "\r\n";
+  d.text += std::string("[") + kSection +
+            "]\r\n"
+            "PERIOADA = \"L\"     // \"T\" trimestrul lunii de lucru, altfel luna\r\n"
+            "LATIME_A4 = \"DA\"\r\n"
+            "DIF_NESEMN = 100   // toleranta (lei) la potrivirea bazei si a TVA\r\n"
+            "FAC_EXT = \"NU\"     // \"N\": importul pe documentul vamal\r\n"
+            "LISTA_ERR = \"NU\"   // \"D\": erorile intr-un fisier, listat la sfirsit\r\n";
+  (void)paramDraftSave(h, std::string(kParamSubMemo), d);
+}
+
+std::string textOf(const ParamPairs& pairs, const char* name, const std::string& dflt) {
+  Value v;
+  return xparam_Gv(pairs, name, &v) && v.isText() ? trimBlanks(v.str()) : dflt;
+}
+
+}  // namespace
+
+JournalSettings journalSettings(Runtime& rt) {
+  JournalSettings s;
+  ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
+                      {"LATIME_A4", Value::chr(s.a4)},
+                      {"DIF_NESEMN", Value::num(s.tolerance)},
+                      {"FAC_EXT", Value::chr(s.ext)},
+                      {"LISTA_ERR", Value::chr(s.errors)}};
+  if (std::optional<std::string> memo = xparam_Sgm(rt, kParamSubMemo);
+      memo && !hasSection(*memo, kSection))
+    writeDefaults(rt);
+  (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
+  s.period = textOf(pairs, "PERIOADA", s.period);
+  s.a4 = textOf(pairs, "LATIME_A4", s.a4);
+  s.ext = textOf(pairs, "FAC_EXT", s.ext);
+  s.errors = textOf(pairs, "LISTA_ERR", s.errors);
+  Value v;
+  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  return s;
+}
+
+JournalPeriod journalPeriod(Date month, bool quarter) {
+  JournalPeriod p;
+  if (month.empty()) return p;
+  const int y = month.year(), m = month.month();
+  const int first = quarter ? (m - 1) / 3 * 3 + 1 : m, last = quarter ? first + 2 : m;
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d.%02d", y, first);
+  p.first = b;
+  std::snprintf(b, sizeof b, "%04d.%02d", y, last);
+  p.last = b;
+  const Date d1 = Date::fromYmd(y, first, 1), d2 = Date::fromYmd(y, last, 1);
+  p.text = quarter ? "trimestrul: " + h_Dtoc(d1, "l..l") + "-" + h_Dtoc(d2, "l..l aaaa")
+                   : "luna: " + h_Dtoc(d1, "l..l aaaa");
+  return p;
+}
+
+// ---- The journal -----------------------------------------------------------------
+
+namespace {
+
+// One printed line.
+struct Entry {
+  Date date;
+  std::string document, receipt, name, fiscal;
+  JournalLine x;
+};
+
+// The rate of a VAT type valid on `day` (its latest row not after it).
+std::optional<double> rateOf(Runtime& rt, const std::string& type, Date day) {
+  table::Table* icm = area(rt, "icm");
+  if (!icm) return std::nullopt;
+  const int order = icm->order();
+  const std::uint32_t at = icm->eof() ? 0 : icm->recNo();
+  (void)icm->setOrder(1);
+  std::optional<double> rate;
+  const std::string key = padRight(type, 6);
+  for (Status s = icm->seek(Value::chr(key), table::SeekMode::Soft);
+       s.ok() && !icm->eof() && text(*icm, "ICMPOZ") == key; s = icm->skip(1))
+    if (!icm->deleted() && date(*icm, "DATA").day <= day.day) rate = num(*icm, "ICM");
+  (void)icm->setOrder(order);
+  if (at) (void)icm->goTo(at);
+  return rate;
+}
+
+std::string listText(const std::string& list) {
+  if (list == "2") return "CU  drept de deducere";
+  if (list == "3") return "FARA drept de deducere";
+  if (list == "4") return "SPECIALE";
+  return "CU/FARA drept de deducere";
+}
+
+struct Journal {
+  Runtime& rt;
+  table::Table& tran;
+  std::string list;
+  JournalSettings settings;
+  JournalPeriod period;
+  double as = 0, ar = 0;
+  std::string errorFile;
+  std::vector<std::string> errors;
+  std::vector<Entry> entries;
+
+  // TRAN_JURERR.
+  void error(const std::string& text) {
+    errors.push_back(text);
+    if (!toFile()) sayError(rt, text);
+  }
+  bool toFile() const { return upperAscii(settings.errors).compare(0, 1, "D") == 0; }
+
+  // The lots of the current receipt valued for a supplier or customs line.
+  std::vector<LotValue> lotsOf(bool customs, bool* any) {
+    std::vector<LotValue> out;
+    table::Table* lots = area(rt, "lotm");
+    table::Table* items = area(rt, "nomm");
+    *any = false;
+    if (!lots) return out;
+    const std::uint32_t at = lots->eof() ? 0 : lots->recNo();
+    for (std::uint32_t rec : receiptLots(*lots, text(tran, "NRTRAN"))) {
+      if (!lots->goTo(rec).ok()) continue;
+      *any = true;
+      const double price = customs
+                               ? num(*lots, "PINVAMA") + num(*lots, "PVAMA") + num(*lots, "PACCR")
+                               : num(*lots, "PACH");
+      LotValue v;
+      v.item = text(*lots, "CODMAT");
+      v.value = r2(num(*lots, "STOCI") * price);
+      if (items) {
+        (void)items->setOrder(1);
+        if (items->seek(Value::chr(v.item), table::SeekMode::Exact).ok() && items->found())
+          v.vatType = text(*items, "TVAPOZ");
+      }
+      out.push_back(v);
+    }
+    if (at) (void)lots->goTo(at);
+    return out;
+  }
+
+  void line(int kind, Date day, const std::string& document, const std::string& partner,
+            double total, double base, double vat) {
+    SplitInput in;
+    in.kind = kind;
+    in.receipt = text(tran, "NRTRAN");
+    in.codl = text(tran, "CODL");
+    in.total = total;
+    in.base = base;
+    in.vat = vat;
+    in.standardRate = as;
+    in.reducedRate = ar;
+    in.tolerance = settings.tolerance;
+    in.importOnCustoms = upperAscii(settings.ext).compare(0, 1, "N") == 0;
+    if (kind != 3 && r2(vat) != 0) in.lots = lotsOf(kind == 2, &in.hasLots);
+    std::vector<std::string> found;
+    Entry e;
+    e.x = splitLine(in, found);
+    for (const std::string& f : found) error(f);
+    e.date = day;
+    e.document = rtrimBlanks(document);
+    e.receipt = in.receipt;
+    PartnerInfo p = partnerOf(rt, partner);
+    e.name = p.found ? p.name : "";
+    e.fiscal = p.fiscal;
+    entries.push_back(std::move(e));
+  }
+
+  // TRAN_JURSKP over the period's receipts.
+  void gather() {
+    entries.clear();
+    const int order = tran.order();
+    (void)tran.setOrder(2);
+    std::string from = period.first.substr(0, 4) + period.first.substr(5, 2) + "01";
+    for (Status s = tran.seek(Value::chr(from), table::SeekMode::Soft); s.ok() && !tran.eof();
+         s = tran.skip(1)) {
+      const Date d = date(tran, "DATAINT");
+      char month[16];
+      std::snprintf(month, sizeof month, "%04d.%02d", d.year(), d.month());
+      if (!d.empty() && std::string(month) > period.last) break;  // TRAN_JURSF
+      if (tran.deleted() || !has(text(tran, "STARE"), 'V') ||
+          text(tran, "CODL").find(list) == std::string::npos)
+        continue;
+      const double val = num(tran, "VAL"), tva = num(tran, "TVA");
+      const bool currency = !trimBlanks(text(tran, "MONEDA")).empty();
+      const bool customs = !trimBlanks(text(tran, "FURVAMA")).empty() && num(tran, "VALVAMA") != 0;
+      const std::string supplier = text(tran, "TIPFURN") + text(tran, "FURNIZOR");
+      if (val != 0) {
+        const Date day = date(tran, "DATADOC");
+        const std::string doc = text(tran, "NRDOC");
+        if (!currency)
+          line(1, day, doc, supplier, val, val - tva, tva);
+        else if (!customs)
+          line(1, day, doc, supplier, val, val, 0);
+        else if (upperAscii(settings.ext).compare(0, 1, "N") != 0)
+          line(1, day, doc, supplier, val, 0, 0);
+      }
+      if (customs)
+        line(2, date(tran, "DATAVAMA"), text(tran, "NRVAMA"), "F" + text(tran, "FURVAMA"),
+             num(tran, "VALVAMA"), val + num(tran, "VALVAMA") - num(tran, "TVAVAMA"),
+             num(tran, "TVAVAMA"));
+      if (!trimBlanks(text(tran, "FURCHEL")).empty() && num(tran, "VALCHEL") != 0)
+        line(3, date(tran, "DATACHEL"), text(tran, "NRCHEL"), "F" + text(tran, "FURCHEL"),
+             num(tran, "VALCHEL"), num(tran, "VALCHEL") - num(tran, "TVACHEL"),
+             num(tran, "TVACHEL"));
+    }
+    (void)tran.setOrder(order);
+    if (toFile() && !errors.empty() && !errorFile.empty()) {
+      std::string all;
+      for (const std::string& e : errors) all += e + "\r\n";
+      (void)writeWholeFile(runEnv(rt), errorFile, all);
+    }
+  }
+
+  std::string heading() const {
+    return "JURNAL PENTRU CUMPARARI - achizitii destinate operatiunilor " + listText(list);
+  }
+
+  output::JobSpec job(const std::string& filter) {
+    using output::Column;
+    output::JobSpec spec;
+    spec.code = "JRNCUMP" + list;
+    spec.name = "Jurnal cumparari[" + list + "]-" + period.last;
+    spec.header = {spec.name};
+    spec.leftOdd = spec.leftEven = 2;
+    auto at = std::make_shared<std::size_t>(0);
+    auto cur = [this, at]() -> const Entry& { return entries[*at]; };
+    auto amount = [cur](double JournalLine::*f) {
+      return [cur, f] { return Value::num(cur().x.*f, 15, 2); };
+    };
+    std::vector<Column> cols;
+    cols.push_back(listColumn(
+        {"Nr.", "crt"}, {[at] { return Value::num(static_cast<double>(*at + 1), 4, 0); }}, "9999"));
+    cols.push_back(
+        listColumn({"Data"}, {[cur] { return Value::chr(h_Dtoc(cur().date, "ll.zz")); }}, "", 5));
+    cols.push_back(listColumn(
+        {"Documentul", "Numar"},
+        {[cur] { return Value::chr(padRight(cur().document + "/" + cur().receipt, 27)); }}, "",
+        27));
+    Column name = output::newColumn(
+        "", [cur] { return Value::chr(cur().name); }, std::nullopt, std::string("-, "));
+    name.caption = {padRight("Furnizor/prestator", 31), padRight("Denumirea", 31)};
+    name.captionIsList = true;
+    name.width = 31;
+    cols.push_back(name);
+    cols.push_back(listColumn({"Codul de", "inregistr.", "fiscala"},
+                              {[cur] { return Value::chr(cur().fiscal); }}, "", 12));
+    const char* big = "9999999999.99";
+    cols.push_back(
+        listColumn({"Total", "document", "(inclusiv", "TVA)"}, {amount(&JournalLine::total)}, big));
+    cols.push_back(
+        listColumn({"Cumparari", "scutite", "de TVA"}, {amount(&JournalLine::exempt)}, big));
+    cols.push_back(listColumn({"Baza de", "impozitare"}, {amount(&JournalLine::standardBase)},
+                              "999999999.99"));
+    cols.push_back(
+        listColumn({"Valoarea", "TVA"}, {amount(&JournalLine::standardVat)}, "99999999.99"));
+    cols.push_back(
+        listColumn({"Baza de", "impozitare"}, {amount(&JournalLine::reducedBase)}, "999999999.99"));
+    cols.push_back(
+        listColumn({"Valoarea", "TVA"}, {amount(&JournalLine::reducedVat)}, "99999999.99"));
+    // Three heading rows above the taxed columns: "Cumparari", "cu TVA" and
+    // the rates; the other captions stand at the bottom.
+    for (std::size_t i = 7; i < cols.size(); ++i)
+      for (int k = 0; k < 3; ++k)
+        cols[i].caption.insert(cols[i].caption.begin(), std::string(cols[i].width, ' '));
+    evenHeadings(cols);
+    const std::size_t rows = cols.front().caption.size();
+    spanCaption(cols, 7, 10, rows - 5, "Cumparari");
+    spanCaption(cols, 7, 10, rows - 4, "cu TVA");
+    auto rate = [](double r) {
+      char b[24];
+      std::snprintf(b, sizeof b, "- cota %2.0f %% -", r);
+      return std::string(b);
+    };
+    spanCaption(cols, 7, 8, rows - 3, rate(as));
+    spanCaption(cols, 9, 10, rows - 3, rate(ar));
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const std::size_t w = cols[i].caption.front().size();
+      std::string n = std::to_string(i);
+      const std::size_t left = (w - 1 - n.size()) / 2;
+      cols[i].caption.push_back(padRight(std::string(left, ' ') + n, w));
+    }
+    auto width = std::make_shared<int>(static_cast<int>(columnEnd(cols, cols.size() - 1)));
+    spec.titles = listTitles(rt, {heading(), period.text}, filter, width);
+    std::vector<std::optional<output::TotalCell::Kind>> sums(cols.size());
+    for (std::size_t i = 5; i < cols.size(); ++i) sums[i] = output::TotalCell::Number;
+    std::vector<output::FooterFn> footers = closingFooters(rt, " TOTAL:", 0, width);
+    footers.insert(footers.begin() + 1,
+                   [](const Value&) { return std::optional<std::string>(" "); });
+    spec.groups.push_back(output::newGroup({}, std::move(footers), {}, false, sums));
+    // The rule line under the last row, before the totals.
+    const std::string rule(static_cast<std::size_t>(*width), '\xC4');
+    spec.groups.push_back(output::newGroup(
+        {}, {[rule](const Value&) { return std::optional<std::string>(rule); }},
+        [] { return Value::logical(true); }, false, {}, 0));
+    spec.before = [this, at](output::PrintJob&) {
+      *at = 0;
+      errors.clear();
+      gather();
+    };
+    spec.skip = [at](output::PrintJob&) { ++*at; };
+    spec.whileFn = [this, at](output::PrintJob&) { return *at < entries.size(); };
+    spec.columns = std::move(cols);
+    return spec;
+  }
+
+  // The error list "ERRJC" + list, when asked for.
+  void printErrors(ListContext& c, const JournalRun& run) {
+    char count[8];
+    std::snprintf(count, sizeof count, "%4zu", errors.size());
+    const std::string q =
+        std::string("Nr.erori in jurnal cumparari:") + count + " Listati erorile ? [DN]";
+    const bool yes = run.ask ? run.ask(q) : entity::ask(rt, q, "N");
+    if (!yes) return;
+    std::string all;
+    (void)readWholeFile(runEnv(rt), errorFile, &all);
+    auto lines = std::make_shared<std::vector<std::string>>();
+    for (std::size_t from = 0; from < all.size();) {
+      std::size_t end = all.find('\n', from);
+      if (end == std::string::npos) end = all.size();
+      std::string l = all.substr(from, end - from);
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines->push_back(l);
+      from = end + 1;
+    }
+    auto at = std::make_shared<std::size_t>(0);
+    output::JobSpec spec;
+    spec.code = "ERRJC" + list;
+    spec.name = "Erori jurnal cumparari";
+    spec.header = {spec.name};
+    spec.leftOdd = spec.leftEven = 10;
+    for (std::string t : {std::string("ERORI"), heading(), period.text, std::string("")})
+      spec.titles.push_back([t] { return std::optional<std::string>(t); });
+    spec.columns.push_back(output::newColumn(std::string(80, ' '), [lines, at] {
+      return Value::chr(padRight((*lines)[*at].substr(0, 80), 80));
+    }));
+    spec.skip = [at](output::PrintJob&) { ++*at; };
+    spec.whileFn = [lines, at](output::PrintJob&) { return *at < lines->size(); };
+    output::PrintJob job = output::newPrint(std::move(spec));
+    (void)c.print(job);
+  }
+};
+
+std::string tempFolder(Runtime& rt) {
+  for (const CatalogueEntry& e : coreState(rt).registry)
+    if (!e.removed && e.alias == "tmp")
+      return e.dir.empty() || e.dir.back() == '/' ? e.dir : e.dir + "/";
+  return "";
+}
+
+}  // namespace
+
+bool purchaseJournal(ListContext& c, const JournalRun& run) {
+  Runtime& rt = c.rt;
+  std::vector<std::string> opened;
+  if (!openTables(rt, {"icm", "nomm", "lotm"}, &opened)) {
+    closeTables(rt, opened);
+    return false;
+  }
+  struct Close {
+    Runtime& rt;
+    std::vector<std::string>& opened;
+    ~Close() { closeTables(rt, opened); }
+  } closer{rt, opened};
+  const Value month = rt.getVar("DATAVELTO");
+  Journal j{rt, c.tran, trimBlanks(run.list), journalSettings(rt), {}, 0, 0, {}, {}, {}};
+  j.period = journalPeriod(month.isDate() ? month.date() : Date{},
+                           upperAscii(trimBlanks(j.settings.period)) == "T");
+  if (j.period.last.empty()) return false;
+  const Date end = h_Ldom(Date::fromYmd(std::stoi(j.period.last.substr(0, 4)),
+                                        std::stoi(j.period.last.substr(5, 2)), 1));
+  const std::optional<double> as = rateOf(rt, "AS", end), ar = rateOf(rt, "AR", end);
+  if (!as || !ar) {
+    sayError(rt, kNoRates);
+    return false;
+  }
+  j.as = *as;
+  j.ar = *ar;
+  // The error file: erased at the end whatever happens.
+  const std::string dir = tempFolder(rt);
+  if (j.toFile() && !dir.empty()) j.errorFile = dir + "ERRJC" + trimBlanks(h_StatId()) + ".txt";
+  struct Erase {
+    Env& env;
+    const std::string& file;
+    ~Erase() {
+      if (!file.empty()) (void)env.remove(file);
+    }
+  } erase{runEnv(rt), j.errorFile};
+  const int order = c.tran.order();
+  const std::uint32_t at = c.tran.eof() ? 0 : c.tran.recNo();
+  output::PrintJob job = output::newPrint(j.job(c.filter));
+  const bool printed = c.print(job);
+  (void)c.tran.setOrder(order);
+  if (at) (void)c.tran.goTo(at);
+  if (printed && j.toFile() && !j.errors.empty()) j.printErrors(c, run);
+  return printed;
+}
+
+void registerPurchaseJournal(Registry& reg) {
+  reg.addCallable("TRAN_PRJUR", [](Runtime& rt, Args& a) {
+    JournalRun run;
+    run.list = a[0].isText() ? trimBlanks(a[0].str()) : "1";
+    (void)runOverBrowse(rt, "TRAN_PRJUR",
+                        [&run](ListContext& c) { return purchaseJournal(c, run); });
+    return Value::logical(true);
+  });
+  // TRAN_COTECALC(nKind, cList, nTotal, nBase, nVat) over the current
+  // receipt: the line variables X_VAL ... X_TVAA of the running journal.
+  reg.addCallable("TRAN_COTECALC", [](Runtime& rt, Args& a) {
+    table::Table* tran = area(rt, "tran");
+    if (!tran || tran->eof()) return Value::logical(false);
+    JournalSettings s = journalSettings(rt);
+    Journal j{rt, *tran, trimBlanks(a[1].str()), s, {}, 0, 0, {}, {}, {}};
+    const Value month = rt.getVar("DATAVELTO");
+    const Date day = month.isDate() ? h_Ldom(month.date()) : Date{};
+    std::vector<std::string> opened;
+    (void)openTables(rt, {"icm", "nomm", "lotm"}, &opened);
+    j.as = rateOf(rt, "AS", day).value_or(0);
+    j.ar = rateOf(rt, "AR", day).value_or(0);
+    const int kind = a[0].isNum() ? static_cast<int>(a[0].num()) : 1;
+    j.line(kind, Date{}, "", "", a[2].num(), a[3].num(), a[4].num());
+    closeTables(rt, opened);
+    const JournalLine& x = j.entries.back().x;
+    const std::pair<const char*, double> vars[] = {
+        {"X_VAL", x.total},        {"X_VAL0", x.exempt},      {"X_VALS", x.standardBase},
+        {"X_TVAS", x.standardVat}, {"X_VALR", x.reducedBase}, {"X_TVAR", x.reducedVat},
+        {"X_VALA", x.asideBase},   {"X_TVAA", x.asideVat}};
+    for (const auto& [name, v] : vars) rt.setVar(name, Value::num(v, 15, 2));
+    return Value::logical(true);
+  });
+}
+
+}  // namespace qv::stock
