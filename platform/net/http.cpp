@@ -125,8 +125,9 @@ Status transfer(const std::string& url, const FetchOptions& options, std::string
 
 }  // namespace
 
-Status httpGet(const std::string& url, const FetchOptions& options, std::string* body) {
-  return transfer(url, options, body, nullptr, [](CURL*) -> curl_slist* { return nullptr; });
+Status httpGet(const std::string& url, const FetchOptions& options, std::string* body,
+               long* httpStatus) {
+  return transfer(url, options, body, httpStatus, [](CURL*) -> curl_slist* { return nullptr; });
 }
 
 Status httpPost(const std::string& url, const std::string& contentType, const std::string& payload,

@@ -33,8 +33,11 @@ struct FetchOptions {
   bool tls12OrLater = false;                // refuse SSL 3, TLS 1.0 and 1.1
 };
 
-// GET `url` into *body (the raw bytes of the response body).
-Status httpGet(const std::string& url, const FetchOptions& options, std::string* body);
+// GET `url` into *body (the raw bytes of the response body); the answer's
+// status code into *httpStatus when given (0 when no answer came: the
+// connection itself failed).
+Status httpGet(const std::string& url, const FetchOptions& options, std::string* body,
+               long* httpStatus = nullptr);
 
 // POST `payload` (of type `contentType`) to `url`; the answer's body into
 // *body and its status code into *httpStatus (when given; 0 when none came).
