@@ -9,7 +9,9 @@
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
 #include "invoicing/invoice_header.h"
+#include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_rules.h"
+#include "invoicing/invoice_validation.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
 
@@ -90,6 +92,8 @@ void registerInvoicingFunctions(Registry& reg) {
                           5, 0);
       },
       0, 0);
+  registerInvoiceLoaders(reg);
+  registerInvoiceValidation(reg);
 }
 
 }  // namespace qv::invoicing

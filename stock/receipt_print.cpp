@@ -8,6 +8,7 @@
 
 #include "core/access.h"
 #include "core/core_state.h"
+#include "entity/posting_walk.h"
 #include "output/listdriver.h"
 #include "output/printer.h"
 #include "platform/value/text.h"
@@ -51,21 +52,12 @@ void printText(output::Printer& p, output::PrintJob& job, const std::string& ren
   }
 }
 
-// The run's log of the posting (CEXP_LOG, when the posting run offers it).
 void note(Runtime& rt, const std::string& line) {
-  (void)callOptional(rt, "CEXP_LOG", {Value::chr(line)});
-}
-
-// Whether a key waiting is Esc (the key is taken).
-bool escPressed(Runtime& rt) {
-  ui::Toolkit* tk = ui::uiOf(rt);
-  if (!tk || !tk->term().keysWaiting()) return false;
-  return tk->inkey(0.001) == 27;
+  entity::postingNote(rt, line);
 }
 
 bool accepted(Runtime& rt, const char* mode) {
-  std::optional<Value> v = callOptional(rt, "TRAN_FILTER", {Value::chr(mode)});
-  return !v || !v->isLogical() || v->logical();
+  return entity::postingAccepts(rt, "TRAN_FILTER", mode);
 }
 
 }  // namespace
@@ -151,7 +143,7 @@ bool postReceipts(Runtime& rt, const std::string& start) {
   if (!tran) return false;
   std::vector<std::string> opened;
   if (!openTables(rt, {"lotm", "nomm", "tdoc", "tjur"}, &opened)) return false;
-  (void)callOptional(rt, "CEXP_MONITOR", {Value::chr("<"), Value::chr("Contare intrari")});
+  entity::postingMonitor(rt, "<", Value::chr("Contare intrari"));
   table::Table& lots = *area(rt, "lotm");
   const int order = tran->order();
   (void)tran->setOrder(2);
@@ -162,17 +154,16 @@ bool postReceipts(Runtime& rt, const std::string& start) {
        (void)tran->skip(1)) {
     if (tran->deleted()) continue;
     if (!accepted(rt, "D")) break;
-    if (escPressed(rt)) {
+    if (entity::postingEscPressed(rt)) {
       note(rt, kEscAbandon);
       abandoned = true;
       break;
     }
     if (!accepted(rt, "")) continue;
     const std::string journal = text(*tran, "NRJUR"), number = text(*tran, "NRTRAN");
-    (void)callOptional(
-        rt, "CEXP_MONITOR",
-        {Value::chr("-"), Value::array({Value::chr(journal), Value::chr(text(*tran, "TIPDCM")),
-                                        Value::chr(number), Value::date(date(*tran, "DATAINT"))})});
+    entity::postingMonitor(rt, "-",
+                           Value::array({Value::chr(journal), Value::chr(text(*tran, "TIPDCM")),
+                                         Value::chr(number), Value::date(date(*tran, "DATAINT"))}));
     if (text(*tran, "STARE").find('V') == std::string::npos) {
       note(rt, "*   Receptie/intrare:" + journal + "/" + number + " nu este validata");
       ++notValidated;
@@ -216,7 +207,7 @@ bool postReceipts(Runtime& rt, const std::string& start) {
   if (!abandoned)
     note(rt,
          "*   Documente de intrare nevalidate/anulate:" + padLeft(std::to_string(notValidated), 3));
-  (void)callOptional(rt, "CEXP_MONITOR", {Value::chr(">"), Value::chr("Contare intrari")});
+  entity::postingMonitor(rt, ">", Value::chr("Contare intrari"));
   (void)tran->setOrder(order);
   closeTables(rt, opened);
   return !abandoned;

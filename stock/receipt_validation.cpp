@@ -75,32 +75,7 @@ double varNum(Runtime& rt, const char* name) {
   return v.isNum() ? v.num() : 0;
 }
 
-// Writes a variable into a field of the same kind (text, number, date); a
-// value of another kind is the field's empty value. False when a number is
-// no number (NaN, infinity) or the write failed; *bad names the field.
-bool putVar(table::Table& t, const char* field, const Value& v, std::string* bad) {
-  const int pos = t.fieldPos(field);
-  if (!pos) return true;
-  Value cur = t.get(pos);
-  Value out;
-  if (cur.isNum()) {
-    const double d = v.isNum() ? v.num() : 0;
-    if (!std::isfinite(d)) {
-      *bad = field;
-      return false;
-    }
-    out = Value::num(d);
-  } else if (cur.isDate()) {
-    out = Value::date(v.isDate() ? v.date() : Date{});
-  } else {
-    out = Value::chr(v.isText() ? v.str() : std::string());
-  }
-  if (!t.put(pos, out).ok()) {
-    *bad = field;
-    return false;
-  }
-  return true;
-}
+using rundata::putVar;
 
 using entity::nextCounter;
 
@@ -130,17 +105,6 @@ Payments scanPayments(Runtime& rt, const std::string& nrtran, bool currency) {
   }
   (void)inc->setOrder(order);
   return p;
-}
-
-std::string auditId(Runtime& rt, const std::string& journal, const std::string& number) {
-  int y = 0, m = 0, d = 0;
-  runEnv(rt).today(&y, &m, &d);
-  char day[16];
-  std::snprintf(day, sizeof day, "%04d.%02d.%02d-", y, m, d);
-  std::string time = callNamed(rt, "TIME").str();
-  std::string station = h_StatId();
-  station.resize(2, ' ');
-  return "R     -" + std::string(day) + time + "-" + station + "-" + journal + "-" + number + "-";
 }
 
 // ---- one run -------------------------------------------------------------------------
@@ -342,7 +306,7 @@ bool Validation::body() {
   for (const char* n : {"XR_CONTI", "XR_CONTID", "XR_CONTE", "XR_CONTED", "XR_GESTI", "XR_GESTID",
                         "XR_GESTE", "XR_GESTED"})
     rt_.releaseVar(n);
-  rt_.setVar("XR_UPD_ID", Value::chr(auditId(rt_, journal_, nrtran_)));
+  rt_.setVar("XR_UPD_ID", Value::chr(rundata::auditId(rt_, 'R', journal_, nrtran_)));
   rt_.setVar("XPLAFURN", Value::num(num(*tran_, "PLA")));
   // 13.3 The header's before-image, "#INCEPUT".
   (void)tran_->goTo(recno_);
@@ -465,30 +429,9 @@ bool Validation::vatOperationRecheck() {
 
 bool Validation::commit() {
   const std::string finalState = varText(rt_, "XR_STAREREC");
-  std::string logText = msg::kLogFinal;
-  if (trimBlanks(finalState).empty())
-    logText = msg::kLogCancel;
-  else if (contains(finalState, 'C'))
-    logText = msg::kLogCalculate;
-  else if (!contains(finalState, 'V'))
-    logText = msg::kLogProforma;
-  if (queried_ && logText.starts_with("Validare")) logText += msg::kLogWithAnaf;
-
-  OpLog& log = runLog(rt_);
-  OpContext ctx;
-  ctx.oper = 'E';
-  ctx.table = tran_;
-  ctx.alias = "tran";
-  ctx.title = "Receptii/Intrari";
-  const std::string number = nrtran_;
-  ctx.key = [number] { return number; };
-  if (!log.lock(ctx)) {
-    error_ = msg::kLogRefused;
-    return false;
-  }
-  const bool opened = log.log('<', ctx, std::nullopt, logText);
-  log.unlock();
-  if (!opened) {
+  const std::string key = nrtran_;
+  if (!rundata::logValidationOpen(rt_, *tran_, "tran", "Receptii/Intrari", key,
+                                  rundata::validationLogText(finalState, queried_))) {
     error_ = msg::kLogRefused;
     return false;
   }
@@ -512,10 +455,7 @@ bool Validation::commit() {
   if (!contains(finalState, 'C')) ok = ok && put(*tran_, "UPD_ID", rt_.getVar("XR_UPD_ID"));
   ok = ok && put(*tran_, "NB_UPD", Value::num(nextCounter(num(*tran_, "NB_UPD"))));
   ok = ok && tran_->flush().ok();
-  if (log.lock(ctx, true)) {
-    (void)log.log('>', ctx);
-    log.unlock();
-  }
+  rundata::logValidationClose(rt_, *tran_, "tran", "Receptii/Intrari", key);
   if (!ok) {
     error_ = bad.empty() ? std::string(msg::kChangedElsewhere)
                          : "Valoare eronata in campul " + bad + " al receptiei !";
@@ -526,14 +466,7 @@ bool Validation::commit() {
 }
 
 void Validation::rollback() {
-  if (nested_) return;
-  std::optional<bool> undone = runJournal(rt_).rollback();
-  if (undone && *undone) return;
-  // The before-images could not be put back: nothing may go on.
-  const std::string err = error_;
-  closeTables(rt_, {"tran", "lotm", "inc"});
-  if (!err.empty()) sayError(rt_, err);
-  h_End(rt_, 1, std::string(msg::kRestoreFailed));
+  if (!nested_) rundata::rollbackOrEnd(rt_, error_, {"tran", "lotm", "inc"}, msg::kRestoreFailed);
 }
 
 void Validation::supplierClass() {

@@ -67,21 +67,7 @@ Value money(double v) {
   return Value::num(roundDecimal(v, 2), 14, 2);
 }
 
-// Seeks `key` on order 1 of the alias's table and calls `use` on it; the
-// table keeps its order and record.
-template <class F>
-bool lookUp(Runtime& rt, const char* alias, const std::string& key, F use) {
-  table::Table* t = area(rt, alias);
-  if (!t || trimBlanks(key).empty()) return false;
-  const int order = t->order();
-  const std::uint32_t rec = t->recNo();
-  (void)t->setOrder(1);
-  bool ok = t->seek(Value::chr(key), table::SeekMode::Exact).ok() && t->found() && !t->deleted();
-  if (ok) use(*t);
-  (void)t->setOrder(order);
-  (void)t->goTo(rec);
-  return ok;
-}
+using rundata::lookUp;
 
 // The first 40 characters of document and name joined.
 std::string explanation(const std::string& document, const std::string& name) {

@@ -65,11 +65,4 @@ inline constexpr const char* kNoUnit = "Unitate de masura INEXISTENTA !";
 inline constexpr const char* kNoTerm = "Termen INEXISTENT !";
 inline constexpr const char* kDeleteQuestion = "Stergeti ? [D/N] : ";
 
-// The operations log's texts of a validation.
-inline constexpr const char* kLogCancel = "Anulare";
-inline constexpr const char* kLogCalculate = "Calcul";
-inline constexpr const char* kLogFinal = "Validare finala";
-inline constexpr const char* kLogProforma = "Validare proforma";
-inline constexpr const char* kLogWithAnaf = " -cu consultare stare pe ANAF";
-
 }  // namespace qv::stock::msg

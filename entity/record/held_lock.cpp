@@ -1,25 +1,25 @@
 // Locks held for the length of a save. See held_lock.h.
 //
-// Layer: stock.
-#include "stock/held_lock.h"
+// Layer: entity record.
+#include "entity/record/held_lock.h"
 
 #include "core/core_state.h"
 #include "core/locks.h"
-#include "stock/receipt_data.h"
+#include "entity/record/run_tables.h"
 
-namespace qv::stock {
+namespace qv::entity {
 
 HeldLock::HeldLock(Runtime& rt, std::string_view alias, std::uint32_t recno) {
   take(rt, alias, recno, false);
 }
 
 HeldLock::HeldLock(Runtime& rt, std::string_view alias, CurrentRecord) {
-  table::Table* t = area(rt, alias);
+  table::Table* t = rundata::area(rt, alias);
   if (t && !t->eof()) take(rt, alias, t->recNo(), true);
 }
 
 void HeldLock::take(Runtime& rt, std::string_view alias, std::uint32_t recno, bool reread) {
-  t_ = area(rt, alias);
+  t_ = rundata::area(rt, alias);
   if (!t_) return;
   record_ = recno;
   had_ = t_->fileLocked() || (recno && t_->isLocked(recno));
@@ -48,4 +48,4 @@ HeldLock::~HeldLock() {
   for (std::uint32_t r : records_) (void)t_->lockRecord(r);
 }
 
-}  // namespace qv::stock
+}  // namespace qv::entity
