@@ -9,6 +9,45 @@
 #include "platform/value/text.h"
 
 namespace qv::schema {
+namespace {
+
+// The demo's definable file N6 "Contracte": a contract's key code, partner,
+// quantity and price, a value computed by the formula its calculation kind
+// chooses, a date, a memo and an error field; file window 01, record window
+// 01 (the value shown only) and list 01 (the value totalled).
+struct DemoField {
+  const char* code;
+  const char* name;
+  char type;
+  int width, dec;
+  const char* fg;  // record-window 01 mark
+  const char* ll;  // list 01 mark
+  const char* cond = "";
+  const char* fisn = "";
+};
+
+const std::vector<DemoField>& demoFields() {
+  static const std::vector<DemoField> v = {
+      {"N601  ", "Cod contract", 'C', 6, 0, "M", "X"},
+      {"N602  ", "Partener", 'C', 7, 0, "M", "X", "", "firm"},
+      {"N603  ", "Cantitate", 'N', 10, 2, "M", "X"},
+      {"N604  ", "Pret", 'N', 12, 2, "M", "X"},
+      {"N605  ", "Calcul N-net/B-brut", 'C', 1, 0, "M", " "},
+      {"N606  ", "Valoare", 'N', 14, 2, "X", "T", "N605  "},
+      {"N607  ", "Data", 'D', 8, 0, "M", "X"},
+      {"N608  ", "Observatii", 'M', 40, 5, "M", " "},
+      {"N6Z1  ", "Erori", 'C', 40, 0, " ", " "},
+  };
+  return v;
+}
+
+std::vector<FieldDef> demoLayout() {
+  std::vector<FieldDef> defs;
+  for (const DemoField& f : demoFields()) defs.push_back({f.code, f.type, f.width, f.dec});
+  return defs;
+}
+
+}  // namespace
 
 void appendDefinableTables(std::vector<TableSchema>& v) {
   // Field definitions: one row per column of a definable data file.
@@ -53,6 +92,74 @@ void appendDefinableTables(std::vector<TableSchema>& v) {
                .key = "FIS+ORD+NR",
                .fields = std::move(tfl),
                .indexes = {{"TFL1", "FIS+ORD+NR"}}});
+  v.push_back({.alias = "n6",
+               .name = "CONTRACT",
+               .title = "Contracte",
+               .titleOne = "Contract",
+               .key = "SN601",
+               .fields = definableLayout(demoLayout()),
+               .indexes = {{"CONTRAC1", "SN601"}}});
+}
+
+std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows() {
+  auto text = [](const std::string& s) { return Value::chr(s); };
+  std::vector<Row> cmps, cmpf;
+  for (const DemoField& f : demoFields()) {
+    const bool inWindow = std::string(f.code) != "N6Z1  " && f.type != 'M';
+    cmps.push_back({{"COMP", text(f.code)},
+                    {"DENUM", text(f.name)},
+                    {"TIP", text(std::string(1, f.type))},
+                    {"LGE", Value::num(f.width, 3, 0)},
+                    {"LGZ", Value::num(f.dec, 2, 0)},
+                    {"COND", text(f.cond)},
+                    {"FISN", text(f.fisn)},
+                    {"FF", text(inWindow ? "X" : " ")},
+                    {"TF", text(f.name)},
+                    {"FG", text(f.fg)},
+                    {"TG", text(f.name)},
+                    {"LL", text(f.ll)},
+                    {"TL1", text(f.name)},
+                    {"DESCH", Value::logical(true)},
+                    {"NB_UPD", Value::num(0, 3, 0)}});
+  }
+  auto formula = [&](const char* code, const std::string& cond, const char* text) {
+    cmpf.push_back({{"COMP", Value::chr(code)},
+                    {"FEXP", Value::chr("  ")},
+                    {"TIPF", Value::chr(cond == "~" ? std::string(30, '~') : cond)},
+                    {"FCALC", Value::chr(text)},
+                    {"NB_UPD", Value::num(0, 3, 0)}});
+  };
+  formula("N606  ", "N", "ROUND(N603*N604, 2)");
+  formula("N606  ", "B", "ROUND(N603*N604*1.19, 2)");
+  formula("N6Z1  ", "~", "IIF(N603 <= 0, '*** Cantitate nula', '')");
+  auto definition = [&](const char* ord, const char* tip, const char* name, Row more) {
+    Row r = {{"FIS", Value::chr("N6")},   {"ORD", Value::chr(ord)},
+             {"TIP", Value::chr(tip)},    {"NR", Value::chr("01")},
+             {"DENUM", Value::chr(name)}, {"NB_UPD", Value::num(0, 3, 0)}};
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+  };
+  std::vector<Row> tfl = {
+      definition("2", "FISIER  ", "Contracte", {}),
+      definition("3", "ARTICOL ", "Contract", {{"TIPF", Value::chr("VMAS")}}),
+      definition("5", "LISTA   ", "Lista contractelor", {{"TIPL", Value::chr("L")}})};
+  auto contract = [](const char* code, double qty, double price, const char* kind, int day) {
+    const double value = qty * price * (std::string(kind) == "B" ? 1.19 : 1.0);
+    return Row{
+        {"SN601", Value::chr(code)},
+        {"SN602", Value::chr("0001")},
+        {"SN603", Value::num(qty, 10, 2)},
+        {"SN604", Value::num(price, 12, 2)},
+        {"SN605", Value::chr(kind)},
+        {"SN606",
+         Value::num(static_cast<double>(static_cast<long long>(value * 100 + 0.5)) / 100, 14, 2)},
+        {"SN607", Value::date(Date::fromYmd(2026, 1, day))},
+        {"NB_UPD", Value::num(0, 3, 0)}};
+  };
+  return {{"cmps", cmps},
+          {"cmpf", cmpf},
+          {"tfl", tfl},
+          {"n6", {contract("C00001", 10, 25.5, "N", 5), contract("C00002", 4, 100, "B", 12)}}};
 }
 
 table::Structure definableLayout(std::vector<FieldDef> defs) {

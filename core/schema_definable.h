@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/schema.h"
+#include "core/schema_build.h"
 
 namespace qv::schema {
 
@@ -26,7 +27,8 @@ namespace qv::schema {
 // operand in braces, the lists separated by ";".
 inline constexpr int kFormulaWidth = 512;
 
-// Appends the entries of cmps, cmpf and tfl.
+// Appends the entries of cmps, cmpf and tfl, and the demo's definable file
+// N6 "Contracte" (its columns from its field definitions, definableLayout).
 void appendDefinableTables(std::vector<TableSchema>& v);
 
 // One field definition as the layout needs it.
@@ -41,5 +43,9 @@ struct FieldDef {
 // sorted by code). Invalid definitions (unknown type, width out of range)
 // are left out: the caller reports the missing column.
 table::Structure definableLayout(std::vector<FieldDef> defs);
+
+// The demo's rows of the definable file N6: its field definitions (cmps),
+// formulas (cmpf), window and list definitions (tfl) and two contracts.
+std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows();
 
 }  // namespace qv::schema

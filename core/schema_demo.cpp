@@ -8,6 +8,7 @@
 #include "core/schema_accounting.h"
 #include "core/schema_build.h"
 #include "core/schema_constants.h"
+#include "core/schema_definable.h"
 #include "core/schema_doctypes.h"
 #include "core/schema_parties.h"
 #include "core/schema_qkald.h"
@@ -502,6 +503,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillItemTables(env, dir));
   QV_TRY(fillReferenceDemo(env, dir));
   for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
+  for (const auto& [alias, rows] : definableDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillPartyTables(env, dir));
   QV_TRY(fillDocTypeTables(env, dir));
   QV_TRY(fillReceiptTables(env, dir, month));

@@ -162,11 +162,14 @@ TEST_F(Descriptors, PicturesOfTheFieldTypes) {
 }
 
 TEST_F(Descriptors, ADamagedIndexEndsTheRun) {
-  // Change the first C3 row's code behind the index's back.
+  // Change the C3 row's code behind the index's back
   std::unique_ptr<table::Table> t;
   ASSERT_TRUE(
       table::Table::open(Env::posix(), d.path + "/CMPS.DBF", {true, false}, nullptr, &t).ok());
-  ASSERT_TRUE(t->goTo(1).ok());
+  // (the demo's own definitions come first)
+  std::uint32_t r = 1;
+  while (r <= t->lastRec() && t->goTo(r).ok() && t->get(t->fieldPos("COMP")).str() != "C3    ") ++r;
+  ASSERT_LE(r, t->lastRec());
   ASSERT_TRUE(t->put(t->fieldPos("COMP"), Value::chr("C9    ")).ok());
   ASSERT_TRUE(t->close().ok());
   EXPECT_EQ(ends("VF_CMPS('C3    ')"),

@@ -119,8 +119,13 @@ bool limitToCurrentFile(Runtime& rt) {
   const int fis = t->fieldPos("FIS");
   t->setFilter([t, fis, code] { return t->get(fis).str() == code; }, "FIS == '" + code + "'");
   if (!t->readOnly()) (void)tfl_Refr(rt);
+  // A definition of this file stays current (OP_TFL("V") shows it).
+  const std::uint32_t rec = t->eof() || t->get(fis).str() != code ? 0 : t->recNo();
   (void)t->setOrder(1);
-  (void)t->goTop();
+  if (rec)
+    (void)t->goTo(rec);
+  else
+    (void)t->goTop();
   return true;
 }
 

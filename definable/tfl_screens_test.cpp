@@ -89,13 +89,14 @@ class TflScreens : public DefinableRun {
     const Value v = t->get(t->fieldPos(column));
     return v.isText() ? trimBlanks(v.str()) : std::to_string(static_cast<int>(v.num()));
   }
-  // The list marks of every field, joined with "|".
+  // The list marks of every field of C3, joined with "|".
   std::string listMarks() {
     entity::TableScope s(rt, "cmps", 1);
     table::Table* t = s.table();
     std::string out;
     for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
-      out += t->get(t->fieldPos("LL")).str().substr(0, 5) + "|";
+      if (t->get(t->fieldPos("COMP")).str().compare(0, 2, "C3") == 0)
+        out += t->get(t->fieldPos("LL")).str().substr(0, 5) + "|";
     return out;
   }
   // What a pick list handed back through the keyboard.
