@@ -287,6 +287,35 @@ void Journal::write(table::Table& t, const std::string& alias, std::uint32_t rec
   offset_ += kEntryHeader + img.size();
 }
 
+void Journal::writeBatch(table::Table& t, const std::string& alias,
+                         const std::vector<std::uint32_t>& recnos) {
+  if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
+  if (recnos.empty()) return;
+  const std::uint32_t keep = t.recNo();
+  // The entries as they will stand, and the same bytes with "#" headers.
+  std::string entries, blank;
+  for (std::uint32_t recno : recnos) {
+    if (recno > kMaxRecno) fatalExit(1, "depasire numar maxim de articole admise in " + alias);
+    if (recno >= kWarnRecno &&
+        std::find(warnList_.begin(), warnList_.end(), alias) == warnList_.end())
+      warnList_.push_back(alias);
+    Status s = t.goTo(recno);
+    if (!s.ok()) fileError(t.path(), s);
+    const std::string img = image(t);
+    if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
+    entries += rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
+               rjust(recno, kRecnoWidth) + "E" + img;
+    blank += std::string(kEntryHeader, '#') + img;
+  }
+  if (keep != t.recNo()) (void)t.goTo(keep);
+  const std::string end(kEntryHeader, '#');
+  writeAt(offset_, blank + end, true);
+  point("batch-images");
+  writeAt(offset_, entries, true);
+  point("batch-headers");
+  offset_ += entries.size();
+}
+
 Status Journal::appendRecord(table::Table& t, const std::string& alias) {
   std::uint32_t next = 0;
   QV_TRY(t.reserveAppend(&next));

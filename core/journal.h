@@ -119,6 +119,14 @@ class Journal {
   // H_WRITETRANSACTION: op 'E' or 'D' before the change, 'A' right after
   // the append. The table's current record is kept.
   void write(table::Table& t, const std::string& alias, std::uint32_t recno, char op);
+  // H_WRITETRANSACTION "E" for many records of one table at once: every
+  // image is written and synced, then every header and a sync (two syncs for
+  // the batch instead of two per record). Killed before the headers are all
+  // on the disk, the rollback restores the entries whose headers are there,
+  // which still equal their records: nothing had changed yet. The table's
+  // current record is kept.
+  void writeBatch(table::Table& t, const std::string& alias,
+                  const std::vector<std::uint32_t>& recnos);
   // Appends a record inside the transaction with no window for an orphan:
   // the next record number is reserved (table::Table::reserveAppend), its
   // "A" entry written, then the record appended. A later write(..., 'A') of

@@ -337,6 +337,50 @@ TEST_F(JournalFixture, CrashPointsDecideBetweenBeforeAndAfter) {
   EXPECT_EQ(code1(), "K3    |dupa");
 }
 
+TEST_F(JournalFixture, BatchOfImagesRollsBackWholeWhereverItDies) {
+  open.clear();
+  t.reset();
+  // Three records journalled in one batch, then changed, then committed.
+  auto change = [&](Journal& j) {
+    std::unique_ptr<table::Table> w;
+    if (!testing::openTable(db.path, "nom", false, &w).ok() || !w->lockFile().ok()) ::_exit(3);
+    if (j.begin() != std::optional<bool>(true)) ::_exit(4);
+    j.writeBatch(*w, "nom", {1, 2, 3});
+    for (std::uint32_t r = 1; r <= 3; ++r) {
+      (void)w->goTo(r);
+      (void)w->put(2, Value::num(99));
+      (void)w->put(5, Value::memo("lot " + std::to_string(r)));
+    }
+    (void)w->commit(true);
+    j.end();
+  };
+  auto rows = [&] {
+    std::unique_ptr<table::Table> r;
+    EXPECT_TRUE(testing::openTable(db.path, "nom", false, &r).ok());
+    std::string s;
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+      (void)r->goTo(n);
+      char b[32];
+      std::snprintf(b, sizeof b, "%.2f", r->get(2).num());
+      s += b + r->get(5).str() + "|";
+    }
+    return s;
+  };
+  const std::string before = rows();
+  EXPECT_EQ(before, "1.50nota 1|3.00nota 2|4.50nota 3|");
+  Journal rec(testing::journalConfig(db.path));
+  for (const char* at : {"batch-images", "batch-headers", "end-committed"}) {
+    dieAt(db.path, at, change);
+    EXPECT_EQ(rec.rollback(), std::optional<bool>(true)) << at;
+    EXPECT_EQ(rows(), before) << at;
+  }
+  // Not killed: every record changed, no journal left.
+  dieAt(db.path, "end-erased", change);
+  TransactionInfo info;
+  EXPECT_EQ(rec.exists("JURVELTO", &info), std::optional<bool>(false));
+  EXPECT_EQ(rows(), "99.00lot 1|99.00lot 2|99.00lot 3|");
+}
+
 TEST_F(JournalFixture, UnrecoveredJournalBlocksChangesAndTablesMustLock) {
   EXPECT_FALSE(changesBlocked(Env::posix(), db.path));
   {

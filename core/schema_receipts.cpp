@@ -195,6 +195,30 @@ void appendReceiptTables(std::vector<TableSchema>& v) {
                            {"LOTM2", "GEST+CODMAT"},
                            {"LOTM3", "CODMAT+GEST"},
                            {"LOTM4", "NRTRAN"}}});
+  // Stock cards: the work table of the last extraction, private to the run
+  // that opens it (exclusively). CHEIE is the card key (48), the grouping
+  // letters (4), DTOS(DATADOC), TIP and "X" for an extraction without
+  // selection criteria; within a card and day TIP orders the rows "B3+"
+  // opening, "C1+" entry, "C1-" exit, "D2 " total. EXTRASLA stamps the
+  // extraction (date, time, workstation). PUMED keeps two decimals, as
+  // PUSTOC does, so a card's exit values equal the documents' book values.
+  v.push_back({.alias = "lotf",
+               .name = "LOTF",
+               .title = "Fise de magazie",
+               .titleOne = "Miscare",
+               .key = "CHEIE",
+               .fields = {C("CHEIE", 64),    C("EXTRASLA", 18),
+                          C("CONT", 11),     C("GEST", 4),
+                          C("GRUPA", 6),     C("CODMAT", 15),
+                          C("NRTRAN", 6),    C("METSTOC", 4),
+                          C("NRJUR", 5),     C("CODDOC", 5),
+                          C("NRDOC", 6),     D("DATADOC"),
+                          C("TRSF", 1),      N("CANTI", 14, 3),
+                          N("CANTE", 14, 3), N("VALI", 14, 2),
+                          N("VALE", 14, 2),  N("PUSTOC", 14, 2),
+                          N("PUMED", 14, 2), C("TIP", 3),
+                          C("OBS", 20),      nbUpd()},
+               .indexes = {{"LOTF1", "CHEIE"}}});
   // The cash and bank register: its structure, which the receipts read (the
   // payments of a receipt by order 3) before the cash screens exist.
   v.push_back({.alias = "inc",

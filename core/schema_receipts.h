@@ -16,7 +16,7 @@
 
 namespace qv::schema {
 
-// Appends tran, lotm and inc to the catalogue's list.
+// Appends tran, lotm, the stock cards lotf and inc to the catalogue's list.
 void appendReceiptTables(std::vector<TableSchema>& v);
 // Fills the receipt types and the demo receipts with their lots, dated in
 // the working month `month` (the tables exist, empty).

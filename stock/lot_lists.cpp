@@ -11,6 +11,7 @@
 #include "entity/entity_lists.h"
 #include "entity/record/lookup.h"
 #include "platform/value/text.h"
+#include "stock/list_columns.h"
 #include "stock/lot_browse.h"
 #include "stock/receipt_data.h"
 
@@ -26,35 +27,6 @@ constexpr char kPrice[] = "999999999.99";
 constexpr char kValue[] = "9999999999.99";
 constexpr char kQuantity[] = "99999999.999";
 constexpr char kPercent[] = "9999";
-
-// A column of one or two caption lines as wide as its values and one blank
-// after them: text columns to the left, numbers (their picture widened
-// with blanks to the caption) to the right.
-Column col(std::vector<std::string> caption, ValueFn value, const std::string& picture = "",
-           std::size_t width = 0) {
-  width = std::max(width, picture.size());
-  for (const std::string& c : caption) width = std::max(width, c.size());
-  for (std::string& c : caption)
-    c = picture.empty() ? padRight(c, width + 1) : padLeft(c, width) + " ";
-  std::vector<std::optional<std::string>> pictures;
-  if (!picture.empty()) pictures.push_back(std::string(width - picture.size(), ' ') + picture);
-  return output::newColumnLines(std::move(caption), {std::move(value)}, std::move(pictures));
-}
-
-// The heading has as many lines as the first column's caption: every
-// caption gets as many, the missing ones blank.
-void evenCaptions(std::vector<Column>& columns) {
-  std::size_t lines = 0;
-  for (const Column& c : columns) lines = std::max(lines, c.caption.size());
-  for (Column& c : columns)
-    while (c.caption.size() < lines)
-      c.caption.push_back(std::string(c.caption.front().size(), ' '));
-}
-
-// A number as a list prints it: blanks before it, `picture` digits.
-std::string numberText(double v, const char* picture) {
-  return output::formatWithPicture(Value::num(v, 18, output::pictureDecimals(picture)), picture);
-}
 
 ValueFn textOf(table::Table& t, const char* field) {
   return [&t, field] { return Value::chr(text(t, field)); };

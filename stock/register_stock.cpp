@@ -21,6 +21,7 @@
 #include "stock/receipt_vars.h"
 #include "stock/register_lots.h"
 #include "stock/register_receipt_screens.h"
+#include "stock/register_stock_cards.h"
 #include "stock/supplier_payment.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -254,6 +255,7 @@ void registerStockFunctions(Registry& reg) {
   reg.add("XR_UMAMB", &unitText, 0, 0);
   reg.add("XR_CANTAMB", &quantityText, 0, 0);
   registerStockLotFunctions(reg);
+  registerStockCardFunctions(reg);
 }
 
 }  // namespace qv::stock

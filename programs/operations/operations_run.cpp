@@ -576,6 +576,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
          callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
        },
        "V", "", "lotm"},
+      {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
+       [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
+       "lotf"},
       {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
       {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
       {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},

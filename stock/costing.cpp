@@ -1,0 +1,318 @@
+// The monthly weighted-average costing. See costing.h.
+//
+// Layer: stock.
+#include "stock/costing.h"
+
+#include <optional>
+#include <unordered_map>
+
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/journal.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/rounding.h"
+#include "core/shutdown.h"
+#include "entity/record/buffer.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/held_lock.h"
+#include "stock/log_pair.h"
+#include "stock/receipt_data.h"
+#include "stock/stock_card_texts.h"
+
+namespace qv::stock {
+namespace {
+
+using namespace cardmsg;
+using entity::nextCounter;
+
+// Records journalled and written together: two syncs of the journal each.
+constexpr std::size_t kBatch = 2000;
+
+double r2(double v) {
+  return roundDecimal(v, 2);
+}
+
+struct Lot {
+  std::string cont, grupa;
+};
+
+struct LineChange {
+  std::uint32_t recno;
+  double price;
+  bool mvi;
+};
+struct DocChange {
+  std::uint32_t recno;
+  double cost;
+  bool mvi;
+};
+
+// The cards costed in memory: a CMPL total takes its average as PUSTOC,
+// the exits that are no transfer take it too, the total's VALE sums the
+// exits. Returns the averages of the costed cards and the set of cards.
+void costCards(std::vector<CardRow>& rows, std::unordered_map<std::string, double>* averages,
+               std::unordered_map<std::string, bool>* cards) {
+  for (std::size_t i = 0; i < rows.size();) {
+    const std::string card = rows[i].card();
+    std::size_t j = i;
+    while (j < rows.size() && rows[j].card() == card) ++j;
+    CardRow& total = rows[j - 1];
+    const bool costed = total.tip == kTotal && trimBlanks(total.metstoc) == kCmpl;
+    if (total.tip == kTotal) (*cards)[card] = costed;
+    if (costed) {
+      const double average = total.pumed;
+      double sum = 0;
+      for (std::size_t k = i; k + 1 < j; ++k) {
+        CardRow& r = rows[k];
+        if (r.tip != kExit || trimBlanks(r.metstoc) != kCmpl) continue;
+        if (r.trsf != "D") {
+          r.pustoc = average;
+          r.vale = r2(average * r.cante);
+        }
+        sum += r.vale;
+      }
+      total.pustoc = average;
+      total.vale = r2(sum);
+      (*averages)[card] = average;
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+CostingStop costingRefusal(Runtime& rt, CardPeriod* period) {
+  if (!openCards(rt)) return CostingStop::Empty;
+  *period = periodOfCards(rt);
+  if (period->letters.empty()) return CostingStop::Empty;
+  if (Grouping::fromLetters(period->letters).item != ' ') return CostingStop::Grouped;
+  const Value archive = rt.getVar("DATAARHIVA");
+  if (archive.isDate() && !archive.date().empty() && period->start <= archive.date())
+    return CostingStop::Archived;
+  if (!period->noCriteria) return CostingStop::Criteria;
+  if (period->start.empty() || period->start.dayOfMonth() != 1 ||
+      period->end != h_Ldom(period->start))
+    return CostingStop::NotAMonth;
+  return CostingStop::None;
+}
+
+std::string costingRefusalText(CostingStop stop) {
+  switch (stop) {
+    case CostingStop::Empty:
+      return kEmpty;
+    case CostingStop::Archived:
+      return kArchived;
+    case CostingStop::Criteria:
+      return kWithCriteria;
+    case CostingStop::NotAMonth:
+      return kNotAMonth;
+    default:
+      return "";
+  }
+}
+
+Costing costMonthly(Runtime& rt, const CardPeriod& period) {
+  Costing out;
+  std::vector<std::string> opened;
+  if (!openTables(rt, {"tran", "lotm", "fac", "facr"}, &opened)) return out;
+  auto close = [&] { closeTables(rt, opened); };
+  table::Table& fac = *area(rt, "fac");
+  table::Table& facr = *area(rt, "facr");
+  if (fac.readOnly() || facr.readOnly()) {
+    close();
+    return out;
+  }
+  // 3. The locks for the whole run; a refused one ends it silently.
+  std::optional<HeldLock> locks[4];
+  const char* aliases[4] = {"tran", "lotm", "fac", "facr"};
+  for (int i = 0; i < 4; ++i) {
+    locks[i].emplace(rt, aliases[i]);
+    if (!locks[i]->ok()) {
+      for (int k = i; k >= 0; --k) locks[k].reset();
+      close();
+      return out;
+    }
+  }
+  // The month extracted again under the locks.
+  CardCriteria c;
+  c.start = period.start;
+  c.end = period.end;
+  c.grouping = Grouping::fromLetters(period.letters);
+  out.extraction = extractByAccount(rt, c);
+  if (!out.extraction.done) {
+    out.error = out.extraction.error;
+    for (int k = 3; k >= 0; --k) locks[k].reset();
+    close();
+    return out;
+  }
+  // 4. The cards.
+  std::vector<CardRow> rows = out.extraction.rows;
+  std::unordered_map<std::string, double> averages;
+  std::unordered_map<std::string, bool> cards;
+  costCards(rows, &averages, &cards);
+  out.cards = averages.size();
+  // 5. The documents: every change decided before anything is written.
+  std::unordered_map<std::string, Lot> lots;
+  {
+    table::Table& lotm = *area(rt, "lotm");
+    const int order = lotm.order();
+    (void)lotm.setOrder(0);
+    for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
+      if (!lotm.deleted())
+        lots[text(lotm, "NRTRAN") + text(lotm, "CODMAT") + text(lotm, "GEST")] =
+            Lot{text(lotm, "CONT"), text(lotm, "GRUPA")};
+    (void)lotm.setOrder(order);
+  }
+  std::vector<LineChange> lineChanges;
+  std::vector<DocChange> docChanges;
+  const int facOrder = fac.order(), lineOrder = facr.order();
+  (void)fac.setOrder(2);
+  (void)facr.setOrder(1);
+  char from[8];
+  period.start.toDtos(from);
+  for ((void)fac.seek(Value::chr(std::string(from, 8)), table::SeekMode::Soft);
+       out.error.empty() && !fac.eof(); (void)fac.skip(1)) {
+    if (fac.deleted()) continue;
+    const Date when = date(fac, "DATAFAC");
+    if (when > period.end) break;
+    if (when < period.start || trimBlanks(text(fac, "STARE")) != "V" ||
+        trimBlanks(text(fac, "TIPBENEF")) == "G")
+      continue;
+    const bool mvi = text(fac, "NRJUR").compare(0, 3, "MVI") == 0;
+    const std::string doc = text(fac, "TIP") + text(fac, "NRFAC");
+    double cost = 0;
+    bool costed = false;
+    for ((void)facr.seek(Value::chr(doc), table::SeekMode::Exact);
+         !facr.eof() && text(facr, "TIP") + text(facr, "NRFAC") == doc; (void)facr.skip(1)) {
+      if (facr.deleted()) continue;
+      const std::string codmat = text(facr, "CODMAT"), gest = text(facr, "GEST"),
+                        nrtran = text(facr, "NRTRAN");
+      double price = num(facr, "PUCONT");
+      auto lot = lots.find(nrtran + codmat + gest);
+      if (lot == lots.end())
+        out.lines.push_back("Lotul de iesire: " + text(facr, "NRFAC") + " " + codmat + " " + gest +
+                            " " + nrtran + " --> lipseste intrarea");
+      const std::string cont = lot == lots.end() ? "???" : lot->second.cont;
+      const std::string grupa = lot == lots.end() ? text(facr, "GRUPA") : lot->second.grupa;
+      const std::string card = cardKey(c.grouping, cont, gest, grupa, codmat, price, nrtran);
+      if (!cards.count(card)) {
+        out.error = "TSUME: " + gest + "-" + grupa + "-" + codmat + kNoTotal;
+        break;
+      }
+      auto average = averages.find(card);
+      if (average != averages.end()) {
+        costed = true;
+        const double was = price;
+        price = average->second;
+        if (r2(was) != price ||
+            (mvi && (r2(num(facr, "PULIV")) != price || r2(num(facr, "PUVIN")) != price)))
+          lineChanges.push_back({facr.recNo(), price, mvi});
+      }
+      cost += r2(price * num(facr, "CANT"));
+    }
+    cost = r2(cost);
+    if (costed && out.error.empty()) {
+      const bool differs =
+          r2(num(fac, "VALINR")) != cost ||
+          (mvi && (r2(num(fac, "VALINC")) != cost || r2(num(fac, "VALLIV")) != cost ||
+                   r2(num(fac, "VALVIN")) != cost));
+      if (differs) docChanges.push_back({fac.recNo(), cost, mvi});
+    }
+  }
+  (void)fac.setOrder(facOrder);
+  (void)facr.setOrder(lineOrder);
+  auto release = [&] {
+    for (int k = 3; k >= 0; --k) locks[k].reset();
+    close();
+  };
+  if (!out.error.empty()) {
+    release();
+    return out;
+  }
+  // The documents, all or nothing, under the log pair.
+  std::optional<LogPair> pair;
+  pair.emplace(rt, &fac, "fac", "Facturi/iesiri", 'E', kCostingLog);
+  if (!pair->opened()) {
+    pair.reset();
+    release();
+    return out;
+  }
+  auto closeLog = [&] { pair.reset(); };
+  Journal& journal = runJournal(rt);
+  std::optional<bool> begun = journal.begin();
+  if (!begun || !*begun) {
+    closeLog();
+    out.error = kCostingUnfinished;
+    release();
+    return out;
+  }
+  auto apply = [&]() -> bool {
+    for (std::size_t at = 0; at < lineChanges.size(); at += kBatch) {
+      const std::size_t to = std::min(lineChanges.size(), at + kBatch);
+      std::vector<std::uint32_t> recnos;
+      for (std::size_t k = at; k < to; ++k) recnos.push_back(lineChanges[k].recno);
+      journal.writeBatch(facr, "facr", recnos);
+      for (std::size_t k = at; k < to; ++k) {
+        const LineChange& l = lineChanges[k];
+        if (!facr.goTo(l.recno).ok()) return false;
+        const Value p = Value::num(l.price);
+        if (!put(facr, "PUCONT", p) ||
+            (l.mvi && (!put(facr, "PULIV", p) || !put(facr, "PUVIN", p))) ||
+            !put(facr, "NB_UPD", Value::num(nextCounter(num(facr, "NB_UPD")))))
+          return false;
+        ++out.linesWritten;
+      }
+      if (!facr.flush().ok()) return false;
+    }
+    for (std::size_t at = 0; at < docChanges.size(); at += kBatch) {
+      const std::size_t to = std::min(docChanges.size(), at + kBatch);
+      std::vector<std::uint32_t> recnos;
+      for (std::size_t k = at; k < to; ++k) recnos.push_back(docChanges[k].recno);
+      journal.writeBatch(fac, "fac", recnos);
+      for (std::size_t k = at; k < to; ++k) {
+        const DocChange& d = docChanges[k];
+        if (!fac.goTo(d.recno).ok()) return false;
+        const Value v = Value::num(d.cost);
+        if (!put(fac, "VALINR", v) ||
+            (d.mvi &&
+             (!put(fac, "VALINC", v) || !put(fac, "VALLIV", v) || !put(fac, "VALVIN", v))) ||
+            !put(fac, "NB_UPD", Value::num(nextCounter(num(fac, "NB_UPD")))))
+          return false;
+        ++out.documentsWritten;
+      }
+      if (!fac.flush().ok()) return false;
+    }
+    return true;
+  };
+  auto rollback = [&] {
+    std::optional<bool> undone = journal.rollback();
+    if (undone && *undone) return;
+    closeTables(rt, {"fac", "facr"});
+    h_End(rt, 1, std::string(kRestoreFailed));
+  };
+  bool done = false;
+  try {
+    done = apply();
+  } catch (...) {
+    rollback();
+    closeLog();
+    throw;
+  }
+  if (done) {
+    journal.end();
+    // The cards as costed (lotf needs no journal: it is this run's own).
+    if (!writeCards(rt, rows)) out.error = kCostingWriteFailed;
+  } else {
+    rollback();
+    out.linesWritten = out.documentsWritten = 0;
+    out.error = kCostingWriteFailed;
+  }
+  closeLog();
+  release();
+  out.done = done;
+  return out;
+}
+
+}  // namespace qv::stock

@@ -1,0 +1,179 @@
+// The stock cards' browses. See stock_card_browse.h.
+//
+// Layer: stock.
+#include "stock/stock_card_browse.h"
+
+#include "core/by_name.h"
+#include "core/rounding.h"
+#include "entity/record/def_builders.h"
+#include "entity/screens.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/receipt_data.h"
+#include "stock/stock_card_extract.h"
+#include "stock/stock_card_windows.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::stock {
+namespace {
+
+enum Col {
+  kAccount,
+  kGest,
+  kGroup,
+  kReceipt,
+  kItem,
+  kType,
+  kTransfer,
+  kNumber,
+  kDate,
+  kQty,
+  kPrice,
+  kColumns
+};
+
+std::vector<entity::BrowseColumn> columns() {
+  using entity::columnOf;
+  std::vector<entity::BrowseColumn> c(kColumns);
+  c[kAccount] = columnOf("    Cont   ", "CONT");
+  c[kGest] = columnOf("Gest", "GEST");
+  c[kGroup] = columnOf("Grupa ", "GRUPA");
+  c[kReceipt] = columnOf("Nr.rec", "NRTRAN");
+  c[kItem] = columnOf("  Cod articol  ", "CODMAT");
+  c[kType] = columnOf("T.doc", "CODDOC");
+  c[kTransfer] = columnOf("Tr", "TRSF");
+  c[kNumber] = columnOf("Nr.doc", "NRDOC");
+  c[kDate] = columnOf("Data doc", "DATADOC");
+  c[kQty] = columnOf("Cant.Int/Ies", "", 0, "", false, "99999999.999");
+  c[kQty].data = [](Runtime&, table::Table& t) {
+    return Value::num(roundDecimal(num(t, "CANTI") - num(t, "CANTE"), 3), 12, 3);
+  };
+  c[kPrice] = columnOf("Pret contab.", "PUSTOC", 0, "", false, "999999999.99");
+  return c;
+}
+
+std::string textOf(const Value& v) {
+  return v.isText() ? v.str() : std::string();
+}
+
+entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupField) {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "lotf";
+  d->title = "Fise de magazie";
+  d->prefix = "LOTF";
+  d->keyField = "CHEIE";
+  d->nameField = "CODMAT";
+  d->formTitle = "MISCARE";
+  d->noun = "miscare";
+  d->opens = {"lotf", "nomm", "tran", "lotm", "stat"};
+  d->opensIfCatalogued = {"grm", "gest", "tjur", "tdoc", "cont", "firm"};
+  d->columns = columns();
+  std::vector<int> shown;
+  if (perAccount) {
+    if (g.account) shown.push_back(kAccount);
+    if (g.warehouse) shown.push_back(kGest);
+    if (g.group) shown.push_back(kGroup);
+    for (int c : {kItem, kType, kTransfer, kNumber, kDate, kQty, kPrice}) shown.push_back(c);
+  } else {
+    shown = {kGest, lotGroupField ? kGroup : kReceipt, kItem, kType, kNumber, kDate, kQty, kPrice};
+  }
+  // The last column goes first when the screen is too narrow.
+  d->layouts = {{"Fise de magazie", shown, false, {static_cast<int>(shown.size()) - 1}}};
+  d->browseTitleOf = [perAccount](Runtime& rt) -> std::string {
+    if (!perAccount) return "Fise de magazie";
+    const CardPeriod p = periodOfCards(rt);
+    return "Fise de magazie: " + periodText(p.start, p.end);
+  };
+  d->viewOther = [](Runtime& rt, const std::string&) { return lotfView(rt); };
+  const entity::EntityDef* self = d.get();
+  d->operation = [self](Runtime& rt, const std::string& op, const std::string&) {
+    if (op == "V") {
+      (void)lotfView(rt);
+      return;
+    }
+    if (op == "E" || op == "A" || op == "D") return;
+    (void)entity::allEntity(rt, *self, op);
+    leaveCards(rt);
+  };
+  entity::MenuCaptions& m = d->menu;
+  m.layouts = m.edit = m.add = m.remove = "";
+  m.view = " Vizualizare ";
+  m.lists = " Listare ";
+  m.back = " Esc-revenire ";
+  entity::MenuEntry extract;
+  extract.caption = " Extragere ";
+  extract.beforeLists = true;
+  if (perAccount) {
+    extract.entries = {{"Luna curenta", "LOTF_INC"}, {"Perioada    ", "LOTF_INC"}};
+    extract.actions = {[](Runtime& rt) { (void)lotfInc(rt, 1); },
+                       [](Runtime& rt) { (void)lotfInc(rt, 2); }};
+    entity::MenuEntry costing;
+    costing.caption = " Calcul iesiri ";
+    costing.beforeLists = true;
+    costing.entries = {{"C.M.P. lunar", "LOTF_CMPL"}};
+    costing.actions = {[](Runtime& rt) { (void)lotfCmpl(rt); }};
+    d->extraMenu = {extract, costing};
+    d->lists = {{"Balanta sintetica    ", "", "", {}, "LOTF_PRINT", 1},
+                {"Balanta analitica    ", "", "", {}, "LOTF_PRINT", 2},
+                {"Balanta analitica/A4 ", "", "", {}, "LOTF_PRINT", 3},
+                {"Lista de inventariere", "", "", {}, "LOTF_PRINT", 4},
+                {"Liste utilizator     ", "", "", {}, "LOTF_REPO", 0},
+                {"Export in Excel      ", "", "", {}, "X_XLS", 0}};
+  } else {
+    extract.name = "LOTF_INC";
+    extract.entries = {};
+    extract.actions = {};
+    d->extraMenu = {extract};
+    d->lists = {{"Balanta analitica             ", "", "", {}, "LOTF_PRINT", 14},
+                {"Balanta sintetica             ", "", "", {}, "LOTF_PRINT", 15},
+                {"Lista de inventariere         ", "", "", {}, "LOTF_PRINT", 16},
+                {"Liste utilizator              ", "", "", {}, "LOTF_REPO", 0},
+                {"Export in Excel               ", "", "", {}, "X_XLS", 0}};
+  }
+  return d;
+}
+
+// The browse of the cards in lotf, opened exclusively for the run.
+bool opCards(Runtime& rt, bool perAccount, const std::string& op) {
+  if (!openCards(rt)) return false;
+  const CardPeriod p = periodOfCards(rt);
+  table::Table* t = area(rt, "lotf");
+  const bool groupField = t && t->fieldPos("GRUPA") != 0;
+  entity::EntityRef def = makeEntity(perAccount, Grouping::fromLetters(p.letters), groupField);
+  const bool done = entity::opEntity(rt, *def, op, "");
+  closeTables(rt, {"lotf"});
+  return done;
+}
+
+}  // namespace
+
+entity::EntityRef cardBrowseEntity(bool perAccount, const std::string& letters) {
+  return makeEntity(perAccount, Grouping::fromLetters(letters), true);
+}
+
+void registerCardBrowse(Registry& reg) {
+  reg.addCallable("OP_LOTF1", [](Runtime& rt, Args& a) {
+    return Value::logical(opCards(rt, true, textOf(a[0])));
+  });
+  reg.addCallable("OP_LOTF0", [](Runtime& rt, Args& a) {
+    return Value::logical(opCards(rt, false, textOf(a[0])));
+  });
+  // LOTF_INC(1|2): the per-account extraction; without an argument the
+  // per-lot one.
+  reg.addCallable("LOTF_INC", [](Runtime& rt, Args& a) {
+    if (a[0].isNum()) return Value::logical(lotfInc(rt, static_cast<int>(a[0].num())));
+    return Value::logical(lotfIncByLot(rt));
+  });
+  reg.addCallable("LOTF_CMPL", [](Runtime& rt, Args&) { return Value::logical(lotfCmpl(rt)); });
+  reg.addCallable("LOTF1_VIEW", [](Runtime& rt, Args&) { return Value::logical(lotfView(rt)); });
+  reg.addCallable("LOTF0_VIEW", [](Runtime& rt, Args&) { return Value::logical(lotfView(rt)); });
+  // The user list reports of the report-form family "LOTFU".
+  reg.addCallable("LOTF_REPO", [](Runtime& rt, Args&) {
+    std::optional<Value> r = callRegistered(
+        rt, "X_REPO",
+        {Value::chr("lotf"), Value::chr("LOTFU"), Value::chr("Fise magazie (utilizator)")});
+    return r ? *r : Value::logical(false);
+  });
+}
+
+}  // namespace qv::stock

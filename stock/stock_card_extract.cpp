@@ -1,0 +1,655 @@
+// The extractions of the stock cards. See stock_card_extract.h.
+//
+// Layer: stock.
+#include "stock/stock_card_extract.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "core/company.h"
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/rounding.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "platform/os/textfile.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/held_lock.h"
+#include "stock/log_pair.h"
+#include "stock/lot_corrections.h"
+#include "stock/receipt_data.h"
+#include "stock/stock_card_texts.h"
+
+namespace qv::stock {
+namespace {
+
+using namespace cardmsg;
+
+double r2(double v) {
+  return roundDecimal(v, 2);
+}
+double r3(double v) {
+  return roundDecimal(v, 3);
+}
+
+bool prefixed(const std::string& value, const std::string& prefix) {
+  const std::string p = trimBlanks(prefix);
+  return p.empty() || value.compare(0, p.size(), p) == 0;
+}
+
+bool validated(const std::string& stare) {
+  return trimBlanks(stare) == "V";
+}
+
+// "aaaa.ll.zz"
+std::string dotted(Date d) {
+  if (d.empty()) return "    .  .  ";
+  char b[48];
+  std::snprintf(b, sizeof b, "%04d.%02d.%02d", d.year(), d.month(), d.dayOfMonth());
+  return b;
+}
+
+// A receipt as the extraction needs it.
+struct Receipt {
+  std::uint32_t recno = 0;
+  std::string nrjur, type, stare, supplierType;
+  Date date;
+};
+// A document of exits.
+struct Document {
+  std::string nrjur, stare, beneficiaryType;
+  Date date;
+};
+// A lot as the exit lines need it.
+struct Lot {
+  std::string cont, grupa;
+  double pcont = 0;
+};
+
+std::unordered_map<std::string, Receipt> readReceipts(table::Table& tran) {
+  std::unordered_map<std::string, Receipt> m;
+  const int order = tran.order();
+  (void)tran.setOrder(0);
+  for ((void)tran.goTop(); !tran.eof(); (void)tran.skip(1)) {
+    if (tran.deleted()) continue;
+    Receipt r{tran.recNo(),        text(tran, "NRJUR"),   text(tran, "TIPDCM"),
+              text(tran, "STARE"), text(tran, "TIPFURN"), date(tran, "DATAINT")};
+    m.emplace(text(tran, "NRTRAN"), std::move(r));
+  }
+  (void)tran.setOrder(order);
+  return m;
+}
+
+std::unordered_map<std::string, Document> readDocuments(table::Table& fac) {
+  std::unordered_map<std::string, Document> m;
+  const int order = fac.order();
+  (void)fac.setOrder(0);
+  for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
+    if (fac.deleted()) continue;
+    Document d{text(fac, "NRJUR"), text(fac, "STARE"), text(fac, "TIPBENEF"), date(fac, "DATAFAC")};
+    m.emplace(text(fac, "TIP") + text(fac, "NRFAC"), std::move(d));
+  }
+  (void)fac.setOrder(order);
+  return m;
+}
+
+// The extraction log: its heading at once (the file erased first), the
+// whole text again at the end.
+class CardLog {
+ public:
+  CardLog(Runtime& rt, std::vector<std::string> head)
+      : env_(coreState(rt).areas.env()), path_(cardLogPath(rt)), head_(std::move(head)) {
+    (void)env_.remove(path_);
+    ok_ = write({});
+  }
+  bool write(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : head_) all += l + "\r\n";
+    for (const std::string& l : lines) all += l + "\r\n";
+    return writeWholeFile(env_, path_, all).ok();
+  }
+  const std::string& path() const { return path_; }
+  bool ok() const { return ok_; }
+
+ private:
+  Env& env_;
+  std::string path_;
+  std::vector<std::string> head_;
+  bool ok_ = false;
+};
+
+std::string criterionLine(const char* label, const std::string& value) {
+  return padRight(label, 38) + ": " + value;
+}
+
+// ---- the per-account cards -------------------------------------------------
+
+class AccountRun {
+ public:
+  AccountRun(Runtime& rt, const CardCriteria& c, const EscapePoll& esc)
+      : rt_(rt),
+        c_(c),
+        esc_(esc),
+        settings_(readCardSettings(rt)),
+        noCriteria_(c.noCriteria()),
+        stamp_(stampNow()) {}
+
+  Extraction run();
+
+ private:
+  bool stop(const std::string& message) {
+    out_.error = message;
+    return false;
+  }
+  bool escaped() {
+    if (esc_ && esc_()) return stop(kEscape);
+    return true;
+  }
+  CardRow& opening(const std::string& card, const std::string& cont, const std::string& gest,
+                   const std::string& grupa, const std::string& codmat, const std::string& nrtran,
+                   double price, const std::string& obs, const std::function<bool()>& cmpl);
+  bool lots();
+  bool exits();
+  void totals();
+
+  Runtime& rt_;
+  const CardCriteria& c_;
+  const EscapePoll& esc_;
+  CardSettings settings_;
+  bool noCriteria_;
+  std::string stamp_;
+  Extraction out_;
+  std::vector<CardRow> rows_;
+  std::unordered_map<std::string, std::size_t> openings_;  // card -> row
+  std::unordered_map<std::string, Receipt> receipts_;
+  std::unordered_map<std::string, Lot> lotsByKey_;  // NRTRAN+CODMAT+GEST
+};
+
+CardRow& AccountRun::opening(const std::string& card, const std::string& cont,
+                             const std::string& gest, const std::string& grupa,
+                             const std::string& codmat, const std::string& nrtran, double price,
+                             const std::string& obs, const std::function<bool()>& cmpl) {
+  auto [it, fresh] = openings_.emplace(card, rows_.size());
+  if (!fresh) return rows_[it->second];
+  const Grouping& g = c_.grouping;
+  CardRow r;
+  const Date before{c_.start.day - 1};
+  r.cheie = rowKey(card, before, kOpening, noCriteria_);
+  r.extrasla = stamp_;
+  r.cont = g.account ? cont : "";
+  r.gest = g.warehouse ? gest : "";
+  r.grupa = g.group ? grupa : "";
+  r.codmat = codmat;
+  r.nrtran = g.item == 'L' ? nrtran : "";
+  r.coddoc = "STOCP";
+  r.datadoc = before;
+  r.pustoc = g.item == 'P' ? r2(price) : 0;
+  r.obs = obs;
+  r.tip = kOpening;
+  if (cmpl && cmpl()) r.metstoc = kCmpl;
+  rows_.push_back(std::move(r));
+  return rows_.back();
+}
+
+bool AccountRun::lots() {
+  table::Table& lotm = *area(rt_, "lotm");
+  table::Table& tran = *area(rt_, "tran");
+  receipts_ = readReceipts(tran);
+  const Grouping& g = c_.grouping;
+  const int order = lotm.order();
+  (void)lotm.setOrder(2);
+  for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1)) {
+    if (lotm.deleted()) continue;
+    if (!escaped()) return false;
+    const std::string nrtran = text(lotm, "NRTRAN"), codmat = text(lotm, "CODMAT"),
+                      gest = text(lotm, "GEST"), cont = text(lotm, "CONT"),
+                      grupa = text(lotm, "GRUPA");
+    const double pcont = num(lotm, "PCONT"), qty = num(lotm, "STOCI");
+    lotsByKey_[nrtran + codmat + gest] = Lot{cont, grupa, pcont};
+    if (!prefixed(cont, c_.account) || !prefixed(gest, c_.warehouse) || !prefixed(grupa, c_.group))
+      continue;
+    auto rec = receipts_.find(nrtran);
+    if (rec == receipts_.end()) return stop(kNoReceipt + nrtran + kAbsentA);
+    const Receipt& receipt = rec->second;
+    if (!validated(receipt.stare)) continue;
+    auto cmpl = [&] {
+      if (!settings_.cmplFormula.empty()) (void)tran.goTo(receipt.recno);
+      return costedMonthly(rt_, settings_);
+    };
+    const std::string card = cardKey(g, cont, gest, grupa, codmat, pcont, nrtran);
+    CardRow& open =
+        opening(card, cont, gest, grupa, codmat, nrtran, pcont, text(lotm, "OBS"), cmpl);
+    std::size_t written = openings_[card];
+    if (receipt.date < c_.start) {
+      open.canti = r3(open.canti + qty);
+      open.vali = r2(open.vali + r2(qty * pcont));
+    } else if (receipt.date <= c_.end) {
+      CardRow e;
+      e.cheie = rowKey(card, receipt.date, kEntry, noCriteria_);
+      e.extrasla = stamp_;
+      e.cont = open.cont;
+      e.gest = open.gest;
+      e.grupa = open.grupa;
+      e.codmat = codmat;
+      e.nrtran = nrtran;
+      e.nrjur = receipt.nrjur;
+      e.coddoc = receipt.type;
+      e.nrdoc = nrtran;
+      e.datadoc = receipt.date;
+      e.trsf = trimBlanks(receipt.supplierType) == "G" ? "D" : "N";
+      e.canti = r3(qty);
+      e.pustoc = r2(pcont);
+      e.vali = r2(qty * pcont);
+      e.tip = kEntry;
+      if (cmpl()) e.metstoc = kCmpl;
+      written = rows_.size();
+      rows_.push_back(std::move(e));
+    }
+    // The lot's costing method follows the card row just written.
+    const std::string method = rows_[written].metstoc;
+    if (trimBlanks(text(lotm, "METSTOC")) != trimBlanks(method)) {
+      (void)put(lotm, "METSTOC", Value::chr(method));
+      (void)lotm.flush();
+    }
+  }
+  (void)lotm.setOrder(order);
+  return true;
+}
+
+bool AccountRun::exits() {
+  table::Table& facr = *area(rt_, "facr");
+  const std::unordered_map<std::string, Document> docs = readDocuments(*area(rt_, "fac"));
+  const Grouping& g = c_.grouping;
+  const int order = facr.order();
+  (void)facr.setOrder(2);
+  for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
+    if (facr.deleted()) continue;
+    if (!escaped()) return false;
+    const std::string tip = text(facr, "TIP"), nrfac = text(facr, "NRFAC"),
+                      codmat = text(facr, "CODMAT"), gest = text(facr, "GEST"),
+                      nrtran = text(facr, "NRTRAN"), lineGroup = text(facr, "GRUPA");
+    const double qty = num(facr, "CANT"), pucont = num(facr, "PUCONT");
+    auto lotIt = lotsByKey_.find(nrtran + codmat + gest);
+    const bool haveLot = lotIt != lotsByKey_.end();
+    const std::string where = codmat + " " + gest + " " + nrtran;
+    if (!haveLot)
+      out_.lines.push_back("Lotul de iesire: " + nrfac + " " + where + " --> lipseste intrarea");
+    const std::string cont = haveLot ? lotIt->second.cont : "???";
+    const std::string grupa = haveLot ? lotIt->second.grupa : lineGroup;
+    const double price = haveLot ? lotIt->second.pcont : pucont;
+    if (!haveLot) out_.showLog = true;
+    if (!prefixed(cont, c_.account) || !prefixed(gest, c_.warehouse) || !prefixed(grupa, c_.group))
+      continue;
+    auto doc = docs.find(tip + nrfac);
+    if (doc == docs.end()) return stop(kNoDocument + tip + nrfac + kAbsent);
+    if (!validated(doc->second.stare)) continue;
+    const std::string card = cardKey(g, cont, gest, grupa, codmat, pucont, nrtran);
+    CardRow& open = opening(card, cont, gest, grupa, codmat, nrtran, pucont, "", {});
+    const bool cmplCard = trimBlanks(open.metstoc) == kCmpl;
+    const Date when = doc->second.date;
+    if (when < c_.start) {
+      open.canti = r3(open.canti - qty);
+      open.vali = r2(open.vali - r2(qty * pucont));
+    } else if (when <= c_.end) {
+      CardRow x;
+      x.cheie = rowKey(card, when, kExit, noCriteria_);
+      x.extrasla = stamp_;
+      x.cont = open.cont;
+      x.gest = open.gest;
+      x.grupa = open.grupa;
+      x.codmat = codmat;
+      x.nrtran = nrtran;
+      x.nrjur = doc->second.nrjur;
+      x.coddoc = tip;
+      x.nrdoc = nrfac;
+      x.datadoc = when;
+      x.trsf = trimBlanks(doc->second.beneficiaryType) == "G" ? "D" : "N";
+      x.cante = r3(qty);
+      x.pustoc = r2(cmplCard ? pucont : price);
+      x.vale = r2(qty * x.pustoc);
+      x.metstoc = open.metstoc;
+      x.tip = kExit;
+      rows_.push_back(std::move(x));
+    }
+    if (haveLot) {
+      const Lot& lot = lotIt->second;
+      auto pair = [&](const std::string& tail, const std::string& lotTail) {
+        out_.lines.push_back("Lotul de iesire:  " + nrfac + " " + where + tail);
+        out_.lines.push_back("Lotul de intrare:        " + where + lotTail);
+        out_.showLog = true;
+      };
+      if (lineGroup != lot.grupa) pair(" --> Grupa=" + lineGroup, " --> Grupa=" + lot.grupa);
+      if (!cmplCard && r2(pucont) != r2(lot.pcont))
+        pair(" --> PU Cont=" + formatNumber(pucont, 12, 3),
+             " --> PU Cont=" + formatNumber(lot.pcont, 12, 3));
+    }
+  }
+  (void)facr.setOrder(order);
+  return true;
+}
+
+void AccountRun::totals() {
+  const Grouping& g = c_.grouping;
+  std::stable_sort(rows_.begin(), rows_.end(),
+                   [](const CardRow& a, const CardRow& b) { return a.cheie < b.cheie; });
+  std::vector<CardRow> kept;
+  kept.reserve(rows_.size() + openings_.size());
+  for (std::size_t i = 0; i < rows_.size();) {
+    std::size_t j = i;
+    const std::string card = rows_[i].card();
+    while (j < rows_.size() && rows_[j].card() == card) ++j;
+    CardRow& open = rows_[i];
+    // The opening price: the card's by price, else its value / quantity.
+    if (g.item != 'P') open.pustoc = r2(h_Div(open.vali, open.canti));
+    if (j == i + 1 && r3(open.canti) == 0 && std::fabs(open.vali) <= settings_.tolerance + 1e-9) {
+      if (r2(open.vali) != 0) {
+        out_.lines.push_back("Sters fisa fara stoc: Cod: " + open.codmat + " Cont: " + open.cont +
+                             " Gest: " + open.gest + " Grupa: " + open.grupa +
+                             " Sold: " + trimBlanks(formatNumber(open.vali, 14, 2)));
+        out_.showLog = true;
+      }
+      i = j;
+      continue;
+    }
+    double qi = 0, qe = 0, vi = 0, ve = 0, tq = 0, tv = 0;
+    for (std::size_t k = i; k < j; ++k) {
+      const CardRow& r = rows_[k];
+      qi += r.canti;
+      qe += r.cante;
+      vi += r.vali;
+      ve += r.vale;
+      if (r.tip == kExit && r.trsf == "D") {
+        tq += r.cante;
+        tv += r2(r.pustoc * r.cante);
+      }
+      kept.push_back(r);
+    }
+    CardRow t;
+    t.cheie = rowKey(card, c_.end, kTotal, noCriteria_);
+    t.extrasla = stamp_;
+    t.cont = open.cont;
+    t.gest = open.gest;
+    t.grupa = open.grupa;
+    t.codmat = open.codmat;
+    t.nrtran = open.nrtran;
+    t.metstoc = open.metstoc;
+    t.coddoc = "TSUME";
+    t.datadoc = c_.end;
+    t.canti = r3(qi);
+    t.cante = r3(qe);
+    t.vali = r2(vi);
+    t.vale = r2(ve);
+    t.tip = kTotal;
+    if (g.item == 'P') {
+      t.pustoc = t.pumed = open.pustoc;
+    } else {
+      t.pustoc = r2(h_Div(r2(vi - ve), r3(qi - qe)));
+      t.pumed = r2(h_Div(r2(vi - tv), r3(qi - tq)));
+    }
+    kept.push_back(std::move(t));
+    i = j;
+  }
+  rows_ = std::move(kept);
+}
+
+Extraction AccountRun::run() {
+  // The log and its heading.
+  std::string base = rtrimBlanks(coreState(rt_).dataDir);
+  std::vector<std::string> head = {
+      "Extragere fise de magazie",
+      "Societatea:      " + x_SocData(rt_),
+      "Baza de date:    " + base,
+      "Statia de lucru: " + h_StatId(),
+      std::string(120, '-'),
+      "Fisier jurnal extragere: " + cardLogPath(rt_),
+      "",
+      "CRITERII DE SELECTARE: Perioada: " + dotted(c_.start) + " - " + dotted(c_.end),
+      criterionLine("    Cont", c_.account),
+      criterionLine("    Gestiune", c_.warehouse),
+      criterionLine("    Grupa", c_.group),
+      criterionLine("    Fise pe conturi [D,N]", c_.grouping.account ? "D" : "N"),
+      criterionLine("    Fise pe gestiuni [D,N]", c_.grouping.warehouse ? "D" : "N"),
+      criterionLine("    Fise pe grupe de articole [D,N]", c_.grouping.group ? "D" : "N"),
+      criterionLine("    Fise pe articole/Pu/Lot [' ',P,L]", std::string(1, c_.grouping.item))};
+  CardLog log(rt_, head);
+  if (log.ok()) out_.log = log.path();
+  auto finish = [&](bool done) {
+    out_.done = done;
+    if (!done) {
+      (void)emptyCards(rt_);
+      if (!out_.error.empty()) out_.lines.push_back(out_.error);
+      out_.rows.clear();
+    }
+    out_.lines.push_back("");
+    out_.lines.push_back(kLogDone);
+    if (log.ok()) (void)log.write(out_.lines);
+    return out_;
+  };
+  if (!openCards(rt_)) {
+    out_.error = kOpenFailed + std::string("lotf !");
+    return finish(false);
+  }
+  LogPair pair(rt_, area(rt_, "lotf"), "lotf", "Fise de magazie", 'O', kLogAction);
+  (void)emptyCards(rt_);
+  std::vector<std::string> opened;
+  if (!openTables(rt_, {"tran", "lotm"}, &opened)) {
+    out_.error = kOpenFailed + std::string("tran lotm !");
+    out_.showLog = true;
+    return finish(false);
+  }
+  std::vector<std::string> openedExits;
+  auto& areas = coreState(rt_).areas;
+  const int caller = areas.current();
+  bool exitsOpen = true;
+  for (const char* a : {"fac", "facr"})
+    if (!area(rt_, a)) {
+      if (!h_UseAlias(rt_, {a}, nullptr, "R"))
+        exitsOpen = false;
+      else
+        openedExits.push_back(a);
+    }
+  areas.select(caller);
+  auto close = [&] {
+    closeTables(rt_, openedExits);
+    closeTables(rt_, opened);
+  };
+  if (!exitsOpen) {
+    out_.error = kOpenFailed + std::string("fac facr !");
+    out_.showLog = true;
+    close();
+    return finish(false);
+  }
+  bool done = false;
+  {
+    HeldLock lock(rt_, "lotm");
+    if (!lock.ok()) {
+      out_.error = kLockFailed + std::string("lotm !");
+      out_.showLog = true;
+    } else {
+      done = lots() && exits();
+    }
+  }
+  if (done) {
+    totals();
+    done = writeCards(rt_, rows_);
+    if (done) out_.rows = std::move(rows_);
+  }
+  close();
+  return finish(done);
+}
+
+// ---- the per-lot cards ------------------------------------------------------
+
+}  // namespace
+
+bool CardCriteria::noCriteria() const {
+  return trimBlanks(account).empty() && trimBlanks(warehouse).empty() && trimBlanks(group).empty();
+}
+
+std::string cardLogPath(Runtime& rt) {
+  return reportPath(rt);
+}
+
+Extraction extractByAccount(Runtime& rt, const CardCriteria& c, const EscapePoll& esc) {
+  return AccountRun(rt, c, esc).run();
+}
+
+const std::vector<LotCardCode>& lotCardCodes() {
+  static const std::vector<LotCardCode> v = {{"G L", "gestiune+articol+lot ", false},
+                                             {"G  ", "gestiune+articol+pret", false},
+                                             {"   ", "articol+pret", false},
+                                             {"GGL", "gestiune+grupa+articol+lot", true},
+                                             {"GG ", "gestiune+grupa+articol+pret", true},
+                                             {" G ", "grupa+articol+pret", true},
+                                             {"GCL", "gestiune+cont+articol+lot", true},
+                                             {" CL", "cont+articol+lot", true},
+                                             {" C ", "cont+articol+pret", true}};
+  return v;
+}
+
+Extraction extractByLot(Runtime& rt, const std::string& codeIn,
+                        const std::vector<std::uint32_t>& lotRecords, const EscapePoll& esc) {
+  Extraction out;
+  const std::string code = padRight(codeIn, 3);
+  if (!openCards(rt)) {
+    out.error = kOpenFailed + std::string("lotf !");
+    return out;
+  }
+  LogPair pair(rt, area(rt, "lotf"), "lotf", "Fise de magazie", 'O', kLogAction);
+  (void)emptyCards(rt);
+  std::vector<std::string> opened;
+  if (!openTables(rt, {"tran", "lotm", "nomm", "fac", "facr"}, &opened)) {
+    out.error = kOpenFailed + std::string("tran lotm nomm fac facr !");
+    return out;
+  }
+  table::Table& lotm = *area(rt, "lotm");
+  table::Table& facr = *area(rt, "facr");
+  table::Table* nomm = area(rt, "nomm");
+  const std::unordered_map<std::string, Receipt> receipts = readReceipts(*area(rt, "tran"));
+  const std::unordered_map<std::string, Document> docs = readDocuments(*area(rt, "fac"));
+  const std::string stamp = stampNow();
+  const int lotOrder = lotm.order(), exitOrder = facr.order();
+  const std::uint32_t at = lotm.eof() ? 0 : lotm.recNo();
+  (void)facr.setOrder(2);
+  bool done = true;
+  for (std::uint32_t recno : lotRecords) {
+    if (esc && esc()) {
+      out.error = kEscape;
+      done = false;
+      break;
+    }
+    if (!lotm.goTo(recno).ok() || lotm.eof() || lotm.deleted()) continue;
+    const std::string nrtran = text(lotm, "NRTRAN"), codmat = text(lotm, "CODMAT"),
+                      gest = text(lotm, "GEST");
+    std::string grupa;
+    if (code[1] == 'C') grupa = text(lotm, "CONT");
+    if (code[1] == 'G') {
+      grupa = "???";
+      if (nomm) {
+        (void)nomm->setOrder(1);
+        if (nomm->seek(Value::chr(codmat), table::SeekMode::Exact).ok() && nomm->found())
+          grupa = text(*nomm, "GRUPA");
+      }
+    }
+    auto row = [&](const std::string& tip, Date when, double price) {
+      CardRow r;
+      r.gest = code[0] == 'G' ? gest : "";
+      r.grupa = grupa;
+      r.codmat = codmat;
+      r.nrtran = code[2] == 'L' ? nrtran : "";
+      const std::string card =
+          padRight((r.gest.empty() ? "" : padRight(r.gest, 4)) +
+                       (code[1] == ' ' ? "" : padRight(grupa, 11)) + codmat +
+                       (code[2] == 'L' ? padRight(nrtran, 6) : formatNumber(price, 15, 2)),
+                   kCardKeyWidth)
+              .substr(0, kCardKeyWidth) +
+          code + " ";
+      r.cheie = rowKey(card, when, tip, false);
+      r.extrasla = stamp;
+      r.tip = tip;
+      r.datadoc = when;
+      r.pustoc = r2(price);
+      return r;
+    };
+    const double pcont = num(lotm, "PCONT");
+    auto rec = receipts.find(nrtran);
+    CardRow e = row(kEntry, rec == receipts.end() ? Date{} : rec->second.date, pcont);
+    e.nrjur = rec == receipts.end() ? "" : rec->second.nrjur;
+    e.coddoc = rec == receipts.end() ? "???" : rec->second.type;
+    e.nrdoc = nrtran;
+    e.canti = r3(num(lotm, "STOCI"));
+    e.obs = text(lotm, "OBS");
+    out.rows.push_back(std::move(e));
+    const std::string key = codmat + gest + nrtran;
+    for ((void)facr.seek(Value::chr(key), table::SeekMode::Soft);
+         !facr.eof() && text(facr, "CODMAT") + text(facr, "GEST") + text(facr, "NRTRAN") == key;
+         (void)facr.skip(1)) {
+      if (facr.deleted()) continue;
+      auto doc = docs.find(text(facr, "TIP") + text(facr, "NRFAC"));
+      if (doc != docs.end() && !validated(doc->second.stare)) continue;
+      CardRow x = row(kExit, doc == docs.end() ? Date{} : doc->second.date, num(facr, "PUCONT"));
+      x.nrjur = doc == docs.end() ? "" : doc->second.nrjur;
+      x.coddoc = doc == docs.end() ? "???" : text(facr, "TIP");
+      x.nrdoc = text(facr, "NRFAC");
+      x.cante = r3(num(facr, "CANT"));
+      out.rows.push_back(std::move(x));
+    }
+  }
+  (void)facr.setOrder(exitOrder);
+  (void)lotm.setOrder(lotOrder);
+  if (at) (void)lotm.goTo(at);
+  if (done) done = writeCards(rt, out.rows);
+  if (!done) {
+    (void)emptyCards(rt);
+    out.rows.clear();
+  }
+  closeTables(rt, opened);
+  out.done = done;
+  return out;
+}
+
+CardPeriod periodOfCards(Runtime& rt) {
+  CardPeriod p;
+  table::Table* t = area(rt, "lotf");
+  if (!t) return p;
+  const int order = t->order();
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  (void)t->setOrder(1);
+  for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
+    if (t->deleted()) continue;
+    const std::string tip = text(*t, "TIP");
+    const std::string key = text(*t, "CHEIE");
+    if (p.letters.empty()) {
+      p.letters = key.substr(kCardKeyWidth, 4);
+      p.noCriteria = key.size() >= 64 && key[63] == 'X';
+    }
+    const Date d = date(*t, "DATADOC");
+    if (tip == kOpening && p.start.empty() && !d.empty()) p.start = Date{d.day + 1};
+    if (tip == kTotal && p.end.empty()) p.end = d;
+    if (!p.start.empty() && !p.end.empty()) break;
+  }
+  (void)t->setOrder(order);
+  if (at) (void)t->goTo(at);
+  return p;
+}
+
+std::string periodText(Date start, Date end, bool* oneMonth) {
+  if (oneMonth) *oneMonth = false;
+  if (start.empty() || end.empty()) return "";
+  const bool whole = start.dayOfMonth() == 1 && end == h_Ldom(end);
+  if (whole && start.year() == end.year() && start.month() == end.month()) {
+    if (oneMonth) *oneMonth = true;
+    return x_LunaAn(start);
+  }
+  if (whole && start.year() == end.year() && start <= end)
+    return x_Luna(start.month()) + "-" + x_LunaAn(end);
+  return h_Dtoc(start) + " - " + h_Dtoc(end);
+}
+
+}  // namespace qv::stock

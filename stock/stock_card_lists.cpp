@@ -1,0 +1,443 @@
+// The lists of the stock cards. See stock_card_lists.h.
+//
+// Layer: stock.
+#include "stock/stock_card_lists.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/rounding.h"
+#include "entity/entity_lists.h"
+#include "entity/record/lookup.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/list_columns.h"
+#include "stock/receipt_data.h"
+#include "stock/stock_card_extract.h"
+#include "stock/texts.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::stock {
+namespace {
+
+using output::Column;
+using output::TotalCell;
+
+constexpr char kPrice[] = "999999999.99";
+constexpr char kValue[] = "9999999999.99";
+constexpr char kQuantity[] = "99999999.999";
+constexpr const char* kIncoherent = "Eroare de coerenta in Fise de magazie ! Executati Extragere";
+
+double r2(double v) {
+  return roundDecimal(v, 2);
+}
+double r3(double v) {
+  return roundDecimal(v, 3);
+}
+
+// The lines a job walks, one at a time.
+struct Cursor {
+  std::vector<CardLine> lines;
+  std::size_t at = 0;
+  const CardLine& line() const {
+    static const CardLine none;
+    return at < lines.size() ? lines[at] : none;
+  }
+};
+using CursorRef = std::shared_ptr<Cursor>;
+
+void walk(output::JobSpec& spec, const CursorRef& c) {
+  spec.before = [c](output::PrintJob&) { c->at = 0; };
+  spec.skip = [c](output::PrintJob&) { ++c->at; };
+  spec.whileFn = [c](output::PrintJob&) { return c->at < c->lines.size(); };
+}
+
+struct Item {
+  std::string name, unit;
+};
+Item itemOf(Runtime& rt, const std::string& code) {
+  entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "DENUM", code);
+  if (!f.found) return {"???", ""};
+  Item i{trimBlanks(f.name.str()), ""};
+  if (table::Table* items = area(rt, "nomm")) i.unit = trimBlanks(text(*items, "UM"));
+  return i;
+}
+
+std::string accountTitle(Runtime& rt, const std::string& account) {
+  if (!area(rt, "cont")) return "???";
+  entity::Found f = entity::lookupAlias(rt, "cont", "CONT", 1, "TITLU", account);
+  return f.found && f.name.isText() ? trimBlanks(f.name.str()) : "???";
+}
+
+Value money(double v) {
+  return Value::num(r2(v), 14, 2);
+}
+Value qty(double v) {
+  return Value::num(r3(v), 14, 3);
+}
+
+std::vector<std::optional<TotalCell::Kind>> sums(std::size_t columns,
+                                                 std::initializer_list<std::size_t> which) {
+  std::vector<std::optional<TotalCell::Kind>> t(columns);
+  for (std::size_t c : which) t[c] = TotalCell::Number;
+  return t;
+}
+
+output::Group footerGroup(output::KeyFn key, std::function<std::string(const Value&)> footer,
+                          std::vector<std::optional<TotalCell::Kind>> totals,
+                          std::function<std::string(const Value&)> title = {}) {
+  std::vector<output::GroupTitleFn> titles;
+  if (title)
+    titles.push_back([title](bool first, const Value& k) -> std::optional<std::string> {
+      return title(k) + (first ? "" : " (continuare)");
+    });
+  return output::newGroup(std::move(titles),
+                          {[footer = std::move(footer)](
+                               const Value& k) -> std::optional<std::string> { return footer(k); }},
+                          std::move(key), false, std::move(totals));
+}
+
+// The groups of the cards as grouped: account, warehouse, item group.
+void cardGroups(output::JobSpec& spec, const CursorRef& c, const Grouping& g,
+                const std::vector<std::optional<TotalCell::Kind>>& totals) {
+  spec.groups.push_back(footerGroup(
+      {}, [](const Value&) { return std::string(" TOTAL:"); }, totals));
+  if (g.account)
+    spec.groups.push_back(
+        footerGroup([c] { return Value::chr(c->line().cont); },
+                    [](const Value& k) { return " TOTAL CONT: " + trimBlanks(k.str()); }, totals));
+  if (g.warehouse)
+    spec.groups.push_back(footerGroup(
+        [c] { return Value::chr(c->line().cont + c->line().gest); },
+        [c](const Value&) { return " TOTAL GESTIUNEA: " + trimBlanks(c->line().gest); }, totals));
+  if (g.group)
+    spec.groups.push_back(footerGroup(
+        [c] { return Value::chr(c->line().cont + c->line().gest + c->line().grupa); },
+        [c](const Value&) { return " TOTAL GRUPA: " + trimBlanks(c->line().grupa); }, totals,
+        [c](const Value&) { return " GRUPA: " + trimBlanks(c->line().grupa); }));
+}
+
+// Lines summed per account (or per warehouse and group).
+std::vector<CardLine> summed(const std::vector<CardLine>& lines, bool byAccount) {
+  std::map<std::string, CardLine> by;
+  for (const CardLine& l : lines) {
+    const std::string key = byAccount ? l.cont : l.gest + l.grupa;
+    CardLine& s = by[key];
+    s.cont = l.cont;
+    s.gest = l.gest;
+    s.grupa = l.grupa;
+    s.v0 = r2(s.v0 + l.v0);
+    s.vi = r2(s.vi + l.vi);
+    s.ve = r2(s.ve + l.ve);
+    s.q0 = r3(s.q0 + l.q0);
+    s.qi = r3(s.qi + l.qi);
+    s.qe = r3(s.qe + l.qe);
+  }
+  std::vector<CardLine> out;
+  for (auto& [k, l] : by) out.push_back(l);
+  return out;
+}
+
+}  // namespace
+
+double CardLine::qf() const {
+  return r3(q0 + qi - qe);
+}
+double CardLine::vf() const {
+  return r2(v0 + vi - ve);
+}
+
+std::vector<CardLine> cardLines(const std::vector<CardRow>& rows, bool perAccount, Date upTo,
+                                std::string* error) {
+  std::vector<CardLine> out;
+  for (std::size_t i = 0; i < rows.size();) {
+    const std::string card = rows[i].card();
+    std::size_t j = i;
+    while (j < rows.size() && rows[j].card() == card) ++j;
+    const CardRow& first = rows[i];
+    if (perAccount && first.tip != kOpening) {
+      if (error) *error = kIncoherent;
+      return {};
+    }
+    CardLine l{first.cont, first.gest, first.grupa, first.codmat, first.nrtran, first.obs};
+    for (std::size_t k = i; k < j; ++k) {
+      const CardRow& r = rows[k];
+      if (r.tip == kTotal) continue;
+      if (!upTo.empty() && !r.datadoc.empty() && r.datadoc > upTo) continue;
+      const double vi = perAccount ? r.vali : r2(r.canti * r.pustoc);
+      const double ve = perAccount ? r.vale : r2(r.cante * r.pustoc);
+      if (perAccount && r.tip == kOpening) {
+        l.q0 = r3(l.q0 + r.canti);
+        l.v0 = r2(l.v0 + vi);
+        l.price0 = r.pustoc;
+        continue;
+      }
+      l.qi = r3(l.qi + r.canti);
+      l.vi = r2(l.vi + vi);
+      l.qe = r3(l.qe + r.cante);
+      l.ve = r2(l.ve + ve);
+      if (!perAccount && l.price0 == 0) l.price0 = r.pustoc;
+    }
+    out.push_back(l);
+    i = j;
+  }
+  return out;
+}
+
+output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind kind,
+                           const Grouping& g, const std::string& period, double tolerance) {
+  // The skip rule of the balances (guarantee 2).
+  std::vector<CardLine> kept;
+  for (const CardLine& l : lines)
+    if (r3(l.q0) != 0 || r3(l.qi) != 0 || r3(l.qe) != 0 || std::fabs(l.v0) > tolerance ||
+        std::fabs(l.vi) > tolerance || std::fabs(l.ve) > tolerance)
+      kept.push_back(l);
+  const bool synthetic = kind == BalanceKind::Synthetic || kind == BalanceKind::LotSynthetic;
+  if (synthetic) kept = summed(kept, kind == BalanceKind::Synthetic);
+  auto c = std::make_shared<Cursor>();
+  c->lines = std::move(kept);
+  output::JobSpec spec;
+  const bool perLot = kind == BalanceKind::LotAnalytic || kind == BalanceKind::LotSynthetic;
+  spec.code = perLot ? (synthetic ? "BALSM" : "BALAM") : "BALA";
+  spec.name = std::string(synthetic ? "Balanta sintetica" : "Balanta analitica") +
+              (period.empty() ? "" : ": " + period);
+  spec.header = {spec.name};
+  spec.leftOdd = spec.leftEven = 1;
+  auto L = [c] { return c->line(); };
+  if (synthetic) {
+    if (kind == BalanceKind::Synthetic) {
+      spec.columns.push_back(col(
+          {"  Simbol cont  "}, [L] { return Value::chr(L().cont); }, "", 15));
+      spec.columns.push_back(col(
+          {"Denumire cont"},
+          [&rt, L] { return Value::chr(padRight(accountTitle(rt, L().cont).substr(0, 40), 40)); },
+          "", 40));
+    } else {
+      spec.columns.push_back(col(
+          {"Gest"}, [L] { return Value::chr(L().gest); }, "", 4));
+      spec.columns.push_back(col(
+          {"Grupa "}, [L] { return Value::chr(L().grupa); }, "", 6));
+    }
+    spec.columns.push_back(col(
+        {"  Sold prec. "}, [L] { return money(L().v0); }, kValue));
+    spec.columns.push_back(col(
+        {"  Val. debit "}, [L] { return money(L().vi); }, kValue));
+    spec.columns.push_back(col(
+        {" Val. credit "}, [L] { return money(L().ve); }, kValue));
+    spec.columns.push_back(col(
+        {"  Sold final "}, [L] { return money(L().vf()); }, kValue));
+    spec.groups.push_back(footerGroup(
+        {}, [](const Value&) { return std::string(" TOTAL:"); }, sums(6, {2, 3, 4, 5})));
+    walk(spec, c);
+    evenCaptions(spec.columns);
+    return spec;
+  }
+  const bool byPrice = g.item == 'P';
+  auto finalPrice = [L, byPrice] { return byPrice ? r2(h_Div(L().vf(), L().qf())) : L().price0; };
+  spec.columns.push_back(col(
+      {"  Cod articol  "}, [L] { return Value::chr(L().codmat); }, "", 15));
+  spec.columns.push_back(col(
+      {"Denumire articol"},
+      [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).name.substr(0, 30), 30)); }, "",
+      30));
+  spec.columns.push_back(col(
+      {"UM"}, [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).unit, 3)); }, "", 3));
+  std::vector<std::size_t> totals;
+  if (kind == BalanceKind::AnalyticA4) {
+    auto two = [&](std::vector<std::string> caption, std::function<double()> v,
+                   std::function<double()> q) {
+      Column k = output::newColumnLines(std::move(caption),
+                                        {[v] { return money(v()); }, [q] { return qty(q()); }},
+                                        {std::string(kValue), std::string(" ") + kQuantity});
+      spec.columns.push_back(k);
+    };
+    two(
+        {"   Sold prec.", "     Stoc    "}, [L] { return L().v0; }, [L] { return L().q0; });
+    two(
+        {"     Intrari", "             "}, [L] { return L().vi; }, [L] { return L().qi; });
+    two(
+        {"      Iesiri", "             "}, [L] { return L().ve; }, [L] { return L().qe; });
+    two(
+        {"   Sold final", "  Stoc final "}, [L] { return L().vf(); }, [L] { return L().qf(); });
+    for (Column& k : spec.columns)
+      for (std::string& cap : k.caption) cap += " ";
+    totals = {3, 4, 5, 6};
+  } else {
+    if (!perLot)
+      spec.columns.push_back(col(
+          {"Observatii"}, [L] { return Value::chr(L().obs); }, "", 20));
+    const std::size_t base = spec.columns.size();
+    spec.columns.push_back(col(
+        {"Stoc", "initial"}, [L] { return qty(L().q0); }, kQuantity));
+    spec.columns.push_back(col(
+        {"PU", "initial"}, [L] { return money(L().price0); }, kPrice));
+    spec.columns.push_back(col(
+        {"Sold", "initial"}, [L] { return money(L().v0); }, kValue));
+    spec.columns.push_back(col(
+        {"Cantitate", "intrari"}, [L] { return qty(L().qi); }, kQuantity));
+    spec.columns.push_back(col(
+        {"Valoare", "intrari"}, [L] { return money(L().vi); }, kValue));
+    spec.columns.push_back(col(
+        {"Cantitate", "iesiri"}, [L] { return qty(L().qe); }, kQuantity));
+    spec.columns.push_back(col(
+        {"Valoare", "iesiri"}, [L] { return money(L().ve); }, kValue));
+    spec.columns.push_back(col(
+        {"Stoc", "final"}, [L] { return qty(L().qf()); }, kQuantity));
+    spec.columns.push_back(col(
+        {"PU", "final"}, [finalPrice] { return money(finalPrice()); }, kPrice));
+    spec.columns.push_back(col(
+        {"Sold", "final"}, [L] { return money(L().vf()); }, kValue));
+    totals = {base + 2, base + 4, base + 6, base + 9};
+  }
+  std::vector<std::optional<TotalCell::Kind>> t(spec.columns.size());
+  for (std::size_t k : totals) t[k] = TotalCell::Number;
+  Grouping groups = g;
+  if (perLot) groups = Grouping{false, true, false, ' '};
+  cardGroups(spec, c, groups, t);
+  walk(spec, c);
+  evenCaptions(spec.columns);
+  return spec;
+}
+
+output::JobSpec inventoryJob(Runtime& rt, std::vector<CardLine> lines, const Grouping& g, Date day,
+                             double tolerance) {
+  std::vector<CardLine> kept;
+  for (const CardLine& l : lines)
+    if (l.qf() != 0 || std::fabs(l.vf()) > tolerance) kept.push_back(l);
+  auto c = std::make_shared<Cursor>();
+  c->lines = std::move(kept);
+  output::JobSpec spec;
+  spec.code = "INVENTAR";
+  spec.name =
+      "Lista de inventariere la data:" + std::to_string(day.dayOfMonth()) + " " + x_LunaAn(day);
+  spec.header = {spec.name};
+  spec.leftOdd = spec.leftEven = 1;
+  auto L = [c] { return c->line(); };
+  spec.columns.push_back(col(
+      {"Nr.", "crt."}, [c] { return Value::num(static_cast<double>(c->at + 1), 5, 0); }, "99999"));
+  spec.columns.push_back(col(
+      {"Denumire articol"},
+      [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).name.substr(0, 30), 30)); }, "",
+      30));
+  spec.columns.push_back(col(
+      {"  Cod articol  "}, [L] { return Value::chr(L().codmat); }, "", 15));
+  spec.columns.push_back(col(
+      {"UM"}, [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).unit, 3)); }, "", 3));
+  spec.columns.push_back(col(
+      {"Cantitate", "scriptica"}, [L] { return qty(L().qf()); }, kQuantity));
+  spec.columns.push_back(col(
+      {"Cantitate", "faptica"}, [] { return Value::chr(""); }, "", 12));
+  spec.columns.push_back(col(
+      {"Diferenta"}, [] { return Value::chr(""); }, "", 12));
+  spec.columns.push_back(col(
+      {"Pret", "unitar"}, [L] { return money(r2(h_Div(L().vf(), L().qf()))); }, kPrice));
+  spec.columns.push_back(col(
+      {"Valoare", "contabila"}, [L] { return money(L().vf()); }, kValue));
+  spec.columns.push_back(col(
+      {"Valoare", "inventar"}, [] { return Value::chr(""); }, "", 13));
+  spec.columns.push_back(col(
+      {"Depreciere"}, [] { return Value::chr(""); }, "", 13));
+  std::vector<std::optional<TotalCell::Kind>> t(spec.columns.size());
+  t[8] = TotalCell::Number;
+  cardGroups(spec, c, g, t);
+  spec.groups.front().footers.push_back(
+      [](const Value&) { return std::optional<std::string>(""); });
+  spec.groups.front().footers.push_back([](const Value&) {
+    return std::optional<std::string>("      Comisia de inventariere:               Gestionar,");
+  });
+  walk(spec, c);
+  evenCaptions(spec.columns);
+  return spec;
+}
+
+namespace {
+
+// The inventory's date: asked, the period's end proposed; nullopt when
+// abandoned or outside the period (its message shown).
+std::optional<Date> inventoryDate(Runtime& rt, const CardPeriod& p) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return p.end;
+  auto v = std::make_shared<Value>(Value::date(p.end));
+  auto w = ui::newGetWindow(
+      *tk, "", 8, 20, 12, 60, std::string("LISTA DE INVENTARIERE"), Value(),
+      {ui::sayItem(1, 2, "La data:"), ui::newGet("DATAINV", ui::bindValue(v), 1, 11)});
+  const Value ok = tk->popupWindow(w);
+  if (!ok.isLogical() || !ok.logical() || !v->isDate()) return std::nullopt;
+  const Date d = v->date();
+  if (d < p.start || d > p.end) {
+    auto slash = [](Date x) {
+      char b[48];
+      std::snprintf(b, sizeof b, "%04d/%02d/%02d", x.year(), x.month(), x.dayOfMonth());
+      return std::string(b);
+    };
+    sayError(rt, "Data indicata este in afara intervalului extras (" + slash(p.start) + " - " +
+                     slash(p.end) + ")");
+    return std::nullopt;
+  }
+  return d;
+}
+
+bool printCards(Runtime& rt, int n) {
+  const CardPeriod p = periodOfCards(rt);
+  const bool perAccount = n < 10;
+  const Grouping g = Grouping::fromLetters(p.letters);
+  const CardSettings settings = readCardSettings(rt);
+  if (n == 1 && !g.account) {
+    ui::Toolkit* tk = ui::uiOf(rt);
+    if (tk) {
+      auto w =
+          ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string(""), Value::chr("POPUP"),
+                         {"Pentru listare Balanta sintetica executati Extragere cu urmatoarele",
+                          "CRITERII DE GRUPARE:", "Fise pe conturi [D,N]             : D"},
+                         {" Abandon "}, 1);
+      (void)tk->popupWindow(w);
+    }
+    return false;
+  }
+  Date day;
+  if (n == 4 || n == 16) {
+    std::optional<Date> d = inventoryDate(rt, p);
+    if (!d) return false;
+    day = *d;
+  }
+  std::string error;
+  std::vector<CardLine> lines = cardLines(readCards(rt), perAccount, day, &error);
+  if (!error.empty()) {
+    sayError(rt, error);
+    return false;
+  }
+  const std::string period = perAccount ? periodText(p.start, p.end) : "";
+  return entity::printOverBrowse(rt, "lotf", "LOTF_PRINT", [&](table::Table&) {
+    switch (n) {
+      case 1:
+        return balanceJob(rt, lines, BalanceKind::Synthetic, g, period, settings.balanceTolerance);
+      case 3:
+        return balanceJob(rt, lines, BalanceKind::AnalyticA4, g, period, settings.balanceTolerance);
+      case 4:
+      case 16:
+        return inventoryJob(rt, lines, g, day, settings.tolerance);
+      case 14:
+        return balanceJob(rt, lines, BalanceKind::LotAnalytic, g, "", settings.balanceTolerance);
+      case 15:
+        return balanceJob(rt, lines, BalanceKind::LotSynthetic, g, "", settings.balanceTolerance);
+      default:
+        return balanceJob(rt, lines, BalanceKind::Analytic, g, period, settings.balanceTolerance);
+    }
+  });
+}
+
+}  // namespace
+
+void registerCardLists(Registry& reg) {
+  reg.addCallable("LOTF_PRINT", [](Runtime& rt, Args& a) {
+    return Value::logical(printCards(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 2));
+  });
+}
+
+}  // namespace qv::stock

@@ -1,0 +1,195 @@
+// The rows of the stock cards. See stock_card_rows.h.
+//
+// Layer: stock.
+#include "stock/stock_card_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+
+#include "core/core_state.h"
+#include "core/params.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/receipt_data.h"
+
+namespace qv::stock {
+namespace {
+
+std::string dtos(Date d) {
+  if (d.empty()) return std::string(8, ' ');
+  char b[8];
+  d.toDtos(b);
+  return std::string(b, 8);
+}
+
+// The field positions of lotf, found once per write or read.
+struct Fields {
+  explicit Fields(table::Table& t) {
+    for (std::size_t i = 0; i < kNames.size(); ++i) pos[i] = t.fieldPos(kNames[i]);
+  }
+  static constexpr std::array<const char*, 21> kNames = {
+      "CHEIE",   "EXTRASLA", "CONT",   "GEST",   "GRUPA",   "CODMAT", "NRTRAN",
+      "METSTOC", "NRJUR",    "CODDOC", "NRDOC",  "DATADOC", "TRSF",   "CANTI",
+      "CANTE",   "VALI",     "VALE",   "PUSTOC", "PUMED",   "TIP",    "OBS"};
+  std::array<int, 21> pos{};
+};
+
+}  // namespace
+
+std::string Grouping::letters() const {
+  return std::string(account ? "D" : "N") + (warehouse ? "D" : "N") + (group ? "D" : "N") + item;
+}
+
+Grouping Grouping::fromLetters(std::string_view l) {
+  Grouping g;
+  auto yes = [&](std::size_t i) { return i >= l.size() || l[i] != 'N'; };
+  g.account = yes(0);
+  g.warehouse = yes(1);
+  g.group = yes(2);
+  g.item = l.size() > 3 && (l[3] == 'P' || l[3] == 'L') ? l[3] : ' ';
+  return g;
+}
+
+std::string cardKey(const Grouping& g, std::string_view account, std::string_view warehouse,
+                    std::string_view group, std::string_view item, double price,
+                    std::string_view receipt) {
+  std::string k;
+  if (g.account) k += padRight(std::string(account), 11);
+  if (g.warehouse) k += padRight(std::string(warehouse), 4);
+  if (g.group) k += padRight(std::string(group), 6);
+  k += padRight(std::string(item), 15);
+  if (g.item == 'P') k += formatNumber(price, 12, 2);
+  if (g.item == 'L') k += padRight(std::string(receipt), 6);
+  k = padRight(k.substr(0, kCardKeyWidth), kCardKeyWidth);
+  return k + g.letters();
+}
+
+std::string rowKey(const std::string& card, Date date, std::string_view tip, bool noCriteria) {
+  return card + dtos(date) + std::string(tip) + (noCriteria ? "X" : " ");
+}
+
+CardSettings readCardSettings(Runtime& rt) {
+  ParamPairs pairs = {{"CRIT_CMPL", Value::logical(false)},
+                      {"DIF_NESEMN", Value::num(0.10)},
+                      {"DIF_NESEMNBA", Value::num(0)}};
+  (void)xparam_Sct(rt, kParamSubMemo, "FISE_MAGAZIE", pairs);
+  CardSettings s;
+  Value v;
+  if (xparam_Gv(pairs, "CRIT_CMPL", &v)) {
+    if (v.isLogical()) s.cmplConstant = v.logical();
+    if (v.isText()) s.cmplFormula = trimBlanks(v.str());
+  }
+  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  if (xparam_Gv(pairs, "DIF_NESEMNBA", &v) && v.isNum()) s.balanceTolerance = std::abs(v.num());
+  return s;
+}
+
+bool costedMonthly(Runtime& rt, const CardSettings& s) {
+  if (s.cmplFormula.empty()) return s.cmplConstant;
+  const Runtime::Outcome o = rt.protect([&] { return rt.eval(s.cmplFormula); });
+  return o.ok && o.value.isLogical() && o.value.logical();
+}
+
+std::string stampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char b[64];
+  std::snprintf(b, sizeof b, "%04d%02d%02d%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return b + h_StatId();
+}
+
+bool openCards(Runtime& rt) {
+  if (area(rt, "lotf")) return true;
+  auto& areas = coreState(rt).areas;
+  const int caller = areas.current();
+  const bool ok = h_UseAlias(rt, {"lotf"}, nullptr, "EW");
+  areas.select(caller);
+  return ok;
+}
+
+bool emptyCards(Runtime& rt) {
+  table::Table* t = area(rt, "lotf");
+  return t && t->zap().ok();
+}
+
+bool writeCards(Runtime& rt, std::vector<CardRow> rows) {
+  table::Table* t = area(rt, "lotf");
+  if (!t || !t->zap().ok()) return false;
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const CardRow& a, const CardRow& b) { return a.cheie < b.cheie; });
+  const Fields f(*t);
+  auto put = [&](int i, Value v) { return f.pos[i] == 0 || t->put(f.pos[i], v).ok(); };
+  for (const CardRow& r : rows) {
+    const bool ok = t->append().ok() && put(0, Value::chr(r.cheie)) &&
+                    put(1, Value::chr(r.extrasla)) && put(2, Value::chr(r.cont)) &&
+                    put(3, Value::chr(r.gest)) && put(4, Value::chr(r.grupa)) &&
+                    put(5, Value::chr(r.codmat)) && put(6, Value::chr(r.nrtran)) &&
+                    put(7, Value::chr(r.metstoc)) && put(8, Value::chr(r.nrjur)) &&
+                    put(9, Value::chr(r.coddoc)) && put(10, Value::chr(r.nrdoc)) &&
+                    put(11, Value::date(r.datadoc)) && put(12, Value::chr(r.trsf)) &&
+                    put(13, Value::num(r.canti)) && put(14, Value::num(r.cante)) &&
+                    put(15, Value::num(r.vali)) && put(16, Value::num(r.vale)) &&
+                    put(17, Value::num(r.pustoc)) && put(18, Value::num(r.pumed)) &&
+                    put(19, Value::chr(r.tip)) && put(20, Value::chr(r.obs));
+    if (!ok) {
+      (void)t->zap();
+      return false;
+    }
+  }
+  if (!t->flush().ok()) {
+    (void)t->zap();
+    return false;
+  }
+  (void)t->setOrder(1);
+  (void)t->goTop();
+  return true;
+}
+
+std::vector<CardRow> readCards(Runtime& rt) {
+  std::vector<CardRow> rows;
+  table::Table* t = area(rt, "lotf");
+  if (!t) return rows;
+  const int order = t->order();
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  (void)t->setOrder(1);
+  const Fields f(*t);
+  auto s = [&](int i) { return f.pos[i] ? t->get(f.pos[i]).str() : std::string(); };
+  auto n = [&](int i) { return f.pos[i] ? t->get(f.pos[i]).num() : 0.0; };
+  for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
+    if (t->deleted()) continue;
+    CardRow r;
+    r.cheie = s(0);
+    r.extrasla = s(1);
+    r.cont = s(2);
+    r.gest = s(3);
+    r.grupa = s(4);
+    r.codmat = s(5);
+    r.nrtran = s(6);
+    r.metstoc = s(7);
+    r.nrjur = s(8);
+    r.coddoc = s(9);
+    r.nrdoc = s(10);
+    if (f.pos[11]) r.datadoc = t->get(f.pos[11]).date();
+    r.trsf = s(12);
+    r.canti = n(13);
+    r.cante = n(14);
+    r.vali = n(15);
+    r.vale = n(16);
+    r.pustoc = n(17);
+    r.pumed = n(18);
+    r.tip = s(19);
+    r.obs = s(20);
+    rows.push_back(std::move(r));
+  }
+  (void)t->setOrder(order);
+  if (at) (void)t->goTo(at);
+  return rows;
+}
+
+}  // namespace qv::stock

@@ -1,0 +1,318 @@
+// The stock cards' windows. See stock_card_windows.h.
+//
+// Layer: stock.
+#include "stock/stock_card_windows.h"
+
+#include <memory>
+
+#include "core/dates.h"
+#include "core/rounding.h"
+#include "platform/term/keys.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "stock/costing.h"
+#include "stock/log_pair.h"
+#include "stock/receipt_data.h"
+#include "stock/stock_card_extract.h"
+#include "stock/stock_card_texts.h"
+#include "stock/texts.h"
+#include "ui/form/form.h"
+#include "ui/list/listwin.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/ui_runtime.h"
+#include "ui/viewer/textview.h"
+
+namespace qv::stock {
+namespace {
+
+using namespace cardmsg;
+
+// Whether some row of a catalogue table has a code beginning with `prefix`
+// (order 1); true when the table is not part of the program.
+bool codeExists(Runtime& rt, const char* alias, const std::string& prefix) {
+  const std::string p = trimBlanks(prefix);
+  table::Table* t = area(rt, alias);
+  if (p.empty() || !t) return true;
+  const int order = t->order();
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  (void)t->setOrder(1);
+  bool found = false;
+  for ((void)t->seek(Value::chr(p), table::SeekMode::Soft); !t->eof(); (void)t->skip(1)) {
+    if (t->deleted()) continue;
+    std::string key;
+    (void)t->orderKey(&key);
+    found = key.compare(0, p.size(), p) == 0;
+    break;
+  }
+  (void)t->setOrder(order);
+  if (at) (void)t->goTo(at);
+  return found;
+}
+
+Date workingMonth(Runtime& rt) {
+  const Value v = rt.getVar("DATAVELTO");
+  return v.isDate() ? v.date() : Date{};
+}
+
+void showLog(ui::Toolkit& tk, const Extraction& x) {
+  if (x.showLog && !x.log.empty()) (void)ui::viewFile(tk, x.log, kLogTitle, 120, 66);
+}
+
+// A window of a few lines and the button " Abandon ".
+void warnWindow(ui::Toolkit& tk, std::vector<std::string> lines) {
+  auto w = ui::newOptions(tk, "", std::nullopt, std::nullopt, std::string(""), Value::chr("POPUP"),
+                          std::move(lines), {" Abandon "}, 1);
+  (void)tk.popupWindow(w);
+}
+
+}  // namespace
+
+bool lotfInc(Runtime& rt, int how) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk || !openCards(rt)) return false;
+  std::vector<std::string> opened;
+  std::vector<std::string> tables;
+  for (const char* a : {"gest", "grm", "cont"})
+    if (catalogued(rt, a)) tables.push_back(a);
+  (void)openTables(rt, tables, &opened);
+  struct Close {
+    Runtime& rt;
+    std::vector<std::string>& opened;
+    ~Close() { closeTables(rt, opened); }
+  } close{rt, opened};
+  // 1. The period and the previous grouping.
+  const CardPeriod before = periodOfCards(rt);
+  Date start, end;
+  const Date month = workingMonth(rt);
+  if (how == 1 || before.start.empty()) {
+    start = month.empty() ? Date{} : Date::fromYmd(month.year(), month.month(), 1);
+    end = h_Ldom(start);
+  } else {
+    start = before.start;
+    end = before.end;
+  }
+  const Grouping g = Grouping::fromLetters(before.letters);
+  auto vStart = std::make_shared<Value>(Value::date(start));
+  auto vEnd = std::make_shared<Value>(Value::date(end));
+  auto vAccount = std::make_shared<Value>(Value::chr(std::string(11, ' ')));
+  auto vGest = std::make_shared<Value>(Value::chr(std::string(4, ' ')));
+  auto vGroup = std::make_shared<Value>(Value::chr(std::string(6, ' ')));
+  auto vByAccount = std::make_shared<Value>(Value::chr(g.account ? "D" : "N"));
+  auto vByGest = std::make_shared<Value>(Value::chr(g.warehouse ? "D" : "N"));
+  auto vByGroup = std::make_shared<Value>(Value::chr(g.group ? "D" : "N"));
+  auto vItem = std::make_shared<Value>(Value::chr(std::string(1, g.item)));
+  constexpr int kAt = 40;
+  std::vector<ui::FormItem> items = {ui::sayItem(1, 1, "Perioada:")};
+  if (how == 1) {
+    items.push_back(ui::sayItem(1, 11, dtoc(start) + " - " + dtoc(end)));
+  } else {
+    items.push_back(ui::newGet("DATAINC", ui::bindValue(vStart), 1, 11));
+    items.push_back(ui::sayItem(1, 22, "-"));
+    items.push_back(ui::newGet("DATASF", ui::bindValue(vEnd), 1, 24));
+  }
+  auto yesNo = [](ui::Get& g, bool) {
+    const std::string v = trimBlanks(g.bufferValue().str());
+    return ui::hValid(v == "D" || v == "N", kYesNo);
+  };
+  auto gAccount = ui::newGet("CONT", ui::bindValue(vAccount), 3, kAt, "@!");
+  gAccount->postValidate = [&rt](ui::Get& g, bool) {
+    return ui::hValid(codeExists(rt, "cont", g.bufferValue().str()), kNoAccount);
+  };
+  auto gGest = ui::newGet("GEST", ui::bindValue(vGest), 4, kAt, "@!");
+  gGest->postValidate = [&rt](ui::Get& g, bool) {
+    return ui::hValid(codeExists(rt, "gest", g.bufferValue().str()), kNoWarehouse);
+  };
+  auto gGroup = ui::newGet("GRUPA", ui::bindValue(vGroup), 5, kAt, "@!");
+  gGroup->postValidate = [&rt](ui::Get& g, bool) {
+    return ui::hValid(codeExists(rt, "grm", g.bufferValue().str()), kNoGroup);
+  };
+  auto gByAccount = ui::newGet("FCONT", ui::bindValue(vByAccount), 7, kAt, "!");
+  auto gByGest = ui::newGet("FGEST", ui::bindValue(vByGest), 8, kAt, "!");
+  auto gByGroup = ui::newGet("FGRUPA", ui::bindValue(vByGroup), 9, kAt, "!");
+  for (const ui::GetRef& x : {gByAccount, gByGest, gByGroup}) x->postValidate = yesNo;
+  auto gItem = ui::newGet("FART", ui::bindValue(vItem), 10, kAt, "!");
+  gItem->postValidate = [](ui::Get& g, bool) {
+    const std::string v = g.bufferValue().str();
+    return ui::hValid(v == " " || v == "P" || v == "L" || v.empty(), kItemLetter);
+  };
+  auto label = [](int row, const char* text) {
+    return ui::sayItem(row, 1, padRight(text, 38) + ":");
+  };
+  for (ui::FormItem it :
+       {ui::sayItem(2, 1, "CRITERII DE SELECTARE:"), label(3, "    Cont"), label(4, "    Gestiune"),
+        label(5, "    Grupa"), ui::sayItem(6, 1, "CRITERII DE GRUPARE:"),
+        label(7, "    Fise pe conturi [D,N]"), label(8, "    Fise pe gestiuni [D,N]"),
+        label(9, "    Fise pe grupe de articole [D,N]"),
+        label(10, "    Fise pe articole/Pu/Lot [' ',P,L]")})
+    items.push_back(it);
+  for (const ui::GetRef& x : {gAccount, gGest, gGroup, gByAccount, gByGest, gByGroup, gItem})
+    items.push_back(x);
+  CardCriteria c;
+  for (;;) {
+    auto w = ui::newGetWindow(*tk, "", 5, 8, 17, 72, std::string("EXTRAGERE"), Value(), items);
+    const Value accepted = tk->popupWindow(w);
+    if (!accepted.isLogical() || !accepted.logical()) return false;
+    std::string answer;
+    if (!tk->mesQry(kConfirm, "DN", answer)) return false;
+    if (answer != "D") continue;
+    c.start = vStart->isDate() ? vStart->date() : start;
+    c.end = vEnd->isDate() ? vEnd->date() : end;
+    if (how == 1) {
+      c.start = start;
+      c.end = end;
+    }
+    c.account = trimBlanks(vAccount->str());
+    c.warehouse = trimBlanks(vGest->str());
+    c.group = trimBlanks(vGroup->str());
+    c.grouping.account = vByAccount->str() != "N";
+    c.grouping.warehouse = vByGest->str() != "N";
+    c.grouping.group = vByGroup->str() != "N";
+    const std::string item = vItem->str();
+    c.grouping.item = item == "P" || item == "L" ? item[0] : ' ';
+    break;
+  }
+  tk->mesHlp(msg::kWait);
+  const Extraction x = extractByAccount(rt, c);
+  tk->mesHlp("");
+  if (!x.done && !x.error.empty()) sayError(rt, x.error);
+  showLog(*tk, x);
+  return x.done;
+}
+
+bool lotfIncByLot(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk || !openCards(rt)) return false;
+  // The grouping: the entries the table's fields allow; the second first.
+  table::Table* cards = area(rt, "lotf");
+  const bool withGroup = cards && cards->fieldPos("GRUPA") != 0;
+  std::vector<LotCardCode> codes;
+  for (const LotCardCode& c : lotCardCodes())
+    if (withGroup || !c.needsGroupField) codes.push_back(c);
+  std::vector<ui::LColumn> cols{ui::newLColumn(Value::num(30), [codes](int n) {
+    return Value::chr(n >= 1 && n <= static_cast<int>(codes.size())
+                          ? padRight(codes[static_cast<std::size_t>(n - 1)].label, 30)
+                          : std::string());
+  })};
+  const int rows = static_cast<int>(codes.size());
+  ui::WindowRef w =
+      ui::newListWindow(*tk, "", 5, 20, 6 + rows + 1, std::string("CRITERII DE GRUPARE"),
+                        Value::chr("POPUP"), std::move(cols), rows, 2);
+  const Value chosen = tk->popupWindow(w);
+  const std::optional<int> row = ui::listChoice(*w);
+  if (!chosen.isLogical() || !chosen.logical() || !row || *row < 1 || *row > rows) return false;
+  const std::string code = codes[static_cast<std::size_t>(*row - 1)].code;
+  // The lots of validated receipts, by receipt, item and warehouse.
+  std::vector<std::string> opened;
+  if (!openTables(rt, {"lotm", "tran"}, &opened)) return false;
+  table::Table& lotm = *area(rt, "lotm");
+  table::Table& tran = *area(rt, "tran");
+  std::vector<std::uint32_t> lots;
+  const int order = lotm.order(), tranOrder = tran.order();
+  (void)lotm.setOrder(1);
+  (void)tran.setOrder(1);
+  for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
+    if (!lotm.deleted() &&
+        tran.seek(Value::chr(text(lotm, "NRTRAN")), table::SeekMode::Exact).ok() && tran.found() &&
+        trimBlanks(text(tran, "STARE")) == "V")
+      lots.push_back(lotm.recNo());
+  (void)lotm.setOrder(order);
+  (void)tran.setOrder(tranOrder);
+  const Extraction x = extractByLot(rt, code, lots);
+  closeTables(rt, opened);
+  if (!x.done && !x.error.empty()) sayError(rt, x.error);
+  return x.done;
+}
+
+bool lotfCmpl(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return false;
+  CardPeriod p;
+  const CostingStop stop = costingRefusal(rt, &p);
+  if (stop == CostingStop::Grouped) {
+    warnWindow(*tk, {"", kGroupedBy, kGroupingHead, kItemGrouping});
+    return false;
+  }
+  if (stop != CostingStop::None) {
+    sayError(rt, costingRefusalText(stop));
+    return false;
+  }
+  auto w = ui::newOptions(
+      *tk, "", std::nullopt, std::nullopt, std::string("Calcul iesiri"), Value::chr("POPUP"),
+      {"", "C.M.P.lunar se aplica pentru:", "-fisele extrase,",
+       "-pentru loturile de iesire din luna: " + periodText(p.start, p.end), "", "Executati ?"},
+      {" Da ", " Nu "}, 2);
+  const Value v = tk->popupWindow(w);
+  if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
+  tk->mesHlp(msg::kWait);
+  const Costing c = costMonthly(rt, p);
+  tk->mesHlp("");
+  if (!c.error.empty()) sayError(rt, c.error);
+  showLog(*tk, c.extraction);
+  return c.done;
+}
+
+bool lotfView(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = area(rt, "lotf");
+  if (!tk || !t || t->eof()) return false;
+  for (;;) {
+    const std::string stamp = text(*t, "EXTRASLA");
+    std::string when;
+    if (stamp.size() >= 16)
+      when = stamp.substr(0, 4) + "/" + stamp.substr(4, 2) + "/" + stamp.substr(6, 2) + " " +
+             stamp.substr(8, 8);
+    const double ci = num(*t, "CANTI"), ce = num(*t, "CANTE"), pu = num(*t, "PUSTOC");
+    const double vi = has(*t, "VALI") ? num(*t, "VALI") : roundDecimal(ci * pu, 2);
+    const double ve = has(*t, "VALE") ? num(*t, "VALE") : roundDecimal(ce * pu, 2);
+    auto line = [&](const char* what, double q, double v) {
+      return padRight(what, 10) + formatNumber(q, 14, 3) + formatNumber(pu, 14, 2) +
+             formatNumber(v, 16, 2);
+    };
+    const Date d = date(*t, "DATADOC");
+    std::vector<std::string> lines = {
+        "Extras la:       " + when,
+        "Statia de lucru: " + (stamp.size() > 16 ? stamp.substr(16) : std::string()),
+        "Numar receptie:  " + text(*t, "NRTRAN"),
+        "Cod articol:     " + text(*t, "CODMAT"),
+        "Cont :           " + text(*t, "CONT"),
+        "Gestiune :       " + text(*t, "GEST"),
+        "Grupa :          " + text(*t, "GRUPA"),
+        "DOCUMENT: Tip: " + text(*t, "CODDOC") + " Numar: " + text(*t, "NRDOC") +
+            " Data: " + (d.empty() ? std::string() : dtoc(d)),
+        "",
+        std::string(10, ' ') + padLeft("Cantitate", 14) + padLeft("Pret contab.", 14) +
+            padLeft("Valoare", 16),
+        line("INTRAT:", ci, vi),
+        line("IESIT:", ce, ve),
+        line("SOLD:", roundDecimal(ci - ce, 3), roundDecimal(vi - ve, 2))};
+    auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("MISCARE"),
+                            Value::chr("POPUP"), std::move(lines), {" Revenire "}, 1);
+    int move = 0;
+    auto step = [&move](int by) {
+      return [&move, by](ui::Toolkit&, const ui::KeyCall&) {
+        move = by;
+        return Value::logical(false);
+      };
+    };
+    tk->setExitKey(w.get(), ui::Key{key::PgDn, "PgDn       - Miscarea urmatoare", step(1)});
+    tk->setExitKey(w.get(), ui::Key{key::PgUp, "PgUp       - Miscarea anterioara", step(-1)});
+    (void)tk->popupWindow(w);
+    if (move == 0) return true;
+    (void)t->skip(move);
+    if (t->eof()) (void)t->goBottom();
+    if (t->bof()) (void)t->goTop();
+  }
+}
+
+void leaveCards(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = area(rt, "lotf");
+  if (!tk || !t) return;
+  std::string answer;
+  if (!tk->mesQry(kEmptyQuestion, "DN", answer) || answer != "D") return;
+  LogPair pair(rt, t, "lotf", "Fise de magazie", 'O', kEmptyLog);
+  (void)emptyCards(rt);
+}
+
+}  // namespace qv::stock
