@@ -6,12 +6,14 @@
 #include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
+#include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
 #include "stock/stock_card_extract.h"
 #include "stock/stock_card_windows.h"
+#include "ui/browse/browse.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
@@ -52,6 +54,13 @@ std::vector<entity::BrowseColumn> columns() {
   return c;
 }
 
+// After an extraction or a costing the browse starts again from the top.
+void fromTop(Runtime& rt, const entity::EntityDef& def, bool done) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  ui::Window* w = entity::currentBrowse(rt, def);
+  if (done && tk && w) ui::hfHome(*tk, *w);
+}
+
 std::string textOf(const Value& v) {
   return v.isText() ? v.str() : std::string();
 }
@@ -79,6 +88,7 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
   }
   // The last column goes first when the screen is too narrow.
   d->layouts = {{"Fise de magazie", shown, false, {static_cast<int>(shown.size()) - 1}}};
+  d->layoutsWhen = [](Runtime&, table::Table&) { return false; };
   d->browseTitleOf = [perAccount](Runtime& rt) -> std::string {
     if (!perAccount) return "Fise de magazie";
     const CardPeriod p = periodOfCards(rt);
@@ -105,13 +115,13 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
   extract.beforeLists = true;
   if (perAccount) {
     extract.entries = {{"Luna curenta", "LOTF_INC"}, {"Perioada    ", "LOTF_INC"}};
-    extract.actions = {[](Runtime& rt) { (void)lotfInc(rt, 1); },
-                       [](Runtime& rt) { (void)lotfInc(rt, 2); }};
+    extract.actions = {[self](Runtime& rt) { fromTop(rt, *self, lotfInc(rt, 1)); },
+                       [self](Runtime& rt) { fromTop(rt, *self, lotfInc(rt, 2)); }};
     entity::MenuEntry costing;
     costing.caption = " Calcul iesiri ";
     costing.beforeLists = true;
     costing.entries = {{"C.M.P. lunar", "LOTF_CMPL"}};
-    costing.actions = {[](Runtime& rt) { (void)lotfCmpl(rt); }};
+    costing.actions = {[self](Runtime& rt) { fromTop(rt, *self, lotfCmpl(rt)); }};
     d->extraMenu = {extract, costing};
     d->lists = {{"Balanta sintetica    ", "", "", {}, "LOTF_PRINT", 1},
                 {"Balanta analitica    ", "", "", {}, "LOTF_PRINT", 2},
@@ -120,9 +130,8 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
                 {"Liste utilizator     ", "", "", {}, "LOTF_REPO", 0},
                 {"Export in Excel      ", "", "", {}, "X_XLS", 0}};
   } else {
-    extract.name = "LOTF_INC";
-    extract.entries = {};
-    extract.actions = {};
+    extract.entries = {{"Extragere", "LOTF_INC"}};
+    extract.actions = {[self](Runtime& rt) { fromTop(rt, *self, lotfIncByLot(rt)); }};
     d->extraMenu = {extract};
     d->lists = {{"Balanta analitica             ", "", "", {}, "LOTF_PRINT", 14},
                 {"Balanta sintetica             ", "", "", {}, "LOTF_PRINT", 15},

@@ -103,35 +103,35 @@ bool lotfInc(Runtime& rt, int how) {
   auto vByGroup = std::make_shared<Value>(Value::chr(g.group ? "D" : "N"));
   auto vItem = std::make_shared<Value>(Value::chr(std::string(1, g.item)));
   constexpr int kAt = 40;
-  std::vector<ui::FormItem> items = {ui::sayItem(1, 1, "Perioada:")};
+  std::vector<ui::FormItem> items = {ui::sayItem(0, 1, "Perioada:")};
   if (how == 1) {
-    items.push_back(ui::sayItem(1, 11, dtoc(start) + " - " + dtoc(end)));
+    items.push_back(ui::sayItem(0, 11, dtoc(start) + " - " + dtoc(end)));
   } else {
-    items.push_back(ui::newGet("DATAINC", ui::bindValue(vStart), 1, 11));
-    items.push_back(ui::sayItem(1, 22, "-"));
-    items.push_back(ui::newGet("DATASF", ui::bindValue(vEnd), 1, 24));
+    items.push_back(ui::newGet("DATAINC", ui::bindValue(vStart), 0, 11));
+    items.push_back(ui::sayItem(0, 22, "-"));
+    items.push_back(ui::newGet("DATASF", ui::bindValue(vEnd), 0, 24));
   }
   auto yesNo = [](ui::Get& g, bool) {
     const std::string v = trimBlanks(g.bufferValue().str());
     return ui::hValid(v == "D" || v == "N", kYesNo);
   };
-  auto gAccount = ui::newGet("CONT", ui::bindValue(vAccount), 3, kAt, "@!");
+  auto gAccount = ui::newGet("CONT", ui::bindValue(vAccount), 2, kAt, "@!");
   gAccount->postValidate = [&rt](ui::Get& g, bool) {
     return ui::hValid(codeExists(rt, "cont", g.bufferValue().str()), kNoAccount);
   };
-  auto gGest = ui::newGet("GEST", ui::bindValue(vGest), 4, kAt, "@!");
+  auto gGest = ui::newGet("GEST", ui::bindValue(vGest), 3, kAt, "@!");
   gGest->postValidate = [&rt](ui::Get& g, bool) {
     return ui::hValid(codeExists(rt, "gest", g.bufferValue().str()), kNoWarehouse);
   };
-  auto gGroup = ui::newGet("GRUPA", ui::bindValue(vGroup), 5, kAt, "@!");
+  auto gGroup = ui::newGet("GRUPA", ui::bindValue(vGroup), 4, kAt, "@!");
   gGroup->postValidate = [&rt](ui::Get& g, bool) {
     return ui::hValid(codeExists(rt, "grm", g.bufferValue().str()), kNoGroup);
   };
-  auto gByAccount = ui::newGet("FCONT", ui::bindValue(vByAccount), 7, kAt, "!");
-  auto gByGest = ui::newGet("FGEST", ui::bindValue(vByGest), 8, kAt, "!");
-  auto gByGroup = ui::newGet("FGRUPA", ui::bindValue(vByGroup), 9, kAt, "!");
+  auto gByAccount = ui::newGet("FCONT", ui::bindValue(vByAccount), 6, kAt, "!");
+  auto gByGest = ui::newGet("FGEST", ui::bindValue(vByGest), 7, kAt, "!");
+  auto gByGroup = ui::newGet("FGRUPA", ui::bindValue(vByGroup), 8, kAt, "!");
   for (const ui::GetRef& x : {gByAccount, gByGest, gByGroup}) x->postValidate = yesNo;
-  auto gItem = ui::newGet("FART", ui::bindValue(vItem), 10, kAt, "!");
+  auto gItem = ui::newGet("FART", ui::bindValue(vItem), 9, kAt, "!");
   gItem->postValidate = [](ui::Get& g, bool) {
     const std::string v = g.bufferValue().str();
     return ui::hValid(v == " " || v == "P" || v == "L" || v.empty(), kItemLetter);
@@ -140,17 +140,22 @@ bool lotfInc(Runtime& rt, int how) {
     return ui::sayItem(row, 1, padRight(text, 38) + ":");
   };
   for (ui::FormItem it :
-       {ui::sayItem(2, 1, "CRITERII DE SELECTARE:"), label(3, "    Cont"), label(4, "    Gestiune"),
-        label(5, "    Grupa"), ui::sayItem(6, 1, "CRITERII DE GRUPARE:"),
-        label(7, "    Fise pe conturi [D,N]"), label(8, "    Fise pe gestiuni [D,N]"),
-        label(9, "    Fise pe grupe de articole [D,N]"),
-        label(10, "    Fise pe articole/Pu/Lot [' ',P,L]")})
+       {ui::sayItem(1, 1, "CRITERII DE SELECTARE:"), label(2, "    Cont"), label(3, "    Gestiune"),
+        label(4, "    Grupa"), ui::sayItem(5, 1, "CRITERII DE GRUPARE:"),
+        label(6, "    Fise pe conturi [D,N]"), label(7, "    Fise pe gestiuni [D,N]"),
+        label(8, "    Fise pe grupe de articole [D,N]"),
+        label(9, "    Fise pe articole/Pu/Lot [' ',P,L]")})
     items.push_back(it);
-  for (const ui::GetRef& x : {gAccount, gGest, gGroup, gByAccount, gByGest, gByGroup, gItem})
+  // Every field starts with a valid value: Ctrl-W may accept the form as proposed.
+  for (const ui::GetRef& x : {gAccount, gGest, gGroup, gByAccount, gByGest, gByGroup, gItem}) {
+    x->cargo.status = ui::kGetValid;
     items.push_back(x);
+  }
+  for (ui::FormItem& it : items)
+    if (auto* g = std::get_if<ui::GetRef>(&it)) (*g)->cargo.status = ui::kGetValid;
   CardCriteria c;
   for (;;) {
-    auto w = ui::newGetWindow(*tk, "", 5, 8, 17, 72, std::string("EXTRAGERE"), Value(), items);
+    auto w = ui::newGetWindow(*tk, "", 4, 6, 18, 74, std::string("EXTRAGERE"), Value(), items);
     const Value accepted = tk->popupWindow(w);
     if (!accepted.isLogical() || !accepted.logical()) return false;
     std::string answer;

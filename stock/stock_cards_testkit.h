@@ -113,6 +113,7 @@ class StockCards : public Receipts {
     return out;
   }
   std::vector<std::string> lotfRows(const std::string& item) {
+    EXPECT_TRUE(openCards(ws->rt));
     return rowsOf(readCards(ws->rt), item);
   }
 };

@@ -1,0 +1,83 @@
+// The stock cards on the headless terminal with scripted keys: the browse
+// of the per-account cards, an extraction of the working month through the
+// form "EXTRAGERE", the costing confirmed in "Calcul iesiri", the row view
+// "MISCARE" and the question of leaving, "Golire fise de magazie ? [D,N]:".
+#include <gtest/gtest.h>
+
+#include "parties/register_parties.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
+#include "stock/stock_cards_testkit.h"
+
+namespace qv::stock::testing {
+namespace {
+
+class CardScreens : public StockCards {
+ protected:
+  void SetUp() override {
+    StockCards::SetUp();
+    parties::registerPartiesFunctions(ws->rt.registry());
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  }
+  void TearDown() override {
+    screen.reset();
+    StockCards::TearDown();
+  }
+  Value run(const std::string& formula) {
+    screen->screens.clear();
+    try {
+      return ws->rt.eval(formula, Reach::Script);
+    } catch (const std::exception&) {
+      ADD_FAILURE() << formula << " stopped on:\n"
+                    << (screen->screens.empty() ? "" : screen->screens.back());
+      throw;
+    }
+  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST_F(CardScreens, ExtractCostViewAndLeave) {
+  cardSettings("CRIT_CMPL = .T.");
+  receipt("900001", ymd(2024, 2, 10));
+  lot("900001", "ART1", "01", 10, 5.00);
+  receipt("900002", ymd(2024, 3, 5));
+  lot("900002", "ART1", "01", 10, 7.00);
+  document("000002", ymd(2024, 3, 9));
+  line("000002", "ART1", "01", "900002", 5, 7.00);
+  // " Extragere ", "Luna curenta": the form accepted, "Corect ?" D; then
+  // " Calcul iesiri ", "C.M.P. lunar", " Da "; leaving keeps the cards.
+  keys().keys({key::Right, key::Enter, key::Enter, key::ctrl('W')});
+  keys().type("D");
+  keys().keys({key::Enter});
+  keys().keys(
+      {key::Esc, key::Right, key::Enter, key::Enter, key::Left, key::Enter, key::Esc, key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_LOTF1('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  EXPECT_TRUE(shown("EXTRAGERE"));
+  EXPECT_TRUE(shown("    Fise pe articole/Pu/Lot [' ',P,L]"));
+  EXPECT_TRUE(shown("C.M.P.lunar se aplica pentru:"));
+  EXPECT_TRUE(shown("-pentru loturile de iesire din luna: martie 2024"));
+  EXPECT_TRUE(shown("Golire fise de magazie ? [D,N]:"));
+  EXPECT_EQ(lotfRows("ART1").size(), 4u);
+  // The average of (50 + 70) / 20 went to the sale.
+  EXPECT_EQ(lotfRows("ART1")[2], "C1-|FACT|000002|N|0.000|5.000|0.00|30.00|6.00|0.00|CMPL");
+  // " Vizualizare " on the first row: "MISCARE", PgDn to the next, Esc;
+  // leaving with D empties the cards.
+  keys().keys({key::Enter, key::PgDn, key::Esc, key::Esc});
+  keys().type("D");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_LOTF1('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  EXPECT_TRUE(shown("MISCARE"));
+  EXPECT_TRUE(shown("Fise de magazie: martie 2024"));
+  EXPECT_TRUE(shown("INTRAT:"));
+  EXPECT_TRUE(readCards(ws->rt).empty());
+  EXPECT_TRUE(ws->logged("Golire fise de magazie"));
+}
+
+}  // namespace
+}  // namespace qv::stock::testing
