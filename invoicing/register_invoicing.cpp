@@ -9,6 +9,7 @@
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
 #include "invoicing/invoice_header.h"
+#include "invoicing/invoice_line_delete.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_rules.h"
 #include "invoicing/invoice_validation.h"
@@ -94,6 +95,7 @@ void registerInvoicingFunctions(Registry& reg) {
       0, 0);
   registerInvoiceLoaders(reg);
   registerInvoiceValidation(reg);
+  registerInvoiceLineDeletes(reg);
 }
 
 }  // namespace qv::invoicing

@@ -175,18 +175,16 @@ std::string validationLogText(const std::string& finalState, bool queried) {
   return text;
 }
 
-namespace {
 OpContext logContext(table::Table& t, const std::string& alias, const std::string& title,
-                     const std::string& key) {
+                     const std::string& key, char oper) {
   OpContext ctx;
-  ctx.oper = 'E';
+  ctx.oper = oper;
   ctx.table = &t;
   ctx.alias = alias;
   ctx.title = title;
   ctx.key = [key] { return key; };
   return ctx;
 }
-}  // namespace
 
 bool logValidationOpen(Runtime& rt, table::Table& t, const std::string& alias,
                        const std::string& title, const std::string& key, const std::string& text) {

@@ -14,7 +14,7 @@
 //
 // Contents: area, catalogued, openTables, closeTables, text num date has
 //           put, putVar, lookUp, callNamed, callOptional, callWithRefs,
-//           typeFlags, auditId, validationLogText, logValidationOpen,
+//           typeFlags, auditId, validationLogText, logContext, logValidationOpen,
 //           logValidationClose, rollbackOrEnd, sayError, sayWarning.
 #pragma once
 
@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/oplog.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
 
@@ -83,6 +84,9 @@ std::string auditId(Runtime& rt, char kind, const std::string& journal, const st
 // "Validare finala" or "Validare proforma", the last two followed by
 // " -cu consultare stare pe ANAF" when the partner's status was asked.
 std::string validationLogText(const std::string& finalState, bool queried);
+// The operations-log context of a change of the current record of `t`.
+OpContext logContext(table::Table& t, const std::string& alias, const std::string& title,
+                     const std::string& key, char oper = 'E');
 // The log records around a validation's commit of the record of `t`
 // (alias, title, key): the opening record ('<', with the text) under the
 // log lock, false when the log is locked elsewhere or the record failed;
