@@ -363,6 +363,11 @@ const CommandRow kCommands[] = {
      "X_LISTAT := INC_PRINTD()\r\n"
      "#ENDIF\r\n"
      "#RETURN\r\n"},
+    // The utility menu's online update: the signed package of the program's
+    // version, from the update server or the alternative source.
+    {"UUUPDT", "Update online al bazei de date", "Aduce pachetul de update semnat si il aplica",
+     "// Update-ul bazei de date\r\n"
+     "X_UPDATE()\r\n"},
 };
 
 Status fillCommands(Env& env, const std::string& dir) {

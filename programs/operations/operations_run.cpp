@@ -37,6 +37,7 @@
 #include "programs/operations/register_month.h"
 #include "programs/operations/register_periods.h"
 #include "programs/operations/user_commands.h"
+#include "scripts/update/update_run.h"
 #include "ui/form/form.h"
 #include "ui/list/listwin.h"
 #include "ui/memo/memoedit.h"
@@ -402,6 +403,16 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   br.dataPath = args.dataPath;
   br.splash = false;
   h_Begin(rt, br);
+  // An update's conversion killed half-way is put back before anything reads
+  // the database (the journal's recovery, step 20, comes after it).
+  switch (scripts::update::settleInterruptedUpdate(rt)) {
+    case scripts::update::Settled::Busy:
+      stop(rt, 1, scripts::update::kUpdateBusy);
+    case scripts::update::Settled::Failed:
+      stop(rt, 1, scripts::update::kRestoreFailed);
+    default:
+      break;
+  }
   // 6. The background screen.
   ui::WindowRef background =
       tk.newScreen("", 1, tk.maxRow() - 1, "", Value::chr("BACKGROUND"), '\xB0');

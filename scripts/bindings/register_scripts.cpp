@@ -1,6 +1,7 @@
 // The functions of user commands and scripts as formulas and scripts call
 // them, and the hooks through which lower layers reach the command store.
 #include "scripts/bindings/register_scripts.h"
+#include "scripts/bindings/register_update.h"
 
 #include "output/commands.h"
 
@@ -68,6 +69,7 @@ void wireHelpCommands(Runtime& rt) {
 }  // namespace
 
 void registerScriptFunctions(Runtime& rt) {
+  registerUpdateFunctions(rt);
   Registry& reg = rt.registry();
   reg.add(
       "GCMD_BEGIN", [](Runtime& r, Args& a) { return boolean(gcmdBegin(r, beginRequest(a))); }, 1,
