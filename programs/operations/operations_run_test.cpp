@@ -27,6 +27,8 @@
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/declarations.h"
+#include "scripts/update/snapshot.h"
+#include "scripts/update/update_run.h"
 #include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
 #include "ui/menu/menu.h"
@@ -237,6 +239,64 @@ TEST_F(OperationsRun, LeftoverJournalKeptWithNu) {
   EXPECT_EQ(e.level, 0) << e.text;
   EXPECT_EQ(dictFirst(dir).rfind("SCHIMBAT", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(dir + "/JURNAL/JURVELTO.JUR"));
+}
+
+// An update's conversion killed half-way: its snapshot of the data
+// directory and a changed and a new table are left behind.
+void leaveConversion(const std::string& dir) {
+  scripts::update::SnapshotPlan plan;
+  plan.snapDir = dir + "/JURNAL/UPDSNAP/";
+  plan.dirs = {dir + "/"};
+  plan.keep = {dir + "/HLOG.DBF"};
+  std::string error;
+  ASSERT_TRUE(scripts::update::takeSnapshot(Env::posix(), plan, &error).ok()) << error;
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/DICT.DBF", {}, nullptr, &t).ok());
+  ASSERT_TRUE(t->goTo(1).ok());
+  ASSERT_TRUE(t->lockRecord().ok());
+  ASSERT_TRUE(t->put(1, Value::chr("SCHIMBAT")).ok());
+  ASSERT_TRUE(t->close().ok());
+  ASSERT_TRUE(
+      table::Table::create(Env::posix(), dir + "/NOUA.DBF", {table::FieldDesc{"A", 'C', 5, 0, 0}})
+          .ok());
+}
+
+TEST_F(OperationsRun, AKilledUpdateIsPutBackBeforeAnythingElse) {
+  std::string before = dictFirst(dir);
+  leaveConversion(dir);
+  Ended e = run({key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_EQ(dictFirst(dir), before);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/NOUA.DBF"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/JURNAL/UPDSNAP"));
+}
+
+// The start ends (the catalogue's tables are held, or kUpdateBusy) and puts
+// nothing back under the running update.
+TEST_F(OperationsRun, AnUpdateRunningElsewhereStopsTheStart) {
+  leaveConversion(dir);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t other = ::fork();
+  if (other == 0) {  // the updating workstation holds every table exclusively
+    std::unique_ptr<table::Table> t;
+    table::OpenMode m;
+    m.exclusive = true;
+    char c = table::Table::open(Env::posix(), dir + "/APL.DBF", m, nullptr, &t).ok() ? 'y' : 'n';
+    (void)::write(ready[1], &c, 1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  Ended e = run({key::Enter, key::Enter});
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  EXPECT_EQ(e.level, 1);
+  EXPECT_EQ(dictFirst(dir).rfind("SCHIMBAT", 0), 0u)
+      << "the other workstation's work is left alone";
+  EXPECT_TRUE(std::filesystem::exists(dir + "/JURNAL/UPDSNAP/UPDSNAP.TXT"));
 }
 
 TEST_F(OperationsRun, NoWorkingMonthAfterTheDialogEndsWithLevelOne) {
