@@ -140,7 +140,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   c.start = period.start;
   c.end = period.end;
   c.grouping = Grouping::fromLetters(period.letters);
-  out.extraction = extractByAccount(rt, c);
+  out.extraction = extractByAccount(rt, c, {}, ExtractTo::Memory);
   if (!out.extraction.done) {
     out.error = out.extraction.error;
     for (int k = 3; k >= 0; --k) locks[k].reset();
@@ -148,7 +148,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
     return out;
   }
   // 4. The cards.
-  std::vector<CardRow> rows = out.extraction.rows;
+  std::vector<CardRow> rows = std::move(out.extraction.rows);
   std::unordered_map<std::string, double> averages;
   std::unordered_map<std::string, bool> cards;
   costCards(rows, &averages, &cards);

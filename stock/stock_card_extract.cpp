@@ -132,10 +132,11 @@ std::string criterionLine(const char* label, const std::string& value) {
 
 class AccountRun {
  public:
-  AccountRun(Runtime& rt, const CardCriteria& c, const EscapePoll& esc)
+  AccountRun(Runtime& rt, const CardCriteria& c, const EscapePoll& esc, ExtractTo to)
       : rt_(rt),
         c_(c),
         esc_(esc),
+        to_(to),
         settings_(readCardSettings(rt)),
         noCriteria_(c.noCriteria()),
         stamp_(stampNow()) {}
@@ -161,6 +162,7 @@ class AccountRun {
   Runtime& rt_;
   const CardCriteria& c_;
   const EscapePoll& esc_;
+  ExtractTo to_;
   CardSettings settings_;
   bool noCriteria_;
   std::string stamp_;
@@ -202,8 +204,10 @@ bool AccountRun::lots() {
   table::Table& tran = *area(rt_, "tran");
   receipts_ = readReceipts(tran);
   const Grouping& g = c_.grouping;
+  // In record order: the cards are put in key order at the end, and a walk
+  // of the file is many times faster than one along an index.
   const int order = lotm.order();
-  (void)lotm.setOrder(2);
+  (void)lotm.setOrder(0);
   for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1)) {
     if (lotm.deleted()) continue;
     if (!escaped()) return false;
@@ -267,7 +271,7 @@ bool AccountRun::exits() {
   const std::unordered_map<std::string, Document> docs = readDocuments(*area(rt_, "fac"));
   const Grouping& g = c_.grouping;
   const int order = facr.order();
-  (void)facr.setOrder(2);
+  (void)facr.setOrder(0);
   for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
     if (facr.deleted()) continue;
     if (!escaped()) return false;
@@ -336,15 +340,23 @@ bool AccountRun::exits() {
 
 void AccountRun::totals() {
   const Grouping& g = c_.grouping;
-  std::stable_sort(rows_.begin(), rows_.end(),
-                   [](const CardRow& a, const CardRow& b) { return a.cheie < b.cheie; });
+  // The rows in key order (sorted by index: a row is big to move).
+  std::vector<std::uint32_t> order(rows_.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return rows_[a].cheie < rows_[b].cheie;
+  });
+  auto at = [&](std::size_t k) -> CardRow& { return rows_[order[k]]; };
+  auto sameCard = [&](std::size_t a, std::size_t b) {
+    return at(a).cheie.compare(0, kCardKeyWidth + 4, at(b).cheie, 0, kCardKeyWidth + 4) == 0;
+  };
   std::vector<CardRow> kept;
   kept.reserve(rows_.size() + openings_.size());
-  for (std::size_t i = 0; i < rows_.size();) {
+  for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i;
-    const std::string card = rows_[i].card();
-    while (j < rows_.size() && rows_[j].card() == card) ++j;
-    CardRow& open = rows_[i];
+    while (j < order.size() && sameCard(i, j)) ++j;
+    CardRow& open = at(i);
+    const std::string card = open.card();
     // The opening price: the card's by price, else its value / quantity.
     if (g.item != 'P') open.pustoc = r2(h_Div(open.vali, open.canti));
     if (j == i + 1 && r3(open.canti) == 0 && std::fabs(open.vali) <= settings_.tolerance + 1e-9) {
@@ -359,7 +371,7 @@ void AccountRun::totals() {
     }
     double qi = 0, qe = 0, vi = 0, ve = 0, tq = 0, tv = 0;
     for (std::size_t k = i; k < j; ++k) {
-      const CardRow& r = rows_[k];
+      const CardRow& r = at(k);
       qi += r.canti;
       qe += r.cante;
       vi += r.vali;
@@ -368,7 +380,6 @@ void AccountRun::totals() {
         tq += r.cante;
         tv += r2(r.pustoc * r.cante);
       }
-      kept.push_back(r);
     }
     CardRow t;
     t.cheie = rowKey(card, c_.end, kTotal, noCriteria_);
@@ -392,6 +403,7 @@ void AccountRun::totals() {
       t.pustoc = r2(h_Div(r2(vi - ve), r3(qi - qe)));
       t.pumed = r2(h_Div(r2(vi - tv), r3(qi - tq)));
     }
+    for (std::size_t k = i; k < j; ++k) kept.push_back(std::move(at(k)));
     kept.push_back(std::move(t));
     i = j;
   }
@@ -477,7 +489,7 @@ Extraction AccountRun::run() {
   }
   if (done) {
     totals();
-    done = writeCards(rt_, rows_);
+    if (to_ == ExtractTo::Cards) done = writeCards(rt_, rows_);
     if (done) out_.rows = std::move(rows_);
   }
   close();
@@ -496,8 +508,9 @@ std::string cardLogPath(Runtime& rt) {
   return reportPath(rt);
 }
 
-Extraction extractByAccount(Runtime& rt, const CardCriteria& c, const EscapePoll& esc) {
-  return AccountRun(rt, c, esc).run();
+Extraction extractByAccount(Runtime& rt, const CardCriteria& c, const EscapePoll& esc,
+                            ExtractTo to) {
+  return AccountRun(rt, c, esc, to).run();
 }
 
 const std::vector<LotCardCode>& lotCardCodes() {

@@ -22,7 +22,7 @@
 //     (with a log line when the value is not 0).
 //  4. The operations log holds the pair "Extragere fise de magazie".
 //
-// Contents: CardCriteria, Extraction, extractByAccount, LotCardCode,
+// Contents: CardCriteria, Extraction, ExtractTo, extractByAccount, LotCardCode,
 //           extractByLot, cardLogPath, periodOfCards, periodText.
 #pragma once
 
@@ -56,8 +56,13 @@ struct Extraction {
 // Polled between lots and lines: true when the user pressed Esc.
 using EscapePoll = std::function<bool()>;
 
+// Where an extraction's rows go: into lotf, or only into Extraction::rows
+// (the costing writes lotf once, costed).
+enum class ExtractTo { Cards, Memory };
+
 // The per-account extraction.
-Extraction extractByAccount(Runtime& rt, const CardCriteria& c, const EscapePoll& esc = {});
+Extraction extractByAccount(Runtime& rt, const CardCriteria& c, const EscapePoll& esc = {},
+                            ExtractTo to = ExtractTo::Cards);
 
 // The per-lot grouping codes: letter 1 "G" keeps the warehouse, letter 2
 // "G" the item's group and "C" the lot's account (in GRUPA), letter 3 "L"

@@ -103,24 +103,32 @@ output::Group footerGroup(output::KeyFn key, std::function<std::string(const Val
                           std::move(key), false, std::move(totals));
 }
 
+// The last part of a group's key (the parts joined by "|"): what its
+// footer names, read from the key because the footer is printed once the
+// next line is current.
+std::string lastPart(const Value& key) {
+  const std::string k = key.isText() ? key.str() : std::string();
+  return trimBlanks(k.substr(k.rfind('|') + 1));
+}
+
 // The groups of the cards as grouped: account, warehouse, item group.
 void cardGroups(output::JobSpec& spec, const CursorRef& c, const Grouping& g,
                 const std::vector<std::optional<TotalCell::Kind>>& totals) {
   spec.groups.push_back(footerGroup(
       {}, [](const Value&) { return std::string(" TOTAL:"); }, totals));
   if (g.account)
-    spec.groups.push_back(
-        footerGroup([c] { return Value::chr(c->line().cont); },
-                    [](const Value& k) { return " TOTAL CONT: " + trimBlanks(k.str()); }, totals));
+    spec.groups.push_back(footerGroup([c] { return Value::chr(c->line().cont); },
+                                      [](const Value& k) { return " TOTAL CONT: " + lastPart(k); },
+                                      totals));
   if (g.warehouse)
-    spec.groups.push_back(footerGroup(
-        [c] { return Value::chr(c->line().cont + c->line().gest); },
-        [c](const Value&) { return " TOTAL GESTIUNEA: " + trimBlanks(c->line().gest); }, totals));
+    spec.groups.push_back(
+        footerGroup([c] { return Value::chr(c->line().cont + "|" + c->line().gest); },
+                    [](const Value& k) { return " TOTAL GESTIUNEA: " + lastPart(k); }, totals));
   if (g.group)
     spec.groups.push_back(footerGroup(
-        [c] { return Value::chr(c->line().cont + c->line().gest + c->line().grupa); },
-        [c](const Value&) { return " TOTAL GRUPA: " + trimBlanks(c->line().grupa); }, totals,
-        [c](const Value&) { return " GRUPA: " + trimBlanks(c->line().grupa); }));
+        [c] { return Value::chr(c->line().cont + "|" + c->line().gest + "|" + c->line().grupa); },
+        [](const Value& k) { return " TOTAL GRUPA: " + lastPart(k); }, totals,
+        [](const Value& k) { return " GRUPA: " + lastPart(k); }));
 }
 
 // Lines summed per account (or per warehouse and group).

@@ -118,14 +118,19 @@ bool emptyCards(Runtime& rt) {
   return t && t->zap().ok();
 }
 
-bool writeCards(Runtime& rt, std::vector<CardRow> rows) {
+bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
   table::Table* t = area(rt, "lotf");
   if (!t || !t->zap().ok()) return false;
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const CardRow& a, const CardRow& b) { return a.cheie < b.cheie; });
+  // The rows in CHEIE order (rows of one key as given), without moving them.
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&rows](std::uint32_t a, std::uint32_t b) {
+    return rows[a].cheie < rows[b].cheie;
+  });
   const Fields f(*t);
   auto put = [&](int i, Value v) { return f.pos[i] == 0 || t->put(f.pos[i], v).ok(); };
-  for (const CardRow& r : rows) {
+  for (std::uint32_t i : order) {
+    const CardRow& r = rows[i];
     const bool ok = t->append().ok() && put(0, Value::chr(r.cheie)) &&
                     put(1, Value::chr(r.extrasla)) && put(2, Value::chr(r.cont)) &&
                     put(3, Value::chr(r.gest)) && put(4, Value::chr(r.grupa)) &&

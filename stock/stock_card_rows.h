@@ -84,7 +84,7 @@ std::string stampNow();
 // Opens lotf exclusively (when not open yet); false when it cannot be had.
 bool openCards(Runtime& rt);
 // Empties lotf and writes the rows sorted by CHEIE (guarantee 1).
-bool writeCards(Runtime& rt, std::vector<CardRow> rows);
+bool writeCards(Runtime& rt, const std::vector<CardRow>& rows);
 // The rows of lotf in CHEIE order.
 std::vector<CardRow> readCards(Runtime& rt);
 // Empties lotf.
