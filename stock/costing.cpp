@@ -28,7 +28,7 @@ using namespace cardmsg;
 using entity::nextCounter;
 
 // Records journalled and written together: two syncs of the journal each.
-constexpr std::size_t kBatch = 2000;
+constexpr std::size_t kBatch = 20000;
 
 double r2(double v) {
   return roundDecimal(v, 2);
@@ -172,32 +172,35 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   (void)facr.setOrder(1);
   char from[8];
   period.start.toDtos(from);
+  const FieldsAt docAt(fac, {"DATAFAC", "STARE", "TIPBENEF", "NRJUR", "TIP", "NRFAC", "VALINR",
+                             "VALINC", "VALLIV", "VALVIN"});
+  const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
+                               "PULIV", "PUVIN", "CANT"});
   for ((void)fac.seek(Value::chr(std::string(from, 8)), table::SeekMode::Soft);
        out.error.empty() && !fac.eof(); (void)fac.skip(1)) {
     if (fac.deleted()) continue;
-    const Date when = date(fac, "DATAFAC");
+    const Date when = docAt.date(0);
     if (when > period.end) break;
-    if (when < period.start || trimBlanks(text(fac, "STARE")) != "V" ||
-        trimBlanks(text(fac, "TIPBENEF")) == "G")
+    if (when < period.start || trimBlanks(docAt.text(1)) != "V" || trimBlanks(docAt.text(2)) == "G")
       continue;
-    const bool mvi = text(fac, "NRJUR").compare(0, 3, "MVI") == 0;
-    const std::string doc = text(fac, "TIP") + text(fac, "NRFAC");
+    const bool mvi = docAt.text(3).compare(0, 3, "MVI") == 0;
+    const std::string doc = docAt.text(4) + docAt.text(5);
     double cost = 0;
     bool costed = false;
     for ((void)facr.seek(Value::chr(doc), table::SeekMode::Exact);
-         !facr.eof() && text(facr, "TIP") + text(facr, "NRFAC") == doc; (void)facr.skip(1)) {
+         !facr.eof() && lineAt.text(0) + lineAt.text(1) == doc; (void)facr.skip(1)) {
       if (facr.deleted()) continue;
-      const std::string codmat = text(facr, "CODMAT"), gest = text(facr, "GEST"),
-                        nrtran = text(facr, "NRTRAN");
-      double price = num(facr, "PUCONT");
+      const std::string codmat = lineAt.text(2), gest = lineAt.text(3), nrtran = lineAt.text(4);
+      double price = lineAt.num(5);
       auto lot = lots.find(nrtran + codmat + gest);
       if (lot == lots.end())
-        out.lines.push_back("Lotul de iesire: " + text(facr, "NRFAC") + " " + codmat + " " + gest +
-                            " " + nrtran + " --> lipseste intrarea");
+        out.lines.push_back("Lotul de iesire: " + lineAt.text(1) + " " + codmat + " " + gest + " " +
+                            nrtran + " --> lipseste intrarea");
       const std::string cont = lot == lots.end() ? "???" : lot->second.cont;
-      const std::string grupa = lot == lots.end() ? text(facr, "GRUPA") : lot->second.grupa;
+      const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
       const std::string card = cardKey(c.grouping, cont, gest, grupa, codmat, price, nrtran);
-      if (!cards.count(card)) {
+      auto known = cards.find(card);
+      if (known == cards.end()) {
         out.error = "TSUME: " + gest + "-" + grupa + "-" + codmat + kNoTotal;
         break;
       }
@@ -206,18 +209,16 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         costed = true;
         const double was = price;
         price = average->second;
-        if (r2(was) != price ||
-            (mvi && (r2(num(facr, "PULIV")) != price || r2(num(facr, "PUVIN")) != price)))
+        if (r2(was) != price || (mvi && (r2(lineAt.num(7)) != price || r2(lineAt.num(8)) != price)))
           lineChanges.push_back({facr.recNo(), price, mvi});
       }
-      cost += r2(price * num(facr, "CANT"));
+      cost += r2(price * lineAt.num(9));
     }
     cost = r2(cost);
     if (costed && out.error.empty()) {
-      const bool differs =
-          r2(num(fac, "VALINR")) != cost ||
-          (mvi && (r2(num(fac, "VALINC")) != cost || r2(num(fac, "VALLIV")) != cost ||
-                   r2(num(fac, "VALVIN")) != cost));
+      const bool differs = r2(docAt.num(6)) != cost ||
+                           (mvi && (r2(docAt.num(7)) != cost || r2(docAt.num(8)) != cost ||
+                                    r2(docAt.num(9)) != cost));
       if (differs) docChanges.push_back({fac.recNo(), cost, mvi});
     }
   }
@@ -248,6 +249,16 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
     release();
     return out;
   }
+  const int lPu = facr.fieldPos("PUCONT"), lLiv = facr.fieldPos("PULIV"),
+            lVin = facr.fieldPos("PUVIN"), lUpd = facr.fieldPos("NB_UPD");
+  const int dInr = fac.fieldPos("VALINR"), dInc = fac.fieldPos("VALINC"),
+            dLiv = fac.fieldPos("VALLIV"), dVin = fac.fieldPos("VALVIN"),
+            dUpd = fac.fieldPos("NB_UPD");
+  // A field written by position (0: the table lacks it, nothing to write).
+  auto set = [](table::Table& t, int pos, const Value& v) { return !pos || t.put(pos, v).ok(); };
+  auto bump = [](table::Table& t, int pos) {
+    return !pos || t.put(pos, Value::num(nextCounter(t.get(pos).num()))).ok();
+  };
   auto apply = [&]() -> bool {
     for (std::size_t at = 0; at < lineChanges.size(); at += kBatch) {
       const std::size_t to = std::min(lineChanges.size(), at + kBatch);
@@ -258,9 +269,8 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         const LineChange& l = lineChanges[k];
         if (!facr.goTo(l.recno).ok()) return false;
         const Value p = Value::num(l.price);
-        if (!put(facr, "PUCONT", p) ||
-            (l.mvi && (!put(facr, "PULIV", p) || !put(facr, "PUVIN", p))) ||
-            !put(facr, "NB_UPD", Value::num(nextCounter(num(facr, "NB_UPD")))))
+        if (!set(facr, lPu, p) || (l.mvi && (!set(facr, lLiv, p) || !set(facr, lVin, p))) ||
+            !bump(facr, lUpd))
           return false;
         ++out.linesWritten;
       }
@@ -275,10 +285,9 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         const DocChange& d = docChanges[k];
         if (!fac.goTo(d.recno).ok()) return false;
         const Value v = Value::num(d.cost);
-        if (!put(fac, "VALINR", v) ||
-            (d.mvi &&
-             (!put(fac, "VALINC", v) || !put(fac, "VALLIV", v) || !put(fac, "VALVIN", v))) ||
-            !put(fac, "NB_UPD", Value::num(nextCounter(num(fac, "NB_UPD")))))
+        if (!set(fac, dInr, v) ||
+            (d.mvi && (!set(fac, dInc, v) || !set(fac, dLiv, v) || !set(fac, dVin, v))) ||
+            !bump(fac, dUpd))
           return false;
         ++out.documentsWritten;
       }

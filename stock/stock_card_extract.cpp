@@ -177,8 +177,8 @@ CardRow& AccountRun::opening(const std::string& card, const std::string& cont,
                              const std::string& gest, const std::string& grupa,
                              const std::string& codmat, const std::string& nrtran, double price,
                              const std::string& obs, const std::function<bool()>& cmpl) {
-  auto [it, fresh] = openings_.emplace(card, rows_.size());
-  if (!fresh) return rows_[it->second];
+  if (auto it = openings_.find(card); it != openings_.end()) return rows_[it->second];
+  openings_.emplace(card, rows_.size());
   const Grouping& g = c_.grouping;
   CardRow r;
   const Date before{c_.start.day - 1};
@@ -206,15 +206,15 @@ bool AccountRun::lots() {
   const Grouping& g = c_.grouping;
   // In record order: the cards are put in key order at the end, and a walk
   // of the file is many times faster than one along an index.
+  const FieldsAt f(lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA", "PCONT", "STOCI"});
   const int order = lotm.order();
   (void)lotm.setOrder(0);
   for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1)) {
     if (lotm.deleted()) continue;
     if (!escaped()) return false;
-    const std::string nrtran = text(lotm, "NRTRAN"), codmat = text(lotm, "CODMAT"),
-                      gest = text(lotm, "GEST"), cont = text(lotm, "CONT"),
-                      grupa = text(lotm, "GRUPA");
-    const double pcont = num(lotm, "PCONT"), qty = num(lotm, "STOCI");
+    const std::string nrtran = f.text(0), codmat = f.text(1), gest = f.text(2), cont = f.text(3),
+                      grupa = f.text(4);
+    const double pcont = f.num(5), qty = f.num(6);
     lotsByKey_[nrtran + codmat + gest] = Lot{cont, grupa, pcont};
     if (!prefixed(cont, c_.account) || !prefixed(gest, c_.warehouse) || !prefixed(grupa, c_.group))
       continue;
@@ -270,18 +270,22 @@ bool AccountRun::exits() {
   table::Table& facr = *area(rt_, "facr");
   const std::unordered_map<std::string, Document> docs = readDocuments(*area(rt_, "fac"));
   const Grouping& g = c_.grouping;
+  const FieldsAt f(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "GRUPA", "CANT", "PUCONT"});
   const int order = facr.order();
   (void)facr.setOrder(0);
   for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
     if (facr.deleted()) continue;
     if (!escaped()) return false;
-    const std::string tip = text(facr, "TIP"), nrfac = text(facr, "NRFAC"),
-                      codmat = text(facr, "CODMAT"), gest = text(facr, "GEST"),
-                      nrtran = text(facr, "NRTRAN"), lineGroup = text(facr, "GRUPA");
-    const double qty = num(facr, "CANT"), pucont = num(facr, "PUCONT");
+    const std::string tip = f.text(0), nrfac = f.text(1), codmat = f.text(2), gest = f.text(3),
+                      nrtran = f.text(4), lineGroup = f.text(5);
+    const double qty = f.num(6), pucont = f.num(7);
     auto lotIt = lotsByKey_.find(nrtran + codmat + gest);
     const bool haveLot = lotIt != lotsByKey_.end();
-    const std::string where = codmat + " " + gest + " " + nrtran;
+    const std::string where =
+        haveLot && lineGroup == lotIt->second.grupa &&
+                roundDecimal(pucont, 2) == roundDecimal(lotIt->second.pcont, 2)
+            ? std::string()
+            : codmat + " " + gest + " " + nrtran;
     if (!haveLot)
       out_.lines.push_back("Lotul de iesire: " + nrfac + " " + where + " --> lipseste intrarea");
     const std::string cont = haveLot ? lotIt->second.cont : "???";
@@ -448,7 +452,7 @@ Extraction AccountRun::run() {
     return finish(false);
   }
   LogPair pair(rt_, area(rt_, "lotf"), "lotf", "Fise de magazie", 'O', kLogAction);
-  (void)emptyCards(rt_);
+  if (to_ == ExtractTo::Cards) (void)emptyCards(rt_);
   std::vector<std::string> opened;
   if (!openTables(rt_, {"tran", "lotm"}, &opened)) {
     out_.error = kOpenFailed + std::string("tran lotm !");

@@ -40,6 +40,22 @@ struct Fields {
 
 }  // namespace
 
+FieldsAt::FieldsAt(table::Table& t, std::initializer_list<const char*> names) : t_(t) {
+  for (const char* n : names) pos_.push_back(t.fieldPos(n));
+}
+std::string FieldsAt::text(int i) const {
+  const int p = pos(i);
+  return p ? t_.get(p).str() : std::string();
+}
+double FieldsAt::num(int i) const {
+  const int p = pos(i);
+  return p ? t_.get(p).num() : 0;
+}
+Date FieldsAt::date(int i) const {
+  const int p = pos(i);
+  return p ? t_.get(p).date() : Date{};
+}
+
 std::string Grouping::letters() const {
   return std::string(account ? "D" : "N") + (warehouse ? "D" : "N") + (group ? "D" : "N") + item;
 }

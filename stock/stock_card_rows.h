@@ -19,7 +19,7 @@
 //     later reader of lotf computes.
 //
 // Contents: Grouping, CardRow, cardKey, rowKey, CardSettings, readCardSettings,
-//           writeCards, readCards, emptyCards, stampNow.
+//           FieldsAt, writeCards, readCards, emptyCards, stampNow.
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/formula/runtime.h"
+#include "platform/table/table.h"
 #include "platform/value/date.h"
 
 namespace qv::stock {
@@ -80,6 +81,21 @@ bool costedMonthly(Runtime& rt, const CardSettings& s);
 
 // The stamp of an extraction: "aaaallzz" + "hh:mm:ss" + workstation.
 std::string stampNow();
+
+// The positions of some fields of a table, found once for a walk over it
+// (a read by name looks the name up every time).
+class FieldsAt {
+ public:
+  FieldsAt(table::Table& t, std::initializer_list<const char*> names);
+  std::string text(int i) const;  // "" for a field the table lacks
+  double num(int i) const;        // 0 for a field the table lacks
+  Date date(int i) const;
+  int pos(int i) const { return pos_[static_cast<std::size_t>(i)]; }
+
+ private:
+  table::Table& t_;
+  std::vector<int> pos_;
+};
 
 // Opens lotf exclusively (when not open yet); false when it cannot be had.
 bool openCards(Runtime& rt);
