@@ -9,6 +9,7 @@
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
 #include "invoicing/invoice_header.h"
+#include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_delete.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_rules.h"
@@ -96,6 +97,7 @@ void registerInvoicingFunctions(Registry& reg) {
   registerInvoiceLoaders(reg);
   registerInvoiceValidation(reg);
   registerInvoiceLineDeletes(reg);
+  registerInvoiceLineAppend(reg);
 }
 
 }  // namespace qv::invoicing
