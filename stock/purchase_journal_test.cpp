@@ -185,6 +185,19 @@ TEST_F(PurchaseJournal, ItsTotalIsTheListOfReceiptsLeiValueOverTheLeiReceipts) {
   EXPECT_DOUBLE_EQ(lines, journalTotal) << printed;
 }
 
+TEST_F(PurchaseJournal, TheSplitIsCallableFromFormulasOverTheCurrentReceipt) {
+  // 240104: 9 % of 1000.00 under the default tolerance of 100 lei.
+  ASSERT_TRUE(ws->at("240104"));
+  for (const char* v : {"X_VAL", "X_VAL0", "X_VALS", "X_TVAS", "X_VALR", "X_TVAR"})
+    ws->rt.declarePrivate(v, Value::num(-1));
+  ASSERT_TRUE(ws->rt.eval("TRAN_COTECALC(1, '1', 1090, 1000, 90)", Reach::Script).logical());
+  EXPECT_EQ(ws->rt.getVar("X_VAL").num(), 1090);
+  EXPECT_EQ(ws->rt.getVar("X_VALR").num(), 1000);
+  EXPECT_EQ(ws->rt.getVar("X_TVAR").num(), 90);
+  EXPECT_EQ(ws->rt.getVar("X_VALS").num(), 0);
+  EXPECT_EQ(ws->rt.getVar("X_TVAS").num(), 0);
+}
+
 TEST_F(PurchaseJournal, WithoutTheReducedRateNothingIsPrinted) {
   ASSERT_TRUE(h_UseAlias(ws->rt, {"icm"}));
   table::Table& icm = ws->t("icm");

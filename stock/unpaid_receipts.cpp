@@ -623,6 +623,13 @@ bool overdueList(ListContext& c, bool lei) {
 }
 
 void registerUnpaidLists(Registry& reg) {
+  // CB_I(n): bracket n of the current row of tplsc (0 outside a list).
+  reg.addCallable("CB_I", [](Runtime& rt, Args& a) {
+    table::Table* t = area(rt, "tplsc");
+    const int n = a[0].isNum() ? static_cast<int>(a[0].num()) : 0;
+    if (!t || t->eof() || n < 1 || n > 9) return Value::num(0, 15, 2);
+    return Value::num(num(*t, "I" + std::to_string(n)), 15, 2);
+  });
   reg.addCallable("TRAN_PRPLA", [](Runtime& rt, Args& a) {
     const bool lei = !a[0].isLogical() || a[0].logical();
     (void)runOverBrowse(rt, "TRAN_PRPLA", [lei](ListContext& c) { return unpaidList(c, lei); });

@@ -171,6 +171,21 @@ TEST_F(UnpaidLists, TheCurrentStateTotalIsTheSumOfTheRestsToPay) {
   EXPECT_NE(printed.find(b, total), std::string::npos) << b << "\n" << printed;
 }
 
+TEST_F(UnpaidLists, TheWorkTableHoldsTheBracketsForCbI) {
+  {
+    UnpaidWork work(ws->rt, 3);
+    ASSERT_TRUE(work.table());
+    UnpaidRow r;
+    r.receipt = "240101";
+    r.brackets = {0, 500, 0};
+    ASSERT_TRUE(work.write({r}));
+    EXPECT_EQ(ws->rt.eval("CB_I(2)", Reach::Script).num(), 500);
+    EXPECT_EQ(ws->rt.eval("CB_I(4)", Reach::Script).num(), 0);
+    EXPECT_FALSE(workFiles().empty());
+  }
+  EXPECT_TRUE(workFiles().empty());
+}
+
 TEST_F(UnpaidLists, EscLeavesNoWorkTableBehind) {
   // Esc in the dialog of the date, then in the list dialog.
   dialog = false;
