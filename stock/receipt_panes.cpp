@@ -28,6 +28,12 @@ namespace {
 
 using entity::FormMode;
 
+// The lot window's rows at the least: its title, headings, filter row and
+// frame take eight, three lots show (it covers the bottom of the header on a
+// small screen; the pane entered comes to the front).
+constexpr int kLotRows = 11;
+// Below a free text on a small screen: one lot.
+constexpr int kLotRowsBelowText = 9;
 constexpr char kTooLong[] = "Text liber prea lung. Reluati !";
 constexpr char kNoTextField[] = "Eroare de structura in fisierul tran";
 
@@ -93,6 +99,20 @@ entity::Outcome save(Dialog& d, ui::Window* form) {
   }
   leaveWarnings(d.rt);
   return entity::Outcome::Saved;
+}
+
+// The free text's rows: at most 6, a third of the screen.
+int textRows(const ui::Toolkit& tk) {
+  return std::min(6, (tk.maxRow() + 1) / 3);
+}
+
+// A window not drawn yet moved up by `rows` (its items follow its client
+// area).
+void shiftUp(ui::Window& w, int rows) {
+  if (rows <= 0) return;
+  w.top -= rows;
+  w.bottom -= rows;
+  w.clientRow -= rows;
 }
 
 // The header form: read, saved when left by any key but Esc.
@@ -177,11 +197,10 @@ int textWidth(Runtime& rt) {
   return f.type == 'C' ? f.width : 0;
 }
 
-ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, bool editable) {
+ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool editable) {
   Runtime& rt = d->rt;
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   const int width = textWidth(rt);
-  const int rows = std::min(6, (tk.maxRow() + 1) / 3);
   ui::MemoSettings s;
   s.mode = editable ? 'E' : 'V';
   ui::WindowRef memo = ui::newMemo(tk, "", top, 0, top + rows - 1, tk.maxCol(),
@@ -229,11 +248,11 @@ ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, bool editable)
 }
 
 // The lot window below the others; a new receipt's first entry adds a lot.
-ui::WindowRef lotPane(Runtime& rt, int top) {
+ui::WindowRef lotPane(Runtime& rt, int top, int least) {
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   if (!rt.registry().find("LOTM_WFILE")) return nullptr;
   ui::WindowRef lots =
-      ui::windowOf(callNamed(rt, "LOTM_WFILE", {Value::num(std::min(top, tk.maxRow() - 6))}));
+      ui::windowOf(callNamed(rt, "LOTM_WFILE", {Value::num(std::min(top, tk.maxRow() - least))}));
   if (!lots) return nullptr;
   lots->run = [&rt, own = lots->run](ui::Toolkit& k, ui::Window& w) {
     // The receipt's lots: a new receipt has its number once saved.
@@ -263,13 +282,22 @@ PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
   if (!tk) return {};
   auto d = std::make_shared<Dialog>(Dialog{rt, def, op, {}, 0});
   std::vector<ui::WindowRef> panes{headerPane(d)};
-  int next = panes.front()->bottom + 1;
-  if (freeTextShown(rt, op)) {
+  // The header as high as the free text and the lot window below it need.
+  const bool text = freeTextShown(rt, op);
+  ui::Window& header = *panes.front();
+  const int below = kLotRows + (text ? textRows(*tk) : 0);
+  if (const int over = header.bottom + below - (tk->maxRow() - 1); over > 0)
+    shiftUp(header, std::min(over, header.top - 1));
+  int next = header.bottom + 1;
+  if (text) {
     const bool editable = op == 'A' || trimBlanks(var(rt, "STARE")).empty();
-    panes.push_back(textPane(d, next, editable));
+    // What is left after the lot window's rows, four at the least.
+    const int rows = std::clamp(tk->maxRow() - next - kLotRows, 5, textRows(*tk));
+    panes.push_back(textPane(d, next, rows, editable));
     next = panes.back()->bottom + 1;
   }
-  if (ui::WindowRef lots = lotPane(rt, next)) panes.push_back(lots);
+  if (ui::WindowRef lots = lotPane(rt, next, text ? kLotRowsBelowText : kLotRows))
+    panes.push_back(lots);
   (void)tk->multiWindow(panes);
   return d->out;
 }

@@ -20,6 +20,9 @@
 // de structura in fisierul tran").
 // The lot window: a new receipt's first entry starts adding a lot (the key
 // "A"), unless its warehouse is an "X..." one.
+// Layout: the header moves up as far as the free text and three lots (one
+// lot below a free text) need; on a screen still too small the lot window
+// covers the lower rows of the panes above it.
 //
 // Contents: freeTextShown, PanesRun, runReceiptPanes.
 #pragma once

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # QBRANI under tmux on a fresh demo database: "Intrari", "Receptii/Intrari",
 # the journal "MR" chosen, an internal receipt added (warehouse 01, supplier
-# F-0001, its invoice), saved, validated with "Validare finala" from the
-# pull-down that follows, and the browse shows it validated ("V"). The
-# VAT-status query of the validation goes to a closed loopback port, so it
-# only warns.
+# F-0001, its invoice), saved with Tab, two lots added in the lot window (the
+# price build-up recomputed as they are typed), validated with "Validare
+# finala" from the pull-down that follows; the browse shows it validated
+# ("V") and Alt L prints it to the screen. The VAT-status query of the
+# validation goes to a closed loopback port, so it only warns.
 #   stock/receipts_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
@@ -25,7 +26,7 @@ check "the journal's browse" "Receptii [ 1. Receptii]"
 check "its menu" "Fereastra│Vizualizare│Modificare│Adaugare│Stergere│"
 check "the validated demo receipt" "${yy}0003"
 # Adaugare: the internal type, the proposed number, model and date; the
-# warehouse, the supplier, its invoice letter and number; Ctrl-W saves.
+# warehouse, the supplier, its invoice letter and number.
 keys Right Right Right Enter
 check "document types" "NIRC"
 keys Down Enter
@@ -40,25 +41,62 @@ tmux -L "$sock" send-keys -t "$pane" -l "F"
 keys Enter
 tmux -L "$sock" send-keys -t "$pane" -l "77"
 keys Enter Enter
+# Tab saves the header and goes on to the lot window, which starts adding a
+# lot: two lots typed, the price build-up recomputed as their fields change.
+keys Tab
+check "lot form" "ADAUGARE LOT DE INTRARE/STOC"
+type_in() {
+  tmux -L "$sock" send-keys -t "$pane" -l "$1"
+  keys Enter
+}
+type_in CALC01
+check "the item's name" "Calculator portabil"
+type_in 3
+type_in 100
+check "the price build-up" "Pret de vinzare:       119.00"
 keys C-w
-# The lot window follows, on a new lot's form; Esc leaves the form and the
-# window (the lots need a form of their own, not run here).
-for _ in 1 2 3 4; do
-  screen | grep -qF "VALIDARE / ANULARE" && break
-  keys Escape
-done
+check "save question" "Salvati ?"
+keys Enter
+type_in ZAH01
+type_in 10
+type_in 4.5
+check "the second lot's value" "Valoare:        45.00"
+keys C-w
+keys Enter
+# Esc leaves the next lot's empty form; the window shows the two lots.
+keys Escape
+check "form abandoned" "ESC apasat => Abandon"
+keys Enter
+check "first lot in the window" "CALC01                 3.000       100.00"
+check "second lot in the window" "ZAH01                 10.000         4.50"
+keys Enter
 check "validation pull-down" "VALIDARE / ANULARE"
 check "final validation offered" "Validare finala"
 keys Enter
 check "back in the browse" "Receptii [ 1. Receptii]"
-for _ in $(seq 1 100); do
-  screen | grep -q "${yy}0004 NIRC .* V " && break
+# The validation's warnings (the status query, the lots' value against the
+# document's) go by on their own.
+for _ in $(seq 1 200); do
+  s=$(screen)
+  grep -q "${yy}0004 NIRC .* V " <<<"$s" && tail -1 <<<"$s" | grep -q "Help   Fx   Esc" && break
   sleep 0.1
 done
 if screen | grep -q "${yy}0004 NIRC .* V "; then ok "the new receipt validated"; else
   bad "the new receipt validated"
   screen
 fi
+# Alt L prints it to the screen: the list dialog's destination ECRAN.
+keys M-l
+check "print dialog" "Listare Receptie: NIRC ${yy}0004"
+keys Enter Enter Enter Enter Enter Enter Enter F1
+check "destinations" "ECRAN"
+keys Down Down Enter
+check "screen destination" "Destinatia:      ECRAN"
+keys Enter
+check "the receipt on the screen" "NOTA DE RECEPTIE Nr. ${yy}0004"
+check "its lots" "ZAH01                   10.000           4.50          45.00"
+keys Escape
+check "browse again" "Receptii [ 1. Receptii]"
 keys Escape
 check "menu again" "Terminare"
 keys Escape

@@ -109,7 +109,10 @@ Value Toolkit::multiWindow(std::vector<WindowRef> panes, const WindowRef& back, 
     cur = next;
   }
   if (after) result = after(cur, result);
-  for (int i = 0; i < n; ++i) {
+  // Last drawn, first taken away: a pane that overlaps an earlier one gives
+  // back the earlier one's image, which that one then covers with what lay
+  // beneath it.
+  for (int i = n - 1; i >= 0; --i) {
     const WindowRef& p = panes[static_cast<std::size_t>(i)];
     if (p->state == WindowState::Drawn) destroyWindow(p);
     const Added& a = added[static_cast<std::size_t>(i)];

@@ -300,6 +300,27 @@ TEST(Windows, MultiWindowTabsBetweenPanesAndRemovesItsKeys) {
   EXPECT_FALSE(k.tk.inMultiWindow(a.get()));
 }
 
+TEST(Windows, MultiWindowOfOverlappingPanesLeavesTheScreenAsItFoundIt) {
+  TestKit k(true);
+  k.fillScreen();
+  // The screen above its message row.
+  auto rows = [&k] {
+    const std::string s = k.screen();
+    return s.substr(0, s.rfind('\n', s.size() - 2));
+  };
+  const std::string before = rows();
+  auto a = k.tk.newWindow("", 2, 1, 12, 40), b = k.tk.newWindow("", 9, 1, 16, 40);
+  a->run = b->run = [](Toolkit& tk, Window& w) -> Value {
+    int code = tk.inkey(0);
+    Key ek;
+    if (tk.isExitKey(&w, code, &ek)) return ek.action(tk, KeyCall{&w});
+    return Value::logical(true);
+  };
+  k.vb->keys({key::Tab, key::Esc});
+  (void)k.tk.multiWindow({a, b});
+  EXPECT_EQ(rows(), before);
+}
+
 TEST(Windows, DragStopsAtTheScreenEdges) {
   TestKit k(true);
   k.fillScreen();
