@@ -11,6 +11,7 @@
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_delete.h"
+#include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_rules.h"
 #include "invoicing/invoice_validation.h"
@@ -98,6 +99,7 @@ void registerInvoicingFunctions(Registry& reg) {
   registerInvoiceValidation(reg);
   registerInvoiceLineDeletes(reg);
   registerInvoiceLineAppend(reg);
+  registerInvoiceLinePrices(reg);
 }
 
 }  // namespace qv::invoicing
