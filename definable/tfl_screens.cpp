@@ -11,6 +11,7 @@
 #include "definable/definitions.h"
 #include "definable/registry.h"
 #include "definable/tfl_forms.h"
+#include "definable/tfl_print.h"
 #include "entity/record/buffer.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
@@ -447,6 +448,8 @@ void registerTflScreens(Registry& reg) {
   });
   const entity::EntityRef picker = pickerOf(tfl);
   reg.addCallable("HLP_TFL", [picker](Runtime& rt, Args& a) { return hlpTfl(rt, a, picker); });
+  reg.add(
+      "TFL_PRINT", +[](Runtime& rt) { return tfl_Print(rt); });
   reg.add(
       "TFL_OPER", +[](Runtime& rt, std::string op) { return tfl_Oper(rt, upperAscii(op)); });
   reg.add(
