@@ -18,6 +18,7 @@
 #include "core/register_dates.h"
 #include "core/schema_build.h"
 #include "core/schema_demo.h"
+#include "definable/definitions.h"
 #include "definable/register_definable.h"
 #include "platform/table/formula/formula_binding.h"
 
@@ -44,6 +45,17 @@ inline Row formula(const char* code, const std::string& cond, const char* text,
           {"FEXP", Value::chr(fexp)},
           {"TIPF", Value::chr(tipf)},
           {"FCALC", Value::chr(text)}};
+}
+
+// A tfl row of file C3: kind, number, name and further columns.
+inline Row definition(const char* ord, const char* nr, const char* name, Row more = {}) {
+  Row r = {{"FIS", Value::chr("C3")},
+           {"ORD", Value::chr(ord)},
+           {"TIP", Value::chr(kindName(ord))},
+           {"NR", Value::chr(nr)},
+           {"DENUM", Value::chr(name)}};
+  r.insert(r.end(), more.begin(), more.end());
+  return r;
 }
 
 // A definable file of the catalogue: alias, file name, titles, index keys.

@@ -13,15 +13,7 @@
 namespace qv::definable {
 namespace {
 
-schema::Row definition(const char* ord, const char* nr, const char* name, schema::Row more = {}) {
-  schema::Row r = {{"FIS", Value::chr("C3")},
-                   {"ORD", Value::chr(ord)},
-                   {"TIP", Value::chr(kindName(ord))},
-                   {"NR", Value::chr(nr)},
-                   {"DENUM", Value::chr(name)}};
-  r.insert(r.end(), more.begin(), more.end());
-  return r;
-}
+using testing::definition;
 
 class TflPrint : public testing::DefinableRun {
  protected:

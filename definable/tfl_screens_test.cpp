@@ -19,17 +19,8 @@ namespace qv::definable {
 namespace {
 
 using testing::DefinableRun;
+using testing::definition;
 using testing::field;
-
-schema::Row tfl(const char* ord, const char* nr, const char* name, schema::Row more = {}) {
-  schema::Row r = {{"FIS", Value::chr("C3")},
-                   {"ORD", Value::chr(ord)},
-                   {"TIP", Value::chr(kindName(ord))},
-                   {"NR", Value::chr(nr)},
-                   {"DENUM", Value::chr(name)}};
-  r.insert(r.end(), more.begin(), more.end());
-  return r;
-}
 
 class TflScreens : public DefinableRun {
  protected:
@@ -41,13 +32,14 @@ class TflScreens : public DefinableRun {
          field("C301  ", "N", 10, 2,
                {{"FF", Value::chr("X")}, {"FG", Value::chr("M")}, {"LL", Value::chr("  T")}}),
          field("C303  ", "C", 4, 0, {{"LL", Value::chr("X")}})});
-    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
-                                 {tfl("1", "01", "Operatie"),
-                                  tfl("2", "01", "Fereastra",
-                                      {{"TIPF", Value::chr("H")}, {"OPER1", Value::chr("SC303")}}),
-                                  tfl("5", "03", "Lista trei", {{"TIPL", Value::chr("L")}}),
-                                  tfl("5", "05", "Lista cinci", {{"TIPL", Value::chr("L")}})})
-                    .ok());
+    ASSERT_TRUE(
+        schema::fillRows(Env::posix(), d.path, "tfl",
+                         {definition("1", "01", "Operatie"),
+                          definition("2", "01", "Fereastra",
+                                     {{"TIPF", Value::chr("H")}, {"OPER1", Value::chr("SC303")}}),
+                          definition("5", "03", "Lista trei", {{"TIPL", Value::chr("L")}}),
+                          definition("5", "05", "Lista cinci", {{"TIPL", Value::chr("L")}})})
+            .ok());
   }
   void SetUp() override {
     DefinableRun::SetUp();
