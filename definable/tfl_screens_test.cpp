@@ -7,9 +7,12 @@
 #include "core/access.h"
 #include "core/core_state.h"
 #include "core/tables.h"
+#include "core/testing/other_station.h"
 #include "definable/definable_testkit.h"
 #include "definable/definitions.h"
 #include "definable/registry.h"
+#include "entity/record/buffer.h"
+#include "entity/record/record_protocol.h"
 #include "entity/record/table_scope.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -214,6 +217,32 @@ TEST_F(TflScreens, OneValueIsAskedUntilItsCheckHolds) {
             "1: EROARE: parametru titlu, functia: sal_GParam()");
   EXPECT_EQ(ends("SAL_GPARAM(@CVAL, 'T', 5)"),
             "1: EROARE: parametru titlu cimp, functia: sal_GParam()");
+}
+
+TEST_F(TflScreens, ARowSavedByAnotherStationRefusesAStaleEdit) {
+  // This station reads list 03 for an edit; another station renames it
+  // (its counter raised under its record lock); this edit is refused.
+  const entity::EntityRef def = tflEntity();
+  Runtime::Frame frame(rt, "TFL_EDIT");
+  rt.declarePrivate("X_OPER", Value::chr("E"));
+  entity::declareBuffer(rt, *def);
+  ASSERT_TRUE(h_UseAlias(rt, {"tfl"}, nullptr, "S"));
+  table::Table* t = coreState(rt).areas.table();
+  (void)t->setOrder(1);
+  ASSERT_TRUE(t->seek(Value::chr("C3503"), table::SeekMode::Exact).ok() && t->found());
+  ASSERT_TRUE(entity::readBuffer(rt, *def));
+  EXPECT_EQ(coretest::inOtherStation<testing::Station>(
+                d.path,
+                [](testing::Station& b) {
+                  return h_UseAlias(b.rt, {"tfl"}, nullptr, "S") &&
+                         b.eval("EXT_SCR('tfl', \"'C3503'\", 'DENUM', \"'Alt nume'\")").logical();
+                }),
+            0);
+  rt.setVar("TFL_DENUM", Value::chr("Numele meu"));
+  const entity::Result r = entity::saveEdit(rt, *def);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.message, "Modificari de alt utilizator. MODIFICARE ABANDONATA !");
+  EXPECT_EQ(row("C3503", "DENUM"), "Alt nume");
 }
 
 TEST_F(TflScreens, CellsFlagWhatDoesNotFit) {
