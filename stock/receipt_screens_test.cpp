@@ -2,6 +2,7 @@
 // journal choice, the window sets of the browse, its menus and keys.
 #include <gtest/gtest.h>
 
+#include "business/register_business.h"
 #include "entity/screen_parts.h"
 #include "platform/term/keys.h"
 #include "reference/reference_testkit.h"
@@ -373,6 +374,33 @@ TEST_F(ReceiptScreens, ALotsOwnFieldsAreEnteredOnAddAndEdit) {
   EXPECT_NE(status("CHcp", 'A'), -1);
   EXPECT_NE(status("CHcp", 'A'), ui::kGetLocked);
   EXPECT_EQ(status("CHcp", 'V'), ui::kGetLocked);
+}
+
+TEST_F(ReceiptScreens, F1OnADueDateOpensTheCalculatorFromTheDocumentsDate) {
+  business::registerBusinessFunctions(ws->rt.registry());
+  setSection("MACHETA", "CHcs(s)");
+  const Value days = ws->rt.eval("COFCT('SCADENTA-F')");
+  ASSERT_TRUE(days.isNum());
+  // The header of an add up to the supplier's document of the 10th; on its
+  // due date F1, 5 more days in the calculator, Ctrl W; Tab saves; the lot
+  // window: Esc, Esc, Enter; no validation.
+  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("01");
+  keys().keys({key::Enter, key::Enter});
+  keys().type("0001");
+  keys().keys({key::Enter});
+  keys().type("F77");
+  keys().keys({key::Enter});
+  keys().type("10032024");
+  keys().keys({key::F1, key::Enter, key::ctrl('Y')});
+  keys().type(std::to_string(static_cast<int>(days.num()) + 5));
+  keys().keys({key::ctrl('W'), key::Tab, key::Esc, key::Esc, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN('A')").logical());
+  EXPECT_TRUE(shown("Calculator scadenta"));
+  ASSERT_TRUE(ws->at("240004"));
+  EXPECT_EQ(ws->field("tran", "FDSCAD").date(),
+            Date{Date::fromYmd(2024, 3, 10).day + static_cast<int>(days.num()) + 5});
+  EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
 TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
