@@ -238,3 +238,34 @@ TEST_F(Validations, RefusalsChangeNothing) {
 
 }  // namespace
 }  // namespace qv::invoicing
+
+namespace qv::invoicing {
+namespace {
+
+TEST_F(Validations, EDocumentSectionsRunOnlyForWhatIsStored) {
+  ws->append("gcmd", {{"COD", Value::chr("FAC_ES")},
+                      {"NUME", Value::chr("e-Factura")},
+                      {"DESCH", Value::logical(true)},
+                      {"CMD", Value::memo("#SECTIUNE_EF_VALID\r\nEF:=EF+'E'\r\n#SFIRSIT_\r\n"
+                                          "#SECTIUNE_ET_VALID\r\nET:=ET+'T'\r\n#SFIRSIT_\r\n")}});
+  ws->rt.declarePrivate("EF", Value::chr(""));
+  ws->rt.declarePrivate("ET", Value::chr(""));
+  addDoc({}, {{"240003", 1, 100, 19}});
+  // A refusal of the last checks (VAT on collection without a payable list
+  // code) sends nothing.
+  addDoc({.number = "000101", .optva = "Iz"}, {{"240003", 1, 100, 19}});
+  setSections("MVF  ", "FTVA ", "#SFIRSIT\r\n    # XF_CODLISTA:='  '\r\n");
+  ASSERT_TRUE(ws->at("FTVA ", "000101"));
+  EXPECT_FALSE(facValid(ws->rt, "V  ", false));
+  EXPECT_TRUE(ws->heard("Operatia TVA la incasare, documentul trebuie sa fie incasabil !"));
+  EXPECT_EQ(ws->rt.getVar("EF").str() + "|" + ws->rt.getVar("ET").str(), "|");
+  // Final: both sections; cancelling: the e-transport one only.
+  ASSERT_TRUE(ws->at("FTVA ", "000100"));
+  ASSERT_TRUE(facValid(ws->rt, "V  ", false)) << ::testing::PrintToString(ws->messages);
+  ASSERT_TRUE(ws->at("FTVA ", "000100"));
+  ASSERT_TRUE(facValid(ws->rt, "   ", false)) << ::testing::PrintToString(ws->messages);
+  EXPECT_EQ(ws->rt.getVar("EF").str() + "|" + ws->rt.getVar("ET").str(), "E|TT");
+}
+
+}  // namespace
+}  // namespace qv::invoicing
