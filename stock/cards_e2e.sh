@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# QBRANI under tmux on a fresh demo database: "Stocuri", "Fise de magazie":
+# the cards of the working month extracted ("Extragere", "Luna curenta"),
+# costed (" Calcul iesiri ", "C.M.P. lunar"), the analytic balance's list
+# dialog opened, the cards emptied on leaving, and the program left with
+# exit level 0. Menu pads and pull-down entries are found by their text.
+#   stock/cards_e2e.sh <build-dir>
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
+qbrani_run_setup "${1:-build}" cards
+
+# Down the open pull-down until <entry> is the highlighted one (white on
+# blue), then Enter. Counted as a check.
+qbrani_entry() {  # <entry>
+  for _ in $(seq 1 15); do
+    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qF -- $'\e[97m\e[44m '"$1"; then
+      ok "entry \"$1\""
+      keys Enter
+      return
+    fi
+    keys Down
+  done
+  bad "entry \"$1\": not found in the pull-down"
+  screen
+}
+
+yy=$(date +%y)
+qbrani_start C1
+check "menu bar" "Cataloage│Intrari│"
+qbrani_pad "Fise de magazie"
+qbrani_entry "Fise de magazie"
+check "the cards' menu" "Vizualizare │ Extragere │ Calcul iesiri │ Listare │ Esc-revenire"
+keys Right Enter
+qbrani_entry "Luna curenta"
+check "the form" "EXTRAGERE"
+check "its grouping" "Fise pe articole/Pu/Lot [' ',P,L]"
+keys C-w
+check "the confirmation" "Corect ?"
+keys D
+check "the opening row" "CALC01          STOCP"
+check "the receipt's entry" "NIRC  N  ${yy}0003"
+check "the total row" "CALC01          TSUME"
+keys Escape Right Enter
+qbrani_entry "C.M.P. lunar"
+check "the costing's question" "C.M.P.lunar se aplica pentru:"
+keys Left Enter
+check "the cards still there" "CALC01          TSUME"
+keys Escape Right Enter
+qbrani_entry "Balanta analitica"
+check "list dialog" "Listare balanta analitica: "
+check "its list code" "Cod lista:       BALA"
+keys Escape
+keys Escape Escape Escape
+check "the question on leaving" "Golire fise de magazie ? [D,N]:"
+keys D Enter
+check "main menu again" "Terminare"
+keys Escape
+check "end question" "Sfirsit program ?"
+keys Enter
+check "exit level 0" "EXIT=0"
+e2e_summary
