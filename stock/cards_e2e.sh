@@ -9,21 +9,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" cards
 
-# Down the open pull-down until <entry> is the highlighted one (white on
-# blue), then Enter. Counted as a check.
-qbrani_entry() {  # <entry>
-  for _ in $(seq 1 15); do
-    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qF -- $'\e[97m\e[44m '"$1"; then
-      ok "entry \"$1\""
-      keys Enter
-      return
-    fi
-    keys Down
-  done
-  bad "entry \"$1\": not found in the pull-down"
-  screen
-}
-
 yy=$(date +%y)
 qbrani_start C1
 check "menu bar" "Cataloage│Intrari│"

@@ -16,6 +16,7 @@
 #include "output/listdriver_browse.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "stock/codes_help.h"
 #include "stock/lot_lists.h"
 #include "stock/lot_pickers.h"
 #include "stock/lot_window.h"
@@ -120,31 +121,6 @@ Value supplierLocality(Runtime& rt, table::Table& lot) {
       name = entity::lookupAlias(rt, alias, key, 1, "LOCALITATE", code.str()).name;
   }
   return padded(name, 20);
-}
-
-// F1 of a column of codes: the codes with their meanings in a list; the
-// code chosen is typed as the column's filter.
-std::function<void(Runtime&, int, int, int)> codesOffered(std::vector<std::string> lines,
-                                                          std::size_t codeWidth) {
-  return [lines, codeWidth](Runtime& rt, int top, int left, int) {
-    ui::Toolkit* tk = ui::uiOf(rt);
-    if (!tk) return;
-    std::size_t width = 0;
-    for (const std::string& l : lines) width = std::max(width, l.size());
-    std::vector<ui::LColumn> cols{
-        ui::newLColumn(Value::num(static_cast<double>(width)), [lines](int n) {
-          return Value::chr(n >= 1 && n <= static_cast<int>(lines.size())
-                                ? lines[static_cast<std::size_t>(n - 1)]
-                                : std::string());
-        })};
-    const int rows = static_cast<int>(lines.size());
-    ui::WindowRef w = ui::newListWindow(*tk, "", top, left, top + rows + 1, std::nullopt,
-                                        Value::chr("POPUP"), std::move(cols), rows);
-    const Value chosen = tk->popupWindow(w);
-    const std::optional<int> row = ui::listChoice(*w);
-    if (chosen.isLogical() && chosen.logical() && row && *row >= 1 && *row <= rows)
-      ui::handBack(*tk, lines[static_cast<std::size_t>(*row - 1)].substr(0, codeWidth), false);
-  };
 }
 
 std::vector<entity::BrowseColumn> columns() {

@@ -10,6 +10,7 @@
 #include "entity/screens.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "stock/codes_help.h"
 #include "stock/receipt_data.h"
 #include "stock/stock_card_extract.h"
 #include "stock/stock_card_windows.h"
@@ -44,6 +45,7 @@ std::vector<entity::BrowseColumn> columns() {
   c[kItem] = columnOf("  Cod articol  ", "CODMAT");
   c[kType] = columnOf("T.doc", "CODDOC");
   c[kTransfer] = columnOf("Tr", "TRSF");
+  c[kTransfer].helpRun = codesOffered({"D - Da", "N - Nu"}, 1, "Transfer ?");
   c[kNumber] = columnOf("Nr.doc", "NRDOC");
   c[kDate] = columnOf("Data doc", "DATADOC");
   c[kQty] = columnOf("Cant.Int/Ies", "", 0, "", false, "99999999.999");

@@ -130,3 +130,18 @@ qbrani_pad() {  # <entry>
   bad "pad of \"$1\": not found along the menu bar"
   screen
 }
+
+# Down the open pull-down until <entry> is the highlighted one (white on
+# blue), then Enter. Counted as a check.
+qbrani_entry() {  # <entry>
+  for _ in $(seq 1 15); do
+    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qF -- $'\e[97m\e[44m '"$1"; then
+      ok "entry \"$1\""
+      keys Enter
+      return
+    fi
+    keys Down
+  done
+  bad "entry \"$1\": not found in the pull-down"
+  screen
+}
