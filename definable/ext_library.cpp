@@ -286,7 +286,8 @@ Value ext_Stergere(Runtime& rt, Args& a) {
   } else {
     (void)t->setOrder(1);
     (void)t->seek(l->first, table::SeekMode::Exact);
-    for (; t->found() && !t->eof() && keyBegins(*t, l->first); (void)t->skip(1)) drop();
+    const bool hit = t->found();  // a step clears it
+    for (; hit && !t->eof() && keyBegins(*t, l->first); (void)t->skip(1)) drop();
   }
   (void)t->flush();
   if (shared(*t)) (void)t->unlockAll();

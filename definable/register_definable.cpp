@@ -15,6 +15,7 @@
 #include "definable/impi.h"
 #include "definable/layout.h"
 #include "definable/picture.h"
+#include "definable/register_sal.h"
 #include "definable/registry.h"
 #include "definable/tfl_screens.h"
 #include "entity/record/table_scope.h"
@@ -252,6 +253,7 @@ void registerDefinableFunctions(Registry& reg) {
         rt.setVar("NUMEPERIOADA", Value::chr(name));
         return true;
       });
+  registerSalFunctions(reg);
   reg.add(
       "VER_SALLIB", +[] { return std::string("3.1"); });
 }
