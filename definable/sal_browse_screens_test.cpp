@@ -172,12 +172,16 @@ TEST_F(SalBrowse, F10RunsARecordOperationOnTheCurrentRecord) {
 }
 
 TEST_F(SalBrowse, ThePullDownOfAFile) {
+  // The hidden operation is left out; the field editor is not registered
+  // in this run, so its entry is left out too.
   const std::vector<MenuItem> items = pullDwnOpItems(rt, 1);
   std::string all;
   for (const MenuItem& i : items) all += i.caption + "=" + i.action + "|";
   EXPECT_EQ(all, "Contracte test=X_SETFIS(1), OP_SAL()|" + std::string(44, '\xC4') +
                      "=|           01 Recalcul=X_SETFIS(1), OP_SAL('O','01')|"
-                     "           02 Cu formula initiala=X_SETFIS(1), OP_SAL('O','02')|");
+                     "           02 Cu formula initiala=X_SETFIS(1), OP_SAL('O','02')|" +
+                     std::string(44, '\xC4') +
+                     "=|           operatii/ferestre/liste=X_SETFIS(1), OP_TFL()|");
 }
 
 TEST_F(SalBrowse, MenuStructures) {
