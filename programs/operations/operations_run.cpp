@@ -501,6 +501,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 15. The top status line, drawn again at a new size of the terminal.
   xInfGen(rt, tk, host, ed);
   tk.setAfterResize([&] { xInfGen(rt, tk, host, ed); });
+  scripts::update::statusLineHook(rt) = [&] { xInfGen(rt, tk, host, ed); };
   MonthDialogHost monthHost = monthDialogHost(rt, tk, *log);
   monthHost.redraw = [&] { xInfGen(rt, tk, host, ed); };
   registerMonthFunctions(rt, monthHost);

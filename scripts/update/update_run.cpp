@@ -299,6 +299,13 @@ struct Log {
 
 }  // namespace
 
+std::function<void()>& statusLineHook(Runtime& rt) {
+  struct Hook {
+    std::function<void()> draw;
+  };
+  return rt.ext<Hook>().draw;
+}
+
 std::string trustedKeysFile(Runtime& rt) {
   std::string named = envValue(kKeysSetting);
   if (!named.empty()) return named;
@@ -451,6 +458,7 @@ bool xUpdate(Runtime& rt) {
       std::vector<Value> a{Value::logical(true)};
       (void)rt.callFunction("X_VERDB", a);
     }
+    if (statusLineHook(rt)) statusLineHook(rt)();
   } else {
     putBack();
   }

@@ -29,6 +29,7 @@
 //      applications table held exclusively.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/formula/runtime.h"
@@ -44,6 +45,10 @@ inline constexpr const char* kKeysFileName = "QVUPDATE.PEM";  // beside the prog
 
 // X_UPDATE: true when the dialog finished (whatever the outcome).
 bool xUpdate(Runtime& rt);
+
+// Draws the program's status line again once the database version changed
+// (set by the program that has one; unset: nothing to draw).
+std::function<void()>& statusLineHook(Runtime& rt);
 
 // X_UUP over a local file: true and the update text when the package's
 // signature (the ".SIG" beside it) verifies and its container reads.

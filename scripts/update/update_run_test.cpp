@@ -183,8 +183,11 @@ TEST_F(XUpdate, AGoodPackageFromTheServerConvertsAndRecordsTheVersion) {
   Station r(data);
   x_WriteXs(r.rt, "xSocObj",
             Value::array({Value::array({Value::chr("DENUMIRE"), Value::chr("Firma Demo SRL")})}));
+  int redrawn = 0;
+  statusLineHook(r.rt) = [&] { ++redrawn; };
   r.keys({key::Enter, key::Enter, key::Enter, key::Enter});
   EXPECT_TRUE(xUpdate(r.rt));
+  EXPECT_EQ(redrawn, 1);
   EXPECT_TRUE(r.shown("Se converteste dictionarul"));
   EXPECT_TRUE(r.shown("Executati ?"));
   EXPECT_EQ(aplVersion(data, "M"), "0.2.0");
