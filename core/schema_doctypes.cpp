@@ -106,6 +106,19 @@ Row docType(const char* jur, const char* code, const char* model, const char* na
           {"NB_UPD", Value::num(0)}};
 }
 
+// A customer document of the VAT-line price model, printed and posted as
+// the demo's invoice, its totals summed by kSalesValidation.
+Row salesType(const char* jur, const char* code, const char* name, const char* flags) {
+  return docType(jur, code, "A", name,
+                 sections({{"MACHETA", flags},
+                           {"VALIDARE", kSalesValidation},
+                           {"MODEL", kInvoiceForm},
+                           {"FORMULE", kInvoiceFields},
+                           {"CONTARE", kInvoicePosting},
+                           {"PgDescr:", kPage}}),
+                 "F");
+}
+
 }  // namespace
 
 void appendDocTypeTables(std::vector<TableSchema>& v) {
@@ -164,22 +177,8 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
                          {"FORMULE", kInvoiceFields},
                          {"CONTARE", kInvoicePosting},
                          {"PgDescr:", kPage}})),
-       docType("MVF", "FACT", "A", "Factura fiscala cu TVA",
-               sections({{"MACHETA", "vST"},
-                         {"VALIDARE", kSalesValidation},
-                         {"MODEL", kInvoiceForm},
-                         {"FORMULE", kInvoiceFields},
-                         {"CONTARE", kInvoicePosting},
-                         {"PgDescr:", kPage}}),
-               "F"),
-       docType("MVR", "RETUR", "A", "Retur de la client",
-               sections({{"MACHETA", "vT"},
-                         {"VALIDARE", kSalesValidation},
-                         {"MODEL", kInvoiceForm},
-                         {"FORMULE", kInvoiceFields},
-                         {"CONTARE", kInvoicePosting},
-                         {"PgDescr:", kPage}}),
-               "F"),
+       salesType("MVF", "FACT", "Factura fiscala cu TVA", "vST"),
+       salesType("MVR", "RETUR", "Retur de la client", "vT"),
        docType("MI", "CHIT", " ", "Chitanta (contare)", sections({{"CONTARE", kCashPosting}})),
        docType("MIB", "OP", " ", "Ordin de plata (contare)",
                sections({{"CONTARE", kBankPosting}}))});

@@ -8,6 +8,7 @@
 #include "core/submemo_port.h"
 #include "entity/record/buffer.h"
 #include "entity/record/table_scope.h"
+#include "invoicing/invoice_records.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
@@ -244,6 +245,7 @@ entity::EntityRef invoiceDefinition() {
     if (at) (void)t.goTo(at);
     return taken;
   };
+  addSaveRules(*d);
   return d;
 }
 

@@ -1,12 +1,15 @@
 // Test support of the invoice headers: the receipts' workstation over the
-// demo database of March 2024 with the partners and the invoices registered,
+// demo database of March 2024 with the command store, the shared business
+// functions, the partners and the invoices registered,
 // fac and facr open, and a header row appended by its fields.
 //
 // Layer: invoicing (test support; header only).
 #pragma once
 
+#include "business/register_business.h"
 #include "invoicing/register_invoicing.h"
 #include "parties/register_parties.h"
+#include "scripts/bindings/register_scripts.h"
 #include "stock/stock_testkit.h"
 
 namespace qv::invoicing::testing {
@@ -15,6 +18,8 @@ using stock::testing::Workstation;
 
 // The workstation with the invoices' functions and tables.
 inline void equip(Workstation& w) {
+  scripts::registerScriptFunctions(w.rt);
+  business::registerBusinessFunctions(w.rt.registry());
   parties::registerPartiesFunctions(w.rt.registry());
   registerInvoicingFunctions(w.rt.registry());
   w.ok = w.ok && h_UseAlias(w.rt, {"tdoc", "facr", "fac"});

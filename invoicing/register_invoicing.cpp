@@ -4,15 +4,19 @@
 // Layer: invoicing.
 #include "invoicing/register_invoicing.h"
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
+#include "entity/screen_parts.h"
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_delete.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_loaders.h"
+#include "invoicing/invoice_numbering.h"
+#include "invoicing/invoice_records.h"
 #include "invoicing/invoice_rules.h"
 #include "invoicing/invoice_validation.h"
 #include "platform/formula/registry.h"
@@ -63,6 +67,66 @@ double restOf(table::Table& t, double total, double paid) {
   return restToCollect(total, paid, field(t, "CODL"), field(t, "STARE"));
 }
 
+void say(Runtime& rt, const std::string& text, bool error) {
+  if (text.empty()) return;
+  if (!callRegistered(rt, error ? "H_MESERR" : "H_MESWAR",
+                      {Value::chr(text), Value::num(error ? 0 : 3)}))
+    entity::tell(rt, {entity::Outcome::Refused, text});
+}
+
+bool flagOf(const Value& v) {
+  return v.isLogical() && v.logical();
+}
+
+// The numbering's functions.
+void registerNumbering(Registry& reg) {
+  // FAC_GCMD_BEGIN(cMode): "<" opens the numbering, ">" closes it.
+  reg.add(
+      "FAC_GCMD_BEGIN",
+      +[](Runtime& rt, Args& a) {
+        if (a[0].isText() && a[0].str() == ">")
+          closeNumbering(rt);
+        else
+          openNumbering(rt);
+        return Value::logical(true);
+      },
+      1, 1);
+  reg.add(
+      "VAL_INTRSG",
+      +[](Runtime& rt, Args& a) {
+        valIntrsg(rt, flagOf(a[0]), a[1].isText() ? a[1].str() : bufferText(rt, "INTRS"));
+        return Value::logical(true);
+      },
+      0, 2);
+  reg.add(
+      "VAL_INTRS",
+      +[](Runtime& rt, Args& a) {
+        valIntrs(rt, flagOf(a[0]));
+        return Value::logical(true);
+      },
+      0, 1);
+  // CALC_NRRS_NR(): the special number and the number of the current range
+  // into the buffer.
+  reg.add(
+      "CALC_NRRS_NR",
+      +[](Runtime& rt, Args&) {
+        const Numbers n = nextInRange(rt, bufferText(rt, "INTRS"));
+        rt.setVar("FAC_NRRS", Value::chr(n.special));
+        rt.setVar("FAC_NRFAC", Value::chr(n.invoice));
+        return Value::logical(true);
+      },
+      0, 0);
+  // VAL_X2(): false when the number must be refused (the message told).
+  reg.add(
+      "VAL_X2",
+      +[](Runtime& rt, Args&) {
+        bool refuse = false;
+        say(rt, rangeCheck(rt, &refuse), refuse);
+        return Value::logical(!refuse);
+      },
+      0, 0);
+}
+
 }  // namespace
 
 void registerInvoicingFunctions(Registry& reg) {
@@ -70,6 +134,13 @@ void registerInvoicingFunctions(Registry& reg) {
   entity::registerEntity(reg, def);
   reg.addCallable("FAC_WRITE",
                   [def](Runtime& rt, Args&) { return Value::logical(writeHeader(rt, *def)); });
+  // FAC_RECOP(): the save of the header buffer (X_OPER "A" add, else edit).
+  reg.addCallable("FAC_RECOP", [def](Runtime& rt, Args&) {
+    const entity::Result r = saveHeader(rt, *def);
+    say(rt, r.message, true);
+    return Value::logical(r.ok());
+  });
+  registerNumbering(reg);
   reg.add("VF_FAC", &lookUp<1>, 1, 3);
   reg.add("VF_FAC5", &lookUp<5>, 1, 3);
   // FAC_REST(nTotal, nPaid) over the current row of fac.

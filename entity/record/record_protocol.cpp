@@ -276,11 +276,18 @@ Result saveAdd(Runtime& rt, const EntityDef& def) {
   AreaScope scope(rt, entityArea(rt, def));
   const std::string key = bufferText(rt, def, def.keyField);
   const bool file = def.lockFile && def.lockFile(rt, 'A');
-  if (!h_AddRec(rt)) return {Outcome::LockRefused, ""};
+  // The file lock comes before the append: a workstation holding its
+  // appended record while it waits for the file would wait for ever on
+  // another that does the same.
+  if (file && !h_FilLock(rt)) return {Outcome::LockRefused, ""};
+  if (!h_AddRec(rt)) {
+    if (file) (void)t->unlockAll();
+    return {Outcome::LockRefused, ""};
+  }
   const std::uint32_t rec = t->recNo();  // the appended record, locked
   Result result;
   auto check = [&]() -> bool {
-    if ((file && !h_FilLock(rt)) || !relLock(rt, def)) {
+    if (!relLock(rt, def)) {
       result = {Outcome::LockRefused, ""};
       return false;
     }

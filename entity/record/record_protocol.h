@@ -21,7 +21,8 @@
 // A definition with checkUnderLog takes the record lock (steps 1-2), then the
 // log, and runs steps 3-5 inside the bracket; with logLockFirst the log comes
 // before every lock.
-// The add (saveAdd) appends a blank record first (it comes back locked) and
+// The add (saveAdd) takes the file lock first when the definition asks for
+// one, then appends a blank record (it comes back locked) and
 // checks in step 3 that no other live record has the key; every failure after
 // the append deletes the appended record again. The delete (deleteCurrent)
 // locks, runs the guards, checks the counter and deletes inside the bracket.
