@@ -267,10 +267,11 @@ bool tfl_Oper(Runtime& rt, const std::string& op) {
   const std::string code = currentCode(rt), kind = col(*t, "ORD"), nr = col(*t, "NR");
   const bool empty = op == "GOLIRE";
   auto dest = std::make_shared<Value>(Value::chr("  "));
-  std::vector<ui::FormItem> items = {
-      ui::sayItem(0, 1, "ATENTIE ! Operatie critica, in caz de incident restaurati !"),
-      ui::sayItem(2, 1, "Sursa:      " + nr),
-      ui::sayItem(2, 18, "--> " + trimBlanks(col(*t, "DENUM")))};
+  std::vector<ui::FormItem> items;
+  items.reserve(5);
+  items.push_back(ui::sayItem(0, 1, "ATENTIE ! Operatie critica, in caz de incident restaurati !"));
+  items.push_back(ui::sayItem(2, 1, "Sursa:      " + nr));
+  items.push_back(ui::sayItem(2, 18, "--> " + trimBlanks(col(*t, "DENUM"))));
   if (!empty) {
     items.push_back(ui::sayItem(3, 1, "Destinatie:"));
     auto g = ui::newGet("DESTINATIE", ui::bindValue(dest), 3, 13, "99");

@@ -91,8 +91,8 @@ TEST(Allocation, ShopLotsMatchTheSalePriceAndBookModelTakesBookPrice) {
 }
 
 TEST(Allocation, AWalkThatTakesNothingKeepsTheRequestedRow) {
-  const AllocLot chosen = lot("000007", 4, false);
-  const Allocation a = allocate(request(10, chosen), {chosen, lot("000008", 5, false)});
+  const AllocLot chosen = lot("000007", 4, false), next = lot("000008", 5, false);
+  const Allocation a = allocate(request(10, chosen), {chosen, next});
   ASSERT_EQ(a.rows.size(), 1u);
   EXPECT_EQ(a.rows[0].nrtran, "000007");
   EXPECT_DOUBLE_EQ(a.rows[0].quantity, 10);

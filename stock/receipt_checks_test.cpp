@@ -38,18 +38,29 @@ TEST(ReceiptHeaderChecks, DueDates) {
     DueCheck check;
     std::string want;
   };
+  // Built by a function: braced DueChecks inside the table's initialiser
+  // list make the optimiser warn about their strings.
+  auto due = [](char part, const char* creditor, Date document, Date dueDate, bool valid = true) {
+    DueCheck c;
+    c.part = part;
+    c.creditor = creditor;
+    c.document = document;
+    c.due = dueDate;
+    c.valid = valid;
+    return c;
+  };
   const std::vector<Case> cases = {
-      {{'F', "", d(2024, 3, 10), d(2024, 3, 10)}, ""},
-      {{'F', "", d(2024, 3, 10), d(2024, 3, 9)}, before},
-      {{'F', "", d(2024, 3, 10), Date{}}, ""},
-      {{'F', "", Date{}, Date{}, false}, "Data eronata ! ESC - abandon"},
-      {{'V', "0003", d(2024, 3, 10), d(2024, 4, 10)}, ""},
-      {{'V', "", d(2024, 3, 10), d(2024, 4, 10)}, customs},
-      {{'V', "0003", Date{}, d(2024, 4, 10)}, customs},
-      {{'V', "", Date{}, Date{}}, ""},  // nothing typed: nothing to refuse
-      {{'V', "0003", d(2024, 3, 10), d(2024, 3, 1)}, before},
-      {{'C', "0002", Date{}, d(2024, 4, 10)}, expenses},
-      {{'C', "0002", d(2024, 3, 10), Date{}, false}, "Data eronata ! ESC - abandon"},
+      {due('F', "", d(2024, 3, 10), d(2024, 3, 10)), ""},
+      {due('F', "", d(2024, 3, 10), d(2024, 3, 9)), before},
+      {due('F', "", d(2024, 3, 10), Date{}), ""},
+      {due('F', "", Date{}, Date{}, false), "Data eronata ! ESC - abandon"},
+      {due('V', "0003", d(2024, 3, 10), d(2024, 4, 10)), ""},
+      {due('V', "", d(2024, 3, 10), d(2024, 4, 10)), customs},
+      {due('V', "0003", Date{}, d(2024, 4, 10)), customs},
+      {due('V', "", Date{}, Date{}), ""},  // nothing typed: nothing to refuse
+      {due('V', "0003", d(2024, 3, 10), d(2024, 3, 1)), before},
+      {due('C', "0002", Date{}, d(2024, 4, 10)), expenses},
+      {due('C', "0002", d(2024, 3, 10), Date{}, false), "Data eronata ! ESC - abandon"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
     EXPECT_EQ(dueDateError(cases[i].check), cases[i].want) << "case " << i;
