@@ -43,6 +43,14 @@ std::optional<WindowFilter> filterOf(const Definition& d) {
   return WindowFilter{padRight(upperAscii(trimBlanks(d.filc)), 6), trimBlanks(d.filv)};
 }
 
+// The program runs in designer ("$") mode (X_OPTLOC, by name).
+bool designerMode(Runtime& rt) {
+  if (!rt.registry().find("X_OPTLOC")) return false;
+  std::vector<Value> args{Value::chr("$")};
+  const Value v = rt.callFunction("X_OPTLOC", args);
+  return v.isLogical() && v.logical();
+}
+
 // The row-type column of the current record is not empty (a total row).
 bool totalRow(Runtime& rt, table::Table& t) {
   const int pos = t.fieldPos("S" + currentCode(rt));
@@ -116,8 +124,11 @@ std::vector<BrowseEntry> browseMenus(Runtime& rt, table::Table& t,
       "Fereastra", windows, [](const Definition& d) { return !helpWindow(d); }, always);
   group(
       "Vizual.", forms, [](const Definition& d) { return hasOption(d, 'V'); }, holds);
+  const bool designer = designerMode(rt);
   group(
-      "Modif.", forms, [](const Definition& d) { return anyOf(d, "Mm"); }, holds);
+      "Modif.", forms,
+      [designer](const Definition& d) { return anyOf(d, "Mm") || (designer && hasOption(d, 'N')); },
+      holds);
   group(
       "Adaugare", forms, [](const Definition& d) { return anyOf(d, "Aa"); },
       [&](const Definition& d) {

@@ -49,6 +49,7 @@ class SalBrowse : public DefinableRun {
                          {{"FILC", Value::chr("C303")}, {"FILV", Value::chr("'K2'")}}),
                      tfl("2", "03", "Ajutor", {{"TIPF", Value::chr("H")}}),
                      tfl("3", "01", "Vizualizare", {{"TIPF", Value::chr("V")}}),
+                     tfl("3", "03", "Proiectare", {{"TIPF", Value::chr("N")}}),
                      tfl("3", "02", "Doar K2",
                          {{"TIPF", Value::chr("M")},
                           {"FILC", Value::chr("C303")},
@@ -132,6 +133,21 @@ TEST_F(SalBrowse, TheMenusFollowTheRecord) {
   std::string ops;
   for (const Definition& d : recordOperations(rt, *t, false)) ops += d.number + " ";
   EXPECT_EQ(ops, "01 ");
+}
+
+TEST_F(SalBrowse, DesignerWindowsOnlyInDesignerMode) {
+  table::Table* t = c3();
+  ASSERT_TRUE(t->goTo(1).ok());
+  auto edits = [&] {
+    for (const BrowseEntry& e : browseMenus(rt, *t, std::nullopt))
+      if (e.caption == "Modif.") return captions({e});
+    return std::string();
+  };
+  EXPECT_EQ(edits(), "Modif.: ");
+  rt.registry().addCallable("X_OPTLOC", [](Runtime&, Args& a) {
+    return Value::logical(a[0].isText() && a[0].str() == "$");
+  });
+  EXPECT_EQ(edits(), "Modif.:03 Proiectare, ");
 }
 
 TEST_F(SalBrowse, ColumnsOfAFileWindow) {

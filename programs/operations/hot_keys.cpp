@@ -94,8 +94,21 @@ void xGetInfo(HotKeyHost& h) {
 }
 
 void xNotite(HotKeyHost& h) {
-  // The notes kept as a definable file wait for the definable files.
-  if (slotOf(*h.rt, "J_") > 0) return;
+  // The notes kept as the definable file J_: its browse, unless it is open
+  // already (the notes are in use).
+  if (slotOf(*h.rt, "J_") > 0) {
+    Runtime& rt = *h.rt;
+    std::optional<Value> n = callIfRegistered(rt, "SAL_FINDEX", {Value::chr("J_")});
+    if (!n || !n->isNum() || n->num() <= 0 || coreState(rt).areas.areaOf("j_")) {
+      h.tk->beepWar();
+      return;
+    }
+    const Value previous = rt.hasVar("X_INDEX") ? rt.getVar("X_INDEX") : Value::num(0);
+    (void)callIfRegistered(rt, "X_SETFIS", {*n});
+    (void)callIfRegistered(rt, "OP_SAL");
+    (void)callIfRegistered(rt, "X_SETFIS", {previous.isNum() ? previous : Value::num(0)});
+    return;
+  }
   once(*h.tk, h.rt->ext<HotKeysOpen>().notes, [&] {
     std::string file = h.notesDir + upperAscii(h.ed->product()) + ".NOT";
     bool writable = h.notesWritable && coreState(*h.rt).accessMode != "R";

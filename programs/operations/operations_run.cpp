@@ -29,6 +29,7 @@
 #include "programs/operations/by_name.h"
 #include "programs/operations/declarations.h"
 #include "programs/operations/definable_files.h"
+#include "programs/operations/definable_menus.h"
 #include "programs/operations/hot_keys.h"
 #include "programs/operations/main_menu.h"
 #include "programs/operations/month_dialog.h"
@@ -551,19 +552,25 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // subsystem is part of this program.
   // The bar's entries in their fixed order; one without present rows (or
   // without its registered function) is absent.
-  const std::vector<MenuPad> pads = {{"Cataloage", 20},
+  // The definable files: X2, then N9, N5, J_ in "Cataloage"; X1, X3, N4,
+  // N6 in "Tipuri"; the pull-downs as wide as their longest name.
+  const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"},
+                                 typeFiles = {"X1", "X3", "N4", "N6"};
+  const int catalogueWidth = calcWidth(rt, {"N5", "N9", "J_", "X2"}, 20);
+  const int typeWidth = calcWidth(rt, typeFiles, 20);
+  const std::vector<MenuPad> pads = {{"Cataloage", catalogueWidth},
                                      {"Intrari", 18},
                                      {"Stocuri", 15},
                                      {"Iesiri", 16},
                                      {"Incasari/Plati", 0, false, "OP_INC"},
                                      {"Contab.", 21},
                                      {"Parti", 10},
-                                     {"Tipuri", 20},
+                                     {"Tipuri", typeWidth},
                                      {"Terminare", 0, true}};
   // Each row passes X_ACCESTEST with its own operation, context and table
   // before it runs: the parameter text asks the special password, the
   // commands the developer password besides (OP_GCMD).
-  const std::vector<MenuRow> rows = {
+  std::vector<MenuRow> rows = {
       {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
       {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
       {"Tipuri", "Parametri", 0, "",
@@ -607,6 +614,32 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       {"Parti", "Judete", 0, "OP_JUD", {}, "V", "", "jud"},
       {"Parti", "Tari", 0, "OP_TARI", {}, "V", "", "tari"},
   };
+  auto separator = [](const std::string& pad, int width) {
+    return MenuRow{pad, xLine(width), 0, "", [] {}, "", "", ""};
+  };
+  auto after = [&rows](const std::string& caption, std::vector<MenuRow> more) {
+    auto at = std::find_if(rows.begin(), rows.end(),
+                           [&](const MenuRow& r) { return r.caption == caption; });
+    rows.insert(at == rows.end() ? at : at + 1, more.begin(), more.end());
+  };
+  {
+    std::vector<MenuRow> more = definableRows(rt, "Cataloage", {"X2"});
+    if (anyActive(rt, catalogueFiles)) {
+      more.push_back(separator("Cataloage", catalogueWidth));
+      for (const std::string& code : catalogueFiles)
+        for (MenuRow& r : definableRows(rt, "Cataloage", {code})) more.push_back(std::move(r));
+    }
+    after("Constante si functii", std::move(more));
+  }
+  if (anyActive(rt, typeFiles)) {
+    std::vector<MenuRow> more;
+    for (const std::string& code : typeFiles)
+      for (MenuRow& r : definableRows(rt, "Tipuri", {code})) more.push_back(std::move(r));
+    more.push_back(separator("Tipuri", typeWidth));
+    auto at =
+        std::find_if(rows.begin(), rows.end(), [](const MenuRow& r) { return r.pad == "Tipuri"; });
+    rows.insert(at, more.begin(), more.end());
+  }
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
                              std::string("Gestiunea si contabilitatea activitatii comerciale, "

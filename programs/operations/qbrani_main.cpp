@@ -20,6 +20,7 @@
 #include "platform/term/terminal.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/operations_run.h"
+#include "programs/operations/register_menus.h"
 #include "reference/register_reference.h"
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/bindings/register_scripttools.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   tk.setColourTable(&colours);
   ui::installMenuPullDown(tk);
   operations::registerEditionHooks(rt, edition);
+  operations::registerMenuFunctions(rt.registry());
   CoreState& cs = coreState(rt);
   cs.console = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   // X_END: the terminal given back, the end line, the process ends.
