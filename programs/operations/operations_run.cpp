@@ -631,14 +631,14 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     }
     after("Constante si functii", std::move(more));
   }
+  // After the entry's own rows (so "Parametri" stays the first one).
   if (anyActive(rt, typeFiles)) {
-    std::vector<MenuRow> more;
+    std::vector<MenuRow> more{separator("Tipuri", typeWidth)};
     for (const std::string& code : typeFiles)
       for (MenuRow& r : definableRows(rt, "Tipuri", {code})) more.push_back(std::move(r));
-    more.push_back(separator("Tipuri", typeWidth));
-    auto at =
-        std::find_if(rows.begin(), rows.end(), [](const MenuRow& r) { return r.pad == "Tipuri"; });
-    rows.insert(at, more.begin(), more.end());
+    auto last = std::find_if(rows.rbegin(), rows.rend(),
+                             [](const MenuRow& r) { return r.pad == "Tipuri"; });
+    rows.insert(last.base(), more.begin(), more.end());
   }
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
