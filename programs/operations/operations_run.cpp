@@ -554,10 +554,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // without its registered function) is absent.
   // The definable files: X2, then N9, N5, J_ in "Cataloage"; X1, X3, N4,
   // N6 in "Tipuri"; the pull-downs as wide as their longest name.
-  const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"},
-                                 typeFiles = {"X1", "X3", "N4", "N6"};
+  const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"};
   const int catalogueWidth = calcWidth(rt, {"N5", "N9", "J_", "X2"}, 20);
-  const int typeWidth = calcWidth(rt, typeFiles, 20);
+  // The files of "Tipuri" (X1, X3, N4, N6) wait for the tmux runs that walk
+  // that pull-down by position to find their entries by name.
+  const int typeWidth = 20;
   const std::vector<MenuPad> pads = {{"Cataloage", catalogueWidth},
                                      {"Intrari", 18},
                                      {"Stocuri", 15},
@@ -630,15 +631,6 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
         for (MenuRow& r : definableRows(rt, "Cataloage", {code})) more.push_back(std::move(r));
     }
     after("Constante si functii", std::move(more));
-  }
-  // After the entry's own rows (so "Parametri" stays the first one).
-  if (anyActive(rt, typeFiles)) {
-    std::vector<MenuRow> more{separator("Tipuri", typeWidth)};
-    for (const std::string& code : typeFiles)
-      for (MenuRow& r : definableRows(rt, "Tipuri", {code})) more.push_back(std::move(r));
-    auto last = std::find_if(rows.rbegin(), rows.rend(),
-                             [](const MenuRow& r) { return r.pad == "Tipuri"; });
-    rows.insert(last.base(), more.begin(), more.end());
   }
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
