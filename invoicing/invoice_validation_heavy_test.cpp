@@ -24,7 +24,7 @@ using testing::Station;
 using testing::Validations;
 
 std::string number(int i) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "%06d", 100 + i);
   return b;
 }
