@@ -201,7 +201,8 @@ std::string h_TrsfFname(std::string_view tmpl, const TemplateDefaults& d,
                                                            {"ss", d.station}};
   for (const auto& [k, v] : pairs) {
     if (k.empty()) fatalExit(1, "parametru eronat in h_TrsfFname()");
-    auto it = std::find_if(subs.begin(), subs.end(), [&](auto& s) { return s.first == k; });
+    const std::string& key = k;
+    auto it = std::find_if(subs.begin(), subs.end(), [&](auto& s) { return s.first == key; });
     if (it != subs.end())
       it->second = v;
     else
