@@ -233,7 +233,7 @@ TEST_F(TablesTest, KeyLookupAndBrokenIndex) {
 }
 
 // Damaged or foreign indexes found when the table opens by its alias: the
-// run ends with the Part's message and level, and the cause beside it.
+// run ends with the system's message and exit level, and the cause beside it.
 TEST_F(TablesTest, Issue20DamagedOrForeignIndexEndsTheRunAtOpen) {
   using table::ntx::kPageSize;
   auto patch = [&](std::size_t off, std::uint32_t v) {

@@ -8,6 +8,7 @@
 #include "core/core_state.h"
 #include "core/records.h"
 #include "entity/record/buffer.h"
+#include "entity/record/run_tables.h"
 #include "entity/register_entity.h"
 #include "entity/screen_parts.h"
 #include "invoicing/invoice_header.h"
@@ -26,19 +27,7 @@ namespace qv::invoicing {
 namespace {
 
 table::Table* invoices(Runtime& rt) {
-  auto& areas = coreState(rt).areas;
-  const int a = areas.areaOf("fac");
-  return a ? areas.table(a) : nullptr;
-}
-
-std::string field(table::Table& t, const char* name) {
-  const int p = t.fieldPos(name);
-  return p ? t.get(p).str() : std::string();
-}
-
-double amount(table::Table& t, const char* name) {
-  const int p = t.fieldPos(name);
-  return p ? t.get(p).num() : 0;
+  return rundata::area(rt, "fac");
 }
 
 // VF_FAC / VF_FAC5 (key, @partner, @counter): the key sought in order 1
@@ -55,16 +44,17 @@ Value lookUp(Runtime& rt, Args& a) {
   const std::string key = a[0].str();
   const char* first = kOrder == 5 ? "NRJUR" : "TIP";
   auto check = [&] {
-    return (field(*t, first) + field(*t, "NRFAC")).compare(0, key.size(), key) == 0;
+    return (rundata::text(*t, first) + rundata::text(*t, "NRFAC")).compare(0, key.size(), key) == 0;
   };
   const bool found = h_VfCode(rt, Value::chr(key), check, kOrder);
-  a.setRef(1, Value::chr(found ? field(*t, "TIPBENEF") + "-" + field(*t, "CODBENEF") : ""));
-  a.setRef(2, Value::num(found ? amount(*t, "NB_UPD") : 0, 3, 0));
+  a.setRef(1, Value::chr(found ? rundata::text(*t, "TIPBENEF") + "-" + rundata::text(*t, "CODBENEF")
+                               : ""));
+  a.setRef(2, Value::num(found ? rundata::num(*t, "NB_UPD") : 0, 3, 0));
   return Value::logical(found);
 }
 
 double restOf(table::Table& t, double total, double paid) {
-  return restToCollect(total, paid, field(t, "CODL"), field(t, "STARE"));
+  return restToCollect(total, paid, rundata::text(t, "CODL"), rundata::text(t, "STARE"));
 }
 
 void say(Runtime& rt, const std::string& text, bool error) {
@@ -159,8 +149,9 @@ void registerInvoicingFunctions(Registry& reg) {
         if (!t || t->eof()) return Value::num(0, 5, 0);
         const Value day = rt.getVar("DATACURENTA");
         const int due = t->fieldPos("DSCAD");
-        const double rest = restOf(*t, roundDecimal(amount(*t, "VALINC") + amount(*t, "VALREV"), 2),
-                                   amount(*t, "VALPLA"));
+        const double rest =
+            restOf(*t, roundDecimal(rundata::num(*t, "VALINC") + rundata::num(*t, "VALREV"), 2),
+                   rundata::num(*t, "VALPLA"));
         return Value::num(static_cast<double>(daysOverdue(day.isDate() ? day.date() : Date{},
                                                           due ? t->get(due).date() : Date{}, rest)),
                           5, 0);

@@ -65,8 +65,8 @@ std::string packaging(table::Table& t, const Item& item) {
   return unit + " = " + trimBlanks(numberText(num(t, "FCTCV"), "999999.999")) + " " + item.unit;
 }
 
-// The item specification: code, name, packaging.
-Column specification(Runtime& rt, table::Table& t, int width) {
+// The item's description: code, name, packaging.
+Column itemDescription(Runtime& rt, table::Table& t, int width) {
   return col(
       {"Specificare articol"},
       [&rt, &t, width] {
@@ -103,7 +103,7 @@ double vatPercent(table::Table& t) {
 enum LotCol {
   kGest,
   kNr,
-  kSpec,
+  kItem,
   kPach,
   kPinr,
   kPvin,
@@ -153,7 +153,7 @@ output::JobSpec lotsJob(Runtime& rt, table::Table& t, bool stock, int order) {
   std::vector<Column> c(kLotCols);
   c[kGest] = col({"Gest"}, textOf(t, "GEST"));
   c[kNr] = col({"Nr.rec"}, textOf(t, "NRTRAN"));
-  c[kSpec] = specification(rt, t, 40);
+  c[kItem] = itemDescription(rt, t, 40);
   c[kPach] = col({"PU-", "cumparare"}, numberOf(t, "PACH"), kPrice);
   c[kPinr] = col({"PU-", "inregist."}, numberOf(t, "PINR"), kPrice);
   c[kPvin] = col({"PU-", "vinzare"}, numberOf(t, "PVIN"), kPrice);

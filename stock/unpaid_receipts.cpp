@@ -90,7 +90,7 @@ bool keep(const UnpaidRow& r, bool lei) {
 
 }  // namespace
 
-// ---- Parts and payments ---------------------------------------------------------
+// ---- Creditor parts and payments -----------------------------------------------------
 
 std::vector<CreditorPart> creditorParts(table::Table& tran, bool lei, bool revalued) {
   std::vector<CreditorPart> out;

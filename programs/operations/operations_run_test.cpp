@@ -370,7 +370,7 @@ pid_t holdLogLock(const std::string& dir, int* release) {
 }
 
 // Damaged start-up inputs: each says on the screen which file, what is
-// wrong and what to do, ends with the Part's level and leaves the data as
+// wrong and what to do, ends with its exit level and leaves the data as
 // it was (the operations log gains only the run's start and fatal-end
 // records where it can be written).
 TEST_F(OperationsRun, Issue20DamagedStartUpInputsSayWhy) {

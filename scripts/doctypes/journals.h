@@ -44,8 +44,7 @@ std::string applicationCode(Runtime& rt);
 std::uint32_t findDocType(Runtime& rt, const std::string& key, bool fromParent = false,
                           bool stay = true);
 
-// TDOC_VIZIBIL for the current tdoc record (see the interface of the Part:
-// nullopt = no flag).
+// TDOC_VIZIBIL for the current tdoc record (nullopt = no flag).
 bool typeVisible(Runtime& rt, const std::string& filter, std::optional<bool> nearest);
 
 // TJUR_UNIVEL: no journal code other than `code` begins with its trimmed code.
