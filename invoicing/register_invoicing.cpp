@@ -17,6 +17,7 @@
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_numbering.h"
+#include "invoicing/invoice_print.h"
 #include "invoicing/invoice_records.h"
 #include "invoicing/invoice_rules.h"
 #include "invoicing/invoice_validation.h"
@@ -162,6 +163,7 @@ void registerInvoicingFunctions(Registry& reg) {
   registerInvoiceLineDeletes(reg);
   registerInvoiceLineAppend(reg);
   registerInvoiceLinePrices(reg);
+  registerInvoicePrint(reg);
 }
 
 }  // namespace qv::invoicing
