@@ -79,8 +79,8 @@ TEST(InvoicePackaging, WholePackagesAndTheRest) {
   struct Case {
     double quantity, factor;
     const char* want;
-  } cases[] = {
-      {25, 12, "2 BAX + 1"}, {5, 12, ""}, {24, 12, "2 BAX"}, {10, 0, ""}, {5, 2.5, "2.000 BAX"}};
+  } cases[] = {{25, 12, "2 BAX + 1"}, {5, 12, ""}, {24, 12, "2 BAX"},    {-25, 12, "-2 BAX + -1"},
+               {-5, 12, ""},          {10, 0, ""}, {5, 2.5, "2.000 BAX"}};
   for (const Case& c : cases)
     EXPECT_EQ(packagingQuantity(c.quantity, c.factor, "BAX"), c.want)
         << c.quantity << "/" << c.factor;
