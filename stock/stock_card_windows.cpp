@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/stock_card_windows.h"
 
+#include <chrono>
 #include <memory>
 
 #include "core/dates.h"
@@ -64,6 +65,18 @@ void warnWindow(ui::Toolkit& tk, std::vector<std::string> lines) {
   auto w = ui::newOptions(tk, "", std::nullopt, std::nullopt, std::string(""), Value::chr("POPUP"),
                           std::move(lines), {" Abandon "}, 1);
   (void)tk.popupWindow(w);
+}
+
+// Esc looked for now and then while an extraction runs: a look at the
+// keyboard for every lot would slow the walk down.
+EscapePoll escapePoll(ui::Toolkit& tk) {
+  auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [&tk, last] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - *last < std::chrono::milliseconds(200)) return false;
+    *last = now;
+    return tk.inkeyNm(0.001) == key::Esc;
+  };
 }
 
 }  // namespace
@@ -178,7 +191,7 @@ bool lotfInc(Runtime& rt, int how) {
     break;
   }
   tk->mesHlp(msg::kWait);
-  const Extraction x = extractByAccount(rt, c);
+  const Extraction x = extractByAccount(rt, c, escapePoll(*tk));
   tk->mesHlp("");
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   showLog(*tk, x);
@@ -223,7 +236,7 @@ bool lotfIncByLot(Runtime& rt) {
       lots.push_back(lotm.recNo());
   (void)lotm.setOrder(order);
   (void)tran.setOrder(tranOrder);
-  const Extraction x = extractByLot(rt, code, lots);
+  const Extraction x = extractByLot(rt, code, lots, escapePoll(*tk));
   closeTables(rt, opened);
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   return x.done;
