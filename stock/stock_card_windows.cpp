@@ -9,6 +9,7 @@
 #include "core/dates.h"
 #include "core/rounding.h"
 #include "platform/term/keys.h"
+#include "platform/term/terminal.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -67,15 +68,26 @@ void warnWindow(ui::Toolkit& tk, std::vector<std::string> lines) {
   (void)tk.popupWindow(w);
 }
 
-// Esc looked for now and then while an extraction runs: a look at the
-// keyboard for every lot would slow the walk down.
+// Esc looked for now and then while an extraction runs (a look at the
+// keyboard for every lot would slow the walk down), the first time after a
+// while; another key typed meanwhile is kept for what comes next.
 EscapePoll escapePoll(ui::Toolkit& tk) {
-  auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+  auto last =
+      std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
   return [&tk, last] {
     const auto now = std::chrono::steady_clock::now();
     if (now - *last < std::chrono::milliseconds(200)) return false;
     *last = now;
-    return tk.inkeyNm(0.001) == key::Esc;
+    term::Terminal& term = tk.term();
+    if (term.keysWaiting()) {
+      if (term.peek() != key::Esc) return false;
+      (void)tk.inkeyNm(0);
+      return true;
+    }
+    const int k = tk.inkeyNm(0.001);
+    if (k == key::Esc) return true;
+    if (k != 0) term.stuff(k);
+    return false;
   };
 }
 
