@@ -5,6 +5,7 @@
 
 #include "core/by_name.h"
 #include "core/rounding.h"
+#include "core/textutil.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
@@ -15,6 +16,7 @@
 #include "stock/stock_card_extract.h"
 #include "stock/stock_card_windows.h"
 #include "ui/browse/browse.h"
+#include "ui/toolkit/palette.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::stock {
@@ -56,11 +58,21 @@ std::vector<entity::BrowseColumn> columns() {
   return c;
 }
 
-// After an extraction or a costing the browse starts again from the top.
+// After an extraction or a costing the browse starts again from the top,
+// under the title of the period now extracted.
 void fromTop(Runtime& rt, const entity::EntityDef& def, bool done) {
   ui::Toolkit* tk = ui::uiOf(rt);
   ui::Window* w = entity::currentBrowse(rt, def);
-  if (done && tk && w) ui::hfHome(*tk, *w);
+  if (!done || !tk || !w) return;
+  if (def.browseTitleOf && w->title) {
+    w->title = def.browseTitleOf(rt);
+    const int inner = w->right - w->left - 1;
+    if (w->state == ui::WindowState::Drawn && inner > 0)
+      tk->term().sayAttr(w->top + 1, w->left + 1,
+                         h_PadC(w->title->substr(0, static_cast<std::size_t>(inner)), inner),
+                         tk->attrOf(ui::kTitle));
+  }
+  ui::hfHome(*tk, *w);
 }
 
 std::string textOf(const Value& v) {

@@ -19,6 +19,7 @@
 #include "stock/receipt_data.h"
 #include "stock/stock_card_extract.h"
 #include "stock/texts.h"
+#include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -56,17 +57,6 @@ void walk(output::JobSpec& spec, const CursorRef& c) {
   spec.before = [c](output::PrintJob&) { c->at = 0; };
   spec.skip = [c](output::PrintJob&) { ++c->at; };
   spec.whileFn = [c](output::PrintJob&) { return c->at < c->lines.size(); };
-}
-
-struct Item {
-  std::string name, unit;
-};
-Item itemOf(Runtime& rt, const std::string& code) {
-  entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "DENUM", code);
-  if (!f.found) return {"???", ""};
-  Item i{trimBlanks(f.name.str()), ""};
-  if (table::Table* items = area(rt, "nomm")) i.unit = trimBlanks(text(*items, "UM"));
-  return i;
 }
 
 std::string accountTitle(Runtime& rt, const std::string& account) {
@@ -154,6 +144,14 @@ std::vector<CardLine> summed(const std::vector<CardLine>& lines, bool byAccount)
 
 }  // namespace
 
+CardItem cardItem(Runtime& rt, const std::string& code) {
+  entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "DENUM", code);
+  if (!f.found) return {"???", "", false};
+  CardItem i{trimBlanks(f.name.str()), "", true};
+  if (table::Table* items = area(rt, "nomm")) i.unit = trimBlanks(text(*items, "UM"));
+  return i;
+}
+
 double CardLine::qf() const {
   return r3(q0 + qi - qe);
 }
@@ -162,7 +160,7 @@ double CardLine::vf() const {
 }
 
 std::vector<CardLine> cardLines(const std::vector<CardRow>& rows, bool perAccount, Date upTo,
-                                std::string* error) {
+                                std::string* error, const RowFilter& keep) {
   std::vector<CardLine> out;
   for (std::size_t i = 0; i < rows.size();) {
     const std::string card = rows[i].card();
@@ -178,6 +176,7 @@ std::vector<CardLine> cardLines(const std::vector<CardRow>& rows, bool perAccoun
       const CardRow& r = rows[k];
       if (r.tip == kTotal) continue;
       if (!upTo.empty() && !r.datadoc.empty() && r.datadoc > upTo) continue;
+      if (keep && r.tip != kOpening && !keep(r)) continue;
       const double vi = perAccount ? r.vali : r2(r.canti * r.pustoc);
       const double ve = perAccount ? r.vale : r2(r.cante * r.pustoc);
       if (perAccount && r.tip == kOpening) {
@@ -199,7 +198,8 @@ std::vector<CardLine> cardLines(const std::vector<CardRow>& rows, bool perAccoun
 }
 
 output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind kind,
-                           const Grouping& g, const std::string& period, double tolerance) {
+                           const Grouping& g, const std::string& period, double tolerance,
+                           bool quantities) {
   // The skip rule of the balances (guarantee 2).
   std::vector<CardLine> kept;
   for (const CardLine& l : lines)
@@ -252,18 +252,24 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
       {"  Cod articol  "}, [L] { return Value::chr(L().codmat); }, "", 15));
   spec.columns.push_back(col(
       {"Denumire articol"},
-      [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).name.substr(0, 30), 30)); }, "",
-      30));
+      [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).name.substr(0, 30), 30)); },
+      "", 30));
   spec.columns.push_back(col(
-      {"UM"}, [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).unit, 3)); }, "", 3));
+      {"UM"}, [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).unit, 3)); }, "", 3));
   std::vector<std::size_t> totals;
   if (kind == BalanceKind::AnalyticA4) {
+    const std::size_t base = spec.columns.size();
     auto two = [&](std::vector<std::string> caption, std::function<double()> v,
                    std::function<double()> q) {
-      Column k = output::newColumnLines(std::move(caption),
-                                        {[v] { return money(v()); }, [q] { return qty(q()); }},
-                                        {std::string(kValue), std::string(" ") + kQuantity});
-      spec.columns.push_back(k);
+      if (!quantities) caption.resize(1);
+      std::vector<output::ValueFn> values{[v] { return money(v()); }};
+      std::vector<std::optional<std::string>> pictures{std::string(kValue)};
+      if (quantities) {
+        values.push_back([q] { return qty(q()); });
+        pictures.push_back(std::string(" ") + kQuantity);
+      }
+      spec.columns.push_back(
+          output::newColumnLines(std::move(caption), std::move(values), std::move(pictures)));
     };
     two(
         {"   Sold prec.", "     Stoc    "}, [L] { return L().v0; }, [L] { return L().q0; });
@@ -275,33 +281,38 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
         {"   Sold final", "  Stoc final "}, [L] { return L().vf(); }, [L] { return L().qf(); });
     for (Column& k : spec.columns)
       for (std::string& cap : k.caption) cap += " ";
-    totals = {3, 4, 5, 6};
+    totals = {base, base + 1, base + 2, base + 3};
   } else {
     if (!perLot)
       spec.columns.push_back(col(
           {"Observatii"}, [L] { return Value::chr(L().obs); }, "", 20));
-    const std::size_t base = spec.columns.size();
-    spec.columns.push_back(col(
-        {"Stoc", "initial"}, [L] { return qty(L().q0); }, kQuantity));
-    spec.columns.push_back(col(
-        {"PU", "initial"}, [L] { return money(L().price0); }, kPrice));
-    spec.columns.push_back(col(
-        {"Sold", "initial"}, [L] { return money(L().v0); }, kValue));
-    spec.columns.push_back(col(
-        {"Cantitate", "intrari"}, [L] { return qty(L().qi); }, kQuantity));
-    spec.columns.push_back(col(
-        {"Valoare", "intrari"}, [L] { return money(L().vi); }, kValue));
-    spec.columns.push_back(col(
-        {"Cantitate", "iesiri"}, [L] { return qty(L().qe); }, kQuantity));
-    spec.columns.push_back(col(
-        {"Valoare", "iesiri"}, [L] { return money(L().ve); }, kValue));
-    spec.columns.push_back(col(
-        {"Stoc", "final"}, [L] { return qty(L().qf()); }, kQuantity));
-    spec.columns.push_back(col(
-        {"PU", "final"}, [finalPrice] { return money(finalPrice()); }, kPrice));
-    spec.columns.push_back(col(
-        {"Sold", "final"}, [L] { return money(L().vf()); }, kValue));
-    totals = {base + 2, base + 4, base + 6, base + 9};
+    // The columns by name; the quantities only when asked.
+    auto add = [&](std::vector<std::string> caption, output::ValueFn v, const char* picture,
+                   bool quantity, bool total) {
+      if (quantity && !quantities) return;
+      if (total) totals.push_back(spec.columns.size());
+      spec.columns.push_back(col(std::move(caption), std::move(v), picture));
+    };
+    add(
+        {"Stoc", "initial"}, [L] { return qty(L().q0); }, kQuantity, true, false);
+    add(
+        {"PU", "initial"}, [L] { return money(L().price0); }, kPrice, false, false);
+    add(
+        {"Sold", "initial"}, [L] { return money(L().v0); }, kValue, false, true);
+    add(
+        {"Cantitate", "intrari"}, [L] { return qty(L().qi); }, kQuantity, true, false);
+    add(
+        {"Valoare", "intrari"}, [L] { return money(L().vi); }, kValue, false, true);
+    add(
+        {"Cantitate", "iesiri"}, [L] { return qty(L().qe); }, kQuantity, true, false);
+    add(
+        {"Valoare", "iesiri"}, [L] { return money(L().ve); }, kValue, false, true);
+    add(
+        {"Stoc", "final"}, [L] { return qty(L().qf()); }, kQuantity, true, false);
+    add(
+        {"PU", "final"}, [finalPrice] { return money(finalPrice()); }, kPrice, false, false);
+    add(
+        {"Sold", "final"}, [L] { return money(L().vf()); }, kValue, false, true);
   }
   std::vector<std::optional<TotalCell::Kind>> t(spec.columns.size());
   for (std::size_t k : totals) t[k] = TotalCell::Number;
@@ -331,12 +342,12 @@ output::JobSpec inventoryJob(Runtime& rt, std::vector<CardLine> lines, const Gro
       {"Nr.", "crt."}, [c] { return Value::num(static_cast<double>(c->at + 1), 5, 0); }, "99999"));
   spec.columns.push_back(col(
       {"Denumire articol"},
-      [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).name.substr(0, 30), 30)); }, "",
-      30));
+      [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).name.substr(0, 30), 30)); },
+      "", 30));
   spec.columns.push_back(col(
       {"  Cod articol  "}, [L] { return Value::chr(L().codmat); }, "", 15));
   spec.columns.push_back(col(
-      {"UM"}, [&rt, L] { return Value::chr(padRight(itemOf(rt, L().codmat).unit, 3)); }, "", 3));
+      {"UM"}, [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).unit, 3)); }, "", 3));
   spec.columns.push_back(col(
       {"Cantitate", "scriptica"}, [L] { return qty(L().qf()); }, kQuantity));
   spec.columns.push_back(col(
@@ -391,6 +402,22 @@ std::optional<Date> inventoryDate(Runtime& rt, const CardPeriod& p) {
   return d;
 }
 
+// The filter typed under the browse's transfer column "Tr" (""
+// none) and the browse's own test of a value against it.
+struct TransferFilter {
+  std::string text;
+  ui::MatchFn match;
+};
+TransferFilter transferFilter(Runtime& rt) {
+  ui::WindowRef browse = ui::windowOf(rt.getVar("X_WFILE"));
+  std::vector<ui::FColumn>* cols = browse ? ui::browseColumns(*browse) : nullptr;
+  if (!cols) return {};
+  for (const ui::FColumn& c : *cols)
+    if (trimBlanks(c.heading.substr(0, c.heading.find(';'))) == "Tr" && c.match)
+      return {trimBlanks(c.filter), c.match};
+  return {};
+}
+
 bool printCards(Runtime& rt, int n) {
   const CardPeriod p = periodOfCards(rt);
   const bool perAccount = n < 10;
@@ -414,8 +441,15 @@ bool printCards(Runtime& rt, int n) {
     if (!d) return false;
     day = *d;
   }
+  // Under a transfer filter the entries and exits it lets through, and no
+  // quantities (guarantee 4).
+  const TransferFilter tf = perAccount ? transferFilter(rt) : TransferFilter{};
+  RowFilter keep;
+  if (!tf.text.empty())
+    keep = [tf](const CardRow& r) { return tf.match(Value::chr(r.trsf), tf.text); };
+  const bool quantities = tf.text.empty() || (!g.warehouse && tf.text != "D");
   std::string error;
-  std::vector<CardLine> lines = cardLines(readCards(rt), perAccount, day, &error);
+  std::vector<CardLine> lines = cardLines(readCards(rt), perAccount, day, &error, keep);
   if (!error.empty()) {
     sayError(rt, error);
     return false;
@@ -426,7 +460,8 @@ bool printCards(Runtime& rt, int n) {
       case 1:
         return balanceJob(rt, lines, BalanceKind::Synthetic, g, period, settings.balanceTolerance);
       case 3:
-        return balanceJob(rt, lines, BalanceKind::AnalyticA4, g, period, settings.balanceTolerance);
+        return balanceJob(rt, lines, BalanceKind::AnalyticA4, g, period, settings.balanceTolerance,
+                          quantities);
       case 4:
       case 16:
         return inventoryJob(rt, lines, g, day, settings.tolerance);
@@ -435,7 +470,8 @@ bool printCards(Runtime& rt, int n) {
       case 15:
         return balanceJob(rt, lines, BalanceKind::LotSynthetic, g, "", settings.balanceTolerance);
       default:
-        return balanceJob(rt, lines, BalanceKind::Analytic, g, period, settings.balanceTolerance);
+        return balanceJob(rt, lines, BalanceKind::Analytic, g, period, settings.balanceTolerance,
+                          quantities);
     }
   });
 }

@@ -105,5 +105,29 @@ TEST_F(CardLists, TheInventoryIgnoresLaterRowsAndAnIncoherentCardStopsTheList) {
   EXPECT_EQ(error, "Eroare de coerenta in Fise de magazie ! Executati Extragere");
 }
 
+TEST_F(CardLists, UnderATransferFilterOnlyItsRowsCountAndTheQuantitiesGo) {
+  std::string error;
+  const RowFilter transfers = [](const CardRow& r) { return r.trsf == "D"; };
+  const std::vector<CardLine> lines = cardLines(readCards(ws->rt), true, Date{}, &error, transfers);
+  ASSERT_TRUE(error.empty());
+  for (const CardLine& l : lines)
+    if (trimBlanks(l.codmat) == "ART1") {
+      // The opening stays; of the month only the transfer of 2 at 5.00.
+      EXPECT_EQ(l.v0, 50.00);
+      EXPECT_EQ(l.vi, 0.00);
+      EXPECT_EQ(l.ve, 10.00);
+      EXPECT_EQ(l.vf(), 40.00);
+    }
+  const Grouping g;
+  for (BalanceKind kind : {BalanceKind::Analytic, BalanceKind::AnalyticA4}) {
+    const std::string without = run(balanceJob(ws->rt, lines, kind, g, "martie 2024", 0, false));
+    EXPECT_EQ(without.find("Cantitate"), std::string::npos);
+    EXPECT_EQ(without.find("Stoc"), std::string::npos);
+    EXPECT_NE(without.find("40.00"), std::string::npos);
+    EXPECT_NE(run(balanceJob(ws->rt, lines, kind, g, "martie 2024", 0)).find("Stoc"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace qv::stock::testing

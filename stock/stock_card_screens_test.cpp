@@ -79,5 +79,21 @@ TEST_F(CardScreens, ExtractCostViewAndLeave) {
   EXPECT_TRUE(ws->logged("Golire fise de magazie"));
 }
 
+TEST_F(CardScreens, TheBrowseTitleFollowsThePeriodExtracted) {
+  receipt("900001", ymd(2024, 2, 10));
+  lot("900001", "ART1", "01", 10, 5.00);
+  // Opened over an empty table, then the working month extracted: the
+  // title names the month without reopening.
+  keys().keys({key::Right, key::Enter, key::Enter, key::ctrl('W')});
+  keys().type("D");
+  keys().keys({key::Enter, key::Esc, key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_LOTF1('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  EXPECT_TRUE(shown("Fise de magazie: martie 2024"));
+  EXPECT_EQ(lotfRows("ART1").size(), 2u);
+}
+
 }  // namespace
 }  // namespace qv::stock::testing

@@ -3,11 +3,13 @@
 // Layer: stock.
 #include "stock/stock_card_windows.h"
 
+#include <chrono>
 #include <memory>
 
 #include "core/dates.h"
 #include "core/rounding.h"
 #include "platform/term/keys.h"
+#include "platform/term/terminal.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -64,6 +66,29 @@ void warnWindow(ui::Toolkit& tk, std::vector<std::string> lines) {
   auto w = ui::newOptions(tk, "", std::nullopt, std::nullopt, std::string(""), Value::chr("POPUP"),
                           std::move(lines), {" Abandon "}, 1);
   (void)tk.popupWindow(w);
+}
+
+// Esc looked for now and then while an extraction runs (a look at the
+// keyboard for every lot would slow the walk down), the first time after a
+// while; another key typed meanwhile is kept for what comes next.
+EscapePoll escapePoll(ui::Toolkit& tk) {
+  auto last =
+      std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+  return [&tk, last] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - *last < std::chrono::milliseconds(200)) return false;
+    *last = now;
+    term::Terminal& term = tk.term();
+    if (term.keysWaiting()) {
+      if (term.peek() != key::Esc) return false;
+      (void)tk.inkeyNm(0);
+      return true;
+    }
+    const int k = tk.inkeyNm(0.001);
+    if (k == key::Esc) return true;
+    if (k != 0) term.stuff(k);
+    return false;
+  };
 }
 
 }  // namespace
@@ -178,7 +203,7 @@ bool lotfInc(Runtime& rt, int how) {
     break;
   }
   tk->mesHlp(msg::kWait);
-  const Extraction x = extractByAccount(rt, c);
+  const Extraction x = extractByAccount(rt, c, escapePoll(*tk));
   tk->mesHlp("");
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   showLog(*tk, x);
@@ -223,7 +248,7 @@ bool lotfIncByLot(Runtime& rt) {
       lots.push_back(lotm.recNo());
   (void)lotm.setOrder(order);
   (void)tran.setOrder(tranOrder);
-  const Extraction x = extractByLot(rt, code, lots);
+  const Extraction x = extractByLot(rt, code, lots, escapePoll(*tk));
   closeTables(rt, opened);
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   return x.done;

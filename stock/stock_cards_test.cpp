@@ -121,6 +121,17 @@ TEST_F(StockCards, MissingReceiptOrDocumentEmptiesTheCards) {
   x = extractByAccount(ws->rt, march());
   EXPECT_EQ(x.error, "Doc.iesire:FACT 000077 absent !");
   EXPECT_TRUE(readCards(ws->rt).empty());
+  // Esc abandons either extraction the same way.
+  document("000077", ymd(2024, 3, 4));
+  ASSERT_TRUE(extractByAccount(ws->rt, march()).done);
+  const EscapePoll esc = [] { return true; };
+  x = extractByAccount(ws->rt, march(), esc);
+  EXPECT_EQ(x.error, "ESC apasat => Abandon");
+  EXPECT_TRUE(readCards(ws->rt).empty());
+  x = extractByLot(ws->rt, "G L", {1}, esc);
+  EXPECT_FALSE(x.done);
+  EXPECT_EQ(x.error, "ESC apasat => Abandon");
+  EXPECT_TRUE(readCards(ws->rt).empty());
   EXPECT_TRUE(ws->logged("Extragere fise de magazie"));
 }
 
