@@ -17,6 +17,7 @@
 #include "definable/picture.h"
 #include "definable/register_sal.h"
 #include "definable/registry.h"
+#include "definable/restructure.h"
 #include "definable/tfl_screens.h"
 #include "entity/record/table_scope.h"
 #include "platform/formula/registry.h"
@@ -104,6 +105,11 @@ Value bldStrFn(Runtime& rt, Args& a) {
     out.push_back(Value::array({Value::chr(f.name), Value::chr(std::string(1, f.type)),
                                 Value::num(f.width), Value::num(f.dec)}));
   return Value::array(std::move(out));
+}
+
+// CMPS_SALSTR([cExtra]): the current file rebuilt from its field definitions.
+Value salStrFn(Runtime& rt, Args& a) {
+  return Value::logical(cmps_SalStr(rt, a[0].isText() ? a[0].str() : ""));
 }
 
 // SAL_PICTURE(aDescr, cMode, [nWidth])
@@ -196,6 +202,7 @@ void registerDefinableFunctions(Registry& reg) {
   reg.add(
       "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
+  reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
   reg.add("SAL_PICTURE", &pictureFn, 2, 3);
   reg.add(
       "SAL_INIT", +[](Runtime& rt) { sal_Init(rt); });
