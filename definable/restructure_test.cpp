@@ -48,7 +48,9 @@ class Restructure : public DefinableRun {
       ASSERT_TRUE(t->put(t->fieldPos("SC301"), Value::num(r == 3 ? 123456789.5 : r * 10.5)).ok());
       ASSERT_TRUE(t->put(t->fieldPos("SC303"), Value::chr("K" + std::to_string(7 - r))).ok());
       ASSERT_TRUE(t->put(t->fieldPos("SC305"), Value::chr("memo " + std::to_string(r))).ok());
-      if (r == 2 || r == 5) ASSERT_TRUE(t->deleteRecord().ok());
+      if (r == 2 || r == 5) {
+        ASSERT_TRUE(t->deleteRecord().ok());
+      }
     }
     ASSERT_TRUE(t->close().ok());
     // The index as a station would have it.
