@@ -157,7 +157,7 @@ TEST_F(Restructure, ACrashAtAnyPointIsSettledToAgreement) {
 
 TEST_F(Restructure, AFullDiskLeavesEveryFileAsItWas) {
   const auto before = files();
-  for (std::uint64_t budget : {100u, 3000u, 9000u}) {
+  for (std::uint64_t budget : {100u, 1500u, 3000u}) {
     FaultEnv full(Env::posix());
     full.plan.writeBudget = budget;
     EXPECT_EQ(rebuild(rt, widthChange(14), &full), RebuildEnd::Failed) << budget;
