@@ -4,6 +4,7 @@
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/calc.h"
+#include "definable/cmps_words.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
 #include "definable/ext_library.h"
@@ -203,6 +204,12 @@ void registerDefinableFunctions(Registry& reg) {
       "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
   reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
+  reg.add(
+      "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
+  reg.add(
+      "CMPS_TRAN", +[](std::string t, std::string o, std::string n) { return cmps_Tran(t, o, n); });
+  reg.add(
+      "CMPS_ISIKEY", +[](Runtime& rt, std::string c) { return cmps_IsIKey(rt, c); });
   reg.add("SAL_PICTURE", &pictureFn, 2, 3);
   reg.add(
       "SAL_INIT", +[](Runtime& rt) { sal_Init(rt); });
