@@ -4,6 +4,7 @@
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/calc.h"
+#include "definable/cmps_checks.h"
 #include "definable/cmps_words.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
@@ -204,6 +205,7 @@ void registerDefinableFunctions(Registry& reg) {
       "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
   reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
+  registerCmpsChecks(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
   reg.add(
