@@ -6,6 +6,7 @@
 #include "definable/calc.h"
 #include "definable/cmps_checks.h"
 #include "definable/cmps_words.h"
+#include "definable/def_utils.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
 #include "definable/ext_library.h"
@@ -206,6 +207,7 @@ void registerDefinableFunctions(Registry& reg) {
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
   reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
   registerCmpsChecks(reg);
+  registerDefUtils(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
   reg.add(
