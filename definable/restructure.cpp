@@ -191,8 +191,8 @@ class Rebuilder {
   Status createNew() {
     (void)env_.remove(tmp_ + ".DBF");
     (void)env_.remove(tmp_ + ".DBT");
+    created_ = true;  // a part-written file goes too
     QV_TRY(table::Table::create(env_, tmp_ + ".DBF", r_.target));
-    created_ = true;
     QV_TRY(table::Table::open(env_, tmp_ + ".DBF", {true, false, &settings_},
                               coreState(rt_).areas.keyCompiler(), &dst_));
     return Status::Ok();

@@ -107,6 +107,16 @@ class Restructure : public DefinableRun {
     if (!t->verifyIndexes().ok()) return "index";
     return "";
   }
+  // The names of the files that differ from before ("" when none).
+  std::string changed(const std::map<std::string, std::string>& before) {
+    std::string out;
+    const auto now = files();
+    for (const auto& [name, bytes] : now)
+      if (!before.count(name) || before.at(name) != bytes) out += name + " ";
+    for (const auto& [name, bytes] : before)
+      if (!now.count(name)) out += "-" + name + " ";
+    return out;
+  }
   std::map<std::string, std::string> files() {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(d.path)) {
@@ -131,13 +141,14 @@ TEST_F(Restructure, NarrowingKeepsEveryRecordAndCountsWhatDoesNotFit) {
   EXPECT_TRUE(isBlank(std::string(t->rawRecord().data() + 2, 10)));
   (void)t->goTo(4);
   EXPECT_EQ(t->get(t->fieldPos("SC301")).num(), 42);
+  t.reset();
   EXPECT_FALSE(std::filesystem::exists(d.path + "/C3.RST"));
   // Only the description's refusal: nothing changes.
   Rebuild refused = widthChange(14);
   refused.describe = [] { return false; };
   const auto before = files();
   EXPECT_EQ(rebuild(rt, refused), RebuildEnd::Described);
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(changed(before), "");
 }
 
 TEST_F(Restructure, ACrashAtAnyPointIsSettledToAgreement) {
@@ -161,7 +172,7 @@ TEST_F(Restructure, AFullDiskLeavesEveryFileAsItWas) {
     FaultEnv full(Env::posix());
     full.plan.writeBudget = budget;
     EXPECT_EQ(rebuild(rt, widthChange(14), &full), RebuildEnd::Failed) << budget;
-    EXPECT_EQ(files(), before) << budget;
+    EXPECT_EQ(changed(before), "") << budget;
   }
 }
 
