@@ -5,6 +5,7 @@
 #include "core/interaction.h"
 #include "definable/calc.h"
 #include "definable/cmps_checks.h"
+#include "definable/cmps_referit.h"
 #include "definable/cmps_words.h"
 #include "definable/def_utils.h"
 #include "definable/definitions.h"
@@ -208,6 +209,7 @@ void registerDefinableFunctions(Registry& reg) {
   reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
   registerCmpsChecks(reg);
   registerDefUtils(reg);
+  registerCmpsReferit(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
   reg.add(
