@@ -5,6 +5,7 @@
 #include "core/interaction.h"
 #include "core/schema_definable.h"
 #include "core/status_text.h"
+#include "definable/restructure.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
 
@@ -37,6 +38,8 @@ bool ensureDataFile(Runtime& rt, const std::string& code) {
   const CatalogueEntry e = s.registry[static_cast<std::size_t>(slot - 1)];
   Env& env = runEnv(rt);
   const std::string path = e.file + ".DBF";
+  // A rebuild a crash interrupted is finished or undone before any use.
+  if (!settleRebuild(rt, code)) return false;
   if (env.exists(path)) return true;
   table::Structure fields;
   if (!cmps_BldStr(rt, code, &fields)) return false;

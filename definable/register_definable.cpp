@@ -4,6 +4,10 @@
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/calc.h"
+#include "definable/cmps_checks.h"
+#include "definable/cmps_referit.h"
+#include "definable/cmps_words.h"
+#include "definable/def_utils.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
 #include "definable/ext_library.h"
@@ -17,6 +21,7 @@
 #include "definable/picture.h"
 #include "definable/register_sal.h"
 #include "definable/registry.h"
+#include "definable/restructure.h"
 #include "definable/tfl_screens.h"
 #include "entity/record/table_scope.h"
 #include "platform/formula/registry.h"
@@ -104,6 +109,11 @@ Value bldStrFn(Runtime& rt, Args& a) {
     out.push_back(Value::array({Value::chr(f.name), Value::chr(std::string(1, f.type)),
                                 Value::num(f.width), Value::num(f.dec)}));
   return Value::array(std::move(out));
+}
+
+// CMPS_SALSTR([cExtra]): the current file rebuilt from its field definitions.
+Value salStrFn(Runtime& rt, Args& a) {
+  return Value::logical(cmps_SalStr(rt, a[0].isText() ? a[0].str() : ""));
 }
 
 // SAL_PICTURE(aDescr, cMode, [nWidth])
@@ -196,6 +206,16 @@ void registerDefinableFunctions(Registry& reg) {
   reg.add(
       "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
+  reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
+  registerCmpsChecks(reg);
+  registerDefUtils(reg);
+  registerCmpsReferit(reg);
+  reg.add(
+      "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
+  reg.add(
+      "CMPS_TRAN", +[](std::string t, std::string o, std::string n) { return cmps_Tran(t, o, n); });
+  reg.add(
+      "CMPS_ISIKEY", +[](Runtime& rt, std::string c) { return cmps_IsIKey(rt, c); });
   reg.add("SAL_PICTURE", &pictureFn, 2, 3);
   reg.add(
       "SAL_INIT", +[](Runtime& rt) { sal_Init(rt); });

@@ -1,0 +1,55 @@
+// Field codes as whole words (see cmps_words.h).
+#include "definable/cmps_words.h"
+
+#include "core/core_state.h"
+#include "definable/registry.h"
+#include "platform/value/text.h"
+
+namespace qv::definable {
+namespace {
+
+bool identChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The start of the last whole-word occurrence of word beginning before
+// `before`; npos when none.
+std::size_t lastWord(const std::string& text, const std::string& word, std::size_t before) {
+  if (word.empty() || before == 0) return std::string::npos;
+  std::size_t p = text.rfind(word, before - 1);
+  while (p != std::string::npos) {
+    const std::size_t end = p + word.size();
+    if ((p == 0 || !identChar(text[p - 1])) && (end >= text.size() || !identChar(text[end])))
+      return p;
+    if (p == 0) break;
+    p = text.rfind(word, p - 1);
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+bool cmps_FldIncl(const std::string& text, const std::string& code) {
+  return lastWord(text, trimBlanks(code), text.size()) != std::string::npos;
+}
+
+std::string cmps_Tran(const std::string& text, const std::string& oldCode,
+                      const std::string& newCode) {
+  const std::string from = trimBlanks(oldCode), to = trimBlanks(newCode);
+  std::string out = text;
+  for (std::size_t p = lastWord(out, from, out.size()); p != std::string::npos;
+       p = lastWord(out, from, p))
+    out.replace(p, from.size(), to);
+  return out;
+}
+
+bool cmps_IsIKey(Runtime& rt, const std::string& column) {
+  const int slot = slotOf(rt, lowerAscii(trimBlanks(currentCode(rt))));
+  CoreState& s = coreState(rt);
+  if (slot <= 0 || static_cast<std::size_t>(slot) > s.registry.size()) return false;
+  for (const std::string& key : s.registry[static_cast<std::size_t>(slot - 1)].indexKeys)
+    if (cmps_FldIncl(key, column)) return true;
+  return false;
+}
+
+}  // namespace qv::definable
