@@ -19,6 +19,7 @@
 #include "invoicing/invoice_numbering.h"
 #include "invoicing/invoice_print.h"
 #include "invoicing/invoice_records.h"
+#include "invoicing/invoice_row_register.h"
 #include "invoicing/invoice_rules.h"
 #include "invoicing/invoice_validation.h"
 #include "platform/formula/registry.h"
@@ -164,6 +165,8 @@ void registerInvoicingFunctions(Registry& reg) {
   registerInvoiceLineAppend(reg);
   registerInvoiceLinePrices(reg);
   registerInvoicePrint(reg);
+  // After the row adds and deletes: the entity of the rows keeps them.
+  registerInvoiceRowFunctions(reg);
 }
 
 }  // namespace qv::invoicing
