@@ -8,6 +8,7 @@
 #include "entity/record/buffer.h"
 #include "invoicing/invoice_row_register.h"
 #include "invoicing/invoice_validation_testkit.h"
+#include "platform/value/text.h"
 
 namespace qv::invoicing {
 namespace {
