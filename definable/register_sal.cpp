@@ -202,6 +202,7 @@ void registerSalFunctions(Registry& reg) {
       "FIS_REORG", +[](Runtime& rt) { return fis_Reorg(rt, false); });
   reg.add(
       "FIS_ZSTERGERE", +[](Runtime& rt) { return fis_Reorg(rt, true); });
+  registerSalWindowFunctions(reg);
 }
 
 }  // namespace qv::definable

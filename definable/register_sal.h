@@ -13,5 +13,7 @@ class Registry;
 namespace qv::definable {
 
 void registerSalFunctions(Registry& reg);
+// The record windows and their helpers (sal_bindings.cpp).
+void registerSalWindowFunctions(Registry& reg);
 
 }  // namespace qv::definable

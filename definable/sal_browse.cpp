@@ -174,6 +174,10 @@ std::vector<Definition> recordOperations(Runtime& rt, table::Table& t, bool from
   return out;
 }
 
+ui::Window* browseWindow(Runtime& rt) {
+  return running(rt).browse;
+}
+
 bool bActF(Runtime& rt, int n) {
   if (!running(rt).switchTo) return false;
   running(rt).switchTo(n);

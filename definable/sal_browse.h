@@ -26,6 +26,7 @@
 #include "definable/sal_browse_columns.h"
 #include "definable/sal_definition.h"
 #include "platform/formula/runtime.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::definable {
 
@@ -42,6 +43,10 @@ std::vector<BrowseEntry> browseMenus(Runtime& rt, table::Table& t,
 // The record operations F10 offers on the current record (fromWindow: those
 // of a record window, options with both "A" and "R").
 std::vector<Definition> recordOperations(Runtime& rt, table::Table& t, bool fromWindow);
+
+// The browse window running now (null outside SAL_ALL): the record windows
+// page through it.
+ui::Window* browseWindow(Runtime& rt);
 
 // SAL_ALL: the browse of the current file, opened by OP_SAL; true when it
 // ended normally.

@@ -30,6 +30,12 @@ Definition fromRow(table::Table& t) {
   d.filv = trimBlanks(field(t, "FILV"));
   d.options = field(t, "TIPF");
   d.listKind = field(t, "TIPL");
+  d.filt = trimBlanks(field(t, "FILT"));
+  for (int i = 0; i < 3; ++i) {
+    d.groups[i] = trimBlanks(field(t, "GR" + std::to_string(i + 1)));
+    const int p = t.fieldPos("FF" + std::to_string(i + 1));
+    d.breaks[i] = p && t.get(p).isLogical() && t.get(p).logical();
+  }
   d.nflut = number(t, "NFLUT");
   d.counter = number(t, "NB_UPD");
   return d;

@@ -19,14 +19,17 @@ namespace qv::definable {
 
 struct Definition {
   std::string kind, number;
-  std::string name;                 // DENUM, right-trimmed
-  std::array<std::string, 4> expl;  // EXPL1..EXPL4, right-trimmed
-  std::array<std::string, 6> oper;  // OPER1..OPER6, trimmed
-  std::string filc, filv;           // the field filter (code, value formula)
-  std::string options;              // TIPF
-  std::string listKind;             // TIPL (lists)
-  int nflut = 0;                    // NFLUT (file windows)
-  int counter = 0;                  // NB_UPD
+  std::string name;                   // DENUM, right-trimmed
+  std::array<std::string, 4> expl;    // EXPL1..EXPL4, right-trimmed
+  std::array<std::string, 6> oper;    // OPER1..OPER6, trimmed
+  std::string filc, filv;             // the field filter (code, value formula)
+  std::string options;                // TIPF
+  std::string listKind;               // TIPL (lists; column kind of record windows)
+  std::string filt;                   // FILT (cycle key, list filter), trimmed
+  std::array<std::string, 3> groups;  // GR1..GR3, trimmed
+  std::array<bool, 3> breaks{};       // FF1..FF3
+  int nflut = 0;                      // NFLUT (file windows)
+  int counter = 0;                    // NB_UPD
 };
 
 // The definition of the current file with this kind and number; none when

@@ -1,0 +1,103 @@
+// The record windows of a definable file on the headless terminal with
+// scripted keys: the save without question, the action formula's veto and
+// a window that is not defined.
+#include "definable/sal_window.h"
+
+#include <filesystem>
+
+#include "core/core_state.h"
+#include "core/tables.h"
+#include "definable/definable_testkit.h"
+#include "definable/layout.h"
+#include "definable/registry.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
+#include "ui/toolkit/core_hooks.h"
+
+namespace qv::definable {
+namespace {
+
+using testing::DefinableRun;
+using testing::field;
+
+schema::Row tfl(const char* ord, const char* nr, const char* name, schema::Row more = {}) {
+  schema::Row r = {{"FIS", Value::chr("C3")},
+                   {"ORD", Value::chr(ord)},
+                   {"NR", Value::chr(nr)},
+                   {"DENUM", Value::chr(name)}};
+  r.insert(r.end(), more.begin(), more.end());
+  return r;
+}
+
+class SalWindow : public DefinableRun {
+ protected:
+  void fixtures() override {
+    testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC303+SC3"}});
+    testing::catalogueFile(d.path, {"x3", "X3", "Extrase", "Extras", {"SX303+SX3"}});
+    definitions(
+        {field("C3    ", "C", 1),
+         field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMM")}, {"TG", Value::chr("Valoare")}}),
+         field("C303  ", "C", 4, 0, {{"FG", Value::chr("XXX")}, {"TG", Value::chr("Cod")}}),
+         field("X3    ", "C", 1), field("X303  ", "C", 4)});
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
+                                 {tfl("3", "01", "Fara intrebare", {{"TIPF", Value::chr("M#")}}),
+                                  tfl("3", "02", "Cu intrebare", {{"TIPF", Value::chr("M")}}),
+                                  tfl("3", "03", "Cu veto",
+                                      {{"TIPF", Value::chr("M#")},
+                                       {"OPER1", Value::chr("X_SUBOPER <> '" + veto + "'")}})})
+                    .ok());
+  }
+  void SetUp() override {
+    DefinableRun::SetUp();
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+    ui::installCoreUiHooks(rt, *screen->tk);
+    access = std::make_unique<scripts::testing::OpenAccess>(rt);
+    x_SetFis(rt, 1);
+    ASSERT_EQ(catcher.end([&] {
+      if (!ensureDataFile(rt, "c3") || !h_UseAlias(rt, {"c3"})) throw coretest::Ended{1, "c3"};
+    }),
+              "");
+    ASSERT_TRUE(eval("EXT_ADAUGA('c3', {{'SC303', \"'K1'\"}, {'SC301', '1'}})").logical());
+    ASSERT_TRUE(c3()->goTo(1).ok());
+  }
+  void TearDown() override { access.reset(); }
+  table::Table* c3() { return coreState(rt).areas.table(coreState(rt).areas.areaOf("c3")); }
+  double value() {
+    (void)c3()->goTo(1);
+    return c3()->get(c3()->fieldPos("SC301")).num();
+  }
+  bool journalLeft() {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(d.path))
+      if (e.path().extension() == ".JUR") return true;
+    return false;
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::string veto = "<";
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+  std::unique_ptr<scripts::testing::OpenAccess> access;
+};
+
+TEST_F(SalWindow, AnOptionHashSavesWithoutTheQuestion) {
+  keys().keys({'7', key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(eval("SAL_EDIT(1, '01')").logical());
+  EXPECT_DOUBLE_EQ(value(), 7);
+  EXPECT_FALSE(screen->shown("Salvati ?"));
+  EXPECT_TRUE(screen->shown("MODIFICARE CONTRACT TEST / Fara intrebare"));
+}
+
+TEST_F(SalWindow, TheActionFormulaVetoesBeforeTheWriteAndNoJournalStays) {
+  keys().keys({'5', key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(eval("SAL_EDIT(1, '03')").logical());
+  EXPECT_DOUBLE_EQ(value(), 1);
+  EXPECT_FALSE(journalLeft());
+}
+
+TEST_F(SalWindow, AWindowWithoutDefinitionEndsTheProgram) {
+  keys().keys({key::Esc});
+  const std::string end = ends("SAL_EDIT(1, '07')");
+  EXPECT_EQ(end.substr(0, 3), "1: ");
+  EXPECT_NE(end.find("fereastra de articol nedefinita: 07"), std::string::npos) << end;
+}
+
+}  // namespace
+}  // namespace qv::definable
