@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cash/sheet_testkit.h"
+#include "platform/value/text.h"
 
 namespace qv::cash {
 namespace {
@@ -25,8 +26,8 @@ TEST(Revaluation, GainAndLossWithTheirTexts) {
       {1000, 4950, 4.975, 'I', 25, 4975, "= 1000.00 x 4.975000 - 4950.00"},
       {1000, 5000, 4.975, 'P', 25, 4975, "= 5000.00 - 1000.00 x 4.975000"},
       {1000, 4975, 4.975, 'I', 0, 4975, "= 1000.00 x 4.975000 - 4975.00"},
-      // rate x currency rounds half away first: 33.335 -> 33.34
-      {6.7, 33, 4.975371, 'I', 0.34, 33.34, "= 6.70 x 4.975371 - 33.00"},
+      // rate x currency rounds half away first: 4975.335 -> 4975.34
+      {1000, 4975, 4.975335, 'I', 0.34, 4975.34, "= 1000.00 x 4.975335 - 4975.00"},
       {-200, -990, 4.975, 'P', 5, -995, "= -990.00 - -200.00 x 4.975000"},
   };
   for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 
 namespace qv::cash::testing {
 
+using namespace coretest;
 using stock::testing::dbfLiveRecords;
 
 struct Station : stock::testing::Workstation {
@@ -50,7 +51,7 @@ struct Row {
 };
 
 class Sheets : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { fresh(); }
   void TearDown() override { ws.reset(); }
   void fresh() {
