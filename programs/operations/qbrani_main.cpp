@@ -5,6 +5,7 @@
 
 #include "accounting/register_qkald.h"
 #include "business/register_business.h"
+#include "cash/register_sheets.h"
 #include "core/core_state.h"
 #include "core/register_core.h"
 #include "core/register_dates.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   parties::registerPartiesFunctions(rt.registry());
   stock::registerStockFunctions(rt.registry());
   invoicing::registerInvoicingFunctions(rt.registry());
+  cash::registerSheetFunctions(rt.registry());
   accounting::registerQkaldFunctions(rt.registry());
   definable::registerDefinableFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));
