@@ -252,7 +252,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       return Value::logical(true);
     }));
   }
-  adds.push_back(ui::newPCmd(m.copy, add("o")));
+  if (!m.copy.empty()) adds.push_back(ui::newPCmd(m.copy, add("o")));
   // Without a create caption the add is one command: a new empty record.
   if (!m.add.empty() && m.create.empty() && def.addModes.empty())
     bar.push_back(ui::newBCmd(m.add, add("r")));

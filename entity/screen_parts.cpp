@@ -9,8 +9,10 @@
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
+#include "entity/record/table_scope.h"
 #include "entity/screens.h"
 #include "scripts/optools/menu.h"
+#include "scripts/store/hooks.h"
 #include "ui/bindings/native_block.h"
 #include "ui/browse/filter_match.h"
 #include "ui/form/suppfields.h"
@@ -222,6 +224,23 @@ bool ask(Runtime& rt, const std::string& question, const std::string& preset) {
 
 void userOperations(Runtime& rt, const EntityDef& def, char letter) {
   (void)scripts::xExecIeF10(rt, std::string(1, letter), def.alias);
+}
+
+bool firmStatus(Runtime& rt, const std::string& code, Date day) {
+  std::string fiscal;
+  {
+    TableScope firms(rt, "firm", 1);
+    table::Table* f = firms.table();
+    if (!f || !f->seek(Value::chr(code), table::SeekMode::Exact).ok() || !f->found()) return false;
+    const int pos = f->fieldPos("COD1");
+    fiscal = pos ? trimBlanks(f->get(pos).str()) : std::string();
+  }
+  rt.setVar("HCIF_CIF", Value::chr(fiscal));
+  rt.setVar("HCIF_DATA", Value::date(day));
+  (void)scripts::runHook(rt, scripts::kHookHcif);
+  rt.setVar("HCIF_CIF", Value::chr(""));
+  rt.setVar("HCIF_DATA", Value::chr(""));
+  return true;
 }
 
 void installBrowseKeys(Runtime& rt, const EntityDef& def, ui::Toolkit& tk, ui::Window& w,

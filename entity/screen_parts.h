@@ -51,6 +51,10 @@ void tell(Runtime& rt, const Result& r);
 bool ask(Runtime& rt, const std::string& question, const std::string& preset);
 // The user commands "A"/"O" + alias (F10 of record windows and browses).
 void userOperations(Runtime& rt, const EntityDef& def, char letter);
+// F3 "Consultare stare firma" of a document: the firm-status command
+// (HCIF) with HCIF_CIF the fiscal code of firm `code` and HCIF_DATA `day`,
+// both cleared after it; false (a beep) when no such firm.
+bool firmStatus(Runtime& rt, const std::string& code, Date day);
 
 // The definition's further browse keys of browse `w` (only those asked for
 // in pick lists when `pickList`), on `on` (the browse itself, or the menu bar

@@ -11,6 +11,8 @@
 #include "entity/record/run_tables.h"
 #include "entity/register_entity.h"
 #include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "invoicing/invoice_browse.h"
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_delete.h"
@@ -119,10 +121,25 @@ void registerNumbering(Registry& reg) {
       0, 0);
 }
 
+// The screens over the definition: OP_FAC's differences and the browse.
+void attachInvoiceScreens(const entity::EntityRef& def) {
+  // A plain pointer back to the definition: the registry owns it.
+  const entity::EntityDef* self = def.get();
+  auto d = std::const_pointer_cast<entity::EntityDef>(def);
+  attachInvoiceBrowse(*d);
+  d->operation = [self](Runtime& rt, const std::string& op, const std::string& arg) {
+    if (op == "V")
+      (void)entity::viewEntity(rt, *self, entity::currentBrowse(rt, *self), arg);
+    else
+      (void)allInvoices(rt, *self, op);
+  };
+}
+
 }  // namespace
 
 void registerInvoicingFunctions(Registry& reg) {
   entity::EntityRef def = invoiceDefinition();
+  attachInvoiceScreens(def);
   entity::registerEntity(reg, def);
   reg.addCallable("FAC_WRITE",
                   [def](Runtime& rt, Args&) { return Value::logical(writeHeader(rt, *def)); });
@@ -131,6 +148,9 @@ void registerInvoicingFunctions(Registry& reg) {
     const entity::Result r = saveHeader(rt, *def);
     say(rt, r.message, true);
     return Value::logical(r.ok());
+  });
+  reg.addCallable("FAC_ALL", [def](Runtime& rt, Args& a) {
+    return Value::logical(allInvoices(rt, *def, a[0].isText() ? a[0].str() : ""));
   });
   registerNumbering(reg);
   reg.add("VF_FAC", &lookUp<1>, 1, 3);

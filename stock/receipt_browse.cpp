@@ -8,6 +8,7 @@
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -214,23 +215,9 @@ table::Table* currentReceipt(Runtime& rt) {
 bool firmStatus(Runtime& rt) {
   table::Table* t = currentReceipt(rt);
   if (!t || trimBlanks(text(*t, "TIPFURN")) != "F") return false;
-  std::string fiscal;
-  {
-    entity::TableScope firms(rt, "firm", 1);
-    table::Table* f = firms.table();
-    if (!f || !f->seek(Value::chr(text(*t, "FURNIZOR")), table::SeekMode::Exact).ok() ||
-        !f->found())
-      return false;
-    fiscal = trimBlanks(text(*f, "COD1"));
-  }
   Date day = date(*t, "DATADOC");
   if (day.empty()) day = date(*t, "DATAINT");
-  rt.setVar("HCIF_CIF", Value::chr(fiscal));
-  rt.setVar("HCIF_DATA", Value::date(day));
-  (void)scripts::runHook(rt, scripts::kHookHcif);
-  rt.setVar("HCIF_CIF", Value::chr(""));
-  rt.setVar("HCIF_DATA", Value::chr(""));
-  return true;
+  return entity::firmStatus(rt, text(*t, "FURNIZOR"), day);
 }
 
 bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {

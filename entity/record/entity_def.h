@@ -214,7 +214,7 @@ struct MenuEntry {
 };
 
 // The captions of the table screen's own commands. An empty caption leaves
-// its command out (view, edit, add, delete); an empty `create` makes the add
+// its command out (view, edit, add, copy, delete); an empty `create` makes the add
 // one command that opens a new empty record.
 struct MenuCaptions {
   std::string layouts = "Fereastra", view = "Vizual.", edit = "Modif.", add = "Adaugare",

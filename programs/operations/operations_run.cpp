@@ -596,6 +596,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
          callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
        },
        "V", "", "lotm"},
+      {"Iesiri", "Facturi/Iesiri  ", 0, "OP_FAC", {}, "V", "", "fac"},
       {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
        [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
        "lotf"},

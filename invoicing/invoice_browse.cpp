@@ -1,0 +1,448 @@
+// The outgoing documents' browse. See invoice_browse.h.
+//
+// Layer: invoicing.
+#include "invoicing/invoice_browse.h"
+
+#include "core/holidays.h"
+#include "core/interaction.h"
+#include "core/shutdown.h"
+#include "entity/record/def_builders.h"
+#include "entity/record/run_tables.h"
+#include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "invoicing/invoice_numbering.h"
+#include "invoicing/invoice_rules.h"
+#include "platform/term/keys.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "scripts/store/hooks.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace qv::invoicing {
+namespace {
+
+using namespace icol;
+using rundata::area;
+using rundata::callOptional;
+using rundata::date;
+using rundata::num;
+using rundata::text;
+
+constexpr int kAmount = 12;
+constexpr char kImportPrefix[] = "DFAC_";
+constexpr char kAmountPicture[] = "999999999.99";
+
+std::string right(const std::string& h, int width) {
+  return padLeft(h, static_cast<std::size_t>(width));
+}
+
+entity::BrowseColumn field(const std::string& heading, const char* name, int order = 0) {
+  return entity::columnOf(heading, name, order);
+}
+
+entity::BrowseColumn computed(const std::string& heading,
+                              std::function<Value(Runtime&, table::Table&)> data,
+                              const std::string& picture = "") {
+  entity::BrowseColumn c = entity::columnOf(heading, "", 0, "", false, picture);
+  c.data = std::move(data);
+  return c;
+}
+
+entity::BrowseColumn amount(const std::string& heading,
+                            std::function<double(table::Table&)> value) {
+  return computed(
+      right(heading, kAmount),
+      [value](Runtime&, table::Table& t) { return Value::num(value(t), kAmount, 2); },
+      kAmountPicture);
+}
+
+double rest(table::Table& t, double total, double paid) {
+  return restToCollect(total, paid, text(t, "CODL"), text(t, "STARE"));
+}
+double leiTotal(table::Table& t) {
+  return roundDecimal(num(t, "VALINC") + num(t, "VALREV"), 2);
+}
+
+// The partner's locality (firms and persons have one) and its county.
+std::string locality(Runtime& rt, table::Table& t) {
+  const std::string kind = trimBlanks(text(t, "TIPBENEF"));
+  const char* alias = kind == "F" ? "firm" : kind == "P" ? "per" : nullptr;
+  if (!alias || !rundata::catalogued(rt, alias)) return "";
+  entity::TableScope scope(rt, alias, 1);
+  table::Table* p = scope.table();
+  if (!p || !p->seek(Value::chr(text(t, "CODBENEF")), table::SeekMode::Exact).ok() || !p->found())
+    return "";
+  return text(*p, "LOCALITATE");
+}
+std::string county(Runtime& rt, table::Table& t) {
+  const std::string place = locality(rt, t);
+  if (trimBlanks(place).empty() || !rundata::catalogued(rt, "loc")) return "";
+  entity::TableScope scope(rt, "loc", 1);
+  table::Table* l = scope.table();
+  if (!l || !l->seek(Value::chr(place), table::SeekMode::Exact).ok() || !l->found()) return "";
+  return text(*l, "JUD");
+}
+
+// Phase and state of the document's e-transport row of c5 (type + number).
+Value etransport(Runtime& rt, table::Table& t, const char* field) {
+  std::string out;
+  table::Table* c5 = area(rt, "c5");
+  if (c5 && c5->fieldPos(field)) {
+    const std::uint32_t at = c5->eof() ? 0 : c5->recNo();
+    if (c5->seek(Value::chr(text(t, "TIP") + text(t, "NRFAC")), table::SeekMode::Exact).ok() &&
+        c5->found())
+      out = text(*c5, field);
+    if (at) (void)c5->goTo(at);
+  }
+  return Value::chr(padRight(out, 2).substr(0, 2));
+}
+
+// F1 of a state column: the states, the chosen one's letter typed.
+void stateHelp(Runtime& rt, int top, int left, int) {
+  ChooserRequest req;
+  req.row = top;
+  req.col = left;
+  req.title = "STARE";
+  req.palette = "HELP";
+  req.entries = {"V - validat final  ", "P - validat proform", "  - anulat         ",
+                 "X - incomplet      "};
+  req.keyHelp = {"Enter      - Selectare optiune"};
+  const CoreUiHooks& h = coreUiHooks(rt);
+  if (!h.choose) return;
+  const std::optional<int> chosen = h.choose(req);
+  if (!chosen || *chosen < 1 || *chosen > static_cast<int>(req.entries.size())) return;
+  h_Keyboard(rt, Value::chr(req.entries[static_cast<std::size_t>(*chosen - 1)].substr(0, 1)));
+}
+
+entity::BrowseColumn state(const std::string& heading, int width, const std::string& filter = "") {
+  entity::BrowseColumn c = computed(heading, [width](Runtime&, table::Table& t) {
+    return Value::chr(padRight(text(t, "STARE"), static_cast<std::size_t>(width))
+                          .substr(0, static_cast<std::size_t>(width)));
+  });
+  c.helpRun = stateHelp;
+  c.filter = filter;
+  return c;
+}
+
+std::vector<entity::BrowseColumn> columns() {
+  std::vector<entity::BrowseColumn> c(kColumns);
+  c[kJur] = field("Jurn.", "NRJUR", 5);
+  c[kType] = field("Tip  ", "TIP");
+  c[kModel] = field("M", "MODEL");
+  c[kNr] = field("Nr.fac", "NRFAC", 1);
+  c[kDate] = field("Data    ", "DATAFAC", 2);
+  c[kClient] = computed(
+      "Client   ",
+      [](Runtime&, table::Table& t) {
+        return Value::chr(text(t, "TIPBENEF") + "-" + text(t, "CODBENEF"));
+      },
+      "!-!!!!!!!");
+  c[kClient].order = 3;
+  c[kTotal] = amount("Total fact.", leiTotal);
+  c[kRest] =
+      amount("De incasat", [](table::Table& t) { return rest(t, leiTotal(t), num(t, "VALPLA")); });
+  c[kOverdue] = computed(
+      "ZInt",
+      [](Runtime& rt, table::Table& t) {
+        const Value day = rt.getVar("DATACURENTA");
+        return Value::num(
+            static_cast<double>(daysOverdue(day.isDate() ? day.date() : Date{}, date(t, "DSCAD"),
+                                            rest(t, leiTotal(t), num(t, "VALPLA")))),
+            4, 0);
+      },
+      "@Z 9999");
+  c[kState] = state("Stare", 5);
+  c[kSt] = state("St.", 3);
+  c[kStValid] = state("St.", 3, "V");
+  c[kFacSt] = state("FacSt", 5);
+  c[kCurrency] = field("Mon", "MONEDA");
+  c[kCurTotal] = amount("Total fact.", [](table::Table& t) { return num(t, "DOLINC"); });
+  c[kCurRest] = amount("De incasat",
+                       [](table::Table& t) { return rest(t, num(t, "DOLINC"), num(t, "DOLPLA")); });
+  c[kVat] = amount("Total TVA", [](table::Table& t) { return num(t, "VALICM"); });
+  c[kVatPending] = amount("TVA neexig", [](table::Table& t) {
+    if (!hasLetter(text(t, "OPTVA"), 'z')) return 0.0;
+    return roundDecimal(num(t, "VALICM") - num(t, "TVAI"), 2);
+  });
+  c[kCode] = field("Cod  ", "CODL");
+  c[kRef] = field("Nr.ref", "NRSEC", 4);
+  c[kLocality] = computed("Localitate ", [](Runtime& rt, table::Table& t) {
+    return Value::chr(padRight(locality(rt, t), 11).substr(0, 11));
+  });
+  c[kCounty] = computed("Jd", [](Runtime& rt, table::Table& t) {
+    return Value::chr(padRight(county(rt, t), 2).substr(0, 2));
+  });
+  c[kSpecial] = field("Regim spec     ", "NRRS", 6);
+  c[kOrder] = field("Nr.comanda  ", "NRCMD");
+  c[kOrder].substring = true;
+  c[kOpTva] = field("OpTva", "OPTVA");
+  c[kOpTva].helpRun = entity::dictionaryHelp("Oper.TVA  /E");
+  c[kCentre] = field("Centru     ", "CENTDOC");
+  c[kDelegate] = field("Deleg", "DELEG");
+  c[kDelegate].optional = true;
+  c[kIdUp] = field("Id Incarcare", "ID_INC");
+  c[kIdDown] = field("Id Descarcare", "ID_DES");
+  c[kEfType] = field("Tip", "EF_TIP");
+  c[kEfState] = field("EfSta", "EF_STA");
+  c[kEtMass] = computed(
+      "MasaB BRFR", [](Runtime&, table::Table& t) { return Value::num(num(t, "ETMASA"), 10, 2); },
+      "9999999.99");
+  c[kEtValue] = amount("Valoare BRFR", [](table::Table& t) { return num(t, "ETVLIV"); });
+  c[kEtType] = field("Tip", "ET_TIP");
+  c[kEtPhase] =
+      computed("Faza", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "SC5B22"); });
+  c[kEtState] =
+      computed("EtSt", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "SC5B23"); });
+  return c;
+}
+
+std::vector<entity::Layout> layouts() {
+  using L = entity::Layout;
+  L extra{"12. Campuri suplimentare",
+          {kType, kDate, kNr, kClient, kOrder, kTotal},
+          true,
+          // Dropped in this order while they do not fit: Nr.comanda,
+          // Total fact., Client, Data.
+          {4, 5, 3, 1}};
+  return {
+      {" 1. Facturi-lei         ",
+       {kJur, kType, kModel, kNr, kDate, kClient, kTotal, kRest, kOverdue, kState}},
+      {" 2. Facturi-valuta      ",
+       {kJur, kType, kModel, kNr, kDate, kClient, kCurrency, kCurTotal, kCurRest, kState}},
+      {" 3. Facturi-tva         ",
+       {kJur, kType, kModel, kNr, kDate, kClient, kVat, kVatPending, kCode, kSt}},
+      {" 4. Facturi-retururi    ",
+       {kJur, kType, kModel, kNr, kRef, kDate, kClient, kTotal, kRest, kSt}},
+      {" 5. Facturi-clienti     ",
+       {kStValid, kType, kNr, kDate, kClient, kLocality, kCounty, kTotal, kRest}},
+      {" 6. Facturi-regim spec. ",
+       {kJur, kType, kModel, kNr, kSpecial, kDate, kClient, kTotal, kCode, kSt}},
+      {" 7. Comenzi-clienti     ",
+       {kStValid, kOrder, kDate, kClient, kLocality, kCounty, kTotal, kRest}},
+      {" 8. Operatii TVA        ",
+       {kStValid, kJur, kType, kModel, kOpTva, kNr, kDate, kClient, kTotal, kRest}},
+      {" 9. Centre              ",
+       {kStValid, kCentre, kDate, kClient, kLocality, kCounty, kTotal, kRest}},
+      {"10. Delegati            ",
+       {kJur, kType, kModel, kNr, kDate, kClient, kTotal, kRest, kDelegate, kSt},
+       false,
+       {},
+       -1,
+       "DELEG"},
+      {"11. e-Facturi           ",
+       {kJur, kType, kModel, kNr, kDate, kClient, kIdUp, kIdDown, kEfType, kEfState}},
+      {"12. e-Transport         ",
+       {kType, kNr, kDate, kClient, kEtMass, kEtValue, kEtType, kEtPhase, kEtState, kFacSt}},
+      extra,
+  };
+}
+
+// ---- Keys ------------------------------------------------------------------
+
+table::Table* currentInvoice(Runtime& rt) {
+  table::Table* t = area(rt, "fac");
+  return t && !t->eof() ? t : nullptr;
+}
+
+bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {
+  if (!currentInvoice(rt) || !rt.registry().find(name)) return false;
+  (void)rundata::callNamed(rt, name, std::move(args));
+  return true;
+}
+
+std::vector<entity::BrowseKey> keys() {
+  return {
+      {key::alt('L'), "Alt L      - Listare factura/doc.iesire",
+       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "FAC_MODEL", {Value::chr("P")}); }},
+      {key::F2, "F2         - Facturi neincasate",
+       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "HLP_FACNEIN"); }},
+      {key::F3, "F3         - Consultare stare firma",
+       [](Runtime& rt, ui::Window&) {
+         table::Table* t = currentInvoice(rt);
+         return t && trimBlanks(text(*t, "TIPBENEF")) == "F" &&
+                entity::firmStatus(rt, text(*t, "CODBENEF"), date(*t, "DATAFAC"));
+       }},
+  };
+}
+
+// ---- The menu bar ----------------------------------------------------------
+
+const char kLine4[] = "\xC4\xC4\xC4\xC4";
+
+bool simplified(Runtime& rt) {
+  const std::optional<Value> s = callOptional(rt, "X_FSIMPL");
+  return s && s->isLogical() && s->logical();
+}
+
+// "Listare": the print model, the e-mail, e-invoice and e-transport
+// commands, the unpaid and overdue lists, the selective lists. Entries whose
+// function this program lacks are absent, and so is a separator left with
+// nothing after it.
+entity::MenuEntry listMenu(Runtime& rt) {
+  entity::MenuEntry m;
+  m.caption = "Listare";
+  auto add = [&](const std::string& caption, const char* name, std::vector<Value> args = {}) {
+    if (!rt.registry().find(name)) return;
+    m.entries.emplace_back(caption, name);
+    m.actions.push_back([name, args](Runtime& r) { (void)rundata::callNamed(r, name, args); });
+  };
+  auto hook = [&](const std::string& caption, std::string_view code) {
+    m.entries.emplace_back(caption, "");
+    m.actions.push_back([code](Runtime& r) { (void)scripts::runHook(r, code); });
+  };
+  auto separator = [&](const std::string& caption) {
+    if (!m.entries.empty() && m.entries.back().second.empty() && !m.actions.back()) {
+      m.entries.back().first = caption;  // one separator where two would meet
+      return;
+    }
+    m.entries.emplace_back(caption, "");
+    m.actions.emplace_back();
+  };
+  add("Factura/doc.iesire ", "FAC_MODEL", {Value::chr("P")});
+  hook("Trimitere email    ", scripts::kHookFacEe);
+  hook("e-Factura          ", scripts::kHookFacEf);
+  hook("e-Transport        ", scripts::kHookFacEt);
+  separator("");
+  add("F.neincasate-lei   ", "FAC_PRNEINC", {Value::logical(true)});
+  add("F.neincasate-valuta", "FAC_PRNEINC", {Value::logical(false)});
+  add("F.scadente-lei     ", "FAC_PRSCAD", {Value::logical(true)});
+  add("F.scadente-valuta  ", "FAC_PRSCAD", {Value::logical(false)});
+  if (!simplified(rt)) {
+    separator(std::string(kLine4) + " Selectiv  " + kLine4);
+    add("Lista facturilor   ", "FAC_PRINT");
+    add("Liste utilizator   ", "FAC_REPO");
+    add("Export in Excel    ", "X_XLS");
+  }
+  if (!m.entries.empty() && m.entries.back().second.empty() && !m.actions.back()) {
+    m.entries.pop_back();
+    m.actions.pop_back();
+  }
+  return m;
+}
+
+// The user commands "DFAC_...": their codes and names.
+std::vector<std::pair<std::string, std::string>> importCommands(Runtime& rt) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::optional<Value> list = callOptional(rt, "GCMD_LIST", {Value::chr(kImportPrefix)});
+  if (!list || !list->isArray()) return out;
+  for (const Value& e : list->arrayRef()->items) {
+    if (!e.isArray() || e.arrayRef()->items.size() < 2) continue;
+    const auto& items = e.arrayRef()->items;
+    out.emplace_back(items[0].isText() ? items[0].str() : "",
+                     items[1].isText() ? items[1].str() : "");
+  }
+  return out;
+}
+
+// An "Adaugare" entry of a "DFAC_" command: the import with that command;
+// the browse goes to its last row.
+std::uint32_t importDocuments(Runtime& rt, const std::string& code) {
+  table::Table* fac = area(rt, "fac");
+  if (!fac || !rt.registry().find("B_CBD")) {
+    if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->beepErr();
+    return 0;
+  }
+  (void)rundata::callNamed(rt, "B_CBD", {Value::chr(code)});
+  (void)fac->goBottom();
+  return fac->eof() ? 0 : fac->recNo();
+}
+
+// While the browse runs: on the last document by date, in order 1; fac's
+// order and record come back as they were.
+class InvoiceView {
+ public:
+  explicit InvoiceView(table::Table& fac)
+      : t_(fac), order_(fac.order()), at_(fac.eof() ? 0 : fac.recNo()) {
+    (void)fac.setOrder(2);
+    (void)fac.goBottom();
+    const std::uint32_t last = fac.eof() ? 0 : fac.recNo();
+    (void)fac.setOrder(1);
+    if (last) (void)fac.goTo(last);
+  }
+  ~InvoiceView() {
+    (void)t_.setOrder(order_);
+    if (at_) (void)t_.goTo(at_);
+  }
+
+ private:
+  table::Table& t_;
+  int order_;
+  std::uint32_t at_;
+};
+
+// Once the dispatcher opened the tables.
+bool afterOpen(Runtime& rt) {
+  const std::optional<Value> ops = callOptional(rt, "BLD_AVTVAI");
+  if (ops && ops->isArray() && ops->arrayRef()->items.empty()) return false;
+  if (ops) rt.declarePrivate("ATVAI", *ops);
+  table::Table* fac = area(rt, "fac");
+  if (!fac) return false;
+  if (!fac->fieldPos("TXTLIB")) h_End(rt, 1, std::string(kStructureError));
+  (void)callOptional(rt, "CENT_HLPKEY", {Value::chr("V"), Value::chr(""), Value::chr("s")});
+  if (!x_IniZiSarb(rt)) return false;
+  table::Table* tjur = area(rt, "tjur");
+  if (!tjur) return false;
+  const int aplic = tjur->fieldPos("APLIC");
+  const Value code = rt.getVar("H_APPLCODE");
+  const std::string letter = code.isText() && !code.str().empty() ? code.str() : "M";
+  tjur->setFilter(
+      [tjur, aplic, letter] {
+        return !tjur->deleted() &&
+               (!aplic || tjur->get(aplic).str().find(letter[0]) != std::string::npos);
+      },
+      "'" + letter + "' $ APLIC");
+  return true;
+}
+
+}  // namespace
+
+void attachInvoiceBrowse(entity::EntityDef& d) {
+  d.opens = {"grm",  "facr", "tjur", "tdoc", "nomm", "tran", "lotm",
+             "dict", "csch", "cf",   "funi", "icm",  "stat"};
+  d.opensIfCatalogued = {"x2", "c5", "firm", "loc", "jud", "tari", "per", "um", "u3"};
+  d.columns = columns();
+  d.layouts = layouts();
+  d.browseKeys = keys();
+  d.pickColumns = {kNr, kDate, kClient, kTotal};
+  d.afterOpen = afterOpen;
+}
+
+bool allInvoices(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
+  table::Table* fac = area(rt, "fac");
+  if (!fac) return false;
+  entity::EntityDef d = def;
+  d.menu.layouts = "Fereastra";
+  d.menu.view = "Vizualizare";
+  d.menu.edit = "Modificare";
+  d.menu.add = "Adaugare";
+  d.menu.create = "";
+  d.menu.copy = "";
+  d.menu.remove = "Stergere";
+  d.menu.back = "Esc-revenire";
+  d.lists.clear();
+  // The locality of set 7 only while the order number leaves room.
+  if (const int p = fac->fieldPos("NRCMD");
+      p && fac->fields()[static_cast<std::size_t>(p - 1)].width > 12)
+    std::erase(d.layouts[6].columns, kLocality);
+  d.extraMenu = {listMenu(rt)};
+  if (d.extraMenu.front().entries.empty()) d.extraMenu.clear();
+  const auto imports = importCommands(rt);
+  if (!imports.empty()) {
+    d.addModes = {{"Document", "r"}};
+    for (const auto& [code, name] : imports) d.addModes.emplace_back(name, code);
+    d.addOther = [&def](Runtime& r, const std::string& mode) -> std::uint32_t {
+      if (mode.rfind(kImportPrefix, 0) == 0) return importDocuments(r, mode);
+      return entity::addEntity(r, def, mode);
+    };
+  }
+  bool shown = false;
+  {
+    InvoiceView view(*fac);
+    shown = entity::allEntity(rt, d, op);
+  }
+  closeNumbering(rt);
+  return shown;
+}
+
+}  // namespace qv::invoicing

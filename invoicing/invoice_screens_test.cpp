@@ -1,0 +1,198 @@
+// The outgoing documents' screens on the headless terminal with scripted
+// keys: the window sets of the browse, its menus and keys, the dispatcher.
+#include <gtest/gtest.h>
+
+#include "core/journal_binding.h"
+#include "entity/screen_parts.h"
+#include "invoicing/invoice_browse.h"
+#include "invoicing/invoice_header.h"
+#include "invoicing/invoice_testkit.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::invoicing {
+namespace {
+
+// Texts joined by the frame's vertical line, as menu bars separate them.
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "\xB3" : "") + parts[i];
+  return out;
+}
+
+class InvoiceScreens : public testing::Invoices {
+ protected:
+  void SetUp() override {
+    testing::Invoices::SetUp();
+    // The parameters as the program reads them (the holiday calendar).
+    installParamContext(ws->rt);
+    // Three documents; the latest by date is not the last by number.
+    testing::addHeader(*ws, "MVF  ", "FACT ", "000101", "", "V  ",
+                       {{"CODBENEF", Value::chr("0001")},
+                        {"VALINC", Value::num(119)},
+                        {"VALPLA", Value::num(19)},
+                        {"CODL", Value::chr("F")},
+                        {"DATAFAC", Value::date(Date::fromYmd(2024, 3, 12))}});
+    testing::addHeader(
+        *ws, "MVF  ", "FACT ", "000102", "", "   ",
+        {{"CODBENEF", Value::chr("0002")}, {"DATAFAC", Value::date(Date::fromYmd(2024, 3, 5))}});
+    testing::addHeader(*ws, "MVR  ", "RETUR", "000103", "", "   ",
+                       {{"CODBENEF", Value::chr("0001")}, {"NRSEC", Value::chr("000101")}});
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  }
+  void TearDown() override {
+    screen.reset();
+    testing::Invoices::TearDown();
+  }
+  Value run(const std::string& formula) {
+    screen->screens.clear();
+    try {
+      return ws->rt.eval(formula, Reach::Script);
+    } catch (const std::exception&) {
+      ADD_FAILURE() << formula << " stopped on:\n"
+                    << (screen->screens.empty() ? "" : screen->screens.back());
+      throw;
+    }
+  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  // Row n of the last screen a window waited on.
+  std::string row(int n) const {
+    std::string s = screen->screens.empty() ? "" : screen->screens.back();
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) at = s.find('\n', at) + 1;
+    return s.substr(at, s.find('\n', at) - at);
+  }
+  // Records each call of a registry name with the current document's number.
+  std::vector<std::string> calls;
+  void record(const char* name) {
+    ws->rt.registry().addCallable(name, [this, name](Runtime& rt, Args& a) {
+      std::string c = std::string(name) + " " + rt.eval("FAC->NRFAC").str();
+      if (a.count() && a[0].isText()) c += " " + a[0].str();
+      calls.push_back(c);
+      return Value::logical(true);
+    });
+  }
+
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST_F(InvoiceScreens, EveryWindowSetHasItsCaptionAndColumnsInOrder) {
+  entity::EntityRef def = invoiceDefinition();
+  entity::EntityDef d = *def;
+  attachInvoiceBrowse(d);
+  using H = std::vector<std::string>;
+  const H head = {"Jurn.", "Tip  ", "M", "Nr.fac"};
+  auto with = [&head](H more) {
+    H h = head;
+    h.insert(h.end(), more.begin(), more.end());
+    return h;
+  };
+  const std::string total = " Total fact.", rest = "  De incasat";
+  const std::vector<std::pair<std::string, H>> sets = {
+      {" 1. Facturi-lei         ", with({"Data    ", "Client   ", total, rest, "ZInt", "Stare"})},
+      {" 2. Facturi-valuta      ", with({"Data    ", "Client   ", "Mon", total, rest, "Stare"})},
+      {" 3. Facturi-tva         ",
+       with({"Data    ", "Client   ", "   Total TVA", "  TVA neexig", "Cod  ", "St."})},
+      {" 4. Facturi-retururi    ", with({"Nr.ref", "Data    ", "Client   ", total, rest, "St."})},
+      {" 5. Facturi-clienti     ",
+       {"St.", "Tip  ", "Nr.fac", "Data    ", "Client   ", "Localitate ", "Jd", total, rest}},
+      {" 6. Facturi-regim spec. ",
+       with({"Regim spec     ", "Data    ", "Client   ", total, "Cod  ", "St."})},
+      {" 7. Comenzi-clienti     ",
+       {"St.", "Nr.comanda  ", "Data    ", "Client   ", "Localitate ", "Jd", total, rest}},
+      {" 8. Operatii TVA        ",
+       {"St.", "Jurn.", "Tip  ", "M", "OpTva", "Nr.fac", "Data    ", "Client   ", total, rest}},
+      {" 9. Centre              ",
+       {"St.", "Centru     ", "Data    ", "Client   ", "Localitate ", "Jd", total, rest}},
+      {"10. Delegati            ", with({"Data    ", "Client   ", total, rest, "Deleg", "St."})},
+      {"11. e-Facturi           ",
+       with({"Data    ", "Client   ", "Id Incarcare", "Id Descarcare", "Tip", "EfSta"})},
+      {"12. e-Transport         ",
+       {"Tip  ", "Nr.fac", "Data    ", "Client   ", "MasaB BRFR", "Valoare BRFR", "Tip", "Faza",
+        "EtSt", "FacSt"}},
+  };
+  ASSERT_EQ(d.layouts.size(), sets.size() + 1);
+  table::Table& fac = ws->t("fac");
+  for (std::size_t n = 1; n <= sets.size(); ++n) {
+    EXPECT_EQ(d.layouts[n - 1].caption, sets[n - 1].first);
+    H got;
+    for (const entity::BrowseColumn& c : entity::layoutColumns(d, fac, static_cast<int>(n)))
+      got.push_back(c.heading);
+    EXPECT_EQ(got, sets[n - 1].second) << sets[n - 1].first;
+  }
+  // The state column of sets 5, 7, 8 and 9 starts filtered on "V".
+  for (int n : {5, 7, 8, 9}) EXPECT_EQ(entity::layoutColumns(d, fac, n).front().filter, "V") << n;
+  EXPECT_EQ(entity::layoutColumns(d, fac, 1).back().filter, "");
+  // The supplementary fields' set only over a table that has some.
+  EXPECT_EQ(d.layouts[12].caption, "12. Campuri suplimentare");
+  EXPECT_FALSE(entity::layoutOffered(d, fac, 13));
+}
+
+TEST_F(InvoiceScreens, TheBrowseOpensOnTheLatestDocumentWithItsMenuAndLists) {
+  for (const char* name : {"FAC_MODEL", "FAC_PRNEINC", "FAC_PRINT"}) record(name);
+  // The "Listare" pull-down (the sixth entry), then Esc twice.
+  keys().keys(
+      {key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_FAC('')").logical());
+  EXPECT_TRUE(shown(joined({"Fereastra", "Vizualizare", "Modificare", "Adaugare", "Stergere",
+                            "Listare", "Esc-revenire"})));
+  EXPECT_TRUE(shown("Facturi/iesiri [ 1. Facturi-lei]"));
+  // Each entry whose function is there, in order; the unpaid lists' pair.
+  std::string menu;
+  for (const std::string& s : screen->screens)
+    if (s.find("Factura/doc.iesire ") != std::string::npos) menu = s;
+  ASSERT_FALSE(menu.empty());
+  std::size_t at = 0;
+  for (const char* entry : {"Factura/doc.iesire ", "Trimitere email    ", "e-Factura          ",
+                            "e-Transport        ", "F.neincasate-lei   ", "F.neincasate-valuta",
+                            "\xC4\xC4\xC4\xC4 Selectiv  \xC4\xC4\xC4\xC4", "Lista facturilor   "}) {
+    const std::size_t p = menu.find(entry, at);
+    EXPECT_NE(p, std::string::npos) << entry << "\n" << menu;
+    if (p != std::string::npos) at = p;
+  }
+  EXPECT_EQ(menu.find("F.scadente-lei"), std::string::npos);  // FAC_PRSCAD absent
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The browse's cursor: the latest document by date (000101 of the 12th).
+  keys().keys({key::alt('L'), key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_EQ(calls, std::vector<std::string>{"FAC_MODEL 000101 P"});
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(InvoiceScreens, TheKeysActOnTheDocumentUnderTheCursor) {
+  record("HLP_FACNEIN");
+  // F2 on 000101; Down to 000102 (order 1 after the opening); F2 again.
+  keys().keys({key::F2, key::Down, key::F2, key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_EQ(calls, (std::vector<std::string>{"HLP_FACNEIN 000101", "HLP_FACNEIN 000102"}));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(InvoiceScreens, AddOffersTheImportCommandsBesideTheDocument) {
+  ws->rt.registry().addCallable("GCMD_LIST", [](Runtime&, Args& a) {
+    std::vector<Value> out;
+    if (a[0].isText() && a[0].str() == "DFAC_")
+      out.push_back(Value::array({Value::chr("DFAC_CSV"), Value::chr("Import din CSV")}));
+    return Value::array(std::move(out));
+  });
+  record("B_CBD");
+  // "Adaugare" (fourth), its pull-down: the second entry.
+  keys().keys(
+      {key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_TRUE(shown("Document"));
+  EXPECT_TRUE(shown("Import din CSV"));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].substr(calls[0].size() - 8), "DFAC_CSV");
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(InvoiceScreens, AnEmptyVatOperationTableEndsTheDispatcherSilently) {
+  ws->rt.registry().addCallable("BLD_AVTVAI", [](Runtime&, Args&) { return Value::array(); });
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_FALSE(shown("Facturi/iesiri"));
+}
+
+}  // namespace
+}  // namespace qv::invoicing
