@@ -17,10 +17,7 @@ pane=one
 qbrani_start A1
 check "menu bar" "Cataloage"
 # Right along the main menu until the catalogue's pull-down is open.
-for _ in 1 2 3 4 5 6; do
-  screen | grep -qF "Nomenclator articole" && break
-  keys Right
-done
+qbrani_pad "Nomenclator articole"
 check "catalogue pull-down" "Nomenclator articole"
 keys Enter
 check "item browse" "Nomenclator articole [ 1. Pret livrare si vanzare in lei]"
