@@ -84,21 +84,19 @@ void proposeSheet(table::Table& inc, Date today, std::uint32_t current, IncDefau
 // The automatic number of a type: the last number of the journal and type
 // (order 6) without its "/nn", counted up; else the year + "0001".
 std::string proposeNumber(table::Table& inc, const IncDefaults& d, Date today) {
+  // The key fills the whole index key: the last row is found walking the
+  // rows of the key, not one step back from a longer one.
   (void)inc.setOrder(6);
   const std::string key = padRight(d.journal, 5) + padRight(d.type, 5);
-  (void)inc.seek(Value::chr(key + "\xff"), table::SeekMode::Soft);
-  if (inc.eof())
-    (void)inc.goBottom();
-  else
-    (void)inc.skip(-1);
-  while (!inc.bof() && !inc.eof() && text(inc, "NRJUR") + text(inc, "TIPDOC") == key &&
-         inc.deleted())
-    (void)inc.skip(-1);
-  std::string number;
-  if (inc.bof() || inc.eof() || text(inc, "NRJUR") + text(inc, "TIPDOC") != key)
-    number = yearSheet(today, 1);
-  else
-    number = h_IncNrDoc(dropSubRow(text(inc, "NRDOC")));
+  std::string last;
+  bool any = false;
+  for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft);
+       !inc.eof() && text(inc, "NRJUR") + text(inc, "TIPDOC") == key; (void)inc.skip(1))
+    if (!inc.deleted()) {
+      last = text(inc, "NRDOC");
+      any = true;
+    }
+  std::string number = any ? h_IncNrDoc(dropSubRow(last)) : yearSheet(today, 1);
   number = padRight(number, 20);
   (void)inc.setOrder(2);
   const std::string used = padRight(d.type, 5) + number;
