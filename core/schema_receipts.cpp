@@ -334,6 +334,26 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month) {
                     {"OPTVA", txt("Ix")},
                     {"STARE", txt("V")},
                     upd}}));
+  // The cash and bank register: the opening balance of each journal (sheet
+  // year + "0000"), the cash in lei, the bank in euro.
+  auto opening = [&](const char* journal, const char* currency, double amount, double lei) {
+    return Row{{"NRJUR", txt(journal)},
+               {"NRFILA", nr(0)},
+               {"DATA", day(1)},
+               {"TIPIP", txt("S")},
+               {"TIPDOC", txt("SOLD")},
+               {"MODEL", txt(" ")},
+               {"NRDOC", txt(std::string(20, '-').c_str())},
+               {"DATADOC", day(1)},
+               {"OBS1FAC", txt(std::string(40, '-').c_str())},
+               {"OBSPART", txt(std::string(40, '-').c_str())},
+               {"SUMAVAL", num(amount)},
+               {"MONEDA", txt(currency)},
+               {"SUMA", num(lei)},
+               upd};
+  };
+  QV_TRY(fillRows(env, dir, "inc",
+                  {opening("MIC", "", 0, 5000), opening("MIB", "EUR", 1000, 4950)}));
   return fillRows(env, dir, "lotm",
                   {{{"NRTRAN", nr(1)},
                     {"CODMAT", txt("CALC01")},

@@ -12,6 +12,7 @@
 #include "core/register_records.h"
 #include "core/register_rounding.h"
 #include "definable/register_definable.h"
+#include "cash/register_cash.h"
 #include "invoicing/register_invoicing.h"
 #include "output/listdriver.h"
 #include "output/register_output.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   parties::registerPartiesFunctions(rt.registry());
   stock::registerStockFunctions(rt.registry());
   invoicing::registerInvoicingFunctions(rt.registry());
+  cash::registerCashFunctions(rt.registry());
   cash::registerSheetFunctions(rt.registry());
   accounting::registerQkaldFunctions(rt.registry());
   definable::registerDefinableFunctions(rt.registry());
