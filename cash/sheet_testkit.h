@@ -61,6 +61,20 @@ class Sheets : public ::testing::Test {
     ASSERT_TRUE(schema::buildDemoDatabase(path, {.month = Date::fromYmd(2024, 3, 1)}).ok());
     ws = std::make_unique<Station>(path);
     ASSERT_TRUE(ws->ok);
+    clearRegister();
+  }
+  // The demo opens its journals with balance rows; these tests write their
+  // own, so the register starts empty.
+  void clearRegister() {
+    table::Table& inc = ws->t("inc");
+    ASSERT_TRUE(inc.goTop().ok());
+    for (; !inc.eof(); (void)inc.skip(1)) {
+      if (inc.deleted()) continue;
+      ASSERT_TRUE(inc.lockRecord().ok());
+      ASSERT_TRUE(inc.deleteRecord().ok());
+      ASSERT_TRUE(inc.unlockRecord(inc.recNo()).ok());
+    }
+    ASSERT_TRUE(inc.flush().ok());
   }
   static Date dayOf(int d) {
     return d > 0 ? Date::fromYmd(2024, 3, d) : Date::fromYmd(2024, 4, -d);
