@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "cash/inc_sheets.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"
 #include "core/journal.h"
@@ -63,8 +64,8 @@ struct Plan {
 std::string plan(Runtime& rt, table::Table& inc, const std::string& journal,
                  const std::string& sheet, Plan* p) {
   if (!sheet.empty() && sheet[0] == '~') return kTilde;
-  if (closedSheet(inc, journal, sheet)) return kClosed;
-  if (closedNextSheet(inc, journal, sheet)) return kNextClosed;
+  if (sheetClosed(inc, journal, sheet)) return kClosed;
+  if (nextSheetClosed(inc, journal, sheet)) return kNextClosed;
   const std::vector<std::uint32_t> rows = sheetRows(inc, journal, sheet);
   if (rows.empty()) return kEmpty;
   // 3. The opening balance: the row just before the sheet's first.

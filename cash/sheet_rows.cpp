@@ -46,28 +46,6 @@ std::uint32_t hasBalance(table::Table& inc, const std::string& journal, const st
   return seekPrefix(inc, journal + sheet + "S") ? inc.recNo() : 0;
 }
 
-std::string sheetAfter(table::Table& inc, const std::string& journal, const std::string& sheet) {
-  // The first key past every key of the sheet.
-  if (!seekPrefix(inc, journal)) return "";
-  (void)inc.seek(Value::chr(journal + sheet + "\xff"), table::SeekMode::Soft);
-  for (; !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") != journal) return "";
-    if (!inc.deleted() && text(inc, "NRFILA") != sheet) return text(inc, "NRFILA");
-  }
-  return "";
-}
-
-bool closedSheet(table::Table& inc, const std::string& journal, const std::string& sheet) {
-  if (hasBalance(inc, journal, sheet)) return true;
-  const std::string next = sheetAfter(inc, journal, sheet);
-  return !next.empty() && hasBalance(inc, journal, next);
-}
-
-bool closedNextSheet(table::Table& inc, const std::string& journal, const std::string& sheet) {
-  const std::string next = sheetAfter(inc, journal, sheet);
-  return !next.empty() && hasBalance(inc, journal, next);
-}
-
 std::string journalCurrency(table::Table& inc, const std::string& journal) {
   return seekPrefix(inc, journal) ? text(inc, "MONEDA") : std::string(3, ' ');
 }

@@ -1,13 +1,12 @@
 // The sheets of a cash or bank journal as rows of inc (order 1: journal +
-// sheet + kind + date): the rows of one sheet, whether a sheet or the next
-// one is closed (its balance row "S" exists), the journal's currency, and
-// the fields of a sheet's balance row.
+// sheet + kind + date): the rows of one sheet, its balance row "S", the
+// journal's currency, and the fields of a sheet's balance row (whether a
+// sheet is closed: inc_sheets.h).
 //
 // Layer: cash, over the table layer. The table's order and record are the
 // caller's to keep; deleted rows are skipped.
 //
-// Contents: sheetRows, hasBalance, sheetAfter, closedSheet, closedNextSheet,
-//           journalCurrency, BalanceField balanceRow.
+// Contents: sheetRows, hasBalance, journalCurrency, BalanceField balanceRow.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +24,6 @@ std::vector<std::uint32_t> sheetRows(table::Table& inc, const std::string& journ
                                      const std::string& sheet);
 // The balance row of the sheet (0 when the sheet is open).
 std::uint32_t hasBalance(table::Table& inc, const std::string& journal, const std::string& sheet);
-// The first sheet of the journal after `sheet` ("" when none).
-std::string sheetAfter(table::Table& inc, const std::string& journal, const std::string& sheet);
-// Closed: its balance row exists, or the first sheet after it is closed.
-bool closedSheet(table::Table& inc, const std::string& journal, const std::string& sheet);
-// The next sheet of the journal is closed.
-bool closedNextSheet(table::Table& inc, const std::string& journal, const std::string& sheet);
 // The currency of the journal: its first row's (blank for lei).
 std::string journalCurrency(table::Table& inc, const std::string& journal);
 
