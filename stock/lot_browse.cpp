@@ -15,6 +15,7 @@
 #include "entity/screens.h"
 #include "output/listdriver_browse.h"
 #include "platform/term/keys.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/codes_help.h"
 #include "stock/lot_lists.h"
@@ -158,7 +159,7 @@ std::vector<entity::BrowseColumn> columns() {
   c[kStock] = computed(
       "   Stoc   ",
       [](Runtime&, table::Table& t) {
-        return Value::num(h_DRound(num(t, "STOCI") - num(t, "IESIRI"), 3), 10, 3);
+        return Value::num(roundDecimal(num(t, "STOCI") - num(t, "IESIRI"), 3), 10, 3);
       },
       kQuantity);
   c[kExpiry] = columnOf("Data exp", "DATAEXP");

@@ -10,6 +10,7 @@
 #include "core/rounding.h"
 #include "entity/entity_lists.h"
 #include "entity/record/lookup.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/list_columns.h"
 #include "stock/lot_browse.h"
@@ -39,11 +40,11 @@ ValueFn dateOf(table::Table& t, const char* field) {
 }
 
 double stockOf(table::Table& t) {
-  return h_DRound(num(t, "STOCI") - num(t, "IESIRI"), 3);
+  return roundDecimal(num(t, "STOCI") - num(t, "IESIRI"), 3);
 }
 // ROUND(price x quantity, 2) (guarantee 2).
 double valueOf(double price, double quantity) {
-  return h_DRound(price * quantity, 2);
+  return roundDecimal(price * quantity, 2);
 }
 
 // The item of the current lot: its name ("???" when unknown) and unit.
@@ -95,7 +96,7 @@ Column packagingColumn(Runtime& rt, table::Table& t) {
 
 // TVA % = ROUND(H_DIV((PVIN - PLIV) x 100, PLIV), 0) (guarantee 1).
 double vatPercent(table::Table& t) {
-  return h_DRound(h_Div((num(t, "PVIN") - num(t, "PLIV")) * 100, num(t, "PLIV")), 0);
+  return roundDecimal(h_Div((num(t, "PVIN") - num(t, "PLIV")) * 100, num(t, "PLIV")), 0);
 }
 
 // ---- Loturi de intrare / de stoc --------------------------------------------
@@ -246,7 +247,7 @@ output::JobSpec stockJob(Runtime& rt, table::Table& t) {
       {"AdC", "%"},
       [&t] {
         return Value::num(
-            h_DRound(h_Div((num(t, "PLIV") - num(t, "PINI")) * 100, num(t, "PINI")), 0), 5, 0);
+            roundDecimal(h_Div((num(t, "PLIV") - num(t, "PINI")) * 100, num(t, "PINI")), 0), 5, 0);
       },
       kPercent));
   salePrices(spec.columns, t);
@@ -285,7 +286,7 @@ output::JobSpec valuesJob(Runtime& rt, table::Table& t, bool full) {
   spec.before = [sums](output::PrintJob&) { std::fill(sums->begin(), sums->end(), 0.0); };
   spec.skip = [&t, sums, kinds](output::PrintJob&) {
     for (std::size_t i = 0; i < kinds.size(); ++i)
-      (*sums)[i] = h_DRound((*sums)[i] + valueOf(num(t, kinds[i].field), stockOf(t)), 2);
+      (*sums)[i] = roundDecimal((*sums)[i] + valueOf(num(t, kinds[i].field), stockOf(t)), 2);
     (void)t.skip(1);
   };
   std::vector<output::FooterFn> footers;
@@ -373,7 +374,9 @@ output::JobSpec intartJob(Runtime& rt, table::Table& t, std::vector<std::uint32_
           {"Valoare", "contabila"}, [booked] { return Value::num(booked(), 14, 2); }, kValue),
       col(
           {"Diferenta", "valoare"},
-          [registered, booked] { return Value::num(h_DRound(booked() - registered(), 2), 14, 2); },
+          [registered, booked] {
+            return Value::num(roundDecimal(booked() - registered(), 2), 14, 2);
+          },
           kValue)};
   std::vector<std::optional<TotalCell::Kind>> sums(spec.columns.size());
   for (std::size_t c : {5u, 7u, 8u}) sums[c] = TotalCell::Number;

@@ -85,6 +85,22 @@ TEST_F(LotLists, ThePriceCatalogueAndTheStockLotsByWarehouseMatchTheirGoldenFile
   EXPECT_EQ(print(6, 2), golden("lots_by_warehouse.lst"));
 }
 
+TEST_F(LotLists, ValuesAndPercentagesAreRoundedNotCut) {
+  // 1.5 x 1.33 = 1.995 is 2.00; AdC (100 - 79) / 79 = 26.58 % is 27; TVA
+  // (118.60 - 100) / 100 = 18.6 % is 19: each would lose its last unit if cut.
+  ws->append("lotm", {{"NRTRAN", Value::chr(testing::kValidated)},
+                      {"CODMAT", Value::chr("ZAH01")},
+                      {"GEST", Value::chr("02")},
+                      {"GRUPA", Value::chr("ALIM")},
+                      {"PINI", Value::num(79)},
+                      {"PLIV", Value::num(100)},
+                      {"PVIN", Value::num(118.6)},
+                      {"PCONT", Value::num(1.33)},
+                      {"STOCI", Value::num(1.5)}});
+  EXPECT_EQ(print(4, 2), golden("lots_vstoc1.lst"));
+  EXPECT_EQ(print(3, 2), golden("lots_stoc.lst"));
+}
+
 TEST_F(LotLists, EachListAddsUpLineByLine) {
   struct Case {
     int list, order;

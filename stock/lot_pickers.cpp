@@ -73,14 +73,7 @@ bool markMatch(const Value& v, const std::string& f) {
 // A browse with Enter (a pick) and Esc as its exit keys, popped up; the
 // record picked, 0 for none.
 std::uint32_t pickFrom(ui::Toolkit& tk, const ui::WindowRef& w) {
-  tk.setExitKey(w.get(),
-                ui::Key{key::Enter, ui::text::kEnterBrowse,
-                        [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
-  tk.setExitKey(w.get(),
-                ui::Key{key::Esc, ui::text::kEscBrowse,
-                        [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(false); }});
-  Value v = tk.popupWindow(w);
-  return v.isLogical() && v.logical() ? ui::browseInfo(*w).record : 0;
+  return pickedFrom(tk, w) ? ui::browseInfo(*w).record : 0;
 }
 
 // cech in the temporary directory, filled and indexed; its files.
@@ -222,14 +215,7 @@ std::optional<EquivalentPick> hlpLotmf(Runtime& rt, int top, int left, int botto
   (void)lots.setOrder(3);
   if (!lots.seek(Value::chr(item), table::SeekMode::Soft).ok() || lots.eof()) (void)lots.goTop();
   auto field = [&lots](const char* name) { return lots.get(lots.fieldPos(name)); };
-  auto state = [&lots, receipts] {
-    if (!receipts) return Value::chr("   ");
-    (void)receipts->setOrder(1);
-    const bool found =
-        receipts->seek(Value::chr(text(lots, "NRTRAN")), table::SeekMode::Exact).ok() &&
-        receipts->found();
-    return Value::chr(found ? text(*receipts, "STARE") : std::string("   "));
-  };
+  auto state = [&lots, receipts] { return receiptState(lots, receipts); };
   const bool sale = lowerAscii(priceKind).find('v') != std::string::npos;
   const bool full = item.size() >= 15;
   std::vector<ui::FColumn> cols = {
@@ -269,6 +255,26 @@ std::optional<EquivalentPick> hlpLotmf(Runtime& rt, int top, int left, int botto
   areas.select(caller);
   closeTables(rt, opened);
   return pick;
+}
+
+Value receiptState(table::Table& lots, table::Table* receipts) {
+  if (!receipts) return Value::chr("   ");
+  (void)receipts->setOrder(1);
+  const bool found =
+      receipts->seek(Value::chr(text(lots, "NRTRAN")), table::SeekMode::Exact).ok() &&
+      receipts->found();
+  return Value::chr(found ? text(*receipts, "STARE") : std::string("   "));
+}
+
+bool pickedFrom(ui::Toolkit& tk, const ui::WindowRef& w) {
+  tk.setExitKey(w.get(),
+                ui::Key{key::Enter, ui::text::kEnterBrowse,
+                        [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
+  tk.setExitKey(w.get(),
+                ui::Key{key::Esc, ui::text::kEscBrowse,
+                        [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(false); }});
+  const Value v = tk.popupWindow(w);
+  return v.isLogical() && v.logical();
 }
 
 void xHlotdisp(Runtime& rt) {

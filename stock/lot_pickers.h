@@ -19,13 +19,16 @@
 //     the window; the caller's work area comes back.
 //  2. The lots and the items are only read.
 //
-// Contents: EquivalentPick, hlpLotme, hlpLotmf, availabilityMark, xHlotdisp.
+// Contents: EquivalentPick, hlpLotme, hlpLotmf, availabilityMark, xHlotdisp,
+//           receiptState, pickedFrom.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/formula/runtime.h"
+#include "platform/table/table.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::stock {
 
@@ -58,5 +61,11 @@ std::string availabilityMark(Runtime& rt);
 
 // X_HLOTDISP.
 void xHlotdisp(Runtime& rt);
+
+// The lot browses' pieces: the state of the current lot's receipt ("   "
+// when it is missing; tran is moved to order 1), and a browse popped up
+// with Enter (true) and Esc (false) as its exit keys.
+Value receiptState(table::Table& lots, table::Table* receipts);
+bool pickedFrom(ui::Toolkit& tk, const ui::WindowRef& w);
 
 }  // namespace qv::stock

@@ -147,7 +147,11 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
     extract.entries = {{"Extragere", "LOTF_INC"}};
     extract.actions = {[self](Runtime& rt) { fromTop(rt, *self, lotfIncByLot(rt)); }};
     d->extraMenu = {extract};
-    d->lists = {{"Balanta analitica             ", "", "", {}, "LOTF_PRINT", 14},
+    d->lists = {{"Miscari-fara defalcare pe luni", "", "", {}, "LOTF_PRINT", 10},
+                {"       -cu   defalcare pe luni", "", "", {}, "LOTF_PRINT", 11},
+                {"Fise   -fara defalcare pe luni", "", "", {}, "LOTF_PRINT", 12},
+                {"       -cu   defalcare pe luni", "", "", {}, "LOTF_PRINT", 13},
+                {"Balanta analitica             ", "", "", {}, "LOTF_PRINT", 14},
                 {"Balanta sintetica             ", "", "", {}, "LOTF_PRINT", 15},
                 {"Lista de inventariere         ", "", "", {}, "LOTF_PRINT", 16},
                 {"Liste utilizator              ", "", "", {}, "LOTF_REPO", 0},

@@ -18,6 +18,7 @@
 #include "stock/list_columns.h"
 #include "stock/receipt_data.h"
 #include "stock/stock_card_extract.h"
+#include "stock/stock_card_movements.h"
 #include "stock/texts.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
@@ -34,6 +35,8 @@ constexpr char kPrice[] = "999999999.99";
 constexpr char kValue[] = "9999999999.99";
 constexpr char kQuantity[] = "99999999.999";
 constexpr const char* kIncoherent = "Eroare de coerenta in Fise de magazie ! Executati Extragere";
+constexpr const char* kNoGroupKey = "Cimp sau index GRUPA nedefinit";
+constexpr const char* kInventoryByPrice = "Executati Extragere cu pret (fara Nr.rec) !";
 
 double r2(double v) {
   return roundDecimal(v, 2);
@@ -378,18 +381,25 @@ output::JobSpec inventoryJob(Runtime& rt, std::vector<CardLine> lines, const Gro
 namespace {
 
 // The inventory's date: asked, the period's end proposed; nullopt when
-// abandoned or outside the period (its message shown).
+// abandoned or outside the period (its message shown). The per-lot cards
+// have no period: the working month's end is proposed, any day taken.
 std::optional<Date> inventoryDate(Runtime& rt, const CardPeriod& p) {
   ui::Toolkit* tk = ui::uiOf(rt);
-  if (!tk) return p.end;
-  auto v = std::make_shared<Value>(Value::date(p.end));
+  Date proposed = p.end;
+  if (proposed.empty()) {
+    const Value working = rt.getVar("DATAVELTO");
+    if (working.isDate() && !working.date().empty()) proposed = h_Ldom(working.date());
+  }
+  if (!tk) return proposed;
+  auto v = std::make_shared<Value>(Value::date(proposed));
   auto w = ui::newGetWindow(
       *tk, "", 8, 20, 12, 60, std::string("LISTA DE INVENTARIERE"), Value(),
       {ui::sayItem(1, 2, "La data:"), ui::newGet("DATAINV", ui::bindValue(v), 1, 11)});
   const Value ok = tk->popupWindow(w);
   if (!ok.isLogical() || !ok.logical() || !v->isDate()) return std::nullopt;
   const Date d = v->date();
-  if (d < p.start || d > p.end) {
+  if (d.empty()) return std::nullopt;
+  if (!p.start.empty() && !p.end.empty() && (d < p.start || d > p.end)) {
     auto slash = [](Date x) {
       char b[48];
       std::snprintf(b, sizeof b, "%04d/%02d/%02d", x.year(), x.month(), x.dayOfMonth());
@@ -419,6 +429,7 @@ TransferFilter transferFilter(Runtime& rt) {
 }
 
 bool printCards(Runtime& rt, int n) {
+  if (n >= 10 && n <= 13) return printMovements(rt, n);
   const CardPeriod p = periodOfCards(rt);
   const bool perAccount = n < 10;
   const Grouping g = Grouping::fromLetters(p.letters);
@@ -433,6 +444,17 @@ bool printCards(Runtime& rt, int n) {
                          {" Abandon "}, 1);
       (void)tk->popupWindow(w);
     }
+    return false;
+  }
+  // The per-lot cards' code: letter 2 names what GRUPA holds, letter 3 "L"
+  // cards per lot.
+  const std::string code = p.letters + "   ";
+  if (n == 15 && code[1] == ' ') {
+    sayError(rt, kNoGroupKey);
+    return false;
+  }
+  if (n == 16 && code[2] == 'L') {
+    sayError(rt, kInventoryByPrice);
     return false;
   }
   Date day;

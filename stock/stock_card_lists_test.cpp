@@ -9,18 +9,11 @@
 
 #include <map>
 
-#include "output/printer.h"
 #include "platform/value/numfmt.h"
 #include "stock/stock_cards_testkit.h"
 
 namespace qv::stock::testing {
 namespace {
-
-std::string golden(const char* name) {
-  std::string text;
-  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/stock/testdata/" + name, &text);
-  return text;
-}
 
 class CardLists : public StockCards {
  protected:
@@ -43,20 +36,7 @@ class CardLists : public StockCards {
     const Extraction x = extractByAccount(ws->rt, march());
     ASSERT_TRUE(x.done) << x.error;
   }
-  std::string run(output::JobSpec spec) {
-    output::PrintJob job = output::newPrint(std::move(spec));
-    job.flags = "D";
-    output::PrintContext c;
-    c.listDir = path + "/";
-    c.clock = [] { return output::Clock{Date::fromYmd(2024, 3, 31), 9, 30, 0}; };
-    output::Printer p(c);
-    EXPECT_TRUE(p.begin(job));
-    EXPECT_TRUE(p.report(job, false));
-    EXPECT_TRUE(p.end(job));
-    std::string text;
-    EXPECT_TRUE(readWholeFile(Env::posix(), path + "/" + job.code + ".LST", &text).ok());
-    return text;
-  }
+  std::string run(output::JobSpec spec) { return printed(std::move(spec), ymd(2024, 3, 31)); }
 };
 
 TEST_F(CardLists, EveryLineAddsUpAndTheSyntheticBalanceIsTheSumOfItsLines) {

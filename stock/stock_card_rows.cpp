@@ -136,7 +136,20 @@ bool emptyCards(Runtime& rt) {
 
 bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
   table::Table* t = area(rt, "lotf");
-  if (!t || !t->zap().ok()) return false;
+  if (!t) return false;
+  // The table is the run's own (exclusive): emptied with its indexes, which
+  // are then put aside while the rows are appended and built once over all
+  // of them, far quicker than a key inserted per row. A run killed meanwhile
+  // leaves indexes that show no row.
+  if (!t->zap().ok()) return false;
+  std::vector<std::string> indexes;
+  for (int o = 1; o <= t->orderCount(); ++o) indexes.push_back(t->indexPath(o));
+  t->closeIndexes();
+  auto indexed = [t, &indexes] {
+    bool ok = true;
+    for (const std::string& path : indexes) ok = t->openIndex(path).ok() && ok;
+    return ok && t->reindex().ok();
+  };
   // The rows in CHEIE order (rows of one key as given), without moving them.
   std::vector<std::uint32_t> order(rows.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -160,11 +173,13 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
                     put(19, Value::chr(r.tip)) && put(20, Value::chr(r.obs));
     if (!ok) {
       (void)t->zap();
+      (void)indexed();
       return false;
     }
   }
-  if (!t->flush().ok()) {
+  if (!t->flush().ok() || !indexed()) {
     (void)t->zap();
+    (void)indexed();
     return false;
   }
   (void)t->setOrder(1);

@@ -1,7 +1,8 @@
 // The stock cards on the headless terminal with scripted keys: the browse
 // of the per-account cards, an extraction of the working month through the
 // form "EXTRAGERE", the costing confirmed in "Calcul iesiri", the row view
-// "MISCARE" and the question of leaving, "Golire fise de magazie ? [D,N]:".
+// "MISCARE" and the question of leaving, "Golire fise de magazie ? [D,N]:";
+// the per-lot cards of the lots chosen in "Selectie loturi de intrare/stoc".
 #include <gtest/gtest.h>
 
 #include "parties/register_parties.h"
@@ -93,6 +94,27 @@ TEST_F(CardScreens, TheBrowseTitleFollowsThePeriodExtracted) {
   EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
   EXPECT_TRUE(shown("Fise de magazie: martie 2024"));
   EXPECT_EQ(lotfRows("ART1").size(), 2u);
+}
+
+TEST_F(CardScreens, PerLotCardsOfTheLotsChosen) {
+  receipt("900001", ymd(2024, 3, 2));
+  lot("900001", "ART1", "01", 3, 10.00);
+  receipt("900002", ymd(2024, 3, 4), "   ");
+  lot("900002", "ART2", "01", 2, 4.00);
+  // " Extragere ", "gestiune+articol+lot ", then Enter in the selection:
+  // the lots its filter "V" lets through, those of validated receipts.
+  keys().keys({key::Right, key::Enter, key::Enter, key::Up, key::Enter, key::Enter});
+  keys().keys({key::Esc, key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_LOTF0('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  EXPECT_TRUE(shown("CRITERII DE GRUPARE"));
+  EXPECT_TRUE(shown("Selectie loturi de intrare/stoc"));
+  EXPECT_TRUE(shown("Pret contab."));
+  EXPECT_EQ(lotfRows("ART1"),
+            std::vector<std::string>{"C1+|NIRC|900001||3.000|0.000|0.00|0.00|10.00|0.00|"});
+  EXPECT_TRUE(lotfRows("ART2").empty());
 }
 
 }  // namespace

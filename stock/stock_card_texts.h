@@ -43,6 +43,10 @@ inline constexpr const char* kCostingWriteFailed =
     "Eroare la scriere in Facturi. Calcul C.M.P. lunar ABANDONAT !";
 inline constexpr const char* kRestoreFailed = "Eroare restaurare tranzactie: JURVELTO !";
 
+// The movements and cards of the per-lot cards.
+inline constexpr const char* kBadMonth = "Luna incorecta !";
+inline constexpr const char* kNoItems = "Reindexati Nomenclatorul !";
+
 // Leaving a browse.
 inline constexpr const char* kEmptyQuestion = "Golire fise de magazie ? [D,N]:";
 inline constexpr const char* kEmptyLog = "Golire fise de magazie";

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <memory>
 
+#include "core/core_state.h"
 #include "core/dates.h"
 #include "core/rounding.h"
+#include "output/listdriver_browse.h"
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
 #include "platform/value/datefmt.h"
@@ -15,10 +17,13 @@
 #include "platform/value/text.h"
 #include "stock/costing.h"
 #include "stock/log_pair.h"
+#include "stock/lot_pickers.h"
 #include "stock/receipt_data.h"
 #include "stock/stock_card_extract.h"
 #include "stock/stock_card_texts.h"
 #include "stock/texts.h"
+#include "ui/browse/browse.h"
+#include "ui/browse/filter_match.h"
 #include "ui/form/form.h"
 #include "ui/list/listwin.h"
 #include "ui/toolkit/optionbox.h"
@@ -89,6 +94,51 @@ EscapePoll escapePoll(ui::Toolkit& tk) {
     if (k != 0) term.stuff(k);
     return false;
   };
+}
+
+// "Selectie loturi de intrare/stoc": the lots with their receipt's state
+// (filter "V": validated receipts), the group or, for cards per account,
+// the account. Enter takes the lots that pass the browse's filters, in its
+// order (warehouse, item); nullopt when abandoned.
+std::optional<std::vector<std::uint32_t>> chooseLots(Runtime& rt, ui::Toolkit& tk, bool byAccount) {
+  auto& areas = coreState(rt).areas;
+  const int caller = areas.current();
+  table::Table& lots = *area(rt, "lotm");
+  table::Table* receipts = area(rt, "tran");
+  const int order = lots.order();
+  (void)lots.setOrder(2);
+  (void)lots.goTop();
+  auto field = [&lots](const char* name) { return lots.get(lots.fieldPos(name)); };
+  auto state = [&lots, receipts] { return receiptState(lots, receipts); };
+  std::vector<ui::FColumn> cols = {
+      ui::newFColumn("Gest", [field] { return field("GEST"); }),
+      byAccount ? ui::newFColumn("    Cont   ", [field] { return field("CONT"); })
+                : ui::newFColumn("Grupa ", [field] { return field("GRUPA"); }),
+      ui::newFColumn("Nr.rec", [field] { return field("NRTRAN"); }),
+      ui::newFColumn("St", state, "", "", ui::hFcar, "V"),
+      ui::newFColumn("  Cod articol  ", [field] { return field("CODMAT"); }),
+      ui::newFColumn(
+          "   Stoc   ",
+          [&lots] {
+            return Value::num(roundDecimal(num(lots, "STOCI") - num(lots, "IESIRI"), 3), 10, 3);
+          },
+          "999999.999"),
+      ui::newFColumn(
+          "Pret contab.", [field] { return field("PCONT"); }, "999999999.99"),
+      ui::newFColumn("Observatii          ", [field] { return field("OBS"); })};
+  areas.select(areas.areaOf("lotm"));
+  auto w =
+      ui::newFileWindow(tk, "", 3, std::nullopt, tk.maxRow() - 2, std::nullopt,
+                        std::string("Selectie loturi de intrare/stoc"), Value(), cols, lots, 5);
+  std::optional<std::vector<std::uint32_t>> chosen;
+  if (pickedFrom(tk, w)) {
+    chosen.emplace();
+    output::ListTableScope shown(rt, w.get(), true);
+    for (; !lots.eof(); (void)lots.skip(1)) chosen->push_back(lots.recNo());
+  }
+  (void)lots.setOrder(order);
+  areas.select(caller);
+  return chosen;
 }
 
 }  // namespace
@@ -232,23 +282,14 @@ bool lotfIncByLot(Runtime& rt) {
   const std::optional<int> row = ui::listChoice(*w);
   if (!chosen.isLogical() || !chosen.logical() || !row || *row < 1 || *row > rows) return false;
   const std::string code = codes[static_cast<std::size_t>(*row - 1)].code;
-  // The lots of validated receipts, by receipt, item and warehouse.
   std::vector<std::string> opened;
   if (!openTables(rt, {"lotm", "tran"}, &opened)) return false;
-  table::Table& lotm = *area(rt, "lotm");
-  table::Table& tran = *area(rt, "tran");
-  std::vector<std::uint32_t> lots;
-  const int order = lotm.order(), tranOrder = tran.order();
-  (void)lotm.setOrder(1);
-  (void)tran.setOrder(1);
-  for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
-    if (!lotm.deleted() &&
-        tran.seek(Value::chr(text(lotm, "NRTRAN")), table::SeekMode::Exact).ok() && tran.found() &&
-        trimBlanks(text(tran, "STARE")) == "V")
-      lots.push_back(lotm.recNo());
-  (void)lotm.setOrder(order);
-  (void)tran.setOrder(tranOrder);
-  const Extraction x = extractByLot(rt, code, lots, escapePoll(*tk));
+  std::optional<std::vector<std::uint32_t>> lots = chooseLots(rt, *tk, code[1] == 'C');
+  if (!lots) {
+    closeTables(rt, opened);
+    return false;
+  }
+  const Extraction x = extractByLot(rt, code, *lots, escapePoll(*tk));
   closeTables(rt, opened);
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   return x.done;

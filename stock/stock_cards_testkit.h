@@ -8,6 +8,7 @@
 
 #include "core/journal_binding.h"
 #include "core/submemo_port.h"
+#include "output/printer.h"
 #include "platform/value/text.h"
 #include "stock/stock_card_extract.h"
 #include "stock/stock_card_rows.h"
@@ -17,6 +18,13 @@ namespace qv::stock::testing {
 
 inline Date ymd(int y, int m, int d) {
   return Date::fromYmd(y, m, d);
+}
+
+// A golden list of stock/testdata.
+inline std::string golden(const char* name) {
+  std::string text;
+  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/stock/testdata/" + name, &text);
+  return text;
 }
 
 // A workstation that reads the installation's parameters.
@@ -111,6 +119,21 @@ class StockCards : public Receipts {
       out.push_back(b);
     }
     return out;
+  }
+  // A list printed to its file in the directory as of `day` 09:30; its text.
+  std::string printed(output::JobSpec spec, Date day) {
+    output::PrintJob job = output::newPrint(std::move(spec));
+    job.flags = "D";
+    output::PrintContext c;
+    c.listDir = path + "/";
+    c.clock = [day] { return output::Clock{day, 9, 30, 0}; };
+    output::Printer p(c);
+    EXPECT_TRUE(p.begin(job));
+    EXPECT_TRUE(p.report(job, false));
+    EXPECT_TRUE(p.end(job));
+    std::string text;
+    EXPECT_TRUE(readWholeFile(Env::posix(), path + "/" + job.code + ".LST", &text).ok());
+    return text;
   }
   std::vector<std::string> lotfRows(const std::string& item) {
     EXPECT_TRUE(openCards(ws->rt));
