@@ -10,6 +10,7 @@
 #include "cash/inc_entity.h"
 #include "cash/inc_rules.h"
 #include "cash/inc_sheets.h"
+#include "cash/register_inc_screens.h"
 #include "core/core_state.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
@@ -134,7 +135,9 @@ void registerArithmetic(Registry& reg) {
 
 void registerCashFunctions(Registry& reg) {
   entity::EntityRef def = incDefinition();
+  attachIncScreens(def);
   entity::registerEntity(reg, def);
+  registerIncScreenFunctions(reg, def);
   registerDefaults(reg, def);
   registerSheets(reg);
   registerArithmetic(reg);

@@ -1,0 +1,199 @@
+// The cash and bank register's screens on the headless terminal with
+// scripted keys: the journal choice, the window sets, the menus and keys,
+// the sheet pick list and form, the cumulated sum.
+#include <gtest/gtest.h>
+
+#include "cash/cash_testkit.h"
+#include "cash/inc_browse.h"
+#include "cash/inc_screens.h"
+#include "cash/register_sheets.h"
+#include "entity/record/run_tables.h"
+#include "entity/screen_parts.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::cash {
+namespace {
+
+using testing::c;
+using testing::d;
+using testing::n;
+
+// Texts joined by the frame's vertical line, as menu bars separate them.
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "\xB3" : "") + parts[i];
+  return out;
+}
+
+class IncScreens : public testing::Cash {
+ protected:
+  void SetUp() override {
+    testing::Cash::SetUp();
+    registerSheetFunctions(ws->rt.registry());
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  }
+  void TearDown() override {
+    screen.reset();
+    testing::Cash::TearDown();
+  }
+  Value run(const std::string& formula) {
+    screen->screens.clear();
+    screen->waits = 0;
+    try {
+      return ws->rt.eval(formula, Reach::Script);
+    } catch (const std::exception&) {
+      ADD_FAILURE() << formula << " stopped on:\n"
+                    << (screen->screens.empty() ? "" : screen->screens.back());
+      throw;
+    }
+  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::string last() const { return screen->screens.empty() ? "" : screen->screens.back(); }
+  // Row n of the last screen a window waited on.
+  std::string row(int r) const {
+    const std::string s = last();
+    std::size_t at = 0;
+    for (int i = 0; i < r && at != std::string::npos; ++i) at = s.find('\n', at) + 1;
+    return s.substr(at, s.find('\n', at) - at);
+  }
+  // A collection of the cash journal in sheet 240001.
+  void collection(const char* number, double lei, const char* sheet = "240001", int day = 4) {
+    addRow({{"NRJUR", c("MIC  ")},
+            {"NRFILA", c(sheet)},
+            {"DATA", d(day)},
+            {"TIPIP", c("I")},
+            {"TIPDOC", c("CHIT ")},
+            {"MODEL", c("A")},
+            {"NRDOC", c(number)},
+            {"DATADOC", d(day)},
+            {"SUMA", n(lei)}});
+  }
+
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST_F(IncScreens, EveryWindowSetHasItsCaptionAndColumnsAndFitsTheScreen) {
+  entity::EntityDef def;
+  attachIncBrowse(def);
+  using H = std::vector<std::string>;
+  const std::string sheet = "Nr.fil", kind = "/", type = "T.doc", number = "    Nr.document   ",
+                    settled = "Re/Fac", lei = "  Suma lei  ", state = "St.";
+  const std::vector<std::pair<std::string, H>> sets = {
+      {"1. Documente (in lei)   ",
+       {"Jurn.", sheet, " Data fil ", kind, type, "M", number, settled, lei, state}},
+      {"2. Documente (in valuta)",
+       {sheet, kind, type, number, settled, " Suma valuta", "Mon", lei, state}},
+      {"3. Documente (TVA exig.)",
+       {sheet, kind, type, number, settled, lei, " TVA exig.  ", state}},
+      {"4. Reprezentind1..      ",
+       {sheet, kind, type, number, settled, "     Explicatii rind 1     ", state}},
+      {"5. Reprezentind2..      ",
+       {sheet, kind, type, number, settled, "     Explicatii rind 2     ", state}},
+      {"6. Parteneri            ",
+       {sheet, number, "Partener ", "      Explicatii        ", lei, state}},
+      {"7. Contabilitate        ",
+       {sheet, kind, type, "M", number, settled, lei, "Cont coresp", state}},
+      {"8. Centre               ",
+       {sheet, kind, type, number, "  Centru   ", "Partener ", lei, state}},
+      {"9. Comenzi              ",
+       {sheet, kind, type, number, "Nr.comanda", "Partener ", lei, state}},
+      {"10.Centre-Comenzi       ",
+       {sheet, kind, type, number, "  Centru   ", "Nr.comanda", lei, state}},
+  };
+  ASSERT_EQ(def.layouts.size(), sets.size() + 1);
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    EXPECT_EQ(def.layouts[i].caption, sets[i].first);
+    H got;
+    int width = 0;
+    for (const entity::BrowseColumn& col :
+         entity::layoutColumns(def, inc(), static_cast<int>(i + 1))) {
+      got.push_back(col.heading);
+      width += static_cast<int>(col.heading.size()) + 1;
+    }
+    EXPECT_EQ(got, sets[i].second) << sets[i].first;
+    EXPECT_LE(width - 1, 78) << sets[i].first;
+  }
+  EXPECT_EQ(def.layouts.back().caption, "11.Campuri suplimentare ");
+  EXPECT_FALSE(entity::layoutOffered(def, inc(), 11));
+}
+
+TEST_F(IncScreens, TheCashJournalOpensOnItsLastRowWithTheWholeMenu) {
+  collection("240001", 120);
+  // The journal list (on "MIC"): Enter; the browse: Esc.
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_INC('')").logical());
+  EXPECT_TRUE(shown("Selectare jurnal/familie de jurnale"));
+  EXPECT_NE(row(2).find(joined(
+                {"Fereastra", "Vizualiz", "Modificare", "Adaugare", "Stergere", "Inchidere"})),
+            std::string::npos)
+      << row(2);
+  EXPECT_NE(last().find("Incasari si plati / Casa"), std::string::npos) << last();
+  EXPECT_NE(last().find("MIC   240001 2024.03.04 I CHIT  A 240001"), std::string::npos) << last();
+  EXPECT_NE(last().find("MIC   240000"), std::string::npos) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(IncScreens, ACurrencyJournalOpensOnTheCurrencySet) {
+  browse("MIB  ", "EUR");
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_INC('')").logical());
+  EXPECT_NE(last().find("Incasari si plati / Banca"), std::string::npos) << last();
+  EXPECT_NE(
+      last().find(joined({"Nr.fil", "/", "T.doc", "    Nr.document   ", "Re/Fac", " Suma valuta"})),
+      std::string::npos)
+      << last();
+  EXPECT_NE(last().find("1000.00 EUR"), std::string::npos) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(IncScreens, F2SumsTheSubRowsOfADocumentAndBeepsOnAPlainRow) {
+  collection("240005/01", 600);
+  collection("240005/02", 300);
+  collection("240005/03", 100, "240001", 5);  // another date: not counted
+  collection("240006", 50);
+  table::Table& t = inc();
+  (void)t.setOrder(2);
+  ASSERT_TRUE(t.seek(c("CHIT 240005/02"), table::SeekMode::Soft).ok());
+  EXPECT_TRUE(showSubRowSum(ws->rt));
+  EXPECT_TRUE(shown("Suma totala   : 900.00 lei"));
+  EXPECT_TRUE(shown("in documentele: 240005/.."));
+  EXPECT_TRUE(shown(" Revenire "));
+  ASSERT_TRUE(t.seek(c("CHIT 240006"), table::SeekMode::Soft).ok());
+  EXPECT_FALSE(showSubRowSum(ws->rt));
+}
+
+TEST_F(IncScreens, TheSheetListMarksTheFirstRowOfEachSheetAndTheFormHandsBackTheSheet) {
+  collection("240001", 10);
+  collection("240002", 20);
+  collection("240003", 30, "240002", 6);
+  table::Table& t = inc();
+  (void)t.setOrder(1);
+  std::vector<std::string> marks;
+  for ((void)t.seek(c("MIC  "), table::SeekMode::Soft);
+       !t.eof() && rundata::text(t, "NRJUR") == "MIC  "; (void)t.skip(1))
+    marks.push_back(rundata::text(t, "NRFILA") + (firstOfSheet(t) ? "*" : " "));
+  EXPECT_EQ(marks, (std::vector<std::string>{"240000*", "240001*", "240001 ", "240002*"}));
+  // The form: F1 opens the list, Down to the next sheet, Enter hands it back.
+  keys().keys({key::F1, key::Home, key::Down, key::Enter, key::Enter});
+  std::optional<std::string> sheet = askSheet(ws->rt, "Inchidere FILA", "");
+  EXPECT_TRUE(shown("Fila:"));
+  EXPECT_TRUE(shown("File MIC"));
+  EXPECT_EQ(sheet.value_or("?"), "240001");
+  keys().keys({key::Esc});
+  EXPECT_FALSE(askSheet(ws->rt, "Inchidere FILA", "240002").has_value());
+}
+
+TEST_F(IncScreens, TheExplanationListsComeFromTheDictionary) {
+  const Value ok = run("INC_LOBSFAC()");
+  EXPECT_TRUE(ok.isLogical() && ok.logical());
+  ws->rt.declarePrivate("N", n(0));
+  ws->rt.declarePrivate("U", Value::logical(false));
+  EXPECT_TRUE(run("INC_LOBSFAC('P', @N, @U)").logical());
+  EXPECT_EQ(ws->rt.getVar("N").num(), 3);
+  EXPECT_TRUE(ws->rt.getVar("U").logical());
+}
+
+}  // namespace
+}  // namespace qv::cash
