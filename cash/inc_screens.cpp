@@ -8,6 +8,7 @@
 #include "cash/inc_rules.h"
 #include "cash/inc_sheets.h"
 #include "cash/journal_view.h"
+#include "core/interaction.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -133,6 +134,22 @@ bool showSubRowSum(Runtime& rt) {
   auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::nullopt, Value::chr("POPUP"),
                           {total, "in documentele: " + *base + "/.."}, {" Revenire "}, 1);
   (void)tk->popupWindow(w);
+  return true;
+}
+
+bool pickPartLetter(Runtime& rt, int top, int left) {
+  ChooserRequest req;
+  req.row = top;
+  req.col = left;
+  req.title = "Tipuri de factura";
+  req.palette = "HELP";
+  req.entries = {" F -Factura", " V -Vama", " C -Cheltuieli"};
+  req.keyHelp = {"Enter      - Selectare optiune"};
+  const CoreUiHooks& h = coreUiHooks(rt);
+  if (!h.choose) return false;
+  const std::optional<int> chosen = h.choose(req);
+  if (!chosen || *chosen < 1 || *chosen > static_cast<int>(req.entries.size())) return false;
+  h_Keyboard(rt, Value::chr(req.entries[static_cast<std::size_t>(*chosen - 1)].substr(1, 1)));
   return true;
 }
 

@@ -18,7 +18,7 @@
 //       "Tip incasare" (kind "I") or "Tip plata   " (kind "P") has terms,
 //       with the width and case of its first term.
 //
-// Contents: SheetMark sheetMark, pickSheet, askSheet, showSubRowSum,
+// Contents: firstOfSheet, pickSheet, pickPartLetter, askSheet, showSubRowSum,
 //           ExplanationList explanationList rubricOf.
 #pragma once
 
@@ -43,6 +43,10 @@ std::optional<std::string> askSheet(Runtime& rt, const std::string& title,
 
 // INC_SUM over the current row of inc; false (a beep) when it is no sub-row.
 bool showSubRowSum(Runtime& rt);
+
+// HLP_TIPFACT: the list "Tipuri de factura" (" F -Factura", " V -Vama",
+// " C -Cheltuieli"); the letter chosen is typed.
+bool pickPartLetter(Runtime& rt, int top, int left);
 
 // INC_LOBSFAC: the dictionary list of the second explanation of a kind.
 struct ExplanationList {

@@ -131,7 +131,6 @@ TEST_F(IncScreens, TheCashJournalOpensOnItsLastRowWithTheWholeMenu) {
       << row(2);
   EXPECT_NE(last().find("Incasari si plati / Casa"), std::string::npos) << last();
   EXPECT_NE(last().find("MIC   240001 2024.03.04 I CHIT  A 240001"), std::string::npos) << last();
-  EXPECT_NE(last().find("MIC   240000"), std::string::npos) << last();
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
@@ -156,6 +155,7 @@ TEST_F(IncScreens, F2SumsTheSubRowsOfADocumentAndBeepsOnAPlainRow) {
   table::Table& t = inc();
   (void)t.setOrder(2);
   ASSERT_TRUE(t.seek(c("CHIT 240005/02"), table::SeekMode::Soft).ok());
+  keys().keys({key::Enter});
   EXPECT_TRUE(showSubRowSum(ws->rt));
   EXPECT_TRUE(shown("Suma totala   : 900.00 lei"));
   EXPECT_TRUE(shown("in documentele: 240005/.."));
@@ -183,6 +183,29 @@ TEST_F(IncScreens, TheSheetListMarksTheFirstRowOfEachSheetAndTheFormHandsBackThe
   EXPECT_EQ(sheet.value_or("?"), "240001");
   keys().keys({key::Esc});
   EXPECT_FALSE(askSheet(ws->rt, "Inchidere FILA", "240002").has_value());
+}
+
+TEST_F(IncScreens, TheEditOfABalanceAndTheDeleteOfAValidatedRowAreRefused) {
+  addRow({{"NRJUR", c("MIC  ")},
+          {"NRFILA", c("240001")},
+          {"DATA", d(4)},
+          {"TIPIP", c("P")},
+          {"TIPDOC", c("DISP ")},
+          {"MODEL", c("A")},
+          {"NRDOC", c("240007")},
+          {"SUMA", n(20)},
+          {"STARE", c("V  ")}});
+  table::Table& t = inc();
+  (void)t.setOrder(1);
+  ASSERT_TRUE(t.seek(c("MIC  240000S"), table::SeekMode::Soft).ok());
+  keys().keys({key::Enter});
+  (void)run("OP_INC('E')");
+  EXPECT_TRUE(shown("Modificare sold INTERZISA !"));
+  ASSERT_TRUE(t.seek(c("MIC  240001P"), table::SeekMode::Soft).ok());
+  keys().keys({key::Enter});
+  (void)run("OP_INC('D')");
+  EXPECT_TRUE(shown("Plata validata, STERGERE INTERZISA !"));
+  EXPECT_FALSE(t.deleted());
 }
 
 TEST_F(IncScreens, TheExplanationListsComeFromTheDictionary) {

@@ -4,8 +4,13 @@
 // Layer: cash.
 #include "cash/register_inc_screens.h"
 
+#include "cash/cash_lists.h"
 #include "cash/inc_browse.h"
+#include "cash/inc_form.h"
+#include "cash/inc_operations.h"
 #include "cash/inc_screens.h"
+#include "cash/journal_balances.h"
+#include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
@@ -28,6 +33,35 @@ void attachIncScreens(const entity::EntityRef& def) {
   const entity::EntityDef* self = def.get();
   auto d = std::const_pointer_cast<entity::EntityDef>(def);
   attachIncBrowse(*d);
+  d->formFor = incFields;
+  d->formCheck = incFormCheck;
+  d->afterRead = loadDerived;
+  d->afterInit = loadDerived;
+  d->mayOpen = incMayOpen;
+  d->prepare = incPrepare;
+  d->noSaveQuestion = true;
+  // Adds take the file lock (two workstations' numbers and sheets).
+  d->lockFile = [](Runtime&, char op) { return op == 'A'; };
+  // A balance row is written with its document date = its date, unvalidated.
+  d->preWrite = [](Runtime& rt, char op) {
+    const Value kind = rt.getVar("INC_TIPIP");
+    if (op == 'A' && kind.isText() && kind.str() == "S") {
+      rt.setVar("INC_DATADOC", rt.getVar("INC_DATA"));
+      rt.setVar("INC_STARE", Value::chr("   "));
+    }
+    return true;
+  };
+  d->formTitleOf = [](Runtime& rt) {
+    const Value kind = rt.getVar("INC_TIPIP");
+    const std::string k = kind.isText() ? kind.str() : "";
+    const Value name = rt.getVar("X_JURDENUM");
+    return std::string(k == "I"   ? "INCASARE"
+                       : k == "S" ? "SOLD"
+                                  : "PLATA") +
+           " / " + (name.isText() ? name.str() : "");
+  };
+  d->addOther = [self](Runtime& rt, const std::string&) { return addCash(rt, *self); };
+  d->editOther = [self](Runtime& rt, const std::string&) { return editCash(rt, *self); };
   d->operation = [self](Runtime& rt, const std::string& op, const std::string& arg) {
     if (op == "V")
       (void)entity::viewEntity(rt, *self, entity::currentBrowse(rt, *self), arg);
@@ -43,6 +77,12 @@ void attachIncScreens(const entity::EntityRef& def) {
 }
 
 void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
+  registerCashLists(reg);
+  registerJournalBalances(reg);
+  // INC_VALJUR(cJournal): "" when valid, else the refusal.
+  reg.add(
+      "INC_VALJUR",
+      +[](Runtime& rt, Args& a) { return Value::chr(journalError(rt, textArg(a[0]))); }, 1, 1);
   reg.addCallable("INC_ALL", [def](Runtime& rt, Args& a) {
     return Value::logical(allCash(rt, *def, textArg(a[0])));
   });
@@ -56,6 +96,38 @@ void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
                                         journal, !a[4].isLogical() || a[4].logical()));
       },
       0, 5);
+  // HLP_TIPFACT(top, left, bottom)
+  reg.add(
+      "HLP_TIPFACT",
+      +[](Runtime& rt, Args& a) {
+        return Value::logical(
+            pickPartLetter(rt, optInt(a[0]).value_or(7), optInt(a[1]).value_or(20)));
+      },
+      0, 3);
+  // X_LISTA_FACTURI(top, left, bottom, lEnter): F1 of the document field:
+  // the invoices to collect (collections), the receipts of the part letter
+  // (payments), of the row's partner when it has one.
+  reg.add(
+      "X_LISTA_FACTURI",
+      +[](Runtime& rt, Args& a) {
+        auto var = [&rt](const char* f) { return textArg(rt.getVar(std::string("INC_") + f)); };
+        const std::string partner = var("PARTENER").find_first_not_of(' ') == std::string::npos
+                                        ? ""
+                                        : var("TIPPART") + var("PARTENER");
+        std::vector<Value> args{a[0], a[1], a[2],
+                                Value::logical(!a[3].isLogical() || a[3].logical())};
+        if (var("TIPIP") == "I") {
+          const std::optional<Value> r = rundata::callOptional(rt, "HLP_FACNEIN", args);
+          return r ? *r : Value::logical(false);
+        }
+        args.push_back(Value::chr(var("TIPFACT")));
+        args.push_back(Value::chr(var("MONEDA")));
+        args.push_back(Value::chr(partner));
+        args.push_back(Value::logical(false));
+        const std::optional<Value> r = rundata::callOptional(rt, "HLP_TRAN", args);
+        return r ? *r : Value::logical(false);
+      },
+      0, 4);
   // INC_GETFILA(cTitle, @cSheet)
   reg.add(
       "INC_GETFILA",
