@@ -31,11 +31,6 @@ class Cash : public invoicing::testing::Validations {
     entity::declareBuffer(ws->rt, *incDefinition());
     ws->rt.declarePrivate("X_JUR", Value::chr("MIC  "));
     ws->rt.declarePrivate("X_MONEDA", Value::chr(""));
-    // A collection and a payment type per journal, numbered automatically.
-    addType("MIC  ", "CHIT ", "I+", "");
-    addType("MIC  ", "DISP ", "+", "");
-    addType("MIB  ", "INCB ", "I+", "");
-    addType("MIB  ", "PLB  ", "+", "");
   }
   void TearDown() override {
     frame.reset();

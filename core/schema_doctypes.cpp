@@ -97,6 +97,13 @@ Row journal(const char* code, const char* name, const char* bank = "") {
           {"APLIC", txt("MC")}, {"REZ", txt("D")},    {"NB_UPD", Value::num(0)}};
 }
 
+// The bank journal of the demo is kept in euro.
+Row bankJournal() {
+  Row r = journal("MIB", "Banca", "RO49AAAA1B31007593840000");
+  r.emplace_back("MONEDA", txt("EUR"));
+  return r;
+}
+
 Row docType(const char* jur, const char* code, const char* model, const char* name,
             std::string descr, const char* dest = "") {
   return {{"NRJUR", txt(jur)},      {"COD", txt(code)},
@@ -162,7 +169,7 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
       {journal("M", "Documente"), journal("MR", "Receptii"), journal("MV", "Facturi si iesiri"),
        journal("MVF", "Facturi"), journal("MVR", "Retururi de la clienti"),
        journal("MVI", "Alte iesiri"), journal("MI", "Incasari si plati"), journal("MIC", "Casa"),
-       journal("MIB", "Banca", "RO49AAAA1B31007593840000")}));
+       bankJournal()}));
   return fillRows(
       env, dir, "tdoc",
       {docType("MR", "NIR", "A", "Nota de receptie",
@@ -181,7 +188,14 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
        salesType("MVR", "RETUR", "Retur de la client", "vT"),
        docType("MI", "CHIT", " ", "Chitanta (contare)", sections({{"CONTARE", kCashPosting}})),
        docType("MIB", "OP", " ", "Ordin de plata (contare)",
-               sections({{"CONTARE", kBankPosting}}))});
+               sections({{"CONTARE", kBankPosting}})),
+       // The register's own types: a collection and a payment per journal,
+       // numbered automatically, and the bank journal's revaluation.
+       docType("MIC", "CHIT", "A", "Chitanta", sections({{"MACHETA", "I+"}})),
+       docType("MIC", "DISP", "A", "Dispozitie de plata", sections({{"MACHETA", "+"}})),
+       docType("MIB", "INCB", "A", "Incasare banca", sections({{"MACHETA", "I+"}})),
+       docType("MIB", "PLB", "A", "Plata banca", sections({{"MACHETA", "+"}})),
+       docType("MIB", "REEV", "A", "Reevaluare valuta", sections({{"MACHETA", "C"}}))});
 }
 
 }  // namespace qv::schema

@@ -25,10 +25,28 @@ class PickLists : public testing::DocTypes {
   void SetUp() override {
     DocTypes::SetUp();
     screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+    removeCashRegisterTypes();
     // M: AAA (nobody nearer defines it) and CHIT (MI defines it nearer).
     addType("M", "AAA", " ");
     addType("M", "CHIT", " ");
     addType("MI", "CHIT", "B");
+  }
+  // The demo's own types of the cash and bank register (model "A" under
+  // MIC and MIB) go: the lists here are about the nearest rule of the
+  // types set up below.
+  void removeCashRegisterTypes() {
+    table::Table* t = ws->open("tdoc");
+    ASSERT_NE(t, nullptr);
+    (void)t->setOrder(0);
+    for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
+      const std::string journal = t->get(t->fieldPos("NRJUR")).str();
+      if ((journal == "MIC  " || journal == "MIB  ") && t->get(t->fieldPos("MODEL")).str() == "A") {
+        ASSERT_TRUE(t->lockRecord().ok());
+        ASSERT_TRUE(t->deleteRecord().ok());
+        (void)t->unlockRecord(t->recNo());
+      }
+    }
+    (void)t->setOrder(1);
   }
   term::VirtualBackend& keys() { return *screen->vb; }
   // The keys a list typed back, Ctrl-Y as "^" and Enter as "|".
