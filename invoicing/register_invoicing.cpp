@@ -13,6 +13,8 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "invoicing/invoice_browse.h"
+#include "invoicing/invoice_form.h"
+#include "invoicing/invoice_form_keys.h"
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_delete.h"
@@ -127,6 +129,7 @@ void attachInvoiceScreens(const entity::EntityRef& def) {
   const entity::EntityDef* self = def.get();
   auto d = std::const_pointer_cast<entity::EntityDef>(def);
   attachInvoiceBrowse(*d);
+  d->formFor = invoiceFields;
   d->operation = [self](Runtime& rt, const std::string& op, const std::string& arg) {
     if (op == "V")
       (void)entity::viewEntity(rt, *self, entity::currentBrowse(rt, *self), arg);
@@ -153,6 +156,7 @@ void registerInvoicingFunctions(Registry& reg) {
     return Value::logical(allInvoices(rt, *def, a[0].isText() ? a[0].str() : ""));
   });
   registerNumbering(reg);
+  registerInvoiceFormKeys(reg);
   reg.add("VF_FAC", &lookUp<1>, 1, 3);
   reg.add("VF_FAC5", &lookUp<5>, 1, 3);
   // FAC_REST(nTotal, nPaid) over the current row of fac.
