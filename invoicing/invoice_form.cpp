@@ -325,7 +325,7 @@ void copyFreeText(Runtime& rt) {
   if (!t) return;
   (void)t->seek(Value::chr(key + "\xFF"), table::SeekMode::Soft);
   if (t->eof())
-    t->goBottom();
+    (void)t->goBottom();
   else
     (void)t->skip(-1);
   for (int seen = 0; seen < 5 && !t->bof() && !t->eof(); (void)t->skip(-1)) {

@@ -21,6 +21,7 @@
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_numbering.h"
+#include "invoicing/invoice_operations.h"
 #include "invoicing/invoice_print.h"
 #include "invoicing/invoice_records.h"
 #include "invoicing/invoice_row_register.h"
@@ -130,6 +131,10 @@ void attachInvoiceScreens(const entity::EntityRef& def) {
   auto d = std::const_pointer_cast<entity::EntityDef>(def);
   attachInvoiceBrowse(*d);
   d->formFor = invoiceFields;
+  d->addOther = [self](Runtime& rt, const std::string&) { return addInvoice(rt, *self); };
+  d->editOther = [self](Runtime& rt, const std::string&) {
+    return std::optional<bool>(editInvoice(rt, *self));
+  };
   d->operation = [self](Runtime& rt, const std::string& op, const std::string& arg) {
     if (op == "V")
       (void)entity::viewEntity(rt, *self, entity::currentBrowse(rt, *self), arg);
@@ -157,6 +162,7 @@ void registerInvoicingFunctions(Registry& reg) {
   });
   registerNumbering(reg);
   registerInvoiceFormKeys(reg);
+  registerInvoiceOperations(reg);
   reg.add("VF_FAC", &lookUp<1>, 1, 3);
   reg.add("VF_FAC5", &lookUp<5>, 1, 3);
   // FAC_REST(nTotal, nPaid) over the current row of fac.

@@ -4,6 +4,7 @@
 #include "entity/record/vat_rules.h"
 
 #include "entity/record/run_tables.h"
+#include "entity/record/table_scope.h"
 #include "platform/value/text.h"
 
 namespace qv::rundata {
@@ -35,6 +36,25 @@ std::string vatOperationRefusal(Runtime& rt, const Value& code, const VatOperati
   if (ok && ok->isLogical() && !ok->logical()) return said.empty() ? std::string(" ") : said;
   if (!said.empty()) sayWarning(rt, said, 2);
   return "";
+}
+
+std::string partnerVatStatus(Runtime& rt, const std::string& kind, const std::string& code,
+                             Date day, Date at) {
+  const bool before2013 = !day.empty() && day.year() < 2013;
+  if (trimBlanks(kind) != "F") return before2013 ? " " : "N";
+  std::string type, fiscal;
+  {
+    entity::TableScope firms(rt, "firm", 1);
+    table::Table* f = firms.table();
+    if (f && f->seek(Value::chr(code), table::SeekMode::Exact).ok() && f->found()) {
+      type = text(*f, "TIP");
+      fiscal = trimBlanks(text(*f, "COD1"));
+    }
+  }
+  if (type.find('&') != std::string::npos) return before2013 ? " " : "&";
+  std::vector<Value> a{Value::chr(fiscal), Value::date(at), Value(), Value(), Value()};
+  std::optional<Value> r = callWithRefs(rt, "GET_RTVAI", a);
+  return r && r->isText() ? r->str() : " ";
 }
 
 }  // namespace qv::rundata

@@ -7,7 +7,12 @@
 //
 // Layer: entity record; the VAT functions are reached by registry name.
 //
-// Contents: VatOperationCheck, vatOperationRefusal.
+// The partner's VAT-on-collection status at a date: a partner that is no
+// firm " " before 2013 and "N" from 2013 on; a firm with "&" in its type
+// " " before 2013 and "&" from 2013; any other firm the local register's
+// status (GET_RTVAI) of its fiscal code at the date.
+//
+// Contents: VatOperationCheck, vatOperationRefusal, partnerVatStatus.
 #pragma once
 
 #include <string>
@@ -27,5 +32,9 @@ struct VatOperationCheck {
 // "" when the code may stand; " " when a function told the user already;
 // else the refusal's text.
 std::string vatOperationRefusal(Runtime& rt, const Value& code, const VatOperationCheck& c);
+
+// `day` decides the year; `at` is the date the register is read at.
+std::string partnerVatStatus(Runtime& rt, const std::string& kind, const std::string& code,
+                             Date day, Date at);
 
 }  // namespace qv::rundata
