@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_form.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/core_state.h"

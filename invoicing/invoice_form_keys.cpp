@@ -3,6 +3,8 @@
 // Layer: invoicing.
 #include "invoicing/invoice_form_keys.h"
 
+#include <algorithm>
+
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "invoicing/invoice_form_keys.h"
 #include "invoicing/invoice_testkit.h"
 
