@@ -392,6 +392,13 @@ std::string centreRule(Runtime& rt, const Value& v) {
 
 // ---- The rows of the form --------------------------------------------------
 
+// The fields a change shows again, with the VAT operation while it is open
+// (a locked one is not checked again).
+std::vector<std::string> withVat(Runtime& rt, const FormMode& mode, std::vector<std::string> v) {
+  if (fieldState(rt, "OPTVA", mode) != entity::kLocked) v.push_back("OPTVA");
+  return v;
+}
+
 void numbersRow(Runtime& rt, const FormMode& mode, std::vector<FormField>& out) {
   Row r{out, 0};
   const std::string jur = journal(rt);
@@ -421,7 +428,7 @@ void numbersRow(Runtime& rt, const FormMode& mode, std::vector<FormField>& out) 
   } else if (jur == "MVR  ") {
     FormField& ref = r.add("Fac.referita:", "NRSEC", 6);
     ref.valid = referenceRule;
-    ref.refreshes = {"TIPBENEF", "CODBENEF", "CLIENT", "OPTVA", "MONEDA", "CURS"};
+    ref.refreshes = withVat(rt, mode, {"TIPBENEF", "CODBENEF", "CLIENT", "MONEDA", "CURS"});
     series();
     number();
   } else {
@@ -437,7 +444,7 @@ void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out,
   d.valid = [mode, dateBefore](Runtime& x, const Value& v) {
     return dateRule(x, v, mode, dateBefore);
   };
-  d.refreshes = {"DSCAD", "CURS", "OPTVA"};
+  d.refreshes = withVat(rt, mode, {"DSCAD", "CURS"});
   FormField& due = a.add(flags(rt).dueCaption() ? "Scadent:" : "Scad.:", "DSCAD", kDate);
   due.valid = dueRule;
   due.helpRun = [](Runtime& x, int top, int left, int) {
@@ -459,7 +466,7 @@ void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out,
   p.valid = [mode, partnerBefore](Runtime& x, const Value& v) {
     return partnerRule(x, v, mode, partnerBefore);
   };
-  p.refreshes = {"CLIENT", "OPTVA", "TVAIBENEF"};
+  p.refreshes = withVat(rt, mode, {"CLIENT", "TVAIBENEF"});
   p.helpRun = partnerHelp();
   b.show(
       "CLIENT",

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "invoicing/invoice_form_keys.h"
+#include "invoicing/invoice_header.h"
 #include "invoicing/invoice_testkit.h"
+#include "platform/value/text.h"
 
 namespace qv::invoicing {
 namespace {
@@ -167,12 +169,13 @@ TEST(InvoiceOrderNumber, ReadsAsOneOrSeveralNumbersByWidth) {
   for (const Case& c : std::vector<Case>{{12, 12, OrderNumber::One},
                                          {20, 6, OrderNumber::Several},  // 3 x "nnnnnn,"
                                          {27, 6, OrderNumber::Several},  // 4 numbers
-                                         {12, 5, OrderNumber::Plain},
+                                         {12, 5, OrderNumber::Several},  // 2 x "nnnnn,"
+                                         {13, 5, OrderNumber::Plain},
                                          {12, 0, OrderNumber::Plain},
                                          {4, 6, OrderNumber::Plain}})
     EXPECT_EQ(orderNumberOf(c.width, c.length, false).kind, c.kind) << c.width << "/" << c.length;
   EXPECT_TRUE(orderNumberOf(6, 6, true).upper);
-  EXPECT_FALSE(orderNumberOf(7, 6, true).upper);
+  EXPECT_FALSE(orderNumberOf(8, 6, true).upper);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "invoicing/invoice_form_keys.h"
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_records.h"
+#include "invoicing/invoice_rules.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/browse/browse.h"

@@ -257,7 +257,8 @@ TEST(InvoiceValidationMenu, OffersTheEntriesOfTheDocumentAndItsState) {
   }
   // The states the entries run.
   std::vector<std::string> states;
-  for (const ValidationEntry& e : validationEntries(false, "MVF  ", "P  ")) states.push_back(e.state);
+  for (const ValidationEntry& e : validationEntries(false, "MVF  ", "P  "))
+    states.push_back(e.state);
   EXPECT_EQ(states, (std::vector<std::string>{"V  ", "   "}));
 }
 
