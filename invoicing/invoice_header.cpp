@@ -54,37 +54,12 @@ void applyType(Runtime& rt, const TypeFacts& f) {
   set(rt, "LATXT", Value::num(f.textWidth, 3, 0));
 }
 
-// The partner's name, locality, fiscal code, bank and account (VF_PART).
-void readPartner(Runtime& rt) {
-  const std::string code = bufferText(rt, "TIPBENEF") + bufferText(rt, "CODBENEF");
-  std::vector<Value> out(15);
-  out[0] = Value::chr(code);
-  out[3] = blanks(11);  // the kind's whole name
-  bool found = false;
-  if (!trimBlanks(code.size() > 1 ? code.substr(1) : "").empty() && rt.registry().find("VF_PART")) {
-    std::vector<Value*> refs;
-    for (Value& v : out) refs.push_back(&v);
-    Args a(out.data(), refs.data(), static_cast<int>(out.size()));
-    found = rt.registry().find("VF_PART")->call(rt, a).logical();
-  }
-  auto textOr = [&](int i, std::size_t width) {
-    return found && out[static_cast<std::size_t>(i)].isText() ? out[static_cast<std::size_t>(i)]
-                                                              : blanks(width);
-  };
-  rt.setVar("PART_INITIALE", textOr(1, 30));
-  rt.setVar("PART_NB_UPD", Value::num(found && out[2].isNum() ? out[2].num() : 0, 3, 0));
-  rt.setVar("PART_LOC", textOr(5, 20));
-  rt.setVar("FIRM_BANCA", textOr(9, 35));
-  rt.setVar("FIRM_CONT", textOr(10, 20));
-  rt.setVar("PART_CODFIS", textOr(11, 15));
-}
-
 // The profit centre's name under the invoices' centre kind.
 void readCentre(Runtime& rt) {
   const std::string centre = bufferText(rt, "CENTDOC");
   Value name = blanks(30);
   if (!trimBlanks(centre).empty()) {
-    const std::optional<Value> kind = callRegistered(rt, "GET_CENTRU", {Value::chr("CENTRU_V")});
+    const std::optional<Value> kind = callRegistered(rt, "GET_CENTRU", {Value::chr("V")});
     if (kind && kind->isText() && rt.registry().find("VF_DICT")) {
       std::vector<Value> args{Value::chr(padRight(kind->str(), 12) + centre), Value(), Value()};
       std::vector<Value*> refs{&args[0], &args[1], &args[2]};
@@ -119,6 +94,30 @@ bool referenceHasRows(Runtime& rt) {
 std::string bufferText(Runtime& rt, const std::string& name) {
   const Value v = rt.getVar("FAC_" + name);
   return v.isText() ? v.str() : std::string();
+}
+
+void readPartner(Runtime& rt) {
+  const std::string code = bufferText(rt, "TIPBENEF") + bufferText(rt, "CODBENEF");
+  std::vector<Value> out(15);
+  out[0] = Value::chr(code);
+  out[3] = blanks(11);  // the kind's whole name
+  bool found = false;
+  if (!trimBlanks(code.size() > 1 ? code.substr(1) : "").empty() && rt.registry().find("VF_PART")) {
+    std::vector<Value*> refs;
+    for (Value& v : out) refs.push_back(&v);
+    Args a(out.data(), refs.data(), static_cast<int>(out.size()));
+    found = rt.registry().find("VF_PART")->call(rt, a).logical();
+  }
+  auto textOr = [&](int i, std::size_t width) {
+    return found && out[static_cast<std::size_t>(i)].isText() ? out[static_cast<std::size_t>(i)]
+                                                              : blanks(width);
+  };
+  rt.setVar("PART_INITIALE", textOr(1, 30));
+  rt.setVar("PART_NB_UPD", Value::num(found && out[2].isNum() ? out[2].num() : 0, 3, 0));
+  rt.setVar("PART_LOC", textOr(5, 20));
+  rt.setVar("FIRM_BANCA", textOr(9, 35));
+  rt.setVar("FIRM_CONT", textOr(10, 20));
+  rt.setVar("PART_CODFIS", textOr(11, 15));
 }
 
 TypeFacts typeFacts(Runtime& rt, const std::string& journal, const std::string& type,

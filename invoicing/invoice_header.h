@@ -30,7 +30,7 @@
 //
 // Contents: kSeriesWidth, kSpecialWidth, TypeFacts, typeFacts, invoiceDefinition,
 //           initHeader, readHeader, splitSpecialNumber, joinSpecialNumber,
-//           writeHeader, bufferText.
+//           writeHeader, bufferText, readPartner.
 #pragma once
 
 #include <string>
@@ -68,5 +68,10 @@ bool writeHeader(Runtime& rt, const entity::EntityDef& def);
 
 // A text variable of the buffer ("" when it holds no text).
 std::string bufferText(Runtime& rt, const std::string& field);
+
+// The partner of the buffer (FAC_TIPBENEF + FAC_CODBENEF) as VF_PART reads
+// it, into PART_INITIALE, PART_LOC, PART_CODFIS, FIRM_BANCA, FIRM_CONT,
+// PART_NB_UPD (blanks when there is none).
+void readPartner(Runtime& rt);
 
 }  // namespace qv::invoicing

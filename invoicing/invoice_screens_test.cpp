@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/journal_binding.h"
+#include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "invoicing/invoice_browse.h"
 #include "invoicing/invoice_header.h"
+#include "invoicing/invoice_operations.h"
 #include "invoicing/invoice_testkit.h"
 #include "platform/term/keys.h"
 #include "scripts/testing/test_screen.h"
@@ -192,6 +194,72 @@ TEST_F(InvoiceScreens, AnEmptyVatOperationTableEndsTheDispatcherSilently) {
   ws->rt.registry().addCallable("BLD_AVTVAI", [](Runtime&, Args&) { return Value::array(); });
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_FALSE(shown("Facturi/iesiri"));
+}
+
+TEST_F(InvoiceScreens, AnAddedDocumentIsSavedAndOffersItsValidation) {
+  record("FAC_VALID");
+  // "Adaugare"; the first type of the family (MV FAC); the number typed,
+  // date, due date and model as proposed, the partner F-0001; Enter on the
+  // last field saves; "Calcul" from the pull-down; Esc leaves the browse.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("000300");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("0001");
+  keys().keys({key::Enter, key::Down, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_TRUE(shown("ADAUGARE FACTURA/DOC.IESIRE"));
+  EXPECT_TRUE(shown("Nr.fac:"));
+  EXPECT_TRUE(shown("VALIDARE / ANULARE"));
+  EXPECT_EQ(calls, std::vector<std::string>{"FAC_VALID 000300 C  "});
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  std::vector<std::string> added;
+  table::Table& fac = ws->t("fac");
+  for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1))
+    if (rundata::text(fac, "NRFAC") == "000300")
+      added.push_back(rundata::text(fac, "NRJUR") + rundata::text(fac, "TIP") +
+                      rundata::text(fac, "TIPBENEF") + rundata::text(fac, "CODBENEF"));
+  EXPECT_EQ(added, std::vector<std::string>{"MV   FAC  F0001   "});
+}
+
+TEST_F(InvoiceScreens, AHeaderRefusedByACheckIsReadAgain) {
+  // The number of a document the type has: refused, then another one.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter, key::Enter});
+  keys().type("000101");
+  keys().keys({key::Enter});
+  keys().type("000301");
+  keys().keys({key::Enter, key::Esc, key::Esc, key::Esc, key::Esc});
+  (void)run("OP_FAC()");
+  EXPECT_TRUE(shown("Document EXISTENT !"));
+}
+
+TEST(InvoiceValidationMenu, OffersTheEntriesOfTheDocumentAndItsState) {
+  struct Case {
+    bool afterAdd;
+    const char* journal;
+    const char* state;
+    std::vector<std::string> captions;
+  };
+  const std::vector<Case> cases = {
+      {true, "MVF  ", "   ", {"Validare finala  ", "Validare proforma", "Calcul           "}},
+      {true, "MVI  ", "   ", {"Validare finala", "Calcul           "}},
+      {false, "MVF  ", "   ", {"Validare finala  ", "Validare proforma", "Calcul           "}},
+      {false, "MVF  ", "P  ", {"Validare finala", "Anulare        "}},
+      {false, "MVR  ", "   ", {"Validare finala", "Calcul         "}},
+      {false, "MVF  ", "V  ", {"Anulare"}},
+      {false, "MVR  ", "V  ", {"Anulare"}},
+      {false, "MVF  ", "X  ", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const ValidationEntry& e : validationEntries(c.afterAdd, c.journal, c.state))
+      got.push_back(e.caption);
+    EXPECT_EQ(got, c.captions) << c.journal << "'" << c.state << "' " << c.afterAdd;
+  }
+  // The states the entries run.
+  std::vector<std::string> states;
+  for (const ValidationEntry& e : validationEntries(false, "MVF  ", "P  "))
+    states.push_back(e.state);
+  EXPECT_EQ(states, (std::vector<std::string>{"V  ", "   "}));
 }
 
 }  // namespace

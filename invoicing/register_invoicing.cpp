@@ -13,12 +13,15 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "invoicing/invoice_browse.h"
+#include "invoicing/invoice_form.h"
+#include "invoicing/invoice_form_keys.h"
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_delete.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_numbering.h"
+#include "invoicing/invoice_operations.h"
 #include "invoicing/invoice_print.h"
 #include "invoicing/invoice_records.h"
 #include "invoicing/invoice_row_register.h"
@@ -127,6 +130,11 @@ void attachInvoiceScreens(const entity::EntityRef& def) {
   const entity::EntityDef* self = def.get();
   auto d = std::const_pointer_cast<entity::EntityDef>(def);
   attachInvoiceBrowse(*d);
+  d->formFor = invoiceFields;
+  d->addOther = [self](Runtime& rt, const std::string&) { return addInvoice(rt, *self); };
+  d->editOther = [self](Runtime& rt, const std::string&) {
+    return std::optional<bool>(editInvoice(rt, *self));
+  };
   d->operation = [self](Runtime& rt, const std::string& op, const std::string& arg) {
     if (op == "V")
       (void)entity::viewEntity(rt, *self, entity::currentBrowse(rt, *self), arg);
@@ -153,6 +161,8 @@ void registerInvoicingFunctions(Registry& reg) {
     return Value::logical(allInvoices(rt, *def, a[0].isText() ? a[0].str() : ""));
   });
   registerNumbering(reg);
+  registerInvoiceFormKeys(reg);
+  registerInvoiceOperations(reg);
   reg.add("VF_FAC", &lookUp<1>, 1, 3);
   reg.add("VF_FAC5", &lookUp<5>, 1, 3);
   // FAC_REST(nTotal, nPaid) over the current row of fac.

@@ -8,6 +8,7 @@
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
+#include "entity/record/vat_rules.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/value/numfmt.h"
@@ -305,35 +306,11 @@ std::string customsRule(Runtime& rt) {
                            number(rt, "TVAVAMA"));
 }
 
-// The VAT operation: a valid purchase code (VAL_OPTVA), one of the allowed
-// list when there is one, and the VAT-on-receipt rule with the supplier's
-// status (its message a warning, its refusal the field's).
+// The VAT operation: the rule every document header shares, for a purchase
+// code with the supplier's status.
 std::string vatOperationRule(Runtime& rt, const Value& v) {
-  std::vector<Value> a{Value::chr("I"), v, Value()};
-  std::optional<Value> valid = callWithRefs(rt, "VAL_OPTVA", a);
-  if (valid && valid->isLogical() && !valid->logical())
-    return a[2].isText() && !a[2].str().empty() ? a[2].str() : std::string(" ");
-  Value allowed = rt.getVar("XR_LOPTVA");
-  if (allowed.isArray() && !allowed.arrayRef()->items.empty()) {
-    bool listed = false;
-    for (const Value& c : allowed.arrayRef()->items)
-      listed = listed || (c.isText() && trimBlanks(c.str()) == trimBlanks(v.str()));
-    if (!listed) return "Operatie TVA nepermisa !";
-  }
-  // The operations' table is built by the browse (OP_TRAN); without it
-  // there is nothing to check against.
-  if (!rt.getVar("ATVAI").isArray()) return "";
-  std::vector<Value> soc{Value::date(day(rt, "DATAINT")), Value()};
-  std::optional<Value> company = callWithRefs(rt, "GET_TVAISOC", soc);
-  if (!company || !company->isText() || company->str().empty()) return "";
-  std::vector<Value> c{
-      Value::chr("MR"), *company,      Value::chr(padRight(str(rt, "TVAIFURN"), 1)), v,
-      Value::chr("V"),  Value::chr("")};
-  std::optional<Value> ok = callWithRefs(rt, "VAL_OPTVAI", c);
-  const std::string said = c[5].isText() ? c[5].str() : "";
-  if (ok && ok->isLogical() && !ok->logical()) return said.empty() ? std::string(" ") : said;
-  if (!said.empty()) sayWarning(rt, said, 2);
-  return "";
+  return rundata::vatOperationRefusal(
+      rt, v, {"I", "MR", "XR_LOPTVA", str(rt, "TVAIFURN"), day(rt, "DATAINT")});
 }
 
 std::string delegateRule(Runtime& rt, const Value& v) {

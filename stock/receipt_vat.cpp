@@ -3,7 +3,7 @@
 // Layer: stock.
 #include "stock/receipt_vat.h"
 
-#include "entity/record/table_scope.h"
+#include "entity/record/vat_rules.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
 
@@ -32,24 +32,10 @@ bool listHas(const Value& list, const char* code) {
 // The supplier's status at the document date (the entry date without one).
 std::string supplierStatus(Runtime& rt) {
   const Date entry = bufferDate(rt, "DATAINT");
-  const bool before2013 = !entry.empty() && entry.year() < 2013;
-  if (trimBlanks(bufferText(rt, "TIPFURN")) != "F") return before2013 ? " " : "N";
-  std::string type, fiscal;
-  {
-    entity::TableScope firms(rt, "firm", 1);
-    table::Table* f = firms.table();
-    if (f && f->seek(Value::chr(bufferText(rt, "FURNIZOR")), table::SeekMode::Exact).ok() &&
-        f->found()) {
-      type = text(*f, "TIP");
-      fiscal = trimBlanks(text(*f, "COD1"));
-    }
-  }
-  if (type.find('&') != std::string::npos) return before2013 ? " " : "&";
   Date day = bufferDate(rt, "DATADOC");
   if (day.empty()) day = entry;
-  std::vector<Value> a{Value::chr(fiscal), Value::date(day), Value(), Value(), Value()};
-  std::optional<Value> r = callWithRefs(rt, "GET_RTVAI", a);
-  return r && r->isText() ? r->str() : " ";
+  return rundata::partnerVatStatus(rt, bufferText(rt, "TIPFURN"), bufferText(rt, "FURNIZOR"), entry,
+                                   day);
 }
 
 }  // namespace

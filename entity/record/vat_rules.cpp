@@ -1,0 +1,60 @@
+// The VAT operation code of a document header. See vat_rules.h.
+//
+// Layer: entity record.
+#include "entity/record/vat_rules.h"
+
+#include "entity/record/run_tables.h"
+#include "entity/record/table_scope.h"
+#include "platform/value/text.h"
+
+namespace qv::rundata {
+
+std::string vatOperationRefusal(Runtime& rt, const Value& code, const VatOperationCheck& c) {
+  std::vector<Value> a{Value::chr(c.direction), code, Value()};
+  std::optional<Value> valid = callWithRefs(rt, "VAL_OPTVA", a);
+  if (valid && valid->isLogical() && !valid->logical())
+    return a[2].isText() && !a[2].str().empty() ? a[2].str() : std::string(" ");
+  const std::string typed = code.isText() ? trimBlanks(code.str()) : std::string();
+  Value allowed = rt.getVar(c.allowedVar);
+  if (allowed.isArray() && !allowed.arrayRef()->items.empty()) {
+    bool listed = false;
+    for (const Value& v : allowed.arrayRef()->items)
+      listed = listed || (v.isText() && trimBlanks(v.str()) == typed);
+    if (!listed) return "Operatie TVA nepermisa !";
+  }
+  // The operations' table is built by the browse; without it there is
+  // nothing to check against.
+  if (!rt.getVar("ATVAI").isArray()) return "";
+  std::vector<Value> soc{Value::date(c.day), Value()};
+  std::optional<Value> company = callWithRefs(rt, "GET_TVAISOC", soc);
+  if (!company || !company->isText() || company->str().empty()) return "";
+  std::vector<Value> v{
+      Value::chr(c.journal), *company,      Value::chr(padRight(c.partnerStatus, 1)), code,
+      Value::chr("V"),       Value::chr("")};
+  std::optional<Value> ok = callWithRefs(rt, "VAL_OPTVAI", v);
+  const std::string said = v[5].isText() ? v[5].str() : "";
+  if (ok && ok->isLogical() && !ok->logical()) return said.empty() ? std::string(" ") : said;
+  if (!said.empty()) sayWarning(rt, said, 2);
+  return "";
+}
+
+std::string partnerVatStatus(Runtime& rt, const std::string& kind, const std::string& code,
+                             Date day, Date at) {
+  const bool before2013 = !day.empty() && day.year() < 2013;
+  if (trimBlanks(kind) != "F") return before2013 ? " " : "N";
+  std::string type, fiscal;
+  {
+    entity::TableScope firms(rt, "firm", 1);
+    table::Table* f = firms.table();
+    if (f && f->seek(Value::chr(code), table::SeekMode::Exact).ok() && f->found()) {
+      type = text(*f, "TIP");
+      fiscal = trimBlanks(text(*f, "COD1"));
+    }
+  }
+  if (type.find('&') != std::string::npos) return before2013 ? " " : "&";
+  std::vector<Value> a{Value::chr(fiscal), Value::date(at), Value(), Value(), Value()};
+  std::optional<Value> r = callWithRefs(rt, "GET_RTVAI", a);
+  return r && r->isText() ? r->str() : " ";
+}
+
+}  // namespace qv::rundata

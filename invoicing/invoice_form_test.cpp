@@ -1,0 +1,182 @@
+// The header form of an outgoing document: every field check with the text
+// the user reads, and which fields open by journal, operation, state and
+// flags (one table of cases each, over the form's own fields).
+#include "invoicing/invoice_form.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "invoicing/invoice_form_keys.h"
+#include "invoicing/invoice_header.h"
+#include "invoicing/invoice_testkit.h"
+#include "platform/value/text.h"
+
+namespace qv::invoicing {
+namespace {
+
+using Vars = std::vector<std::pair<const char*, Value>>;
+
+class InvoiceForm : public testing::Invoices {
+ protected:
+  void SetUp() override {
+    testing::Invoices::SetUp();
+    testing::addHeader(*ws, "MVF  ", "FACT ", "000101", "", "V  ",
+                       {{"CODBENEF", Value::chr("0001")}, {"NRCMD", Value::chr("CMD7")}});
+    testing::addHeader(*ws, "MVF  ", "FACT ", "000102", "", "   ");
+    testing::addHeader(*ws, "MVF  ", "FACT ", "000104", "", "V  ", {{"OPTVA", Value::chr("Iz")}});
+    testing::addHeader(*ws, "MVR  ", "RETUR", "000103", "", "   ");
+    ws->append("dict", {{"RUB", Value::chr("Centru      ")},
+                        {"TERM", Value::chr("C1")},
+                        {"LUNG", Value::num(11)},
+                        {"DEN", Value::chr("Centrul unu")}});
+  }
+  // A new sales invoice of type FACT in the buffer, then `vars`.
+  void buffer(const Vars& vars) {
+    const Vars base = {{"NRJUR", Value::chr("MVF  ")},
+                       {"TIP", Value::chr("FACT ")},
+                       {"MODEL", Value::chr("A")},
+                       {"NRFAC", Value::chr("000200")},
+                       {"INTRS", Value::chr("   ")},
+                       {"NRRS", Value::chr(std::string(12, ' '))},
+                       {"STARE", Value::chr("   ")},
+                       {"FL", Value::chr("")},
+                       {"MODRS", Value::logical(false)},
+                       {"TIPBENEF", Value::chr("F")},
+                       {"CODBENEF", Value::chr("0001   ")},
+                       {"DATAFAC", Value::date(Date::fromYmd(2024, 3, 10))},
+                       {"DSCAD", Value::date(Date::fromYmd(2024, 3, 20))},
+                       {"MONEDA", Value::chr("   ")},
+                       {"CURS", Value::num(0)}};
+    for (const auto& [f, v] : base) ws->rt.setVar(std::string("FAC_") + f, v);
+    for (const auto& [f, v] : vars) ws->rt.setVar(std::string("FAC_") + f, v);
+  }
+  // What the field's rule answers to `value` in `op`.
+  std::string rule(char op, const std::string& field, const Value& value) {
+    for (const entity::FormField& f : invoiceFields(ws->rt, {op, false, 1, ""}))
+      if (f.field == field) return f.valid ? f.valid(ws->rt, value) : "(no rule)";
+    return "(no field)";
+  }
+};
+
+TEST_F(InvoiceForm, EveryFieldCheckRefusesWithItsText) {
+  struct Case {
+    const char* field;
+    Value value;
+    Vars before;
+    std::string want;
+  };
+  auto chr = [](const char* s) { return Value::chr(s); };
+  auto day = [](int m, int d) { return Value::date(Date::fromYmd(2024, m, d)); };
+  const Vars asReturn = {{"NRJUR", chr("MVR  ")}, {"TIP", chr("RETUR")}};
+  const char* badRef =
+      "Fact.referita nu este finala/nu exista/este cu TVA la inc./este reevaluata ...";
+  const std::vector<Case> cases = {
+      {"NRFAC", chr("      "), {}, "Nr. document vid !"},
+      {"NRFAC", chr("000101"), {}, "Document EXISTENT !"},
+      // Another type of the same journal: the journal's number is taken.
+      {"NRFAC", chr("000101"), {{"TIP", chr("FACX ")}}, "Factura EXISTENTA !"},
+      {"NRFAC", chr("000103"), {{"NRJUR", chr("MVR  ")}}, "Factura EXISTENTA !"},
+      {"NRFAC", chr("000101"), {{"NRJUR", chr("MVI  ")}, {"TIP", chr("BONC ")}}, ""},
+      {"NRFAC", chr("000200"), {}, ""},
+      {"NRRS", chr("00012A      "), {{"INTRS", chr("AB ")}}, "Nr.regim special eronat !"},
+      {"NRRS", chr("000123      "), {{"INTRS", chr("AB ")}}, ""},
+      {"NRRS", chr("00012A      "), {}, ""},
+      {"NRSEC", chr("000102"), asReturn, badRef},  // not validated
+      {"NRSEC", chr("000104"), asReturn, badRef},  // VAT on collection
+      {"NRSEC", chr("000999"), asReturn, badRef},  // none
+      {"NRSEC", chr("000101"), asReturn, ""},
+      {"DATAFAC", Value::date(Date{}), {}, "Data document necompletata!"},
+      {"DATAFAC", day(3, 12), {}, ""},
+      {"DSCAD", day(3, 9), {}, "Data scadenta < data document !"},
+      {"DSCAD", day(3, 10), {}, ""},
+      {"MODEL", chr(" "), {}, "Cod model absent !"},
+      {"MODEL", chr("Z"), {}, "Tip document INEXISTENT !"},
+      {"DELEG", chr("99999"), {{"FL", chr("d")}}, "Persoana (Delegat) INEXISTENTA !"},
+      {"DELEG", chr("     "), {{"FL", chr("d")}}, ""},
+      {"CODBENEF", chr("9999999"), {}, "Client INEXISTENT !"},
+      {"CODBENEF", chr("       "), {}, "Client INEXISTENT !"},
+      {"CODBENEF", chr("0001   "), {}, ""},
+      {"MONEDA", chr("QQQ"), {{"FL", chr("E")}}, "Moneda INEXISTENTA !"},
+      {"MONEDA", chr("   "), {{"FL", chr("E")}}, ""},
+      {"CENTDOC", chr("C9         "), {{"FL", chr("1")}}, "Termen INEXISTENT !"},
+      {"CENTDOC", chr("C1         "), {{"FL", chr("1")}}, ""},
+  };
+  for (const Case& c : cases) {
+    buffer(c.before);
+    EXPECT_EQ(rule('A', c.field, c.value), c.want) << c.field << " '" << c.value.str() << "'";
+  }
+  // The allowed list of the type: a code outside it is refused.
+  buffer({{"FL", chr("J")}});
+  ws->rt.setVar("XF_LOPTVA", Value::array({chr("1Aa")}));
+  EXPECT_EQ(rule('A', "OPTVA", chr("     ")), "Operatie TVA nepermisa !");
+  // An accepted reference brings the invoice's partner and order number.
+  buffer(asReturn);
+  ASSERT_EQ(rule('A', "NRSEC", chr("000101")), "");
+  EXPECT_EQ(bufferText(ws->rt, "CODBENEF"), "0001   ");
+  EXPECT_EQ(trimBlanks(bufferText(ws->rt, "NRCMD")), "CMD7");
+}
+
+TEST_F(InvoiceForm, FieldsOpenByJournalOperationStateAndFlags) {
+  struct Case {
+    char op;
+    Vars before;
+    std::vector<std::string> open;  // every other field of the form is locked
+  };
+  auto chr = [](const char* s) { return Value::chr(s); };
+  const std::vector<Case> cases = {
+      {'A', {}, {"INTRS", "NRFAC", "TIPBENEF", "CODBENEF", "DATAFAC", "DSCAD", "MODEL"}},
+      {'A',
+       {{"MODRS", Value::logical(true)}},
+       {"INTRS", "NRRS", "NRFAC", "TIPBENEF", "CODBENEF", "DATAFAC", "DSCAD", "MODEL"}},
+      // A return: the reference, not the partner.
+      {'A',
+       {{"NRJUR", chr("MVR  ")}, {"TIP", chr("RETUR")}},
+       {"NRSEC", "INTRS", "NRFAC", "DATAFAC", "DSCAD", "MODEL"}},
+      {'A',
+       {{"NRJUR", chr("MVI  ")}},
+       {"NRFAC", "TIPBENEF", "CODBENEF", "DATAFAC", "DSCAD", "MODEL"}},
+      // Flags: order number, VAT operation, locked due date, currency.
+      {'A',
+       {{"FL", chr("CJ(s)E")}},
+       {"INTRS", "NRFAC", "NRCMD", "TIPBENEF", "CODBENEF", "DATAFAC", "MODEL", "OPTVA", "MONEDA",
+        "CURS"}},
+      {'E', {}, {"DATAFAC", "DSCAD", "MODEL"}},
+      {'E', {{"FL", chr("CJ1")}}, {"NRCMD", "DATAFAC", "DSCAD", "MODEL", "OPTVA", "CENTDOC"}},
+      // Validated: the date, the VAT operation and the currency stay.
+      {'E', {{"STARE", chr("V  ")}, {"FL", chr("CJ1E")}}, {"NRCMD", "DSCAD", "MODEL", "CENTDOC"}},
+      {'V', {{"FL", chr("CJ1E")}}, {}},
+      {'D', {}, {}},
+  };
+  for (const Case& c : cases) {
+    buffer(c.before);
+    std::vector<std::string> open;
+    for (const entity::FormField& f : invoiceFields(ws->rt, {c.op, false, 1, ""}))
+      if (!f.shows && f.stateOf && f.stateOf(ws->rt, {c.op, false, 1, ""}) != entity::kLocked)
+        open.push_back(f.field);
+    std::sort(open.begin(), open.end());
+    std::vector<std::string> want = c.open;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(open, want) << c.op << " case " << (&c - cases.data());
+  }
+}
+
+TEST(InvoiceOrderNumber, ReadsAsOneOrSeveralNumbersByWidth) {
+  struct Case {
+    int width, length;
+    OrderNumber::Kind kind;
+  };
+  for (const Case& c : std::vector<Case>{{12, 12, OrderNumber::One},
+                                         {20, 6, OrderNumber::Several},  // 3 x "nnnnnn,"
+                                         {27, 6, OrderNumber::Several},  // 4 numbers
+                                         {12, 5, OrderNumber::Several},  // 2 x "nnnnn,"
+                                         {13, 5, OrderNumber::Plain},
+                                         {12, 0, OrderNumber::Plain},
+                                         {4, 6, OrderNumber::Plain}})
+    EXPECT_EQ(orderNumberOf(c.width, c.length, false).kind, c.kind) << c.width << "/" << c.length;
+  EXPECT_TRUE(orderNumberOf(6, 6, true).upper);
+  EXPECT_FALSE(orderNumberOf(8, 6, true).upper);
+}
+
+}  // namespace
+}  // namespace qv::invoicing

@@ -1,0 +1,234 @@
+// The record operations of an outgoing document. See invoice_operations.h.
+//
+// Layer: invoicing.
+#include "invoicing/invoice_operations.h"
+
+#include "core/access.h"
+#include "entity/record/buffer.h"
+#include "entity/record/run_tables.h"
+#include "entity/record/vat_rules.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "invoicing/invoice_header.h"
+#include "invoicing/invoice_numbering.h"
+#include "invoicing/invoice_panes.h"
+#include "invoicing/invoice_rules.h"
+#include "platform/value/text.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace qv::invoicing {
+namespace {
+
+using rundata::callNamed;
+using rundata::callOptional;
+using rundata::callWithRefs;
+
+Date bufferDate(Runtime& rt, const char* field) {
+  const Value v = rt.getVar(std::string("FAC_") + field);
+  return v.isDate() ? v.date() : Date{};
+}
+
+bool listHas(const Value& list, const char* letters) {
+  if (list.isText()) return list.str().find(letters) != std::string::npos;
+  if (!list.isArray()) return false;
+  for (const Value& v : list.arrayRef()->items)
+    if (v.isText() && v.str().find(letters) != std::string::npos) return true;
+  return false;
+}
+
+// The pull-down "VALIDARE / ANULARE" over the entries; the choice runs
+// FAC_VALID.
+void validationMenu(Runtime& rt, const std::vector<ValidationEntry>& entries) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (entries.empty() || !tk || !rt.registry().find("FAC_VALID")) return;
+  ui::PullDownSpec spec;
+  spec.title = "VALIDARE / ANULARE";
+  for (const ValidationEntry& e : entries) spec.items.push_back({e.caption, 0});
+  tk->mesHlp("Enter      - Selectare optiune");
+  const int choice = tk->pullDown(spec);
+  if (choice <= 0 || choice > static_cast<int>(entries.size())) return;
+  (void)callNamed(rt, "FAC_VALID",
+                  {Value::chr(entries[static_cast<std::size_t>(choice - 1)].state)});
+}
+
+// The fields whose change takes the validation menu away from a validated
+// document edited (X_NRCMD, X_DSCAD, X_MODEL, X_INCCURS, X_CENTDOC).
+struct Kept {
+  std::string order, model, centre;
+  Date due;
+  double progress = 0;
+  static Kept of(Runtime& rt) {
+    const Value p = rt.getVar("FAC_INCCURS");
+    return {bufferText(rt, "NRCMD"), bufferText(rt, "MODEL"), bufferText(rt, "CENTDOC"),
+            bufferDate(rt, "DSCAD"), p.isNum() ? p.num() : 0};
+  }
+  void keep(Runtime& rt) const {
+    rt.setVar("X_NRCMD", Value::chr(order));
+    rt.setVar("X_DSCAD", Value::date(due));
+    rt.setVar("X_MODEL", Value::chr(model));
+    rt.setVar("X_INCCURS", Value::num(progress, 12, 2));
+    rt.setVar("X_CENTDOC", Value::chr(centre));
+  }
+  bool operator==(const Kept&) const = default;
+};
+
+// tdoc on the type a new document starts from: the current tdoc row when
+// its journal begins "MV", else the current document's type.
+void positionType(Runtime& rt) {
+  table::Table* tdoc = rundata::area(rt, "tdoc");
+  table::Table* fac = rundata::area(rt, "fac");
+  if (!tdoc || (!tdoc->eof() && rundata::text(*tdoc, "NRJUR").rfind("MV", 0) == 0)) return;
+  if (!fac || fac->eof()) return;
+  const int order = tdoc->order();
+  (void)tdoc->setOrder(1);
+  (void)tdoc->seek(Value::chr(rundata::text(*fac, "NRJUR") + rundata::text(*fac, "TIP") +
+                              rundata::text(*fac, "MODEL")),
+                   table::SeekMode::Soft);
+  (void)tdoc->setOrder(order);
+}
+
+// The VAT operation of a new sales invoice.
+void firstOperation(Runtime& rt) {
+  if (padRight(bufferText(rt, "NRJUR"), 5) != "MVF  ") return;
+  const Value list = rt.getVar("XF_LOPTVA0");
+  if (listHas(list, "Iz") || listHas(list, "Ix")) {
+    const std::string why = allowedOperations(rt);
+    if (!why.empty() && why != " ") rundata::sayError(rt, why);
+    return;
+  }
+  if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("E")});
+      first && first->isText())
+    rt.setVar("FAC_OPTVA", Value::chr(padRight(first->str(), 5)));
+}
+
+}  // namespace
+
+std::vector<ValidationEntry> validationEntries(bool afterAdd, const std::string& journal,
+                                               const std::string& state) {
+  const bool sales = padRight(journal, 5) == "MVF  ";
+  if (afterAdd) {
+    if (sales)
+      return {
+          {"Validare finala  ", "V  "}, {"Validare proforma", "P  "}, {"Calcul           ", "C  "}};
+    return {{"Validare finala", "V  "}, {"Calcul           ", "C  "}};
+  }
+  if (hasLetter(state, 'X')) return {};
+  if (trimBlanks(state).empty()) {
+    if (sales)
+      return {
+          {"Validare finala  ", "V  "}, {"Validare proforma", "P  "}, {"Calcul           ", "C  "}};
+    return {{"Validare finala", "V  "}, {"Calcul         ", "C  "}};
+  }
+  if (sales && hasLetter(state, 'P'))
+    return {{"Validare finala", "V  "}, {"Anulare        ", "   "}};
+  return {{"Anulare", "   "}};
+}
+
+std::uint32_t addInvoice(Runtime& rt, const entity::EntityDef& def) {
+  entity::OperationScope op(rt, def, 'A');
+  table::Table* t = rundata::area(rt, "fac");
+  if (!t || !entity::toolkitOf(rt) || !x_AccesTest(rt, "A")) return 0;
+  Runtime::Frame frame(rt, "FAC_ADD");
+  // The filter is off while the document is added.
+  const std::function<bool()> filter = t->filter();
+  const std::string filterText = t->filterText();
+  t->clearFilter();
+  positionType(rt);
+  std::uint32_t added = 0;
+  std::optional<Value> chosen =
+      callOptional(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr("MV")});
+  table::Table* tdoc = rundata::area(rt, "tdoc");
+  if (chosen && chosen->isLogical() && chosen->logical() && tdoc && !tdoc->eof()) {
+    openNumbering(rt);
+    entity::initBuffer(rt, def);
+    if (callNamed(rt, "FAC_INITIALIZARE").logical()) {
+      firstOperation(rt);
+      (void)callOptional(rt, "FAC_LOTMFILT");
+      const InvoicePanes run = runInvoicePanes(rt, def, 'A');
+      if (run.saved) {
+        added = run.record;
+        if (t->goTo(added).ok() && entity::readBuffer(rt, def))
+          validationMenu(rt, validationEntries(true, bufferText(rt, "NRJUR"), ""));
+      }
+      (void)callOptional(rt, "FAC_TERMINARE");
+    }
+  }
+  if (filter) t->setFilter(filter, filterText);
+  if (added) (void)t->goTo(added);
+  return added;
+}
+
+bool editInvoice(Runtime& rt, const entity::EntityDef& def) {
+  table::Table* t = rundata::area(rt, "fac");
+  if (!t || t->eof()) return false;
+  Runtime::Frame frame(rt, "FAC_EDIT");
+  if (!callNamed(rt, "FAC_INITIALIZARE").logical()) return false;
+  const Kept before = Kept::of(rt);
+  before.keep(rt);
+  (void)callOptional(rt, "FAC_LOTMFILT");
+  const InvoicePanes run = runInvoicePanes(rt, def, 'E');
+  (void)callOptional(rt, "FAC_TERMINARE");
+  if (!run.saved) return false;
+  if (!t->goTo(run.record).ok() || !entity::readBuffer(rt, def)) return true;
+  const std::string state = bufferText(rt, "STARE");
+  if (trimBlanks(state).empty() || Kept::of(rt) == before)
+    validationMenu(rt, validationEntries(false, bufferText(rt, "NRJUR"), state));
+  return true;
+}
+
+std::string allowedOperations(Runtime& rt) {
+  const Value typeList = rt.getVar("XF_LOPTVA0");
+  if (!listHas(typeList, "Iz") && !listHas(typeList, "Ix")) return "";
+  const bool j = hasLetter(bufferText(rt, "FL"), 'J');
+  const Date day = bufferDate(rt, "DATAFAC");
+  std::vector<Value> a{Value::date(day), Value::chr("")};
+  std::optional<Value> company = callWithRefs(rt, "GET_TVAISOC", a);
+  if (!company) return "";
+  const std::string status = company->isText() ? company->str() : "";
+  if (status.empty()) {
+    if (j) {
+      rt.setVar("XF_LOPTVA", Value::array());
+      rt.setVar("FAC_OPTVA", Value::chr(std::string(5, ' ')));
+    }
+    return a[1].isText() && !a[1].str().empty() ? a[1].str() : " ";
+  }
+  rt.setVar("FAC_TVAIBENEF",
+            Value::chr(padRight(rundata::partnerVatStatus(rt, bufferText(rt, "TIPBENEF"),
+                                                          bufferText(rt, "CODBENEF"), day, day),
+                                1)));
+  if (j) {
+    std::optional<Value> allowed =
+        callOptional(rt, "GET_LOPTVA",
+                     {Value::chr("MV   "), Value::chr(status),
+                      Value::chr(bufferText(rt, "TVAIBENEF")), typeList, Value::chr("V")});
+    if (allowed && allowed->isArray()) {
+      rt.setVar("XF_LOPTVA", *allowed);
+      const auto& items = allowed->arrayRef()->items;
+      if (!items.empty() && items.front().isText())
+        rt.setVar("FAC_OPTVA", Value::chr(padRight(items.front().str(), 5)));
+    }
+  }
+  return "";
+}
+
+void registerInvoiceOperations(Registry& reg) {
+  reg.add(
+      "FAC_LOPTVA",
+      +[](Runtime& rt, Args&) {
+        const std::string why = allowedOperations(rt);
+        if (!why.empty() && why != " ") rundata::sayError(rt, why);
+        return Value::logical(why.empty());
+      },
+      0, 0);
+  reg.add(
+      "FAC_TXTLIB",
+      +[](Runtime& rt, Args& a) {
+        const std::string op = a[0].isText() ? a[0].str() : "V";
+        return Value::logical(freeTextShown(rt, op.empty() ? 'V' : op[0]));
+      },
+      0, 1);
+  reg.add(
+      "LEN_TXTLIB", +[](Runtime& rt, Args&) { return Value::num(textWidth(rt), 5, 0); }, 0, 0);
+}
+
+}  // namespace qv::invoicing

@@ -1,0 +1,240 @@
+// The windows of an outgoing document as one multi-window. See
+// invoice_panes.h.
+//
+// Layer: invoicing.
+#include "invoicing/invoice_panes.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/shutdown.h"
+#include "entity/record/run_tables.h"
+#include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "invoicing/invoice_form.h"
+#include "invoicing/invoice_form_keys.h"
+#include "invoicing/invoice_header.h"
+#include "invoicing/invoice_records.h"
+#include "invoicing/invoice_rules.h"
+#include "platform/term/keys.h"
+#include "platform/value/text.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+#include "ui/memo/memoedit.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::invoicing {
+namespace {
+
+// The rows window's least height: title, headings, filter row, frame and
+// three rows.
+constexpr int kRowRows = 11;
+constexpr char kTooLong[] = "Text liber prea lung. Reluati !";
+constexpr char kNoTextField[] = "Eroare de structura in fisierul fac";
+
+Value keep(ui::Toolkit&, const ui::KeyCall&) {
+  return Value::logical(true);
+}
+
+// What the panes share while the dialog runs.
+struct Dialog {
+  Runtime& rt;
+  const entity::EntityDef& def;
+  char op;  // 'A' until the first save, then 'E'
+  InvoicePanes out;
+  int textKey = 0;  // the key that left the free text
+};
+
+// Locks a field of the form by its buffer name.
+void lockField(ui::Window& form, const std::string& var) {
+  if (auto* items = ui::formItems(form))
+    for (ui::FormItem& item : *items)
+      if (auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == var)
+        (*g)->cargo.status = ui::kGetLocked;
+}
+
+// FAC_RECOP: the buffer saved; the add's first save makes the dialog an
+// edit of the new document.
+entity::Outcome save(Dialog& d, ui::Window* form) {
+  const entity::Result r = saveHeader(d.rt, d.def);
+  entity::tell(d.rt, r);
+  if (!r.ok()) return r.outcome;
+  table::Table* t = rundata::area(d.rt, "fac");
+  d.out.saved = true;
+  d.out.record = t ? t->recNo() : 0;
+  if (d.op == 'A') {
+    d.op = 'E';
+    if (form) {
+      lockField(*form, "FAC_NRFAC");
+      const Value vat = d.rt.getVar("FAC_FACTVA");
+      if (vat.isLogical() && vat.logical()) {
+        lockField(*form, "FAC_INTRS");
+        lockField(*form, "FAC_NRRS");
+      }
+      lockField(*form, "FAC_NRSEC");
+    }
+  }
+  return entity::Outcome::Saved;
+}
+
+ui::WindowRef headerPane(const std::shared_ptr<Dialog>& d) {
+  ui::Toolkit& tk = *entity::toolkitOf(d->rt);
+  ui::WindowRef form = entity::getsEntity(d->rt, d->def, {d->op, false, 1, ""});
+  tk.setExitKey(form.get(),
+                {key::Enter, "Enter      - Salt la text (numai pe ultimul cimp)", keep});
+  tk.setExitKey(form.get(), {key::Tab, "Tab        - Salt la text liber", keep});
+  tk.setExitKey(form.get(), {key::ShiftTab, "Shift Tab  - Salt la rinduri de factura", keep});
+  tk.setExitKey(form.get(), {key::ctrl('W'), "Ctrl W     - Terminare", keep});
+  installFormKeys(d->rt, *form);
+  form->run = [d](ui::Toolkit&, ui::Window& w) {
+    setNumbersForm(d->rt, &w);
+    for (;;) {
+      if (!entity::readWithHook(d->rt, d->def, w, {d->op, false, 1, ""})) {
+        setNumbersForm(d->rt, nullptr);
+        return Value::logical(false);
+      }
+      const int k = w.lastKey;
+      const entity::Outcome o = save(*d, &w);
+      if (o == entity::Outcome::Refused) continue;
+      setNumbersForm(d->rt, nullptr);
+      if (o != entity::Outcome::Saved) return Value::logical(false);
+      w.lastKey = k;
+      return Value::logical(k != key::ctrl('W'));
+    }
+  };
+  return form;
+}
+
+// F10 of the free text (FAC_CUMP): the firm's or the person's card.
+void viewPartner(Runtime& rt) {
+  const std::string kind = trimBlanks(bufferText(rt, "TIPBENEF"));
+  const char* alias = kind == "F" ? "firm" : kind == "P" ? "per" : nullptr;
+  bool shown = false;
+  if (alias) {
+    entity::TableScope scope(rt, alias, 1);
+    table::Table* t = scope.table();
+    if (t && t->seek(Value::chr(bufferText(rt, "CODBENEF")), table::SeekMode::Exact).ok() &&
+        t->found() && !t->deleted())
+      shown = rundata::callOptional(rt, std::string("OP_") + upperAscii(alias), {Value::chr("V")})
+                  .has_value();
+  }
+  if (!shown)
+    if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->beepErr();
+}
+
+ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool editable) {
+  Runtime& rt = d->rt;
+  ui::Toolkit& tk = *entity::toolkitOf(rt);
+  const int width = textWidth(rt);
+  ui::MemoSettings s;
+  s.mode = editable ? 'E' : 'V';
+  ui::WindowRef memo = ui::newMemo(tk, "", top, 0, top + rows - 1, tk.maxCol(),
+                                   std::string("Text liber"), Value(), bufferText(rt, "TXTLIB"), s);
+  auto leave = [d](int k) {
+    return [d, k](ui::Toolkit&, const ui::KeyCall&) {
+      d->textKey = k;
+      return Value::logical(true);
+    };
+  };
+  tk.setExitKey(memo.get(), {key::Tab, "Tab        - Salt la rinduri de factura", leave(key::Tab)});
+  tk.setExitKey(memo.get(),
+                {key::ShiftTab, "Shift Tab  - Salt la antet factura", leave(key::ShiftTab)});
+  tk.setFuncKey(memo.get(), {key::F10, "F10        - Vizualizare client",
+                             [&rt](ui::Toolkit&, const ui::KeyCall&) {
+                               viewPartner(rt);
+                               return Value();
+                             }});
+  memo->run = [d, editable, width, own = memo->run](ui::Toolkit& k, ui::Window& w) {
+    for (;;) {
+      d->textKey = 0;
+      const Value v = own ? own(k, w) : Value::logical(false);
+      const int left = d->textKey;
+      const bool kept = v.isLogical() && v.logical();
+      if (editable && (kept || left)) {
+        const std::string text = ui::memoText(w);
+        if (width > 0 && static_cast<int>(text.size()) > width) {
+          rundata::sayError(d->rt, kTooLong);
+          continue;
+        }
+        if (text != bufferText(d->rt, "TXTLIB")) {
+          d->rt.setVar("FAC_TXTLIB", Value::chr(text));
+          const entity::Outcome o = save(*d, nullptr);
+          if (o == entity::Outcome::Refused) continue;
+          if (o != entity::Outcome::Saved) return Value::logical(false);
+        }
+      }
+      if (left) {
+        w.lastKey = left;
+        return Value::logical(true);
+      }
+      return Value::logical(false);
+    }
+  };
+  return memo;
+}
+
+// The rows window below the others; a new document's first entry adds a row.
+ui::WindowRef rowsPane(Runtime& rt, int top) {
+  ui::Toolkit& tk = *entity::toolkitOf(rt);
+  if (!rt.registry().find("FACR_WFILE")) return nullptr;
+  ui::WindowRef rows = ui::windowOf(
+      rundata::callNamed(rt, "FACR_WFILE", {Value::num(std::min(top, tk.maxRow() - kRowRows))}));
+  if (!rows) return nullptr;
+  rows->run = [&rt, own = rows->run](ui::Toolkit& k, ui::Window& w) {
+    const Value adding = rt.getVar("FAC_ADDRIND");
+    if (adding.isLogical() && adding.logical() && !trimBlanks(bufferText(rt, "NRFAC")).empty()) {
+      k.term().stuff('A');
+      rt.setVar("FAC_ADDRIND", Value::logical(false));
+    }
+    return own ? own(k, w) : Value::logical(false);
+  };
+  return rows;
+}
+
+}  // namespace
+
+bool freeTextShown(Runtime& rt, char op) {
+  if (hasLetter(bufferText(rt, "FL"), 'x')) return true;
+  return op != 'A' && !trimBlanks(bufferText(rt, "TXTLIB")).empty();
+}
+
+int textWidth(Runtime& rt) {
+  table::Table* t = rundata::area(rt, "fac");
+  if (!t || !t->fieldPos("TXTLIB")) h_End(rt, 1, std::string(kNoTextField));
+  const table::FieldDesc& f = t->fields()[static_cast<std::size_t>(t->fieldPos("TXTLIB") - 1)];
+  return f.type == 'C' ? f.width : 0;
+}
+
+InvoicePanes runInvoicePanes(Runtime& rt, const entity::EntityDef& def, char op) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return {};
+  auto d = std::make_shared<Dialog>(Dialog{rt, def, op, {}, 0});
+  std::vector<ui::WindowRef> panes{headerPane(d)};
+  ui::Window& header = *panes.front();
+  const bool text = freeTextShown(rt, op);
+  const bool rows = rt.registry().find("FACR_WFILE") != nullptr;
+  // The header as high as the text and the rows below it need.
+  const int below = (rows ? kRowRows : 0) + (text ? 4 : 0);
+  if (const int over = header.bottom + below - (tk->maxRow() - 1); over > 0) {
+    // Not drawn yet: its items follow its client area.
+    const int up = std::min(over, header.top - 1);
+    header.top -= up;
+    header.bottom -= up;
+    header.clientRow -= up;
+  }
+  int next = header.bottom + 1;
+  if (text) {
+    const bool editable = op == 'A' || !hasLetter(bufferText(rt, "STARE"), 'V');
+    const int left = tk->maxRow() - next - (rows ? kRowRows : 0);
+    const int height = std::clamp(std::min(6, left / 3 > 0 ? left / 3 : left), 3, 6);
+    panes.push_back(textPane(d, next, height, editable));
+    next = panes.back()->bottom + 1;
+  }
+  if (ui::WindowRef r = rowsPane(rt, next)) panes.push_back(r);
+  (void)tk->multiWindow(panes);
+  return d->out;
+}
+
+}  // namespace qv::invoicing
