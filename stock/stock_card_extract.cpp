@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/company.h"
@@ -66,10 +68,13 @@ struct Document {
   std::string nrjur, stare, beneficiaryType;
   Date date;
 };
-// A lot as the exit lines need it.
+// A lot as the exit lines need it; with its card and the card's opening
+// row once the lot has made them (-1 before).
 struct Lot {
   std::string cont, grupa;
   double pcont = 0;
+  std::string card;
+  std::int64_t opening = -1;
 };
 
 std::unordered_map<std::string, Receipt> readReceipts(table::Table& tran) {
@@ -166,8 +171,15 @@ class AccountRun {
   CardSettings settings_;
   bool noCriteria_;
   std::string stamp_;
+  // A row of the card whose opening is row `opening`.
+  void add(CardRow&& r, std::size_t opening) {
+    cardOf_.push_back(static_cast<std::uint32_t>(opening));
+    rows_.push_back(std::move(r));
+  }
+
   Extraction out_;
   std::vector<CardRow> rows_;
+  std::vector<std::uint32_t> cardOf_;                      // row -> its card's opening row
   std::unordered_map<std::string, std::size_t> openings_;  // card -> row
   std::unordered_map<std::string, Receipt> receipts_;
   std::unordered_map<std::string, Lot> lotsByKey_;  // NRTRAN+CODMAT+GEST
@@ -195,7 +207,7 @@ CardRow& AccountRun::opening(const std::string& card, const std::string& cont,
   r.obs = obs;
   r.tip = kOpening;
   if (cmpl && cmpl()) r.metstoc = kCmpl;
-  rows_.push_back(std::move(r));
+  add(std::move(r), rows_.size());
   return rows_.back();
 }
 
@@ -215,7 +227,8 @@ bool AccountRun::lots() {
     const std::string nrtran = f.text(0), codmat = f.text(1), gest = f.text(2), cont = f.text(3),
                       grupa = f.text(4);
     const double pcont = f.num(5), qty = f.num(6);
-    lotsByKey_[nrtran + codmat + gest] = Lot{cont, grupa, pcont};
+    Lot& known = lotsByKey_[nrtran + codmat + gest];
+    known = Lot{cont, grupa, pcont, {}, -1};
     if (!prefixed(cont, c_.account) || !prefixed(gest, c_.warehouse) || !prefixed(grupa, c_.group))
       continue;
     auto rec = receipts_.find(nrtran);
@@ -229,7 +242,10 @@ bool AccountRun::lots() {
     const std::string card = cardKey(g, cont, gest, grupa, codmat, pcont, nrtran);
     CardRow& open =
         opening(card, cont, gest, grupa, codmat, nrtran, pcont, text(lotm, "OBS"), cmpl);
-    std::size_t written = openings_[card];
+    const std::size_t opened = openings_[card];
+    std::size_t written = opened;
+    known.card = card;
+    known.opening = static_cast<std::int64_t>(opened);
     if (receipt.date < c_.start) {
       open.canti = r3(open.canti + qty);
       open.vali = r2(open.vali + r2(qty * pcont));
@@ -253,7 +269,7 @@ bool AccountRun::lots() {
       e.tip = kEntry;
       if (cmpl()) e.metstoc = kCmpl;
       written = rows_.size();
-      rows_.push_back(std::move(e));
+      add(std::move(e), opened);
     }
     // The lot's costing method follows the card row just written.
     const std::string method = rows_[written].metstoc;
@@ -297,8 +313,14 @@ bool AccountRun::exits() {
     auto doc = docs.find(tip + nrfac);
     if (doc == docs.end()) return stop(kNoDocument + tip + nrfac + kAbsent);
     if (!validated(doc->second.stare)) continue;
-    const std::string card = cardKey(g, cont, gest, grupa, codmat, pucont, nrtran);
-    CardRow& open = opening(card, cont, gest, grupa, codmat, nrtran, pucont, "", {});
+    // The card of the lot, made with it (by price, the line's price decides).
+    const bool lotsCard = haveLot && lotIt->second.opening >= 0 && g.item != 'P';
+    const std::string card =
+        lotsCard ? std::string() : cardKey(g, cont, gest, grupa, codmat, pucont, nrtran);
+    CardRow& open = lotsCard ? rows_[static_cast<std::size_t>(lotIt->second.opening)]
+                             : opening(card, cont, gest, grupa, codmat, nrtran, pucont, "", {});
+    const std::size_t opened =
+        lotsCard ? static_cast<std::size_t>(lotIt->second.opening) : openings_[card];
     const bool cmplCard = trimBlanks(open.metstoc) == kCmpl;
     const Date when = doc->second.date;
     if (when < c_.start) {
@@ -306,7 +328,7 @@ bool AccountRun::exits() {
       open.vali = r2(open.vali - r2(qty * pucont));
     } else if (when <= c_.end) {
       CardRow x;
-      x.cheie = rowKey(card, when, kExit, noCriteria_);
+      x.cheie = rowKey(lotsCard ? lotIt->second.card : card, when, kExit, noCriteria_);
       x.extrasla = stamp_;
       x.cont = open.cont;
       x.gest = open.gest;
@@ -323,7 +345,7 @@ bool AccountRun::exits() {
       x.vale = r2(qty * x.pustoc);
       x.metstoc = open.metstoc;
       x.tip = kExit;
-      rows_.push_back(std::move(x));
+      add(std::move(x), opened);
     }
     if (haveLot) {
       const Lot& lot = lotIt->second;
@@ -344,15 +366,37 @@ bool AccountRun::exits() {
 
 void AccountRun::totals() {
   const Grouping& g = c_.grouping;
-  // The rows in key order (sorted by index: a row is big to move).
+  // The rows in key order, sorted by index (a row is big to move). CHEIE is
+  // the card, the day and the row kind at fixed places, so the cards are
+  // ranked once by their keys and the rows by (card rank, day, kind, row).
+  std::vector<std::pair<std::string_view, std::uint32_t>> cards;
+  cards.reserve(openings_.size());
+  for (const auto& [card, row] : openings_)
+    cards.emplace_back(card, static_cast<std::uint32_t>(row));
+  std::sort(cards.begin(), cards.end());
+  std::vector<std::uint32_t> rank(rows_.size(), 0);
+  for (std::uint32_t k = 0; k < cards.size(); ++k) rank[cards[k].second] = k;
+  struct SortKey {
+    std::uint32_t card;
+    std::int32_t day;
+    std::uint8_t kind;
+    std::uint32_t row;
+    bool operator<(const SortKey& o) const {
+      return std::tie(card, day, kind, row) < std::tie(o.card, o.day, o.kind, o.row);
+    }
+  };
+  auto kindOf = [](const std::string& tip) -> std::uint8_t {
+    return tip == kOpening ? 0 : tip == kEntry ? 1 : tip == kExit ? 2 : 3;
+  };
+  std::vector<SortKey> keys(rows_.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i)
+    keys[i] = {rank[cardOf_[i]], rows_[i].datadoc.day, kindOf(rows_[i].tip), i};
+  std::sort(keys.begin(), keys.end());
   std::vector<std::uint32_t> order(rows_.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return rows_[a].cheie < rows_[b].cheie;
-  });
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = keys[i].row;
   auto at = [&](std::size_t k) -> CardRow& { return rows_[order[k]]; };
   auto sameCard = [&](std::size_t a, std::size_t b) {
-    return at(a).cheie.compare(0, kCardKeyWidth + 4, at(b).cheie, 0, kCardKeyWidth + 4) == 0;
+    return cardOf_[order[a]] == cardOf_[order[b]];
   };
   std::vector<CardRow> kept;
   kept.reserve(rows_.size() + openings_.size());
@@ -488,6 +532,11 @@ Extraction AccountRun::run() {
       out_.error = kLockFailed + std::string("lotm !");
       out_.showLog = true;
     } else {
+      // A row per lot and per exit line at most, and an opening per lot.
+      const std::size_t most =
+          2 * static_cast<std::size_t>(area(rt_, "lotm")->lastRec()) + area(rt_, "facr")->lastRec();
+      rows_.reserve(most);
+      cardOf_.reserve(most);
       done = lots() && exits();
     }
   }

@@ -153,9 +153,9 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
   // The rows in CHEIE order (rows of one key as given), without moving them.
   std::vector<std::uint32_t> order(rows.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&rows](std::uint32_t a, std::uint32_t b) {
-    return rows[a].cheie < rows[b].cheie;
-  });
+  auto byKey = [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].cheie < rows[b].cheie; };
+  if (!std::is_sorted(order.begin(), order.end(), byKey))
+    std::stable_sort(order.begin(), order.end(), byKey);
   const Fields f(*t);
   auto put = [&](int i, Value v) { return f.pos[i] == 0 || t->put(f.pos[i], v).ok(); };
   for (std::uint32_t i : order) {

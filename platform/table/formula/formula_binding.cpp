@@ -1,6 +1,8 @@
 // TableBinding: name resolution and formula keys. Layer: platform/table/formula.
 #include "platform/table/formula/formula_binding.h"
 
+#include <cctype>
+
 namespace qv::table {
 
 namespace {
@@ -39,6 +41,38 @@ class FormulaKey final : public KeyExpr {
   Table& t_;
   FormulaRef f_;
 };
+
+// A key of the table's own fields and nothing else: one field (not a memo),
+// or character fields joined by "+". Such a key reads the same through the engine's field
+// keys, many times faster than a formula run per record (every index build
+// and every write of an indexed record evaluates the keys).
+bool plainFieldKey(const Table& t, std::string_view text) {
+  std::vector<int> fields;
+  std::string name;
+  auto take = [&] {
+    const int pos = t.fieldPos(name);
+    if (pos == 0 || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    fields.push_back(pos);
+    name.clear();
+    return true;
+  };
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c == '+') {
+      if (!take()) return false;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      name += c;
+    } else {
+      return false;
+    }
+  }
+  if (!take()) return false;
+  for (int pos : fields) {
+    const char type = t.fields()[static_cast<std::size_t>(pos - 1)].type;
+    if (type != 'C' && (fields.size() > 1 || type == 'M')) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -127,8 +161,8 @@ Status TableBinding::compile(Table& t, std::string_view text, std::unique_ptr<Ke
   FormulaRef f = rt_.compile(text, Reach::Formula, &err);
   if (!f)
     return Status(StatusCode::Invalid, "key expression " + std::string(text) + ": " + err.message);
-  if (areaOfTable(&t) == 0)
-    return fieldKeyCompiler().compile(t, text, out);  // not in an area: plain fields only
+  if (areaOfTable(&t) == 0 || plainFieldKey(t, text))
+    return fieldKeyCompiler().compile(t, text, out);  // plain fields only
   *out = std::make_unique<FormulaKey>(*this, t, std::move(f));
   return Status::Ok();
 }
