@@ -132,12 +132,11 @@ TflFound vf_Tfl(Runtime& rt, const std::string& key) {
   if (!t || t->orderCount() < 1) return r;
   const int order = t->order();
   (void)t->setOrder(1);
-  auto begins = [&] {
-    std::string have;
-    return t->orderKey(&have).ok() && have.compare(0, key.size(), key) == 0;
-  };
-  std::string cur;
-  if (!t->eof() && !t->deleted() && t->orderKey(&cur).ok() && rtrimBlanks(cur) == rtrimBlanks(key))
+  // The row's own key columns, not the index's copy of them: a key the
+  // index reports found that the row does not carry means a damaged index.
+  auto rowKey = [&] { return text(*t, "FIS") + text(*t, "ORD") + text(*t, "NR"); };
+  auto begins = [&] { return rowKey().compare(0, key.size(), key) == 0; };
+  if (!t->eof() && !t->deleted() && rtrimBlanks(rowKey()) == rtrimBlanks(key))
     r.found = true;
   else
     r.found = h_VfCode(rt, Value::chr(key), begins, 1);

@@ -3,6 +3,9 @@
 // follow a moved or emptied definition.
 #include "definable/definitions.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "core/tables.h"
 #include "definable/definable_testkit.h"
 #include "definable/descriptors.h"
@@ -147,6 +150,29 @@ TEST_F(Definitions, LookUpByKind) {
   EXPECT_TRUE(eval("VAL_NR('1', '1A')").logical() == false);  // exists already
   EXPECT_TRUE(eval("VAL_NR('1', '1B')").logical());
   EXPECT_FALSE(eval("VAL_NR('2', '1B')").logical());
+}
+
+TEST_F(Definitions, ADamagedIndexEndsTheRunAndLeavesTheTable) {
+  // Renumber list 03 behind the index's back: the index still finds "C3503"
+  // on a row that now reads "C3504".
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(
+      table::Table::open(Env::posix(), d.path + "/TFL.DBF", {true, false}, nullptr, &t).ok());
+  std::uint32_t r = 1;
+  while (r <= t->lastRec() && t->goTo(r).ok() &&
+         t->get(t->fieldPos("DENUM")).str() != padRight("Lista", 30))
+    ++r;
+  ASSERT_LE(r, t->lastRec());
+  ASSERT_TRUE(t->put(t->fieldPos("NR"), Value::chr("04")).ok());
+  ASSERT_TRUE(t->close().ok());
+  auto bytes = [&](const char* name) {
+    std::ifstream in(d.path + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string dbf = bytes("TFL.DBF"), ntx = bytes("TFL1.NTX");
+  EXPECT_EQ(ends("VF_TFL('C3503')"), "1: EROARE: Indecsii fisierului Definitii fisiere distrusi !");
+  EXPECT_EQ(bytes("TFL.DBF"), dbf);
+  EXPECT_EQ(bytes("TFL1.NTX"), ntx);
 }
 
 }  // namespace

@@ -196,8 +196,15 @@ TEST_F(FileLibrary, HelpWindowCatalogueIsKeptUntilReset) {
   ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl", {tfl("C3", "2", "05", "H")}).ok());
   EXPECT_EQ(shownList(""), first);
   EXPECT_EQ(shownList("-"), "{{c3  , 01}, {c3  , 05}, {x3  , 03}}");
+  // The program's status line is drawn again with the new name.
+  std::string drawn;
+  rt.registry().addCallable("X_INFGEN", [&drawn](Runtime& r, Args&) {
+    drawn = r.getVar("NUMEPERIOADA").str();
+    return Value();
+  });
   EXPECT_TRUE(eval("SCH_NUMEPER('Ianuarie 2026')").logical());
   EXPECT_EQ(rt.getVar("NUMEPERIOADA").str(), "Ianuarie 2026");
+  EXPECT_EQ(drawn, "Ianuarie 2026");
 }
 
 }  // namespace

@@ -271,6 +271,12 @@ void registerDefinableFunctions(Registry& reg) {
       "SCH_NUMEPER", +[](Runtime& rt, std::string name) {
         if (!rt.hasVar("NUMEPERIOADA")) rt.declarePublic("NUMEPERIOADA");
         rt.setVar("NUMEPERIOADA", Value::chr(name));
+        // The program's top status line, drawn again (a program without one
+        // has no X_INFGEN).
+        if (rt.registry().find("X_INFGEN")) {
+          std::vector<Value> none;
+          (void)rt.callFunction("X_INFGEN", none);
+        }
         return true;
       });
   registerSalFunctions(reg);

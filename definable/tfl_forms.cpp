@@ -7,6 +7,8 @@
 #include "definable/registry.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
+#include "output/listutility.h"
+#include "output/printwindow.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -305,6 +307,10 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     FormField density = at("Densitate (8/6 Lpi, necompletat=6 Lpi):", "OPER2", 6, 1, "X");
     density.valid = [](Runtime&, const Value& x) {
       return oneOf(x, " 68", "Tastati 6, 8 sau \" \" !");
+    };
+    density.helpRun = [](Runtime& r, int, int, int) {
+      if (ui::Toolkit* tk = entity::toolkitOf(r))
+        output::pageFormatHelp(*tk, output::runListDir(r));
     };
     v.push_back(density);
     v.push_back(filterField("Filtru: cimp   :", 8));

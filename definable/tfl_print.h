@@ -1,6 +1,6 @@
 // The listing of a definable file's definitions (TFL_PRINT): grouped by
-// kind, each definition's number, its name with its characteristics and its
-// formulas and filters, one item a line.
+// kind, in three boxed columns, each definition's number, its name with its
+// characteristics and its formulas and filters, one item a line.
 //
 // Layer: definable (subsystem 13), over the print jobs of output/.
 //

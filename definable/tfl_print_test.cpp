@@ -1,6 +1,7 @@
-// The listing of the definitions against its golden file: grouped by kind,
-// the characteristics under the name, the formulas with an empty article
-// line kept before a later one, the emptied definition left out.
+// The listing of the definitions against its golden file: three boxed
+// columns, grouped by kind, the characteristics under the name, the formulas
+// with an empty article line kept before a later one, the emptied definition
+// left out.
 #include "definable/tfl_print.h"
 
 #include "definable/definable_testkit.h"

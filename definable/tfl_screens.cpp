@@ -22,6 +22,7 @@
 #include "platform/table/field.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "scripts/optools/menu.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -432,7 +433,11 @@ entity::EntityRef pickerOf(const entity::EntityRef& tfl) {
                     (void)rt.callFunction("OP_TFL", args);
                     return true;
                   },
-                  true}};
+                  true},
+                 {key::F10, "F10        - Meniu de operatii", [](Runtime& rt, ui::Window&) {
+                    (void)scripts::xF10(rt, "V");
+                    return true;
+                  }}};
   return d;
 }
 

@@ -14,6 +14,8 @@
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
 #include "entity/record/table_scope.h"
+#include "output/listutility.h"
+#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
@@ -192,6 +194,36 @@ TEST_F(TflScreens, ThePickerHandsBackTheNumberChosen) {
   EXPECT_TRUE(shown("Tipuri de liste"));
   EXPECT_TRUE(shown("Lista cinci"));
   EXPECT_EQ(handedBack(), "^Y05");
+}
+
+TEST_F(TflScreens, ThePickersF10ViewsTheDefinitionUnderTheCursor) {
+  // The second list, F10, its first entry (view); any key closes the view,
+  // Esc leaves the picker without a choice (Enter there would hand "05"
+  // back).
+  keys().keys({key::Down, key::F10, key::Enter, key::Esc, key::Esc});
+  EXPECT_FALSE(run("HLP_TFL(5, 10, 20, .F., '5')").logical());
+  EXPECT_TRUE(shown("VIZUALIZARE TIP LISTA / Contracte test"));
+  EXPECT_TRUE(shown("Lista cinci"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_EQ(handedBack(), "");
+}
+
+TEST_F(TflScreens, F1OnTheDensityShowsThePageFormats) {
+  ASSERT_TRUE(writeWholeFile(Env::posix(), output::runListDir(rt) + "FORMAT.HLP",
+                             "A4 portret: 66 rinduri x 80 coloane\r\n")
+                  .ok());
+  // The third row (list 03): Modificare; the name, the header and the kind
+  // kept; F1 on the density; Esc closes the text, Esc leaves the form (its
+  // "Abandon" waits for a key), Esc the browse.
+  keys().keys({key::Down, key::Down, key::Right, key::Enter});
+  keys().keys({key::Enter, key::Enter, key::Enter, key::F1});
+  keys().push(term::Event{key::Esc}, 100);  // the text waits, on the screen
+  keys().keys({key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_TFL('')").logical());
+  EXPECT_TRUE(shown("MODIFICARE TIP LISTA / Contracte test"));
+  EXPECT_TRUE(shown("FORMATE DE PAGINA"));
+  EXPECT_TRUE(shown("A4 portret: 66 rinduri x 80 coloane"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
 TEST_F(TflScreens, TheFieldListHandsBackACodeOfTheFile) {

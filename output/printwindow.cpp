@@ -7,8 +7,8 @@
 #include <cctype>
 #include <memory>
 
+#include "core/files.h"
 #include "core/textutil.h"
-#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/form/form.h"
@@ -16,6 +16,7 @@
 #include "ui/toolkit/palette.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/window_states.h"
+#include "ui/viewer/formathelp.h"
 
 namespace qv::output {
 
@@ -329,15 +330,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
               (l == 8 && (!p || !trimBlanks(p->s8lpi).empty()));
     return ui::hValid(ok, "Densitate rinduri: 6 sau 8 lpi !");
   };
-  gLpi->cargo.f1 = [d](ui::Toolkit& t, ui::Get&) {
-    std::string path = d->listDir + "FORMAT.HLP";
-    std::string text;
-    if (!readWholeFile(t.env(), path, &text).ok()) {
-      t.mesErr("Fisier negasit: " + path);
-      return;
-    }
-    t.mesHlp(text);
-  };
+  gLpi->cargo.f1 = [d](ui::Toolkit& t, ui::Get&) { pageFormatHelp(t, d->listDir); };
   items.push_back(gLpi);
   say(5, 24, [&job] { return num(job.cpi, 2); });
 
@@ -490,6 +483,15 @@ void destinationHelp(ui::Toolkit& tk, ui::Window& w) {
   if (!g) return;
   destinationMenu(tk, *g, *d);
   g->updateBuffer();
+}
+
+void pageFormatHelp(ui::Toolkit& tk, const std::string& listDir) {
+  const std::string path = listDir + ui::kFormatHelpFile;
+  if (!h_FileEx(tk.env(), path)) {
+    tk.mesErr("Fisier negasit: " + path);
+    return;
+  }
+  ui::helpFormat(tk, listDir, 'V');
 }
 
 void printMonitor(ui::Toolkit& tk, const PrintJob& job) {

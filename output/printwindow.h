@@ -75,6 +75,9 @@ bool valPrint(ui::Toolkit& tk, ui::Window& w);
 bool valPrinterType(ui::Window& w);
 bool valDestination(ui::Window& w);
 void destinationHelp(ui::Toolkit& tk, ui::Window& w);
+// F1 on a line density: the page-format help text "FORMAT.HLP" of the list
+// directory (ending in its separator), or "Fisier negasit: " + its path.
+void pageFormatHelp(ui::Toolkit& tk, const std::string& listDir);
 // X_PRINTMONIT: the dialog showing `job` redisplays its page length, width
 // and page numbers, so that it shows the page being printed.
 void printMonitor(ui::Toolkit& tk, const PrintJob& job);

@@ -503,6 +503,10 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   xInfGen(rt, tk, host, ed);
   tk.setAfterResize([&] { xInfGen(rt, tk, host, ed); });
   scripts::update::statusLineHook(rt) = [&] { xInfGen(rt, tk, host, ed); };
+  rt.registry().addCallable("X_INFGEN", [&](Runtime&, Args&) {
+    xInfGen(rt, tk, host, ed);
+    return Value();
+  });
   MonthDialogHost monthHost = monthDialogHost(rt, tk, *log);
   monthHost.redraw = [&] { xInfGen(rt, tk, host, ed); };
   registerMonthFunctions(rt, monthHost);

@@ -2,6 +2,7 @@
 #include "scripts/update/update_run.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "core/tables.h"
 #include "platform/os/textfile.h"
 #include "platform/table/table.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
 #include "scripts/store/hooks.h"
@@ -270,19 +272,29 @@ void note(Ctx& c, bool failed, const std::string& log) {
   }
   table::Table* t = coreState(c.rt).areas.table(slotOf(c.rt, kNotesAlias));
   bool ok = t && t->lockFile().ok() && t->append().ok();
+  // The columns of a definable file are "S" + the field code. The number
+  // goes in as the column holds it (the command may answer either).
   auto set = [&](const char* field, Value v) {
     int p = t->fieldPos(field);
+    if (p > 0 && t->fields()[static_cast<std::size_t>(p - 1)].type == 'C' && v.isNum())
+      v = Value::chr(trimBlanks(strDefault(v)));
+    else if (p > 0 && t->fields()[static_cast<std::size_t>(p - 1)].type == 'N' && v.isText())
+      v = Value::num(std::atof(trimBlanks(v.str()).c_str()));
     ok = ok && p > 0 && t->put(p, std::move(v)).ok();
   };
   if (ok) {
-    set("J_02A", number);
+    set("SJ_02A", number);
     int y = 0, m = 0, d = 0;
     c.env.today(&y, &m, &d);
-    set("J_02B", Value::date(Date::fromYmd(y, m, d)));
-    set("J_02C", Value::chr("UPG"));
-    set("J_A1",
+    set("SJ_02B", Value::date(Date::fromYmd(y, m, d)));
+    set("SJ_02C", Value::chr("UPG"));
+    set("SJ_A1",
         Value::chr(std::string(failed ? "Err-" : "") + "Update " + c.product + " " + c.version));
-    set("J_O", Value::memo(log));
+    // The log's text without the end-of-file mark of a text file (a memo
+    // ends at that character).
+    std::string text = log;
+    while (!text.empty() && text.back() == '\x1a') text.pop_back();
+    set("SJ_O", Value::memo(text));
     ok = ok && t->commit(true).ok();
   }
   if (t) (void)t->unlockAll();

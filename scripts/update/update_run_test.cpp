@@ -21,6 +21,7 @@
 #include "core/core_state.h"
 #include "core/register_core.h"
 #include "core/register_dates.h"
+#include "core/schema_definable.h"
 #include "core/schema_demo.h"
 #include "core/startup.h"
 #include "core/station.h"
@@ -199,6 +200,64 @@ TEST_F(XUpdate, AGoodPackageFromTheServerConvertsAndRecordsTheVersion) {
                      std::string(63, '~') + "\r\nFisier jurnal upgrade: " + logFile() +
                      "\r\n\r\n\x1a");
   expectNoPackageLeft();
+}
+
+// The notes file J_ as a definable file: catalogued as "j_", its columns
+// "S" + field code from its field definitions; the command J_INCR numbers
+// the next note.
+void notesFile(const std::string& data) {
+  std::unique_ptr<table::Table> files;
+  ASSERT_TRUE(
+      table::Table::open(Env::posix(), data + "/FILES.DBF", {true, false}, nullptr, &files).ok());
+  ASSERT_TRUE(files->append().ok());
+  for (const auto& [k, v] : schema::Row{{"ALIAS", Value::chr("j_")},
+                                        {"NAME", Value::chr("NOTITE")},
+                                        {"USER", Value::chr("Notite pe fisier")},
+                                        {"USER_SG", Value::chr("Notita")}})
+    ASSERT_TRUE(files->put(files->fieldPos(k), v).ok()) << k;
+  ASSERT_TRUE(files->close().ok());
+  const table::Structure layout = schema::definableLayout({{"J_    ", 'C', 1},
+                                                           {"J_02A ", 'C', 6},
+                                                           {"J_02B ", 'D', 8},
+                                                           {"J_02C ", 'C', 3},
+                                                           {"J_A1  ", 'C', 60},
+                                                           {"J_O   ", 'M', 10}});
+  ASSERT_TRUE(table::Table::create(Env::posix(), data + "/NOTITE.DBF", layout).ok());
+  ASSERT_TRUE(schema::fillRows(Env::posix(), data, "gcmd",
+                               {{{"COD", Value::chr("J_INCR")},
+                                 {"NUME", Value::chr("Numarul notitei urmatoare")},
+                                 {"DESCH", Value::logical(true)},
+                                 {"CMD", Value::memo("J_02A := 41 + 1\r\n")}}})
+                  .ok());
+}
+
+TEST_F(XUpdate, TheRunIsNotedInTheNotesFile) {
+  notesFile(data);
+  publish(updateText(threeChanges(data) + "#RETURN\n"));
+  {
+    Station r(data);
+    r.keys({key::Enter, key::Enter, key::Enter, key::Enter});
+    EXPECT_TRUE(xUpdate(r.rt));
+  }
+  EXPECT_EQ(aplVersion(data), "0.2.0");
+  std::unique_ptr<table::Table> t;
+  table::OpenMode m;
+  m.readOnly = true;
+  ASSERT_TRUE(table::Table::open(Env::posix(), data + "/NOTITE.DBF", m, nullptr, &t).ok());
+  ASSERT_EQ(t->lastRec(), 1u);
+  ASSERT_TRUE(t->goTo(1).ok());
+  auto col = [&](const char* name) { return t->get(t->fieldPos(name)); };
+  EXPECT_EQ(col("SJ_02A").str(), "42    ");
+  int y = 0, mo = 0, d = 0;
+  Env::posix().today(&y, &mo, &d);
+  EXPECT_EQ(col("SJ_02B").date(), Date::fromYmd(y, mo, d));
+  EXPECT_EQ(col("SJ_02C").str(), "UPG");
+  EXPECT_EQ(trimBlanks(col("SJ_A1").str()), "Update qVELTO 0.2.0");
+  std::string log = slurp(logFile());
+  ASSERT_EQ(log.back(), '\x1a');
+  log.pop_back();
+  EXPECT_EQ(col("SJ_O").str(), log);
+  EXPECT_EQ(col("NB_UPD").num(), 0);
 }
 
 TEST_F(XUpdate, FailedConversionsLeaveEveryFileAsItWas) {

@@ -2,6 +2,7 @@
 //
 // Layer: ui. A dialog moves between its panes with Enter, Tab and
 // Shift-Tab and by clicks; panes flagged I are drawn but never activated.
+// Of panes that overlap, the one entered comes to the front.
 // Keys the dialog adds to its panes are removed when it ends.
 #include <algorithm>
 
@@ -39,6 +40,7 @@ Value Toolkit::multiWindow(std::vector<WindowRef> panes, const WindowRef& back, 
     bool tab = false, shiftTab = false, click = false, dbl = false;
   };
   std::vector<Added> added(static_cast<std::size_t>(n));
+  std::vector<std::string> ownAtCreation;
   for (int i = 0; i < n; ++i) {
     Window& p = *panes[static_cast<std::size_t>(i)];
     Added& a = added[static_cast<std::size_t>(i)];
@@ -61,7 +63,21 @@ Value Toolkit::multiWindow(std::vector<WindowRef> panes, const WindowRef& back, 
       a.dbl = true;
     }
     createWindow(panes[static_cast<std::size_t>(i)]);
+    ownAtCreation.push_back(term_.save(p.top, p.left, p.bottom, p.right));
   }
+  // Panes that overlap: the one entered comes to the front, as it looked
+  // when it was last on top (drawn, or left). What each pane keeps of the
+  // screen beneath it is not touched, so the end restores as before.
+  bool overlap = false;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const Window& a = *panes[static_cast<std::size_t>(i)];
+      const Window& b = *panes[static_cast<std::size_t>(j)];
+      overlap = overlap ||
+                (a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right);
+    }
+  std::vector<std::string> own;
+  if (overlap) own = std::move(ownAtCreation);
   auto usableAt = [&](int i) { return !panes[static_cast<std::size_t>(i - 1)]->has('I'); };
 
   Value result;
@@ -72,10 +88,14 @@ Value Toolkit::multiWindow(std::vector<WindowRef> panes, const WindowRef& back, 
   }
   while (cur > 0) {
     const WindowRef& w = panes[static_cast<std::size_t>(cur - 1)];
+    std::string* image = own.empty() ? nullptr : &own[static_cast<std::size_t>(cur - 1)];
+    if (image) term_.restore(w->top, w->left, w->bottom, w->right, *image);
     actWindow(w);
     result = runWindow();
     int k = w->lastKey;
     deactWindow(true);
+    if (image && w->state == WindowState::Drawn)
+      *image = term_.save(w->top, w->left, w->bottom, w->right);
     if (result.isLogical() && !result.logical()) break;
     int next = 0;
     if (k == key::Enter) {

@@ -321,6 +321,26 @@ TEST(Windows, MultiWindowOfOverlappingPanesLeavesTheScreenAsItFoundIt) {
   EXPECT_EQ(rows(), before);
 }
 
+TEST(Windows, MultiWindowBringsThePaneEnteredToTheFront) {
+  TestKit k(true);
+  k.fillScreen();
+  // b, drawn last, covers a's last rows (9 to 12).
+  auto a = k.tk.newWindow("", 2, 1, 12, 40), b = k.tk.newWindow("", 9, 1, 16, 40);
+  std::vector<std::string> seen;  // row 12 each time a pane runs
+  a->run = b->run = [&](Toolkit& tk, Window& w) -> Value {
+    seen.push_back((&w == a.get() ? "a:" : "b:") + k.rowText(12).substr(1, 1));
+    int code = tk.inkey(0);
+    Key ek;
+    if (tk.isExitKey(&w, code, &ek)) return ek.action(tk, KeyCall{&w});
+    return Value::logical(true);
+  };
+  k.vb->keys({key::Tab, key::Tab, key::Esc});
+  (void)k.tk.multiWindow({a, b});
+  // Row 12 is a's bottom edge while a is in front, a row of b's sides
+  // while b is.
+  EXPECT_EQ(seen, (std::vector<std::string>{"a:\xC0", "b:\xB3", "a:\xC0"}));
+}
+
 TEST(Windows, DragStopsAtTheScreenEdges) {
   TestKit k(true);
   k.fillScreen();
