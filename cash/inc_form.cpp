@@ -3,9 +3,9 @@
 // Layer: cash.
 #include "cash/inc_form.h"
 
+#include "cash/inc_buffer.h"
 #include "cash/inc_screens.h"
 #include "cash/inc_sheets.h"
-#include "cash/inc_vars.h"
 #include "cash/sheet_rows.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
@@ -15,6 +15,7 @@
 #include "platform/value/arith.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "ui/form/suppfields.h"
 
 namespace qv::cash {
 namespace {
@@ -47,13 +48,23 @@ using incvar::kind;
 // settled document, the partner, the account (likewise). Free: the
 // explanations and the centre. Amount: the amounts (not on a row a
 // document generated). Never: shown only.
-enum class Edit { Never, Key, Main, Free, Amount, Vat, Model, Currency };
+// MainDoc / FreeDoc: as Main / Free, and locked while the settled
+// document gives their value (INC_DOCFIX, set by the document's check).
+enum class Edit { Never, Key, Main, MainDoc, Free, FreeDoc, Amount, Vat, Model, Currency };
+
+bool documentFixed(Runtime& rt) {
+  const Value v = rt.getVar("INC_DOCFIX");
+  return v.isLogical() && v.logical();
+}
 
 std::function<int(Runtime&, const FormMode&)> stateOf(Edit e) {
   return [e](Runtime& rt, const FormMode& m) {
     if (m.op == 'V' || m.op == 'D' || e == Edit::Never) return entity::kLocked;
     if (e == Edit::Free) return entity::kEditable;
+    if (e == Edit::FreeDoc)
+      return documentFixed(rt) && !validated(rt) ? entity::kLocked : entity::kEditable;
     if (validated(rt)) return entity::kLocked;
+    if (e == Edit::MainDoc) return documentFixed(rt) ? entity::kLocked : entity::kEditable;
     switch (e) {
       case Edit::Amount:
         return generated(rt) || flag(rt, 'T') ? entity::kLocked : entity::kEditable;
@@ -265,17 +276,17 @@ void settledDocument(std::vector<FormField>& out, int& r, bool in) {
 
 void partnerBlock(const FormMode& mode, std::vector<FormField>& out, int& r, bool in) {
   Row a{out, r++};
-  a.add(in ? "PLATITOR:" : "BENEFICIAR:", "TIPPART", 1, Edit::Main).valid =
+  a.add(in ? "PLATITOR:" : "BENEFICIAR:", "TIPPART", 1, Edit::MainDoc).valid =
       [](Runtime& rt, const Value& v) { return partnerKindError(rt, v.isText() ? v.str() : ""); };
   out.back().helpRun = entity::dictionaryHelp("Tip partener");
-  a.add("-", "PARTENER", 7, Edit::Main).valid = [mode](Runtime& rt, const Value& v) {
+  a.add("-", "PARTENER", 7, Edit::MainDoc).valid = [mode](Runtime& rt, const Value& v) {
     return partnerRule(rt, v, mode);
   };
   out.back().refreshes = {"OBSPART", "CONTCR", "CONTIT", "OBS1FAC", "OBS2FAC"};
   Row b{out, r++};
   b.add("Explicatii:", "OBSPART", 40, Edit::Free);
   Row c{out, r++};
-  c.add("CONT CORESPONDENT:", "CONTCR", 11, Edit::Main).valid = [](Runtime& rt, const Value& v) {
+  c.add("CONT CORESPONDENT:", "CONTCR", 11, Edit::MainDoc).valid = [](Runtime& rt, const Value& v) {
     if (trimBlanks(v.str()).empty()) {
       set(rt, "CONTIT", Value::chr(""));
       return std::string();
@@ -469,9 +480,18 @@ std::vector<FormField> incFields(Runtime& rt, const FormMode& mode) {
   const bool in = collection(rt);
   settledDocument(out, r, in);
   Row e{out, r++};
-  e.add("Explicatii:", "OBS1FAC", 40, Edit::Free);
+  e.add("Explicatii:", "OBS1FAC", 40, Edit::FreeDoc);
   Row f{out, r++};
-  f.add("           ", "OBS2FAC", 40, Edit::Free).help = "HLP_OBS2FAC";
+  FormField& second = f.add("           ", "OBS2FAC", 40, Edit::Free);
+  second.help = "HLP_OBS2FAC";
+  // With flag "c": a term of the kind's dictionary list.
+  second.valid = [](Runtime& rt2, const Value& v) {
+    const std::string rubric = explanationRubric(rt2);
+    if (rubric.empty() || trimBlanks(v.isText() ? v.str() : "").empty()) return std::string();
+    std::vector<Value> a{Value::chr(rubric + (v.isText() ? v.str() : "")), Value(), Value()};
+    const std::optional<Value> ok = callWithRefs(rt2, "VF_DICT", a);
+    return ok && !yes(ok) ? std::string(ui::text::kNotInDictionary) : std::string();
+  };
   partnerBlock(mode, out, r, in);
   amountsOfRow(out, r, in);
   if (number(rt, "SUMAR") != 0 || number(rt, "SUMARV") != 0) restRow(out, r);

@@ -3,11 +3,11 @@
 // Layer: cash.
 #include "cash/inc_operations.h"
 
+#include "cash/inc_buffer.h"
 #include "cash/inc_form.h"
 #include "cash/inc_rules.h"
 #include "cash/inc_sheets.h"
 #include "cash/inc_spread.h"
-#include "cash/inc_vars.h"
 #include "core/access.h"
 #include "core/rounding.h"
 #include "entity/record/buffer.h"

@@ -174,4 +174,15 @@ ExplanationList explanationList(Runtime& rt, const std::string& kind) {
   return rubricOf(rt, kind == "I" ? "Tip incasare" : "Tip plata   ");
 }
 
+std::string explanationRubric(Runtime& rt) {
+  const Value kind = rt.getVar("INC_TIPIP");
+  const std::string k = kind.isText() ? kind.str() : "";
+  if (k != "I" && k != "P") return "";
+  const Value journal = rt.getVar("INC_NRJUR"), type = rt.getVar("INC_TIPDOC");
+  const std::string flags = rundata::typeFlags(rt, journal.isText() ? journal.str() : "",
+                                               type.isText() ? type.str() : "");
+  if (flags.find('c') == std::string::npos || !explanationList(rt, k).exists) return "";
+  return k == "I" ? "Tip incasare" : "Tip plata   ";
+}
+
 }  // namespace qv::cash

@@ -19,7 +19,7 @@
 //       with the width and case of its first term.
 //
 // Contents: firstOfSheet, pickSheet, pickPartLetter, askSheet, showSubRowSum,
-//           ExplanationList explanationList rubricOf.
+//           ExplanationList explanationList explanationRubric rubricOf.
 #pragma once
 
 #include <optional>
@@ -55,6 +55,10 @@ struct ExplanationList {
   bool upper = false;
 };
 ExplanationList explanationList(Runtime& rt, const std::string& kind);
+// The rubric of the second explanation of the buffer's row: "Tip incasare"
+// or "Tip plata   " when its type has the flag "c" and the list exists;
+// "" otherwise.
+std::string explanationRubric(Runtime& rt);
 // The same of any rubric (12 characters) of the dictionary.
 ExplanationList rubricOf(Runtime& rt, const std::string& rubric);
 

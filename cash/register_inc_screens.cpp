@@ -4,7 +4,9 @@
 // Layer: cash.
 #include "cash/register_inc_screens.h"
 
+#include "cash/cash_document.h"
 #include "cash/cash_lists.h"
+#include "cash/cash_print.h"
 #include "cash/inc_browse.h"
 #include "cash/inc_form.h"
 #include "cash/inc_operations.h"
@@ -78,6 +80,8 @@ void attachIncScreens(const entity::EntityRef& def) {
 
 void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
   registerCashLists(reg);
+  registerCashPrint(reg);
+  registerCashDocument(reg);
   registerJournalBalances(reg);
   // INC_VALJUR(cJournal): "" when valid, else the refusal.
   reg.add(
@@ -128,6 +132,18 @@ void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
         return r ? *r : Value::logical(false);
       },
       0, 4);
+  // HLP_OBS2FAC(top, left, bottom): the terms of "Tip incasare" / "Tip
+  // plata   " for a type with flag "c"; otherwise nothing to choose.
+  reg.add(
+      "HLP_OBS2FAC",
+      +[](Runtime& rt, Args& a) {
+        const std::string rubric = explanationRubric(rt);
+        if (rubric.empty()) return Value::logical(false);
+        entity::dictionaryHelp(rubric)(rt, optInt(a[0]).value_or(7), optInt(a[1]).value_or(20),
+                                       optInt(a[2]).value_or(20));
+        return Value::logical(true);
+      },
+      0, 3);
   // INC_GETFILA(cTitle, @cSheet)
   reg.add(
       "INC_GETFILA",
