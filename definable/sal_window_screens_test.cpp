@@ -44,7 +44,11 @@ class SalWindow : public DefinableRun {
                                   tfl("3", "02", "Cu intrebare", {{"TIPF", Value::chr("M")}}),
                                   tfl("3", "03", "Cu veto",
                                       {{"TIPF", Value::chr("M#")},
-                                       {"OPER1", Value::chr("X_SUBOPER <> '" + veto + "'")}})})
+                                       {"OPER1", Value::chr("X_SUBOPER <> '" + veto + "'")}}),
+                                  tfl("3", "04", "Veto dupa scriere",
+                                      {{"TIPF", Value::chr("M#")},
+                                       {"OPER1", Value::chr("IIF(X_SUBOPER = '>', (X_MESERR := "
+                                                            "'Refuzat de formula', .F.), .T.)")}})})
                     .ok());
   }
   void SetUp() override {
@@ -83,6 +87,34 @@ TEST_F(SalWindow, AnOptionHashSavesWithoutTheQuestion) {
   EXPECT_DOUBLE_EQ(value(), 7);
   EXPECT_FALSE(screen->shown("Salvati ?"));
   EXPECT_TRUE(screen->shown("MODIFICARE CONTRACT TEST / Fara intrebare"));
+}
+
+TEST_F(SalWindow, WithoutHashTheQuestionAsksAndDefaultsToDa) {
+  struct Case {
+    const char* typed;  // the answer typed before Enter ("" the default)
+    double value;
+  };
+  for (const Case& c : {Case{"", 7}, Case{"n", 1}}) {
+    ASSERT_TRUE(c3()->goTo(1).ok());
+    ASSERT_TRUE(c3()->lockRecord().ok());
+    ASSERT_TRUE(c3()->put(c3()->fieldPos("SC301"), Value::num(1)).ok());
+    ASSERT_TRUE(c3()->commit(true).ok());
+    (void)c3()->unlockAll();
+    keys().keys({'7', key::Enter, key::ctrl('W')});
+    keys().type(c.typed);
+    keys().keys({key::Enter});
+    EXPECT_TRUE(eval("SAL_EDIT(1, '02')").logical());
+    EXPECT_DOUBLE_EQ(value(), c.value);
+    EXPECT_TRUE(screen->shown("Salvati ? [D/N] : D"));
+  }
+}
+
+TEST_F(SalWindow, AVetoAfterTheWriteUndoesItAndShowsTheFormulasMessage) {
+  keys().keys({'5', key::Enter, key::ctrl('W'), key::Esc});
+  EXPECT_TRUE(eval("SAL_EDIT(1, '04')").logical());
+  EXPECT_DOUBLE_EQ(value(), 1);
+  EXPECT_FALSE(journalLeft());
+  EXPECT_TRUE(screen->shown("Refuzat de formula"));
 }
 
 TEST_F(SalWindow, TheActionFormulaVetoesBeforeTheWriteAndNoJournalStays) {
