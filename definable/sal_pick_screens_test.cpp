@@ -114,7 +114,8 @@ TEST_F(SalPick, AFieldBoundToAnotherFileRefusesAMissingKey) {
 TEST_F(SalPick, F1OnTheFieldHandsTheChosenKeyIntoTheForm) {
   keys().keys({key::Enter, key::F1, key::Down, key::Enter, key::ctrl('W')});
   EXPECT_TRUE(eval("SAL_EDIT(1, '01')").logical());
-  EXPECT_TRUE(screen->shown("Extrase / Extrase ajutor"));
+  EXPECT_TRUE(screen->shown("Extrase / Extra"));  // the list as wide as its columns
+  EXPECT_TRUE(screen->shown("NUME E2"));
   EXPECT_EQ(extras(), "E2  ");
 }
 
@@ -138,7 +139,7 @@ TEST_F(SalPick, ListHelpersOfTheFormulas) {
            Case{"XTIPTOT('C', 'T', 'C301')", "N0"},
            Case{"XTIPTOT('L', 'U', 'C303')", "CU"},
            Case{"XTIPTOT('L', 'U', 'C301')", "N0"},
-           Case{"SAL_IFLD('C303')", "CTRANSFORM(SC303,'@!')"},
+           Case{"SAL_IFLD('C303')", "CTRANSFORM(SC303,'!!!!')"},
            Case{"SAL_IFLD('C399')", "C\"\""},
            Case{"ISFLD('C301', 'C301+1')", "L.T."},
            Case{"ISFLD('C301', 'XC301')", "L.F."},

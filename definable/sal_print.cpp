@@ -260,6 +260,7 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
       picture = sal_Picture(rt, d, "5", 0);
     }
     output::Column c = output::newColumnLines(caption, {value}, {picture}, wrap);
+    c.valuesIsList = c.picturesIsList = false;  // one value, wrapped when it is long
     spec.columns.push_back(std::move(c));
     if (f.total && !anyTotal) {
       anyTotal = true;

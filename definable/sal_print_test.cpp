@@ -4,6 +4,7 @@
 // SAL_BLDANTET and XTRLASTC.
 #include "definable/sal_print.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/core_state.h"
@@ -28,13 +29,14 @@ class SalPrint : public testing::DefinableRun {
     definitions(
         {field("C3    ", "C", 1),
          field("C301  ", "C", 10, 0,
-               {{"LL", Value::chr("XX")},
+               {{"LL", Value::chr("XX X")},
                 {"TL1", Value::chr("Partener")},
                 {"TG", Value::chr("Partener")}}),
          field("C303  ", "C", 4, 0,
                {{"LL", Value::chr("X  1")}, {"TL1", Value::chr("Cod")}, {"TG", Value::chr("Cod")}}),
          field("C305  ", "N", 10, 2,
-               {{"LL", Value::chr("TT")},
+               {{"LL", Value::chr("TT 2")},
+                {"TG", Value::chr("Valoare")},
                 {"TL1", Value::chr("Valoare")},
                 {"TL2", Value::chr("(lei)")}}),
          field("C307  ", "T", 120, 0,
@@ -47,7 +49,12 @@ class SalPrint : public testing::DefinableRun {
                                       {"OPER1", Value::chr("' - lista'")}}),
                           definition("5", "02", "Sumar pe parteneri",
                                      {{"TIPL", Value::chr("C")}, {"GR1", Value::chr("C301")}}),
-                          definition("5", "03", "Observatii", {{"TIPL", Value::chr("L")}})})
+                          definition("5", "03", "Observatii", {{"TIPL", Value::chr("L")}}),
+                          definition("5", "04", "Fluturasi",
+                                     {{"TIPL", Value::chr("E")},
+                                      {"NFLUT", Value::num(3)},
+                                      {"GR1", Value::chr("C301")},
+                                      {"FF1", Value::logical(true)}})})
             .ok());
   }
   std::vector<const char*> registry() override { return {"C3"}; }
@@ -68,9 +75,14 @@ class SalPrint : public testing::DefinableRun {
                        "'\"}, {'SC303', \"'" + r.code + "'\"}, {'SC305', '" +
                        std::to_string(r.value) + "'}})")
                       .logical());
-    ASSERT_TRUE(eval("c3->(DBGOTO(1), RLOCK(), FIELDPUT(FIELDPOS('SC307'), REPLICATE('ab ', 40)),"
-                     " DBCOMMIT(), DBUNLOCK())")
-                    .isLogical());
+    table::Table& t = *c3();
+    ASSERT_TRUE(t.goTo(1).ok());
+    ASSERT_TRUE(t.lockRecord().ok());
+    std::string note;
+    for (int i = 0; i < 40; ++i) note += "ab ";
+    ASSERT_TRUE(t.put(t.fieldPos("SC307"), Value::chr(note)).ok());
+    ASSERT_TRUE(t.commit(true).ok());
+    (void)t.unlockAll();
   }
   table::Table* c3() { return coreState(rt).areas.table(coreState(rt).areas.areaOf("c3")); }
   // The list printed to a disc file; its text.
@@ -84,25 +96,28 @@ class SalPrint : public testing::DefinableRun {
     job.atEnd = [rows] { return rows->at >= rows->recnos.size(); };
     if (def->listKind == "C") job.summary = true;
     job.flags = "D";
+    job.lineWidth = 80;
     output::PrintContext c;
     c.listDir = d.path + "/";
     c.clock = [] { return output::Clock{Date::fromYmd(2024, 3, 20), 9, 30, 0}; };
     output::Printer p(c);
     EXPECT_TRUE(p.begin(job));
-    EXPECT_TRUE(p.report(job, false));
+    EXPECT_TRUE(p.report(job, job.summary.value_or(false)));
     EXPECT_TRUE(p.end(job));
     std::string text;
     EXPECT_TRUE(readWholeFile(Env::posix(), d.path + "/" + job.code + ".LST", &text).ok());
     return text;
   }
   void matches(const char* number, const std::string& golden) { compare(printed(number), golden); }
+  // Compares with a golden file; QV_GOLDEN=1 writes it instead.
   void compare(const std::string& text, const std::string& golden) {
     const std::string path = std::string(QV_SOURCE_DIR) + "/definable/testdata/" + golden;
-    std::string want;
-    if (!readWholeFile(Env::posix(), path, &want).ok()) {
-      ADD_FAILURE() << "no golden file " << path << "; the list printed:\n" << text;
+    if (std::getenv("QV_GOLDEN")) {
+      ASSERT_TRUE(writeWholeFile(Env::posix(), path, text).ok());
       return;
     }
+    std::string want;
+    ASSERT_TRUE(readWholeFile(Env::posix(), path, &want).ok()) << path;
     EXPECT_EQ(text, want) << golden;
   }
 };
@@ -141,12 +156,13 @@ TEST_F(SalPrint, ExtractsThreeAcrossStartANewRowWhereTheBreakGroupChanges) {
   compare(text, "sal_extracts.lst");
 }
 
-TEST_F(SalPrint, TheOrderWithoutGroupsOrSecondIndexIsTheBrowsesAndTheFileStaysAsItWas) {
+TEST_F(SalPrint, WithoutGroupsOrASecondIndexTheListKeepsTheOrderInForceAndWritesNoIndex) {
   const std::optional<Definition> def = readDefinition(rt, "5", "03");
   ASSERT_TRUE(def);
   (void)c3()->goTo(2);
   std::shared_ptr<ListRows> rows = listRows(rt, *c3(), *def);
-  EXPECT_EQ(rows->recnos, (std::vector<std::uint32_t>{1, 2, 3}));
+  // The order in force (index 1: K1, K2, K3), no sort.
+  EXPECT_EQ(rows->recnos, (std::vector<std::uint32_t>{2, 3, 1}));
   for (const auto& e : std::filesystem::directory_iterator(d.path))
     EXPECT_NE(e.path().filename().string().rfind("MAN", 0), 0u) << e.path();
 }

@@ -527,6 +527,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   for (const std::string& name :
        {std::string(kTransactionName), applicationTransaction(ed.applCode())}) {
     Journal j(journalConfigFor(rt));
+    // The application's lock table is made only when a journal needs it.
+    if (name != kTransactionName && !cs.areas.env().exists(j.journalPath(name))) continue;
     TransactionInfo info;
     auto leftover = j.exists(name, &info);
     if (leftover && *leftover && !recoveryDialog(rt, tk, name, info)) cs.accessMode = "R";
