@@ -547,6 +547,14 @@ std::optional<bool> Journal::exists(const std::string& name, TransactionInfo* in
   return there;
 }
 
+std::string applicationTransaction(const std::string& applCode) {
+  return "JUR_" + trimBlanks(applCode);
+}
+
+bool changesBlockedFor(Env& env, const std::string& dir, const std::string& applCode) {
+  return changesBlocked(env, dir) || changesBlocked(env, dir, applicationTransaction(applCode));
+}
+
 bool changesBlocked(Env& env, const std::string& dir, const std::string& name) {
   std::string base = dir + upperAscii(name);
   if (!env.exists(base + ".JUR")) return false;

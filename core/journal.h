@@ -58,6 +58,11 @@ namespace qv {
 
 inline constexpr const char* kTransactionName = "JURVELTO";
 
+// The application's own transaction, "JUR_" + its code (the record windows
+// of definable files save under it): recovered at start-up like JURVELTO,
+// its lock table beside JURVELTO's.
+std::string applicationTransaction(const std::string& applCode);
+
 // What the next start shows about an unfinished journal.
 struct TransactionInfo {
   std::string station = std::string(15, ' ');
@@ -192,6 +197,8 @@ class Journal {
 // True while an unrecovered journal exists in dir and nobody holds its lock
 // table: a later rollback would overwrite any change made now.
 bool changesBlocked(Env& env, const std::string& dir, const std::string& name = kTransactionName);
+// The same for JURVELTO or the application's own transaction.
+bool changesBlockedFor(Env& env, const std::string& dir, const std::string& applCode);
 inline constexpr const char* kUnrecoveredJournalMessage =
     "Tranzactie neterminata in baza de date. Modificari interzise pana la refacere !";
 

@@ -114,7 +114,9 @@ OpLogConfig opLogConfigFor(Runtime& rt) {
   std::string jrnDir;
   if (const CatalogueEntry* j = entryOf(s, "jrn")) jrnDir = j->dir;
   Env* env = &s.areas.env();
-  c.changesBlocked = [jrnDir, env] { return !jrnDir.empty() && changesBlocked(*env, jrnDir); };
+  c.changesBlocked = [jrnDir, env, appl = c.applCode] {
+    return !jrnDir.empty() && changesBlockedFor(*env, jrnDir, appl);
+  };
   c.commitAll = [&s] { (void)s.areas.commitAll(false); };
   return c;
 }

@@ -84,6 +84,8 @@ Value get_XFisObj(Runtime& rt, const std::string& code, int slot) {
 }
 
 bool sal_GetNameXFis(Runtime& rt, const std::function<bool(const Value& entry)>& accept) {
+  // The period the per-period filter compares with: the host sets it.
+  if (!rt.hasVar("PERIOADA")) rt.declarePublic("PERIOADA", Value::chr(""));
   entity::TableScope s(rt, "file", 0);
   table::Table* t = s.table();
   if (!t) return false;

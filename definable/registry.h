@@ -61,6 +61,7 @@ int sal_FIndex(Runtime& rt, const std::string& code);
 Value get_XFisObj(Runtime& rt, const std::string& code, int slot);
 // SAL_GETNAMEXFIS: plural and singular names from the catalogue; false
 // when the catalogue cannot be read. accept (may be empty) sees each entry.
+// Declares PERIOADA (public, empty) when the run has not.
 bool sal_GetNameXFis(Runtime& rt, const std::function<bool(const Value& entry)>& accept);
 // SAL_READNIVC: the largest level of slot 10 over the entries, at least 1.
 int sal_ReadNivC(Runtime& rt);

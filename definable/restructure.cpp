@@ -393,7 +393,8 @@ bool settleRebuild(Runtime& rt, const std::string& code, Env* envp) {
   if (!n.layout.empty()) {
     // The description decides; a journal still to roll back may change it.
     const std::string jrn = journalConfigFor(rt).dir;
-    if (!jrn.empty() && changesBlocked(env, jrn)) return false;
+    const Value appl = rt.hasVar("H_APPLCODE") ? rt.getVar("H_APPLCODE") : Value();
+    if (!jrn.empty() && changesBlockedFor(env, jrn, appl.isText() ? appl.str() : "")) return false;
   }
   if (described(rt, code, n)) {
     if (!applyNote(env, dir, n).ok()) return false;

@@ -10,8 +10,10 @@
 #include "definable/field_codes.h"
 #include "definable/picture.h"
 #include "definable/registry.h"
+#include "definable/sal_aliases.h"
 #include "definable/sal_browse_menus.h"
 #include "definable/sal_definition.h"
+#include "definable/sal_pick.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
@@ -76,7 +78,9 @@ void stateHelp(Runtime& rt) {
   ui::handBack(*tk, chosen == 1 ? "?" : " ", false);
 }
 
-ui::FColumn columnOf(Runtime& rt, table::Table& t, const Value& d) {
+}  // namespace
+
+ui::FColumn salColumn(Runtime& rt, table::Table& t, const Value& d) {
   const int pos = dnum(d, dColumn);
   const std::string type = dtext(d, dType);
   const std::string heading = centred(dtext(d, dFileTitle), shownWidth(d));
@@ -123,8 +127,7 @@ ui::FColumn columnOf(Runtime& rt, table::Table& t, const Value& d) {
   return c;
 }
 
-// The descriptor of an open field with a column, by code; nil otherwise.
-Value openField(Runtime& rt, const std::string& code) {
+Value salOpenField(Runtime& rt, const std::string& code) {
   const std::vector<Value>* all = descriptors(rt);
   const std::string padded = padRight(upperAscii(trimBlanks(code)), 6);
   if (all)
@@ -132,8 +135,6 @@ Value openField(Runtime& rt, const std::string& code) {
       if (dtext(d, dCode) == padded && dslot(d, dOpen).logical() && dnum(d, dColumn) > 0) return d;
   return Value();
 }
-
-}  // namespace
 
 BrowseColumns sal_BldColo(Runtime& rt, table::Table& t, int n) {
   BrowseColumns out;
@@ -144,14 +145,14 @@ BrowseColumns sal_BldColo(Runtime& rt, table::Table& t, int n) {
   const std::optional<Definition> def = readDefinition(rt, "2", nr);
   int lead = 0;
   if (def && !trimBlanks(def->filc).empty() && !def->filv.empty()) {
-    const Value d = openField(rt, def->filc);
+    const Value d = salOpenField(rt, def->filc);
     if (d.isNil()) {
       showCoreMessage(rt, "Cimpul:" + trimBlanks(def->filc) + " absent sau inchis");
       out.ok = false;
       return out;
     }
     const Value value = rt.eval(def->filv);
-    ui::FColumn c = columnOf(rt, t, d);
+    ui::FColumn c = salColumn(rt, t, d);
     c.filter = dtext(d, dType) == "C" || dtext(d, dType) == "T" || dtext(d, dType) == "F"
                    ? upperAscii(filterText(value))
                    : filterText(value);
@@ -177,7 +178,7 @@ BrowseColumns sal_BldColo(Runtime& rt, table::Table& t, int n) {
   int firstOrdered = 0;
   for (const Value& d : *all) {
     if (!dslot(d, dOpen).logical() || dnum(d, dColumn) <= 0 || !marked(d, n)) continue;
-    out.cols.push_back(columnOf(rt, t, d));
+    out.cols.push_back(salColumn(rt, t, d));
     const std::string fisn = dtext(d, dRefKind) == "N" ? trimBlanks(dtext(d, dRef)) : "";
     if (!fisn.empty() && helpWindows(rt, sal_FIndex(rt, upperAscii(fisn))).size() > 1)
       out.extraHelp.push_back([&rt, d] { (void)sal_HlpFm(rt, d); });
@@ -206,25 +207,17 @@ void sal_HlpF(Runtime& rt, const Value& d, int top, int left, int bottom) {
     entity::dictionaryHelp(ref)(rt, top, left, bottom);
     return;
   }
-  std::string name;
-  if (kind == "N" && !ref.empty()) {
-    const std::string alias = lowerAscii(ref);
-    const bool readOnlyRun = completeMode(rt, "").find('R') != std::string::npos;
-    if (readOnlyRun && slotOf(rt, alias) <= 0) {
-      if (tk) tk->beepErr();
-      return;
-    }
-    name = alias.size() == 2 && sal_FIndex(rt, upperAscii(alias)) > 0 ? "HLP_SAL"
-                                                                      : "HLP_" + upperAscii(alias);
-  }
-  if (name.empty() || !rt.registry().find(name)) {
+  if (kind != "N" || ref.empty()) {
     if (tk) tk->beepErr();
     return;
   }
-  std::vector<Value> args{Value::num(top), Value::num(left), Value::num(bottom),
-                          Value::logical(false)};
-  if (name == "HLP_SAL") args.push_back(Value::chr(lowerAscii(ref)));
-  (void)rt.callFunction(name, args);
+  const std::string alias = lowerAscii(ref);
+  const bool readOnlyRun = completeMode(rt, "").find('R') != std::string::npos;
+  if (readOnlyRun && slotOf(rt, alias) <= 0) {
+    if (tk) tk->beepErr();
+    return;
+  }
+  (void)aliasHelp(rt, alias, dnum(d, dWidth), top, left, bottom, true);
 }
 
 std::vector<std::pair<std::string, std::string>> helpWindows(Runtime& rt, int entry) {
@@ -252,17 +245,8 @@ bool sal_HlpFme(Runtime& rt, const std::string& code) {
   const int chosen =
       popupChoice(*tk, "Ferestre de ajutor", items, "Enter      - Lansare fereastra de ajutor");
   if (!chosen) return true;
-  if (!rt.registry().find("HLP_SAL")) {
-    tk->beepErr();
-    return true;
-  }
-  std::vector<Value> args{Value::num(7),
-                          Value(),
-                          Value::num(tk->maxRow() - 2),
-                          Value::logical(false),
-                          Value::chr(lowerAscii(entryCode(rt, entry))),
-                          Value::chr(windows[static_cast<std::size_t>(chosen - 1)].first)};
-  (void)rt.callFunction("HLP_SAL", args);
+  (void)hlp_Sal(rt, entryCode(rt, entry), 7, std::nullopt, tk->maxRow() - 2, false,
+                Value::chr(windows[static_cast<std::size_t>(chosen - 1)].first));
   return true;
 }
 

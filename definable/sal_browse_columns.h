@@ -14,8 +14,8 @@
 //   2. An error field ("Z0".."Z9" titled "?") shows one character: "?" when
 //      it holds a message.
 //
-// Contents: WindowFilter, BrowseColumns, sal_BldColo, sal_HlpF, helpWindows,
-// sal_HlpFm, sal_HlpFme.
+// Contents: WindowFilter, BrowseColumns, sal_BldColo, salColumn, salOpenField, sal_HlpF,
+// helpWindows, sal_HlpFm, sal_HlpFme.
 #pragma once
 
 #include <functional>
@@ -49,6 +49,11 @@ struct BrowseColumns {
 // its table t (the table's order is set; with a window filter the table is
 // put on a record inside it).
 BrowseColumns sal_BldColo(Runtime& rt, table::Table& t, int n);
+// The browse column of descriptor d (its F1 by type, its filter kind and
+// index order).
+ui::FColumn salColumn(Runtime& rt, table::Table& t, const Value& d);
+// The descriptor of an open field with a column, by code; nil otherwise.
+Value salOpenField(Runtime& rt, const std::string& code);
 // SAL_HLPF: F1 of the column of descriptor d at the screen rows given.
 void sal_HlpF(Runtime& rt, const Value& d, int top, int left, int bottom);
 // The help windows of a definable file: {number, name} of its file windows

@@ -5,8 +5,14 @@
 
 #include "definable/descriptors.h"
 #include "definable/field_vars.h"
+#include "definable/fill.h"
 #include "definable/picture.h"
 #include "definable/registry.h"
+#include "definable/sal_aliases.h"
+#include "definable/sal_browse.h"
+#include "definable/sal_browse_menus.h"
+#include "definable/sal_calc.h"
+#include "entity/screens.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/form/form.h"
@@ -50,10 +56,44 @@ std::string modeWord(char mode) {
   }
 }
 
+constexpr int kTermWidth = 30;
+
+// A value of a text field bound to a dictionary rubric: a term of it.
+bool dictionaryTerm(Runtime& rt, const std::string& rubric, const Value& v) {
+  if (!v.isText() || trimBlanks(v.str()).empty() || !rt.registry().find("VF_DICT")) return true;
+  std::vector<Value> args{Value::chr(padRight(rubric, 12) + rtrimBlanks(v.str()))};
+  const Value r = rt.callFunction("VF_DICT", args);
+  return !(r.isLogical() && !r.logical());
+}
+
 // The built-in check of a field's value: "" when it holds, else the message.
-std::string builtIn(const Value& d, const Value& v) {
-  if (typeOf(d) == "D" && !ui::valDate(v)) return ui::text::kBadDate;
+std::string builtIn(Runtime& rt, const Value& d, const Value& v) {
+  const std::string type = typeOf(d);
+  if (type == "D" && !ui::valDate(v)) return ui::text::kBadDate;
+  if (type != "C" && type != "T") return "";
+  const std::string kind = dtext(d, dRefKind), ref = dtext(d, dRef);
+  if (trimBlanks(ref).empty()) return "";
+  if (kind == "D" && dnum(d, dWidth) <= kTermWidth && !dictionaryTerm(rt, ref, v))
+    return "Termen INEXISTENT !";
+  if (kind == "N") return aliasCheck(rt, ref, dnum(d, dWidth), v);
   return "";
+}
+
+// F1 of a text field bound to a rubric or a nomenclature alias.
+std::function<void(ui::Toolkit&, ui::Get&)> referenceHelp(Runtime& rt, const Value& d) {
+  const std::string type = typeOf(d), kind = dtext(d, dRefKind), ref = dtext(d, dRef);
+  if ((type != "C" && type != "T") || trimBlanks(ref).empty()) return {};
+  if (kind == "D")
+    return [&rt, ref](ui::Toolkit& k, ui::Get& g) {
+      entity::dictionaryHelp(ref)(rt, g.row + 2, g.col, k.maxRow() - 2);
+    };
+  if (kind == "N") {
+    const int width = dnum(d, dWidth);
+    return [&rt, ref, width](ui::Toolkit& k, ui::Get& g) {
+      (void)aliasHelp(rt, ref, width, g.row + 2, g.col, k.maxRow() - 2, false);
+    };
+  }
+  return {};
 }
 
 // The validation formula of the field on the value (true without one).
@@ -68,7 +108,7 @@ bool formulaHolds(Runtime& rt, const Value& d) {
 // The built-in check joined to the validation formula by the join marker.
 std::string joinedCheck(Runtime& rt, const Value& d, const Value& v) {
   const std::string marker = upperAscii(dtext(d, dJoin));
-  const std::string own = builtIn(d, v);
+  const std::string own = builtIn(rt, d, v);
   const char* bad = "Valoare eronata !";
   if (marker == ".AND.~") return !own.empty() ? own : formulaHolds(rt, d) ? "" : bad;
   if (marker == ".OR.~") return own.empty() || formulaHolds(rt, d) ? "" : own;
@@ -170,6 +210,7 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
         const std::string why = joinedCheck(rt, d, v);
         return ui::hValid(why.empty(), why);
       };
+      if (auto help = referenceHelp(rt, d)) g->cargo.f1 = std::move(help);
       if (type == "F") {
         const std::string id = dtext(d, dCode);
         const std::string letters =
@@ -189,6 +230,25 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
   }
   std::string title = modeWord(spec.mode) + upperAscii(singular) + " / " + spec.title;
   auto w = ui::newGetWindow(tk, "", top, 0, bottom, tk.maxCol(), title, Value(), std::move(items));
+  // F10: the record operations a record window may run on its variables.
+  tk.setFuncKey(
+      w.get(),
+      ui::Key{
+          key::F10, "F10        - Operatii", [&rt, singular](ui::Toolkit& k, const ui::KeyCall&) {
+            table::Table* t = currentFileTable(rt);
+            const std::vector<Definition> ops =
+                t ? recordOperations(rt, *t, true) : std::vector<Definition>{};
+            if (ops.empty()) {
+              k.beepErr();
+              return Value();
+            }
+            std::vector<std::string> names;
+            for (const Definition& d : ops) names.push_back(d.number + " " + d.name);
+            const int chosen =
+                popupChoice(k, "Operatii / " + singular, names, "Enter      - Lansare operatie");
+            if (chosen) (void)sal_CalcA(rt, ops[static_cast<std::size_t>(chosen - 1)].number, true);
+            return Value();
+          }});
   return w;
 }
 

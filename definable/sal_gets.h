@@ -13,6 +13,12 @@
 // first-column field too wide for it (wider than half the screen less 25).
 // Fields beyond the second column are left out.
 //
+// Built-in checks and helps: dates must be valid; a text field bound to a
+// dictionary rubric must hold one of its terms ("Termen INEXISTENT !", when
+// not wider than a term), F1 the rubric's terms; a text field bound to a
+// nomenclature alias passes the alias's lookup, F1 its pick list
+// (sal_aliases.h). F10 offers the record operations marked "A" and "R".
+//
 // Contents: FormSpec, windowFields, formLayout, sal_Gets, memoField.
 #pragma once
 

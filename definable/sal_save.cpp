@@ -100,6 +100,27 @@ class SaveRun {
     if (!t_.exclusive() && !fileLock_) lockedRec_ = appended_;
     return true;
   }
+  // Another live record holding the appended record's key of order 1.
+  // Asked after the write: of two stations adding one key at once the
+  // later sees the earlier, so at most one of them keeps it.
+  bool keyTaken() {
+    if (t_.orderCount() < 1 || !appended_) return false;
+    (void)t_.flush();
+    const int order = t_.order();
+    bool taken = false;
+    std::string key;
+    if (t_.setOrder(1).ok() && t_.orderKey(&key).ok() && !trimBlanks(key).empty()) {
+      (void)t_.seek(Value::chr(key), table::SeekMode::Exact);
+      for (; !taken && t_.found() && !t_.eof(); (void)t_.skip(1)) {
+        std::string k;
+        if (!t_.orderKey(&k).ok() || k != key) break;
+        taken = t_.recNo() != appended_ && !t_.deleted();
+      }
+    }
+    (void)t_.setOrder(order);
+    (void)t_.goTo(appended_);
+    return taken;
+  }
   bool unchanged() {
     (void)t_.goTo(t_.recNo());
     const int upd = t_.fieldPos("NB_UPD");
@@ -179,7 +200,7 @@ class SaveRun {
 
 std::string transactionName(Runtime& rt) {
   const Value code = rt.hasVar("H_APPLCODE") ? rt.getVar("H_APPLCODE") : Value();
-  return "JUR_" + (code.isText() ? trimBlanks(code.str()) : std::string());
+  return applicationTransaction(code.isText() ? code.str() : std::string());
 }
 
 SaveOutcome saveEdit(Runtime& rt, table::Table& t, const SaveWindow& w) {
@@ -204,6 +225,7 @@ SaveOutcome saveAdd(Runtime& rt, table::Table& t, const SaveWindow& w) {
   if (!s.logStart()) return SaveOutcome::Changed;
   if (!s.before()) return s.veto();
   if (!sal_Write(rt, t)) return SaveOutcome::Locked;
+  if (s.keyTaken()) return SaveOutcome::Changed;
   if (!s.after()) return s.veto();
   s.commit();
   return SaveOutcome::Saved;

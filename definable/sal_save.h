@@ -25,7 +25,10 @@
 //   2. An action formula answering false rolls the transaction back: the
 //      record, its memo and what the formula changed under the journal are
 //      as before; the log's start record gets its end record.
-//   3. An add refused after its append deletes the appended record again.
+//   3. An add refused after its append deletes the appended record again;
+//      an add whose order-1 key another live record holds (checked after
+//      the write, so of two stations adding one key at once at most one
+//      keeps it) is refused as changed by another user.
 //   4. The transaction always ends (committed or rolled back) before the
 //      save returns.
 //

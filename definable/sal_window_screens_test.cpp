@@ -36,16 +36,21 @@ class SalWindow : public DefinableRun {
     testing::catalogueFile(d.path, {"x3", "X3", "Extrase", "Extras", {"SX303+SX3"}});
     definitions(
         {field("C3    ", "C", 1),
-         field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMM")}, {"TG", Value::chr("Valoare")}}),
-         field("C303  ", "C", 4, 0, {{"FG", Value::chr("XXX")}, {"TG", Value::chr("Cod")}}),
+         field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMMM")}, {"TG", Value::chr("Valoare")}}),
+         field("C303  ", "C", 4, 0, {{"FG", Value::chr("XXXX")}, {"TG", Value::chr("Cod")}}),
          field("X3    ", "C", 1), field("X303  ", "C", 4)});
-    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
-                                 {tfl("3", "01", "Fara intrebare", {{"TIPF", Value::chr("M#")}}),
-                                  tfl("3", "02", "Cu intrebare", {{"TIPF", Value::chr("M")}}),
-                                  tfl("3", "03", "Cu veto",
-                                      {{"TIPF", Value::chr("M#")},
-                                       {"OPER1", Value::chr("X_SUBOPER <> '" + veto + "'")}})})
-                    .ok());
+    ASSERT_TRUE(
+        schema::fillRows(Env::posix(), d.path, "tfl",
+                         {tfl("3", "01", "Fara intrebare", {{"TIPF", Value::chr("M#")}}),
+                          tfl("3", "02", "Cu intrebare", {{"TIPF", Value::chr("M")}}),
+                          tfl("3", "03", "Cu veto",
+                              {{"TIPF", Value::chr("M#")},
+                               {"OPER1", Value::chr("X_SUBOPER <> '" + veto + "'")}}),
+                          tfl("3", "04", "Veto dupa scriere",
+                              {{"TIPF", Value::chr("M#")},
+                               {"OPER1", Value::chr("IIF(X_SUBOPER = '>', (X_MESERR := "
+                                                    "'Refuzat de formula', X_SEEN()), .T.)")}})})
+            .ok());
   }
   void SetUp() override {
     DefinableRun::SetUp();
@@ -83,6 +88,41 @@ TEST_F(SalWindow, AnOptionHashSavesWithoutTheQuestion) {
   EXPECT_DOUBLE_EQ(value(), 7);
   EXPECT_FALSE(screen->shown("Salvati ?"));
   EXPECT_TRUE(screen->shown("MODIFICARE CONTRACT TEST / Fara intrebare"));
+}
+
+TEST_F(SalWindow, WithoutHashTheQuestionAsksAndDefaultsToDa) {
+  struct Case {
+    const char* typed;  // the answer typed before Enter ("" the default)
+    double value;
+  };
+  for (const Case& c : {Case{"", 7}, Case{"n", 1}}) {
+    ASSERT_TRUE(c3()->goTo(1).ok());
+    ASSERT_TRUE(c3()->lockRecord().ok());
+    ASSERT_TRUE(c3()->put(c3()->fieldPos("SC301"), Value::num(1)).ok());
+    ASSERT_TRUE(c3()->commit(true).ok());
+    (void)c3()->unlockAll();
+    keys().keys({'7', key::Enter, key::ctrl('W')});
+    keys().type(c.typed);
+    keys().keys({key::Enter});
+    EXPECT_TRUE(eval("SAL_EDIT(1, '02')").logical());
+    EXPECT_DOUBLE_EQ(value(), c.value);
+    EXPECT_TRUE(screen->shown("Salvati ? [D/N] : D"));
+  }
+}
+
+TEST_F(SalWindow, AVetoAfterTheWriteUndoesItAndShowsTheFormulasMessage) {
+  // The text the formula leaves is shown as an error when the window ends.
+  std::string shown;
+  rt.registry().addCallable("X_SEEN", [&](Runtime& r, Args&) {
+    shown = r.getVar("X_MESERR").str();
+    return Value::logical(false);
+  });
+  keys().keys({'5', key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(eval("SAL_EDIT(1, '04')").logical());
+  EXPECT_DOUBLE_EQ(value(), 1);
+  EXPECT_FALSE(journalLeft());
+  EXPECT_EQ(shown, "Refuzat de formula");
+  EXPECT_FALSE(keys().tones().empty());  // the error's beep
 }
 
 TEST_F(SalWindow, TheActionFormulaVetoesBeforeTheWriteAndNoJournalStays) {

@@ -123,7 +123,8 @@ OpContext runContext() {
 }
 
 // The crash-recovery dialog: true when start-up goes on writable.
-bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const TransactionInfo& info) {
+bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
+                    const TransactionInfo& info) {
   // The recovery itself is the one change allowed while the journal waits.
   OpLogConfig cfg = opLogConfigFor(rt);
   cfg.changesBlocked = nullptr;
@@ -162,7 +163,7 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const TransactionInfo& info) {
     std::optional<bool> done;
     if (logged) {
       Journal j(journalConfigFor(rt));
-      done = j.rollback("JURVELTO");
+      done = j.rollback(name);
     }
     if (logged && done && *done) {
       if (log.lock(ctx, true)) {
@@ -172,7 +173,7 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const TransactionInfo& info) {
       rt.setVar("X_OPER", Value::chr("<"));
       return true;
     }
-    lines = {"", "Tranzactia JURVELTO nu au fost restaurata !", "Reluati ?"};
+    lines = {"", "Tranzactia " + name + " nu au fost restaurata !", "Reluati ?"};
     rt.setVar("X_OPER", Value::chr("<"));
   }
 }
@@ -525,12 +526,16 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
                             Value::chr("WARNING"), warn, {" Continuare "}, 1);
     tk.popupWindow(w);
   }
-  // 20. Crash recovery.
-  {
+  // 20. Crash recovery: the shared transaction, then the application's own
+  // (the record windows' saves), each with the same dialog.
+  for (const std::string& name :
+       {std::string(kTransactionName), applicationTransaction(ed.applCode())}) {
     Journal j(journalConfigFor(rt));
+    // The application's lock table is made only when a journal needs it.
+    if (name != kTransactionName && !cs.areas.env().exists(j.journalPath(name))) continue;
     TransactionInfo info;
-    auto leftover = j.exists("JURVELTO", &info);
-    if (leftover && *leftover && !recoveryDialog(rt, tk, info)) cs.accessMode = "R";
+    auto leftover = j.exists(name, &info);
+    if (leftover && *leftover && !recoveryDialog(rt, tk, name, info)) cs.accessMode = "R";
   }
   // 21. Which stock-card browse the menu will offer.
   rt.registry().addCallable("GET_LOTFV", [](Runtime& r, Args&) { return Value::num(getLotfv(r)); });

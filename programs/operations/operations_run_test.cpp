@@ -178,7 +178,7 @@ TEST_F(OperationsRun, MissingOperationsLogEndsWithLevelOne) {
 
 // A workstation that died inside a journalled change of the dictionary:
 // the first field of its first record changed, the journal left behind.
-void leaveJournal(const std::string& dir) {
+void leaveJournal(const std::string& dir, const std::string& name = "JURVELTO") {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -196,7 +196,7 @@ void leaveJournal(const std::string& dir) {
         !t->lockFile().ok())
       ::_exit(3);
     Journal j(journalConfigFor(rt));
-    if (j.begin("JURVELTO") != std::optional<bool>(true)) ::_exit(4);
+    if (j.begin(name) != std::optional<bool>(true)) ::_exit(4);
     j.write(*t, "dict", 1, 'E');
     (void)t->goTo(1);
     (void)t->put(1, Value::chr("SCHIMBAT"));
@@ -239,6 +239,30 @@ TEST_F(OperationsRun, LeftoverJournalKeptWithNu) {
   EXPECT_EQ(e.level, 0) << e.text;
   EXPECT_EQ(dictFirst(dir).rfind("SCHIMBAT", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(dir + "/JURNAL/JURVELTO.JUR"));
+}
+
+// A record window's save (the application's own transaction, JUR_M) left
+// unfinished: the start offers the same recovery.
+TEST_F(OperationsRun, LeftoverApplicationJournalRestoredWithDa) {
+  std::string before = dictFirst(dir);
+  leaveJournal(dir, "JUR_M");
+  ASSERT_TRUE(std::filesystem::exists(dir + "/JURNAL/JUR_M.JUR"));
+  Ended e = run({key::Enter, key::Esc, key::Enter});  // " DA ", then the end
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_EQ(dictFirst(dir), before);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/JURNAL/JUR_M.JUR"));
+  EXPECT_NE(logText().find(kRecoveryText), std::string::npos);
+}
+
+TEST_F(OperationsRun, LeftoverApplicationJournalKeptWithNuRunsAsConsultation) {
+  leaveJournal(dir, "JUR_M");
+  bool readOnly = false;
+  atEnd = [&](Runtime& rt) { readOnly = coreState(rt).accessMode == "R"; };
+  Ended e = run({key::Right, key::Enter, key::Esc, key::Enter});  // " NU "
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(dictFirst(dir).rfind("SCHIMBAT", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/JURNAL/JUR_M.JUR"));
 }
 
 // An update's conversion killed half-way: its snapshot of the data
