@@ -37,6 +37,31 @@ constexpr char kInvoiceValidation[] =
     "        # H_MESERR('Partener necompletat !')\r\n"
     "        #ABANDON\r\n";
 
+// The general exit document's short form.
+constexpr char kDocumentForm[] =
+    "#INCEPUT 6\r\n"
+    "FACTURA FISCALA  Nr. {NRFAC  }  din {DATA      }\r\n"
+    "Client: {CLIENT                        }\r\n"
+    "\r\n"
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
+    "#RIND 1\r\n"
+    "\xB3{ARTICOL             }\xB3{CANT    }\xB3{VALOARE    }\xB3\r\n"
+    "#SFIRSIT 2\r\n"
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n"
+    "Total: {TOTAL      }\r\n";
+
+constexpr char kDocumentFields[] =
+    "// Cimp;Descriere;Expresie;Tip si lungime;Picture;Separatori\r\n"
+    "NRFAC;Numar factura;XF_NRFAC;C9\r\n"
+    "DATA;Data facturii;XF_DATAFAC;D12\r\n"
+    "CLIENT;Denumirea clientului;XF_DENPART;C32\r\n"
+    "ARTICOL;Articol;XF_DENART;C23;;' '\r\n"
+    "CANT;Cantitate;XF_CANT;N10.3\r\n"
+    "VALOARE;Valoare;XF_VALOARE;N13.2\r\n"
+    "TOTAL;Total factura;XF_TOTAL;N13.2\r\n";
+
 // The invoice as the customer receives it: the header, one line per row
 // (a rule between groups of rows), the VAT by rate and the totals; the
 // rows are numbered in XF_1 and the VAT summed by rate in XF_2, in the
@@ -228,8 +253,8 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
        docType("MV", "FAC", "A", "Factura fiscala",
                sections({{"INITIALIZARE", kInvoiceInit},
                          {"VALIDARE", kInvoiceValidation},
-                         {"MODEL", kInvoiceForm},
-                         {"FORMULE", kInvoiceFields},
+                         {"MODEL", kDocumentForm},
+                         {"FORMULE", kDocumentFields},
                          {"CONTARE", kInvoicePosting},
                          {"PgDescr:", kPage}})),
        salesType("MVF", "FACT", "Factura fiscala cu TVA", "vST"),
