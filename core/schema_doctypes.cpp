@@ -13,6 +13,8 @@ namespace {
 
 // ---- demo sections -------------------------------------------------------------
 constexpr char kPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
+// The invoices': 90 columns, narrow margins, two copies.
+constexpr char kInvoicePage[] = " 62 96 56 90  2  4  2  2  0  0  2";
 
 constexpr char kReceiptValidation[] =
     "// Cantitatea si pretul fiecarei linii\r\n"
@@ -35,7 +37,8 @@ constexpr char kInvoiceValidation[] =
     "        # H_MESERR('Partener necompletat !')\r\n"
     "        #ABANDON\r\n";
 
-constexpr char kInvoiceForm[] =
+// The general exit document's short form.
+constexpr char kDocumentForm[] =
     "#INCEPUT 6\r\n"
     "FACTURA FISCALA  Nr. {NRFAC  }  din {DATA      }\r\n"
     "Client: {CLIENT                        }\r\n"
@@ -49,7 +52,7 @@ constexpr char kInvoiceForm[] =
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n"
     "Total: {TOTAL      }\r\n";
 
-constexpr char kInvoiceFields[] =
+constexpr char kDocumentFields[] =
     "// Cimp;Descriere;Expresie;Tip si lungime;Picture;Separatori\r\n"
     "NRFAC;Numar factura;XF_NRFAC;C9\r\n"
     "DATA;Data facturii;XF_DATAFAC;D12\r\n"
@@ -58,6 +61,76 @@ constexpr char kInvoiceFields[] =
     "CANT;Cantitate;XF_CANT;N10.3\r\n"
     "VALOARE;Valoare;XF_VALOARE;N13.2\r\n"
     "TOTAL;Total factura;XF_TOTAL;N13.2\r\n";
+
+// The invoice as the customer receives it: the header, one line per row
+// (a rule between groups of rows), the VAT by rate and the totals; the
+// rows are numbered in XF_1 and the VAT summed by rate in XF_2, in the
+// order of XF_COTETVA().
+constexpr char kInvoiceForm[] =
+    "#INCEPUT 11\r\n"
+    "{APLIC                                     }\r\n"
+    "\r\n"
+    "FACTURA FISCALA   Seria si nr. {NRRS           }   Nr. {NRFAC }   Data {DATA      }\r\n"
+    "Cumparator: {CLIENT                        }   Cod fiscal: {CODF          }\r\n"
+    "Adresa: {ADRESA                                }\r\n"
+    "Data scadentei: {SCAD      }                          Exemplarul {NREX}\r\n"
+    "# {INIT}\r\n"
+    "\xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
+    "\xB3 Nr.\xB3""Denumirea produselor    \xB3UM  \xB3 Cantitate\xB3Pret unitar\xB3    Valoarea\xB3  Val. TVA\xB3  Cota\xB3\r\n"
+    "\xC3\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xB4\r\n"
+    "#INCEPUTGRUPA\r\n"
+    "#DACA {GRUPA}\r\n"
+    "\xC3\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xB4\r\n"
+    "#SFIRSITDACA\r\n"
+    "#RIND 1\r\n"
+    "# {PAS}\r\n"
+    "\xB3{NR}\xB3{ARTICOL               }\xB3{UM}\xB3{CANT    }\xB3{PRET     }\xB3{VALOARE   }\xB3{TVA     }\xB3{COTA}\xB3\r\n"
+    "# {ACUM}\r\n"
+    "#SFIRSIT 8\r\n"
+    "\xC0\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n"
+    "Total fara TVA:   {TOTLIV     }\r\n"
+    "#DACA {ARE1}\r\n"
+    "TVA {COTA1}       {TVA1       }\r\n"
+    "#SFIRSITDACA\r\n"
+    "#DACA {ARE2}\r\n"
+    "TVA {COTA2}       {TVA2       }\r\n"
+    "#SFIRSITDACA\r\n"
+    "Total TVA:        {TOTTVA     }\r\n"
+    "TOTAL DE PLATA:   {TOTAL      }\r\n";
+
+constexpr char kInvoiceFields[] =
+    "// Cimp;Descriere;Expresie;Tip si lungime;Picture;Separatori\r\n"
+    "APLIC;Aplicatia;XF_APLICATIE;C44\r\n"
+    "NRFAC;Numar factura;XF_NRFAC;C8\r\n"
+    "NRRS;Serie si numar;XF_NRREGSP;C17\r\n"
+    "DATA;Data facturii;XF_DATAFAC;D12\r\n"
+    "SCAD;Data scadentei;XF_DATASCAD;D12\r\n"
+    "CLIENT;Cumparator;XF_CLIENT;C32\r\n"
+    "CODF;Cod fiscal;XF_CODFISC;C16\r\n"
+    "ADRESA;Adresa;ALLTRIM(XF_ADR1C)+' '+ALLTRIM(XF_LOCC);C40\r\n"
+    "NREX;Exemplarul;LTRIM(STR(XF_NREX));C6\r\n"
+    "INIT;Contoare;(XF_1:=0,XF_2:=AFILL(ARRAY(LEN(XF_COTETVA())),0));C1\r\n"
+    "GRUPA;Grupa noua;XF_1>0;L1\r\n"
+    "PAS;Numarul rindului;XF_1:=XF_1+1;N3\r\n"
+    "NR;Nr.crt.;XF_1;N4\r\n"
+    "ARTICOL;Articol;XF_DENUMM;C25\r\n"
+    "UM;UM;XF_UM;C4\r\n"
+    "CANT;Cantitate;XF_CANTIT;N10.3\r\n"
+    "PRET;Pret unitar;XF_PULIV;N11.2\r\n"
+    "VALOARE;Valoare;XF_VLIV;N12.2\r\n"
+    "TVA;Valoare TVA;XF_VTVA;N10.2\r\n"
+    "COTA;Cota;XF_TVA;N6\r\n"
+    "ACUM;TVA pe cote;XF_2[ASCAN(XF_COTETVA(),XF_TVA)]:=XF_2[ASCAN(XF_COTETVA(),XF_TVA)]+XF_VTVA;"
+    "N12.2\r\n"
+    "ARE1;Prima cota;LEN(XF_2)>=1;L1\r\n"
+    "COTA1;Prima cota;LTRIM(STR(XF_COTETVA()[1]))+'%:';C7\r\n"
+    "TVA1;TVA prima cota;XF_2[1];N13.2\r\n"
+    "ARE2;A doua cota;LEN(XF_2)>=2;L1\r\n"
+    "COTA2;A doua cota;LTRIM(STR(XF_COTETVA()[2]))+'%:';C7\r\n"
+    "TVA2;TVA a doua cota;XF_2[2];N13.2\r\n"
+    "TOTLIV;Total fara TVA;XF_TOTLIV;N13.2\r\n"
+    "TOTTVA;Total TVA;XF_TOTTVA;N13.2\r\n"
+    "TOTAL;Total factura;XF_TOTFAC;N13.2\r\n";
 
 constexpr char kInvoicePosting[] =
     "#RIND\r\n"
@@ -122,7 +195,7 @@ Row salesType(const char* jur, const char* code, const char* name, const char* f
                            {"MODEL", kInvoiceForm},
                            {"FORMULE", kInvoiceFields},
                            {"CONTARE", kInvoicePosting},
-                           {"PgDescr:", kPage}}),
+                           {"PgDescr:", kInvoicePage}}),
                  "F");
 }
 
@@ -180,8 +253,8 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
        docType("MV", "FAC", "A", "Factura fiscala",
                sections({{"INITIALIZARE", kInvoiceInit},
                          {"VALIDARE", kInvoiceValidation},
-                         {"MODEL", kInvoiceForm},
-                         {"FORMULE", kInvoiceFields},
+                         {"MODEL", kDocumentForm},
+                         {"FORMULE", kDocumentFields},
                          {"CONTARE", kInvoicePosting},
                          {"PgDescr:", kPage}})),
        salesType("MVF", "FACT", "Factura fiscala cu TVA", "vST"),

@@ -29,7 +29,7 @@ TEST_F(Invoices, InitTakesTheChosenTypeAndTheWorkingDay) {
   EXPECT_EQ(eval("'['+FAC_INTRS+'|'+FAC_NRRS+'|'+FAC_NRFAC+'|'+FAC_STARE+']'").str(),
             "[   |            |      |   ]");
   EXPECT_TRUE(eval("FAC_ADDRIND").logical());
-  EXPECT_EQ(eval("FAC_LATXT").num(), 78);
+  EXPECT_EQ(eval("FAC_LATXT").num(), 90);
   EXPECT_EQ(eval("FAC_VALINC+FAC_NB_UPD").num(), 0);
 }
 

@@ -148,12 +148,13 @@ TEST_F(InvoiceScreens, TheBrowseOpensOnTheLatestDocumentWithItsMenuAndLists) {
   std::size_t at = 0;
   for (const char* entry : {"Factura/doc.iesire ", "Trimitere email    ", "e-Factura          ",
                             "e-Transport        ", "F.neincasate-lei   ", "F.neincasate-valuta",
-                            "\xC4\xC4\xC4\xC4 Selectiv  \xC4\xC4\xC4\xC4", "Lista facturilor   "}) {
+                            "F.scadente-lei     ", "F.scadente-valuta  ",
+                            "\xC4\xC4\xC4\xC4 Selectiv  \xC4\xC4\xC4\xC4", "Lista facturilor   ",
+                            "Liste utilizator   "}) {
     const std::size_t p = menu.find(entry, at);
     EXPECT_NE(p, std::string::npos) << entry << "\n" << menu;
     if (p != std::string::npos) at = p;
   }
-  EXPECT_EQ(menu.find("F.scadente-lei"), std::string::npos);  // FAC_PRSCAD absent
   EXPECT_EQ(keys().scriptLeft(), 0u);
   // The browse's cursor: the latest document by date (000101 of the 12th).
   keys().keys({key::alt('L'), key::Esc});

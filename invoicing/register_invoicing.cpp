@@ -23,10 +23,12 @@
 #include "invoicing/invoice_numbering.h"
 #include "invoicing/invoice_operations.h"
 #include "invoicing/invoice_print.h"
+#include "invoicing/invoice_print_formulas.h"
 #include "invoicing/invoice_records.h"
 #include "invoicing/invoice_row_register.h"
 #include "invoicing/invoice_rules.h"
 #include "invoicing/invoice_validation.h"
+#include "invoicing/sales_lists.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
 
@@ -195,6 +197,8 @@ void registerInvoicingFunctions(Registry& reg) {
   registerInvoiceLineAppend(reg);
   registerInvoiceLinePrices(reg);
   registerInvoicePrint(reg);
+  registerSalesLists(reg);
+  registerInvoiceFormulas(reg);
   // After the row adds and deletes: the entity of the rows keeps them.
   registerInvoiceRowFunctions(reg);
 }

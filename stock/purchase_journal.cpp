@@ -13,6 +13,7 @@
 #include "core/rounding.h"
 #include "core/station.h"
 #include "core/xparam_edit.h"
+#include "entity/journal_kit.h"
 #include "entity/screen_parts.h"
 #include "platform/os/textfile.h"
 #include "platform/value/numfmt.h"
@@ -23,17 +24,16 @@ namespace qv::stock {
 namespace {
 
 constexpr char kSection[] = "JURNAL_CUMPARARI";
+constexpr char kDefaults[] =
+    "PERIOADA = \"L\"     // \"T\" trimestrul lunii de lucru, altfel luna\r\n"
+    "LATIME_A4 = \"DA\"\r\n"
+    "DIF_NESEMN = 100   // toleranta (lei) la potrivirea bazei si a TVA\r\n"
+    "FAC_EXT = \"NU\"     // \"N\": importul pe documentul vamal\r\n"
+    "LISTA_ERR = \"NU\"   // \"D\": erorile intr-un fisier, listat la sfirsit\r\n";
 constexpr char kNoRates[] = "Cota redusa AR sau cota standard As nedefinita !";
 
 double r2(double v) {
   return roundDecimal(v, 2);
-}
-
-// An amount as the error texts show it: STR(v, 13, 2) trimmed.
-std::string amountText(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%13.2f", roundDecimal(v, 2));
-  return trimBlanks(b);
 }
 
 bool has(const std::string& s, char c) {
@@ -131,11 +131,11 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
   }
   const double sum = r2(exempt + reduced + standard);
   if (std::fabs(sum - base) >= tol)
-    errors.push_back("Receptia:" + in.receipt + " baza/doc: " + amountText(base) +
-                     " # suma baze/rinduri: " + amountText(sum));
+    errors.push_back("Receptia:" + in.receipt + " baza/doc: " + entity::errorAmount(base) +
+                     " # suma baze/rinduri: " + entity::errorAmount(sum));
   if (std::fabs(r2(rVat + sVat) - vat) >= tol)
-    errors.push_back("Receptia:" + in.receipt + " TVA/doc: " + amountText(vat) +
-                     " # suma TVA/rinduri: " + amountText(r2(rVat + sVat)));
+    errors.push_back("Receptia:" + in.receipt + " TVA/doc: " + entity::errorAmount(vat) +
+                     " # suma TVA/rinduri: " + entity::errorAmount(r2(rVat + sVat)));
   x.exempt = r2(h_Div(base * exempt, sum));
   x.reducedBase = r2(h_Div(base * reduced, sum));
   x.standardBase = r2(h_Div(base * standard, sum));
@@ -155,43 +155,6 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
 
 namespace {
 
-bool hasSection(const std::string& text, const std::string& name) {
-  std::size_t from = 0;
-  while (from <= text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = upperAscii(trimBlanks(paramCutComment(text.substr(from, end - from))));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (trimBlanks(line) == "[" + name + "]") return true;
-    from = end + 1;
-  }
-  return false;
-}
-
-// Appends the section with its defaults to S_PARAM, under the state
-// record's lock and update counter.
-void writeDefaults(Runtime& rt) {
-  const CatalogueEntry* stat = nullptr;
-  for (const CatalogueEntry& e : coreState(rt).registry)
-    if (!e.removed && e.alias == "stat") stat = &e;
-  if (!stat) return;
-  ParamEditHost h;
-  h.env = &runEnv(rt);
-  h.statPath = table::tableFileName(runTableSettings(rt), stat->file, ".DBF");
-  h.log = &runLog(rt);
-  ParamDraft d;
-  if (!paramDraftRead(h, std::string(kParamSubMemo), &d)) return;
-  if (!d.text.empty() && d.text.back() != '\n') d.text += "\r\n";
-  d.text += std::string("[") + kSection +
-            "]\r\n"
-            "PERIOADA = \"L\"     // \"T\" trimestrul lunii de lucru, altfel luna\r\n"
-            "LATIME_A4 = \"DA\"\r\n"
-            "DIF_NESEMN = 100   // toleranta (lei) la potrivirea bazei si a TVA\r\n"
-            "FAC_EXT = \"NU\"     // \"N\": importul pe documentul vamal\r\n"
-            "LISTA_ERR = \"NU\"   // \"D\": erorile intr-un fisier, listat la sfirsit\r\n";
-  (void)paramDraftSave(h, std::string(kParamSubMemo), d);
-}
-
 std::string textOf(const ParamPairs& pairs, const char* name, const std::string& dflt) {
   Value v;
   return xparam_Gv(pairs, name, &v) && v.isText() ? trimBlanks(v.str()) : dflt;
@@ -206,9 +169,7 @@ JournalSettings journalSettings(Runtime& rt) {
                       {"DIF_NESEMN", Value::num(s.tolerance)},
                       {"FAC_EXT", Value::chr(s.ext)},
                       {"LISTA_ERR", Value::chr(s.errors)}};
-  if (std::optional<std::string> memo = xparam_Sgm(rt, kParamSubMemo);
-      memo && !hasSection(*memo, kSection))
-    writeDefaults(rt);
+  entity::ensureParamSection(rt, kSection, kDefaults);
   (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
   s.period = textOf(pairs, "PERIOADA", s.period);
   s.a4 = textOf(pairs, "LATIME_A4", s.a4);
@@ -217,22 +178,6 @@ JournalSettings journalSettings(Runtime& rt) {
   Value v;
   if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
   return s;
-}
-
-JournalPeriod journalPeriod(Date month, bool quarter) {
-  JournalPeriod p;
-  if (month.empty()) return p;
-  const int y = month.year(), m = month.month();
-  const int first = quarter ? (m - 1) / 3 * 3 + 1 : m, last = quarter ? first + 2 : m;
-  char b[16];
-  std::snprintf(b, sizeof b, "%04d.%02d", y, first);
-  p.first = b;
-  std::snprintf(b, sizeof b, "%04d.%02d", y, last);
-  p.last = b;
-  const Date d1 = Date::fromYmd(y, first, 1), d2 = Date::fromYmd(y, last, 1);
-  p.text = quarter ? "trimestrul: " + h_Dtoc(d1, "l..l") + "-" + h_Dtoc(d2, "l..l aaaa")
-                   : "luna: " + h_Dtoc(d1, "l..l aaaa");
-  return p;
 }
 
 // ---- The journal -----------------------------------------------------------------
@@ -245,23 +190,6 @@ struct Entry {
   std::string document, receipt, name, fiscal;
   JournalLine x;
 };
-
-// The rate of a VAT type valid on `day` (its latest row not after it).
-std::optional<double> rateOf(Runtime& rt, const std::string& type, Date day) {
-  table::Table* icm = area(rt, "icm");
-  if (!icm) return std::nullopt;
-  const int order = icm->order();
-  const std::uint32_t at = icm->eof() ? 0 : icm->recNo();
-  (void)icm->setOrder(1);
-  std::optional<double> rate;
-  const std::string key = padRight(type, 6);
-  for (Status s = icm->seek(Value::chr(key), table::SeekMode::Soft);
-       s.ok() && !icm->eof() && text(*icm, "ICMPOZ") == key; s = icm->skip(1))
-    if (!icm->deleted() && date(*icm, "DATA").day <= day.day) rate = num(*icm, "ICM");
-  (void)icm->setOrder(order);
-  if (at) (void)icm->goTo(at);
-  return rate;
-}
 
 std::string listText(const std::string& list) {
   if (list == "2") return "CU  drept de deducere";
@@ -485,45 +413,15 @@ struct Journal {
   void printErrors(ListContext& c, const JournalRun& run) {
     char count[8];
     std::snprintf(count, sizeof count, "%4zu", errors.size());
-    const std::string q =
-        std::string("Nr.erori in jurnal cumparari:") + count + " Listati erorile ? [DN]";
-    const bool yes = run.ask ? run.ask(q) : entity::ask(rt, q, "N");
-    if (!yes) return;
-    std::string all;
-    (void)readWholeFile(runEnv(rt), errorFile, &all);
-    auto lines = std::make_shared<std::vector<std::string>>();
-    for (std::size_t from = 0; from < all.size();) {
-      std::size_t end = all.find('\n', from);
-      if (end == std::string::npos) end = all.size();
-      std::string l = all.substr(from, end - from);
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      lines->push_back(l);
-      from = end + 1;
-    }
-    auto at = std::make_shared<std::size_t>(0);
-    output::JobSpec spec;
-    spec.code = "ERRJC" + list;
-    spec.name = "Erori jurnal cumparari";
-    spec.header = {spec.name};
-    spec.leftOdd = spec.leftEven = 10;
-    for (std::string t : {std::string("ERORI"), heading(), period.text, std::string("")})
-      spec.titles.push_back([t] { return std::optional<std::string>(t); });
-    spec.columns.push_back(output::newColumn(std::string(80, ' '), [lines, at] {
-      return Value::chr(padRight((*lines)[*at].substr(0, 80), 80));
-    }));
-    spec.skip = [at](output::PrintJob&) { ++*at; };
-    spec.whileFn = [lines, at](output::PrintJob&) { return *at < lines->size(); };
-    output::PrintJob job = output::newPrint(std::move(spec));
-    (void)c.print(job);
+    entity::ErrorList e;
+    e.question = std::string("Nr.erori in jurnal cumparari:") + count + " Listati erorile ? [DN]";
+    e.code = "ERRJC" + list;
+    e.name = "Erori jurnal cumparari";
+    e.titles = {"ERORI", heading(), period.text, ""};
+    e.file = errorFile;
+    entity::offerErrorList(rt, e, run.ask, c.print);
   }
 };
-
-std::string tempFolder(Runtime& rt) {
-  for (const CatalogueEntry& e : coreState(rt).registry)
-    if (!e.removed && e.alias == "tmp")
-      return e.dir.empty() || e.dir.back() == '/' ? e.dir : e.dir + "/";
-  return "";
-}
 
 }  // namespace
 
@@ -546,7 +444,8 @@ bool purchaseJournal(ListContext& c, const JournalRun& run) {
   if (j.period.last.empty()) return false;
   const Date end = h_Ldom(Date::fromYmd(std::stoi(j.period.last.substr(0, 4)),
                                         std::stoi(j.period.last.substr(5, 2)), 1));
-  const std::optional<double> as = rateOf(rt, "AS", end), ar = rateOf(rt, "AR", end);
+  const std::optional<double> as = entity::vatRateOn(rt, "AS", end),
+                              ar = entity::vatRateOn(rt, "AR", end);
   if (!as || !ar) {
     sayError(rt, kNoRates);
     return false;
@@ -554,7 +453,7 @@ bool purchaseJournal(ListContext& c, const JournalRun& run) {
   j.as = *as;
   j.ar = *ar;
   // The error file: erased at the end whatever happens.
-  const std::string dir = tempFolder(rt);
+  const std::string dir = entity::tempFolder(rt);
   if (j.toFile() && !dir.empty()) j.errorFile = dir + "ERRJC" + trimBlanks(h_StatId()) + ".txt";
   struct Erase {
     Env& env;
@@ -592,8 +491,8 @@ void registerPurchaseJournal(Registry& reg) {
     const Date day = month.isDate() ? h_Ldom(month.date()) : Date{};
     std::vector<std::string> opened;
     (void)openTables(rt, {"icm", "nomm", "lotm"}, &opened);
-    j.as = rateOf(rt, "AS", day).value_or(0);
-    j.ar = rateOf(rt, "AR", day).value_or(0);
+    j.as = entity::vatRateOn(rt, "AS", day).value_or(0);
+    j.ar = entity::vatRateOn(rt, "AR", day).value_or(0);
     const int kind = a[0].isNum() ? static_cast<int>(a[0].num()) : 1;
     j.line(kind, Date{}, "", "", a[2].num(), a[3].num(), a[4].num());
     closeTables(rt, opened);

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "entity/journal_kit.h"
 #include "platform/formula/registry.h"
 #include "stock/receipt_lists.h"
 
@@ -76,12 +77,9 @@ struct JournalSettings {
 // The section JURNAL_CUMPARARI, written with its defaults when missing.
 JournalSettings journalSettings(Runtime& rt);
 
-struct JournalPeriod {
-  std::string first, last;  // "aaaa.ll"
-  std::string text;         // "luna: mai 2024", "trimestrul: aprilie-iunie 2024"
-};
+using entity::JournalPeriod;
 // The working month, or its quarter for PERIOADA "T".
-JournalPeriod journalPeriod(Date month, bool quarter);
+using entity::journalPeriod;
 
 // One run of the journal: its list code, how its error list is asked for.
 struct JournalRun {

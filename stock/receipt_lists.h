@@ -1,7 +1,7 @@
-// The printed lists of the receipts' browse: the shared frame of every list
-// (the access check "P", the browse's rows, order and filter, the filter
-// text and signature lines, the table given back as it was) and the plain
-// list of receipts (TRAN_PRINT), three lines per receipt: the supplier, the
+// The printed lists of the receipts' browse: the frame of every list over
+// tran (entity/list_kit.h: the access check "P", the browse's rows, order
+// and filter, the filter text and signature lines, the table given back as
+// it was) and the plain list of receipts (TRAN_PRINT), three lines per receipt: the supplier, the
 // customs creditor and the expenses creditor.
 //
 // Layer: stock, over the print jobs and list dialog of output/.
@@ -11,8 +11,7 @@
 //     it, also when it is refused, abandoned or fails.
 //  2. Every total of a list is the sum of the amounts printed above it.
 //
-// Contents: PrintFn, ListContext, runOverBrowse, listColumn, headingLines,
-//           listDate, evenHeadings, columnEnd, signatureLine, listTitles, partnerOf,
+// Contents: ListContext, runOverBrowse, the list pieces of entity/list_kit.h,
 //           receiptListJob, registerReceiptLists.
 #pragma once
 
@@ -20,15 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "entity/list_kit.h"
 #include "output/printjob.h"
 #include "platform/formula/registry.h"
 #include "platform/table/table.h"
 
 namespace qv::stock {
 
-// How a built job reaches its destination (the list dialog in a program, a
-// file in the tests); false when it was abandoned or not printed.
-using PrintFn = std::function<bool(output::PrintJob&)>;
+using entity::PrintFn;
 
 // One run of a list over the receipts' browse.
 struct ListContext {
@@ -38,48 +36,22 @@ struct ListContext {
   PrintFn print;
 };
 
-// The frame of a list run by name `name`: the access check "P" (a refusal
-// ends it silently), tran as the browse X_WFILE shows it, the list dialog
-// as destination; tran comes back as it was (guarantee 1).
+// The frame of a list run by name `name` over tran (entity::listOverBrowse).
 bool runOverBrowse(Runtime& rt, const char* name, const std::function<bool(ListContext&)>& body);
 
-// A column of caption lines over values of one or more print lines: text to
-// the left, numbers (picture given) to the right, one blank after.
-output::Column listColumn(std::vector<std::string> caption, std::vector<output::ValueFn> values,
-                          const std::string& picture = "", std::size_t width = 0);
-// A date as the lists print it, "zz/ll/aa" (8 blanks when empty).
-Value listDate(Date d);
-// "Numar / factura" as its lines.
-std::vector<std::string> headingLines(const std::string& heading);
-// Every caption gets as many lines as the tallest (blank lines on top).
-void evenHeadings(std::vector<output::Column>& columns);
-// A text centred over columns first..last on caption line `line` (the
-// blank after the last column kept).
-void spanCaption(std::vector<output::Column>& columns, std::size_t first, std::size_t last,
-                 std::size_t line, const std::string& text);
-// A text centred in `width` (cut when longer).
-std::string centred(const std::string& text, std::size_t width);
-// The print position just after column `index` (widths summed).
-std::size_t columnEnd(const std::vector<output::Column>& columns, std::size_t index);
-
-// X_SEMNATURA(layout, width, line) of the running application.
-std::string signatureLine(Runtime& rt, const std::string& layout, int width, int line);
-// The title block: the lines given, the filter text when not empty, the
-// signature line 0 of layout "I" as wide as the list.
-std::vector<output::TextFn> listTitles(Runtime& rt, std::vector<std::string> lines,
-                                       const std::string& filter, std::shared_ptr<const int> width);
-// The footer lines that end a list: `label`, `extra` empty lines (for the
-// total cells of multi-line columns), then signature lines 1 and 2 of "IV".
-std::vector<output::FooterFn> closingFooters(Runtime& rt, std::string label, int extra,
-                                             std::shared_ptr<const int> width);
-
-// A partner by type and code ("F0001"): its name (and locality, fiscal
-// code); "???" when unknown.
-struct PartnerInfo {
-  bool found = false;
-  std::string name = "???", locality, fiscal;
-};
-PartnerInfo partnerOf(Runtime& rt, const std::string& typedCode);
+// The pieces every list is made of (entity/list_kit.h).
+using entity::centred;
+using entity::closingFooters;
+using entity::columnEnd;
+using entity::evenHeadings;
+using entity::headingLines;
+using entity::listColumn;
+using entity::listDate;
+using entity::listTitles;
+using entity::PartnerInfo;
+using entity::partnerOf;
+using entity::signatureLine;
+using entity::spanCaption;
 
 // "Lista receptiilor" over the rows of the context's tran.
 output::JobSpec receiptListJob(ListContext& c);

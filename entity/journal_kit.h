@@ -1,0 +1,55 @@
+// The pieces the VAT journals share: the period of a journal (the working
+// month or its quarter), a VAT type's rate on a day, the parameter section
+// written with its defaults when missing, the amounts of the error texts,
+// and the error file offered as a list at the end of a run.
+//
+// Layer: entity, over core's parameters and the print jobs of output/.
+//
+// Contents: JournalPeriod, journalPeriod, vatRateOn, ensureParamSection,
+//           errorAmount, tempFolder, ErrorList, offerErrorList.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "entity/list_kit.h"
+
+namespace qv::entity {
+
+struct JournalPeriod {
+  std::string first, last;  // "aaaa.ll"
+  std::string text;         // "luna: mai 2024", "trimestrul: aprilie-iunie 2024"
+};
+// The working month, or its quarter.
+JournalPeriod journalPeriod(Date month, bool quarter);
+
+// The rate of a VAT type (icm, which must be open) valid on `day`: its
+// latest row not after it; nothing when the type has none.
+std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day);
+
+// Appends "[section]" and the lines of `defaults` to the parameter text
+// S_PARAM when it has no such section, under the state record's lock and
+// update counter.
+void ensureParamSection(Runtime& rt, const std::string& section, const std::string& defaults);
+
+// An amount as the error texts show it: STR(v, 13, 2) trimmed.
+std::string errorAmount(double v);
+
+// The temporary folder of the run (catalogue entry "tmp"), with its "/".
+std::string tempFolder(Runtime& rt);
+
+// The error list of a run: the question asked, the list's code, name and
+// title lines, the file holding the errors one per line.
+struct ErrorList {
+  std::string question, code, name;
+  std::vector<std::string> titles;
+  std::string file;
+};
+// Asks the question (`ask`, or the message box with "N" proposed) and, on
+// yes, prints the file's lines 80 wide through `print`.
+void offerErrorList(Runtime& rt, const ErrorList& list,
+                    const std::function<bool(const std::string&)>& ask, const PrintFn& print);
+
+}  // namespace qv::entity

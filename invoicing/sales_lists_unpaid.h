@@ -1,0 +1,97 @@
+// The invoices still to collect, as lists of the invoices' browse: the
+// unpaid lists in lei and in currency at the current state or at a cut-off
+// date (FAC_PRNEINC) and the overdue lists by age brackets (FAC_PRSCAD).
+//
+// Layer: invoicing, over fac, the collections of the cash register (inc,
+// read only) and the print jobs of output/.
+//
+// A listed invoice: journal "MVF  ", state "V" or "P", "F" in CODL, without
+// a currency for the lei list and with one for the currency list, dated on
+// or before the cut-off when there is one. What was collected comes from
+// the amounts stored in the invoice (current state, quick overdue list) or
+// from its settlements split at the cut-off: validated returns of journal
+// "MVR  " pointing at it by NRSEC (their VALPLA, DOLPLA) and validated
+// collections ("I", TIPFACT " ") of the cash register (SUMAFAC, SUMAVAL,
+// SUMAREV).
+//
+// Guarantees:
+//  1. The total of a list is the sum of the rows printed: every amount is
+//     rounded to 2 decimals at each step.
+//  2. An invoice is overdue only when its due date is strictly before the
+//     cut-off; days late = cut-off - due date.
+//  3. fac comes back on its order and record; inc is closed again when the
+//     list opened it.
+//
+// Contents: InvoiceDue, Settlement, AgeBracket, UnpaidInvoice, unpaidStored,
+//           unpaidAtCutOff, overdueInto, UnpaidListOptions, unpaidInvoices,
+//           overdueInvoices, registerUnpaidInvoiceLists.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "entity/list_kit.h"
+#include "platform/formula/registry.h"
+
+namespace qv::invoicing {
+
+// What the lists read of an invoice's header.
+struct InvoiceDue {
+  std::string number, partner, currency;  // partner: kind + "-" + code
+  Date date, due;
+  double total = 0, revaluation = 0, currencyTotal = 0;  // VALINC, VALREV, DOLINC
+  double paid = 0, paidCurrency = 0;                     // VALPLA, DOLPLA
+};
+
+// A return (amounts its VALPLA, DOLPLA) or a collection (SUMAFAC, SUMAVAL,
+// SUMAREV) of an invoice.
+struct Settlement {
+  Date date;
+  bool isReturn = false;
+  double lei = 0, currency = 0, revaluation = 0;
+};
+
+// An age bracket of "INT-NEINC": its days.
+struct AgeBracket {
+  double lower = 0, upper = 0;
+};
+
+// One row of a list (the working values X_...).
+struct UnpaidInvoice {
+  InvoiceDue doc;
+  double total = 0, currencyTotal = 0;         // X_TOT, X_TOTVAL
+  double unpaid = 0, unpaidCurrency = 0;       // X_NEINC, X_NEINCVAL
+  double collectedAfter = 0, unpaidToday = 0;  // X_INCD, X_NEINCD
+  std::string mark;                            // X_ST
+  std::vector<double> brackets;                // lei or currency, one per bracket
+};
+
+// FAC_1NEPSKP: from the amounts stored in the invoice.
+UnpaidInvoice unpaidStored(const InvoiceDue& d);
+// FAC_2NEPSKP: from the settlements split at the cut-off (FAC_INC1NP,
+// FAC_INC2NP); `after` false leaves out those after it (FAC_2SCADSKP).
+UnpaidInvoice unpaidAtCutOff(const InvoiceDue& d, const std::vector<Settlement>& s, Date cutOff);
+// The overdue amounts of a row into the bracket of its days late at the
+// cut-off (negative amounts count as 0); false when the row is not listed
+// (not overdue, or nothing unpaid).
+bool overdueInto(UnpaidInvoice& r, const std::vector<AgeBracket>& brackets, bool lei, Date cutOff);
+
+struct UnpaidListOptions {
+  bool lei = true;
+  bool byPartner = false;  // the browse in order 3
+  Date cutOff;             // empty: the current state
+  Date today;              // the working day
+  Date rateDate;           // of the currency rates
+  bool overdue = false, quick = false;
+  std::vector<AgeBracket> brackets;
+};
+
+// FAC_PRNEINC(lLei), FAC_PRSCAD(lLei) over the list's fac; false when
+// nothing was printed.
+bool unpaidInvoices(entity::BrowseList& c, bool lei);
+bool overdueInvoices(entity::BrowseList& c, bool lei);
+
+void registerUnpaidInvoiceLists(Registry& reg);
+
+}  // namespace qv::invoicing
