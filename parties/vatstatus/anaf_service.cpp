@@ -36,7 +36,8 @@ std::int64_t nowSeconds(Runtime& rt, AnafRun& run) {
 
 // The settings file: "D394/D394.INI" in the directory of e5p, its
 // placeholders filled for the working day's year and month (PERIOADA when
-// the run has no working day).
+// the run has no working day). Only the name below e5p is a template: the
+// directory is taken as it is, whatever letters it holds ("aa", "ll", "ss").
 std::string settingsFile(Runtime& rt) {
   std::string dir = catalogueDir(rt, "e5p");
   if (dir.empty()) return "";
@@ -49,7 +50,7 @@ std::string settingsFile(Runtime& rt) {
     names.year = day.date().year();
     names.month = day.date().month();
   }
-  return h_TrsfFname(dir + "D394/D394.INI", names);
+  return dir + h_TrsfFname("D394/D394.INI", names);
 }
 
 void readSettings(Runtime& rt, AnafRun& run) {

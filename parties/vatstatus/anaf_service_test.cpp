@@ -190,6 +190,24 @@ TEST_F(VatService, OnlyHttpsOrTheLoopbackIsTrusted) {
   EXPECT_TRUE(server.received().empty());
 }
 
+// The declarations' directory is used as it is: letters of its path that
+// look like the settings name's placeholders ("aa", "ll", "ss") stay.
+TEST_F(VatService, TheSettingsAreReadWhateverLettersTheDirectoryHolds) {
+  Env& env = Env::posix();
+  const std::string dir = d.path + "/class_aall/";
+  ASSERT_TRUE(env.makeDirs(dir + "D394").ok());
+  ASSERT_TRUE(writeWholeFile(env, dir + "D394/D394.INI",
+                             "[ANAFWS]\r\nURL = \"" + server.url("/tva") + "\"\r\n")
+                  .ok());
+  auto& reg = coreState(rt).registry;
+  reg[static_cast<std::size_t>(slotOf(rt, "e5p") - 1)].dir = dir;
+  freshService();
+  server.set("/tva", serviceAnswer({{.cui = "18547290", .data = "2024-01-15"}}));
+  EXPECT_TRUE(eval("GET_CIFANAFWS('18547290', STOD('20240115'), @A, @M)").logical())
+      << eval("M").str();
+  EXPECT_EQ(server.received().size(), 1u);
+}
+
 TEST_F(VatService, RequestAndAnswerFilesAreNeverWrittenThroughALink) {
   Env& env = Env::posix();
   const std::string target = d.path + "/victim.txt";
