@@ -28,6 +28,7 @@ on one check "calculator (F9)" "MS  MR  M+"
 on one keys Escape
 on one check "back in the menu after the hot keys" "Contab."
 on one qbrani_pad "Parametri"
+on one check "the definable file N6 closes Tipuri" "Contracte"
 on one keys Enter
 on one check "parameter editor opens" "Lin:"
 on one keys Escape

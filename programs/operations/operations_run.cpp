@@ -561,17 +561,19 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // subsystem is part of this program.
   // The bar's entries in their fixed order; one without present rows (or
   // without its registered function) is absent.
-  // The definable files: X2, then N9, N5, J_ in "Cataloage"; X1, X3, N4,
-  // N6 in "Tipuri"; the pull-downs as wide as their longest name.
-  const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"};
+  // The definable files: X2, then N9, N5, J_ in "Cataloage"; F5, then F3
+  // at the end of "Intrari"; C5, then C3 at the end of "Iesiri"; X1, X3,
+  // N4, N6 in "Tipuri"; the pull-downs as wide as their longest name.
+  const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"},
+                                 typeFiles = {"X1", "X3", "N4", "N6"};
   const int catalogueWidth = calcWidth(rt, {"N5", "N9", "J_", "X2"}, 20);
-  // The files of "Tipuri" (X1, X3, N4, N6) wait for the tmux runs that walk
-  // that pull-down by position to find their entries by name.
-  const int typeWidth = 20;
+  const int typeWidth = calcWidth(rt, typeFiles, 20);
+  const int entryWidth = calcWidth(rt, {"F3"}, 18);
+  const int exitWidth = calcWidth(rt, {"C3", "C5"}, 16);
   const std::vector<MenuPad> pads = {{"Cataloage", catalogueWidth},
-                                     {"Intrari", 18},
+                                     {"Intrari", entryWidth},
                                      {"Stocuri", 15},
-                                     {"Iesiri", 16},
+                                     {"Iesiri", exitWidth},
                                      {"Incasari/Plati", 0, false, "OP_INC"},
                                      {"Contab.", 21},
                                      {"Parti", 10},
@@ -642,6 +644,22 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     }
     after("Constante si functii", std::move(more));
   }
+  // A separator and the files at the end of a pull-down, when any is active.
+  auto atEnd = [&](const std::string& pad, int width, const std::vector<std::string>& files) {
+    if (!anyActive(rt, files)) return;
+    std::vector<MenuRow> more{separator(pad, width)};
+    for (const std::string& code : files)
+      for (MenuRow& r : definableRows(rt, pad, {code})) more.push_back(std::move(r));
+    auto last =
+        std::find_if(rows.rbegin(), rows.rend(), [&](const MenuRow& r) { return r.pad == pad; });
+    rows.insert(last.base(), more.begin(), more.end());
+  };
+  after("Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
+  atEnd("Intrari", entryWidth, {"F3"});
+  after("Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));
+  atEnd("Iesiri", exitWidth, {"C3"});
+  // After the entry's own rows (so "Parametri" stays the first one).
+  atEnd("Tipuri", typeWidth, typeFiles);
   MainMenu mainMenu = buildMainMenu(rt, pads, rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
                              std::string("Gestiunea si contabilitatea activitatii comerciale, "

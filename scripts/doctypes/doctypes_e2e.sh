@@ -11,7 +11,7 @@ qbrani_run_setup "${1:-build}" doctypes
 qbrani_start A
 check "menu bar" "Contab.│Parti│Tipuri"
 qbrani_pad "Documente"
-keys Up Enter
+qbrani_entry "Documente"
 check "document types browse" "Tipuri de documente"
 check "a demo type" "Nota de receptie"
 # Adaugare / Creare: type TST, model A, on journal MI.
