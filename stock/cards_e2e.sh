@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # QBRANI under tmux on a fresh demo database: "Stocuri", "Fise de magazie":
 # the cards of the working month extracted ("Extragere", "Luna curenta"),
-# costed (" Calcul iesiri ", "C.M.P. lunar"), the analytic balance's list
-# dialog opened, the cards emptied on leaving, and the program left with
-# exit level 0. Menu pads and pull-down entries are found by their text.
+# costed (" Calcul iesiri ", "C.M.P. lunar"), the analytic balance
+# ("Balanta analitica/A4 ") printed to the screen (destination ECRAN), the
+# cards emptied on leaving, and the program left with exit level 0. Menu pads and pull-down entries are found by their text.
 #   stock/cards_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
@@ -31,11 +31,19 @@ check "the costing's question" "C.M.P.lunar se aplica pentru:"
 keys Left Enter
 check "the cards still there" "CALC01          TSUME"
 keys Escape Right Enter
-qbrani_entry "Balanta analitica"
+qbrani_entry "Balanta analitica/A4 "
 check "list dialog" "Listare balanta analitica: "
 check "its list code" "Cod lista:       BALA"
+check "destinations" "ECRAN"
+keys Down Down Enter
+check "screen destination" "Destinatia:      ECRAN"
+keys Enter
+check "the balance on the screen" "Balanta analitica: "
+check "its card" "CALC01           Calculator portabil             BUC"
+check "its total" " TOTAL CONT: 371"
 keys Escape
-keys Escape Escape Escape
+check "the lists again" "Balanta analitica/A4"
+keys Escape Escape
 check "the question on leaving" "Golire fise de magazie ? [D,N]:"
 keys D Enter
 check "main menu again" "Terminare"

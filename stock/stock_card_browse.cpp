@@ -165,7 +165,10 @@ bool opCards(Runtime& rt, bool perAccount, const std::string& op) {
   if (!openCards(rt)) return false;
   const CardPeriod p = periodOfCards(rt);
   table::Table* t = area(rt, "lotf");
-  const bool groupField = t && t->fieldPos("GRUPA") != 0;
+  // Per-lot cards show the group when lotf has the field and the rows no
+  // receipt (the code's third letter is not "L").
+  const bool groupField =
+      t && t->fieldPos("GRUPA") != 0 && (p.letters.size() < 3 || p.letters[2] != 'L');
   entity::EntityRef def = makeEntity(perAccount, Grouping::fromLetters(p.letters), groupField);
   const bool done = entity::opEntity(rt, *def, op, "");
   closeTables(rt, {"lotf"});

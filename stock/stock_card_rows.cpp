@@ -158,19 +158,29 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
     std::stable_sort(order.begin(), order.end(), byKey);
   const Fields f(*t);
   auto put = [&](int i, Value v) { return f.pos[i] == 0 || t->put(f.pos[i], v).ok(); };
+  // A text into a character field as its bytes, blank-padded or cut to its
+  // width, as put() would store it (without making a value of it first).
+  std::string bytes;
+  auto text = [&](int i, const std::string& v) {
+    const int pos = f.pos[i];
+    if (pos == 0) return true;
+    const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
+    if (d.type != 'C') return t->put(pos, Value::chr(v)).ok();
+    const auto width = static_cast<std::size_t>(d.width);
+    bytes.assign(v, 0, std::min(v.size(), width));
+    bytes.resize(width, ' ');
+    return t->putRaw(pos, bytes).ok();
+  };
   for (std::uint32_t i : order) {
     const CardRow& r = rows[i];
-    const bool ok = t->append().ok() && put(0, Value::chr(r.cheie)) &&
-                    put(1, Value::chr(r.extrasla)) && put(2, Value::chr(r.cont)) &&
-                    put(3, Value::chr(r.gest)) && put(4, Value::chr(r.grupa)) &&
-                    put(5, Value::chr(r.codmat)) && put(6, Value::chr(r.nrtran)) &&
-                    put(7, Value::chr(r.metstoc)) && put(8, Value::chr(r.nrjur)) &&
-                    put(9, Value::chr(r.coddoc)) && put(10, Value::chr(r.nrdoc)) &&
-                    put(11, Value::date(r.datadoc)) && put(12, Value::chr(r.trsf)) &&
-                    put(13, Value::num(r.canti)) && put(14, Value::num(r.cante)) &&
-                    put(15, Value::num(r.vali)) && put(16, Value::num(r.vale)) &&
-                    put(17, Value::num(r.pustoc)) && put(18, Value::num(r.pumed)) &&
-                    put(19, Value::chr(r.tip)) && put(20, Value::chr(r.obs));
+    const bool ok = t->append().ok() && text(0, r.cheie) && text(1, r.extrasla) &&
+                    text(2, r.cont) && text(3, r.gest) && text(4, r.grupa) && text(5, r.codmat) &&
+                    text(6, r.nrtran) && text(7, r.metstoc) && text(8, r.nrjur) &&
+                    text(9, r.coddoc) && text(10, r.nrdoc) && put(11, Value::date(r.datadoc)) &&
+                    text(12, r.trsf) && put(13, Value::num(r.canti)) &&
+                    put(14, Value::num(r.cante)) && put(15, Value::num(r.vali)) &&
+                    put(16, Value::num(r.vale)) && put(17, Value::num(r.pustoc)) &&
+                    put(18, Value::num(r.pumed)) && text(19, r.tip) && text(20, r.obs);
     if (!ok) {
       (void)t->zap();
       (void)indexed();

@@ -5,7 +5,9 @@
 // monthly weighted average. Prints the seconds of the per-account
 // extraction and of the costing (inside the journalled transaction), the
 // rows and records written and the peak memory. Goal: extraction plus
-// costing under 5 s. Nothing here fails on a goal: it prints.
+// costing under 5 s. Beside each time the processor seconds of the run
+// (user + system), which a loaded machine stretches less than the clock's.
+// Nothing here fails on a goal: it prints.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -137,6 +139,14 @@ bool grow(const std::string& dir) {
   return ok;
 }
 
+// User + system seconds of the process so far.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
 long peakKilobytes() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -170,21 +180,26 @@ int main(int argc, char** argv) {
   c.start = Date::fromYmd(2024, 3, 1);
   c.end = Date::fromYmd(2024, 3, 31);
   auto s = std::chrono::steady_clock::now();
+  double cpu = cpuSeconds();
   const stock::Extraction x = stock::extractByAccount(rt, c);
-  const double extraction = since(s);
-  std::printf("extraction    %.3f s   %zu rows of lotf%s\n", extraction, x.rows.size(),
-              x.done ? "" : (" FAILED: " + x.error).c_str());
+  const double extraction = since(s), extractionCpu = cpuSeconds() - cpu;
+  std::printf("extraction    %.3f s (cpu %.3f s)   %zu rows of lotf%s\n", extraction, extractionCpu,
+              x.rows.size(), x.done ? "" : (" FAILED: " + x.error).c_str());
 
   stock::CardPeriod p;
   const stock::CostingStop stop = stock::costingRefusal(rt, &p);
   s = std::chrono::steady_clock::now();
+  cpu = cpuSeconds();
   const stock::Costing k =
       stop == stock::CostingStop::None ? stock::costMonthly(rt, p) : stock::Costing{};
-  const double costing = since(s);
-  std::printf("costing       %.3f s   %zu cards costed, %zu lines and %zu documents written%s\n",
-              costing, k.cards, k.linesWritten, k.documentsWritten,
-              k.done ? "" : (" FAILED: " + k.error + costingRefusalText(stop)).c_str());
-  std::printf("total         %.3f s   (goal < 5 s)\n", extraction + costing);
+  const double costing = since(s), costingCpu = cpuSeconds() - cpu;
+  std::printf(
+      "costing       %.3f s (cpu %.3f s)   %zu cards costed, %zu lines and %zu documents "
+      "written%s\n",
+      costing, costingCpu, k.cards, k.linesWritten, k.documentsWritten,
+      k.done ? "" : (" FAILED: " + k.error + costingRefusalText(stop)).c_str());
+  std::printf("total         %.3f s (cpu %.3f s)   (goal < 5 s)\n", extraction + costing,
+              extractionCpu + costingCpu);
   std::printf("peak memory   %ld KB\n", peakKilobytes());
   std::filesystem::remove_all(dir);
   return x.done && k.done ? 0 : 1;
