@@ -179,36 +179,10 @@ bool editInvoice(Runtime& rt, const entity::EntityDef& def) {
 std::string allowedOperations(Runtime& rt) {
   const Value typeList = rt.getVar("XF_LOPTVA0");
   if (!listHas(typeList, "Iz") && !listHas(typeList, "Ix")) return "";
-  const bool j = hasLetter(bufferText(rt, "FL"), 'J');
   const Date day = bufferDate(rt, "DATAFAC");
-  std::vector<Value> a{Value::date(day), Value::chr("")};
-  std::optional<Value> company = callWithRefs(rt, "GET_TVAISOC", a);
-  if (!company) return "";
-  const std::string status = company->isText() ? company->str() : "";
-  if (status.empty()) {
-    if (j) {
-      rt.setVar("XF_LOPTVA", Value::array());
-      rt.setVar("FAC_OPTVA", Value::chr(std::string(5, ' ')));
-    }
-    return a[1].isText() && !a[1].str().empty() ? a[1].str() : " ";
-  }
-  rt.setVar("FAC_TVAIBENEF",
-            Value::chr(padRight(rundata::partnerVatStatus(rt, bufferText(rt, "TIPBENEF"),
-                                                          bufferText(rt, "CODBENEF"), day, day),
-                                1)));
-  if (j) {
-    std::optional<Value> allowed =
-        callOptional(rt, "GET_LOPTVA",
-                     {Value::chr("MV   "), Value::chr(status),
-                      Value::chr(bufferText(rt, "TVAIBENEF")), typeList, Value::chr("V")});
-    if (allowed && allowed->isArray()) {
-      rt.setVar("XF_LOPTVA", *allowed);
-      const auto& items = allowed->arrayRef()->items;
-      if (!items.empty() && items.front().isText())
-        rt.setVar("FAC_OPTVA", Value::chr(padRight(items.front().str(), 5)));
-    }
-  }
-  return "";
+  return rundata::vatOnCollection(
+      rt, {"FAC_", "MV   ", typeList, "XF_LOPTVA", "TVAIBENEF", day, bufferText(rt, "TIPBENEF"),
+           bufferText(rt, "CODBENEF"), day, true});
 }
 
 void registerInvoiceOperations(Registry& reg) {

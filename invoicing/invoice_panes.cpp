@@ -12,6 +12,7 @@
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "entity/text_pane.h"
 #include "invoicing/invoice_form.h"
 #include "invoicing/invoice_form_keys.h"
 #include "invoicing/invoice_header.h"
@@ -21,7 +22,6 @@
 #include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
-#include "ui/memo/memoedit.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -31,7 +31,6 @@ namespace {
 // The rows window's least height: title, headings, filter row, frame and
 // three rows.
 constexpr int kRowRows = 11;
-constexpr char kTooLong[] = "Text liber prea lung. Reluati !";
 constexpr char kNoTextField[] = "Eroare de structura in fisierul fac";
 
 Value keep(ui::Toolkit&, const ui::KeyCall&) {
@@ -44,7 +43,6 @@ struct Dialog {
   const entity::EntityDef& def;
   char op;  // 'A' until the first save, then 'E'
   InvoicePanes out;
-  int textKey = 0;  // the key that left the free text
 };
 
 // Locks a field of the form by its buffer name.
@@ -126,53 +124,16 @@ void viewPartner(Runtime& rt) {
 
 ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool editable) {
   Runtime& rt = d->rt;
-  ui::Toolkit& tk = *entity::toolkitOf(rt);
-  const int width = textWidth(rt);
-  ui::MemoSettings s;
-  s.mode = editable ? 'E' : 'V';
-  ui::WindowRef memo = ui::newMemo(tk, "", top, 0, top + rows - 1, tk.maxCol(),
-                                   std::string("Text liber"), Value(), bufferText(rt, "TXTLIB"), s);
-  auto leave = [d](int k) {
-    return [d, k](ui::Toolkit&, const ui::KeyCall&) {
-      d->textKey = k;
-      return Value::logical(true);
-    };
-  };
-  tk.setExitKey(memo.get(), {key::Tab, "Tab        - Salt la rinduri de factura", leave(key::Tab)});
-  tk.setExitKey(memo.get(),
-                {key::ShiftTab, "Shift Tab  - Salt la antet factura", leave(key::ShiftTab)});
-  tk.setFuncKey(memo.get(), {key::F10, "F10        - Vizualizare client",
-                             [&rt](ui::Toolkit&, const ui::KeyCall&) {
-                               viewPartner(rt);
-                               return Value();
-                             }});
-  memo->run = [d, editable, width, own = memo->run](ui::Toolkit& k, ui::Window& w) {
-    for (;;) {
-      d->textKey = 0;
-      const Value v = own ? own(k, w) : Value::logical(false);
-      const int left = d->textKey;
-      const bool kept = v.isLogical() && v.logical();
-      if (editable && (kept || left)) {
-        const std::string text = ui::memoText(w);
-        if (width > 0 && static_cast<int>(text.size()) > width) {
-          rundata::sayError(d->rt, kTooLong);
-          continue;
-        }
-        if (text != bufferText(d->rt, "TXTLIB")) {
-          d->rt.setVar("FAC_TXTLIB", Value::chr(text));
-          const entity::Outcome o = save(*d, nullptr);
-          if (o == entity::Outcome::Refused) continue;
-          if (o != entity::Outcome::Saved) return Value::logical(false);
-        }
-      }
-      if (left) {
-        w.lastKey = left;
-        return Value::logical(true);
-      }
-      return Value::logical(false);
-    }
-  };
-  return memo;
+  entity::TextPane p;
+  p.var = "FAC_TXTLIB";
+  p.width = textWidth(rt);
+  p.editable = editable;
+  p.tabHelp = "Tab        - Salt la rinduri de factura";
+  p.shiftTabHelp = "Shift Tab  - Salt la antet factura";
+  p.f10Help = "F10        - Vizualizare client";
+  p.f10 = [&rt] { viewPartner(rt); };
+  p.save = [d] { return save(*d, nullptr); };
+  return entity::textPane(rt, top, rows, std::move(p));
 }
 
 // The rows window below the others; a new document's first entry adds a row.
@@ -210,7 +171,7 @@ int textWidth(Runtime& rt) {
 InvoicePanes runInvoicePanes(Runtime& rt, const entity::EntityDef& def, char op) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return {};
-  auto d = std::make_shared<Dialog>(Dialog{rt, def, op, {}, 0});
+  auto d = std::make_shared<Dialog>(Dialog{rt, def, op, {}});
   std::vector<ui::WindowRef> panes{headerPane(d)};
   ui::Window& header = *panes.front();
   const bool text = freeTextShown(rt, op);

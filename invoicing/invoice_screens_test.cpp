@@ -233,6 +233,30 @@ TEST_F(InvoiceScreens, AHeaderRefusedByACheckIsReadAgain) {
   EXPECT_TRUE(shown("Document EXISTENT !"));
 }
 
+TEST_F(InvoiceScreens, AnEditedValidatedDocumentOffersTheCancellationOnlyWhileKept) {
+  record("FAC_VALID");
+  // "Modificare" on 000101 (validated): the due date and the model as they
+  // are; Enter on the last field saves; "Anulare" is offered and chosen.
+  keys().keys({key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_TRUE(shown("MODIFICARE FACTURA/DOC.IESIRE"));
+  EXPECT_TRUE(shown("Anulare"));
+  EXPECT_EQ(calls, std::vector<std::string>{"FAC_VALID 000101    "});
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The due date changed: saved, and no pull-down.
+  calls.clear();
+  keys().keys({key::Right, key::Right, key::Enter});
+  keys().type("25032024");
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  table::Table& fac = ws->t("fac");
+  (void)fac.setOrder(1);
+  ASSERT_TRUE(fac.seek(Value::chr("FACT 000101"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(rundata::date(fac, "DSCAD"), Date::fromYmd(2024, 3, 25));
+}
+
 TEST(InvoiceValidationMenu, OffersTheEntriesOfTheDocumentAndItsState) {
   struct Case {
     bool afterAdd;

@@ -11,6 +11,7 @@
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "entity/text_pane.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "stock/receipt_checks.h"
@@ -19,7 +20,6 @@
 #include "stock/receipt_letters.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
-#include "ui/memo/memoedit.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -34,7 +34,6 @@ using entity::FormMode;
 constexpr int kLotRows = 11;
 // Below a free text on a small screen: one lot.
 constexpr int kLotRowsBelowText = 9;
-constexpr char kTooLong[] = "Text liber prea lung. Reluati !";
 constexpr char kNoTextField[] = "Eroare de structura in fisierul tran";
 
 std::string var(Runtime& rt, const char* field) {
@@ -54,7 +53,6 @@ struct Dialog {
   const entity::EntityDef& def;
   char op;  // 'A' until the first save, then 'E'
   PanesRun out;
-  int textKey = 0;  // the key that left the free text
 };
 
 // The warnings of a form left, 5 seconds each.
@@ -199,52 +197,16 @@ int textWidth(Runtime& rt) {
 
 ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool editable) {
   Runtime& rt = d->rt;
-  ui::Toolkit& tk = *entity::toolkitOf(rt);
-  const int width = textWidth(rt);
-  ui::MemoSettings s;
-  s.mode = editable ? 'E' : 'V';
-  ui::WindowRef memo = ui::newMemo(tk, "", top, 0, top + rows - 1, tk.maxCol(),
-                                   std::string("Text liber"), Value(), var(rt, "TXTLIBER"), s);
-  auto leave = [d](int k) {
-    return [d, k](ui::Toolkit&, const ui::KeyCall&) {
-      d->textKey = k;
-      return Value::logical(true);
-    };
-  };
-  tk.setExitKey(memo.get(), {key::Tab, "Tab        - Salt la loturi", leave(key::Tab)});
-  tk.setExitKey(memo.get(), {key::ShiftTab, "Shift Tab  - Salt la antet", leave(key::ShiftTab)});
-  tk.setFuncKey(memo.get(), {key::F10, "F10        - Vizualizare parteneri",
-                             [&rt](ui::Toolkit&, const ui::KeyCall&) {
-                               viewCreditors(rt);
-                               return Value();
-                             }});
-  memo->run = [d, editable, width, own = memo->run](ui::Toolkit& k, ui::Window& w) {
-    for (;;) {
-      d->textKey = 0;
-      const Value v = own ? own(k, w) : Value::logical(false);
-      const int left = d->textKey;
-      const bool kept = v.isLogical() && v.logical();
-      if (editable && (kept || left)) {
-        const std::string text = ui::memoText(w);
-        if (width > 0 && static_cast<int>(text.size()) > width) {
-          sayError(d->rt, kTooLong);
-          continue;
-        }
-        if (text != var(d->rt, "TXTLIBER")) {
-          d->rt.setVar("TRAN_TXTLIBER", Value::chr(text));
-          const entity::Outcome o = save(*d, nullptr);
-          if (o == entity::Outcome::Refused) continue;
-          if (o != entity::Outcome::Saved) return Value::logical(false);
-        }
-      }
-      if (left) {
-        w.lastKey = left;
-        return Value::logical(true);
-      }
-      return Value::logical(false);
-    }
-  };
-  return memo;
+  entity::TextPane p;
+  p.var = "TRAN_TXTLIBER";
+  p.width = textWidth(rt);
+  p.editable = editable;
+  p.tabHelp = "Tab        - Salt la loturi";
+  p.shiftTabHelp = "Shift Tab  - Salt la antet";
+  p.f10Help = "F10        - Vizualizare parteneri";
+  p.f10 = [&rt] { viewCreditors(rt); };
+  p.save = [d] { return save(*d, nullptr); };
+  return entity::textPane(rt, top, rows, std::move(p));
 }
 
 // The lot window below the others; a new receipt's first entry adds a lot.
@@ -280,7 +242,7 @@ bool freeTextShown(Runtime& rt, char op) {
 PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return {};
-  auto d = std::make_shared<Dialog>(Dialog{rt, def, op, {}, 0});
+  auto d = std::make_shared<Dialog>(Dialog{rt, def, op, {}});
   std::vector<ui::WindowRef> panes{headerPane(d)};
   // The header as high as the free text and the lot window below it need.
   const bool text = freeTextShown(rt, op);

@@ -57,4 +57,38 @@ std::string partnerVatStatus(Runtime& rt, const std::string& kind, const std::st
   return r && r->isText() ? r->str() : " ";
 }
 
+std::string vatOnCollection(Runtime& rt, const VatOnCollection& c) {
+  auto var = [&](const char* f) { return c.prefix + f; };
+  const Value flags = rt.getVar(var("FL"));
+  const bool j = flags.isText() && flags.str().find('J') != std::string::npos;
+  std::vector<Value> a{Value::date(c.companyDay), Value::chr("")};
+  std::optional<Value> company = callWithRefs(rt, "GET_TVAISOC", a);
+  if (!company) return "";
+  const std::string status = company->isText() ? company->str() : "";
+  if (status.empty()) {
+    if (j) {
+      rt.setVar(c.allowedVar, Value::array());
+      rt.setVar(var("OPTVA"), Value::chr(std::string(5, ' ')));
+    }
+    return a[1].isText() && !a[1].str().empty() ? a[1].str() : " ";
+  }
+  const std::string statusVar = c.prefix + c.statusField;
+  if (c.readPartner)
+    rt.setVar(statusVar, Value::chr(padRight(
+                             partnerVatStatus(rt, c.kind, c.code, c.companyDay, c.partnerDay), 1)));
+  if (!j) return "";
+  const Value partner = rt.getVar(statusVar);
+  std::optional<Value> allowed = callOptional(
+      rt, "GET_LOPTVA",
+      {Value::chr(c.journal), Value::chr(status), Value::chr(partner.isText() ? partner.str() : ""),
+       c.typeList, Value::chr("V")});
+  if (allowed && allowed->isArray()) {
+    rt.setVar(c.allowedVar, *allowed);
+    const auto& items = allowed->arrayRef()->items;
+    if (!items.empty() && items.front().isText())
+      rt.setVar(var("OPTVA"), Value::chr(padRight(items.front().str(), 5)));
+  }
+  return "";
+}
+
 }  // namespace qv::rundata

@@ -12,7 +12,15 @@
 // " " before 2013 and "&" from 2013; any other firm the local register's
 // status (GET_RTVAI) of its fiscal code at the date.
 //
-// Contents: VatOperationCheck, vatOperationRefusal, partnerVatStatus.
+// The VAT-on-collection status of a document whose type allows "Iz" or
+// "Ix" (the caller asks): the company's status at the document's date (an
+// error text refuses and, with the type's "J", empties the allowed list and
+// the VAT operation); unless asked not to, the partner's status into the
+// buffer; with "J" the allowed list becomes the operations GET_LOPTVA gives
+// for the two statuses and the VAT operation the first of them.
+//
+// Contents: VatOperationCheck, vatOperationRefusal, partnerVatStatus,
+//           VatOnCollection, vatOnCollection.
 #pragma once
 
 #include <string>
@@ -36,5 +44,19 @@ std::string vatOperationRefusal(Runtime& rt, const Value& code, const VatOperati
 // `day` decides the year; `at` is the date the register is read at.
 std::string partnerVatStatus(Runtime& rt, const std::string& kind, const std::string& code,
                              Date day, Date at);
+
+struct VatOnCollection {
+  std::string prefix;       // the buffer: "TRAN_", "FAC_" (its FL, OPTVA)
+  std::string journal;      // "MR   ", "MV   "
+  Value typeList;           // the operations the type allows
+  std::string allowedVar;   // "XR_LOPTVA", "XF_LOPTVA"
+  std::string statusField;  // the partner's status: "TVAIFURN", "TVAIBENEF"
+  Date companyDay;          // the company's status is read at it
+  std::string kind, code;   // the partner
+  Date partnerDay;          // the partner's register is read at it
+  bool readPartner = true;
+};
+// "" when done, else the refusal's text (" ": told already).
+std::string vatOnCollection(Runtime& rt, const VatOnCollection& c);
 
 }  // namespace qv::rundata
