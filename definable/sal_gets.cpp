@@ -2,6 +2,7 @@
 #include "definable/sal_gets.h"
 
 #include <algorithm>
+#include <map>
 
 #include "definable/descriptors.h"
 #include "definable/field_vars.h"
@@ -10,6 +11,7 @@
 #include "definable/registry.h"
 #include "definable/sal_aliases.h"
 #include "definable/sal_browse.h"
+#include "definable/sal_browse_columns.h"
 #include "definable/sal_browse_menus.h"
 #include "definable/sal_calc.h"
 #include "entity/screens.h"
@@ -171,6 +173,7 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
   const std::vector<std::optional<FieldPlace>> places = formLayout(widths, rows, width, spec.mixed);
   const bool inDesigner = designer(rt);
   std::vector<ui::FormItem> items;
+  std::map<std::string, Value> extraHelp;  // field variable -> its descriptor
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!places[i]) continue;
     const Value& d = fields[i];
@@ -210,7 +213,18 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
         const std::string why = joinedCheck(rt, d, v);
         return ui::hValid(why.empty(), why);
       };
-      if (auto help = referenceHelp(rt, d)) g->cargo.f1 = std::move(help);
+      if (auto help = referenceHelp(rt, d)) {
+        g->cargo.f1 = std::move(help);
+      } else if (type == "T") {
+        g->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get&) {
+          if (!rt.registry().find("H_ASCII_HELP")) return k.beepErr();
+          std::vector<Value> none;
+          (void)rt.callFunction("H_ASCII_HELP", none);
+        };
+      }
+      if (dtext(d, dRefKind) == "N" &&
+          helpWindows(rt, sal_FIndex(rt, upperAscii(trimBlanks(dtext(d, dRef))))).size() > 1)
+        extraHelp[var] = d;
       if (type == "F") {
         const std::string id = dtext(d, dCode);
         const std::string letters =
@@ -230,6 +244,17 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
   }
   std::string title = modeWord(spec.mode) + upperAscii(singular) + " / " + spec.title;
   auto w = ui::newGetWindow(tk, "", top, 0, bottom, tk.maxCol(), title, Value(), std::move(items));
+  // F2: the help-window menu of the current field's file, when a field has one.
+  if (!extraHelp.empty())
+    tk.setFuncKey(w.get(), ui::Key{key::F2, "F2         - Ajutor suplimentar",
+                                   [&rt, extraHelp](ui::Toolkit& k, const ui::KeyCall&) {
+                                     const ui::Get* g = ui::getActive();
+                                     const auto at =
+                                         g ? extraHelp.find(g->name()) : extraHelp.end();
+                                     if (at == extraHelp.end() || !sal_HlpFm(rt, at->second))
+                                       k.beepErr();
+                                     return Value();
+                                   }});
   // F10: the record operations a record window may run on its variables.
   tk.setFuncKey(
       w.get(),

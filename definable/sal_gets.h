@@ -17,7 +17,9 @@
 // dictionary rubric must hold one of its terms ("Termen INEXISTENT !", when
 // not wider than a term), F1 the rubric's terms; a text field bound to a
 // nomenclature alias passes the alias's lookup, F1 its pick list
-// (sal_aliases.h). F10 offers the record operations marked "A" and "R".
+// (sal_aliases.h), F2 the help-window menu of its file when that file has
+// more than one; F1 of another text field "T" the character table. F10
+// offers the record operations marked "A" and "R".
 //
 // Contents: FormSpec, windowFields, formLayout, sal_Gets, memoField.
 #pragma once

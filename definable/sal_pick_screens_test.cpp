@@ -41,7 +41,7 @@ class SalPick : public DefinableRun {
          field("C307  ", "C", 4, 0,
                {{"FG", Value::chr("M")}, {"TG", Value::chr("Extras")}, {"FISN", Value::chr("x3")}}),
          field("X3    ", "C", 1),
-         field("X303  ", "C", 4, 0, {{"FF", Value::chr("X")}, {"TF", Value::chr("Cod")}}),
+         field("X303  ", "C", 4, 0, {{"FF", Value::chr("XX")}, {"TF", Value::chr("Cod")}}),
          field("X305  ", "C", 10, 0, {{"FF", Value::chr("X")}, {"TF", Value::chr("Nume")}})});
     ASSERT_TRUE(
         schema::fillRows(Env::posix(), d.path, "tfl",
@@ -49,6 +49,8 @@ class SalPick : public DefinableRun {
                           tfl("C3", "1", "01", "Recalcul", {{"TIPF", Value::chr("AR")}}),
                           tfl("C3", "1", "02", "Doar pe fisier", {{"TIPF", Value::chr("A")}}),
                           tfl("X3", "2", "01", "Extrase ajutor",
+                              {{"TIPF", Value::chr("H")}, {"OPER1", Value::chr("SX303")}}),
+                          tfl("X3", "2", "02", "Doar coduri",
                               {{"TIPF", Value::chr("H")}, {"OPER1", Value::chr("SX303")}})})
             .ok());
   }
@@ -116,6 +118,14 @@ TEST_F(SalPick, F1OnTheFieldHandsTheChosenKeyIntoTheForm) {
   EXPECT_TRUE(eval("SAL_EDIT(1, '01')").logical());
   EXPECT_TRUE(screen->shown("Extrase / Extra"));  // the list as wide as its columns
   EXPECT_TRUE(screen->shown("NUME E2"));
+  EXPECT_EQ(extras(), "E2  ");
+}
+
+TEST_F(SalPick, F2OffersTheFilesHelpWindowsAndTheChosenOneHandsTheKeyIn) {
+  keys().keys({key::Enter, key::F2, key::Down, key::Enter, key::Down, key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(eval("SAL_EDIT(1, '01')").logical());
+  EXPECT_TRUE(screen->shown("Ferestre de ajutor"));
+  EXPECT_TRUE(screen->shown("02 Doar coduri"));
   EXPECT_EQ(extras(), "E2  ");
 }
 

@@ -1,0 +1,147 @@
+// bench_definable: the demo's definable file N6 "Contracte" grown to
+// 100,000 records in a temporary directory, then
+//   - a record pass (SAL_CALCN) whose stage recomputes the value field of
+//     every record and rewrites it; goal: under 2 s;
+//   - a columnar list grouped on the partner with the value totalled,
+//     printed to a list file; goal: under 2 s.
+// Prints:
+//   pass records <n> seconds <s>
+//   list records <n> seconds <s> bytes <b>
+// Usage: bench_definable [records]   (default 100000)
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/core_state.h"
+#include "core/register_core.h"
+#include "core/register_dates.h"
+#include "core/schema_demo.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "definable/layout.h"
+#include "definable/register_definable.h"
+#include "definable/registry.h"
+#include "definable/sal_calc.h"
+#include "definable/sal_print.h"
+#include "output/printer.h"
+#include "platform/table/formula/formula_binding.h"
+
+namespace {
+
+using namespace qv;
+
+// The run's end (a fatal message) as an exception, its text kept.
+struct Ended {
+  std::string text;
+};
+
+double seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+bool put(table::Table& t, const char* field, const Value& v) {
+  const int pos = t.fieldPos(field);
+  return pos && t.put(pos, v).ok();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long records = argc > 1 ? std::atol(argv[1]) : 100000;
+  if (records < 3) records = 3;
+  char tmpl[] = "/tmp/bench_definable_XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl) ? tmpl : "";
+  const std::string data = dir + "/db";
+  if (dir.empty() || !schema::buildDemoDatabase(data).ok()) {
+    std::fprintf(stderr, "no demo database\n");
+    return 1;
+  }
+  Runtime rt;
+  std::string last;
+  coreState(rt).console = [&last](const std::string& l) {
+    if (!l.empty()) last = l;
+  };
+  coreState(rt).endHook = [&last](int) { throw Ended{last}; };
+  rt.declarePublic("H_APPLCODE", Value::chr("M"));
+  try {
+    BeginRequest r;
+    r.dataPath = data;
+    r.splash = false;
+    h_Begin(rt, r);
+    registerCoreFunctions(rt.registry());
+    table::registerTableFunctions(rt.registry());
+    registerDateFunctions(rt.registry());
+    definable::registerDefinableFunctions(rt.registry());
+    rt.declarePublic("X_FISIERE",
+                     Value::array({Value::array({Value::chr("N6"), Value::chr(""), Value::chr(""),
+                                                 Value(), Value::num(0)})}));
+    rt.declarePublic("X_INDEX", Value::num(0));
+    rt.declarePublic("X_FIL", Value::num(0));
+    rt.declarePublic("APELBAT", Value::logical(true));
+    if (!rt.eval("SAL_GETNAMEXFIS()", Reach::Script).logical()) throw Ended{"names"};
+    definable::x_SetFis(rt, 1);
+    if (!definable::ensureDataFile(rt, "n6") || !h_UseAlias(rt, {"n6"})) throw Ended{"n6"};
+  } catch (const Ended& e) {
+    std::fprintf(stderr, "the run did not start: %s\n", e.text.c_str());
+    return 1;
+  }
+  table::Table& t = *coreState(rt).areas.table();
+  if (!t.lockFile().ok()) return 1;
+  char code[16];
+  for (long i = static_cast<long>(t.lastRec()); i < records; ++i) {
+    std::snprintf(code, sizeof code, "B%05ld", i % 100000);
+    if (!t.append().ok() || !put(t, "SN601", Value::chr(code)) ||
+        !put(t, "SN602", Value::chr("P" + std::to_string(i % 40))) ||
+        !put(t, "SN603", Value::num(static_cast<double>(i % 17 + 1))) ||
+        !put(t, "SN604", Value::num(static_cast<double>(i % 100) + 0.5)) ||
+        !put(t, "SN605", Value::chr("N"))) {
+      std::fprintf(stderr, "append failed at %ld\n", i);
+      return 1;
+    }
+  }
+  (void)t.commit(true);
+
+  definable::Definition pass;
+  pass.kind = "1";
+  pass.number = "90";
+  pass.oper[1] = "ART_CALCUL('')";
+  auto t0 = std::chrono::steady_clock::now();
+  const bool passed = definable::sal_CalcN(rt, pass, {});
+  const double passSeconds = seconds(t0);
+  // The pass computed the value: quantity times price on every record.
+  (void)t.goTo(t.lastRec());
+  const double want = t.get(t.fieldPos("SN603")).num() * t.get(t.fieldPos("SN604")).num();
+  const bool computed = std::abs(t.get(t.fieldPos("SN606")).num() - want) < 0.005;
+  std::printf("pass records %ld seconds %.3f%s\n", records, passSeconds,
+              passed && computed ? "" : " (failed)");
+
+  definable::Definition list;
+  list.kind = "5";
+  list.number = "01";
+  list.name = "Contracte pe parteneri";
+  list.listKind = "L";
+  list.groups[0] = "N602";
+  t0 = std::chrono::steady_clock::now();
+  std::shared_ptr<definable::ListRows> rows = definable::listRows(rt, t, list);
+  output::PrintJob job = output::newPrint(definable::salListSpec(rt, list, t, rows));
+  job.atEnd = [rows] { return rows->at >= rows->recnos.size(); };
+  job.flags = "D";
+  job.pageLength = 60;
+  job.lineWidth = 132;
+  output::PrintContext ctx;
+  ctx.listDir = dir + "/";
+  output::Printer p(ctx);
+  const bool printed = p.begin(job) && p.report(job, false) && p.end(job);
+  const double listSeconds = seconds(t0);
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(dir + "/" + job.code + ".LST", ec);
+  std::printf("list records %zu seconds %.3f bytes %lld%s\n", rows->recnos.size(), listSeconds,
+              static_cast<long long>(ec ? 0 : bytes), printed ? "" : " (failed)");
+  std::filesystem::remove_all(dir, ec);
+  return passed && computed && printed ? 0 : 1;
+}
