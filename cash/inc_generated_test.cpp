@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "cash/inc_valid_testkit.h"
+#include "core/submemo_port.h"
 #include "platform/value/text.h"
+#include "stock/receipt_validation.h"
 
 namespace qv::cash {
 namespace {
@@ -162,6 +164,52 @@ TEST_F(Generated, TheFifteenArgumentsThroughTheRegistry) {
   EXPECT_EQ(trimBlanks(ws->rt.getVar("cN").str()), "240001");
   EXPECT_EQ(ws->rt.getVar("nA").num(), 250);
   EXPECT_EQ(ws->rt.getVar("dD").date(), Date::fromYmd(2024, 3, 15));
+}
+
+// A receipt validated with its payment (XR_PLATAFURN in its section) gets
+// its generated row inside the validation's own transaction and lock; its
+// cancellation leaves the row "F  " at 0.
+TEST_F(Generated, AReceiptPaidOnTheSpotThroughItsValidation) {
+  table::Table& tdoc = ws->t("tdoc");
+  (void)tdoc.setOrder(1);
+  ASSERT_TRUE(tdoc.seek(c("MR   NIRC A"), table::SeekMode::Exact).ok() && tdoc.found());
+  std::string descr = tdoc.get(tdoc.fieldPos("DESCR")).str();
+  ASSERT_TRUE(subMemoPut(descr, "VALIDARE",
+                         "#INCEPUT\r\n"
+                         "    # XR_CODLISTA:='F1'\r\n"
+                         "#SFIRSIT\r\n"
+                         "    # XR_CONTFURN:='401'\r\n"
+                         "    # F:=''; D:=CTOD(''); N:=''; DD:=CTOD(''); "
+                         "XR_PLATAFURN('MIC  ',@F,@D,'DISP ',@N,@DD,100)\r\n"));
+  ws->set("tdoc", {{"DESCR", Value::memo(descr)}});
+  auto paid = [&] {
+    table::Table& tran = ws->t("tran");
+    (void)tran.setOrder(1);
+    (void)tran.seek(c("240001"), table::SeekMode::Exact);
+    return ws->field("tran", "PLA").num();
+  };
+  auto generated = [&]() -> std::uint32_t {
+    table::Table& t = inc();
+    for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+      if (!t.deleted() && ws->field("inc", "NRFAC").str() == "240001") return t.recNo();
+    return 0;
+  };
+  ASSERT_TRUE(ws->stock::testing::Workstation::at("240001"));
+  ASSERT_TRUE(stock::tranValid(ws->rt, stock::kValidate)) << ::testing::PrintToString(ws->messages);
+  const std::uint32_t r = generated();
+  ASSERT_NE(r, 0u);
+  EXPECT_EQ(incText(r, "STARE"), "VF ");
+  EXPECT_EQ(incText(r, "TIPIP"), "P");
+  EXPECT_EQ(incText(r, "TIPFACT"), "F");
+  EXPECT_EQ(incNum(r, "SUMA"), 100);
+  EXPECT_EQ(incText(r, "CONTCR"), padRight("401", 11));
+  EXPECT_EQ(paid(), 100);
+  ASSERT_TRUE(ws->stock::testing::Workstation::at("240001"));
+  ASSERT_TRUE(stock::tranValid(ws->rt, stock::kCancel)) << ::testing::PrintToString(ws->messages);
+  EXPECT_EQ(incText(r, "STARE"), "F  ");
+  EXPECT_EQ(incNum(r, "SUMA"), 0);
+  EXPECT_EQ(paid(), 0);
+  EXPECT_FALSE(inc().fileLocked());
 }
 
 }  // namespace
