@@ -11,6 +11,7 @@
 #include "cash/inc_rules.h"
 #include "cash/inc_sheets.h"
 #include "cash/register_inc_screens.h"
+#include "cash/register_valid.h"
 #include "core/core_state.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
@@ -141,6 +142,7 @@ void registerCashFunctions(Registry& reg) {
   registerDefaults(reg, def);
   registerSheets(reg);
   registerArithmetic(reg);
+  registerValidationFunctions(reg);
   // The sheet closing, the generated rows and the lists register here too.
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/journal.h"
 #include "core/journal_binding.h"
+#include "core/testing/other_station.h"
 #include "platform/term/keys.h"
 #include "scripts/testing/test_screen.h"
 #include "stock/lot_transfer_testkit.h"
@@ -173,33 +174,6 @@ TEST_F(LotTransfers, ATargetLotThatAppearedMeanwhileAbandons) {
   EXPECT_EQ(receiptLots(*lots).in02, 1);
 }
 
-// Another process holding the file lock of a table while it lives.
-struct FileLockHolder {
-  explicit FileLockHolder(const std::string& file) {
-    int pipes[2];
-    if (::pipe(pipes) != 0) return;
-    pid = ::fork();
-    if (pid == 0) {
-      std::unique_ptr<table::Table> h;
-      bool ok = table::Table::open(Env::posix(), file, {false, false}, nullptr, &h).ok() &&
-                h->lockFile().ok();
-      char b = ok ? 1 : 0;
-      (void)!::write(pipes[1], &b, 1);
-      ::pause();
-      ::_exit(0);
-    }
-    char b = 0;
-    ready = ::read(pipes[0], &b, 1) == 1 && b == 1;
-  }
-  ~FileLockHolder() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
-  pid_t pid = -1;
-  bool ready = false;
-};
-
 TEST_F(LotTransfers, ARefusedLogLockChangesNothingAndBeginsNoTransaction) {
   OpLogConfig c = opLogConfigFor(lots->rt);
   c.retry = [](int) { return false; };
@@ -208,7 +182,7 @@ TEST_F(LotTransfers, ARefusedLogLockChangesNothingAndBeginsNoTransaction) {
   useRunLog(lots->rt, log);
   const std::string tran = records("TRAN.DBF"), lotsBefore = records("LOTM.DBF");
   {
-    FileLockHolder holder(path + "/HLOG.DBF");
+    coretest::FileLockHolder holder(path + "/HLOG.DBF");
     ASSERT_TRUE(holder.ready);
     EXPECT_FALSE(lots->transfer("01", "02", 4));
   }

@@ -35,31 +35,6 @@ struct ValidationRun {
   int depth = 0;
 };
 
-// ---- locks a run takes, and gives back --------------------------------------------
-// A table locked here remembers what its holder had before, so the release
-// gives back exactly the locks this run took.
-class TakenLocks {
- public:
-  explicit TakenLocks(Runtime& rt) : rt_(rt) {}
-  ~TakenLocks() { release(); }
-  // The file lock of the alias's table with the waiting rule; a caller's
-  // file lock is kept as it is.
-  bool lockFile(const std::string& alias) {
-    auto lock = std::make_unique<HeldLock>(rt_, alias);
-    if (!lock->ok()) return false;
-    taken_.push_back(std::move(lock));
-    return true;
-  }
-  // Given back in the reverse order, each holder's record locks as before.
-  void release() {
-    while (!taken_.empty()) taken_.pop_back();
-  }
-
- private:
-  Runtime& rt_;
-  std::vector<std::unique_ptr<HeldLock>> taken_;
-};
-
 // ---- values of the variables into fields ---------------------------------------------
 bool contains(const std::string& s, char c) {
   return s.find(c) != std::string::npos;
@@ -137,7 +112,7 @@ class Validation {
   Runtime& rt_;
   std::string requested_;
   std::vector<Value> typeList_;  // the type's VAT operations, as the caller's form had them
-  TakenLocks locks_;
+  entity::HeldLocks locks_;
   std::vector<std::string> opened_;
   bool nested_ = false;
   table::Table* tran_ = nullptr;

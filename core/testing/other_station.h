@@ -4,11 +4,16 @@
 // Layer: core (test support; header only).
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/os/env.h"
+#include "platform/table/table.h"
 
 namespace qv::coretest {
 
@@ -31,5 +36,35 @@ int inOtherStation(const std::string& dir, const std::function<bool(S&)>& work) 
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
+
+// Another process holding the file lock of a table file while this object
+// lives (ready tells the lock was had).
+struct FileLockHolder {
+  explicit FileLockHolder(const std::string& file) {
+    int pipes[2];
+    if (::pipe(pipes) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      std::unique_ptr<table::Table> h;
+      bool ok = table::Table::open(Env::posix(), file, {false, false}, nullptr, &h).ok() &&
+                h->lockFile().ok();
+      char b = ok ? 1 : 0;
+      (void)!::write(pipes[1], &b, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char b = 0;
+    ready = ::read(pipes[0], &b, 1) == 1 && b == 1;
+  }
+  ~FileLockHolder() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  FileLockHolder(const FileLockHolder&) = delete;
+  FileLockHolder& operator=(const FileLockHolder&) = delete;
+  pid_t pid = -1;
+  bool ready = false;
+};
 
 }  // namespace qv::coretest

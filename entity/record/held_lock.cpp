@@ -48,4 +48,15 @@ HeldLock::~HeldLock() {
   for (std::uint32_t r : records_) (void)t_->lockRecord(r);
 }
 
+bool HeldLocks::lockFile(std::string_view alias) {
+  auto lock = std::make_unique<HeldLock>(rt_, alias);
+  if (!lock->ok()) return false;
+  taken_.push_back(std::move(lock));
+  return true;
+}
+
+void HeldLocks::release() {
+  while (!taken_.empty()) taken_.pop_back();
+}
+
 }  // namespace qv::entity

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,24 @@ class HeldLock {
   std::uint32_t record_ = 0;
   std::vector<std::uint32_t> records_;
   bool had_ = false, ok_ = false;
+};
+
+// The file locks a run takes one after another (each a HeldLock), given
+// back in the reverse order when the run releases them or ends.
+class HeldLocks {
+ public:
+  explicit HeldLocks(Runtime& rt) : rt_(rt) {}
+  ~HeldLocks() { release(); }
+  HeldLocks(const HeldLocks&) = delete;
+  HeldLocks& operator=(const HeldLocks&) = delete;
+  // The file lock of the alias's table with the waiting rule; false when
+  // refused (nothing more is held then than before).
+  bool lockFile(std::string_view alias);
+  void release();
+
+ private:
+  Runtime& rt_;
+  std::vector<std::unique_ptr<HeldLock>> taken_;
 };
 
 }  // namespace qv::entity
