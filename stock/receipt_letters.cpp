@@ -3,6 +3,8 @@
 // Layer: stock.
 #include "stock/receipt_letters.h"
 
+#include <algorithm>
+
 #include "entity/screen_parts.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -146,16 +148,21 @@ void pickLetter(Runtime& rt, const LetterPart& p, int top, int left, int bottom)
   cols.push_back(ui::newLColumn(Value::chr("T"), [&list](int row) {
     return Value::chr((*list)[static_cast<std::size_t>(row - 1)].letter);
   }));
-  cols.push_back(ui::newLColumn(Value::chr("Denumire"), [&list](int row) {
-    return Value::chr(padRight((*list)[static_cast<std::size_t>(row - 1)].text, 30));
-  }));
+  const std::string title =
+      "Tipuri de documente furnizor. Tip part: " + cls.type + "/P" + cls.person;
+  // The list is as wide as its columns' headings: the names' heading spans
+  // 30 places, or more so that the title fits.
+  const std::size_t nameWidth = std::max<std::size_t>(30, title.size() + 2 - 3);
+  cols.push_back(
+      ui::newLColumn(Value::chr(padRight("Denumire", nameWidth)), [&list, nameWidth](int row) {
+        return Value::chr(padRight((*list)[static_cast<std::size_t>(row - 1)].text, nameWidth));
+      }));
   int current = 1;
   const std::string now = padRight(str(rt, p.letter), 1).substr(0, 1);
   for (std::size_t i = 0; i < list->size(); ++i)
     if ((*list)[i].letter == now) current = static_cast<int>(i) + 1;
-  const std::string title =
-      "Tipuri de documente furnizor. Tip part: " + cls.type + "/P" + cls.person;
-  bottom = std::min(bottom, top + static_cast<int>(list->size()) + 3);
+  // Frame, title and headings take five rows besides the letters.
+  bottom = std::min(bottom, top + static_cast<int>(list->size()) + 5);
   ui::WindowRef w = ui::newListWindow(*tk, "", top, left, bottom, title, Value::chr("HELP"),
                                       std::move(cols), static_cast<int>(list->size()), current);
   Value chosen = tk->popupWindow(w);

@@ -22,7 +22,8 @@
 // "A"), unless its warehouse is an "X..." one.
 // Layout: the header moves up as far as the free text and three lots (one
 // lot below a free text) need; on a screen still too small the lot window
-// covers the lower rows of the panes above it.
+// covers the lower rows of the panes above it, and the pane entered comes to
+// the front.
 //
 // Contents: freeTextShown, PanesRun, runReceiptPanes.
 #pragma once

@@ -219,7 +219,14 @@ bool pickReceipt(Runtime& rt, const entity::EntityDef& def, const PickArgs& a) {
 
 bool pickTransport(Runtime& rt, const entity::EntityDef& def, const PickArgs& a) {
   const std::vector<BrowseColumn>& c = def.columns;
-  std::vector<BrowseColumn> cols = {c[kType],
+  // The type's F1 offers the document types of the invoices ("MV").
+  BrowseColumn type = c[kType];
+  type.helpRun = [](Runtime& r, int top, int left, int bottom) {
+    (void)callOptional(r, "HLP_TDOC",
+                       {Value::num(top), Value::num(left), Value::num(bottom),
+                        Value::logical(false), Value::chr("MV")});
+  };
+  std::vector<BrowseColumn> cols = {type,
                                     c[kNr],
                                     c[kDate],
                                     c[kSupplier],

@@ -4,6 +4,7 @@
 
 #include "business/register_business.h"
 #include "entity/screen_parts.h"
+#include "parties/register_parties.h"
 #include "platform/term/keys.h"
 #include "reference/reference_testkit.h"
 #include "scripts/testing/test_screen.h"
@@ -238,11 +239,28 @@ TEST_F(ReceiptScreens, TheHeaderTheFreeTextAndTheLotsAreOneMultiWindow) {
   // The text: F10 views the supplier's record; a line typed; Shift Tab back
   // to the header (the text saved with it), Tab, Tab again to the lots,
   // which start adding a lot: Esc, Esc, Enter leave; no validation (Esc).
-  keys().keys({key::F10, key::Enter});
+  keys().push(term::Event{key::F10}, 100);
+  keys().keys({key::Enter});
   keys().type("Marfa sosita");
   keys().keys({key::ShiftTab, key::Tab, key::Tab, key::Esc, key::Esc, key::Enter, key::Esc});
   EXPECT_TRUE(run("OP_TRAN('A')").logical());
   EXPECT_TRUE(shown("Text liber"));
+  // On 80x25 the lots cover the text's last rows; the text entered comes in
+  // front of them, its bottom edge three rows below its title.
+  bool textInFront = false;
+  for (const std::string& sc : screen->screens) {
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, nl; at < sc.size(); at = nl + 1) {
+      nl = sc.find('\n', at);
+      if (nl == std::string::npos) nl = sc.size();
+      rows.push_back(sc.substr(at, nl - at));
+    }
+    for (std::size_t r = 0; r + 3 < rows.size(); ++r)
+      if (rows[r].find("\xB3Text liber") == 0 && sc.find("Ctrl W-terminare") != std::string::npos &&
+          rows[r + 3].find("\xC0\xC4") == 0)
+        textInFront = true;
+  }
+  EXPECT_TRUE(textInFront);
   EXPECT_TRUE(shown("Furnizor   F-0001"));
   EXPECT_TRUE(shown("LOT DE INTRARE/STOC"));
   EXPECT_TRUE(shown("VALIDARE / ANULARE"));
@@ -308,6 +326,24 @@ TEST_F(ReceiptScreens, ThePickListsShowTheReceiptsOfTheirKind) {
   EXPECT_TRUE(run("HLP_TRAN(3, 0, 20, .F., 'F')").logical());
   EXPECT_EQ(ws->field("tran", "NRTRAN").str(), testing::kInternal);
   EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ReceiptScreens, TheTransportPickersTypeOffersTheInvoicesDocumentTypes) {
+  ASSERT_TRUE(ws->at(testing::kInternal));
+  ws->set("tran", {{"ET_TIP", Value::chr("10")}});
+  // F1 on the type column (the first), Esc the types, Esc the list.
+  keys().keys({key::F1, key::Esc, key::Esc});
+  EXPECT_FALSE(run("HLP_TRANET(3, 0, 20, .T.)").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  std::string types;
+  for (const std::string& sc : screen->screens)
+    if (sc.find("Denumire") != std::string::npos && sc.find("Model") != std::string::npos)
+      types = sc;
+  ASSERT_FALSE(types.empty());
+  // The family's types, none of the receipts'.
+  for (const char* name : {"Factura fiscala cu TVA", "Retur de la client"})
+    EXPECT_NE(types.find(name), std::string::npos) << name << "\n" << types;
+  EXPECT_EQ(types.find("Nota de receptie"), std::string::npos) << types;
 }
 
 TEST_F(ReceiptScreens, TheInstallationsOwnFieldsShowWithTheFlagP) {
@@ -401,6 +437,44 @@ TEST_F(ReceiptScreens, F1OnADueDateOpensTheCalculatorFromTheDocumentsDate) {
   EXPECT_EQ(ws->field("tran", "FDSCAD").date(),
             Date{Date::fromYmd(2024, 3, 10).day + static_cast<int>(days.num()) + 5});
   EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ReceiptScreens, F1OnALetterAndOnTheVatOperationPickFromTheirLists) {
+  // The creditor's class and the letters of its documents; the VAT
+  // operation is typed with the flag "J".
+  parties::registerPartiesFunctions(ws->rt.registry());
+  business::registerBusinessFunctions(ws->rt.registry());
+  setSection("MACHETA", "CHJ");
+  // The header of an add up to the supplier; on its letter F1 and the
+  // letter offered; the document and its date; on the VAT operation F1, Esc,
+  // then typed; Tab saves; the lot window: Esc, Esc, Enter; no validation.
+  // Each list waits on the screen for its first key.
+  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("01");
+  keys().keys({key::Enter, key::Enter});
+  keys().type("0001");
+  keys().keys({key::Enter, key::F1});
+  keys().push(term::Event{key::Enter}, 100);
+  keys().keys({key::Enter});
+  keys().type("77");
+  keys().keys({key::Enter});
+  keys().type("10032024");
+  keys().keys({key::F1});
+  keys().push(term::Event{key::Esc}, 100);
+  keys().type("1Aa");
+  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN('A')").logical());
+  // F-0001's class and its letter; the VAT operations of purchases (the
+  // type lists none: the dictionary's).
+  EXPECT_TRUE(shown("Tipuri de documente furnizor. Tip part: 1/PJ"));
+  EXPECT_TRUE(shown("F Factura"));
+  EXPECT_TRUE(shown("Oper.TVA  /I"));
+  EXPECT_TRUE(shown("Achizitie"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(ws->at("240004"));
+  EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
+  EXPECT_EQ(ws->field("tran", "DATADOC").date(), Date::fromYmd(2024, 3, 10));
+  EXPECT_EQ(ws->field("tran", "OPTVA").str(), "1Aa  ");
 }
 
 TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
