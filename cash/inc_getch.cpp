@@ -52,11 +52,11 @@ bool incGetch(Runtime& rt, bool found, bool closed) {
                         [&](table::Table& t) { name = rtrimBlanks(rundata::text(t, "DENUM")); });
   const std::string title =
       std::string(kind == "I" ? "INCASARE IN NUMERAR" : "PLATA IN NUMERAR") + " / " + name;
-  ui::GetRef sheet = field(rt, "NRFILA", 2, 12, "@!");
-  ui::GetRef day = field(rt, "DATA", 2, 26, "");
-  ui::GetRef number = field(rt, "NRDOC", 4, 12, "@!");
-  ui::GetRef docDay = field(rt, "DATADOC", 4, 40, "");
-  ui::GetRef amount = field(rt, "SUMA", 6, 17, "999999999999.99");
+  ui::GetRef sheet = field(rt, "NRFILA", 1, 12, "@!");
+  ui::GetRef day = field(rt, "DATA", 1, 26, "");
+  ui::GetRef number = field(rt, "NRDOC", 3, 12, "@!");
+  ui::GetRef docDay = field(rt, "DATADOC", 3, 40, "");
+  ui::GetRef amount = field(rt, "SUMA", 5, 17, "999999999999.99");
   Runtime* r = &rt;
   sheet->postValidate = [r, journal](ui::Get& g, bool) {
     const Value v = g.varGet();
@@ -89,6 +89,12 @@ bool incGetch(Runtime& rt, bool found, bool closed) {
                   .add = !found};
     return ui::hValid(!numberTaken(*inc, c), "Numar document existent !");
   };
+  // Filled fields are valid; a new row's empty sheet makes sheet and date
+  // mandatory.
+  const bool noSheet = trimBlanks(bufText(rt, "NRFILA")).empty();
+  for (const ui::GetRef& g : {sheet, day, number, docDay, amount}) g->cargo.status = ui::kGetValid;
+  if (noSheet && !found)
+    for (const ui::GetRef& g : {sheet, day}) g->cargo.status = ui::kGetUnfilled;
   if (found) {
     number->cargo.status = ui::kGetLocked;
     docDay->cargo.status = ui::kGetLocked;
@@ -102,19 +108,19 @@ bool incGetch(Runtime& rt, bool found, bool closed) {
                     : !dd.isDate() || dd.date().empty()                           ? 4
                                                                                   : 1;
   std::vector<ui::FormItem> items = {
-      ui::sayItem(1, 1, "JURNAL  : " + journal),
-      ui::sayItem(2, 1, "Nr.fila  :"),
+      ui::sayItem(0, 1, "JURNAL  : " + journal),
+      ui::sayItem(1, 1, "Nr.fila  :"),
       sheet,
-      ui::sayItem(2, 20, "Data:"),
+      ui::sayItem(1, 20, "Data:"),
       day,
-      ui::sayItem(3, 1, "DOCUMENT: " + bufText(rt, "TIPDOC")),
-      ui::sayItem(4, 1, "Nr.docum.:"),
+      ui::sayItem(2, 1, "DOCUMENT: " + bufText(rt, "TIPDOC")),
+      ui::sayItem(3, 1, "Nr.docum.:"),
       number,
-      ui::sayItem(4, 34, "Data:"),
+      ui::sayItem(3, 34, "Data:"),
       docDay,
-      ui::sayItem(6, 1, std::string("SUMA ") + (kind == "I" ? "INCASATA:" : "PLATITA:")),
+      ui::sayItem(5, 1, std::string("SUMA ") + (kind == "I" ? "INCASATA:" : "PLATITA:")),
       amount,
-      ui::sayItem(6, 33, "lei")};
+      ui::sayItem(5, 33, "lei")};
   auto w = ui::newGetWindow(*tk, "", 9, 4, 18, 74, title, Value(), std::move(items), start);
   const Value ok = tk->popupWindow(w);
   return ok.isLogical() && ok.logical();
