@@ -90,7 +90,9 @@ std::string aliasCheck(Runtime& rt, const std::string& alias, int width, const V
   if (!tableOf(a)) return "";
   const std::string fn = named("VF_", a, width);
   if (!rt.registry().find(fn)) return "";
-  std::vector<Value> args{Value::chr(key)};
+  // The table's own lookup takes a key as typed: without the blanks a
+  // field wider than the table's key leaves after it.
+  std::vector<Value> args{Value::chr(rtrimBlanks(key))};
   const Value r = rt.callFunction(fn, args);
   return r.isLogical() && !r.logical() ? aliasMessage(rt, a) : "";
 }

@@ -17,6 +17,7 @@
 #include "entity/record/buffer.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
+#include "platform/table/ntx.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/browse/browse.h"
@@ -251,15 +252,24 @@ VfSal vf_Sal(Runtime& rt, const std::string& code, const std::string& key) {
   table::Table* t = file.table();
   if (!t || t->orderCount() < 1) return out;
   areas.select(file.area());
+  // A key longer than the index's: its rest must be blank.
+  std::string k = key;
+  if (table::NtxFile* x = t->index(1)) {
+    const std::size_t size = static_cast<std::size_t>(x->keySize());
+    if (k.size() > size) {
+      if (!trimBlanks(k.substr(size)).empty()) return out;
+      k.resize(size);
+    }
+  }
   const std::string expr = t->indexKey(1);
   auto keyText = [&rt, &expr] {
     const Value v = rt.eval(expr);
     return v.isText() ? v.str() : std::string();
   };
-  bool found = !t->eof() && !t->deleted() && rtrimBlanks(keyText()) == rtrimBlanks(key);
+  bool found = !t->eof() && !t->deleted() && rtrimBlanks(keyText()) == rtrimBlanks(k);
   if (!found)
     found = h_VfCode(
-        rt, Value::chr(key), [&] { return keyText().compare(0, key.size(), key) == 0; }, 1);
+        rt, Value::chr(k), [&] { return keyText().compare(0, k.size(), k) == 0; }, 1);
   if (!found) return out;
   out.found = true;
   const int upd = t->fieldPos("NB_UPD");

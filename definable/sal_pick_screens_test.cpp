@@ -94,6 +94,10 @@ TEST_F(SalPick, VfSalAnswersFoundOrMissingAndLeavesTheCurrentFileAlone) {
   EXPECT_EQ(eval("cNume").str(), "");
   EXPECT_FALSE(eval("VF_SAL('X3', 'E9', @cNume, @nUpd, aM)").logical());
   EXPECT_EQ(eval("aM[1]").str(), "Extras INEXISTENT in Extrase !");
+  // A key wider than the index (a wider field bound to the file): its
+  // blank rest is not part of it, anything else there finds nothing.
+  EXPECT_TRUE(eval("VF_SAL('X3', 'E2      ', @cNume, @nUpd, aM)").logical());
+  EXPECT_FALSE(eval("VF_SAL('X3', 'E2    X', @cNume, @nUpd, aM)").logical());
   EXPECT_EQ(coreState(rt).areas.current(), coreState(rt).areas.areaOf("c3"));
   EXPECT_EQ(currentCode(rt), "C3");
   // A disabled entry is not looked in.
