@@ -157,16 +157,17 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   std::unordered_map<std::string, Lot> lots;
   {
     table::Table& lotm = *area(rt, "lotm");
+    const FieldsAt at(lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA"});
     const int order = lotm.order();
     (void)lotm.setOrder(0);
+    lots.reserve(lotm.lastRec());
     for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
-      if (!lotm.deleted())
-        lots[text(lotm, "NRTRAN") + text(lotm, "CODMAT") + text(lotm, "GEST")] =
-            Lot{text(lotm, "CONT"), text(lotm, "GRUPA")};
+      if (!lotm.deleted()) lots[at.text(0) + at.text(1) + at.text(2)] = Lot{at.text(3), at.text(4)};
     (void)lotm.setOrder(order);
   }
   std::vector<LineChange> lineChanges;
   std::vector<DocChange> docChanges;
+  std::string key;  // a lot's key being looked up
   const int facOrder = fac.order(), lineOrder = facr.order();
   (void)fac.setOrder(2);
   (void)facr.setOrder(1);
@@ -192,7 +193,8 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       if (facr.deleted()) continue;
       const std::string codmat = lineAt.text(2), gest = lineAt.text(3), nrtran = lineAt.text(4);
       double price = lineAt.num(5);
-      auto lot = lots.find(nrtran + codmat + gest);
+      key.assign(nrtran).append(codmat).append(gest);
+      auto lot = lots.find(key);
       if (lot == lots.end())
         out.lines.push_back("Lotul de iesire: " + lineAt.text(1) + " " + codmat + " " + gest + " " +
                             nrtran + " --> lipseste intrarea");

@@ -183,6 +183,7 @@ class AccountRun {
   std::unordered_map<std::string, std::size_t> openings_;  // card -> row
   std::unordered_map<std::string, Receipt> receipts_;
   std::unordered_map<std::string, Lot> lotsByKey_;  // NRTRAN+CODMAT+GEST
+  std::string key_;                                 // a lot's key being looked up
 };
 
 CardRow& AccountRun::opening(const std::string& card, const std::string& cont,
@@ -227,7 +228,8 @@ bool AccountRun::lots() {
     const std::string nrtran = f.text(0), codmat = f.text(1), gest = f.text(2), cont = f.text(3),
                       grupa = f.text(4);
     const double pcont = f.num(5), qty = f.num(6);
-    Lot& known = lotsByKey_[nrtran + codmat + gest];
+    key_.assign(nrtran).append(codmat).append(gest);
+    Lot& known = lotsByKey_[key_];
     known = Lot{cont, grupa, pcont, {}, -1};
     if (!prefixed(cont, c_.account) || !prefixed(gest, c_.warehouse) || !prefixed(grupa, c_.group))
       continue;
@@ -295,7 +297,8 @@ bool AccountRun::exits() {
     const std::string tip = f.text(0), nrfac = f.text(1), codmat = f.text(2), gest = f.text(3),
                       nrtran = f.text(4), lineGroup = f.text(5);
     const double qty = f.num(6), pucont = f.num(7);
-    auto lotIt = lotsByKey_.find(nrtran + codmat + gest);
+    key_.assign(nrtran).append(codmat).append(gest);
+    auto lotIt = lotsByKey_.find(key_);
     const bool haveLot = lotIt != lotsByKey_.end();
     const std::string where =
         haveLot && lineGroup == lotIt->second.grupa &&
@@ -489,7 +492,7 @@ Extraction AccountRun::run() {
     out_.lines.push_back("");
     out_.lines.push_back(kLogDone);
     if (log.ok()) (void)log.write(out_.lines);
-    return out_;
+    return std::move(out_);  // the run ends here: its rows are handed over, not copied
   };
   if (!openCards(rt_)) {
     out_.error = kOpenFailed + std::string("lotf !");
