@@ -7,7 +7,9 @@
 
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
+#include "entity/record/def_builders.h"
 #include "entity/record/lookup.h"
+#include "entity/record/run_tables.h"
 #include "entity/record/texts.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
@@ -276,6 +278,30 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
                           return Value();
                         }});
   return w;
+}
+
+std::vector<FormField> supplementaryRows(Runtime& rt, table::Table& t, int firstRow,
+                                         const std::string& namesVar) {
+  ui::Toolkit* tk = toolkitOf(rt);
+  if (!tk) return {};
+  std::optional<std::vector<ui::CsField>> cs = ui::supplementaryFields(rt, t, tk->maxCol() + 1);
+  if (!cs || cs->empty()) return {};
+  if (!namesVar.empty()) {
+    Value names = Value::array();
+    for (const ui::CsField& f : *cs) names.arrayRef()->items.push_back(Value::chr(f.name));
+    rt.setVar(namesVar, names);
+  }
+  if (firstRow + static_cast<int>(cs->size()) + 4 > tk->maxRow() - 1) {
+    rundata::sayWarning(rt, "Mariti fereastra, campurile suplimentare nu pot fi afisate!", 2);
+    return {};
+  }
+  std::vector<FormField> out;
+  int row = firstRow;
+  for (const ui::CsField& f : *cs) {
+    out.push_back(supplementaryField(f, row++, editable));
+    out.back().stateOf = [](Runtime&, const FormMode& m) { return editable(m); };
+  }
+  return out;
 }
 
 bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const FormMode& mode) {

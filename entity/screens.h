@@ -26,7 +26,7 @@
 //      stands on the added record.
 //
 // Contents: opEntity allEntity viewEntity editEntity addEntity deleteEntity
-//           getsEntity readWithHook hlpEntity pickStartValue dictionaryHelp
+//           getsEntity supplementaryRows readWithHook hlpEntity pickStartValue dictionaryHelp
 //           shorterWithSupplementary NameOrder nameOrderToggle nameOrderKey browseTitle
 //           narrowWidth.
 #pragma once
@@ -53,6 +53,13 @@ std::uint32_t addEntity(Runtime& rt, const EntityDef& def, const std::string& mo
 bool deleteEntity(Runtime& rt, const EntityDef& def);
 // The form of the buffer for `mode`.
 ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode);
+// A document type's own fields (its flag "p"): one form field per
+// supplementary field of `t`, a row each from `firstRow`, locked in view
+// and delete; their names into the array variable `namesVar` (when given).
+// None, and the warning "Mariti fereastra, campurile suplimentare nu pot fi
+// afisate!", when the screen has no room for all of them.
+std::vector<FormField> supplementaryRows(Runtime& rt, table::Table& t, int firstRow,
+                                         const std::string& namesVar = "");
 // X_READ: reads the form; accepted, the validation hook "V" + E runs when
 // the command store has it, and a false answer or XRETURN cleared reads the
 // form again. False when the form was abandoned.

@@ -542,6 +542,9 @@ std::vector<FormField> invoiceFields(Runtime& rt, const FormMode& mode) {
   int row = 1;
   partnerRows(rt, mode, out, row);
   totalsRows(rt, out, row);
+  // With "p" the installation's own fields of fac, a row each.
+  if (table::Table* fac = rundata::area(rt, "fac"); fac && flags(rt).supplementary())
+    for (FormField& f : entity::supplementaryRows(rt, *fac, row)) out.push_back(std::move(f));
   return out;
 }
 

@@ -76,10 +76,19 @@ bool f2(Runtime& rt) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   ui::Get* active = tk ? ui::getActive(*tk) : nullptr;
   if (active && active->name() == "FAC_CODBENEF") {
-    std::optional<Value> r =
-        rundata::callOptional(rt, "HLP_PART",
-                              {Value::num(5), Value(), Value::num(tk->maxRow() - 3),
-                               Value::logical(true), Value::chr(bufferText(rt, "TIPBENEF"))});
+    // The partner chosen: its unpaid invoices, then its code typed back.
+    const std::string kind = trimBlanks(bufferText(rt, "TIPBENEF"));
+    Value chosen = ui::nativeBlock(
+        [kind](Runtime& r, std::vector<Value>& x) {
+          const Value c = ui::argOf(x, 0);
+          const std::string code = c.isText() ? c.str() : std::string();
+          (void)unpaidOf(r, kind, code);
+          return Value::chr(code);
+        },
+        "{|c| c}");
+    std::optional<Value> r = rundata::callOptional(
+        rt, "HLP_PART",
+        {Value::num(5), Value(), Value::num(tk->maxRow() - 3), chosen, Value::chr(kind)});
     return r.has_value();
   }
   return unpaidOf(rt, trimBlanks(bufferText(rt, "TIPBENEF")), bufferText(rt, "CODBENEF"));

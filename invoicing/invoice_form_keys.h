@@ -14,8 +14,8 @@
 // numbers separated by "," (scrolling in the form) and F1 inserts the
 // term; any other width is a plain field. Without the rubric a plain field
 // whose F1 types the term chosen right-trimmed, followed by Enter.
-// F2: on the partner field the partner list of the kind, then that
-// partner's unpaid invoices; elsewhere the entered partner's unpaid
+// F2: on the partner field the partner list of the kind, then the chosen
+// partner's unpaid invoices, its code typed into the field; elsewhere the entered partner's unpaid
 // invoices, a beep when none is entered.
 //
 // Contents: OrderNumber, orderNumberOf, orderNumberWidth, orderNumberField,

@@ -11,6 +11,8 @@
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_testkit.h"
 #include "platform/value/text.h"
+#include "reference/reference_testkit.h"
+#include "scripts/testing/test_screen.h"
 
 namespace qv::invoicing {
 namespace {
@@ -159,6 +161,26 @@ TEST_F(InvoiceForm, FieldsOpenByJournalOperationStateAndFlags) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(open, want) << c.op << " case " << (&c - cases.data());
   }
+}
+
+TEST_F(InvoiceForm, TheInstallationsOwnFieldsShowWithTheFlagP) {
+  // fac with a field of its own.
+  ws.reset();
+  reference::testing::restructure(path + "/FAC.DBF", {{"CULOARE", 'C', 10, 0, 0}});
+  ws = std::make_unique<testing::Workstation>(path);
+  testing::equip(*ws);
+  ASSERT_TRUE(ws->ok);
+  scripts::testing::RecordingScreen screen(ws->rt);
+  auto state = [&](const char* flags, char op) {
+    buffer({{"FL", Value::chr(flags)}});
+    for (const entity::FormField& f : invoiceFields(ws->rt, {op, false, 1, ""}))
+      if (f.field == "CULOARE") return f.stateOf(ws->rt, {op, false, 1, ""});
+    return -1;
+  };
+  EXPECT_EQ(state("vST", 'E'), -1);
+  EXPECT_EQ(state("vSTp", 'E'), entity::kEditable);
+  EXPECT_EQ(state("vSTp", 'A'), entity::kEditable);
+  EXPECT_EQ(state("vSTp", 'V'), entity::kLocked);
 }
 
 TEST(InvoiceOrderNumber, ReadsAsOneOrSeveralNumbersByWidth) {

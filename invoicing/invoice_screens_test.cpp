@@ -146,11 +146,11 @@ TEST_F(InvoiceScreens, TheBrowseOpensOnTheLatestDocumentWithItsMenuAndLists) {
     if (s.find("Factura/doc.iesire ") != std::string::npos) menu = s;
   ASSERT_FALSE(menu.empty());
   std::size_t at = 0;
-  for (const char* entry : {"Factura/doc.iesire ", "Trimitere email    ", "e-Factura          ",
-                            "e-Transport        ", "F.neincasate-lei   ", "F.neincasate-valuta",
-                            "F.scadente-lei     ", "F.scadente-valuta  ",
-                            "\xC4\xC4\xC4\xC4 Selectiv  \xC4\xC4\xC4\xC4", "Lista facturilor   ",
-                            "Liste utilizator   "}) {
+  for (const char* entry :
+       {"Factura/doc.iesire ", "Trimitere email    ", "e-Factura          ", "e-Transport        ",
+        "F.neincasate-lei   ", "F.neincasate-valuta", "F.scadente-lei     ", "F.scadente-valuta  ",
+        "\xC4\xC4\xC4\xC4 Selectiv  \xC4\xC4\xC4\xC4", "Lista facturilor   ",
+        "Liste utilizator   "}) {
     const std::size_t p = menu.find(entry, at);
     EXPECT_NE(p, std::string::npos) << entry << "\n" << menu;
     if (p != std::string::npos) at = p;
@@ -220,6 +220,28 @@ TEST_F(InvoiceScreens, AnAddedDocumentIsSavedAndOffersItsValidation) {
       added.push_back(rundata::text(fac, "NRJUR") + rundata::text(fac, "TIP") +
                       rundata::text(fac, "TIPBENEF") + rundata::text(fac, "CODBENEF"));
   EXPECT_EQ(added, std::vector<std::string>{"MV   FAC  F0001   "});
+}
+
+TEST_F(InvoiceScreens, F2OnThePartnerPicksItThenListsItsUnpaidInvoices) {
+  std::vector<std::string> unpaid;
+  ws->rt.registry().addCallable("HLP_FACNEIN", [&unpaid](Runtime&, Args& a) {
+    unpaid.push_back(a[3].str() + "-" + a[4].str());
+    return Value::logical(true);
+  });
+  // An add of MV FAC up to the partner's code; F2: the firms' list, Enter
+  // on the first; its code is typed back, Enter saves; Esc, Esc.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("000300");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::F2, key::Enter, key::Enter,
+               key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  ASSERT_EQ(unpaid.size(), 1u);
+  EXPECT_EQ(unpaid[0].substr(0, 2), "F-");
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  table::Table& fac = ws->t("fac");
+  (void)fac.setOrder(1);
+  ASSERT_TRUE(fac.seek(Value::chr("FAC  000300"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(rundata::text(fac, "CODBENEF"), padRight(unpaid[0].substr(2), 7));
 }
 
 TEST_F(InvoiceScreens, AHeaderRefusedByACheckIsReadAgain) {

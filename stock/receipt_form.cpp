@@ -465,29 +465,11 @@ void expensesBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
 // on a row of its own after the body: all of them, or none and a warning
 // when the screen has no room for them.
 void supplementaryRows(Runtime& rt, std::vector<FormField>& out, int& r) {
-  ui::Toolkit* tk = entity::toolkitOf(rt);
   table::Table* t = area(rt, "tran");
-  if (!tk || !t) return;
-  std::optional<std::vector<ui::CsField>> cs = ui::supplementaryFields(rt, *t, tk->maxCol() + 1);
-  if (!cs || cs->empty()) return;
-  Value names = Value::array();
-  for (const ui::CsField& f : *cs) names.arrayRef()->items.push_back(Value::chr(f.name));
-  set(rt, "CS", names);
-  if (r + static_cast<int>(cs->size()) + 4 > tk->maxRow() - 1) {
-    sayWarning(rt, "Mariti fereastra, campurile suplimentare nu pot fi afisate!", 2);
-    return;
-  }
-  for (const ui::CsField& f : *cs) {
-    Row row{out, r++};
-    FormField& field =
-        row.add(padRight(f.label, 10) + ":", f.name, f.length, Edit::Letter, f.picture);
-    if (trimBlanks(f.term).empty()) continue;
-    if (f.length != f.dictLength || f.upper)
-      field.valid = [rubric = f.term](Runtime& r2, const Value& v) {
-        return ui::dictionaryHas(r2, rubric, v) ? std::string()
-                                                : std::string(ui::text::kNotInDictionary);
-      };
-    field.helpRun = entity::dictionaryHelp(f.term);
+  if (!t) return;
+  for (FormField& f : entity::supplementaryRows(rt, *t, r, "TRAN_CS")) {
+    out.push_back(std::move(f));
+    ++r;
   }
 }
 
