@@ -29,6 +29,9 @@
 #include "invoicing/invoice_rules.h"
 #include "invoicing/invoice_validation.h"
 #include "invoicing/sales_lists.h"
+#include "invoicing/sales_lists_exit_browse.h"
+#include "invoicing/sales_lists_exits.h"
+#include "invoicing/sales_lists_picks.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
 
@@ -198,6 +201,9 @@ void registerInvoicingFunctions(Registry& reg) {
   registerInvoiceLinePrices(reg);
   registerInvoicePrint(reg);
   registerSalesLists(reg);
+  registerExitLists(reg);
+  registerExitBrowse(reg);
+  registerInvoicePicks(reg, def);
   registerInvoiceFormulas(reg);
   // After the row adds and deletes: the entity of the rows keeps them.
   registerInvoiceRowFunctions(reg);

@@ -13,6 +13,7 @@
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_testkit.h"
 #include "output/printer.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_lists_testkit.h"
 
@@ -32,7 +33,11 @@ class SalesLists : public stock::testing::ReceiptLists {
   // A list over fac on `order` from its top; the jobs it prints land in
   // `printed` (nothing when `answer` is false: the dialog's Esc).
   entity::BrowseList list(int order, std::string filter = "") {
-    table::Table& t = ws->t("fac");
+    return listOf("fac", order, std::move(filter));
+  }
+  // The same over the table of `alias`.
+  entity::BrowseList listOf(const char* alias, int order, std::string filter = "") {
+    table::Table& t = ws->t(alias);
     EXPECT_TRUE(t.setOrder(order).ok());
     (void)t.goTop();
     return entity::BrowseList{
@@ -113,7 +118,10 @@ class SalesLists : public stock::testing::ReceiptLists {
                           {"ICM", Value::num(rate, 3, 0)},
                           {"TVAPOZ", c(pos)},
                           {"VBAZA", n(base)},
-                          {"VTVA", n(vat)}});
+                          {"VTVA", n(vat)},
+                          {"PUCONT", n(roundDecimal(base * 0.8, 2))},
+                          {"GRUPA", c(rate == 0 ? "SERV" : "MARF")},
+                          {"CENT", c(std::string(item) == "ART19" ? "C1" : "C2")}});
     };
     header("MVF  ", "240000", d(4, 28), "0001", "F1", "V  ", 119, 19);
     row("240000", "ART19", "AS ", 19, 100, 19);

@@ -9,6 +9,7 @@
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "entity/table_pick.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/optools/menu.h"
@@ -63,89 +64,25 @@ std::string dtos(Date d) {
 
 // The list over tran: its columns (a computed column whose filter compares,
 // "> 0" say, compares numbers), the rows `keep` lets through and the start
-// `position` chooses (else the value under the cursor). Enter hands the
-// number back, Esc nothing; Alt V views the receipt, F10 the operations.
-// tran's order, filter and record come back as they were.
+// `position` chooses (else the value under the cursor).
 bool run(Runtime& rt, const entity::EntityDef& def, const PickArgs& a,
          const std::vector<BrowseColumn>& cols, std::function<bool(table::Table&)> keep,
          std::function<void(Runtime&, table::Table&)> position) {
-  ui::Toolkit* tk = entity::toolkitOf(rt);
-  std::vector<std::string> opened;
-  if (!tk || !openTables(rt, {"tran"}, &opened)) return false;
-  auto& areas = coreState(rt).areas;
-  const int caller = areas.current();
-  areas.select(areas.areaOf("tran"));
-  table::Table& t = *area(rt, "tran");
-  const int order = t.order();
-  const std::uint32_t record = t.eof() ? 0 : t.recNo();
-  const std::function<bool()> before = t.filter();
-  const std::string beforeText = t.filterText();
-  if (keep)
-    t.setFilter([before, keep, &t] { return (!before || before()) && keep(t); },
-                beforeText.empty() ? "HLP_TRAN" : beforeText);
-  if (position) {
-    position(rt, t);
-  } else if (const std::string start = trimBlanks(entity::pickStartValue(*tk)); !start.empty()) {
-    (void)t.setOrder(1);
-    (void)t.seek(Value::chr(start), table::SeekMode::Soft);
-  }
-  Runtime::Frame frame(rt, "HLP_TRAN");
-  rt.declarePrivate("X_OPBLOCK", ui::nativeBlock(
-                                     [&def](Runtime& r, std::vector<Value>& x) {
-                                       return Value::logical(entity::opEntity(
-                                           r, def, ui::argOf(x, 0).str(), ui::argOf(x, 1).str()));
-                                     },
-                                     "{|o,a| OP_TRAN(o,a)}"));
-  std::vector<ui::FColumn> fc;
-  for (const BrowseColumn& c : cols) {
-    ui::FColumn f = entity::browseColumn(rt, t, c);
-    if (c.field.empty() && !c.filter.empty() &&
-        std::string("<>#=").find(c.filter[0]) != std::string::npos)
-      f.match = ui::hFnum;
-    fc.push_back(std::move(f));
-  }
-  auto w = ui::newFileWindow(*tk, "O", a.top, a.left, a.bottom, std::nullopt,
-                             std::string("Receptii/Intrari"), Value::chr("HELP"), std::move(fc), t,
-                             1, 4);
-  ui::Window* bw = w.get();
-  auto leave = [](bool v) {
-    return [v](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(v); };
-  };
-  tk->setExitKey(bw, ui::Key{key::Enter, ui::text::kEnterBrowse, leave(true)});
-  tk->setExitKey(bw, ui::Key{key::Esc, ui::text::kEscBrowse, leave(false)});
-  tk->setFuncKey(bw, ui::Key{key::alt('V'), "Alt V      - Vizualizare receptie",
-                             [&rt, &def, &t, bw](ui::Toolkit& k, const ui::KeyCall&) {
-                               const std::uint32_t rec = ui::browseInfo(*bw).record;
-                               if (!rec || !t.goTo(rec).ok()) {
-                                 k.beepErr();
-                                 return Value();
-                               }
-                               (void)entity::opEntity(rt, def, "V", "");
-                               ui::hfRefrPos(k, *bw, rec);
-                               return Value();
-                             }});
-  tk->setFuncKey(bw, ui::Key{key::F10, "F10        - Meniu de operatii",
-                             [&rt](ui::Toolkit&, const ui::KeyCall&) {
-                               (void)scripts::xF10(rt, "V");
-                               return Value();
-                             }});
-  const Value ran = tk->popupWindow(w);
-  const std::uint32_t chosen = ui::browseInfo(*w).record;
-  bool handed = false;
-  if (ran.isLogical() && ran.logical() && chosen && t.goTo(chosen).ok()) {
-    const bool withEnter = a.enter && ui::readConfirm();
-    ui::handBack(*tk, trimBlanks(text(t, "NRTRAN")), withEnter);
-    handed = true;
-  }
-  if (before)
-    t.setFilter(before, beforeText);
-  else
-    t.clearFilter();
-  (void)t.setOrder(order);
-  if (record) (void)t.goTo(record);
-  areas.select(caller);
-  closeTables(rt, opened);
-  return handed;
+  entity::TablePick p;
+  p.alias = "tran";
+  p.frame = "HLP_TRAN";
+  p.title = "Receptii/Intrari";
+  p.operations = "{|o,a| OP_TRAN(o,a)}";
+  p.viewText = "Alt V      - Vizualizare receptie";
+  p.code = "NRTRAN";
+  p.top = a.top;
+  p.left = a.left;
+  p.bottom = a.bottom;
+  p.enter = a.enter;
+  p.columns = cols;
+  p.keep = std::move(keep);
+  p.position = std::move(position);
+  return entity::pickFromTable(rt, def, p);
 }
 
 // The latest entry date first.
