@@ -209,21 +209,27 @@ TEST_F(TflScreens, ThePickersF10ViewsTheDefinitionUnderTheCursor) {
 }
 
 TEST_F(TflScreens, F1OnTheDensityShowsThePageFormats) {
-  ASSERT_TRUE(writeWholeFile(Env::posix(), output::runListDir(rt) + "FORMAT.HLP",
-                             "A4 portret: 66 rinduri x 80 coloane\r\n")
-                  .ok());
+  const std::string file = output::runListDir(rt) + "FORMAT.HLP";
   // The third row (list 03): Modificare; the name, the header and the kind
-  // kept; F1 on the density; Esc closes the text, Esc leaves the form (its
-  // "Abandon" waits for a key), Esc the browse.
-  keys().keys({key::Down, key::Down, key::Right, key::Enter});
-  keys().keys({key::Enter, key::Enter, key::Enter, key::F1});
-  keys().push(term::Event{key::Esc}, 100);  // the text waits, on the screen
-  keys().keys({key::Esc, key::Esc, key::Esc});
-  EXPECT_TRUE(run("OP_TFL('')").logical());
-  EXPECT_TRUE(shown("MODIFICARE TIP LISTA / Contracte test"));
+  // kept; F1 on the density; Esc closes the text (a message goes by
+  // itself), Esc leaves the form (its "Abandon" waits for a key), Esc the
+  // browse.
+  auto f1 = [&](bool text) {
+    keys().keys({key::Down, key::Down, key::Right, key::Enter});
+    keys().keys({key::Enter, key::Enter, key::Enter, key::F1});
+    keys().push(term::Event{key::Esc}, 100);  // what F1 shows waits, on the screen
+    keys().keys({key::Esc, key::Esc});
+    if (text) keys().keys({key::Esc});
+    EXPECT_TRUE(run("OP_TFL('')").logical());
+    EXPECT_TRUE(shown("MODIFICARE TIP LISTA / Contracte test"));
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+  };
+  f1(false);
+  EXPECT_TRUE(shown("Fisier negasit: " + file));
+  ASSERT_TRUE(writeWholeFile(Env::posix(), file, "A4 portret: 66 rinduri x 80 coloane\r\n").ok());
+  f1(true);
   EXPECT_TRUE(shown("FORMATE DE PAGINA"));
   EXPECT_TRUE(shown("A4 portret: 66 rinduri x 80 coloane"));
-  EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
 TEST_F(TflScreens, TheFieldListHandsBackACodeOfTheFile) {
