@@ -13,6 +13,7 @@
 #include "core/journal_binding.h"
 #include "core/oplog.h"
 #include "core/testing/other_station.h"
+#include "scripts/interpreter/interpreter.h"
 
 namespace qv::cash {
 namespace {
@@ -227,6 +228,45 @@ TEST_F(Valid, ARefusedLogLockAtTheCommitRollsEverythingBack) {
       << said(ws->messages);
   EXPECT_EQ(disk(), before);
   EXPECT_FALSE(Env::posix().exists(runJournal(ws->rt).journalPath(kTransactionName)));
+}
+
+// Nested in a caller's transaction: no lock taken or given back, the
+// transaction left to the caller; a failure abandons the caller's script
+// with "A" and the caller's rollback puts everything back.
+TEST_F(Valid, NestedInACallersTransactionTheCallerDecides) {
+  addInvoice({.optva = "Iz", .lei = 1190, .vat = 190});
+  const std::uint32_t r = addIncRow({.lei = 595, .day = 3});
+  Journal& j = runJournal(ws->rt);
+  ASSERT_TRUE(j.begin().value_or(false));
+  ASSERT_TRUE(inc().lockFile().ok());
+  ASSERT_TRUE(ws->t("fac").lockFile().ok());
+  ASSERT_TRUE(valid(r, kValidated)) << said(ws->messages);
+  EXPECT_TRUE(ws->heard("Data incasare (03/03/2024) < Data factura (05/03/2024)"));
+  EXPECT_TRUE(inc().fileLocked());
+  EXPECT_TRUE(ws->t("fac").fileLocked());
+  EXPECT_TRUE(j.active());
+  j.end();
+  EXPECT_EQ(invoice("000500", "VALPLA").num(), 595);
+  addCashType("MIC  ", "TVAI ", "IT", "");
+  const std::uint32_t vat = addIncRow({.type = "TVAI", .number = "240102", .vat = 500});
+  const std::string before = disk();
+  ASSERT_TRUE(j.begin().value_or(false));
+  ASSERT_TRUE(inc().lockFile().ok());
+  ASSERT_TRUE(ws->t("fac").lockFile().ok());
+  ASSERT_TRUE(inc().goTo(vat).ok());
+  ASSERT_TRUE(entity::readBuffer(ws->rt, *incDefinition()));
+  auto& areas = coreState(ws->rt).areas;
+  areas.select(areas.areaOf("inc"));
+  std::string end;
+  EXPECT_FALSE(scripts::prgExec(ws->rt, "INC_VALID('V  ')\r\n", &end));
+  EXPECT_EQ(end, "A");
+  EXPECT_TRUE(ws->heard("Depasire TVA exigibil !"));
+  EXPECT_TRUE(j.active());
+  EXPECT_TRUE(inc().fileLocked());
+  EXPECT_TRUE(j.rollback().value_or(false));
+  EXPECT_EQ(disk(), before);
+  ASSERT_TRUE(inc().unlockAll().ok());
+  ASSERT_TRUE(ws->t("fac").unlockAll().ok());
 }
 
 }  // namespace
