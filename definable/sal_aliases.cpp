@@ -39,6 +39,10 @@ constexpr std::array<Nomenclature, 13> kTables = {{
 bool heritageChecked(const std::string& a) {
   return a == "l_" || a == "p_" || a == "n_" || a == "n1" || a == "g_";
 }
+// Checked by its term column (VF_SAL_N8).
+bool termsChecked(const std::string& a) {
+  return a == "n8";
+}
 bool heritage(const std::string& a) {
   return heritageChecked(a) || a == "n2" || a == "t_" || a == "n8";
 }
@@ -71,7 +75,8 @@ std::string named(const char* prefix, const std::string& a, int width) {
 
 std::string aliasMessage(Runtime& rt, const std::string& alias) {
   const std::string a = normal(alias);
-  if ((heritageChecked(a) && sal_FIndex(rt, upperAscii(a)) > 0) || definableWithHelp(rt, a)) {
+  if (((heritageChecked(a) || termsChecked(a)) && sal_FIndex(rt, upperAscii(a)) > 0) ||
+      definableWithHelp(rt, a)) {
     const Value s = get_XFisObj(rt, upperAscii(a), kSingular);
     const std::string singular = s.isText() ? trimBlanks(s.str()) : "";
     return singular + " inexistent" + (!singular.empty() && singular.back() == 'a' ? "a" : "") +
@@ -85,6 +90,8 @@ std::string aliasCheck(Runtime& rt, const std::string& alias, int width, const V
   const std::string a = normal(alias);
   const std::string key = v.isText() ? v.str() : "";
   if (!v.isText() || trimBlanks(key).empty()) return "";
+  if (termsChecked(a) && sal_FIndex(rt, "N8") > 0)
+    return vf_SalN8(rt, rtrimBlanks(key)) ? "" : aliasMessage(rt, a);
   if ((heritageChecked(a) && sal_FIndex(rt, upperAscii(a)) > 0) || definableWithHelp(rt, a))
     return vf_Sal(rt, upperAscii(a), key).found ? "" : aliasMessage(rt, a);
   if (!tableOf(a)) return "";

@@ -109,6 +109,9 @@ void registerSalWindowFunctions(Registry& reg) {
       "SAL_RELUNLOCK", +[](Runtime& rt) { sal_RelUnlock(rt); });
   reg.add("VF_SAL", &vfSalFn, 2, 5);
   reg.add(
+      "VF_SAL_N8",
+      +[](Runtime& rt, Args& a) { return Value::logical(vf_SalN8(rt, titleArg(a[0]))); }, 1, 1);
+  reg.add(
       "HLP_SAL",
       +[](Runtime& rt, Args& a) {
         const int top = a[1].isNum() ? static_cast<int>(a[1].num()) : 5;

@@ -279,6 +279,28 @@ VfSal vf_Sal(Runtime& rt, const std::string& code, const std::string& key) {
   return out;
 }
 
+bool vf_SalN8(Runtime& rt, const std::string& key) {
+  const int entry = sal_FIndex(rt, "N8");
+  if (entry <= 0) return false;
+  table::WorkAreas& areas = coreState(rt).areas;
+  entity::AreaScope caller(rt, areas.current());
+  CurrentFile cf(rt, entry);
+  if (!cf.fil()) return false;
+  FileTable file(rt, "N8");
+  table::Table* t = file.table();
+  const int pos = t ? t->fieldPos("SN8B1") : 0;
+  if (!pos) return false;
+  const std::uint32_t record = t->eof() ? 0 : t->recNo();
+  const int order = t->order();
+  (void)t->setOrder(0);
+  bool found = false;
+  for (Status s = t->goTop(); s.ok() && !t->eof() && !found; s = t->skip(1))
+    found = !t->deleted() && t->get(pos).str().compare(0, key.size(), key) == 0;
+  (void)t->setOrder(order);
+  if (record) (void)t->goTo(record);
+  return found;
+}
+
 bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> left,
              std::optional<int> bottom, bool enter, const Value& layout) {
   ui::Toolkit* tk = ui::uiOf(rt);

@@ -24,7 +24,7 @@
 //      deleted, ends the run ("Indecsii fisierului " + title + " distrusi !").
 //
 // Contents: PickLayout, pickLayoutInit, pickLayoutValue, pickLayoutOf,
-// read_TflHlpF, VfSal, vf_Sal, hlp_Sal, sal_X_F10, gAtrib, isFld.
+// read_TflHlpF, VfSal, vf_Sal, vf_SalN8, hlp_Sal, sal_X_F10, gAtrib, isFld.
 #pragma once
 
 #include <optional>
@@ -65,6 +65,10 @@ struct VfSal {
 };
 // VF_SAL: the key on order 1 of the definable file with this code.
 VfSal vf_Sal(Runtime& rt, const std::string& code, const std::string& key);
+
+// VF_SAL_N8: whether a record of the file N8 has SN8B1 beginning with the
+// key (a sequential search); N8's record stays where it was.
+bool vf_SalN8(Runtime& rt, const std::string& key);
 
 // HLP_SAL: the pick list of the definable file; true when a key was handed
 // back to the calling field (Ctrl-Y, the key, Enter when enter and CONFIRM).

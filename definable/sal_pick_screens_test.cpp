@@ -34,13 +34,14 @@ class SalPick : public DefinableRun {
   void fixtures() override {
     testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC303+SC3"}});
     testing::catalogueFile(d.path, {"x3", "X3", "Extrase", "Extras", {"SX303"}});
+    testing::catalogueFile(d.path, {"n8", "N8", "Termeni", "Termen", {"SN8B1"}});
     definitions(
         {field("C3    ", "C", 1),
          field("C301  ", "N", 8, 2, {{"FG", Value::chr("M")}, {"TG", Value::chr("Valoare")}}),
          field("C303  ", "C", 4, 0, {{"FG", Value::chr("X")}, {"TG", Value::chr("Cod")}}),
          field("C307  ", "C", 4, 0,
                {{"FG", Value::chr("M")}, {"TG", Value::chr("Extras")}, {"FISN", Value::chr("x3")}}),
-         field("X3    ", "C", 1),
+         field("X3    ", "C", 1), field("N8    ", "C", 1), field("N8B1  ", "C", 10),
          field("X303  ", "C", 4, 0, {{"FF", Value::chr("XX")}, {"TF", Value::chr("Cod")}}),
          field("X305  ", "C", 10, 0, {{"FF", Value::chr("X")}, {"TF", Value::chr("Nume")}})});
     ASSERT_TRUE(
@@ -54,6 +55,7 @@ class SalPick : public DefinableRun {
                               {{"TIPF", Value::chr("H")}, {"OPER1", Value::chr("SX303")}})})
             .ok());
   }
+  std::vector<const char*> registry() override { return {"C3", "X3", "N8"}; }
   void SetUp() override {
     DefinableRun::SetUp();
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
@@ -104,6 +106,19 @@ TEST_F(SalPick, VfSalAnswersFoundOrMissingAndLeavesTheCurrentFileAlone) {
   eval("X_FISIERE[2, 1] := ''");
   EXPECT_FALSE(eval("VF_SAL('X3', 'E2', @cNume, @nUpd, aM)").logical());
   EXPECT_NE(eval("aM[1]").str().find("INEXISTENT"), std::string::npos);
+}
+
+TEST_F(SalPick, VfSalN8LooksForATermBeginningWithTheKey) {
+  ASSERT_EQ(catcher.end([&] {
+    x_SetFis(rt, 3);
+    if (!ensureDataFile(rt, "n8")) throw coretest::Ended{1, "n8"};
+    x_SetFis(rt, 1);
+  }),
+            "");
+  ASSERT_TRUE(eval("EXT_ADAUGA('n8', {{'SN8B1', \"'TERMEN'\"}})").logical());
+  EXPECT_TRUE(eval("VF_SAL_N8('TER')").logical());
+  EXPECT_FALSE(eval("VF_SAL_N8('ERM')").logical());
+  EXPECT_EQ(currentCode(rt), "C3");
 }
 
 TEST_F(SalPick, AFieldBoundToAnotherFileRefusesAMissingKey) {
