@@ -73,7 +73,7 @@ std::function<int(Runtime&, const FormMode&)> stateOf(Edit e) {
       case Edit::Vat:
         return flag(rt, 'T') && !generated(rt) ? entity::kEditable : entity::kLocked;
       case Edit::Model:
-        return flag(rt, 'N') ? entity::kLocked : entity::kEditable;
+        return flag(rt, 'N') || balance(rt) ? entity::kLocked : entity::kEditable;
       default:
         return entity::kEditable;
     }
@@ -366,6 +366,7 @@ std::string sheetError(Runtime& rt, const std::string& sheet) {
 }
 
 std::string modelError(Runtime& rt, const std::string& model) {
+  if (balance(rt)) return "";  // a balance row has no type's model
   if (trimBlanks(model).empty()) return "Cod model absent !";
   const std::string key = padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDOC"), 5) +
                           padRight(model, 1).substr(0, 1);
