@@ -88,22 +88,21 @@ class IncScreens : public testing::Cash {
                          {"VALINC", n(lei)},
                          {"NB_UPD", n(0)}});
     term::VirtualBackend& keys = this->keys();
-    // The type list: the first type. The form: to the invoice, the partner,
-    // the amount.
+    // The type list: the first type. The form: to the invoice, then the
+    // amount.
     keys.keys({key::Enter});
     keys.keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+    // The invoice's check gives the partner, its explanation and account.
     keys.type("000201");
-    keys.keys({key::Enter, key::Enter});
-    keys.type("F");
-    keys.type("0001");
-    keys.keys({key::Enter, key::Enter, key::Enter, key::Enter});
+    for (int f = 0; f < 7; ++f) keys.keys({key::Enter});
     keys.type("1000");
     keys.keys({key::Enter});
-    // " Repartizare "; each generated row: its 15 fields accepted, then
+    // " Repartizare "; each generated row: its 11 fields accepted (the
+    // partner, explanation and account come locked from its document), then
     // "Continuare".
     keys.keys({key::Enter});
     for (int i = 0; i < 3; ++i) {
-      for (int f = 0; f < 15; ++f) keys.keys({key::Enter});
+      for (int f = 0; f < 11; ++f) keys.keys({key::Enter});
       keys.keys({key::Enter});
     }
     (void)run("OP_INC('A')");
