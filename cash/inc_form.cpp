@@ -3,6 +3,8 @@
 // Layer: cash.
 #include "cash/inc_form.h"
 
+#include <memory>
+
 #include "cash/inc_buffer.h"
 #include "cash/inc_screens.h"
 #include "cash/inc_sheets.h"
@@ -73,7 +75,7 @@ std::function<int(Runtime&, const FormMode&)> stateOf(Edit e) {
       case Edit::Vat:
         return flag(rt, 'T') && !generated(rt) ? entity::kEditable : entity::kLocked;
       case Edit::Model:
-        return flag(rt, 'N') ? entity::kLocked : entity::kEditable;
+        return flag(rt, 'N') || balance(rt) ? entity::kLocked : entity::kEditable;
       default:
         return entity::kEditable;
     }
@@ -251,7 +253,7 @@ void amountsOfBalance(std::vector<FormField>& out, int& r) {
   a.add("=", "SUMA", kAmount, Edit::Amount, kAmountPicture);
 }
 
-void settledDocument(std::vector<FormField>& out, int& r, bool in) {
+void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) {
   Row a{out, r++};
   if (!in) {
     FormField& part = a.add("REPREZENTIND: Nr.rec.:", "TIPFACT", 1, Edit::Main);
@@ -265,9 +267,16 @@ void settledDocument(std::vector<FormField>& out, int& r, bool in) {
   }
   a.add(in ? "REPREZENTIND: Nr.fact:" : "-", "NRFAC", 6, Edit::Main);
   FormField& doc = out.back();
-  doc.valid = [](Runtime& rt, const Value& v) {
-    set(rt, "NRFAC", v);
-    return documentRule(rt);
+  // The document's check runs when the number changed since the form
+  // opened or was last checked (a row a spread generated keeps its share).
+  auto checked = std::make_shared<std::string>(str(rt, "NRFAC"));
+  doc.valid = [checked](Runtime& rt2, const Value& v) {
+    const std::string typed = v.isText() ? v.str() : "";
+    if (typed == *checked && !trimBlanks(typed).empty()) return std::string();
+    set(rt2, "NRFAC", v);
+    const std::string why = documentRule(rt2);
+    if (why.empty()) *checked = typed;
+    return why;
   };
   doc.refreshes = {"PARTENER", "TIPPART", "OBS1FAC", "OBSPART",  "CONTCR",  "CONTIT",
                    "DEVAL",    "DECURS",  "DE",      "FTVANEEX", "SUMAVAL", "SUMA"};
@@ -366,6 +375,7 @@ std::string sheetError(Runtime& rt, const std::string& sheet) {
 }
 
 std::string modelError(Runtime& rt, const std::string& model) {
+  if (balance(rt)) return "";  // a balance row has no type's model
   if (trimBlanks(model).empty()) return "Cod model absent !";
   const std::string key = padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDOC"), 5) +
                           padRight(model, 1).substr(0, 1);
@@ -478,7 +488,7 @@ std::vector<FormField> incFields(Runtime& rt, const FormMode& mode) {
     return out;
   }
   const bool in = collection(rt);
-  settledDocument(out, r, in);
+  settledDocument(rt, out, r, in);
   Row e{out, r++};
   e.add("Explicatii:", "OBS1FAC", 40, Edit::FreeDoc);
   Row f{out, r++};

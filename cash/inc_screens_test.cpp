@@ -71,6 +71,52 @@ class IncScreens : public testing::Cash {
             {"SUMA", n(lei)}});
   }
 
+  // Collects 1000.00 on invoice 000201 of partner F-0001 with " Repartizare ",
+  // each generated row continued; the rows of the spread.
+  std::vector<std::string> spreadOver(std::vector<std::pair<const char*, double>> open) {
+    EXPECT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+    int day = 1;
+    for (auto [number, lei] : open)
+      ws->append("fac", {{"NRJUR", c("MVF  ")},
+                         {"TIP", c("FTVA ")},
+                         {"NRFAC", c(number)},
+                         {"DATAFAC", d(day++)},
+                         {"TIPBENEF", c("F")},
+                         {"CODBENEF", c("0001")},
+                         {"STARE", c("V  ")},
+                         {"CODL", c("F1")},
+                         {"VALINC", n(lei)},
+                         {"NB_UPD", n(0)}});
+    term::VirtualBackend& keys = this->keys();
+    // The type list: the first type. The form: to the invoice, then the
+    // amount.
+    keys.keys({key::Enter});
+    keys.keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+    // The invoice's check gives the partner, its explanation and account.
+    keys.type("000201");
+    for (int f = 0; f < 7; ++f) keys.keys({key::Enter});
+    keys.type("1000");
+    keys.keys({key::Enter});
+    // " Repartizare "; each generated row: its 11 fields accepted (the
+    // partner, explanation and account come locked from its document), then
+    // "Continuare".
+    keys.keys({key::Enter});
+    for (int i = 0; i < 3; ++i) {
+      for (int f = 0; f < 11; ++f) keys.keys({key::Enter});
+      keys.keys({key::Enter});
+    }
+    (void)run("OP_INC('A')");
+    EXPECT_EQ(keys.scriptLeft(), 0u);
+    table::Table& t = inc();
+    (void)t.setOrder(2);
+    std::vector<std::string> rows;
+    for ((void)t.seek(c("CHIT 240001/"), table::SeekMode::Soft);
+         !t.eof() && rundata::text(t, "NRDOC").compare(0, 7, "240001/") == 0; (void)t.skip(1))
+      rows.push_back(rundata::text(t, "NRDOC").substr(0, 9) + " " + rundata::text(t, "NRFAC") +
+                     " " + std::to_string(rundata::num(t, "SUMA")).substr(0, 6));
+    return rows;
+  }
+
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
@@ -206,6 +252,42 @@ TEST_F(IncScreens, TheEditOfABalanceAndTheDeleteOfAValidatedRowAreRefused) {
   (void)run("OP_INC('D')");
   EXPECT_TRUE(shown("Plata validata, STERGERE INTERZISA !"));
   EXPECT_FALSE(t.deleted());
+}
+
+TEST_F(IncScreens, AnEmptyJournalsFirstRowIsItsOpeningBalance) {
+  ws->append("tjur",
+             {{"NRJUR", c("MIA  ")}, {"DENUM", c("Casa 2")}, {"APLIC", c("MC")}, {"NB_UPD", n(0)}});
+  browse("MIA  ", "");
+  // Journal, sheet, date, number, its date; the lei balance typed.
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("1234.56");
+  keys().keys({key::Enter});
+  (void)run("OP_INC('A')");
+  EXPECT_TRUE(shown("ADAUGARE SOLD / ")) << last();
+  table::Table& t = inc();
+  (void)t.setOrder(1);
+  ASSERT_TRUE(t.seek(c("MIA  240000S"), table::SeekMode::Soft).ok());
+  ASSERT_FALSE(t.eof());
+  EXPECT_EQ(rundata::text(t, "NRJUR"), "MIA  ");
+  EXPECT_EQ(rundata::text(t, "TIPDOC"), "SOLD ");
+  EXPECT_EQ(rundata::num(t, "SUMA"), 1234.56);
+  EXPECT_EQ(rundata::date(t, "DATADOC"), rundata::date(t, "DATA"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(IncScreens, ACollectionAboveItsInvoiceIsSpreadOverThePartnersOpenInvoices) {
+  EXPECT_EQ(spreadOver({{"000201", 600}, {"000202", 300}, {"000203", 500}}),
+            (std::vector<std::string>{"240001/01 000201 600.00", "240001/02 000202 300.00",
+                                      "240001/03 000203 100.00"}));
+  EXPECT_TRUE(shown("Diferenta:       400.00 lei")) << last();
+  EXPECT_TRUE(shown("Repartizati diferenta pe facturile neincasate ale clientului: 0001 - "));
+}
+
+TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceIsARowWithoutDocument) {
+  EXPECT_EQ(spreadOver({{"000201", 600}, {"000202", 300}}),
+            (std::vector<std::string>{"240001/01 000201 600.00", "240001/02 000202 300.00",
+                                      "240001/03        100.00"}));
+  EXPECT_FALSE(shown("nu a fost repartizata"));
 }
 
 TEST_F(IncScreens, TheExplanationListsComeFromTheDictionary) {

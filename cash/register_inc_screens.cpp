@@ -7,6 +7,7 @@
 #include "cash/cash_document.h"
 #include "cash/cash_lists.h"
 #include "cash/cash_print.h"
+#include "cash/cash_sheets_print.h"
 #include "cash/inc_browse.h"
 #include "cash/inc_form.h"
 #include "cash/inc_operations.h"
@@ -42,6 +43,9 @@ void attachIncScreens(const entity::EntityRef& def) {
   d->mayOpen = incMayOpen;
   d->prepare = incPrepare;
   d->noSaveQuestion = true;
+  // Rows have no unique key of their own (many rows per journal); a cash
+  // collection's number is checked by the preparation of the save.
+  d->keyTaken = [](Runtime&, table::Table&, std::uint32_t) { return false; };
   // Adds take the file lock (two workstations' numbers and sheets).
   d->lockFile = [](Runtime&, char op) { return op == 'A'; };
   // A balance row is written with its document date = its date, unvalidated.
@@ -82,6 +86,7 @@ void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
   registerCashLists(reg);
   registerCashPrint(reg);
   registerCashDocument(reg);
+  registerSheetPrint(reg);
   registerJournalBalances(reg);
   // INC_VALJUR(cJournal): "" when valid, else the refusal.
   reg.add(

@@ -1,0 +1,377 @@
+// The user sheet of a journal. See cash_sheets_print.h.
+//
+// Layer: cash.
+#include "cash/cash_sheets_print.h"
+
+#include <memory>
+
+#include "cash/journal_view.h"
+#include "cash/sheet_rows.h"
+#include "core/access.h"
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/station.h"
+#include "entity/record/buffer.h"
+#include "entity/record/run_tables.h"
+#include "entity/record/table_scope.h"
+#include "output/listdriver.h"
+#include "output/memoprint.h"
+#include "platform/formula/registry.h"
+#include "platform/os/textfile.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/text.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/ui_runtime.h"
+#include "ui/viewer/textview.h"
+
+namespace qv::cash {
+namespace {
+
+using rundata::area;
+using rundata::callOptional;
+using rundata::date;
+using rundata::text;
+
+Value chr(std::string s) {
+  return Value::chr(std::move(s));
+}
+int intVar(Runtime& rt, const char* name, int dflt) {
+  const Value v = rt.getVar(name);
+  return v.isNum() ? static_cast<int>(v.num()) : dflt;
+}
+
+// The rows of the journal's sheets in order 1: the live rows of a sheet.
+struct SheetSpan {
+  std::vector<std::uint32_t> rows;  // without the balance row
+  std::uint32_t balance = 0;
+  Date first, last;
+};
+SheetSpan spanOf(table::Table& inc, const std::string& journal, const std::string& sheet) {
+  SheetSpan s;
+  s.rows = sheetRows(inc, journal, sheet);
+  s.balance = hasBalance(inc, journal, sheet);
+  for (const std::uint32_t at : s.rows) {
+    (void)inc.goTo(at);
+    const Date d = date(inc, "DATA");
+    if (s.first.empty() || d < s.first) s.first = d;
+    if (d > s.last) s.last = d;
+  }
+  return s;
+}
+
+// The sheets of the journal from..to (order 1), each once.
+std::vector<std::string> sheetsBetween(table::Table& inc, const std::string& journal,
+                                       const std::string& from, const std::string& to) {
+  std::vector<std::string> out;
+  (void)inc.setOrder(1);
+  (void)inc.seek(chr(journal + from), table::SeekMode::Soft);
+  for (; !inc.eof(); (void)inc.skip(1)) {
+    if (text(inc, "NRJUR") != journal) break;
+    const std::string sheet = text(inc, "NRFILA");
+    if (sheet > to) break;
+    if (!inc.deleted() && (out.empty() || out.back() != sheet)) out.push_back(sheet);
+  }
+  return out;
+}
+
+bool sheetExists(table::Table& inc, const std::string& journal, const std::string& sheet) {
+  (void)inc.setOrder(1);
+  const std::string key = journal + padRight(sheet, 6);
+  (void)inc.seek(chr(key), table::SeekMode::Soft);
+  for (; !inc.eof(); (void)inc.skip(1)) {
+    if (text(inc, "NRJUR") + text(inc, "NRFILA") != key) return false;
+    if (!inc.deleted()) return true;
+  }
+  return false;
+}
+
+std::string tempDirectory(Runtime& rt) {
+  const int slot = slotOf(rt, "tmp");
+  auto& reg = coreState(rt).registry;
+  if (slot <= 0 || static_cast<std::size_t>(slot) > reg.size()) return "";
+  return h_AddSl(reg[static_cast<std::size_t>(slot - 1)].dir);
+}
+
+}  // namespace
+
+std::string sheetRangeError(table::Table& inc, const std::string& journal, const std::string& from,
+                            const std::string& to) {
+  const std::uint32_t at = inc.eof() ? 0 : inc.recNo();
+  const int order = inc.order();
+  std::string why;
+  if (!sheetExists(inc, journal, from) || !sheetExists(inc, journal, to))
+    why = "Fila inexistenta!";
+  else if (padRight(from, 6) > padRight(to, 6))
+    why = "Fila de la nu este <= Fila pana la!";
+  (void)inc.setOrder(order);
+  if (at) (void)inc.goTo(at);
+  return why;
+}
+
+SheetRange sheetRange(table::Table& inc, const std::string& journal, bool month) {
+  SheetRange r;
+  if (inc.eof()) return r;
+  r.from = r.to = text(inc, "NRFILA");
+  if (!month) return r;
+  const std::uint32_t at = inc.recNo();
+  const int order = inc.order();
+  const Date d = date(inc, "DATA");
+  const Date start = Date::fromYmd(d.year(), d.month(), 1);
+  (void)inc.setOrder(5);
+  (void)inc.seek(chr(dtos(start)), table::SeekMode::Soft);
+  r.from.clear();
+  for (; !inc.eof(); (void)inc.skip(1)) {
+    const Date x = date(inc, "DATA");
+    if (x.year() != d.year() || x.month() != d.month()) break;
+    if (inc.deleted() || text(inc, "NRJUR") != journal) continue;
+    const std::string sheet = text(inc, "NRFILA");
+    if (r.from.empty() || sheet < r.from) r.from = sheet;
+    if (sheet > r.to) r.to = sheet;
+  }
+  (void)inc.setOrder(order);
+  (void)inc.goTo(at);
+  if (r.from.empty()) r.from = r.to;
+  return r;
+}
+
+std::vector<std::string> walkSheets(table::Table& inc, const std::string& journal,
+                                    const std::string& from, const std::string& to, bool range,
+                                    const SheetPrinter& print) {
+  std::vector<std::string> out = {
+      "", std::string("Listare ") + (range ? "selectiva " : "") + "file utilizator:", ""};
+  for (const std::string& sheet : sheetsBetween(inc, journal, padRight(from, 6), padRight(to, 6))) {
+    out.push_back("    " + trimBlanks(journal) + "/" + sheet);
+    const SheetSpan s = spanOf(inc, journal, sheet);
+    if (s.rows.empty()) {
+      out.push_back("*   Nu are incasari/plati !");
+      continue;
+    }
+    const std::string fault = print(sheet, s.first, s.last);
+    if (!fault.empty()) out.push_back(fault);
+  }
+  return out;
+}
+
+namespace {
+
+// INC_PFILA2: the sheet's text through the sheet form `key`; the fault
+// that stopped it ("" when printed).
+std::string renderSheet(Runtime& rt, table::Table& inc, const std::string& key,
+                        const std::string& journal, const std::string& sheet, std::string* all) {
+  entity::AreaScope selected(rt, coreState(rt).areas.areaOf("inc"));
+  Value cache = Value::array(std::vector<Value>{});
+  auto render = [&](std::vector<Value> sections) {
+    const std::optional<Value> part =
+        callOptional(rt, "TDOC_FRMPROCESS", {chr(key), Value::array(std::move(sections)), cache});
+    if (part && part->isText()) *all += part->str();
+    rt.setVar("XI_SDCM", chr(*all));
+  };
+  auto empty = [&inc] {
+    (void)inc.goBottom();
+    (void)inc.skip(1);
+  };
+  const SheetSpan s = spanOf(inc, journal, sheet);
+  rt.setVar("XI_SF", Value::logical(false));
+  // "#INCEPUT" on the previous sheet's balance row, so the form sees the
+  // opening balance.
+  (void)inc.setOrder(1);
+  (void)inc.goTo(s.rows.front());
+  (void)inc.skip(-1);
+  if (inc.bof() || text(inc, "NRJUR") != journal || text(inc, "TIPIP") != "S") empty();
+  render({chr("#INCEPUT")});
+  for (const std::uint32_t at : s.rows) {
+    (void)inc.goTo(at);
+    const std::string number = text(inc, "NRFAC");
+    if (!trimBlanks(number).empty()) {
+      const bool in = text(inc, "TIPIP") == "I";
+      entity::TableScope doc(rt, in ? "fac" : "tran", in ? 5 : 1);
+      table::Table* t = doc.table();
+      const std::string wanted = in ? "MVF  " + number : number;
+      if (!t || !t->seek(chr(wanted), table::SeekMode::Exact).ok() || !t->found())
+        return in ? "**  MVF  /" + number + " -factura INEXISTENTA !"
+                  : "**  " + number + "Receptie INEXISTENTA !";
+    }
+    (void)callOptional(rt, "INC_INCEPUT");
+    render({chr("#RIND"), chr("#SFIRSITPAGINA"), chr("#INCEPUTPAGINA")});
+  }
+  if (s.balance)
+    (void)inc.goTo(s.balance);
+  else
+    empty();
+  rt.setVar("XI_SF", Value::logical(true));
+  render({chr("#SFIRSIT")});
+  return "";
+}
+
+struct SheetRun {
+  std::string journal, model, from, to;
+};
+
+// GET_PFILAP: the dialog; false on Esc.
+bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return true;
+  auto model = std::make_shared<Value>(chr(run.model));
+  auto from = std::make_shared<Value>(chr(padRight(run.from, 6)));
+  auto to = std::make_shared<Value>(chr(padRight(run.to, 6)));
+  const std::string type = run.journal + "FILA ";
+  ui::GetRef m = ui::newGet("MODEL", ui::bindValue(model), 2, 16, "!");
+  m->postValidate = [&rt, type](ui::Get& g, bool) {
+    const std::string v = g.bufferValue().str();
+    if (!ui::hValid(!trimBlanks(v).empty(), "Cod model absent !")) return false;
+    const std::optional<Value> ok = callOptional(rt, "SR_TDOC", {chr(type + v)});
+    return ui::hValid(!ok || (ok->isLogical() && ok->logical()), "Tip document INEXISTENT !");
+  };
+  m->cargo.f1 = [&rt, type](ui::Toolkit&, ui::Get&) {
+    (void)callOptional(rt, "HLP_TDOCMODEL",
+                       {Value::num(8), Value(), Value(), Value::logical(true),
+                        chr(type.substr(0, 5)), chr(type.substr(5, 5)), chr("")});
+  };
+  auto sheetGet = [&](const char* name, std::shared_ptr<Value> v, int row, bool last) {
+    ui::GetRef g = ui::newGet(name, ui::bindValue(v), row, 16, "@!");
+    g->postValidate = [&rt, &inc, &run, from, to, last](ui::Get& x, bool) {
+      const std::string typed = x.bufferValue().str();
+      const std::string a = last ? from->str() : typed, b = last ? typed : a;
+      const std::string why = sheetRangeError(inc, run.journal, a, b);
+      (void)rt;
+      return ui::hValid(why.empty(), why);
+    };
+    g->cargo.f1 = [&rt, &run](ui::Toolkit& k, ui::Get&) {
+      (void)callOptional(rt, "HLP_INC",
+                         {Value::num(7), Value::num(k.maxCol() / 4), Value::num(k.maxRow() - 2),
+                          chr(run.journal), Value::logical(true)});
+    };
+    return g;
+  };
+  auto dateOf = [&inc, &run](std::shared_ptr<Value> v) {
+    return [&inc, &run, v] {
+      const SheetSpan s = spanOf(inc, run.journal, padRight(v->isText() ? v->str() : "", 6));
+      return chr("/ " + (s.first.empty() ? std::string("???") : dtocFormat(s.first, "yyyy.mm.dd")));
+    };
+  };
+  auto say = [](int row, int col, std::function<Value()> f) {
+    auto s = std::make_shared<ui::SayItem>();
+    s->row = row;
+    s->col = col;
+    s->text = std::move(f);
+    return ui::FormItem(s);
+  };
+  auto w = ui::newGetWindow(*tk, "", 7, 10, 14, 70,
+                            std::string("Listare selectiva - Fila utilizator"), Value(),
+                            {ui::sayItem(1, 2, "Tip document : " + type.substr(0, 10)),
+                             ui::sayItem(2, 2, "Model       :"), m,
+                             ui::sayItem(3, 2, "Fila: de la  :"), sheetGet("FILA1", from, 3, false),
+                             say(3, 24, dateOf(from)), ui::sayItem(4, 2, "      pana la:"),
+                             sheetGet("FILA2", to, 4, true), say(4, 24, dateOf(to))});
+  const Value ok = tk->popupWindow(w);
+  if (!ok.isLogical() || !ok.logical()) return false;
+  run.model = model->isText() ? model->str() : "";
+  run.from = from->isText() ? from->str() : "";
+  run.to = to->isText() ? to->str() : "";
+  return true;
+}
+
+bool printSheets(Runtime& rt, bool month) {
+  Runtime::Frame frame(rt, "INC_PFILA");
+  rt.declarePrivate("X_OPER", chr("P"));
+  for (const char* v : {"XI_SDCM", "XI_SF", "XI_NREX", "XI_NRFILAL", "XI_DATAINC", "XI_DATASF",
+                        "XTDCMKEY", "X_FILA1", "X_FILA2", "LERR"})
+    rt.declarePrivate(v);
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* inc = area(rt, "inc");
+  if (!tk || !inc || !x_AccesTest(rt, "P")) return false;
+  const Value jur = rt.getVar("X_JUR");
+  SheetRun run;
+  run.journal = padRight(jur.isText() ? jur.str() : "", 5);
+  run.model = "A";
+  const std::string type = run.journal + "FILA ";
+  const std::optional<Value> found = callOptional(rt, "SR_TDOC", {chr(type)});
+  if (found && !(found->isLogical() && found->logical())) {
+    rundata::sayError(rt, "Tip document: " + type + " INEXISTENT !");
+    return false;
+  }
+  const std::uint32_t record = inc->eof() ? 0 : inc->recNo();
+  const int order = inc->order();
+  struct Back {
+    table::Table& t;
+    int order;
+    std::uint32_t record;
+    ~Back() {
+      (void)t.setOrder(order);
+      if (record) (void)t.goTo(record);
+    }
+  } back{*inc, order, record};
+  const SheetRange proposed = sheetRange(*inc, run.journal, month);
+  if (proposed.from.empty()) {
+    rundata::sayWarning(rt, "Jurnal vid!", 2);
+    return false;
+  }
+  run.from = proposed.from;
+  run.to = proposed.to;
+  if (!askRange(rt, *inc, run)) return false;
+  const std::string key = type + padRight(run.model, 1);
+  rt.setVar("XTDCMKEY", chr(key));
+  rt.setVar("X_FILA1", chr(run.from));
+  rt.setVar("X_FILA2", chr(run.to));
+  Value cache = Value::array(std::vector<Value>{});
+  (void)callOptional(rt, "TDOC_FRMEXISTS", {chr(key), chr("#INCEPUT"), cache});
+  const bool range = run.from != run.to;
+  output::JobSpec spec;
+  const std::string station = trimBlanks(h_StatId());
+  spec.code = output::filterListCode(range ? "FILE_S" + station : "F_" + trimBlanks(run.from));
+  spec.name = (range ? "File: " + trimBlanks(run.from) + " - " + trimBlanks(run.to)
+                     : "Fila: " + trimBlanks(run.from)) +
+              " din: " + trimBlanks(run.journal);
+  spec.pageLength = intVar(rt, "TDOC_LUPG", 62);
+  spec.topMargin = intVar(rt, "TDOC_MSUS", 2);
+  spec.bottomMargin = intVar(rt, "TDOC_MJOS", 4);
+  spec.leftOdd = intVar(rt, "TDOC_MSTI", 12);
+  spec.leftEven = intVar(rt, "TDOC_MSTP", 12);
+  output::PrintJob job = output::newPrint(std::move(spec));
+  std::vector<std::string> report;
+  output::OutputHost host = output::hostFromRuntime(rt);
+  (void)output::runList(*tk, host, job, [&](output::Printer& p, output::PrintJob& j) {
+    j.titles.clear();
+    report = walkSheets(*inc, run.journal, run.from, run.to, range,
+                        [&](const std::string& sheet, Date first, Date last) -> std::string {
+                          rt.setVar("XI_NRFILAL", chr(sheet));
+                          rt.setVar("XI_DATAINC", Value::date(first));
+                          rt.setVar("XI_DATASF", Value::date(last));
+                          const int copies = intVar(rt, "TDOC_NREX", 1);
+                          for (int copy = 1; copy <= copies; ++copy) {
+                            rt.setVar("XI_NREX", Value::num(copy));
+                            std::string all;
+                            const std::string fault =
+                                renderSheet(rt, *inc, key, run.journal, sheet, &all);
+                            if (!fault.empty()) return fault;
+                            if (!output::printMemo(p, j, all, 4, false, 254))
+                              return "*** Listare intrerupta !";
+                          }
+                          return "";
+                        });
+    return true;
+  });
+  // The report, shown when the walk wrote more than its header.
+  std::string text;
+  for (const std::string& l : report) text += l + "\n";
+  const std::string file = tempDirectory(rt) + "FILES_" + station + ".TXT";
+  if (report.size() > 3 && writeWholeFile(runEnv(rt), file, text).ok())
+    (void)ui::viewFile(*tk, file, "Listare file utilizator", 80, 0);
+  return true;
+}
+
+}  // namespace
+
+void registerSheetPrint(Registry& reg) {
+  // INC_PFILA(cMode): "S" proposes the sheets of the current row's month.
+  reg.add(
+      "INC_PFILA",
+      +[](Runtime& rt, Args& a) {
+        (void)printSheets(rt, a[0].isText() && trimBlanks(a[0].str()) == "S");
+        return Value::logical(true);
+      },
+      0, 1);
+}
+
+}  // namespace qv::cash

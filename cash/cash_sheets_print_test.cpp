@@ -1,0 +1,73 @@
+// The user sheet print: the dialog's checks of the sheets, the sheets
+// proposed, the walk's report.
+#include <gtest/gtest.h>
+
+#include "cash/cash_sheets_print.h"
+#include "cash/cash_testkit.h"
+#include "entity/record/run_tables.h"
+
+namespace qv::cash {
+namespace {
+
+using testing::c;
+using testing::d;
+using testing::n;
+
+class SheetPrint : public testing::Cash {
+ protected:
+  void SetUp() override {
+    testing::Cash::SetUp();
+    row("240001", 4, "I", 10);
+    row("240001", 6, "P", 5);
+    row("240001", 6, "S", 5005);
+    row("240002", 7, "S", 5005);  // a sheet of its balance only
+    row("240003", 8, "I", 1);
+  }
+  void row(const char* sheet, int day, const char* kind, double lei) {
+    addRow({{"NRJUR", c("MIC  ")},
+            {"NRFILA", c(sheet)},
+            {"DATA", d(day)},
+            {"TIPIP", c(kind)},
+            {"TIPDOC", c(kind[0] == 'S' ? "SOLD " : "CHIT ")},
+            {"NRDOC", c("1")},
+            {"SUMA", n(lei)}});
+  }
+};
+
+TEST_F(SheetPrint, TheDialogRefusesAMissingSheetAndAReversedRange) {
+  EXPECT_EQ(sheetRangeError(inc(), "MIC  ", "240001", "240003"), "");
+  EXPECT_EQ(sheetRangeError(inc(), "MIC  ", "240003", "240001"),
+            "Fila de la nu este <= Fila pana la!");
+  EXPECT_EQ(sheetRangeError(inc(), "MIC  ", "240001", "240009"), "Fila inexistenta!");
+  EXPECT_EQ(sheetRangeError(inc(), "MIB  ", "240001", "240001"), "Fila inexistenta!");
+}
+
+TEST_F(SheetPrint, TheMonthProposesItsFirstAndLastSheet) {
+  table::Table& t = inc();
+  (void)t.setOrder(1);
+  ASSERT_TRUE(t.seek(c("MIC  240002"), table::SeekMode::Soft).ok());
+  const SheetRange one = sheetRange(t, "MIC  ", false);
+  EXPECT_EQ(one.from + "-" + one.to, "240002-240002");
+  const SheetRange month = sheetRange(t, "MIC  ", true);
+  EXPECT_EQ(month.from + "-" + month.to, "240000-240003");
+  EXPECT_EQ(rundata::text(t, "NRFILA"), "240002");  // the table stays
+}
+
+TEST_F(SheetPrint, TheWalkReportsEmptySheetsAndTheFaultsThatStopASheet) {
+  std::vector<std::string> printed;
+  const std::vector<std::string> report =
+      walkSheets(inc(), "MIC  ", "240001", "240003", true,
+                 [&](const std::string& sheet, Date first, Date last) -> std::string {
+                   printed.push_back(sheet + " " + std::to_string(first.dayOfMonth()) + "-" +
+                                     std::to_string(last.dayOfMonth()));
+                   return sheet == "240003" ? "**  MVF  /000999 -factura INEXISTENTA !" : "";
+                 });
+  EXPECT_EQ(printed, (std::vector<std::string>{"240001 4-6", "240003 8-8"}));
+  EXPECT_EQ(report, (std::vector<std::string>{"", "Listare selectiva file utilizator:", "",
+                                              "    MIC/240001", "    MIC/240002",
+                                              "*   Nu are incasari/plati !", "    MIC/240003",
+                                              "**  MVF  /000999 -factura INEXISTENTA !"}));
+}
+
+}  // namespace
+}  // namespace qv::cash
