@@ -224,6 +224,30 @@ TEST_F(SalesJournal, TheJournalsOfMayMatchTheirGoldenFiles) {
   EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(SalesJournal, EveryLineAddsUpToItsDocumentsTotal) {
+  // FAC_JURSKP over each document of journal 1: exempt + bases + VAT make
+  // VALINC (no difference was reported, so none sits in X_BC1).
+  const char* classes[] = {"X_BAS", "X_TAS", "X_BAR", "X_TAR", "X_BA",  "X_TA",
+                           "X_BE1", "X_BE2", "X_BE3", "X_BC1", "X_BC2", "X_BC3"};
+  for (const char* v : classes) ws->rt.declarePrivate(v, Value::num(0));
+  table::Table& fac = ws->t("fac");
+  int seen = 0;
+  for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
+    const std::string codl = rundata::text(fac, "CODL"), state = rundata::text(fac, "STARE");
+    if (codl.find('1') == std::string::npos ||
+        (state.find('V') == std::string::npos && state.find('P') == std::string::npos))
+      continue;
+    ASSERT_TRUE(eval("FAC_JURSKP()").logical());
+    double sum = 0;
+    for (const char* v : classes) sum += ws->rt.getVar(v).num();
+    EXPECT_NEAR(sum, rundata::num(fac, "VALINC"), 0.005) << rundata::text(fac, "NRFAC");
+    EXPECT_EQ(ws->rt.getVar("X_BC1").num(), 0) << rundata::text(fac, "NRFAC");
+    ++seen;
+  }
+  EXPECT_EQ(seen, 9);
+  EXPECT_TRUE(ws->messages.empty());
+}
+
 TEST_F(SalesJournal, ItsTotalIsTheListOfInvoicesOverTheSameDocuments) {
   ASSERT_TRUE(journal("1"));
   const double journalTotal = total();

@@ -7,10 +7,13 @@
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/register_entity.h"
+#include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "invoicing/invoice_row_buffer.h"
+#include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::invoicing {
 namespace {
@@ -163,6 +166,68 @@ std::vector<entity::Layout> layouts(bool delegates) {
   };
 }
 
+// "Vizualizare": the row itself, then its item, document, lot and receipt
+// through their own operations (OP_<E>("V")) with their tables on the
+// row's records; a missing one beeps.
+bool viewRelated(Runtime& rt, const char* alias, int order, const std::string& key,
+                 const char* op) {
+  table::Table* t = rundata::area(rt, alias);
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!t || !rt.registry().find(op)) {
+    if (tk) tk->beepErr();
+    return false;
+  }
+  const int was = t->order();
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  (void)t->setOrder(order);
+  const bool found = t->seek(Value::chr(key), table::SeekMode::Exact).ok() && t->found();
+  if (found)
+    (void)rundata::callNamed(rt, op, {Value::chr("V")});
+  else if (tk)
+    tk->beepErr();
+  (void)t->setOrder(was);
+  if (at) (void)t->goTo(at);
+  return found;
+}
+
+entity::MenuEntry viewMenu(const entity::EntityDef& rows) {
+  entity::MenuEntry m;
+  m.caption = "Vizualizare";
+  m.beforeAdd = true;
+  auto row = [](Runtime& rt) -> table::Table* {
+    table::Table* r = rundata::area(rt, "facr");
+    return r && !r->eof() ? r : nullptr;
+  };
+  const entity::EntityDef* self = &rows;
+  m.entries = {{"Lot de iesire ", ""},
+               {"Articol       ", ""},
+               {"Document      ", ""},
+               {"Lot de intrare", ""},
+               {"Receptie      ", ""}};
+  m.actions = {[self](Runtime& rt) {
+                 (void)entity::viewEntity(rt, *self, entity::currentBrowse(rt, *self), "");
+               },
+               [row](Runtime& rt) {
+                 if (table::Table* r = row(rt))
+                   (void)viewRelated(rt, "nomm", 1, text(*r, "CODMAT"), "OP_NOMM");
+               },
+               [row](Runtime& rt) {
+                 if (table::Table* r = row(rt))
+                   (void)viewRelated(rt, "fac", 1, documentKey(*r), "OP_FAC");
+               },
+               [row](Runtime& rt) {
+                 if (table::Table* r = row(rt))
+                   (void)viewRelated(rt, "lotm", 1,
+                                     text(*r, "NRTRAN") + text(*r, "CODMAT") + text(*r, "GEST"),
+                                     "OP_LOTM");
+               },
+               [row](Runtime& rt) {
+                 if (table::Table* r = row(rt))
+                   (void)viewRelated(rt, "tran", 1, text(*r, "NRTRAN"), "OP_TRAN");
+               }};
+  return m;
+}
+
 entity::MenuEntry listMenu(Runtime& rt) {
   entity::MenuEntry m;
   m.caption = " Listare selectiva ";
@@ -188,7 +253,7 @@ entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& row
   for (entity::Layout& l : d.layouts)
     if (l.title.empty()) l.title = "Loturi de iesire [" + trimBlanks(l.caption.substr(0, 1)) + "]";
   d.menu.layouts = "Fereastra";
-  d.menu.view = "Vizualizare";
+  d.menu.view = "";
   d.menu.edit = rt.registry().find("FACR_EDIT") ? "Modificare" : "";
   d.menu.add = "";
   d.menu.create = "";
@@ -196,8 +261,20 @@ entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& row
   d.menu.remove = "";
   d.menu.back = "Esc-revenire";
   d.lists.clear();
-  d.extraMenu = {listMenu(rt)};
-  if (d.extraMenu.front().entries.empty()) d.extraMenu.clear();
+  d.extraMenu = {viewMenu(rows), listMenu(rt)};
+  if (d.extraMenu.back().entries.empty()) d.extraMenu.pop_back();
+  // F3: the lots of the row's item and of its equivalents.
+  d.browseKeys = {{key::F3, "F3         - Articole echivalente", [](Runtime& r, ui::Window&) {
+                     table::Table* t = rundata::area(r, "facr");
+                     ui::Toolkit* tk = entity::toolkitOf(r);
+                     if (!t || t->eof() || !tk || !r.registry().find("HLP_LOTME")) return false;
+                     (void)rundata::callOptional(
+                         r, "HLP_LOTME",
+                         {Value::num(3), Value::num(2), Value::num(tk->maxRow() - 2),
+                          Value::chr(text(*t, "CODMAT")), Value::chr(""), Value::chr(""),
+                          Value::logical(false)});
+                     return true;
+                   }}};
   return d;
 }
 
@@ -208,7 +285,8 @@ void registerExitBrowse(Registry& reg) {
       rundata::closeTables(rt, opened);
       return Value::logical(false);
     }
-    entity::EntityDef d = exitBrowseDefinition(rt, *invoiceRowDefinition());
+    const entity::EntityRef rows = invoiceRowDefinition();
+    entity::EntityDef d = exitBrowseDefinition(rt, *rows);
     table::Table& t = *rundata::area(rt, "facr");
     const int order = t.order();
     const std::uint32_t at = t.eof() ? 0 : t.recNo();

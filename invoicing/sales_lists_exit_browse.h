@@ -50,7 +50,8 @@ enum Col {
 };
 }  // namespace xcol
 
-// The browse's definition over the rows' entity `rows`.
+// The browse's definition over the rows' entity `rows` (which must outlive
+// it).
 entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& rows);
 
 // FACR_ALL(cOp) over the rows' entity registered for facr.

@@ -83,6 +83,7 @@ TEST_F(ExitLists, TheGlobalBrowseShowsTheValidatedRowsWithItsMenus) {
   (void)ws->rt.eval("FACR_ALL()", Reach::Script);
   EXPECT_TRUE(screen->shown("Loturi de iesire [1]"));
   EXPECT_TRUE(screen->shown(" Listare selectiva "));
+  EXPECT_TRUE(screen->shown("Vizualizare"));
   const std::string s = screen->screens.empty() ? "" : screen->screens.back();
   EXPECT_NE(s.find("240001"), std::string::npos) << s;
   EXPECT_EQ(s.find("240009"), std::string::npos) << s;  // its document is not validated
