@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "cash/inc_valid_testkit.h"
 #include "core/journal_binding.h"
 #include "core/oplog.h"
 #include "core/testing/other_station.h"
+#include "platform/value/numfmt.h"
 #include "scripts/interpreter/interpreter.h"
 
 namespace qv::cash {
@@ -267,6 +270,51 @@ TEST_F(Valid, NestedInACallersTransactionTheCallerDecides) {
   EXPECT_EQ(disk(), before);
   ASSERT_TRUE(inc().unlockAll().ok());
   ASSERT_TRUE(ws->t("fac").unlockAll().ok());
+}
+
+// Random validations and invalidations of currency collections of one
+// VAT-on-collection invoice: at every step its VALPLA, DOLPLA and TVAI are
+// the sums of the validated rows; all invalidated, it is back to 0.
+TEST_F(Valid, RandomValidationsAndInvalidationsKeepTheInvoiceExact) {
+  addInvoice(
+      {.currency = "EUR", .optva = "Iz", .lei = 1234.57, .currencyTotal = 247.31, .vat = 197.11});
+  std::mt19937 rng(20240316);
+  std::vector<std::uint32_t> rows;
+  for (int i = 0; i < 6; ++i) {
+    const double eur = std::uniform_int_distribution<int>(100, 9000)(rng) / 100.0;
+    rows.push_back(addIncRow({.journal = "MIB",
+                              .type = "INCB",
+                              .number = std::to_string(240110 + i),
+                              .currency = "EUR",
+                              .lei = roundDecimal(eur * 4.98, 2),
+                              .currencyAmount = eur}));
+  }
+  auto check = [&](int step) {
+    double lei = 0, eur = 0, vat = 0;
+    for (std::uint32_t r : rows)
+      if (incText(r, "STARE") == "V  ") {
+        lei = roundDecimal(lei + incNum(r, "SUMAFAC"), 2);
+        eur = roundDecimal(eur + incNum(r, "SUMAVAL"), 2);
+        vat = roundDecimal(vat + incNum(r, "TVAIP"), 2);
+      }
+    EXPECT_EQ(invoice("000500", "VALPLA").num(), lei) << "step " << step;
+    EXPECT_EQ(invoice("000500", "DOLPLA").num(), eur) << "step " << step;
+    EXPECT_EQ(invoice("000500", "TVAI").num(), vat) << "step " << step;
+  };
+  for (int step = 0; step < 24; ++step) {
+    const std::uint32_t r = rows[rng() % rows.size()];
+    const bool on = incText(r, "STARE") == "V  ";
+    ASSERT_TRUE(valid(r, on ? kNotValidated : kValidated)) << said(ws->messages);
+    check(step);
+  }
+  for (std::uint32_t r : rows) {
+    if (incText(r, "STARE") == "V  ") {
+      ASSERT_TRUE(valid(r, kNotValidated)) << said(ws->messages);
+    }
+  }
+  EXPECT_EQ(invoice("000500", "VALPLA").num(), 0);
+  EXPECT_EQ(invoice("000500", "DOLPLA").num(), 0);
+  EXPECT_EQ(invoice("000500", "TVAI").num(), 0);
 }
 
 }  // namespace
