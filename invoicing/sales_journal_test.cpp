@@ -267,6 +267,15 @@ TEST_F(SalesJournal, ItsTotalIsTheListOfInvoicesOverTheSameDocuments) {
   EXPECT_DOUBLE_EQ(total(), journalTotal) << printed;
 }
 
+TEST_F(SalesJournal, TheWideLayoutShowsTheSpecialRegimeNumber) {
+  parameters("[JURNAL_VINZARI]\r\nLATIME_A4 = \"NU\"\r\n");
+  ASSERT_TRUE(journal("1"));
+  same("sales_journal_1_wide.lst");
+  // NRFAC + "/" + the first 3 characters of NRRS + "-" + its last 12.
+  EXPECT_NE(printed.find("240001/AB0-000000240001"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("BETA DISTRIBUTIE SRL"), std::string::npos);
+}
+
 TEST_F(SalesJournal, TheQuarterOfMayRunsFromAprilToJune) {
   parameters("[JURNAL_VINZARI]\r\nPERIOADA = \"T\"\r\n");
   ASSERT_TRUE(journal("1"));
