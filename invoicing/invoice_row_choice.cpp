@@ -45,8 +45,15 @@ double numVar(Runtime& rt, const char* name) {
   const Value v = rt.getVar(name);
   return v.isNum() ? v.num() : 0;
 }
+// A text of the buffer, padded to its field of facr (the form shows it in
+// the field's width).
 void setText(Runtime& rt, const char* name, const std::string& v) {
-  rt.setVar(name, Value::chr(v));
+  std::string text = v;
+  if (table::Table* t = rundata::area(rt, "facr"))
+    if (const int pos = t->fieldPos(std::string(name).substr(5)))
+      text = padRight(
+          v, static_cast<std::size_t>(t->fields()[static_cast<std::size_t>(pos - 1)].width));
+  rt.setVar(name, Value::chr(text));
 }
 void setNum(Runtime& rt, const char* name, double v, int dec = 2) {
   rt.setVar(name, Value::num(roundDecimal(v, dec), 14, dec));
@@ -214,8 +221,8 @@ std::string chooseLot(Runtime& rt, bool) {
           Value::chr(""), Value::chr(""), Value::chr(itemPickMode(d.flags))};
       const std::optional<Value> picked = rundata::callWithRefs(rt, "HLP_LOTMF", a);
       if (picked && picked->isLogical() && picked->logical()) {
-        setText(rt, "FACR_GEST", a[4].str());
-        setText(rt, "FACR_NRTRAN", a[5].str());
+        setText(rt, "FACR_GEST", a[4].isText() ? a[4].str() : "");
+        setText(rt, "FACR_NRTRAN", a[5].isText() ? a[5].str() : "");
       }
     }
   }

@@ -254,6 +254,8 @@ std::string rowFormTitle(Runtime& rt) {
 }
 
 std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
+  // The tables the checks of the form read.
+  (void)rundata::openTables(rt, {"nomm", "grm", "gest", "tran", "lotm", "dict"});
   auto ctx = std::make_shared<Ctx>();
   ctx->doc = rowDocument(rt);
   ctx->mode = rowFormMode(m);

@@ -58,6 +58,7 @@ class RowScreens : public Validations {
     try {
       (void)screen->tk->multiWindow({w});
     } catch (const std::exception& e) {
+      for (auto& sc : screen->screens) std::cerr << sc << "\n=====\n";
       ADD_FAILURE() << e.what() << ": the window stopped on:\n"
                     << (screen->screens.empty() ? "" : screen->screens.back());
       throw;
@@ -233,7 +234,8 @@ TEST_F(RowScreens, ARowAddedThroughTheWindowTakesTheLotPicked) {
   keys().type("CALC01");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("1");
-  keys().keys({key::Enter, key::ctrl('W'), key::Esc, key::Esc});
+  keys().keys({key::Enter, key::ctrl('W')});
+  keys().keys({key::Esc, key::Esc, key::Esc});  // the next row's form; the window
   runWindow();
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_TRUE(screen->shown("ADAUGARE LOT DE IESIRE"));

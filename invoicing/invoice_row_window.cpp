@@ -190,7 +190,7 @@ void viewItem(Runtime& rt) {
 
 ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow) {
   ui::Toolkit& tk = *ui::uiOf(rt);
-  if (!rundata::openTables(rt, {"facr", "lotm", "nomm", "tran"})) return nullptr;
+  if (!rundata::openTables(rt, {"facr", "lotm", "nomm", "tran", "gest", "grm"})) return nullptr;
   table::Table& t = *area(rt, "facr");
   const RowDocument d = rowDocument(rt);
   table::Table* tp = &t;
