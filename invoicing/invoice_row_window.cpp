@@ -282,38 +282,16 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
   if (offer == Offer::View) return w;
   tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare lot", operation('E')});
   const bool operatorRun = operatorEdition(rt);
-  if (offer == Offer::ViewEdit) {
-    // In the operator edition F10 offers only the user operations.
-    tk.setFuncKey(
-        bw,
-        ui::Key{key::F10, "F10        - Meniu de operatii",
-                [&rt, operatorRun](ui::Toolkit& k, const ui::KeyCall&) {
-                  std::vector<scripts::PopupEntry> entries;
-                  if (!operatorRun) {
-                    entries.push_back({"Vizualizare receptie", [&rt] { viewReceipt(rt); }});
-                    entries.push_back({"Vizualizare lot", [&rt] { viewLot(rt); }});
-                  }
-                  entries.push_back({"Vizualizare articol", [&rt] { viewItem(rt); }});
-                  for (scripts::PopupEntry& e : scripts::userCommandEntries(rt, "A", "facr", true))
-                    entries.push_back(std::move(e));
-                  (void)scripts::runOperationsPopup(k, kTitle, std::move(entries));
-                  return Value();
-                }});
-    return w;
-  }
   const bool invoice = d.journal == "MVF  ";
-  const bool vatChange = invoice && d.vat && priceModel(d.flagsNoR()) == PriceModel::VatLine;
-  tk.setFuncKey(bw, ui::Key{key::alt('A'), "Alt A      - Adaugare lot", operation('A')});
-  tk.setFuncKey(bw, ui::Key{'A', "", operation('A')});
-  if (invoice)
-    tk.setFuncKey(bw, ui::Key{key::alt('R'), "Alt R      - Adaugare lot retur", operation('R')});
-  if (vatChange)
-    tk.setFuncKey(bw, ui::Key{key::alt('T'), "Alt T      - Modificare TVA", operation('t')});
-  tk.setFuncKey(bw, ui::Key{key::alt('S'), "Alt S      - Stergere lot", operation('D')});
+  const bool all = offer == Offer::All;
+  // F10: the operations of the offer, the row's receipt, lot and item
+  // (receipt and lot not in the operator edition) and the user operations;
+  // in the operator edition a validated document opened for its centres
+  // offers only the user operations.
   tk.setFuncKey(
       bw,
       ui::Key{key::F10, "F10        - Meniu de operatii",
-              [&rt, operation, invoice, operatorRun](ui::Toolkit& k, const ui::KeyCall& call) {
+              [&rt, operation, invoice, all, operatorRun](ui::Toolkit& k, const ui::KeyCall& call) {
                 const bool empty = !area(rt, "facr") || !ui::browseInfo(*call.window).record;
                 std::vector<scripts::PopupEntry> entries;
                 auto add = [&](const char* text, char op, bool needsRecord) {
@@ -321,13 +299,17 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
                   entries.push_back(
                       {text, [&k, &call, operation, op] { (void)operation(op)(k, call); }});
                 };
-                add("Vizualizare", 'V', true);
-                add("Modificare", 'E', true);
-                add("Adaugare", 'A', false);
-                if (invoice) add("Adaugare retur", 'R', false);
-                add("Stergere", 'D', true);
-                add("Stergere toate", 'd', true);
-                if (!empty) {
+                if (all || !operatorRun) {
+                  add("Vizualizare", 'V', true);
+                  add("Modificare", 'E', true);
+                }
+                if (all) {
+                  add("Adaugare", 'A', false);
+                  if (invoice) add("Adaugare retur", 'R', false);
+                  add("Stergere", 'D', true);
+                  add("Stergere toate", 'd', true);
+                }
+                if (!empty && (all || !operatorRun)) {
                   if (!operatorRun) {
                     entries.push_back({"Vizualizare receptie", [&rt] { viewReceipt(rt); }});
                     entries.push_back({"Vizualizare lot", [&rt] { viewLot(rt); }});
@@ -339,6 +321,15 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
                 (void)scripts::runOperationsPopup(k, kTitle, std::move(entries));
                 return Value();
               }});
+  if (!all) return w;
+  const bool vatChange = invoice && d.vat && priceModel(d.flagsNoR()) == PriceModel::VatLine;
+  tk.setFuncKey(bw, ui::Key{key::alt('A'), "Alt A      - Adaugare lot", operation('A')});
+  tk.setFuncKey(bw, ui::Key{'A', "", operation('A')});
+  if (invoice)
+    tk.setFuncKey(bw, ui::Key{key::alt('R'), "Alt R      - Adaugare lot retur", operation('R')});
+  if (vatChange)
+    tk.setFuncKey(bw, ui::Key{key::alt('T'), "Alt T      - Modificare TVA", operation('t')});
+  tk.setFuncKey(bw, ui::Key{key::alt('S'), "Alt S      - Stergere lot", operation('D')});
   return w;
 }
 
