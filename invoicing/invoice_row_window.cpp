@@ -149,6 +149,16 @@ Value fieldValue(table::Table* t, const char* field) {
   return pos ? t->get(pos) : Value();
 }
 
+// The key of the document's rows (TIP + NRFAC): the header form's while it
+// holds one, else the document on fac; a key no row has before either.
+std::string documentKey(Runtime& rt) {
+  const Value type = rt.getVar("FAC_TIP"), number = rt.getVar("FAC_NRFAC");
+  if (type.isText() && number.isText() && !trimBlanks(number.str()).empty())
+    return padRight(type.str(), 5) + padRight(number.str(), 6);
+  const RowDocument d = rowDocument(rt);
+  return d.found ? d.type + d.number : std::string("\x01");
+}
+
 bool operatorEdition(Runtime& rt) {
   return registeredTrue(rt, "X_QBRANO");
 }
@@ -201,7 +211,7 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
       [](const Value& v, const std::string& f) {
         return v.isText() && v.str().compare(0, f.size(), f) == 0;
       },
-      d.type + d.number, 1);
+      documentKey(rt), 1);
   cols.push_back(scope);
   cols.push_back(ui::fieldColumn(t, "  Cod articol  ", "CODMAT"));
   cols.push_back(ui::fieldColumn(t, "Grupa ", "GRUPA"));
@@ -250,6 +260,8 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
         k.beepErr();
         return Value();
       }
+      // The document's rows: a new document saved meanwhile has its number now.
+      (*ui::browseColumns(*bw))[0].filter = documentKey(rt);
       std::uint32_t reached = rec;
       switch (op) {
         case 'V':

@@ -201,12 +201,15 @@ TEST_F(InvoiceScreens, AnAddedDocumentIsSavedAndOffersItsValidation) {
   record("FAC_VALID");
   // "Adaugare"; the first type of the family (MV FAC); the number typed,
   // date, due date and model as proposed, the partner F-0001; Enter on the
-  // last field saves; "Calcul" from the pull-down; Esc leaves the browse.
+  // last field saves and goes on to the rows, whose first entry adds a row:
+  // Esc leaves the row form (and its notice) and the rows; "Calcul" from
+  // the pull-down; Esc leaves the browse.
   keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
   keys().type("000300");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("0001");
-  keys().keys({key::Enter, key::Down, key::Enter, key::Esc});
+  keys().keys({key::Enter, key::Esc, key::Esc, key::Esc});
+  keys().keys({key::Down, key::Enter, key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_TRUE(shown("ADAUGARE FACTURA/DOC.IESIRE"));
   EXPECT_TRUE(shown("Nr.fac:"));
