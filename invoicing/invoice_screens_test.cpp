@@ -261,8 +261,10 @@ TEST_F(InvoiceScreens, AHeaderRefusedByACheckIsReadAgain) {
 TEST_F(InvoiceScreens, AnEditedValidatedDocumentOffersTheCancellationOnlyWhileKept) {
   record("FAC_VALID");
   // "Modificare" on 000101 (validated): the due date and the model as they
-  // are; Enter on the last field saves; "Anulare" is offered and chosen.
-  keys().keys({key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Enter, key::Esc});
+  // are; Enter on the last field saves and goes on to the rows, which Esc
+  // leaves; "Anulare" is offered and chosen.
+  keys().keys({key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Esc, key::Enter,
+               key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_TRUE(shown("MODIFICARE FACTURA/DOC.IESIRE"));
   EXPECT_TRUE(shown("Anulare"));
@@ -272,7 +274,7 @@ TEST_F(InvoiceScreens, AnEditedValidatedDocumentOffersTheCancellationOnlyWhileKe
   calls.clear();
   keys().keys({key::Right, key::Right, key::Enter});
   keys().type("25032024");
-  keys().keys({key::Enter, key::Esc});
+  keys().keys({key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(keys().scriptLeft(), 0u);
