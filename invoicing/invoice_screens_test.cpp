@@ -232,11 +232,12 @@ TEST_F(InvoiceScreens, F2OnThePartnerPicksItThenListsItsUnpaidInvoices) {
     return Value::logical(true);
   });
   // An add of MV FAC up to the partner's code; F2: the firms' list, Enter
-  // on the first; its code is typed back, Enter saves; Esc, Esc.
+  // on the first; its code is typed back, Enter saves; Esc leaves the rows'
+  // first add (and its notice) and the rows; Esc, Esc.
   keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
   keys().type("000300");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::F2, key::Enter, key::Enter,
-               key::Esc, key::Esc});
+               key::Esc, key::Esc, key::Esc, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   ASSERT_EQ(unpaid.size(), 1u);
   EXPECT_EQ(unpaid[0].substr(0, 2), "F-");
