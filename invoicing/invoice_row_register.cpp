@@ -8,15 +8,74 @@
 #include "entity/record/buffer.h"
 #include "entity/record/register_record.h"
 #include "entity/record/run_tables.h"
+#include "entity/screens.h"
 #include "invoicing/invoice_row_buffer.h"
+#include "invoicing/invoice_row_form.h"
+#include "invoicing/invoice_row_window.h"
 #include "invoicing/price_chain.h"
 #include "platform/value/text.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::invoicing {
 namespace {
 
 using rundata::area;
 using rundata::text;
+
+std::string textArg(const Value& v) {
+  return v.isText() ? v.str() : std::string();
+}
+
+// The VAT change asked of a type without the VAT line "t".
+void noVatLine(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return;
+  ui::WindowRef box =
+      ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Modificare TVA", Value::chr("ERROR"),
+                     {"Poate fi executata doar pentru tipurile de documente ",
+                      "pentru care este activata linia de TVA (\"t\" in Parametri)"},
+                     {" Continuare "}, 1);
+  (void)tk->popupWindow(box);
+}
+
+// OP_FACR's operations once the tables are open and the access passed.
+void runOperation(Runtime& rt, const entity::EntityDef& def, const std::string& op,
+                  const std::string& mode) {
+  if (op == "V") {
+    (void)rowView(rt, def);
+  } else if (op == "A") {
+    (void)rowAdd(rt, def, mode);
+  } else if (op == "E") {
+    (void)rowEdit(rt, def);
+  } else if (op == "t") {
+    if (rowDocument(rt).flagsNoR().find('t') == std::string::npos)
+      noVatLine(rt);
+    else
+      (void)rowEdit(rt, def, "t");
+  } else if (op == "D") {
+    (void)rowDelete(rt, def);
+  } else if (op == "d") {
+    (void)rowDeleteAll(rt, def);
+  } else if (ui::Toolkit* tk = ui::uiOf(rt)) {
+    tk->beepErr();  // the global list of exit lots is its own screen
+  }
+}
+
+// The row entity with its form and operations.
+entity::EntityRef rowEntity() {
+  auto d = std::const_pointer_cast<entity::EntityDef>(invoiceRowDefinition());
+  const entity::EntityDef* self = d.get();
+  d->opens = {"grm",  "fac",  "nomm", "gest", "tran", "loc",
+              "lotm", "tdoc", "tjur", "cf",   "funi", "dict"};
+  d->opensIfCatalogued = {"csch", "firm", "jud", "tari", "per", "um", "u3", "c5", "cont"};
+  d->formFor = rowFormFields;
+  d->formTitleOf = rowFormTitle;
+  d->operation = [self](Runtime& rt, const std::string& op, const std::string& mode) {
+    runOperation(rt, *self, op, mode);
+  };
+  return d;
+}
 
 }  // namespace
 
@@ -44,8 +103,32 @@ std::string itemPickMode(const std::string& flags) {
 }
 
 void registerInvoiceRowFunctions(Registry& reg) {
-  entity::EntityRef def = invoiceRowDefinition();
+  entity::EntityRef def = rowEntity();
   entity::registerEntityRecord(reg, def);
+  // OP_FACR(cOp, cMode) and the window and record operations.
+  reg.addCallable("OP_FACR", [def](Runtime& rt, Args& a) {
+    return Value::logical(opFacr(rt, *def, textArg(a[0]), textArg(a[1])));
+  });
+  reg.addCallable("FACR_WFILE", [def](Runtime& rt, Args& a) {
+    return ui::windowValue(rowWindow(rt, *def, a[0].isNum() ? static_cast<int>(a[0].num()) : 1));
+  });
+  reg.addCallable("FACR_VIEW",
+                  [def](Runtime& rt, Args&) { return Value::logical(rowView(rt, *def)); });
+  reg.addCallable("FACR_EDIT", [def](Runtime& rt, Args& a) {
+    return Value::logical(rowEdit(rt, *def, textArg(a[0])));
+  });
+  reg.addCallable("FACR_ADD", [def](Runtime& rt, Args& a) {
+    return Value::logical(rowAdd(rt, *def, textArg(a[0])) != 0);
+  });
+  // FACR_GETS(cMode): the form of the buffer for X_OPER.
+  reg.addCallable("FACR_GETS", [def](Runtime& rt, Args& a) {
+    if (!ui::uiOf(rt)) return Value();
+    const std::string op = textArg(rt.getVar("X_OPER"));
+    entity::FormMode m;
+    m.op = op.empty() ? 'V' : op[0];
+    m.arg = textArg(a[0]);
+    return ui::windowValue(entity::getsEntity(rt, *def, m));
+  });
   // VF_FACR(type + number, @name, @counter): the document's first row
   // (order 1), with the broken-index stop.
   reg.addCallable("VF_FACR", [](Runtime& rt, Args& a) {

@@ -201,12 +201,15 @@ TEST_F(InvoiceScreens, AnAddedDocumentIsSavedAndOffersItsValidation) {
   record("FAC_VALID");
   // "Adaugare"; the first type of the family (MV FAC); the number typed,
   // date, due date and model as proposed, the partner F-0001; Enter on the
-  // last field saves; "Calcul" from the pull-down; Esc leaves the browse.
+  // last field saves and goes on to the rows, whose first entry adds a row:
+  // Esc leaves the row form (and its notice) and the rows; "Calcul" from
+  // the pull-down; Esc leaves the browse.
   keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
   keys().type("000300");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("0001");
-  keys().keys({key::Enter, key::Down, key::Enter, key::Esc});
+  keys().keys({key::Enter, key::Esc, key::Esc, key::Esc});
+  keys().keys({key::Down, key::Enter, key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_TRUE(shown("ADAUGARE FACTURA/DOC.IESIRE"));
   EXPECT_TRUE(shown("Nr.fac:"));
@@ -229,11 +232,12 @@ TEST_F(InvoiceScreens, F2OnThePartnerPicksItThenListsItsUnpaidInvoices) {
     return Value::logical(true);
   });
   // An add of MV FAC up to the partner's code; F2: the firms' list, Enter
-  // on the first; its code is typed back, Enter saves; Esc, Esc.
+  // on the first; its code is typed back, Enter saves; Esc leaves the rows'
+  // first add (and its notice) and the rows; Esc, Esc.
   keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
   keys().type("000300");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::F2, key::Enter, key::Enter,
-               key::Esc, key::Esc});
+               key::Esc, key::Esc, key::Esc, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   ASSERT_EQ(unpaid.size(), 1u);
   EXPECT_EQ(unpaid[0].substr(0, 2), "F-");
@@ -258,8 +262,10 @@ TEST_F(InvoiceScreens, AHeaderRefusedByACheckIsReadAgain) {
 TEST_F(InvoiceScreens, AnEditedValidatedDocumentOffersTheCancellationOnlyWhileKept) {
   record("FAC_VALID");
   // "Modificare" on 000101 (validated): the due date and the model as they
-  // are; Enter on the last field saves; "Anulare" is offered and chosen.
-  keys().keys({key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Enter, key::Esc});
+  // are; Enter on the last field saves and goes on to the rows, which Esc
+  // leaves; "Anulare" is offered and chosen.
+  keys().keys({key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Esc, key::Enter,
+               key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_TRUE(shown("MODIFICARE FACTURA/DOC.IESIRE"));
   EXPECT_TRUE(shown("Anulare"));
@@ -269,7 +275,7 @@ TEST_F(InvoiceScreens, AnEditedValidatedDocumentOffersTheCancellationOnlyWhileKe
   calls.clear();
   keys().keys({key::Right, key::Right, key::Enter});
   keys().type("25032024");
-  keys().keys({key::Enter, key::Esc});
+  keys().keys({key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(keys().scriptLeft(), 0u);

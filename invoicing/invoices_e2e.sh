@@ -2,8 +2,8 @@
 # QBRANI under tmux on a fresh demo database: "Iesiri", "Facturi/Iesiri",
 # a document of the family added (the first type, the number typed, the
 # date, due date and model as proposed, the partner F-0001), saved by Enter
-# on the header's last field; the validation pull-down that follows is left
-# with Esc; the browse shows the new document; Esc leaves.
+# on the header's last field; the rows' first add and the rows left with Esc;
+# the validation pull-down that follows is left with Esc; the browse shows the new document; Esc leaves.
 #   invoicing/invoices_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
@@ -31,6 +31,15 @@ check "the partner's field" "Client:"
 type_in 000777
 keys Enter Enter Enter Enter
 type_in 0001
+# The header saved, the rows below it start with a row's add: Esc leaves the
+# row form (and the notice of its abandon), then the rows.
+check "the rows' first add" "ADAUGARE LOT DE IESIRE"
+for _ in 1 2 3; do
+  screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" || break
+  keys Escape
+done
+check "the rows" "Loturi de iesire"
+keys Escape
 check "validation pull-down" "VALIDARE / ANULARE"
 check "the calculation offered" "Calcul"
 keys Escape

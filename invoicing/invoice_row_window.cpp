@@ -1,0 +1,500 @@
+// The rows of an outgoing document: window and record operations. See
+// invoice_row_window.h.
+//
+// Layer: invoicing.
+#include "invoicing/invoice_row_window.h"
+
+#include "core/access.h"
+#include "core/by_name.h"
+#include "core/core_state.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/rounding.h"
+#include "entity/record/buffer.h"
+#include "entity/record/held_lock.h"
+#include "entity/record/run_tables.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "invoicing/invoice_line_append.h"
+#include "invoicing/invoice_line_rules.h"
+#include "invoicing/invoice_row_buffer.h"
+#include "invoicing/invoice_row_choice.h"
+#include "invoicing/price_chain.h"
+#include "platform/term/keys.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "scripts/optools/menu.h"
+#include "ui/browse/browse.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::invoicing {
+namespace {
+
+using entity::HeldLock;
+using entity::kCurrentRecord;
+using rundata::area;
+using rundata::num;
+using rundata::sayError;
+using rundata::text;
+
+constexpr char kViewNotAllowed[] = "Modificari de alt Utilizator. VIZUALIZARE NEPERMISA !";
+constexpr char kEditNotAllowed[] = "Modificari de alt Utilizator. MODIFICARE NEPERMISA !";
+constexpr char kAddNotAllowed[] = "Modificari de alt Utilizator. ADAUGARE NEPERMISA !";
+constexpr char kDeleteNotAllowed[] = "Modificari de alt Utilizator. STERGERE NEPERMISA !";
+constexpr char kEditStale[] = "Modificari de alt utilizator. MODIFICARE ABANDONATA !";
+constexpr char kSaveQuestion[] = "Salvati ? [D/N] : ";
+constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
+constexpr char kTitle[] = "Loturi de iesire";
+
+// One operation's run: X_OPER, the mode and the row buffer private, facr
+// selected.
+class RowOperation {
+ public:
+  RowOperation(Runtime& rt, const entity::EntityDef& def, char op, const std::string& mode)
+      : rt_(rt), frame_(rt, "FACR_OP") {
+    rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
+    rt.declarePrivate("X_FACRMOD", Value::chr(mode));
+    entity::declareBuffer(rt, def);
+    auto& areas = coreState(rt).areas;
+    caller_ = areas.current();
+    if (int a = areas.areaOf("facr")) areas.select(a);
+  }
+  ~RowOperation() { coreState(rt_).areas.select(caller_); }
+  RowOperation(const RowOperation&) = delete;
+  RowOperation& operator=(const RowOperation&) = delete;
+
+ private:
+  Runtime& rt_;
+  Runtime::Frame frame_;
+  int caller_ = 0;
+};
+
+// The counter of the header as its form read it (the record's own when no
+// form is open).
+std::optional<double> formCounter(Runtime& rt) {
+  const Value v = rt.getVar("FAC_NB_UPD");
+  if (v.isNum()) return v.num();
+  const RowDocument d = rowDocument(rt);
+  return d.found ? std::optional<double>(d.counter) : std::nullopt;
+}
+
+// The header still as its form read it: there, not deleted, same counter.
+bool headerUnchanged(Runtime& rt) {
+  table::Table* fac = area(rt, "fac");
+  if (!fac || fac->eof()) return false;
+  (void)fac->goTo(fac->recNo());  // read again
+  if (fac->deleted()) return false;
+  const std::optional<double> c = formCounter(rt);
+  return !c || num(*fac, "NB_UPD") == *c;
+}
+
+table::Table* currentRow(Runtime& rt) {
+  table::Table* t = area(rt, "facr");
+  return t && !t->eof() && !t->deleted() ? t : nullptr;
+}
+
+bool ask(ui::Toolkit& tk, const std::string& question) {
+  std::string answer = "D";
+  return tk.mesQry(question, "DN", answer) && answer == "D";
+}
+
+// Shows a form, active, until the scope ends.
+struct FormScope {
+  ui::WindowRef w;
+  ui::WindowScope scope;
+  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
+};
+
+entity::FormMode modeOf(char op, const std::string& arg) {
+  entity::FormMode m;
+  m.op = op;
+  m.arg = arg;
+  return m;
+}
+
+// The form of the buffer; the item and lot it holds are the ones seen.
+ui::WindowRef rowForm(Runtime& rt, const entity::EntityDef& def, char op, const std::string& arg) {
+  forgetChoices(rt);
+  return entity::getsEntity(rt, def, modeOf(op, arg));
+}
+
+// The buffer's fields as a new row (TIP and NRFAC come from the header).
+RowFields bufferRow(Runtime& rt, table::Table& rows) {
+  RowFields row;
+  for (const table::FieldDesc& d : rows.fields()) {
+    const std::string var = "FACR_" + d.name;
+    if (d.name == "NB_UPD" || d.name == "TIP" || d.name == "NRFAC" || !rt.hasVar(var)) continue;
+    row.emplace_back(d.name, rt.getVar(var));
+  }
+  return row;
+}
+
+// ---- the window ------------------------------------------------------------------------
+
+enum class Offer { View, ViewEdit, All };
+
+Offer offerOf(Runtime& rt) {
+  const Value op = rt.getVar("X_OPER");
+  const std::string o = op.isText() ? trimBlanks(op.str()) : "";
+  const RowDocument d = rowDocument(rt);
+  if (o == "A" || (o == "E" && d.open())) return Offer::All;
+  if (o == "E" && (d.has('c') || d.has('2'))) return Offer::ViewEdit;
+  return Offer::View;
+}
+
+Value fieldValue(table::Table* t, const char* field) {
+  const int pos = t->fieldPos(field);
+  return pos ? t->get(pos) : Value();
+}
+
+// The key of the document's rows (TIP + NRFAC): the header form's while it
+// holds one, else the document on fac; a key no row has before either.
+std::string documentKey(Runtime& rt) {
+  const Value type = rt.getVar("FAC_TIP"), number = rt.getVar("FAC_NRFAC");
+  if (type.isText() && number.isText() && !trimBlanks(number.str()).empty())
+    return padRight(type.str(), 5) + padRight(number.str(), 6);
+  const RowDocument d = rowDocument(rt);
+  return d.found ? d.type + d.number : std::string("\x01");
+}
+
+bool operatorEdition(Runtime& rt) {
+  return registeredTrue(rt, "X_QBRANO");
+}
+
+// The receipt, the lot and the item of the current row, in their views.
+void viewReceipt(Runtime& rt) {
+  table::Table* t = currentRow(rt);
+  bool shown = false;
+  if (t)
+    (void)rundata::lookUp(rt, "tran", text(*t, "NRTRAN"), [&](table::Table&) {
+      shown = rundata::callOptional(rt, "OP_TRAN", {Value::chr("V")}).has_value();
+    });
+  if (!shown) ui::uiOf(rt)->beepErr();
+}
+void viewLot(Runtime& rt) {
+  table::Table* t = currentRow(rt);
+  bool shown = false;
+  if (t)
+    shown = rundata::lookUp(rt, "lotm", text(*t, "NRTRAN") + text(*t, "CODMAT") + text(*t, "GEST"),
+                            [&](table::Table&) {
+                              shown = rundata::callOptional(rt, "OP_LOTM",
+                                                            {Value::chr("V"), Value::chr("S")})
+                                          .has_value();
+                            }) &&
+            shown;
+  if (!shown) ui::uiOf(rt)->beepErr();
+}
+void viewItem(Runtime& rt) {
+  table::Table* t = currentRow(rt);
+  bool shown = false;
+  if (t)
+    (void)rundata::lookUp(rt, "nomm", text(*t, "CODMAT"), [&](table::Table&) {
+      shown = rundata::callOptional(rt, "OP_NOMM", {Value::chr("V")}).has_value();
+    });
+  if (!shown) ui::uiOf(rt)->beepErr();
+}
+
+}  // namespace
+
+ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow) {
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  if (!rundata::openTables(rt, {"facr", "lotm", "nomm", "tran", "gest", "grm"})) return nullptr;
+  table::Table& t = *area(rt, "facr");
+  const RowDocument d = rowDocument(rt);
+  table::Table* tp = &t;
+  std::vector<ui::FColumn> cols;
+  // The document's rows: a hidden column holding the index range of order 1.
+  ui::FColumn scope = ui::newFColumn(
+      "Document", [tp] { return Value::chr(text(*tp, "TIP") + text(*tp, "NRFAC")); }, "", "N",
+      [](const Value& v, const std::string& f) {
+        return v.isText() && v.str().compare(0, f.size(), f) == 0;
+      },
+      documentKey(rt), 1);
+  cols.push_back(scope);
+  cols.push_back(ui::fieldColumn(t, "  Cod articol  ", "CODMAT"));
+  cols.push_back(ui::fieldColumn(t, "Grupa ", "GRUPA"));
+  cols.push_back(ui::fieldColumn(t, "Gest", "GEST"));
+  cols.push_back(ui::fieldColumn(t, "Nr.rec", "NRTRAN"));
+  cols.push_back(ui::newFColumn(
+      "  Cantitate ", [tp] { return fieldValue(tp, "CANT"); }, "99999999.999"));
+  const bool sale = d.has('m');
+  const char* price = sale ? "PUVIN" : "PULIV";
+  cols.push_back(ui::newFColumn(
+      sale ? " PU vanzare " : " PU livrare ", [tp, price] { return fieldValue(tp, price); },
+      "999999999.99"));
+  cols.push_back(ui::newFColumn(
+      "   Valoare  ",
+      [tp, price] { return Value::num(roundDecimal(num(*tp, "CANT") * num(*tp, price), 2)); },
+      "999999999.99"));
+  if (!registeredTrue(rt, "X_FSIMPL"))
+    cols.push_back(ui::newFColumn(
+        "Ad.C",
+        [tp] {
+          return Value::num(roundDecimal(
+              h_Div((num(*tp, "PULIV") - num(*tp, "PUINI")) * 100, num(*tp, "PUINI")), 0));
+        },
+        "999"));
+  const int top = std::clamp(firstRow, 1, std::max(1, tk.maxRow() - 4));
+  auto w = ui::newFileWindow(tk, "", top, 0, tk.maxRow() - 1, tk.maxCol(), kTitle, Value(),
+                             std::move(cols), t, 2);
+  ui::Window* bw = w.get();
+  auto leave = [](bool value) {
+    return [value](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(value); };
+  };
+  tk.setExitKey(bw, ui::Key{key::Enter, "Enter      - Revenire", leave(false)});
+  tk.setExitKey(bw, ui::Key{key::Esc, "Esc        - Revenire", leave(false)});
+  tk.setExitKey(bw, ui::Key{key::Tab, "Tab        - Salt la antet factura", leave(true)});
+  tk.setExitKey(bw, ui::Key{key::ShiftTab, "Shift Tab  - Salt la text factura", leave(true)});
+
+  const entity::EntityDef* self = &def;
+  // An operation on the window's row; the window then stands on the row
+  // reached. op: V E t A R D d.
+  auto operation = [&rt, bw, self](char op) {
+    return [&rt, bw, self, op](ui::Toolkit& k, const ui::KeyCall&) {
+      table::Table* rt_ = area(rt, "facr");
+      const std::uint32_t rec = ui::browseInfo(*bw).record;
+      const bool onRow = op != 'A' && op != 'R' && op != 'd';
+      if (!rt_ || (onRow && (!rec || !rt_->goTo(rec).ok()))) {
+        k.beepErr();
+        return Value();
+      }
+      // The document's rows: a new document saved meanwhile has its number now.
+      (*ui::browseColumns(*bw))[0].filter = documentKey(rt);
+      std::uint32_t reached = rec;
+      switch (op) {
+        case 'V':
+          (void)rowView(rt, *self, bw);
+          break;
+        case 'E':
+          (void)rowEdit(rt, *self);
+          break;
+        case 't':
+          (void)rowEdit(rt, *self, "t");
+          break;
+        case 'D':
+          (void)rowDelete(rt, *self);
+          break;
+        case 'd':
+          (void)rowDeleteAll(rt, *self);
+          break;
+        default:
+          if (std::uint32_t added = rowAdd(rt, *self, op == 'R' ? "R" : "")) reached = added;
+      }
+      if (reached && rt_->goTo(reached).ok() && !rt_->deleted())
+        ui::hfRefrPos(k, *bw, reached);
+      else
+        ui::hfRefrAll(k, *bw);
+      return Value();
+    };
+  };
+  const Offer offer = offerOf(rt);
+  tk.setFuncKey(bw, ui::Key{key::alt('V'), "Alt V      - Vizualizare lot", operation('V')});
+  if (offer == Offer::View) return w;
+  tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare lot", operation('E')});
+  const bool operatorRun = operatorEdition(rt);
+  const bool invoice = d.journal == "MVF  ";
+  const bool all = offer == Offer::All;
+  // F10: the operations of the offer, the row's receipt, lot and item
+  // (receipt and lot not in the operator edition) and the user operations;
+  // in the operator edition a validated document opened for its centres
+  // offers only the user operations.
+  tk.setFuncKey(
+      bw,
+      ui::Key{key::F10, "F10        - Meniu de operatii",
+              [&rt, operation, invoice, all, operatorRun](ui::Toolkit& k, const ui::KeyCall& call) {
+                const bool empty = !area(rt, "facr") || !ui::browseInfo(*call.window).record;
+                std::vector<scripts::PopupEntry> entries;
+                auto add = [&](const char* text, char op, bool needsRecord) {
+                  if (needsRecord && empty) return;
+                  entries.push_back(
+                      {text, [&k, &call, operation, op] { (void)operation(op)(k, call); }});
+                };
+                if (all || !operatorRun) {
+                  add("Vizualizare", 'V', true);
+                  add("Modificare", 'E', true);
+                }
+                if (all) {
+                  add("Adaugare", 'A', false);
+                  if (invoice) add("Adaugare retur", 'R', false);
+                  add("Stergere", 'D', true);
+                  add("Stergere toate", 'd', true);
+                }
+                if (!empty && (all || !operatorRun)) {
+                  if (!operatorRun) {
+                    entries.push_back({"Vizualizare receptie", [&rt] { viewReceipt(rt); }});
+                    entries.push_back({"Vizualizare lot", [&rt] { viewLot(rt); }});
+                  }
+                  entries.push_back({"Vizualizare articol", [&rt] { viewItem(rt); }});
+                }
+                for (scripts::PopupEntry& e : scripts::userCommandEntries(rt, "A", "facr", true))
+                  entries.push_back(std::move(e));
+                (void)scripts::runOperationsPopup(k, kTitle, std::move(entries));
+                return Value();
+              }});
+  if (!all) return w;
+  const bool vatChange = invoice && d.vat && priceModel(d.flagsNoR()) == PriceModel::VatLine;
+  tk.setFuncKey(bw, ui::Key{key::alt('A'), "Alt A      - Adaugare lot", operation('A')});
+  tk.setFuncKey(bw, ui::Key{'A', "", operation('A')});
+  if (invoice)
+    tk.setFuncKey(bw, ui::Key{key::alt('R'), "Alt R      - Adaugare lot retur", operation('R')});
+  if (vatChange)
+    tk.setFuncKey(bw, ui::Key{key::alt('T'), "Alt T      - Modificare TVA", operation('t')});
+  tk.setFuncKey(bw, ui::Key{key::alt('S'), "Alt S      - Stergere lot", operation('D')});
+  return w;
+}
+
+bool rowView(Runtime& rt, const entity::EntityDef& def, ui::Window* browse) {
+  RowOperation scope(rt, def, 'V', "");
+  if (!x_AccesTest(rt, "V")) return false;
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  table::Table* t = area(rt, "facr");
+  for (;;) {
+    if (!currentRow(rt) || !rowDocument(rt).found) {
+      sayError(rt, kViewNotAllowed);
+      return false;
+    }
+    (void)entity::readBuffer(rt, def);
+    int key = 0;
+    {
+      FormScope form(tk, rowForm(rt, def, 'V', ""));
+      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      key = tk.inkey(0);
+    }
+    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
+    const std::uint32_t before = ui::browseInfo(*browse).record;
+    if (key == key::PgDn)
+      ui::hfDown(tk, *browse);
+    else
+      ui::hfUp(tk, *browse);
+    ui::hfStabilize(tk, *browse, false);
+    const std::uint32_t now = ui::browseInfo(*browse).record;
+    if (!now || now == before) return true;  // either end of the window
+    (void)t->goTo(now);
+  }
+}
+
+std::string saveRowEdit(Runtime& rt, const entity::EntityDef& def,
+                        std::optional<double> headerCounter) {
+  table::Table* rows = area(rt, "facr");
+  table::Table* fac = area(rt, "fac");
+  if (!rows || !fac || rows->eof() || fac->eof()) return "";
+  const Value counter = rt.getVar("FACR_NB_UPD");
+  std::string message;
+  {
+    HeldLock header(rt, "fac", kCurrentRecord);
+    if (!header.ok()) return "";
+    HeldLock row(rt, "facr", kCurrentRecord);
+    if (!row.ok()) return "";
+    table::Table& h = header.table();
+    if (h.deleted() || (headerCounter && num(h, "NB_UPD") != *headerCounter) || rows->deleted() ||
+        !counter.isNum() || num(*rows, "NB_UPD") != counter.num()) {
+      message = kEditStale;
+    } else {
+      rt.setVar("FACR_NB_UPD", Value::num(entity::nextCounter(counter.num()), 3, 0));
+      const std::string key = text(*rows, "TIP") + text(*rows, "NRFAC");
+      const bool saved =
+          loggedChange(runLog(rt), rundata::logContext(*rows, "facr", kTitle, key),
+                       [&] { return entity::writeBuffer(rt, def) && rows->flush().ok(); });
+      if (!saved) {
+        rt.setVar("FACR_NB_UPD", counter);
+        message = kEditStale;
+      }
+    }
+  }
+  if (!message.empty()) sayError(rt, message);
+  return message;
+}
+
+bool rowEdit(Runtime& rt, const entity::EntityDef& def, const std::string& mode) {
+  RowOperation scope(rt, def, 'E', mode);
+  if (!x_AccesTest(rt, "E")) return false;
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  const RowDocument d = rowDocument(rt);
+  const Value archive = rt.getVar("DATAARHIVA");
+  if (!currentRow(rt) || !d.found ||
+      !mayEditRow(d.flags, d.date, archive.isDate() ? archive.date() : Date{})) {
+    tk.beepErr();
+    return false;
+  }
+  if (!headerUnchanged(rt)) {
+    sayError(rt, kEditNotAllowed);
+    return false;
+  }
+  (void)entity::readBuffer(rt, def);
+  FormScope form(tk, rowForm(rt, def, 'E', mode));
+  if (!entity::readWithHook(rt, def, *form.w, modeOf('E', mode))) return false;
+  if (mode == "t" && !ask(tk, kSaveQuestion)) return false;
+  return saveRowEdit(rt, def, formCounter(rt)).empty() && !area(rt, "facr")->eof();
+}
+
+std::uint32_t rowAdd(Runtime& rt, const entity::EntityDef& def, const std::string& mode) {
+  RowOperation scope(rt, def, 'A', mode);
+  if (!x_AccesTest(rt, "A")) return 0;
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  table::Table* rows = area(rt, "facr");
+  table::Table* fac = area(rt, "fac");
+  if (!rows || !fac) return 0;
+  std::uint32_t added = 0;
+  for (;;) {
+    const RowDocument d = rowDocument(rt);
+    if (!d.found || !headerUnchanged(rt)) {
+      sayError(rt, kAddNotAllowed);
+      break;
+    }
+    if (std::string refusal = rowChangeRefusal(d.state, 'A'); !refusal.empty()) {
+      sayError(rt, refusal);
+      break;
+    }
+    entity::initBuffer(rt, def);
+    FormScope form(tk, rowForm(rt, def, 'A', mode));
+    if (!entity::readWithHook(rt, def, *form.w, modeOf('A', mode))) break;
+    int count = 0;
+    (void)addRowAllocating(rt, formCounter(rt), bufferRow(rt, *rows), &count);
+    if (count) added = rows->recNo();
+    (void)fac->goTo(d.record);
+  }
+  if (added) (void)rows->goTo(added);
+  return added;
+}
+
+bool rowDelete(Runtime& rt, const entity::EntityDef& def) {
+  RowOperation scope(rt, def, 'D', "");
+  if (!x_AccesTest(rt, "D")) return false;
+  if (!currentRow(rt) || !rowDocument(rt).found) return false;
+  const RowDocument d = rowDocument(rt);
+  if (std::string refusal = rowChangeRefusal(d.state, 'D'); !refusal.empty()) {
+    sayError(rt, refusal);
+    return false;
+  }
+  if (!headerUnchanged(rt)) {
+    sayError(rt, kDeleteNotAllowed);
+    return false;
+  }
+  (void)entity::readBuffer(rt, def);
+  ui::Toolkit& tk = *ui::uiOf(rt);
+  FormScope form(tk, rowForm(rt, def, 'D', ""));
+  const Value n = rundata::callNamed(rt, "FACR_DELETE");
+  return n.isNum() && n.num() > 0;
+}
+
+int rowDeleteAll(Runtime& rt, const entity::EntityDef& def) {
+  RowOperation scope(rt, def, 'D', "");
+  if (!x_AccesTest(rt, "D")) return 0;
+  const RowDocument d = rowDocument(rt);
+  if (!d.found) return 0;
+  if (std::string refusal = rowChangeRefusal(d.state, 'd'); !refusal.empty()) {
+    sayError(rt, refusal);
+    return 0;
+  }
+  const Value n = rundata::callNamed(rt, "FACR_DELETEA");
+  return n.isNum() ? static_cast<int>(n.num()) : 0;
+}
+
+bool opFacr(Runtime& rt, const entity::EntityDef& def, const std::string& op,
+            const std::string& mode) {
+  return entity::opEntity(rt, def, op, mode);
+}
+
+}  // namespace qv::invoicing
