@@ -7,7 +7,9 @@
 // Runtime to one WorkAreas for a run: it installs itself as the runtime's
 // WorkAreaAccess and as the work areas' KeyCompiler, and removes itself when
 // destroyed. Key and filter texts are compiled once and evaluated with the
-// table's own area selected (the caller's area is restored). A run-time error
+// table's own area selected (the caller's area is restored); a key of one
+// field, or of character fields joined by "+", is read by the engine's own
+// field keys instead (the same bytes, no formula run per record). A run-time error
 // inside a key or a filter goes to the run's error handler, as in any formula:
 // the handler answers with a value, or unwinds to the caller's recovery point
 // through the table engine, which stays whole (table.h). Table failures

@@ -1,5 +1,6 @@
 // Formulas over tables: field names through aliases, index keys compiled by
-// the runtime (concatenation, DTOS, DESCEND), filters, and the built-ins.
+// the runtime (concatenation, DTOS, DESCEND) or, for plain fields, by the
+// engine, filters, and the built-ins.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,26 @@ TEST_F(FormulaTables, IndexKeysAreFormulas) {
   eval("DBUNLOCK()");
   eval("DBSETORDER(1), DBGOTOP()");
   EXPECT_EQ(eval("RECNO()").num(), 4);
+}
+
+// A key of plain fields is read by the engine's own field keys: the same
+// order a formula gives, the field winning over a variable of its name, and
+// a changed key field moving the record.
+TEST_F(FormulaTables, PlainFieldKeysReadAsFormulasDo) {
+  rt.setVar("CODE", Value::chr("ZZ"));
+  Table* t = areas.table();
+  ASSERT_TRUE(t->createIndex(d.file("K3.NTX"), "CODE").ok());
+  ASSERT_TRUE(t->createIndex(d.file("K4.NTX"), "QTY").ok());
+  for (int order : {1, 2}) {
+    ASSERT_TRUE(t->setOrder(order).ok());
+    std::vector<std::uint32_t> rows;
+    for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) rows.push_back(t->recNo());
+    EXPECT_EQ(rows, order == 1 ? (std::vector<std::uint32_t>{2, 3, 1, 4})
+                               : (std::vector<std::uint32_t>{2, 4, 1, 3}));
+  }
+  eval("DBSETORDER(1), DBGOTO(4), RLOCK(), FIELDPUT(1, 'A0'), DBUNLOCK(), DBGOTOP()");
+  EXPECT_EQ(eval("RECNO()").num(), 4);
+  EXPECT_TRUE(eval("DBSEEK('B1')").logical());
 }
 
 TEST_F(FormulaTables, FiltersLocksAndErrors) {
