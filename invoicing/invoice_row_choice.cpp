@@ -9,6 +9,7 @@
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_row_buffer.h"
 #include "invoicing/invoice_row_register.h"
+#include "invoicing/invoice_row_returns.h"
 #include "invoicing/price_chain.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -30,6 +31,12 @@ constexpr char kVatOnlyByList[] = "TipTVA este modificabil doar prin fereastra d
 constexpr char kChapter[] = "Ati ales un capitol !";
 constexpr char kNoVatType[] = "TipTVA inexistent !";
 constexpr char kNotInDictionary[] = "Termen INEXISTENT in DICTIONAR !";
+
+// Whether the command store has "FACRD " (looked up once per run, until
+// forgotten).
+struct RowDescription {
+  std::optional<bool> defined;
+};
 
 // What the form last saw of the item and the lot key.
 struct RowChoices {
@@ -135,6 +142,26 @@ void clearPrices(Runtime& rt) {
     setNum(rt, f, 0);
 }
 
+// SCHLOTR: a changed lot key reads the client's earlier row; leaving, the
+// row's VAT type checked against its rate.
+std::string returnLot(Runtime& rt) {
+  RowChoices& seen = rt.ext<RowChoices>();
+  const std::string key = lotKey(rt);
+  if (key != seen.lot) {
+    seen.lot = key;
+    if (buildClientHistory(rt).empty())
+      if (std::string why = takeClientRow(rt); !why.empty()) {
+        seen.lot = lotKey(rt);
+        return why;
+      }
+    seen.vatType = textVar(rt, "FACR_TVAPOZ");
+  }
+  if (std::string warning = returnVatWarning(rt); !warning.empty())
+    rundata::sayWarning(rt, warning, 0);
+  seen.vatType = textVar(rt, "FACR_TVAPOZ");
+  return "";
+}
+
 }  // namespace
 
 void forgetChoices(Runtime& rt) {
@@ -207,9 +234,16 @@ std::string chooseItem(Runtime& rt, bool returnRow) {
   return "";
 }
 
-void enterLot(Runtime&, bool) {}
+void enterLot(Runtime& rt, bool returnRow) {
+  if (!returnRow || !trimBlanks(textVar(rt, "FACR_GEST")).empty()) return;
+  // The client's earlier rows of the item: the pick list opens at once.
+  if (!buildClientHistory(rt).empty()) return;
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (tk && pickClientRow(rt, 3, 2, tk->maxRow() - 2, "")) (void)returnLot(rt);
+}
 
-std::string chooseLot(Runtime& rt, bool) {
+std::string chooseLot(Runtime& rt, bool returnRow) {
+  if (returnRow) return returnLot(rt);
   const RowDocument d = rowDocument(rt);
   const std::string item = textVar(rt, "FACR_CODMAT");
   if (trimBlanks(textVar(rt, "FACR_GEST")).empty()) {
@@ -389,6 +423,18 @@ void observationHelp(Runtime& rt, int n, int top, int left, int bottom) {
     return;
   }
   if (ui::Toolkit* tk = ui::uiOf(rt)) tk->beepErr();
+}
+
+void runRowDescription(Runtime& rt, char mode) {
+  RowDescription& known = rt.ext<RowDescription>();
+  if (mode == '>') {
+    known.defined.reset();
+    return;
+  }
+  if (mode == '<')
+    for (const char* f : {"FACR_DESC2", "FACR_DESC3", "FACR_DESC4"}) setText(rt, f, "");
+  if (!known.defined) known.defined = scripts::hookDefined(rt, "FACRD ");
+  if (*known.defined) (void)scripts::runHook(rt, "FACRD ");
 }
 
 }  // namespace qv::invoicing

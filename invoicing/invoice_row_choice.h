@@ -22,7 +22,7 @@
 //     "Receptie INEXISTENTA !" / "Lot de stoc INEXISTENT !".
 //
 // Contents: forgetChoices, chooseItem, enterLot, chooseLot, chooseVatType,
-//           pickVatType, observationCheck, observationHelp.
+//           pickVatType, runRowDescription, observationCheck, observationHelp.
 #pragma once
 
 #include <string>
@@ -44,6 +44,11 @@ std::string chooseLot(Runtime& rt, bool returnRow);
 // SCHTVAPOZ: the VAT type changes only through its pick list.
 std::string chooseVatType(Runtime& rt);
 void pickVatType(Runtime& rt, int top, int left, int bottom);
+
+// RUN_FACRD(mode) for types with "o": "<" at the start of a row operation
+// clears FACR_DESC2..4 and runs the user command "FACRD " when it exists;
+// "+" runs it again; ">" forgets whether it exists.
+void runRowDescription(Runtime& rt, char mode);
 
 // VAL_OBS(n): the observation's check; F1 of the observation field.
 std::string observationCheck(Runtime& rt, int n);

@@ -65,7 +65,8 @@ int stateOf(const Ctx& c, Rule r) {
       add ? !c.mode.returnRow && !c.doc.referencedReturn : c.doc.open() && !c.doc.referencedReturn;
   switch (r) {
     case Rule::Key:
-      return add ? kRequired : kLocked;
+      // A referenced return's row comes filled from the invoice's row.
+      return !add ? kLocked : c.doc.referencedReturn ? kEditable : kRequired;
     case Rule::Quantity:
       return add || c.doc.open() ? kEditable : kLocked;
     case Rule::Other:
@@ -164,7 +165,11 @@ void vatLinePrices(Lines& l, const Ctx& c) {
   }
   if (c.doc.vat && has('t')) {
     FormField& type = l.add("TVA: tip:", "TVAPOZ", "!!!", Rule::VatType);
-    type.valid = [](Runtime& rt, const Value&) { return chooseVatType(rt); };
+    type.valid = [](Runtime& rt, const Value&) {
+      const std::string why = chooseVatType(rt);
+      refresh(rt);
+      return why;
+    };
     type.helpRun = [](Runtime& rt, int top, int left, int bottom) {
       pickVatType(rt, top, left, bottom);
     };
@@ -279,7 +284,11 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
   }
   FormField& item = l.add("ARTICOL:", "CODMAT", "@!", Rule::Key);
   item.note = entity::nameNote("NOMM_DENUM");
-  item.valid = [ret = c.mode.returnRow](Runtime& r, const Value&) { return chooseItem(r, ret); };
+  item.valid = [ret = c.mode.returnRow](Runtime& r, const Value&) {
+    const std::string why = chooseItem(r, ret);
+    refresh(r);
+    return why;
+  };
   item.helpRun = [pick = itemPickMode(c.doc.flags)](Runtime& r, int top, int left, int bottom) {
     (void)callRegistered(r, "HLP_NOMM",
                          {Value::num(top), Value::num(left), Value::num(bottom),
@@ -300,7 +309,11 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
   }
   l.add("Grupa:", "GRUPA", "@!", Rule::Group).note = entity::nameNote("GRM_DENUM");
   FormField& gest = l.add("LOT:     Gestiunea:", "GEST", "@!", Rule::Key);
-  gest.valid = [ret = c.mode.returnRow](Runtime& r, const Value&) { return chooseLot(r, ret); };
+  gest.valid = [ret = c.mode.returnRow](Runtime& r, const Value&) {
+    const std::string why = chooseLot(r, ret);
+    refresh(r);
+    return why;
+  };
   gest.when = [ret = c.mode.returnRow](Runtime& r) {
     enterLot(r, ret);
     return true;

@@ -5,12 +5,15 @@
 
 #include "core/core_state.h"
 #include "core/records.h"
+#include "core/rounding.h"
 #include "entity/record/buffer.h"
 #include "entity/record/register_record.h"
 #include "entity/record/run_tables.h"
 #include "entity/screens.h"
 #include "invoicing/invoice_row_buffer.h"
+#include "invoicing/invoice_row_choice.h"
 #include "invoicing/invoice_row_form.h"
+#include "invoicing/invoice_row_returns.h"
 #include "invoicing/invoice_row_window.h"
 #include "invoicing/price_chain.h"
 #include "platform/value/text.h"
@@ -57,8 +60,10 @@ void runOperation(Runtime& rt, const entity::EntityDef& def, const std::string& 
     (void)rowDelete(rt, def);
   } else if (op == "d") {
     (void)rowDeleteAll(rt, def);
+  } else if (rt.registry().find("FACR_ALL")) {
+    (void)rundata::callNamed(rt, "FACR_ALL", {Value::chr(op)});
   } else if (ui::Toolkit* tk = ui::uiOf(rt)) {
-    tk->beepErr();  // the global list of exit lots is its own screen
+    tk->beepErr();
   }
 }
 
@@ -70,7 +75,6 @@ entity::EntityRef rowEntity() {
               "lotm", "tdoc", "tjur", "cf",   "funi", "dict"};
   d->opensIfCatalogued = {"csch", "firm", "jud", "tari", "per", "um", "u3", "c5", "cont"};
   d->formFor = rowFormFields;
-  d->formTitleOf = rowFormTitle;
   d->operation = [self](Runtime& rt, const std::string& op, const std::string& mode) {
     runOperation(rt, *self, op, mode);
   };
@@ -147,6 +151,19 @@ void registerInvoiceRowFunctions(Registry& reg) {
     a.setRef(1, Value::chr(found ? text(*t, "CODMAT") : ""));
     a.setRef(2, Value::num(found ? rundata::num(*t, "NB_UPD") : 0, 3, 0));
     return Value::logical(found);
+  });
+  registerInvoiceRowReturns(reg);
+  // RUN_FACRD(cMode), VAL_OBS(nObs): the row-description hook, the
+  // observation's check (a refusal shown).
+  reg.addCallable("RUN_FACRD", [](Runtime& rt, Args& a) {
+    const std::string m = textArg(a[0]);
+    runRowDescription(rt, m.empty() ? '<' : m[0]);
+    return Value::logical(true);
+  });
+  reg.addCallable("VAL_OBS", [](Runtime& rt, Args& a) {
+    const std::string why = observationCheck(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 1);
+    if (!why.empty()) rundata::sayError(rt, why);
+    return Value::logical(why.empty());
   });
   reg.addCallable("X_NRRIND",
                   [](Runtime& rt, Args&) { return Value::num(nextRowNumber(rt), 3, 0); });

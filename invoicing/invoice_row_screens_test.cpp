@@ -284,5 +284,16 @@ TEST_F(RowScreens, TheEditFollowsTheCentreFlagsAndSavesUnderBothCounters) {
   }
 }
 
+TEST_F(RowScreens, AnyOtherOperationOpensTheExitLotsBrowse) {
+  std::vector<std::string> calls;
+  ws->rt.registry().addCallable("FACR_ALL", [&calls](Runtime&, Args& a) {
+    calls.push_back(a[0].isText() ? a[0].str() : "?");
+    return Value::logical(true);
+  });
+  header("V", "   ", "lS");
+  EXPECT_TRUE(ws->rt.eval("OP_FACR('')").logical());
+  EXPECT_EQ(calls, std::vector<std::string>{""});
+}
+
 }  // namespace
 }  // namespace qv::invoicing

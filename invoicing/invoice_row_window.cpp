@@ -19,6 +19,7 @@
 #include "invoicing/invoice_line_rules.h"
 #include "invoicing/invoice_row_buffer.h"
 #include "invoicing/invoice_row_choice.h"
+#include "invoicing/invoice_row_returns.h"
 #include "invoicing/price_chain.h"
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
@@ -351,6 +352,7 @@ bool rowView(Runtime& rt, const entity::EntityDef& def, ui::Window* browse) {
   ui::Toolkit& tk = *ui::uiOf(rt);
   table::Table* t = area(rt, "facr");
   for (;;) {
+    followRowDocument(rt);
     if (!currentRow(rt) || !rowDocument(rt).found) {
       sayError(rt, kViewNotAllowed);
       return false;
@@ -410,6 +412,7 @@ std::string saveRowEdit(Runtime& rt, const entity::EntityDef& def,
 bool rowEdit(Runtime& rt, const entity::EntityDef& def, const std::string& mode) {
   RowOperation scope(rt, def, 'E', mode);
   if (!x_AccesTest(rt, "E")) return false;
+  followRowDocument(rt);
   ui::Toolkit& tk = *ui::uiOf(rt);
   const RowDocument d = rowDocument(rt);
   const Value archive = rt.getVar("DATAARHIVA");
@@ -447,7 +450,24 @@ std::uint32_t rowAdd(Runtime& rt, const entity::EntityDef& def, const std::strin
       sayError(rt, refusal);
       break;
     }
-    entity::initBuffer(rt, def);
+    if (d.referencedReturn) {
+      // A row of the invoice the return refers to, its quantity negated.
+      const std::uint32_t row = rows->recNo();
+      const bool picked = pickReferencedRow(rt, 3, 2, tk.maxRow() - 2);
+      if (picked) (void)entity::readBuffer(rt, def);
+      if (!picked) {
+        (void)rows->goTo(row);
+        break;
+      }
+      const Value q = rt.getVar("FACR_CANT");
+      rt.setVar("FACR_CANT", Value::num(-(q.isNum() ? q.num() : 0), 14, 3));
+      rt.setVar("FACR_TIP", Value::chr(d.type));
+      rt.setVar("FACR_NRFAC", Value::chr(d.number));
+      rt.setVar("FACR_NB_UPD", Value::num(0));
+    } else {
+      entity::initBuffer(rt, def);
+      if (d.has('o')) runRowDescription(rt, '<');
+    }
     FormScope form(tk, rowForm(rt, def, 'A', mode));
     if (!entity::readWithHook(rt, def, *form.w, modeOf('A', mode))) break;
     int count = 0;
@@ -455,6 +475,7 @@ std::uint32_t rowAdd(Runtime& rt, const entity::EntityDef& def, const std::strin
     if (count) added = rows->recNo();
     (void)fac->goTo(d.record);
   }
+  dropClientHistory(rt);
   if (added) (void)rows->goTo(added);
   return added;
 }
@@ -462,6 +483,7 @@ std::uint32_t rowAdd(Runtime& rt, const entity::EntityDef& def, const std::strin
 bool rowDelete(Runtime& rt, const entity::EntityDef& def) {
   RowOperation scope(rt, def, 'D', "");
   if (!x_AccesTest(rt, "D")) return false;
+  followRowDocument(rt);
   if (!currentRow(rt) || !rowDocument(rt).found) return false;
   const RowDocument d = rowDocument(rt);
   if (std::string refusal = rowChangeRefusal(d.state, 'D'); !refusal.empty()) {
@@ -490,6 +512,21 @@ int rowDeleteAll(Runtime& rt, const entity::EntityDef& def) {
   }
   const Value n = rundata::callNamed(rt, "FACR_DELETEA");
   return n.isNum() ? static_cast<int>(n.num()) : 0;
+}
+
+void followRowDocument(Runtime& rt) {
+  table::Table* rows = currentRow(rt);
+  table::Table* fac = area(rt, "fac");
+  if (!rows || !fac) return;
+  const std::string key = text(*rows, "TIP") + text(*rows, "NRFAC");
+  if (!fac->eof() && !fac->deleted() && text(*fac, "TIP") + text(*fac, "NRFAC") == key) return;
+  const int order = fac->order();
+  (void)fac->setOrder(1);
+  const bool found =
+      fac->seek(Value::chr(key), table::SeekMode::Exact).ok() && fac->found() && !fac->deleted();
+  const std::uint32_t at = found ? fac->recNo() : 0;
+  (void)fac->setOrder(order);
+  if (at) (void)fac->goTo(at);
 }
 
 bool opFacr(Runtime& rt, const entity::EntityDef& def, const std::string& op,

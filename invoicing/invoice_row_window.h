@@ -34,7 +34,7 @@
 //     row operation before any write.
 //
 // Contents: rowWindow, rowView, rowEdit, rowAdd, rowDelete, rowDeleteAll,
-//           saveRowEdit, opFacr.
+//           saveRowEdit, followRowDocument, opFacr.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,10 @@ int rowDeleteAll(Runtime& rt, const entity::EntityDef& def);
 // else the message shown ("" too when a lock was refused).
 std::string saveRowEdit(Runtime& rt, const entity::EntityDef& def,
                         std::optional<double> headerCounter);
+
+// Puts fac on the document of the current facr row (fac's order kept),
+// unless it is there already.
+void followRowDocument(Runtime& rt);
 
 // OP_FACR(cOp, cMode): the tables opened, then "V" "A" "E" "t" "D" "d".
 bool opFacr(Runtime& rt, const entity::EntityDef& def, const std::string& op,

@@ -608,6 +608,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
        },
        "V", "", "lotm"},
       {"Iesiri", "Facturi/Iesiri  ", 0, "OP_FAC", {}, "V", "", "fac"},
+      {"Iesiri", "Loturi de iesire", 0, "OP_FACR",
+       [&rt] {
+         callIfRegistered(rt, "OP_FACR", {Value::chr(""), Value::chr("")});
+       },
+       "V", "", "facr"},
       {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
        [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
        "lotf"},
