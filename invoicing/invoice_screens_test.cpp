@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/journal_binding.h"
+#include "core/submemo_port.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "invoicing/invoice_browse.h"
@@ -246,6 +247,40 @@ TEST_F(InvoiceScreens, F2OnThePartnerPicksItThenListsItsUnpaidInvoices) {
   (void)fac.setOrder(1);
   ASSERT_TRUE(fac.seek(Value::chr("FAC  000300"), table::SeekMode::Exact).ok());
   EXPECT_EQ(rundata::text(fac, "CODBENEF"), padRight(unpaid[0].substr(2), 7));
+}
+
+TEST_F(InvoiceScreens, TheFreeTextIsAPaneSavedWithTheHeader) {
+  // The type MV FAC offers the free text ("x").
+  table::Table& tdoc = ws->t("tdoc");
+  (void)tdoc.setOrder(1);
+  ASSERT_TRUE(tdoc.seek(Value::chr("MV   FAC  A"), table::SeekMode::Exact).ok());
+  ASSERT_TRUE(tdoc.found());
+  std::string descr = tdoc.get(tdoc.fieldPos("DESCR")).str();
+  ASSERT_TRUE(subMemoPut(descr, "MACHETA", "x"));
+  ws->set("tdoc", {{"DESCR", Value::memo(descr)}});
+  std::vector<std::string> viewed;
+  ws->rt.registry().addCallable("OP_FIRM", [&viewed](Runtime& rt, Args& a) {
+    viewed.push_back(a[0].str() + " " + rt.eval("FIRM->COD").str());
+    return Value::logical(true);
+  });
+  // An add of MV FAC with the partner F-0001; Tab saves the header and goes
+  // to the text: F10 views the partner, a line typed, Ctrl W ends (the text
+  // saved); Esc the pull-down, Esc the browse.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("000300");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("0001");
+  keys().keys({key::Tab, key::F10});
+  keys().type("Livrare urgenta");
+  keys().keys({key::ctrl('W'), key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_FAC()").logical());
+  EXPECT_TRUE(shown("Text liber"));
+  EXPECT_EQ(viewed, std::vector<std::string>{"V 0001   "});
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  table::Table& fac = ws->t("fac");
+  (void)fac.setOrder(1);
+  ASSERT_TRUE(fac.seek(Value::chr("FAC  000300"), table::SeekMode::Exact).ok());
+  EXPECT_EQ(rundata::text(fac, "TXTLIB"), "Livrare urgenta");
 }
 
 TEST_F(InvoiceScreens, AHeaderRefusedByACheckIsReadAgain) {
