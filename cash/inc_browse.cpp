@@ -313,18 +313,7 @@ Choice chooseJournal(Runtime& rt) {
 // Once the dispatcher opened the tables: tjur keeps the journals of this
 // application that are not deleted.
 bool afterOpen(Runtime& rt) {
-  table::Table* tjur = area(rt, "tjur");
-  if (!tjur) return false;
-  const int aplic = tjur->fieldPos("APLIC");
-  const Value code = rt.getVar("H_APPLCODE");
-  const std::string letter = code.isText() && !code.str().empty() ? code.str() : "M";
-  tjur->setFilter(
-      [tjur, aplic, letter] {
-        return !tjur->deleted() &&
-               (!aplic || tjur->get(aplic).str().find(letter[0]) != std::string::npos);
-      },
-      "'" + letter + "' $ APLIC");
-  return true;
+  return rundata::keepApplicationJournals(rt);
 }
 
 }  // namespace

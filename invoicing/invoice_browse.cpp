@@ -381,18 +381,7 @@ bool afterOpen(Runtime& rt) {
   if (!fac->fieldPos("TXTLIB")) h_End(rt, 1, std::string(kStructureError));
   (void)callOptional(rt, "CENT_HLPKEY", {Value::chr("V"), Value::chr(""), Value::chr("s")});
   if (!x_IniZiSarb(rt)) return false;
-  table::Table* tjur = area(rt, "tjur");
-  if (!tjur) return false;
-  const int aplic = tjur->fieldPos("APLIC");
-  const Value code = rt.getVar("H_APPLCODE");
-  const std::string letter = code.isText() && !code.str().empty() ? code.str() : "M";
-  tjur->setFilter(
-      [tjur, aplic, letter] {
-        return !tjur->deleted() &&
-               (!aplic || tjur->get(aplic).str().find(letter[0]) != std::string::npos);
-      },
-      "'" + letter + "' $ APLIC");
-  return true;
+  return rundata::keepApplicationJournals(rt);
 }
 
 }  // namespace

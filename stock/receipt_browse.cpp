@@ -393,18 +393,7 @@ entity::EntityRef receiptDefinition() {
     if (std::optional<Value> ops = callOptional(rt, "BLD_AVTVAI");
         ops && ops->isArray() && ops->arrayRef()->items.empty())
       return false;
-    table::Table* tjur = area(rt, "tjur");
-    if (!tjur) return false;
-    const int aplic = tjur->fieldPos("APLIC");
-    Value code = rt.getVar("H_APPLCODE");
-    const std::string letter = code.isText() && !code.str().empty() ? code.str() : "M";
-    tjur->setFilter(
-        [tjur, aplic, letter] {
-          return !tjur->deleted() &&
-                 (!aplic || tjur->get(aplic).str().find(letter[0]) != std::string::npos);
-        },
-        "'" + letter + "' $ APLIC");
-    return true;
+    return rundata::keepApplicationJournals(rt);
   };
   return d;
 }

@@ -106,6 +106,21 @@ bool putVar(table::Table& t, const char* field, const Value& v, std::string* bad
   return true;
 }
 
+bool keepApplicationJournals(Runtime& rt) {
+  table::Table* tjur = area(rt, "tjur");
+  if (!tjur) return false;
+  const int aplic = tjur->fieldPos("APLIC");
+  const Value code = rt.getVar("H_APPLCODE");
+  const std::string letter = code.isText() && !code.str().empty() ? code.str() : "M";
+  tjur->setFilter(
+      [tjur, aplic, letter] {
+        return !tjur->deleted() &&
+               (!aplic || tjur->get(aplic).str().find(letter[0]) != std::string::npos);
+      },
+      "'" + letter + "' $ APLIC");
+  return true;
+}
+
 bool lookUp(Runtime& rt, const char* alias, const std::string& key,
             const std::function<void(table::Table&)>& use) {
   table::Table* t = area(rt, alias);

@@ -13,7 +13,8 @@
 //     error handler); callOptional answers nullopt instead.
 //
 // Contents: area, catalogued, openTables, closeTables, text num date has
-//           put, putVar, lookUp, callNamed, callOptional, callWithRefs,
+//           put, putVar, lookUp, keepApplicationJournals, callNamed, callOptional,
+//           callWithRefs,
 //           typeFlags, auditId, validationLogText, logContext, logValidationOpen,
 //           logValidationClose, rollbackOrEnd, sayError, sayWarning.
 #pragma once
@@ -62,6 +63,11 @@ bool putVar(table::Table& t, const char* field, const Value& v, std::string* bad
 // open, the key is blank or not found.
 bool lookUp(Runtime& rt, const char* alias, const std::string& key,
             const std::function<void(table::Table&)>& use);
+
+// Filters the open tjur to the journals of the running application
+// (H_APPLCODE's letter in APLIC, "M" when none is set) that are not deleted.
+// False when tjur is not open.
+bool keepApplicationJournals(Runtime& rt);
 
 // A registered function called with values (no references); see guarantee 2.
 Value callNamed(Runtime& rt, std::string_view name, std::vector<Value> args = {});
