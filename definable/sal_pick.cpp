@@ -331,7 +331,7 @@ bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> l
     }
   } back{*t, record, order};
 
-  // The layout: specifications, an object of another type than "a", else
+  // The layout: column descriptions, an object of another type than "a", else
   // the file's (main) help window.
   std::optional<PickLayout> l;
   if (layout.isArray()) {

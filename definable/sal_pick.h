@@ -8,7 +8,7 @@
 //
 // A layout is {type, title, key expression, start column, columns}: type
 // "F" takes the columns of a file window (window), "A" one column per
-// specification: a field code or a table of attributes ("CAMP" the field,
+// description: a field code or a table of attributes ("CAMP" the field,
 // "FILTRU" initial filter, "NINDEX" index order, "CHEIE" the field handed
 // back, "COLACT" the starting column). Formulas reach the layout through
 // HLP_SALC(type, list, title, key, column) (the Init of hlp_salC) and its
@@ -40,7 +40,7 @@ struct PickLayout {
   std::string title;
   std::string key;  // the key expression handed back ("" = by the columns)
   int startColumn = 0;
-  std::vector<Value> columns;  // "A": specifications
+  std::vector<Value> columns;  // "A": column descriptions
   std::string window;          // "F": the file window's number
 };
 
@@ -72,7 +72,7 @@ bool vf_SalN8(Runtime& rt, const std::string& key);
 
 // HLP_SAL: the pick list of the definable file; true when a key was handed
 // back to the calling field (Ctrl-Y, the key, Enter when enter and CONFIRM).
-// layout: nil, a list of column specifications, a layout object or a
+// layout: nil, a list of column descriptions, a layout object or a
 // window number.
 bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> left,
              std::optional<int> bottom, bool enter, const Value& layout);
@@ -81,7 +81,7 @@ bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> l
 // whose field filter holds for the current record; the chosen one is shown.
 bool sal_X_F10(Runtime& rt, const std::string& mode);
 
-// GATRIB: an attribute of a column specification (a plain code answers
+// GATRIB: an attribute of a column description (a plain code answers
 // "CAMP" only).
 Value gAtrib(const Value& spec, const std::string& attribute, const Value& dflt);
 

@@ -87,6 +87,11 @@ void ensureParamSection(Runtime& rt, const std::string& section, const std::stri
   (void)paramDraftSave(h, std::string(kParamSubMemo), d);
 }
 
+std::string settingText(const ParamPairs& pairs, const char* name, const std::string& dflt) {
+  Value v;
+  return xparam_Gv(pairs, name, &v) && v.isText() ? trimBlanks(v.str()) : dflt;
+}
+
 std::string errorAmount(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%13.2f", roundDecimal(v, 2));

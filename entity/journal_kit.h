@@ -6,7 +6,7 @@
 // Layer: entity, over core's parameters and the print jobs of output/.
 //
 // Contents: JournalPeriod, journalPeriod, vatRateOn, ensureParamSection,
-//           errorAmount, tempFolder, ErrorList, offerErrorList.
+//           settingText, errorAmount, tempFolder, ErrorList, offerErrorList.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/params.h"
 #include "entity/list_kit.h"
 
 namespace qv::entity {
@@ -33,6 +34,10 @@ std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day);
 // S_PARAM when it has no such section, under the state record's lock and
 // update counter.
 void ensureParamSection(Runtime& rt, const std::string& section, const std::string& defaults);
+
+// A text setting read from the section's pairs, trimmed; `dflt` when the
+// section does not give it as a text.
+std::string settingText(const ParamPairs& pairs, const char* name, const std::string& dflt);
 
 // An amount as the error texts show it: STR(v, 13, 2) trimmed.
 std::string errorAmount(double v);

@@ -137,15 +137,6 @@ SalesClasses classify(const SalesDocument& d, double as, double ar, double toler
 
 // ---- Settings ------------------------------------------------------------------------
 
-namespace {
-
-std::string textOf(const ParamPairs& pairs, const char* name, const std::string& dflt) {
-  Value v;
-  return xparam_Gv(pairs, name, &v) && v.isText() ? trimBlanks(v.str()) : dflt;
-}
-
-}  // namespace
-
 SalesSettings salesSettings(Runtime& rt) {
   SalesSettings s;
   ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
@@ -154,9 +145,9 @@ SalesSettings salesSettings(Runtime& rt) {
                       {"LISTA_ERR", Value::chr(s.errors)}};
   entity::ensureParamSection(rt, kSection, kDefaults);
   (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
-  s.period = textOf(pairs, "PERIOADA", s.period);
-  s.a4 = textOf(pairs, "LATIME_A4", s.a4);
-  s.errors = textOf(pairs, "LISTA_ERR", s.errors);
+  s.period = entity::settingText(pairs, "PERIOADA", s.period);
+  s.a4 = entity::settingText(pairs, "LATIME_A4", s.a4);
+  s.errors = entity::settingText(pairs, "LISTA_ERR", s.errors);
   Value v;
   if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
   return s;

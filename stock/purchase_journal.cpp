@@ -153,15 +153,6 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
 
 // ---- Settings and period -----------------------------------------------------------
 
-namespace {
-
-std::string textOf(const ParamPairs& pairs, const char* name, const std::string& dflt) {
-  Value v;
-  return xparam_Gv(pairs, name, &v) && v.isText() ? trimBlanks(v.str()) : dflt;
-}
-
-}  // namespace
-
 JournalSettings journalSettings(Runtime& rt) {
   JournalSettings s;
   ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
@@ -171,10 +162,10 @@ JournalSettings journalSettings(Runtime& rt) {
                       {"LISTA_ERR", Value::chr(s.errors)}};
   entity::ensureParamSection(rt, kSection, kDefaults);
   (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
-  s.period = textOf(pairs, "PERIOADA", s.period);
-  s.a4 = textOf(pairs, "LATIME_A4", s.a4);
-  s.ext = textOf(pairs, "FAC_EXT", s.ext);
-  s.errors = textOf(pairs, "LISTA_ERR", s.errors);
+  s.period = entity::settingText(pairs, "PERIOADA", s.period);
+  s.a4 = entity::settingText(pairs, "LATIME_A4", s.a4);
+  s.ext = entity::settingText(pairs, "FAC_EXT", s.ext);
+  s.errors = entity::settingText(pairs, "LISTA_ERR", s.errors);
   Value v;
   if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
   return s;
