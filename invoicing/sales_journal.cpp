@@ -60,6 +60,20 @@ void addAside(SalesClasses& x, double base, double vat) {
   x.asideVat = r2(x.asideVat + vat);
 }
 
+// The error file of this workstation's journal: "ERRJV" + station + ".txt"
+// in the temporary folder; empty without one.
+std::string errorFileOf(Runtime& rt) {
+  const std::string dir = entity::tempFolder(rt);
+  return dir.empty() ? "" : dir + "ERRJV" + trimBlanks(h_StatId()) + ".txt";
+}
+
+// "aaaa.ll" of a day.
+std::string monthOf(Date d) {
+  char month[16];
+  std::snprintf(month, sizeof month, "%04d.%02d", d.year(), d.month());
+  return month;
+}
+
 }  // namespace
 
 // ---- The classes of a document -------------------------------------------------------
@@ -236,9 +250,7 @@ struct Journal {
     for (Status s = fac.seek(Value::chr(from), table::SeekMode::Soft); s.ok() && !fac.eof();
          s = fac.skip(1)) {
       const Date d = date(fac, "DATAFAC");
-      char month[16];
-      std::snprintf(month, sizeof month, "%04d.%02d", d.year(), d.month());
-      if (!d.empty() && std::string(month) > period.last) break;
+      if (!d.empty() && monthOf(d) > period.last) break;
       const std::string state = text(fac, "STARE");
       if (fac.deleted() || (!hasLetter(state, 'V') && !hasLetter(state, 'P')) ||
           text(fac, "CODL").find(kind) == std::string::npos)
@@ -426,8 +438,7 @@ bool salesJournal(entity::BrowseList& c, const SalesRun& run) {
   Journal j{rt, c.table, trimBlanks(run.kind), {}, {}, 0, 0, {}, {}, {}};
   if (!setUp(rt, j)) return false;
   // The error file: erased at the end whatever happens.
-  const std::string dir = entity::tempFolder(rt);
-  if (j.toFile() && !dir.empty()) j.errorFile = dir + "ERRJV" + trimBlanks(h_StatId()) + ".txt";
+  if (j.toFile()) j.errorFile = errorFileOf(rt);
   struct Erase {
     Env& env;
     const std::string& file;
@@ -479,6 +490,39 @@ void registerSalesJournal(Registry& reg) {
         {"X_TAA", x.taa},          {"X_AS", j.as},           {"X_AR", j.ar}};
     for (const auto& [name, v] : vars) rt.setVar(name, Value::num(v, 15, 2));
     return Value::logical(true);
+  });
+  // FAC_JURERR(cText): one inconsistency of the journal, counted in ERR_NR;
+  // with LISTA_ERR beginning "D" (X_LISTA_ERR, else the section's) it is a
+  // line of the error file "ERRJV" + station + ".txt", else a message.
+  reg.addCallable("FAC_JURERR", [](Runtime& rt, Args& a) {
+    const std::string line = a[0].isText() ? rtrimBlanks(a[0].str()) : "";
+    const Value count = rt.getVar("ERR_NR");
+    rt.setVar("ERR_NR", Value::num((count.isNum() ? count.num() : 0) + 1, 4, 0));
+    const Value mode = rt.getVar("X_LISTA_ERR");
+    const std::string how = mode.isText() ? mode.str() : salesSettings(rt).errors;
+    if (upperAscii(trimBlanks(how)).compare(0, 1, "D") != 0) {
+      rundata::sayError(rt, line);
+      return Value::logical(true);
+    }
+    const std::string file = errorFileOf(rt);
+    return Value::logical(!file.empty() && runEnv(rt).appendLocked(file, line + "\r\n", 2000).ok());
+  });
+  // FAC_JURSF(): true where the journal's walk ends: fac at its end or on a
+  // document of a month after LUNA_SF ("aaaa.ll"; without it, the last
+  // month of the working month's period).
+  reg.addCallable("FAC_JURSF", [](Runtime& rt, Args&) {
+    table::Table* fac = area(rt, "fac");
+    if (!fac || fac->eof()) return Value::logical(true);
+    const Value last = rt.getVar("LUNA_SF");
+    std::string month = last.isText() ? trimBlanks(last.str()) : "";
+    if (month.empty()) {
+      const Value working = rt.getVar("DATAVELTO");
+      month = entity::journalPeriod(working.isDate() ? working.date() : Date{},
+                                    upperAscii(trimBlanks(salesSettings(rt).period)) == "T")
+                  .last;
+    }
+    const Date d = date(*fac, "DATAFAC");
+    return Value::logical(!d.empty() && monthOf(d) > month);
   });
 }
 

@@ -12,8 +12,10 @@
 #include <set>
 
 #include "core/params.h"
+#include "entity/journal_kit.h"
 #include "invoicing/sales_lists.h"
 #include "invoicing/sales_lists_testkit.h"
+#include "platform/os/textfile.h"
 
 namespace qv::invoicing {
 namespace {
@@ -326,6 +328,42 @@ TEST_F(SalesJournal, TheErrorFileIsOfferedAndErasedEitherWay) {
   answer = false;
   EXPECT_FALSE(journal("1"));
   EXPECT_TRUE(errorFiles().empty());
+}
+
+TEST_F(SalesJournal, ItsErrorAndEndStepsAreFormulaFunctions) {
+  // FAC_JURERR counts in ERR_NR; with LISTA_ERR "D" the texts are the lines
+  // of the station's error file, otherwise messages.
+  ws->rt.setVar("X_LISTA_ERR", Value::chr("DA"));
+  ASSERT_TRUE(eval("FAC_JURERR('FACT 240001 TVA/doc: 1.00')").logical());
+  ASSERT_TRUE(eval("FAC_JURERR('FACT 240002 total doc: 2.00')").logical());
+  EXPECT_EQ(ws->rt.getVar("ERR_NR").num(), 2);
+  ASSERT_EQ(errorFiles().size(), 1u);
+  const std::string file = entity::tempFolder(ws->rt) + errorFiles()[0];
+  std::string lines;
+  ASSERT_TRUE(readWholeFile(Env::posix(), file, &lines).ok());
+  EXPECT_EQ(lines, "FACT 240001 TVA/doc: 1.00\r\nFACT 240002 total doc: 2.00\r\n");
+  ASSERT_TRUE(Env::posix().remove(file).ok());
+  EXPECT_TRUE(ws->messages.empty());
+  ws->rt.setVar("X_LISTA_ERR", Value::chr("NU"));
+  ASSERT_TRUE(eval("FAC_JURERR('FACT 240003 fara rinduri')").logical());
+  EXPECT_TRUE(ws->heard("FACT 240003 fara rinduri"));
+  EXPECT_EQ(ws->rt.getVar("ERR_NR").num(), 3);
+  EXPECT_TRUE(errorFiles().empty());
+  // FAC_JURSF: the walk by date ends on the first document after LUNA_SF,
+  // or at the end of fac; without LUNA_SF the working month's period holds.
+  table::Table& fac = ws->t("fac");
+  ASSERT_TRUE(fac.setOrder(2).ok());
+  auto endsOn = [&](const char* day) {
+    EXPECT_TRUE(fac.seek(Value::chr(day), table::SeekMode::Soft).ok());
+    return eval("FAC_JURSF()").logical();
+  };
+  EXPECT_FALSE(endsOn("20240524"));
+  EXPECT_TRUE(endsOn("20240601"));
+  ws->rt.setVar("LUNA_SF", Value::chr("2024.06"));
+  EXPECT_FALSE(endsOn("20240601"));
+  (void)fac.goBottom();
+  (void)fac.skip(1);
+  EXPECT_TRUE(eval("FAC_JURSF()").logical());
 }
 
 TEST_F(SalesJournal, TheListOfInvoicesMatchesItsGoldenFile) {

@@ -98,6 +98,19 @@ std::vector<ExitRow> exitRows(Runtime& rt, table::Table& facr, const std::string
   return out;
 }
 
+std::vector<ExitRow> exitRowsInOrder(Runtime& rt, table::Table& facr, int order) {
+  const int was = facr.order();
+  const std::uint32_t at = facr.eof() ? 0 : facr.recNo();
+  std::vector<ExitRow> rows = exitRows(rt, facr);
+  (void)facr.setOrder(was);
+  if (at) (void)facr.goTo(at);
+  if (order == 3 || order == 5)
+    std::stable_sort(rows.begin(), rows.end(), [order](const ExitRow& a, const ExitRow& b) {
+      return order == 3 ? a.warehouse + a.item < b.warehouse + b.item : a.group < b.group;
+    });
+  return rows;
+}
+
 // ---- FACR_PRINT -------------------------------------------------------------------------
 
 namespace {
@@ -134,7 +147,7 @@ output::JobSpec exitListJob(Runtime& rt, int order, std::shared_ptr<std::vector<
   const bool byGroup = order == 5;
   if (order != 3) cols.push_back(listColumn({"Gest"}, {chr(&ExitRow::warehouse, 4)}));
   cols.push_back(listColumn({"Nr.rec"}, {chr(&ExitRow::receipt, 6)}));
-  if (byGroup) cols.push_back(listColumn({"Articol"}, {chr(&ExitRow::item, 15)}));
+  if (byGroup) cols.push_back(listColumn({"Articol"}, {chr(&ExitRow::item, 15)}, "", 15));
   cols.push_back(listColumn({"Nr.doc"}, {chr(&ExitRow::number, 6)}));
   cols.push_back(listColumn({"Data doc"}, {[cur] { return entity::listDate(cur().date); }}, "", 8));
   cols.push_back(listColumn({"Client"}, {chr(&ExitRow::client, 25)}, "", 25));
@@ -203,7 +216,7 @@ output::JobSpec centreListJob(Runtime& rt, int layout, const std::string& month,
     return [cur, f, w] { return Value::chr(cut(cur().*f, w)); };
   };
   std::vector<Column> cols;
-  cols.push_back(listColumn({"Articol"}, {chr(&ExitRow::item, 15)}));
+  cols.push_back(listColumn({"Articol"}, {chr(&ExitRow::item, 15)}, "", 15));
   cols.push_back(listColumn({"Denumire"}, {chr(&ExitRow::name, 25)}, "", 25));
   cols.push_back(listColumn({"Client"}, {chr(&ExitRow::client, 20)}, "", 20));
   cols.push_back(listColumn({"Gest"}, {chr(&ExitRow::warehouse, 4)}));
@@ -263,14 +276,7 @@ namespace {
 
 bool printExits(entity::BrowseList& c) {
   const int order = c.table.order();
-  const std::uint32_t at = c.table.eof() ? 0 : c.table.recNo();
-  auto rows = std::make_shared<std::vector<ExitRow>>(exitRows(c.rt, c.table));
-  (void)c.table.setOrder(order);
-  if (at) (void)c.table.goTo(at);
-  if (order == 3 || order == 5)
-    std::stable_sort(rows->begin(), rows->end(), [order](const ExitRow& a, const ExitRow& b) {
-      return order == 3 ? a.warehouse + a.item < b.warehouse + b.item : a.group < b.group;
-    });
+  auto rows = std::make_shared<std::vector<ExitRow>>(exitRowsInOrder(c.rt, c.table, order));
   output::PrintJob job = output::newPrint(exitListJob(c.rt, order, rows, c.filter));
   return c.print(job);
 }

@@ -12,7 +12,7 @@
 //     (quantity x delivery price, 2 decimals).
 //  2. facr comes back on its order, filter and record.
 //
-// Contents: ExitRow, exitRows, exitListJob, centreListJob, registerExitLists.
+// Contents: ExitRow, exitRows, exitRowsInOrder, exitListJob, centreListJob, registerExitLists.
 #pragma once
 
 #include <memory>
@@ -36,6 +36,10 @@ struct ExitRow {
 // The rows of the browse's facr from where it stands; `month` not empty:
 // only those whose document is validated in that month ("aaaa.ll").
 std::vector<ExitRow> exitRows(Runtime& rt, table::Table& facr, const std::string& month = "");
+// The rows of FACR_PRINT in the order its list groups them: by warehouse
+// and item (order 3), by item group (order 5), else as facr walks; facr
+// comes back on its record.
+std::vector<ExitRow> exitRowsInOrder(Runtime& rt, table::Table& facr, int order);
 
 // FACR_PRINT's job over `rows` for the browse's `order`.
 output::JobSpec exitListJob(Runtime& rt, int order, std::shared_ptr<std::vector<ExitRow>> rows,

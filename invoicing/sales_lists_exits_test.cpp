@@ -19,13 +19,10 @@ class ExitLists : public testing::SalesLists {
     mayInvoices();
     ASSERT_TRUE(h_UseAlias(ws->rt, {"nomm", "lotm"}));
   }
-  bool print(int order) {
-    entity::BrowseList c = listOf("facr", order);
-    auto rows = std::make_shared<std::vector<ExitRow>>(exitRows(ws->rt, c.table));
-    if (order == 3)
-      std::stable_sort(rows->begin(), rows->end(), [](const ExitRow& a, const ExitRow& b) {
-        return a.warehouse + a.item < b.warehouse + b.item;
-      });
+  // The list of `order` over facr walked on `walk` (facr has no order 5).
+  bool print(int order, int walk = 0) {
+    entity::BrowseList c = listOf("facr", walk ? walk : order);
+    auto rows = std::make_shared<std::vector<ExitRow>>(exitRowsInOrder(ws->rt, c.table, order));
     output::PrintJob job = output::newPrint(exitListJob(ws->rt, order, rows, ""));
     return c.print(job);
   }
@@ -50,6 +47,21 @@ TEST_F(ExitLists, TheListByItemAddsUpToTheDocumentsDeliveryValues) {
   }
   EXPECT_NEAR(lastTotal(), delivery, 0.001);
   EXPECT_NE(printed.find("TOTAL ARTICOL:"), std::string::npos);
+}
+
+TEST_F(ExitLists, TheListByGroupShowsTheDeliveryValuesOfEachGroup) {
+  ASSERT_TRUE(print(5, 1));
+  same("exit_lots_by_group.lst");
+  for (const char* t : {"GRUPA: MARF", "GRUPA: SERV", "TOTAL GRUPA:"})
+    EXPECT_NE(printed.find(t), std::string::npos) << t;
+  EXPECT_EQ(printed.find("Pret cont."), std::string::npos);  // delivery values only
+  table::Table& fac = ws->t("fac");
+  double delivery = 0;
+  for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
+    const std::string nr = rundata::text(fac, "NRFAC");
+    if (nr != "240005" && nr != "240009") delivery += rundata::num(fac, "VALLIV");
+  }
+  EXPECT_NEAR(lastTotal(), delivery, 0.001);
 }
 
 TEST_F(ExitLists, TheMonthsExitsByCostCentre) {

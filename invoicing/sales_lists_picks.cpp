@@ -16,6 +16,7 @@
 #include "platform/value/datefmt.h"
 #include "platform/value/text.h"
 #include "ui/browse/browse.h"
+#include "ui/form/form.h"
 #include "ui/list/listwin.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -65,19 +66,22 @@ bool wideScreen(Runtime& rt) {
 bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a) {
   const std::vector<BrowseColumn>& c = def.columns;
   entity::TablePick p = basePick(a);
-  if (wideScreen(rt)) p.columns = {c[kJur], c[kType]};
+  // All columns: journal and type on any screen, and the amounts both in
+  // currency and in lei whatever the currency asked for.
+  if (a.all || wideScreen(rt)) p.columns = {c[kJur], c[kType]};
   p.columns.push_back(c[kNr]);
   p.columns.push_back(entity::columnOf("Nr.regim spec.", "NRRS", 6));
   p.columns.push_back(c[kDate]);
   p.columns.push_back(c[kClient]);
   const std::string currency = trimBlanks(a.currency);
-  if (currency.empty()) {
-    p.columns.push_back(c[kCurRest]);
-    p.columns.push_back(c[kRest]);
-    p.columns.push_back(c[kCurrency]);
-  } else {
+  if (!currency.empty() || a.all) {
     p.columns.push_back(c[kCurTotal]);
     p.columns.push_back(c[kCurRest]);
+  }
+  if (currency.empty() || a.all) {
+    if (!a.all) p.columns.push_back(c[kCurRest]);
+    p.columns.push_back(c[kRest]);
+    p.columns.push_back(c[kCurrency]);
   }
   p.columns.push_back(filtered(c[kCode], "F"));
   p.columns.push_back(c[kStValid]);
@@ -188,8 +192,11 @@ InvoicePickArgs pickArgs(Args& a) {
   return p;
 }
 
-// HLP_FACNEIN(top, left, bottom, cKind, cCode): the partner's unpaid
-// invoices in a popup; the partner defaults to the current document's.
+// HLP_FACNEIN(top, left, bottom, cKind, cCode, [lEnter]): the partner's
+// unpaid invoices in a popup; the partner defaults to the current
+// document's. With lEnter given (a document field's F1) Enter on an invoice
+// hands its number back, followed by Enter when lEnter is true; without
+// it the list is only shown.
 Value unpaidPopup(Runtime& rt, Args& a) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return Value::logical(false);
@@ -236,7 +243,15 @@ Value unpaidPopup(Runtime& rt, Args& a) {
   auto w =
       ui::newListWindow(*tk, "", optInt(a[0]).value_or(5), optInt(a[1]), optInt(a[2]), title,
                         Value::chr("POPUP"), std::move(columns), static_cast<int>(lines.size()));
-  (void)tk->popupWindow(w);
+  const Value ran = tk->popupWindow(w);
+  if (!a[5].isLogical()) return Value::logical(true);
+  // The total line hands nothing back.
+  const std::optional<int> row = ui::listChoice(*w);
+  if (!ran.isLogical() || !ran.logical() || !row || *row < 2 ||
+      *row - 2 >= static_cast<int>(d->invoices.size()))
+    return Value::logical(false);
+  ui::handBack(*tk, trimBlanks(d->invoices[static_cast<std::size_t>(*row - 2)].number),
+               a[5].logical() && ui::readConfirm());
   return Value::logical(true);
 }
 

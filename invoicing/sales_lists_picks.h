@@ -29,7 +29,7 @@ struct InvoicePickArgs {
   std::optional<int> left, bottom;
   bool enter = true;
   std::string journal, type, number, currency, partner;
-  bool all = false;
+  bool all = false;  // journal and type on any screen, amounts in currency and lei
 };
 bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a);
 bool pickTransportInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a);

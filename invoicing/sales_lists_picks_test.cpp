@@ -9,6 +9,8 @@
 #include "invoicing/sales_lists_testkit.h"
 #include "platform/term/keys.h"
 #include "scripts/testing/test_screen.h"
+#include "ui/bindings/register_forms.h"
+#include "ui/browse/browse.h"
 
 namespace qv::invoicing {
 namespace {
@@ -69,6 +71,77 @@ TEST_F(InvoicePicks, TheDocumentsPickListStartsOnThePartnersLastInTheJournal) {
   EXPECT_EQ(s.find("240001"), std::string::npos) << s;  // another partner's
   EXPECT_EQ(fac.order(), 2);
   EXPECT_EQ(fac.recNo(), at);
+}
+
+TEST_F(InvoicePicks, EachPickListShowsItsColumnsAndRows) {
+  table::Table& fac = ws->t("fac");
+  ASSERT_TRUE(fac.setOrder(1).ok());
+  ASSERT_TRUE(fac.seek(Value::chr("FACT 240010"), table::SeekMode::Exact).ok() && fac.found());
+  ASSERT_TRUE(fac.lockRecord().ok());
+  fac.put(fac.fieldPos("ETMASA"), Value::num(12.5, 10, 2));
+  fac.put(fac.fieldPos("ETVLIV"), Value::num(100, 12, 2));
+  ASSERT_TRUE(fac.unlockAll().ok());
+  struct Case {
+    const char* call;
+    std::vector<std::string> headings, shown, hidden;
+  };
+  const std::vector<Case> cases = {
+      // On 80 columns: no journal nor type, the lei and currency rests.
+      {"HLP_FAC(2, 0, 20, .T., 'MVF', '', '', '', 'F0002')",
+       {"Nr.fac", "De incasat", "Mon"},
+       {"240010", "240002"},
+       {"Jurn.", "240001"}},
+      // All columns: journal and type all the same, the currency total too
+      // (the lei columns follow, off the 80 columns).
+      {"HLP_FAC(2, 0, 20, .T., 'MVF', '', '', '', 'F0002', .T.)",
+       {"Jurn.", "Tip", "Total fact.", "De incasat"},
+       {"240010"},
+       {"240001"}},
+      // From the working day (the 31st) on, with the e-transport values.
+      {"HLP_FACET(2, 0, 20, .T.)",
+       {"MasaB BRFR", "Valoare BRFR", "Faza", "EtSt", "FacSt"},
+       {"240010", "12.50", "100.00"},
+       {"240001", "240002"}},
+      // VAT on collection: only 240004 ("Iz"), its VAT not yet chargeable.
+      {"HLP_FACTVAI('240004')", {"OpTva", "TVA neexig"}, {"240004", "190.00"}, {"240001"}},
+  };
+  for (const Case& c : cases) {
+    screen->vb->keys({key::Esc});
+    EXPECT_FALSE(ws->rt.eval(c.call, Reach::Script).logical()) << c.call;
+    const std::string s = last();
+    for (const std::string& h : c.headings)
+      EXPECT_NE(s.find(h), std::string::npos) << c.call << " " << h << "\n" << s;
+    for (const std::string& n : c.shown)
+      EXPECT_NE(s.find(n), std::string::npos) << c.call << " " << n << "\n" << s;
+    for (const std::string& n : c.hidden)
+      EXPECT_EQ(s.find(n), std::string::npos) << c.call << " " << n << "\n" << s;
+    EXPECT_EQ(fac.order(), 1) << c.call;
+  }
+}
+
+TEST_F(InvoicePicks, APopupMovesBackPastTheRowsItsFilterRejects) {
+  ui::registerFormFunctions(ws->rt.registry());
+  ui::registerFormWindowFunctions(ws->rt.registry());
+  // A window over fac by type and number whose list code column keeps
+  // "F..." only.
+  table::Table& fac = ws->t("fac");
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+  ASSERT_TRUE(fac.setOrder(1).ok());
+  ws->rt.setVar("B", ws->rt.eval("H_NEWFILEWINDOW('', 2, 5, 15, NIL, NIL, NIL, "
+                                 "{H_NEWFCOLUMN('Nr.fac', {|| NRFAC}), "
+                                 "H_NEWFCOLUMN('Cod  ', {|| CODL}, NIL, '', "
+                                 "{|v, f| H_FDOT(v, f)}, 'F')}, {NIL, 1, 1, NIL})",
+                                 Reach::Script));
+  ASSERT_FALSE(ws->rt.getVar("B").isNil());
+  // 240011 (list "2") is rejected: the popup starts back on FACT 240010,
+  // the row before it.
+  ASSERT_TRUE(fac.seek(Value::chr("FACT 240011"), table::SeekMode::Exact).ok() && fac.found());
+  screen->vb->keys({key::Esc});
+  (void)ws->rt.eval("X_POPUPWINDOW(B, .T.)", Reach::Script);
+  ASSERT_TRUE(fac.goTo(ui::browseInfo(*ui::windowOf(ws->rt.getVar("B"))).record).ok());
+  EXPECT_EQ(rundata::text(fac, "NRFAC"), "240010") << last();
+  EXPECT_NE(last().find("240010 F1"), std::string::npos) << last();
+  EXPECT_EQ(last().find("240011"), std::string::npos) << last();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_rules.h"
+#include "invoicing/sales_lists_unpaid_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
@@ -64,29 +65,41 @@ UnpaidInvoice unpaidStored(const InvoiceDue& d) {
   return r;
 }
 
-UnpaidInvoice unpaidAtCutOff(const InvoiceDue& d, const std::vector<Settlement>& s, Date cutOff) {
+UnpaidInvoice unpaidStart(const InvoiceDue& d) {
   UnpaidInvoice r = rowOf(d);
   r.total = r2(d.total);
-  double paid = 0, paidCurrency = 0;
-  for (const Settlement& x : s) {
-    const bool before = x.date.day <= cutOff.day;
-    if (x.isReturn && before) {
-      paidCurrency = r2(paidCurrency - x.currency);
-      paid = r2(paid - x.lei);
-    } else if (x.isReturn) {
-      r.collectedAfter = r2(r.collectedAfter - x.lei);
-    } else if (before) {
-      r.total = r2(r.total + x.revaluation);
-      paidCurrency = r2(paidCurrency + x.currency);
-      paid = r2(paid + x.lei);
-    } else {
-      r.collectedAfter = r2(r.collectedAfter + x.lei);
-    }
+  r.unpaid = r.total;
+  r.unpaidCurrency = r2(d.currencyTotal);
+  return r;
+}
+
+void settleInto(UnpaidInvoice& r, const Settlement& x, Date cutOff, bool after) {
+  const bool before = x.date.day <= cutOff.day;
+  if (!before && !after) return;
+  if (x.isReturn && before) {
+    r.unpaidCurrency = r2(r.unpaidCurrency + x.currency);
+    r.unpaid = r2(r.unpaid + x.lei);
+  } else if (x.isReturn) {
+    r.collectedAfter = r2(r.collectedAfter - x.lei);
+  } else if (before) {
+    r.total = r2(r.total + x.revaluation);
+    r.unpaid = r2(r2(r.unpaid + x.revaluation) - x.lei);
+    r.unpaidCurrency = r2(r.unpaidCurrency - x.currency);
+  } else {
+    r.collectedAfter = r2(r.collectedAfter + x.lei);
   }
-  r.unpaid = r2(r.total - paid);
-  r.unpaidCurrency = r2(d.currencyTotal - paidCurrency);
-  r.unpaidToday = r2(r.total - paid - r.collectedAfter);
-  r.mark = r2(d.paid) != r2(paid + r.collectedAfter) ? "!" : "";
+}
+
+void unpaidFinish(UnpaidInvoice& r) {
+  r.unpaidToday = r2(r.unpaid - r.collectedAfter);
+  const double paid = r2(r.total - r.unpaid);
+  r.mark = r2(r.doc.paid) != r2(paid + r.collectedAfter) ? "!" : "";
+}
+
+UnpaidInvoice unpaidAtCutOff(const InvoiceDue& d, const std::vector<Settlement>& s, Date cutOff) {
+  UnpaidInvoice r = unpaidStart(d);
+  for (const Settlement& x : s) settleInto(r, x, cutOff);
+  unpaidFinish(r);
   return r;
 }
 
@@ -106,8 +119,6 @@ bool overdueInto(UnpaidInvoice& r, const std::vector<AgeBracket>& brackets, bool
 
 // ---- Gathering ---------------------------------------------------------------------
 
-namespace {
-
 InvoiceDue dueOf(table::Table& fac) {
   InvoiceDue d;
   d.number = text(fac, "NRFAC");
@@ -123,10 +134,7 @@ InvoiceDue dueOf(table::Table& fac) {
   return d;
 }
 
-// The validated returns (fac order 4 by NRSEC, journal "MVR  ") and
-// collections (inc order 3) of invoice `number`; fac and inc come back.
-std::vector<Settlement> settlementsOf(table::Table& fac, table::Table* inc,
-                                      const std::string& number) {
+std::vector<Settlement> returnsOf(table::Table& fac, const std::string& number) {
   std::vector<Settlement> out;
   const int order = fac.order();
   const std::uint32_t at = fac.eof() ? 0 : fac.recNo();
@@ -137,24 +145,27 @@ std::vector<Settlement> settlementsOf(table::Table& fac, table::Table* inc,
       out.push_back({date(fac, "DATAFAC"), true, num(fac, "VALPLA"), num(fac, "DOLPLA"), 0});
   (void)fac.setOrder(order);
   if (at) (void)fac.goTo(at);
-  if (!inc) return out;
-  const int incOrder = inc->order();
-  const std::uint32_t incAt = inc->eof() ? 0 : inc->recNo();
-  (void)inc->setOrder(3);
-  const std::string key = number + " ";
-  for (Status s = inc->seek(Value::chr(key), table::SeekMode::Soft);
-       s.ok() && !inc->eof() && text(*inc, "NRFAC") + text(*inc, "TIPFACT") == key;
-       s = inc->skip(1))
-    if (!inc->deleted() && trimBlanks(text(*inc, "TIPIP")) == "I" &&
-        hasLetter(text(*inc, "STARE"), 'V'))
-      out.push_back({date(*inc, "DATA"), false, num(*inc, "SUMAFAC"), num(*inc, "SUMAVAL"),
-                     num(*inc, "SUMAREV")});
-  (void)inc->setOrder(incOrder);
-  if (incAt) (void)inc->goTo(incAt);
   return out;
 }
 
-bool listed(table::Table& fac, bool lei, Date cutOff) {
+std::vector<Settlement> collectionsOf(table::Table& inc, const std::string& number) {
+  std::vector<Settlement> out;
+  const int order = inc.order();
+  const std::uint32_t at = inc.eof() ? 0 : inc.recNo();
+  (void)inc.setOrder(3);
+  const std::string key = number + " ";
+  for (Status s = inc.seek(Value::chr(key), table::SeekMode::Soft);
+       s.ok() && !inc.eof() && text(inc, "NRFAC") + text(inc, "TIPFACT") == key; s = inc.skip(1))
+    if (!inc.deleted() && trimBlanks(text(inc, "TIPIP")) == "I" &&
+        hasLetter(text(inc, "STARE"), 'V'))
+      out.push_back({date(inc, "DATA"), false, num(inc, "SUMAFAC"), num(inc, "SUMAVAL"),
+                     num(inc, "SUMAREV")});
+  (void)inc.setOrder(order);
+  if (at) (void)inc.goTo(at);
+  return out;
+}
+
+bool listedInvoice(table::Table& fac, bool lei, Date cutOff) {
   const std::string state = text(fac, "STARE");
   if (fac.deleted() || text(fac, "NRJUR") != "MVF  " ||
       (!hasLetter(state, 'V') && !hasLetter(state, 'P')) || !hasLetter(text(fac, "CODL"), 'F'))
@@ -162,6 +173,8 @@ bool listed(table::Table& fac, bool lei, Date cutOff) {
   if (trimBlanks(text(fac, "MONEDA")).empty() != lei) return false;
   return cutOff.empty() || date(fac, "DATAFAC").day <= cutOff.day;
 }
+
+namespace {
 
 // The rows of the browse's invoices from where fac stands.
 std::vector<UnpaidInvoice> gather(Runtime& rt, table::Table& fac, const UnpaidListOptions& o) {
@@ -171,12 +184,19 @@ std::vector<UnpaidInvoice> gather(Runtime& rt, table::Table& fac, const UnpaidLi
   if (settlements && !rundata::openTables(rt, {"inc"}, &opened)) return rows;
   table::Table* inc = settlements ? rundata::area(rt, "inc") : nullptr;
   for (; !fac.eof(); (void)fac.skip(1)) {
-    if (!listed(fac, o.lei, o.cutOff)) continue;
+    if (!listedInvoice(fac, o.lei, o.cutOff)) continue;
     const InvoiceDue d = dueOf(fac);
     UnpaidInvoice r;
     if (settlements) {
-      r = unpaidAtCutOff(d, settlementsOf(fac, inc, d.number), o.cutOff);
-      if (o.overdue) r.collectedAfter = 0, r.unpaidToday = r.unpaid, r.mark.clear();
+      r = unpaidStart(d);
+      std::vector<Settlement> s = returnsOf(fac, d.number);
+      if (inc) {
+        std::vector<Settlement> more = collectionsOf(*inc, d.number);
+        s.insert(s.end(), more.begin(), more.end());
+      }
+      for (const Settlement& x : s) settleInto(r, x, o.cutOff, !o.overdue);
+      unpaidFinish(r);
+      if (o.overdue) r.mark.clear();
     } else {
       r = unpaidStored(d);
     }
@@ -466,6 +486,7 @@ bool overdueInvoices(entity::BrowseList& c, bool lei) {
 }
 
 void registerUnpaidInvoiceLists(Registry& reg) {
+  registerUnpaidSteps(reg);
   reg.addCallable("FAC_PRNEINC", [](Runtime& rt, Args& a) {
     const bool lei = !a[0].isLogical() || a[0].logical();
     (void)entity::listOverBrowse(rt, "FAC_PRNEINC", "fac",

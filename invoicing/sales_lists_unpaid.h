@@ -23,8 +23,9 @@
 //     list opened it.
 //
 // Contents: InvoiceDue, Settlement, AgeBracket, UnpaidInvoice, unpaidStored,
-//           unpaidAtCutOff, overdueInto, UnpaidListOptions, unpaidInvoices,
-//           overdueInvoices, registerUnpaidInvoiceLists.
+//           unpaidAtCutOff, unpaidStart, settleInto, unpaidFinish, overdueInto,
+//           dueOf, listedInvoice, returnsOf, collectionsOf, UnpaidListOptions,
+//           unpaidInvoices, overdueInvoices, registerUnpaidInvoiceLists.
 #pragma once
 
 #include <optional>
@@ -70,12 +71,30 @@ struct UnpaidInvoice {
 // FAC_1NEPSKP: from the amounts stored in the invoice.
 UnpaidInvoice unpaidStored(const InvoiceDue& d);
 // FAC_2NEPSKP: from the settlements split at the cut-off (FAC_INC1NP,
-// FAC_INC2NP); `after` false leaves out those after it (FAC_2SCADSKP).
+// FAC_INC2NP): unpaidStart, settleInto each, unpaidFinish.
 UnpaidInvoice unpaidAtCutOff(const InvoiceDue& d, const std::vector<Settlement>& s, Date cutOff);
+// A row at a cut-off before its settlements: total VALINC, nothing paid.
+UnpaidInvoice unpaidStart(const InvoiceDue& d);
+// One settlement into the row: up to the cut-off into the unpaid amounts
+// (a collection also adds its revaluation to the total), after it into the
+// collected-after sum; `after` false leaves those out (FAC_INC1, FAC_INC2).
+void settleInto(UnpaidInvoice& r, const Settlement& s, Date cutOff, bool after = true);
+// Once every settlement is in: the unpaid amount today and the mark "!"
+// when the stored VALPLA differs from paid + collected after.
+void unpaidFinish(UnpaidInvoice& r);
 // The overdue amounts of a row into the bracket of its days late at the
 // cut-off (negative amounts count as 0); false when the row is not listed
 // (not overdue, or nothing unpaid).
 bool overdueInto(UnpaidInvoice& r, const std::vector<AgeBracket>& brackets, bool lei, Date cutOff);
+
+// The header of the current invoice of fac; whether a list takes it.
+InvoiceDue dueOf(table::Table& fac);
+bool listedInvoice(table::Table& fac, bool lei, Date cutOff);
+// The validated returns of invoice `number` (fac order 4, journal "MVR  ")
+// and its validated collections (inc order 3, kind "I"); the tables come
+// back on their order and record.
+std::vector<Settlement> returnsOf(table::Table& fac, const std::string& number);
+std::vector<Settlement> collectionsOf(table::Table& inc, const std::string& number);
 
 struct UnpaidListOptions {
   bool lei = true;

@@ -180,6 +180,118 @@ TEST_F(UnpaidInvoices, TheCurrentStateTotalIsTheSumOfTheRestsToCollect) {
   EXPECT_NEAR(total(1), rests, 0.001) << printed;
 }
 
+// The steps as formula functions walk fac by date and fill the working
+// values; their amounts are the printed list's.
+class UnpaidSteps : public UnpaidInvoices {
+ protected:
+  struct Row {
+    std::string number;
+    double unpaid, after, today;
+    std::string mark;
+    bool operator==(const Row&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& o, const Row& r) {
+    return o << r.number << " " << r.unpaid << " " << r.after << " " << r.today << " '" << r.mark
+             << "'";
+  }
+  // Every row `skip` gives from the top of fac by date.
+  std::vector<Row> walk(const std::string& skip, const std::string& more = ")") {
+    table::Table& fac = ws->t("fac");
+    EXPECT_TRUE(fac.setOrder(2).ok() && fac.goTop().ok());
+    std::vector<Row> rows;
+    for (int step = 0; eval(skip + std::to_string(step) + more).logical(); step = 1)
+      rows.push_back(current());
+    EXPECT_TRUE(ws->rt.getVar("X_EOF").logical());
+    return rows;
+  }
+  Row current() {
+    auto n = [this](const char* v) { return ws->rt.getVar(v).num(); };
+    return {ws->rt.getVar("X_NRFAC").str(), n("X_NEINC"), n("X_INCD"), n("X_NEINCD"),
+            ws->rt.getVar("X_ST").str()};
+  }
+};
+
+TEST_F(UnpaidSteps, AtTheCutOffTheyGiveTheDatedListsRows) {
+  ws->rt.setVar("X_DATASF", Value::date(may(15)));
+  const std::vector<Row> rows = walk("FAC_2NEPSKP(.T., ");
+  // 240001 settled after the 15th; 240004's collection unknown to VALPLA.
+  const std::vector<Row> want = {{"240000", 119, 0, 119, ""},
+                                 {"240001", 73.5, 73.5, 0, ""},
+                                 {"240002", 68.98, 0, 68.98, ""},
+                                 {"240004", 1090, 0, 1090, "!"}};
+  EXPECT_EQ(rows, want);
+  ASSERT_TRUE(unpaid(true));
+  double sum = 0;
+  for (const Row& r : rows) sum += r.unpaid;
+  EXPECT_NEAR(total(1), sum, 0.001) << printed;
+  // The currency list's one invoice, half collected before the cut-off.
+  table::Table& fac = ws->t("fac");
+  ASSERT_TRUE(fac.goTop().ok());
+  ASSERT_TRUE(eval("FAC_2NEPSKP(.F., 0)").logical());
+  EXPECT_EQ(ws->rt.getVar("X_NRFAC").str(), "240003");
+  EXPECT_DOUBLE_EQ(ws->rt.getVar("X_NEINCVAL").num(), 59.5);
+  EXPECT_EQ(ws->rt.getVar("X_MONEDA").str(), "EUR");
+  // The current state: the stored amounts of every date (240004's
+  // collection unseen; 240001 paid in full).
+  std::vector<std::string> numbers;
+  for (const Row& r : walk("FAC_1NEPSKP(.T., ")) numbers.push_back(r.number);
+  EXPECT_EQ(numbers,
+            (std::vector<std::string>{"240000", "240002", "240004", "240005", "240007", "240010"}));
+  EXPECT_TRUE(ws->messages.empty());
+}
+
+TEST_F(UnpaidSteps, ReturnsAndCollectionsSplitOrStopAtTheCutOff) {
+  ws->rt.setVar("X_DATASF", Value::date(may(15)));
+  table::Table& fac = ws->t("fac");
+  ASSERT_TRUE(fac.setOrder(1).ok());
+  ASSERT_TRUE(fac.seek(Value::chr("FACT 240001"), table::SeekMode::Exact).ok() && fac.found());
+  struct Case {
+    const char* calls;
+    Row want;
+  };
+  const std::vector<Case> cases = {
+      {"FAC_INC1NP()", {"240001", 173.5, 59.5, 114, "!"}},
+      {"FAC_INC2NP()", {"240001", 73.5, 14, 59.5, "!"}},
+      {"FAC_INC1NP() .AND. FAC_INC2NP()", {"240001", 73.5, 73.5, 0, ""}},
+      {"FAC_INC1() .AND. FAC_INC2()", {"240001", 73.5, 0, 73.5, "!"}},
+  };
+  for (const Case& c : cases) {
+    ws->rt.setVar("X_NRFAC", Value::chr(""));  // a fresh start at the total
+    ASSERT_TRUE(eval(c.calls).logical()) << c.calls;
+    EXPECT_EQ(current(), c.want) << c.calls;
+  }
+}
+
+TEST_F(UnpaidSteps, InBracketModeTheOverdueGoIntoTheirBand) {
+  // The band of a number of days late: its CFIX (1, 32, 62).
+  ws->rt.registry().addCallable("COFCT", [](Runtime&, Args& a) {
+    const double days = a[1].num();
+    return Value::num(days <= 30 ? 1 : days <= 60 ? 32 : 62);
+  });
+  ws->rt.setVar("X_DATASF", Value::date(may(31)));
+  ws->rt.setVar("ABANDS", eval("FUNI_CITINT('INT-NEINC')"));
+  auto band = [this](int i) { return eval("ABANDS[" + std::to_string(i) + "][4]").num(); };
+  // As the printed overdue list: 240001 settled, 240004 not yet due; 240002
+  // 21 days late, the proforma 240005 15 days.
+  const std::vector<Row> want = {{"240002", 68.98, 0, 68.98, ""}, {"240005", 1190, 0, 1190, ""}};
+  EXPECT_EQ(walk("FAC_2SCADSKP(.T., ", ", ABANDS)"), want);
+  EXPECT_DOUBLE_EQ(band(1), 0);  // the last skip found nothing
+  EXPECT_DOUBLE_EQ(band(2), 0);
+  table::Table& fac = ws->t("fac");
+  ASSERT_TRUE(fac.goTop().ok());
+  ASSERT_TRUE(eval("FAC_2SCADSKP(.T., 0, ABANDS)").logical());
+  EXPECT_DOUBLE_EQ(band(1), 68.98);
+  // The stored amounts give the same rows.
+  EXPECT_EQ(walk("FAC_1NEPSKP(.T., ", ", ABANDS)"), want);
+  // 45 days late falls in the second band.
+  ws->rt.setVar("X_DATASF", Value::date(Date::fromYmd(2024, 6, 24)));
+  ASSERT_TRUE(fac.goTop().ok());
+  ASSERT_TRUE(eval("FAC_1NEPSKP(.T., 0, ABANDS)").logical());
+  EXPECT_EQ(ws->rt.getVar("X_NRFAC").str(), "240002");
+  EXPECT_DOUBLE_EQ(band(1), 0);
+  EXPECT_DOUBLE_EQ(band(2), 68.98);
+}
+
 TEST_F(UnpaidInvoices, FacComesBackAsItWasAlsoAfterEsc) {
   table::Table& t = ws->t("fac");
   for (bool esc : {false, true}) {
