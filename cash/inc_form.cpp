@@ -93,6 +93,12 @@ struct Row {
     f.row = row;
     f.col = col;
     f.stateOf = stateOf(e);
+    // The document typed on this form fixes them at once, not only when
+    // the form is built again.
+    if (e == Edit::MainDoc || e == Edit::FreeDoc)
+      f.when = [e](Runtime& rt) {
+        return !documentFixed(rt) || (e == Edit::FreeDoc && validated(rt));
+      };
     col += static_cast<int>(label.size()) + 1 + width + 1;
     out.push_back(std::move(f));
     return out.back();

@@ -92,9 +92,11 @@ class IncScreens : public testing::Cash {
     // amount.
     keys.keys({key::Enter});
     keys.keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
-    // The invoice's check gives the partner, its explanation and account.
+    // The invoice's check gives the partner, its explanation and account,
+    // which are then passed over: the second explanation, the partner's
+    // explanation and the centre are left to fill.
     keys.type("000201");
-    for (int f = 0; f < 7; ++f) keys.keys({key::Enter});
+    for (int f = 0; f < 3; ++f) keys.keys({key::Enter});
     keys.type("1000");
     keys.keys({key::Enter});
     // " Repartizare "; each generated row: its 11 fields accepted (the
@@ -288,6 +290,101 @@ TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceIsARowWithoutDocument) {
             (std::vector<std::string>{"240001/01 000201 600.00", "240001/02 000202 300.00",
                                       "240001/03        100.00"}));
   EXPECT_FALSE(shown("nu a fost repartizata"));
+}
+
+TEST_F(IncScreens, ValidareFromTheAddAndEditMenusSettlesTheInvoiceAndInvalidareTakesItBack) {
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+  ws->append("fac", {{"NRJUR", c("MVF  ")},
+                     {"TIP", c("FTVA ")},
+                     {"NRFAC", c("000201")},
+                     {"DATAFAC", d(1)},
+                     {"TIPBENEF", c("F")},
+                     {"CODBENEF", c("0001")},
+                     {"STARE", c("V  ")},
+                     {"CODL", c("F1")},
+                     {"CONT", c("4111")},
+                     {"VALINC", n(600)},
+                     {"NB_UPD", n(0)}});
+  table::Table& fac = ws->t("fac");
+  auto paid = [&] {
+    (void)fac.setOrder(1);
+    EXPECT_TRUE(fac.seek(c("FTVA 000201"), table::SeekMode::Exact).ok() && fac.found());
+    return rundata::num(fac, "VALPLA");
+  };
+  // The first type; the proposed journal, sheet, date, model, number and
+  // its date; the invoice (its partner, explanation and account follow);
+  // the other explanations and the centre; its whole open amount; then
+  // "Validare" from the menu that follows the save.
+  keys().keys({key::Enter});
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("000201");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Enter});
+  (void)run("OP_INC('A')");
+  EXPECT_TRUE(shown("VALIDARE/INVALIDARE")) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  table::Table& t = inc();
+  (void)t.setOrder(3);
+  ASSERT_TRUE(t.seek(c("000201 "), table::SeekMode::Exact).ok() && t.found());
+  EXPECT_EQ(rundata::text(t, "STARE"), "V  ");
+  EXPECT_EQ(rundata::num(t, "SUMAFAC"), 600);
+  EXPECT_EQ(rundata::text(t, "CONTCR").substr(0, 4), "4111");
+  EXPECT_EQ(paid(), 600);
+  // The edit of the validated row: saved as it is, then "Invalidare".
+  ASSERT_TRUE(t.seek(c("000201 "), table::SeekMode::Exact).ok() && t.found());
+  keys().keys({key::ctrl('W'), key::Enter});
+  (void)run("OP_INC('E')");
+  EXPECT_TRUE(shown("Invalidare")) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  (void)t.setOrder(3);
+  ASSERT_TRUE(t.seek(c("000201 "), table::SeekMode::Exact).ok() && t.found());
+  EXPECT_EQ(rundata::text(t, "STARE"), "   ");
+  EXPECT_EQ(rundata::num(t, "SUMAFAC"), 0);
+  EXPECT_EQ(paid(), 0);
+  // And "Validare" from the edit's menu once more.
+  keys().keys({key::ctrl('W'), key::Enter});
+  (void)run("OP_INC('E')");
+  EXPECT_TRUE(shown("Validare")) << last();
+  (void)t.setOrder(3);
+  ASSERT_TRUE(t.seek(c("000201 "), table::SeekMode::Exact).ok() && t.found());
+  EXPECT_EQ(rundata::text(t, "STARE"), "V  ");
+  EXPECT_EQ(paid(), 600);
+}
+
+TEST_F(IncScreens, F1OnACollectionsInvoiceListsThePartnersUnpaidInvoices) {
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+  int day = 1;
+  for (auto [number, partner, lei] :
+       {std::tuple{"000201", "0001", 600.0}, std::tuple{"000202", "0001", 300.0},
+        std::tuple{"000203", "0002", 500.0}})
+    ws->append("fac", {{"NRJUR", c("MVF  ")},
+                       {"TIP", c("FTVA ")},
+                       {"NRFAC", c(number)},
+                       {"DATAFAC", d(day++)},
+                       {"TIPBENEF", c("F")},
+                       {"CODBENEF", c(partner)},
+                       {"STARE", c("V  ")},
+                       {"CODL", c("F1")},
+                       {"VALINC", n(lei)},
+                       {"NB_UPD", n(0)}});
+  // A collection of partner F-0001: F1 on its invoice field lists the
+  // partner's two invoices; Enter on the second hands 000202 back.
+  ws->rt.setVar("INC_TIPIP", c("I"));
+  ws->rt.setVar("INC_FL", c("I+"));
+  ws->rt.setVar("INC_TIPPART", c("F"));
+  ws->rt.setVar("INC_PARTENER", c("0001   "));
+  ws->rt.setVar("INC_MONEDA", c("   "));
+  keys().keys({key::Home, key::Down, key::Enter});  // the total, then the newest
+  EXPECT_TRUE(run("X_LISTA_FACTURI(3, 0, 20, .F.)").logical());
+  EXPECT_TRUE(shown("Fact. neincasate: F-0001")) << last();
+  EXPECT_TRUE(shown("000201")) << last();
+  EXPECT_FALSE(shown("000203")) << last();
+  std::vector<int> typed;
+  while (auto k = screen->tk->term().peek()) {
+    typed.push_back(*k);
+    screen->tk->term().read(0);
+  }
+  EXPECT_EQ(typed, (std::vector<int>{key::CtrlY, '0', '0', '0', '2', '0', '2'}));
 }
 
 TEST_F(IncScreens, TheExplanationListsComeFromTheDictionary) {

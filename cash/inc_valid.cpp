@@ -9,8 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "cash/inc_settle.h"
 #include "cash/inc_formula_vars.h"
+#include "cash/inc_settle.h"
+#include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
@@ -149,6 +150,7 @@ bool Validation::prepare() {
     areas.select(caller);
     if (allowed && allowed->isLogical() && !allowed->logical()) return false;
   }
+  if (const auto& line = coreScreen(rt_).messageLine) line("Asteptati !");
   // 2. The working month.
   if (varDate(rt_, "DATAVELTO").empty()) return fail(msg::kNoMonth);
   // 3. Tables and locks.
@@ -446,7 +448,25 @@ bool Validation::run() {
 
 }  // namespace
 
+// The register's validation flag, one per run.
+struct CashValidationRun {
+  bool running = false;
+};
+
+bool incValidationRunning(Runtime& rt) {
+  const CashValidationRun* r = rt.findExt<CashValidationRun>();
+  return r && r->running;
+}
+
 bool incValid(Runtime& rt, const std::string& requested) {
+  // Set for the run, given back on every way out (a nested run keeps the
+  // caller's).
+  struct Flag {
+    bool& slot;
+    bool was;
+    ~Flag() { slot = was; }
+  } flag{rt.ext<CashValidationRun>().running, rt.ext<CashValidationRun>().running};
+  flag.slot = true;
   Runtime::Frame frame(rt, "INC_VALID");
   declareIncVars(rt);
   Validation v(rt, requested);

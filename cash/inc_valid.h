@@ -33,7 +33,7 @@
 //     failure abandons the caller's script with "A".
 //  5. A run releases only the locks it took.
 //
-// Contents: kValidated, kNotValidated, incValid.
+// Contents: kValidated, kNotValidated, incValid, incValidationRunning.
 #pragma once
 
 #include <string>
@@ -45,7 +45,11 @@ namespace qv::cash {
 inline constexpr const char* kValidated = "V  ";
 inline constexpr const char* kNotValidated = "   ";
 
-// INC_VALID(requested): true when the requested state was stored.
+// INC_VALID(requested): true when the requested state was stored. It
+// shows "Asteptati !" once its access is granted.
 bool incValid(Runtime& rt, const std::string& requested);
+// The register's validation flag: true while INC_VALID runs (its sections
+// and whatever they call included), false again after it, however it ended.
+bool incValidationRunning(Runtime& rt);
 
 }  // namespace qv::cash

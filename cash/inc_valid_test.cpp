@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cash/inc_valid_testkit.h"
+#include "core/core_screen.h"
 #include "core/journal_binding.h"
 #include "core/oplog.h"
 #include "core/testing/other_station.h"
@@ -210,6 +211,37 @@ TEST_F(Valid, RefusalsLeaveTheRegisterAndTheDocumentsAsTheyWere) {
     EXPECT_EQ(disk(), before);
     EXPECT_FALSE(Env::posix().exists(runJournal(ws->rt).journalPath(kTransactionName)));
   }
+}
+
+TEST_F(Valid, TheValidationFlagIsSetWhileTheRunLastsAndClearedAfterIt) {
+  // A section asks for the flag; a second type's section turns the state
+  // back (a rollback).
+  std::vector<bool> seen;
+  std::vector<std::string> line;
+  CoreScreen screen = coreScreen(ws->rt);
+  screen.messageLine = [&line](std::string_view t) { line.emplace_back(t); };
+  setCoreScreen(ws->rt, screen);
+  ws->rt.registry().addCallable("FLAGSEEN", [&seen](Runtime& rt, Args&) {
+    seen.push_back(incValidationRunning(rt));
+    return Value::logical(true);
+  });
+  addCashType("MIC  ", "CHITF", "I", "#INCEPUT\r\n    # FLAGSEEN()\r\n");
+  addCashType("MIC  ", "CHITX", "I",
+              "#INCEPUT\r\n    # FLAGSEEN()\r\n#SFIRSIT\r\n    # XI_STAREIP:='   '\r\n");
+  addInvoice({.lei = 100});
+  const std::uint32_t good = addIncRow({.type = "CHITF", .number = "240101", .lei = 60});
+  const std::uint32_t back = addIncRow({.type = "CHITX", .number = "240102", .lei = 40});
+  EXPECT_FALSE(incValidationRunning(ws->rt));
+  ASSERT_TRUE(valid(good, kValidated)) << said(ws->messages);
+  EXPECT_FALSE(incValidationRunning(ws->rt));
+  EXPECT_FALSE(valid(back, kValidated));
+  EXPECT_FALSE(incValidationRunning(ws->rt));
+  EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+  // A refusal before the sections leaves it clear too.
+  EXPECT_FALSE(valid(good, kValidated));
+  EXPECT_FALSE(incValidationRunning(ws->rt));
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.front(), "Asteptati !");
 }
 
 TEST_F(Valid, ARefusedLogLockAtTheCommitRollsEverythingBack) {

@@ -17,6 +17,7 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
+#include "platform/value/text.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::cash {
@@ -114,8 +115,11 @@ void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
       },
       0, 3);
   // X_LISTA_FACTURI(top, left, bottom, lEnter): F1 of the document field:
-  // the invoices to collect (collections), the receipts of the part letter
-  // (payments), of the row's partner when it has one.
+  // for collections the partner's unpaid invoices (HLP_FACNEIN), without a
+  // partner the invoices of "MVF  " in the journal's currency (HLP_FAC),
+  // for a VAT-only type ("T") the invoices with VAT on collection
+  // (HLP_FACTVAI); for payments the receipts of the part letter, of the
+  // row's partner when it has one.
   reg.add(
       "X_LISTA_FACTURI",
       +[](Runtime& rt, Args& a) {
@@ -126,7 +130,17 @@ void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
         std::vector<Value> args{a[0], a[1], a[2],
                                 Value::logical(!a[3].isLogical() || a[3].logical())};
         if (var("TIPIP") == "I") {
-          const std::optional<Value> r = rundata::callOptional(rt, "HLP_FACNEIN", args);
+          std::optional<Value> r;
+          if (var("FL").find('T') != std::string::npos)
+            r = rundata::callOptional(rt, "HLP_FACTVAI", {Value::chr(var("NRFAC"))});
+          else if (!partner.empty())
+            r = rundata::callOptional(rt, "HLP_FACNEIN",
+                                      {a[0], a[1], a[2], Value::chr(var("TIPPART")),
+                                       Value::chr(trimBlanks(var("PARTENER"))), args[3]});
+          else
+            r = rundata::callOptional(rt, "HLP_FAC",
+                                      {a[0], a[1], a[2], args[3], Value::chr("MVF"), Value::chr(""),
+                                       Value::chr(""), Value::chr(var("MONEDA")), Value::chr("")});
           return r ? *r : Value::logical(false);
         }
         args.push_back(Value::chr(var("TIPFACT")));
