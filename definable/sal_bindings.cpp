@@ -2,8 +2,10 @@
 // SAL_EDIT, SAL_ADD, SAL_DELETE, SAL_RELLOCK and its companions (see
 // register_sal.h).
 #include "definable/descriptors.h"
+#include "definable/fill.h"
 #include "definable/list_columns.h"
 #include "definable/register_sal.h"
+#include "definable/sal_document.h"
 #include "definable/sal_pick.h"
 #include "definable/sal_print.h"
 #include "definable/sal_save.h"
@@ -151,6 +153,23 @@ void registerSalWindowFunctions(Registry& reg) {
       "SAL_PRINT", +[](Runtime& rt, Args& a) { return sal_Print(rt, numberArg(a[0])); }, 1, 3);
   reg.add(
       "SAL_PRINTP", +[](Runtime& rt, Args& a) { return sal_PrintP(rt, numberArg(a[0])); }, 1, 1);
+  reg.add(
+      "SAL_PRINTD",
+      +[](Runtime& rt, Args& a) {
+        const std::optional<Definition> def = readDefinition(rt, "5", numberArg(a[0]));
+        table::Table* t = currentFileTable(rt);
+        if (!def || !t) return Value::logical(false);
+        return Value::logical(sal_PrintD(rt, *def, *t, listRows(rt, *t, *def)->recnos));
+      },
+      1, 1);
+  reg.add(
+      "SAL_CODJRN",
+      +[](Runtime& rt, Args& a) {
+        const std::optional<std::string> journal = sal_CodJrn(rt);
+        if (journal) a.setRef(0, Value::chr(*journal));
+        return Value::logical(journal.has_value());
+      },
+      0, 1);
   reg.add(
       "SAL_BLDANTET",
       +[](Runtime& rt, Args& a) {

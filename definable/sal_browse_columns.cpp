@@ -19,6 +19,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/browse/filter_match.h"
+#include "ui/browse/filterhelp.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -208,7 +209,17 @@ void sal_HlpF(Runtime& rt, const Value& d, int top, int left, int bottom) {
     return;
   }
   if (kind != "N" || ref.empty()) {
-    if (tk) tk->beepErr();
+    // Unbound: the filter's own help page ("C" in an index order: code or
+    // name; "T", "F": name; "N": number), a beep for the rest.
+    const std::string type = dtext(d, dType);
+    std::optional<ui::FilterHelp> page;
+    if (type == "C" && dnum(d, dOrder) > 0) page = ui::FilterHelp::Code;
+    if (type == "T" || type == "F") page = ui::FilterHelp::Name;
+    if (type == "N") page = ui::FilterHelp::Num;
+    if (tk && page)
+      ui::showHelp(*tk, 5, 10, ui::filterHelpTitle(*page), ui::filterHelpLines(*page));
+    else if (tk)
+      tk->beepErr();
     return;
   }
   const std::string alias = lowerAscii(ref);

@@ -176,6 +176,21 @@ TEST_F(SalBrowse, ColumnsOfAFileWindow) {
   EXPECT_EQ(trimBlanks(t->get(t->fieldPos("SC303")).str()), "K2");
 }
 
+TEST_F(SalBrowse, F1OfAnUnboundColumnShowsItsFiltersHelpPage) {
+  struct Case {
+    const char *field, *page;
+  };
+  for (const Case& c : {Case{"C303", "SELECTARE COD SAU NUME"}, Case{"C301", "SELECTARE NUMAR"}}) {
+    keys().keys({key::Esc});
+    (void)run(std::string("SAL_HLPF('") + c.field + "')");
+    EXPECT_TRUE(screen->shown(c.page)) << c.field;
+  }
+  // A code field outside any index order has no help.
+  keys().clearTones();
+  (void)run("SAL_HLPF('C3Z1')");
+  EXPECT_FALSE(keys().tones().empty());
+}
+
 TEST_F(SalBrowse, F10RunsARecordOperationOnTheCurrentRecord) {
   // On the first record: F10, the first operation, " Da " (its default).
   keys().keys({key::F10, key::Enter, key::Enter, key::Esc});

@@ -19,6 +19,7 @@
 #include "definable/picture.h"
 #include "definable/registry.h"
 #include "definable/sal_browse.h"
+#include "definable/sal_document.h"
 #include "definable/sal_extracts.h"
 #include "entity/record/buffer.h"
 #include "output/listdriver.h"
@@ -407,9 +408,10 @@ Value sal_Print(Runtime& rt, const std::string& number) {
         "(" + t->filterText() + ").AND.(" + def->filt + ")");
   }
   auto body = [&] {
-    // Documents and spreadsheets are not printed by this list.
-    if (def->listKind == "D" || def->listKind == "X") return true;
+    // Spreadsheets are not printed by this list.
+    if (def->listKind == "X") return true;
     std::shared_ptr<ListRows> rows = listRows(rt, *t, *def);
+    if (def->listKind == "D") return sal_PrintD(rt, *def, *t, rows->recnos);
     if (def->listKind == "E") {
       output::PrintJob job = extractJob(rt, *def);
       if (job.lineWidth <= 0) return true;

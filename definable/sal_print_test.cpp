@@ -8,13 +8,17 @@
 #include <filesystem>
 
 #include "core/core_state.h"
+#include "core/interaction.h"
+#include "core/submemo_port.h"
 #include "core/tables.h"
 #include "definable/definable_testkit.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
+#include "definable/sal_document.h"
 #include "definable/sal_extracts.h"
 #include "output/printer.h"
 #include "platform/os/textfile.h"
+#include "scripts/doctypes/register_doctypes.h"
 
 namespace qv::definable {
 namespace {
@@ -54,8 +58,27 @@ class SalPrint : public testing::DefinableRun {
                                      {{"TIPL", Value::chr("E")},
                                       {"NFLUT", Value::num(3)},
                                       {"GR1", Value::chr("C301")},
-                                      {"FF1", Value::logical(true)}})})
+                                      {"FF1", Value::logical(true)}}),
+                          definition("5", "05", "Document pe parteneri",
+                                     {{"TIPL", Value::chr("D")}, {"GR1", Value::chr("C301")}})})
             .ok());
+    // The print form of list 05 on the application's journal "M".
+    std::string descr;
+    (void)subMemoPut(descr, "MODEL",
+                     "#INCEPUT\r\nCONTRACTE\r\n#INCEPUTGRUPA\r\nPartener {PART      }\r\n"
+                     "#RIND\r\n  {COD }{VAL        }\r\n#SFIRSITGRUPA\r\n  ----\r\n"
+                     "#SFIRSIT\r\nSFIRSIT\r\n");
+    (void)subMemoPut(descr, "FORMULE",
+                     "PART;Partener;C301;C12\r\nCOD;Cod;C303;C6\r\nVAL;Valoare;C305;N13.2\r\n");
+    (void)subMemoPut(descr, "PgDescr:", " 62 96 56 78  2  4  0  0  6  6  1");
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tdoc",
+                                 {{{"NRJUR", Value::chr("M")},
+                                   {"COD", Value::chr("C305_")},
+                                   {"MODEL", Value::chr("A")},
+                                   {"DENUM", Value::chr("Contracte")},
+                                   {"DESCH", Value::logical(true)},
+                                   {"DESCR", Value::memo(descr)}}})
+                    .ok());
   }
   std::vector<const char*> registry() override { return {"C3"}; }
   void SetUp() override {
@@ -154,6 +177,66 @@ TEST_F(SalPrint, ExtractsThreeAcrossStartANewRowWhereTheBreakGroupChanges) {
   std::string text;
   ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + job.code + ".LST", &text).ok());
   compare(text, "sal_extracts.lst");
+}
+
+TEST_F(SalPrint, ADocumentListPrintsTheRecordsThroughTheTypesFormByGroup) {
+  doctypes::registerDocTypeFunctions(rt.registry());
+  std::vector<std::string> shown;
+  CoreUiHooks hooks;
+  hooks.message = [&](std::string_view m) { shown.emplace_back(m); };
+  setCoreUiHooks(rt, hooks);
+  // Outside the document mode nothing is printed.
+  EXPECT_TRUE(eval("SAL_PRINTD('05')").logical());
+  rt.declarePublic("TDOC_MODE", Value::logical(true));
+  rt.declarePublic("J", Value::chr(""));
+  EXPECT_TRUE(eval("SAL_CODJRN(@J)").logical());
+  EXPECT_EQ(rt.getVar("J").str(), "M    ");
+  EXPECT_EQ(documentModel("N6", "03"), "N603_A");
+
+  const std::optional<Definition> def = readDefinition(rt, "5", "05");
+  ASSERT_TRUE(def);
+  table::Table& t = *c3();
+  std::shared_ptr<ListRows> rows = listRows(rt, t, *def);
+  ASSERT_TRUE(t.goTo(3).ok());
+  output::PrintJob job = documentJob(rt, *def, "M    C305_A");
+  EXPECT_EQ(job.code, "MC305_A");
+  EXPECT_EQ(job.lineWidth, 78);
+  job.flags = "D";
+  output::PrintContext c;
+  c.listDir = d.path + "/";
+  c.clock = [] { return output::Clock{Date::fromYmd(2024, 3, 20), 9, 30, 0}; };
+  output::Printer p(c);
+  ASSERT_TRUE(p.begin(job));
+  ASSERT_TRUE(printDocumentRecords(rt, p, job, "M    C305_A", *def, t, rows->recnos));
+  ASSERT_TRUE(p.end(job));
+  EXPECT_EQ(t.recNo(), 3u);
+  std::string text;
+  ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + job.code + ".LST", &text).ok());
+  const std::vector<std::string> order = {
+      "CONTRACTE", "Partener P1", "  K1            10.50", "  K2            20.00",
+      "----",      "Partener P2", "  K3            30.00", "----",
+      "SFIRSIT"};
+  std::size_t at = 0;
+  for (const std::string& piece : order) {
+    const std::size_t found = text.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\n" << text;
+    at = found + piece.size();
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(SalPrint, ADocumentListWithoutAJournalOfTheApplicationSaysSoAndPrintsNothing) {
+  std::vector<std::string> shown;
+  CoreUiHooks hooks;
+  hooks.message = [&](std::string_view m) { shown.emplace_back(m); };
+  setCoreUiHooks(rt, hooks);
+  rt.declarePublic("TDOC_MODE", Value::logical(true));
+  rt.setVar("H_APPLCODE", Value::chr("Z"));
+  EXPECT_FALSE(eval("SAL_CODJRN()").logical());
+  EXPECT_TRUE(eval("SAL_PRINTD('05')").logical());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Aplicatia nu are tip jurnal asociat !"}));
+  for (const auto& e : std::filesystem::directory_iterator(d.path))
+    EXPECT_NE(e.path().extension(), ".LST") << e.path();
 }
 
 TEST_F(SalPrint, WithoutGroupsOrASecondIndexTheListKeepsTheOrderInForceAndWritesNoIndex) {

@@ -18,6 +18,7 @@
 #include "definable/sal_calc_filter.h"
 #include "definable/sal_definition.h"
 #include "definable/sal_gets.h"
+#include "definable/sal_memo.h"
 #include "definable/sal_save.h"
 #include "entity/record/texts.h"
 #include "entity/screen_parts.h"
@@ -26,7 +27,6 @@
 #include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
-#include "ui/memo/memoedit.h"
 #include "ui/toolkit/texts.h"
 
 namespace qv::definable {
@@ -156,37 +156,12 @@ bool xRead(Runtime& rt, ui::Toolkit& tk, ui::Window& form) {
   }
 }
 
-// The memo of the window under the form: edited (Ctrl-W keeps it) unless
-// its mark shows it only; its text goes back into the field variable.
-bool memoWindow(Runtime& rt, ui::Toolkit& tk, const Value& memo, const std::string& number,
-                char mode) {
-  if (memo.isNil()) return true;
-  const std::string marks = dtext(memo, dFormMarks);
-  const int n = std::atoi(number.c_str());
-  const char mark =
-      n >= 1 && n <= static_cast<int>(marks.size()) ? marks[static_cast<std::size_t>(n - 1)] : ' ';
-  const bool edits = (mode == 'E' || mode == 'A') && mark != 'X' && mark != ' ';
-  const int height = std::max(3, dnum(memo, dDec) + 2);
-  const std::string var = varName(memo);
-  const Value text = rt.getVar(var);
-  ui::MemoSettings s;
-  s.mode = edits ? 'E' : 'V';
-  const std::string label = trimBlanks(dtext(memo, dFormLabel));
-  auto w = ui::newMemo(tk, "", tk.maxRow() - height, 0, tk.maxRow() - 1, tk.maxCol(),
-                       height >= 8 ? std::optional<std::string>(label) : std::nullopt, Value(),
-                       text.isText() ? text.str() : "", s);
-  const Value r = tk.popupWindow(w);
-  if (!edits) return true;
-  if (!r.isLogical() || !r.logical()) return true;  // abandoned: the text stays
-  rt.setVar(var, Value::chr(ui::memoText(*w)));
-  return true;
-}
-
 // The form read and confirmed (edit and add): true to save.
 bool readAndConfirm(Runtime& rt, ui::Toolkit& tk, WindowRun& run, char mode) {
   FormScope form(tk, sal_Gets(rt, tk, run.spec(mode)));
+  MemoPane memo(rt, tk, run.def().number, mode);
   if (!xRead(rt, tk, *form.w)) return false;
-  if (!memoWindow(rt, tk, memoField(rt, run.def().number), run.def().number, mode)) return false;
+  (void)memo.run();  // Esc keeps the memo as it was, the form's values stay
   if (hasOption(run.def(), '#')) return true;
   return entity::ask(rt, entity::text::kSaveQuestion, "D");
 }
@@ -239,9 +214,9 @@ bool sal_View(Runtime& rt, const std::string& number, const std::string& title) 
     int key = 0;
     {
       FormScope form(tk, sal_Gets(rt, tk, run.spec('V')));
-      const Value memo = memoField(rt, number);
-      if (!memo.isNil()) {
-        (void)memoWindow(rt, tk, memo, number, 'V');
+      MemoPane memo(rt, tk, number, 'V');
+      if (memo.present()) {
+        (void)memo.run();
       } else {
         tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
         key = tk.inkey(0);
@@ -350,8 +325,8 @@ bool sal_Delete(Runtime& rt, const std::string& number, const std::string& title
   bool yes = false;
   {
     FormScope form(*tkp, sal_Gets(rt, *tkp, run.spec('D')));
-    const Value memo = memoField(rt, number);
-    if (!memo.isNil()) (void)memoWindow(rt, *tkp, memo, number, 'D');
+    MemoPane memo(rt, *tkp, number, 'D');
+    (void)memo.run();
     yes = entity::ask(rt, entity::text::kDeleteQuestion, "D");
   }
   if (!yes) {

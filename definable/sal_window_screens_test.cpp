@@ -11,6 +11,7 @@
 #include "definable/layout.h"
 #include "definable/registry.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
 #include "ui/toolkit/core_hooks.h"
 
@@ -36,8 +37,9 @@ class SalWindow : public DefinableRun {
     testing::catalogueFile(d.path, {"x3", "X3", "Extrase", "Extras", {"SX303+SX3"}});
     definitions(
         {field("C3    ", "C", 1),
-         field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMMM")}, {"TG", Value::chr("Valoare")}}),
+         field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMMMM")}, {"TG", Value::chr("Valoare")}}),
          field("C303  ", "C", 4, 0, {{"FG", Value::chr("XXXX")}, {"TG", Value::chr("Cod")}}),
+         field("C305  ", "M", 10, 4, {{"FG", Value::chr("    M")}, {"TG", Value::chr("Nota")}}),
          field("X3    ", "C", 1), field("X303  ", "C", 4)});
     ASSERT_TRUE(
         schema::fillRows(Env::posix(), d.path, "tfl",
@@ -49,7 +51,8 @@ class SalWindow : public DefinableRun {
                           tfl("3", "04", "Veto dupa scriere",
                               {{"TIPF", Value::chr("M#")},
                                {"OPER1", Value::chr("IIF(X_SUBOPER = '>', (X_MESERR := "
-                                                    "'Refuzat de formula', X_SEEN()), .T.)")}})})
+                                                    "'Refuzat de formula', X_SEEN()), .T.)")}}),
+                          tfl("3", "05", "Cu memo", {{"TIPF", Value::chr("M#")}})})
             .ok());
   }
   void SetUp() override {
@@ -130,6 +133,39 @@ TEST_F(SalWindow, TheActionFormulaVetoesBeforeTheWriteAndNoJournalStays) {
   EXPECT_TRUE(eval("SAL_EDIT(1, '03')").logical());
   EXPECT_DOUBLE_EQ(value(), 1);
   EXPECT_FALSE(journalLeft());
+}
+
+TEST_F(SalWindow, TheMemoShowsUnderTheFormThenEditsAndF6SwitchesItToTheFullScreen) {
+  struct Case {
+    int last;          // the key that ends the memo
+    const char* memo;  // the memo saved
+  };
+  for (const Case& c : {Case{key::ctrl('W'), "YXNota veche"}, Case{key::Esc, "Nota veche"}}) {
+    ASSERT_TRUE(c3()->goTo(1).ok());
+    ASSERT_TRUE(c3()->lockRecord().ok());
+    ASSERT_TRUE(c3()->put(c3()->fieldPos("SC305"), Value::chr("Nota veche")).ok());
+    ASSERT_TRUE(c3()->commit(true).ok());
+    (void)c3()->unlockAll();
+    screen->screens.clear();
+    // The form first (the memo drawn under it), then the memo: X, F6 to the
+    // full screen, Y, F6 back, and the last key.
+    // (Enter on the form's only field ends the form.)
+    keys().keys({'7', key::Enter, 'X', key::F6, 'Y', key::F6, c.last});
+    EXPECT_TRUE(eval("SAL_EDIT(1, '05')").logical());
+    EXPECT_DOUBLE_EQ(value(), 7);
+    EXPECT_EQ(rtrimBlanks(c3()->get(c3()->fieldPos("SC305")).str()), c.memo);
+    ASSERT_FALSE(screen->screens.empty());
+    const std::string& first = screen->screens.front();
+    EXPECT_NE(first.find("MODIFICARE CONTRACT TEST / Cu memo"), std::string::npos) << first;
+    EXPECT_NE(first.find("Nota veche"), std::string::npos) << first;
+    // Full screen: the memo over the form, its label as title.
+    bool full = false;
+    for (const std::string& sc : screen->screens)
+      full = full || (sc.find("XNota veche") != std::string::npos &&
+                      sc.find("MODIFICARE CONTRACT") == std::string::npos &&
+                      sc.find("Nota") < sc.find("XNota veche"));
+    EXPECT_TRUE(full);
+  }
 }
 
 TEST_F(SalWindow, AWindowWithoutDefinitionEndsTheProgram) {
