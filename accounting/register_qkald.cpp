@@ -5,6 +5,7 @@
 #include "accounting/account_view.h"
 #include "accounting/qkald_balances.h"
 #include "accounting/qkald_chart.h"
+#include "accounting/register_postings.h"
 #include "accounting/register_stock_accounts.h"
 #include "platform/value/text.h"
 
@@ -121,6 +122,7 @@ void registerQkaldFunctions(Registry& reg) {
         name, [n](Runtime& rt, Args& a) { return Value::num(accountFunction(rt, n, a[0], a[1])); });
   }
   registerStockAccountFunctions(reg);
+  registerPostingFunctions(reg);
 }
 
 }  // namespace qv::accounting

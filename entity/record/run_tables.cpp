@@ -106,12 +106,14 @@ bool putVar(table::Table& t, const char* field, const Value& v, std::string* bad
   return true;
 }
 
-bool keepApplicationJournals(Runtime& rt) {
+bool keepApplicationJournals(Runtime& rt, const std::string& given) {
   table::Table* tjur = area(rt, "tjur");
   if (!tjur) return false;
   const int aplic = tjur->fieldPos("APLIC");
   const Value code = rt.getVar("H_APPLCODE");
-  const std::string letter = code.isText() && !code.str().empty() ? code.str() : "M";
+  const std::string letter = !given.empty()                         ? given
+                             : code.isText() && !code.str().empty() ? code.str()
+                                                                    : "M";
   tjur->setFilter(
       [tjur, aplic, letter] {
         return !tjur->deleted() &&

@@ -65,9 +65,9 @@ bool lookUp(Runtime& rt, const char* alias, const std::string& key,
             const std::function<void(table::Table&)>& use);
 
 // Filters the open tjur to the journals of the running application
-// (H_APPLCODE's letter in APLIC, "M" when none is set) that are not deleted.
-// False when tjur is not open.
-bool keepApplicationJournals(Runtime& rt);
+// (H_APPLCODE's letter in APLIC, "M" when none is set; or the letter given)
+// that are not deleted. False when tjur is not open.
+bool keepApplicationJournals(Runtime& rt, const std::string& letter = "");
 
 // A registered function called with values (no references); see guarantee 2.
 Value callNamed(Runtime& rt, std::string_view name, std::vector<Value> args = {});

@@ -1,0 +1,276 @@
+// The posting run over stand-in families that write given rows into the
+// work table: the totalling of equal consecutive rows, AN/LUNA only for a
+// whole month, the families chosen by the journal prefix, the quantity rows
+// of a chart without units, erroneous accounts with the log handed to RUND,
+// and every abandon leaving cexp empty with the log pair closed.
+#include "accounting/posting_run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "accounting/posting_groups.h"
+#include "accounting/posting_window.h"
+#include "accounting/qkald_testkit.h"
+#include "core/journal_binding.h"
+#include "core/register_records.h"
+#include "core/schema_build.h"
+#include "core/tables.h"
+#include "entity/record/run_tables.h"
+#include "platform/os/textfile.h"
+#include "platform/value/text.h"
+#include "scripts/doctypes/register_doctypes.h"
+
+namespace qv::accounting {
+namespace {
+
+PostingRow row(const char* db, const char* cr, double val, const char* centdb = "",
+               const char* umdb = "") {
+  PostingRow r;
+  r.nrjur = "MR   ";
+  r.coddcm = "NIR  ";
+  r.nrdoc = "000001";
+  r.datadoc = Date::fromYmd(2024, 6, 10);
+  r.ref = "Receptie";
+  r.contdb = db;
+  r.contcr = cr;
+  r.centdb = centdb;
+  r.umdb = umdb;
+  r.val = val;
+  return r;
+}
+
+TEST(PostingTotals, EqualRowsAddUpAndTheVerdicts) {
+  PostingTotals t(false);
+  EXPECT_FALSE(t.add(row("371", "401", 100.004)));
+  EXPECT_FALSE(t.add(row("371", "401", 0.004)));   // rounded to 2 after each row
+  auto first = t.add(row("371", "401", 5, "C1"));  // another centre: a group of its own
+  ASSERT_TRUE(first);
+  EXPECT_DOUBLE_EQ(first->val, 100.0);
+  auto second = t.add(row("", "", 7));  // both accounts empty: dropped later
+  ASSERT_TRUE(second);
+  EXPECT_DOUBLE_EQ(second->val, 5);
+  EXPECT_FALSE(t.add(row("371", "401", 2.5, "", "BUC")));  // the empty pair is dropped
+  EXPECT_FALSE(t.add(row("???", "401", 1)));               // the quantity row is dropped
+  auto wrong = t.finish();
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(t.quantities(), 1);
+  EXPECT_EQ(t.erroneous(), 1);
+  PostingTotals keeps(true);
+  EXPECT_FALSE(keeps.add(row("371", "401", 1.0004, "", "BUC")));
+  EXPECT_FALSE(keeps.add(row("371", "401", 1.0004, "", "BUC")));
+  auto q = keeps.finish();
+  ASSERT_TRUE(q);
+  EXPECT_DOUBLE_EQ(q->val, 2.0);  // 3 decimals: 1.000 + 1.000
+  EXPECT_EQ(keeps.quantities(), 0);
+}
+
+TEST(PostingCriteria, YearAndMonthOnlyForAWholeMonthAndTheWindowChecks) {
+  const Date d1 = Date::fromYmd(2024, 6, 1), d30 = Date::fromYmd(2024, 6, 30);
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(periodYearMonth({d1, d30}), (P{"24", "06"}));
+  EXPECT_EQ(periodYearMonth({d1, d30, "MR"}), (P{"24", "06"}));
+  EXPECT_EQ(periodYearMonth({d1, d30, "MRX"}), (P{"  ", "  "}));
+  EXPECT_EQ(periodYearMonth({d1, d30, "MR", "NIR"}), (P{"  ", "  "}));
+  EXPECT_EQ(periodYearMonth({d1, Date::fromYmd(2024, 6, 29)}), (P{"  ", "  "}));
+  EXPECT_EQ(periodYearMonth({Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 2, 29)}),
+            (P{"24", "02"}));
+  EXPECT_EQ(postingInputError({d30, d1}), kStartAfterEnd);
+  EXPECT_EQ(postingInputError({d1, d30, "", "NIR"}), kNoJournal);
+  EXPECT_EQ(postingInputError({d1, d30, "MR", "", "1"}), kNoType);
+  EXPECT_EQ(postingInputError({d1, d30, "MR", "NIR", "1"}), "");
+}
+
+// A workstation over the demo database (June 2024) whose accounting product
+// is the stand-in, checked; cexp open exclusively; the three families are
+// stand-ins writing the rows given to each.
+class PostingRunTest : public testing::Qkald {
+ protected:
+  void start(const schema::QkaldStandIn& variant = {}) {
+    Qkald::start(variant);
+    runLog(rt).state(true);
+    doctypes::registerDocTypeFunctions(rt.registry());
+    ASSERT_TRUE(map());
+    ASSERT_TRUE(rt.eval("QKALDVER()").logical());
+    ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+    for (const char* step : {"TRAN_CONTARE", "FAC_CONTARE", "INC_CONTARE"})
+      rt.registry().addCallable(step, [this, step](Runtime& run, Args&) {
+        called.push_back(step);
+        table::Table& work = *rundata::area(run, "cexp1");
+        for (const PostingRow& r : rows[step]) {
+          EXPECT_TRUE(work.append().ok());
+          rundata::put(work, "NRJUR", Value::chr(r.nrjur));
+          rundata::put(work, "CODDCM", Value::chr(r.coddcm));
+          rundata::put(work, "NRDOC", Value::chr(r.nrdoc));
+          rundata::put(work, "DATADOC", Value::date(r.datadoc));
+          rundata::put(work, "REF", Value::chr(r.ref));
+          rundata::put(work, "CONTDB", Value::chr(r.contdb));
+          rundata::put(work, "CONTCR", Value::chr(r.contcr));
+          rundata::put(work, "UMDB", Value::chr(r.umdb));
+          rundata::put(work, "CENTDB", Value::chr(r.centdb));
+          rundata::put(work, "VAL", Value::num(r.val));
+        }
+        (void)rundata::callNamed(run, "CEXP_LOG", {Value::chr("*   nota " + std::string(step))});
+        return Value::logical(!refuse.count(step));
+      });
+  }
+  table::Table* open(const std::string& alias) {
+    auto& areas = coreState(rt).areas;
+    if (!areas.areaOf(alias) && !h_UseAlias(rt, {alias})) return nullptr;
+    return areas.table(areas.areaOf(alias));
+  }
+  PostingOutcome run(PostingCriteria c = {}, const PostingEscape& esc = {}) {
+    if (c.start.empty()) c.start = Date::fromYmd(2024, 6, 1);
+    if (c.end.empty()) c.end = Date::fromYmd(2024, 6, 30);
+    return runPosting(rt, c, esc);
+  }
+  table::Table& cexp() { return *rundata::area(rt, "cexp"); }
+  // The entries as "AN LUNA CONTDB=CONTCR VAL CENTDB".
+  std::vector<std::string> entries() {
+    std::vector<std::string> out;
+    table::Table& t = cexp();
+    (void)t.setOrder(0);
+    for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) {
+      char v[32];
+      std::snprintf(v, sizeof v, "%.3f", rundata::num(t, "VAL"));
+      const std::string c = trimBlanks(rundata::text(t, "CENTDB"));
+      const std::string centre = c.empty() ? "" : " " + c;
+      out.push_back(rundata::text(t, "AN") + rundata::text(t, "LUNA") + " " +
+                    trimBlanks(rundata::text(t, "CONTDB")) + "=" +
+                    trimBlanks(rundata::text(t, "CONTCR")) + " " + v + centre);
+    }
+    return out;
+  }
+  std::string log(const PostingOutcome& o) {
+    std::string all;
+    EXPECT_TRUE(readWholeFile(Env::posix(), o.log, &all).ok());
+    return all;
+  }
+  // The operations log's record of the run: "<" until it is closed, ">".
+  std::string logPairState() {
+    table::Table* t = open("hlog");
+    for ((void)t->goTo(t->lastRec()); !t->bof() && !t->eof(); (void)t->skip(-1))
+      if (trimBlanks(t->get(t->fieldPos("SD03")).str()) == kPostingTitle)
+        return trimBlanks(t->get(t->fieldPos("SD02")).str());
+    return "?";
+  }
+
+  std::map<std::string, std::vector<PostingRow>> rows;
+  std::set<std::string> refuse;
+  std::vector<std::string> called;
+};
+
+TEST_F(PostingRunTest, AWholeMonthTotalsEqualRowsAndKeepsCentresApart) {
+  start();
+  rows["TRAN_CONTARE"] = {row("371", "401", 500), row("371", "401", 300), row("4426", "401", 152),
+                          row("4426", "401", 10, "C1"), row("4426", "401", 5, "C2")};
+  rows["FAC_CONTARE"] = {row("", "", 9)};
+  const PostingOutcome o = run();
+  ASSERT_TRUE(o.done) << o.error;
+  EXPECT_EQ(called, (std::vector<std::string>{"TRAN_CONTARE", "FAC_CONTARE", "INC_CONTARE"}));
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"2406 371=401 800.000", "2406 4426=401 152.000",
+                                      "2406 4426=401 10.000 C1", "2406 4426=401 5.000 C2"}));
+  const std::string text = log(o);
+  EXPECT_NE(text.find("Contare automata perioada: 01/06/2024 - 30/06/2024"), std::string::npos);
+  EXPECT_NE(text.find("*   nota FAC_CONTARE"), std::string::npos);
+  EXPECT_EQ(text.find("***"), std::string::npos);
+  EXPECT_TRUE(o.logHasMore);
+  EXPECT_FALSE(rt.eval("LOG_VID('" + o.log + "')").logical());
+  EXPECT_EQ(logPairState(), ">");
+  // The work table is gone.
+  EXPECT_FALSE(Env::posix().exists(workTablePath(rt) + ".DBF"));
+  EXPECT_FALSE(Env::posix().exists(workTablePath(rt) + ".NTX"));
+}
+
+TEST_F(PostingRunTest, ThePrefixesChooseTheFamiliesAndBlankTheMonth) {
+  start();
+  rows["INC_CONTARE"] = {row("5311", "4111", 476)};
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  ASSERT_TRUE(run({.journal = "MI"}).done);
+  EXPECT_EQ(called, (std::vector<std::string>{"INC_CONTARE"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"2406 5311=4111 476.000"}));
+  called.clear();
+  ASSERT_TRUE(run({.journal = "MRX"}).done);
+  EXPECT_EQ(called, (std::vector<std::string>{"TRAN_CONTARE"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"     371=401 800.000"}));
+  called.clear();
+  ASSERT_TRUE(run({.journal = "MR", .type = "NIR"}).done);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"     371=401 800.000"}));
+}
+
+TEST_F(PostingRunTest, TheFiltersAnswerForTheRunsDocuments) {
+  start();
+  table::Table* tran = open("tran");
+  ASSERT_TRUE(tran && tran->goTop().ok() && !tran->eof());
+  const std::string journal = rundata::text(*tran, "NRJUR");
+  const Date day = rundata::date(*tran, "DATAINT");
+  // No run: every document passes.
+  EXPECT_TRUE(rt.eval("TRAN_FILTER('D')").logical());
+  rt.registry().addCallable("TRAN_CONTARE", [&](Runtime& rt, Args&) {
+    called.push_back(std::to_string(rt.eval("TRAN_FILTER('D')").logical()) +
+                     std::to_string(rt.eval("TRAN_FILTER()").logical()));
+    return Value::logical(true);
+  });
+  ASSERT_TRUE(runPosting(rt, {day, day, trimBlanks(journal)}).done);
+  ASSERT_TRUE(runPosting(rt, {Date{day.day + 1}, Date{day.day + 2}, trimBlanks(journal)}).done);
+  ASSERT_TRUE(runPosting(rt, {day, day, trimBlanks(journal) + "Z"}).done);
+  EXPECT_EQ(called, (std::vector<std::string>{"11", "01", "10"}));
+}
+
+TEST_F(PostingRunTest, AChartWithoutUnitsDropsTheQuantityRows) {
+  start({.units = false});
+  rows["TRAN_CONTARE"] = {row("371", "401", 800), row("371", "401", 10, "", "BUC")};
+  const PostingOutcome o = run();
+  ASSERT_TRUE(o.done);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"2406 371=401 800.000"}));
+  EXPECT_NE(log(o).find("*   Inregistrari cantitative eliminate:  1"), std::string::npos);
+}
+
+TEST_F(PostingRunTest, AWrongAccountIsKeptCountedAndTheLogGoesToRund) {
+  start();
+  rows["TRAN_CONTARE"] = {row("???", "401", 800)};
+  const PostingOutcome o = run();
+  ASSERT_TRUE(o.done);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"2406 ??"
+                                                 "?=401 800.000"}));
+  EXPECT_NE(log(o).find("*** Inregistrari contabile eronate:  1"), std::string::npos);
+  EXPECT_TRUE(o.logHasErrors);
+  ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "gcmd",
+                               {{{"COD", Value::chr("RUND")},
+                                 {"NUME", Value::chr("RUND")},
+                                 {"APLIC", Value::chr("M")},
+                                 {"DESCH", Value::logical(true)},
+                                 {"CMD", Value::memo("SEEN:=X_1")}}})
+                  .ok());
+  rt.declarePublic("SEEN", Value::chr(""));
+  showPostingLog(rt, o);
+  EXPECT_EQ(rt.getVar("SEEN").str(), o.log);
+}
+
+TEST_F(PostingRunTest, EveryAbandonLeavesCexpEmptyAndClosesTheLogPair) {
+  start();
+  rows["TRAN_CONTARE"] = {row("371", "401", 800), row("4426", "401", 152)};
+  ASSERT_TRUE(run().done);
+  ASSERT_EQ(entries().size(), 2u);
+  // Esc while totalling.
+  int polls = 0;
+  PostingOutcome o = run({}, [&polls] { return ++polls == 2; });
+  EXPECT_FALSE(o.done);
+  EXPECT_EQ(o.error, kEscAbandon);
+  EXPECT_TRUE(entries().empty());
+  EXPECT_NE(log(o).find(kEscAbandon), std::string::npos);
+  EXPECT_EQ(logPairState(), ">");
+  // A family that gives up.
+  ASSERT_TRUE(run().done);
+  refuse.insert("FAC_CONTARE");
+  o = run();
+  EXPECT_FALSE(o.done);
+  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(called.back(), "FAC_CONTARE");  // the cash family never ran
+  EXPECT_EQ(logPairState(), ">");
+}
+
+}  // namespace
+}  // namespace qv::accounting
