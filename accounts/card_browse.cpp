@@ -149,7 +149,8 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
   }
   d->extraMenu = {extract};
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
-  d->lists = {{"Liste utilizator", "", "", {}, user, 0},
+  d->lists = {{"Penalitati de intirziere", "", "", {}, c ? "FACF_PENAL" : "FURF_PENAL", 0},
+              {"Liste utilizator", "", "", {}, user, 0},
               {"Export in Excel ", "", "", {}, "X_XLS", 0}};
   return d;
 }
@@ -189,22 +190,26 @@ bool extractByName(Runtime& rt, Side side, Args& a) {
 }  // namespace
 
 void registerCardBrowse(Registry& reg) {
-  reg.addCallable("OP_FACF", [](Runtime& rt, Args& a) {
-    (void)opCards(rt, Side::Customers, textOf(a[0]));
-    return Value::logical(true);
-  });
-  reg.addCallable("FACF_EXTRAGE", [](Runtime& rt, Args& a) {
-    return Value::logical(extractByName(rt, Side::Customers, a));
-  });
-  reg.addCallable("FACF_VIEW", [](Runtime& rt, Args&) {
-    return Value::logical(cardsView(rt, Side::Customers));
-  });
-  reg.addCallable("FACF_REPO", [](Runtime& rt, Args&) {
-    std::optional<Value> r = callRegistered(
-        rt, "X_REPO",
-        {Value::chr("facf"), Value::chr("FACFU"), Value::chr("Fise clienti (utilizator)")});
-    return r ? *r : Value::logical(false);
-  });
+  for (const Side side : {Side::Customers, Side::Suppliers}) {
+    const std::string p = side == Side::Customers ? "FACF" : "FURF";
+    reg.addCallable("OP_" + p, [side](Runtime& rt, Args& a) {
+      (void)opCards(rt, side, textOf(a[0]));
+      return Value::logical(true);
+    });
+    reg.addCallable(p + "_EXTRAGE", [side](Runtime& rt, Args& a) {
+      return Value::logical(extractByName(rt, side, a));
+    });
+    reg.addCallable(p + "_VIEW",
+                    [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
+    reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {
+      const bool c = side == Side::Customers;
+      std::optional<Value> r = callRegistered(
+          rt, "X_REPO",
+          {Value::chr(cardAlias(side)), Value::chr(c ? "FACFU" : "FURFU"),
+           Value::chr(c ? "Fise clienti (utilizator)" : "Fise furnizor (utilizator)")});
+      return r ? *r : Value::logical(false);
+    });
+  }
 }
 
 }  // namespace qv::accounts

@@ -60,7 +60,7 @@ double impliedRate(Runtime& rt, double currency, double lei) {
 struct Working {
   std::string nrcmd, jur, nr, tipfact, nrdoc, tipdoc, tippart, partener, cont, moneda, optva;
   std::string denumire, localitate, kinds, codl, stare, nrrs, nrsec;
-  Date data, dscad, dscadtva;
+  Date data, datadoc, dscad, dscadtva;
   double val = 0, dol = 0, vat = 0;
   bool leiOnly = false;  // a customs or expenses line: no currency
   KeyValues key() const { return {cont, moneda, nrcmd, tippart, partener, denumire, nr, tipfact}; }
@@ -83,7 +83,7 @@ Working invoiceOf(table::Table& fac) {
   w.nrsec = text(fac, "NRSEC");
   w.nrdoc = w.nrrs;
   w.tipdoc = text(fac, "TIP");
-  w.data = date(fac, "DATAFAC");
+  w.data = w.datadoc = date(fac, "DATAFAC");
   w.dscad = date(fac, "DSCAD");
   w.dscadtva = date(fac, "DSCADTVA");
   w.tippart = text(fac, "TIPBENEF");
@@ -97,6 +97,57 @@ Working invoiceOf(table::Table& fac) {
   w.dol = num(fac, "DOLINC");
   w.vat = num(fac, "VALICM");
   return w;
+}
+
+// A receipt: its creditor lines "F" supplier, "V" customs, "C" expenses,
+// each with its creditor, document, due date, account and amounts; only
+// the supplier's line has a currency and VAT on payment.
+struct Receipt {
+  Working line[3];
+  double customsVat = 0, expensesVat = 0;
+};
+constexpr char kCreditors[] = "FVC";
+
+Receipt receiptOf(table::Table& tran) {
+  Receipt r;
+  Working base;
+  base.nrcmd = text(tran, "NRCMD");
+  base.jur = text(tran, "NRJUR");
+  base.nr = text(tran, "NRTRAN");
+  base.tipdoc = text(tran, "TIPDCM");
+  base.data = date(tran, "DATAINT");
+  base.optva = text(tran, "OPTVA");
+  base.codl = text(tran, "CODL");
+  base.stare = text(tran, "STARE");
+  struct Fields {
+    const char *type, *code, *doc, *day, *due, *account, *value;
+  };
+  const Fields f[3] = {{"TIPFURN", "FURNIZOR", "NRDOC", "DATADOC", "FDSCAD", "CONT", "VAL"},
+                       {nullptr, "FURVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", "CONTVAMA", "VALVAMA"},
+                       {nullptr, "FURCHEL", "NRCHEL", "DATACHEL", "CDSCAD", "CONTCHEL", "VALCHEL"}};
+  for (int k = 0; k < 3; ++k) {
+    Working& w = r.line[k];
+    w = base;
+    w.tipfact = std::string(1, kCreditors[k]);
+    w.tippart = f[k].type ? text(tran, f[k].type) : "F";
+    w.partener = text(tran, f[k].code);
+    w.nrdoc = text(tran, f[k].doc);
+    w.datadoc = date(tran, f[k].day);
+    w.dscad = date(tran, f[k].due);
+    w.cont = text(tran, f[k].account);
+    w.val = num(tran, f[k].value);
+    w.leiOnly = k != 0;
+    if (k == 0) {
+      w.moneda = text(tran, "MONEDA");
+      w.dol = num(tran, "VALDOL");
+      w.vat = num(tran, "TVA") - num(tran, "TVANED");
+    } else {
+      w.optva.clear();
+    }
+  }
+  r.customsVat = num(tran, "TVAVAMA");
+  r.expensesVat = num(tran, "TVACHEL");
+  return r;
 }
 
 CashRow cashOf(table::Table& inc) {
@@ -224,6 +275,8 @@ class Run {
   void settlement(const Working& w, const CashRow& c, bool vat);
   void customerInvoices();
   void collectionsByDate();
+  void supplierReceipts();
+  void paymentsByDate();
   void vatWarnings();
   bool finish();
 
@@ -328,7 +381,8 @@ void Run::document(const Working& w, bool vat) {
   r.jur = w.jur;
   r.nr = w.nr;
   r.tipfact = w.tipfact;
-  r.data = r.datadoc = w.data;
+  r.data = w.data;
+  r.datadoc = w.datadoc;
   r.tipdoc = w.tipdoc;
   r.nrdoc = w.nrdoc;
   r.datascad = w.dscad;
@@ -503,23 +557,109 @@ void Run::collectionsByDate() {
   }
 }
 
+// Steps 3 to 9 on the supplier side: a line per creditor of each receipt.
+void Run::supplierReceipts() {
+  std::vector<std::size_t> byDate(receipts_.size());
+  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
+  std::stable_sort(byDate.begin(), byDate.end(), [this](std::size_t a, std::size_t b) {
+    return receipts_[a].line[0].data < receipts_[b].line[0].data;
+  });
+  std::unordered_map<std::string, std::vector<std::size_t>> payments;
+  if (selection_)
+    for (std::size_t i = 0; i < cash_.size(); ++i)
+      payments[cash_[i].nrfac + cash_[i].tipfact].push_back(i);
+  for (std::size_t i : byDate) {
+    const Receipt& rec = receipts_[i];
+    const Working& head = rec.line[0];
+    if (head.data > sel_.end) break;
+    if (!contains(head.stare, 'V')) continue;
+    if (!contains(head.codl, 'F') && !contains(head.codl, 'T')) continue;
+    if (escaped()) return;
+    if (contains(head.optva, 'z') && (rec.customsVat != 0 || rec.expensesVat != 0))
+      error("Receptia: " + head.nr + " cu TVA la plata si cu Vama/Cheltuieli !");
+    for (int k = 0; k < 3; ++k) {
+      if (sel_.creditor != ' ' && sel_.creditor != kCreditors[k]) continue;
+      Working w = rec.line[k];
+      if (isBlank(w.partener)) continue;
+      partnerOf(w, "Rec:" + w.jur + "/" + w.nr + " furnizor inexistent: " + w.tippart + "-" +
+                       w.partener + ", se include");
+      if (!selected(w)) continue;
+      const bool vat = k == 0 && vatFlag(w);
+      document(w, vat);
+      if (!selection_) continue;
+      if (auto it = payments.find(w.nr + w.tipfact); it != payments.end())
+        for (std::size_t p : it->second) {
+          const CashRow& c = cash_[p];
+          if (contains(c.stare, 'V') && c.tipip == "P") settlement(w, c, vat);
+        }
+    }
+  }
+}
+
+// Step 10 on the supplier side: the payments in one pass by date.
+void Run::paymentsByDate() {
+  std::vector<std::size_t> byDate(cash_.size());
+  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
+  std::stable_sort(byDate.begin(), byDate.end(),
+                   [this](std::size_t a, std::size_t b) { return cash_[a].data < cash_[b].data; });
+  for (std::size_t i : byDate) {
+    const CashRow& c = cash_[i];
+    if (c.data > sel_.end) break;
+    if (!contains(c.stare, 'V') || c.tipip != "P" || isBlank(c.nrfac)) continue;
+    if (escaped()) return;
+    const std::string where = "Fila:" + c.nrjur + "/" + c.nrfila;
+    const std::string tail = c.nrfac + ", plata nu se include";
+    const std::size_t kind =
+        c.tipfact.empty() ? std::string::npos : std::string(kCreditors).find(c.tipfact[0]);
+    auto it = receiptByNr_.find(c.nrfac);
+    if (it == receiptByNr_.end()) {
+      error(where + " receptie inexistenta: " + tail);
+      continue;
+    }
+    const Receipt& rec = receipts_[it->second];
+    if (!contains(rec.line[0].stare, 'V')) {
+      error(where + " receptie nevalidata: " + tail);
+      continue;
+    }
+    if ((!contains(rec.line[0].codl, 'F') && !contains(rec.line[0].codl, 'T')) ||
+        kind == std::string::npos || isBlank(rec.line[kind].partener)) {
+      error(where + " receptia nu se plateste: " + tail);
+      continue;
+    }
+    Working w = rec.line[kind];
+    if (w.data > sel_.end) continue;
+    partnerOf(w, "Rec:" + w.jur + "/" + w.nr + " furnizor inexistent: " + w.tippart + "-" +
+                     w.partener + ", se include");
+    if (!selected(w)) continue;
+    settlement(w, c, kind == 0 && vatFlag(w));
+  }
+}
+
 // Step 13: a fully collected invoice whose VAT on collection is still not due.
 void Run::vatWarnings() {
   if (lv_.last() != 'F') return;
   for (const CardRow& r : out_.rows) {
     if (!r.is(kTotals) || !contains(r.optva, 'z')) continue;
-    auto it = invoiceByNr_.find("MVF  " + r.nr);
-    if (it == invoiceByNr_.end()) {
-      error(" Factura MVF  " + r.nr + " nu exista", false);
+    const Working* w = nullptr;
+    if (customers()) {
+      auto it = invoiceByNr_.find("MVF  " + r.nr);
+      if (it != invoiceByNr_.end()) w = &invoices_[it->second];
+    } else if (auto it = receiptByNr_.find(r.nr); it != receiptByNr_.end()) {
+      w = &receipts_[it->second].line[0];
+    }
+    if (!w) {
+      error(
+          customers() ? " Factura MVF  " + r.nr + " nu exista" : " Receptia " + r.nr + " nu exista",
+          false);
       continue;
     }
-    const Working& w = invoices_[it->second];
-    if (!contains(w.codl, 'F') || r2(r.inctva) == r2(r.valtva)) continue;
+    if (!contains(w->codl, 'F') || r2(r.inctva) == r2(r.valtva)) continue;
     const bool currency = !isBlank(r.moneda);
     const double billed = currency ? r.dolfac : r.valfac, paid = currency ? r.dolpla : r.valpla;
     const bool whole = billed >= 0 ? r2(paid) >= r2(billed) : r2(paid) <= r2(billed);
     if (whole)
-      error("Factura: " + r.nr + " incasata integral, TVA neexigibil " +
+      error((customers() ? "Factura: " : "Receptia: ") + r.nr +
+            (customers() ? " incasata integral" : " platita integral") + ", TVA neexigibil " +
             trimBlanks(formatNumber(r.valtva - r.inctva, 15, 2)) + " != 0");
   }
 }
@@ -549,14 +689,22 @@ Extraction Run::run() {
     return out_;
   }
   (void)emptyCards(rt_, side_);
-  bool ok = rundata::openTables(rt_, {"fac", "inc"});
+  bool ok = rundata::openTables(rt_, {customers() ? "fac" : "tran", "inc"});
   if (ok) {
-    invoices_ = readAll<Working>(*area(rt_, "fac"), invoiceOf);
-    for (std::size_t i = 0; i < invoices_.size(); ++i)
-      invoiceByNr_.emplace(invoices_[i].jur + invoices_[i].nr, i);
     cash_ = readAll<CashRow>(*area(rt_, "inc"), cashOf);
-    customerInvoices();
-    if (out_.error.empty() && !selection_) collectionsByDate();
+    if (customers()) {
+      invoices_ = readAll<Working>(*area(rt_, "fac"), invoiceOf);
+      for (std::size_t i = 0; i < invoices_.size(); ++i)
+        invoiceByNr_.emplace(invoices_[i].jur + invoices_[i].nr, i);
+      customerInvoices();
+      if (out_.error.empty() && !selection_) collectionsByDate();
+    } else {
+      receipts_ = readAll<Receipt>(*area(rt_, "tran"), receiptOf);
+      for (std::size_t i = 0; i < receipts_.size(); ++i)
+        receiptByNr_.emplace(receipts_[i].line[0].nr, i);
+      supplierReceipts();
+      if (out_.error.empty() && !selection_) paymentsByDate();
+    }
     ok = out_.error.empty() && finish();
   }
   if (ok) {

@@ -215,3 +215,55 @@ TEST(CardTotals, ACardNotBeginningWithItsOpeningIsASequenceError) {
 
 }  // namespace
 }  // namespace qv::accounts::testing
+
+namespace qv::accounts::testing {
+namespace {
+
+// The supplier cards: one line per creditor of a receipt (supplier,
+// customs), payments by receipt and creditor kind; the customs line has no
+// currency; per receipt or in one pass by date, the same cards.
+TEST_F(Cards, SupplierCards) {
+  receipt("000101", ymd(2024, 5, 14), 1000, 150, "EUR", 200);
+  receipt("000102", ymd(2024, 6, 4), 80);
+  cash({.nrfac = "000101",
+        .day = ymd(2024, 6, 5),
+        .lei = 600,
+        .journal = "MIB  ",
+        .moneda = "EUR",
+        .cur = 120,
+        .tipip = "P",
+        .kind = "F"});
+  cash({.nrfac = "000101",
+        .day = ymd(2024, 6, 6),
+        .lei = 150,
+        .journal = "MIB  ",
+        .tipip = "P",
+        .kind = "V"});
+  auto x = [&](const Selection& s) {
+    return extractCards(ws->rt, Side::Suppliers, s, Levels::parse("D BF"));
+  };
+  Selection with = june();
+  with.creditor = ' ';
+  with.account = "4";
+  const Extraction a = x(with);
+  ASSERT_TRUE(a.done) << a.error;
+  const Extraction b = x(june());
+  ASSERT_TRUE(b.done) << b.error;
+  EXPECT_EQ(lines(a.rows), lines(b.rows));
+  EXPECT_EQ(lines(b.rows),
+            (std::vector<std::string>{
+                "B3+|20240531|000102|SOLDP|0.00|0.00|0.00|0.00|0.00|0.00|RS",
+                "C1+|20240604|000102|F000102|80.00|0.00|0.00|0.00|0.00|0.00|RS",
+                "D2 |20240630|000102|TSUME|80.00|0.00|0.00|0.00|0.00|0.00|RS",
+                "B3+|20240531|000101|SOLDP|1000.00|0.00|200.00|0.00|0.00|0.00|RS",
+                "C1-|20240605|000101|C1|0.00|600.00|0.00|120.00|0.00|0.00|RS",
+                "D2 |20240630|000101|TSUME|1000.00|600.00|200.00|120.00|0.00|0.00|RS",
+                "B3+|20240531|000101|SOLDP|150.00|0.00|0.00|0.00|0.00|0.00|R ",
+                "C1-|20240606|000101|C1|0.00|150.00|0.00|0.00|0.00|0.00|R ",
+                "D2 |20240630|000101|TSUME|150.00|150.00|0.00|0.00|0.00|0.00|R "}));
+  EXPECT_EQ(b.rows[6].tipfact, "V");
+  EXPECT_TRUE(ws->logged("Extragere fise furnizori"));
+}
+
+}  // namespace
+}  // namespace qv::accounts::testing

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "accounts/card_rows.h"
 #include "accounts/register_accounts.h"
 #include "invoicing/invoice_validation_testkit.h"
+#include "output/printer.h"
 #include "parties/register_parties.h"
+#include "platform/os/textfile.h"
 #include "platform/value/text.h"
 
 namespace qv::accounts::testing {
@@ -45,6 +48,7 @@ struct Cash {
   double cur = 0, suma = -1, sumarev = 0, tvaip = 0;
   std::string tipip = "I", stare = "V  ", tipdoc = "CHIT ", nrdoc = "C1";
   Date docDay;
+  std::string kind = " ";  // TIPFACT: a receipt's creditor kind
 };
 
 class Cards : public invoicing::testing::Validations {
@@ -86,7 +90,7 @@ class Cards : public invoicing::testing::Validations {
                        {"NRDOC", Value::chr(c.nrdoc)},
                        {"DATADOC", Value::date(c.docDay.empty() ? c.day : c.docDay)},
                        {"NRFAC", Value::chr(c.nrfac)},
-                       {"TIPFACT", Value::chr(" ")},
+                       {"TIPFACT", Value::chr(c.kind)},
                        {"SUMA", Value::num(c.suma < 0 ? c.lei : c.suma)},
                        {"SUMAFAC", Value::num(c.lei)},
                        {"SUMAREV", Value::num(c.sumarev)},
@@ -95,6 +99,30 @@ class Cards : public invoicing::testing::Validations {
                        {"TVAIP", Value::num(c.tvaip)},
                        {"STARE", Value::chr(c.stare)},
                        {"NB_UPD", Value::num(0)}});
+  }
+  // A validated receipt of supplier F-0002 with customs owed to F-0003.
+  void receipt(const std::string& nr, Date day, double val, double customs = 0,
+               const std::string& moneda = "", double dol = 0) {
+    ws->append("tran", {{"NRJUR", Value::chr("MR   ")},
+                        {"NRTRAN", Value::chr(nr)},
+                        {"TIPDCM", Value::chr("NIRC ")},
+                        {"DATAINT", Value::date(day)},
+                        {"TIPFURN", Value::chr("F")},
+                        {"FURNIZOR", Value::chr("0002")},
+                        {"NRDOC", Value::chr("F" + nr)},
+                        {"DATADOC", Value::date(day)},
+                        {"VAL", Value::num(val)},
+                        {"MONEDA", Value::chr(moneda)},
+                        {"VALDOL", Value::num(dol)},
+                        {"CONT", Value::chr("401")},
+                        {"FURVAMA", Value::chr(customs != 0 ? "0003" : "")},
+                        {"NRVAMA", Value::chr("DV" + nr)},
+                        {"DATAVAMA", Value::date(day)},
+                        {"VALVAMA", Value::num(customs)},
+                        {"CONTVAMA", Value::chr("446")},
+                        {"CODL", Value::chr("F")},
+                        {"STARE", Value::chr("V  ")},
+                        {"NB_UPD", Value::num(0)}});
   }
   // The month of June 2024 with a preset's currency kind and levels.
   static Selection june(char currency = ' ') {
@@ -120,6 +148,30 @@ class Cards : public invoicing::testing::Validations {
       out.push_back(b);
     }
     return out;
+  }
+  // A list printed to its file in the directory as of `day` 09:30; its text.
+  std::string printed(output::JobSpec spec, Date day) {
+    output::PrintJob job = output::newPrint(std::move(spec));
+    job.flags = "D";
+    output::PrintContext c;
+    c.listDir = path + "/";
+    c.clock = [day] { return output::Clock{day, 9, 30, 0}; };
+    output::Printer p(c);
+    EXPECT_TRUE(p.begin(job));
+    EXPECT_TRUE(p.report(job, false));
+    EXPECT_TRUE(p.end(job));
+    std::string text;
+    EXPECT_TRUE(readWholeFile(Env::posix(), path + "/" + job.code + ".LST", &text).ok());
+    return text;
+  }
+  // A golden list of accounts/testdata; QV_GOLDEN_WRITE=1 writes it instead.
+  static std::string golden(const char* name, const std::string& actual) {
+    const std::string file = std::string(QV_SOURCE_DIR) + "/accounts/testdata/" + name;
+    const char* write = std::getenv("QV_GOLDEN_WRITE");
+    if (write && std::string(write) == "1") (void)writeWholeFile(Env::posix(), file, actual);
+    std::string text;
+    (void)readWholeFile(Env::posix(), file, &text);
+    return text;
   }
   std::vector<std::string> stored() {
     EXPECT_TRUE(openCards(ws->rt, Side::Customers));

@@ -4,6 +4,7 @@
 #include "accounts/register_accounts.h"
 
 #include "accounts/card_browse.h"
+#include "accounts/card_lists.h"
 #include "accounts/card_rows.h"
 #include "entity/record/run_tables.h"
 
@@ -40,6 +41,7 @@ Value methodFn(Runtime& rt, Args& a) {
 
 void registerAccountsFunctions(Registry& reg) {
   registerCardBrowse(reg);
+  registerCardLists(reg);
   reg.add(
       "FACF_SELECTIE",
       +[](Runtime& rt, Args&) {

@@ -602,6 +602,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
          callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
        },
        "V", "", "lotm"},
+      {"Intrari", "Fise furnizori    ", 0, "OP_FURF", {}, "V", "", "furf"},
       {"Stocuri", "Loturi de stoc ", 0, "OP_LOTM",
        [&rt] {
          callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
