@@ -295,6 +295,8 @@ class Run {
   std::vector<Working> invoices_;                             // fac, in record order
   std::unordered_map<std::string, std::size_t> invoiceByNr_;  // "MVF  " + NRFAC
   std::vector<CashRow> cash_;                                 // inc, in record order
+  std::vector<Receipt> receipts_;                             // tran, in record order
+  std::unordered_map<std::string, std::size_t> receiptByNr_;  // NRTRAN
 };
 
 void Run::partnerOf(Working& w, const std::string& unknownLine) {

@@ -46,7 +46,9 @@ TEST(CardFigures, StructureCheck) {
         Case{{b, c}, false, 0}, Case{{b, d, d}, false, 0}, Case{{b, b, d}, false, 0}}) {
     std::vector<CardSpan> spans;
     EXPECT_EQ(cardSpans(k.rows, &spans), k.ok) << k.rows.size();
-    if (k.ok) EXPECT_EQ(spans.size(), k.cards);
+    if (k.ok) {
+      EXPECT_EQ(spans.size(), k.cards);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "accounts/cards_testkit.h"
 #include "core/testing/other_station.h"
+#include "entity/record/run_tables.h"
 #include "platform/term/keys.h"
 #include "scripts/testing/test_screen.h"
 
