@@ -147,7 +147,12 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
     extract.entries.emplace_back(p.menu, fn);
     extract.actions.push_back(run({.mode = 'N', .preset = &p}));
   }
-  d->extraMenu = {extract};
+  entity::MenuEntry operations;
+  operations.caption = " Operatii ";
+  operations.beforeLists = true;
+  operations.entries = {{"Reevaluare facturi externe ", c ? "FACF_REEV" : "FURF_REEV"}};
+  operations.actions = {[side](Runtime& rt) { (void)cardsRevalue(rt, side); }};
+  d->extraMenu = {extract, operations};
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
   d->lists = {{"Penalitati de intirziere", "", "", {}, c ? "FACF_PENAL" : "FURF_PENAL", 0},
               {"Liste utilizator", "", "", {}, user, 0},
@@ -199,6 +204,8 @@ void registerCardBrowse(Registry& reg) {
     reg.addCallable(p + "_EXTRAGE", [side](Runtime& rt, Args& a) {
       return Value::logical(extractByName(rt, side, a));
     });
+    reg.addCallable(p + "_REEV",
+                    [side](Runtime& rt, Args&) { return Value::logical(cardsRevalue(rt, side)); });
     reg.addCallable(p + "_VIEW",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
     reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {

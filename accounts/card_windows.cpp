@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "accounts/card_extract.h"
+#include "accounts/revaluation.h"
+#include "core/core_state.h"
 #include "core/dates.h"
 #include "core/oplog.h"
+#include "core/params.h"
 #include "core/register_records.h"
 #include "entity/record/run_tables.h"
+#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
 #include "platform/value/datefmt.h"
@@ -335,6 +339,57 @@ void leaveCards(Runtime& rt, Side side) {
     (void)log.log('>', ctx);
     log.unlock();
   }
+}
+
+bool cardsRevalue(Runtime& rt, Side side) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = area(rt, cardAlias(side));
+  if (!tk || !t) return false;
+  const bool c = side == Side::Customers;
+  if (revaluationMethod(rt, side) == "2") return false;  // the second method is not offered
+  Selection s;
+  Levels l;
+  if (!storedCriteria(rt, side, &s, &l)) return false;
+  const Value negative = xparam_V(rt, cardSection(side), "REEV_FACT_NEGATIVE", Value::chr(""));
+  const bool anySign = negative.isText() && trimBlanks(negative.str()) == "DA";
+  char end[16];
+  std::snprintf(end, sizeof end, "%04d/%02d/%02d", s.end.year(), s.end.month(), s.end.dayOfMonth());
+  std::vector<std::string> lines = {
+      "",
+      std::string("Executa reevaluarea facturilor in valuta cu sold ") + (anySign ? "# 0" : "> 0"),
+      std::string("Data documentelor de reevaluare este sfarsitul perioadei: ") + end,
+      c ? "Cursurile utilizate vor fi cele din ultima zi bancara a perioadei."
+        : "Cursurile utilizate vor fi cele diin ultima zi bancara a perioadei.",
+      c ? "Documentele de reevaluare REVC se creeaza in jurnalele MIRx"
+        : "Documentele de reevaluare REVF se creeaza in jurnalele MIRx",
+      "",
+      "Inainte de lansare:",
+      c ? "-Anulati documentele de incasare corespunzatoare facturilor"
+        : "-Anulati documentele de plata corespunzatoare facturilor",
+      " in valuta care sunt ulterioare datei reevaluarii.",
+      "-Incarcati cursurile de schimb pentru ultima zi bancara din",
+      " perioada/luna.",
+      "",
+      "Executati ?"};
+  auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt,
+                          std::string("REEVALUARE FACTURI IN VALUTA"), Value::chr("POPUP"),
+                          std::move(lines), {" Da ", " Nu "}, 2);
+  const Value v = tk->popupWindow(w);
+  if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  tk->mesHlp("Verificare, asteptati !");
+  const RevaluationResult r = revalueMethod1(rt, side);
+  tk->mesHlp("");
+  if (at) (void)t->goTo(at);
+  if (!r.errors.empty()) {
+    const std::string file = errorListPath(rt, side);
+    std::string list = "LISTA DE ERORI:\r\n";
+    for (const std::string& e : r.errors) list += e + "\r\n";
+    (void)writeWholeFile(runEnv(rt), file, list);
+    (void)ui::viewFile(*tk, file, "REEVALUARE FACTURI IN VALUTA", 100, 66);
+  }
+  if (!r.message.empty()) rundata::sayError(rt, r.message);
+  return r.done;
 }
 
 }  // namespace qv::accounts

@@ -5,7 +5,8 @@
 //
 // Layer: accounts, over the toolkit's forms and option windows.
 //
-// Contents: ExtractRequest, cardsExtract, cardsView, leaveCards.
+// Contents: ExtractRequest, cardsExtract, cardsView, leaveCards,
+//           cardsRevalue.
 #pragma once
 
 #include <string>
@@ -27,5 +28,8 @@ bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r);
 bool cardsView(Runtime& rt, Side side);
 // "Golire fise clienti ? [D,N]:": "D" empties the table under the log.
 void leaveCards(Runtime& rt, Side side);
+// FACF_REEV (FURF_REEV): the confirmation window "REEVALUARE FACTURI IN
+// VALUTA", the check pass's error list, the revaluation of method "1".
+bool cardsRevalue(Runtime& rt, Side side);
 
 }  // namespace qv::accounts

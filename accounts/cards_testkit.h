@@ -16,6 +16,7 @@
 #include "accounts/card_extract.h"
 #include "accounts/card_rows.h"
 #include "accounts/register_accounts.h"
+#include "cash/register_cash.h"
 #include "invoicing/invoice_validation_testkit.h"
 #include "output/printer.h"
 #include "parties/register_parties.h"
@@ -56,6 +57,7 @@ class Cards : public invoicing::testing::Validations {
   void SetUp() override {
     Validations::SetUp();
     parties::registerPartiesFunctions(ws->rt.registry());
+    cash::registerCashFunctions(ws->rt.registry());
     registerAccountsFunctions(ws->rt.registry());
   }
   void invoice(const Inv& i) {
