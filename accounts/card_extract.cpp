@@ -792,6 +792,11 @@ bool totalCards(Runtime& rt, Side side, std::vector<CardRow>& rows, const std::s
   return true;
 }
 
+Extraction extractCards(Runtime& rt, Side side, const Selection& sel, const Levels& levels,
+                        const EscapePoll& esc) {
+  return Run(rt, side, sel, levels, esc).run();
+}
+
 std::string errorListPath(Runtime& rt, Side side) {
   return entity::tempFolder(rt) + (side == Side::Customers ? "FISAC_" : "FISAF_") +
          trimBlanks(h_StatId()) + ".TXT";

@@ -20,14 +20,16 @@ TEST_F(Cards, InvoiceBeforeThePeriodCollectedInIt) {
   cash({});
   const Extraction x = extract(june('L'), "E   ");
   ASSERT_TRUE(x.done) << x.error;
-  EXPECT_EQ(stored(), (Rows{"B3+|20240531||SOLDP|1000.00|0.00|0.00|0.00|0.00|0.00|RS",
-                            "C1-|20240610||C1|0.00|400.00|0.00|0.00|0.00|0.00|RS",
-                            "D2 |20240630||TSUME|1000.00|400.00|0.00|0.00|0.00|0.00|RS"}));
+  EXPECT_EQ(stored(), (Rows{"B3+|20240531|||1000.00|0.00|0.00|0.00|0.00|0.00|RS",
+                            "C1-|20240610|000001|C1|0.00|400.00|0.00|0.00|0.00|0.00|RS",
+                            "D2 |20240630|||1000.00|400.00|0.00|0.00|0.00|0.00|RS"}));
   // The row keeps the selection and the grouping; the key is the partner
   // name, the date and the kind.
   const std::vector<CardRow> rows = readCards(ws->rt, Side::Customers);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].cheie, padRight("ALFA COM SRL", 30) + "20240531B3+");
+  EXPECT_EQ(rtrimBlanks(rows[0].cheie), padRight("ALFA COM SRL", 30) + "20240531B3+");
+  EXPECT_EQ(rows[0].tipdoc, "SOLDP");
+  EXPECT_EQ(rows[2].tipdoc, "TSUME");
   EXPECT_EQ(rows[1].filtru, "2024060120240630" + std::string(30, ' ') + "L" + std::string(11, ' '));
   EXPECT_EQ(rows[1].grupare, "E    ");
   EXPECT_EQ(trimBlanks(rows[1].jurip), "MIC");
@@ -63,9 +65,9 @@ TEST_F(Cards, ACardNettingToZeroWithoutMovementsVanishes) {
   invoice({.nr = "000002", .day = ymd(2024, 6, 2), .val = 70, .partner = "0002"});
   const Extraction x = extract(june(), "D  F");
   ASSERT_TRUE(x.done);
-  EXPECT_EQ(stored(), (Rows{"B3+|20240531|000002|SOLDP|0.00|0.00|0.00|0.00|0.00|0.00|RS",
+  EXPECT_EQ(stored(), (Rows{"B3+|20240531|000002||0.00|0.00|0.00|0.00|0.00|0.00|RS",
                             "C1+|20240602|000002||70.00|0.00|0.00|0.00|0.00|0.00|RS",
-                            "D2 |20240630|000002|TSUME|70.00|0.00|0.00|0.00|0.00|0.00|RS"}));
+                            "D2 |20240630|000002||70.00|0.00|0.00|0.00|0.00|0.00|RS"}));
 }
 
 // A return folded into its invoice's card: "C1+" numbered invoice "/" its
@@ -88,11 +90,11 @@ TEST_F(Cards, AReturnFoldsIntoItsInvoice) {
   cash({.nrfac = "000001", .day = ymd(2024, 6, 15), .lei = 300});
   Selection s = june('L');
   ASSERT_TRUE(extract(s, " D F").done);
-  EXPECT_EQ(stored(), (Rows{"B3+|20240531|000001|SOLDP|0.00|0.00|0.00|0.00|0.00|0.00|RS",
+  EXPECT_EQ(stored(), (Rows{"B3+|20240531|000001||0.00|0.00|0.00|0.00|0.00|0.00|RS",
                             "C1+|20240603|000001||1000.00|0.00|0.00|0.00|0.00|0.00|RS",
                             "C1+|20240608|000001|000001/R7|-200.00|0.00|0.00|0.00|0.00|0.00|RS",
                             "C1-|20240615|000001|C1|0.00|300.00|0.00|0.00|0.00|0.00|RS",
-                            "D2 |20240630|000001|TSUME|800.00|300.00|0.00|0.00|0.00|0.00|RS"}));
+                            "D2 |20240630|000001||800.00|300.00|0.00|0.00|0.00|0.00|RS"}));
   const std::vector<CardRow> rows = readCards(ws->rt, Side::Customers);
   EXPECT_EQ(rows[2].datascad, ymd(2024, 6, 28));  // the return's own
   EXPECT_EQ(rows[3].datascad, ymd(2024, 6, 20));  // the invoice's again
@@ -138,15 +140,14 @@ TEST_F(Cards, VatOnCollection) {
   cash({.nrfac = "000001", .day = ymd(2024, 6, 10), .lei = 1190, .tvaip = 100});
   const Extraction x = extract(june(), "A  F");
   ASSERT_TRUE(x.done);
-  EXPECT_EQ(stored(),
-            (Rows{"B3+|20240531|000001|SOLDP|0.00|0.00|0.00|0.00|0.00|0.00|RS",
-                  "C1+|20240603|000001||1190.00|0.00|0.00|0.00|190.00|0.00|RS",
-                  "C1-|20240610|000001|C1|0.00|1190.00|0.00|0.00|0.00|100.00|RS",
-                  "D2 |20240630|000001|TSUME|1190.00|1190.00|0.00|0.00|190.00|100.00|RS"}));
+  EXPECT_EQ(stored(), (Rows{"B3+|20240531|000001||0.00|0.00|0.00|0.00|0.00|0.00|RS",
+                            "C1+|20240603|000001||1190.00|0.00|0.00|0.00|190.00|0.00|RS",
+                            "C1-|20240610|000001|C1|0.00|1190.00|0.00|0.00|0.00|100.00|RS",
+                            "D2 |20240630|000001||1190.00|1190.00|0.00|0.00|190.00|100.00|RS"}));
   EXPECT_EQ(x.errors, (Rows{"Factura: 000001 incasata integral, TVA neexigibil 90.00 != 0"}));
   // In lei only the VAT is not followed.
   ASSERT_TRUE(extract(june('L'), "A  F").done);
-  EXPECT_EQ(stored()[1], "C1+|20240603|000001||1190.00|0.00|0.00|0.00|0.00|0.00|RS");
+  EXPECT_EQ(stored()[1], "C1+|20240603|000001||1190.00|0.00|0.00|0.00|0.00|0.00|R ");
 }
 
 // Currency cards: the currency amounts and rates, the rate differences of
@@ -166,7 +167,7 @@ TEST_F(Cards, CurrencyCards) {
   EXPECT_DOUBLE_EQ(rows[1].curs, 4.97);
   EXPECT_DOUBLE_EQ(rows[2].difcurs, 5.0);
   EXPECT_DOUBLE_EQ(rows[2].diffav, 1.5);
-  EXPECT_EQ(lines(rows)[3], "D2 |20240630|000001|TSUME|497.00|248.50|100.00|50.00|0.00|0.00|RS");
+  EXPECT_EQ(lines(rows)[3], "D2 |20240630|000001||497.00|248.50|100.00|50.00|0.00|0.00|RS");
   EXPECT_DOUBLE_EQ(rows[3].curs, 4.97);
   EXPECT_DOUBLE_EQ(rows[3].diffav, 1.5);
 }
@@ -250,18 +251,20 @@ TEST_F(Cards, SupplierCards) {
   const Extraction b = x(june());
   ASSERT_TRUE(b.done) << b.error;
   EXPECT_EQ(lines(a.rows), lines(b.rows));
-  EXPECT_EQ(lines(b.rows),
-            (std::vector<std::string>{
-                "B3+|20240531|000102|SOLDP|0.00|0.00|0.00|0.00|0.00|0.00|RS",
-                "C1+|20240604|000102|F000102|80.00|0.00|0.00|0.00|0.00|0.00|RS",
-                "D2 |20240630|000102|TSUME|80.00|0.00|0.00|0.00|0.00|0.00|RS",
-                "B3+|20240531|000101|SOLDP|1000.00|0.00|200.00|0.00|0.00|0.00|RS",
-                "C1-|20240605|000101|C1|0.00|600.00|0.00|120.00|0.00|0.00|RS",
-                "D2 |20240630|000101|TSUME|1000.00|600.00|200.00|120.00|0.00|0.00|RS",
-                "B3+|20240531|000101|SOLDP|150.00|0.00|0.00|0.00|0.00|0.00|R ",
-                "C1-|20240606|000101|C1|0.00|150.00|0.00|0.00|0.00|0.00|R ",
-                "D2 |20240630|000101|TSUME|150.00|150.00|0.00|0.00|0.00|0.00|R "}));
-  EXPECT_EQ(b.rows[6].tipfact, "V");
+  EXPECT_EQ(lines(b.rows), (std::vector<std::string>{
+                               // The demo's validated receipt of March, unpaid.
+                               "B3+|20240531|240003||2380.00|0.00|0.00|0.00|0.00|0.00| S",
+                               "D2 |20240630|240003||2380.00|0.00|0.00|0.00|0.00|0.00| S",
+                               "B3+|20240531|000102||0.00|0.00|0.00|0.00|0.00|0.00|RS",
+                               "C1+|20240604|000102|F000102|80.00|0.00|0.00|0.00|0.00|0.00|RS",
+                               "D2 |20240630|000102||80.00|0.00|0.00|0.00|0.00|0.00|RS",
+                               "B3+|20240531|000101||1000.00|0.00|200.00|0.00|0.00|0.00|RS",
+                               "C1-|20240605|000101|C1|0.00|600.00|0.00|120.00|0.00|0.00|RS",
+                               "D2 |20240630|000101||1000.00|600.00|200.00|120.00|0.00|0.00|RS",
+                               "B3+|20240531|000101||150.00|0.00|0.00|0.00|0.00|0.00|R ",
+                               "C1-|20240606|000101|C1|0.00|150.00|0.00|0.00|0.00|0.00|R ",
+                               "D2 |20240630|000101||150.00|150.00|0.00|0.00|0.00|0.00|R "}));
+  EXPECT_EQ(b.rows[8].tipfact, "V");
   EXPECT_TRUE(ws->logged("Extragere fise furnizori"));
 }
 

@@ -20,6 +20,7 @@ using output::TotalCell;
 
 constexpr const char* kLastLevel = "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
 constexpr char kMoney[] = "9999999999.99";
+constexpr char kMoneyOrBlank[] = "@Z 9999999999.99";  // zero shown blank
 
 double r2(double v) {
   return roundDecimal(v, 2);
@@ -83,8 +84,7 @@ output::Column column(std::vector<std::string> caption, output::ValueFn v,
   return entity::listColumn(std::move(caption), {std::move(v)}, picture, width);
 }
 
-Value money(double v, bool blankZero = false) {
-  if (blankZero && r2(v) == 0) return Value::chr(std::string(13, ' '));
+Value money(double v) {
   return Value::num(r2(v), 14, 2);
 }
 
@@ -109,28 +109,37 @@ output::JobSpec penaltyJob(Runtime& rt, const PenaltyList& l, std::vector<CardRo
   auto R = [w]() -> const CardRow& { return w->row(); };
   auto P = [w]() -> const Penalty& { return w->penalty(); };
   auto& cols = spec.columns;
-  cols.push_back(column({"Tip", "doc."}, [R] { return Value::chr(padRight(R().tipdoc, 5)); }));
-  cols.push_back(column({"Factura"}, [R] {
-    return Value::chr(padRight(rtrimBlanks(R().nr) + "-" + rtrimBlanks(R().tipfact), 8));
-  }));
-  cols.push_back(column({"Jurnal"}, [R] {
-    return Value::chr(padRight(R().movement() && !R().is(kInvoice) ? R().jurip : R().jur, 6));
-  }));
+  cols.push_back(column(
+      {"Tip", "doc."}, [R] { return Value::chr(padRight(R().tipdoc, 5)); }, "", 5));
+  cols.push_back(column(
+      {"Factura"},
+      [R] { return Value::chr(padRight(rtrimBlanks(R().nr) + "-" + rtrimBlanks(R().tipfact), 8)); },
+      "", 8));
+  cols.push_back(column(
+      {"Jurnal"},
+      [R] {
+        return Value::chr(padRight(R().movement() && !R().is(kInvoice) ? R().jurip : R().jur, 6));
+      },
+      "", 6));
   cols.push_back(column(
       {"  Data"}, [R] { return entity::listDate(R().data); }, "", 8));
-  cols.push_back(column({"Document"}, [R] { return Value::chr(padRight(R().nrdoc, 20)); }));
+  cols.push_back(column(
+      {"Document"}, [R] { return Value::chr(padRight(R().nrdoc, 20)); }, "", 20));
   if (!l.a4 || l.run.byDocDate)
     cols.push_back(column(
         {"Data doc."}, [R] { return entity::listDate(R().datadoc); }, "", 9));
-  cols.push_back(column({"Scadenta"}, [R] {
-    return R().is(kInvoice) || R().is(kOpening) ? entity::listDate(R().datascad)
-                                                : entity::listDate(Date{});
-  }));
+  cols.push_back(column(
+      {"Scadenta"},
+      [R] {
+        return R().is(kInvoice) || R().is(kOpening) ? entity::listDate(R().datascad)
+                                                    : entity::listDate(Date{});
+      },
+      "", 8));
   const std::size_t firstAmount = cols.size();
   cols.push_back(column(
-      {"    Facturat"}, [R] { return money(R().valfac, true); }, kMoney));
+      {"    Facturat"}, [R] { return money(R().valfac); }, kMoneyOrBlank));
   cols.push_back(column(
-      {c ? "    Incasat" : "     Platit"}, [R] { return money(R().valpla, true); }, kMoney));
+      {c ? "    Incasat" : "     Platit"}, [R] { return money(R().valpla); }, kMoneyOrBlank));
   cols.push_back(column(
       {"   Sold ramas"}, [P] { return money(P().remaining); }, kMoney));
   cols.push_back(column(
@@ -226,8 +235,7 @@ bool askPercent(Runtime& rt, Side side, Date when, double* percent) {
 }
 
 bool a4(Runtime& rt, Side side) {
-  const Value v = xparam_V(rt, cardSection(side), "LATIME_A4", Value::chr("DA"));
-  return !v.isText() || trimBlanks(v.str()) == "DA";
+  return cardSetting(rt, side, "LATIME_A4", "DA") == "DA";
 }
 
 bool penaltyList(entity::BrowseList& b, Side side) {

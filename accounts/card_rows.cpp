@@ -11,6 +11,7 @@
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/tables.h"
+#include "entity/journal_kit.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 
@@ -406,13 +407,18 @@ struct KeptMethods {
 };
 }  // namespace
 
+std::string cardSetting(Runtime& rt, Side s, const char* name, const std::string& dflt) {
+  ParamPairs pairs;
+  (void)xparam_Sct(rt, kParamSubMemo, cardSection(s), pairs);
+  return entity::settingText(pairs, name, dflt);
+}
+
 std::string revaluationMethod(Runtime& rt, Side s, bool forget) {
   KeptMethods& k = rt.ext<KeptMethods>();
   std::string& kept = s == Side::Customers ? k.customers : k.suppliers;
   if (forget) kept.clear();
   if (!kept.empty()) return kept;
-  const Value v = xparam_V(rt, cardSection(s), "REEV_TIP", Value::chr("1"));
-  kept = v.isText() ? trimBlanks(v.str()) : "";
+  kept = cardSetting(rt, s, "REEV_TIP", "1");
   if (kept.empty()) kept = "1";
   return kept;
 }

@@ -22,7 +22,7 @@
 // Contents: Side, kinds, CardRow, Selection, Levels, levelsValid,
 //           criteriaError, keyPart, groupKey, cardLabel, cardHeading,
 //           selectionText, Preset, presets, openCards, writeCards, readCards,
-//           emptyCards, revaluationMethod.
+//           emptyCards, cardSetting, revaluationMethod.
 #pragma once
 
 #include <string>
@@ -128,6 +128,10 @@ bool writeCards(Runtime& rt, Side s, const std::vector<CardRow>& rows);
 // The rows of the table in CHEIE order.
 std::vector<CardRow> readCards(Runtime& rt, Side s);
 bool emptyCards(Runtime& rt, Side s);
+
+// A text setting of the side's parameter section (trimmed), `dflt` when the
+// section does not give it or the parameters cannot be read.
+std::string cardSetting(Runtime& rt, Side s, const char* name, const std::string& dflt);
 
 // XF_REEVTIP / XR_REEVTIP: REEV_TIP of the side's section, "1" by default,
 // read once and kept until `forget`.

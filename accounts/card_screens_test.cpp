@@ -49,10 +49,10 @@ TEST_F(CardScreens, ExtractWithAPresetThenViewAndLeave) {
   EXPECT_TRUE(shown("CRITERII DE SELECTARE:"));
   EXPECT_TRUE(shown("Nivelul 1.: E-pe denumire"));
   EXPECT_TRUE(shown("Cont client    :"));
-  EXPECT_EQ(stored(), (std::vector<std::string>{
-                          "B3+|20240229||SOLDP|1000.00|0.00|0.00|0.00|0.00|0.00|RS",
-                          "C1-|20240310||C1|0.00|400.00|0.00|0.00|0.00|0.00|RS",
-                          "D2 |20240331||TSUME|1000.00|400.00|0.00|0.00|0.00|0.00|RS"}));
+  EXPECT_EQ(stored(),
+            (std::vector<std::string>{"B3+|20240229|||1000.00|0.00|0.00|0.00|0.00|0.00|RS",
+                                      "C1-|20240310|000001|C1|0.00|400.00|0.00|0.00|0.00|0.00|RS",
+                                      "D2 |20240331|||1000.00|400.00|0.00|0.00|0.00|0.00|RS"}));
   // A currency extraction by name only: refused, back on level 1, which
   // becomes "F-pe facturi"; then extracted.
   keys().keys({key::ctrl('W'), key::ctrl('Y')});

@@ -350,8 +350,7 @@ bool cardsRevalue(Runtime& rt, Side side) {
   Selection s;
   Levels l;
   if (!storedCriteria(rt, side, &s, &l)) return false;
-  const Value negative = xparam_V(rt, cardSection(side), "REEV_FACT_NEGATIVE", Value::chr(""));
-  const bool anySign = negative.isText() && trimBlanks(negative.str()) == "DA";
+  const bool anySign = cardSetting(rt, side, "REEV_FACT_NEGATIVE", "") == "DA";
   char end[16];
   std::snprintf(end, sizeof end, "%04d/%02d/%02d", s.end.year(), s.end.month(), s.end.dayOfMonth());
   std::vector<std::string> lines = {

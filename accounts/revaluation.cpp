@@ -268,8 +268,7 @@ RevaluationResult Run::run() {
       (void)b.unlockAll();
     }
   } unlock{inc, docs};
-  const Value negative = xparam_V(rt_, cardSection(side_), "REEV_FACT_NEGATIVE", Value::chr(""));
-  const bool anySign = negative.isText() && trimBlanks(negative.str()) == "DA";
+  const bool anySign = cardSetting(rt_, side_, "REEV_FACT_NEGATIVE", "") == "DA";
   // 3. The check pass.
   std::vector<Card> cards;
   for (const CardRow& r : rows) {
