@@ -7,13 +7,14 @@
 
 #include "core/schema.h"
 #include "core/schema_accounting.h"
+#include "core/schema_accounts.h"
 #include "core/schema_constants.h"
 #include "core/schema_definable.h"
 #include "core/schema_doctypes.h"
 #include "core/schema_fields.h"
+#include "core/schema_invoices.h"
 #include "core/schema_parties.h"
 #include "core/schema_qkald.h"
-#include "core/schema_invoices.h"
 #include "core/schema_receipts.h"
 #include "core/schema_reference.h"
 #include "core/schema_vat.h"
@@ -263,6 +264,7 @@ std::vector<TableSchema> makeTables() {
   appendPartyTables(v);
   appendReceiptTables(v);
   appendInvoiceTables(v);
+  appendAccountCardTables(v);
   appendDocTypeTables(v);
   appendVatTables(v);
   appendAccountingTables(v);

@@ -602,6 +602,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
          callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
        },
        "V", "", "lotm"},
+      {"Intrari", "Fise furnizori    ", 0, "OP_FURF", {}, "V", "", "furf"},
       {"Stocuri", "Loturi de stoc ", 0, "OP_LOTM",
        [&rt] {
          callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
@@ -613,6 +614,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
          callIfRegistered(rt, "OP_FACR", {Value::chr(""), Value::chr("")});
        },
        "V", "", "facr"},
+      {"Iesiri", "Fise clienti    ", 0, "OP_FACF", {}, "V", "", "facf"},
       {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
        [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
        "lotf"},

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "accounting/register_qkald.h"
+#include "accounts/register_accounts.h"
 #include "business/register_business.h"
+#include "cash/register_cash.h"
 #include "cash/register_sheets.h"
 #include "core/core_state.h"
 #include "core/register_core.h"
@@ -12,7 +14,6 @@
 #include "core/register_records.h"
 #include "core/register_rounding.h"
 #include "definable/register_definable.h"
-#include "cash/register_cash.h"
 #include "invoicing/register_invoicing.h"
 #include "output/listdriver.h"
 #include "output/register_output.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   invoicing::registerInvoicingFunctions(rt.registry());
   cash::registerCashFunctions(rt.registry());
   cash::registerSheetFunctions(rt.registry());
+  accounts::registerAccountsFunctions(rt.registry());
   accounting::registerQkaldFunctions(rt.registry());
   definable::registerDefinableFunctions(rt.registry());
   static operations::DbfColourTable colours(runEnv(rt));

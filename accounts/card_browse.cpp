@@ -1,0 +1,222 @@
+// The account cards' browse. See card_browse.h.
+//
+// Layer: accounts.
+#include "accounts/card_browse.h"
+
+#include "accounts/card_windows.h"
+#include "core/by_name.h"
+#include "core/textutil.h"
+#include "entity/record/def_builders.h"
+#include "entity/record/run_tables.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/value/text.h"
+#include "ui/browse/browse.h"
+#include "ui/toolkit/palette.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::accounts {
+namespace {
+
+using rundata::text;
+
+enum Col {
+  kPartner,
+  kNumber,
+  kDate,
+  kType,
+  kDocument,
+  kDocumentShort,
+  kCurrency,
+  kBilled,
+  kSettled,
+  kBilledCurrency,
+  kSettledCurrency,
+  kVatOperation,
+  kVatDue,
+  kVatOpen,
+  kVatMade,
+  kFlags,
+  kColumns
+};
+
+std::vector<entity::BrowseColumn> columns(Side side) {
+  using entity::columnOf;
+  const bool c = side == Side::Customers;
+  std::vector<entity::BrowseColumn> v(kColumns);
+  v[kPartner] = columnOf("Partener ", "");
+  v[kPartner].data = [](Runtime&, table::Table& t) {
+    return Value::chr(text(t, "TIPPART") + "-" + text(t, "PARTENER"));
+  };
+  v[kNumber] = columnOf(c ? "Nr.fac" : "Nr.rec", "NR");
+  v[kDate] = columnOf(c ? " Data fac." : " Data rec.", "DATA");
+  v[kType] = columnOf("T.doc", "TIPDOC");
+  v[kDocument] = columnOf(" Nr.document...", "NRDOC");
+  v[kDocumentShort] = columnOf("Nr.docum...", "NRDOC");
+  v[kCurrency] = columnOf("Mon", "MONEDA");
+  v[kBilled] = columnOf("Tot. factura", "VALFAC", 0, "", false, "99999999.99");
+  v[kSettled] =
+      columnOf(c ? "  Incasari  " : "    Plati   ", "VALPLA", 0, "", false, "99999999.99");
+  v[kBilledCurrency] = columnOf("Tot. factura", "DOLFAC", 0, "", false, "99999999.99");
+  v[kSettledCurrency] =
+      columnOf(c ? "  Incasari  " : "    Plati   ", "DOLPLA", 0, "", false, "99999999.99");
+  v[kVatOperation] = columnOf("OpTva", "OPTVA");
+  v[kVatDue] = columnOf("Data exig", "");
+  v[kVatDue].data = [](Runtime&, table::Table& t) {
+    // "* ll.zz" when the VAT becomes due inside the period, on collection.
+    const Date due = rundata::date(t, "DSCADTVA");
+    const Selection s = Selection::parse(text(t, "FILTRU"));
+    if (due.empty() || due < s.start || due > s.end ||
+        text(t, "OPTVA").find('z') == std::string::npos)
+      return Value::chr(std::string(7, ' '));
+    char b[16];
+    std::snprintf(b, sizeof b, "* %02d.%02d", due.month(), due.dayOfMonth());
+    return Value::chr(b);
+  };
+  v[kVatOpen] = columnOf(" TVA neexig.", "VALTVA", 0, "", false, "99999999.99");
+  v[kVatMade] = columnOf(" TVA exigib.", c ? "INCTVA" : "PLATVA", 0, "", false, "99999999.99");
+  v[kFlags] = columnOf("#0", "RS");
+  return v;
+}
+
+// After an extraction the browse starts again from the top.
+void fromTop(Runtime& rt, const entity::EntityDef& def, bool done) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  ui::Window* w = entity::currentBrowse(rt, def);
+  if (done && tk && w) ui::hfHome(*tk, *w);
+}
+
+}  // namespace
+
+entity::EntityRef cardsEntity(Side side, const Levels& levels) {
+  const bool c = side == Side::Customers;
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = cardAlias(side);
+  d->title = c ? "Fise clienti" : "Fise furnizori";
+  d->prefix = c ? "FACF" : "FURF";
+  d->keyField = "CHEIE";
+  d->nameField = "DENUMIRE";
+  d->noun = "rind";
+  d->opensIfCatalogued = {c ? "fac" : "tran", "inc", "tdoc", "tjur", "firm", "per", "csch"};
+  d->columns = columns(side);
+  const char* who = c ? "Clienti" : "Furnizori";
+  const std::vector<int> lei = {kPartner,  kNumber, kDate,    kType,
+                                kDocument, kBilled, kSettled, kFlags};
+  d->layouts = {{std::string("1. ") + who + " in lei si valuta", lei},
+                {std::string("2. ") + who + " in lei   ", lei},
+                {std::string("3. ") + who + " in valuta",
+                 {kPartner, kNumber, kDate, kType, kDocumentShort, kCurrency, kBilledCurrency,
+                  kSettledCurrency, kFlags}}};
+  if (levels.last() == 'F')
+    d->layouts.push_back(
+        {std::string("4. ") + who + " - date TVA      ",
+         {kPartner, kNumber, kDate, kType, kVatOperation, kVatDue, kVatOpen, kVatMade, kFlags}});
+  d->viewOther = [side](Runtime& rt, const std::string&) { return cardsView(rt, side); };
+  const entity::EntityDef* self = d.get();
+  d->operation = [self, side](Runtime& rt, const std::string& op, const std::string&) {
+    if (op == "V") {
+      (void)cardsView(rt, side);
+      return;
+    }
+    if (op == "E" || op == "A" || op == "D") return;
+    (void)entity::allEntity(rt, *self, op);
+    leaveCards(rt, side);
+  };
+  entity::MenuCaptions& m = d->menu;
+  m.edit = m.add = m.remove = "";
+  m.layouts = "Fereastra";
+  m.view = " Vizualizare ";
+  m.lists = " Listare ";
+  m.back = " Esc-revenire ";
+  entity::MenuEntry extract;
+  extract.caption = " Extragere ";
+  extract.beforeLists = true;
+  const char* fn = c ? "FACF_EXTRAGE" : "FURF_EXTRAGE";
+  auto run = [self, side](ExtractRequest r) {
+    return [self, side, r](Runtime& rt) { fromTop(rt, *self, cardsExtract(rt, side, r)); };
+  };
+  extract.entries = {{"Vizualizare criterii", fn},
+                     {"Extragere noua", fn},
+                     {"Extragere cu criteriile curente", fn},
+                     {"", ""},
+                     {"Extrageri tipice pentru:", fn}};
+  extract.actions = {
+      run({.mode = 'V'}), run({.mode = 'N'}), run({.mode = 'R'}), {}, [](Runtime&) {}};
+  for (const Preset& p : presets(side)) {
+    if (p.code == 'O') continue;  // the provisions are not offered yet
+    extract.entries.emplace_back(p.menu, fn);
+    extract.actions.push_back(run({.mode = 'N', .preset = &p}));
+  }
+  entity::MenuEntry operations;
+  operations.caption = " Operatii ";
+  operations.beforeLists = true;
+  operations.entries = {{"Reevaluare facturi externe ", c ? "FACF_REEV" : "FURF_REEV"}};
+  operations.actions = {[side](Runtime& rt) { (void)cardsRevalue(rt, side); }};
+  d->extraMenu = {extract, operations};
+  const char* user = c ? "FACF_REPO" : "FURF_REPO";
+  d->lists = {{"Penalitati de intirziere", "", "", {}, c ? "FACF_PENAL" : "FURF_PENAL", 0},
+              {"Liste utilizator", "", "", {}, user, 0},
+              {"Export in Excel ", "", "", {}, "X_XLS", 0}};
+  return d;
+}
+
+namespace {
+
+// The browse of the cards, the table opened exclusively for the run.
+bool opCards(Runtime& rt, Side side, const std::string& op) {
+  if (!openCards(rt, side)) return false;
+  Levels levels;
+  if (table::Table* t = rundata::area(rt, cardAlias(side)); t) {
+    (void)t->setOrder(1);
+    (void)t->goTop();
+    if (!t->eof()) levels = Levels::parse(text(*t, "GRUPARE"));
+  }
+  entity::EntityRef def = cardsEntity(side, levels);
+  const bool done = entity::opEntity(rt, *def, op, "");
+  rundata::closeTables(rt, {cardAlias(side)});
+  return done;
+}
+
+std::string textOf(const Value& v) {
+  return v.isText() ? v.str() : std::string();
+}
+
+// FACF_EXTRAGE(mode, currency kind, preset code).
+bool extractByName(Runtime& rt, Side side, Args& a) {
+  ExtractRequest r;
+  const std::string mode = textOf(a[0]), kind = textOf(a[1]), code = textOf(a[2]);
+  r.mode = mode.empty() ? 'N' : upperAscii(mode[0]);
+  r.currency = kind.empty() ? ' ' : upperAscii(kind[0]);
+  for (const Preset& p : presets(side))
+    if (!code.empty() && p.code == upperAscii(code[0]) && p.currency == r.currency) r.preset = &p;
+  return cardsExtract(rt, side, r);
+}
+
+}  // namespace
+
+void registerCardBrowse(Registry& reg) {
+  for (const Side side : {Side::Customers, Side::Suppliers}) {
+    const std::string p = side == Side::Customers ? "FACF" : "FURF";
+    reg.addCallable("OP_" + p, [side](Runtime& rt, Args& a) {
+      (void)opCards(rt, side, textOf(a[0]));
+      return Value::logical(true);
+    });
+    reg.addCallable(p + "_EXTRAGE", [side](Runtime& rt, Args& a) {
+      return Value::logical(extractByName(rt, side, a));
+    });
+    reg.addCallable(p + "_REEV",
+                    [side](Runtime& rt, Args&) { return Value::logical(cardsRevalue(rt, side)); });
+    reg.addCallable(p + "_VIEW",
+                    [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
+    reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {
+      const bool c = side == Side::Customers;
+      std::optional<Value> r = callRegistered(
+          rt, "X_REPO",
+          {Value::chr(cardAlias(side)), Value::chr(c ? "FACFU" : "FURFU"),
+           Value::chr(c ? "Fise clienti (utilizator)" : "Fise furnizor (utilizator)")});
+      return r ? *r : Value::logical(false);
+    });
+  }
+}
+
+}  // namespace qv::accounts

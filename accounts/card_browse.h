@@ -1,0 +1,22 @@
+// The account cards' browse (OP_FACF, FACF_ALL): the four screens of the
+// customer cards, the extraction menu with its presets, the row view, the
+// lists, and the question that may empty the cards on leaving.
+//
+// Layer: accounts, over the entity template's table screen.
+//
+// Contents: cardsEntity, registerCardBrowse.
+#pragma once
+
+#include "accounts/card_rows.h"
+#include "entity/record/entity_def.h"
+#include "platform/formula/registry.h"
+
+namespace qv::accounts {
+
+// The browse's definition for the grouping letters of the stored cards.
+entity::EntityRef cardsEntity(Side side, const Levels& levels);
+
+// OP_FACF, FACF_EXTRAGE, FACF_VIEW, FACF_REPO.
+void registerCardBrowse(Registry& reg);
+
+}  // namespace qv::accounts

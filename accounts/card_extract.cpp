@@ -1,0 +1,805 @@
+// The extraction of the account cards. See card_extract.h.
+//
+// Layer: accounts.
+#include "accounts/card_extract.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "core/core_state.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "core/station.h"
+#include "entity/journal_kit.h"
+#include "entity/record/run_tables.h"
+#include "platform/os/textfile.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+
+namespace qv::accounts {
+namespace {
+
+using rundata::area;
+using rundata::date;
+using rundata::num;
+using rundata::text;
+
+constexpr const char* kEscape = "ESC apasat => Abandon";
+constexpr const char* kSequence = "Eroare secventa inregistrari !";
+
+double r2(double v) {
+  return roundDecimal(v, 2);
+}
+bool contains(const std::string& s, char c) {
+  return s.find(c) != std::string::npos;
+}
+bool prefixed(const std::string& value, const std::string& prefix) {
+  const std::string p = rtrimBlanks(prefix);
+  return p.empty() || value.compare(0, p.size(), p) == 0;
+}
+bool startsWith(const std::string& s, const char* p) {
+  return s.compare(0, std::char_traits<char>::length(p), p) == 0;
+}
+std::string dtosOf(Date d) {
+  char b[8];
+  d.toDtos(b);
+  return std::string(b, 8);
+}
+
+// The rate implied by a currency and a lei amount (0 on no currency).
+double impliedRate(Runtime& rt, double currency, double lei) {
+  if (currency == 0) return 0;
+  const Value v = rundata::callNamed(rt, "CSCH_CALCUL", {Value::num(currency), Value::num(lei)});
+  return v.isNum() ? v.num() : 0;
+}
+
+// The working values of a document line (an invoice or return; a receipt's
+// creditor) and its amounts: lei, currency, VAT.
+struct Working {
+  std::string nrcmd, jur, nr, tipfact, nrdoc, tipdoc, tippart, partener, cont, moneda, optva;
+  std::string denumire, localitate, kinds, codl, stare, nrrs, nrsec;
+  Date data, datadoc, dscad, dscadtva;
+  double val = 0, dol = 0, vat = 0;
+  bool leiOnly = false;  // a customs or expenses line: no currency
+  KeyValues key() const { return {cont, moneda, nrcmd, tippart, partener, denumire, nr, tipfact}; }
+};
+
+// A row of the cash register.
+struct CashRow {
+  std::string nrjur, nrfila, tipip, tipdoc, nrdoc, nrfac, tipfact, stare, moneda;
+  Date data, datadoc;
+  double sumaval = 0, suma = 0, sumafac = 0, sumarev = 0, sumarev2 = 0, sumaprv2 = 0, tvaip = 0;
+};
+
+Working invoiceOf(table::Table& fac) {
+  Working w;
+  w.nrcmd = text(fac, "NRCMD");
+  w.jur = text(fac, "NRJUR");
+  w.nr = text(fac, "NRFAC");
+  w.tipfact = " ";
+  w.nrrs = text(fac, "NRRS");
+  w.nrsec = text(fac, "NRSEC");
+  w.nrdoc = w.nrrs;
+  w.tipdoc = text(fac, "TIP");
+  w.data = w.datadoc = date(fac, "DATAFAC");
+  w.dscad = date(fac, "DSCAD");
+  w.dscadtva = date(fac, "DSCADTVA");
+  w.tippart = text(fac, "TIPBENEF");
+  w.partener = text(fac, "CODBENEF");
+  w.cont = text(fac, "CONT");
+  w.moneda = text(fac, "MONEDA");
+  w.optva = text(fac, "OPTVA");
+  w.codl = text(fac, "CODL");
+  w.stare = text(fac, "STARE");
+  w.val = num(fac, "VALINC");
+  w.dol = num(fac, "DOLINC");
+  w.vat = num(fac, "VALICM");
+  return w;
+}
+
+// A receipt: its creditor lines "F" supplier, "V" customs, "C" expenses,
+// each with its creditor, document, due date, account and amounts; only
+// the supplier's line has a currency and VAT on payment.
+struct Receipt {
+  Working line[3];
+  double customsVat = 0, expensesVat = 0;
+};
+constexpr char kCreditors[] = "FVC";
+
+Receipt receiptOf(table::Table& tran) {
+  Receipt r;
+  Working base;
+  base.nrcmd = text(tran, "NRCMD");
+  base.jur = text(tran, "NRJUR");
+  base.nr = text(tran, "NRTRAN");
+  base.tipdoc = text(tran, "TIPDCM");
+  base.data = date(tran, "DATAINT");
+  base.optva = text(tran, "OPTVA");
+  base.codl = text(tran, "CODL");
+  base.stare = text(tran, "STARE");
+  struct Fields {
+    const char *type, *code, *doc, *day, *due, *account, *value;
+  };
+  const Fields f[3] = {{"TIPFURN", "FURNIZOR", "NRDOC", "DATADOC", "FDSCAD", "CONT", "VAL"},
+                       {nullptr, "FURVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", "CONTVAMA", "VALVAMA"},
+                       {nullptr, "FURCHEL", "NRCHEL", "DATACHEL", "CDSCAD", "CONTCHEL", "VALCHEL"}};
+  for (int k = 0; k < 3; ++k) {
+    Working& w = r.line[k];
+    w = base;
+    w.tipfact = std::string(1, kCreditors[k]);
+    w.tippart = f[k].type ? text(tran, f[k].type) : "F";
+    w.partener = text(tran, f[k].code);
+    w.nrdoc = text(tran, f[k].doc);
+    w.datadoc = date(tran, f[k].day);
+    w.dscad = date(tran, f[k].due);
+    w.cont = text(tran, f[k].account);
+    w.val = num(tran, f[k].value);
+    w.leiOnly = k != 0;
+    if (k == 0) {
+      w.moneda = text(tran, "MONEDA");
+      w.dol = num(tran, "VALDOL");
+      w.vat = num(tran, "TVA") - num(tran, "TVANED");
+    } else {
+      w.optva.clear();
+    }
+  }
+  r.customsVat = num(tran, "TVAVAMA");
+  r.expensesVat = num(tran, "TVACHEL");
+  return r;
+}
+
+CashRow cashOf(table::Table& inc) {
+  CashRow c;
+  c.nrjur = text(inc, "NRJUR");
+  c.nrfila = text(inc, "NRFILA");
+  c.tipip = text(inc, "TIPIP");
+  c.tipdoc = text(inc, "TIPDOC");
+  c.nrdoc = text(inc, "NRDOC");
+  c.nrfac = text(inc, "NRFAC");
+  c.tipfact = text(inc, "TIPFACT");
+  c.stare = text(inc, "STARE");
+  c.moneda = text(inc, "MONEDA");
+  c.data = date(inc, "DATA");
+  c.datadoc = date(inc, "DATADOC");
+  c.sumaval = num(inc, "SUMAVAL");
+  c.suma = num(inc, "SUMA");
+  c.sumafac = num(inc, "SUMAFAC");
+  c.sumarev = num(inc, "SUMAREV");
+  c.sumarev2 = num(inc, "SUMAREV2");
+  c.sumaprv2 = num(inc, "SUMAPRV2");
+  c.tvaip = num(inc, "TVAIP");
+  return c;
+}
+
+// Every live record of a table, in record order.
+template <typename T, typename F>
+std::vector<T> readAll(table::Table& t, F of) {
+  std::vector<T> v;
+  const int order = t.order();
+  const std::uint32_t at = t.eof() ? 0 : t.recNo();
+  (void)t.setOrder(0);
+  for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+    if (!t.deleted()) v.push_back(of(t));
+  (void)t.setOrder(order);
+  if (at) (void)t.goTo(at);
+  return v;
+}
+
+// A partner by type and code through VF_PART: found, name, locality and
+// (for a firm) its type letters.
+struct Partner {
+  bool found = false;
+  std::string name, locality, kinds;
+};
+Partner lookUpPartner(Runtime& rt, const std::string& typedCode) {
+  Partner p;
+  if (isBlank(typedCode.size() > 1 ? typedCode.substr(1) : "")) return p;
+  std::vector<Value> args{Value::chr(typedCode)};
+  for (int i = 1; i < 12; ++i) args.push_back(Value::chr(""));
+  const std::optional<Value> r = rundata::callWithRefs(rt, "VF_PART", args);
+  if (!r || !r->isLogical() || !r->logical()) return p;
+  auto slot = [&args](std::size_t i) { return args[i].isText() ? trimBlanks(args[i].str()) : ""; };
+  p.found = true;
+  p.name = slot(1);
+  p.kinds = slot(3);
+  p.locality = slot(5);
+  return p;
+}
+
+// The operations log's opening record of the extraction, and its closing.
+class RunLog {
+ public:
+  RunLog(Runtime& rt, table::Table* t, const std::string& alias, const std::string& what)
+      : log_(runLog(rt)) {
+    ctx_.oper = 'O';
+    ctx_.table = t;
+    ctx_.alias = alias;
+    ctx_.title = what;
+    ctx_.key = [] { return std::string(); };
+    if (!log_.lock(ctx_)) return;
+    opened_ = log_.log('<', ctx_, std::nullopt, what);
+    log_.unlock();
+  }
+  void close() {
+    if (!opened_ || !log_.lock(ctx_, true)) return;
+    (void)log_.log('>', ctx_);
+    log_.unlock();
+    opened_ = false;
+  }
+  bool opened() const { return opened_; }
+
+ private:
+  OpLog& log_;
+  OpContext ctx_;
+  bool opened_ = false;
+};
+
+class Run {
+ public:
+  Run(Runtime& rt, Side side, const Selection& sel, const Levels& levels, const EscapePoll& esc)
+      : rt_(rt),
+        side_(side),
+        sel_(sel),
+        lv_(levels),
+        esc_(esc),
+        method_(revaluationMethod(rt, side)),
+        selection_(sel.present()),
+        filtru_(sel.compose(side)) {}
+
+  Extraction run();
+
+ private:
+  bool currencyOn() const { return lv_.has('B') || sel_.currency == 'V'; }
+  bool customers() const { return side_ == Side::Customers; }
+  void error(std::string line, bool flag = true) {
+    out_.errors.push_back(std::move(line));
+    if (flag) out_.showErrors = true;
+  }
+  bool escaped() {
+    if (!esc_ || !esc_()) return false;
+    out_.error = kEscape;
+    return true;
+  }
+  void partnerOf(Working& w, const std::string& unknownLine);
+  bool selected(const Working& w) const;
+  bool vatFlag(const Working& w) const {
+    return contains(w.optva, 'z') && lv_.last() == 'F' && sel_.currency == ' ';
+  }
+  std::string rowKey(const Working& w, Date d, const char* kind) const {
+    return groupKey(lv_, w.key()) + dtosOf(d) + kind;
+  }
+  CardRow& opening(const Working& w);
+  void document(const Working& w, bool vat);
+  void settlement(const Working& w, const CashRow& c, bool vat);
+  void customerInvoices();
+  void collectionsByDate();
+  void supplierReceipts();
+  void paymentsByDate();
+  void vatWarnings();
+  bool finish();
+
+  Runtime& rt_;
+  Side side_;
+  Selection sel_;
+  Levels lv_;
+  const EscapePoll& esc_;
+  std::string method_;
+  bool selection_;
+  std::string filtru_;
+  Extraction out_;
+  std::vector<CardRow> rows_;
+  std::unordered_map<std::string, std::size_t> openings_;  // group key -> row
+  std::unordered_map<std::string, Partner> partners_;
+  std::vector<Working> invoices_;                             // fac, in record order
+  std::unordered_map<std::string, std::size_t> invoiceByNr_;  // "MVF  " + NRFAC
+  std::vector<CashRow> cash_;                                 // inc, in record order
+  std::vector<Receipt> receipts_;                             // tran, in record order
+  std::unordered_map<std::string, std::size_t> receiptByNr_;  // NRTRAN
+};
+
+void Run::partnerOf(Working& w, const std::string& unknownLine) {
+  const std::string code = w.tippart.substr(0, 1) + w.partener;
+  auto it = partners_.find(code);
+  if (it == partners_.end()) it = partners_.emplace(code, lookUpPartner(rt_, code)).first;
+  if (!it->second.found && !isBlank(w.partener)) error(unknownLine);
+  w.denumire = it->second.found ? it->second.name : "";
+  w.localitate = it->second.locality;
+  w.kinds = it->second.kinds;
+}
+
+// Step 4: the selection of a document line.
+bool Run::selected(const Working& w) const {
+  if (isBlank(w.partener)) return false;
+  if (!w.leiOnly) {
+    if (sel_.currency == 'V' && isBlank(w.moneda)) return false;
+    if (sel_.currency == 'L' && !isBlank(w.moneda)) return false;
+  }
+  if (!prefixed(w.jur, sel_.journal) || !prefixed(w.tipdoc, sel_.docType) ||
+      !prefixed(w.cont, sel_.account))
+    return false;
+  if (sel_.partnerType != ' ' && w.tippart.substr(0, 1) != std::string(1, sel_.partnerType))
+    return false;
+  for (char c : rtrimBlanks(sel_.firmTypes))
+    if (!contains(w.kinds, c)) return false;
+  return prefixed(w.partener, sel_.partner);
+}
+
+// Step 6: the card's opening row, with the fields of the key's criteria.
+CardRow& Run::opening(const Working& w) {
+  const std::string group = groupKey(lv_, w.key());
+  if (auto it = openings_.find(group); it != openings_.end()) return rows_[it->second];
+  openings_.emplace(group, rows_.size());
+  const bool f = lv_.has('F');
+  CardRow r;
+  const Date before{sel_.start.day - 1};
+  r.cheie = group + dtosOf(before) + kOpening;
+  r.filtru = filtru_;
+  r.grupare = lv_.text();
+  r.tipinr = kOpening;
+  r.data = r.datadoc = before;
+  r.tipdoc = "SOLDP";
+  if (lv_.has('C') || f) r.nrcmd = w.nrcmd;
+  if (f) {
+    r.jur = w.jur;
+    r.nr = w.nr;
+    r.tipfact = w.tipfact;
+    r.datascad = w.dscad;
+    r.dscadtva = w.dscadtva;
+    r.optva = w.optva;
+  }
+  if (lv_.has('D') || lv_.has('E') || f) {
+    r.tippart = w.tippart;
+    r.partener = w.partener;
+    r.denumire = w.denumire;
+    r.localitate = w.localitate;
+  }
+  if (lv_.has('A') || f) r.cont = w.cont;
+  if (currencyOn()) r.moneda = w.moneda;
+  rows_.push_back(std::move(r));
+  return rows_.back();
+}
+
+// Step 7: an invoice (or return) before the period into the opening, one
+// inside it as its row.
+void Run::document(const Working& w, bool vat) {
+  CardRow& open = opening(w);
+  const double dol = currencyOn() && !w.leiOnly ? w.dol : 0;
+  if (w.data < sel_.start) {
+    if (contains(w.codl, 'T')) return;
+    open.dolfac += dol;
+    open.valfac += w.val;
+    if (vat) open.valtva += w.vat;
+    return;
+  }
+  if (w.data > sel_.end) return;
+  CardRow r;
+  r.cheie = rowKey(w, w.data, kInvoice);
+  r.filtru = filtru_;
+  r.grupare = lv_.text();
+  r.tipinr = kInvoice;
+  r.nrcmd = w.nrcmd;
+  r.jur = w.jur;
+  r.nr = w.nr;
+  r.tipfact = w.tipfact;
+  r.data = w.data;
+  r.datadoc = w.datadoc;
+  r.tipdoc = w.tipdoc;
+  r.nrdoc = w.nrdoc;
+  r.datascad = w.dscad;
+  r.dscadtva = w.dscadtva;
+  r.optva = w.optva;
+  r.tippart = w.tippart;
+  r.partener = w.partener;
+  r.denumire = w.denumire;
+  r.localitate = w.localitate;
+  r.cont = w.cont;
+  r.valfac = w.val;
+  r.valtva = vat ? w.vat : 0;
+  if (currencyOn() && !w.leiOnly) {
+    r.moneda = w.moneda;
+    r.dolfac = w.dol;
+    r.curs = impliedRate(rt_, r.dolfac, r.valfac);
+  }
+  rows_.push_back(std::move(r));
+}
+
+// Step 11: a collection (payment) of the document.
+void Run::settlement(const Working& w, const CashRow& c, bool vat) {
+  CardRow& open = opening(w);
+  const Date day = sel_.byDocDate ? c.datadoc : c.data;
+  const bool cur = currencyOn() && !w.leiOnly;
+  if (day < sel_.start) {
+    if (cur) open.dolpla += c.sumaval;
+    open.valfac += c.sumarev;
+    open.valpla += c.sumafac;
+    open.valrev2 += c.sumarev2;
+    if (customers()) open.valprv2 += c.sumaprv2;
+    if (vat) open.valtva -= c.tvaip;
+    return;
+  }
+  if (day > sel_.end) return;
+  CardRow r;
+  const char* kind = c.sumarev == 0 ? kCollection : kRevalued;
+  r.cheie = rowKey(w, day, kind);
+  r.filtru = filtru_;
+  r.grupare = lv_.text();
+  r.tipinr = kind;
+  r.nrcmd = w.nrcmd;
+  r.jur = w.jur;
+  r.nr = w.nr;
+  r.tipfact = w.tipfact;
+  r.jurip = c.nrjur;
+  r.nrfila = c.nrfila;
+  r.data = day;
+  r.tipdoc = c.tipdoc;
+  r.nrdoc = c.nrdoc;
+  r.datadoc = c.datadoc;
+  r.datascad = w.dscad;
+  r.dscadtva = w.dscadtva;
+  r.optva = w.optva;
+  r.tippart = w.tippart;
+  r.partener = w.partener;
+  r.denumire = w.denumire;
+  r.localitate = w.localitate;
+  r.cont = w.cont;
+  r.valfac = c.sumarev;
+  r.valpla = c.sumafac;
+  r.inctva = vat ? c.tvaip : 0;
+  if (cur) {
+    r.moneda = w.moneda;
+    r.dolpla = c.sumaval;
+    r.curs = impliedRate(rt_, r.dolpla, r.valpla);
+    r.difcurs = impliedRate(rt_, r.dolpla, c.suma);
+    const bool kept = !(startsWith(c.nrjur, "MIR") && method_ == "2") &&
+                      !(customers() && startsWith(c.nrjur, "MIO"));
+    if (kept) {
+      double d = r2(c.suma - (c.sumarev == 0 ? c.sumafac : c.sumarev));
+      if (!customers()) d = -d;  // a supplier paid more lei than booked loses
+      if (d > 0) r.diffav = d;
+      if (d < 0) r.difnef = d;
+    }
+  }
+  rows_.push_back(std::move(r));
+}
+
+// Steps 3 to 9 on the customer side.
+void Run::customerInvoices() {
+  std::vector<std::size_t> byDate(invoices_.size());
+  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
+  std::stable_sort(byDate.begin(), byDate.end(), [this](std::size_t a, std::size_t b) {
+    return invoices_[a].data < invoices_[b].data;
+  });
+  // Returns by the invoice they refer to (order 4), collections by invoice
+  // number and kind (order 3), both in record order.
+  std::unordered_map<std::string, std::vector<std::size_t>> returns;
+  for (std::size_t i = 0; i < invoices_.size(); ++i)
+    if (invoices_[i].jur == "MVR  " && contains(invoices_[i].stare, 'V'))
+      returns[invoices_[i].nrsec].push_back(i);
+  std::unordered_map<std::string, std::vector<std::size_t>> collections;
+  if (selection_)
+    for (std::size_t i = 0; i < cash_.size(); ++i)
+      collections[cash_[i].nrfac + cash_[i].tipfact].push_back(i);
+
+  for (std::size_t i : byDate) {
+    Working w = invoices_[i];
+    if (w.data > sel_.end) break;
+    if (w.jur != "MVF  ") continue;
+    if (!contains(w.stare, 'V') && !contains(w.stare, 'P')) continue;
+    if (!contains(w.codl, 'F') && !contains(w.codl, 'T')) continue;
+    if (escaped()) return;
+    w.tipfact = " ";
+    partnerOf(w, "Fac:" + w.jur + "/" + w.nr + " client inexistent: " + w.tippart + "-" +
+                     w.partener + ", se include");
+    if (!selected(w)) continue;
+    const bool vat = vatFlag(w);
+    document(w, vat);
+    if (auto it = returns.find(w.nr); it != returns.end())
+      for (std::size_t k : it->second) {
+        Working r = invoices_[k];
+        if (contains(w.optva, 'z'))
+          error("Factura retur: " + r.tipdoc + "/" + r.nr +
+                " factura referita este cu TVA la incasare !");
+        partnerOf(r, "Fac:" + r.jur + "/" + r.nr + " client inexistent: " + r.tippart + "-" +
+                         r.partener + ", se include");
+        r.nrdoc = rtrimBlanks(w.nr) + "/" + rtrimBlanks(r.nrrs);
+        r.nr = w.nr;
+        r.nrcmd = w.nrcmd;
+        r.jur = w.jur;
+        r.tipfact = " ";
+        document(r, vat);
+      }
+    // The collections carry the invoice's own values (w), not the returns'.
+    if (!selection_) continue;
+    if (auto it = collections.find(w.nr + " "); it != collections.end())
+      for (std::size_t k : it->second) {
+        const CashRow& c = cash_[k];
+        if (contains(c.stare, 'V') && c.tipip == "I") settlement(w, c, vat);
+      }
+  }
+}
+
+// Step 10: without a selection, the collections in one pass by date.
+void Run::collectionsByDate() {
+  std::vector<std::size_t> byDate(cash_.size());
+  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
+  std::stable_sort(byDate.begin(), byDate.end(),
+                   [this](std::size_t a, std::size_t b) { return cash_[a].data < cash_[b].data; });
+  for (std::size_t i : byDate) {
+    const CashRow& c = cash_[i];
+    if (c.data > sel_.end) break;
+    if (!contains(c.stare, 'V') || c.tipip != "I" || !isBlank(c.tipfact) || isBlank(c.nrfac))
+      continue;
+    if (escaped()) return;
+    const std::string where = "Fila:" + c.nrjur + "/" + c.nrfila;
+    const std::string tail = c.nrfac + ", incasarea nu se include";
+    auto it = invoiceByNr_.find("MVF  " + c.nrfac);
+    if (it == invoiceByNr_.end()) {
+      error(where + " factura inexistenta: " + tail);
+      continue;
+    }
+    Working w = invoices_[it->second];
+    if (!contains(w.stare, 'V') && !contains(w.stare, 'P')) {
+      error(where + " factura nevalidata: " + tail);
+      continue;
+    }
+    if (!contains(w.codl, 'F') && !contains(w.codl, 'T')) {
+      error(where + " factura nu se plateste: " + tail);
+      continue;
+    }
+    // An invoice after the period has no card: the per-invoice reading
+    // never reaches its collections either.
+    if (w.data > sel_.end) continue;
+    w.tipfact = " ";
+    partnerOf(w, "Fac:" + w.jur + "/" + w.nr + " client inexistent: " + w.tippart + "-" +
+                     w.partener + ", se include");
+    if (!selected(w)) continue;
+    settlement(w, c, vatFlag(w));
+  }
+}
+
+// Steps 3 to 9 on the supplier side: a line per creditor of each receipt.
+void Run::supplierReceipts() {
+  std::vector<std::size_t> byDate(receipts_.size());
+  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
+  std::stable_sort(byDate.begin(), byDate.end(), [this](std::size_t a, std::size_t b) {
+    return receipts_[a].line[0].data < receipts_[b].line[0].data;
+  });
+  std::unordered_map<std::string, std::vector<std::size_t>> payments;
+  if (selection_)
+    for (std::size_t i = 0; i < cash_.size(); ++i)
+      payments[cash_[i].nrfac + cash_[i].tipfact].push_back(i);
+  for (std::size_t i : byDate) {
+    const Receipt& rec = receipts_[i];
+    const Working& head = rec.line[0];
+    if (head.data > sel_.end) break;
+    if (!contains(head.stare, 'V')) continue;
+    if (!contains(head.codl, 'F') && !contains(head.codl, 'T')) continue;
+    if (escaped()) return;
+    if (contains(head.optva, 'z') && (rec.customsVat != 0 || rec.expensesVat != 0))
+      error("Receptia: " + head.nr + " cu TVA la plata si cu Vama/Cheltuieli !");
+    for (int k = 0; k < 3; ++k) {
+      if (sel_.creditor != ' ' && sel_.creditor != kCreditors[k]) continue;
+      Working w = rec.line[k];
+      if (isBlank(w.partener)) continue;
+      partnerOf(w, "Rec:" + w.jur + "/" + w.nr + " furnizor inexistent: " + w.tippart + "-" +
+                       w.partener + ", se include");
+      if (!selected(w)) continue;
+      const bool vat = k == 0 && vatFlag(w);
+      document(w, vat);
+      if (!selection_) continue;
+      if (auto it = payments.find(w.nr + w.tipfact); it != payments.end())
+        for (std::size_t p : it->second) {
+          const CashRow& c = cash_[p];
+          if (contains(c.stare, 'V') && c.tipip == "P") settlement(w, c, vat);
+        }
+    }
+  }
+}
+
+// Step 10 on the supplier side: the payments in one pass by date.
+void Run::paymentsByDate() {
+  std::vector<std::size_t> byDate(cash_.size());
+  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
+  std::stable_sort(byDate.begin(), byDate.end(),
+                   [this](std::size_t a, std::size_t b) { return cash_[a].data < cash_[b].data; });
+  for (std::size_t i : byDate) {
+    const CashRow& c = cash_[i];
+    if (c.data > sel_.end) break;
+    if (!contains(c.stare, 'V') || c.tipip != "P" || isBlank(c.nrfac)) continue;
+    if (escaped()) return;
+    const std::string where = "Fila:" + c.nrjur + "/" + c.nrfila;
+    const std::string tail = c.nrfac + ", plata nu se include";
+    const std::size_t kind =
+        c.tipfact.empty() ? std::string::npos : std::string(kCreditors).find(c.tipfact[0]);
+    auto it = receiptByNr_.find(c.nrfac);
+    if (it == receiptByNr_.end()) {
+      error(where + " receptie inexistenta: " + tail);
+      continue;
+    }
+    const Receipt& rec = receipts_[it->second];
+    if (!contains(rec.line[0].stare, 'V')) {
+      error(where + " receptie nevalidata: " + tail);
+      continue;
+    }
+    if ((!contains(rec.line[0].codl, 'F') && !contains(rec.line[0].codl, 'T')) ||
+        kind == std::string::npos || isBlank(rec.line[kind].partener)) {
+      error(where + " receptia nu se plateste: " + tail);
+      continue;
+    }
+    Working w = rec.line[kind];
+    if (w.data > sel_.end) continue;
+    partnerOf(w, "Rec:" + w.jur + "/" + w.nr + " furnizor inexistent: " + w.tippart + "-" +
+                     w.partener + ", se include");
+    if (!selected(w)) continue;
+    settlement(w, c, kind == 0 && vatFlag(w));
+  }
+}
+
+// Step 13: a fully collected invoice whose VAT on collection is still not due.
+void Run::vatWarnings() {
+  if (lv_.last() != 'F') return;
+  for (const CardRow& r : out_.rows) {
+    if (!r.is(kTotals) || !contains(r.optva, 'z')) continue;
+    const Working* w = nullptr;
+    if (customers()) {
+      auto it = invoiceByNr_.find("MVF  " + r.nr);
+      if (it != invoiceByNr_.end()) w = &invoices_[it->second];
+    } else if (auto it = receiptByNr_.find(r.nr); it != receiptByNr_.end()) {
+      w = &receipts_[it->second].line[0];
+    }
+    if (!w) {
+      error(
+          customers() ? " Factura MVF  " + r.nr + " nu exista" : " Receptia " + r.nr + " nu exista",
+          false);
+      continue;
+    }
+    if (!contains(w->codl, 'F') || r2(r.inctva) == r2(r.valtva)) continue;
+    const bool currency = !isBlank(r.moneda);
+    const double billed = currency ? r.dolfac : r.valfac, paid = currency ? r.dolpla : r.valpla;
+    const bool whole = billed >= 0 ? r2(paid) >= r2(billed) : r2(paid) <= r2(billed);
+    if (whole)
+      error((customers() ? "Factura: " : "Receptia: ") + r.nr +
+            (customers() ? " incasata integral" : " platita integral") + ", TVA neexigibil " +
+            trimBlanks(formatNumber(r.valtva - r.inctva, 15, 2)) + " != 0");
+  }
+}
+
+bool Run::finish() {
+  std::stable_sort(rows_.begin(), rows_.end(),
+                   [](const CardRow& a, const CardRow& b) { return a.cheie < b.cheie; });
+  if (!totalCards(rt_, side_, rows_, method_, sel_.end)) {
+    out_.error = kSequence;
+    return false;
+  }
+  out_.rows = std::move(rows_);
+  return true;
+}
+
+Extraction Run::run() {
+  out_.errorFile = errorListPath(rt_, side_);
+  if (!openCards(rt_, side_)) {
+    out_.error = "";
+    return out_;
+  }
+  table::Table& cards = *area(rt_, cardAlias(side_));
+  RunLog log(rt_, &cards, cardAlias(side_),
+             customers() ? "Extragere fise clienti" : "Extragere fise furnizori");
+  if (!log.opened()) {
+    (void)emptyCards(rt_, side_);
+    return out_;
+  }
+  (void)emptyCards(rt_, side_);
+  bool ok = rundata::openTables(rt_, {customers() ? "fac" : "tran", "inc"});
+  if (ok) {
+    cash_ = readAll<CashRow>(*area(rt_, "inc"), cashOf);
+    if (customers()) {
+      invoices_ = readAll<Working>(*area(rt_, "fac"), invoiceOf);
+      for (std::size_t i = 0; i < invoices_.size(); ++i)
+        invoiceByNr_.emplace(invoices_[i].jur + invoices_[i].nr, i);
+      customerInvoices();
+      if (out_.error.empty() && !selection_) collectionsByDate();
+    } else {
+      receipts_ = readAll<Receipt>(*area(rt_, "tran"), receiptOf);
+      for (std::size_t i = 0; i < receipts_.size(); ++i)
+        receiptByNr_.emplace(receipts_[i].line[0].nr, i);
+      supplierReceipts();
+      if (out_.error.empty() && !selection_) paymentsByDate();
+    }
+    ok = out_.error.empty() && finish();
+  }
+  if (ok) {
+    vatWarnings();
+    ok = writeCards(rt_, side_, out_.rows);
+  }
+  if (!ok) {
+    (void)emptyCards(rt_, side_);
+    out_.rows.clear();
+  }
+  log.close();
+  // The error list: begun with an empty line, its heading and an empty line.
+  std::string list = "\r\nLISTA DE ERORI:\r\n\r\n";
+  for (const std::string& l : out_.errors) list += l + "\r\n";
+  (void)writeWholeFile(runEnv(rt_), out_.errorFile, list);
+  out_.done = ok;
+  return out_;
+}
+
+}  // namespace
+
+bool totalCards(Runtime& rt, Side side, std::vector<CardRow>& rows, const std::string& method,
+                Date end) {
+  const bool customers = side == Side::Customers;
+  auto counted = [&](const CardRow& r) {
+    if (!customers) return true;
+    return !(startsWith(r.jurip, "MIR") && method == "2") && !startsWith(r.jurip, "MIO");
+  };
+  std::vector<CardRow> out;
+  out.reserve(rows.size() + rows.size() / 2);
+  for (std::size_t i = 0; i < rows.size();) {
+    const std::size_t keyLen = rows[i].cheie.size() >= 11 ? rows[i].cheie.size() - 11 : 0;
+    const std::string group = rows[i].cheie.substr(0, keyLen);
+    if (!rows[i].is(kOpening)) return false;
+    std::size_t j = i;
+    while (j < rows.size() && rows[j].cheie.compare(0, keyLen, group) == 0 &&
+           rows[j].cheie.size() == rows[i].cheie.size())
+      ++j;
+    CardRow& open = rows[i];
+    open.dolfac -= open.dolpla;
+    open.dolpla = 0;
+    open.valfac -= open.valpla;
+    open.valpla = 0;
+    open.curs = impliedRate(rt, open.dolfac, open.valfac);
+    open.diffav = open.difnef = 0;
+    CardRow tot = open;
+    tot.cheie = group + dtosOf(end) + kTotals;
+    tot.tipinr = kTotals;
+    tot.data = tot.datadoc = end;
+    tot.tipdoc = "TSUME";
+    tot.dolfac = tot.dolpla = tot.valfac = tot.valpla = tot.valtva = tot.inctva = 0;
+    tot.diffav = tot.difnef = 0;
+    bool moved = false;
+    for (std::size_t k = i; k < j; ++k) {
+      const CardRow& r = rows[k];
+      moved = moved || r.movement();
+      if (!counted(r)) continue;
+      tot.dolfac += r.dolfac;
+      tot.dolpla += r.dolpla;
+      tot.valfac += r.valfac;
+      tot.valpla += r.valpla;
+      tot.valtva += r.valtva;
+      tot.inctva += r.inctva;
+      tot.diffav += r.diffav;
+      tot.difnef += r.difnef;
+    }
+    tot.curs = impliedRate(rt, tot.dolfac - tot.dolpla, tot.valfac - tot.valpla);
+    const bool opened = r2(open.dolfac) != 0 || r2(open.valfac) != 0;
+    const bool closing = r2(tot.dolfac - tot.dolpla) != 0 || r2(tot.valfac - tot.valpla) != 0 ||
+                         r2(tot.valtva - tot.inctva) != 0;
+    if (moved || opened || closing) {
+      const std::string rs = std::string(moved ? "R" : " ") + (closing ? "S" : " ");
+      for (std::size_t k = i; k < j; ++k) {
+        rows[k].rs = rs;
+        out.push_back(std::move(rows[k]));
+      }
+      tot.rs = rs;
+      out.push_back(std::move(tot));
+    }
+    i = j;
+  }
+  rows = std::move(out);
+  return true;
+}
+
+Extraction extractCards(Runtime& rt, Side side, const Selection& sel, const Levels& levels,
+                        const EscapePoll& esc) {
+  return Run(rt, side, sel, levels, esc).run();
+}
+
+std::string errorListPath(Runtime& rt, Side side) {
+  return entity::tempFolder(rt) + (side == Side::Customers ? "FISAC_" : "FISAF_") +
+         trimBlanks(h_StatId()) + ".TXT";
+}
+
+}  // namespace qv::accounts

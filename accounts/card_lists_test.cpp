@@ -1,0 +1,52 @@
+// Tests of the card lists: the penalty list of June 2024 at 0.10 %/day as
+// a golden file, and a broken row sequence.
+#include "accounts/card_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "accounts/cards_testkit.h"
+
+namespace qv::accounts::testing {
+namespace {
+
+TEST_F(Cards, PenaltyList) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 1), .val = 1000, .due = ymd(2024, 6, 10)});
+  cash({.nrfac = "000001", .day = ymd(2024, 6, 20), .lei = 400});
+  invoice({.nr = "000002",
+           .day = ymd(2024, 5, 10),
+           .val = 500,
+           .partner = "0002",
+           .due = ymd(2024, 5, 25)});
+  invoice({.nr = "000003",
+           .day = ymd(2024, 6, 2),
+           .val = 300,
+           .partner = "0002",
+           .due = ymd(2024, 6, 30)});
+  cash({.nrfac = "000003", .day = ymd(2024, 6, 12), .lei = 300});
+  const Selection s = june('L');
+  ASSERT_TRUE(extract(s, "  EF").done);
+  PenaltyList l;
+  l.levels = Levels::parse("  EF");
+  l.run = {.percent = 0.10, .start = s.start, .when = s.end};
+  l.selection = selectionText(s);
+  const std::string text =
+      printed(penaltyJob(ws->rt, l, readCards(ws->rt, Side::Customers)), ymd(2024, 7, 1));
+  EXPECT_EQ(text, golden("penalties.lst", text));
+  // 10 days on 1000.00, 10 on 600.00; 30 days on 500.00 from 31/05; none
+  // on an invoice paid before its due date.
+  EXPECT_NE(text.find(" Total: 000001-   Sold: 600.00"), std::string::npos);
+  EXPECT_NE(text.find(" Total: 000002-   Sold: 500.00"), std::string::npos);
+}
+
+TEST_F(Cards, ABrokenSequencePrintsTheStructureError) {
+  CardRow r;
+  r.tipinr = kCollection;
+  PenaltyList l;
+  l.levels = Levels::parse("  EF");
+  l.run = {.percent = 0.10, .start = ymd(2024, 6, 1), .when = ymd(2024, 6, 30)};
+  const std::string text = printed(penaltyJob(ws->rt, l, {r}), ymd(2024, 7, 1));
+  EXPECT_NE(text.find(kStructureError), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::accounts::testing

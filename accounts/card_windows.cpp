@@ -1,0 +1,394 @@
+// The account cards' windows. See card_windows.h.
+//
+// Layer: accounts.
+#include "accounts/card_windows.h"
+
+#include <chrono>
+#include <memory>
+
+#include "accounts/card_extract.h"
+#include "accounts/revaluation.h"
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/oplog.h"
+#include "core/params.h"
+#include "core/register_records.h"
+#include "entity/record/run_tables.h"
+#include "platform/os/textfile.h"
+#include "platform/term/keys.h"
+#include "platform/term/terminal.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/ui_runtime.h"
+#include "ui/viewer/textview.h"
+
+namespace qv::accounts {
+namespace {
+
+using rundata::area;
+
+const char* word(Side s, const char* customers, const char* suppliers) {
+  return s == Side::Customers ? customers : suppliers;
+}
+
+Date workingMonth(Runtime& rt) {
+  const Value v = rt.getVar("DATAVELTO");
+  return v.isDate() ? v.date() : Date{};
+}
+
+// Esc looked for now and then while the extraction runs; another key
+// typed meanwhile is kept for what comes next.
+EscapePoll escapePoll(ui::Toolkit& tk) {
+  auto last =
+      std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+  return [&tk, last] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - *last < std::chrono::milliseconds(200)) return false;
+    *last = now;
+    term::Terminal& term = tk.term();
+    if (term.keysWaiting()) {
+      if (term.peek() != key::Esc) return false;
+      (void)tk.inkeyNm(0);
+      return true;
+    }
+    const int k = tk.inkeyNm(0.001);
+    if (k == key::Esc) return true;
+    if (k != 0) term.stuff(k);
+    return false;
+  };
+}
+
+// The stored criteria of the current row (the first when none).
+bool storedCriteria(Runtime& rt, Side side, Selection* s, Levels* l) {
+  table::Table* t = area(rt, cardAlias(side));
+  if (!t) return false;
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  if (!at) (void)t->goTop();
+  if (t->eof()) return false;
+  *s = Selection::parse(rundata::text(*t, "FILTRU"));
+  *l = Levels::parse(rundata::text(*t, "GRUPARE"));
+  if (!at) (void)t->goTop();
+  return true;
+}
+
+std::string oneOf(const Value& v) {
+  const std::string s = v.isText() ? v.str() : "";
+  return s.empty() ? " " : s.substr(0, 1);
+}
+
+// The form "EXTRAGERE"; false when closed without accepting (or in "V").
+bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection* s, Levels* l) {
+  auto chr = [](const std::string& v, std::size_t w) {
+    return std::make_shared<Value>(Value::chr(padRight(v, w)));
+  };
+  auto vStart = std::make_shared<Value>(Value::date(s->start));
+  auto vEnd = std::make_shared<Value>(Value::date(s->end));
+  auto vCreditor = chr(std::string(1, s->creditor), 1);
+  auto vType = chr(std::string(1, s->partnerType), 1);
+  auto vPartner = chr(s->partner, 7);
+  auto vFirm = chr(s->firmTypes, 10);
+  auto vAccount = chr(s->account, 11);
+  auto vCurrency = chr(std::string(1, s->currency), 1);
+  auto vJournal = chr(s->journal, 5);
+  auto vDocType = chr(s->docType, 5);
+  std::shared_ptr<Value> vLevel[4];
+  const std::vector<std::string> levelTexts = {"A-pe conturi     ", "B-pe moneda      ",
+                                               "C-pe comenzi     ", "D-pe cod partener",
+                                               "E-pe denumire    ", "F-pe facturi     "};
+  for (int i = 0; i < 4; ++i) {
+    std::string text(17, ' ');
+    for (const std::string& t : levelTexts)
+      if (t[0] == l->at[i]) text = t;
+    vLevel[i] = std::make_shared<Value>(Value::chr(text));
+  }
+  const bool suppliers = side == Side::Suppliers;
+  std::vector<ui::FormItem> items = {ui::sayItem(1, 2, "CRITERII DE SELECTARE:"),
+                                     ui::sayItem(2, 2, "Perioada       :"),
+                                     ui::sayItem(2, 30, "-")};
+  auto gStart = ui::newGet("DATAINC", ui::bindValue(vStart), 2, 19);
+  auto gEnd = ui::newGet("DATASF", ui::bindValue(vEnd), 2, 32);
+  std::vector<ui::GetRef> gets = {gStart, gEnd};
+  int row = 3;
+  if (suppliers) {
+    items.push_back(ui::sayItem(row, 2, "Tip furnizor   :"));
+    auto g = ui::newGet("TIPFURN", ui::bindValue(vCreditor), row, 19, "!");
+    g->postValidate = [](ui::Get& x, bool) {
+      const std::string v = oneOf(x.bufferValue());
+      return ui::hValid(std::string("FVC ").find(v) != std::string::npos,
+                        "Tastati: F,V,C sau spatiu !");
+    };
+    gets.push_back(g);
+    ++row;
+  }
+  items.push_back(ui::sayItem(row, 2, word(side, "Client         :", "Furnizor       :")));
+  items.push_back(ui::sayItem(row, 20, "-"));
+  items.push_back(ui::sayItem(row, 30, "Tip firma :"));
+  auto gType = ui::newGet("TIPPART", ui::bindValue(vType), row, 19, "!");
+  gType->postValidate = [vPartner, vFirm](ui::Get& x, bool changed) {
+    const std::string v = oneOf(x.bufferValue());
+    if (std::string("FPGS ").find(v) == std::string::npos)
+      return ui::hValid(false, "Tastati: F,P,G,S sau spatiu !");
+    if (changed) *vPartner = Value::chr(std::string(7, ' '));
+    if (v != "F") *vFirm = Value::chr(std::string(10, ' '));
+    return true;
+  };
+  auto gPartner = ui::newGet("PARTENER", ui::bindValue(vPartner), row, 21, "@!");
+  auto gFirm = ui::newGet("TIPFIRMA", ui::bindValue(vFirm), row, 42, "@!");
+  gFirm->preValidate = [vType](ui::Get&) { return oneOf(*vType) == "F"; };
+  gets.insert(gets.end(), {gType, gPartner, gFirm});
+  ++row;
+  items.push_back(ui::sayItem(row, 2, word(side, "Cont client    :", "Cont furnizor  :")));
+  items.push_back(ui::sayItem(row, 32, "Tip moneda:"));
+  auto gAccount = ui::newGet("CONT", ui::bindValue(vAccount), row, 19, "@!");
+  auto gCurrency = ui::newGet("TIPMON", ui::bindValue(vCurrency), row, 44, "!");
+  gCurrency->postValidate = [](ui::Get& x, bool) {
+    const std::string v = oneOf(x.bufferValue());
+    return ui::hValid(std::string("VL ").find(v) != std::string::npos,
+                      "Tastati: L, V sau spatiu !");
+  };
+  gets.insert(gets.end(), {gAccount, gCurrency});
+  ++row;
+  items.push_back(ui::sayItem(row, 2, word(side, "Jurnal facturi :", "Jurnal receptie:")));
+  items.push_back(ui::sayItem(row, 32, "Tip docum.:"));
+  auto gJournal = ui::newGet("JURNAL", ui::bindValue(vJournal), row, 19, "@!");
+  auto gDocType = ui::newGet("TIPDOC", ui::bindValue(vDocType), row, 44, "@!");
+  gets.insert(gets.end(), {gJournal, gDocType});
+  row += 2;
+  items.push_back(ui::sayItem(row, 2, "CRITERII DE GRUPARE:"));
+  const std::size_t firstLevel = gets.size();
+  for (int i = 0; i < 4; ++i) {
+    ++row;
+    items.push_back(ui::sayItem(row, 2, "Nivelul " + std::to_string(i + 1) + ".:"));
+    auto g = ui::newGet("NIVEL" + std::to_string(i + 1), ui::bindValue(vLevel[i]), row, 14);
+    g->postValidate = [levelTexts](ui::Get& x, bool) {
+      const std::string v = x.bufferValue().isText() ? x.bufferValue().str() : "";
+      bool ok = isBlank(v);
+      for (const std::string& t : levelTexts) ok = ok || rtrimBlanks(v) == rtrimBlanks(t);
+      return ui::hValid(ok, "Valoare incorecta !");
+    };
+    gets.push_back(g);
+  }
+  for (const ui::GetRef& g : gets) {
+    g->cargo.status = ui::kGetValid;
+    items.push_back(g);
+  }
+  if (mode == 'V') {
+    auto w = ui::newGetWindow(tk, "", 2, 12, 21, 67, std::string("EXTRAGERE"), Value(), items);
+    for (const ui::GetRef& g : gets) g->preValidate = [](ui::Get&) { return false; };
+    tk.mesHlp("Tastati orice pentru continuare");
+    (void)tk.popupWindow(w);
+    tk.mesHlp("");
+    return false;
+  }
+  // The form's first field, and after a refused check the period start or
+  // level 1 (items are 1-based: the texts, then the fields).
+  const int firstGet = static_cast<int>(items.size() - gets.size()) + 1;
+  int startAt = firstGet;
+  for (;;) {
+    auto w =
+        ui::newGetWindow(tk, "", 2, 12, 21, 67, std::string("EXTRAGERE"), Value(), items, startAt);
+    const Value accepted = tk.popupWindow(w);
+    if (!accepted.isLogical() || !accepted.logical()) return false;
+    Selection n;
+    n.start = vStart->isDate() ? vStart->date() : Date{};
+    n.end = vEnd->isDate() ? vEnd->date() : Date{};
+    n.creditor = suppliers ? oneOf(*vCreditor)[0] : ' ';
+    n.partnerType = oneOf(*vType)[0];
+    n.partner = rtrimBlanks(vPartner->str());
+    n.firmTypes = rtrimBlanks(vFirm->str());
+    n.account = rtrimBlanks(vAccount->str());
+    n.currency = oneOf(*vCurrency)[0];
+    n.journal = rtrimBlanks(vJournal->str());
+    n.docType = rtrimBlanks(vDocType->str());
+    n.byDocDate = s->byDocDate;
+    Levels m;
+    for (int i = 0; i < 4; ++i) m.at[i] = oneOf(*vLevel[i])[0];
+    int field = 0;
+    const std::string problem = criteriaError(n, m, &field);
+    if (problem.empty()) {
+      *s = n;
+      *l = m;
+      return true;
+    }
+    rundata::sayError(rt, problem);
+    startAt = firstGet + (field == 0 ? 0 : static_cast<int>(firstLevel));
+  }
+}
+
+// "aaaa.ll.zz"
+std::string dayText(Date d) {
+  return d.empty() ? std::string("          ") : dtoc(d);
+}
+
+}  // namespace
+
+bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk || !openCards(rt, side)) return false;
+  Selection s;
+  Levels l;
+  const bool stored = storedCriteria(rt, side, &s, &l);
+  if (r.mode == 'V' || r.mode == 'R') {
+    if (!stored) return false;
+  } else {
+    const Date month = workingMonth(rt);
+    s = Selection{};
+    s.start = month.empty() ? Date{} : Date::fromYmd(month.year(), month.month(), 1);
+    s.end = h_Ldom(s.start);
+    if (!stored) l = Levels::parse("E   ");
+    if (r.preset) {
+      s.currency = r.preset->currency;
+      l = r.preset->levels;
+      s.byDocDate = r.preset->byDocDate;
+    } else {
+      s.currency = r.currency;
+    }
+  }
+  if (!criteriaForm(rt, *tk, side, r.mode, &s, &l)) return false;
+  tk->mesHlp("Asteptati !");
+  const Extraction x = extractCards(rt, side, s, l, escapePoll(*tk));
+  tk->mesHlp("");
+  if (!x.done && !x.error.empty()) rundata::sayError(rt, x.error, 1);
+  if (x.showErrors)
+    (void)ui::viewFile(*tk, x.errorFile,
+                       word(side, "EXTRAGERE FISE CLIENTI", "EXTRAGERE FISE FURNIZOR"), 100, 66);
+  return x.done;
+}
+
+bool cardsView(Runtime& rt, Side side) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = area(rt, cardAlias(side));
+  if (!tk || !t || t->eof()) return false;
+  using rundata::date;
+  using rundata::num;
+  using rundata::text;
+  for (;;) {
+    const std::string kind = text(*t, "TIPINR");
+    const char* what = kind == kOpening || kind == kTotals ? "SOLD"
+                       : kind == kInvoice                  ? "FACTURA"
+                       : kind == kRevalued                 ? "REEVALUARE"
+                                                           : "INCASARE";
+    const bool currency = !isBlank(text(*t, "MONEDA"));
+    auto amount = [&](const char* label, const char* cur, const char* lei) {
+      std::string l = padRight(label, 12);
+      if (currency)
+        l += formatNumber(num(*t, cur), 14, 2) + " " + text(*t, "MONEDA") + " x" +
+             formatNumber(num(*t, "CURS"), 12, 6) + " =";
+      return l + formatNumber(num(*t, lei), 15, 2);
+    };
+    const std::string vatDone = side == Side::Customers ? "INCTVA" : "PLATVA";
+    std::vector<std::string> lines = {
+        "Partener : " + text(*t, "TIPPART") + "-" + text(*t, "PARTENER") + " " +
+            text(*t, "DENUMIRE"),
+        "Cont     : " + text(*t, "CONT") + "   Comanda: " + text(*t, "NRCMD"),
+        "Factura  : " + text(*t, "JUR") + "/" + text(*t, "NR") + "-" + text(*t, "TIPFACT") +
+            "  Scadenta: " + dayText(date(*t, "DATASCAD")),
+        "Inc/Plati: " + text(*t, "JURIP") + "/" + text(*t, "NRFILA") +
+            "  Data: " + dayText(date(*t, "DATA")),
+        "Document : " + text(*t, "TIPDOC") + " " + text(*t, "NRDOC") + " " +
+            dayText(date(*t, "DATADOC")),
+        "",
+        amount("Facturat:", "DOLFAC", "VALFAC"),
+        amount(word(side, "Incasat:", "Platit:"), "DOLPLA", "VALPLA"),
+        "TVA neexig.: " + formatNumber(num(*t, "VALTVA"), 15, 2) + "  TVA exigib.: " +
+            formatNumber(num(*t, vatDone.c_str()), 15, 2) + "  " + text(*t, "OPTVA")};
+    auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("VIZUALIZARE ") + what,
+                            Value::chr("POPUP"), std::move(lines), {" Revenire "}, 1);
+    int move = 0;
+    auto step = [&move](int by) {
+      return [&move, by](ui::Toolkit&, const ui::KeyCall&) {
+        move = by;
+        return Value::logical(false);
+      };
+    };
+    tk->setExitKey(w.get(), ui::Key{key::PgDn, "PgDn       - Rindul urmator", step(1)});
+    tk->setExitKey(w.get(), ui::Key{key::PgUp, "PgUp       - Rindul anterior", step(-1)});
+    (void)tk->popupWindow(w);
+    if (move == 0) return true;
+    (void)t->skip(move);
+    if (t->eof()) (void)t->goBottom();
+    if (t->bof()) (void)t->goTop();
+  }
+}
+
+void leaveCards(Runtime& rt, Side side) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = area(rt, cardAlias(side));
+  if (!tk || !t) return;
+  std::string answer;
+  if (!tk->mesQry(word(side, "Golire fise clienti ? [D,N]:", "Golire fise furnizori ? [D,N]:"),
+                  "DN", answer) ||
+      answer != "D")
+    return;
+  OpLog& log = runLog(rt);
+  OpContext ctx;
+  ctx.oper = 'O';
+  ctx.table = t;
+  ctx.alias = cardAlias(side);
+  ctx.title = word(side, "Fise clienti", "Fise furnizori");
+  ctx.key = [] { return std::string(); };
+  if (!log.lock(ctx)) return;
+  const bool opened =
+      log.log('<', ctx, std::nullopt, word(side, "Golire fise clienti", "Golire fise furnizori"));
+  log.unlock();
+  (void)emptyCards(rt, side);
+  if (opened && log.lock(ctx, true)) {
+    (void)log.log('>', ctx);
+    log.unlock();
+  }
+}
+
+bool cardsRevalue(Runtime& rt, Side side) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = area(rt, cardAlias(side));
+  if (!tk || !t) return false;
+  const bool c = side == Side::Customers;
+  if (revaluationMethod(rt, side) == "2") return false;  // the second method is not offered
+  Selection s;
+  Levels l;
+  if (!storedCriteria(rt, side, &s, &l)) return false;
+  const bool anySign = cardSetting(rt, side, "REEV_FACT_NEGATIVE", "") == "DA";
+  char end[16];
+  std::snprintf(end, sizeof end, "%04d/%02d/%02d", s.end.year(), s.end.month(), s.end.dayOfMonth());
+  std::vector<std::string> lines = {
+      "",
+      std::string("Executa reevaluarea facturilor in valuta cu sold ") + (anySign ? "# 0" : "> 0"),
+      std::string("Data documentelor de reevaluare este sfarsitul perioadei: ") + end,
+      c ? "Cursurile utilizate vor fi cele din ultima zi bancara a perioadei."
+        : "Cursurile utilizate vor fi cele diin ultima zi bancara a perioadei.",
+      c ? "Documentele de reevaluare REVC se creeaza in jurnalele MIRx"
+        : "Documentele de reevaluare REVF se creeaza in jurnalele MIRx",
+      "",
+      "Inainte de lansare:",
+      c ? "-Anulati documentele de incasare corespunzatoare facturilor"
+        : "-Anulati documentele de plata corespunzatoare facturilor",
+      " in valuta care sunt ulterioare datei reevaluarii.",
+      "-Incarcati cursurile de schimb pentru ultima zi bancara din",
+      " perioada/luna.",
+      "",
+      "Executati ?"};
+  auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt,
+                          std::string("REEVALUARE FACTURI IN VALUTA"), Value::chr("POPUP"),
+                          std::move(lines), {" Da ", " Nu "}, 2);
+  const Value v = tk->popupWindow(w);
+  if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  tk->mesHlp("Verificare, asteptati !");
+  const RevaluationResult r = revalueMethod1(rt, side);
+  tk->mesHlp("");
+  if (at) (void)t->goTo(at);
+  if (!r.errors.empty()) {
+    const std::string file = errorListPath(rt, side);
+    std::string list = "LISTA DE ERORI:\r\n";
+    for (const std::string& e : r.errors) list += e + "\r\n";
+    (void)writeWholeFile(runEnv(rt), file, list);
+    (void)ui::viewFile(*tk, file, "REEVALUARE FACTURI IN VALUTA", 100, 66);
+  }
+  if (!r.message.empty()) rundata::sayError(rt, r.message);
+  return r.done;
+}
+
+}  // namespace qv::accounts

@@ -1,0 +1,35 @@
+// The account cards' windows: the extraction's form "EXTRAGERE" with its
+// checks (FACF_EXTRAGE's modes "N" new, "R" repeat, "V" view, and the
+// presets), the row view (FACF_VIEW) and the question on leaving the
+// browse.
+//
+// Layer: accounts, over the toolkit's forms and option windows.
+//
+// Contents: ExtractRequest, cardsExtract, cardsView, leaveCards,
+//           cardsRevalue.
+#pragma once
+
+#include <string>
+
+#include "accounts/card_rows.h"
+#include "platform/formula/runtime.h"
+
+namespace qv::accounts {
+
+// What the extraction menu asks for.
+struct ExtractRequest {
+  char mode = 'N';      // "N" new, "R" repeat the stored criteria, "V" view them
+  char currency = ' ';  // a preset's currency kind
+  const Preset* preset = nullptr;
+};
+// The form, then the extraction; true when the cards were extracted.
+bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r);
+// The current row, read-only; PgUp/PgDn move to the neighbouring rows.
+bool cardsView(Runtime& rt, Side side);
+// "Golire fise clienti ? [D,N]:": "D" empties the table under the log.
+void leaveCards(Runtime& rt, Side side);
+// FACF_REEV (FURF_REEV): the confirmation window "REEVALUARE FACTURI IN
+// VALUTA", the check pass's error list, the revaluation of method "1".
+bool cardsRevalue(Runtime& rt, Side side);
+
+}  // namespace qv::accounts

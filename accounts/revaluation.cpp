@@ -1,0 +1,351 @@
+// The revaluation of open currency invoices. See revaluation.h.
+//
+// Layer: accounts.
+#include "accounts/revaluation.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "core/access.h"
+#include "core/journal.h"
+#include "core/oplog.h"
+#include "core/params.h"
+#include "core/register_records.h"
+#include "entity/record/buffer.h"
+#include "entity/record/run_tables.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+
+namespace qv::accounts {
+namespace {
+
+using rundata::area;
+using rundata::date;
+using rundata::num;
+using rundata::put;
+using rundata::text;
+
+constexpr const char* kLastLevel = "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
+
+double r2(double v) {
+  return roundDecimal(v, 2);
+}
+std::string bare(double v, int width, int dec) {
+  return trimBlanks(formatNumber(v, width, dec));
+}
+std::string dmy(Date d) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.dayOfMonth(), d.month(), d.year());
+  return b;
+}
+// The sheet of a date, "aallzz".
+std::string sheetOf(Date d) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d%02d%02d", d.year() % 100, d.month(), d.dayOfMonth());
+  return b;
+}
+
+// The table's order and record, given back.
+struct Keep {
+  table::Table& t;
+  int order;
+  std::uint32_t at;
+  explicit Keep(table::Table& x) : t(x), order(x.order()), at(x.eof() ? 0 : x.recNo()) {}
+  ~Keep() {
+    (void)t.setOrder(order);
+    if (at) (void)t.goTo(at);
+  }
+};
+
+// A card to revalue and what its record needs.
+struct Card {
+  CardRow totals;
+  double currency = 0, lei = 0, rate = 0, amount = 0;
+  std::string journal;
+  std::uint32_t document = 0;  // fac (tran) record
+  std::uint32_t existing = 0;  // the same-date record of the invoice in inc
+};
+
+class Run {
+ public:
+  Run(Runtime& rt, Side side) : rt_(rt), side_(side) {}
+  RevaluationResult run();
+
+ private:
+  bool customers() const { return side_ == Side::Customers; }
+  std::string what() const { return customers() ? " Factura " : " Receptia "; }
+  void problem(std::string line) { out_.errors.push_back(std::move(line)); }
+  std::optional<double> rateOf(const std::string& money, Date end);
+  std::string journalOf(table::Table& inc, const std::string& money);
+  bool check(Card& c, table::Table& inc, table::Table& docs, Date end);
+  bool write(const Card& c, table::Table& inc, table::Table& docs, Date end);
+
+  Runtime& rt_;
+  Side side_;
+  RevaluationResult out_;
+};
+
+std::optional<double> Run::rateOf(const std::string& money, Date end) {
+  std::vector<Value> args{Value::chr(money), Value::date(end), Value::date(Date{})};
+  const std::optional<Value> r = rundata::callWithRefs(rt_, "VF_CSCHREV", args);
+  if (!r || !r->isNum() || r->num() == 0) return std::nullopt;
+  const Date found = args[2].isDate() ? args[2].date() : Date{};
+  if (found.empty() || found.year() != end.year() || found.month() != end.month())
+    return std::nullopt;
+  return r->num();
+}
+
+// The first row of a "MIR" journal (order 1) whose currency is the card's.
+std::string Run::journalOf(table::Table& inc, const std::string& money) {
+  Keep keep(inc);
+  (void)inc.setOrder(1);
+  for ((void)inc.seek(Value::chr("MIR"), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
+    if (inc.deleted()) continue;
+    const std::string j = text(inc, "NRJUR");
+    if (j.compare(0, 3, "MIR") != 0) break;
+    if (text(inc, "MONEDA") == money) return j;
+  }
+  return "";
+}
+
+// The check pass of one card; false when it has a problem.
+bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
+  const CardRow& r = c.totals;
+  const std::string id = what() + r.nr + "-" + r.tipfact;
+  const std::size_t before = out_.errors.size();
+  const std::optional<double> rate = rateOf(r.moneda, end);
+  if (!rate)
+    problem(id + " lipsa curs reev.:" + r.moneda + " data:" + dmy(end));
+  else
+    c.rate = *rate;
+  c.journal = journalOf(inc, r.moneda);
+  if (c.journal.empty()) {
+    problem(id + " jurnal MIR absent/neinitializat pentru moneda:" + r.moneda);
+  } else {
+    const std::optional<Value> closed =
+        rundata::callOptional(rt_, "INC_EXSOLD", {Value::chr(c.journal), Value::chr(sheetOf(end))});
+    if (closed && closed->isLogical() && closed->logical())
+      problem(" Fila " + c.journal + "/" + sheetOf(end) + " sau fila urmatoare este inchisa");
+  }
+  // The settlements of the document after the period end.
+  {
+    Keep keep(inc);
+    (void)inc.setOrder(3);
+    const std::string key = padRight(r.nr, 6) + padRight(r.tipfact, 1);
+    for ((void)inc.seek(Value::chr(key), table::SeekMode::Exact); !inc.eof(); (void)inc.skip(1)) {
+      if (inc.deleted()) continue;
+      if (text(inc, "NRFAC") + text(inc, "TIPFACT") != key) break;
+      const std::string kind = customers() ? "I" : "P";
+      if (text(inc, "STARE").find('V') == std::string::npos || text(inc, "TIPIP") != kind) continue;
+      const Date d = date(inc, "DATA");
+      if (d > end && text(inc, "TIPDOC") != (customers() ? "REVC " : "REVF "))
+        problem(id + (customers() ? " cu plata dupa data reev.: " : " cu plata dupa data reev.: ") +
+                text(inc, "NRJUR") + "-" + text(inc, "NRFILA") + "-" + dmy(d) + "-" +
+                text(inc, "NRDOC"));
+      if (text(inc, "TIPDOC") == (customers() ? "REVC " : "REVF ") && d == end)
+        c.existing = inc.recNo();
+    }
+  }
+  // The document, and the card against it (guarantee 3).
+  {
+    Keep keep(docs);
+    bool found = false;
+    double openCurrency = 0, openLei = 0;
+    if (customers()) {
+      (void)docs.setOrder(5);
+      found = docs.seek(Value::chr("MVF  " + padRight(r.nr, 6)), table::SeekMode::Exact).ok() &&
+              docs.found();
+      if (found) {
+        c.document = docs.recNo();
+        openCurrency = num(docs, "DOLINC") - num(docs, "DOLPLA");
+        openLei = num(docs, "VALINC") + num(docs, "VALREV") - num(docs, "VALPLA");
+        // Its returns are on its card.
+        (void)docs.setOrder(4);
+        for ((void)docs.seek(Value::chr(padRight(r.nr, 6)), table::SeekMode::Exact); !docs.eof();
+             (void)docs.skip(1)) {
+          if (text(docs, "NRSEC") != padRight(r.nr, 6)) break;
+          if (docs.deleted() || text(docs, "NRJUR") != "MVR  " ||
+              text(docs, "STARE").find('V') == std::string::npos)
+            continue;
+          openCurrency += num(docs, "DOLINC") - num(docs, "DOLPLA");
+          openLei += num(docs, "VALINC") + num(docs, "VALREV") - num(docs, "VALPLA");
+        }
+      }
+    } else {
+      (void)docs.setOrder(1);
+      found = docs.seek(Value::chr(padRight(r.nr, 6)), table::SeekMode::Exact).ok() && docs.found();
+      if (found) {
+        c.document = docs.recNo();
+        openCurrency = num(docs, "VALDOL") - num(docs, "PLADOL");
+        openLei = num(docs, "VAL") + num(docs, "VALREV") - num(docs, "PLA");
+      }
+    }
+    if (!found)
+      problem(what() + r.nr + " nu exista");
+    else if (r2(openCurrency) != r2(c.currency) || r2(openLei) != r2(c.lei))
+      problem(" Fisa incoerenta, reextrageti!");
+  }
+  c.amount = r2(c.currency * c.rate - c.lei);
+  return out_.errors.size() == before;
+}
+
+// One card's record and document; inside the caller's transaction.
+bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) {
+  Journal& jrn = runJournal(rt_);
+  const CardRow& r = c.totals;
+  const std::string type = customers() ? "REVC " : "REVF ";
+  if (c.existing) {
+    (void)inc.goTo(c.existing);
+    jrn.write(inc, "inc", c.existing, 'E');
+    const bool validated = text(inc, "STARE").find('V') != std::string::npos;
+    const double suma = validated ? num(inc, "SUMA") + c.amount : c.amount;
+    const double rev = validated ? num(inc, "SUMAREV") + c.amount : c.amount;
+    if (!put(inc, "SUMA", Value::num(r2(suma))) || !put(inc, "SUMAREV", Value::num(r2(rev))) ||
+        !put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD")))))
+      return false;
+  } else {
+    if (!jrn.appendRecord(inc, "inc").ok()) return false;
+    const std::string sheet = sheetOf(end);
+    const std::string obs1 =
+        customers() ? rtrimBlanks(r.nr) + "-" + dmy(end)
+                    : rtrimBlanks(r.nrdoc) + "-" + (r.datadoc.empty() ? dmy(end) : dmy(r.datadoc));
+    const std::vector<std::pair<const char*, Value>> fields = {
+        {"NRJUR", Value::chr(c.journal)},
+        {"NRFILA", Value::chr(sheet)},
+        {"DATA", Value::date(end)},
+        {"TIPIP", Value::chr(customers() ? "I" : "P")},
+        {"TIPDOC", Value::chr(type)},
+        {"MODEL", Value::chr("A")},
+        {"NRDOC", Value::chr(sheet + "-" + rtrimBlanks(r.nr) + "-" + rtrimBlanks(r.tipfact))},
+        {"DATADOC", Value::date(end)},
+        {"NRFAC", Value::chr(r.nr)},
+        {"TIPFACT", Value::chr(r.tipfact)},
+        {"OBS1FAC", Value::chr(obs1)},
+        {"OBS2FAC", Value::chr(revaluationText(c.currency, r.moneda, c.rate, c.lei))},
+        {"TIPPART", Value::chr(r.tippart)},
+        {"PARTENER", Value::chr(r.partener)},
+        {"OBSPART", Value::chr(r.denumire)},
+        {"MONEDA", Value::chr(r.moneda)},
+        {"SUMA", Value::num(c.amount)},
+        {"SUMAREV", Value::num(c.amount)},
+        {"STARE", Value::chr("V  ")},
+        {"CODL", Value::chr("R")},
+        {"CONTCR", Value::chr(r.cont)},
+        {"NB_UPD", Value::num(0)}};
+    for (const auto& [f, v] : fields)
+      if (!put(inc, f, v)) return false;
+  }
+  if (!inc.flush().ok()) return false;
+  (void)docs.goTo(c.document);
+  jrn.write(docs, customers() ? "fac" : "tran", c.document, 'E');
+  return put(docs, "VALREV", Value::num(r2(num(docs, "VALREV") + c.amount))) &&
+         put(docs, "NB_UPD", Value::num(entity::nextCounter(num(docs, "NB_UPD")))) &&
+         docs.flush().ok();
+}
+
+RevaluationResult Run::run() {
+  const std::vector<CardRow> rows = readCards(rt_, side_);
+  if (rows.empty()) return out_;
+  const Selection sel = Selection::parse(rows.front().filtru);
+  if (Levels::parse(rows.front().grupare).last() != 'F') {
+    out_.message = kLastLevel;
+    return out_;
+  }
+  const std::string docsAlias = customers() ? "fac" : "tran";
+  if (!x_AccesTest(rt_, "O") || !rundata::openTables(rt_, {"inc", docsAlias})) return out_;
+  table::Table& inc = *area(rt_, "inc");
+  table::Table& docs = *area(rt_, docsAlias);
+  if (!inc.lockFile().ok() || !docs.lockFile().ok()) {
+    (void)inc.unlockAll();
+    (void)docs.unlockAll();
+    out_.message = "Fisier blocat de alt utilizator !";
+    return out_;
+  }
+  struct Unlock {
+    table::Table &a, &b;
+    ~Unlock() {
+      (void)a.unlockAll();
+      (void)b.unlockAll();
+    }
+  } unlock{inc, docs};
+  const bool anySign = cardSetting(rt_, side_, "REEV_FACT_NEGATIVE", "") == "DA";
+  // 3. The check pass.
+  std::vector<Card> cards;
+  for (const CardRow& r : rows) {
+    if (!r.is(kTotals) || isBlank(r.moneda)) continue;
+    const double open = r2(r.dolfac - r.dolpla);
+    if (anySign ? open == 0 : open <= 0) continue;
+    Card c;
+    c.totals = r;
+    c.currency = open;
+    c.lei = r2(r.valfac - r.valpla);
+    (void)check(c, inc, docs, sel.end);
+    cards.push_back(c);
+  }
+  if (!out_.errors.empty()) {
+    out_.message = "Reevaluare abandonata";
+    return out_;
+  }
+  // 4. The records, one transaction per invoice.
+  OpLog& log = runLog(rt_);
+  OpContext ctx;
+  ctx.oper = 'O';
+  ctx.table = &inc;
+  ctx.alias = "inc";
+  ctx.title = "Incasari/Plati";
+  ctx.key = [] { return std::string(); };
+  if (!log.lock(ctx)) return out_;
+  const bool opened = log.log(
+      '<', ctx, std::nullopt,
+      customers() ? "Reevaluare facturi clienti externe" : "Reevaluare facturi furnizori externe");
+  log.unlock();
+  if (!opened) return out_;
+  Journal& jrn = runJournal(rt_);
+  bool ok = true;
+  for (const Card& c : cards) {
+    if (c.amount == 0) continue;
+    const std::optional<bool> begun = jrn.begin();
+    if (!begun || !*begun) {
+      out_.message = "Tranzactie JURVELTO neterminata ! Reevaluare ABANDONATA";
+      ok = false;
+      break;
+    }
+    bool written = false;
+    try {
+      written = write(c, inc, docs, sel.end);
+    } catch (...) {
+      rundata::rollbackOrEnd(rt_, "", {"inc", docsAlias}, "");
+      throw;
+    }
+    if (!written) {
+      rundata::rollbackOrEnd(rt_, "", {"inc", docsAlias}, "");
+      out_.message = "Reevaluare ABANDONATA";
+      ok = false;
+      break;
+    }
+    jrn.end();
+    ++out_.written;
+  }
+  if (log.lock(ctx, true)) {
+    (void)log.log('>', ctx);
+    log.unlock();
+  }
+  if (ok)
+    out_.message = customers() ? "Executati Extragere pentru includere REVC create/actualizate"
+                               : "Executati Extragere pentru includere REVF create/actualizate";
+  out_.done = ok;
+  return out_;
+}
+
+}  // namespace
+
+std::string revaluationText(double currency, const std::string& money, double rate, double lei) {
+  return "= " + bare(currency, 12, 2) + " " + rtrimBlanks(money) + " X " + bare(rate, 9, 6) +
+         " - " + bare(lei, 15, 2);
+}
+
+RevaluationResult revalueMethod1(Runtime& rt, Side side) {
+  return Run(rt, side).run();
+}
+
+}  // namespace qv::accounts
