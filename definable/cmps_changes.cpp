@@ -17,6 +17,7 @@
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
 #include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -81,14 +82,18 @@ void readRow(table::Table& t, FieldRow* row) {
   for (const table::FieldDesc& f : t.fields()) (*row)[f.name] = t.get(t.fieldPos(f.name));
 }
 
-// The row's values over the current record, its counter raised, on disk.
+// The row's values over the current record, its counter raised.
 bool writeOver(table::Table& t, const FieldRow& row) {
   bool ok = true;
   for (const auto& [name, value] : row)
     if (const int p = t.fieldPos(name); p && name != "NB_UPD") ok = t.put(p, value).ok() && ok;
   if (const int u = t.fieldPos("NB_UPD"))
     ok = t.put(u, Value::num(entity::nextCounter(t.get(u).num()), 3, 0)).ok() && ok;
-  return ok && t.commit(true).ok();
+  return t.flush().ok() && ok;
+}
+// The same, on the disk before the answer.
+bool writeDurably(table::Table& t, const FieldRow& row) {
+  return writeOver(t, row) && t.commit(true).ok();
 }
 
 bool inLog(Runtime& rt, char oper, const std::string& label, const std::function<bool()>& change) {
@@ -159,7 +164,12 @@ bool catchAllFollows(Runtime& rt, Journal& j, const std::string& code, const std
       column(*t, "COMP") + column(*t, "FEXP") != key || column(*t, "TIPF").compare(0, 1, "~") != 0)
     return true;
   const std::string tipf(static_cast<std::size_t>(std::max(1, conditionWidth(rt, cond))), '~');
-  return rewrite(j, *t, "cmpf", {{t->fieldPos("TIPF"), Value::chr(tipf)}});
+  const std::uint32_t rec = t->recNo();
+  const bool had = t->fileLocked() || t->isLocked(rec);
+  if (!had && !t->lockRecord(rec).ok()) return false;
+  const bool ok = rewrite(j, *t, "cmpf", {{t->fieldPos("TIPF"), Value::chr(tipf)}});
+  if (!had) (void)t->unlockRecord(rec);
+  return ok;
 }
 
 bool hasFormulas(Runtime& rt, const std::string& code) {
@@ -235,7 +245,7 @@ bool saveEditedField(Runtime& rt, const FieldRow& rowIn, int counter, const Ask&
       refused = true;
       return false;
     }
-    if (!condChanged) return writeOver(*t, row);
+    if (!condChanged) return writeDurably(*t, row);
     return journalled(rt, [&](Journal& j) {
       (void)t->goTo(rec);
       j.write(*t, "cmps", rec, 'E');
@@ -321,7 +331,7 @@ bool toggleField(Runtime& rt, const std::string& codeIn, const Ask& ask) {
   auto flag = [&](bool on) {
     (void)t->goTo(rec);
     row["DESCH"] = Value::logical(on);
-    return t->lockRecord(rec).ok() && writeOver(*t, row);
+    return t->lockRecord(rec).ok() && writeDurably(*t, row);
   };
   const bool ok = inLog(rt, 'E', "", [&] {
     if (!flag(!open)) return false;
@@ -419,7 +429,7 @@ bool renameField(Runtime& rt, const std::string& oldIn, const std::string& newIn
   if (!cmps.table() || !cmpf.table() || !tfl.table()) return false;
   entity::HeldLocks locks(rt);
   if (!locks.lockFile("cmps") || !locks.lockFile("cmpf") || !locks.lockFile("tfl")) return false;
-  show(rt, "Asteptati !");
+  if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->mesHlp("Asteptati !");
   resetDescriptors(rt);
   Rebuild r;
   r.code = fileOf(oldCode);

@@ -42,10 +42,11 @@ class CmpsChanges : public testing::DefinableRun {
          field("C306  ", "C", 6, 0, {{"COND", Value::chr("C305")}, {"FINI", Value::chr("C305+1")}}),
          field("C307  ", "C", 5)},
         {formula("C301  ", "~", "XC305+c305+(C305)"), formula("C305  ", "~", "1")});
-    ASSERT_TRUE(schema::fillRows(
-                    Env::posix(), d.path, "tfl",
-                    {definition("1", "03", "Calcul",
-                                {{"OPER6", Value::chr("C305+1")}, {"FILC", Value::chr("C305")}})})
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
+                                 {definition("1", "03", "Calcul",
+                                             {{"OPER5", Value::chr("C307*2")},
+                                              {"OPER6", Value::chr("C305+1")},
+                                              {"FILC", Value::chr("C305")}})})
                     .ok());
   }
   void SetUp() override {
@@ -186,6 +187,7 @@ TEST_F(CmpsChanges, NameMarksAndConditionAloneLeaveTheDataFileAlone) {
   EXPECT_EQ(cmpfText("C301    "), "~~~~=XC305+c305+(C305)");
   // A second save over the counter read before the first is refused.
   EXPECT_FALSE(saveEditedField(rt, r, 0, answer("D")));
+  ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), "Modificari de alt utilizator. MODIFICARE ABANDONATA !");
 }
 
@@ -217,7 +219,7 @@ TEST_F(CmpsChanges, AddCloseOpenAndDeleteKeepTheRecords) {
   } refusals[] = {
       {"C301", "Cimp cu formule de calcul si/sau export. STERGERE ABANDONATA !"},
       {"C303", "Cimp referit din expresiile cheilor de index !"},
-      {"C306", "C306 referit din " + trimBlanks(kindName("1")) + " 03"},
+      {"C307", "C307 referit din " + trimBlanks(kindName("1")) + " 03"},
   };
   for (const Refusal& f : refusals) {
     const std::string before = bytes("C3.DBF");
@@ -274,6 +276,7 @@ TEST_F(CmpsChanges, HeavyKilledEditorsNeverLeaveDescriptionAndDataDisagreeing) {
   std::mt19937 rng(20261216);
   std::uniform_int_distribution<int> pause(2000, std::getenv("QV_CI") ? 80000 : 200000);
   const int rounds = std::getenv("QV_CI") ? 10 : 40;
+  int reached = 0;
   for (int n = 0; n < rounds; ++n) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -305,7 +308,12 @@ TEST_F(CmpsChanges, HeavyKilledEditorsNeverLeaveDescriptionAndDataDisagreeing) {
     ASSERT_TRUE(undone && *undone) << "round " << n;
     ASSERT_TRUE(settleRebuild(rt, "C3")) << "round " << n;
     ASSERT_EQ(agreeing(), "") << "round " << n;
+    FieldRow f;
+    if (readFieldRow(rt, "C308", &f) || readFieldRow(rt, "C309", &f) ||
+        row("C301")["LGE"].num() == 14)
+      ++reached;
   }
+  EXPECT_GT(reached, 0);  // the workers got some changes through
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ class CmpsScreens : public testing::DefinableRun {
       for (std::size_t i = screen->screens.size() > 3 ? screen->screens.size() - 3 : 0;
            i < screen->screens.size(); ++i)
         all += screen->screens[i] + "----\n";
+      for (int r = 0; r <= screen->tk->maxRow(); ++r)
+        all += screen->tk->term().cells().rowText(r) + "\n";
       ADD_FAILURE() << formula << " stopped on:\n" << all;
       throw;
     }
