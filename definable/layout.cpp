@@ -11,7 +11,7 @@
 
 namespace qv::definable {
 
-bool cmps_BldStr(Runtime& rt, const std::string& code, table::Structure* out) {
+bool cmps_FieldDefs(Runtime& rt, const std::string& code, std::vector<schema::FieldDef>* out) {
   entity::TableScope s(rt, "cmps", 1);
   table::Table* t = s.table();
   if (!t) return false;
@@ -19,14 +19,20 @@ bool cmps_BldStr(Runtime& rt, const std::string& code, table::Structure* out) {
             lgz = t->fieldPos("LGZ");
   if (!comp || !tip || !lge || !lgz) return false;
   const std::string prefix = upperAscii(trimBlanks(code));
-  std::vector<schema::FieldDef> defs;
+  out->clear();
   (void)t->seek(Value::chr(prefix), table::SeekMode::Soft);
   for (; !t->eof() && t->get(comp).str().compare(0, prefix.size(), prefix) == 0; (void)t->skip(1)) {
     if (t->deleted()) continue;
     const std::string type = t->get(tip).str();
-    defs.push_back({t->get(comp).str(), type.empty() ? ' ' : type[0],
+    out->push_back({t->get(comp).str(), type.empty() ? ' ' : type[0],
                     static_cast<int>(t->get(lge).num()), static_cast<int>(t->get(lgz).num())});
   }
+  return true;
+}
+
+bool cmps_BldStr(Runtime& rt, const std::string& code, table::Structure* out) {
+  std::vector<schema::FieldDef> defs;
+  if (!cmps_FieldDefs(rt, code, &defs)) return false;
   *out = schema::definableLayout(std::move(defs));
   return true;
 }

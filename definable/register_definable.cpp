@@ -4,8 +4,12 @@
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/calc.h"
+#include "definable/cmpf_pack.h"
+#include "definable/cmpf_screens.h"
+#include "definable/cmpf_titles.h"
 #include "definable/cmps_checks.h"
 #include "definable/cmps_referit.h"
+#include "definable/cmps_screens.h"
 #include "definable/cmps_words.h"
 #include "definable/def_utils.h"
 #include "definable/definitions.h"
@@ -210,6 +214,10 @@ void registerDefinableFunctions(Registry& reg) {
   registerCmpsChecks(reg);
   registerDefUtils(reg);
   registerCmpsReferit(reg);
+  registerCmpfPack(reg);
+  registerCmpsScreens(reg);
+  registerCmpfScreens(reg);
+  registerCmpfTitles(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
   reg.add(

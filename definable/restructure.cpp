@@ -307,6 +307,9 @@ RebuildEnd rebuild(Runtime& rt, const Rebuild& r, Env* envp) {
     show(rt, busyText(rt, r.code, e));
     return RebuildEnd::Busy;
   }
+  // No data file yet: it is made from the description when first opened.
+  if (!env.exists(e.file + ".DBF"))
+    return !r.describe || r.describe() ? RebuildEnd::Done : RebuildEnd::Described;
   if (openInRun(rt, e.file + ".DBF")) {
     show(rt, busyText(rt, r.code, e));
     return RebuildEnd::Busy;

@@ -203,8 +203,8 @@ TEST_F(SalBrowse, F10RunsARecordOperationOnTheCurrentRecord) {
 }
 
 TEST_F(SalBrowse, ThePullDownOfAFile) {
-  // The hidden operation is left out; the field editor is not registered
-  // in this run, so its entry is left out too.
+  // The hidden operation is left out; the field editor and the
+  // definitions editor follow the operations.
   const std::vector<MenuItem> items = pullDwnOpItems(rt, 1);
   std::string all;
   for (const MenuItem& i : items) all += i.caption + "=" + i.action + "|";
@@ -212,7 +212,8 @@ TEST_F(SalBrowse, ThePullDownOfAFile) {
                      "=|           01 Recalcul=X_SETFIS(1), OP_SAL('O','01')|"
                      "           02 Cu formula initiala=X_SETFIS(1), OP_SAL('O','02')|" +
                      std::string(44, '\xC4') +
-                     "=|           operatii/ferestre/liste=X_SETFIS(1), OP_TFL()|");
+                     "=|Descriere: cimpuri=X_SETFIS(1), OP_CMPS()|"
+                     "           operatii/ferestre/liste=X_SETFIS(1), OP_TFL()|");
 }
 
 TEST_F(SalBrowse, MenuStructures) {

@@ -1,0 +1,46 @@
+// The field form of the field editor (CMPS_GETS): its memory variables
+// (CMPS_INIT, CMPS_READ, CMPS_WRITE), its rows with the rules that enable
+// each field in each mode, and the checks of each value.
+//
+// Layer: definable (subsystem 13), over the entity template's forms.
+//
+// Modes (entity::FormMode): op 'V', 'E', 'A' or 'D'; arg "" plain, "T"
+// attach-only (marks and titles), or an export file code "E1".."EJ" (name,
+// that export's condition, marks and titles).
+//
+// Guarantees:
+//   1. Each check answers the form's message and keeps the cursor in the
+//      field; an empty text accepts.
+//   2. A change of type sets the width and decimals it starts with and
+//      locks or frees the fields that depend on it; a date stores width 10.
+//
+// Contents: cmps_Init, cmps_Read, cmps_BufferRow, cmpsFormFields, cmpsFormTitle,
+// nomOk, kNomenclatures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "definable/cmps_changes.h"
+#include "entity/record/entity_def.h"
+
+namespace qv::definable {
+
+// The nomenclature aliases a field may name (each only when catalogued).
+extern const std::vector<std::string> kNomenclatures;
+
+// CMPS_INIT over the declared buffer: a new field of the current file.
+void cmps_Init(Runtime& rt);
+// CMPS_READ's conversions after the template read the row: the logicals as
+// "D"/"N", CMPS_LRN and CMPS_RN from RUBR and FISN; copy: not reserved.
+void cmps_Read(Runtime& rt, bool copy);
+// CMPS_WRITE: the buffer as the row to store.
+FieldRow cmps_BufferRow(Runtime& rt);
+// The form's rows for the mode.
+std::vector<entity::FormField> cmpsFormFields(Runtime& rt, const entity::FormMode& mode);
+// "     MODIFICARE CIMP / " + plural centred in 68, then "[Deschis]"/"[Inchis]".
+std::string cmpsFormTitle(Runtime& rt, char op);
+// NOMOK: whether the alias (4 characters) is a nomenclature the editor knows.
+bool nomOk(Runtime& rt, const std::string& alias);
+
+}  // namespace qv::definable

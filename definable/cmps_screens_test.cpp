@@ -1,0 +1,179 @@
+// The field editor on the headless terminal with scripted keys: a width
+// narrowed through the form after the question, a field added that goes on
+// as an edit with a formula added in its pane, a new code given through its
+// window, a field closed after the question.
+#include "definable/cmps_screens.h"
+
+#include "core/access.h"
+#include "core/core_state.h"
+#include "core/oplog.h"
+#include "core/register_records.h"
+#include "definable/cmps_changes.h"
+#include "definable/definable_testkit.h"
+#include "definable/layout.h"
+#include "definable/registry.h"
+#include "entity/record/table_scope.h"
+#include "platform/term/keys.h"
+#include "platform/value/text.h"
+#include "scripts/testing/test_screen.h"
+
+namespace qv::definable {
+namespace {
+
+using testing::field;
+using testing::formula;
+
+class CmpsScreens : public testing::DefinableRun {
+ protected:
+  void fixtures() override {
+    testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC303+SC3"}});
+    definitions({field("C3    ", "C", 1, 0, {{"DENUM", Value::chr("Cheie")}}),
+                 field("C301  ", "N", 12, 2, {{"DENUM", Value::chr("Valoare")}}),
+                 field("C303  ", "C", 4, 0, {{"DENUM", Value::chr("Cod")}}),
+                 field("C305  ", "N", 8, 0, {{"DENUM", Value::chr("Cantitate")}}),
+                 field("C307  ", "C", 5, 0, {{"DENUM", Value::chr("Nota")}})},
+                {formula("C303  ", "~", "C305+1")});
+  }
+  void SetUp() override {
+    DefinableRun::SetUp();
+    runLog(rt).state(true);
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+    access = std::make_unique<scripts::testing::OpenAccess>(rt);
+    x_SetFis(rt, 1);
+    ASSERT_TRUE(ensureDataFile(rt, "C3"));
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), d.path + "/C3.DBF", {true, false}, nullptr, &t).ok());
+    for (int r = 1; r <= 4; ++r) {
+      ASSERT_TRUE(t->append().ok());
+      ASSERT_TRUE(t->put(t->fieldPos("SC301"), Value::num(r == 2 ? 123456789.5 : r * 10.5)).ok());
+      ASSERT_TRUE(t->put(t->fieldPos("SC303"), Value::chr("K" + std::to_string(r))).ok());
+      ASSERT_TRUE(t->put(t->fieldPos("SC305"), Value::num(r)).ok());
+      ASSERT_TRUE(t->put(t->fieldPos("SC307"), Value::chr("n" + std::to_string(r))).ok());
+      if (r == 3) {
+        ASSERT_TRUE(t->deleteRecord().ok());
+      }
+    }
+    ASSERT_TRUE(t->createIndex(d.path + "/C31.NTX", "SC303+SC3").ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+  void TearDown() override { access.reset(); }
+  Value run(const std::string& formula) {
+    screen->screens.clear();
+    try {
+      return rt.eval(formula, Reach::Script);
+    } catch (const std::exception&) {
+      std::string all;
+      for (std::size_t i = screen->screens.size() > 3 ? screen->screens.size() - 3 : 0;
+           i < screen->screens.size(); ++i)
+        all += screen->screens[i] + "----\n";
+      for (int r = 0; r <= screen->tk->maxRow(); ++r)
+        all += screen->tk->term().cells().rowText(r) + "\n";
+      ADD_FAILURE() << formula << " stopped on:\n" << all;
+      throw;
+    }
+  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  FieldRow row(const char* code) {
+    FieldRow r;
+    (void)readFieldRow(rt, code, &r);
+    return r;
+  }
+  // The data file's columns and its record count, deleted ones included.
+  std::string layout() {
+    std::unique_ptr<table::Table> t;
+    table::TableSettings all;
+    all.hideDeleted = false;
+    if (!table::Table::open(Env::posix(), d.path + "/C3.DBF", {false, true, &all}, nullptr, &t)
+             .ok())
+      return "?";
+    std::string out;
+    for (const table::FieldDesc& f : t->fields())
+      out += f.name + ":" + std::string(1, f.type) + std::to_string(f.width) + " ";
+    return out + std::to_string(t->lastRec());
+  }
+  std::string cmpfRow(const char* key) {
+    entity::TableScope s(rt, "cmpf", 1);
+    table::Table* t = s.table();
+    if (!t || !t->seek(Value::chr(key), table::SeekMode::Soft).ok() || t->eof()) return "?";
+    return t->get(t->fieldPos("COMP")).str() + "|" + trimBlanks(t->get(t->fieldPos("TIPF")).str()) +
+           "|" + trimBlanks(t->get(t->fieldPos("FCALC")).str());
+  }
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+  std::unique_ptr<scripts::testing::OpenAccess> access;
+};
+
+TEST_F(CmpsScreens, AWidthIsNarrowedThroughTheFormAfterTheQuestion) {
+  // The second row (C301), Modific., Cimp: the name kept, the width 10,
+  // Ctrl-W saves; the question answered D; Esc closes the pull-down, Esc leaves.
+  keys().keys({key::Down, key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::Enter, key::ctrl('Y')});
+  keys().type("10");
+  keys().keys({key::Enter, key::ctrl('W')});
+  keys().type("D");
+  keys().keys({key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Cimpuri / Contracte test"));
+  EXPECT_TRUE(shown("MODIFICARE CIMP / Contracte test"));
+  EXPECT_TRUE(shown("[Deschis]"));
+  EXPECT_TRUE(shown("Valori care nu incap in noua latime: 1. Continuati ? [D/N] :"));
+  EXPECT_EQ(row("C301")["LGE"].num(), 10);
+  EXPECT_EQ(layout(), "SC3:C1 SC301:N10 SC303:C4 SC305:N8 SC307:C5 NB_UPD:N3 4");
+}
+
+TEST_F(CmpsScreens, AFieldAddedGoesOnAsAnEditWithAFormulaAddedInItsPane) {
+  // Adaugare, Creare: code C308, a name, type C, width 6; Tab saves and
+  // moves to the pane; Alt A adds a formula, Ctrl-W; Esc leaves the pane.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("08");
+  keys().keys({key::Enter});
+  keys().type("Nou");
+  keys().keys({key::Enter});
+  keys().type("C");
+  keys().keys({key::ctrl('Y')});
+  keys().type("6");
+  keys().keys({key::Tab, key::alt('A')});
+  keys().type("C305*2");
+  keys().keys({key::ctrl('W'), key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("ADAUGARE CIMP / Contracte test"));
+  EXPECT_TRUE(shown("ADAUGARE FORMULA"));
+  EXPECT_TRUE(shown("MODIFICARE CIMP / Contracte test"));
+  EXPECT_EQ(trimBlanks(row("C308")["DENUM"].str()), "Nou");
+  EXPECT_EQ(layout(), "SC3:C1 SC301:N12 SC303:C4 SC305:N8 SC307:C5 SC308:C6 NB_UPD:N3 4");
+  EXPECT_EQ(cmpfRow("C308"), "C308  |" + std::string(30, '~') + "|C305*2");
+}
+
+TEST_F(CmpsScreens, ANewCodeIsGivenThroughItsWindow) {
+  // The fourth row (C305), Modific., Cod cimp: C309, accepted, "Modificati ?" D.
+  keys().keys({key::Down, key::Down, key::Down, key::Right, key::Right, key::Enter});
+  keys().keys({key::Down, key::Down, key::Enter, key::ctrl('Y')});
+  keys().type("C309");
+  keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("MODIFICARE COD CIMP"));
+  EXPECT_TRUE(shown("ATENTIE ! Operatie critica, in caz de incident restaurati !"));
+  EXPECT_TRUE(shown("Modificati ? [D/N] :"));
+  EXPECT_TRUE(row("C305").empty());
+  EXPECT_EQ(cmpfRow("C303"), "C303  |" + std::string(30, '~') + "|C309+1");
+  EXPECT_EQ(layout(), "SC3:C1 SC301:N12 SC303:C4 SC307:C5 SC309:N8 NB_UPD:N3 4");
+}
+
+TEST_F(CmpsScreens, ClosingAFieldAsksFirstAndEmptiesItsColumn) {
+  // The last row (C307), Desch/inch (sixth on the bar), D.
+  keys().keys({key::Down, key::Down, key::Down, key::Down});
+  keys().keys({key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter});
+  keys().type("D");
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Cimpul se goleste in toate articolele. Inchideti ? [D/N] :"));
+  EXPECT_FALSE(row("C307")["DESCH"].logical());
+}
+
+}  // namespace
+}  // namespace qv::definable
