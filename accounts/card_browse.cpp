@@ -154,9 +154,19 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
   operations.actions = {[side](Runtime& rt) { (void)cardsRevalue(rt, side); }};
   d->extraMenu = {extract, operations};
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
-  d->lists = {{"Penalitati de intirziere", "", "", {}, c ? "FACF_PENAL" : "FURF_PENAL", 0},
-              {"Liste utilizator", "", "", {}, user, 0},
-              {"Export in Excel ", "", "", {}, "X_XLS", 0}};
+  const std::string pre = c ? "FACF" : "FURF";
+  d->lists = {
+      {c ? "Balanta clienti" : "Balanta furnizori", "", "", {}, pre + "_BALANTA", 0},
+      {c ? "Balanta incasari restante" : "Balanta plati restante",
+       "",
+       "",
+       {},
+       pre + "_BALPLREST",
+       0},
+      {c ? "Balanta TVA la incasare" : "Balanta TVA la plata", "", "", {}, pre + "_BALANTA", 1},
+      {"Penalitati de intirziere", "", "", {}, c ? "FACF_PENAL" : "FURF_PENAL", 0},
+      {"Liste utilizator", "", "", {}, user, 0},
+      {"Export in Excel ", "", "", {}, "X_XLS", 0}};
   return d;
 }
 

@@ -209,6 +209,269 @@ output::JobSpec penaltyJob(Runtime& rt, const PenaltyList& l, std::vector<CardRo
 
 namespace {
 
+// A line of the balance or age list: the first row of what it sums (for
+// its descriptive columns) and the summed slots and brackets.
+struct SumLine {
+  CardRow first;
+  Slots slots;
+  std::vector<double> brackets;
+  std::string group;  // the key of the groups above it
+};
+struct SumWalk {
+  std::vector<SumLine> lines;
+  std::size_t at = 0;
+  const SumLine& line() const {
+    static const SumLine none;
+    return at < lines.size() ? lines[at] : none;
+  }
+};
+
+// The descriptive columns of a line described by `letter` (and the invoice
+// date and due date for "F").
+void describe(std::vector<output::Column>& cols, const std::shared_ptr<SumWalk>& w,
+              const Levels& levels, char letter, bool dueDate) {
+  auto F = [w]() -> const CardRow& { return w->line().first; };
+  if (letter == 'D' || letter == 'E') {
+    cols.push_back(column(
+        {"Partener"},
+        [F] { return Value::chr(padRight(F().tippart, 1) + "-" + padRight(F().partener, 7)); }, "",
+        9));
+    cols.push_back(column(
+        {"Denumire"}, [F] { return Value::chr(padRight(F().denumire, 30)); }, "", 30));
+  }
+  if (letter == 'F') {
+    cols.push_back(column(
+        {"Factura"},
+        [F] {
+          return Value::chr(padRight(rtrimBlanks(F().nr) + "-" + rtrimBlanks(F().tipfact), 8));
+        },
+        "", 8));
+    if (!dueDate) {
+      cols.push_back(column(
+          {"Jurnal"}, [F] { return Value::chr(padRight(F().jur, 6)); }, "", 6));
+      cols.push_back(column(
+          {"Data fact."}, [w] { return entity::listDate(w->line().slots.invoiceDate); }, "", 10));
+    } else {
+      cols.push_back(column(
+          {"Scadenta"}, [w] { return entity::listDate(w->line().slots.dueDate); }, "", 8));
+    }
+  }
+  if (letter == 'B' || (levels.has('B') && letter == 'F'))
+    cols.push_back(column(
+        {"Mon"}, [F] { return Value::chr(padRight(F().moneda, 3)); }, "", 3));
+  if (letter == 'C' || (levels.has('C') && letter == 'F'))
+    cols.push_back(column(
+        {"Comanda"}, [F] { return Value::chr(padRight(F().nrcmd, 12)); }, "", 12));
+  if (letter == 'A' || (levels.has('A') && letter == 'F'))
+    cols.push_back(column(
+        {"Cont"}, [F] { return Value::chr(padRight(F().cont, 11)); }, "", 11));
+}
+
+// The index of a level's letter, -1 when unused.
+int levelIndex(const Levels& l, char letter) {
+  for (int i = 0; i < 4; ++i)
+    if (l.at[i] == letter || (letter == 'D' && l.at[i] == 'E')) return i;
+  return -1;
+}
+
+// The group records of the levels [0, upTo): headings and footers with
+// the column totals; the grand total first.
+void sumGroups(Runtime& rt, output::JobSpec& spec, const std::shared_ptr<SumWalk>& w,
+               const Levels& l, int upTo, const std::vector<std::optional<TotalCell::Kind>>& sums,
+               const std::shared_ptr<const int>& width) {
+  spec.groups.push_back(
+      output::newGroup({}, entity::closingFooters(rt, " TOTAL:", 0, width), {}, false, sums));
+  for (int i = 0; i < upTo; ++i) {
+    const char letter = l.at[i];
+    if (letter == ' ') continue;
+    const char* title = letter == 'A'   ? " Cont: "
+                        : letter == 'B' ? " Moneda: "
+                        : letter == 'C' ? " Numar Comanda: "
+                        : letter == 'F' ? " Factura: "
+                                        : " Partener: ";
+    const char* footer = letter == 'A'   ? " Total cont: "
+                         : letter == 'B' ? " Total moneda: "
+                         : letter == 'C' ? " Total comanda: "
+                         : letter == 'F' ? " Total factura: "
+                                         : " Total partener: ";
+    const std::string upToLetters(l.at, static_cast<std::size_t>(i) + 1);
+    // The key: the group key, the heading's value, the footer's (the
+    // partner without the name, so the footer leaves the totals room).
+    auto key = [w, upToLetters, letter] {
+      const CardRow& r = w->line().first;
+      return Value::chr(groupKey(Levels::parse(upToLetters), keyValuesOf(r)) + "|" +
+                        levelValue(letter, r) + "|" + levelValue(letter == 'E' ? 'D' : letter, r));
+    };
+    auto part = [](const Value& k, int which) {
+      const std::string s = k.str();
+      const std::size_t b = s.rfind('|');
+      const std::size_t a = s.rfind('|', b - 1);
+      return which == 1 ? s.substr(a + 1, b - a - 1) : s.substr(b + 1);
+    };
+    spec.groups.push_back(
+        output::newGroup({[title, part](bool first, const Value& k) -> std::optional<std::string> {
+                           return std::string(title) + part(k, 1) + (first ? "" : " (continuare)");
+                         }},
+                         {[footer, part](const Value& k) -> std::optional<std::string> {
+                           return std::string(footer) + part(k, 2);
+                         }},
+                         key, false, sums));
+  }
+}
+
+Value slotMoney(double v) {
+  return Value::num(r2(v), 14, 2);
+}
+
+// The cards summed into lines: per card, or per group of the level `by`
+// (the cards of one group one after the other); false on a broken card.
+bool sumLines(const std::vector<CardRow>& rows, const Levels& l, int by, const BalanceList& b,
+              bool aged, std::vector<SumLine>* out) {
+  std::vector<CardSpan> cards;
+  if (!cardSpans(rows, &cards)) return false;
+  Levels upTo;
+  for (int i = 0; i <= by && i < 4; ++i) upTo.at[i] = l.at[i];
+  std::string lastKey;
+  for (const CardSpan& c : cards) {
+    Slots s = accumulate(rows, c, l.last() == 'F');
+    if (!balanced(s)) return false;
+    std::vector<Bracket> brackets = b.brackets;
+    if (aged) age(s, b.when, brackets);
+    const std::string key = groupKey(upTo, keyValuesOf(rows[c.first]));
+    if (out->empty() || key != lastKey) {
+      SumLine line;
+      line.first = rows[c.first];
+      line.brackets.assign(brackets.size(), 0);
+      line.slots.invoiceDate = s.invoiceDate;
+      line.slots.dueDate = s.dueDate;
+      out->push_back(std::move(line));
+      lastKey = key;
+    }
+    SumLine& line = out->back();
+    for (int k = 1; k <= 18; ++k)
+      if (k != 13 && k != 14) line.slots[k] += s[k];
+    for (std::size_t k = 0; k < brackets.size(); ++k) line.brackets[k] += brackets[k].amount;
+  }
+  return true;
+}
+
+output::JobSpec errorJob(output::JobSpec spec) {
+  spec.titles.push_back([] { return std::optional<std::string>(kStructureError); });
+  spec.whileFn = [](output::PrintJob&) { return false; };
+  return spec;
+}
+
+}  // namespace
+
+output::JobSpec balanceJob(Runtime& rt, const BalanceList& l, const std::vector<CardRow>& rows) {
+  auto w = std::make_shared<SumWalk>();
+  output::JobSpec spec;
+  const bool c = l.side == Side::Customers;
+  spec.code = c ? "BALC" : "BALF";
+  spec.name = c ? "Balanta clienti" : "Balanta furnizori";
+  const int last = levelIndex(l.levels, l.levels.last());
+  const bool sound = sumLines(rows, l.levels, last, l, false, &w->lines);
+  auto S = [w](int k) { return [w, k] { return slotMoney(w->line().slots[k]); }; };
+  auto& cols = spec.columns;
+  describe(cols, w, l.levels, l.levels.last(), false);
+  const std::size_t firstAmount = cols.size();
+  if (l.currency) {
+    cols.push_back(column({"Sold initial", "valuta"}, S(7), kMoney));
+    cols.push_back(column({"Debit", "valuta"}, S(8), kMoney));
+    cols.push_back(column({"Credit", "valuta"}, S(9), kMoney));
+    cols.push_back(column({"Sold final", "valuta"}, S(10), kMoney));
+    if (!l.a4)
+      cols.push_back(column(
+          {"Curs", "final"},
+          [w] {
+            const Slots& s = w->line().slots;
+            return Value::num(s[10] == 0 ? 0 : roundDecimal(s[4] / s[10], 6), 12, 6);
+          },
+          "99999.999999"));
+  }
+  cols.push_back(column({"Sold initial", "lei"}, S(1), kMoney));
+  cols.push_back(column({"Debit", "lei"}, S(2), kMoney));
+  cols.push_back(column({"Credit", "lei"}, S(3), kMoney));
+  cols.push_back(column({"Sold final", "lei"}, S(4), kMoney));
+  if (l.vat) {
+    cols.push_back(column({"TVA neexig.", "initial"}, S(15), kMoney));
+    cols.push_back(column({"TVA neexig.", "in perioada"}, S(16), kMoney));
+    cols.push_back(column({"TVA exigib.", "in perioada"}, S(17), kMoney));
+    cols.push_back(column({"TVA neexig.", "final"}, S(18), kMoney));
+  }
+  if (l.currency && !l.a4) {
+    cols.push_back(column({"Dif.curs", "favorabile"}, S(11), kMoney));
+    cols.push_back(column({"Dif.curs", "nefavorabile"}, S(12), kMoney));
+  }
+  entity::evenHeadings(cols);
+  std::vector<std::optional<TotalCell::Kind>> sums(cols.size());
+  for (std::size_t i = firstAmount; i < cols.size(); ++i) sums[i] = TotalCell::Number;
+  if (l.currency && !l.a4) sums[firstAmount + 4] = std::nullopt;  // the closing rate
+  auto width = std::make_shared<int>(static_cast<int>(entity::columnEnd(cols, cols.size() - 1)));
+  spec.titles = entity::listTitles(rt, {spec.name, l.selection}, l.filter, width);
+  if (!sound) return errorJob(std::move(spec));
+  sumGroups(rt, spec, w, l.levels, last, sums, width);
+  spec.before = [w](output::PrintJob&) { w->at = 0; };
+  spec.skip = [w](output::PrintJob&) { ++w->at; };
+  spec.whileFn = [w](output::PrintJob&) { return w->at < w->lines.size(); };
+  spec.leftOdd = spec.leftEven = l.currency && l.a4 ? 2 : 10;
+  return spec;
+}
+
+output::JobSpec ageJob(Runtime& rt, const BalanceList& l, const std::vector<CardRow>& rows) {
+  auto w = std::make_shared<SumWalk>();
+  output::JobSpec spec;
+  const bool c = l.side == Side::Customers;
+  spec.code = c ? "BALRC" : "BALPF";
+  spec.name = c ? "Balanta incasari restante" : "Balanta plati restante";
+  const int last = levelIndex(l.levels, 'F');
+  // The lines: the groups of the level before the invoices, or the invoices.
+  int by = last - 1;
+  while (by >= 0 && l.levels.at[by] == ' ') --by;
+  const char letter = by >= 0 ? l.levels.at[by] : 'F';
+  const bool sound = sumLines(rows, l.levels, by >= 0 ? by : last, l, true, &w->lines);
+  auto S = [w](int k) { return [w, k] { return slotMoney(w->line().slots[k]); }; };
+  auto& cols = spec.columns;
+  describe(cols, w, l.levels, letter, true);
+  const std::size_t firstAmount = cols.size();
+  cols.push_back(column({"Sold initial"}, S(1), kMoney));
+  cols.push_back(column({"Debit"}, S(2), kMoney));
+  cols.push_back(column({"Credit"}, S(3), kMoney));
+  cols.push_back(column({"  Sold final "}, S(4), kMoney));
+  if (!l.a4) {
+    cols.push_back(column({"din care", "TVA"}, S(6), kMoney));
+    cols.push_back(column({c ? "Neincasat la" : "Neplatit la", "scadenta"}, S(5), kMoney));
+  }
+  const std::size_t firstBracket = cols.size();
+  for (std::size_t k = 0; k < l.brackets.size(); ++k) {
+    std::vector<std::string> caption = {""};
+    for (const std::string& h : bracketHeading(l.brackets[k])) caption.push_back(h);
+    cols.push_back(column(
+        caption,
+        [w, k] {
+          const SumLine& s = w->line();
+          return slotMoney(k < s.brackets.size() ? s.brackets[k] : 0);
+        },
+        kMoney, 14));
+  }
+  entity::evenHeadings(cols);
+  if (!l.brackets.empty())
+    entity::spanCaption(cols, firstBracket, cols.size() - 1, 0, "din care restante:");
+  std::vector<std::optional<TotalCell::Kind>> sums(cols.size());
+  for (std::size_t i = firstAmount; i < cols.size(); ++i) sums[i] = TotalCell::Number;
+  auto width = std::make_shared<int>(static_cast<int>(entity::columnEnd(cols, cols.size() - 1)));
+  spec.titles = entity::listTitles(rt, {spec.name, l.selection}, l.filter, width);
+  if (!sound) return errorJob(std::move(spec));
+  sumGroups(rt, spec, w, l.levels, by, sums, width);
+  spec.before = [w](output::PrintJob&) { w->at = 0; };
+  spec.skip = [w](output::PrintJob&) { ++w->at; };
+  spec.whileFn = [w](output::PrintJob&) { return w->at < w->lines.size(); };
+  spec.leftOdd = spec.leftEven = 10;
+  return spec;
+}
+
+namespace {
+
 // The window "PARAMETRII CALCUL PENALITATI": the percent per day; false on Esc.
 bool askPercent(Runtime& rt, Side side, Date when, double* percent) {
   ui::Toolkit* tk = ui::uiOf(rt);
@@ -226,7 +489,7 @@ bool askPercent(Runtime& rt, Side side, Date when, double* percent) {
   std::vector<ui::FormItem> items = {ui::sayItem(1, 2, "Procent penalitate/zi:"),
                                      ui::sayItem(1, 31, "%"), ui::sayItem(2, 2, "Data calcularii:"),
                                      g, gd};
-  auto w = ui::newGetWindow(*tk, "", 8, 20, 12, 60, std::string("PARAMETRII CALCUL PENALITATI"),
+  auto w = ui::newGetWindow(*tk, "", 8, 20, 15, 60, std::string("PARAMETRII CALCUL PENALITATI"),
                             Value(), items);
   const Value ok = tk->popupWindow(w);
   if (!ok.isLogical() || !ok.logical()) return false;
@@ -262,6 +525,44 @@ bool penaltyList(entity::BrowseList& b, Side side) {
   return b.print(job);
 }
 
+// The brackets of the age list (at most 9), emptied.
+std::vector<Bracket> readBrackets(Runtime& rt, Side side) {
+  std::vector<Bracket> out;
+  const std::optional<Value> v = rundata::callOptional(
+      rt, "FUNI_CITINT", {Value::chr(side == Side::Customers ? "INT-NEINC" : "INT-NEPLA")});
+  if (!v || !v->isArray()) return out;
+  for (const Value& row : v->arrayRef()->items) {
+    if (!row.isArray() || row.arrayRef()->items.size() < 3 || out.size() == 9) continue;
+    const auto& i = row.arrayRef()->items;
+    out.push_back({i[1].isNum() ? i[1].num() : 0, i[2].isNum() ? i[2].num() : 0});
+  }
+  return out;
+}
+
+// FACF_BALANTA (flag "T") and FACF_BALPLREST.
+bool sumList(entity::BrowseList& b, Side side, bool vat, bool age) {
+  Runtime& rt = b.rt;
+  std::vector<CardRow> rows = readCards(rt, side);
+  if (rows.empty()) return false;
+  BalanceList l;
+  l.side = side;
+  const Selection s = Selection::parse(rows.front().filtru);
+  l.levels = Levels::parse(rows.front().grupare);
+  if (age && l.levels.last() != 'F') {
+    rundata::sayError(rt, kLastLevel);
+    return false;
+  }
+  l.vat = vat;
+  l.currency = s.currency == 'V';
+  l.a4 = a4(rt, side);
+  l.when = s.end;
+  l.selection = selectionText(s);
+  l.filter = b.filter;
+  if (age) l.brackets = readBrackets(rt, side);
+  output::PrintJob job = output::newPrint(age ? ageJob(rt, l, rows) : balanceJob(rt, l, rows));
+  return b.print(job);
+}
+
 }  // namespace
 
 void registerCardLists(Registry& reg) {
@@ -270,6 +571,23 @@ void registerCardLists(Registry& reg) {
     reg.addCallable(name, [side, name](Runtime& rt, Args&) {
       (void)entity::listOverBrowse(rt, name.c_str(), cardAlias(side),
                                    [side](entity::BrowseList& b) { return penaltyList(b, side); });
+      return Value::logical(true);
+    });
+    const std::string p = side == Side::Customers ? "FACF" : "FURF";
+    const std::string balance = p + "_BALANTA", age = p + "_BALPLREST";
+    reg.addCallable(balance, [side, balance](Runtime& rt, Args& a) {
+      // "T" (or 1 from the browse's lists): the VAT on collection.
+      const bool vat =
+          (a[0].isText() && trimBlanks(a[0].str()) == "T") || (a[0].isNum() && a[0].num() == 1);
+      (void)entity::listOverBrowse(
+          rt, balance.c_str(), cardAlias(side),
+          [side, vat](entity::BrowseList& b) { return sumList(b, side, vat, false); });
+      return Value::logical(true);
+    });
+    reg.addCallable(age, [side, age](Runtime& rt, Args&) {
+      (void)entity::listOverBrowse(rt, age.c_str(), cardAlias(side), [side](entity::BrowseList& b) {
+        return sumList(b, side, false, true);
+      });
       return Value::logical(true);
     });
   }

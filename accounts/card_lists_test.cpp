@@ -38,6 +38,39 @@ TEST_F(Cards, PenaltyList) {
   EXPECT_NE(text.find(" Total: 000002-   Sold: 500.00"), std::string::npos);
 }
 
+// The balance per invoice card and the age list per partner at the end of
+// June: 500.00 due on 16/05 is 45 days late ("31 - 60"), 150.00 due on
+// 25/06 5 days; the open bracket heads only its lower bound.
+TEST_F(Cards, BalanceAndAgeLists) {
+  invoice({.nr = "000001", .day = ymd(2024, 5, 2), .val = 700, .due = ymd(2024, 5, 16)});
+  cash({.nrfac = "000001", .day = ymd(2024, 6, 10), .lei = 200});
+  invoice({.nr = "000002", .day = ymd(2024, 6, 5), .val = 150, .due = ymd(2024, 6, 25)});
+  invoice({.nr = "000003",
+           .day = ymd(2024, 6, 6),
+           .val = 90,
+           .partner = "0002",
+           .due = ymd(2024, 7, 15)});
+  const Selection s = june('L');
+  ASSERT_TRUE(extract(s, "  EF").done);
+  BalanceList l;
+  l.levels = Levels::parse("  EF");
+  l.when = s.end;
+  l.selection = selectionText(s);
+  const std::vector<CardRow> rows = readCards(ws->rt, Side::Customers);
+  const std::string balance = printed(balanceJob(ws->rt, l, rows), ymd(2024, 7, 1));
+  EXPECT_EQ(balance, golden("balance.lst", balance));
+  l.brackets = {{0, 30}, {31, 60}, {61, 99999}};
+  const std::string age = printed(ageJob(ws->rt, l, rows), ymd(2024, 7, 1));
+  EXPECT_EQ(age, golden("age.lst", age));
+  EXPECT_NE(age.find("61 -"), std::string::npos);
+  EXPECT_NE(age.find("din care restante:"), std::string::npos);
+  // A totals row that disagrees with its card: the structure error only.
+  std::vector<CardRow> bad = rows;
+  bad[2].valfac += 1;
+  const std::string broken = printed(balanceJob(ws->rt, l, bad), ymd(2024, 7, 1));
+  EXPECT_NE(broken.find(kStructureError), std::string::npos);
+}
+
 TEST_F(Cards, ABrokenSequencePrintsTheStructureError) {
   CardRow r;
   r.tipinr = kCollection;
