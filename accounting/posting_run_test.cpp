@@ -19,8 +19,10 @@
 #include "core/tables.h"
 #include "entity/record/run_tables.h"
 #include "platform/os/textfile.h"
+#include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/doctypes/register_doctypes.h"
+#include "scripts/testing/test_screen.h"
 
 namespace qv::accounting {
 namespace {
@@ -270,6 +272,49 @@ TEST_F(PostingRunTest, EveryAbandonLeavesCexpEmptyAndClosesTheLogPair) {
   EXPECT_TRUE(entries().empty());
   EXPECT_EQ(called.back(), "FAC_CONTARE");  // the cash family never ran
   EXPECT_EQ(logPairState(), ">");
+}
+
+// The table screen "Contare" and its run window on the headless terminal.
+class PostingScreens : public PostingRunTest {
+ protected:
+  void SetUp() override {
+    start();
+    screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+    rt.declarePublic("DATAVELTO", Value::date(Date::fromYmd(2024, 6, 1)));
+    rundata::closeTables(rt, {"cexp"});
+  }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  scripts::testing::OpenAccess access{rt};
+  std::unique_ptr<scripts::testing::RecordingScreen> screen;
+};
+
+TEST_F(PostingScreens, TheRunWindowChecksItsCriteriaAndPostsTheMonth) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  // A type without a journal: refused; the type cleared, accepted with
+  // Ctrl-W; the log shown in the viewer, Esc.
+  keys().keys({key::Down, key::Down, key::Down});
+  keys().type("NIR");
+  keys().keys({key::ctrl('W'), key::Down, key::ctrl('Y'), key::ctrl('W'), key::Esc});
+  EXPECT_TRUE(rt.eval("CEXP_VELTO()").logical());
+  EXPECT_TRUE(screen->shown("CONTARE AUTOMATA"));
+  EXPECT_TRUE(screen->shown("--> iunie 2024"));
+  EXPECT_EQ(messages, (std::vector<std::string>{kNoJournal}));
+  EXPECT_TRUE(screen->shown("Contare automata perioada: 01/06/2024 - 30/06/2024"));
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"2406 371=401 800.000"}));
+}
+
+TEST_F(PostingScreens, TheEntriesBrowseShowsItsLayouts) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+  ASSERT_TRUE(run().done);
+  rundata::closeTables(rt, {"cexp"});
+  keys().keys({key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  EXPECT_TRUE(screen->shown("Inregistrari valorice"));
+  EXPECT_TRUE(screen->shown("Contare automata"));
+  EXPECT_TRUE(screen->shown("Contare manuala"));
+  EXPECT_TRUE(screen->shown("800.00"));
 }
 
 }  // namespace

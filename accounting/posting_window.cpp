@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <variant>
 
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -134,7 +135,7 @@ std::optional<PostingCriteria> askCriteria(Runtime& rt, ui::Toolkit& tk, Posting
   auto vNumber = std::make_shared<Value>(Value::chr(std::string(6, ' ')));
   auto vLock = std::make_shared<Value>(Value::chr(c.lock ? "D" : "N"));
   auto note = std::make_shared<ui::SayItem>();
-  note->row = 2;
+  note->row = 1;
   note->col = 33;
   note->text = [vStart, vEnd] {
     return Value::chr(monthNote(vStart->isDate() ? vStart->date() : Date{},
@@ -144,31 +145,38 @@ std::optional<PostingCriteria> askCriteria(Runtime& rt, ui::Toolkit& tk, Posting
     const Value v = g.bufferValue();
     return ui::hValid(v.isDate() && !v.date().empty(), "Data incorecta !");
   };
-  auto gStart = ui::newGet("DATAI", ui::bindValue(vStart), 2, 11, "@D");
-  auto gEnd = ui::newGet("DATAS", ui::bindValue(vEnd), 2, 22, "@D");
+  auto gStart = ui::newGet("DATAI", ui::bindValue(vStart), 1, 11, "@D");
+  auto gEnd = ui::newGet("DATAS", ui::bindValue(vEnd), 1, 22, "@D");
   gStart->postValidate = validDate;
   gEnd->postValidate = validDate;
-  auto gJournal = ui::newGet("JURNAL", ui::bindValue(vJournal), 4, 15, "@!");
-  auto gType = ui::newGet("TIPDOC", ui::bindValue(vType), 5, 15, "@!");
-  auto gNumber = ui::newGet("NRDOC", ui::bindValue(vNumber), 6, 15, "@!");
-  auto gLock = ui::newGet("BLOCARE", ui::bindValue(vLock), 11, 49, "!");
+  auto gJournal = ui::newGet("JURNAL", ui::bindValue(vJournal), 2, 15, "@!");
+  auto gType = ui::newGet("TIPDOC", ui::bindValue(vType), 3, 15, "@!");
+  auto gNumber = ui::newGet("NRDOC", ui::bindValue(vNumber), 4, 15, "@!");
+  auto gLock = ui::newGet("BLOCARE", ui::bindValue(vLock), 6, 49, "!");
   gLock->postValidate = [](ui::Get& g, bool) {
     const std::string v = trimBlanks(g.bufferValue().str());
     return ui::hValid(v == "D" || v == "N", "Introduceti: D - Da, N - Nu !");
   };
   std::vector<ui::FormItem> items = {
       ui::sayItem(0, 1, "CRITERII DE SELECTARE:"),
-      ui::sayItem(2, 1, "Perioada:"),
+      ui::sayItem(1, 1, "Perioada:"),
       note,
-      ui::sayItem(4, 1, "Jurnal:"),
-      ui::sayItem(5, 1, "Tip document:"),
-      ui::sayItem(6, 1, "Nr.document:"),
-      ui::sayItem(11, 1, "Blocare actualizare in timpul contarii ? [D/N] :")};
+      ui::sayItem(2, 1, "Jurnal:"),
+      ui::sayItem(3, 1, "Tip document:"),
+      ui::sayItem(4, 1, "Nr.document:"),
+      ui::sayItem(6, 1, "Blocare actualizare in timpul contarii ? [D/N] :")};
   for (const ui::GetRef& g : {gStart, gEnd, gJournal, gType, gNumber, gLock}) {
     g->cargo.status = ui::kGetValid;
     items.push_back(g);
   }
-  for (int start = 1;;) {
+  // The form's position of a field (its items counted from 1).
+  auto indexOf = [&items](const ui::GetRef& g) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (auto* x = std::get_if<ui::GetRef>(&items[i]); x && *x == g)
+        return static_cast<int>(i) + 1;
+    return 1;
+  };
+  for (int start = indexOf(gStart);;) {
     auto w = ui::newGetWindow(tk, "", kTop, kLeft, kBottom, kRight, std::string("CONTARE AUTOMATA"),
                               Value(), items, start);
     const Value accepted = tk.popupWindow(w);
@@ -182,7 +190,7 @@ std::optional<PostingCriteria> askCriteria(Runtime& rt, ui::Toolkit& tk, Posting
     const std::string error = postingInputError(c);
     if (error.empty()) return c;
     sayError(rt, error);
-    start = error == kStartAfterEnd ? 1 : error == kNoJournal ? 3 : 4;
+    start = indexOf(error == kStartAfterEnd ? gStart : error == kNoJournal ? gJournal : gType);
   }
 }
 

@@ -11,7 +11,9 @@
 #include "core/testing/other_station.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/register_invoicing.h"
+#include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "scripts/testing/test_screen.h"
 #include "stock/stock_testkit.h"
 
 namespace qv::accounting {
@@ -205,6 +207,29 @@ TEST_F(PurgeTest, ATableHeldElsewhereEndsThePurgeBeforeAnyChange) {
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.error.empty());
   EXPECT_EQ(stock::testing::dbfRecords(path + "/TRAN.DBF"), before);
+}
+
+TEST_F(PurgeTest, TheFormAsksEveryStageAndShowsTheCounters) {
+  invoice("900803", ymd(2019, 5, 10), "   ", 30, 0);
+  line("900803", "900904", "ART1", 1);
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  scripts::testing::OpenAccess access{ws->rt};
+  rundata::closeTables(ws->rt, {"tran", "lotm"});
+  screen->vb->type("01012020");
+  screen->vb->keys({key::ctrl('W')});
+  // Stages 1 and 4 only; any key at the end.
+  for (const char* answer : {"D", "N", "N", "D", "N"}) {
+    screen->vb->type(answer);
+    screen->vb->keys({key::Enter});
+  }
+  screen->vb->keys({key::Esc});
+  EXPECT_TRUE(ws->rt.eval("DELVELTOM()").logical());
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("STERGERI DOCUMENTE"));
+  EXPECT_TRUE(screen->shown("ETAPA 4. - Facturi/iesiri"));
+  EXPECT_TRUE(screen->shown("Stergeti ? [D,N] :"));
+  EXPECT_TRUE(screen->shown("Factura/doc.iesire :"));
+  EXPECT_TRUE(live("fac", "NRFAC", "9008").empty());
 }
 
 }  // namespace

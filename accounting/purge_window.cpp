@@ -108,7 +108,7 @@ bool delVeltoM(Runtime& rt) {
   gRetail->postValidate = yesNo;
   std::vector<ui::FormItem> items = {
       ui::sayItem(1, 8, "Sterge documentele mai vechi decit:"),
-      ui::sayItem(1, 53, "(exclusiv)"),
+      ui::sayItem(1, 55, "(exclusiv)"),
       ui::sayItem(3, 1, "EXPLICATII:"),
       ui::sayItem(4, 3, "Se sterg selectiv documentele cu data mai veche decit data data,"),
       ui::sayItem(5, 3, "pastrind coerenta bazei de date: un document se sterge numai"),

@@ -1,10 +1,13 @@
 // The posting run's functions for formulas (see register_postings.h).
 #include "accounting/register_postings.h"
 
+#include "accounting/cexp_entries.h"
 #include "accounting/posting_run.h"
 #include "accounting/posting_window.h"
 #include "accounting/purge.h"
 #include "accounting/purge_window.h"
+#include "entity/entity_lists.h"
+#include "entity/register_entity.h"
 
 namespace qv::accounting {
 namespace {
@@ -25,6 +28,28 @@ constexpr char kInc[] = "inc";
 }  // namespace
 
 void registerPostingFunctions(Registry& reg) {
+  // The month's entries: OP_CEXP, CEXP_ALL, CEXP_VIEW ... CEXP_RELUNLOCK.
+  entity::registerEntity(reg, cexpEntity());
+  reg.add(
+      "CEXP_PRINT",
+      [](Runtime& rt, Args& a) {
+        int layout = a[0].isNum() ? static_cast<int>(a[0].num()) : 0;
+        if (layout < 1) {
+          const Value v = rt.getVar("X_FLGECRAN");
+          layout = v.isNum() ? static_cast<int>(v.num()) : 1;
+        }
+        return Value::logical(entity::printOverBrowse(
+            rt, "cexp", "CEXP_PRINT",
+            [&rt, layout](table::Table& t) { return cexpListJob(rt, t, layout); }));
+      },
+      0, 1);
+  reg.add(
+      "REFR_VAL",
+      [](Runtime& rt, Args&) {
+        refreshValue(rt);
+        return Value::logical(true);
+      },
+      0, 0);
   reg.add(
       "CEXP_VELTO", [](Runtime& rt, Args&) { return Value::logical(cexpVelto(rt)); }, 0, 0);
   reg.add("TRAN_FILTER", &filterFn<kTran>, 0, 1);

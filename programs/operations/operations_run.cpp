@@ -585,6 +585,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   std::vector<MenuRow> rows = {
       {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
       {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
+      {"Contab.", "Contare", 0, "OP_CEXP", {}, "V", "", "cexp"},
       {"Tipuri", "Parametri", 0, "",
        [&] {
          editParameters(rt);

@@ -1,0 +1,439 @@
+// The month's entries as an entity. See cexp_entries.h.
+//
+// Layer: accounting.
+#include "accounting/cexp_entries.h"
+
+#include "accounting/qkald_chart.h"
+#include "accounting/qkald_state.h"
+#include "core/core_state.h"
+#include "core/dates.h"
+#include "core/params.h"
+#include "core/tables.h"
+#include "entity/entity_lists.h"
+#include "entity/list_kit.h"
+#include "entity/record/def_builders.h"
+#include "entity/record/run_tables.h"
+#include "entity/screens.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+
+namespace qv::accounting {
+namespace {
+
+using entity::BrowseColumn;
+using entity::columnOf;
+using entity::FormField;
+using entity::FormMode;
+
+constexpr char kNoJournal[] = "Jurnal contabil INEXISTENT !";
+constexpr char kNotImportable[] = "Jurnalul nu poate fi importat in qKALD !";
+constexpr char kNoType[] = "Tip document INEXISTENT !";
+constexpr char kNoTerm[] = "Termen inexistent !";
+constexpr const char* kAmountPicture = "999999999999.99";
+constexpr const char* kQuantityPicture = "99999999999.999";
+
+std::string var(Runtime& rt, const char* field) {
+  const Value v = rt.getVar(std::string("CEXP_") + field);
+  return v.isText() ? v.str() : std::string();
+}
+
+bool chartKeepsUnits(Runtime& rt) {
+  return qkaldRun(rt).checked && qkaldRun(rt).flagX;
+}
+
+// The centres' rubric of the dictionary.
+std::string centreRubric(Runtime& rt) {
+  std::optional<Value> r = rundata::callOptional(rt, "GET_CENTRU", {Value::chr("V")});
+  return r && r->isText() ? padRight(r->str(), 12) : padRight("Centru", 12);
+}
+
+bool hasUnit(table::Table& t) {
+  return !isBlank(rundata::text(t, "UMDB")) || !isBlank(rundata::text(t, "UMCR"));
+}
+
+enum Col {
+  kMark,
+  kJournal,
+  kType,
+  kNumber,
+  kDate,
+  kRef,
+  kDebit,
+  kDebitUnitCentre,
+  kUnitDb,
+  kCredit,
+  kCreditUnitCentre,
+  kUnitCr,
+  kAmount,
+  kQuantity,
+  kCentDb,
+  kCentCr
+};
+
+std::vector<BrowseColumn> columns() {
+  BrowseColumn mark;
+  mark.heading = " ";
+  mark.data = [](Runtime&, table::Table& t) { return Value::chr(hasUnit(t) ? "*" : " "); };
+  BrowseColumn day;
+  day.heading = "Data ";
+  day.order = 2;
+  day.data = [](Runtime&, table::Table& t) {
+    const Date d = rundata::date(t, "DATADOC");
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d.%02d", d.month(), d.dayOfMonth());
+    return Value::chr(d.empty() ? "  .  " : b);
+  };
+  BrowseColumn ref = columnOf("  Explicatii ", "REF", 5, "", true);
+  ref.ordered = [](Runtime& rt) { return xparam_Gdanu(rt, "CONTARE", "ORDINE_DENUM", "NU"); };
+  auto sided = [](const char* heading, const char* account, const char* unit, const char* centre,
+                  int order) {
+    BrowseColumn c = columnOf(heading, "", order, "HLP_CONT");
+    c.data = [account, unit, centre](Runtime&, table::Table& t) {
+      return Value::chr(rundata::text(t, account) + " " + rundata::text(t, unit) +
+                        rundata::text(t, centre));
+    };
+    return c;
+  };
+  BrowseColumn amount = columnOf("    Valoare    ", "VAL", 0, "", false, kAmountPicture);
+  amount.data = [](Runtime&, table::Table& t) {
+    return Value::num(hasUnit(t) ? 0 : rundata::num(t, "VAL"), 15, 2);
+  };
+  BrowseColumn quantity = columnOf("    Valoare    ", "VAL", 0, "", false, kQuantityPicture);
+  BrowseColumn centDb = columnOf("  Cent DB   ", "CENTDB");
+  BrowseColumn centCr = columnOf("  Cent CR   ", "CENTCR");
+  for (BrowseColumn* c : {&centDb, &centCr})
+    c->helpRun = [](Runtime& rt, int top, int left, int bottom) {
+      entity::dictionaryHelp(centreRubric(rt))(rt, top, left, bottom);
+    };
+  return {mark,
+          columnOf("Jurn.", "NRJUR"),
+          columnOf("T.doc", "CODDCM", 1),
+          columnOf("Nr.doc", "NRDOC"),
+          day,
+          ref,
+          columnOf(" Cont DB   ", "CONTDB", 3, "HLP_CONT"),
+          sided(" Cont DB   Um  Centru     ", "CONTDB", "UMDB", "CENTDB", 3),
+          columnOf("UmD", "UMDB"),
+          columnOf(" Cont CR   ", "CONTCR", 4, "HLP_CONT"),
+          sided(" Cont CR   Um  Centru     ", "CONTCR", "UMCR", "CENTCR", 4),
+          columnOf("UmC", "UMCR"),
+          amount,
+          quantity,
+          centDb,
+          centCr};
+}
+
+// The journal of the form: known, and importable into the accounting product.
+std::string journalCheck(Runtime& rt, const Value& v) {
+  std::string aplic;
+  const bool found = rundata::lookUp(rt, "tjur", padRight(v.str(), 5), [&aplic](table::Table& t) {
+    aplic = rundata::text(t, "APLIC");
+  });
+  if (!found) return kNoJournal;
+  if (aplic.find('C') == std::string::npos) return kNotImportable;
+  return "";
+}
+
+// A type of the journal or of one of its ancestors (a warning only).
+std::string typeCheck(Runtime& rt, const Value& v) {
+  if (isBlank(v.str())) return "";
+  std::string journal = rtrimBlanks(var(rt, "NRJUR"));
+  for (; !journal.empty(); journal.pop_back()) {
+    bool found = false;
+    const std::string key = padRight(journal, 5) + padRight(v.str(), 5);
+    found = rundata::lookUp(rt, "tdoc", key, [](table::Table&) {});
+    if (found) return "";
+  }
+  rundata::sayWarning(rt, kNoType, 1);
+  return "";
+}
+
+std::string centreCheck(Runtime& rt, const Value& v) {
+  if (isBlank(v.str()) || !rt.registry().find("VF_DICT")) return "";
+  std::optional<Value> ok =
+      rundata::callOptional(rt, "VF_DICT", {Value::chr(centreRubric(rt) + v.str())});
+  return ok && ok->isLogical() && ok->logical() ? "" : kNoTerm;
+}
+
+// "-" + the chart's title, or "[" + the explicit title + "]".
+std::function<std::string(Runtime&)> titleNote(const char* account, const char* title) {
+  return [account, title](Runtime& rt) -> std::string {
+    const std::string own = rtrimBlanks(var(rt, title));
+    if (!own.empty()) return "[" + own + "]";
+    const std::string code = var(rt, account);
+    if (isBlank(code) || !qkaldRun(rt).checked) return "";
+    AccountFound f = vfCont(rt, padAccount(rtrimBlanks(code)));
+    return f.found ? "-" + rtrimBlanks(f.title.str()) : "";
+  };
+}
+
+bool quantityEntry(Runtime& rt) {
+  return chartKeepsUnits(rt) && (!isBlank(var(rt, "UMDB")) || !isBlank(var(rt, "UMCR")));
+}
+
+std::vector<FormField> formFields() {
+  auto at = [](FormField f, int row, int col, bool sameRow = false) {
+    f.row = row;
+    f.col = col;
+    f.sameRow = sameRow;
+    return f;
+  };
+  FormField journal = entity::fieldOf("Jurnal:    ", "NRJUR", "@!", entity::requiredInAdd);
+  journal.valid = journalCheck;
+  journal.help = "HLP_TJUR";
+  FormField type = entity::fieldOf("Document:  ", "CODDCM", "@!", entity::editable);
+  type.valid = typeCheck;
+  FormField number = entity::fieldOf(" Nr.", "NRDOC", "@!", entity::editable);
+  FormField day = entity::fieldOf(" din", "DATADOC", "@D", entity::editable);
+  FormField ref = entity::fieldOf("Explicatii:", "REF", "", entity::editable);
+  FormField head;
+  head.label = "Cont/Centru      Um  Titlu";
+  head.field = "TITLU";
+  head.shows = [](Runtime&) { return Value::chr(""); };
+  FormField rule;
+  rule.label = std::string(73, '\xc4');
+  rule.field = "LINIE";
+  rule.shows = [](Runtime&) { return Value::chr(""); };
+  auto side = [&](const char* label, const char* account, const char* unit, const char* title,
+                  const char* centre, int row) {
+    FormField a =
+        entity::fieldOf(label, account, std::string(kAccountWidth, '!'), entity::editable);
+    a.help = "HLP_CONT";
+    a.valid = [title](Runtime& rt, const Value& v) {
+      (void)v;
+      // A new account drops the explicit title.
+      rt.setVar(std::string("CEXP_") + title, Value::chr(std::string(50, ' ')));
+      return std::string();
+    };
+    a.note = titleNote(account, title);
+    FormField u = entity::fieldOf(" ", unit, "!!!", entity::editable);
+    u.when = chartKeepsUnits;
+    u.valid = [](Runtime& rt, const Value&) {
+      refreshValue(rt);
+      return std::string();
+    };
+    u.refreshes = {"VAL"};
+    FormField c = entity::fieldOf(" Centru:", centre, "@!", entity::editable);
+    c.valid = centreCheck;
+    c.helpRun = [](Runtime& rt, int top, int left, int bottom) {
+      entity::dictionaryHelp(centreRubric(rt))(rt, top, left, bottom);
+    };
+    return std::vector<FormField>{at(a, row, 1), at(u, row, 20, true), at(c, row + 1, 4)};
+  };
+  FormField value = entity::fieldOf("Valoare:   ", "VAL", kAmountPicture, entity::editable);
+  value.pictureOf = [](Runtime& rt) {
+    return std::string(quantityEntry(rt) ? kQuantityPicture : kAmountPicture);
+  };
+  std::vector<FormField> f = {at(journal, 0, 1),    at(type, 1, 1), at(number, 1, 19, true),
+                              at(day, 1, 30, true), at(ref, 2, 1),  at(head, 4, 1),
+                              at(rule, 5, 1)};
+  for (FormField& x : side("DB:", "CONTDB", "UMDB", "TITDB", "CENTDB", 6)) f.push_back(x);
+  for (FormField& x : side("CR:", "CONTCR", "UMCR", "TITCR", "CENTCR", 9)) f.push_back(x);
+  f.push_back(at(value, 12, 1));
+  return f;
+}
+
+}  // namespace
+
+void cexpYearMonth(Runtime& rt) {
+  table::Table* t = rundata::area(rt, "cexp");
+  std::string year = "  ", month = "  ";
+  if (t) {
+    const int order = t->order();
+    const std::uint32_t at = t->eof() ? 0 : t->recNo();
+    (void)t->setOrder(2);
+    for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
+      if (!t->deleted()) {
+        year = rundata::text(*t, "AN");
+        month = rundata::text(*t, "LUNA");
+        break;
+      }
+    (void)t->setOrder(order);
+    if (at) (void)t->goTo(at);
+  }
+  rt.setVar("XX_AN", Value::chr(year));
+  rt.setVar("XX_LUNA", Value::chr(month));
+}
+
+std::string cexpPeriodTitle(Runtime& rt) {
+  const Value y = rt.getVar("XX_AN"), m = rt.getVar("XX_LUNA");
+  if (!y.isText() || !m.isText() || isBlank(m.str())) return "";
+  const int month = std::atoi(m.str().c_str());
+  return " luna: " + std::string(monthName(month)) + " 20" + trimBlanks(y.str());
+}
+
+void refreshValue(Runtime& rt) {
+  if (quantityEntry(rt)) return;
+  const Value v = rt.getVar("CEXP_VAL");
+  if (v.isNum()) rt.setVar("CEXP_VAL", Value::num(roundDecimal(v.num(), 2)));
+}
+
+output::JobSpec cexpListJob(Runtime& rt, table::Table& t, int layout) {
+  output::JobSpec spec;
+  spec.code = "CEXP";
+  spec.name = "Inreg. contab. " + trimBlanks(rt.getVar("XX_AN").str()) + "." +
+              trimBlanks(rt.getVar("XX_LUNA").str());
+  spec.header = {spec.name};
+  const bool quantities = layout == 3 || layout == 6 || layout == 7;
+  const bool centreDb = layout == 4 || layout == 6, centreCr = layout == 5 || layout == 7;
+  auto rows = entity::countRowsPrinted(spec, t, " TOTAL:", 5);
+  // Layout 1 lists the value rows only.
+  if (layout == 1) {
+    spec.before = [rows, &t](output::PrintJob&) {
+      *rows = 0;
+      while (!t.eof() && hasUnit(t)) (void)t.skip(1);
+    };
+    spec.skip = [rows, &t](output::PrintJob&) {
+      ++*rows;
+      do (void)t.skip(1);
+      while (!t.eof() && hasUnit(t));
+    };
+  }
+  auto text = [&t](const char* name) {
+    return output::ValueFn([&t, name] { return Value::chr(rundata::text(t, name)); });
+  };
+  spec.columns.push_back(output::newColumn("NrCr ", [rows] {
+    char b[32];
+    std::snprintf(b, sizeof b, "%4ld.", *rows + 1);
+    return Value::chr(b);
+  }));
+  spec.columns.push_back(output::newColumn("Jurn.", text("NRJUR")));
+  spec.columns.push_back(output::newColumn("T.doc", text("CODDCM")));
+  spec.columns.push_back(output::newColumn("Nr.doc", text("NRDOC")));
+  spec.columns.push_back(output::newColumn(
+      "Data doc", [&t] { return Value::chr(dtoc(rundata::date(t, "DATADOC"))); }));
+  spec.columns.push_back(
+      output::newColumn("               Explicatii               ", text("REF")));
+  auto account = [&](const char* heading, const char* acc, const char* unit, const char* centre,
+                     bool withCentre) {
+    spec.columns.push_back(output::newColumn(heading, text(acc)));
+    if (quantities) spec.columns.push_back(output::newColumn("Um ", text(unit)));
+    if (withCentre) spec.columns.push_back(output::newColumn("  Centru   ", text(centre)));
+  };
+  account(" Cont DB   ", "CONTDB", "UMDB", "CENTDB", centreDb);
+  account(" Cont CR   ", "CONTCR", "UMCR", "CENTCR", centreCr);
+  spec.columns.push_back(output::newColumn(
+      "     Valoare   ",
+      [&t] { return Value::num(hasUnit(t) ? 0 : rundata::num(t, "VAL"), 15, 2); },
+      std::string("@Z 9999999999.99")));
+  if (quantities)
+    spec.columns.push_back(output::newColumn(
+        "    Cantitate  ",
+        [&t] { return Value::num(hasUnit(t) ? rundata::num(t, "VAL") : 0, 15, 3); },
+        std::string("@Z 99999999999.999")));
+  return spec;
+}
+
+entity::EntityRef cexpEntity() {
+  auto d = std::make_shared<entity::EntityDef>();
+  d->alias = "cexp";
+  d->title = "Inregistrari contabile";
+  d->noun = "inregistrare contabila";
+  d->keyField = "NRJUR";
+  d->nameField = "REF";
+  d->formTitleOf = [](Runtime& rt) {
+    return "INREGISTRARE CONTABILA / LUNA: " +
+           trimBlanks(
+               cexpPeriodTitle(rt).substr(std::min<std::size_t>(7, cexpPeriodTitle(rt).size())));
+  };
+  d->opens = {"firm", "loc", "jud", "tari", "per", "um", "tdoc", "tjur", "dict"};
+  d->opensIfCatalogued = {"c5", "f5", "cont"};
+  d->afterOpen = [](Runtime& rt) {
+    // The entries are one station's at a time: cexp again, exclusively.
+    auto& areas = coreState(rt).areas;
+    rundata::closeTables(rt, {"cexp"});
+    if (!h_UseAlias(rt, {"cexp"}, nullptr, "E")) return false;
+    areas.select(areas.areaOf("cexp"));
+    (void)rundata::keepApplicationJournals(rt, "C");
+    cexpYearMonth(rt);
+    return !rundata::catalogued(rt, "cont") || qkaldVer(rt, "");
+  };
+  d->fields = formFields();
+  // Entries repeat their journal: no key of their own.
+  d->keyTaken = [](Runtime&, table::Table&, std::uint32_t) { return false; };
+  d->columns = columns();
+  const std::vector<int> value = {kMark, kJournal, kType, kNumber, kDate, kDebit, kCredit, kAmount};
+  auto with = [&value](std::vector<int> more, bool quantity) {
+    std::vector<int> c = {kMark, kJournal, kType, kNumber, kDate};
+    if (quantity) {
+      c.push_back(kDebitUnitCentre);
+      c.push_back(kCreditUnitCentre);
+    } else {
+      c.push_back(kDebit);
+      c.push_back(kCredit);
+    }
+    for (int m : more) c.push_back(m);
+    c.push_back(quantity ? kQuantity : kAmount);
+    (void)value;
+    return c;
+  };
+  d->layouts = {
+      {"1. Inregistrari valorice", with({}, false), false, {}, -1, "", "Inregistrari valorice "},
+      {"2. Inregistrari cu explicatii ",
+       {kMark, kJournal, kType, kNumber, kDate, kRef, kDebit, kCredit, kAmount},
+       false,
+       {},
+       -1,
+       "",
+       "Inregistrari cu explicatii"},
+      {"3. Inregistrari cantitativ-valorice",
+       with({}, true),
+       false,
+       {},
+       -1,
+       "",
+       "Inregistrari cantitativ-valorice"},
+      {"4. Inregistrari valorice - centre DB",
+       with({kCentDb}, false),
+       false,
+       {},
+       -1,
+       "",
+       "Inregistrari valorice - centre DB"},
+      {"5. Inregistrari valorice - centre CR",
+       with({kCentCr}, false),
+       false,
+       {},
+       -1,
+       "",
+       "Inregistrari valorice - centre CR"},
+      {"6. Inregistrari cantitativ-valorice - centre DB",
+       with({kCentDb}, true),
+       false,
+       {},
+       -1,
+       "",
+       "Inregistrari cantitativ-valorice - centre DB"},
+      {"7. Inregistrari cantitativ-valorice - centre CR",
+       with({kCentCr}, true),
+       false,
+       {},
+       -1,
+       "",
+       "Inregistrari cantitativ-valorice - centre CR"}};
+  d->lists = {{"Listare inregistrari", "", "", {}, "CEXP_PRINT", 0},
+              {"Export in Excel    ", "", "", {}, "X_XLS", 0}};
+  d->menu.layouts = "Fereastra";
+  d->menu.view = "Vizualizare";
+  d->menu.edit = "";
+  d->menu.add = "";
+  d->menu.copy = "";
+  d->menu.remove = "";
+  d->menu.lists = "Listare selectiva";
+  d->menu.back = "Esc";
+  entity::MenuEntry automatic{"Contare automata", "CEXP_VELTO", {}, true};
+  entity::MenuEntry manual{
+      "Contare manuala",
+      "",
+      {{"Modificare", "CEXP_EDIT"}, {"Adaugare", "CEXP_ADD"}, {"Stergere", "CEXP_DELETE"}},
+      true};
+  d->extraMenu = {automatic, manual};
+  d->afterInit = [](Runtime& rt) {
+    rt.setVar("CEXP_AN", rt.getVar("XX_AN"));
+    rt.setVar("CEXP_LUNA", rt.getVar("XX_LUNA"));
+  };
+  return d;
+}
+
+}  // namespace qv::accounting
