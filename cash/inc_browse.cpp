@@ -15,6 +15,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/text.h"
+#include "scripts/packages/package_menu.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::cash {
@@ -386,6 +387,7 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
   }
   std::erase_if(d.extraMenu,
                 [](const entity::MenuEntry& e) { return e.name.empty() && e.entries.empty(); });
+  if (auto m = packages::importExportMenu(rt, "INC_", c.code)) d.extraMenu.push_back(std::move(*m));
   d.lists.clear();
   JournalView view(*inc, c.journal ? c.code : trimBlanks(c.code));
   (void)inc->goBottom();

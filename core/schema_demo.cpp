@@ -9,6 +9,7 @@
 #include "core/schema_build.h"
 #include "core/schema_constants.h"
 #include "core/schema_definable.h"
+#include "core/schema_demo_packages.h"
 #include "core/schema_doctypes.h"
 #include "core/schema_parties.h"
 #include "core/schema_qkald.h"
@@ -380,6 +381,13 @@ Status fillCommands(Env& env, const std::string& dir) {
     r.push_back({"NB_UPD", Value::num(0)});
     rows.push_back(std::move(r));
   }
+  for (const DemoCommand& c : demoPackageCommands())
+    rows.push_back({{"COD", txt(c.code.c_str())},
+                    {"NUME", txt(c.name.c_str())},
+                    {"EXPL1", txt(c.explanation.c_str())},
+                    {"DESCH", Value::logical(true)},
+                    {"CMD", Value::memo(c.text)},
+                    {"NB_UPD", Value::num(0)}});
   return fillRows(env, dir, "gcmd", rows);
 }
 

@@ -212,27 +212,6 @@ void rateHelp(Runtime& rt, int top, int left, int bottom) {
   (void)rt.callFunction("HLP_CSCH", args);
 }
 
-// The rate of the current row of a VAT type (0 when none).
-double currentVatRate(Runtime& rt, const std::string& type, bool* found) {
-  *found = false;
-  double rate = 0;
-  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));
-  if (!t) return 0;
-  std::uint32_t keep = t->eof() ? 0 : t->recNo();
-  int pos = t->fieldPos("ICMPOZ"), crt = t->fieldPos("CRT"), lvl = t->fieldPos("NIVEL");
-  int icm = t->fieldPos("ICM");
-  std::string want = type;
-  want.resize(6, ' ');
-  for ((void)t->goTop(); !t->eof() && !*found; (void)t->skip(1)) {
-    if (t->get(pos).str() != want || !t->get(crt).logical()) continue;
-    if (lvl && !t->get(lvl).str().empty() && t->get(lvl).str()[0] != ' ') continue;
-    *found = true;
-    rate = t->get(icm).num();
-  }
-  (void)t->goTo(keep);
-  return rate;
-}
-
 // ---- Form fields -------------------------------------------------------------------
 
 int namesState(const FormMode& m) {
@@ -444,6 +423,27 @@ std::vector<FormField> formFields() {
 }
 
 }  // namespace
+
+// The rate of the current row of a VAT type (0 when none).
+double currentVatRate(Runtime& rt, const std::string& type, bool* found) {
+  *found = false;
+  double rate = 0;
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));
+  if (!t) return 0;
+  std::uint32_t keep = t->eof() ? 0 : t->recNo();
+  int pos = t->fieldPos("ICMPOZ"), crt = t->fieldPos("CRT"), lvl = t->fieldPos("NIVEL");
+  int icm = t->fieldPos("ICM");
+  std::string want = type;
+  want.resize(6, ' ');
+  for ((void)t->goTop(); !t->eof() && !*found; (void)t->skip(1)) {
+    if (t->get(pos).str() != want || !t->get(crt).logical()) continue;
+    if (lvl && !t->get(lvl).str().empty() && t->get(lvl).str()[0] != ' ') continue;
+    *found = true;
+    rate = t->get(icm).num();
+  }
+  (void)t->goTo(keep);
+  return rate;
+}
 
 void pricesFromCurrency(PriceChain& p) {
   p.pvin = roundDecimal(p.pvinv * p.rate, 2);

@@ -5,7 +5,7 @@
 // Layer: reference (subsystem 5), over the entity template (entity/).
 //
 // Contents: itemsEntity, PriceChain pricesFromCurrency pricesFromSale,
-//           prodDict, registerItems.
+//           prodDict, currentVatRate, registerItems.
 #pragma once
 
 #include <string>
@@ -40,6 +40,10 @@ void pricesFromLei(PriceChain& p);
 // the refusal ("... cu descendenti !" for a 2-character heading with
 // sub-codes, "...  INEXISTENT !" for no term).
 std::string prodDict(Runtime& rt, const std::string& rubric, const std::string& code);
+
+// The rate of the current row of a VAT type that is no chapter (icm open);
+// *found false and 0 when there is none. The table keeps its record.
+double currentVatRate(Runtime& rt, const std::string& type, bool* found);
 
 // Registers the item catalogue's operations (OP_NOMM ..., PROD_DICT,
 // NOMM_CALCPVIN, NOMM_CALCCURS, X_READ, and those of items_browse.h).

@@ -9,6 +9,7 @@
 #include "reference/dictionary/register_dictionary.h"
 #include "reference/itemlists/register_item_lists.h"
 #include "reference/items.h"
+#include "reference/items_package.h"
 #include "reference/lookups.h"
 #include "reference/rates/register_rates.h"
 #include "reference/vat/register_vat.h"
@@ -40,6 +41,13 @@ void registerReferenceFunctions(Registry& reg) {
   reg.add("VF_CSCHREV", &vfRateFn<true>, 2, 3);
   reg.add("CSCH_CALCUL", &cschCalcul);
   registerItems(reg);
+  // The item packages.
+  reg.add(
+         "NOMM_IMPORT", +[](Runtime& rt, std::string cmd) { return nommImport(rt, cmd).ok; })
+      .scriptsOnly();
+  reg.add(
+         "NOMM_EXPORT", +[](Runtime& rt, std::string cmd) { return nommExport(rt, cmd).ok; })
+      .scriptsOnly();
   registerVatFunctions(reg);
   registerCatalogueFunctions(reg);
   registerDictionaryFunctions(reg);

@@ -12,6 +12,7 @@
 #include "entity/screens.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "scripts/packages/package_menu.h"
 #include "scripts/store/hooks.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_form.h"
@@ -432,6 +433,7 @@ bool allReceipts(Runtime& rt, const entity::EntityDef& def, const std::string& o
     d.extraMenu = {listMenu(rt, false, false, " Listare ")};
   }
   if (d.extraMenu.front().entries.empty()) d.extraMenu.clear();
+  if (auto m = packages::importExportMenu(rt, "TRAN", c.code)) d.extraMenu.push_back(std::move(*m));
   JournalView view(rt, *tran, c.journal ? c.code : trimBlanks(c.code), c.journal ? 5 : 2);
   return entity::allEntity(rt, d, op);
 }

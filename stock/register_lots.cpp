@@ -5,6 +5,7 @@
 
 #include "stock/lot_corrections.h"
 #include "stock/lot_pickers.h"
+#include "stock/lot_price.h"
 #include "stock/lot_transfer_window.h"
 
 namespace qv::stock {
@@ -29,6 +30,10 @@ Value handPick(Args& a, const std::optional<EquivalentPick>& pick) {
 }  // namespace
 
 void registerStockLotFunctions(Registry& reg) {
+  // LOTM_PRET(warehouse + item, filter, flags, value).
+  reg.add(
+      "LOTM_PRET", +[](Runtime& rt, Args& a) { return lotPrice(rt, a[0], a[1], a[2].str(), a[3]); },
+      0, 4);
   reg.add(
       "LOTM_TRANSF", +[](Runtime& rt, Args&) { return Value::logical(lotmTransf(rt)); }, 0, 0);
   reg.add(

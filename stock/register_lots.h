@@ -1,5 +1,5 @@
 // The stock lots' functions as formulas and scripts call them: the
-// transfer LOTM_TRANSF, the stock browse OP_LOTM with its pickers and bulk
+// lot value LOTM_PRET, the transfer LOTM_TRANSF, the stock browse OP_LOTM with its pickers and bulk
 // corrections as they are built.
 //
 // Layer: stock.

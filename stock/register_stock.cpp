@@ -3,6 +3,7 @@
 //
 // Layer: stock.
 #include "stock/register_stock.h"
+#include "stock/receipt_package.h"
 
 #include "core/core_state.h"
 #include "core/records.h"
@@ -153,6 +154,33 @@ Value supplierPaymentFn(Runtime& rt, Args& a) {
 }  // namespace
 
 void registerStockFunctions(Registry& reg) {
+  // The receipts' packages.
+  reg.add(
+         "TRAN_EXPORT",
+         +[](Runtime& rt, Args& a) {
+           return Value::logical(tranExport(rt, a[0].str(), a[1].isText() ? a[1].str() : "").ok);
+         },
+         1, 2)
+      .scriptsOnly();
+  reg.add(
+         "TRAN_JIMPORT",
+         +[](Runtime& rt, Args& a) {
+           return Value::logical(tranImport(rt, a[0].str(), a[1].isText() ? a[1].str() : "").ok);
+         },
+         1, 2)
+      .scriptsOnly();
+  reg.add(
+         "TRAN_IMPORT",
+         +[](Runtime& rt, Args& a) {
+           Runtime::Frame f(rt, "TRAN_IMPORT");
+           rt.declarePrivate("X_JUR", Value::chr(""));
+           rt.declarePrivate("X_JURDENUM", Value::chr(""));
+           return Value::logical(tranImport(rt, a[0].str(), "").ok);
+         },
+         1, 1)
+      .scriptsOnly();
+  reg.add(
+      "LOTM_CRRIND", +[](Runtime& rt, Args&) { return Value::chr(lotmCrRind(rt)); }, 0, 0);
   registerReceiptScreenFunctions(reg);
   registerReceiptLists(reg);
   registerLotBrowse(reg);  // the lot window's operations below replace the template's

@@ -11,6 +11,7 @@
 #include "entity/screens.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "scripts/packages/package_menu.h"
 #include "stock/codes_help.h"
 #include "stock/receipt_data.h"
 #include "stock/stock_card_extract.h"
@@ -170,7 +171,9 @@ bool opCards(Runtime& rt, bool perAccount, const std::string& op) {
   const bool groupField =
       t && t->fieldPos("GRUPA") != 0 && (p.letters.size() < 3 || p.letters[2] != 'L');
   entity::EntityRef def = makeEntity(perAccount, Grouping::fromLetters(p.letters), groupField);
-  const bool done = entity::opEntity(rt, *def, op, "");
+  entity::EntityDef d = *def;
+  if (auto m = packages::importExportMenu(rt, "LOTF", "")) d.extraMenu.push_back(std::move(*m));
+  const bool done = entity::opEntity(rt, d, op, "");
   closeTables(rt, {"lotf"});
   return done;
 }

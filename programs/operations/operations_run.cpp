@@ -13,6 +13,7 @@
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/dates.h"
+#include "core/errorlog.h"
 #include "core/journal_binding.h"
 #include "core/register_records.h"
 #include "core/schema.h"
@@ -26,6 +27,7 @@
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "programs/operations/batch.h"
 #include "programs/operations/by_name.h"
 #include "programs/operations/declarations.h"
 #include "programs/operations/definable_files.h"
@@ -441,6 +443,16 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   installParamContext(rt);
   // A state table this workstation may not write makes the whole run a
   // consultation: the user is told why before anything else.
+  const bool unattended = !args.mode.empty() && args.mode != "$";
+  // A batch: nobody answers; a question the start-up would ask ends the run.
+  auto refuse = [&](const std::vector<std::string>& lines) {
+    std::string why;
+    for (const std::string& l : lines) why += (why.empty() ? "" : " ") + trimBlanks(l);
+    if (args.errorLine) args.errorLine(why);
+    stop(rt, 1, why);
+  };
+  if (unattended) declare(rt, "APELBAT", Value::logical(true));
+  if (cs.accessMode == "R" && unattended) refuse(readOnlyRunLines(host.statPath));
   if (cs.accessMode == "R") {
     auto w =
         ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
@@ -459,9 +471,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   };
   setMonthVars(month);
   // 10. Mode argument.
-  if (!args.mode.empty() && args.mode != "$") {
-    stop(rt, 1, "Comanda batch necunoscuta: " + args.mode);
-  }
+  if (unattended) setImpExpCommand(rt, args.mode);
   ed.mode = args.mode;
   // 11. The hot keys (F6 works once the month dialog exists).
   HotKeyHost keys;
@@ -515,12 +525,35 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   keys.temporaryMonth = [&monthHost] { opStat(monthHost, true); };
   // 16. The application password: a refused run did nothing.
   resetAccessState(rt);
+  if (unattended) {
+    // The password of a protected database comes from its file; every
+    // window of the records' functions becomes a line of the error output.
+    RecordsUiHooks h;
+    auto tell = [&args](const std::string& m) {
+      if (args.errorLine) args.errorLine(m);
+    };
+    h.message = tell;
+    h.warn = [tell](const std::vector<std::string>& lines) {
+      for (const std::string& l : lines) tell(l);
+    };
+    h.refuse = h.warn;
+    h.ask = [&rt, tell](const PasswordPrompt& p) -> std::optional<std::string> {
+      std::string why;
+      std::optional<std::string> pw = batchPassword(rt, &why);
+      if (!pw) tell(why);
+      if (pw && p.upper) *pw = upperAscii(*pw);
+      return pw;
+    };
+    h.question = [](const std::string&) { return false; };
+    setRecordsUiHooks(rt, std::move(h));
+  }
   if (!x_AccesTest(rt)) stop(rt, 1, "");
   // 17. Start commands.
   runStartCommands(rt);
   // 19. Workstation check.
   std::optional<std::string> station = runEnv(rt).variable("STATION");
   auto warn = stationWarning(h_StatId(), station ? station->c_str() : nullptr);
+  if (!warn.empty() && unattended) refuse(warn);
   if (!warn.empty()) {
     auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
                             Value::chr("WARNING"), warn, {" Continuare "}, 1);
@@ -535,11 +568,13 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     if (name != kTransactionName && !cs.areas.env().exists(j.journalPath(name))) continue;
     TransactionInfo info;
     auto leftover = j.exists(name, &info);
+    if (leftover && *leftover && unattended) refuse({kUnrecoveredJournalMessage});
     if (leftover && *leftover && !recoveryDialog(rt, tk, name, info)) cs.accessMode = "R";
   }
   // 21. Which stock-card browse the menu will offer.
   rt.registry().addCallable("GET_LOTFV", [](Runtime& r, Args&) { return Value::num(getLotfv(r)); });
   // 22. Working month.
+  if (month.empty() && unattended) refuse({kNoMonth});
   if (month.empty()) {
     opStat(monthHost, false);
     month = rt.getVar("DATAVELTO").date();
@@ -549,6 +584,27 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   if (!mapAccounting(rt)) stop(rt, 1, kNoAccounting);
   // 24. The initialisation command.
   runStartCommand(rt, "INIT");
+  // 25. The batch, then the end (31) without the menu.
+  if (unattended) {
+    BatchHost bh;
+    bh.error = [&rt, &args](const std::string& m) {
+      if (args.errorLine) args.errorLine(m);
+      (void)logError(rt, nullptr, {m});
+    };
+    bh.stopRequested = args.stopRequested;
+    const bool done = runBatch(rt, bh);
+    tk.destroyWindow(background);
+    cs.areas.closeAll();
+    runEndCommands(rt);
+    OpContext ctx = runContext();
+    if (log->lock(ctx)) {
+      rt.setVar("X_OPER", Value::chr(">"));
+      log->log('<', ctx);
+      log->unlock();
+    }
+    log->close();
+    h_End(rt, done ? 0 : 1);
+  }
   // 26. The code dictionary.
   if (!loadDictionary(rt)) stop(rt, 1, "");
   // 27-28.

@@ -13,6 +13,7 @@
 // before the run: the password gate asks through them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct MainArgs {
   // The console start line was printed by the caller before the terminal
   // went full-screen (where nobody would see it).
   bool startLineShown = false;
+  // A batch command runs unattended: no person answers, so every question
+  // of the start-up (read-only run, password without its file, workstation,
+  // leftover journal, working month) ends the run with 1 and its reason,
+  // told through errorLine; stopRequested says an ending signal came.
+  std::function<void(const std::string&)> errorLine;
+  std::function<bool()> stopRequested;
 };
 
 // The console start line "<product> <version> inceput : hh:mm:ss".

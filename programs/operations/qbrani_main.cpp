@@ -20,14 +20,18 @@
 #include "parties/register_parties.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/term/ncurses_backend.h"
+#include "platform/term/stop_signals.h"
 #include "platform/term/terminal.h"
+#include "platform/term/virtual_backend.h"
 #include "programs/operations/colour_table.h"
 #include "programs/operations/operations_run.h"
+#include "programs/operations/register_batch.h"
 #include "programs/operations/register_menus.h"
 #include "reference/register_reference.h"
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/bindings/register_scripttools.h"
 #include "scripts/doctypes/register_doctypes.h"
+#include "scripts/packages/register_packages.h"
 #include "stock/register_stock.h"
 #include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
@@ -46,9 +50,26 @@ int main(int argc, char** argv) {
   std::printf("%s\n", operations::startLine(edition).c_str());
   std::fflush(stdout);
   args.startLineShown = true;
+  // A batch command runs without a terminal: no key is ever waited for,
+  // its failures go to the error output, an ending signal stops it between
+  // two steps.
+  const bool unattended = !args.mode.empty() && args.mode != "$";
   std::string why;
-  term::NcursesOptions opt;
-  auto backend = term::NcursesBackend::open(opt, &why);
+  std::unique_ptr<term::Backend> backend;
+  if (unattended) {
+    auto headless = std::make_unique<term::VirtualBackend>();
+    headless->setUnattended(true);
+    backend = std::move(headless);
+    term::catchStopSignals();
+    args.errorLine = [](const std::string& line) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
+    };
+    args.stopRequested = [] { return term::takeStopSignal() != 0; };
+  } else {
+    term::NcursesOptions opt;
+    backend = term::NcursesBackend::open(opt, &why);
+  }
   if (!backend) {
     std::fprintf(stderr, "QBRANI: %s\n", why.c_str());
     return 2;
@@ -71,6 +92,7 @@ int main(int argc, char** argv) {
   scripts::registerScriptFunctions(rt);
   scripts::registerScriptToolFunctions(rt);
   doctypes::registerDocTypeFunctions(rt.registry());
+  packages::registerPackageFunctions(rt.registry());
   business::registerBusinessFunctions(rt.registry());
   reference::registerReferenceFunctions(rt.registry());
   parties::registerPartiesFunctions(rt.registry());
@@ -86,6 +108,7 @@ int main(int argc, char** argv) {
   ui::installMenuPullDown(tk);
   operations::registerEditionHooks(rt, edition);
   operations::registerMenuFunctions(rt.registry());
+  operations::registerBatchFunctions(rt.registry());
   CoreState& cs = coreState(rt);
   cs.console = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   // X_END: the terminal given back, the end line, the process ends.

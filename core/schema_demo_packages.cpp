@@ -1,0 +1,192 @@
+// The demo database's package commands (see schema_demo_packages.h).
+#include "core/schema_demo_packages.h"
+
+#include <vector>
+
+namespace qv::schema {
+
+namespace {
+
+// Script lines joined with CR LF.
+std::string lines(std::initializer_list<const char*> l) {
+  std::string out;
+  for (const char* s : l) out.append(s).append("\r\n");
+  return out;
+}
+
+// The declarations every demo package shares: the file, its line, its state.
+std::string declarations(const char* file) {
+  return lines({"#PAC_DECL", "// Fisierul pachetului, in dosarul X_PACDIR cand este declarat",
+                "X_PACF := IF(TYPE(\"X_PACDIR\") == \"C\", X_PACDIR, \"\") + ;",
+                (std::string("\"") + file + "\"").c_str(), "X_LIN := \"\"", "X_END := \"\"",
+                "X_C := {}", "X_DESCHIS := .F.",
+                "// Documentul curent: numarul, antetul, cheia, fara linii",
+                "X_NR := \"\"", "X_ANTET := \"\"", "X_DOC := \"\"", "X_GOL := .F.",
+                "#SFIRSIT_PAC_DECL"});
+}
+
+std::string itemExport() {
+  return declarations("NOMM.TXT") +
+         lines({"#PAC_INCEPUT",
+                "H_OPENOUT(X_PACF)",
+                "X_DESCHIS := .T.",
+                "DBGOTOP()",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
+                "#SFIRSIT_PAC_INCEPUT",
+                "#DOC_RIND",
+                "H_PUTLINE(TRIM(COD) + \"|\" + TRIM(DENUM) + \"|\" + TRIM(GRUPA) + \"|\" + ;",
+                "  TRIM(UM) + \"|\" + LTRIM(STR(PVIN, 12, 2)) + \"|\" + TRIM(TVAPOZ) + \"|\" + ;",
+                "  TRIM(ACZPOZ) + \"|\" + TRIM(VAMAPOZ) + \"|\" + LTRIM(STR(VAMA, 5, 1)))",
+                "#SFIRSIT_DOC_RIND",
+                "#DOC_URM",
+                "DBSKIP()",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
+                "#SFIRSIT_DOC_URM",
+                "#PAC_SFIRSIT",
+                "#IF X_DESCHIS",
+                "H_CLOSEOUT(\"\")",
+                "#ENDIF",
+                "#SFIRSIT_PAC_SFIRSIT"});
+}
+
+// Reads the next line that is not empty into X_C; PAC_SFR at the end of
+// the file.
+std::string readLine() {
+  return lines({"X_LIN := \"\"", "#WHILE EMPTY(X_LIN) .AND. H_GETLINE(@X_LIN, @X_END)", "#ENDDO",
+                "PAC_WRITEFLD(\"PAC_SFR\", EMPTY(X_LIN))",
+                "X_C := IF(EMPTY(X_LIN), {}, H_SEPLIST(X_LIN, \"|\"))"});
+}
+
+// The journalling of an import: X_PACJUR when a run declares it, else one
+// transaction per document.
+constexpr const char* kJournalling =
+    "PAC_WRITEFLD(\"PAC_JURNALIZARE\", IF(TYPE(\"X_PACJUR\") == \"C\", X_PACJUR, \"D\"))";
+
+// The input closed at the very end, whatever happened.
+std::string closeInput() {
+  return lines({"#PAC_SFIRSIT2", "#IF X_DESCHIS", "H_CLOSEINP()", "X_DESCHIS := .F.", "#ENDIF",
+                "#SFIRSIT_PAC_SFIRSIT2"});
+}
+
+// A refused line: its count of fields is not the layout's.
+std::string lineCheck(int fields) {
+  return "#IF LEN(X_C) <> " + std::to_string(fields) +
+         "\r\nPAC_WRITEFLD(\"PAC_ERRMSG\", \"Linie eronata in pachet: \" + X_LIN)\r\n"
+         "ABANDON(\"\", \"A\")\r\n#ENDIF\r\n";
+}
+
+// PAC_WRITEFLD of each name from X_C, from element `first` on.
+std::string takeFields(const std::vector<const char*>& names, int first) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += std::string("PAC_WRITEFLD(\"") + names[i] + "\", X_C[" +
+           std::to_string(first + static_cast<int>(i)) + "])\r\n";
+  return out;
+}
+
+const std::vector<const char*> kReceiptHeader = {
+    "JRN_COD",   "JRN_NR",   "JRNDATA",  "DOC_TIP",   "DOC_NR",  "DOC_MODEL", "DOC_DATA",
+    "DOC_DSCAD", "PART_TIP", "PART_COD", "DOC_NRCMD", "DOC_VAL", "DOC_VALTVA"};
+
+// A receipt per group of lines with one header; a receipt without lots is one
+// line whose lot part is empty.
+std::string receiptExport() {
+  return declarations("TRAN.TXT") +
+         lines({"#PAC_INCEPUT",
+                "H_OPENOUT(X_PACF)",
+                "X_DESCHIS := .T.",
+                "X_NR := \"\"",
+                "X_ANTET := \"\"",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "#SFIRSIT_PAC_INCEPUT",
+                "#DOC_INCEPUT",
+                "X_NR := NRTRAN",
+                "X_ANTET := TRIM(NRJUR) + \"|\" + TRIM(NRTRAN) + \"|\" + DTOS(DATAINT) + \"|\" + ;",
+                "  TRIM(TIPDCM) + \"|\" + TRIM(NRDOC) + \"|\" + MODEL + \"|\" + DTOS(DATADOC) + ;",
+                "  \"|\" + DTOS(FDSCAD) + \"|\" + TIPFURN + \"|\" + TRIM(FURNIZOR) + \"|\" + ;",
+                "  TRIM(NRCMD) + \"|\" + LTRIM(STR(VAL, 14, 2)) + \"|\" + LTRIM(STR(TVA, 14, 2))",
+                "lotm->(DBSETORDER(4))",
+                "lotm->(DBSEEK(X_NR))",
+                "PAC_WRITEFLD(\"DOC_SFR\", lotm->(EOF()) .OR. lotm->NRTRAN <> X_NR)",
+                "#IF PAC_READFLD(\"DOC_SFR\")",
+                "H_PUTLINE(X_ANTET + \"||||||\")",
+                "#ENDIF",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", .T.)",
+                "#SFIRSIT_DOC_INCEPUT",
+                "#DOC_RIND",
+                "H_PUTLINE(X_ANTET + \"|\" + TRIM(lotm->GEST) + \"|\" + TRIM(lotm->CODMAT) + ;",
+                "  \"|\" + LTRIM(STR(lotm->STOCI, 14, 3)) + \"|\" + LTRIM(STR(lotm->PACH, 14, 2)) "
+                "+ ;",
+                "  \"|\" + LTRIM(STR(lotm->PLIV, 14, 2)) + \"|\" + LTRIM(STR(lotm->PVIN, 14, 2)))",
+                "#SFIRSIT_DOC_RIND",
+                "#DOC_URM",
+                "lotm->(DBSKIP())",
+                "PAC_WRITEFLD(\"DOC_SFR\", lotm->(EOF()) .OR. lotm->NRTRAN <> X_NR)",
+                "#SFIRSIT_DOC_URM",
+                "#DOC_SFIRSIT",
+                "DBSKIP()",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "#SFIRSIT_DOC_SFIRSIT",
+                "#PAC_SFIRSIT",
+                "#IF X_DESCHIS",
+                "H_CLOSEOUT(\"\")",
+                "#ENDIF",
+                "#SFIRSIT_PAC_SFIRSIT"});
+}
+
+std::string receiptImport() {
+  const std::string key = "X_C[1] + X_C[2] + X_C[3] + X_C[4] + X_C[5]";
+  return declarations("TRAN.TXT") +
+         lines({"#PAC_INCEPUT", kJournalling, "H_OPENINP(X_PACF)", "X_DESCHIS := .T.",
+                "X_DOC := \"\"", "X_GOL := .F."}) +
+         readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#DOC_INCEPUT"}) + lineCheck(19) +
+         "// Un document: liniile cu acelasi antet\r\nX_DOC := " + key + "\r\n" +
+         takeFields(kReceiptHeader, 1) +
+         lines({"X_GOL := EMPTY(X_C[14]) .AND. EMPTY(X_C[15])", "PAC_WRITEFLD(\"DOC_SFR\", X_GOL)",
+                "#SFIRSIT_DOC_INCEPUT", "#DOC_RIND"}) +
+         lineCheck(19) + takeFields(kReceiptHeader, 1) +
+         takeFields({"GEST", "CODMAT", "CANT", "PUACH", "PULIV", "PUVIN"}, 14) +
+         lines({"#SFIRSIT_DOC_RIND", "#DOC_URM"}) + readLine() +
+         "PAC_WRITEFLD(\"DOC_SFR\", LEN(X_C) < 5 .OR. " + key + " <> X_DOC)\r\n" +
+         lines({"#SFIRSIT_DOC_URM", "#DOC_SFIRSIT", "// Receptia fara loturi: linia urmatoare",
+                "#IF X_GOL"}) +
+         readLine() + lines({"#ENDIF", "#SFIRSIT_DOC_SFIRSIT"}) + closeInput();
+}
+
+std::string itemImport() {
+  return declarations("NOMM.TXT") +
+         lines(
+             {"#PAC_INCEPUT",
+              "PAC_WRITEFLD(\"PAC_JURNALIZARE\", IF(TYPE(\"X_PACJUR\") == \"C\", X_PACJUR, \"D\"))",
+              "H_OPENINP(X_PACF)", "X_DESCHIS := .T."}) +
+         readLine() + lines({"#SFIRSIT_PAC_INCEPUT"}) +
+         lines({"#PAC_RIND", "#IF LEN(X_C) <> 9",
+                "PAC_WRITEFLD(\"PAC_ERRMSG\", \"Linie eronata in pachet: \" + X_LIN)",
+                "ABANDON(\"\", \"A\")", "#ENDIF", "PAC_WRITEFLD(\"COD\", X_C[1])",
+                "PAC_WRITEFLD(\"DENUM\", X_C[2])", "PAC_WRITEFLD(\"GRUPA\", X_C[3])",
+                "PAC_WRITEFLD(\"UM\", X_C[4])", "PAC_WRITEFLD(\"PUVIN\", X_C[5])",
+                "PAC_WRITEFLD(\"TVAPOZ\", X_C[6])", "PAC_WRITEFLD(\"ACZPOZ\", X_C[7])",
+                "PAC_WRITEFLD(\"VAMAPOZ\", X_C[8])", "PAC_WRITEFLD(\"VAMA\", X_C[9])",
+                "#SFIRSIT_PAC_RIND"}) +
+         lines({"#PAC_URM"}) + readLine() + lines({"#SFIRSIT_PAC_URM"}) +
+         lines({"#PAC_SFIRSIT2", "#IF X_DESCHIS", "H_CLOSEINP()", "X_DESCHIS := .F.", "#ENDIF",
+                "#SFIRSIT_PAC_SFIRSIT2"});
+}
+
+}  // namespace
+
+const std::vector<DemoCommand>& demoPackageCommands() {
+  static const std::vector<DemoCommand> c = {
+      {"ENOMM1", "Export articole", "Nomenclatorul de articole in fisierul NOMM.TXT", itemExport()},
+      {"INOMM1", "Import articole", "Articole noi din fisierul NOMM.TXT", itemImport()},
+      {"ETRAN1", "Export receptii", "Receptiile cu loturile lor in fisierul TRAN.TXT",
+       receiptExport()},
+      {"ITRAN1", "Import receptii", "Receptii noi (deschise) din fisierul TRAN.TXT",
+       receiptImport()},
+  };
+  return c;
+}
+
+}  // namespace qv::schema

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The batch of QBRANI run as real processes without a terminal, each under a
+# timeout, on fresh demo databases: an export and an import of the demo's
+# item package, a refused document, a command that is no package,
+# the log records of each step, and the exit levels of a
+# run that cannot start unattended (log not writable, read-only run).
+# Prints "N passed, N failed".
+#   programs/operations/batch_e2e.sh <build-dir>
+set -uo pipefail
+build=$(cd "${1:-build}" && pwd)
+bin="$build/programs/operations/QBRANI"
+mkdb="$build/tools/qvdemodb"
+[ -x "$bin" ] && [ -x "$mkdb" ] || {
+  echo "QBRANI or qvdemodb missing" >&2
+  exit 1
+}
+work=$(mktemp -d /tmp/qv_batch_XXXXXX)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+passed=0
+failed=0
+ok() {
+  passed=$((passed + 1))
+  echo "ok   $1"
+}
+bad() {
+  failed=$((failed + 1))
+  echo "FAIL $1"
+}
+# run <db> <command>: QBRANI in folder $work/pac, no terminal, stdin closed;
+# $rc, $work/out, $work/err.
+run() {
+  (cd "$work/pac" && env -u TERM STATION=B1 timeout 120 "$bin" "$work/$1" "$2" \
+    </dev/null >"$work/out" 2>"$work/err")
+  rc=$?
+}
+expect_rc() {  # <name> <level>
+  [ "$rc" = "$2" ] && ok "$1 (exit $2)" || bad "$1: exit $rc, stderr: $(head -c 300 "$work/err")"
+}
+has() {  # <name> <file> <text>
+  grep -qaF -- "$3" "$2" && ok "$1" || bad "$1: \"$3\" not in $2"
+}
+lacks() {  # <name> <file> <text>
+  grep -qaF -- "$3" "$2" && bad "$1: \"$3\" in $2" || ok "$1"
+}
+mkdir -p "$work/pac"
+"$mkdb" "$work/a" >/dev/null && "$mkdb" "$work/b" >/dev/null || {
+  echo "demo databases not built" >&2
+  exit 1
+}
+
+# An export, the command given in lower case.
+run a enomm1
+expect_rc "item export" 0
+has "the package holds the demo items" "$work/pac/NOMM.TXT" "CALC01|Calculator portabil|MARF|BUC"
+has "the log names the export" "$work/a/HLOG.DBF" "Export: ENOMM1"
+
+# Two new items into the second database.
+printf 'B1|Articol unu||BUC|10.50|AS|||0\r\nB2|Articol doi||KG|1|AR|||0\r\n' >"$work/pac/NOMM.TXT"
+run b INOMM1
+expect_rc "item import" 0
+has "first item imported" "$work/b/NOMM.DBF" "Articol unu"
+has "second item imported" "$work/b/NOMM.DBF" "Articol doi"
+has "the log's opening record" "$work/b/HLOG.DBF" "Import: INOMM1-inceput"
+has "the log's closing record" "$work/b/HLOG.DBF" "Import: INOMM1-sfarsit"
+
+# A refused document: level 1, its message on the error output.
+printf 'B3|Articol trei||XYZ|1|AS|||0\r\n' >"$work/pac/NOMM.TXT"
+run b INOMM1
+expect_rc "refused document" 1
+has "the refusal on stderr" "$work/err" "Unitate de masura inexistenta: XYZ"
+lacks "nothing of the refused document" "$work/b/NOMM.DBF" "Articol trei"
+
+# A command that is no package runs as a user command; a missing one fails.
+run a RAPORT1
+expect_rc "missing user command" 1
+
+# A run that cannot write its log, or could only read the database, asks
+# nothing and ends with 1 (permissions mean nothing to root: skipped then).
+if [ "$(id -u)" != 0 ]; then
+  chmod a-w "$work/b/HLOG.DBF"
+  run b ENOMM1
+  expect_rc "log not writable" 1
+  chmod u+w "$work/b/HLOG.DBF"
+  chmod a-w "$work/b/STARE.DBF"
+  run b ENOMM1
+  expect_rc "read-only run" 1
+  chmod u+w "$work/b/STARE.DBF"
+else
+  echo "skip log not writable, read-only run (running as root)"
+fi
+
+# The database as it was: the next export runs.
+run b ENOMM1
+expect_rc "the database usable again" 0
+has "the exported package holds the imported item" "$work/pac/NOMM.TXT" "B1|Articol unu"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,403 @@
+// The package framework: the declarations reader, the checks of package
+// values, the generic exporter's order and the import driver's transactions
+// and abandon paths (over the item importer of the demo database).
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "core/errorlog.h"
+#include "core/journal.h"
+#include "core/schema_demo.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "reference/items.h"
+#include "reference/items_package.h"
+#include "scripts/packages/field_values.h"
+#include "scripts/packages/package_export.h"
+#include "scripts/packages/package_menu.h"
+#include "scripts/packages/package_record.h"
+#include "scripts/packages/package_sections.h"
+#include "scripts/packages/packages_testkit.h"
+#include "scripts/store/command_store.h"
+
+namespace qv::packages {
+namespace {
+
+using testing::PackageTest;
+using testing::putCommand;
+using testing::readBytes;
+using testing::writeBytes;
+
+TEST(PackageDeclarations, StatementsJoinSkipAndSplit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<std::string, int>> want;
+  };
+  const std::vector<Case> cases = {
+      {"one per line", "\r\nA := 1\r\nB := 2", {{"A := 1", 2}, {"B := 2", 3}}},
+      {"continued, the ';' dropped",
+       "\r\nA := 1 + ;\r\n  2\r\nB := 3",
+       {{"A := 1 + 2", 2}, {"B := 3", 4}}},
+      {"comments skipped, also inside a statement",
+       "\r\n// x\r\nA := ;\r\n// y\r\n1",
+       {{"A := 1", 3}}},
+      {"an empty line ends a statement",
+       "\r\nA := 1;\r\n\r\nB := 2",
+       {{"A := 1", 2}, {"B := 2", 4}}},
+      {"blank lines give nothing", "\r\n  \r\n\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<DeclStatement> got = declStatements(c.text);
+    ASSERT_EQ(got.size(), c.want.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.want[i].first) << c.name;
+      EXPECT_EQ(got[i].line, c.want[i].second) << c.name;
+    }
+  }
+  // A line longer than 254 characters is read as two.
+  std::vector<DeclStatement> got = declStatements("\r\nX := \"" + std::string(300, 'a') + "\"");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].text.size(), 254u);
+}
+
+TEST(PackageValues, OutsideValuesAreCheckedNeverCut) {
+  const table::FieldDesc c5{"DENUM", 'C', 5, 0, 1}, n52{"PRET", 'N', 5, 2, 1},
+      d{"DATA", 'D', 8, 0, 1}, l{"OK", 'L', 1, 0, 1};
+  struct Case {
+    const char* name;
+    table::FieldDesc f;
+    Value in;
+    bool ok;
+    std::string shown;  // the accepted value as text ("" to skip)
+  };
+  const std::vector<Case> cases = {
+      {"text that fits", c5, Value::chr("abc"), true, "abc"},
+      {"trailing blanks aside", c5, Value::chr("abcde   "), true, ""},
+      {"text too long", c5, Value::chr("abcdef"), false, ""},
+      {"number for a text", c5, Value::num(1), false, ""},
+      {"number that fits", n52, Value::num(12.345), true, "12.35"},
+      {"number as text", n52, Value::chr(" -1.5 "), true, "-1.50"},
+      {"number overflowing", n52, Value::num(100), false, ""},
+      {"mistyped number", n52, Value::chr("12a"), false, ""},
+      {"two points", n52, Value::chr("1.2.3"), false, ""},
+      {"date", d, Value::chr("20260228"), true, ""},
+      {"date with slashes", d, Value::chr("29/02/2028"), true, ""},
+      {"impossible date", d, Value::chr("20260230"), false, ""},
+      {"impossible month", d, Value::chr("31/13/2026"), false, ""},
+      {"blank date", d, Value::chr("  "), true, ""},
+      {"logical", l, Value::chr("D"), true, ""},
+      {"no logical", l, Value::chr("poate"), false, ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<Value> v = checkedValue(c.f, c.in);
+    EXPECT_EQ(v.has_value(), c.ok) << c.name;
+    if (v && !c.shown.empty()) {
+      EXPECT_EQ(c.f.type == 'N' ? decimalText(v->num(), c.f.dec) : v->str(),
+                c.shown[0] == '-' ? c.shown.substr(1) : c.shown)
+          << c.name;
+    }
+  }
+  EXPECT_EQ(badValueMessage("PUVIN"), "Valoare incorecta in campul PUVIN !");
+}
+
+// ---- The exporter -----------------------------------------------------------------
+
+class Exporter : public PackageTest {};
+
+TEST_F(Exporter, PackageLeftEndedWritesNothingButEnds) {
+  putCommand(rt(), "EXNOP",
+             "#PAC_INCEPUT\r\nX_I := 1\r\n#SFIRSIT_PAC_INCEPUT\r\n"
+             "#DOC_INCEPUT\r\nX_D := 1\r\n#SFIRSIT_DOC_INCEPUT\r\n"
+             "#PAC_SFIRSIT\r\nX_S := PAC_READFLD(\"PAC_STARE\")\r\n#SFIRSIT_PAC_SFIRSIT\r\n");
+  rt().declarePublic("X_D", Value::num(0));
+  rt().declarePublic("X_S", Value::chr(""));
+  ASSERT_TRUE(ws->open("nomm"));
+  ExportOutcome out = pacExport(rt(), "EXNOP");
+  EXPECT_TRUE(out.ok);
+  EXPECT_EQ(rt().getVar("X_D").num(), 0);
+  EXPECT_EQ(rt().getVar("X_S").str(), "C");
+}
+
+TEST_F(Exporter, JournalLimitRunsOnlyTheNextOfOtherDocumentsUnderEitherSectionName) {
+  // Over the receipts: rows of journal MR exported, the others only passed.
+  const std::string body =
+      "#PAC_INCEPUT\r\nDBGOTOP()\r\nPAC_WRITEFLD(\"PAC_SFR\", EOF())\r\n#SFIRSIT_PAC_INCEPUT\r\n"
+      "#DOC_INCEPUT\r\nPAC_WRITEFLD(\"DOC_SFR\", .F.)\r\nPAC_WRITEFLD(\"DOC_EXPORT\", .T.)\r\n"
+      "#SFIRSIT_DOC_INCEPUT\r\n"
+      "#@RIND\r\nX_R := X_R + 1\r\n#SFIRSIT_@RIND\r\n"
+      "#@URM\r\nX_U := X_U + 1\r\nDBSKIP()\r\nPAC_WRITEFLD(\"DOC_SFR\", .T.)\r\n"
+      "PAC_WRITEFLD(\"PAC_SFR\", EOF())\r\n#SFIRSIT_@URM\r\n";
+  table::Table* tran = ws->open("tran");
+  ASSERT_TRUE(tran);
+  int all = 0, mr = 0;
+  for ((void)tran->goTop(); !tran->eof(); (void)tran->skip(1)) {
+    ++all;
+    mr += rtrimBlanks(tran->get(tran->fieldPos("NRJUR")).str()) == "MR";
+  }
+  ASSERT_GT(all, 0);
+  for (const char* prefix : {"DOC_", "PAC_"}) {
+    std::string text = body;
+    for (std::string::size_type at; (at = text.find('@')) != std::string::npos;)
+      text.replace(at, 1, prefix);
+    putCommand(rt(), "ETRANX", text);
+    rt().declarePublic("X_R", Value::num(0));
+    rt().declarePublic("X_U", Value::num(0));
+    rt().setVar("X_R", Value::num(0));
+    rt().setVar("X_U", Value::num(0));
+    ASSERT_TRUE(ws->open("tran"));
+    ExportOutcome out = pacExport(rt(), "ETRANX", "MR");
+    EXPECT_TRUE(out.ok) << prefix;
+    EXPECT_EQ(rt().getVar("X_R").num(), mr) << prefix;
+    EXPECT_EQ(rt().getVar("X_U").num(), all) << prefix;
+  }
+}
+
+TEST_F(Exporter, AbandonTellsTheErrorAndStillEnds) {
+  putCommand(rt(), "EXBAD",
+             "#PAC_INCEPUT\r\nPAC_WRITEFLD(\"PAC_SFR\", .F.)\r\n#SFIRSIT_PAC_INCEPUT\r\n"
+             "#DOC_INCEPUT\r\nPAC_WRITEFLD(\"DOC_EXPORT\", .T.)\r\n#SFIRSIT_DOC_INCEPUT\r\n"
+             "#DOC_RIND\r\nPAC_WRITEFLD(\"PAC_ERRMSG\", \"Oprit\")\r\nABANDON(\"\", \"A\")\r\n"
+             "#SFIRSIT_DOC_RIND\r\n"
+             "#PAC_SFIRSIT\r\nX_S := PAC_READFLD(\"PAC_STARE\")\r\n#SFIRSIT_PAC_SFIRSIT\r\n");
+  rt().declarePublic("X_S", Value::chr(""));
+  ASSERT_TRUE(ws->open("nomm"));
+  ExportOutcome out = pacExport(rt(), "EXBAD");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message, "Oprit");
+  EXPECT_EQ(told, std::vector<std::string>{"Oprit"});
+  EXPECT_EQ(rt().getVar("X_S").str(), "R");
+}
+
+TEST_F(Exporter, MissingCommandRunsNothing) {
+  ASSERT_TRUE(ws->open("nomm"));
+  ExportOutcome out = pacExport(rt(), "ENONE");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.message.find("comanda generala inexistenta"), std::string::npos);
+}
+
+// ---- The import driver, over the demo's item package ------------------------------
+
+class ItemImport : public PackageTest {
+ protected:
+  // Four items, the third with a unit the catalogue lacks.
+  std::string fourRows(const std::string& thirdUnit = "XYZ") const {
+    return "A1|Articol unu|MARF|BUC|10.50|AS||8471300000|2.5\r\n"
+           "A2|Articol doi||KG|1|AR|||0\r\n"
+           "A3|Articol trei||" +
+           thirdUnit +
+           "|2|AS|||0\r\n"
+           "A4|Articol patru||BUC|3|AS|||0\r\n";
+  }
+  int liveItems() {
+    table::Table* t = ws->open("nomm");
+    int n = 0;
+    for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) n += !t->deleted();
+    return n;
+  }
+  bool hasItem(const std::string& code) {
+    return ws->find(*reference::itemsEntity(), [&](table::Table& t) {
+      return rtrimBlanks(t.get(t.fieldPos("COD")).str()) == code;
+    });
+  }
+  ImportOutcome import(const std::string& mode) {
+    rt().declarePublic("X_PACJUR", Value::chr(mode));
+    rt().setVar("X_PACJUR", Value::chr(mode));
+    return reference::nommImport(rt(), "INOMM1");
+  }
+};
+
+TEST_F(ItemImport, BadUnitInRowThreeByPackageAndByDocument) {
+  writeBytes(pac("NOMM.TXT"), fourRows());
+  int start = liveItems();
+  coreState(rt()).areas.closeAll();
+
+  ImportOutcome p = import("P");
+  EXPECT_FALSE(p.ok);
+  EXPECT_EQ(p.message, "Unitate de masura inexistenta: XYZ");
+  EXPECT_EQ(told.back(), "Unitate de masura inexistenta: XYZ");
+  EXPECT_EQ(liveItems(), start);
+  EXPECT_FALSE(journalLeft());
+
+  ImportOutcome d = import("D");
+  EXPECT_FALSE(d.ok);
+  EXPECT_EQ(d.documents, 2);
+  EXPECT_EQ(liveItems(), start + 2);
+  EXPECT_TRUE(hasItem("A1"));
+  EXPECT_TRUE(hasItem("A2"));
+  EXPECT_FALSE(hasItem("A3"));
+  EXPECT_FALSE(journalLeft());
+}
+
+TEST_F(ItemImport, FieldsTakenAsTheFormTakesThem) {
+  writeBytes(pac("NOMM.TXT"), fourRows("BUC"));
+  ImportOutcome out = import("P");
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.documents, 4);
+  ASSERT_TRUE(hasItem("A1"));
+  table::Table& t = *ws->open("nomm");
+  auto num = [&](const char* f) { return t.get(t.fieldPos(f)).num(); };
+  EXPECT_EQ(num("PVIN"), 10.5);
+  EXPECT_EQ(num("PVINA"), 0);  // the sale price is not taken
+  EXPECT_EQ(num("TVA"), 19);   // the current row of type AS
+  EXPECT_EQ(num("VAMA"), 2.5);
+  EXPECT_EQ(rtrimBlanks(t.get(t.fieldPos("VAMAPOZ")).str()), "8471300000");
+}
+
+TEST_F(ItemImport, DamagedPackagesAreRefusedWholeWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // "" = any refusal
+  };
+  const std::vector<Case> cases = {
+      {"name too long", "B1|" + std::string(31, 'x') + "||BUC|1|AS|||0\r\n",
+       "Valoare incorecta in campul DENUM !"},
+      {"price overflowing", "B1|x||BUC|1234567890123|AS|||0\r\n",
+       "Valoare incorecta in campul PUVIN !"},
+      {"price mistyped", "B1|x||BUC|12,5|AS|||0\r\n", "Valoare incorecta in campul PUVIN !"},
+      {"duty mistyped", "B1|x||BUC|1|AS|||abc\r\n", "Valoare incorecta in campul VAMA !"},
+      {"code too long", "B1234567890123456|x||BUC|1|AS|||0\r\n",
+       "Valoare incorecta in campul COD !"},
+      {"empty code", " |x||BUC|1|AS|||0\r\n", "Cod vid !"},
+      {"existing code, any case", "calc01|x||BUC|1|AS|||0\r\n", "Articol existent: CALC01"},
+      {"unknown group", "B1|x|NUEXIST|BUC|1|AS|||0\r\n", "Valoare incorecta in campul GRUPA !"},
+      {"group not exact", "B1|x|MAR|BUC|1|AS|||0\r\n", "Grupa inexistenta: MAR"},
+      {"unit not exact", "B1|x||BU|1|AS|||0\r\n", "Unitate de masura inexistenta: BU"},
+      {"unknown VAT type", "B1|x||BUC|1|ZZ|||0\r\n", "Pozitia TVA inexistenta: ZZ"},
+      {"unknown excise", "B1|x||BUC|1|AS|Q9||0\r\n", "Pozitie acciz inexistenta: Q9"},
+      {"file cut mid-record", "B1|x||BU", ""},
+      {"random bytes", std::string("\x01\xff|\x7f\x80\r\n\x1a\x00zz", 12), ""},
+  };
+  const std::string file = testing::tableFile(rt(), "nomm");
+  coreState(rt()).areas.closeAll();
+  const std::string before = readBytes(file);
+  for (const Case& c : cases) {
+    told.clear();
+    writeBytes(pac("NOMM.TXT"), c.bytes);
+    ImportOutcome out = import("D");
+    EXPECT_FALSE(out.ok) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(out.message, c.message) << c.name;
+    }
+    EXPECT_FALSE(out.message.empty()) << c.name;
+    coreState(rt()).areas.closeAll();
+    EXPECT_EQ(readBytes(file), before) << c.name;
+    EXPECT_FALSE(journalLeft()) << c.name;
+  }
+}
+
+TEST_F(ItemImport, ScriptErrorRollsBackAndIsLogged) {
+  errorLogName(rt()) = d.path + "/error.log";
+  writeBytes(pac("NOMM.TXT"), fourRows("BUC"));
+  std::string text = scripts::gcmdGetCmd(rt(), Value::chr("INOMM1"));
+  // The third row's PAC_URM fails at run time.
+  text.replace(text.find("#PAC_URM\r\n"), 10,
+               "#PAC_URM\r\n#IF PAC_READFLD(\"COD\") == \"A3\"\r\nX_Z := 1 + \"a\"\r\n#ENDIF\r\n");
+  putCommand(rt(), "INOMM9", text);
+  rt().declarePublic("X_PACJUR", Value::chr("P"));
+  ImportOutcome out = reference::nommImport(rt(), "INOMM9");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.message.find("INOMM9"), std::string::npos) << out.message;
+  EXPECT_FALSE(hasItem("A1"));
+  EXPECT_FALSE(journalLeft());
+  EXPECT_NE(readBytes(errorLogName(rt())).find("INOMM9"), std::string::npos);
+}
+
+TEST_F(ItemImport, UnfinishedTransactionAndReadOnlyRunWriteNothing) {
+  writeBytes(pac("NOMM.TXT"), fourRows("BUC"));
+  int start = liveItems();
+  ASSERT_TRUE(runJournal(rt()).begin().value_or(false));
+  ImportOutcome busy = import("P");
+  runJournal(rt()).end();
+  EXPECT_FALSE(busy.ok);
+  EXPECT_EQ(busy.message, kUnfinishedTransaction);
+  EXPECT_EQ(liveItems(), start);
+
+  coreState(rt()).accessMode = "R";
+  ImportOutcome ro = import("D");
+  coreState(rt()).accessMode = "W";
+  EXPECT_FALSE(ro.ok);
+  EXPECT_EQ(liveItems(), start);
+}
+
+TEST_F(ItemImport, RoundTripIntoASecondDatabase) {
+  // Two more items, then the catalogue exported.
+  writeBytes(pac("NOMM.TXT"), fourRows("BUC"));
+  ASSERT_TRUE(import("P").ok);
+  rt().setVar("X_PACDIR", Value::chr(d.path + "/out_"));
+  ASSERT_TRUE(ws->open("nomm"));
+  ExportOutcome ex = reference::nommExport(rt(), "ENOMM1");
+  ASSERT_TRUE(ex.ok) << ex.message;
+
+  // A second database whose catalogue is empty.
+  coretest::TempDir d2;
+  ASSERT_TRUE(schema::buildDemoDatabase(d2.path).ok());
+  testing::Workstation other(d2.path);
+  std::vector<std::string> told2;
+  testing::preparePackages(other.rt, &told2);
+  table::Table* t2 = other.open("nomm");
+  for ((void)t2->goTop(); !t2->eof(); (void)t2->skip(1)) {
+    ASSERT_TRUE(t2->lockRecord().ok());
+    ASSERT_TRUE(t2->deleteRecord().ok());
+  }
+  ASSERT_TRUE(t2->flush().ok());
+  (void)t2->unlockAll();
+  other.rt.declarePublic("X_PACDIR", Value::chr(d.path + "/out_"));
+  ImportOutcome in = reference::nommImport(other.rt, "INOMM1");
+  ASSERT_TRUE(in.ok) << in.message;
+
+  // Every field the package carries or the import derives, equal.
+  table::Table* src = ws->open("nomm");
+  t2 = other.open("nomm");
+  int compared = 0;
+  for ((void)src->goTop(); !src->eof(); (void)src->skip(1)) {
+    if (src->deleted()) continue;
+    std::string code = src->get(src->fieldPos("COD")).str();
+    bool found = false;
+    for ((void)t2->goTop(); !t2->eof() && !found; (void)t2->skip(1))
+      found = !t2->deleted() && t2->get(t2->fieldPos("COD")).str() == code;
+    ASSERT_TRUE(found) << code;
+    (void)t2->skip(-1);
+    for (const char* f :
+         {"DENUM", "GRUPA", "UM", "PVIN", "TVAPOZ", "TVA", "ACZPOZ", "ACZ", "VAMAPOZ", "VAMA"})
+      EXPECT_EQ(src->get(src->fieldPos(f)).str() + std::to_string(src->get(src->fieldPos(f)).num()),
+                t2->get(t2->fieldPos(f)).str() + std::to_string(t2->get(t2->fieldPos(f)).num()))
+          << code << " " << f;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 6);
+}
+
+}  // namespace
+}  // namespace qv::packages
+
+namespace qv::packages {
+namespace {
+
+TEST(PackageMenu, HeadingsAndActions) {
+  EXPECT_EQ(groupHeading("Import", 15), "--- Import ----");
+  EXPECT_EQ(groupHeading("Export", 3), "- Export -");
+  EXPECT_EQ(packageAction("itran_bank").function, "TRAN_IMPORT");
+  EXPECT_TRUE(packageAction("IINC_1").journal);
+  EXPECT_EQ(packageAction("ELOTF1").function, "LOTF_EXPORT");
+  EXPECT_EQ(packageAction("RAPORT1").function, "");
+}
+
+class Menu : public testing::PackageTest {};
+
+TEST_F(Menu, ItemBrowseOffersBothGroupsHeaded) {
+  std::optional<entity::MenuEntry> m = importExportMenu(rt(), "NOMM", "");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->caption, "ImpExp");
+  std::vector<std::string> texts;
+  for (const auto& e : m->entries) texts.push_back(e.first);
+  EXPECT_EQ(texts, (std::vector<std::string>{"--- Import ----", "Import articole",
+                                             "--- Export ----", "Export articole"}));
+  EXPECT_FALSE(m->actions[0]);
+  EXPECT_TRUE(m->actions[1]);
+  EXPECT_FALSE(importExportMenu(rt(), "ZZZZ", ""));
+}
+
+}  // namespace
+}  // namespace qv::packages

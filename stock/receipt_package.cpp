@@ -1,0 +1,364 @@
+// The receipts' packages (see receipt_package.h).
+#include "stock/receipt_package.h"
+
+#include <memory>
+#include <optional>
+
+#include "core/core_state.h"
+#include "core/journal.h"
+#include "core/params.h"
+#include "core/register_records.h"
+#include "entity/record/buffer.h"
+#include "entity/record/run_tables.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "scripts/packages/field_values.h"
+#include "scripts/packages/package_record.h"
+#include "stock/lot_buffer.h"
+#include "stock/receipt_browse.h"
+#include "stock/receipt_vat.h"
+
+namespace qv::stock {
+
+namespace {
+
+namespace pk = packages;
+using rundata::area;
+using rundata::callOptional;
+using rundata::lookUp;
+
+const std::vector<std::string> kLocked = {"tran", "lotm", "inc"};
+const std::vector<std::string> kShared = {"nomm", "tjur", "tdoc", "csch", "cf",  "funi", "icm",
+                                          "firm", "gest", "loc",  "tari", "jud", "per"};
+const std::vector<std::string> kHeader = {
+    "JRN_COD",   "JRN_NR",   "JRNDATA",  "DOC_TIP",   "DOC_NR",  "DOC_MODEL", "DOC_DATA",
+    "DOC_DSCAD", "PART_TIP", "PART_COD", "DOC_NRCMD", "DOC_VAL", "DOC_VALTVA"};
+const std::vector<std::string> kRow = {"GEST",  "CODMAT", "CANT",   "PUACH",
+                                       "PULIV", "PUVIN",  "CODPREL"};
+
+std::vector<std::string> cataloguedOnly(Runtime& rt, const std::vector<std::string>& v) {
+  std::vector<std::string> out;
+  for (const std::string& a : v)
+    if (rundata::catalogued(rt, a)) out.push_back(a);
+  return out;
+}
+
+const table::FieldDesc& fieldOf(table::Table& t, const char* field) {
+  return t.fields()[static_cast<std::size_t>(t.fieldPos(field) - 1)];
+}
+
+// The package field checked against a field of a table; the first refusal
+// is kept in *why.
+Value valueOf(Runtime& rt, table::Table& t, const char* field, const char* pacField,
+              std::string* why) {
+  if (!why->empty()) return Value();
+  std::optional<Value> v = pk::checkedValue(fieldOf(t, field), pk::readField(rt, pacField));
+  if (!v) {
+    *why = pk::badValueMessage(pacField);
+    return Value();
+  }
+  return *v;
+}
+
+// A code: a text, upper case, blank-padded to the field.
+std::string codeOf(Runtime& rt, table::Table& t, const char* field, const char* pacField,
+                   std::string* why) {
+  if (!why->empty()) return "";
+  Value raw = pk::readField(rt, pacField);
+  const std::size_t width = static_cast<std::size_t>(fieldOf(t, field).width);
+  std::string c = raw.isText() ? upperTrimmed(raw.str()) : std::string();
+  if ((!raw.isNil() && !raw.isText()) || c.size() > width) {
+    *why = pk::badValueMessage(pacField);
+    return "";
+  }
+  return padRight(c, width);
+}
+
+bool given(const Value& v) {
+  return !(v.isNil() || (v.isText() && isBlank(v.str())) || (v.isDate() && v.date().empty()));
+}
+
+bool same(const Value& a, const Value& b) {
+  return a.typeLetter() == b.typeLetter() && a.str() == b.str() && a.num() == b.num() &&
+         a.date().day == b.date().day && a.logical() == b.logical();
+}
+
+std::string ymd(const Value& v) {
+  int y = 0, m = 0, d = 0;
+  v.date().toYmd(y, m, d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y, m, d);
+  return buf;
+}
+
+// JRN_COD + " " + JRN_NR + "/" + JRNDATA + " " + DOC_NR + "/" + DOC_DATA + " ",
+// each part only when its field holds a value of its kind.
+std::string identification(Runtime& rt) {
+  auto textPart = [&](const char* f) {
+    Value v = pk::readField(rt, f);
+    return v.isText() ? v.str() : std::string();
+  };
+  auto datePart = [&](const char* f) {
+    Value v = pk::readField(rt, f);
+    return v.isDate() && !v.date().empty() ? ymd(v) : std::string();
+  };
+  return textPart("JRN_COD") + " " + textPart("JRN_NR") + "/" + datePart("JRNDATA") + " " +
+         textPart("DOC_NR") + "/" + datePart("DOC_DATA") + " ";
+}
+
+struct RunState {
+  std::string journal;        // the journal limit ("" none)
+  bool verifyHeader = true;   // VERIF_ANTETD "DA"
+  std::vector<Value> header;  // the document's header fields as remembered
+};
+
+bool takes(Runtime& rt, const RunState& s) {
+  if (s.journal.empty()) return true;
+  return upperTrimmed(pk::fieldText(rt, "JRN_COD")).rfind(upperTrimmed(s.journal), 0) == 0;
+}
+
+bool receiptExists(Runtime& rt, const std::string& number) {
+  return lookUp(rt, "tran", number, [](table::Table&) {});
+}
+
+void setTran(Runtime& rt, const char* field, const Value& v) {
+  rt.setVar(std::string("TRAN_") + field, v);
+}
+
+std::string header(Runtime& rt, RunState& s) {
+  table::Table* tran = area(rt, "tran");
+  if (!tran) return "Fisierul tran nu este deschis !";
+  std::string why;
+  const std::string jrn = codeOf(rt, *tran, "NRJUR", "JRN_COD", &why);
+  if (!why.empty()) return why;
+  std::string name;
+  if (!lookUp(rt, "tjur", jrn, [&](table::Table& t) { name = rundata::text(t, "DENUM"); }))
+    return "Tip jurnal inexistent: " + trimBlanks(jrn) + " !";
+  rt.setVar("X_JUR", Value::chr(jrn));
+  rt.setVar("X_JURDENUM", Value::chr(name));
+  if (std::optional<Value> last = callOptional(rt, "TJUR_UNIVEL", {Value::chr(jrn)});
+      last && last->isLogical() && !last->logical())
+    return trimBlanks(jrn) + " nu este de ultimul nivel !";
+  const std::string type = codeOf(rt, *tran, "TIPDCM", "DOC_TIP", &why);
+  const std::string model = codeOf(rt, *tran, "MODEL", "DOC_MODEL", &why);
+  if (!why.empty()) return why;
+  const std::string typeKey = jrn + type + model;
+  if (std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(typeKey)});
+      found && !(found->isLogical() && found->logical()))
+    return "Tip document INEXISTENT: " + typeKey;
+  // The new receipt's defaults and number, the type's initialisation.
+  (void)rundata::callNamed(rt, "TRAN_INIT", {Value::chr(jrn), Value::chr(type), Value::chr(model)});
+  rt.setVar("XR_LOPTVA", Value::array());
+  (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(typeKey)});
+  setTran(rt, "LTVA", rt.getVar("XR_LOPTVA"));
+  if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("I")});
+      first && first->isText())
+    setTran(rt, "OPTVA", Value::chr(padRight(first->str(), 5)));
+  (void)vatOnReceipt(rt, false);
+  // The number: the package's, else the journal's next.
+  std::string number = rt.getVar("TRAN_NRTRAN").str();
+  if (given(pk::readField(rt, "JRN_NR"))) number = codeOf(rt, *tran, "NRTRAN", "JRN_NR", &why);
+  if (!why.empty()) return why;
+  if (isBlank(number)) return "Numar receptie vid (ultimul numar nu s-a putut incrementa) !";
+  if (receiptExists(rt, number)) return "Receptie existenta: " + trimBlanks(number) + " !";
+  setTran(rt, "NRTRAN", Value::chr(number));
+  // Dates and the supplier's document.
+  Value entry = valueOf(rt, *tran, "DATAINT", "JRNDATA", &why);
+  if (given(entry)) setTran(rt, "DATAINT", entry);
+  Value doc = valueOf(rt, *tran, "NRDOC", "DOC_NR", &why);
+  Value docDate = valueOf(rt, *tran, "DATADOC", "DOC_DATA", &why);
+  Value due = valueOf(rt, *tran, "FDSCAD", "DOC_DSCAD", &why);
+  if (!why.empty()) return why;
+  setTran(rt, "NRDOC", Value::chr(padRight(doc.str(), 20)));
+  setTran(rt, "DATADOC", docDate);
+  const Date entryDay = rt.getVar("TRAN_DATAINT").date();
+  if (!given(due) || due.date().day < entryDay.day) {
+    Date d = entryDay;
+    if (std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-F")});
+        days && days->isNum())
+      d.day += static_cast<std::int32_t>(days->num());
+    due = Value::date(d);
+  }
+  setTran(rt, "FDSCAD", due);
+  // The supplier.
+  std::string kind = codeOf(rt, *tran, "TIPFURN", "PART_TIP", &why);
+  const std::string partner = codeOf(rt, *tran, "FURNIZOR", "PART_COD", &why);
+  if (!why.empty()) return why;
+  if (isBlank(kind)) kind = "F";
+  if (std::optional<Value> found = callOptional(rt, "VF_PART", {Value::chr(kind + partner)});
+      found && !(found->isLogical() && found->logical()))
+    return "Furnizor INEXISTENT: " + kind + "-" + trimBlanks(partner);
+  setTran(rt, "TIPFURN", Value::chr(kind));
+  setTran(rt, "FURNIZOR", Value::chr(partner));
+  // The supplier's VAT-on-receipt status and the operations it allows; its
+  // message is the form's warning, no refusal.
+  (void)vatOnReceipt(rt, false);
+  Value order = valueOf(rt, *tran, "NRCMD", "DOC_NRCMD", &why);
+  Value total = valueOf(rt, *tran, "VAL", "DOC_VAL", &why);
+  Value vat = valueOf(rt, *tran, "TVA", "DOC_VALTVA", &why);
+  if (!why.empty()) return why;
+  if (given(order)) setTran(rt, "NRCMD", order);
+  setTran(rt, "VAL", total);
+  if (!pk::readField(rt, "DOC_VALTVA").isNil()) setTran(rt, "TVA", vat);
+  // The header written, its append journalled.
+  if (receiptExists(rt, number)) return "Receptie existenta: " + trimBlanks(number) + " !";
+  if (!runJournal(rt).appendRecord(*tran, "tran").ok()) return "Eroare la adaugare in tran !";
+  if (!entity::writeBuffer(rt, *receiptDefinition()) || !tran->flush().ok())
+    return "Eroare la scriere in tran !";
+  s.header.clear();
+  for (const std::string& f : kHeader) s.header.push_back(pk::readField(rt, f));
+  return "";
+}
+
+std::string row(Runtime& rt, RunState& s) {
+  if (s.verifyHeader)
+    for (std::size_t i = 0; i < kHeader.size() && i < s.header.size(); ++i)
+      if (!same(pk::readField(rt, kHeader[i]), s.header[i]))
+        return "Antet diferit in cadrul documentului " + identification(rt) + " !";
+  table::Table* lots = area(rt, "lotm");
+  if (!lots) return "Fisierul lotm nu este deschis !";
+  std::string why;
+  const std::string item = codeOf(rt, *lots, "CODMAT", "CODMAT", &why);
+  if (!why.empty()) return why;
+  if (!lookUp(rt, "nomm", item, [](table::Table&) {}))
+    return "Articolul " + trimBlanks(item) + " nu exista in nomenclator !";
+  return lotmCrRind(rt);
+}
+
+}  // namespace
+
+FilledPrices fillLotPrices(double pach, double pliv, double pvin, double rate) {
+  auto withVat = [rate](double net) { return roundDecimal(net * (100 + rate) / 100, 2); };
+  const int zeros = (pach == 0) + (pliv == 0) + (pvin == 0);
+  if (zeros > 0 && zeros < 3) {
+    if (pach != 0) {
+      if (pliv == 0) pliv = pach;
+      if (pvin == 0) pvin = withVat(pliv);
+    } else if (pliv != 0) {
+      pach = pliv;
+      if (pvin == 0) pvin = withVat(pliv);
+    } else {
+      pliv = roundDecimal(pvin / (100 + rate) * 100, 2);
+      pach = pliv;
+    }
+  }
+  if (pliv == 0) pliv = pach;
+  if (pvin == 0) pvin = withVat(pliv);
+  return {pach, pliv, pvin, pach};
+}
+
+const std::vector<std::string>& receiptFields() {
+  static const std::vector<std::string> f = [] {
+    std::vector<std::string> v = kHeader;
+    v.insert(v.end(), kRow.begin(), kRow.end());
+    return v;
+  }();
+  return f;
+}
+
+std::string lotmCrRind(Runtime& rt) {
+  table::Table* lots = area(rt, "lotm");
+  if (!lots) return "Fisierul lotm nu este deschis !";
+  Runtime::Frame frame(rt, "LOTM_CRRIND");
+  declareLotBuffer(rt);
+  const LotReceipt receipt = lotReceipt(rt);
+  lotInit(rt, receipt);
+  std::string why;
+  const std::string gest = codeOf(rt, *lots, "GEST", "GEST", &why);
+  const std::string item = codeOf(rt, *lots, "CODMAT", "CODMAT", &why);
+  Value qty = valueOf(rt, *lots, "STOCI", "CANT", &why);
+  Value pach = valueOf(rt, *lots, "PACH", "PUACH", &why);
+  Value pliv = valueOf(rt, *lots, "PLIV", "PULIV", &why);
+  Value pvin = valueOf(rt, *lots, "PVIN", "PUVIN", &why);
+  if (!why.empty()) return why;
+  if (!lookUp(rt, "gest", gest, [](table::Table&) {})) return "Gestiune INEXISTENTA !";
+  rt.setVar("LOTM_GEST", Value::chr(gest));
+  rt.setVar("LOTM_CODMAT", Value::chr(item));
+  if (!lotItem(rt, receipt, false))
+    return "Articolul " + trimBlanks(item) + " nu exista in nomenclator !";
+  if (lookUp(rt, "lotm", padRight(receipt.number, 6) + item + gest, [](table::Table&) {}))
+    return "Lot EXISTENT !";
+  // The stock accounts of warehouse and group: the warehouse type, the account.
+  const std::string group = rt.getVar("LOTM_GRUPA").str();
+  const bool services = trimBlanks(rt.getVar("LOTM_TIP").str()) == "S";
+  std::vector<Value> a = {Value::chr(gest), Value::chr(group), Value(), Value()};
+  std::optional<Value> found = rundata::callWithRefs(rt, "CNTS_GETCONT", a);
+  const bool accounts = found && found->isLogical() && found->logical() && !isBlank(a[3].str());
+  if (accounts) {
+    rt.setVar("LOTM_TIPGEST", Value::chr(padRight(a[2].str(), 2)));
+    rt.setVar("LOTM_CONT", Value::chr(padRight(a[3].str(), 11)));
+  } else if (found && !services) {
+    return "Gest:" + gest + " grupa:" + group + " - Cont de stoc INEXISTENT !";
+  }
+  // The VAT rate: at the entry date for a sale-price warehouse, else the item's.
+  double rate = rt.getVar("LOTM_TVA").num();
+  if (trimBlanks(rt.getVar("LOTM_TIPGEST").str()) != "MA")
+    lookUp(rt, "nomm", item, [&](table::Table& t) { rate = rundata::num(t, "TVA"); });
+  const FilledPrices p = fillLotPrices(pach.num(), pliv.num(), pvin.num(), rate);
+  rt.setVar("LOTM_STOCI", qty);
+  for (auto [name, v] :
+       {std::pair{"PACH", p.pach}, {"PLIV", p.pliv}, {"PVIN", p.pvin}, {"PINR", p.pinr}}) {
+    std::optional<Value> fits = pk::checkedValue(fieldOf(*lots, name), Value::num(v));
+    if (!fits) return pk::badValueMessage(name);
+    rt.setVar(lotVar(name), *fits);
+  }
+  if (!runJournal(rt).appendRecord(*lots, "lotm").ok()) return "Eroare la adaugare in lotm !";
+  for (const auto& [f, v] : lotFields(rt))
+    if (!rundata::put(*lots, f, v)) return pk::badValueMessage(f);
+  if (!lots->flush().ok()) return "Eroare la scriere in lotm !";
+  return "";
+}
+
+packages::ImportOutcome tranImport(Runtime& rt, const std::string& command,
+                                   const std::string& journal) {
+  auto s = std::make_shared<RunState>();
+  s->journal = trimBlanks(journal);
+  s->verifyHeader = xparam_Gdanu(rt, "IMPORT", "VERIF_ANTETD", "DA");
+  pk::Importer imp;
+  imp.code = command;
+  imp.label = trimBlanks(command) + (s->journal.empty() ? "" : "/" + s->journal);
+  imp.fields = receiptFields();
+  imp.locked = kLocked;
+  imp.shared = cataloguedOnly(rt, kShared);
+  imp.takes = [s](Runtime& r) { return takes(r, *s); };
+  imp.header = [s](Runtime& r) { return header(r, *s); };
+  imp.row = [s](Runtime& r) { return row(r, *s); };
+  return pk::runImport(rt, imp);
+}
+
+packages::ExportOutcome tranExport(Runtime& rt, const std::string& command,
+                                   const std::string& journal) {
+  std::vector<std::string> aliases = {"tran", "lotm"};
+  for (const std::string& a : cataloguedOnly(rt, kShared)) aliases.push_back(a);
+  std::vector<std::string> opened;
+  auto& areas = coreState(rt).areas;
+  const int keep = areas.current();
+  packages::ExportOutcome out;
+  if (rundata::openTables(rt, aliases, &opened)) {
+    table::Table* tran = area(rt, "tran");
+    const std::function<bool()> filter = tran->filter();
+    const std::string filterText = tran->filterText();
+    const std::string limit = upperTrimmed(journal);
+    if (!limit.empty()) {
+      const int nrjur = tran->fieldPos("NRJUR");
+      tran->setFilter(
+          [tran, nrjur, limit] {
+            return !tran->deleted() && upperAscii(tran->get(nrjur).str()).rfind(limit, 0) == 0;
+          },
+          "tran->NRJUR = RTRIM(x_jursel) .AND. ! DELETED()");
+      if (tran->eof() || upperAscii(rundata::text(*tran, "NRJUR")).rfind(limit, 0) != 0)
+        (void)tran->goTop();
+    }
+    areas.select(areas.areaOf("tran"));
+    out = packages::pacExport(rt, command, journal, false);
+    if (filter)
+      tran->setFilter(filter, filterText);
+    else
+      tran->clearFilter();
+  }
+  rundata::closeTables(rt, opened);
+  areas.select(keep);
+  return out;
+}
+
+}  // namespace qv::stock
