@@ -366,15 +366,14 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
     d.menu.copy = "";
     d.menu.remove = "Stergere";
     d.menu.back = "Esc-revenire";
-    // A currency journal opens on its currency set: that set leads the
-    // list of sets.
-    if (foreign) std::swap(d.layouts[0], d.layouts[1]);
+    // A currency journal opens on its currency set.
+    if (foreign) d.firstLayout = [](Runtime&, table::Table&) { return 2; };
     d.extraMenu.clear();
     if (rt.registry().find("INC_INCH")) {
       entity::MenuEntry close;
       close.caption = "Inchidere";
       close.name = "INC_INCH";
-      close.beforeLists = true;
+      close.beforeDelete = true;
       d.extraMenu.push_back(close);
     }
     d.extraMenu.push_back(journalLists(rt, foreign));

@@ -174,7 +174,7 @@ TEST_F(IncScreens, TheCashJournalOpensOnItsLastRowWithTheWholeMenu) {
   EXPECT_TRUE(run("OP_INC('')").logical());
   EXPECT_TRUE(shown("Selectare jurnal/familie de jurnale"));
   EXPECT_NE(row(2).find(joined(
-                {"Fereastra", "Vizualiz", "Modificare", "Adaugare", "Stergere", "Inchidere"})),
+                {"Fereastra", "Vizualiz", "Modificare", "Adaugare", "Inchidere", "Stergere"})),
             std::string::npos)
       << row(2);
   EXPECT_NE(last().find("Incasari si plati / Casa"), std::string::npos) << last();
@@ -192,6 +192,16 @@ TEST_F(IncScreens, ACurrencyJournalOpensOnTheCurrencySet) {
       std::string::npos)
       << last();
   EXPECT_NE(last().find("1000.00 EUR"), std::string::npos) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The sets keep their order: "Fereastra" lists the lei set first, the
+  // currency set marked as the one shown.
+  keys().keys({key::Enter, key::Home, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_INC('')").logical());
+  std::string sets;
+  for (const std::string& s : screen->screens)
+    if (s.find("2. Documente (in valuta)") != std::string::npos) sets = s;
+  ASSERT_FALSE(sets.empty()) << last();
+  EXPECT_LT(sets.find("1. Documente (in lei)"), sets.find("2. Documente (in valuta)")) << sets;
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 

@@ -2,6 +2,8 @@
 // the layouts, the record windows, the lists and the user operations (F10).
 //
 // Layer: entity. See screens.h.
+#include <algorithm>
+
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/entity_lists.h"
@@ -69,6 +71,10 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     if (layoutOffered(def, *t, n)) offered.push_back(n);
   auto titleFor = [&](int n) { return layouts ? layoutTitle(def, title, n) : title; };
   int layout = offered.empty() ? 1 : offered.front();
+  if (def.firstLayout && !offered.empty()) {
+    const int first = def.firstLayout(rt, *t);
+    if (std::find(offered.begin(), offered.end(), first) != offered.end()) layout = first;
+  }
   rt.setVar("X_FLGECRAN", Value::num(layout));
   ui::WindowRef browse;
   ui::Window* bw = nullptr;
@@ -208,9 +214,11 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       return Value::logical(true);
     };
   };
-  auto extras = [&](bool beforeLists, bool beforeAdd = false) {
+  auto extras = [&](bool beforeLists, bool beforeAdd = false, bool beforeDelete = false) {
     for (const MenuEntry& e : def.extraMenu) {
-      if (e.beforeLists != beforeLists || e.beforeAdd != beforeAdd) continue;
+      if (e.beforeLists != beforeLists || e.beforeAdd != beforeAdd ||
+          e.beforeDelete != beforeDelete)
+        continue;
       if (e.entries.empty()) {
         bar.push_back(ui::newBCmd(e.caption, byName(e.name)));
         continue;
@@ -258,6 +266,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     bar.push_back(ui::newBCmd(m.add, add("r")));
   else if (!m.add.empty())
     bar.push_back(ui::newBCmd(m.add, adds));
+  extras(false, false, true);
   if (!m.remove.empty())
     bar.push_back(ui::newBCmd(m.remove, onCurrent([&] {
                                 if (def.actsOn && !def.actsOn(rt, 'D'))

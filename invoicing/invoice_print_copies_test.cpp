@@ -84,6 +84,38 @@ TEST_F(PrintedInvoice, TheDemoFormPrintsTwoCopiesOfTheInvoice) {
   EXPECT_TRUE(ws->messages.empty()) << ws->messages.front();
 }
 
+TEST_F(PrintedInvoice, TheGeneralExitTypePrintsItsShortForm) {
+  auto c = [](const char* s) { return Value::chr(s); };
+  ws->append("nomm",
+             {{"COD", c("ART19")}, {"DENUM", c("Marfa la cota standard")}, {"UM", c("BUC")}});
+  testing::addHeader(*ws, "MV   ", "FAC  ", "000777", "", "   ",
+                     {{"DATAFAC", Value::date(Date::fromYmd(2024, 5, 27))},
+                      {"CODBENEF", c("0001")},
+                      {"VALINC", Value::num(200, 12, 2)}});
+  ws->append("facr", {{"TIP", c("FAC  ")},
+                      {"NRFAC", c("000777")},
+                      {"CODMAT", c("ART19")},
+                      {"GEST", c("01")},
+                      {"NRTRAN", c("240001")},
+                      {"CANT", Value::num(2, 12, 3)},
+                      {"PULIV", Value::num(100, 12, 2)}});
+  table::Table& fac = ws->t("fac");
+  ASSERT_TRUE(fac.setOrder(1).ok());
+  ASSERT_TRUE(fac.seek(c("FAC  000777"), table::SeekMode::Exact).ok() && fac.found());
+  // Its fields name the document's own variables: a name that does not
+  // exist would end the run.
+  EXPECT_EQ(ws->catcher.end([&] { EXPECT_TRUE(eval("FAC_MODEL('P')").logical()); }), "");
+  EXPECT_EQ(code, "F000777");
+  EXPECT_NE(printed.find("FACTURA FISCALA  Nr. 000777"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Client: ALFA COM SRL"), std::string::npos) << printed;
+  // The item's name wraps at a blank within its column.
+  EXPECT_NE(printed.find("Marfa la cota         \xB3     2.000\xB3       200.00"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Total:        200.00"), std::string::npos) << printed;
+  EXPECT_TRUE(ws->messages.empty()) << ws->messages.front();
+}
+
 TEST_F(PrintedInvoice, TheCopiesOfThePageFormat) {
   ws->rt.registry().addCallable("TDOC_FRMPROCESS", [](Runtime& rt, Args& a) {
     const std::string section = a[1].arrayRef()->items[0].str();

@@ -10,6 +10,8 @@
 #   qbrani_pad <entry>     QBRANI's menu bar moved right to the pad whose
 #                          pull-down shows the entry (found by its text, so
 #                          a new pad on the bar moves nothing here)
+#   qbrani_bar <pad>       the menu bar moved right until the pad itself is
+#                          highlighted (a pad that runs without a pull-down)
 # Each check prints "ok   <name>" or "FAIL <name>" and is counted.
 
 passed=0
@@ -128,6 +130,21 @@ qbrani_pad() {  # <entry>
     fi
   done
   bad "pad of \"$1\": not found along the menu bar"
+  screen
+}
+
+# Moves QBRANI's menu bar right, round the bar at most once, until the pad
+# <pad> itself is the highlighted one (white on blue): for a pad whose
+# command runs without a pull-down. Counted as a check.
+qbrani_bar() {  # <pad>
+  for _ in $(seq 1 12); do
+    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qF -- $'\e[97m\e[44m'"$1"; then
+      ok "pad \"$1\""
+      return
+    fi
+    keys Right
+  done
+  bad "pad \"$1\": not highlighted along the menu bar"
   screen
 }
 

@@ -207,8 +207,9 @@ struct MenuEntry {
   std::string caption;
   std::string name;
   std::vector<std::pair<std::string, std::string>> entries;
-  bool beforeLists = false;  // placed after the delete, before the lists
-  bool beforeAdd = false;    // placed after the edit, before the add
+  bool beforeLists = false;   // placed after the delete, before the lists
+  bool beforeAdd = false;     // placed after the edit, before the add
+  bool beforeDelete = false;  // placed after the add, before the delete
   // When given, entry i runs actions[i] (when set) in place of its name.
   std::vector<std::function<void(Runtime&)>> actions;
 };
@@ -256,6 +257,9 @@ struct EntityDef {
   // When given, whether the layouts ("Fereastra") are offered over this
   // table at all (the first layout only otherwise).
   std::function<bool(Runtime&, table::Table&)> layoutsWhen;
+  // When given, the layout the browse opens on (1-based; one not offered
+  // leaves the first offered).
+  std::function<int(Runtime&, table::Table&)> firstLayout;
   // The view and edit commands as pull-downs of modes (empty: one command).
   std::vector<ModeEntry> viewModes, editModes;
   // When given, the browse title (the layout's caption follows it).
