@@ -346,7 +346,7 @@ bool cardsRevalue(Runtime& rt, Side side) {
   table::Table* t = area(rt, cardAlias(side));
   if (!tk || !t) return false;
   const bool c = side == Side::Customers;
-  if (revaluationMethod(rt, side) == "2") return false;  // the second method is not offered
+  const bool second = revaluationMethod(rt, side) == "2";
   Selection s;
   Levels l;
   if (!storedCriteria(rt, side, &s, &l)) return false;
@@ -363,13 +363,15 @@ bool cardsRevalue(Runtime& rt, Side side) {
         : "Documentele de reevaluare REVF se creeaza in jurnalele MIRx",
       "",
       "Inainte de lansare:",
-      c ? "-Anulati documentele de incasare corespunzatoare facturilor"
-        : "-Anulati documentele de plata corespunzatoare facturilor",
+      "-Anulati documentele de incasare corespunzatoare facturilor",
       " in valuta care sunt ulterioare datei reevaluarii.",
       "-Incarcati cursurile de schimb pentru ultima zi bancara din",
       " perioada/luna.",
       "",
       "Executati ?"};
+  if (!c) lines[7] = "-Anulati documentele de plata corespunzatoare facturilor";
+  // The second method keeps later settlements: no lines on cancelling them.
+  if (second) lines.erase(lines.begin() + 7, lines.begin() + 9);
   auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt,
                           std::string("REEVALUARE FACTURI IN VALUTA"), Value::chr("POPUP"),
                           std::move(lines), {" Da ", " Nu "}, 2);
@@ -377,7 +379,7 @@ bool cardsRevalue(Runtime& rt, Side side) {
   if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
   const std::uint32_t at = t->eof() ? 0 : t->recNo();
   tk->mesHlp("Verificare, asteptati !");
-  const RevaluationResult r = revalueMethod1(rt, side);
+  const RevaluationResult r = second ? revalueMethod2(rt, side) : revalueMethod1(rt, side);
   tk->mesHlp("");
   if (at) (void)t->goTo(at);
   if (!r.errors.empty()) {

@@ -29,7 +29,8 @@ bool cardsView(Runtime& rt, Side side);
 // "Golire fise clienti ? [D,N]:": "D" empties the table under the log.
 void leaveCards(Runtime& rt, Side side);
 // FACF_REEV (FURF_REEV): the confirmation window "REEVALUARE FACTURI IN
-// VALUTA", the check pass's error list, the revaluation of method "1".
+// VALUTA", the check pass's error list, the revaluation of the method of
+// REEV_TIP ("1" or "2").
 bool cardsRevalue(Runtime& rt, Side side);
 
 }  // namespace qv::accounts

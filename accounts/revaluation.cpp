@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 
 #include "core/access.h"
 #include "core/journal.h"
+#include "core/number_text.h"
 #include "core/oplog.h"
 #include "core/params.h"
 #include "core/register_records.h"
@@ -15,6 +17,7 @@
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "scripts/store/hooks.h"
 
 namespace qv::accounts {
 namespace {
@@ -58,17 +61,32 @@ struct Keep {
 };
 
 // A card to revalue and what its record needs.
+struct Card;
+std::string method2Text(const Card& c);
+
 struct Card {
   CardRow totals;
   double currency = 0, lei = 0, rate = 0, amount = 0;
-  std::string journal;
+  double previous = 0, total = 0;  // method "2": the earlier revaluation, the new one
+  bool reversal = false;           // method "2": fully settled, the earlier one reversed
+  std::string journal, sheet;
   std::uint32_t document = 0;  // fac (tran) record
   std::uint32_t existing = 0;  // the same-date record of the invoice in inc
 };
 
+// OBS2FAC of method "2": "=" currency "X" rate "-" lei, then "-" the earlier
+// revaluation when there is one; a full reversal "=" its amount.
+std::string method2Text(const Card& c) {
+  if (c.reversal) return "=" + bare(c.amount, 15, 2);
+  std::string t =
+      "=" + bare(c.currency, 12, 2) + "X" + bare(c.rate, 9, 6) + "-" + bare(c.lei, 15, 2);
+  if (c.previous != 0) t += "-" + bare(c.previous, 15, 2);
+  return t;
+}
+
 class Run {
  public:
-  Run(Runtime& rt, Side side) : rt_(rt), side_(side) {}
+  Run(Runtime& rt, Side side, char method) : rt_(rt), side_(side), method_(method) {}
   RevaluationResult run();
 
  private:
@@ -79,9 +97,12 @@ class Run {
   std::string journalOf(table::Table& inc, const std::string& money);
   bool check(Card& c, table::Table& inc, table::Table& docs, Date end);
   bool write(const Card& c, table::Table& inc, table::Table& docs, Date end);
+  bool sheetOfMethod2(Card& c, table::Table& inc);
+  bool hook(table::Table& inc);
 
   Runtime& rt_;
   Side side_;
+  char method_;
   RevaluationResult out_;
 };
 
@@ -121,6 +142,8 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
   c.journal = journalOf(inc, r.moneda);
   if (c.journal.empty()) {
     problem(id + " jurnal MIR absent/neinitializat pentru moneda:" + r.moneda);
+  } else if (method_ == '2') {
+    (void)sheetOfMethod2(c, inc);
   } else {
     const std::optional<Value> closed =
         rundata::callOptional(rt_, "INC_EXSOLD", {Value::chr(c.journal), Value::chr(sheetOf(end))});
@@ -138,7 +161,7 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
       const std::string kind = customers() ? "I" : "P";
       if (text(inc, "STARE").find('V') == std::string::npos || text(inc, "TIPIP") != kind) continue;
       const Date d = date(inc, "DATA");
-      if (d > end && text(inc, "TIPDOC") != (customers() ? "REVC " : "REVF "))
+      if (method_ == '1' && d > end && text(inc, "TIPDOC") != (customers() ? "REVC " : "REVF "))
         problem(id + (customers() ? " cu plata dupa data reev.: " : " cu plata dupa data reev.: ") +
                 text(inc, "NRJUR") + "-" + text(inc, "NRFILA") + "-" + dmy(d) + "-" +
                 text(inc, "NRDOC"));
@@ -182,11 +205,72 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
     }
     if (!found)
       problem(what() + r.nr + " nu exista");
-    else if (r2(openCurrency) != r2(c.currency) || r2(openLei) != r2(c.lei))
+    else if (method_ == '1' && (r2(openCurrency) != r2(c.currency) || r2(openLei) != r2(c.lei)))
       problem(" Fisa incoerenta, reextrageti!");
   }
-  c.amount = r2(c.currency * c.rate - c.lei);
+  if (method_ == '1') {
+    c.amount = r2(c.currency * c.rate - c.lei);
+  } else if (c.reversal) {
+    c.total = 0;
+    c.amount = r2(-c.previous);
+  } else {
+    c.total = r2(c.currency * c.rate - c.lei);
+    c.amount = r2(c.total - c.previous);
+  }
   return out_.errors.size() == before;
+}
+
+// Method "2": the journal's last sheet, or the next number after a closed
+// one; false with its problem line.
+bool Run::sheetOfMethod2(Card& c, table::Table& inc) {
+  Keep keep(inc);
+  (void)inc.setOrder(1);
+  std::string sheet, kind;
+  for ((void)inc.seek(Value::chr(c.journal), table::SeekMode::Soft); !inc.eof();
+       (void)inc.skip(1)) {
+    if (text(inc, "NRJUR") != c.journal) break;
+    if (inc.deleted()) continue;
+    sheet = text(inc, "NRFILA");
+    kind = text(inc, "TIPIP");
+  }
+  if (sheet.empty()) {
+    problem(" " + c.journal + " -jurnalul nu este initializat in Incasari/Plati!");
+    return false;
+  }
+  c.sheet = sheet;
+  if (kind != "S") return true;
+  const std::string next = h_IncNrDoc(sheet);
+  if (next.empty() || next == sheet || next.size() != sheet.size() ||
+      next.find('*') != std::string::npos) {
+    problem(" " + c.journal + "-" + sheet + " -nr.fila nu poate fi incrementata!");
+    return false;
+  }
+  c.sheet = next;
+  return true;
+}
+
+// The hook "RFACF " ("RFURF ") on the record in the variables INC_<FIELD>;
+// what it changes goes into the record, except its journal, sheet,
+// document key and amounts, which stay as computed (the register and the
+// document keep agreeing).
+bool Run::hook(table::Table& inc) {
+  const std::string code = customers() ? "RFACF " : "RFURF ";
+  if (!scripts::hookDefined(rt_, code)) return true;
+  std::vector<std::pair<std::string, Value>> vars;
+  for (int i = 1; i <= inc.fieldCount(); ++i)
+    vars.emplace_back("INC_" + inc.fields()[static_cast<std::size_t>(i - 1)].name, inc.get(i));
+  Runtime::Frame frame(rt_, "RFACF");
+  for (const auto& [name, value] : vars) rt_.declarePrivate(name, value);
+  (void)scripts::runHook(rt_, code, "", vars);
+  static const std::set<std::string> kept = {"NRJUR",   "NRFILA",   "NRFAC",    "TIPFACT", "SUMA",
+                                             "SUMAREV", "SUMAREV2", "SUMAPRV2", "NB_UPD"};
+  for (int i = 1; i <= inc.fieldCount(); ++i) {
+    const std::string name = inc.fields()[static_cast<std::size_t>(i - 1)].name;
+    if (kept.count(name)) continue;
+    std::string bad;
+    if (!rundata::putVar(inc, name.c_str(), rt_.getVar("INC_" + name), &bad)) return false;
+  }
+  return true;
 }
 
 // One card's record and document; inside the caller's transaction.
@@ -194,7 +278,14 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
   Journal& jrn = runJournal(rt_);
   const CardRow& r = c.totals;
   const std::string type = customers() ? "REVC " : "REVF ";
-  if (c.existing) {
+  if (c.existing && method_ == '2') {
+    (void)inc.goTo(c.existing);
+    jrn.write(inc, "inc", c.existing, 'E');
+    if (!put(inc, "SUMA", Value::num(c.amount)) || !put(inc, "SUMAREV2", Value::num(c.amount)) ||
+        !put(inc, "OBS2FAC", Value::chr(method2Text(c))) ||
+        !put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD")))))
+      return false;
+  } else if (c.existing) {
     (void)inc.goTo(c.existing);
     jrn.write(inc, "inc", c.existing, 'E');
     const bool validated = text(inc, "STARE").find('V') != std::string::npos;
@@ -205,10 +296,13 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
       return false;
   } else {
     if (!jrn.appendRecord(inc, "inc").ok()) return false;
-    const std::string sheet = sheetOf(end);
-    const std::string obs1 =
-        customers() ? rtrimBlanks(r.nr) + "-" + dmy(end)
-                    : rtrimBlanks(r.nrdoc) + "-" + (r.datadoc.empty() ? dmy(end) : dmy(r.datadoc));
+    const bool two = method_ == '2';
+    const std::string sheet = two ? c.sheet : sheetOf(end);
+    const std::string supplierObs =
+        rtrimBlanks(r.nrdoc) + "-" + (r.datadoc.empty() ? dmy(end) : dmy(r.datadoc));
+    const std::string obs1 = !customers() ? supplierObs
+                             : two        ? rtrimBlanks(r.nr)
+                                          : rtrimBlanks(r.nr) + "-" + dmy(end);
     const std::vector<std::pair<const char*, Value>> fields = {
         {"NRJUR", Value::chr(c.journal)},
         {"NRFILA", Value::chr(sheet)},
@@ -221,13 +315,15 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
         {"NRFAC", Value::chr(r.nr)},
         {"TIPFACT", Value::chr(r.tipfact)},
         {"OBS1FAC", Value::chr(obs1)},
-        {"OBS2FAC", Value::chr(revaluationText(c.currency, r.moneda, c.rate, c.lei))},
+        {"OBS2FAC",
+         Value::chr(two ? method2Text(c) : revaluationText(c.currency, r.moneda, c.rate, c.lei))},
         {"TIPPART", Value::chr(r.tippart)},
         {"PARTENER", Value::chr(r.partener)},
         {"OBSPART", Value::chr(r.denumire)},
         {"MONEDA", Value::chr(r.moneda)},
         {"SUMA", Value::num(c.amount)},
-        {"SUMAREV", Value::num(c.amount)},
+        {"SUMAREV", Value::num(two ? 0 : c.amount)},
+        {"SUMAREV2", Value::num(two ? c.amount : 0)},
         {"STARE", Value::chr("V  ")},
         {"CODL", Value::chr("R")},
         {"CONTCR", Value::chr(r.cont)},
@@ -235,11 +331,14 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
     for (const auto& [f, v] : fields)
       if (!put(inc, f, v)) return false;
   }
+  if (method_ == '2' && !hook(inc)) return false;
   if (!inc.flush().ok()) return false;
   (void)docs.goTo(c.document);
   jrn.write(docs, customers() ? "fac" : "tran", c.document, 'E');
-  return put(docs, "VALREV", Value::num(r2(num(docs, "VALREV") + c.amount))) &&
-         put(docs, "NB_UPD", Value::num(entity::nextCounter(num(docs, "NB_UPD")))) &&
+  const bool valrev = method_ == '2'
+                          ? put(docs, "VALREV2", Value::num(c.total))
+                          : put(docs, "VALREV", Value::num(r2(num(docs, "VALREV") + c.amount)));
+  return valrev && put(docs, "NB_UPD", Value::num(entity::nextCounter(num(docs, "NB_UPD")))) &&
          docs.flush().ok();
 }
 
@@ -271,14 +370,30 @@ RevaluationResult Run::run() {
   const bool anySign = cardSetting(rt_, side_, "REEV_FACT_NEGATIVE", "") == "DA";
   // 3. The check pass.
   std::vector<Card> cards;
+  const CardRow* opening = nullptr;  // the last "SOLDP" row
   for (const CardRow& r : rows) {
+    if (r.is(kOpening)) opening = &r;
     if (!r.is(kTotals) || isBlank(r.moneda)) continue;
     const double open = r2(r.dolfac - r.dolpla);
-    if (anySign ? open == 0 : open <= 0) continue;
+    const double o = opening ? r2(opening->dolfac) : 0;
+    const bool openOk = anySign ? open != 0 : open > 0;
+    const bool reversal = method_ == '2' && open == 0 && (anySign ? o != 0 : o > 0);
+    if (!openOk && !reversal) continue;
     Card c;
     c.totals = r;
     c.currency = open;
     c.lei = r2(r.valfac - r.valpla);
+    c.reversal = reversal;
+    if (method_ == '2') {
+      const auto group = [](const CardRow& x) {
+        return groupKey(Levels::parse(x.grupare), keyValuesOf(x));
+      };
+      if (!opening || group(*opening) != group(r)) {
+        problem(" Fisa incoerenta, reextrageti!");
+        continue;
+      }
+      c.previous = opening->valrev2;
+    }
     (void)check(c, inc, docs, sel.end);
     cards.push_back(c);
   }
@@ -345,7 +460,11 @@ std::string revaluationText(double currency, const std::string& money, double ra
 }
 
 RevaluationResult revalueMethod1(Runtime& rt, Side side) {
-  return Run(rt, side).run();
+  return Run(rt, side, '1').run();
+}
+
+RevaluationResult revalueMethod2(Runtime& rt, Side side) {
+  return Run(rt, side, '2').run();
 }
 
 }  // namespace qv::accounts

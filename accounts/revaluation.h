@@ -27,7 +27,7 @@
 //  4. No record goes to a sheet when that sheet or a later one of its
 //     journal is closed, whether the sheet exists yet or not.
 //
-// Contents: RevaluationResult, revalueMethod1, revaluationText.
+// Contents: RevaluationResult, revalueMethod1, revalueMethod2, revaluationText.
 #pragma once
 
 #include <string>
@@ -46,6 +46,15 @@ struct RevaluationResult {
 };
 
 RevaluationResult revalueMethod1(Runtime& rt, Side side);
+// Method "2" (FACF_REEV2, FURF_REEV2): per card the total revaluation of the
+// open balance at the period end; the record carries its difference to the
+// revaluation of the earlier periods (VALREV2 of the card's opening row), in
+// the journal's last sheet (the next one after a closed sheet); the
+// same-date record of the invoice is rewritten, so a second run leaves one
+// record; a card settled in full reverses the earlier revaluation. The hook
+// "RFACF " ("RFURF ") may change the record but not its journal, sheet,
+// document key and amounts. The document's VALREV2 becomes the new total.
+RevaluationResult revalueMethod2(Runtime& rt, Side side);
 
 // OBS2FAC of method "1": "= " currency " " money " X " rate " - " lei, the
 // numbers without leading blanks.

@@ -111,5 +111,68 @@ TEST_F(Revaluations, AClosedLaterSheetRefusesTheRecord) {
   EXPECT_TRUE(records().empty());
 }
 
+// Method "2": the total revaluation at the period end less the earlier
+// one; run twice, one record; a hook changes the record but not its
+// journal, sheet, document key or amounts.
+TEST_F(Revaluations, SecondMethodRewritesItsRecordAndKeepsItsKeys) {
+  rate(ymd(2024, 6, 28), 4.97);
+  ws->append("gcmd", {{"COD", Value::chr("RFACF ")},
+                      {"NUME", Value::chr("Reevaluare")},
+                      {"DESCH", Value::logical(true)},
+                      {"CMD", Value::memo("INC_NRFILA:='999999'\r\nINC_SUMA:=1\r\n"
+                                          "INC_OBS1FAC:='DIN COMANDA'\r\n")}});
+  for (int run = 0; run < 2; ++run) {
+    extractJune();
+    const RevaluationResult r = revalueMethod2(ws->rt, Side::Customers);
+    ASSERT_TRUE(r.done) << r.message << (r.errors.empty() ? "" : r.errors[0]);
+  }
+  // The journal's last sheet 240601 is closed: the next one.
+  EXPECT_EQ(records(),
+            (std::vector<std::string>{"MIR  |240602|7.00|0.00|=100.00X4.970000-490.00"}));
+  table::Table& inc = ws->t("inc");
+  (void)inc.goBottom();
+  EXPECT_EQ(trimBlanks(rundata::text(inc, "OBS1FAC")), "DIN COMANDA");
+  EXPECT_DOUBLE_EQ(rundata::num(inc, "SUMAREV2"), 7.00);
+  table::Table& fac = ws->t("fac");
+  (void)fac.goTop();
+  EXPECT_DOUBLE_EQ(rundata::num(fac, "VALREV2"), 7.00);
+}
+
+// A May invoice revalued by 5.00 in May and collected in full in June: its
+// June record reverses the 5.00.
+TEST_F(Revaluations, SecondMethodReversesAFullySettledInvoice) {
+  rate(ymd(2024, 6, 28), 4.97);
+  invoice({.nr = "000002", .day = ymd(2024, 5, 6), .val = 480, .moneda = "EUR", .dol = 100});
+  cash({.nrfac = "000002",
+        .day = ymd(2024, 5, 31),
+        .lei = 0,
+        .journal = "MIR  ",
+        .sheet = "240531",
+        .moneda = "EUR",
+        .suma = 5,
+        .tipdoc = "REVC ",
+        .nrdoc = "R1"});
+  ws->set("inc", {{"SUMAREV2", Value::num(5)}});
+  cash({.nrfac = "000002",
+        .day = ymd(2024, 6, 12),
+        .lei = 480,
+        .journal = "MIB  ",
+        .moneda = "EUR",
+        .cur = 100,
+        .suma = 490});
+  extractJune();
+  const RevaluationResult r = revalueMethod2(ws->rt, Side::Customers);
+  ASSERT_TRUE(r.done) << r.message << (r.errors.empty() ? "" : r.errors[0]);
+  table::Table& inc = ws->t("inc");
+  bool found = false;
+  for ((void)inc.goTop(); !inc.eof(); (void)inc.skip(1))
+    if (rundata::text(inc, "NRFAC") == "000002" && rundata::date(inc, "DATA") == ymd(2024, 6, 30)) {
+      found = true;
+      EXPECT_DOUBLE_EQ(rundata::num(inc, "SUMA"), -5.00);
+      EXPECT_EQ(trimBlanks(rundata::text(inc, "OBS2FAC")), "=-5.00");
+    }
+  EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace qv::accounts::testing
