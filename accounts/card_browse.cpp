@@ -11,6 +11,7 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/value/text.h"
+#include "scripts/packages/package_menu.h"
 #include "ui/browse/browse.h"
 #include "ui/toolkit/palette.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -182,7 +183,10 @@ bool opCards(Runtime& rt, Side side, const std::string& op) {
     if (!t->eof()) levels = Levels::parse(text(*t, "GRUPARE"));
   }
   entity::EntityRef def = cardsEntity(side, levels);
-  const bool done = entity::opEntity(rt, *def, op, "");
+  entity::EntityDef d = *def;
+  if (auto m = packages::importExportMenu(rt, side == Side::Customers ? "FACF" : "FURF", ""))
+    d.extraMenu.push_back(std::move(*m));
+  const bool done = entity::opEntity(rt, d, op, "");
   rundata::closeTables(rt, {cardAlias(side)});
   return done;
 }

@@ -18,6 +18,7 @@
 #include "entity/register_entity.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "scripts/packages/package_export.h"
 
 namespace qv::cash {
 namespace {
@@ -135,6 +136,21 @@ void registerArithmetic(Registry& reg) {
 }  // namespace
 
 void registerCashFunctions(Registry& reg) {
+  // INC_EXPORT(code, journal): the cash documents through the generic
+  // exporter, limited to the journals beginning with the code given.
+  reg.add(
+         "INC_EXPORT",
+         +[](Runtime& rt, Args& a) {
+           return Value::logical(
+               packages::documentExport(rt, a[0].str(),
+                                        {"inc",
+                                         {"tjur", "tdoc", "dict", "cont", "firm", "loc", "tari",
+                                          "jud", "per", "fac", "tran", "csch"}},
+                                        a[1].isText() ? a[1].str() : "")
+                   .ok);
+         },
+         1, 2)
+      .scriptsOnly();
   entity::EntityRef def = incDefinition();
   attachIncScreens(def);
   entity::registerEntity(reg, def);

@@ -20,9 +20,8 @@ std::string declarations(const char* file) {
                 "X_PACF := IF(TYPE(\"X_PACDIR\") == \"C\", X_PACDIR, \"\") + ;",
                 (std::string("\"") + file + "\"").c_str(), "X_LIN := \"\"", "X_END := \"\"",
                 "X_C := {}", "X_DESCHIS := .F.",
-                "// Documentul curent: numarul, antetul, cheia, fara linii",
-                "X_NR := \"\"", "X_ANTET := \"\"", "X_DOC := \"\"", "X_GOL := .F.",
-                "#SFIRSIT_PAC_DECL"});
+                "// Documentul curent: numarul, antetul, cheia, fara linii", "X_NR := \"\"",
+                "X_ANTET := \"\"", "X_DOC := \"\"", "X_GOL := .F.", "#SFIRSIT_PAC_DECL"});
 }
 
 std::string itemExport() {
@@ -136,6 +135,36 @@ std::string receiptExport() {
                 "#SFIRSIT_PAC_SFIRSIT"});
 }
 
+// One line per cash document, its journal's rows in order.
+std::string cashExport() {
+  return declarations("INC.TXT") +
+         lines({"#PAC_INCEPUT",
+                "H_OPENOUT(X_PACF)",
+                "X_DESCHIS := .T.",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "#SFIRSIT_PAC_INCEPUT",
+                "#DOC_INCEPUT",
+                "PAC_WRITEFLD(\"DOC_SFR\", .F.)",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
+                "#SFIRSIT_DOC_INCEPUT",
+                "#DOC_RIND",
+                "H_PUTLINE(TRIM(NRJUR) + \"|\" + TRIM(NRFILA) + \"|\" + DTOS(DATA) + \"|\" + ;",
+                "  TIPIP + \"|\" + TRIM(TIPDOC) + \"|\" + MODEL + \"|\" + TRIM(NRDOC) + \"|\" + ;",
+                "  DTOS(DATADOC) + \"|\" + TRIM(NRFAC) + \"|\" + TIPFACT + \"|\" + TIPPART + ;",
+                "  \"|\" + TRIM(PARTENER))",
+                "#SFIRSIT_DOC_RIND",
+                "#DOC_URM",
+                "DBSKIP()",
+                "PAC_WRITEFLD(\"DOC_SFR\", .T.)",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "#SFIRSIT_DOC_URM",
+                "#PAC_SFIRSIT",
+                "#IF X_DESCHIS",
+                "H_CLOSEOUT(\"\")",
+                "#ENDIF",
+                "#SFIRSIT_PAC_SFIRSIT"});
+}
+
 std::string receiptImport() {
   const std::string key = "X_C[1] + X_C[2] + X_C[3] + X_C[4] + X_C[5]";
   return declarations("TRAN.TXT") +
@@ -183,6 +212,8 @@ const std::vector<DemoCommand>& demoPackageCommands() {
       {"INOMM1", "Import articole", "Articole noi din fisierul NOMM.TXT", itemImport()},
       {"ETRAN1", "Export receptii", "Receptiile cu loturile lor in fisierul TRAN.TXT",
        receiptExport()},
+      {"EINC_1", "Export incasari/plati", "Documentele de casa si banca in fisierul INC.TXT",
+       cashExport()},
       {"ITRAN1", "Import receptii", "Receptii noi (deschise) din fisierul TRAN.TXT",
        receiptImport()},
   };

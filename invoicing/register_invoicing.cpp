@@ -34,6 +34,7 @@
 #include "invoicing/sales_lists_picks.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
+#include "scripts/packages/package_export.h"
 
 namespace qv::invoicing {
 namespace {
@@ -151,6 +152,19 @@ void attachInvoiceScreens(const entity::EntityRef& def) {
 }  // namespace
 
 void registerInvoicingFunctions(Registry& reg) {
+  // FAC_EXPORT(code): the exits through the generic exporter.
+  reg.add(
+         "FAC_EXPORT",
+         +[](Runtime& rt, std::string code) {
+           return packages::documentExport(
+                      rt, code,
+                      {"fac",
+                       {"facr", "tran", "lotm", "tjur", "tdoc", "grm", "nomm", "csch", "cf", "funi",
+                        "icm", "firm", "per", "gest", "sect", "loc", "jud", "tari"}},
+                      "")
+               .ok;
+         })
+      .scriptsOnly();
   entity::EntityRef def = invoiceDefinition();
   attachInvoiceScreens(def);
   entity::registerEntity(reg, def);

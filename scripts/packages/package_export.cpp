@@ -136,6 +136,44 @@ ExportOutcome sheetExport(Runtime& rt, const std::string& code, const SheetExpor
   return out;
 }
 
+ExportOutcome documentExport(Runtime& rt, const std::string& code, const DocumentExport& what,
+                             const std::string& journal) {
+  std::vector<std::string> aliases = {what.table};
+  for (const std::string& a : what.shared)
+    if (rundata::catalogued(rt, a)) aliases.push_back(a);
+  std::vector<std::string> opened;
+  auto& areas = coreState(rt).areas;
+  const int keep = areas.current();
+  ExportOutcome out;
+  if (!rundata::openTables(rt, aliases, &opened)) {
+    rundata::closeTables(rt, opened);
+    areas.select(keep);
+    return out;
+  }
+  table::Table* t = rundata::area(rt, what.table);
+  const std::function<bool()> filter = t->filter();
+  const std::string filterText = t->filterText();
+  const std::string limit = upperTrimmed(journal);
+  if (!limit.empty()) {
+    const int nrjur = t->fieldPos("NRJUR");
+    t->setFilter(
+        [t, nrjur, limit] {
+          return !t->deleted() && nrjur && upperAscii(t->get(nrjur).str()).rfind(limit, 0) == 0;
+        },
+        what.table + "->NRJUR = RTRIM(x_jursel) .AND. ! DELETED()");
+    if (t->eof() || upperAscii(rundata::text(*t, "NRJUR")).rfind(limit, 0) != 0) (void)t->goTop();
+  }
+  areas.select(areas.areaOf(what.table));
+  out = pacExport(rt, code, journal, false);
+  if (filter)
+    t->setFilter(filter, filterText);
+  else
+    t->clearFilter();
+  rundata::closeTables(rt, opened);
+  areas.select(keep);
+  return out;
+}
+
 ExportOutcome furfExport(Runtime& rt, const std::string& code) {
   return sheetExport(
       rt, code,

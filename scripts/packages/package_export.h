@@ -22,7 +22,8 @@
 //     the others read-only; any opening failure ends the export before it
 //     runs. The tables they opened are closed again.
 //
-// Contents: ExportOutcome, pacExport, SheetExport, sheetExport, furfExport,
+// Contents: ExportOutcome, pacExport, SheetExport, sheetExport, DocumentExport,
+//           documentExport, furfExport,
 //           facfExport, lotfExport.
 #pragma once
 
@@ -51,6 +52,15 @@ struct SheetExport {
   std::string journalPrefix;          // tjur limited to the application's journals so beginning
 };
 ExportOutcome sheetExport(Runtime& rt, const std::string& code, const SheetExport& what);
+// An export over a document table of the application, limited to the
+// journals beginning with a code.
+struct DocumentExport {
+  std::string table;                // exported from its current record
+  std::vector<std::string> shared;  // opened besides (those catalogued)
+};
+ExportOutcome documentExport(Runtime& rt, const std::string& code, const DocumentExport& what,
+                             const std::string& journal);
+
 ExportOutcome furfExport(Runtime& rt, const std::string& code);
 ExportOutcome facfExport(Runtime& rt, const std::string& code);
 ExportOutcome lotfExport(Runtime& rt, const std::string& code);

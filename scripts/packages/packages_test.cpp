@@ -401,3 +401,38 @@ TEST_F(Menu, ItemBrowseOffersBothGroupsHeaded) {
 
 }  // namespace
 }  // namespace qv::packages
+
+namespace qv::packages {
+namespace {
+
+class DocumentExports : public testing::PackageTest {};
+
+TEST_F(DocumentExports, CashDocumentsOfTheJournalsBeginningWithTheLimit) {
+  table::Table* inc = ws->open("inc");
+  ASSERT_TRUE(inc);
+  int all = 0, mi = 0;
+  for ((void)inc->goTop(); !inc->eof(); (void)inc->skip(1)) {
+    if (inc->deleted()) continue;
+    ++all;
+    mi += upperAscii(inc->get(inc->fieldPos("NRJUR")).str()).rfind("MIC", 0) == 0;
+  }
+  ASSERT_GT(all, 0);
+  auto lines = [&] {
+    std::string text = readBytes(pac("INC.TXT"));
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++n;
+    return n;
+  };
+  // From the current record: the first.
+  (void)inc->goTop();
+  ASSERT_TRUE(documentExport(rt(), "EINC_1", {"inc", {"tjur"}}, "").ok);
+  EXPECT_EQ(lines(), all);
+  (void)inc->goTop();
+  ASSERT_TRUE(documentExport(rt(), "EINC_1", {"inc", {"tjur"}}, "MIC").ok);
+  EXPECT_EQ(lines(), mi);
+  // The table is given back without the limit.
+  EXPECT_TRUE(ws->open("inc")->filterText().empty());
+}
+
+}  // namespace
+}  // namespace qv::packages
