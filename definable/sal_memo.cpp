@@ -62,12 +62,14 @@ bool MemoPane::run() {
   bool full = false;
   for (;;) {
     auto switched = std::make_shared<bool>(false);
-    // F6 ends the run keeping the text typed so far; the window is drawn
-    // again at the other size.
-    tk_.setExitKey(w_.get(),
-                   ui::Key{key::F6, kF6Help, [switched](ui::Toolkit&, const ui::KeyCall&) {
+    // F6 ends the run keeping the text typed so far (a key of the window:
+    // it goes before the program's own F6); the window is drawn again at
+    // the other size.
+    tk_.setFuncKey(w_.get(),
+                   ui::Key{key::F6, kF6Help, [switched](ui::Toolkit& tk, const ui::KeyCall&) {
                              *switched = true;
-                             return Value::logical(true);
+                             tk.term().stuff(key::ctrl('W'));
+                             return Value();
                            }});
     // Delete: Enter ends the memo and the question follows.
     if (mode_ == 'D')
