@@ -123,6 +123,24 @@ check "the list's total" "TOTAL:                                                
 absent "no other partner in the list" "C00001"
 keys Escape
 check "back in the browse" "Contracte / Contracte"
+
+# Vizual. of the first contract: the memo under the form; PgDn pages to the
+# browse's next record.
+keys Left
+keys Left
+keys Left
+keys Left
+keys Enter
+check "view pull-down" "01 Contract"
+keys Enter
+check "view form" "VIZUALIZARE CONTRACT / Contract"
+check "view of the first contract" "Cod contract        : C00003"
+check "its memo" "│Nota test"
+keys PageDown
+check "PgDn: the next contract" "Cod contract        : C00004"
+absent "PgDn: its own (empty) memo" "│Nota test"
+keys Escape
+check "back in the browse after the view" "Contracte / Contracte"
 keys Escape
 keys Escape
 keys Escape
