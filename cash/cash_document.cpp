@@ -4,6 +4,7 @@
 #include "cash/cash_document.h"
 
 #include "core/station.h"
+#include "entity/document_page.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "output/listdriver.h"
@@ -70,13 +71,7 @@ bool printDocument(Runtime& rt) {
   }
   spec.code = output::filterListCode(spec.code);
   spec.name = "Document: " + trimBlanks(text(*inc, "TIPDOC")) + " " + number;
-  spec.pageLength = intVar(rt, "TDOC_LUPG", 62);
-  spec.topMargin = intVar(rt, "TDOC_MSUS", 2);
-  spec.bottomMargin = intVar(rt, "TDOC_MJOS", 4);
-  spec.leftOdd = intVar(rt, "TDOC_MSTI", 12);
-  spec.leftEven = intVar(rt, "TDOC_MSTP", 12);
-  output::PrintJob job = output::newPrint(std::move(spec));
-  job.lineWidth = intVar(rt, "TDOC_LATXT", 78);
+  output::PrintJob job = entity::documentPrint(rt, std::move(spec));
   const std::uint32_t record = inc->recNo();
   output::OutputHost host = output::hostFromRuntime(rt);
   const bool printed =

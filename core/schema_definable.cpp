@@ -14,7 +14,8 @@ namespace {
 // The demo's definable file N6 "Contracte": a contract's key code, partner,
 // quantity and price, a value computed by the formula its calculation kind
 // chooses, a date, a memo and an error field; file window 01, record window
-// 01 (the value shown only) and list 01 (the value totalled).
+// 01 (the value shown only) and list 01 (grouped by partner, the value
+// totalled).
 struct DemoField {
   const char* code;
   const char* name;
@@ -139,10 +140,10 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows() {
     r.insert(r.end(), more.begin(), more.end());
     return r;
   };
-  std::vector<Row> tfl = {
-      definition("2", "FISIER  ", "Contracte", {}),
-      definition("3", "ARTICOL ", "Contract", {{"TIPF", Value::chr("VMAS")}}),
-      definition("5", "LISTA   ", "Lista contractelor", {{"TIPL", Value::chr("L")}})};
+  std::vector<Row> tfl = {definition("2", "FISIER  ", "Contracte", {}),
+                          definition("3", "ARTICOL ", "Contract", {{"TIPF", Value::chr("VMAS")}}),
+                          definition("5", "LISTA   ", "Lista contractelor",
+                                     {{"TIPL", Value::chr("L")}, {"GR1", Value::chr("N602")}})};
   auto contract = [](const char* code, double qty, double price, const char* kind, int day) {
     const double value = qty * price * (std::string(kind) == "B" ? 1.19 : 1.0);
     return Row{

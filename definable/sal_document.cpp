@@ -9,6 +9,7 @@
 #include "definable/field_vars.h"
 #include "definable/list_columns.h"
 #include "definable/registry.h"
+#include "entity/document_page.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "output/listdriver.h"
@@ -28,11 +29,6 @@ struct DocumentJournal {
 
 Value chr(std::string s) {
   return Value::chr(std::move(s));
-}
-
-int intVar(Runtime& rt, const char* name, int dflt) {
-  const Value v = rt.hasVar(name) ? rt.getVar(name) : Value();
-  return v.isNum() ? static_cast<int>(v.num()) : dflt;
 }
 
 // MANEVRA of TIPURI_DOCUMENTE: the working letter ("M" when unset).
@@ -116,13 +112,7 @@ output::PrintJob documentJob(Runtime& rt, const Definition& def, const std::stri
   spec.code = output::filterListCode(workingLetter(rt) + documentModel(code, def.number));
   const Value plural = get_XFisObj(rt, code, kPlural);
   spec.name = plural.isText() ? trimBlanks(plural.str()) : "";
-  spec.pageLength = intVar(rt, "TDOC_LUPG", 62);
-  spec.topMargin = intVar(rt, "TDOC_MSUS", 2);
-  spec.bottomMargin = intVar(rt, "TDOC_MJOS", 4);
-  spec.leftOdd = intVar(rt, "TDOC_MSTI", 12);
-  spec.leftEven = intVar(rt, "TDOC_MSTP", 12);
-  output::PrintJob job = output::newPrint(std::move(spec));
-  job.lineWidth = intVar(rt, "TDOC_LATXT", 78);
+  output::PrintJob job = entity::documentPrint(rt, std::move(spec));
   if (!def.oper[1].empty() && def.oper[1][0] == '8') job.lpi = 8;
   return job;
 }
@@ -135,7 +125,7 @@ bool printDocumentRecords(Runtime& rt, output::Printer& p, output::PrintJob& job
   const std::uint32_t record = t.recNo();
   job.titles.clear();
   bool printed = true;
-  const int copies = std::max(1, intVar(rt, "TDOC_NREX", 1));
+  const int copies = entity::documentCopies(rt);
   for (int copy = 1; copy <= copies && printed; ++copy)
     printed = output::printMemo(p, job, renderRecords(rt, key, def, t, recnos), 4, false, 254);
   (void)t.goTo(record);

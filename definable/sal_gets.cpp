@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "definable/descriptors.h"
 #include "definable/field_vars.h"
@@ -174,6 +175,7 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
   const bool inDesigner = designer(rt);
   std::vector<ui::FormItem> items;
   std::map<std::string, Value> extraHelp;  // field variable -> its descriptor
+  auto gets = std::make_shared<std::vector<ui::Get*>>();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!places[i]) continue;
     const Value& d = fields[i];
@@ -202,13 +204,16 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
                                          : ui::kGetValid;
     if (!shownOnly) {
       const char mode = spec.mode;
-      g->postValidate = [&rt, d, var, mode](ui::Get& get, bool) {
+      g->postValidate = [&rt, &tk, d, var, mode, gets](ui::Get& get, bool) {
         const Value v = get.bufferValue();
         rt.setVar(var, v);
         if (mode == 'A') {
-          // The fields not typed by hand follow the one just entered.
+          // The fields not typed by hand follow the one just entered, and
+          // show their new values.
           std::vector<Value> none;
           (void)rt.callFunction("ART_RECALCUL", none);
+          for (const ui::Get* other : *gets)
+            if (other != &get) other->display(tk.term());
         }
         const std::string why = joinedCheck(rt, d, v);
         return ui::hValid(why.empty(), why);
@@ -240,6 +245,7 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
         };
       }
     }
+    gets->push_back(g.get());
     items.push_back(g);
   }
   std::string title = modeWord(spec.mode) + upperAscii(singular) + " / " + spec.title;

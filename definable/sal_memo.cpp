@@ -57,17 +57,29 @@ void MemoPane::draw(bool full, const std::string& text) {
   tk_.createWindow(w_);
 }
 
-bool MemoPane::run() {
+bool MemoPane::run(bool paging) {
+  pagingKey_ = 0;
   if (!present()) return true;
   bool full = false;
   for (;;) {
+    // The next or previous record of the browse: the key noted, the memo
+    // ended as with Ctrl-W (nothing is edited in a view).
+    if (paging)
+      for (int k : {key::PgDn, key::PgUp})
+        tk_.setFuncKey(w_.get(), ui::Key{k, "", [this, k](ui::Toolkit& tk, const ui::KeyCall&) {
+                                           pagingKey_ = k;
+                                           tk.term().stuff(key::ctrl('W'));
+                                           return Value();
+                                         }});
     auto switched = std::make_shared<bool>(false);
-    // F6 ends the run keeping the text typed so far; the window is drawn
-    // again at the other size.
-    tk_.setExitKey(w_.get(),
-                   ui::Key{key::F6, kF6Help, [switched](ui::Toolkit&, const ui::KeyCall&) {
+    // F6 ends the run keeping the text typed so far (a key of the window:
+    // it goes before the program's own F6); the window is drawn again at
+    // the other size.
+    tk_.setFuncKey(w_.get(),
+                   ui::Key{key::F6, kF6Help, [switched](ui::Toolkit& tk, const ui::KeyCall&) {
                              *switched = true;
-                             return Value::logical(true);
+                             tk.term().stuff(key::ctrl('W'));
+                             return Value();
                            }});
     // Delete: Enter ends the memo and the question follows.
     if (mode_ == 'D')

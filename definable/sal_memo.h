@@ -8,7 +8,8 @@
 //   1. Edited (edit and add, a mark other than "X") its text goes back into
 //      the field variable only when kept with Ctrl-W; Esc leaves the
 //      variable as it was, whatever was typed before an F6 switch.
-//   2. In delete mode Enter ends the memo (the question follows).
+//   2. In delete mode Enter ends the memo (the question follows); in a view
+//      paging the browse PgDn / PgUp end it.
 //   3. The window is off the screen when the pane ends, on every path.
 //
 // Contents: MemoPane.
@@ -32,8 +33,10 @@ class MemoPane {
 
   bool present() const { return !var_.empty(); }
   // Runs the window until Ctrl-W or Esc; true unless abandoned with Esc
-  // (true when there is no memo).
-  bool run();
+  // (true when there is no memo). With `paging` (a view called from the
+  // browse) PgDn and PgUp end it too: pagingKey() tells which.
+  bool run(bool paging = false);
+  int pagingKey() const { return pagingKey_; }
 
  private:
   void draw(bool full, const std::string& text);
@@ -44,6 +47,7 @@ class MemoPane {
   std::string var_, label_;
   char mode_;
   int height_ = 0;
+  int pagingKey_ = 0;
   bool edits_ = false;
   ui::WindowRef w_;
 };

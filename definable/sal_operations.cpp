@@ -170,6 +170,11 @@ bool runOperation(Runtime& rt, const std::string& mode, const std::string& nr, b
   const std::vector<ProgressField> progress = progressFields(rt);
   const std::string plural = trimBlanks(get_XFisObj(rt, currentCode(rt), kPlural).str());
   const SalUi& ui = salUi(rt);
+  // The message window (without a question) stays until the run ends.
+  struct WindowEnd {
+    const SalUi& ui;
+    ~WindowEnd() { ui.close(); }
+  } windowEnd{ui};
   if (mode == "I" || noQuestion || hasOption(*def, '-')) {
     ui.notice(plural, padRight(def->name, 50));
   } else {
@@ -184,7 +189,7 @@ bool runOperation(Runtime& rt, const std::string& mode, const std::string& nr, b
   coreState(rt).areas.select(fil);
   LogStep step(rt, def->name);
   if (!step.opened()) return false;
-  ui.notice(plural, "Asteptati !");
+  ui.notice("", "Asteptati !");
   xop_Build(rt, def->filc, def->filv);
   if (!def->oper[0].empty()) (void)rt.eval(def->oper[0]);
   bool pass = false;

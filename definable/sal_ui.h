@@ -4,8 +4,10 @@
 // tests record them.
 //
 // Layer: definable (subsystem 13). Defaults over the core's screen hooks:
-// the question is the core's option window (" Da " / " Nu "), notices and
-// progress go to the message line, a record's messages to the core message.
+// the question is the core's option window (" Da " / " Nu "), a record's
+// messages go to the core message; on a program's screen a notice with a
+// title opens a message window that the progress lines fill and close()
+// takes away, elsewhere notices and progress go to the message line.
 //
 // Contents: SalUi, setSalUi, salUi.
 #pragma once
@@ -26,8 +28,11 @@ struct SalUi {
       ask;
   // A message window titled title showing text (the operation's name).
   std::function<void(const std::string& title, const std::string& text)> notice;
-  // Progress line n (1-based) of the message window, shown when it changed.
+  // Progress line n (1-based, at most 6) of the message window, shown when
+  // it changed.
   std::function<void(int n, const std::string& text)> progress;
+  // The message window taken off the screen (the operation ended).
+  std::function<void()> close;
   // The messages of one record: errors (lines beginning "**") and warnings.
   std::function<void(const std::vector<std::string>& errors,
                      const std::vector<std::string>& warnings)>

@@ -216,7 +216,8 @@ bool sal_View(Runtime& rt, const std::string& number, const std::string& title) 
       FormScope form(tk, sal_Gets(rt, tk, run.spec('V')));
       MemoPane memo(rt, tk, number, 'V');
       if (memo.present()) {
-        (void)memo.run();
+        (void)memo.run(browse != nullptr);
+        key = memo.pagingKey();
       } else {
         tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
         key = tk.inkey(0);

@@ -52,7 +52,10 @@ class SalWindow : public DefinableRun {
                               {{"TIPF", Value::chr("M#")},
                                {"OPER1", Value::chr("IIF(X_SUBOPER = '>', (X_MESERR := "
                                                     "'Refuzat de formula', X_SEEN()), .T.)")}}),
-                          tfl("3", "05", "Cu memo", {{"TIPF", Value::chr("M#")}})})
+                          tfl("3", "05", "Cu memo", {{"TIPF", Value::chr("M#")}}),
+                          tfl("1", "01", "Recalculare valori",
+                              {{"TIPF", Value::chr("-")},
+                               {"OPER2", Value::chr("(C301 := C301 + 1, X_SEEN())")}})})
             .ok());
   }
   void SetUp() override {
@@ -166,6 +169,26 @@ TEST_F(SalWindow, TheMemoShowsUnderTheFormThenEditsAndF6SwitchesItToTheFullScree
                       sc.find("Nota") < sc.find("XNota veche"));
     EXPECT_TRUE(full);
   }
+}
+
+TEST_F(SalWindow, AnOperationWithoutQuestionShowsItsNameAndProgressInAMessageWindow) {
+  // The screen as the record pass sees it.
+  std::string during;
+  rt.registry().addCallable("X_SEEN", [&](Runtime&, Args&) {
+    for (int row = 0; row <= screen->tk->maxRow(); ++row)
+      during += screen->tk->term().cells().rowText(row) + "\n";
+    return Value::logical(true);
+  });
+  EXPECT_TRUE(eval("OP_SAL('O', '01')").logical());
+  EXPECT_DOUBLE_EQ(value(), 2);
+  EXPECT_NE(during.find("Contracte test"), std::string::npos) << during;
+  EXPECT_NE(during.find("Recalculare valori"), std::string::npos) << during;
+  EXPECT_NE(during.find("Cod                 : K1"), std::string::npos) << during;
+  // Gone with the operation.
+  std::string after;
+  for (int row = 0; row <= screen->tk->maxRow(); ++row)
+    after += screen->tk->term().cells().rowText(row) + "\n";
+  EXPECT_EQ(after.find("Recalculare valori"), std::string::npos) << after;
 }
 
 TEST_F(SalWindow, AWindowWithoutDefinitionEndsTheProgram) {

@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/station.h"
+#include "entity/document_page.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_loaders.h"
@@ -224,13 +225,7 @@ bool printInvoiceJob(Runtime& rt) {
   spec.code = output::filterListCode(spec.code);
   spec.name =
       "Factura/iesire: " + trimBlanks(text(*fac, "TIP")) + " " + trimBlanks(text(*fac, "NRFAC"));
-  spec.pageLength = intVar(rt, "TDOC_LUPG", 62);
-  spec.topMargin = intVar(rt, "TDOC_MSUS", 2);
-  spec.bottomMargin = intVar(rt, "TDOC_MJOS", 4);
-  spec.leftOdd = intVar(rt, "TDOC_MSTI", 12);
-  spec.leftEven = intVar(rt, "TDOC_MSTP", 12);
-  output::PrintJob job = output::newPrint(std::move(spec));
-  job.lineWidth = intVar(rt, "TDOC_LATXT", 78);
+  output::PrintJob job = entity::documentPrint(rt, std::move(spec));
   job.rightOdd = intVar(rt, "TDOC_MDRI", 0);
   job.rightEven = intVar(rt, "TDOC_MDRP", 0);
   const std::uint32_t record = fac->recNo();

@@ -8,6 +8,7 @@
 
 #include "core/access.h"
 #include "core/core_state.h"
+#include "entity/document_page.h"
 #include "entity/posting_walk.h"
 #include "output/listdriver.h"
 #include "output/printer.h"
@@ -24,11 +25,6 @@ constexpr char kEscAbandon[] = "ESC apasat => Abandon";
 constexpr const char* kPageVars[] = {"TDOC_LUPG", "TDOC_LAPG", "TDOC_LUTXT", "TDOC_LATXT",
                                      "TDOC_MSUS", "TDOC_MJOS", "TDOC_MSTI",  "TDOC_MSTP",
                                      "TDOC_MDRI", "TDOC_MDRP", "TDOC_NREX"};
-
-int intVar(Runtime& rt, const char* name, int dflt) {
-  const Value v = rt.getVar(name);
-  return v.isNum() ? static_cast<int>(v.num()) : dflt;
-}
 
 // nomm on the lot's item; null when it is missing.
 table::Table* itemOf(Runtime& rt, table::Table& lot) {
@@ -90,14 +86,8 @@ bool printReceipt(Runtime& rt, const std::string& mode) {
     output::JobSpec spec;
     spec.code = "R" + rtrimBlanks(number);
     spec.name = "Receptie: " + rtrimBlanks(type) + " " + rtrimBlanks(number);
-    spec.pageLength = intVar(rt, "TDOC_LUPG", 62);
-    spec.topMargin = intVar(rt, "TDOC_MSUS", 2);
-    spec.bottomMargin = intVar(rt, "TDOC_MJOS", 4);
-    spec.leftOdd = intVar(rt, "TDOC_MSTI", 12);
-    spec.leftEven = intVar(rt, "TDOC_MSTP", 12);
-    output::PrintJob job = output::newPrint(std::move(spec));
-    job.lineWidth = intVar(rt, "TDOC_LATXT", 78);
-    const int copies = std::max(1, intVar(rt, "TDOC_NREX", 1));
+    output::PrintJob job = entity::documentPrint(rt, std::move(spec));
+    const int copies = entity::documentCopies(rt);
     table::Table& lots = *area(rt, "lotm");
     const std::vector<std::uint32_t> lotRecords = receiptLots(lots, number);
     auto render = [&](const char* section) {
