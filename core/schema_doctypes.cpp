@@ -26,8 +26,10 @@ constexpr char kReceiptValidation[] =
 constexpr char kReceiptPosting[] =
     "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare\r\n"
     "#RIND\r\n"
-    "    XR_NRJUR;XR_TIPDCM;XR_NRTRAN;XR_DATAINT;'Receptie marfa';'371';'401';XR_VALOARE\r\n"
-    "    XR_NRJUR;XR_TIPDCM;XR_NRTRAN;XR_DATAINT;'TVA deductibil';'4426';'401';XR_TVA\r\n";
+    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'Receptie marfa';'371';'401';XR_VINR\r\n"
+    "#SFIRSIT\r\n"
+    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'TVA deductibil';'4426';'401';"
+    "ROUND(XR_TOTTVA-XR_TVANEDED,2)\r\n";
 
 constexpr char kInvoiceInit[] = "# XF_OBS:='Factura fiscala'\r\n";
 
@@ -147,10 +149,12 @@ constexpr char kInvoiceFields[] =
     "TOTTVA;Total TVA;XF_TOTTVA;N13.2\r\n"
     "TOTAL;Total factura;XF_TOTFAC;N13.2\r\n";
 
+// The sale, its VAT and the goods' book value out of stock, line by line.
 constexpr char kInvoicePosting[] =
     "#RIND\r\n"
-    "    XF_NRJUR;XF_TIP;XF_NRFAC;XF_DATAFAC;'Vinzare marfa';'4111';'707';XF_VALOARE\r\n"
-    "    XF_NRJUR;XF_TIP;XF_NRFAC;XF_DATAFAC;'TVA colectat';'4111';'4427';XF_TVA\r\n";
+    "    XF_JRN;XF_TIPFAC;XF_NRFAC;XF_DATAFAC;'Vinzare marfa';'4111';'707';XF_VLIV\r\n"
+    "    XF_JRN;XF_TIPFAC;XF_NRFAC;XF_DATAFAC;'TVA colectat';'4111';'4427';XF_VTVA\r\n"
+    "    XF_JRN;XF_TIPFAC;XF_NRFAC;XF_DATAFAC;'Descarcare gestiune';'607';'371';XF_VCONT\r\n";
 
 // The VAT sales invoice and the customer return (price model "v", VAT
 // document): the totals summed row by row, the document collectable ("F").
@@ -165,13 +169,19 @@ constexpr char kSalesValidation[] =
     "    # XF_TOTVINZ:=ROUND(XF_TOTVINZ+XF_VVINZ,2)\r\n"
     "    # XF_TOTCONT:=ROUND(XF_TOTCONT+XF_VCONT,2)\r\n";
 
+// The register's documents: a collection into the till (or the bank)
+// against the correspondent account, a payment out of it.
 constexpr char kCashPosting[] =
-    "#RIND\r\n"
-    "    XI_NRJUR;XI_TIPDOC;XI_NRDOC;XI_DATA;XI_EXPL;'5311';XI_CONT;XI_SUMA\r\n";
+    "#INCEPUT\r\n"
+    "    XI_JRN;XI_TIPDOC;XI_NRDOC;XI_DATADOC;XI_EXPLICATII;'5311';XI_CONTCRSP;XI_SUMA\r\n";
+
+constexpr char kCashPaymentPosting[] =
+    "#INCEPUT\r\n"
+    "    XI_JRN;XI_TIPDOC;XI_NRDOC;XI_DATADOC;XI_EXPLICATII;XI_CONTCRSP;'5311';XI_SUMA\r\n";
 
 constexpr char kBankPosting[] =
-    "#RIND\r\n"
-    "    XI_NRJUR;XI_TIPDOC;XI_NRDOC;XI_DATA;XI_EXPL;'5121';XI_CONT;XI_SUMA\r\n";
+    "#INCEPUT\r\n"
+    "    XI_JRN;XI_TIPDOC;XI_NRDOC;XI_DATADOC;XI_EXPLICATII;'5121';XI_CONTCRSP;XI_SUMA\r\n";
 
 // A container of named sections.
 std::string sections(std::initializer_list<std::pair<const char*, const char*>> parts) {
@@ -277,8 +287,10 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
        docType("MIB", "OP", " ", "Ordin de plata (contare)", sections({{"CONTARE", kBankPosting}})),
        // The register's own types: a collection and a payment per journal,
        // numbered automatically, and the bank journal's revaluation.
-       docType("MIC", "CHIT", "A", "Chitanta", sections({{"MACHETA", "I+"}})),
-       docType("MIC", "DISP", "A", "Dispozitie de plata", sections({{"MACHETA", "+"}})),
+       docType("MIC", "CHIT", "A", "Chitanta",
+               sections({{"MACHETA", "I+"}, {"CONTARE", kCashPosting}})),
+       docType("MIC", "DISP", "A", "Dispozitie de plata",
+               sections({{"MACHETA", "+"}, {"CONTARE", kCashPaymentPosting}})),
        docType("MIB", "INCB", "A", "Incasare banca", sections({{"MACHETA", "I+"}})),
        docType("MIB", "PLB", "A", "Plata banca", sections({{"MACHETA", "+"}})),
        docType("MIB", "REEV", "A", "Reevaluare valuta", sections({{"MACHETA", "C"}}))});

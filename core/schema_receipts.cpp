@@ -75,7 +75,10 @@ constexpr char kReceiptFields[] =
 constexpr char kReceiptPosting[] =
     "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare\r\n"
     "#RIND\r\n"
-    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'Receptie marfa';XR_CONTM;XR_CONTFURN;XR_VINR\r\n";
+    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'Receptie marfa';XR_CONTM;XR_CONTFURN;XR_VINR\r\n"
+    "#SFIRSIT\r\n"
+    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'TVA deductibil';'4426';XR_CONTFURN;"
+    "ROUND(XR_TOTTVA-XR_TVANEDED,2)\r\n";
 
 constexpr char kPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
 

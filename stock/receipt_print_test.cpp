@@ -43,13 +43,18 @@ TEST_F(Receipts, ThePostingOfTheValidatedReceipts) {
     return Value::logical(true);
   });
   ASSERT_TRUE(ws->rt.eval("TRAN_CONTARE('20240301')").logical());
-  // The validated receipt's lot: 371 / 401, 1 x 2000.00.
-  ASSERT_EQ(rows.lastRec(), 1u);
+  // The validated receipt's lot: 371 / 401, 1 x 2000.00; then its
+  // deductible VAT: 4426 / 401, 380.00.
+  ASSERT_EQ(rows.lastRec(), 2u);
   ASSERT_TRUE(rows.goTo(1).ok());
   EXPECT_EQ(rows.get(rows.fieldPos("NRDOC")).str(), kValidated);
   EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("CONTDB")).str()), "371");
   EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("CONTCR")).str()), "401");
   EXPECT_EQ(rows.get(rows.fieldPos("VAL")).num(), 2000);
+  ASSERT_TRUE(rows.goTo(2).ok());
+  EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("CONTDB")).str()), "4426");
+  EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("CONTCR")).str()), "401");
+  EXPECT_EQ(rows.get(rows.fieldPos("VAL")).num(), 380);
   const std::vector<std::string> expected = {
       "*   Receptie/intrare:MR   /" + std::string(kInternal) + " nu este validata",
       "*   Receptie/intrare:MR   /" + std::string(kImport) + " nu este validata",
