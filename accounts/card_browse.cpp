@@ -220,6 +220,9 @@ void registerCardBrowse(Registry& reg) {
     });
     reg.addCallable(p + "_REEV",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsRevalue(rt, side)); });
+    if (side == Side::Customers)
+      reg.addCallable("FACF_TVAEX",
+                      [](Runtime& rt, Args&) { return Value::logical(cardsVatDue(rt)); });
     reg.addCallable(p + "_VIEW",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
     reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {

@@ -8,6 +8,7 @@
 
 #include "accounts/card_extract.h"
 #include "accounts/revaluation.h"
+#include "accounts/vat_due.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/oplog.h"
@@ -390,6 +391,32 @@ bool cardsRevalue(Runtime& rt, Side side) {
     (void)ui::viewFile(*tk, file, "REEVALUARE FACTURI IN VALUTA", 100, 66);
   }
   if (!r.message.empty()) rundata::sayError(rt, r.message);
+  return r.done;
+}
+
+bool cardsVatDue(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk || !area(rt, "facf")) return false;
+  auto w = ui::newOptions(
+      *tk, "", std::nullopt, std::nullopt, std::string("Generare TVA exigibil"),
+      Value::chr("POPUP"),
+      {"", "Pentru facturile cu TVA la incasare", "pentru care nu s-a calculat TVA exigibil ",
+       "la intocmirea documentelor de incasare,", "genereaza documente TVAI in jurnalul MII,",
+       "astfel TVA aferent soldului incasat devine exigibil.", "", "Executati ?"},
+      {" Da ", " Nu "}, 1);
+  const Value v = tk->popupWindow(w);
+  if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
+  const VatDue r = vatMadeDue(rt);
+  if (!r.message.empty()) {
+    rundata::sayError(rt, r.message);
+    return false;
+  }
+  if (r.lines.empty()) return r.done;
+  const std::string file = errorListPath(rt, Side::Customers);
+  std::string text = "JURNAL OPERATII:\r\n";
+  for (const std::string& l : r.lines) text += l + "\r\n";
+  (void)writeWholeFile(runEnv(rt), file, text);
+  (void)ui::viewFile(*tk, file, "Generare TVA exigibil", 125, 66);
   return r.done;
 }
 

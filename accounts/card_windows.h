@@ -6,7 +6,7 @@
 // Layer: accounts, over the toolkit's forms and option windows.
 //
 // Contents: ExtractRequest, cardsExtract, cardsView, leaveCards,
-//           cardsRevalue.
+//           cardsRevalue, cardsVatDue.
 #pragma once
 
 #include <string>
@@ -32,5 +32,8 @@ void leaveCards(Runtime& rt, Side side);
 // VALUTA", the check pass's error list, the revaluation of the method of
 // REEV_TIP ("1" or "2").
 bool cardsRevalue(Runtime& rt, Side side);
+// FACF_TVAEX: the window "Generare TVA exigibil", the VAT on collection made
+// due at the period end (periods from 2014), the operations journal shown.
+bool cardsVatDue(Runtime& rt);
 
 }  // namespace qv::accounts
