@@ -359,8 +359,16 @@ bool printSheet(Runtime& rt, const char* fn, const std::string& question, const 
     spec.titles.push_back([t] { return std::optional<std::string>(t); });
   spec.titles.push_back([] { return std::optional<std::string>(""); });
   std::string body;
-  for (const std::string& l : borderou ? borderouLines(s) : registerLines(s)) body += l + "\n";
+  // The job has no columns: its line is as wide as its widest text, else
+  // the list's page would be a margin wide.
+  std::size_t width = 0;
+  for (const std::string& t : titles) width = std::max(width, t.size());
+  for (const std::string& l : borderou ? borderouLines(s) : registerLines(s)) {
+    body += l + "\n";
+    width = std::max(width, l.size());
+  }
   output::PrintJob job = output::newPrint(std::move(spec));
+  job.lineWidth = static_cast<int>(width);
   output::OutputHost host = output::hostFromRuntime(rt);
   return output::runList(*tk, host, job,
                          [&body](output::Printer& p, output::PrintJob& j) {

@@ -329,6 +329,7 @@ bool printSheets(Runtime& rt, bool month) {
   spec.leftOdd = intVar(rt, "TDOC_MSTI", 12);
   spec.leftEven = intVar(rt, "TDOC_MSTP", 12);
   output::PrintJob job = output::newPrint(std::move(spec));
+  job.lineWidth = intVar(rt, "TDOC_LATXT", 78);  // the job has no columns to measure
   std::vector<std::string> report;
   output::OutputHost host = output::hostFromRuntime(rt);
   (void)output::runList(*tk, host, job, [&](output::Printer& p, output::PrintJob& j) {

@@ -467,6 +467,13 @@ bool incValid(Runtime& rt, const std::string& requested) {
     ~Flag() { slot = was; }
   } flag{rt.ext<CashValidationRun>().running, rt.ext<CashValidationRun>().running};
   flag.slot = true;
+  // "Asteptati !" goes when the run ends, however it ends.
+  struct WaitLine {
+    Runtime& rt;
+    ~WaitLine() {
+      if (const auto& line = coreScreen(rt).messageLine) line("");
+    }
+  } wait{rt};
   Runtime::Frame frame(rt, "INC_VALID");
   declareIncVars(rt);
   Validation v(rt, requested);

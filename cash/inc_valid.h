@@ -46,7 +46,7 @@ inline constexpr const char* kValidated = "V  ";
 inline constexpr const char* kNotValidated = "   ";
 
 // INC_VALID(requested): true when the requested state was stored. It
-// shows "Asteptati !" once its access is granted.
+// shows "Asteptati !" once its access is granted, until it ends.
 bool incValid(Runtime& rt, const std::string& requested);
 // The register's validation flag: true while INC_VALID runs (its sections
 // and whatever they call included), false again after it, however it ended.

@@ -240,8 +240,10 @@ TEST_F(Valid, TheValidationFlagIsSetWhileTheRunLastsAndClearedAfterIt) {
   // A refusal before the sections leaves it clear too.
   EXPECT_FALSE(valid(good, kValidated));
   EXPECT_FALSE(incValidationRunning(ws->rt));
+  // "Asteptati !" once the access is granted, cleared when the run ends.
   ASSERT_FALSE(line.empty());
   EXPECT_EQ(line.front(), "Asteptati !");
+  EXPECT_EQ(line.back(), "");
 }
 
 TEST_F(Valid, ARefusedLogLockAtTheCommitRollsEverythingBack) {

@@ -397,8 +397,13 @@ bool incSold(Runtime& rt) {
   spec.name = "Solduri jurnale";
   spec.leftOdd = spec.leftEven = 10;
   std::string body;
-  for (const std::string& l : balanceLines(r, *at)) body += l + "\n";
+  std::size_t width = 0;  // no columns: the line is the widest text's
+  for (const std::string& l : balanceLines(r, *at)) {
+    body += l + "\n";
+    width = std::max(width, l.size());
+  }
   output::PrintJob job = output::newPrint(std::move(spec));
+  job.lineWidth = static_cast<int>(width);
   output::OutputHost host = output::hostFromRuntime(rt);
   return output::runList(*tk, host, job,
                          [&body](output::Printer& p, output::PrintJob& j) {
