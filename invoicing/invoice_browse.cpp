@@ -16,6 +16,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "scripts/packages/package_menu.h"
 #include "scripts/store/hooks.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -416,6 +417,7 @@ bool allInvoices(Runtime& rt, const entity::EntityDef& def, const std::string& o
     std::erase(d.layouts[6].columns, kLocality);
   d.extraMenu = {listMenu(rt)};
   if (d.extraMenu.front().entries.empty()) d.extraMenu.clear();
+  if (auto m = packages::importExportMenu(rt, "FAC_", "")) d.extraMenu.push_back(std::move(*m));
   const auto imports = importCommands(rt);
   if (!imports.empty()) {
     d.addModes = {{"Document", "r"}};
