@@ -153,6 +153,10 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
   operations.beforeLists = true;
   operations.entries = {{"Reevaluare facturi externe ", c ? "FACF_REEV" : "FURF_REEV"}};
   operations.actions = {[side](Runtime& rt) { (void)cardsRevalue(rt, side); }};
+  if (c && levels.last() == 'F') {
+    operations.entries.emplace_back("Calcul provizioane ", "FACF_PROV");
+    operations.actions.push_back([](Runtime& rt) { (void)cardsProvisions(rt); });
+  }
   d->extraMenu = {extract, operations};
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
   const std::string pre = c ? "FACF" : "FURF";
@@ -220,9 +224,12 @@ void registerCardBrowse(Registry& reg) {
     });
     reg.addCallable(p + "_REEV",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsRevalue(rt, side)); });
-    if (side == Side::Customers)
+    if (side == Side::Customers) {
       reg.addCallable("FACF_TVAEX",
                       [](Runtime& rt, Args&) { return Value::logical(cardsVatDue(rt)); });
+      reg.addCallable("FACF_PROV",
+                      [](Runtime& rt, Args&) { return Value::logical(cardsProvisions(rt)); });
+    }
     reg.addCallable(p + "_VIEW",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
     reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {

@@ -420,4 +420,37 @@ bool cardsVatDue(Runtime& rt) {
   return r.done;
 }
 
+bool cardsProvisions(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = area(rt, "facf");
+  if (!tk || !t) return false;
+  Selection s;
+  Levels l;
+  if (!storedCriteria(rt, Side::Customers, &s, &l)) return false;
+  char end[16];
+  std::snprintf(end, sizeof end, "%04d/%02d/%02d", s.end.year(), s.end.month(), s.end.dayOfMonth());
+  auto w = ui::newOptions(
+      *tk, "", std::nullopt, std::nullopt, std::string("CALCUL PROVIZIOANE"), Value::chr("POPUP"),
+      {"", "Calculeaza provizioanele pentru facturile neincasate.",
+       std::string("Data documentelor de provizioane este sfarsitul perioadei: ") + end,
+       "Documentele de provizion PRV se creeaza in jurnalele MIP", "", "Executati ?"},
+      {" Da ", " Nu "}, 2);
+  const Value v = tk->popupWindow(w);
+  if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
+  const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  tk->mesHlp("Verificare, asteptati !");
+  const RevaluationResult r = provisions(rt);
+  tk->mesHlp("");
+  if (at) (void)t->goTo(at);
+  if (!r.errors.empty()) {
+    const std::string file = errorListPath(rt, Side::Customers);
+    std::string list = "LISTA DE ERORI:\r\n";
+    for (const std::string& e : r.errors) list += e + "\r\n";
+    (void)writeWholeFile(runEnv(rt), file, list);
+    (void)ui::viewFile(*tk, file, "CALCUL PROVIZIOANE FACTURI", 100, 66);
+  }
+  if (!r.message.empty()) rundata::sayError(rt, r.message);
+  return r.done;
+}
+
 }  // namespace qv::accounts

@@ -6,7 +6,7 @@
 // Layer: accounts, over the toolkit's forms and option windows.
 //
 // Contents: ExtractRequest, cardsExtract, cardsView, leaveCards,
-//           cardsRevalue, cardsVatDue.
+//           cardsRevalue, cardsVatDue, cardsProvisions.
 #pragma once
 
 #include <string>
@@ -35,5 +35,8 @@ bool cardsRevalue(Runtime& rt, Side side);
 // FACF_TVAEX: the window "Generare TVA exigibil", the VAT on collection made
 // due at the period end (periods from 2014), the operations journal shown.
 bool cardsVatDue(Runtime& rt);
+// FACF_PROV: the window "CALCUL PROVIZIOANE", the check pass's error list,
+// the provisions of the overdue invoices.
+bool cardsProvisions(Runtime& rt);
 
 }  // namespace qv::accounts

@@ -69,6 +69,9 @@ struct Card {
   double currency = 0, lei = 0, rate = 0, amount = 0;
   double previous = 0, total = 0;  // method "2": the earlier revaluation, the new one
   bool reversal = false;           // method "2": fully settled, the earlier one reversed
+  long days = 0;                   // provisions: days overdue at the period end
+  double percent = 0;              // provisions: the class's percent for them
+  std::string provisionClass;      // provisions: COD_PRV of the invoice
   std::string journal, sheet;
   std::uint32_t document = 0;  // fac (tran) record
   std::uint32_t existing = 0;  // the same-date record of the invoice in inc
@@ -78,6 +81,12 @@ struct Card {
 // revaluation when there is one; a full reversal "=" its amount.
 std::string method2Text(const Card& c) {
   if (c.reversal) return "=" + bare(c.amount, 15, 2);
+  if (!c.provisionClass.empty()) {
+    std::string t = bare(static_cast<double>(c.days), 6, 0) + " zile=" + bare(c.lei, 15, 2) + "X" +
+                    bare(c.percent, 3, 0) + "%";
+    if (c.previous != 0) t += "-" + bare(c.previous, 15, 2);
+    return t;
+  }
   std::string t =
       "=" + bare(c.currency, 12, 2) + "X" + bare(c.rate, 9, 6) + "-" + bare(c.lei, 15, 2);
   if (c.previous != 0) t += "-" + bare(c.previous, 15, 2);
@@ -98,6 +107,10 @@ class Run {
   bool check(Card& c, table::Table& inc, table::Table& docs, Date end);
   bool write(const Card& c, table::Table& inc, table::Table& docs, Date end);
   bool sheetOfMethod2(Card& c, table::Table& inc);
+  bool checkProvision(Card& c, table::Table& inc, table::Table& docs, Date end);
+  std::string recordType() const {
+    return method_ == 'P' ? "PRV  " : customers() ? "REVC " : "REVF ";
+  }
   bool hook(table::Table& inc);
 
   Runtime& rt_;
@@ -134,6 +147,7 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
   const CardRow& r = c.totals;
   const std::string id = what() + r.nr + "-" + r.tipfact;
   const std::size_t before = out_.errors.size();
+  if (method_ == 'P') return checkProvision(c, inc, docs, end);
   const std::optional<double> rate = rateOf(r.moneda, end);
   if (!rate)
     problem(id + " lipsa curs reev.:" + r.moneda + " data:" + dmy(end));
@@ -220,21 +234,77 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
   return out_.errors.size() == before;
 }
 
+// Provisions: the invoice, its class's constant for the days overdue, the
+// same-date record; the journal and sheet were chosen once by run().
+bool Run::checkProvision(Card& c, table::Table& inc, table::Table& docs, Date end) {
+  const CardRow& r = c.totals;
+  const std::size_t before = out_.errors.size();
+  {
+    Keep keep(docs);
+    (void)docs.setOrder(5);
+    if (docs.seek(Value::chr("MVF  " + padRight(r.nr, 6)), table::SeekMode::Exact).ok() &&
+        docs.found()) {
+      c.document = docs.recNo();
+      c.provisionClass = text(docs, "COD_PRV");
+    }
+  }
+  if (!c.document) {
+    problem(what() + r.nr + " nu exista");
+    return false;
+  }
+  const Date due = r.datascad.empty() ? r.data : r.datascad;
+  c.days = static_cast<long>(end.day) - due.day;
+  if (!isBlank(c.provisionClass) && !c.reversal) {
+    const std::string code = "CAL-PRV-" + padRight(c.provisionClass, 5).substr(3, 2);
+    std::vector<Value> args{Value::chr(code), Value::num(static_cast<double>(c.days)),
+                            Value::num(2), Value::chr("")};
+    const std::optional<Value> v = rundata::callWithRefs(rt_, "COFCT", args);
+    const std::string message = args[3].isText() ? trimBlanks(args[3].str()) : "";
+    if (!message.empty())
+      problem(message);
+    else
+      c.percent = v && v->isNum() ? v->num() : 0;
+  }
+  {
+    Keep keep(inc);
+    (void)inc.setOrder(3);
+    const std::string key = padRight(r.nr, 6) + padRight(r.tipfact, 1);
+    for ((void)inc.seek(Value::chr(key), table::SeekMode::Exact); !inc.eof(); (void)inc.skip(1)) {
+      if (text(inc, "NRFAC") + text(inc, "TIPFACT") != key) break;
+      if (!inc.deleted() && text(inc, "TIPDOC") == "PRV  " && date(inc, "DATA") == end)
+        c.existing = inc.recNo();
+    }
+  }
+  if (c.reversal) {
+    c.total = 0;
+    c.amount = r2(-c.previous);
+  } else {
+    c.total = r2(c.lei / 100 * c.percent);
+    c.amount = r2(c.total - c.previous);
+  }
+  return out_.errors.size() == before;
+}
+
 // Method "2": the journal's last sheet, or the next number after a closed
 // one; false with its problem line.
 bool Run::sheetOfMethod2(Card& c, table::Table& inc) {
   Keep keep(inc);
   (void)inc.setOrder(1);
-  std::string sheet, kind;
+  std::string sheet, kind, currency;
   for ((void)inc.seek(Value::chr(c.journal), table::SeekMode::Soft); !inc.eof();
        (void)inc.skip(1)) {
     if (text(inc, "NRJUR") != c.journal) break;
     if (inc.deleted()) continue;
     sheet = text(inc, "NRFILA");
     kind = text(inc, "TIPIP");
+    currency = text(inc, "MONEDA");
   }
   if (sheet.empty()) {
     problem(" " + c.journal + " -jurnalul nu este initializat in Incasari/Plati!");
+    return false;
+  }
+  if (method_ == 'P' && !isBlank(currency)) {
+    problem(" " + c.journal + " -jurnal initializat pentru valuta!");
     return false;
   }
   c.sheet = sheet;
@@ -254,7 +324,7 @@ bool Run::sheetOfMethod2(Card& c, table::Table& inc) {
 // document key and amounts, which stay as computed (the register and the
 // document keep agreeing).
 bool Run::hook(table::Table& inc) {
-  const std::string code = customers() ? "RFACF " : "RFURF ";
+  const std::string code = method_ == 'P' ? "PFACF " : customers() ? "RFACF " : "RFURF ";
   if (!scripts::hookDefined(rt_, code)) return true;
   std::vector<std::pair<std::string, Value>> vars;
   for (int i = 1; i <= inc.fieldCount(); ++i)
@@ -277,11 +347,11 @@ bool Run::hook(table::Table& inc) {
 bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) {
   Journal& jrn = runJournal(rt_);
   const CardRow& r = c.totals;
-  const std::string type = customers() ? "REVC " : "REVF ";
-  if (c.existing && method_ == '2') {
+  if (c.existing && method_ != '1') {
     (void)inc.goTo(c.existing);
     jrn.write(inc, "inc", c.existing, 'E');
-    if (!put(inc, "SUMA", Value::num(c.amount)) || !put(inc, "SUMAREV2", Value::num(c.amount)) ||
+    const char* amountField = method_ == 'P' ? "SUMAPRV2" : "SUMAREV2";
+    if (!put(inc, "SUMA", Value::num(c.amount)) || !put(inc, amountField, Value::num(c.amount)) ||
         !put(inc, "OBS2FAC", Value::chr(method2Text(c))) ||
         !put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD")))))
       return false;
@@ -296,7 +366,8 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
       return false;
   } else {
     if (!jrn.appendRecord(inc, "inc").ok()) return false;
-    const bool two = method_ == '2';
+    const bool two = method_ != '1';
+    const bool provision = method_ == 'P';
     const std::string sheet = two ? c.sheet : sheetOf(end);
     const std::string supplierObs =
         rtrimBlanks(r.nrdoc) + "-" + (r.datadoc.empty() ? dmy(end) : dmy(r.datadoc));
@@ -308,7 +379,7 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
         {"NRFILA", Value::chr(sheet)},
         {"DATA", Value::date(end)},
         {"TIPIP", Value::chr(customers() ? "I" : "P")},
-        {"TIPDOC", Value::chr(type)},
+        {"TIPDOC", Value::chr(recordType())},
         {"MODEL", Value::chr("A")},
         {"NRDOC", Value::chr(sheet + "-" + rtrimBlanks(r.nr) + "-" + rtrimBlanks(r.tipfact))},
         {"DATADOC", Value::date(end)},
@@ -320,22 +391,24 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
         {"TIPPART", Value::chr(r.tippart)},
         {"PARTENER", Value::chr(r.partener)},
         {"OBSPART", Value::chr(r.denumire)},
-        {"MONEDA", Value::chr(r.moneda)},
+        {"MONEDA", Value::chr(provision ? "" : r.moneda)},
         {"SUMA", Value::num(c.amount)},
         {"SUMAREV", Value::num(two ? 0 : c.amount)},
-        {"SUMAREV2", Value::num(two ? c.amount : 0)},
+        {"SUMAREV2", Value::num(two && !provision ? c.amount : 0)},
+        {"SUMAPRV2", Value::num(provision ? c.amount : 0)},
         {"STARE", Value::chr("V  ")},
-        {"CODL", Value::chr("R")},
+        {"CODL", Value::chr(provision ? "O" : "R")},
         {"CONTCR", Value::chr(r.cont)},
         {"NB_UPD", Value::num(0)}};
     for (const auto& [f, v] : fields)
       if (!put(inc, f, v)) return false;
   }
-  if (method_ == '2' && !hook(inc)) return false;
+  if (method_ != '1' && !hook(inc)) return false;
   if (!inc.flush().ok()) return false;
   (void)docs.goTo(c.document);
   jrn.write(docs, customers() ? "fac" : "tran", c.document, 'E');
-  const bool valrev = method_ == '2'
+  const bool valrev = method_ == 'P' ? put(docs, "VALPRV2", Value::num(c.total))
+                      : method_ == '2'
                           ? put(docs, "VALREV2", Value::num(c.total))
                           : put(docs, "VALREV", Value::num(r2(num(docs, "VALREV") + c.amount)));
   return valrev && put(docs, "NB_UPD", Value::num(entity::nextCounter(num(docs, "NB_UPD")))) &&
@@ -368,11 +441,45 @@ RevaluationResult Run::run() {
     }
   } unlock{inc, docs};
   const bool anySign = cardSetting(rt_, side_, "REEV_FACT_NEGATIVE", "") == "DA";
+  const bool provisions = method_ == 'P';
+  // Provisions: the type "PRV" of journal "MIOL ", the journal's sheet.
+  Card provisionSheet;
+  if (provisions) {
+    std::optional<Value> type = rundata::callOptional(rt_, "VF_TDOC", {Value::chr("MIOL PRV  ")});
+    if (type && type->isLogical() && !type->logical()) {
+      out_.message = "Tip document PRV absent !";
+      return out_;
+    }
+    provisionSheet.journal = "MIOL ";
+    (void)sheetOfMethod2(provisionSheet, inc);
+  }
   // 3. The check pass.
   std::vector<Card> cards;
   const CardRow* opening = nullptr;  // the last "SOLDP" row
   for (const CardRow& r : rows) {
     if (r.is(kOpening)) opening = &r;
+    if (provisions && r.is(kTotals)) {
+      const double open = r2(r.valfac - r.valpla);
+      const double p = opening ? r2(opening->valprv2) : 0;
+      const Date due = r.datascad.empty() ? r.data : r.datascad;
+      const bool overdue = open > 0 && due < sel.end;
+      if (!overdue && !(open == 0 && p > 0)) continue;
+      Card c = provisionSheet;
+      c.totals = r;
+      c.lei = open;
+      c.reversal = open == 0;
+      const auto group = [](const CardRow& x) {
+        return groupKey(Levels::parse(x.grupare), keyValuesOf(x));
+      };
+      if (!opening || group(*opening) != group(r)) {
+        problem(" Fisa incoerenta, reextrageti!");
+        continue;
+      }
+      c.previous = p;
+      (void)check(c, inc, docs, sel.end);
+      if (!isBlank(c.provisionClass) || c.reversal) cards.push_back(c);
+      continue;
+    }
     if (!r.is(kTotals) || isBlank(r.moneda)) continue;
     const double open = r2(r.dolfac - r.dolpla);
     const double o = opening ? r2(opening->dolfac) : 0;
@@ -398,7 +505,7 @@ RevaluationResult Run::run() {
     cards.push_back(c);
   }
   if (!out_.errors.empty()) {
-    out_.message = "Reevaluare abandonata";
+    out_.message = provisions ? "Calcul provizioane abandonat" : "Reevaluare abandonata";
     return out_;
   }
   // 4. The records, one transaction per invoice.
@@ -410,9 +517,10 @@ RevaluationResult Run::run() {
   ctx.title = "Incasari/Plati";
   ctx.key = [] { return std::string(); };
   if (!log.lock(ctx)) return out_;
-  const bool opened = log.log(
-      '<', ctx, std::nullopt,
-      customers() ? "Reevaluare facturi clienti externe" : "Reevaluare facturi furnizori externe");
+  const bool opened = log.log('<', ctx, std::nullopt,
+                              provisions    ? "Calcul provizioane facturi"
+                              : customers() ? "Reevaluare facturi clienti externe"
+                                            : "Reevaluare facturi furnizori externe");
   log.unlock();
   if (!opened) return out_;
   Journal& jrn = runJournal(rt_);
@@ -446,8 +554,11 @@ RevaluationResult Run::run() {
     log.unlock();
   }
   if (ok)
-    out_.message = customers() ? "Executati Extragere pentru includere REVC create/actualizate"
-                               : "Executati Extragere pentru includere REVF create/actualizate";
+    out_.message = "Executati Extragere pentru includere " +
+                   std::string(provisions    ? "PRV"
+                               : customers() ? "REVC"
+                                             : "REVF") +
+                   " create/actualizate";
   out_.done = ok;
   return out_;
 }
@@ -465,6 +576,10 @@ RevaluationResult revalueMethod1(Runtime& rt, Side side) {
 
 RevaluationResult revalueMethod2(Runtime& rt, Side side) {
   return Run(rt, side, '2').run();
+}
+
+RevaluationResult provisions(Runtime& rt) {
+  return Run(rt, Side::Customers, 'P').run();
 }
 
 }  // namespace qv::accounts

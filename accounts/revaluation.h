@@ -27,7 +27,8 @@
 //  4. No record goes to a sheet when that sheet or a later one of its
 //     journal is closed, whether the sheet exists yet or not.
 //
-// Contents: RevaluationResult, revalueMethod1, revalueMethod2, revaluationText.
+// Contents: RevaluationResult, revalueMethod1, revalueMethod2, provisions,
+//           revaluationText.
 #pragma once
 
 #include <string>
@@ -55,6 +56,14 @@ RevaluationResult revalueMethod1(Runtime& rt, Side side);
 // "RFACF " ("RFURF ") may change the record but not its journal, sheet,
 // document key and amounts. The document's VALREV2 becomes the new total.
 RevaluationResult revalueMethod2(Runtime& rt, Side side);
+// Provisions (FACF_PROV, customers): for every invoice card overdue at the
+// period end whose invoice has a provision class COD_PRV, the open lei at
+// the percent of the constant "CAL-PRV-" + characters 4-5 of the class for
+// its days overdue, less the earlier provisions (VALPRV2 of the opening
+// row), as a record "PRV  " of journal "MIOL "; a card settled in full
+// reverses the earlier provision; the hook "PFACF " as "RFACF ". The
+// invoice's VALPRV2 becomes the new total.
+RevaluationResult provisions(Runtime& rt);
 
 // OBS2FAC of method "1": "= " currency " " money " X " rate " - " lei, the
 // numbers without leading blanks.
