@@ -6,6 +6,7 @@
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
+#include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_line_rules.h"
 #include "invoicing/price_chain.h"
@@ -163,7 +164,7 @@ void readRowDerived(Runtime& rt) {
   (void)rundata::lookUp(rt, "gest", textVar(rt, "FACR_CENT"),
                         [&](table::Table& g) { centreName = text(g, "DENUM"); });
   rt.setVar("CENT_DENUM", Value::chr(padRight(centreName, 30)));
-  if (!rt.getVar("CENTL_DENUM").isText()) rt.setVar("CENTL_DENUM", Value::chr(""));
+  rt.setVar("CENTL_DENUM", centreName(rt, "LV", textVar(rt, "FACR_CENTLOT")));
   double tranCounter = 0;
   (void)rundata::lookUp(rt, "tran", textVar(rt, "FACR_NRTRAN"),
                         [&](table::Table& t) { tranCounter = num(t, "NB_UPD"); });
