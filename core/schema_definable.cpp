@@ -53,8 +53,8 @@ const std::vector<DemoField>& rangeFields() {
       {"X2B1  ", "Jurnal", 'C', 4, 0, "M", " "},
       {"X2C0  ", "Tip plaja", 'C', 2, 0, "M", " "},
       {"X2D0  ", "Serie regim special", 'C', 3, 0, "M", " "},
-      {"X2D1  ", "Nr.regim special de la", 'C', 6, 0, "M", " "},
-      {"X2D2  ", "Nr.regim special pina la", 'C', 6, 0, "M", " "},
+      {"X2D1  ", "Nr.reg.sp. de la", 'C', 6, 0, "M", " "},
+      {"X2D2  ", "Nr.reg.sp. pina la", 'C', 6, 0, "M", " "},
       {"X2E1  ", "Nr.factura de la", 'C', 6, 0, "M", " "},
       {"X2E2  ", "Nr.factura pina la", 'C', 6, 0, "M", " "},
       {"X2EPI ", "Subplaja", 'C', 1, 0, "M", " "},
@@ -121,16 +121,16 @@ void appendDefinableTables(std::vector<TableSchema>& v) {
                .key = "SN601",
                .fields = definableLayout(demoLayout(demoFields())),
                .indexes = {{"CONTRAC1", "SN601"}}});
-  // The ranges by journal and year (the definable file's key), by journal,
-  // by journal, series and special-regime number, by journal and invoice
-  // number.
+  // The ranges by journal and start (the definable file's key: journal and
+  // year first), by journal, by journal, series and special-regime number,
+  // by journal and invoice number.
   v.push_back({.alias = "x2",
                .name = "X2",
                .title = "Numerotare documente",
                .titleOne = "Plaja de numere",
-               .key = "SX2B1+STR(YEAR(SX2A1),4)",
+               .key = "SX2B1+DTOS(SX2A1)",
                .fields = definableLayout(demoLayout(rangeFields())),
-               .indexes = {{"X21", "SX2B1+STR(YEAR(SX2A1),4)"},
+               .indexes = {{"X21", "SX2B1+DTOS(SX2A1)"},
                            {"X22", "SX2B1"},
                            {"X23", "SX2B1+SX2D0+SX2D1"},
                            {"X24", "SX2B1+SX2E1"}}});

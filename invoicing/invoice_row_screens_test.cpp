@@ -5,6 +5,7 @@
 // centre flags and saves under both counters.
 #include <gtest/gtest.h>
 
+#include "business/register_business.h"
 #include "entity/record/buffer.h"
 #include "invoicing/invoice_row_buffer.h"
 #include "invoicing/invoice_row_form.h"
@@ -234,6 +235,7 @@ TEST_F(RowScreens, TheLotCentreIsATermOfTheRowsCentreKindWithItsName) {
                       {"TERM", Value::chr("C1")},
                       {"LUNG", Value::num(11)},
                       {"DEN", Value::chr("Centrul unu")}});
+  business::registerBusinessFunctions(ws->rt.registry());  // GET_CENTRU
   header("A", "   ", "l2");
   Runtime::Frame frame(ws->rt, "TEST_FORM");
   for (const char* v : {"FACR_CENTLOT", "CENTL_DENUM"}) ws->rt.declarePrivate(v, Value::chr(""));
