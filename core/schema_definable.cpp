@@ -42,9 +42,30 @@ const std::vector<DemoField>& demoFields() {
   return v;
 }
 
-std::vector<FieldDef> demoLayout() {
+// The demo's definable file X2 "Numerotare documente": the document-number
+// ranges of a journal (valid from/to, kind, special-regime series and
+// numbers, invoice numbers, sub-range marker, explanation), every field in
+// the file window and editable in the record window 01.
+const std::vector<DemoField>& rangeFields() {
+  static const std::vector<DemoField> v = {
+      {"X2A1  ", "Valabil de la", 'D', 8, 0, "M", " "},
+      {"X2A2  ", "Valabil pina la", 'D', 8, 0, "M", " "},
+      {"X2B1  ", "Jurnal", 'C', 4, 0, "M", " "},
+      {"X2C0  ", "Tip plaja", 'C', 2, 0, "M", " "},
+      {"X2D0  ", "Serie regim special", 'C', 3, 0, "M", " "},
+      {"X2D1  ", "Nr.reg.sp. de la", 'C', 6, 0, "M", " "},
+      {"X2D2  ", "Nr.reg.sp. pina la", 'C', 6, 0, "M", " "},
+      {"X2E1  ", "Nr.factura de la", 'C', 6, 0, "M", " "},
+      {"X2E2  ", "Nr.factura pina la", 'C', 6, 0, "M", " "},
+      {"X2EPI ", "Subplaja", 'C', 1, 0, "M", " "},
+      {"X2O   ", "Explicatii", 'C', 50, 0, "M", " "},
+  };
+  return v;
+}
+
+std::vector<FieldDef> demoLayout(const std::vector<DemoField>& fields) {
   std::vector<FieldDef> defs;
-  for (const DemoField& f : demoFields()) defs.push_back({f.code, f.type, f.width, f.dec});
+  for (const DemoField& f : fields) defs.push_back({f.code, f.type, f.width, f.dec});
   return defs;
 }
 
@@ -98,14 +119,29 @@ void appendDefinableTables(std::vector<TableSchema>& v) {
                .title = "Contracte",
                .titleOne = "Contract",
                .key = "SN601",
-               .fields = definableLayout(demoLayout()),
+               .fields = definableLayout(demoLayout(demoFields())),
                .indexes = {{"CONTRAC1", "SN601"}}});
+  // The ranges by journal and start (the definable file's key: journal and
+  // year first), by journal, by journal, series and special-regime number,
+  // by journal and invoice number.
+  v.push_back({.alias = "x2",
+               .name = "X2",
+               .title = "Numerotare documente",
+               .titleOne = "Plaja de numere",
+               .key = "SX2B1+DTOS(SX2A1)",
+               .fields = definableLayout(demoLayout(rangeFields())),
+               .indexes = {{"X21", "SX2B1+DTOS(SX2A1)"},
+                           {"X22", "SX2B1"},
+                           {"X23", "SX2B1+SX2D0+SX2D1"},
+                           {"X24", "SX2B1+SX2E1"}}});
 }
 
-std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows() {
+std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date month) {
   auto text = [](const std::string& s) { return Value::chr(s); };
   std::vector<Row> cmps, cmpf;
-  for (const DemoField& f : demoFields()) {
+  std::vector<DemoField> all = demoFields();
+  all.insert(all.end(), rangeFields().begin(), rangeFields().end());
+  for (const DemoField& f : all) {
     const bool inWindow = std::string(f.code) != "N6Z1  " && f.type != 'M';
     cmps.push_back({{"COMP", text(f.code)},
                     {"DENUM", text(f.name)},
@@ -133,17 +169,38 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows() {
   formula("N606  ", "N", "ROUND(N603*N604, 2)");
   formula("N606  ", "B", "ROUND(N603*N604*1.19, 2)");
   formula("N6Z1  ", "~", "IIF(N603 <= 0, '*** Cantitate nula', '')");
-  auto definition = [&](const char* ord, const char* tip, const char* name, Row more) {
-    Row r = {{"FIS", Value::chr("N6")},   {"ORD", Value::chr(ord)},
+  auto definition = [&](const char* ord, const char* tip, const char* name, Row more,
+                        const char* fis = "N6") {
+    Row r = {{"FIS", Value::chr(fis)},    {"ORD", Value::chr(ord)},
              {"TIP", Value::chr(tip)},    {"NR", Value::chr("01")},
              {"DENUM", Value::chr(name)}, {"NB_UPD", Value::num(0, 3, 0)}};
     r.insert(r.end(), more.begin(), more.end());
     return r;
   };
-  std::vector<Row> tfl = {definition("2", "FISIER  ", "Contracte", {}),
-                          definition("3", "ARTICOL ", "Contract", {{"TIPF", Value::chr("VMAS")}}),
-                          definition("5", "LISTA   ", "Lista contractelor",
-                                     {{"TIPL", Value::chr("L")}, {"GR1", Value::chr("N602")}})};
+  std::vector<Row> tfl = {
+      definition("2", "FISIER  ", "Contracte", {}),
+      definition("3", "ARTICOL ", "Contract", {{"TIPF", Value::chr("VMAS")}}),
+      definition("5", "LISTA   ", "Lista contractelor",
+                 {{"TIPL", Value::chr("L")}, {"GR1", Value::chr("N602")}}),
+      definition("2", "FISIER  ", "Numerotare documente", {}, "X2"),
+      definition("3", "ARTICOL ", "Plaja", {{"TIPF", Value::chr("VMAS")}}, "X2")};
+  // One range of the sales journals ("MV": invoices and returns share it)
+  // from the first of the working year, open-ended: series QVA, special
+  // numbers and invoice numbers from 000001.
+  auto range = [&](const char* first, const char* explanation) {
+    return Row{{"SX2A1", Value::date(Date::fromYmd(month.year(), 1, 1))},
+               {"SX2A2", Value::date(Date())},
+               {"SX2B1", Value::chr("MV")},
+               {"SX2C0", Value::chr("  ")},
+               {"SX2D0", Value::chr("QVA")},
+               {"SX2D1", Value::chr(first)},
+               {"SX2D2", Value::chr("")},
+               {"SX2E1", Value::chr(first)},
+               {"SX2E2", Value::chr("")},
+               {"SX2EPI", Value::chr(" ")},
+               {"SX2O", Value::chr(explanation)},
+               {"NB_UPD", Value::num(0, 3, 0)}};
+  };
   auto contract = [](const char* code, double qty, double price, const char* kind, int day) {
     const double value = qty * price * (std::string(kind) == "B" ? 1.19 : 1.0);
     return Row{
@@ -160,7 +217,8 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows() {
   return {{"cmps", cmps},
           {"cmpf", cmpf},
           {"tfl", tfl},
-          {"n6", {contract("C00001", 10, 25.5, "N", 5), contract("C00002", 4, 100, "B", 12)}}};
+          {"n6", {contract("C00001", 10, 25.5, "N", 5), contract("C00002", 4, 100, "B", 12)}},
+          {"x2", {range("000001", "Facturi si retururi")}}};
 }
 
 table::Structure definableLayout(std::vector<FieldDef> defs) {

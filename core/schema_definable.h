@@ -27,8 +27,9 @@ namespace qv::schema {
 // operand in braces, the lists separated by ";".
 inline constexpr int kFormulaWidth = 512;
 
-// Appends the entries of cmps, cmpf and tfl, and the demo's definable file
-// N6 "Contracte" (its columns from its field definitions, definableLayout).
+// Appends the entries of cmps, cmpf and tfl, and the demo's definable files
+// N6 "Contracte" and X2 "Numerotare documente" (their columns from their
+// field definitions, definableLayout).
 void appendDefinableTables(std::vector<TableSchema>& v);
 
 // One field definition as the layout needs it.
@@ -44,8 +45,10 @@ struct FieldDef {
 // are left out: the caller reports the missing column.
 table::Structure definableLayout(std::vector<FieldDef> defs);
 
-// The demo's rows of the definable file N6: its field definitions (cmps),
-// formulas (cmpf), window and list definitions (tfl) and two contracts.
-std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows();
+// The demo's rows of the definable files N6 and X2: their field definitions
+// (cmps), N6's formulas (cmpf), window and list definitions (tfl), two
+// contracts and one number range of the sales journals valid from the
+// first of the working month's year.
+std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date month);
 
 }  // namespace qv::schema

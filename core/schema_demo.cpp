@@ -516,7 +516,8 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillItemTables(env, dir));
   QV_TRY(fillReferenceDemo(env, dir));
   for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
-  for (const auto& [alias, rows] : definableDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
+  for (const auto& [alias, rows] : definableDemoRows(month))
+    QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillPartyTables(env, dir));
   QV_TRY(fillDocTypeTables(env, dir));
   QV_TRY(fillReceiptTables(env, dir, month));

@@ -548,6 +548,19 @@ std::vector<FormField> invoiceFields(Runtime& rt, const FormMode& mode) {
   return out;
 }
 
+void partnerClassWarning(Runtime& rt) {
+  const std::string code = trimBlanks(str(rt, "CODBENEF"));
+  const Date d = day(rt, "DATAFAC");
+  if (code.empty() || d.empty()) return;
+  // TIP_PART394(partner, number, date, @name, ... @message): 18 slots.
+  std::vector<Value> a(18);
+  a[0] = Value::chr(trimBlanks(str(rt, "TIPBENEF")) + code);
+  a[2] = Value::date(d);
+  const std::optional<Value> ok = rundata::callWithRefs(rt, "TIP_PART394", a);
+  if (!ok || (ok->isLogical() && ok->logical())) return;
+  if (a[17].isText() && !trimBlanks(a[17].str()).empty()) sayWarning(rt, a[17].str(), 3);
+}
+
 void setNumbersForm(Runtime& rt, ui::Window* form) {
   rt.ext<NumbersForm>().form = form;
 }

@@ -24,7 +24,8 @@
 // document is not validated; collections in progress with "i"; centre
 // with "1" unless the date is on or before the archive date.
 //
-// Contents: fieldState, invoiceFields, refreshNumbers, dateChangesVat.
+// Contents: fieldState, invoiceFields, refreshNumbers, dateChangesVat,
+//           partnerClassWarning.
 #pragma once
 
 #include <string>
@@ -53,5 +54,10 @@ void setNumbersForm(Runtime& rt, ui::Window* form);
 // VAL_DATATVA24: whether a row of the document has a VAT type whose rate
 // or kind differs between the two dates.
 bool dateChangesVat(Runtime& rt, Date from, Date to);
+
+// On leaving the form with data: the partner's declaration class at the
+// document's date (TIP_PART394); a class that cannot be told is shown as
+// a warning with its message. Nothing without a partner or a date.
+void partnerClassWarning(Runtime& rt);
 
 }  // namespace qv::invoicing

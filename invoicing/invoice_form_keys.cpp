@@ -204,6 +204,24 @@ void registerInvoiceFormKeys(Registry& reg) {
         return Value::logical(true);
       },
       0, 1);
+  // FIRM_FLGCR(@cCode, cKind): the code of the current row of the partner
+  // table of the kind ("F" firms, "P" persons, "G" warehouses, "S"
+  // sections); false, the code untouched, for another kind or no row.
+  reg.add(
+      "FIRM_FLGCR",
+      +[](Runtime& rt, Args& a) {
+        const std::string kind = a[1].isText() ? trimBlanks(a[1].str()) : "";
+        const std::pair<const char*, const char*> tables[] = {
+            {"firm", "COD"}, {"per", "MARCA"}, {"gest", "COD"}, {"sect", "COD"}};
+        const std::size_t at = std::string("FPGS").find(kind);
+        if (kind.size() != 1 || at == std::string::npos) return Value::logical(false);
+        const auto [alias, field] = tables[at];
+        table::Table* t = rundata::area(rt, alias);
+        if (!t || t->eof() || !t->fieldPos(field)) return Value::logical(false);
+        a.setRef(0, Value::chr(rundata::text(*t, field)));
+        return Value::logical(true);
+      },
+      1, 2);
   reg.add(
       "FAC_NRREFRESH",
       +[](Runtime& rt, Args&) {

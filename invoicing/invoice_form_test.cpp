@@ -183,6 +183,44 @@ TEST_F(InvoiceForm, TheInstallationsOwnFieldsShowWithTheFlagP) {
   EXPECT_EQ(state("vSTp", 'V'), entity::kLocked);
 }
 
+// Leaving the form: a partner whose declaration class cannot be told gives
+// its message as a warning; a classified one, or no partner, says nothing.
+TEST_F(InvoiceForm, APartnerWithoutADeclarationClassIsWarnedOnLeaving) {
+  std::vector<std::string> asked;
+  ws->rt.registry().addCallable("TIP_PART394", [&asked](Runtime& rt, Args& a) {
+    asked.push_back(a[0].str() + " " + rt.eval("DTOS(FAC_DATAFAC)").str());
+    const bool known = a[0].str() != "F0002";
+    a.setRef(17, Value::chr(known ? "" : "Localitate incompleta"));
+    return Value::logical(known);
+  });
+  buffer({});
+  ws->messages.clear();
+  partnerClassWarning(ws->rt);
+  EXPECT_TRUE(ws->messages.empty());
+  buffer({{"CODBENEF", Value::chr("0002   ")}});
+  partnerClassWarning(ws->rt);
+  EXPECT_EQ(ws->messages, std::vector<std::string>{"Localitate incompleta"});
+  buffer({{"CODBENEF", Value::chr("       ")}});
+  partnerClassWarning(ws->rt);
+  EXPECT_EQ(asked, (std::vector<std::string>{"F0001 20240310", "F0002 20240310"}));
+}
+
+// FIRM_FLGCR: the code of the row picked in the partner list of the kind.
+TEST_F(InvoiceForm, ThePickedPartnersCodeComesBackByKind) {
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"firm", "gest"}));
+  table::Table& firm = ws->t("firm");
+  (void)firm.setOrder(1);
+  ASSERT_TRUE(firm.seek(Value::chr("0002"), table::SeekMode::Exact).ok() && firm.found());
+  (void)ws->t("gest").goTop();
+  ws->rt.declarePrivate("XCOD", Value::chr("?"));
+  EXPECT_TRUE(ws->rt.eval("FIRM_FLGCR(@XCOD, 'F')").logical());
+  EXPECT_EQ(trimBlanks(ws->rt.getVar("XCOD").str()), "0002");
+  EXPECT_TRUE(ws->rt.eval("FIRM_FLGCR(@XCOD, 'G')").logical());
+  EXPECT_EQ(trimBlanks(ws->rt.getVar("XCOD").str()), "01");
+  EXPECT_FALSE(ws->rt.eval("FIRM_FLGCR(@XCOD, 'X')").logical());
+  EXPECT_EQ(trimBlanks(ws->rt.getVar("XCOD").str()), "01");
+}
+
 TEST(InvoiceOrderNumber, ReadsAsOneOrSeveralNumbersByWidth) {
   struct Case {
     int width, length;

@@ -56,18 +56,7 @@ void applyType(Runtime& rt, const TypeFacts& f) {
 
 // The profit centre's name under the invoices' centre kind.
 void readCentre(Runtime& rt) {
-  const std::string centre = bufferText(rt, "CENTDOC");
-  Value name = blanks(30);
-  if (!trimBlanks(centre).empty()) {
-    const std::optional<Value> kind = callRegistered(rt, "GET_CENTRU", {Value::chr("V")});
-    if (kind && kind->isText() && rt.registry().find("VF_DICT")) {
-      std::vector<Value> args{Value::chr(padRight(kind->str(), 12) + centre), Value(), Value()};
-      std::vector<Value*> refs{&args[0], &args[1], &args[2]};
-      Args a(args.data(), refs.data(), 3);
-      if (rt.registry().find("VF_DICT")->call(rt, a).logical() && args[1].isText()) name = args[1];
-    }
-  }
-  rt.setVar("CENTD_DENUM", name);
+  rt.setVar("CENTD_DENUM", centreName(rt, "V", bufferText(rt, "CENTDOC")));
 }
 
 // For a return: whether the referenced "MVF  " invoice has rows.
@@ -246,6 +235,18 @@ entity::EntityRef invoiceDefinition() {
   };
   addSaveRules(*d);
   return d;
+}
+
+Value centreName(Runtime& rt, const char* kindKey, const std::string& centre) {
+  Value name = Value::chr(std::string(30, ' '));
+  if (trimBlanks(centre).empty() || !rt.registry().find("VF_DICT")) return name;
+  const std::optional<Value> kind = callRegistered(rt, "GET_CENTRU", {Value::chr(kindKey)});
+  if (!kind || !kind->isText()) return name;
+  std::vector<Value> args{Value::chr(padRight(kind->str(), 12) + centre), Value(), Value()};
+  std::vector<Value*> refs{&args[0], &args[1], &args[2]};
+  Args a(args.data(), refs.data(), 3);
+  if (rt.registry().find("VF_DICT")->call(rt, a).logical() && args[1].isText()) name = args[1];
+  return name;
 }
 
 }  // namespace qv::invoicing

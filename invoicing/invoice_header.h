@@ -30,7 +30,7 @@
 //
 // Contents: kSeriesWidth, kSpecialWidth, TypeFacts, typeFacts, invoiceDefinition,
 //           initHeader, readHeader, splitSpecialNumber, joinSpecialNumber,
-//           writeHeader, bufferText, readPartner.
+//           writeHeader, bufferText, readPartner, centreName.
 #pragma once
 
 #include <string>
@@ -73,5 +73,10 @@ std::string bufferText(Runtime& rt, const std::string& field);
 // it, into PART_INITIALE, PART_LOC, PART_CODFIS, FIRM_BANCA, FIRM_CONT,
 // PART_NB_UPD (blanks when there is none).
 void readPartner(Runtime& rt);
+
+// The dictionary name of a centre under the centre kind GET_CENTRU gives
+// for kindKey ("V" the documents', "LV" the rows'); 30 blanks when the
+// centre is empty or not a term of the kind.
+Value centreName(Runtime& rt, const char* kindKey, const std::string& centre);
 
 }  // namespace qv::invoicing

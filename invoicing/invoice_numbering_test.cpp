@@ -185,6 +185,31 @@ TEST_F(Numbering, ScriptsNumberAndAMissingCommandEndsTheRun) {
             "1: EROARE: NRD_MV -comanda generala inexistenta!");
 }
 
+// The demo database's own range: a first invoice takes its first number;
+// the series typed, its first special number; saved with the numbers in
+// force (a number outside a range would be refused); the return after it
+// the next invoice number, and the next invoice its series again.
+TEST_F(Numbering, TheDemoRangeNumbersAnInvoiceThenAReturn) {
+  ASSERT_TRUE(schema::buildDemoDatabase(dir.path, {.month = Date::fromYmd(2024, 3, 1)}).ok());
+  open();
+  ws->propose("MVF  FACT A");
+  EXPECT_EQ(ws->numbers(), "000001|   |            ");
+  EXPECT_FALSE(ws->rt.eval("VAL_X2()").logical());
+  ws->rt.setVar("FAC_INTRS", Value::chr("QVA"));
+  EXPECT_TRUE(ws->rt.eval("VAL_INTRSG(.F., 'QVA')").logical());
+  EXPECT_EQ(ws->numbers(), "000001|QVA|000001      ");
+  EXPECT_TRUE(ws->rt.eval("VAL_X2()").logical());
+  ASSERT_TRUE(ws->rt.eval("FAC_RECOP()").logical());
+  ws->propose("MVR  RETURA");
+  ws->rt.setVar("FAC_INTRS", Value::chr("QVA"));
+  EXPECT_TRUE(ws->rt.eval("VAL_INTRSG(.F., 'QVA')").logical());
+  EXPECT_EQ(ws->numbers(), "000002|QVA|000002      ");
+  EXPECT_TRUE(ws->rt.eval("VAL_X2()").logical());
+  ASSERT_TRUE(ws->rt.eval("FAC_RECOP()").logical());
+  ws->propose("MVF  FACT A");
+  EXPECT_EQ(ws->numbers(), "000003|QVA|000003      ");
+}
+
 // Eight workstations each add 50 documents (invoices and returns in turn)
 // with the numbers proposed, proposing again after a refusal; the ranges,
 // then the scripts.

@@ -203,6 +203,8 @@ void registerInvoiceOperations(Registry& reg) {
       0, 1);
   reg.add(
       "LEN_TXTLIB", +[](Runtime& rt, Args&) { return Value::num(textWidth(rt), 5, 0); }, 0, 0);
+  reg.add(
+      "FAC_CUMP", +[](Runtime& rt, Args&) { return Value::logical(viewPartner(rt)); }, 0, 0);
 }
 
 }  // namespace qv::invoicing

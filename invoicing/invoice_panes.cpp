@@ -94,6 +94,7 @@ ui::WindowRef headerPane(const std::shared_ptr<Dialog>& d) {
         return Value::logical(false);
       }
       const int k = w.lastKey;
+      partnerClassWarning(d->rt);
       const entity::Outcome o = save(*d, &w);
       if (o == entity::Outcome::Refused) continue;
       setNumbersForm(d->rt, nullptr);
@@ -105,25 +106,10 @@ ui::WindowRef headerPane(const std::shared_ptr<Dialog>& d) {
   return form;
 }
 
-// F10 of the free text (FAC_CUMP): the firm's or the person's card.
-void viewPartner(Runtime& rt) {
-  const std::string kind = trimBlanks(bufferText(rt, "TIPBENEF"));
-  const char* alias = kind == "F" ? "firm" : kind == "P" ? "per" : nullptr;
-  bool shown = false;
-  if (alias) {
-    entity::TableScope scope(rt, alias, 1);
-    table::Table* t = scope.table();
-    if (t && t->seek(Value::chr(bufferText(rt, "CODBENEF")), table::SeekMode::Exact).ok() &&
-        t->found() && !t->deleted())
-      shown = rundata::callOptional(rt, std::string("OP_") + upperAscii(alias), {Value::chr("V")})
-                  .has_value();
-  }
-  if (!shown)
-    if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->beepErr();
-}
-
-ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool editable) {
-  Runtime& rt = d->rt;
+// The free text's window: its keys, F10 the partner's card, `save` the
+// header saved with the new text.
+ui::WindowRef freeText(Runtime& rt, int top, int rows, bool editable,
+                       std::function<entity::Outcome()> save) {
   entity::TextPane p;
   p.var = "FAC_TXTLIB";
   p.width = textWidth(rt);
@@ -131,9 +117,21 @@ ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool
   p.tabHelp = "Tab        - Salt la rinduri de factura";
   p.shiftTabHelp = "Shift Tab  - Salt la antet factura";
   p.f10Help = "F10        - Vizualizare client";
-  p.f10 = [&rt] { viewPartner(rt); };
-  p.save = [d] { return save(*d, nullptr); };
+  p.f10 = [&rt] { (void)viewPartner(rt); };
+  p.save = std::move(save);
   return entity::textPane(rt, top, rows, std::move(p));
+}
+
+// Its height below row `top`: the smaller of 6 and a third of the rows left
+// (those the rows window needs kept), at least 3.
+int freeTextRows(Runtime& rt, int top, int keep) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  const int left = (tk ? tk->maxRow() : 24) - top - keep;
+  return std::clamp(std::min(6, left / 3 > 0 ? left / 3 : left), 3, 6);
+}
+
+bool textEditable(Runtime& rt, char op) {
+  return op == 'A' || !hasLetter(bufferText(rt, "STARE"), 'V');
 }
 
 // The rows window below the others; a new document's first entry adds a row.
@@ -156,6 +154,30 @@ ui::WindowRef rowsPane(Runtime& rt, int top) {
 
 }  // namespace
 
+bool viewPartner(Runtime& rt) {
+  const std::string kind = trimBlanks(bufferText(rt, "TIPBENEF"));
+  const char* alias = kind == "F" ? "firm" : kind == "P" ? "per" : nullptr;
+  bool shown = false;
+  if (alias) {
+    entity::TableScope scope(rt, alias, 1);
+    table::Table* t = scope.table();
+    if (t && t->seek(Value::chr(bufferText(rt, "CODBENEF")), table::SeekMode::Exact).ok() &&
+        t->found() && !t->deleted()) {
+      // The firm's card checks its status (F3) at the document's date.
+      Runtime::Frame frame(rt, "FAC_CUMP");
+      if (kind == "F") {
+        rt.declarePrivate("HCIF_CIF", Value::chr(""));
+        rt.declarePrivate("HCIF_DATA", rt.getVar("FAC_DATAFAC"));
+      }
+      shown = rundata::callOptional(rt, std::string("OP_") + upperAscii(alias), {Value::chr("V")})
+                  .has_value();
+    }
+  }
+  if (!shown)
+    if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->beepErr();
+  return shown;
+}
+
 bool freeTextShown(Runtime& rt, char op) {
   if (hasLetter(bufferText(rt, "FL"), 'x')) return true;
   return op != 'A' && !trimBlanks(bufferText(rt, "TXTLIB")).empty();
@@ -166,6 +188,18 @@ int textWidth(Runtime& rt) {
   if (!t || !t->fieldPos("TXTLIB")) h_End(rt, 1, std::string(kNoTextField));
   const table::FieldDesc& f = t->fields()[static_cast<std::size_t>(t->fieldPos("TXTLIB") - 1)];
   return f.type == 'C' ? f.width : 0;
+}
+
+ui::WindowRef freeTextWindow(Runtime& rt, int top) {
+  if (!entity::toolkitOf(rt)) return nullptr;
+  const Value op = rt.getVar("X_OPER");
+  const char o = op.isText() && !op.str().empty() ? op.str()[0] : 'V';
+  const bool editable = (o == 'A' || o == 'E') && textEditable(rt, o);
+  return freeText(rt, top, freeTextRows(rt, top, 0), editable, [&rt] {
+    const std::optional<Value> saved = rundata::callOptional(rt, "X_NEWRUNMEMO");
+    return saved && saved->isLogical() && saved->logical() ? entity::Outcome::Saved
+                                                           : entity::Outcome::Refused;
+  });
 }
 
 InvoicePanes runInvoicePanes(Runtime& rt, const entity::EntityDef& def, char op) {
@@ -187,10 +221,8 @@ InvoicePanes runInvoicePanes(Runtime& rt, const entity::EntityDef& def, char op)
   }
   int next = header.bottom + 1;
   if (text) {
-    const bool editable = op == 'A' || !hasLetter(bufferText(rt, "STARE"), 'V');
-    const int left = tk->maxRow() - next - (rows ? kRowRows : 0);
-    const int height = std::clamp(std::min(6, left / 3 > 0 ? left / 3 : left), 3, 6);
-    panes.push_back(textPane(d, next, height, editable));
+    panes.push_back(freeText(rt, next, freeTextRows(rt, next, rows ? kRowRows : 0),
+                             textEditable(rt, op), [d] { return save(*d, nullptr); }));
     next = panes.back()->bottom + 1;
   }
   if (ui::WindowRef r = rowsPane(rt, next)) panes.push_back(r);

@@ -21,12 +21,14 @@
 // TXTLIB allows is refused ("Text liber prea lung. Reluati !").
 // The rows: a new document's first entry types "A" (FAC_ADDRIND).
 //
-// Contents: freeTextShown, textWidth, InvoicePanes, runInvoicePanes.
+// Contents: freeTextShown, textWidth, viewPartner, freeTextWindow, InvoicePanes,
+//           runInvoicePanes.
 #pragma once
 
 #include <cstdint>
 
 #include "entity/record/entity_def.h"
+#include "ui/toolkit/window.h"
 
 namespace qv::invoicing {
 
@@ -36,6 +38,15 @@ bool freeTextShown(Runtime& rt, char op);
 // LEN_TXTLIB: the width of a character TXTLIB, 0 for a memo; a fac without
 // TXTLIB ends the program ("Eroare de structura in fisierul fac").
 int textWidth(Runtime& rt);
+// FAC_CUMP (F10 of the free text): the partner's card, the firm's (its
+// status checked at the document's date: HCIF_DATA) or the person's; false
+// after a beep for another kind or a partner not found.
+bool viewPartner(Runtime& rt);
+
+// FAC_WTXT: the free text's window from row `top` (X_OPER "A"/"E" edit it
+// while the state has no "V"); a changed text is saved through the hook
+// X_NEWRUNMEMO (the header's save).
+ui::WindowRef freeTextWindow(Runtime& rt, int top);
 
 struct InvoicePanes {
   bool saved = false;        // the header was saved at least once

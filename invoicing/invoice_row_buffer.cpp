@@ -6,6 +6,7 @@
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
+#include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_line_rules.h"
 #include "invoicing/price_chain.h"
@@ -159,11 +160,11 @@ void readRowDerived(Runtime& rt) {
           ? pack + "=" + trimBlanks(formatNumber(factor, 10, 3)) + " " + trimBlanks(unit)
           : unit;
   rt.setVar("FACR_UM", Value::chr(padRight(packed, 20).substr(0, 20)));
-  std::string centreName;
+  std::string warehouseName;
   (void)rundata::lookUp(rt, "gest", textVar(rt, "FACR_CENT"),
-                        [&](table::Table& g) { centreName = text(g, "DENUM"); });
-  rt.setVar("CENT_DENUM", Value::chr(padRight(centreName, 30)));
-  if (!rt.getVar("CENTL_DENUM").isText()) rt.setVar("CENTL_DENUM", Value::chr(""));
+                        [&](table::Table& g) { warehouseName = text(g, "DENUM"); });
+  rt.setVar("CENT_DENUM", Value::chr(padRight(warehouseName, 30)));
+  rt.setVar("CENTL_DENUM", centreName(rt, "LV", textVar(rt, "FACR_CENTLOT")));
   double tranCounter = 0;
   (void)rundata::lookUp(rt, "tran", textVar(rt, "FACR_NRTRAN"),
                         [&](table::Table& t) { tranCounter = num(t, "NB_UPD"); });

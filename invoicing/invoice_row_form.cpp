@@ -3,11 +3,14 @@
 // Layer: invoicing.
 #include "invoicing/invoice_row_form.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/by_name.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
+#include "entity/screens.h"
+#include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_row_buffer.h"
 #include "invoicing/invoice_row_choice.h"
@@ -128,6 +131,11 @@ class Lines {
     out_.back().note = [](Runtime&) { return std::string("%"); };
   }
   void push(FormField f) { out_.push_back(std::move(f)); }
+  // The rows the fields so far take (one each, but those beside another).
+  int lines() const {
+    return static_cast<int>(
+        std::count_if(out_.begin(), out_.end(), [](const FormField& f) { return !f.sameRow; }));
+  }
   std::vector<FormField> take() { return std::move(out_); }
 
  private:
@@ -232,11 +240,22 @@ std::string centreCheck(Runtime& rt, const Value& v) {
   return found ? "" : kNoCentre;
 }
 
+// The rows' profit-centre kind ("LV"), 12 wide; "" without one.
+std::string centreLotRubric(Runtime& rt) {
+  const std::optional<Value> rubric = callRegistered(rt, "GET_CENTRU", {Value::chr("LV")});
+  return rubric && rubric->isText() && !trimBlanks(rubric->str()).empty()
+             ? padRight(rubric->str(), 12)
+             : "";
+}
+
+// A term of the rows' centre kind or empty; its name into CENTL_DENUM.
 std::string centreLotCheck(Runtime& rt, const Value& v) {
-  if (!v.isText() || trimBlanks(v.str()).empty()) return "";
-  const std::optional<Value> rubric = callRegistered(rt, "GET_CENTRU", {Value::chr("CENTRU_LV")});
-  if (!rubric || !rubric->isText()) return "";
-  return ui::dictionaryHas(rt, rubric->str(), v) ? "" : kNoTerm;
+  const std::string centre = v.isText() ? v.str() : "";
+  const std::string rubric = centreLotRubric(rt);
+  if (!trimBlanks(centre).empty() && !rubric.empty() && !ui::dictionaryHas(rt, rubric, v))
+    return kNoTerm;
+  rt.setVar("CENTL_DENUM", centreName(rt, "LV", centre));
+  return "";
 }
 
 bool simplified(Runtime& rt) {
@@ -360,7 +379,15 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
   if (has('2')) {
     FormField& f = l.add("CENTRU LOT:", "CENTLOT", "@!", Rule::Centre);
     f.valid = centreLotCheck;
+    f.note = entity::nameNote("CENTL_DENUM");
+    if (const std::string rubric = centreLotRubric(rt); !rubric.empty())
+      f.helpRun = entity::dictionaryHelp(rubric);
   }
+  // With "p" the installation's own fields of facr, a row each after the
+  // form's lines (FACR_CS names them).
+  if (table::Table* t = rundata::area(rt, "facr"); t && has('p'))
+    for (FormField& f : entity::supplementaryRows(rt, *t, l.lines(), "FACR_CS"))
+      l.push(std::move(f));
   return l.take();
 }
 

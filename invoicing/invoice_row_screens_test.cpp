@@ -5,6 +5,7 @@
 // centre flags and saves under both counters.
 #include <gtest/gtest.h>
 
+#include "business/register_business.h"
 #include "entity/record/buffer.h"
 #include "invoicing/invoice_row_buffer.h"
 #include "invoicing/invoice_row_form.h"
@@ -12,6 +13,7 @@
 #include "invoicing/invoice_validation_testkit.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "reference/reference_testkit.h"
 #include "scripts/testing/test_screen.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
@@ -224,6 +226,57 @@ TEST_F(RowScreens, TheChecksOfItemLotAndCentresGiveTheirTexts) {
   EXPECT_EQ(check("CENT"), "Centru INEXISTENT !");
   ws->rt.setVar("FACR_CENT", Value::chr("02"));
   EXPECT_EQ(check("CENT"), "");
+}
+
+// "CENTRU LOT:" (flag "2"): a term of the rows' centre kind, its name shown
+// after it; an unknown one refused (and the run goes on).
+TEST_F(RowScreens, TheLotCentreIsATermOfTheRowsCentreKindWithItsName) {
+  ws->append("dict", {{"RUB", Value::chr("Centru      ")},
+                      {"TERM", Value::chr("C1")},
+                      {"LUNG", Value::num(11)},
+                      {"DEN", Value::chr("Centrul unu")}});
+  business::registerBusinessFunctions(ws->rt.registry());  // GET_CENTRU
+  header("A", "   ", "l2");
+  Runtime::Frame frame(ws->rt, "TEST_FORM");
+  for (const char* v : {"FACR_CENTLOT", "CENTL_DENUM"}) ws->rt.declarePrivate(v, Value::chr(""));
+  entity::FormMode m;
+  m.op = 'A';
+  const std::vector<entity::FormField> fields = rowFormFields(ws->rt, m);
+  const entity::FormField* centre = nullptr;
+  for (const entity::FormField& f : fields)
+    if (f.field == "CENTLOT") centre = &f;
+  ASSERT_TRUE(centre && centre->valid && centre->note && centre->helpRun);
+  EXPECT_EQ(centre->label, "CENTRU LOT:");
+  ws->rt.setVar("FACR_CENTLOT", Value::chr("C9         "));
+  EXPECT_EQ(centre->valid(ws->rt, ws->rt.getVar("FACR_CENTLOT")), "Termen INEXISTENT !");
+  ws->rt.setVar("FACR_CENTLOT", Value::chr("C1         "));
+  EXPECT_EQ(centre->valid(ws->rt, ws->rt.getVar("FACR_CENTLOT")), "");
+  EXPECT_EQ(centre->note(ws->rt), "--> Centrul unu");
+  ws->rt.setVar("FACR_CENTLOT", Value::chr(""));
+  EXPECT_EQ(centre->valid(ws->rt, ws->rt.getVar("FACR_CENTLOT")), "");
+  EXPECT_EQ(centre->note(ws->rt), "--> ");
+}
+
+// With "p" the installation's own fields of facr follow the form's lines,
+// open on add and locked in view; without it they are not shown.
+TEST_F(RowScreens, TheRowsOwnFieldsShowWithFlagP) {
+  screen.reset();
+  ws.reset();
+  reference::testing::restructure(path + "/FACR.DBF", {{"FACROBS", 'C', 12, 0, 0}});
+  ws = std::make_unique<testing::Station>(path);
+  ASSERT_TRUE(ws->ok);
+  screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  for (const char* v : {"FAC_TIP", "FAC_NRFAC", "FAC_FL", "X_OPER"}) ws->rt.declarePrivate(v);
+  Runtime::Frame frame(ws->rt, "TEST_FORM");
+  auto state = [&](const char* flags, char op) {
+    header(std::string(1, op).c_str(), "   ", flags);
+    for (const entity::FormField& f : rowFormFields(ws->rt, {op, false}))
+      if (f.field == "FACROBS") return f.stateOf(ws->rt, {op, false});
+    return -1;
+  };
+  EXPECT_EQ(state("l", 'A'), -1);
+  EXPECT_EQ(state("lp", 'A'), kEditable);
+  EXPECT_EQ(state("lp", 'V'), kLocked);
 }
 
 TEST_F(RowScreens, ARowAddedThroughTheWindowTakesTheLotPicked) {

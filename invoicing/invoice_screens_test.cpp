@@ -164,6 +164,69 @@ TEST_F(InvoiceScreens, TheBrowseOpensOnTheLatestDocumentWithItsMenuAndLists) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+// FAC_GETS hands back the first row free below the header form, where the
+// free text and the rows windows begin.
+TEST_F(InvoiceScreens, TheHeaderFormGivesTheFirstRowFreeBelowIt) {
+  table::Table& tdoc = ws->t("tdoc");
+  (void)tdoc.setOrder(1);
+  ASSERT_TRUE(tdoc.seek(Value::chr("MVF  FACT A"), table::SeekMode::Exact).ok() && tdoc.found());
+  ws->rt.setVar("X_OPER", Value::chr("A"));
+  ASSERT_TRUE(ws->rt.eval("FAC_GCMD_BEGIN('<')").isLogical());
+  ASSERT_TRUE(ws->rt.eval("FAC_INIT()").logical());
+  ws->rt.declarePrivate("XROW", Value::num(0));
+  const ui::WindowRef form = ui::windowOf(ws->rt.eval("FAC_GETS(@XROW)"));
+  ASSERT_TRUE(form);
+  EXPECT_GT(form->bottom, form->top);
+  EXPECT_EQ(ws->rt.getVar("XROW").num(), form->bottom + 1);
+}
+
+// FAC_CUMP: the firm's card, its status checked at the document's date
+// (HCIF_DATA, gone afterwards); the person's card; a beep for a partner
+// not found.
+TEST_F(InvoiceScreens, ThePartnersCardIsTheFirmsAtTheDocumentsDateOrThePersons) {
+  std::vector<std::string> seen;
+  for (const char* op : {"OP_FIRM", "OP_PER"})
+    ws->rt.registry().addCallable(op, [&seen, op](Runtime& rt, Args&) {
+      seen.push_back(std::string(op) + " " +
+                     (rt.hasVar("HCIF_DATA") && rt.getVar("HCIF_DATA").isDate()
+                          ? rt.eval("DTOS(HCIF_DATA)").str()
+                          : "-"));
+      return Value::logical(true);
+    });
+  Runtime::Frame frame(ws->rt, "TEST_FORM");
+  ws->rt.declarePrivate("FAC_DATAFAC", Value::date(Date::fromYmd(2024, 3, 12)));
+  ws->rt.declarePrivate("FAC_TIPBENEF", Value::chr("F"));
+  ws->rt.declarePrivate("FAC_CODBENEF", Value::chr("0001   "));
+  EXPECT_TRUE(ws->rt.eval("FAC_CUMP()").logical());
+  EXPECT_FALSE(ws->rt.hasVar("HCIF_DATA") && ws->rt.getVar("HCIF_DATA").isDate());
+  ws->rt.setVar("FAC_TIPBENEF", Value::chr("P"));
+  ws->rt.setVar("FAC_CODBENEF", Value::chr("00001  "));
+  EXPECT_TRUE(ws->rt.eval("FAC_CUMP()").logical());
+  ws->rt.setVar("FAC_CODBENEF", Value::chr("99999  "));
+  EXPECT_FALSE(ws->rt.eval("FAC_CUMP()").logical());
+  EXPECT_EQ(seen, (std::vector<std::string>{"OP_FIRM 20240312", "OP_PER -"}));
+}
+
+// FAC_WTXT: the free text's window from the row given; a changed text is
+// saved through X_NEWRUNMEMO when the window is left.
+TEST_F(InvoiceScreens, TheFreeTextWindowSavesThroughItsHook) {
+  table::Table& tdoc = ws->t("tdoc");
+  (void)tdoc.setOrder(1);
+  ASSERT_TRUE(tdoc.seek(Value::chr("MVF  FACT A"), table::SeekMode::Exact).ok() && tdoc.found());
+  ws->rt.setVar("X_OPER", Value::chr("A"));
+  ASSERT_TRUE(ws->rt.eval("FAC_GCMD_BEGIN('<')").isLogical());
+  ASSERT_TRUE(ws->rt.eval("FAC_INIT()").logical());
+  record("X_NEWRUNMEMO");
+  const ui::WindowRef w = ui::windowOf(run("FAC_WTXT(12)"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->top, 12);
+  keys().type("Livrare urgenta");
+  keys().keys({key::ctrl('W')});
+  (void)screen->tk->multiWindow({w});
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_NE(ws->rt.getVar("FAC_TXTLIB").str().find("Livrare urgenta"), std::string::npos);
+}
+
 TEST_F(InvoiceScreens, TheKeysActOnTheDocumentUnderTheCursor) {
   record("HLP_FACNEIN");
   // F2 on 000101; Down to 000102 (order 1 after the opening); F2 again.
@@ -299,8 +362,8 @@ TEST_F(InvoiceScreens, AnEditedValidatedDocumentOffersTheCancellationOnlyWhileKe
   // "Modificare" on 000101 (validated): the due date and the model as they
   // are; Enter on the last field saves and goes on to the rows, which Esc
   // leaves; "Anulare" is offered and chosen.
-  keys().keys({key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Esc, key::Enter,
-               key::Esc});
+  keys().keys(
+      {key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Esc, key::Enter, key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
   EXPECT_TRUE(shown("MODIFICARE FACTURA/DOC.IESIRE"));
   EXPECT_TRUE(shown("Anulare"));

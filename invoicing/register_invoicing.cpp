@@ -22,6 +22,7 @@
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_numbering.h"
 #include "invoicing/invoice_operations.h"
+#include "invoicing/invoice_panes.h"
 #include "invoicing/invoice_print.h"
 #include "invoicing/invoice_print_formulas.h"
 #include "invoicing/invoice_records.h"
@@ -35,6 +36,7 @@
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
 #include "scripts/packages/package_export.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::invoicing {
 namespace {
@@ -175,6 +177,27 @@ void registerInvoicingFunctions(Registry& reg) {
     const entity::Result r = saveHeader(rt, *def);
     say(rt, r.message, true);
     return Value::logical(r.ok());
+  });
+  // FAC_GETS(@nRow): the header form for X_OPER; nRow receives the first
+  // row free below it (for the free text and the rows windows).
+  reg.addCallable("FAC_GETS", [def](Runtime& rt, Args& a) {
+    if (!entity::toolkitOf(rt)) return Value();
+    const Value op = rt.getVar("X_OPER");
+    entity::FormMode m;
+    m.op = op.isText() && !op.str().empty() ? op.str()[0] : 'V';
+    ui::WindowRef w = entity::getsEntity(rt, *def, m);
+    if (w) a.setRef(0, Value::num(w->bottom + 1));
+    return ui::windowValue(w);
+  });
+  // X_NEWRUNMEMO(): the free text's save hook, the header saved with it.
+  reg.addCallable("X_NEWRUNMEMO", [def](Runtime& rt, Args&) {
+    const entity::Result r = saveHeader(rt, *def);
+    entity::tell(rt, r);
+    return Value::logical(r.ok());
+  });
+  // FAC_WTXT(nTop): the free text's window from that row.
+  reg.addCallable("FAC_WTXT", [](Runtime& rt, Args& a) {
+    return ui::windowValue(freeTextWindow(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 1));
   });
   reg.addCallable("FAC_ALL", [def](Runtime& rt, Args& a) {
     return Value::logical(allInvoices(rt, *def, a[0].isText() ? a[0].str() : ""));

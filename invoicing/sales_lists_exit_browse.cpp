@@ -3,6 +3,8 @@
 // Layer: invoicing.
 #include "invoicing/sales_lists_exit_browse.h"
 
+#include <optional>
+
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -255,6 +257,12 @@ entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& row
   d.menu.layouts = "Fereastra";
   d.menu.view = "";
   d.menu.edit = rt.registry().find("FACR_EDIT") ? "Modificare" : "";
+  // A row is changed only through the rows' own edit: its document's state
+  // and flags decide, and the row and its header are saved together.
+  d.editOther = [](Runtime& r, const std::string& arg) {
+    const Value saved = rundata::callNamed(r, "FACR_EDIT", {Value::chr(arg)});
+    return std::optional<bool>(saved.isLogical() && saved.logical());
+  };
   d.menu.add = "";
   d.menu.create = "";
   d.menu.copy = "";

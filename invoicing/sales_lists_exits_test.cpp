@@ -104,5 +104,23 @@ TEST_F(ExitLists, TheGlobalBrowseShowsTheValidatedRowsWithItsMenus) {
   screen.reset();
 }
 
+// "Modificare" goes through the rows' own edit: a row of a validated
+// document whose type has neither "c" nor "2" is not opened (a beep), and
+// the row stays as it was.
+TEST_F(ExitLists, TheGlobalBrowseEditsARowOnlyThroughTheRowsEdit) {
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  table::Table& facr = ws->t("facr");
+  ASSERT_TRUE(facr.setOrder(2).ok() && facr.goTop().ok());
+  const std::uint32_t at = facr.recNo();
+  const int counter = static_cast<int>(rundata::num(facr, "NB_UPD"));
+  screen->vb->keys({key::Right, key::Enter, key::Esc, key::Esc, key::Esc});
+  (void)ws->rt.eval("FACR_ALL()", Reach::Script);
+  EXPECT_TRUE(screen->shown("Loturi de iesire [1]"));
+  EXPECT_FALSE(screen->shown("MODIFICARE")) << screen->screens.back();
+  ASSERT_TRUE(facr.goTo(at).ok());
+  EXPECT_EQ(static_cast<int>(rundata::num(facr, "NB_UPD")), counter);
+  screen.reset();
+}
+
 }  // namespace
 }  // namespace qv::invoicing
