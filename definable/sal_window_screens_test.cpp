@@ -4,6 +4,7 @@
 #include "definable/sal_window.h"
 
 #include <filesystem>
+#include <map>
 
 #include "core/core_state.h"
 #include "core/tables.h"
@@ -37,7 +38,7 @@ class SalWindow : public DefinableRun {
     testing::catalogueFile(d.path, {"x3", "X3", "Extrase", "Extras", {"SX303+SX3"}});
     definitions(
         {field("C3    ", "C", 1),
-         field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMMMM")}, {"TG", Value::chr("Valoare")}}),
+         field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMMMMM")}, {"TG", Value::chr("Valoare")}}),
          field("C303  ", "C", 4, 0, {{"FG", Value::chr("XXXX")}, {"TG", Value::chr("Cod")}}),
          field("C305  ", "M", 10, 4, {{"FG", Value::chr("    M")}, {"TG", Value::chr("Nota")}}),
          field("X3    ", "C", 1), field("X303  ", "C", 4)});
@@ -53,6 +54,8 @@ class SalWindow : public DefinableRun {
                                {"OPER1", Value::chr("IIF(X_SUBOPER = '>', (X_MESERR := "
                                                     "'Refuzat de formula', X_SEEN()), .T.)")}}),
                           tfl("3", "05", "Cu memo", {{"TIPF", Value::chr("M#")}}),
+                          tfl("3", "06", "Ciclu pe serie",
+                              {{"TIPF", Value::chr("m#")}, {"FILT", Value::chr("LEFT(C303, 1)")}}),
                           tfl("1", "01", "Recalculare valori",
                               {{"TIPF", Value::chr("-")},
                                {"OPER2", Value::chr("(C301 := C301 + 1, X_SEEN())")}})})
@@ -136,6 +139,25 @@ TEST_F(SalWindow, TheActionFormulaVetoesBeforeTheWriteAndNoJournalStays) {
   EXPECT_TRUE(eval("SAL_EDIT(1, '03')").logical());
   EXPECT_DOUBLE_EQ(value(), 1);
   EXPECT_FALSE(journalLeft());
+}
+
+TEST_F(SalWindow, AnEditCycleStopsAtTheFirstRecordOfAnotherCycleKey) {
+  for (const char* code : {"K2", "L1"})
+    ASSERT_TRUE(
+        eval(std::string("EXT_ADAUGA('c3', {{'SC303', \"'") + code + "'\"}, {'SC301', '1'}})")
+            .logical());
+  ASSERT_TRUE(c3()->goTo(1).ok());
+  // K1 and K2 share the key "K": two forms, then the cycle ends before L1.
+  keys().keys({'5', key::Enter, '6', key::Enter});
+  EXPECT_TRUE(eval("SAL_EDIT(2, '06')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  std::map<std::string, double> values;
+  for (std::uint32_t r = 1; r <= c3()->lastRec(); ++r) {
+    ASSERT_TRUE(c3()->goTo(r).ok());
+    values[trimBlanks(c3()->get(c3()->fieldPos("SC303")).str())] =
+        c3()->get(c3()->fieldPos("SC301")).num();
+  }
+  EXPECT_EQ(values, (std::map<std::string, double>{{"K1", 5}, {"K2", 6}, {"L1", 1}}));
 }
 
 TEST_F(SalWindow, TheMemoShowsUnderTheFormThenEditsAndF6SwitchesItToTheFullScreen) {
