@@ -63,7 +63,7 @@ check "the balance" "5100.00"
 qbrani_bar "Listare"
 keys Enter
 qbrani_entry "Fila tip registru"
-check "the sheet's form" "Listare fila tip regi"
+check "the sheet's form" "Listare fila tip registru"
 keys Enter
 check "print dialog" "Listare Fila:${yy}0001 din:MIC"
 check "destinations" "ECRAN"

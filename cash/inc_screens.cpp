@@ -3,6 +3,8 @@
 // Layer: cash.
 #include "cash/inc_screens.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "cash/inc_rules.h"
@@ -101,7 +103,7 @@ std::optional<std::string> askSheet(Runtime& rt, const std::string& title,
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return std::nullopt;
   auto v = std::make_shared<Value>(Value::chr(padRight(sheet, 6).substr(0, 6)));
-  ui::GetRef get = ui::newGet("NRFILA", ui::bindValue(v), 1, 8, "@!");
+  ui::GetRef get = ui::newGet("NRFILA", ui::bindValue(v), 0, 8, "@!");
   get->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get&) {
     const Value jur = rt.getVar("X_JUR");
     (void)rundata::callOptional(
@@ -109,8 +111,12 @@ std::optional<std::string> askSheet(Runtime& rt, const std::string& title,
         {Value::num(7), Value::num(k.maxCol() / 4), Value::num(k.maxRow() - 2),
          Value::chr(jur.isText() ? jur.str() : ""), Value::logical(true)});
   };
-  auto w =
-      ui::newGetWindow(*tk, "", 9, 28, 11, 50, title, Value(), {ui::sayItem(1, 2, "Fila:"), get});
+  // Wide enough for its title, tall enough for the title, its rule and the
+  // field (the field was drawn under the frame).
+  const int width = std::max(24, static_cast<int>(title.size()) + 6);
+  const int left = std::max(0, (tk->maxCol() + 1 - width) / 2);
+  auto w = ui::newGetWindow(*tk, "", 9, left, 13, left + width - 1, title, Value(),
+                            {ui::sayItem(0, 2, "Fila:"), get});
   const Value ok = tk->popupWindow(w);
   if (!ok.isLogical() || !ok.logical() || !v->isText() || trimBlanks(v->str()).empty())
     return std::nullopt;

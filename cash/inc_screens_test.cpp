@@ -241,6 +241,14 @@ TEST_F(IncScreens, TheSheetListMarksTheFirstRowOfEachSheetAndTheFormHandsBackThe
   EXPECT_EQ(sheet.value_or("?"), "240001");
   keys().keys({key::Esc});
   EXPECT_FALSE(askSheet(ws->rt, "Inchidere FILA", "240002").has_value());
+  // A longer title whole, the field inside the frame under it.
+  keys().keys({key::Esc});
+  EXPECT_FALSE(askSheet(ws->rt, "Listare fila tip registru", "240002").has_value());
+  const std::size_t title = last().find("Listare fila tip registru");
+  ASSERT_NE(title, std::string::npos) << last();
+  const std::size_t field = last().find("Fila: 240002");
+  ASSERT_NE(field, std::string::npos) << last();
+  EXPECT_EQ(last().rfind('\n', field) - last().rfind('\n', title), 2 * 81u) << last();
 }
 
 TEST_F(IncScreens, TheEditOfABalanceAndTheDeleteOfAValidatedRowAreRefused) {
