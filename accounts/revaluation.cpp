@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "accounts/period_end_records.h"
 #include "core/access.h"
 #include "core/journal.h"
 #include "core/number_text.h"
@@ -36,29 +37,6 @@ double r2(double v) {
 std::string bare(double v, int width, int dec) {
   return trimBlanks(formatNumber(v, width, dec));
 }
-std::string dmy(Date d) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.dayOfMonth(), d.month(), d.year());
-  return b;
-}
-// The sheet of a date, "aallzz".
-std::string sheetOf(Date d) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d%02d%02d", d.year() % 100, d.month(), d.dayOfMonth());
-  return b;
-}
-
-// The table's order and record, given back.
-struct Keep {
-  table::Table& t;
-  int order;
-  std::uint32_t at;
-  explicit Keep(table::Table& x) : t(x), order(x.order()), at(x.eof() ? 0 : x.recNo()) {}
-  ~Keep() {
-    (void)t.setOrder(order);
-    if (at) (void)t.goTo(at);
-  }
-};
 
 // A card to revalue and what its record needs.
 struct Card;
@@ -131,7 +109,7 @@ std::optional<double> Run::rateOf(const std::string& money, Date end) {
 
 // The first row of a "MIR" journal (order 1) whose currency is the card's.
 std::string Run::journalOf(table::Table& inc, const std::string& money) {
-  Keep keep(inc);
+  KeptPlace keep(inc);
   (void)inc.setOrder(1);
   for ((void)inc.seek(Value::chr("MIR"), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
     if (inc.deleted()) continue;
@@ -150,7 +128,7 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
   if (method_ == 'P') return checkProvision(c, inc, docs, end);
   const std::optional<double> rate = rateOf(r.moneda, end);
   if (!rate)
-    problem(id + " lipsa curs reev.:" + r.moneda + " data:" + dmy(end));
+    problem(id + " lipsa curs reev.:" + r.moneda + " data:" + dayMonthYear(end));
   else
     c.rate = *rate;
   c.journal = journalOf(inc, r.moneda);
@@ -159,14 +137,14 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
   } else if (method_ == '2') {
     (void)sheetOfMethod2(c, inc);
   } else {
-    const std::optional<Value> closed =
-        rundata::callOptional(rt_, "INC_EXSOLD", {Value::chr(c.journal), Value::chr(sheetOf(end))});
+    const std::optional<Value> closed = rundata::callOptional(
+        rt_, "INC_EXSOLD", {Value::chr(c.journal), Value::chr(sheetOfDay(end))});
     if (closed && closed->isLogical() && closed->logical())
-      problem(" Fila " + c.journal + "/" + sheetOf(end) + " sau fila urmatoare este inchisa");
+      problem(" Fila " + c.journal + "/" + sheetOfDay(end) + " sau fila urmatoare este inchisa");
   }
   // The settlements of the document after the period end.
   {
-    Keep keep(inc);
+    KeptPlace keep(inc);
     (void)inc.setOrder(3);
     const std::string key = padRight(r.nr, 6) + padRight(r.tipfact, 1);
     for ((void)inc.seek(Value::chr(key), table::SeekMode::Exact); !inc.eof(); (void)inc.skip(1)) {
@@ -177,7 +155,7 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
       const Date d = date(inc, "DATA");
       if (method_ == '1' && d > end && text(inc, "TIPDOC") != (customers() ? "REVC " : "REVF "))
         problem(id + (customers() ? " cu plata dupa data reev.: " : " cu plata dupa data reev.: ") +
-                text(inc, "NRJUR") + "-" + text(inc, "NRFILA") + "-" + dmy(d) + "-" +
+                text(inc, "NRJUR") + "-" + text(inc, "NRFILA") + "-" + dayMonthYear(d) + "-" +
                 text(inc, "NRDOC"));
       if (text(inc, "TIPDOC") == (customers() ? "REVC " : "REVF ") && d == end)
         c.existing = inc.recNo();
@@ -185,7 +163,7 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
   }
   // The document, and the card against it (guarantee 3).
   {
-    Keep keep(docs);
+    KeptPlace keep(docs);
     bool found = false;
     double openCurrency = 0, openLei = 0;
     if (customers()) {
@@ -240,7 +218,7 @@ bool Run::checkProvision(Card& c, table::Table& inc, table::Table& docs, Date en
   const CardRow& r = c.totals;
   const std::size_t before = out_.errors.size();
   {
-    Keep keep(docs);
+    KeptPlace keep(docs);
     (void)docs.setOrder(5);
     if (docs.seek(Value::chr("MVF  " + padRight(r.nr, 6)), table::SeekMode::Exact).ok() &&
         docs.found()) {
@@ -266,7 +244,7 @@ bool Run::checkProvision(Card& c, table::Table& inc, table::Table& docs, Date en
       c.percent = v && v->isNum() ? v->num() : 0;
   }
   {
-    Keep keep(inc);
+    KeptPlace keep(inc);
     (void)inc.setOrder(3);
     const std::string key = padRight(r.nr, 6) + padRight(r.tipfact, 1);
     for ((void)inc.seek(Value::chr(key), table::SeekMode::Exact); !inc.eof(); (void)inc.skip(1)) {
@@ -288,7 +266,7 @@ bool Run::checkProvision(Card& c, table::Table& inc, table::Table& docs, Date en
 // Method "2": the journal's last sheet, or the next number after a closed
 // one; false with its problem line.
 bool Run::sheetOfMethod2(Card& c, table::Table& inc) {
-  Keep keep(inc);
+  KeptPlace keep(inc);
   (void)inc.setOrder(1);
   std::string sheet, kind, currency;
   for ((void)inc.seek(Value::chr(c.journal), table::SeekMode::Soft); !inc.eof();
@@ -368,12 +346,13 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
     if (!jrn.appendRecord(inc, "inc").ok()) return false;
     const bool two = method_ != '1';
     const bool provision = method_ == 'P';
-    const std::string sheet = two ? c.sheet : sheetOf(end);
+    const std::string sheet = two ? c.sheet : sheetOfDay(end);
     const std::string supplierObs =
-        rtrimBlanks(r.nrdoc) + "-" + (r.datadoc.empty() ? dmy(end) : dmy(r.datadoc));
+        rtrimBlanks(r.nrdoc) + "-" +
+        (r.datadoc.empty() ? dayMonthYear(end) : dayMonthYear(r.datadoc));
     const std::string obs1 = !customers() ? supplierObs
                              : two        ? rtrimBlanks(r.nr)
-                                          : rtrimBlanks(r.nr) + "-" + dmy(end);
+                                          : rtrimBlanks(r.nr) + "-" + dayMonthYear(end);
     const std::vector<std::pair<const char*, Value>> fields = {
         {"NRJUR", Value::chr(c.journal)},
         {"NRFILA", Value::chr(sheet)},

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "accounts/period_end_records.h"
 #include "core/access.h"
 #include "core/journal.h"
 #include "core/oplog.h"
@@ -28,33 +29,11 @@ constexpr const char* kJournal = "MII  ";
 double r2(double v) {
   return roundDecimal(v, 2);
 }
-std::string sheetOf(Date d) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d%02d%02d", d.year() % 100, d.month(), d.dayOfMonth());
-  return b;
-}
 std::string shortDate(Date d) {
   char b[16];
   std::snprintf(b, sizeof b, "%02d/%02d/%02d", d.dayOfMonth(), d.month(), d.year() % 100);
   return b;
 }
-std::string dmy(Date d) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.dayOfMonth(), d.month(), d.year());
-  return b;
-}
-
-// The table's order and record, given back.
-struct Keep {
-  table::Table& t;
-  int order;
-  std::uint32_t at;
-  explicit Keep(table::Table& x) : t(x), order(x.order()), at(x.eof() ? 0 : x.recNo()) {}
-  ~Keep() {
-    (void)t.setOrder(order);
-    if (at) (void)t.goTo(at);
-  }
-};
 
 struct Card {
   CardRow totals;
@@ -103,11 +82,11 @@ VatDue vatMadeDue(Runtime& rt) {
     }
   } unlock{inc, fac};
   const Date end = sel.end;
-  const std::string sheet = sheetOf(end);
+  const std::string sheet = sheetOfDay(end);
   auto& lines = out.lines;
   // The journal and its sheet.
   {
-    Keep keep(inc);
+    KeptPlace keep(inc);
     (void)inc.setOrder(1);
     const bool rows = inc.seek(Value::chr(kJournal), table::SeekMode::Soft).ok() && !inc.eof() &&
                       text(inc, "NRJUR") == kJournal;
@@ -132,7 +111,7 @@ VatDue vatMadeDue(Runtime& rt) {
     Card c;
     c.totals = r;
     {
-      Keep keep(fac);
+      KeptPlace keep(fac);
       (void)fac.setOrder(5);
       if (fac.seek(Value::chr("MVF  " + padRight(r.nr, 6)), table::SeekMode::Exact).ok() &&
           fac.found())
@@ -144,7 +123,7 @@ VatDue vatMadeDue(Runtime& rt) {
       continue;
     }
     double paid = 0, madeDue = 0;
-    Keep keep(inc);
+    KeptPlace keep(inc);
     (void)inc.setOrder(3);
     const std::string key = padRight(r.nr, 6) + " ";
     for ((void)inc.seek(Value::chr(key), table::SeekMode::Exact); !inc.eof(); (void)inc.skip(1)) {
@@ -233,7 +212,7 @@ VatDue vatMadeDue(Runtime& rt) {
           {"DATADOC", Value::date(end)},
           {"NRFAC", Value::chr(r.nr)},
           {"TIPFACT", Value::chr(" ")},
-          {"OBS1FAC", Value::chr(rtrimBlanks(r.nr) + "-" + dmy(end))},
+          {"OBS1FAC", Value::chr(rtrimBlanks(r.nr) + "-" + dayMonthYear(end))},
           {"OBS2FAC", Value::chr("TVA exigibil")},
           {"TIPPART", Value::chr(r.tippart)},
           {"PARTENER", Value::chr(r.partener)},
