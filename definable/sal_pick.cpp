@@ -9,6 +9,7 @@
 #include "core/records.h"
 #include "core/tables.h"
 #include "definable/descriptors.h"
+#include "definable/heritage_files.h"
 #include "definable/registry.h"
 #include "definable/sal_browse_columns.h"
 #include "definable/sal_browse_menus.h"
@@ -340,6 +341,8 @@ bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> l
     l = *o;
   } else {
     l = read_TflHlpF(rt, layout.isText() ? layout.str() : "");
+    // A heritage file without a help window of its own: its built-in layout.
+    if (!l && !(layout.isText() && !trimBlanks(layout.str()).empty())) l = heritageLayout(rt, c);
   }
   if (!l) {
     tk->beepErr();
