@@ -2,6 +2,8 @@
 // fields of other files bound to L_ by their id, the built-in pick layout.
 #include "definable/heritage_files.h"
 
+#include "definable/heritage_terms.h"
+
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/tables.h"
@@ -15,6 +17,23 @@ namespace qv::definable {
 namespace {
 
 using testing::field;
+
+TEST(HeritageTerms, TheTermUnderTheCursor) {
+  struct Case {
+    const char* text;
+    int pos;
+    const char* term;
+  };
+  for (const Case& c : std::vector<Case>{{"ab cd/e:f_1  x", 4, "cd/e:f_1"},
+                                         {"ab cd/e:f_1  x", 12, "cd/e:f_1"},  // left to the nearest
+                                         {"ab cd", 2, "ab"},
+                                         {"  x", 0, ""},
+                                         {"abc", 10, "abc"},
+                                         {"", 0, ""}})
+    EXPECT_EQ(termAt(c.text, c.pos), c.term) << c.text << " @" << c.pos;
+  EXPECT_FALSE(termCh('-'));
+  EXPECT_TRUE(termCh(':'));
+}
 
 class HeritageFiles : public testing::DefinableRun {
  protected:

@@ -22,6 +22,7 @@
 #include "definable/fill.h"
 #include "definable/helps.h"
 #include "definable/heritage_files.h"
+#include "definable/heritage_terms.h"
 #include "definable/heritage_utils.h"
 #include "definable/impi.h"
 #include "definable/layout.h"
@@ -219,6 +220,7 @@ void registerDefinableFunctions(Registry& reg) {
   registerDefUtils(reg);
   registerHeritageUtils(reg);
   registerHeritageFiles(reg);
+  registerHeritageTerms(reg);
   registerExports(reg);
   registerUserGroups(reg);
   registerCmpsReferit(reg);
