@@ -260,5 +260,22 @@ TEST_F(ExportsByRecord, OneRecordPerSourceRecordAndCimpOutsideAFieldExport) {
             "1: Cimp() nu este apelat in cadrul operatiei de export de tip coloana !");
 }
 
+// The demo's N6 and its outside file n6x.
+class DemoExport : public testing::DefinableRun {
+ protected:
+  std::vector<const char*> registry() override { return {"N6"}; }
+};
+
+TEST_F(DemoExport, ContractsToTheOutsideFile) {
+  ASSERT_GT(x_SetFis(rt, 1), 0);
+  ASSERT_TRUE(h_UseAlias(rt, {"n6"}));
+  EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'DEL')").logical());
+  std::string out;
+  ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/CONTRX.TXT", &out).ok());
+  ASSERT_EQ(out.substr(0, 9), "\"C00001\",");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+  EXPECT_EQ(out.back(), '\x1A');
+}
+
 }  // namespace
 }  // namespace qv::definable
