@@ -18,6 +18,7 @@ using testing::field;
 
 class Centralisation : public testing::DefinableRun {
  protected:
+  std::vector<const char*> registry() override { return {"C3"}; }
   void fixtures() override {
     testing::catalogueFile(d.path,
                            {"c3", "C3", "Contracte test", "Contract test", {"SC301", "SC302"}});
@@ -84,6 +85,7 @@ TEST_F(Centralisation, CondensesByTheKeysOfAList) {
   EXPECT_EQ(shown, std::vector<std::string>{"Fisierul Contracte test nu poate fi deschis !"});
   EXPECT_EQ(rows(), before);
   // Exclusive: one record per key, values summed, the common non-empty text.
+  (void)coreState(rt).areas.close(coreState(rt).areas.areaOf("c3"));
   ASSERT_TRUE(h_UseAlias(rt, {"c3"}, nullptr, "EW"));
   shown.clear();
   EXPECT_TRUE(eval("OPEXPORT(NIL, '01')").logical()) << (shown.empty() ? "" : shown.back());

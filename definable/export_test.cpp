@@ -109,6 +109,11 @@ class Exports : public testing::DefinableRun {
   table::Table* area(const char* alias) {
     return coreState(rt).areas.table(coreState(rt).areas.areaOf(alias));
   }
+  // Opens the file again for this run alone.
+  bool exclusive(const char* alias) {
+    (void)coreState(rt).areas.close(coreState(rt).areas.areaOf(alias));
+    return h_UseAlias(rt, {alias}, nullptr, "EW");
+  }
   std::string file(const std::string& name) {
     std::string bytes;
     return readWholeFile(Env::posix(), d.path + "/" + name, &bytes).ok() ? bytes : "<none>";
@@ -170,9 +175,10 @@ TEST_F(Exports, TableAndFixedWidthText) {
 
 TEST_F(Exports, RefusalsLeaveEveryFile) {
   const std::string table = file("C3.DBF");
-  for (const char* name : {"'C3.DBF'", "'C31.NTX'", "'./C3.dbf'"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"'C3.DBF'", "'C31.NTX'", "'" + d.path + "/c3.dbf'"}) {
     shown.clear();
-    EXPECT_FALSE(eval(std::string("OPEXPORT(NIL, NIL, 'DBF', ") + name + ", 1)").logical());
+    EXPECT_FALSE(eval("OPEXPORT(NIL, NIL, 'DBF', " + name + ", 1)").logical());
     EXPECT_EQ(shown,
               std::vector<std::string>{"Parametrul nume fisier export eronat in OpExport() !"})
         << name;
@@ -218,7 +224,7 @@ TEST_F(Exports, SpreadsheetOfAList) {
 // E1 fed by the field C302 of C3, with both operand lists.
 TEST_F(Exports, FieldExportWritesListOneThenListTwo) {
   x_SetFis(rt, 2);
-  ASSERT_TRUE(h_UseAlias(rt, {"e1"}, nullptr, "EW"));
+  ASSERT_TRUE(exclusive("e1"));
   EXPECT_TRUE(eval("OPEXPORT('E1')").logical()) << (shown.empty() ? "" : shown.back());
   table::Table* e = area("e1");
   std::string out;
@@ -241,7 +247,7 @@ class ExportsWithoutFormula : public Exports {
 
 TEST_F(ExportsWithoutFormula, AbandonsTheExport) {
   x_SetFis(rt, 2);
-  ASSERT_TRUE(h_UseAlias(rt, {"e1"}, nullptr, "EW"));
+  ASSERT_TRUE(exclusive("e1"));
   EXPECT_FALSE(eval("OPEXPORT('E1')").logical());
   EXPECT_EQ(shown, std::vector<std::string>{
                        "Formula de export absent. Cimp: C302, valoare conditie: AB !"});
@@ -254,7 +260,7 @@ class ExportsByRecord : public Exports {
 
 TEST_F(ExportsByRecord, OneRecordPerSourceRecordAndCimpOutsideAFieldExport) {
   x_SetFis(rt, 2);
-  ASSERT_TRUE(h_UseAlias(rt, {"e1"}, nullptr, "EW"));
+  ASSERT_TRUE(exclusive("e1"));
   // The export file's formulas call CIMP(): outside a field export it ends the run.
   EXPECT_EQ(ends("OPEXPORT('E1')"),
             "1: Cimp() nu este apelat in cadrul operatiei de export de tip coloana !");

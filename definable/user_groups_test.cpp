@@ -45,6 +45,7 @@ TEST(UserGroups, FromTheWorkstationSettings) {
 
 class UserGroupsGate : public testing::DefinableRun {
  protected:
+  std::vector<const char*> registry() override { return {"C3"}; }
   void fixtures() override {
     testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC303"}});
     definitions({testing::field("C3    ", "C", 1), testing::field("C303  ", "C", 4)});
