@@ -2,6 +2,13 @@
 // keys of a list, the old data kept aside) and the total rows of a list.
 #include "definable/export_central.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/station.h"
@@ -9,6 +16,8 @@
 #include "definable/definable_testkit.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
+#include "definable/restructure.h"
+#include "platform/os/textfile.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -118,6 +127,43 @@ TEST_F(Centralisation, TotalRowsOfAList) {
   EXPECT_EQ(shown.back(), "Tip lista nedefinit/incorect definit in fis_total()");
   EXPECT_FALSE(eval("FIS_TOTAL(5)").logical());
   EXPECT_EQ(shown.back(), "Tip lista 05 absent sau nedefinit");
+}
+
+// A worker centralising again and again, killed at random points: the next
+// opening finds the old records or the condensed ones, indexes agreeing.
+TEST_F(Centralisation, HeavyKilledCentralisationsLeaveOldOrNewRecords) {
+  (void)coreState(rt).areas.close(coreState(rt).areas.areaOf("c3"));
+  // Each round starts from the records as made.
+  const std::vector<std::string> names = {"C3.DBF", "C3.DBT", "C31.NTX", "C32.NTX"};
+  std::map<std::string, std::string> made;
+  for (const std::string& f : names)
+    ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + f, &made[f]).ok()) << f;
+  std::mt19937 rng(20261216);
+  std::uniform_int_distribution<int> pause(1000, std::getenv("QV_CI") ? 40000 : 120000);
+  const int rounds = std::getenv("QV_CI") ? 8 : 40;
+  int condensed = 0;
+  for (int n = 0; n < rounds; ++n) {
+    for (const auto& [f, bytes] : made)
+      ASSERT_TRUE(writeWholeFile(Env::posix(), d.path + "/" + f, bytes).ok());
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!h_UseAlias(rt, {"c3"}, nullptr, "EW")) ::_exit(3);
+      for (;;) (void)x_Centralizare(rt, "C3", "01");
+    }
+    ::usleep(static_cast<useconds_t>(pause(rng)));
+    ::kill(pid, SIGKILL);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(settleRebuild(rt, "C3")) << "round " << n;
+    ASSERT_TRUE(h_UseAlias(rt, {"c3"}));
+    ASSERT_TRUE(t()->verifyIndexes().ok()) << "round " << n;
+    const std::string now = rows();
+    EXPECT_TRUE(now == "K2=1b K1=5a K1=7 K2=2c " || now == "K1=12a K2=3 ") << now << " round " << n;
+    condensed += now == "K1=12a K2=3 ";
+    (void)coreState(rt).areas.close(coreState(rt).areas.areaOf("c3"));
+  }
+  std::printf("condensed after %d of %d kills\n", condensed, rounds);
 }
 
 }  // namespace
