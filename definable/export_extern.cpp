@@ -111,7 +111,7 @@ bool listNumber(const Value& list, int* n) {
 }
 
 std::string two(int n) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "%02d", n);
   return b;
 }
@@ -315,7 +315,7 @@ std::string dayText(Date d) {
   if (d.empty()) return "";
   int y, m, day;
   d.toYmd(y, m, day);
-  char b[16];
+  char b[48];
   std::snprintf(b, sizeof b, "%02d/%02d/%04d", day, m, y);
   return b;
 }
@@ -372,7 +372,7 @@ std::string dExtExp(Runtime& rt) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  char b[40];
+  char b[96];
   std::snprintf(b, sizeof b, "Exportat la: %02d/%02d/%04d %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
   return b;

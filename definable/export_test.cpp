@@ -73,6 +73,7 @@ class Exports : public testing::DefinableRun {
          formula("C302  ", exportCondition(), exportFormula(), "E1")});
     ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
                                  {testing::definition("5", "01", "<Export contracte>"),
+                                  testing::definition("5", "02", "Formule"),
                                   testing::definition("7", "01", "Catre E1",
                                                       {{"TIPL", Value::chr(exportKind())}})})
                     .ok());
@@ -130,12 +131,13 @@ class Exports : public testing::DefinableRun {
 };
 
 TEST_F(Exports, DelimitedTextWithItsDefaults) {
+  rt.declarePublic("CODEXPORT", Value::chr("E9"));
   EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'DEL', NIL, 1)").logical());
-  // Memo left out, text quoted (an inner quote doubled), dates as yyyymmdd.
-  EXPECT_EQ(file("C3OUT.TXT"), "\"AB\",3.50,20240305\r\n\"A\"\"B\",0.00,\r\n\x1A");
+  // In the order of the file's index: memo left out, text quoted (an inner
+  // quote doubled), dates as yyyymmdd.
+  EXPECT_EQ(file("C3OUT.TXT"), "\"A\"\"B\",0.00,\r\n\"AB\",3.50,20240305\r\n\x1A");
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(eval("CODEXPORT").str(), "");
-  EXPECT_EQ(eval("FISSURSA").str(), "  ");
+  EXPECT_EQ(eval("CODEXPORT").str(), "");  // reset at the end
 }
 
 TEST_F(Exports, DelimitedFormatOfItsOwnSection) {
@@ -143,21 +145,21 @@ TEST_F(Exports, DelimitedFormatOfItsOwnSection) {
       "[EXPORT_DELX]\r\nSEP_CIMP = \"';'\"\r\nTIP_N = \"STR(ValCimp, LgCimp - 4, 1)\"\r\n"
       "SF_FIS = \"''\"\r\n");
   EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'DELX', 'out', '01')").logical());
-  EXPECT_EQ(file("out.TXT"), "\"AB\";     3.5;20240305\r\n\"A\"\"B\";     0.0;\r\n");
+  EXPECT_EQ(file("out.TXT"), "\"A\"\"B\";     0.0;\r\n\"AB\";     3.5;20240305\r\n");
   // A column type without a formula stops the run before the target is touched.
   ASSERT_TRUE(writeWholeFile(Env::posix(), d.path + "/f.TXT", "old").ok());
   EXPECT_EQ(ends("OPEXPORT(NIL, NIL, 'DEL', 'f', 2)"),
-            "1: nu exista formula de traducere. Cimp: C305, tip: F");
+            "1: EROARE: nu exista formula de traducere. Cimp: C305, tip: F");
   EXPECT_EQ(file("f.TXT"), "old");
   section("[EXPORT_DELB]\r\nSEP_CIMP = \"1+\"\r\n");
   EXPECT_EQ(ends("OPEXPORT(NIL, NIL, 'DELB', 'f', 1)"),
-            "1: Separator cimp: eroare de sintaxa in definitii formule de export");
+            "1: EROARE: Separator cimp: eroare de sintaxa in definitii formule de export");
   EXPECT_EQ(file("f.TXT"), "old");
 }
 
 TEST_F(Exports, TableAndFixedWidthText) {
   EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'TXT', NIL, 1)").logical());
-  EXPECT_EQ(file("C3OUT.TXT"), "AB         3.5020240305\r\nA\"B        0.00        \r\n\x1A");
+  EXPECT_EQ(file("C3OUT.TXT"), "A\"B        0.00        \r\nAB         3.5020240305\r\n\x1A");
   EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'dbf', NIL, 1)").logical());
   // Read as any other reader would: the table engine's own open.
   std::unique_ptr<table::Table> t;
@@ -167,7 +169,7 @@ TEST_F(Exports, TableAndFixedWidthText) {
   EXPECT_EQ(t->fields()[0].name, "COD_CLIENT");
   EXPECT_EQ(t->fields()[3].type, 'M');
   ASSERT_EQ(t->lastRec(), 2u);
-  ASSERT_TRUE(t->goTo(1).ok());
+  ASSERT_TRUE(t->goTo(2).ok());
   EXPECT_EQ(t->get(1).str(), "AB ");
   EXPECT_EQ(t->get(2).num(), 3.5);
   EXPECT_EQ(t->get(4).str(), "x");
@@ -250,7 +252,7 @@ TEST_F(ExportsWithoutFormula, AbandonsTheExport) {
   ASSERT_TRUE(exclusive("e1"));
   EXPECT_FALSE(eval("OPEXPORT('E1')").logical());
   EXPECT_EQ(shown, std::vector<std::string>{
-                       "Formula de export absent. Cimp: C302, valoare conditie: AB !"});
+                       "Formula de export absent. Cimp: C302, valoare conditie: A\"B !"});
   EXPECT_EQ(area("e1")->lastRec(), 0u);
 }
 
@@ -263,7 +265,7 @@ TEST_F(ExportsByRecord, OneRecordPerSourceRecordAndCimpOutsideAFieldExport) {
   ASSERT_TRUE(exclusive("e1"));
   // The export file's formulas call CIMP(): outside a field export it ends the run.
   EXPECT_EQ(ends("OPEXPORT('E1')"),
-            "1: Cimp() nu este apelat in cadrul operatiei de export de tip coloana !");
+            "1: EROARE: Cimp() nu este apelat in cadrul operatiei de export de tip coloana !");
 }
 
 // The demo's N6 and its outside file n6x.

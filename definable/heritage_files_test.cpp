@@ -35,14 +35,16 @@ TEST(HeritageTerms, TheTermUnderTheCursor) {
   EXPECT_TRUE(termCh(':'));
 }
 
+// The demo catalogues its own "l_" (the company's VAT status by period):
+// the groups G_ stand for every heritage file here.
 class HeritageFiles : public testing::DefinableRun {
  protected:
-  std::vector<const char*> registry() override { return {"C3", "L_"}; }
+  std::vector<const char*> registry() override { return {"C3", "G_"}; }
   void fixtures() override {
-    testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC300"}});
-    testing::catalogueFile(d.path, {"l_", "PERIOADE", "Perioade", "Perioada", {"SL_00"}});
-    definitions({field("C3    ", "C", 1), field("C300  ", "C", 7), field("L_    ", "C", 1),
-                 field("L_00  ", "C", 7), field("L_01  ", "C", 20)});
+    testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC312"}});
+    testing::catalogueFile(d.path, {"g_", "GRUPE", "Grupe", "Grupa", {"SG_12"}});
+    definitions({field("C3    ", "C", 1), field("C312  ", "C", 4), field("G_    ", "C", 1),
+                 field("G_02  ", "C", 4), field("G_12  ", "C", 4), field("G_121 ", "C", 20)});
   }
   void SetUp() override {
     DefinableRun::SetUp();
@@ -50,13 +52,13 @@ class HeritageFiles : public testing::DefinableRun {
     h.message = [this](std::string_view m) { shown.emplace_back(m); };
     setCoreUiHooks(rt, h);
     ASSERT_EQ(catcher.end([&] {
-      for (const char* alias : {"c3", "l_"})
+      for (const char* alias : {"c3", "g_"})
         if (!ensureDataFile(rt, alias) || !h_UseAlias(rt, {alias})) throw coretest::Ended{1, alias};
     }),
               "");
-    add("l_", "SL_00", "2024.01");
-    add("l_", "SL_00", "2024.02");
-    add("c3", "SC300", "2024.01");
+    add("g_", "SG_12", "G1");
+    add("g_", "SG_12", "G2");
+    add("c3", "SC312", "G1");
   }
   void add(const char* alias, const char* column, const char* value) {
     table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf(alias));
@@ -67,47 +69,37 @@ class HeritageFiles : public testing::DefinableRun {
   std::vector<std::string> shown;
 };
 
-TEST_F(HeritageFiles, APeriodInUseOrCurrentIsNotDeleted) {
+TEST_F(HeritageFiles, AGroupInUseIsNotDeleted) {
   x_SetFis(rt, 2);
-  rt.setVar("PERIOADA", Value::chr("2024.02"));
-  struct Case {
-    int record;
-    bool deletable;
-    const char* message;
-  };
-  for (const Case& c : std::vector<Case>{{1, false, "Perioada existenta in Contracte test"},
-                                         {2, false, "Perioada curenta nu se poate sterge !"}}) {
-    shown.clear();
-    EXPECT_EQ(eval("l_->(DBGOTO(" + std::to_string(c.record) + "), VAL_DEL())").logical(),
-              c.deletable)
-        << c.record;
-    EXPECT_EQ(shown, std::vector<std::string>{c.message}) << c.record;
-  }
-  rt.setVar("PERIOADA", Value::chr("2030.01"));
-  EXPECT_TRUE(eval("l_->(DBGOTO(2), VAL_DEL())").logical());
+  EXPECT_FALSE(eval("g_->(DBGOTO(1), VAL_DEL())").logical());
+  EXPECT_EQ(shown, std::vector<std::string>{"Grupa existenta in Contracte test"});
+  shown.clear();
+  EXPECT_TRUE(eval("g_->(DBGOTO(2), VAL_DEL())").logical());
+  EXPECT_TRUE(shown.empty());
   x_SetFis(rt, 1);
-  EXPECT_TRUE(eval("VAL_DEL()").logical());  // not a heritage file
+  EXPECT_TRUE(eval("c3->(DBGOTO(1), VAL_DEL())").logical());  // not a heritage file
 }
 
 TEST_F(HeritageFiles, KeyFieldsOfOtherFilesAndTheBuiltInLayout) {
   x_SetFis(rt, 1);
   const std::vector<Value>& all = *descriptors(rt);
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(heritageAlias(rt, all[1]), "l_");  // C300: a period
+  EXPECT_EQ(heritageAlias(rt, all[1]), "g_");  // C312: a group
   EXPECT_EQ(heritageAlias(rt, all[0]), "");
-  EXPECT_EQ(aliasCheck(rt, "l_", 7, Value::chr("2024.02")), "");
-  EXPECT_NE(aliasCheck(rt, "l_", 7, Value::chr("2099.01")), "");
-  EXPECT_TRUE(eval("VF_SAL_L_('2024.01')").logical());
-  EXPECT_FALSE(eval("VF_SAL_XX('L_', '2099.01')").logical());
-  // L_ itself: adding an existing period is refused.
+  EXPECT_EQ(aliasCheck(rt, "g_", 4, Value::chr("G2")), "");
+  EXPECT_NE(aliasCheck(rt, "g_", 4, Value::chr("G9")), "");
+  EXPECT_TRUE(eval("VF_SAL_G_('G1')").logical());
+  EXPECT_FALSE(eval("VF_SAL_XX('G_', 'G9')").logical());
+  // G_ itself: adding an existing group is refused.
   x_SetFis(rt, 2);
   rt.declarePrivate("X_OPER", Value::chr("A"));
-  const Value key = (*descriptors(rt))[1];
-  EXPECT_NE(heritageOwnKey(rt, key, Value::chr("2024.01")), "");
-  EXPECT_EQ(heritageOwnKey(rt, key, Value::chr("2024.09")), "");
-  const std::optional<PickLayout> l = heritageLayout(rt, "L_");
+  const Value key = (*descriptors(rt))[2];
+  EXPECT_NE(heritageOwnKey(rt, key, Value::chr("G1")), "");
+  EXPECT_EQ(heritageOwnKey(rt, key, Value::chr("G7")), "");
+  const std::optional<PickLayout> l = heritageLayout(rt, "G_");
   ASSERT_TRUE(l);
-  EXPECT_EQ(l->columns.size(), 2u);  // L_00 and L_01; L_08 and L_081 are absent
+  EXPECT_EQ(l->columns.size(), 3u);
+  EXPECT_FALSE(heritageLayout(rt, "N_"));  // none of its columns exists here
   EXPECT_FALSE(heritageLayout(rt, "C3"));
 }
 

@@ -86,10 +86,10 @@ TEST_F(HeritageUtils, KeysOfTheCurrentAreaAndDuplicates) {
   EXPECT_FALSE(eval("c3->(DBGOTO(2), SAL_CHDUBLA('K9', 1, 'c3', 'A'))").logical());
   EXPECT_EQ(eval("c3->(RECNO())").num(), 2);  // the record came back
   // SAL_VFCODE with a check formula.
-  EXPECT_TRUE(eval("c3->(SAL_VFCODE('K2', 'RECNO() == 2'))").logical());
+  EXPECT_TRUE(eval("c3->(SAL_VFCODE('K2', \"SC303 = 'K2'\"))").logical());
   EXPECT_FALSE(eval("c3->(SAL_VFCODE('K9', ''))").logical());
   EXPECT_EQ(ends("c3->(SAL_VFCODE('K2', '1 +'))"),
-            "1: sintaxa eronata in parametrul 'Verificare articol gasit' din sal_vfcode()");
+            "1: EROARE: sintaxa eronata in parametrul 'Verificare articol gasit' din sal_vfcode()");
 }
 
 TEST_F(HeritageUtils, CorrectionOfTeamSheets) {
