@@ -8,8 +8,8 @@
 #include "core/interaction.h"
 #include "core/shutdown.h"
 #include "definable/calc.h"
+#include "definable/cmpf_pack.h"
 #include "definable/descriptors.h"
-#include "definable/export_operands.h"
 #include "definable/field_codes.h"
 #include "definable/field_vars.h"
 #include "definable/fill.h"
@@ -138,18 +138,20 @@ bool buildFieldTable(Runtime& rt, const std::string& source, const std::string& 
     }
     ExportFormula f;
     f.cond = col(*t, "TIPF");
-    const std::string packed = col(*t, "FCALC");
-    for (int list = 1; list <= 2; ++list) {
-      bool damaged = false;
-      for (const std::string& op : unpackOperands(packed, list, &damaged)) {
+    const ExportLists lists = unpackExport(col(*t, "FCALC"));
+    if (lists.damaged) showCoreMessage(rt, "de structura in formula de export !");
+    int list = 0;
+    for (const Operands* ops : {&lists.list1, &lists.list2}) {
+      std::vector<FormulaRef>& compiled = f.lists[static_cast<std::size_t>(list)];
+      std::size_t used = ops->size();
+      while (used > 0 && trimBlanks((*ops)[used - 1]).empty()) --used;
+      for (std::size_t i = 0; i < used; ++i) {
         const std::string text =
-            cmps_Expr(rt, op, [&](const std::string& c) { return cvImpI(rt, c); });
-        f.lists[static_cast<std::size_t>(list - 1)].push_back(
-            trimBlanks(text).empty() ? nullptr : rt.compile(text));
+            cmps_Expr(rt, (*ops)[i], [&](const std::string& c) { return cvImpI(rt, c); });
+        compiled.push_back(trimBlanks(text).empty() ? nullptr : rt.compile(text));
       }
-      if (damaged) showCoreMessage(rt, kDamagedOperands);
-      f.defined[static_cast<std::size_t>(list - 1)] =
-          !f.lists[static_cast<std::size_t>(list - 1)].empty();
+      f.defined[static_cast<std::size_t>(list)] = !compiled.empty();
+      ++list;
     }
     out->back().formulas.push_back(std::move(f));
   }

@@ -11,7 +11,6 @@
 #include "core/tables.h"
 #include "definable/definable_testkit.h"
 #include "definable/export_extern.h"
-#include "definable/export_operands.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
 #include "platform/os/textfile.h"
@@ -22,25 +21,6 @@ namespace {
 
 using testing::field;
 using testing::formula;
-
-TEST(ExportParts, OperandsOfAStoredFormula) {
-  struct Case {
-    const char* packed;
-    std::vector<std::string> one, two;
-    bool damaged;
-  };
-  for (const Case& c : std::vector<Case>{{"{a}{}{c}", {"a", "", "c"}, {}, false},
-                                         {";{x}", {}, {"x"}, false},
-                                         {"{a};{x}{}", {"a"}, {"x"}, false},
-                                         {"{a}{ }", {"a"}, {}, false},
-                                         {"", {}, {}, false},
-                                         {"a}{b", {}, {}, true}}) {
-    bool d1 = false, d2 = false;
-    EXPECT_EQ(unpackOperands(c.packed, 1, &d1), c.one) << c.packed;
-    EXPECT_EQ(unpackOperands(c.packed, 2, &d2), c.two) << c.packed;
-    EXPECT_EQ(d1 || d2, c.damaged) << c.packed;
-  }
-}
 
 TEST(ExportParts, TableColumnNames) {
   EXPECT_EQ(
