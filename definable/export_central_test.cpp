@@ -139,7 +139,7 @@ TEST_F(Centralisation, HeavyKilledCentralisationsLeaveOldOrNewRecords) {
   for (const std::string& f : names)
     ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + f, &made[f]).ok()) << f;
   std::mt19937 rng(20261216);
-  std::uniform_int_distribution<int> pause(1000, std::getenv("QV_CI") ? 250000 : 400000);
+  std::uniform_int_distribution<int> pause(1000, std::getenv("QV_CI") ? 120000 : 200000);
   const int rounds = std::getenv("QV_CI") ? 8 : 40;
   int condensed = 0;
   for (int n = 0; n < rounds; ++n) {
