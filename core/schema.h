@@ -46,6 +46,9 @@ struct TableSchema {
   std::vector<IndexSchema> indexes;
 
   bool isDirectory() const { return name.empty(); }
+  // A file the system writes whole (an export's outside file): catalogued
+  // by name, no table made for it.
+  bool isOutsideFile() const { return !name.empty() && fields.empty(); }
 };
 
 // The catalogue itself (FILES.DBF): not a row of itself.

@@ -66,7 +66,7 @@ Status keepPasswordsInGroup(Env& env, const TableSchema& t, const std::string& f
 Status createTable(Env& env, const std::string& dataDir, const TableSchema& t,
                    std::string_view fileName) {
   QV_TRY(makeDirectory(env, entryDirectory(dataDir, t)));
-  if (t.isDirectory()) return Status::Ok();
+  if (t.isDirectory() || t.isOutsideFile()) return Status::Ok();
   std::string file = tableFile(dataDir, t, fileName);
   if (env.exists(file)) return Status(StatusCode::Exists, file + ": table exists already");
   QV_TRY(table::Table::create(env, file, t.fields));

@@ -103,9 +103,10 @@ void appendDefinableTables(std::vector<TableSchema>& v) {
   table::Structure tfl = {C("FIS", 2), C("ORD", 1), C("TIP", 8), C("NR", 2), C("DENUM", 30)};
   for (int i = 1; i <= 4; ++i) tfl.push_back(C(("EXPL" + std::to_string(i)).c_str(), 50));
   for (int i = 1; i <= 6; ++i) tfl.push_back(C(("OPER" + std::to_string(i)).c_str(), 100));
-  for (const auto& f : {C("FILC", 6), C("FILV", 100), C("TIPF", 5), C("FILT", 100), C("GR1", 6),
-                        C("GR2", 6), C("GR3", 6), L("FF1"), L("FF2"), L("FF3"), C("TIPL", 1),
-                        N("NFLUT", 2), N("NCOL", 4), N("LAT", 5), nbUpd()})
+  for (const auto& f :
+       {C("FILC", 6), C("FILV", 100), C("TIPF", 5), C("FILT", 100), C("GR1", 6), C("GR2", 6),
+        C("GR3", 6), L("FF1"), L("FF2"), L("FF3"), C("TIPL", 1), N("NFLUT", 2), N("NCOL", 4),
+        N("LAT", 5), C("GRUT_DA", 5), C("GRUT_NU", 5), nbUpd()})
     tfl.push_back(f);
   v.push_back({.alias = "tfl",
                .name = "TFL",
@@ -134,6 +135,8 @@ void appendDefinableTables(std::vector<TableSchema>& v) {
                            {"X22", "SX2B1"},
                            {"X23", "SX2B1+SX2D0+SX2D1"},
                            {"X24", "SX2B1+SX2E1"}}});
+  // Its outside file: the external exports of N6 write CONTRX.<format>.
+  v.push_back({.alias = "n6x", .name = "CONTRX", .title = "Export contracte"});
 }
 
 std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date month) {

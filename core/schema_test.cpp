@@ -88,6 +88,7 @@ TEST(Schema, EntriesAreWellFormed) {
       EXPECT_FALSE(t.path.empty()) << "a directory entry needs a directory";
       continue;
     }
+    if (t.isOutsideFile()) continue;
     EXPECT_TRUE(files.insert(t.path + "/" + t.name).second) << "two entries share a file";
     EXPECT_LE(t.name.size(), 8u);
     table::Structure f = t.fields;
@@ -174,6 +175,7 @@ TEST_F(DemoDatabase, CatalogueListsEveryEntryAndEveryTableHasItsStructureAndInde
       EXPECT_TRUE(std::filesystem::is_directory(entryDirectory(dir_.path, t)));
       continue;
     }
+    if (t.isOutsideFile()) continue;
     auto tab = openShared(tableFile(dir_.path, t));
     ASSERT_TRUE(tab);
     ASSERT_EQ(tab->fieldCount(), static_cast<int>(t.fields.size()));
@@ -214,6 +216,7 @@ TEST_F(DemoDatabase, TheCatalogueReaderFindsEveryTableAndIndexFile) {
         EXPECT_TRUE(std::filesystem::is_directory(d)) << d;
         continue;
       }
+      if (t->isOutsideFile()) continue;
       EXPECT_TRUE(std::filesystem::exists(d + r.name + ".DBF")) << r.alias;
       for (std::size_t i = 0; i < 8 && !r.indf[i].empty(); ++i)
         EXPECT_TRUE(std::filesystem::exists(d + r.indf[i] + ".NTX")) << r.alias << " " << r.indf[i];

@@ -7,6 +7,7 @@
 #include "core/core_state.h"
 #include "core/records.h"
 #include "definable/registry.h"
+#include "definable/user_groups.h"
 #include "entity/record/buffer.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
@@ -265,7 +266,8 @@ Value read_HlpDefinitions(Runtime& rt, const std::string& mode) {
       if (code.empty()) continue;
       (void)t->seek(Value::chr(code + "2"), table::SeekMode::Soft);
       for (; !t->eof() && text(*t, "FIS") == code && text(*t, "ORD") == "2"; (void)t->skip(1))
-        if (!t->deleted() && text(*t, "TIPF").compare(0, 1, "H") == 0)
+        if (!t->deleted() && text(*t, "TIPF").compare(0, 1, "H") == 0 &&
+            admittedLists(rt, text(*t, "GRUT_DA"), text(*t, "GRUT_NU")))
           out.push_back(Value::array(
               {Value::chr(padRight(lowerAscii(code), 4)), Value::chr(text(*t, "NR"))}));
     }

@@ -8,6 +8,7 @@
 #include "definable/field_codes.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
+#include "definable/user_groups.h"
 #include "entity/record/lookup.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
@@ -44,6 +45,17 @@ Value load(Runtime& rt, const std::string& code) {
   if (!cmps.table() || !cmpf.table()) return Value();
   table::Table& c = *cmps.table();
   table::Table& f = *cmpf.table();
+  // The edition with user groups reads the descriptions under the file lock
+  // of cmps; refused, nothing is loaded (and nothing cached).
+  const bool lockHere = userGroupsOn(rt) && !c.exclusive() && !c.fileLocked();
+  if (lockHere && !c.lockFile().ok()) return Value();
+  struct Unlock {
+    table::Table& t;
+    bool on;
+    ~Unlock() {
+      if (on) (void)t.unlockAll();
+    }
+  } unlock{c, lockHere};
   const bool catalogued = slotOf(rt, lowerAscii(code)) > 0;
   if (catalogued) (void)ensureDataFile(rt, code);
   std::optional<entity::TableScope> data;

@@ -14,12 +14,16 @@
 #include "definable/def_utils.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
+#include "definable/export_run.h"
 #include "definable/ext_library.h"
 #include "definable/field_codes.h"
 #include "definable/field_vars.h"
 #include "definable/file_library.h"
 #include "definable/fill.h"
 #include "definable/helps.h"
+#include "definable/heritage_files.h"
+#include "definable/heritage_terms.h"
+#include "definable/heritage_utils.h"
 #include "definable/impi.h"
 #include "definable/layout.h"
 #include "definable/picture.h"
@@ -27,6 +31,7 @@
 #include "definable/registry.h"
 #include "definable/restructure.h"
 #include "definable/tfl_screens.h"
+#include "definable/user_groups.h"
 #include "entity/record/table_scope.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
@@ -213,6 +218,11 @@ void registerDefinableFunctions(Registry& reg) {
   reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
   registerCmpsChecks(reg);
   registerDefUtils(reg);
+  registerHeritageUtils(reg);
+  registerHeritageFiles(reg);
+  registerHeritageTerms(reg);
+  registerExports(reg);
+  registerUserGroups(reg);
   registerCmpsReferit(reg);
   registerCmpfPack(reg);
   registerCmpsScreens(reg);

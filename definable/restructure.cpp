@@ -161,7 +161,8 @@ class Rebuilder {
   // *losses: values that did not fit.
   Status build(int* losses) {
     QV_TRY(prepare());
-    for (std::uint32_t n = src_->lastRec(), r = 1; r <= n; ++r) {
+    if (r_.fill && dst_) QV_TRY(r_.fill(*src_, *dst_));
+    for (std::uint32_t n = r_.fill ? 0 : src_->lastRec(), r = 1; r <= n; ++r) {
       QV_TRY(src_->goTo(r));
       if (dst_) QV_TRY(dst_->append());
       for (const Column& c : cols_) QV_TRY(copy(c, losses));

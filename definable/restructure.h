@@ -41,6 +41,7 @@
 #include "platform/formula/runtime.h"
 #include "platform/os/env.h"
 #include "platform/table/field.h"
+#include "platform/table/table.h"
 
 namespace qv::definable {
 
@@ -54,6 +55,9 @@ struct Rebuild {
   // Makes the new description durable (step 4); false: it was not made.
   // Empty: nothing to describe, the switch note is the point of no return.
   std::function<bool()> describe;
+  // Fills the new table in place of the record-for-record copy (a
+  // condensing run); the old table shows its deleted records too.
+  std::function<Status(table::Table& from, table::Table& to)> fill;
   // Test hook: called at named points of the sequence.
   std::function<void(const char* point)> crashPoint;
 };

@@ -10,6 +10,7 @@
 #include "definable/sal_browse_menus.h"
 #include "definable/sal_calc.h"
 #include "definable/sal_calc_filter.h"
+#include "definable/user_groups.h"
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -245,7 +246,8 @@ bool sal_All(Runtime& rt) {
     ~Restore() { r = std::move(saved); }
   } restore{running(rt), running(rt)};
 
-  BrowseColumns cols = sal_BldColo(rt, *t, 1);
+  const int first = firstFileWindow(rt);
+  BrowseColumns cols = sal_BldColo(rt, *t, first);
   if (!cols.ok) return false;
   std::optional<WindowFilter> filter = cols.filter;
   auto titleOf = [&](int n) {
@@ -359,7 +361,7 @@ bool sal_All(Runtime& rt) {
     }
     bar.push_back(ui::newBCmd(e.caption, groupAction(e.caption)));
   }
-  menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), titleOf(1), Value::chr("MENU"), bar);
+  menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), titleOf(first), Value::chr("MENU"), bar);
   tk.setFuncKey(menu.get(), f10);
   if (anyExtra()) tk.setFuncKey(menu.get(), f2);
   tk.setExitKey(bw, ui::Key{key::Esc, ui::text::kEscBack, [](ui::Toolkit&, const ui::KeyCall&) {

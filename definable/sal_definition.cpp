@@ -2,6 +2,7 @@
 #include "definable/sal_definition.h"
 
 #include "definable/registry.h"
+#include "definable/user_groups.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
 
@@ -37,6 +38,8 @@ Definition fromRow(table::Table& t) {
     d.breaks[i] = p && t.get(p).isLogical() && t.get(p).logical();
   }
   d.nflut = number(t, "NFLUT");
+  d.grutDa = trimBlanks(field(t, "GRUT_DA"));
+  d.grutNu = trimBlanks(field(t, "GRUT_NU"));
   d.counter = number(t, "NB_UPD");
   return d;
 }
@@ -75,7 +78,8 @@ std::vector<Definition> readDefinitions(Runtime& rt, const std::string& kind) {
   const std::string code = currentCode(rt);
   if (code.empty()) return out;
   walk(rt, code + kind.substr(0, 1), [&](table::Table& t) {
-    out.push_back(fromRow(t));
+    Definition d = fromRow(t);
+    if (admitted(rt, d)) out.push_back(std::move(d));
     return true;
   });
   return out;

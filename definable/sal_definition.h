@@ -29,6 +29,7 @@ struct Definition {
   std::array<std::string, 3> groups;  // GR1..GR3, trimmed
   std::array<bool, 3> breaks{};       // FF1..FF3
   int nflut = 0;                      // NFLUT (file windows)
+  std::string grutDa, grutNu;         // GRUT_DA, GRUT_NU (user groups), trimmed
   int counter = 0;                    // NB_UPD
 };
 
@@ -36,7 +37,8 @@ struct Definition {
 // tfl has no such row (or cannot be opened).
 std::optional<Definition> readDefinition(Runtime& rt, const std::string& kind,
                                          const std::string& number);
-// Every definition of the current file of one kind, in number order.
+// Every definition of the current file of one kind, in number order; with
+// user groups on, only those admitted to the user (user_groups.h).
 std::vector<Definition> readDefinitions(Runtime& rt, const std::string& kind);
 
 // The options contain the letter (case-sensitive).

@@ -8,6 +8,7 @@
 #include "definable/descriptors.h"
 #include "definable/field_vars.h"
 #include "definable/fill.h"
+#include "definable/heritage_files.h"
 #include "definable/picture.h"
 #include "definable/registry.h"
 #include "definable/sal_aliases.h"
@@ -75,6 +76,12 @@ std::string builtIn(Runtime& rt, const Value& d, const Value& v) {
   if (type == "D" && !ui::valDate(v)) return ui::text::kBadDate;
   if (type != "C" && type != "T") return "";
   const std::string kind = dtext(d, dRefKind), ref = dtext(d, dRef);
+  if (trimBlanks(ref).empty() || kind != "N") {
+    // The key fields of the heritage files, by their ids.
+    if (const std::string own = heritageOwnKey(rt, d, v); !own.empty()) return own;
+    if (const std::string alias = heritageAlias(rt, d); !alias.empty())
+      return aliasCheck(rt, alias, dnum(d, dWidth), v);
+  }
   if (trimBlanks(ref).empty()) return "";
   if (kind == "D" && dnum(d, dWidth) <= kTermWidth && !dictionaryTerm(rt, ref, v))
     return "Termen INEXISTENT !";
@@ -85,6 +92,14 @@ std::string builtIn(Runtime& rt, const Value& d, const Value& v) {
 // F1 of a text field bound to a rubric or a nomenclature alias.
 std::function<void(ui::Toolkit&, ui::Get&)> referenceHelp(Runtime& rt, const Value& d) {
   const std::string type = typeOf(d), kind = dtext(d, dRefKind), ref = dtext(d, dRef);
+  if ((type == "C" || type == "T") && (trimBlanks(ref).empty() || kind != "N")) {
+    if (const std::string alias = heritageAlias(rt, d); !alias.empty()) {
+      const int width = dnum(d, dWidth);
+      return [&rt, alias, width](ui::Toolkit& k, ui::Get& g) {
+        (void)aliasHelp(rt, alias, width, g.row + 2, g.col, k.maxRow() - 2, false);
+      };
+    }
+  }
   if ((type != "C" && type != "T") || trimBlanks(ref).empty()) return {};
   if (kind == "D")
     return [&rt, ref](ui::Toolkit& k, ui::Get& g) {

@@ -9,11 +9,13 @@
 #include "core/records.h"
 #include "core/tables.h"
 #include "definable/descriptors.h"
+#include "definable/heritage_files.h"
 #include "definable/registry.h"
 #include "definable/sal_browse_columns.h"
 #include "definable/sal_browse_menus.h"
 #include "definable/sal_calc_filter.h"
 #include "definable/sal_definition.h"
+#include "definable/user_groups.h"
 #include "entity/record/buffer.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
@@ -340,6 +342,8 @@ bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> l
     l = *o;
   } else {
     l = read_TflHlpF(rt, layout.isText() ? layout.str() : "");
+    // A heritage file without a help window of its own: its built-in layout.
+    if (!l && !(layout.isText() && !trimBlanks(layout.str()).empty())) l = heritageLayout(rt, c);
   }
   if (!l) {
     tk->beepErr();
@@ -400,8 +404,16 @@ bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> l
           ? textOf(get_XFisObj(rt, c, kPlural))
           : coreState(rt).registry[static_cast<std::size_t>(slotOf(rt, lowerAscii(c)) - 1)].title);
   if (!trimBlanks(l->title).empty()) title += " / " + trimBlanks(l->title);
-  auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, title, Value::chr("HELP"),
-                             std::move(cols), *t, std::max(1, current), 4);
+  // The edition with user groups keeps the list on small screens.
+  std::optional<std::string> shownTitle = title;
+  if (userGroupsOn(rt) && tk->maxRow() < 20) {
+    const bool tiny = tk->maxRow() < 16;
+    top = tiny ? 1 : 2;
+    bottom = tk->maxRow() - (tiny ? 1 : 2);
+    shownTitle.reset();
+  }
+  auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, shownTitle,
+                             Value::chr("HELP"), std::move(cols), *t, std::max(1, current), 4);
   ui::Window* bw = w.get();
   tk->setExitKey(bw, ui::Key{key::Enter, kEnterPick, [](ui::Toolkit& k, const ui::KeyCall& kc) {
                                if (kc.window) ui::hfRefrCurrent(k, *kc.window);

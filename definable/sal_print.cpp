@@ -13,6 +13,7 @@
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "definable/descriptors.h"
+#include "definable/export_run.h"
 #include "definable/field_codes.h"
 #include "definable/fill.h"
 #include "definable/list_columns.h"
@@ -408,8 +409,8 @@ Value sal_Print(Runtime& rt, const std::string& number) {
         "(" + t->filterText() + ").AND.(" + def->filt + ")");
   }
   auto body = [&] {
-    // Spreadsheets are not printed by this list.
-    if (def->listKind == "X") return true;
+    // A spreadsheet of the list's fields.
+    if (def->listKind == "X") return sal_PrintX(rt, def->number);
     std::shared_ptr<ListRows> rows = listRows(rt, *t, *def);
     if (def->listKind == "D") return sal_PrintD(rt, *def, *t, rows->recnos);
     if (def->listKind == "E") {

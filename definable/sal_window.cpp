@@ -13,6 +13,7 @@
 #include "definable/descriptors.h"
 #include "definable/field_vars.h"
 #include "definable/fill.h"
+#include "definable/heritage_files.h"
 #include "definable/registry.h"
 #include "definable/sal_browse.h"
 #include "definable/sal_calc_filter.h"
@@ -330,7 +331,8 @@ bool sal_Delete(Runtime& rt, const std::string& number, const std::string& title
     (void)memo.run();
     yes = entity::ask(rt, entity::text::kDeleteQuestion, "D");
   }
-  if (!yes) {
+  // A heritage file's record another file refers to stays.
+  if (!yes || !val_Del(rt)) {
     logView(rt, run.title());
     return true;
   }

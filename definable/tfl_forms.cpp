@@ -5,6 +5,7 @@
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
 #include "definable/registry.h"
+#include "definable/user_groups.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
 #include "output/listutility.h"
@@ -337,6 +338,13 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     v.push_back(filterField("Filtru: cimp   :", 5));
     v.push_back(filterValue(rt, "        valoare:", 6));
     v.push_back(formula(rt, "Filtru expresie:", "FILT", 7, 1));
+  }
+  // The edition with user groups: the groups admitted and refused on row 2.
+  if (userGroupsOn(rt) && (kind == "1" || kind == "2" || kind == "3" || kind == "5")) {
+    for (FormField& f : v)
+      if (f.row >= 2) ++f.row;
+    v.push_back(at("Grupe utilizator: DA:", "GRUT_DA", 2, 1, "!!!!!"));
+    v.push_back(at("NU:", "GRUT_NU", 2, 31, "!!!!!"));
   }
   return v;
 }

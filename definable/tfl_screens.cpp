@@ -12,6 +12,7 @@
 #include "definable/registry.h"
 #include "definable/tfl_forms.h"
 #include "definable/tfl_print.h"
+#include "definable/user_groups.h"
 #include "entity/record/buffer.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
@@ -67,6 +68,22 @@ void flagsToLogical(Runtime& rt) {
     const bool on = v.isLogical() ? v.logical() : (v.isText() && upperAscii(v.str()) == "D");
     rt.setVar(f, Value::logical(on));
   }
+}
+
+// The columns of the edition with user groups: the groups beside the
+// counts, all three list groups, offered in two sets.
+std::vector<BrowseColumn> groupColumns(std::vector<BrowseColumn> v) {
+  while (v.size() < 10) {
+    const char* g = v.size() == 7 ? "GR1" : v.size() == 8 ? "GR2" : "GR3";
+    BrowseColumn c = entity::columnOf(v.size() == 7   ? "Grupa1"
+                                      : v.size() == 8 ? "Grupa2"
+                                                      : "Grupa3",
+                                      g);
+    v.push_back(c);
+  }
+  v.push_back(entity::columnOf("GrUt-Da", "GRUT_DA"));
+  v.push_back(entity::columnOf("GrUt-Nu", "GRUT_NU"));
+  return v;
 }
 
 std::vector<BrowseColumn> columns(int screen) {
@@ -441,14 +458,27 @@ entity::EntityRef pickerOf(const entity::EntityRef& tfl) {
   return d;
 }
 
+// The editor of the edition with user groups.
+entity::EntityRef tflGroupsEntity() {
+  auto d = std::make_shared<entity::EntityDef>(*tflEntity());
+  d->columns = groupColumns(columns(999));
+  d->layouts = {{"Grupe utilizator, latime", {0, 1, 2, 3, 4, 10, 11, 5, 6}},
+                {"Grupe listare", {0, 1, 2, 3, 4, 7, 8, 9}}};
+  d->menu.layouts = "Fereastra";
+  d->menu.view = "Vizualiz";
+  d->menu.edit = "Modif.";
+  return d;
+}
+
 }  // namespace
 
 void registerTflScreens(Registry& reg) {
   const entity::EntityRef tfl = tflEntity();
+  const entity::EntityRef groups = tflGroupsEntity();
   entity::registerEntity(reg, tfl);
-  reg.addCallable("OP_TFL", [tfl](Runtime& rt, Args& a) {
+  reg.addCallable("OP_TFL", [tfl, groups](Runtime& rt, Args& a) {
     const std::string mode = a[0].isText() ? upperAscii(trimBlanks(a[0].str())) : "";
-    (void)entity::opEntity(rt, *tfl, mode == "V" ? "V" : "", "");
+    (void)entity::opEntity(rt, userGroupsOn(rt) ? *groups : *tfl, mode == "V" ? "V" : "", "");
     (void)read_HlpDefinitions(rt, "-");
     return Value::logical(true);
   });

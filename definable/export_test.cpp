@@ -1,0 +1,269 @@
+// The exports of a definable file: the external export in each form (read
+// back, the table by our own reader), its refusals, the section of a
+// delimited format, the spreadsheet checked by xmllint, the export pass by
+// record and by field, and the operands of a stored export formula.
+#include <sys/wait.h>
+
+#include "core/core_state.h"
+#include "core/interaction.h"
+#include "core/params.h"
+#include "core/submemo_port.h"
+#include "core/tables.h"
+#include "definable/definable_testkit.h"
+#include "definable/export_extern.h"
+#include "definable/layout.h"
+#include "definable/registry.h"
+#include "platform/os/textfile.h"
+#include "platform/value/text.h"
+
+namespace qv::definable {
+namespace {
+
+using testing::field;
+using testing::formula;
+
+TEST(ExportParts, TableColumnNames) {
+  EXPECT_EQ(
+      dbfColumnNames({"Cod client", "Cod client", "1abc", "a.b/c", "Denumire lunga x", ""}),
+      (std::vector<std::string>{"COD_CLIENT", "COD_CLIEN2", "C1ABC", "A_B_C", "DENUMIRE_L", ""}));
+}
+
+class Exports : public testing::DefinableRun {
+ protected:
+  std::vector<const char*> registry() override { return {"C3", "E1"}; }
+  void fixtures() override {
+    testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC301"}});
+    testing::catalogueFile(d.path, {"c3x", "C3OUT", "Export contracte", "Export", {}});
+    testing::catalogueFile(d.path, {"e1", "E1", "Exportate", "Exportat", {}});
+    auto listed = [](const char* code, const char* type, int w, int dec, const char* name,
+                     const char* ll, schema::Row more = {}) {
+      schema::Row r = {
+          {"DENUM", Value::chr(name)}, {"LL", Value::chr(ll)}, {"TL1", Value::chr(name)}};
+      r.insert(r.end(), more.begin(), more.end());
+      return field(code, type, w, dec, r);
+    };
+    definitions(
+        {field("C3    ", "C", 1), listed("C301  ", "C", 3, 0, "Cod client", "X "),
+         listed("C302  ", "N", 12, 2, "Valoare", "TX", {{"E1COND", Value::chr(condition())}}),
+         listed("C303  ", "D", 8, 0, "Data", "X "), listed("C304  ", "M", 10, 0, "Note", "X "),
+         listed("C305  ", "F", 20, 0, "Formula", " X"), field("E1    ", "C", 1),
+         field("E101  ", "C", 6), field("E102  ", "N", 10, 2), field("E103  ", "N", 10, 2)},
+        {formula("E101  ", "~", "CODCIMP"), formula("E102  ", "~", "CIMP(1)"),
+         formula("E103  ", "~", "CIMP(0)"),
+         formula("C302  ", exportCondition(), exportFormula(), "E1")});
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
+                                 {testing::definition("5", "01", "<Export contracte>"),
+                                  testing::definition("5", "02", "Formule"),
+                                  testing::definition("7", "01", "Catre E1",
+                                                      {{"TIPL", Value::chr(exportKind())}})})
+                    .ok());
+  }
+  virtual const char* condition() { return ""; }
+  virtual std::string exportCondition() { return "~"; }
+  virtual const char* exportFormula() { return "{C302*2}{'x'};{C302*3}"; }
+  virtual const char* exportKind() { return "C"; }
+
+  void SetUp() override {
+    DefinableRun::SetUp();
+    CoreUiHooks h;
+    h.message = [this](std::string_view m) { shown.emplace_back(m); };
+    setCoreUiHooks(rt, h);
+    ASSERT_EQ(catcher.end([&] {
+      for (const char* alias : {"c3", "e1"})
+        if (!ensureDataFile(rt, alias) || !h_UseAlias(rt, {alias})) throw coretest::Ended{1, alias};
+    }),
+              "");
+    add("AB ", 3.5, Date::fromYmd(2024, 3, 5), "x");
+    add("A\"B", 0, Date{}, "");
+    x_SetFis(rt, 1);
+  }
+  void add(const char* code, double value, Date day, const char* note) {
+    table::Table* t = area("c3");
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(t->fieldPos("SC301"), Value::chr(code)).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("SC302"), Value::num(value)).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("SC303"), Value::date(day)).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("SC304"), Value::memo(note)).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("SC305"), Value::chr("1+1")).ok());
+    ASSERT_TRUE(t->flush().ok());
+  }
+  table::Table* area(const char* alias) {
+    return coreState(rt).areas.table(coreState(rt).areas.areaOf(alias));
+  }
+  // Opens the file again for this run alone.
+  bool exclusive(const char* alias) {
+    (void)coreState(rt).areas.close(coreState(rt).areas.areaOf(alias));
+    return h_UseAlias(rt, {alias}, nullptr, "EW");
+  }
+  std::string file(const std::string& name) {
+    std::string bytes;
+    return readWholeFile(Env::posix(), d.path + "/" + name, &bytes).ok() ? bytes : "<none>";
+  }
+  void section(const std::string& text) {
+    std::string memo;
+    ASSERT_TRUE(subMemoPut(memo, kParamSubMemo, text));
+    ParamContext ctx;
+    ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
+    ctx.reader = formulaParamReader(rt);
+    setParamContext(rt, std::move(ctx));
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(Exports, DelimitedTextWithItsDefaults) {
+  rt.declarePublic("CODEXPORT", Value::chr("E9"));
+  EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'DEL', NIL, 1)").logical());
+  // In the order of the file's index: memo left out, text quoted (an inner
+  // quote doubled), dates as yyyymmdd.
+  EXPECT_EQ(file("C3OUT.TXT"), "\"A\"\"B\",0.00,\r\n\"AB\",3.50,20240305\r\n\x1A");
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(eval("CODEXPORT").str(), "");  // reset at the end
+}
+
+TEST_F(Exports, DelimitedFormatOfItsOwnSection) {
+  section(
+      "[EXPORT_DELX]\r\nSEP_CIMP = \"';'\"\r\nTIP_N = \"STR(ValCimp, LgCimp - 4, 1)\"\r\n"
+      "SF_FIS = \"''\"\r\n");
+  EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'DELX', 'out', '01')").logical());
+  EXPECT_EQ(file("out.TXT"), "\"A\"\"B\";     0.0;\r\n\"AB\";     3.5;20240305\r\n");
+  // A column type without a formula stops the run before the target is touched.
+  ASSERT_TRUE(writeWholeFile(Env::posix(), d.path + "/f.TXT", "old").ok());
+  EXPECT_EQ(ends("OPEXPORT(NIL, NIL, 'DEL', 'f', 2)"),
+            "1: EROARE: nu exista formula de traducere. Cimp: C305, tip: F");
+  EXPECT_EQ(file("f.TXT"), "old");
+  section("[EXPORT_DELB]\r\nSEP_CIMP = \"1+\"\r\n");
+  EXPECT_EQ(ends("OPEXPORT(NIL, NIL, 'DELB', 'f', 1)"),
+            "1: EROARE: Separator cimp: eroare de sintaxa in definitii formule de export");
+  EXPECT_EQ(file("f.TXT"), "old");
+}
+
+TEST_F(Exports, TableAndFixedWidthText) {
+  EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'TXT', NIL, 1)").logical());
+  EXPECT_EQ(file("C3OUT.TXT"), "A\"B        0.00        \r\nAB         3.5020240305\r\n\x1A");
+  EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'dbf', NIL, 1)").logical());
+  // Read as any other reader would: the table engine's own open.
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(
+      table::Table::open(Env::posix(), d.path + "/C3OUT.DBF", {true, true}, nullptr, &t).ok());
+  ASSERT_EQ(t->fieldCount(), 4);
+  EXPECT_EQ(t->fields()[0].name, "COD_CLIENT");
+  EXPECT_EQ(t->fields()[3].type, 'M');
+  ASSERT_EQ(t->lastRec(), 2u);
+  ASSERT_TRUE(t->goTo(2).ok());
+  EXPECT_EQ(t->get(1).str(), "AB ");
+  EXPECT_EQ(t->get(2).num(), 3.5);
+  EXPECT_EQ(t->get(4).str(), "x");
+}
+
+TEST_F(Exports, RefusalsLeaveEveryFile) {
+  const std::string table = file("C3.DBF");
+  for (const std::string& name :
+       std::vector<std::string>{"'C3.DBF'", "'C31.NTX'", "'" + d.path + "/c3.dbf'"}) {
+    shown.clear();
+    EXPECT_FALSE(eval("OPEXPORT(NIL, NIL, 'DBF', " + name + ", 1)").logical());
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Parametrul nume fisier export eronat in OpExport() !"})
+        << name;
+  }
+  EXPECT_EQ(file("C3.DBF"), table);
+  struct Case {
+    const char* call;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"OPEXPORT(NIL, NIL, 'CSV')", "CSV - optiune incorecta/absenta in OpExport()"},
+           {"OPEXPORT(NIL, NIL, 'XLS')", "Utilizati program qVELTO varianta Windows"},
+           {"OPEXPORT(NIL, NIL, 'DEL', NIL, 7)",
+            "Lista 07 referita din OpExport() nu este definita pentru C3 !"},
+           {"OPEXPORT(NIL, NIL, 'DEL', NIL, .T.)",
+            "Parametrul cod lista cimpuri de export eronat in OpExport() !"},
+           {"OPEXPORT(NIL, NIL, 'DEL', 'nodir/x', 1)", ""}}) {
+    shown.clear();
+    EXPECT_FALSE(eval(c.call).logical()) << c.call;
+    if (*c.message) {
+      EXPECT_EQ(shown, std::vector<std::string>{c.message}) << c.call;
+    }
+  }
+  x_SetFis(rt, 2);  // E1 has no outside file
+  shown.clear();
+  EXPECT_FALSE(eval("OPEXPORT(NIL, NIL, 'DEL')").logical());
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Fisierul extern e1x este inaccesibil, nu poate fi generat ! "});
+  EXPECT_FALSE(eval("SAL_PRINTX(1)").logical());
+  EXPECT_EQ(shown.back(), "E1x -nedefinit in Catalogul fisierelor!");
+}
+
+TEST_F(Exports, SpreadsheetOfAList) {
+  EXPECT_TRUE(eval("SAL_PRINTX(1)").logical()) << (shown.empty() ? "" : shown.back());
+  EXPECT_EQ(eval("X_1").str(), d.path + "/C3OUT.XML");
+  const std::string xml = file("C3OUT.XML");
+  EXPECT_NE(xml.find("Export contracte"), std::string::npos);  // the title without "<" ">"
+  EXPECT_NE(xml.find("TOTAL:"), std::string::npos);            // C302 totals, C301 has no label
+  if (std::system("xmllint --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
+  EXPECT_EQ(std::system(("xmllint --noout " + d.path + "/C3OUT.XML").c_str()), 0);
+}
+
+// E1 fed by the field C302 of C3, with both operand lists.
+TEST_F(Exports, FieldExportWritesListOneThenListTwo) {
+  x_SetFis(rt, 2);
+  ASSERT_TRUE(exclusive("e1"));
+  EXPECT_TRUE(eval("OPEXPORT('E1')").logical()) << (shown.empty() ? "" : shown.back());
+  table::Table* e = area("e1");
+  std::string out;
+  for (std::uint32_t r = 1; r <= e->lastRec(); ++r) {
+    ASSERT_TRUE(e->goTo(r).ok());
+    out += trimBlanks(e->get(e->fieldPos("SE101")).str()) + "=" +
+           std::to_string(static_cast<int>(e->get(e->fieldPos("SE102")).num())) + " ";
+  }
+  // The second contract's value is 0: CIMP(0) writes no record for it.
+  EXPECT_EQ(out, "C302=7 C302=10 ");
+  // A run empties the file first.
+  EXPECT_TRUE(eval("OPEXPORT('E1')").logical());
+  EXPECT_EQ(e->lastRec(), 2u);
+}
+
+class ExportsWithoutFormula : public Exports {
+  const char* condition() override { return "C301"; }
+  std::string exportCondition() override { return "ZZ"; }
+};
+
+TEST_F(ExportsWithoutFormula, AbandonsTheExport) {
+  x_SetFis(rt, 2);
+  ASSERT_TRUE(exclusive("e1"));
+  EXPECT_FALSE(eval("OPEXPORT('E1')").logical());
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Formula de export absent. Cimp: C302, valoare conditie: A\"B !"});
+  EXPECT_EQ(area("e1")->lastRec(), 0u);
+}
+
+class ExportsByRecord : public Exports {
+  const char* exportKind() override { return "A"; }
+};
+
+TEST_F(ExportsByRecord, OneRecordPerSourceRecordAndCimpOutsideAFieldExport) {
+  x_SetFis(rt, 2);
+  ASSERT_TRUE(exclusive("e1"));
+  // The export file's formulas call CIMP(): outside a field export it ends the run.
+  EXPECT_EQ(ends("OPEXPORT('E1')"),
+            "1: EROARE: Cimp() nu este apelat in cadrul operatiei de export de tip coloana !");
+}
+
+// The demo's N6 and its outside file n6x.
+class DemoExport : public testing::DefinableRun {
+ protected:
+  std::vector<const char*> registry() override { return {"N6"}; }
+};
+
+TEST_F(DemoExport, ContractsToTheOutsideFile) {
+  ASSERT_GT(x_SetFis(rt, 1), 0);
+  ASSERT_TRUE(h_UseAlias(rt, {"n6"}));
+  EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'DEL')").logical());
+  std::string out;
+  ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/CONTRX.TXT", &out).ok());
+  ASSERT_EQ(out.substr(0, 9), "\"C00001\",");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+  EXPECT_EQ(out.back(), '\x1A');
+}
+
+}  // namespace
+}  // namespace qv::definable
