@@ -274,6 +274,18 @@ std::string numberRule(Runtime& rt, const Value& v, const FormMode& m) {
   return "";
 }
 
+// REFR_DSCAD: the due date the document's date and the constant
+// "SCADENTA-C" give.
+void refreshDueDate(Runtime& rt) {
+  const Date now = day(rt, "DATAFAC");
+  if (now.empty()) return;
+  long days = 0;
+  if (std::optional<Value> c = callOptional(rt, "COFCT", {Value::chr("SCADENTA-C")});
+      c && c->isNum())
+    days = static_cast<long>(c->num());
+  set(rt, "DSCAD", Value::date(Date{static_cast<std::int32_t>(now.day + days)}));
+}
+
 std::string dateRule(Runtime& rt, const Value& v, const FormMode& m,
                      const std::shared_ptr<Date>& before) {
   const Date now = v.isDate() ? v.date() : Date{};
@@ -287,13 +299,7 @@ std::string dateRule(Runtime& rt, const Value& v, const FormMode& m,
   allowedOperationsAgain(rt);
   if (!trimBlanks(str(rt, "MONEDA")).empty())
     set(rt, "CURS", Value::num(rateAt(rt, str(rt, "MONEDA"), now), 9, 6));
-  if (*before != now || day(rt, "DSCAD").empty()) {
-    long days = 0;
-    if (std::optional<Value> c = callOptional(rt, "COFCT", {Value::chr("SCADENTA-C")});
-        c && c->isNum())
-      days = static_cast<long>(c->num());
-    set(rt, "DSCAD", Value::date(Date{static_cast<std::int32_t>(now.day + days)}));
-  }
+  if (*before != now || day(rt, "DSCAD").empty()) refreshDueDate(rt);
   *before = now;
   return "";
 }
@@ -559,6 +565,37 @@ void partnerClassWarning(Runtime& rt) {
   const std::optional<Value> ok = rundata::callWithRefs(rt, "TIP_PART394", a);
   if (!ok || (ok->isLogical() && ok->logical())) return;
   if (a[17].isText() && !trimBlanks(a[17].str()).empty()) sayWarning(rt, a[17].str(), 3);
+}
+
+void registerInvoiceFormChecks(Registry& reg) {
+  // A check over the buffer's value: the refusal told, false.
+  auto told = [](Runtime& rt, const std::string& why) {
+    if (!why.empty() && why != " ") rundata::sayError(rt, why);
+    return Value::logical(why.empty());
+  };
+  reg.addCallable("VALID_NRSEC", [told](Runtime& rt, Args&) {
+    return told(rt, referenceRule(rt, rt.getVar("FAC_NRSEC")));
+  });
+  reg.addCallable("VALID_BENEF", [told](Runtime& rt, Args&) {
+    const Value op = rt.getVar("X_OPER");
+    FormMode m;
+    m.op = op.isText() && !op.str().empty() ? op.str()[0] : 'E';
+    auto before = std::make_shared<std::string>(str(rt, "TIPBENEF") + str(rt, "CODBENEF"));
+    return told(rt, partnerRule(rt, rt.getVar("FAC_CODBENEF"), m, before));
+  });
+  reg.addCallable("VFAC_OPTVA", [told](Runtime& rt, Args&) {
+    return told(rt, vatRule(rt, rt.getVar("FAC_OPTVA")));
+  });
+  reg.addCallable("REFR_DSCAD", [](Runtime& rt, Args&) {
+    refreshDueDate(rt);
+    return Value::logical(true);
+  });
+  // VAL_DATATVA24(dFrom, dTo): true when every row's VAT type keeps its
+  // rate and kind between the two dates.
+  reg.addCallable("VAL_DATATVA24", [](Runtime& rt, Args& a) {
+    if (!a[0].isDate() || !a[1].isDate()) return Value::logical(true);
+    return Value::logical(!dateChangesVat(rt, a[0].date(), a[1].date()));
+  });
 }
 
 void setNumbersForm(Runtime& rt, ui::Window* form) {

@@ -25,13 +25,14 @@
 // with "1" unless the date is on or before the archive date.
 //
 // Contents: fieldState, invoiceFields, refreshNumbers, dateChangesVat,
-//           partnerClassWarning.
+//           partnerClassWarning, registerInvoiceFormChecks.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "entity/record/entity_def.h"
+#include "platform/formula/registry.h"
 
 namespace qv::ui {
 class Window;
@@ -59,5 +60,11 @@ bool dateChangesVat(Runtime& rt, Date from, Date to);
 // document's date (TIP_PART394); a class that cannot be told is shown as
 // a warning with its message. Nothing without a partner or a date.
 void partnerClassWarning(Runtime& rt);
+
+// The header's field checks by name, over the buffer: VALID_NRSEC (the
+// return's reference), VALID_BENEF (the partner), VFAC_OPTVA (the VAT
+// operation), each telling its refusal; REFR_DSCAD (the due date from the
+// date); VAL_DATATVA24(dFrom, dTo).
+void registerInvoiceFormChecks(Registry& reg);
 
 }  // namespace qv::invoicing

@@ -205,6 +205,40 @@ TEST_F(InvoiceForm, APartnerWithoutADeclarationClassIsWarnedOnLeaving) {
   EXPECT_EQ(asked, (std::vector<std::string>{"F0001 20240310", "F0002 20240310"}));
 }
 
+// The header's checks by name, over the buffer: each refusal told.
+TEST_F(InvoiceForm, TheChecksAreCallableByNameOverTheBuffer) {
+  struct Case {
+    const char* formula;
+    Vars vars;
+    bool ok;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"VALID_NRSEC()", {{"NRSEC", Value::chr("000101")}}, true, ""},
+      {"VALID_NRSEC()",
+       {{"NRSEC", Value::chr("000102")}},
+       false,
+       "Fact.referita nu este finala/nu exista/este cu TVA la inc./este reevaluata ..."},
+      {"VALID_BENEF()", {{"CODBENEF", Value::chr("0002   ")}}, true, ""},
+      {"VALID_BENEF()", {{"CODBENEF", Value::chr("9999   ")}}, false, "Client INEXISTENT !"},
+      {"VFAC_OPTVA()", {{"OPTVA", Value::chr("QQ   ")}}, false, "Operatie TVA incompleta !"},
+      {"VAL_DATATVA24(STOD('20240301'), STOD('20240331'))", {}, true, ""},
+  };
+  for (const Case& c : cases) {
+    buffer(c.vars);
+    ws->messages.clear();
+    EXPECT_EQ(ws->rt.eval(c.formula).logical(), c.ok) << c.formula;
+    EXPECT_EQ(ws->messages.empty() ? "" : ws->messages.front(), c.message) << c.formula;
+  }
+  // The reference copied its invoice's partner; the due date follows the date.
+  buffer({{"NRSEC", Value::chr("000101")}, {"CODBENEF", Value::chr("       ")}});
+  ASSERT_TRUE(ws->rt.eval("VALID_NRSEC()").logical());
+  EXPECT_EQ(trimBlanks(ws->rt.getVar("FAC_CODBENEF").str()), "0001");
+  buffer({{"DSCAD", Value::date(Date{})}});
+  ASSERT_TRUE(ws->rt.eval("REFR_DSCAD()").logical());
+  EXPECT_EQ(ws->rt.eval("FAC_DSCAD - FAC_DATAFAC").num(), ws->rt.eval("COFCT('SCADENTA-C')").num());
+}
+
 // FIRM_FLGCR: the code of the row picked in the partner list of the kind.
 TEST_F(InvoiceForm, ThePickedPartnersCodeComesBackByKind) {
   ASSERT_TRUE(h_UseAlias(ws->rt, {"firm", "gest"}));

@@ -50,7 +50,9 @@ bool facImplget(Runtime& rt, bool exportType) {
   std::vector<ui::FormItem> items;
   std::vector<ui::GetRef> gets(lines.size());
   std::shared_ptr<ui::SayItem> leiSay;
-  int row = 1;
+  // From the first client row: the window's rows 8-16 leave five, one per
+  // line.
+  int row = 0;
   for (std::size_t i = 0; i < lines.size(); ++i, ++row) {
     const Line& l = lines[i];
     auto v = std::make_shared<Value>(Value::num(varNum(rt, l.var), 12, 2));

@@ -204,6 +204,7 @@ void registerInvoicingFunctions(Registry& reg) {
   });
   registerNumbering(reg);
   registerInvoiceFormKeys(reg);
+  registerInvoiceFormChecks(reg);
   registerInvoiceOperations(reg);
   reg.add("VF_FAC", &lookUp<1>, 1, 3);
   reg.add("VF_FAC5", &lookUp<5>, 1, 3);

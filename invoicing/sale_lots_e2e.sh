@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# QBRANI under tmux on a fresh demo database: two receipts of CALC01 in
+# warehouse 01 (3 and 2 pieces) added and validated; then a sales invoice
+# ("MVF  FACT", flag "S") numbered from the demo's range of series QVA, for
+# F-0001, with one row of 4 pieces on the first new lot: the row is spread
+# over the two lots (3 + 1); "Validare finala" from the pull-down that
+# follows, its totals saved; the browse shows it validated and the stock
+# lots show what is left (0 and 1). The VAT-status query of the validations
+# goes to a closed loopback port, so it only warns.
+#   invoicing/sale_lots_e2e.sh <build-dir>
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
+qbrani_run_setup "${1:-build}" salelots
+mkdir -p "$work/db/E5P/D394"
+printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
+  >"$work/db/E5P/D394/D394.INI"
+
+type_in() {
+  tmux -L "$sock" send-keys -t "$pane" -l "$1"
+  keys Enter
+}
+# Waits up to 20 s for a line of the screen matching the pattern.
+wait_for() {  # <name> <extended regexp>
+  for _ in $(seq 1 200); do
+    if screen | grep -qE -- "$2"; then
+      ok "$1"
+      return
+    fi
+    sleep 0.1
+  done
+  bad "$1: /$2/ not on the screen"
+  screen
+}
+
+# A receipt of CALC01 (warehouse 01, supplier F-0001) from the main menu:
+# the journal "MR", added, its lot typed, validated final; back in the menu.
+receipt() {  # <number> <quantity>
+  qbrani_pad "Receptii/Intrari"
+  keys Enter
+  check "journal choice ($1)" "Selectare jurnal/familie de jurnale"
+  keys Enter
+  check "the receipts ($1)" "Receptii [ 1. Receptii]"
+  keys Right Right Right Enter
+  check "document types ($1)" "NIRC"
+  keys Down Enter
+  check "receipt form ($1)" "ADAUGARE RECEPTIE"
+  check "proposed number ($1)" "$1"
+  keys Enter Enter Enter
+  type_in 01
+  keys Enter
+  type_in 0001
+  type_in F
+  type_in "$1"
+  keys Enter
+  keys Tab
+  check "lot form ($1)" "ADAUGARE LOT DE INTRARE/STOC"
+  type_in CALC01
+  type_in "$2"
+  type_in 100
+  keys C-w
+  check "save question ($1)" "Salvati ?"
+  keys Enter
+  keys Escape
+  check "lot form left ($1)" "ESC apasat => Abandon"
+  keys Enter
+  check "the lot ($1)" "CALC01                 $2.000       100.00"
+  keys Enter
+  check "validation pull-down ($1)" "VALIDARE / ANULARE"
+  keys Enter
+  wait_for "receipt $1 validated" "$1 NIRC .* V "
+  for _ in $(seq 1 100); do
+    screen | tail -1 | grep -q "Help   Fx   Esc" && break
+    sleep 0.1
+  done
+  for _ in 1 2 3; do
+    screen | grep -qF "Terminare" && break
+    keys Escape
+  done
+  check "main menu ($1)" "Terminare"
+}
+
+yy=$(date +%y)
+qbrani_start S1
+check "menu bar" "Cataloage│Intrari│"
+receipt "${yy}0004" 3
+receipt "${yy}0005" 2
+
+# The invoice: the type "MVF  FACT", the series typed (its special number and
+# the invoice number come from the range), date, due date and model as
+# proposed, the partner F-0001; Enter on the partner saves the header and
+# starts the rows' add.
+qbrani_pad "Facturi/Iesiri"
+qbrani_entry "Facturi/Iesiri"
+check "the invoices" "Facturi/iesiri [ 1. Facturi-lei]"
+keys Right Right Right Enter
+check "document types" "Adaugare document"
+keys Down Enter
+check "invoice form" "ADAUGARE FACTURA/DOC.IESIRE"
+check "the number from the range" "Nr.fac: 000001"
+type_in QVA
+check "the special number from the range" "Nr.regim sp.: QVA - 000001"
+keys Enter Enter Enter Enter Enter
+type_in 0001
+check "the row form" "ADAUGARE LOT DE IESIRE"
+type_in CALC01
+check "the item's name" "Calculator portabil"
+keys Enter Enter
+check "the lot pick list" "${yy}0005"
+keys Down
+keys Enter
+check "the chosen lot" "Receptie: ${yy}0004"
+type_in 4
+keys C-w
+# The next row's form, and its abandon, are left with Esc.
+for _ in 1 2 3; do
+  screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" || break
+  keys Escape
+done
+check "the rows" "Loturi de iesire"
+wait_for "3 from the first lot" "CALC01 .* ${yy}0004 +3\.000"
+wait_for "1 from the second" "CALC01 .* ${yy}0005 +1\.000"
+absent "no rest on the last lot" "Ultimul lot are"
+keys Escape
+check "validation pull-down" "VALIDARE / ANULARE"
+check "final validation offered" "Validare finala"
+keys Enter
+# The status query only warns; the totals form (delivery 4 x 100.00, VAT
+# 19 %), each total confirmed with Enter, asks to save them.
+check "the totals" "Total livrare:                  400.00"
+check "their VAT" "Total TVA:                       76.00"
+check "the book value line" "Total valoare contabila:"
+keys Enter Enter Enter Enter Enter
+check "the save question" "Salvati ?"
+keys Enter
+wait_for "the invoice validated" "MVF   FACT  A 000001 .* V"
+for _ in $(seq 1 100); do
+  screen | tail -1 | grep -q "Help   Fx   Esc" && break
+  sleep 0.1
+done
+keys Escape
+check "main menu again" "Terminare"
+
+# The stock lots: nothing left on the first lot, 1 on the second.
+qbrani_pad "Loturi de stoc"
+qbrani_entry "Loturi de stoc"
+check "the stock lots" "Loturi"
+wait_for "first lot emptied" "CALC01 .* ${yy}0004 .* 0\.000"
+wait_for "second lot keeps 1" "CALC01 .* ${yy}0005 .* 1\.000"
+keys Escape
+check "menu at the end" "Terminare"
+keys Escape
+check "end question" "Sfirsit program ?"
+keys Enter
+check "exit level 0" "EXIT=0"
+e2e_summary
