@@ -3,6 +3,7 @@
 // operands the packing could not give back.
 #include "definable/cmpf_pack.h"
 
+#include "definable/cmpf_texts.h"
 #include "definable/cmpf_titles.h"
 #include "definable/definable_testkit.h"
 #include "definable/registry.h"
@@ -75,6 +76,25 @@ TEST_F(CmpfPackRun, OperandTitlesComeFromTheExportFieldsThatReadThem) {
   for (std::size_t i = 2; i < kOperands; ++i) EXPECT_EQ(plain[i], "") << i;
   EXPECT_EQ(cmpe_GetTitle(rt, "E1", true)[0], padRight("Cantitate", 20) + " N, 10,2");
   EXPECT_EQ(eval("REF_CIMP('A+CIMP(12)')").num(), 12);
+}
+
+TEST_F(CmpfPackRun, TheListingTextsOfCalculationAndExportFormulas) {
+  const std::string all(30, '~');
+  EXPECT_EQ(
+      cmpf_Print(rt, "E101"),
+      (std::vector<std::string>{padRight("     CAL: C3 =", 60), "          cimp( 2 ) + CIMP(1)",
+                                padRight("     CAL: " + all + " =", 60), "          CIMP(3)"}));
+  const std::vector<std::string> f = cmpf_FPrint(rt, "E102");
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0], padRight(padRight("X3", 30) + " = CIMP(6) ", 106));
+  // An export row whose list 1 takes two lines; empty rows are left out.
+  std::array<std::string, kOperands> titles;
+  titles[1] = "Pret";
+  ExportLists l = unpackExport("{}{" + std::string(40, 'a') + "};{}{b}");
+  const std::vector<std::string> e = cmpf_EPrint(titles, l);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0], padRight("Pret", 21) + std::string(36, 'a') + " " + padRight("b", 37));
+  EXPECT_EQ(e[1], std::string(21, ' ') + padRight("aaaa", 37) + std::string(37, ' '));
 }
 
 }  // namespace

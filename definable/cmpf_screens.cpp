@@ -1,7 +1,12 @@
 // The formulas of a field in the field editor (see cmpf_screens.h).
 #include "definable/cmpf_screens.h"
 
+#include <cstdio>
+
 #include "core/core_state.h"
+#include "core/interaction.h"
+#include "definable/cmpf_pack.h"
+#include "definable/cmpf_titles.h"
 #include "definable/cmps_changes.h"
 #include "definable/registry.h"
 #include "entity/record/buffer.h"
@@ -149,11 +154,159 @@ void initFormula(Runtime& rt) {
   rt.setVar("CMPF_NB_UPD", Value::num(0, 3, 0));
 }
 
+// The columns of the export pane: the condition value, then one column per
+// operand that has a title, as many as fit, each showing list 1's operand.
+void exportColumns(Runtime& rt, table::Table& t, const std::string& fexp, int width,
+                   std::vector<ui::FColumn>* cols) {
+  table::Table* tp = &t;
+  cols->push_back(ui::newFColumn("     Conditia     ", [tp] {
+    return Value::chr(padRight(tp->get(tp->fieldPos("TIPF")).str(), 18).substr(0, 18));
+  }));
+  const auto titles = cmpe_GetTitle(rt, fexp, false);
+  std::vector<int> titled;
+  for (int i = 0; i < kOperands; ++i)
+    if (!trimBlanks(titles[static_cast<std::size_t>(i)]).empty()) titled.push_back(i);
+  const int most = std::max(1, (width - 19) / 20);
+  if (static_cast<int>(titled.size()) > most) titled.resize(static_cast<std::size_t>(most));
+  if (titled.empty()) return;
+  const int count = static_cast<int>(titled.size());
+  const int each = (width - 19) / count - 1, rest = (width - 19) % count;
+  for (int k = 0; k < count; ++k) {
+    const int i = titled[static_cast<std::size_t>(k)];
+    const std::size_t w = static_cast<std::size_t>(std::max(1, each + (k == 0 ? rest : 0)));
+    std::string title = trimBlanks(titles[static_cast<std::size_t>(i)]).substr(0, w);
+    title = padRight(std::string((w - title.size()) / 2, ' ') + title, w);
+    cols->push_back(ui::newFColumn(title, [tp, i, w] {
+      const ExportLists l = unpackExport(tp->get(tp->fieldPos("FCALC")).str());
+      return Value::chr(padRight(l.list1[static_cast<std::size_t>(i)], w).substr(0, w));
+    }));
+  }
+}
+
+std::string operandVar(char list, int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%c%02d", list, i);
+  return b;
+}
+
+// The export form's rows: the condition, then one row per operand with its
+// title and the operands of both lists.
+std::vector<FormField> exportFields(Runtime& rt, const FormMode& mode) {
+  const Condition c = conditionOf(rt, var(rt, "COMP"), var(rt, "FEXP"));
+  std::vector<FormField> v;
+  FormField label;
+  label.label = "Conditia:";
+  label.field = "_C";
+  label.row = 0;
+  label.col = 1;
+  label.shows = [](Runtime&) { return Value::chr(""); };
+  v.push_back(label);
+  FormField name;
+  name.field = "_N";
+  name.row = 0;
+  name.col = 25;
+  name.shows = [code = c.code](Runtime&) { return Value::chr(code.empty() ? "" : code + " = "); };
+  v.push_back(name);
+  FormField tipf;
+  tipf.field = "TIPF";
+  tipf.row = 0;
+  tipf.col = 34;
+  tipf.picture = c.code.empty()
+                     ? "@X"
+                     : std::string(static_cast<std::size_t>(c.width), c.type == "C" ? '!' : 'X');
+  const bool enterable = mode.op == 'A' && !c.code.empty();
+  tipf.state = [enterable](const FormMode&) {
+    return enterable ? entity::kRequired : entity::kLocked;
+  };
+  tipf.valid = [](Runtime& r, const Value& x) {
+    return cmpf_Val(r, var(r, "COMP"), var(r, "FEXP"), x.isText() ? x.str() : "");
+  };
+  v.push_back(tipf);
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  const int sw = tk ? tk->maxCol() + 1 : 80;
+  const int w1 = sw <= 89 ? 25 : std::min(100, (sw - 38) / 2);
+  const int w2 = sw <= 89 ? sw - 63 : w1;
+  const auto titles = cmpe_GetTitle(rt, var(rt, "FEXP"), false);
+  const Value n = rt.getVar("CMPF_NRFEXP");
+  const int rows = n.isNum() ? static_cast<int>(n.num()) : 1;
+  auto operand = [&](char list, int i, int col, int width, const std::string& text) {
+    FormField f;
+    f.label = text;
+    f.field = operandVar(list, i);
+    f.row = i;
+    f.col = col;
+    f.picture = "@S" + std::to_string(std::max(1, width));
+    f.state = [](const FormMode& m) {
+      return m.op == 'A' || m.op == 'E' ? entity::kEditable : entity::kLocked;
+    };
+    f.valid = [](Runtime& r, const Value& x) { return operandError(r, x.isText() ? x.str() : ""); };
+    f.helpRun = [](Runtime& r, int top, int left, int) {
+      if (!r.registry().find("HLP_FORMULE")) return;
+      std::vector<Value> args{Value::num(top), Value::num(left), Value::chr("ctfap")};
+      (void)r.callFunction("HLP_FORMULE", args);
+    };
+    return f;
+  };
+  for (int i = 1; i <= rows && i <= kOperands; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%2d. ", i);
+    v.push_back(operand(
+        'A', i, 1, w1,
+        number + padRight(titles[static_cast<std::size_t>(i - 1)], 28).substr(0, 28) + ":"));
+    v.push_back(operand('B', i, 35 + w1, w2, ""));
+  }
+  FormField end;
+  end.field = "_E";
+  end.row = rows + 3;
+  end.col = 0;
+  end.shows = [](Runtime&) { return Value::chr(""); };
+  v.push_back(end);
+  return v;
+}
+
+// The buffer's operand lists from its packed text, and the rows the form
+// shows; a damaged text is told and counts as empty.
+void unpackBuffer(Runtime& rt) {
+  if (trimBlanks(var(rt, "FEXP")).empty()) return;
+  const ExportLists l = unpackExport(var(rt, "FCALC"));
+  if (l.damaged) showCoreMessage(rt, "de structura in formula de export !");
+  const auto titles = cmpe_GetTitle(rt, var(rt, "FEXP"), false);
+  int rows = 1;
+  for (int i = 1; i <= kOperands; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    rt.setVar("CMPF_" + operandVar('A', i), Value::chr(l.list1[k]));
+    rt.setVar("CMPF_" + operandVar('B', i), Value::chr(l.list2[k]));
+    if (!trimBlanks(titles[k]).empty() || !trimBlanks(l.list1[k]).empty() ||
+        !trimBlanks(l.list2[k]).empty())
+      rows = i;
+  }
+  rt.setVar("CMPF_NRFEXP", Value::num(rows));
+}
+
+// The buffer's operand lists packed into its text; the refusal when the
+// text does not fit.
+std::string packBuffer(Runtime& rt, int room) {
+  if (trimBlanks(var(rt, "FEXP")).empty()) return "";
+  Operands one, two;
+  for (int i = 1; i <= kOperands; ++i) {
+    const Value a = rt.getVar("CMPF_" + operandVar('A', i)),
+                b = rt.getVar("CMPF_" + operandVar('B', i));
+    one[static_cast<std::size_t>(i - 1)] = a.isText() ? a.str() : "";
+    two[static_cast<std::size_t>(i - 1)] = b.isText() ? b.str() : "";
+  }
+  const std::string packed = packExport(one, two);
+  if (static_cast<int>(packed.size()) > room)
+    return "Eroare formule de export: depasire spatiu disponibil !";
+  rt.setVar("CMPF_FCALC", Value::chr(packed));
+  return "";
+}
+
 }  // namespace
 
 std::string cmpf_Val(Runtime& rt, const std::string& code, const std::string& fexp,
                      const std::string& value) {
   entity::TableScope s(rt, "cmpf", 1);
+  s.allRows();
   table::Table* t = s.table();
   const Condition c = conditionOf(rt, code, fexp);
   const std::string v =
@@ -175,15 +328,27 @@ entity::EntityRef cmpfEntity() {
     d->prefix = "CMPF";
     d->keyField = "TIPF";
     d->formTitleOf = [](Runtime&) { return std::string("FORMULA"); };
-    d->formFor = formFields;
+    d->formFor = [](Runtime& rt, const FormMode& m) {
+      return trimBlanks(var(rt, "FEXP")).empty() ? formFields(rt, m) : exportFields(rt, m);
+    };
+    for (char list : {'A', 'B'})
+      for (int i = 1; i <= kOperands; ++i) d->bufferVars.push_back("CMPF_" + operandVar(list, i));
+    d->bufferVars.push_back("CMPF_NRFEXP");
+    d->afterRead = unpackBuffer;
     d->noSaveQuestion = true;
-    d->initAdd = [](Runtime& rt, const std::string&) { initFormula(rt); };
+    d->initAdd = [](Runtime& rt, const std::string&) {
+      initFormula(rt);
+      unpackBuffer(rt);
+    };
     d->adjustCopy = [](Runtime& rt) { rt.setVar("CMPF_NB_UPD", Value::num(0, 3, 0)); };
     d->keyTaken = [](Runtime&, table::Table&, std::uint32_t) { return false; };
     d->prepare = [](Runtime& rt, char op) -> std::string {
-      if (op != 'A') return "";
       table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("cmpf"));
       if (!t) return "";
+      const int fcalc = t->fieldPos("FCALC");
+      const std::string packing =
+          fcalc ? packBuffer(rt, t->fields()[static_cast<std::size_t>(fcalc - 1)].width) : "";
+      if (!packing.empty() || op != 'A') return packing;
       const std::string key =
           code6(var(rt, "COMP")) + padRight(var(rt, "FEXP"), 2) + padRight(var(rt, "TIPF"), 30);
       return keyExists(*t, key, t->recNo()) ? "Formula existenta. ADAUGARE ABANDONATA !" : "";
@@ -194,10 +359,11 @@ entity::EntityRef cmpfEntity() {
   return def;
 }
 
-FormulaPane::FormulaPane(Runtime& rt, const std::string& code, int top)
+FormulaPane::FormulaPane(Runtime& rt, const std::string& code, int top, const std::string& fexpIn)
     : rt_(rt), scope_(rt, "cmpf", 1), t_(scope_.table()) {
   PaneOf& p = rt.ext<PaneOf>();
   p.code = code.empty() ? "" : code6(code);
+  p.fexp = padRight(fexpIn, 2).substr(0, 2);
   if (!t_) return;
   filter_ = t_->filter();
   filterText_ = t_->filterText();
@@ -212,6 +378,14 @@ FormulaPane::FormulaPane(Runtime& rt, const std::string& code, int top)
   if (!tk_) return;
   const int width = tk_->maxCol() + 1;
   std::vector<ui::FColumn> cols;
+  if (!trimBlanks(p.fexp).empty()) {
+    exportColumns(rt, *t_, p.fexp, width, &cols);
+    w_ = ui::newFileWindow(*tk_, "O", top, 0, tk_->maxRow() - 1, tk_->maxCol(), std::nullopt,
+                           Value(), std::move(cols), *t_);
+    tk_->createWindow(w_);
+    ui::hfStabilize(*tk_, *w_, false);
+    return;
+  }
   cols.push_back(ui::newFColumn("   Conditia    ", [t] {
     return Value::chr(padRight(t->get(t->fieldPos("TIPF")).str(), 15).substr(0, 15));
   }));

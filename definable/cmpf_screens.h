@@ -31,10 +31,12 @@ enum class PaneEnd { Leave, Switch };  // Enter/Esc; Tab/Shift Tab
 
 // CMPF_WFILE: the pane of the field's calculation formulas (an empty code:
 // a field being added, none shown) from row `top` to the row above the
-// last. Shown while it lives; its filter goes when it ends.
+// last; CMPE_WFILE with an export file code: that export's formulas, a
+// column per titled operand. Shown while it lives; its filter goes when it
+// ends.
 class FormulaPane {
  public:
-  FormulaPane(Runtime& rt, const std::string& code, int top);
+  FormulaPane(Runtime& rt, const std::string& code, int top, const std::string& fexp = "  ");
   ~FormulaPane();
   FormulaPane(const FormulaPane&) = delete;
   FormulaPane& operator=(const FormulaPane&) = delete;

@@ -61,6 +61,7 @@ std::array<std::string, kOperands> cmpe_GetTitle(Runtime& rt, const std::string&
   std::array<std::string, kOperands> titles;
   const std::string file = currentCode(rt), code = upperAscii(trimBlanks(exportCode));
   entity::TableScope s(rt, "cmpf", 1);
+  s.allRows();
   table::Table* t = s.table();
   if (!t || code.empty()) return titles;
   struct Formula {

@@ -149,6 +149,7 @@ bool rewrite(Journal& j, table::Table& t, const std::string& alias,
 int conditionWidth(Runtime& rt, const std::string& cond) {
   if (trimBlanks(cond).empty()) return 30;
   entity::TableScope s(rt, "cmps", 1);
+  s.allRows();
   table::Table* t = s.table();
   return t && seekField(*t, cond) ? static_cast<int>(number(*t, "LGE")) : 30;
 }
@@ -157,6 +158,7 @@ int conditionWidth(Runtime& rt, const std::string& cond) {
 // catch-all ("~..."), takes the catch-all of the new condition field.
 bool catchAllFollows(Runtime& rt, Journal& j, const std::string& code, const std::string& cond) {
   entity::TableScope s(rt, "cmpf", 1);
+  s.allRows();
   table::Table* t = s.table();
   if (!t) return false;
   const std::string key = code6(code) + "  ";
@@ -174,6 +176,7 @@ bool catchAllFollows(Runtime& rt, Journal& j, const std::string& code, const std
 
 bool hasFormulas(Runtime& rt, const std::string& code) {
   entity::TableScope s(rt, "cmpf", 1);
+  s.allRows();
   table::Table* t = s.table();
   return t && t->seek(Value::chr(code6(code)), table::SeekMode::Soft).ok() && !t->eof() &&
          column(*t, "COMP") == code6(code);
@@ -186,6 +189,7 @@ bool renameInDescriptions(Runtime& rt, Journal& j, const std::string& oldCode,
   auto walk = [&](const char* alias, const std::vector<const char*>& equal,
                   const std::vector<const char*>& words) {
     entity::TableScope s(rt, alias, 0);
+    s.allRows();
     table::Table* t = s.table();
     if (!t) return false;
     for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
@@ -213,6 +217,7 @@ bool renameInDescriptions(Runtime& rt, Journal& j, const std::string& oldCode,
 
 bool readFieldRow(Runtime& rt, const std::string& code, FieldRow* row) {
   entity::TableScope s(rt, "cmps", 1);
+  s.allRows();
   table::Table* t = s.table();
   if (!t || !seekField(*t, code)) return false;
   readRow(*t, row);

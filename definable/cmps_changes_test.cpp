@@ -18,6 +18,7 @@
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "core/testing/other_station.h"
+#include "definable/cmps_print.h"
 #include "definable/definable_testkit.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
@@ -270,6 +271,17 @@ TEST_F(CmpsChanges, AnotherStationHoldingTheFileRefusesEveryRebuildWhole) {
   EXPECT_TRUE(row("C307")["DESCH"].logical());
   EXPECT_EQ(trimBlanks(row("C306")["COND"].str()), "C305");
   EXPECT_EQ(bytes("C3.DBF"), before);
+}
+
+TEST_F(CmpsChanges, TheFormulaListingOfAField) {
+  entity::TableScope s(rt, "cmps", 1);
+  table::Table* t = s.table();
+  ASSERT_TRUE(t && t->seek(Value::chr("C306"), table::SeekMode::Exact).ok() && t->found());
+  EXPECT_EQ(cmpsFormulaLines(rt, *t),
+            std::vector<std::string>{"INITIALIZARE SPECIALA          = C305+1"});
+  ASSERT_TRUE(t->seek(Value::chr("C301"), table::SeekMode::Exact).ok() && t->found());
+  EXPECT_EQ(cmpsFormulaLines(rt, *t),
+            std::vector<std::string>{std::string(30, '~') + " = XC305+c305+(C305)"});
 }
 
 TEST_F(CmpsChanges, HeavyKilledEditorsNeverLeaveDescriptionAndDataDisagreeing) {

@@ -500,6 +500,8 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
     v.push_back(t);
   }
   v.push_back(shows("_R3", 9, 26, [ruler](Runtime&) { return ruler; }));
+  // Above an export's formulas the form keeps its first three rows.
+  if (!exportCode.empty()) std::erase_if(v, [](const FormField& f) { return f.row > 2; });
   return v;
 }
 

@@ -18,6 +18,7 @@ namespace {
 std::string firstHit(Runtime& rt, const std::string& alias,
                      const std::function<std::string(table::Table& t)>& hit) {
   entity::TableScope s(rt, alias, 0);
+  s.allRows();  // a browse's selection hides no reference
   table::Table* t = s.table();
   if (!t) return "";
   for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))

@@ -9,6 +9,7 @@
 #include "definable/cmpf_screens.h"
 #include "definable/cmps_changes.h"
 #include "definable/cmps_form.h"
+#include "definable/cmps_print.h"
 #include "definable/cmps_words.h"
 #include "definable/registry.h"
 #include "entity/record/buffer.h"
@@ -27,7 +28,7 @@ namespace {
 
 using entity::BrowseColumn;
 
-constexpr int kPaneTop = 17;
+constexpr int kPaneTop = 17, kExportPaneTop = 8;
 
 std::string var(Runtime& rt, const char* field) {
   const Value v = rt.getVar(std::string("CMPS_") + field);
@@ -161,8 +162,9 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
     const std::string code = op == 'A' ? "" : var(rt, "COMP");
     const entity::FormMode mode{op, false, 1, arg};
     ui::WindowRef form = entity::getsEntity(rt, def, mode);
+    const int paneTop = exportCode.empty() ? kPaneTop : kExportPaneTop;
     form->top = 1;
-    form->bottom = kPaneTop - 1;
+    form->bottom = paneTop - 1;
     form->title = cmpsFormTitle(rt, op);
     auto swap = [](ui::Toolkit&, const ui::KeyCall&) { return Value::chr("TAB"); };
     tk->setExitKey(form.get(),
@@ -170,9 +172,9 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
     tk->setExitKey(form.get(),
                    ui::Key{key::ShiftTab, "Shift Tab  - Salt la fereastra de formule", swap});
     ui::WindowScope shown(*tk, form);
-    FormulaPane pane(rt, code, kPaneTop);
+    FormulaPane pane(rt, code, paneTop, exportCode.empty() ? "  " : exportCode);
     if (toPane) {
-      const PaneEnd end = pane.run(op != 'V' && !attach && exportCode.empty());
+      const PaneEnd end = pane.run(op != 'V' && !attach);
       if (end == PaneEnd::Leave || op == 'V') return saved;
       toPane = false;
     }
@@ -430,6 +432,8 @@ void registerCmpsScreens(Registry& reg) {
     cmps_Read(rt, a[0].isLogical() && a[0].logical());
     return Value::logical(true);
   });
+  reg.addCallable("CMPS_FPRINT",
+                  [](Runtime& rt, Args&) { return Value::logical(cmps_FPrint(rt)); });
   reg.addCallable("NOMOK", [](Runtime& rt, Args& a) {
     return Value::logical(nomOk(rt, a[0].isText() ? a[0].str() : ""));
   });

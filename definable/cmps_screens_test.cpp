@@ -31,7 +31,8 @@ class CmpsScreens : public testing::DefinableRun {
                  field("C301  ", "N", 12, 2, {{"DENUM", Value::chr("Valoare")}}),
                  field("C303  ", "C", 4, 0, {{"DENUM", Value::chr("Cod")}}),
                  field("C305  ", "N", 8, 0, {{"DENUM", Value::chr("Cantitate")}}),
-                 field("C307  ", "C", 5, 0, {{"DENUM", Value::chr("Nota")}})},
+                 field("C307  ", "C", 5, 0, {{"DENUM", Value::chr("Nota")}}),
+                 field("X301  ", "N", 8, 0, {{"FINI", Value::chr("C305*2")}})},
                 {formula("C303  ", "~", "C305+1")});
   }
   void SetUp() override {
@@ -159,6 +160,7 @@ TEST_F(CmpsScreens, ANewCodeIsGivenThroughItsWindow) {
   EXPECT_TRUE(shown("ATENTIE ! Operatie critica, in caz de incident restaurati !"));
   EXPECT_TRUE(shown("Modificati ? [D/N] :"));
   EXPECT_TRUE(row("C305").empty());
+  EXPECT_EQ(trimBlanks(row("X301")["FINI"].str()), "C309*2");  // another file's field too
   EXPECT_EQ(cmpfRow("C303"), "C303  |" + std::string(30, '~') + "|C309+1");
   EXPECT_EQ(layout(), "SC3:C1 SC301:N12 SC303:C4 SC307:C5 SC309:N8 NB_UPD:N3 4");
 }
@@ -173,6 +175,46 @@ TEST_F(CmpsScreens, ClosingAFieldAsksFirstAndEmptiesItsColumn) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_TRUE(shown("Cimpul se goleste in toate articolele. Inchideti ? [D/N] :"));
   EXPECT_FALSE(row("C307")["DESCH"].logical());
+}
+
+// A column export of C3 towards E1, whose fields read operands 1 and 2.
+class CmpsExportScreens : public CmpsScreens {
+ protected:
+  void fixtures() override {
+    CmpsScreens::fixtures();
+    testing::catalogueFile(d.path, {"e1", "E1", "Export unu", "Export unu", {}});
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmps",
+                                 {field("E101  ", "N", 10, 2, {{"TG", Value::chr("Cantitate")}}),
+                                  field("E102  ", "C", 8, 0, {{"TG", Value::chr("Pret")}})})
+                    .ok());
+    ASSERT_TRUE(
+        schema::fillRows(Env::posix(), d.path, "cmpf",
+                         {formula("E101  ", "~", "CIMP(1)"), formula("E102  ", "~", "CIMP(2)")})
+            .ok());
+    ASSERT_TRUE(schema::fillRows(
+                    Env::posix(), d.path, "tfl",
+                    {testing::definition("7", "01", "Export coloane", {{"TIPL", Value::chr("C")}})})
+                    .ok());
+  }
+  std::vector<const char*> registry() override { return {"C3", "X3", "E1"}; }
+};
+
+TEST_F(CmpsExportScreens, AnExportFormulaIsAddedWithItsOperandsPacked) {
+  // C301, Modific., the export's entry (the separator is passed over): Tab saves and
+  // moves to the export pane; Alt A: operand 1 of list 1 and operand 2 of
+  // list 2; Ctrl-W; Esc leaves the pane, the pull-down and the editor.
+  keys().keys({key::Down, key::Right, key::Right, key::Enter});
+  keys().keys({key::Down, key::Down, key::Down, key::Enter, key::Tab, key::alt('A')});
+  keys().type("C301");
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("C303");
+  keys().keys({key::ctrl('W'), key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Export unu"));
+  EXPECT_TRUE(shown(" 1. Cantitate"));
+  EXPECT_TRUE(shown(" 2. Pret"));
+  EXPECT_EQ(cmpfRow("C301  E1"), "C301  |" + std::string(30, '~') + "|{C301};{}{C303}");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "definable/calc.h"
 #include "definable/cmpf_pack.h"
 #include "definable/cmpf_screens.h"
+#include "definable/cmpf_texts.h"
 #include "definable/cmpf_titles.h"
 #include "definable/cmps_checks.h"
 #include "definable/cmps_referit.h"
@@ -228,6 +229,7 @@ void registerDefinableFunctions(Registry& reg) {
   registerCmpsScreens(reg);
   registerCmpfScreens(reg);
   registerCmpfTitles(reg);
+  registerCmpfTexts(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
   reg.add(

@@ -22,7 +22,16 @@ TableScope::TableScope(Runtime& rt, const std::string& alias, int order)
   if (order >= 0) (void)table_->setOrder(order <= table_->orderCount() ? order : 0);
 }
 
+void TableScope::allRows() {
+  if (!table_ || lifted_) return;
+  filter_ = table_->filter();
+  filterText_ = table_->filterText();
+  lifted_ = true;
+  table_->clearFilter();
+}
+
 TableScope::~TableScope() {
+  if (table_ && lifted_ && filter_) table_->setFilter(filter_, filterText_);
   if (table_) {
     std::uint32_t at = keep_ && !table_->eof() ? table_->recNo() : start_;
     (void)table_->setOrder(order_);

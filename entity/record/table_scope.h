@@ -9,11 +9,13 @@
 //   2. The caller's work area is selected again in every case.
 //   3. With keep(), the table stays on the record reached (a look-up that
 //      found its row); otherwise it is back on the record it was on.
+//   4. After allRows(), the filter the table had comes back at the end.
 //
 // Contents: TableScope.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/formula/runtime.h"
@@ -35,6 +37,9 @@ class TableScope {
   std::uint32_t start() const { return start_; }
   // The table stays on the record it is on now.
   void keep() { keep_ = true; }
+  // Every row seen until the scope ends: a filter the table has (a browse's
+  // selection, say) is off meanwhile and comes back at the end.
+  void allRows();
 
  private:
   Runtime& rt_;
@@ -44,6 +49,9 @@ class TableScope {
   table::Table* table_ = nullptr;
   int order_ = 0;
   std::uint32_t start_ = 0;
+  std::function<bool()> filter_;
+  std::string filterText_;
+  bool lifted_ = false;
 };
 
 }  // namespace qv::entity
