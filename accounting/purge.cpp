@@ -12,6 +12,7 @@
 #include "core/tables.h"
 #include "entity/record/log_pair.h"
 #include "entity/record/run_tables.h"
+#include "platform/table/kept_place.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -42,31 +43,9 @@ std::string amount(double v, int decimals) {
   return b;
 }
 
-// The table's order and record, put back when the scope ends.
-class Keep {
- public:
-  explicit Keep(table::Table& t) : t_(t), order_(t.order()), rec_(t.eof() ? 0 : t.recNo()) {}
-  ~Keep() {
-    (void)t_.setOrder(order_);
-    if (rec_) {
-      (void)t_.goTo(rec_);
-    } else {
-      (void)t_.goBottom();
-      (void)t_.skip(1);
-    }
-  }
-  Keep(const Keep&) = delete;
-  Keep& operator=(const Keep&) = delete;
-
- private:
-  table::Table& t_;
-  int order_;
-  std::uint32_t rec_;
-};
-
 // The live records whose key on `order` is exactly `key`.
 std::vector<std::uint32_t> rowsOf(table::Table& t, int order, const std::string& key) {
-  Keep keep(t);
+  table::KeptPlace keep(t);
   std::vector<std::uint32_t> out;
   (void)t.setOrder(order);
   for ((void)t.seek(Value::chr(key), table::SeekMode::Soft); !t.eof(); (void)t.skip(1)) {
@@ -221,7 +200,7 @@ std::optional<std::vector<std::uint32_t>> Purge::checkExitLots(const std::string
                                                                double issued) {
   table::Table &facr = t("facr"), &fac = t("fac");
   const std::vector<std::uint32_t> rows = rowsOf(facr, 2, lotKey);
-  Keep keepFacr(facr);
+  table::KeptPlace keepFacr(facr);
   bool ok = true;
   double sum = 0;
   for (std::uint32_t r : rows) {
@@ -233,7 +212,7 @@ std::optional<std::vector<std::uint32_t>> Purge::checkExitLots(const std::string
       ok = false;
       continue;
     }
-    Keep keepFac(fac);
+    table::KeptPlace keepFac(fac);
     (void)fac.goTo(doc);
     if (validated(text(fac, "STARE"))) sum += num(facr, "CANT");
     if (!before(fac, "DATAFAC")) ok = false;
@@ -293,7 +272,7 @@ std::optional<Purge::Settlement> Purge::checkPayments(const std::string& key, do
   bool ok = true;
   double sumCurrency = 0, sumLei = 0;
   {
-    Keep keep(inc);
+    table::KeptPlace keep(inc);
     for (std::uint32_t r : rowsOf(inc, 3, key)) {
       (void)inc.goTo(r);
       shown(5, showCash(inc));
@@ -306,7 +285,7 @@ std::optional<Purge::Settlement> Purge::checkPayments(const std::string& key, do
     }
   }
   if (invoice) {
-    Keep keep(fac);
+    table::KeptPlace keep(fac);
     for (std::uint32_t r : rowsOf(fac, 4, number)) {
       (void)fac.goTo(r);
       if (trimBlanks(text(fac, "NRJUR")) != "MVR") continue;

@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "core/tables.h"
 #include "entity/record/buffer.h"
+#include "platform/table/kept_place.h"
 #include "platform/value/text.h"
 
 #include <functional>
@@ -39,26 +40,6 @@ table::Table* rangesTable(Runtime& rt) {
   return areas.table(areas.areaOf("x2"));
 }
 
-// The order and record of x2 given back.
-class Keep {
- public:
-  explicit Keep(table::Table& t) : t_(t), order_(t.order()), recno_(t.eof() ? 0 : t.recNo()) {}
-  ~Keep() {
-    (void)t_.setOrder(order_);
-    if (recno_) {
-      (void)t_.goTo(recno_);
-    } else {
-      (void)t_.goBottom();
-      (void)t_.skip(1);
-    }
-  }
-
- private:
-  table::Table& t_;
-  int order_;
-  std::uint32_t recno_;
-};
-
 bool between(const std::string& low, const std::string& n, const std::string& high) {
   return low <= n && n <= high;
 }
@@ -75,7 +56,7 @@ struct NextRange {
 
 // The first number of the next range; x2's order and record come back.
 std::optional<std::string> nextFirst(table::Table& t, const NextRange& n) {
-  Keep keep(t);
+  table::KeptPlace keep(t);
   const std::uint32_t at = t.recNo();
   (void)t.setOrder(n.order);
   if (!t.goTo(at).ok()) return std::nullopt;

@@ -9,13 +9,13 @@
 #include "cash/inc_defaults.h"
 #include "cash/inc_entity.h"
 #include "cash/inc_sheets.h"
-#include "cash/kept_place.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
+#include "platform/table/kept_place.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
@@ -248,7 +248,7 @@ std::optional<bool> addGenerated(Runtime& rt, GeneratedRow& g) {
     return false;
   }
   table::Table& inc = tables.inc();
-  KeptPlace place(inc);
+  table::KeptPlace place(inc);
   // 1. The journal's opening row.
   const std::optional<std::string> currency = openingCurrency(inc, g.journal);
   if (!currency) {
@@ -372,7 +372,7 @@ bool cancelGenerated(Runtime& rt, GeneratedRow& g) {
     return false;
   }
   table::Table& inc = tables.inc();
-  KeptPlace place(inc);
+  table::KeptPlace place(inc);
   entity::HeldLock lock(rt, "inc");
   if (!lock.ok()) {
     g.message = kLocked;
@@ -420,7 +420,7 @@ bool readGenerated(Runtime& rt, GeneratedRow& g) {
   Tables tables(rt);
   if (!tables.ok()) return false;
   table::Table& inc = tables.inc();
-  KeptPlace place(inc);
+  table::KeptPlace place(inc);
   const std::uint32_t found = findRow(inc, g, false);
   if (!found) return false;
   (void)inc.goTo(found);

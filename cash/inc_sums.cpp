@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "cash/inc_rules.h"
-#include "cash/kept_place.h"
 #include "entity/record/run_tables.h"
+#include "platform/table/kept_place.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
@@ -25,7 +25,7 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 }  // namespace
 
 IpSum sumValidated(table::Table& inc, const IpFilter& f) {
-  KeptPlace keep(inc);
+  table::KeptPlace keep(inc);
   IpSum sum;
   (void)inc.setOrder(1);
   for ((void)inc.seek(Value::chr(f.journal), table::SeekMode::Soft); !inc.eof();
@@ -60,7 +60,7 @@ MultiSum sumSubRows(table::Table& inc) {
                     partner = text(inc, "TIPPART") + text(inc, "PARTENER");
   const Date day = date(inc, "DATA"), docDay = date(inc, "DATADOC");
   const bool cashCollection = startsWith(journal, "MIC") && kind == "I";
-  KeptPlace keep(inc);
+  table::KeptPlace keep(inc);
   (void)inc.setOrder(2);
   const std::string key = type + *base + "/";
   for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {

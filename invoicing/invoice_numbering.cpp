@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/shutdown.h"
 #include "invoicing/invoice_header.h"
+#include "platform/table/kept_place.h"
 #include "platform/value/text.h"
 
 namespace qv::invoicing {
@@ -68,28 +69,6 @@ bool isTrue(const std::optional<Value>& v) {
   return v && v->isLogical() && v->logical();
 }
 
-// The order and record of a table, given back.
-class Place {
- public:
-  explicit Place(table::Table& t) : t_(t), order_(t.order()), rec_(t.eof() ? 0 : t.recNo()) {}
-  ~Place() {
-    (void)t_.setOrder(order_);
-    if (rec_) {
-      (void)t_.goTo(rec_);
-    } else {
-      (void)t_.goBottom();
-      (void)t_.skip(1);
-    }
-  }
-  Place(const Place&) = delete;
-  Place& operator=(const Place&) = delete;
-
- private:
-  table::Table& t_;
-  int order_;
-  std::uint32_t rec_;
-};
-
 bool keyStarts(table::Table& t, const std::string& prefix) {
   std::string k;
   return t.orderKey(&k).ok() && k.compare(0, prefix.size(), prefix) == 0;
@@ -97,7 +76,7 @@ bool keyStarts(table::Table& t, const std::string& prefix) {
 
 // Whether a live row has a key beginning with `key` in the order.
 bool held(table::Table& t, int order, const std::string& key) {
-  Place keep(t);
+  table::KeptPlace keep(t);
   (void)t.setOrder(order);
   for ((void)t.seek(Value::chr(key), table::SeekMode::Soft); !t.eof() && keyStarts(t, key);
        (void)t.skip(1))
@@ -109,7 +88,7 @@ bool held(table::Table& t, int order, const std::string& key) {
 // `high`; *reached when `high` itself is held. "" when there is none.
 std::string highestUpTo(table::Table& t, int order, const std::string& prefix,
                         const std::string& high, std::size_t width, bool* reached) {
-  Place keep(t);
+  table::KeptPlace keep(t);
   (void)t.setOrder(order);
   const std::string top = prefix + padRight(high, width);
   *reached = false;
@@ -406,7 +385,7 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
   bool chosen = false;
   const std::string type = padRight(bufferText(rt, "TIP"), 5);
   if (fac && current) {
-    Place keep(*fac);
+    table::KeptPlace keep(*fac);
     if (fac->goTo(current).ok() && !fac->deleted() && padRight(field(*fac, "TIP"), 5) == type) {
       const std::string nrrs = padRight(field(*fac, "NRRS"), kSeriesWidth + kSpecialWidth);
       series = nrrs.substr(0, kSeriesWidth);
@@ -422,7 +401,7 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
   }
   if (!chosen && fac) {
     // The type's last document (order 1, the last key of the type).
-    Place keep(*fac);
+    table::KeptPlace keep(*fac);
     (void)fac->setOrder(1);
     (void)fac->seek(Value::chr(type + std::string(kNumberWidth, '\xFF')), table::SeekMode::Soft);
     if (fac->eof())

@@ -1,7 +1,7 @@
 // The order and record of a table, given back when the walk that moved
 // them ends (at the end of the table: back past the last record).
 //
-// Layer: cash (header only), over the table layer.
+// Layer: table (header only).
 //
 // Contents: KeptPlace.
 #pragma once
@@ -10,11 +10,11 @@
 
 #include "platform/table/table.h"
 
-namespace qv::cash {
+namespace qv::table {
 
 class KeptPlace {
  public:
-  explicit KeptPlace(table::Table& t) : t_(t), order_(t.order()), recno_(t.eof() ? 0 : t.recNo()) {}
+  explicit KeptPlace(Table& t) : t_(t), order_(t.order()), recno_(t.eof() ? 0 : t.recNo()) {}
   ~KeptPlace() {
     (void)t_.setOrder(order_);
     if (recno_) {
@@ -28,9 +28,9 @@ class KeptPlace {
   KeptPlace& operator=(const KeptPlace&) = delete;
 
  private:
-  table::Table& t_;
+  Table& t_;
   int order_;
   std::uint32_t recno_;
 };
 
-}  // namespace qv::cash
+}  // namespace qv::table
