@@ -1,19 +1,23 @@
 // What the period-end generators of the account cards share about the
 // records they write to the cash register: the sheet of a date, the dates
-// of their texts, and a table's order and record given back after a look-up.
+// of their texts, and the two tables a generator locks whole.
 //
 // Layer: accounts (header only).
 //
-// Contents: sheetOfDay, dayMonthYear, KeptPlace.
+// Contents: sheetOfDay, dayMonthYear, lockBoth, BothLocked.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "core/status_text.h"
+#include "platform/table/kept_place.h"
 #include "platform/table/table.h"
 #include "platform/value/date.h"
 
 namespace qv::accounts {
+
+using table::KeptPlace;
 
 // The sheet of a date, "aallzz".
 inline std::string sheetOfDay(Date d) {
@@ -29,18 +33,24 @@ inline std::string dayMonthYear(Date d) {
   return b;
 }
 
-// The table's order and record, given back when it goes.
-struct KeptPlace {
-  table::Table& t;
-  int order;
-  std::uint32_t at;
-  explicit KeptPlace(table::Table& x) : t(x), order(x.order()), at(x.eof() ? 0 : x.recNo()) {}
-  ~KeptPlace() {
-    (void)t.setOrder(order);
-    if (at) (void)t.goTo(at);
+// Both tables locked whole, or neither: "" or, when another station holds
+// one, the reason in the system's own words.
+inline std::string lockBoth(table::Table& a, table::Table& b) {
+  Status st = a.lockFile();
+  if (st.ok()) st = b.lockFile();
+  if (st.ok()) return "";
+  (void)a.unlockAll();
+  (void)b.unlockAll();
+  return statusText(st);
+}
+
+// Unlocks both tables when the scope ends.
+struct BothLocked {
+  table::Table &a, &b;
+  ~BothLocked() {
+    (void)a.unlockAll();
+    (void)b.unlockAll();
   }
-  KeptPlace(const KeptPlace&) = delete;
-  KeptPlace& operator=(const KeptPlace&) = delete;
 };
 
 }  // namespace qv::accounts

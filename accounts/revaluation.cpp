@@ -406,19 +406,11 @@ RevaluationResult Run::run() {
   if (!x_AccesTest(rt_, "O") || !rundata::openTables(rt_, {"inc", docsAlias})) return out_;
   table::Table& inc = *area(rt_, "inc");
   table::Table& docs = *area(rt_, docsAlias);
-  if (!inc.lockFile().ok() || !docs.lockFile().ok()) {
-    (void)inc.unlockAll();
-    (void)docs.unlockAll();
-    out_.message = "Fisier blocat de alt utilizator !";
+  if (std::string why = lockBoth(inc, docs); !why.empty()) {
+    out_.message = why;
     return out_;
   }
-  struct Unlock {
-    table::Table &a, &b;
-    ~Unlock() {
-      (void)a.unlockAll();
-      (void)b.unlockAll();
-    }
-  } unlock{inc, docs};
+  BothLocked unlock{inc, docs};
   const bool anySign = cardSetting(rt_, side_, "REEV_FACT_NEGATIVE", "") == "DA";
   const bool provisions = method_ == 'P';
   // Provisions: the type "PRV" of journal "MIOL ", the journal's sheet.

@@ -68,19 +68,11 @@ VatDue vatMadeDue(Runtime& rt) {
   if (!x_AccesTest(rt, "A") || !rundata::openTables(rt, {"inc", "fac"})) return out;
   table::Table& inc = *area(rt, "inc");
   table::Table& fac = *area(rt, "fac");
-  if (!inc.lockFile().ok() || !fac.lockFile().ok()) {
-    (void)inc.unlockAll();
-    (void)fac.unlockAll();
-    out.message = "Fisier blocat de alt utilizator !";
+  if (std::string why = lockBoth(inc, fac); !why.empty()) {
+    out.message = why;
     return out;
   }
-  struct Unlock {
-    table::Table &a, &b;
-    ~Unlock() {
-      (void)a.unlockAll();
-      (void)b.unlockAll();
-    }
-  } unlock{inc, fac};
+  BothLocked unlock{inc, fac};
   const Date end = sel.end;
   const std::string sheet = sheetOfDay(end);
   auto& lines = out.lines;
