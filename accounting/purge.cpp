@@ -426,10 +426,26 @@ PurgeResult Purge::run() {
       out_.error = "Jurnalul operatiilor nu poate fi blocat !";
     } else {
       out_.started = true;
-      void (Purge::*stages[5])() = {&Purge::stage1, &Purge::stage2, &Purge::stage3, &Purge::stage4,
-                                    &Purge::stage5};
-      for (int s = 1; s <= 5; ++s)
-        if (!ui_.confirm || ui_.confirm(s)) (this->*stages[s - 1])();
+      for (int s = 1; s <= 5; ++s) {
+        if (ui_.confirm && !ui_.confirm(s)) continue;
+        switch (s) {
+          case 1:
+            stage1();
+            break;
+          case 2:
+            stage2();
+            break;
+          case 3:
+            stage3();
+            break;
+          case 4:
+            stage4();
+            break;
+          default:
+            stage5();
+            break;
+        }
+      }
     }
   }
   rundata::closeTables(rt_, purgedTables());
