@@ -10,9 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "core/interaction.h"
 #include "core/journal.h"
@@ -24,6 +22,7 @@
 #include "definable/registry.h"
 #include "definable/restructure.h"
 #include "entity/record/table_scope.h"
+#include "platform/os/textfile.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -87,10 +86,9 @@ class CmpsChanges : public testing::DefinableRun {
   }
   int counter(const char* code) { return static_cast<int>(row(code)["NB_UPD"].num()); }
   std::string bytes(const std::string& name) {
-    std::ifstream in(d.path + "/" + name, std::ios::binary);
-    std::ostringstream b;
-    b << in.rdbuf();
-    return b.str();
+    std::string bytes;
+    (void)readWholeFile(Env::posix(), d.path + "/" + name, &bytes);
+    return bytes;
   }
   // "" when the data file has the columns the descriptions give, every
   // record with its deleted mark, memo and key, and its index agrees.

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
-#include <fstream>
-
+#include "platform/os/textfile.h"
 #include "platform/table/test_util.h"
 
 namespace qv::operations {
@@ -36,17 +34,17 @@ TEST(Batch, ImportExportCommands) {
 TEST(Batch, PasswordOnlyFromAFileItsOwnerAloneReads) {
   table::testing::TempDir d;
   const std::string file = d.path + "/parola";
-  std::ofstream(file) << "secret\r\n";
+  ASSERT_TRUE(writeWholeFile(Env::posix(), file, "secret\r\n").ok());
   Runtime rt;
   std::string why;
   ::unsetenv("H_PASSFILE");
   EXPECT_FALSE(batchPassword(rt, &why));
   EXPECT_NE(why.find("H_PASSFILE"), std::string::npos);
   ::setenv("H_PASSFILE", file.c_str(), 1);
-  ::chmod(file.c_str(), 0644);
+  ASSERT_TRUE(Env::posix().setMode(file, 0644).ok());
   EXPECT_FALSE(batchPassword(rt, &why));
   EXPECT_NE(why.find("proprietarul"), std::string::npos);
-  ::chmod(file.c_str(), 0600);
+  ASSERT_TRUE(Env::posix().setMode(file, 0600).ok());
   std::optional<std::string> pw = batchPassword(rt, &why);
   ASSERT_TRUE(pw);
   EXPECT_EQ(*pw, "secret");

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "core/register_core.h"
 #include "core/register_dates.h"
 #include "core/register_records.h"
+#include "platform/os/textfile.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/table/table.h"
 #include "reference/reference_testkit.h"
@@ -73,15 +72,13 @@ inline void putCommand(Runtime& rt, const std::string& code, const std::string& 
 }
 
 inline std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string bytes;
+  (void)readWholeFile(Env::posix(), path, &bytes);
+  return bytes;
 }
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  ASSERT_TRUE(writeWholeFile(Env::posix(), path, bytes).ok()) << path;
 }
 
 // A workstation ready for packages over a fresh demo database.
@@ -96,7 +93,7 @@ class PackageTest : public reference::testing::DemoDatabase {
   // Whether a journal of JURVELTO is left in the data directory tree.
   bool journalLeft() const {
     std::string jdir = runJournal(const_cast<PackageTest*>(this)->rt()).journalPath("JURVELTO");
-    return std::ifstream(jdir).good();
+    return Env::posix().exists(jdir);
   }
   std::vector<std::string> told;
 };
