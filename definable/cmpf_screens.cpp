@@ -74,26 +74,33 @@ bool termOf(Runtime& rt, const std::string& rubric, const std::string& value) {
                  .compare(0, key.size(), key) == 0;
 }
 
-std::vector<FormField> formFields(Runtime& rt, const FormMode& mode) {
-  const Condition c = conditionOf(rt, var(rt, "COMP"), var(rt, "FEXP"));
-  std::vector<FormField> v;
+// Where row 0 of a formula form puts the label, the condition field's name
+// and the condition's value.
+struct ConditionColumns {
+  int label, name, value;
+};
+
+// Row 0 of both formula forms: "Conditia:", the condition field's name and
+// its value TIPF, enterable only when adding under a condition field.
+void addConditionRow(std::vector<FormField>& v, const Condition& c, const FormMode& mode,
+                     ConditionColumns at) {
   FormField label;
   label.label = "Conditia:";
   label.field = "_C";
   label.row = 0;
-  label.col = 3;
+  label.col = at.label;
   label.shows = [](Runtime&) { return Value::chr(""); };
   v.push_back(label);
   FormField name;
   name.field = "_N";
   name.row = 0;
-  name.col = 20;
+  name.col = at.name;
   name.shows = [code = c.code](Runtime&) { return Value::chr(code.empty() ? "" : code + " = "); };
   v.push_back(name);
   FormField tipf;
   tipf.field = "TIPF";
   tipf.row = 0;
-  tipf.col = 29;
+  tipf.col = at.value;
   tipf.picture = c.code.empty()
                      ? "@X"
                      : std::string(static_cast<std::size_t>(c.width), c.type == "C" ? '!' : 'X');
@@ -104,9 +111,15 @@ std::vector<FormField> formFields(Runtime& rt, const FormMode& mode) {
   tipf.valid = [](Runtime& r, const Value& x) {
     return cmpf_Val(r, var(r, "COMP"), var(r, "FEXP"), x.isText() ? x.str() : "");
   };
-  if (!c.rubric.empty() && !trimBlanks(c.rubric).empty())
-    tipf.helpRun = entity::dictionaryHelp(c.rubric);
   v.push_back(tipf);
+}
+
+std::vector<FormField> formFields(Runtime& rt, const FormMode& mode) {
+  const Condition c = conditionOf(rt, var(rt, "COMP"), var(rt, "FEXP"));
+  std::vector<FormField> v;
+  addConditionRow(v, c, mode, {3, 20, 29});
+  if (!c.rubric.empty() && !trimBlanks(c.rubric).empty())
+    v.back().helpRun = entity::dictionaryHelp(c.rubric);
   FormField f;
   f.label = "Formula calcul:";
   f.field = "FCALC";
@@ -194,34 +207,7 @@ std::string operandVar(char list, int i) {
 std::vector<FormField> exportFields(Runtime& rt, const FormMode& mode) {
   const Condition c = conditionOf(rt, var(rt, "COMP"), var(rt, "FEXP"));
   std::vector<FormField> v;
-  FormField label;
-  label.label = "Conditia:";
-  label.field = "_C";
-  label.row = 0;
-  label.col = 1;
-  label.shows = [](Runtime&) { return Value::chr(""); };
-  v.push_back(label);
-  FormField name;
-  name.field = "_N";
-  name.row = 0;
-  name.col = 25;
-  name.shows = [code = c.code](Runtime&) { return Value::chr(code.empty() ? "" : code + " = "); };
-  v.push_back(name);
-  FormField tipf;
-  tipf.field = "TIPF";
-  tipf.row = 0;
-  tipf.col = 34;
-  tipf.picture = c.code.empty()
-                     ? "@X"
-                     : std::string(static_cast<std::size_t>(c.width), c.type == "C" ? '!' : 'X');
-  const bool enterable = mode.op == 'A' && !c.code.empty();
-  tipf.state = [enterable](const FormMode&) {
-    return enterable ? entity::kRequired : entity::kLocked;
-  };
-  tipf.valid = [](Runtime& r, const Value& x) {
-    return cmpf_Val(r, var(r, "COMP"), var(r, "FEXP"), x.isText() ? x.str() : "");
-  };
-  v.push_back(tipf);
+  addConditionRow(v, c, mode, {1, 25, 34});
   ui::Toolkit* tk = entity::toolkitOf(rt);
   const int sw = tk ? tk->maxCol() + 1 : 80;
   const int w1 = sw <= 89 ? 25 : std::min(100, (sw - 38) / 2);
