@@ -1,7 +1,8 @@
 # qv_library(<name> [SUBDIRS dirs...] [DEPS libs...])
 #   One static library per folder: every .cpp of the folder and of the subfolders it
 #   names (a layer organised by role) except *_test.cpp, *_fuzz.cpp and *_main.cpp.
-#   Tests (*_test.cpp) of those folders go into <name>_tests, run by ctest.
+#   Tests (*_test.cpp) of those folders go into <name>_tests, run by ctest (unless QV_TESTS
+#   is off: a build that only checks that the programs compile).
 function(qv_library name)
   cmake_parse_arguments(QV "" "" "SUBDIRS;DEPS;TEST_DEPS;LABELS" ${ARGN})
   set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
@@ -22,7 +23,7 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${QV_DEPS})
   list(TRANSFORM dirs APPEND "/*_test.cpp" OUTPUT_VARIABLE test_patterns)
   file(GLOB tests CONFIGURE_DEPENDS ${test_patterns})
-  if(tests)
+  if(tests AND QV_TESTS)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${QV_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
