@@ -1,0 +1,111 @@
+// The corrections' screens with scripted keys: the recoding form refusing
+// equal codes, warning about differing items and merging on "DA" after the
+// stock cards were emptied; the renumbering's frame; the three functions
+// that do nothing.
+#include <gtest/gtest.h>
+
+#include "entity/record/run_tables.h"
+#include "platform/term/keys.h"
+#include "platform/value/text.h"
+#include "programs/utility/register_corrections.h"
+#include "scripts/testing/test_screen.h"
+#include "stock/stock_testkit.h"
+
+namespace qv::utility {
+namespace {
+
+class CorrectionScreens : public stock::testing::Receipts {
+ protected:
+  void SetUp() override {
+    Receipts::SetUp();
+    registerCorrectionFunctions(ws->rt.registry());
+  }
+  void item(const char* code, const char* name, const char* equivalence = "") {
+    ws->append("nomm", {{"COD", Value::chr(code)},
+                        {"DENUM", Value::chr(name)},
+                        {"UM", Value::chr("BUC")},
+                        {"COD_ECH", Value::chr(padLeft(equivalence, 5))}});
+  }
+  std::vector<std::string> live(const char* alias, const char* field, const std::string& prefix) {
+    rundata::closeTables(ws->rt, {alias});
+    EXPECT_TRUE(h_UseAlias(ws->rt, {alias}));
+    table::Table& t = ws->t(alias);
+    std::vector<std::string> out;
+    for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) {
+      const std::string v = trimBlanks(rundata::text(t, field));
+      if (!t.deleted() && v.rfind(prefix, 0) == 0) out.push_back(v);
+    }
+    return out;
+  }
+};
+
+TEST_F(CorrectionScreens, TheRecodingFormRefusesWarnsAndMerges) {
+  item("AAA", "Primul");
+  item("BBB", "Altul");
+  ws->append("lotm", {{"NRTRAN", Value::chr("900001")},
+                      {"CODMAT", Value::chr("AAA")},
+                      {"GEST", Value::chr("01")},
+                      {"STOCI", Value::num(3)}});
+  ws->append("lotf", {{"CHEIE", Value::chr("K")}, {"CODMAT", Value::chr("AAA")}});
+  rundata::closeTables(ws->rt, {"lotm", "tran", "nomm", "lotf"});
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  scripts::testing::OpenAccess access{ws->rt};
+  auto& vb = *screen->vb;
+  vb.keys({key::Enter});  // " Continuare ": the keyed cards are emptied
+  vb.type("AAA");
+  vb.keys({key::Enter});
+  vb.type("AAA");
+  vb.keys({key::Enter});  // refused: the same code
+  vb.keys({key::ctrl('Y')});
+  vb.type("BBB");
+  vb.keys({key::Enter, key::Enter});  // "D": the items differ, "NU" by default
+  vb.keys({key::Enter});
+  // The form again, the old code kept: this time "DA".
+  vb.keys({key::Enter});
+  vb.type("BBB");
+  vb.keys({key::Enter, key::Enter, key::Left, key::Enter});
+  vb.keys({key::Esc});
+  EXPECT_TRUE(ws->rt.eval("TRA_NOMM()").logical());
+  EXPECT_EQ(vb.scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("Continutul fisierului Fise de magazie va fi sters !"));
+  EXPECT_TRUE(screen->shown("MODIFICARI CODURI NOMENCLATOR ARTICOLE"));
+  EXPECT_TRUE(screen->shown("   V E C H I         N O U"));
+  EXPECT_TRUE(screen->shown("Codurile sint aceleasi !"));
+  EXPECT_TRUE(screen->shown("Primul"));
+  EXPECT_TRUE(screen->shown("Altul"));
+  EXPECT_TRUE(screen->shown("  difera !  "));
+  EXPECT_EQ(live("nomm", "COD", "AAA"), std::vector<std::string>{});
+  EXPECT_EQ(live("nomm", "COD", "BBB"), std::vector<std::string>{"BBB"});
+  EXPECT_EQ(live("lotm", "CODMAT", "BBB"), std::vector<std::string>{"BBB"});
+  EXPECT_EQ(live("lotf", "CHEIE", ""), std::vector<std::string>{});
+  EXPECT_TRUE(ws->logged("Traducere Cod articol"));
+}
+
+TEST_F(CorrectionScreens, TheRenumberingAsksThenLogsAndEnds) {
+  item("EQA", "A", "5");
+  item("EQB", "B", "9");
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  scripts::testing::OpenAccess access{ws->rt};
+  screen->vb->type("D");
+  screen->vb->keys({key::Enter, key::Enter});
+  EXPECT_TRUE(ws->rt.eval("COR_CODECH()").logical());
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("             Reordonare coduri echivalente"));
+  EXPECT_TRUE(screen->shown(" Nomenclatorul de articole."));
+  EXPECT_TRUE(ws->logged("Reordonare coduri echivalente"));
+  rundata::closeTables(ws->rt, {"nomm"});
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"nomm"}));
+  std::vector<std::string> codes;
+  table::Table& t = ws->t("nomm");
+  for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+    if (rundata::text(t, "COD").rfind("EQ", 0) == 0) codes.push_back(rundata::text(t, "COD_ECH"));
+  EXPECT_EQ(codes, (std::vector<std::string>{"    1", "    2"}));
+}
+
+TEST_F(CorrectionScreens, TheThreeEmptyCorrectionsAnswerTrue) {
+  for (const char* f : {"COR_DIFINC()", "COR_DIFPLA()", "TRA_GRM()", "COR_IES(\"ALTCEVA\")"})
+    EXPECT_TRUE(ws->rt.eval(f).logical()) << f;
+}
+
+}  // namespace
+}  // namespace qv::utility
