@@ -10,6 +10,7 @@
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "core/tables.h"
+#include "entity/record/key_rows.h"
 #include "entity/record/log_pair.h"
 #include "entity/record/run_tables.h"
 #include "platform/table/kept_place.h"
@@ -43,18 +44,8 @@ std::string amount(double v, int decimals) {
   return b;
 }
 
-// The live records whose key on `order` is exactly `key`.
 std::vector<std::uint32_t> rowsOf(table::Table& t, int order, const std::string& key) {
-  table::KeptPlace keep(t);
-  std::vector<std::uint32_t> out;
-  (void)t.setOrder(order);
-  for ((void)t.seek(Value::chr(key), table::SeekMode::Soft); !t.eof(); (void)t.skip(1)) {
-    std::string k;
-    (void)t.orderKey(&k);
-    if (k.compare(0, key.size(), key) != 0) break;
-    if (!t.deleted()) out.push_back(t.recNo());
-  }
-  return out;
+  return rundata::keyRows(t, order, key);
 }
 
 // The record of order 1 with exactly `key` (0 when none).

@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
+#include "entity/record/key_rows.h"
 #include "entity/record/run_tables.h"
 #include "platform/table/kept_place.h"
 #include "platform/value/datefmt.h"
@@ -21,6 +22,7 @@
 namespace qv::utility {
 namespace {
 
+using rundata::keyRows;
 using rundata::num;
 using rundata::text;
 
@@ -40,22 +42,6 @@ const std::vector<std::string>& moveTables() {
 
 table::Table& areaOf(Runtime& rt, const char* alias) {
   return *rundata::area(rt, alias);
-}
-
-// The live records from `key` on, on `order`, while their order key begins
-// with `key` and `keep` (when given) accepts them; the place is kept.
-std::vector<std::uint32_t> keyedRows(table::Table& t, int order, const std::string& key,
-                                     const std::function<bool(table::Table&)>& keep = {}) {
-  table::KeptPlace place(t);
-  std::vector<std::uint32_t> out;
-  (void)t.setOrder(order);
-  for ((void)t.seek(Value::chr(key), table::SeekMode::Soft); !t.eof(); (void)t.skip(1)) {
-    std::string k;
-    (void)t.orderKey(&k);
-    if (k.compare(0, key.size(), key) != 0) break;
-    if (!t.deleted() && (!keep || keep(t))) out.push_back(t.recNo());
-  }
-  return out;
 }
 
 // Whether the edit right on the alias's table is granted (the refusal
@@ -175,7 +161,7 @@ CorrectionResult correctExitLots(Runtime& rt, ExitField what, const CorrectionUi
       if (facr.deleted()) continue;
       const std::string item = text(facr, "CODMAT"), store = text(facr, "GEST"),
                         receipt = text(facr, "NRTRAN");
-      const std::vector<std::uint32_t> lot = keyedRows(
+      const std::vector<std::uint32_t> lot = keyRows(
           lotm, 3, item + store, [&](table::Table& l) { return text(l, "NRTRAN") == receipt; });
       if (lot.empty()) {
         const std::string e = "Lotul de iesire: " + text(facr, "NRFAC") + " " + item + " " + store +
@@ -286,15 +272,15 @@ std::string checkRecoding(Runtime& rt, const std::string& oldCode, const std::st
   if (from == to) return kSameCodes;
   table::Table *nomm = rundata::area(rt, "nomm"), *lotm = rundata::area(rt, "lotm");
   if (!nomm || !lotm) return kNoItem;
-  if (keyedRows(*nomm, 1, from).empty()) return kNoItem;
-  if (keyedRows(*nomm, 1, to).empty()) return "";
+  if (keyRows(*nomm, 1, from).empty()) return kNoItem;
+  if (keyRows(*nomm, 1, to).empty()) return "";
   std::set<std::string> places;
-  for (std::uint32_t r : keyedRows(*lotm, 3, to)) {
+  for (std::uint32_t r : keyRows(*lotm, 3, to)) {
     table::KeptPlace keep(*lotm);
     (void)lotm->goTo(r);
     places.insert(text(*lotm, "GEST") + "|" + text(*lotm, "NRTRAN"));
   }
-  for (std::uint32_t r : keyedRows(*lotm, 3, from)) {
+  for (std::uint32_t r : keyRows(*lotm, 3, from)) {
     table::KeptPlace keep(*lotm);
     (void)lotm->goTo(r);
     if (places.count(text(*lotm, "GEST") + "|" + text(*lotm, "NRTRAN"))) return kSharedLot;
@@ -324,12 +310,12 @@ void splitListRows(table::Table& t, const std::string& from, const std::string& 
                    std::vector<std::uint32_t>* moving, std::vector<std::uint32_t>* doubled) {
   std::set<std::string> had;
   const std::string partner = t.fields().front().name;
-  for (std::uint32_t r : keyedRows(t, 3, to)) {
+  for (std::uint32_t r : keyRows(t, 3, to)) {
     table::KeptPlace keep(t);
     (void)t.goTo(r);
     had.insert(text(t, partner) + "|" + text(t, "GRUPA"));
   }
-  for (std::uint32_t r : keyedRows(t, 3, from)) {
+  for (std::uint32_t r : keyRows(t, 3, from)) {
     table::KeptPlace keep(t);
     (void)t.goTo(r);
     (had.count(text(t, partner) + "|" + text(t, "GRUPA")) ? doubled : moving)->push_back(r);
@@ -351,8 +337,8 @@ CorrectionResult recodeItem(Runtime& rt, const std::string& oldCode, const std::
   table::Table &nomm = areaOf(rt, "nomm"), &lotm = areaOf(rt, "lotm"), &facr = areaOf(rt, "facr"),
                &lotf = areaOf(rt, "lotf"), &furn = areaOf(rt, "furn"), &clie = areaOf(rt, "clie");
   if (ui.message) ui.message("Asteptati ! Se modifica codurile in toata baza de date");
-  const std::vector<std::uint32_t> lots = keyedRows(lotm, 3, from);
-  const std::vector<std::uint32_t> lines = keyedRows(facr, 2, from);
+  const std::vector<std::uint32_t> lots = keyRows(lotm, 3, from);
+  const std::vector<std::uint32_t> lines = keyRows(facr, 2, from);
   std::vector<std::uint32_t> cardRows;
   if (cards) {
     table::KeptPlace keep(lotf);
@@ -363,8 +349,8 @@ CorrectionResult recodeItem(Runtime& rt, const std::string& oldCode, const std::
   std::vector<std::uint32_t> supplied, suppliedTwice, bought, boughtTwice;
   splitListRows(furn, from, to, &supplied, &suppliedTwice);
   splitListRows(clie, from, to, &bought, &boughtTwice);
-  const std::vector<std::uint32_t> oldItem = keyedRows(nomm, 1, from);
-  const bool merging = !keyedRows(nomm, 1, to).empty();
+  const std::vector<std::uint32_t> oldItem = keyRows(nomm, 1, from);
+  const bool merging = !keyRows(nomm, 1, to).empty();
   const Value code = Value::chr(to);
   out.finished = inTransaction(rt, recodingTables(), &out.error, [&] {
     if (!rewrite(rt, lotm, "lotm", lots, "CODMAT", code) ||
@@ -401,7 +387,7 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
     out.error = "Fisierele nu pot fi deschise !";
     return out;
   }
-  const bool exists = !keyedRows(areaOf(rt, "tran"), 1, newNr).empty();
+  const bool exists = !keyRows(areaOf(rt, "tran"), 1, newNr).empty();
   rundata::closeTables(rt, openedTran);
   if (!exists) {
     out.error = kNoReceipt;
@@ -425,8 +411,8 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
   const std::string item = padded(prefix, 15);
   // Lots of the old receipt: (record, item, store), read first.
   std::vector<std::uint32_t> lots =
-      keyedRows(lotm, 1, oldNr + (many ? prefix : item),
-                [&](table::Table& l) { return many || text(l, "CODMAT") == item; });
+      keyRows(lotm, 1, oldNr + (many ? prefix : item),
+              [&](table::Table& l) { return many || text(l, "CODMAT") == item; });
   bool going = true;
   for (std::uint32_t lot : lots) {
     if (!going) break;
@@ -435,11 +421,11 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
     // The exit lots of this lot dated from `from`, and the validated quantity.
     std::vector<std::uint32_t> moving;
     double moved = 0;
-    for (std::uint32_t r : keyedRows(facr, 2, code + store + oldNr)) {
+    for (std::uint32_t r : keyRows(facr, 2, code + store + oldNr)) {
       table::KeptPlace keep(facr);
       (void)facr.goTo(r);
       const std::vector<std::uint32_t> doc =
-          keyedRows(fac, 1, text(facr, "TIP") + text(facr, "NRFAC"));
+          keyRows(fac, 1, text(facr, "TIP") + text(facr, "NRFAC"));
       if (doc.empty()) continue;
       table::KeptPlace keepDoc(fac);
       (void)fac.goTo(doc.front());
@@ -454,7 +440,7 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
       if (text(fac, "STARE").find('V') != std::string::npos) moved += num(facr, "CANT");
     }
     if (!going || moving.empty()) continue;
-    const std::vector<std::uint32_t> target = keyedRows(lotm, 1, newNr + code + store);
+    const std::vector<std::uint32_t> target = keyRows(lotm, 1, newNr + code + store);
     const bool ok = inTransaction(rt, moveTables(), &out.error, [&] {
       if (!rewrite(rt, facr, "facr", moving, "NRTRAN", Value::chr(newNr))) return false;
       (void)lotm.goTo(lot);
