@@ -114,9 +114,8 @@ bool remove(Runtime& rt, table::Table& t, const std::string& alias, std::uint32_
   return t.deleteRecord().ok();
 }
 
-double percentOf(table::Table& t) {
-  const std::uint32_t n = t.lastRec();
-  return n ? 100.0 * t.recNo() / n : 100.0;
+double percentOf(table::Table& t, std::uint32_t count) {
+  return count ? 100.0 * t.recNo() / count : 100.0;
 }
 
 std::string padded(const std::string& code, std::size_t width) {
@@ -155,9 +154,10 @@ CorrectionResult correctExitLots(Runtime& rt, ExitField what, const CorrectionUi
     table::KeptPlace keepLines(facr), keepLots(lotm);
     (void)facr.setOrder(0);
     (void)lotm.setOrder(3);
+    const std::uint32_t count = facr.lastRec();
     bool going = true;
     for ((void)facr.goTop(); going && !facr.eof(); (void)facr.skip(1)) {
-      if (ui.progress) ui.progress(percentOf(facr));
+      if (ui.progress) ui.progress(percentOf(facr, count));
       if (facr.deleted()) continue;
       const std::string item = text(facr, "CODMAT"), store = text(facr, "GEST"),
                         receipt = text(facr, "NRTRAN");
