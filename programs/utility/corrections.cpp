@@ -223,7 +223,7 @@ std::vector<std::string> equivalenceNumbers(const std::vector<std::string>& code
 
 CorrectionResult renumberEquivalences(Runtime& rt, const CorrectionUi& ui) {
   CorrectionResult out;
-  if (!holdExclusively(rt, {"nomm"}, 0)) {
+  if (!holdExclusively(rt, {"nomm"}, ui.openWait)) {
     out.error = kNotExclusive;
     return out;
   }
@@ -393,7 +393,7 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
     out.error = kNoReceipt;
     return out;
   }
-  if (!holdExclusively(rt, moveTables(), 0)) {
+  if (!holdExclusively(rt, moveTables(), ui.openWait)) {
     out.error = kNotExclusive;
     return out;
   }

@@ -55,6 +55,9 @@ struct CorrectionUi {
   std::function<void(double percent)> progress;
   // The message line ("" clears it).
   std::function<void(const std::string& text)> message;
+  // How long to wait for a table held elsewhere (nullopt: the system's
+  // retry-or-abandon rule; 0: give up at once).
+  std::optional<double> openWait;
 };
 
 struct CorrectionResult {

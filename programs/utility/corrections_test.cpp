@@ -107,6 +107,7 @@ class Corrections : public stock::testing::Receipts {
   std::vector<std::string> errors;
   CorrectionUi ui() {
     CorrectionUi u;
+    u.openWait = 0;
     u.error = [this](const std::string& e) {
       errors.push_back(e);
       return true;

@@ -215,7 +215,7 @@ bool traNomm(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return true;
   rt.setVar("X_OPER", Value::chr("O"));
-  if (!holdRecodingTables(rt, 0)) {
+  if (!holdRecodingTables(rt, std::nullopt)) {
     rundata::sayError(rt, "Fisierele nu pot fi deschise EXCLUSIV !");
     return true;
   }
