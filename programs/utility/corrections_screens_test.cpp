@@ -102,6 +102,29 @@ TEST_F(CorrectionScreens, TheRenumberingAsksThenLogsAndEnds) {
   EXPECT_EQ(codes, (std::vector<std::string>{"    1", "    2"}));
 }
 
+TEST_F(CorrectionScreens, TheReceiptMoveFormWantsADateAndAnExistingReceipt) {
+  ws->append("lotm", {{"NRTRAN", Value::chr("900001")},
+                      {"CODMAT", Value::chr("AB1")},
+                      {"GEST", Value::chr("01")},
+                      {"STOCI", Value::num(3)}});
+  rundata::closeTables(ws->rt, {"lotm", "tran"});
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  scripts::testing::OpenAccess access{ws->rt};
+  auto& vb = *screen->vb;
+  vb.keys({key::Enter});  // no date
+  vb.type("05032024");    // a full field moves on
+  vb.type("AB*");
+  vb.keys({key::Enter});
+  vb.type("900001900009");
+  vb.keys({key::Enter, key::Esc});
+  EXPECT_TRUE(ws->rt.eval("TRA_NRTRAN()").logical());
+  EXPECT_EQ(vb.scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("MODIFICARI NUMERE RECEPTII !"));
+  EXPECT_TRUE(screen->shown("numerele de receptii din:"));
+  EXPECT_TRUE(screen->shown("Data necompletata!"));
+  EXPECT_TRUE(ws->heard("Receptie INEXISTENTA !"));
+}
+
 TEST_F(CorrectionScreens, TheThreeEmptyCorrectionsAnswerTrue) {
   for (const char* f : {"COR_DIFINC()", "COR_DIFPLA()", "TRA_GRM()", "COR_IES(\"ALTCEVA\")"})
     EXPECT_TRUE(ws->rt.eval(f).logical()) << f;
