@@ -69,7 +69,14 @@ TEST_F(HeavyRecoding, KilledRecodingLeavesEachItemWholeOldOrNew) {
   coretest::killedRuns<stock::testing::Workstation>(
       pristine, dir, runs, 20240316, recodeAll, [&](int run) {
         stock::testing::Workstation w(dir);
-        stock::testing::recoverAfterKill(w, run);
+        ASSERT_TRUE(w.ok);
+        // As at a start: the journal is rolled back before the tables are
+        // opened, so the rollback rebuilds the indexes of what it restored.
+        rundata::closeTables(w.rt, {"lotm", "tran"});
+        TransactionInfo info;
+        if (runJournal(w.rt).exists(kTransactionName, &info).value_or(false)) {
+          ASSERT_TRUE(runJournal(w.rt).rollback().value_or(false)) << "run " << run;
+        }
         std::map<std::string, int> seen;  // "alias:code" -> rows
         for (const auto& [alias, field] :
              std::vector<std::pair<const char*, const char*>>{{"nomm", "COD"},
