@@ -125,6 +125,41 @@ TEST_F(CorrectionScreens, TheReceiptMoveFormWantsADateAndAnExistingReceipt) {
   EXPECT_TRUE(ws->heard("Receptie INEXISTENTA !"));
 }
 
+TEST_F(CorrectionScreens, TheCommandCorrectionsRunTheirUserCommandOrTellItIsMissing) {
+  ws->append("gcmd", {{"COD", Value::chr("UO_REC")},
+                      {"NUME", Value::chr("Modificare receptii")},
+                      {"DESCH", Value::logical(true)},
+                      {"CMD", Value::memo("RULAT:=RULAT+'R'\r\n")}});
+  ws->rt.declarePrivate("RULAT", Value::chr(""));
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  screen->vb->keys({key::Enter});
+  EXPECT_TRUE(ws->rt.eval("DELREC()").logical());
+  EXPECT_EQ(ws->rt.getVar("RULAT").str(), "R");
+  EXPECT_TRUE(ws->rt.eval("COR_DIFSTOC()").logical());
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("UC_STOC - comanda generala inexistenta sau inchisa !"));
+}
+
+TEST_F(CorrectionScreens, TheExitLotCorrectionShowsEachLineWithoutItsLotAndItsEnd) {
+  ws->append("facr", {{"TIP", Value::chr("FAC")},
+                      {"NRFAC", Value::chr("800001")},
+                      {"CODMAT", Value::chr("ART1")},
+                      {"GEST", Value::chr("01")},
+                      {"NRTRAN", Value::chr("900009")}});
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+  scripts::testing::OpenAccess access{ws->rt};
+  screen->vb->type("D");
+  screen->vb->keys({key::Enter, key::Enter, key::Enter});
+  EXPECT_TRUE(ws->rt.eval("COR_IES(\"PUCONT\")").logical());
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("              CORECTIE PRETURI CONTABILE IN LOTURI DE IESIRE"));
+  EXPECT_TRUE(screen->shown("  Pretul contabil nu va fi modificat pentru loturile cu CMPL !"));
+  EXPECT_TRUE(
+      screen->shown("Lotul de iesire: 800001 ART1            01   900009 --> lipseste intarea"));
+  EXPECT_TRUE(screen->shown("Sfirsit modificare preturi contabile in iesiri..."));
+  EXPECT_TRUE(ws->logged("Corectie Preturi contabile in loturi de iesire"));
+}
+
 TEST_F(CorrectionScreens, TheThreeEmptyCorrectionsAnswerTrue) {
   for (const char* f : {"COR_DIFINC()", "COR_DIFPLA()", "TRA_GRM()", "COR_IES(\"ALTCEVA\")"})
     EXPECT_TRUE(ws->rt.eval(f).logical()) << f;

@@ -17,6 +17,7 @@
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "programs/utility/corrections.h"
+#include "scripts/store/command_store.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -207,7 +208,7 @@ bool corCodEch(Runtime& rt) {
 }
 
 bool correctionCommand(Runtime& rt, const std::string& code) {
-  (void)rundata::callNamed(rt, "GCMD_EXEC", {Value::chr(code)});
+  (void)scripts::gcmdExec(rt, code);
   return true;
 }
 
