@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_row_choice.h"
 
+#include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
 #include "entity/screens.h"
@@ -25,6 +26,7 @@ using rundata::text;
 
 constexpr char kNoItem[] = "Articol INEXISTENT !";
 constexpr char kNoWarehouse[] = "Gestiune INEXISTENTA !";
+constexpr char kStoreNotAllowed[] = "Gestiune nepermisa pe aceasta statie de lucru !";
 constexpr char kNoReceipt[] = "Receptie INEXISTENTA !";
 constexpr char kNoLot[] = "Lot de stoc INEXISTENT !";
 constexpr char kVatOnlyByList[] = "TipTVA este modificabil doar prin fereastra de ajutor !";
@@ -142,9 +144,17 @@ void clearPrices(Runtime& rt) {
     setNum(rt, f, 0);
 }
 
+// In the simplified mode of the operator edition the workstation keeps to
+// its own stores (H_GESTALLOWED answers true in every other case).
+bool storeAllowed(Runtime& rt) {
+  return !rt.registry().find("H_GESTALLOWED") ||
+         registeredTrue(rt, "H_GESTALLOWED", {Value::chr(textVar(rt, "FACR_GEST"))});
+}
+
 // SCHLOTR: a changed lot key reads the client's earlier row; leaving, the
 // row's VAT type checked against its rate.
 std::string returnLot(Runtime& rt) {
+  if (!storeAllowed(rt)) return kStoreNotAllowed;
   RowChoices& seen = rt.ext<RowChoices>();
   const std::string key = lotKey(rt);
   if (key != seen.lot) {
@@ -260,6 +270,7 @@ std::string chooseLot(Runtime& rt, bool returnRow) {
       }
     }
   }
+  if (!storeAllowed(rt)) return kStoreNotAllowed;
   RowChoices& seen = rt.ext<RowChoices>();
   const std::string key = lotKey(rt);
   if (key == seen.lot && !trimBlanks(textVar(rt, "FACR_NRTRAN")).empty()) return "";

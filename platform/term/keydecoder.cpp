@@ -5,6 +5,7 @@
 
 #include "platform/term/cp852.h"
 #include "platform/term/keys.h"
+#include "platform/term/keys_editing.h"
 
 namespace qv::term {
 namespace {
@@ -53,13 +54,13 @@ int functionKey(int n, Mods m) {
 int arrow(char f, Mods m) {
   switch (f) {
     case 'A':
-      return m.ctrl ? key::CtrlUp : key::Up;
+      return m.ctrl ? key::CtrlUp : m.alt ? key::AltUp : key::Up;
     case 'B':
-      return m.ctrl ? key::CtrlDown : key::Down;
+      return m.ctrl ? key::CtrlDown : m.alt ? key::AltDown : key::Down;
     case 'C':
-      return m.ctrl ? key::CtrlRight : key::Right;
+      return m.ctrl ? key::CtrlRight : m.alt ? key::AltRight : key::Right;
     case 'D':
-      return m.ctrl ? key::CtrlLeft : key::Left;
+      return m.ctrl ? key::CtrlLeft : m.alt ? key::AltLeft : key::Left;
     case 'H':
       return m.ctrl ? key::CtrlHome : key::Home;
     case 'F':
@@ -282,9 +283,9 @@ int KeyDecoder::mapCsi(std::string_view params, char f) const {
     case 8:
       return m.ctrl ? key::CtrlEnd : key::End;
     case 2:
-      return key::Ins;
+      return m.ctrl ? key::CtrlIns : m.alt ? key::AltIns : key::Ins;
     case 3:
-      return key::Del;
+      return m.ctrl ? key::CtrlDel : key::Del;
     case 5:
       return m.ctrl ? key::CtrlPgUp : key::PgUp;
     case 6:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/keys.h"
+#include "platform/term/keys_editing.h"
 
 namespace qv::term {
 namespace {
@@ -50,6 +51,10 @@ TEST(KeyDecoder, SequencesToCodes) {
       {"\x1b[1;5B", key::CtrlDown},
       {"\x1b[1;5C", key::CtrlRight},
       {"\x1b[1;5D", key::CtrlLeft},
+      {"\x1b[1;3A", key::AltUp},
+      {"\x1b[1;3B", key::AltDown},
+      {"\x1b[1;3C", key::AltRight},
+      {"\x1b[1;3D", key::AltLeft},
       {"\x1b[H", key::Home},
       {"\x1b[F", key::End},
       {"\x1b[1~", key::Home},
@@ -58,6 +63,9 @@ TEST(KeyDecoder, SequencesToCodes) {
       {"\x1b[1;5F", key::CtrlEnd},
       {"\x1b[2~", key::Ins},
       {"\x1b[3~", key::Del},
+      {"\x1b[2;5~", key::CtrlIns},
+      {"\x1b[3;5~", key::CtrlDel},
+      {"\x1b[2;3~", key::AltIns},
       {"\x1b[5~", key::PgUp},
       {"\x1b[6~", key::PgDn},
       {"\x1b[5;5~", key::CtrlPgUp},

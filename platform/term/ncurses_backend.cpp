@@ -19,6 +19,7 @@
 
 #include "platform/term/cp852.h"
 #include "platform/term/keys.h"
+#include "platform/term/keys_editing.h"
 
 namespace qv::term {
 namespace {
@@ -225,6 +226,13 @@ void NcursesBackend::learnSequences() {
   learn("kEND5", key::CtrlEnd);
   learn("kPRV5", key::CtrlPgUp);
   learn("kNXT5", key::CtrlPgDn);
+  learn("kLFT3", key::AltLeft);
+  learn("kRIT3", key::AltRight);
+  learn("kUP3", key::AltUp);
+  learn("kDN3", key::AltDown);
+  learn("kIC5", key::CtrlIns);
+  learn("kDC5", key::CtrlDel);
+  learn("kIC3", key::AltIns);
   learn("kcbt", key::ShiftTab);
   learn("kcuu1", key::Up);
   learn("kcud1", key::Down);

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/value/text.h"
-#include "programs/operations/by_name.h"
+#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 namespace {

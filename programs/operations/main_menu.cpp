@@ -5,7 +5,7 @@
 
 #include "core/access.h"
 #include "core/register_records.h"
-#include "programs/operations/by_name.h"
+#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 

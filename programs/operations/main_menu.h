@@ -65,6 +65,12 @@ struct MainMenu {
   bool run(int entry, int row) const;
 };
 
+// A bar and its rows, as an edition gives them (MainArgs::menu).
+struct MenuPlan {
+  std::vector<MenuPad> pads;
+  std::vector<MenuRow> rows;
+};
+
 MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
                        const std::vector<MenuRow>& rows);
 

@@ -28,18 +28,20 @@
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "programs/operations/batch.h"
-#include "programs/operations/by_name.h"
 #include "programs/operations/declarations.h"
-#include "programs/operations/definable_files.h"
 #include "programs/operations/definable_menus.h"
-#include "programs/operations/hot_keys.h"
 #include "programs/operations/main_menu.h"
 #include "programs/operations/month_dialog.h"
 #include "programs/operations/period_dialogs.h"
-#include "programs/operations/register_hotkeys.h"
 #include "programs/operations/register_month.h"
 #include "programs/operations/register_periods.h"
 #include "programs/operations/user_commands.h"
+#include "programs/startup/by_name.h"
+#include "programs/startup/definable_files.h"
+#include "programs/startup/hot_keys.h"
+#include "programs/startup/register_hotkeys.h"
+#include "programs/startup/run_identity.h"
+#include "programs/startup/run_log.h"
 #include "scripts/update/update_run.h"
 #include "ui/form/form.h"
 #include "ui/list/listwin.h"
@@ -64,25 +66,6 @@ const char* const kSlots[] = {
     "U5",   "Q1",   "U1X",  "U2X",  "U3X",  "U4X",  "U5X",  "xstat", "xapl", "xcom", "aart", "acm",
     "ainr", "cart", "cbal", "cinr", "cm",   "cnr1", "crt1", "tbal",  "tfis", "log"};
 
-const char* const kDefinable[] = {"Q1", "C3", "F3", "C5", "F5", "N4", "N5", "N6", "N9",
-                                  "X1", "X2", "X3", "J_", "U1", "U2", "U3", "U4", "U5"};
-
-std::string clock() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return buf;
-}
-
-Date today() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
 std::string signalName(int sig) {
   switch (sig) {
     case SIGTERM:
@@ -94,34 +77,6 @@ std::string signalName(int sig) {
     default:
       return std::to_string(sig);
   }
-}
-
-void declare(Runtime& rt, const char* name, Value v = Value()) {
-  if (rt.hasVar(name))
-    rt.setVar(name, std::move(v));
-  else
-    rt.declarePublic(name, std::move(v));
-}
-
-// The table file of a catalogue entry ("" when not catalogued).
-std::string tablePath(Runtime& rt, const char* alias) {
-  int n = slotOf(rt, alias);
-  if (n <= 0) return "";
-  return coreState(rt).registry[static_cast<std::size_t>(n - 1)].file + ".DBF";
-}
-
-// The access gate of a writable log: the run is writable but the log not.
-bool logWritable(Runtime& rt) {
-  CoreState& s = coreState(rt);
-  int n = slotOf(rt, "hlog");
-  if (s.accessMode == "R") return true;
-  return s.registry[static_cast<std::size_t>(n - 1)].access == "W";
-}
-
-OpContext runContext() {
-  OpContext c;
-  c.oper = '<';
-  return c;
 }
 
 // The crash-recovery dialog: true when start-up goes on writable.
@@ -138,17 +93,22 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
       "                  la statia:" + trimBlanks(info.station) + " data:" + info.date +
           " ora:" + info.time,
       "",
-      "   Baza de date este incoerenta, dar operatia a fost jurnalizata si prin    ",
-      "   refacere puteti sa-o readuceti in starea de dinaintea operatiei  care    ",
-      "   a cauzat incidentul. In functie de natura  incidentului, cauza lui se    ",
+      "   Baza de date este incoerenta, dar operatia a fost jurnalizata si "
+      "prin    ",
+      "   refacere puteti sa-o readuceti in starea de dinaintea operatiei  "
+      "care    ",
+      "   a cauzat incidentul. In functie de natura  incidentului, cauza lui "
+      "se    ",
       "   poate elimina fie inaintea refacerii, fie dupa.",
       "",
       "     \xFE Refaceti baza de date, raspunzind DA.",
       "       ATENTIE ! Nu reorganizati baza de date inaintea refacerii !",
-      "     \xFE Daca refacerea nu s-a terminat corect, la urmatoarea lansare a",
+      "     \xFE Daca refacerea nu s-a terminat corect, la urmatoarea lansare "
+      "a",
       "       programului  raspundeti NU  si nu  mai  executati operatii  de",
       "       actualizare, in schimb  puteti executa operatii de consultare.",
-      "     \xFE In final, daca nu aveti alta solutie, restaurati  ultima copie",
+      "     \xFE In final, daca nu aveti alta solutie, restaurati  ultima "
+      "copie",
       "       de pe discheta.",
       "",
       "                                 Refaceti ?"};
@@ -300,22 +260,13 @@ bool mapAccounting(Runtime& rt) {
 }
 
 // The code dictionary, read once: the lists of collection and payment kinds.
-bool loadDictionary(Runtime& rt) {
+// mode: "RS" read-only forced shared, "R" read-only (the operator edition).
+bool loadDictionary(Runtime& rt, const std::string& mode) {
   Value saved = Value::array();
-  bool ok = h_UseAlias(rt, {"dict"}, saved.arrayRef().get(), "RS");
+  bool ok = h_UseAlias(rt, {"dict"}, saved.arrayRef().get(), mode);
   if (ok) callIfRegistered(rt, "INC_LOBSFAC");
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   return ok;
-}
-
-// The operations log cannot be opened, locked or written: the run says
-// which file, what is wrong and what to do.
-[[noreturn]] void stopOnLog(Runtime& rt, const OpLog& log) {
-  Status why = log.lastError();
-  if (why.ok()) why = Status(StatusCode::IoError, "");
-  std::string file = tablePath(rt, "hlog");
-  h_EndExplained(rt, 1, "Lista evenimente nu poate fi folosita (" + file + ")",
-                 fileFailureLines("Lista evenimente", file, why));
 }
 
 [[noreturn]] void stop(Runtime& rt, int level, const std::string& why) {
@@ -325,41 +276,32 @@ bool loadDictionary(Runtime& rt) {
 
 }  // namespace
 
-std::string startLine(const EditionHooks& ed) {
-  return ed.product() + " " + programVersion() + " inceput : " + clock();
-}
-
-std::string programVersion() {
-  return std::string(schema::kDatabaseVersion);
-}
-
 void declareRunVariables(Runtime& rt, const EditionHooks& ed) {
-  declare(rt, "H_APPLIDNT",
-          Value::array({Value::chr("Velto Soft"), Value::chr(ed.product()),
-                        Value::chr(programVersion()), Value::chr("1995-2026")}));
-  declare(rt, "H_APPLCODE", Value::chr(ed.applCode()));
-  declare(rt, "X_OPER", Value::chr("<"));
+  declareVar(rt, "H_APPLIDNT", applIdentity(ed));
+  declareVar(rt, "H_APPLCODE", Value::chr(ed.applCode()));
+  declareVar(rt, "X_OPER", Value::chr("<"));
   for (const char* n : {"DATAVELTO", "DATAARHIVA", "DATACURENTA", "DATAAPPL", "DATA_INC", "DATA_SF",
                         "VERMFP_STARE", "VERMFP_SETARI", "T_PART394", "X_1", "X_2", "X_3", "X_4",
                         "X_5", "X_6", "X_7", "X_8", "X_9", "XB_BON"})
-    declare(rt, n);
-  declare(rt, "PGETWEB", Value::array({Value(), Value()}));
-  declare(rt, "HCIF_CIF", Value::chr(""));
-  declare(rt, "HCIF_DATA", Value::chr(""));
-  declare(rt, "NUMEPERIOADA", Value::chr(""));
-  declare(rt, "NRFER", Value::chr("  "));
+    declareVar(rt, n);
+  declareVar(rt, "PGETWEB", Value::array({Value(), Value()}));
+  declareVar(rt, "HCIF_CIF", Value::chr(""));
+  declareVar(rt, "HCIF_DATA", Value::chr(""));
+  declareVar(rt, "NUMEPERIOADA", Value::chr(""));
+  declareVar(rt, "NRFER", Value::chr("  "));
   std::vector<Value> files;
-  for (const char* code : kDefinable) {
+  for (const std::string& code : ed.definableFiles()) {
     std::vector<Value> rec = {Value::chr(code), Value::chr(""), Value::chr(""), Value(),
                               Value::num(0)};
-    if (std::string(code) == "Q1") rec.push_back(Value());
+    if (code == "Q1") rec.push_back(Value());
     files.push_back(Value::array(std::move(rec)));
   }
-  declare(rt, "X_FISIERE", Value::array(std::move(files)));
-  declare(rt, "X_INDEX", Value::num(0));
-  declare(rt, "X_FIL", Value::num(0));
-  declare(rt, "H_CAMPSUPL", Value::logical(true));
-  for (const char* alias : kSlots) declare(rt, ("FIL_" + upperAscii(alias)).c_str());
+  declareVar(rt, "X_FISIERE", Value::array(std::move(files)));
+  declareVar(rt, "X_INDEX", Value::num(0));
+  declareVar(rt, "X_FIL", Value::num(0));
+  declareVar(rt, "H_CAMPSUPL", Value::logical(true));
+  for (const char* alias : kSlots)
+    if (ed.hasSlot(alias)) declareVar(rt, ("FIL_" + upperAscii(alias)).c_str());
 }
 
 std::vector<std::string> stationWarning(const std::string& statId, const char* stationEnv) {
@@ -381,7 +323,8 @@ std::vector<std::string> readOnlyRunLines(const std::string& statPath) {
           " Baza de date poate fi doar consultata: fisierul",
           " " + statPath,
           " nu poate fi scris de pe aceasta statie (drept de scriere lipsa).",
-          " Pentru actualizari cereti drept de scriere asupra directorului de date.",
+          " Pentru actualizari cereti drept de scriere asupra directorului de "
+          "date.",
           ""};
 }
 
@@ -393,7 +336,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // record of the end, every table closed and unlocked, the terminal given
   // back, exit level 1.
   tk.term().onStop([&rt](int sig) {
-    declare(rt, "APELBAT", Value::logical(true));
+    declareVar(rt, "APELBAT", Value::logical(true));
     h_End(rt, kExitFatal, "Program oprit de semnalul " + signalName(sig));
   });
   // 2. Overstrike, a filled field waits for Enter, tables shared.
@@ -451,7 +394,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     if (args.errorLine) args.errorLine(why);
     stop(rt, 1, why);
   };
-  if (unattended) declare(rt, "APELBAT", Value::logical(true));
+  if (unattended) declareVar(rt, "APELBAT", Value::logical(true));
   if (cs.accessMode == "R" && unattended) refuse(readOnlyRunLines(host.statPath));
   if (cs.accessMode == "R") {
     auto w =
@@ -467,7 +410,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     rt.setVar("DATAAPPL", Value::date(m));
     rt.setVar("DATA_INC", m.empty() ? Value() : Value::date(Date::fromYmd(m.year(), m.month(), 1)));
     rt.setVar("DATA_SF", m.empty() ? Value() : Value::date(accounting::lastOfMonth(m)));
-    rt.setVar("DATACURENTA", Value::date(accounting::dataCurenta(m, Date{}, today())));
+    rt.setVar("DATACURENTA", Value::date(accounting::dataCurenta(m, Date{}, todayDate())));
   };
   setMonthVars(month);
   // 10. Mode argument.
@@ -489,22 +432,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   installHotKeys(keys);
   registerHotKeyFunctions(keys);
   // 12. The operations log.
-  if (slotOf(rt, "hlog") <= 0) stop(rt, 1, kNoOpLog);
-  // Whether this workstation may write the log: a read-only run (a data
-  // directory it may only read) then logs nothing and only consults.
-  h_GetAccesMode(rt, {slotOf(rt, "hlog")});
-  if (!logWritable(rt)) stop(rt, 1, kOpLogReadOnly);
-  auto log = std::make_unique<OpLog>(opLogConfigFor(rt));
-  log->state(true);
-  useRunLog(rt, *log);  // formulas write through the run's own log
-  installFatalLog(rt, *log);
-  {
-    OpContext ctx = runContext();
-    if (!log->lock(ctx)) stopOnLog(rt, *log);
-    bool ok = log->log('<', ctx);
-    log->unlock();
-    if (!ok) stopOnLog(rt, *log);
-  }
+  std::unique_ptr<OpLog> log = openRunLog(rt, ed.startRecordText());
   // 13. The exchange rates' log key.
   exchangeRateLogKey(rt);
   // 14. Mouse: every event but the right button's release.
@@ -571,8 +499,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     if (leftover && *leftover && unattended) refuse({kUnrecoveredJournalMessage});
     if (leftover && *leftover && !recoveryDialog(rt, tk, name, info)) cs.accessMode = "R";
   }
-  // 21. Which stock-card browse the menu will offer.
-  rt.registry().addCallable("GET_LOTFV", [](Runtime& r, Args&) { return Value::num(getLotfv(r)); });
+  // 21. Which stock-card browse the menu will offer (not in the operator
+  // edition, which has no stock cards).
+  if (!ed.xQbrano())
+    rt.registry().addCallable("GET_LOTFV",
+                              [](Runtime& r, Args&) { return Value::num(getLotfv(r)); });
   // 22. Working month.
   if (month.empty() && unattended) refuse({kNoMonth});
   if (month.empty()) {
@@ -596,17 +527,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     tk.destroyWindow(background);
     cs.areas.closeAll();
     runEndCommands(rt);
-    OpContext ctx = runContext();
-    if (log->lock(ctx)) {
-      rt.setVar("X_OPER", Value::chr(">"));
-      log->log('<', ctx);
-      log->unlock();
-    }
-    log->close();
+    closeRunLog(rt, *log);
     h_End(rt, done ? 0 : 1);
   }
   // 26. The code dictionary.
-  if (!loadDictionary(rt)) stop(rt, 1, "");
+  if (!loadDictionary(rt, ed.xQbrano() ? "R" : "RS")) stop(rt, 1, "");
   // 27-28.
   if (ed.mode == "$") cs.defaultExclusive = true;
   rt.setVar("NUMEPERIOADA", Value::chr(x_LunaAn(month)));
@@ -615,116 +540,120 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 30. The main menu: the entries of the subsystems this program has, one
   // row each; a row that names a registry function is there only when that
   // subsystem is part of this program.
-  // The bar's entries in their fixed order; one without present rows (or
-  // without its registered function) is absent.
-  // The definable files: X2, then N9, N5, J_ in "Cataloage"; F5, then F3
-  // at the end of "Intrari"; C5, then C3 at the end of "Iesiri"; X1, X3,
-  // N4, N6 in "Tipuri"; the pull-downs as wide as their longest name.
-  const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"},
-                                 typeFiles = {"X1", "X3", "N4", "N6"};
-  const int catalogueWidth = calcWidth(rt, {"N5", "N9", "J_", "X2"}, 20);
-  const int typeWidth = calcWidth(rt, typeFiles, 20);
-  const int entryWidth = calcWidth(rt, {"F3"}, 18);
-  const int exitWidth = calcWidth(rt, {"C3", "C5"}, 16);
-  const std::vector<MenuPad> pads = {{"Cataloage", catalogueWidth},
-                                     {"Intrari", entryWidth},
-                                     {"Stocuri", 15},
-                                     {"Iesiri", exitWidth},
-                                     {"Incasari/Plati", 0, false, "OP_INC"},
-                                     {"Contab.", 21},
-                                     {"Parti", 10},
-                                     {"Tipuri", typeWidth},
-                                     {"Terminare", 0, true}};
-  // Each row passes X_ACCESTEST with its own operation, context and table
-  // before it runs: the parameter text asks the special password, the
-  // commands the developer password besides (OP_GCMD).
-  std::vector<MenuRow> rows = {
-      {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
-      {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
-      {"Contab.", "Contare", 0, "OP_CEXP", {}, "V", "", "cexp"},
-      {"Tipuri", "Parametri", 0, "",
-       [&] {
-         editParameters(rt);
-         refreshParameters(rt);
-       },
-       "E", "S_PARAM", "stat"},
-      {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
-      {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }, "V", "", ""},
-      {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
-      {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
-      {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
-      {"Intrari", "Receptii/Intrari  ", 0, "OP_TRAN", {}, "V", "", "tran"},
-      {"Intrari", "Loturi de intrare ", 0, "OP_LOTM",
-       [&rt] {
-         callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
-       },
-       "V", "", "lotm"},
-      {"Intrari", "Fise furnizori    ", 0, "OP_FURF", {}, "V", "", "furf"},
-      {"Stocuri", "Loturi de stoc ", 0, "OP_LOTM",
-       [&rt] {
-         callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
-       },
-       "V", "", "lotm"},
-      {"Iesiri", "Facturi/Iesiri  ", 0, "OP_FAC", {}, "V", "", "fac"},
-      {"Iesiri", "Loturi de iesire", 0, "OP_FACR",
-       [&rt] {
-         callIfRegistered(rt, "OP_FACR", {Value::chr(""), Value::chr("")});
-       },
-       "V", "", "facr"},
-      {"Iesiri", "Fise clienti    ", 0, "OP_FACF", {}, "V", "", "facf"},
-      {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
-       [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
-       "lotf"},
-      {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
-      {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
-      {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},
-      {"Cataloage", "Taxe vamale", 0, "OP_VAMA", {}, "V", "", "vama"},
-      {"Cataloage", "Cote TVA", 0, "OP_ICM", {}, "V", "", "icm"},
-      {"Cataloage", "Accize", 0, "OP_ACC", {}, "V", "", "acc"},
-      {"Cataloage", "Cursuri de schimb", 0, "OP_CSCH", {}, "V", "", "csch"},
-      {"Cataloage", "Constante si functii", 0, "OP_CF", {}, "V", "", "cf"},
-      {"Parti", "Firme", 0, "OP_FIRM", {}, "V", "", "firm"},
-      {"Parti", "Persoane", 0, "OP_PER", {}, "V", "", "per"},
-      {"Parti", "Gestiuni", 0, "OP_GEST", {}, "V", "", "gest"},
-      {"Parti", "Sectii", 0, "OP_SECT", {}, "V", "", "sect"},
-      {"Parti", "Localitati", 0, "OP_LOC", {}, "V", "", "loc"},
-      {"Parti", "Judete", 0, "OP_JUD", {}, "V", "", "jud"},
-      {"Parti", "Tari", 0, "OP_TARI", {}, "V", "", "tari"},
-  };
-  auto separator = [](const std::string& pad, int width) {
-    return MenuRow{pad, xLine(width), 0, "", [] {}, "", "", ""};
-  };
-  auto after = [&rows](const std::string& caption, std::vector<MenuRow> more) {
-    auto at = std::find_if(rows.begin(), rows.end(),
-                           [&](const MenuRow& r) { return r.caption == caption; });
-    rows.insert(at == rows.end() ? at : at + 1, more.begin(), more.end());
-  };
-  {
-    std::vector<MenuRow> more = definableRows(rt, "Cataloage", {"X2"});
-    if (anyActive(rt, catalogueFiles)) {
-      more.push_back(separator("Cataloage", catalogueWidth));
-      for (const std::string& code : catalogueFiles)
-        for (MenuRow& r : definableRows(rt, "Cataloage", {code})) more.push_back(std::move(r));
+  auto operationsMenu = [&]() -> MenuPlan {
+    // The bar's entries in their fixed order; one without present rows (or
+    // without its registered function) is absent.
+    // The definable files: X2, then N9, N5, J_ in "Cataloage"; F5, then F3
+    // at the end of "Intrari"; C5, then C3 at the end of "Iesiri"; X1, X3,
+    // N4, N6 in "Tipuri"; the pull-downs as wide as their longest name.
+    const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"},
+                                   typeFiles = {"X1", "X3", "N4", "N6"};
+    const int catalogueWidth = calcWidth(rt, {"N5", "N9", "J_", "X2"}, 20);
+    const int typeWidth = calcWidth(rt, typeFiles, 20);
+    const int entryWidth = calcWidth(rt, {"F3"}, 18);
+    const int exitWidth = calcWidth(rt, {"C3", "C5"}, 16);
+    const std::vector<MenuPad> pads = {{"Cataloage", catalogueWidth},
+                                       {"Intrari", entryWidth},
+                                       {"Stocuri", 15},
+                                       {"Iesiri", exitWidth},
+                                       {"Incasari/Plati", 0, false, "OP_INC"},
+                                       {"Contab.", 21},
+                                       {"Parti", 10},
+                                       {"Tipuri", typeWidth},
+                                       {"Terminare", 0, true}};
+    // Each row passes X_ACCESTEST with its own operation, context and table
+    // before it runs: the parameter text asks the special password, the
+    // commands the developer password besides (OP_GCMD).
+    std::vector<MenuRow> rows = {
+        {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
+        {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
+        {"Contab.", "Contare", 0, "OP_CEXP", {}, "V", "", "cexp"},
+        {"Tipuri", "Parametri", 0, "",
+         [&] {
+           editParameters(rt);
+           refreshParameters(rt);
+         },
+         "E", "S_PARAM", "stat"},
+        {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
+        {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }, "V", "", ""},
+        {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
+        {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
+        {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
+        {"Intrari", "Receptii/Intrari  ", 0, "OP_TRAN", {}, "V", "", "tran"},
+        {"Intrari", "Loturi de intrare ", 0, "OP_LOTM",
+         [&rt] {
+           callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
+         },
+         "V", "", "lotm"},
+        {"Intrari", "Fise furnizori    ", 0, "OP_FURF", {}, "V", "", "furf"},
+        {"Stocuri", "Loturi de stoc ", 0, "OP_LOTM",
+         [&rt] {
+           callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
+         },
+         "V", "", "lotm"},
+        {"Iesiri", "Facturi/Iesiri  ", 0, "OP_FAC", {}, "V", "", "fac"},
+        {"Iesiri", "Loturi de iesire", 0, "OP_FACR",
+         [&rt] {
+           callIfRegistered(rt, "OP_FACR", {Value::chr(""), Value::chr("")});
+         },
+         "V", "", "facr"},
+        {"Iesiri", "Fise clienti    ", 0, "OP_FACF", {}, "V", "", "facf"},
+        {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
+         [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
+         "lotf"},
+        {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
+        {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
+        {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},
+        {"Cataloage", "Taxe vamale", 0, "OP_VAMA", {}, "V", "", "vama"},
+        {"Cataloage", "Cote TVA", 0, "OP_ICM", {}, "V", "", "icm"},
+        {"Cataloage", "Accize", 0, "OP_ACC", {}, "V", "", "acc"},
+        {"Cataloage", "Cursuri de schimb", 0, "OP_CSCH", {}, "V", "", "csch"},
+        {"Cataloage", "Constante si functii", 0, "OP_CF", {}, "V", "", "cf"},
+        {"Parti", "Firme", 0, "OP_FIRM", {}, "V", "", "firm"},
+        {"Parti", "Persoane", 0, "OP_PER", {}, "V", "", "per"},
+        {"Parti", "Gestiuni", 0, "OP_GEST", {}, "V", "", "gest"},
+        {"Parti", "Sectii", 0, "OP_SECT", {}, "V", "", "sect"},
+        {"Parti", "Localitati", 0, "OP_LOC", {}, "V", "", "loc"},
+        {"Parti", "Judete", 0, "OP_JUD", {}, "V", "", "jud"},
+        {"Parti", "Tari", 0, "OP_TARI", {}, "V", "", "tari"},
+    };
+    auto separator = [](const std::string& pad, int width) {
+      return MenuRow{pad, xLine(width), 0, "", [] {}, "", "", ""};
+    };
+    auto after = [&rows](const std::string& caption, std::vector<MenuRow> more) {
+      auto at = std::find_if(rows.begin(), rows.end(),
+                             [&](const MenuRow& r) { return r.caption == caption; });
+      rows.insert(at == rows.end() ? at : at + 1, more.begin(), more.end());
+    };
+    {
+      std::vector<MenuRow> more = definableRows(rt, "Cataloage", {"X2"});
+      if (anyActive(rt, catalogueFiles)) {
+        more.push_back(separator("Cataloage", catalogueWidth));
+        for (const std::string& code : catalogueFiles)
+          for (MenuRow& r : definableRows(rt, "Cataloage", {code})) more.push_back(std::move(r));
+      }
+      after("Constante si functii", std::move(more));
     }
-    after("Constante si functii", std::move(more));
-  }
-  // A separator and the files at the end of a pull-down, when any is active.
-  auto atEnd = [&](const std::string& pad, int width, const std::vector<std::string>& files) {
-    if (!anyActive(rt, files)) return;
-    std::vector<MenuRow> more{separator(pad, width)};
-    for (const std::string& code : files)
-      for (MenuRow& r : definableRows(rt, pad, {code})) more.push_back(std::move(r));
-    auto last =
-        std::find_if(rows.rbegin(), rows.rend(), [&](const MenuRow& r) { return r.pad == pad; });
-    rows.insert(last.base(), more.begin(), more.end());
+    // A separator and the files at the end of a pull-down, when any is active.
+    auto atEnd = [&](const std::string& pad, int width, const std::vector<std::string>& files) {
+      if (!anyActive(rt, files)) return;
+      std::vector<MenuRow> more{separator(pad, width)};
+      for (const std::string& code : files)
+        for (MenuRow& r : definableRows(rt, pad, {code})) more.push_back(std::move(r));
+      auto last =
+          std::find_if(rows.rbegin(), rows.rend(), [&](const MenuRow& r) { return r.pad == pad; });
+      rows.insert(last.base(), more.begin(), more.end());
+    };
+    after("Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
+    atEnd("Intrari", entryWidth, {"F3"});
+    after("Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));
+    atEnd("Iesiri", exitWidth, {"C3"});
+    // After the entry's own rows (so "Parametri" stays the first one).
+    atEnd("Tipuri", typeWidth, typeFiles);
+    return {pads, rows};
   };
-  after("Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
-  atEnd("Intrari", entryWidth, {"F3"});
-  after("Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));
-  atEnd("Iesiri", exitWidth, {"C3"});
-  // After the entry's own rows (so "Parametri" stays the first one).
-  atEnd("Tipuri", typeWidth, typeFiles);
-  MainMenu mainMenu = buildMainMenu(rt, pads, rows);
+  const MenuPlan plan = args.menu ? args.menu(rt) : operationsMenu();
+  MainMenu mainMenu = buildMainMenu(rt, plan.pads, plan.rows);
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
                              std::string("Gestiunea si contabilitatea activitatii comerciale, "
                                          "financiare si a stocurilor"),
@@ -751,15 +680,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   cs.areas.closeAll();
   runEndCommands(rt);
   // 32-33. End record and shutdown.
-  {
-    OpContext ctx = runContext();
-    if (log->lock(ctx)) {
-      rt.setVar("X_OPER", Value::chr(">"));
-      log->log('<', ctx);
-      log->unlock();
-    }
-    log->close();
-  }
+  closeRunLog(rt, *log);
   h_End(rt, 0);
 }
 

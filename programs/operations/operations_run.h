@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "platform/formula/runtime.h"
-#include "programs/operations/edition.h"
+#include "programs/operations/main_menu.h"
+#include "programs/startup/edition.h"
+#include "programs/startup/run_identity.h"
+#include "programs/startup/run_log.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::operations {
@@ -35,13 +38,10 @@ struct MainArgs {
   // told through errorLine; stopRequested says an ending signal came.
   std::function<void(const std::string&)> errorLine;
   std::function<bool()> stopRequested;
+  // The main menu of an edition with a bar of its own (empty: the
+  // operations program's, with the definable files' rows).
+  std::function<MenuPlan(Runtime&)> menu;
 };
-
-// The console start line "<product> <version> inceput : hh:mm:ss".
-std::string startLine(const EditionHooks& ed);
-
-// The program version (slot 3 of H_APPLIDNT).
-std::string programVersion();
 
 // Creates the run's memory variables and the catalogue slot variables.
 void declareRunVariables(Runtime& rt, const EditionHooks& ed);
@@ -56,9 +56,6 @@ std::vector<std::string> stationWarning(const std::string& statId, const char* s
 // The notice of a run that may only consult: the state table it cannot write.
 std::vector<std::string> readOnlyRunLines(const std::string& statPath);
 
-inline constexpr const char* kNoOpLog = "Jurnal operatii nedefinit !";
-inline constexpr const char* kOpLogReadOnly =
-    "Fisierul Lista evenimente NU este accesibil in regim de scriere !";
 inline constexpr const char* kNoMonth = "Relansati programul si initializati baza de date !";
 inline constexpr const char* kNoAccounting = "Conexiune nereusita la BD qKALD !";
 inline constexpr const char* kRecoveryText = "Refacere BD dupa incident la operatia de actualiz.";

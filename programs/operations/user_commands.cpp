@@ -8,8 +8,8 @@
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
-#include "programs/operations/by_name.h"
 #include "programs/operations/declarations.h"
+#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 namespace {

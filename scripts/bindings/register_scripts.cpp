@@ -1,6 +1,7 @@
 // The functions of user commands and scripts as formulas and scripts call
 // them, and the hooks through which lower layers reach the command store.
 #include "scripts/bindings/register_scripts.h"
+#include "scripts/bindings/register_script_parts.h"
 #include "scripts/bindings/register_update.h"
 
 #include "output/commands.h"
@@ -69,7 +70,11 @@ void wireHelpCommands(Runtime& rt) {
 }  // namespace
 
 void registerScriptFunctions(Runtime& rt) {
-  registerUpdateFunctions(rt);
+  registerScriptFunctions(rt, ScriptParts{});
+}
+
+void registerScriptFunctions(Runtime& rt, const ScriptParts& parts) {
+  if (parts.onlineUpdate) registerUpdateFunctions(rt);
   Registry& reg = rt.registry();
   reg.add(
       "GCMD_BEGIN", [](Runtime& r, Args& a) { return boolean(gcmdBegin(r, beginRequest(a))); }, 1,
@@ -226,7 +231,7 @@ void registerScriptFunctions(Runtime& rt) {
       "TDOC_VFPSINTAX", [](Runtime& r, Args& a) { return boolean(tdocVfpSintax(r, a[0].str())); },
       1, 1);
 
-  registerCommandEditorFunctions(rt);
+  if (parts.commandEditor) registerCommandEditorFunctions(rt);
 
   Runtime* self = &rt;
   errorHandlerHooks(rt).scriptPosition = [self] { return currentScriptPosition(*self); };

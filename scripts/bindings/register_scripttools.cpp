@@ -1,6 +1,7 @@
 // Formula bindings of the script editor and the screens' tools (see
 // register_scripttools.h).
 #include "scripts/bindings/register_scripttools.h"
+#include "scripts/bindings/register_script_parts.h"
 
 #include "core/access.h"
 #include "core/core_state.h"
@@ -101,9 +102,10 @@ void browseOperationsMenu(Runtime& rt) {
   (void)xExecIeF10(rt, "O", coreState(rt).areas.alias());
 }
 
-void registerScriptToolFunctions(Runtime& rt) {
-  Registry& reg = rt.registry();
+namespace {
 
+// The script editor's and the developer tools' functions.
+void registerScriptEditorFunctions(Registry& reg) {
   // ---- Commands in their text form, the external editor ----------------------
   reg.add(
       "GCMD_EXPSTR",
@@ -167,6 +169,17 @@ void registerScriptToolFunctions(Runtime& rt) {
          },
          1, 1)
       .scriptsOnly();
+}
+
+}  // namespace
+
+void registerScriptToolFunctions(Runtime& rt) {
+  registerScriptToolFunctions(rt, true);
+}
+
+void registerScriptToolFunctions(Runtime& rt, bool scriptEditor) {
+  Registry& reg = rt.registry();
+  if (scriptEditor) registerScriptEditorFunctions(reg);
 
   // ---- Browse operation menus ---------------------------------------------------
   reg.add(

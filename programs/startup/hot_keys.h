@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/formula/runtime.h"
-#include "programs/operations/edition.h"
+#include "programs/startup/edition.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::operations {
@@ -33,7 +33,8 @@ struct HotKeyHost {
   bool notesWritable = false;
 };
 
-// Installs the keys of the table below; host must outlive the run.
+// Installs the keys of the table below that the edition has
+// (EditionHooks::hotKey); host must outlive the run.
 void installHotKeys(HotKeyHost& host);
 
 // The lines of the information window.

@@ -1,5 +1,5 @@
 // Calls by registry name (see by_name.h).
-#include "programs/operations/by_name.h"
+#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 

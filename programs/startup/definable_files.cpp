@@ -1,9 +1,9 @@
 // The definable files of a run (see definable_files.h).
-#include "programs/operations/definable_files.h"
+#include "programs/startup/definable_files.h"
 
 #include "core/core_state.h"
 #include "core/tables.h"
-#include "programs/operations/by_name.h"
+#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 namespace {

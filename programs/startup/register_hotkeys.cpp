@@ -1,5 +1,5 @@
 // Formula bindings of the hot keys' windows (see register_hotkeys.h).
-#include "programs/operations/register_hotkeys.h"
+#include "programs/startup/register_hotkeys.h"
 
 namespace qv::operations {
 

@@ -1,5 +1,5 @@
 // The colour table read through the table engine, read-only and shared.
-#include "programs/operations/colour_table.h"
+#include "programs/startup/colour_table.h"
 
 #include <memory>
 

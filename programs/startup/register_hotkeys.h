@@ -4,7 +4,7 @@
 // Layer: programs. Called by the run's start-up over its hot-key host.
 #pragma once
 
-#include "programs/operations/hot_keys.h"
+#include "programs/startup/hot_keys.h"
 
 namespace qv::operations {
 

@@ -1,5 +1,5 @@
 // The edition hooks of the operations program (see edition.h).
-#include "programs/operations/edition.h"
+#include "programs/startup/edition.h"
 
 #include "core/shutdown.h"
 
@@ -9,6 +9,11 @@ bool EditionHooks::xOptLoc(const std::string& c) const {
   if (c == "$") return mode == "$";
   if (c == "R") return defaultShared;
   return false;
+}
+
+std::vector<std::string> EditionHooks::definableFiles() const {
+  return {"Q1", "C3", "F3", "C5", "F5", "N4", "N5", "N6", "N9",
+          "X1", "X2", "X3", "J_", "U1", "U2", "U3", "U4", "U5"};
 }
 
 void registerEditionHooks(Runtime& rt, EditionHooks& h) {

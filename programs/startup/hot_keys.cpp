@@ -1,5 +1,5 @@
 // The global hot keys (see hot_keys.h).
-#include "programs/operations/hot_keys.h"
+#include "programs/startup/hot_keys.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
-#include "programs/operations/by_name.h"
+#include "programs/startup/by_name.h"
 #include "ui/memo/memoedit.h"
 #include "ui/viewer/textview.h"
 
@@ -128,9 +128,14 @@ void xNotite(HotKeyHost& h) {
 }
 
 void installHotKeys(HotKeyHost& h) {
-  ui::Toolkit& tk = *h.tk;
   Runtime& rt = *h.rt;
   HotKeyHost* p = &h;
+  struct Chosen {
+    HotKeyHost& h;
+    void setGlobalKey(ui::Key k) {
+      if (h.ed->hotKey(k.code)) h.tk->setGlobalKey(std::move(k));
+    }
+  } tk{h};
   tk.setGlobalKey(byName(key::F4, "F4         - Insumare coloana selectata", "H_SUMCOL", {}, rt));
   tk.setGlobalKey(
       byName(key::shiftF(4), "Shift F4   - Afisare continut coloana", "H_CONTCOL", {}, rt));

@@ -1,12 +1,14 @@
 // The edition hooks: what the shared modules ask of the running edition
-// (operations I, utility U, operator O). One object per run; the other
-// editions derive from it and override only their differences. The hooks
-// are also reachable by name from formulas and scripts.
+// (operations I, utility U, operator O, archive date S). One object per run;
+// the other editions derive from it and override only their differences. The
+// hooks are also reachable by name from formulas and scripts.
 //
 // Layer: programs.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/formula/runtime.h"
 
@@ -27,6 +29,19 @@ class EditionHooks {
   virtual bool xOptLoc(const std::string& c) const;
   // X_DEPANARE: the mode argument is "$".
   virtual bool xDepanare() const { return mode == "$"; }
+
+  // What the editions' start-ups do differently.
+  // The text of the operations log's start record ("" none).
+  virtual std::string startRecordText() const { return ""; }
+  // Whether the edition installs this global hot key (key code).
+  virtual bool hotKey(int /*code*/) const { return true; }
+  // The definable files of X_FISIERE, in order.
+  virtual std::vector<std::string> definableFiles() const;
+  // Whether the catalogue slot variable FIL_<alias> belongs to the edition.
+  virtual bool hasSlot(const std::string& /*alias*/) const { return true; }
+  // Whether the edition leaves this function out of its registry: a
+  // subsystem it does not have, registered by a library it links for others.
+  virtual bool withholds(std::string_view /*name*/) const { return false; }
 
   std::string mode;           // the mode argument: "" or "$"
   bool defaultShared = true;  // tables open shared by default

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# End-to-end runs of QBRANO under tmux on a fresh demo database: QBRANI
+# writes GESTIUNI_07 = {"01"} into the section QBRANO of the parameters;
+# QBRANO as workstation 07 opens its own bar (no "Intrari"), an invoice row in
+# store 02 is refused, the lot pick list offers store 01 only and the row is
+# added there; as workstation 08 (no setting) store 02 is not refused. The
+# operations log holds the start record "QBRANO". Prints "N passed, N failed".
+#   programs/operator/e2e.sh <build-dir>
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
+build=${1:-build}
+qbrani_run_setup "$build" qbrano
+qbrano="$build/programs/operator/QBRANO"
+[ -x "$qbrano" ] || {
+  echo "QBRANO missing" >&2
+  exit 1
+}
+
+type_in() {
+  tmux -L "$sock" send-keys -t "$pane" -l "$1"
+  keys Enter
+}
+operator() {  # <window> <station>
+  tmux -L "$sock" new-window -d -t e2e -n "$1" \
+    "TERM=xterm-256color STATION=$2 $qbrano $work/db; echo EXIT=\$?; sleep 60"
+}
+
+tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n idle "sleep 300"
+
+# 1. The workstation's stores, through QBRANI's parameter editor.
+qbrani_window e2e setup A
+pane=setup
+check "QBRANI's menu bar" "Cataloage│Intrari│"
+qbrani_pad "Parametri"
+keys Enter
+check "parameter editor" "Lin:"
+keys C-Home Down Down Down Down Down Down End Enter
+tmux -L "$sock" send-keys -t "$pane" -l 'GESTIUNI_07 = {"01"}'
+check "the setting typed" 'GESTIUNI_07 = {"01"}'
+keys C-w
+check "save question" "Salvati ?"
+keys D Enter
+check "back in the menu" "Terminare"
+keys Escape
+keys Enter
+check "QBRANI ends" "EXIT=0"
+
+# 2. Workstation 07.
+operator seven 07
+pane=seven
+check "QBRANO's bar" "Cataloage│Iesiri│Terminare"
+absent "no Intrari on its bar" "Intrari"
+qbrani_pad "Facturi/Iesiri"
+qbrani_entry "Facturi/Iesiri"
+check "the invoices" "Facturi/iesiri [ 1."
+keys Right Right Right Enter
+check "document types" "Adaugare document"
+keys Enter
+check "add form" "ADAUGARE FACTURA/DOC.IESIRE"
+type_in 000777
+keys Enter Enter Enter Enter
+type_in 0001
+check "the row form" "ADAUGARE LOT DE IESIRE"
+type_in CALC01
+check "the item's name" "Calculator portabil"
+keys Enter
+type_in 02
+check "store 02 refused at workstation 07" "Gestiune nepermisa pe aceasta statie de lucru !"
+yy=$(date +%y)
+keys Enter
+keys C-y
+keys Enter
+check "the lot pick list" "${yy}0003"
+keys Enter
+check "the chosen lot in store 01" "Receptie: ${yy}0003"
+type_in 1
+keys C-w
+for _ in 1 2 3; do
+  screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" || break
+  keys Escape
+done
+check "the rows" "Loturi de iesire"
+keys Escape
+check "validation pull-down" "VALIDARE / ANULARE"
+keys Escape
+check "the invoice's row in store 01" "F-0001"
+for _ in 1 2 3; do
+  screen | grep -qF "Terminare" && break
+  keys Escape
+done
+check "QBRANO's menu again" "Terminare"
+keys Escape
+check "end question" "Sfirsit program ?"
+keys Enter
+check "QBRANO ends with 0" "EXIT=0"
+grep -aq "QBRANO" "$work/db/HLOG.DBF" && ok "start record QBRANO" || bad "start record QBRANO"
+
+# 3. Workstation 08 has no setting: store 02 is not refused (its lot is
+# looked for and none is found).
+operator eight 08
+pane=eight
+check "QBRANO at workstation 08" "Cataloage│Iesiri│Terminare"
+qbrani_pad "Facturi/Iesiri"
+qbrani_entry "Facturi/Iesiri"
+check "the invoices (08)" "Facturi/iesiri [ 1."
+keys Right Right Right Enter
+check "document types (08)" "Adaugare document"
+keys Enter
+check "add form (08)" "ADAUGARE FACTURA/DOC.IESIRE"
+type_in 000778
+keys Enter Enter Enter Enter
+type_in 0001
+check "the row form (08)" "ADAUGARE LOT DE IESIRE"
+type_in CALC01
+check "the item's name (08)" "Calculator portabil"
+keys Enter
+type_in 02
+check "store 02 passes the workstation's limit" "Receptie INEXISTENTA !"
+absent "no refusal at workstation 08" "Gestiune nepermisa"
+e2e_summary

@@ -1,0 +1,76 @@
+// The process around an edition's run (see program_shell.h).
+#include "programs/startup/program_shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/core_state.h"
+#include "core/register_core.h"
+#include "core/register_dates.h"
+#include "core/register_records.h"
+#include "core/register_rounding.h"
+#include "output/listdriver.h"
+#include "output/register_output.h"
+#include "platform/table/formula/formula_binding.h"
+#include "platform/term/ncurses_backend.h"
+#include "platform/term/terminal.h"
+#include "programs/startup/colour_table.h"
+#include "programs/startup/run_identity.h"
+#include "ui/bindings/register_forms.h"
+#include "ui/bindings/register_ui.h"
+#include "ui/menu/menu.h"
+#include "ui/toolkit/core_hooks.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::operations {
+
+std::unique_ptr<term::Backend> openScreen(const char* program) {
+  std::string why;
+  term::NcursesOptions opt;
+  std::unique_ptr<term::Backend> backend = term::NcursesBackend::open(opt, &why);
+  if (!backend) std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+  return backend;
+}
+
+void registerFor(const EditionHooks& ed, Registry& reg,
+                 const std::function<void(Registry&)>& fill) {
+  Registry all;
+  fill(all);
+  all.forEach([&](const Registry::Entry& e) {
+    if (!ed.withholds(e.name)) reg.add(e.name, Registry::RawFn{nullptr}) = e;
+  });
+}
+
+ProgramShell openProgram(const EditionHooks& ed, std::unique_ptr<term::Backend> backend) {
+  Runtime& rt = *new Runtime;
+  registerFor(ed, rt.registry(), [](Registry& reg) {
+    registerCoreFunctions(reg);
+    registerDateFunctions(reg);
+    registerRoundingFunctions(reg);
+    registerRecordFunctions(reg);
+    table::registerTableFunctions(reg);
+    ui::registerUiFunctions(reg);
+    ui::registerFormFunctions(reg);
+  });
+  ui::Toolkit& tk = ui::attachUi(rt, std::make_unique<term::Terminal>(std::move(backend)));
+  ui::installCoreUiHooks(rt, tk);
+  registerFor(ed, rt.registry(), [](Registry& reg) { registerOutputFunctions(reg); });
+  output::installPrintHooks(rt);
+  auto* colours = new DbfColourTable(runEnv(rt));
+  tk.setColourTable(colours);
+  ui::installMenuPullDown(tk);
+  CoreState& cs = coreState(rt);
+  cs.console = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  Runtime* r = &rt;
+  const EditionHooks* e = &ed;
+  cs.endHook = [r, e](int level) {
+    if (auto* s = r->findExt<ui::UiState>()) s->terminal->restore();
+    std::printf("%s\n\n", endLine(*e).c_str());
+    std::fflush(stdout);
+    std::exit(level);
+  };
+  return {rt, tk};
+}
+
+}  // namespace qv::operations

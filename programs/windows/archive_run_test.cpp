@@ -1,0 +1,175 @@
+// The archive-date edition headless on a demo database: the start record
+// "QBRANS", the archive date stored through the form with its log pair; Esc
+// and a log held by another workstation leaving everything as it was; an
+// empty working month starting on today; the local hooks' alerts.
+#include "programs/windows/archive_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "core/core_state.h"
+#include "core/register_core.h"
+#include "core/register_records.h"
+#include "core/schema_demo.h"
+#include "platform/table/table.h"
+#include "platform/term/keys.h"
+#include "platform/term/virtual_backend.h"
+#include "programs/startup/colour_table.h"
+#include "programs/startup/run_identity.h"
+#include "programs/windows/archive_form.h"
+#include "ui/bindings/register_forms.h"
+#include "ui/bindings/register_ui.h"
+#include "ui/toolkit/core_hooks.h"
+#include "ui/toolkit/ui_runtime.h"
+
+namespace qv::windows {
+namespace {
+
+struct Ended {
+  int level;
+};
+
+// The headless terminal that keeps every screen it was shown and runs an
+// action the first time a text appears (another workstation's move).
+class Screens : public term::VirtualBackend {
+ public:
+  Screens(std::string* shown, std::map<std::string, std::function<void()>> on)
+      : VirtualBackend(25, 80), shown_(shown), on_(std::move(on)) {}
+  void present(const term::CellBuffer& b, int row, int col, int shape) override {
+    std::string all;
+    for (int r = 0; r < b.rows(); ++r) all += b.rowText(r) + "\n";
+    *shown_ += all;
+    for (auto& [text, action] : on_)
+      if (action && all.find(text) != std::string::npos) std::exchange(action, {})();
+    VirtualBackend::present(b, row, col, shape);
+  }
+
+ private:
+  std::string* shown_;
+  std::map<std::string, std::function<void()>> on_;
+};
+
+class ArchiveRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = "/tmp/qv_arh_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(schema::buildDemoDatabase(dir).ok());
+    ::setenv("STATION", "A ", 1);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    ::unsetenv("STATION");
+  }
+  Ended run(std::initializer_list<int> keys, std::map<std::string, std::function<void()>> on = {}) {
+    Runtime rt;
+    registerCoreFunctions(rt.registry());
+    registerRecordFunctions(rt.registry());
+    ui::registerUiFunctions(rt.registry());
+    ui::registerFormFunctions(rt.registry());
+    auto* vb = new Screens(&shown, std::move(on));
+    ui::Toolkit& tk =
+        ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+    tk.setColourTable(&colours);
+    ui::installCoreUiHooks(rt, tk);
+    vb->keys(keys);
+    ArchiveEdition ed;
+    registerArchiveEditionHooks(rt, ed);
+    CoreState& cs = coreState(rt);
+    cs.console = [](const std::string&) {};
+    cs.endHook = [&](int level) {
+      month = rt.getVar("DATAVELTO");
+      throw Ended{level};
+    };
+    Ended out{-1};
+    try {
+      runArchiveMain(rt, tk, ed, ArchiveArgs{dir, true});
+    } catch (const Ended& e) {
+      out = e;
+    }
+    return out;
+  }
+  // The raw records of the operations log, in order.
+  std::vector<std::string> logRecords() {
+    std::unique_ptr<table::Table> t;
+    std::vector<std::string> out;
+    if (!table::Table::open(Env::posix(), dir + "/HLOG.DBF", {}, nullptr, &t).ok()) return out;
+    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
+      out.emplace_back(t->rawRecord().begin(), t->rawRecord().end());
+    return out;
+  }
+  // A field of the state record (an empty date written when v is given).
+  Value stateField(const std::string& field, std::optional<Value> v = std::nullopt) {
+    std::unique_ptr<table::Table> t;
+    if (!table::Table::open(Env::posix(), dir + "/STARE.DBF", {}, nullptr, &t).ok() ||
+        !t->goTop().ok())
+      return Value();
+    if (v && t->lockRecord().ok()) (void)t->put(t->fieldPos(field), *v);
+    return t->get(t->fieldPos(field));
+  }
+  std::string dir, shown;
+  Value month;
+  operations::DbfColourTable colours{Env::posix()};
+};
+
+TEST_F(ArchiveRun, OnlyAnAcceptedFormWithTheLogFreeStoresTheDate) {
+  std::unique_ptr<table::Table> other;  // another workstation's log lock
+  auto lockLog = [&] {
+    ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/HLOG.DBF", {}, nullptr, &other).ok());
+    ASSERT_TRUE(other->lockFile().ok());
+  };
+  const Date before = stateField("ARHDATA").date();
+  const struct {
+    const char* name;
+    bool escape, logHeld, stored;
+  } cases[] = {{"accepted", false, false, true},
+               {"escaped", true, false, false},
+               {"log held elsewhere", false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    shown.clear();
+    std::map<std::string, std::function<void()>> on;
+    if (c.logHeld) {
+      on["Data Arhiva:"] = lockLog;
+      on[kArchiveNotChanged] = [&] { other.reset(); };
+    }
+    const std::initializer_list<int> accept = {'3', '1', '1', '2',        '2',
+                                               '0', '2', '5', key::Enter, key::Enter};
+    Ended e = c.escape ? run({key::Esc, key::Enter, key::Enter}) : run(accept, on);
+    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(stateField("ARHDATA").date(), c.stored ? Date::fromYmd(2025, 12, 31) : before);
+    EXPECT_NE(shown.find(c.stored ? kArchiveChanged : kArchiveNotChanged), std::string::npos);
+    std::vector<std::string> log = logRecords();
+    ASSERT_EQ(log.size(), c.stored ? 3u : 2u);  // a change is one record, closed in place
+    EXPECT_NE(log[0].find("QBRANS"), std::string::npos);
+    if (c.stored) {
+      EXPECT_NE(log[1].find(kArchiveLogText), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ArchiveRun, EmptyWorkingMonthStartsOnToday) {
+  stateField("DATA", Value::date(Date{}));
+  Ended e = run({key::Esc, key::Enter, key::Enter});
+  EXPECT_EQ(e.level, 0);
+  EXPECT_EQ(month.date(), operations::todayDate());
+}
+
+TEST(ArchiveEdition, LocalHooksKeepTheirTwoTexts) {
+  EXPECT_EQ(localAlertText("HLP_CLAS", "OP_X"), "implementat local OP_X!");
+  EXPECT_EQ(localAlertText("VF_NOMM", "OP_X"), "implementat localOP_X!");
+  ArchiveEdition ed;
+  EXPECT_FALSE(ed.xOptLoc("$"));
+  EXPECT_FALSE(ed.xOptLoc("R"));
+  EXPECT_TRUE(ed.hotKey(key::F9));
+  EXPECT_TRUE(ed.hotKey(key::CtrlF1));
+  EXPECT_FALSE(ed.hotKey(key::F7));
+}
+
+}  // namespace
+}  // namespace qv::windows

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# End-to-end runs of QBRANS under tmux on a fresh demo database: a new
+# archive date saved (read back from STAT.DBF with python3-dbf, bracketed in
+# the operations log), Esc and a log held by another process leaving the
+# date as it was, an empty working month starting on today. Prints
+# "N passed, N failed".
+#   programs/windows/e2e.sh <build-dir>
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
+build=${1:-build}
+qbrani_run_setup "$build" qbrans
+bin="$build/programs/windows/QBRANS"
+[ -x "$bin" ] || {
+  echo "QBRANS missing" >&2
+  exit 1
+}
+py=/usr/bin/python3
+
+records() { $py -c 'import struct,sys; print(struct.unpack("<I", open(sys.argv[1],"rb").read()[4:8])[0])' "$1"; }
+# A field of the state record, read with python3-dbf ("" for an empty date).
+state() {
+  $py - "$work/db/STARE.DBF" "$1" <<'PY'
+import sys, dbf
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
+v = t[0][sys.argv[2].lower()]
+print("" if v is None else v.strftime("%Y-%m-%d"))
+t.close()
+PY
+}
+# Enter until the run has ended (a key typed while a message is still being
+# drawn may be dropped by the message's wait).
+until_ended() {  # <name>
+  for _ in 1 2 3 4 5; do
+    screen | grep -qF "EXIT=" && break
+    keys Enter
+    sleep 1
+  done
+  check "$1" "EXIT=0"
+}
+start() {  # start <window>
+  tmux -L "$sock" new-window -d -t e2e -n "$1" "$(qbrani_command A)"
+}
+
+tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -n idle "sleep 300"
+
+# 1. A new date accepted.
+start one
+on one check "the archive-date form" "Modificare Data Arhiva"
+on one check "its date field" "Data Arhiva:"
+on one check "status line with product and version" "qVELTO 0.1.0"
+on one keys 3 1 1 2 2 0 2 5 Enter
+on one check "saved" "Data arhiva a fost modificata cu succes !"
+on one until_ended "exit level 0"
+on one check "end line" "qVELTO 0.1.0 sfirsit"
+[ "$(state ARHDATA)" = 2025-12-31 ] && ok "ARHDATA read back" || bad "ARHDATA: $(state ARHDATA)"
+n=$(records "$work/db/HLOG.DBF")
+[ "$n" = 3 ] && ok "log: start, the change (closed in place), end" || bad "log records after a change: $n"
+grep -aq "QBRANS" "$work/db/HLOG.DBF" && ok "start record QBRANS" || bad "start record QBRANS"
+grep -aq "Modificare Data Arhiva" "$work/db/HLOG.DBF" && ok "log text of the change" ||
+  bad "log text of the change"
+
+# 2. Esc: nothing changes, no log record beside start and end.
+start two
+on two check "the form again" "Data Arhiva:"
+on two check "the form shows the stored date" "31/12/2025"
+on two keys Escape
+on two check "Esc abandons the form" "ESC apasat => Abandon"
+on two keys Enter
+on two check "Esc refused" "Data arhiva nu a fost modificata !"
+on two until_ended "exit level 0 after Esc"
+[ "$(state ARHDATA)" = 2025-12-31 ] && ok "ARHDATA kept after Esc" || bad "ARHDATA: $(state ARHDATA)"
+n=$(records "$work/db/HLOG.DBF")
+[ "$n" = 5 ] && ok "Esc writes no log record" || bad "log records after Esc: $n"
+
+# 3. Another process holds the log's file lock when the form is accepted.
+start three
+on three check "the form a third time" "Data Arhiva:"
+$py - "$work/db/HLOG.DBF" "$work/locked" <<'PY' &
+import fcntl, os, sys, time
+f = open(sys.argv[1], "r+b")
+fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB, 1000000000, 1000000001)
+open(sys.argv[2], "w").close()
+time.sleep(120)
+PY
+locker=$!
+for _ in $(seq 1 50); do [ -e "$work/locked" ] && break; sleep 0.1; done
+on three keys 0 1 0 1 2 0 2 6 Enter
+on three check "locked log refused" "Data arhiva nu a fost modificata !"
+kill "$locker" 2>/dev/null
+wait "$locker" 2>/dev/null
+on three until_ended "exit level 0 after the refusal"
+[ "$(state ARHDATA)" = 2025-12-31 ] && ok "ARHDATA kept with the log locked" ||
+  bad "ARHDATA: $(state ARHDATA)"
+n=$(records "$work/db/HLOG.DBF")
+[ "$n" = 7 ] && ok "the refused change wrote no log record" || bad "log records after the refusal: $n"
+
+# 4. An empty working month starts on today, without asking.
+$py - "$work/db/STARE.DBF" <<'PY'
+import sys, dbf
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_WRITE)
+with t[0] as r:
+    r.data = None
+t.close()
+PY
+[ -z "$(state DATA)" ] && ok "working month emptied" || bad "DATA: $(state DATA)"
+month=$($py -c 'import datetime as d; n=d.date.today(); print(["ianuarie","februarie","martie","aprilie","mai","iunie","iulie","august","septembrie","octombrie","noiembrie","decembrie"][n.month-1], n.year)')
+start four
+on four check "empty month: the form, no month dialog" "Data Arhiva:"
+on four check "status line on today's month" "$month"
+on four keys Escape
+on four check "the form abandoned" "ESC apasat => Abandon"
+on four keys Enter
+on four check "nothing changed" "Data arhiva nu a fost modificata !"
+on four until_ended "exit level 0 with an empty month"
+e2e_summary
