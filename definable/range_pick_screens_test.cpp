@@ -4,7 +4,6 @@
 // handed back, and x2 as it was afterwards.
 #include <gtest/gtest.h>
 
-#include "business/register_business.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "definable/definable_testkit.h"
@@ -23,7 +22,25 @@ class RangePick : public testing::DefinableRun {
   std::vector<const char*> registry() override { return {"X2"}; }
   void SetUp() override {
     DefinableRun::SetUp();
-    business::registerBusinessFunctions(rt.registry());
+    // The range searches of the business layer, as they leave x2: on the
+    // first range of the journal valid at the date whose series begins
+    // with the one asked (enough for where the list starts).
+    for (const char* name : {"X2_1SRINT", "X2_2SRINT"})
+      rt.registry().addCallable(name, [this](Runtime&, Args& a) {
+        table::Table& t = x2();
+        const std::string journal = trimBlanks(a[1].str()),
+                          series = trimBlanks(a[4 - (a.count() == 4)].str());
+        const Date day = a[2].date();
+        for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) {
+          const Date from = t.get(t.fieldPos("SX2A1")).date(),
+                     to = t.get(t.fieldPos("SX2A2")).date();
+          if (trimBlanks(t.get(t.fieldPos("SX2B1")).str()) == journal && from <= day &&
+              (to.empty() || day <= to) &&
+              t.get(t.fieldPos("SX2D0")).str().compare(0, series.size(), series) == 0)
+            return Value::logical(true);
+        }
+        return Value::logical(false);
+      });
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
     ui::installCoreUiHooks(rt, *screen->tk);
     access = std::make_unique<scripts::testing::OpenAccess>(rt);
