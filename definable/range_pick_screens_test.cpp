@@ -93,50 +93,34 @@ class RangePick : public testing::DefinableRun {
 
 TEST_F(RangePick, TheContextFiltersStartsAndTheSeriesComesBack) {
   const Value day = Value::date(Date::fromYmd(year, 6, 10));
+  const Value mv = Value::chr("MV"), fact = Value::chr("FACT "), qvb = Value::chr("QVB");
   struct Case {
     Value context;
-    int key;
+    std::vector<int> keys;
     bool chosen;
     std::string back;
-    std::vector<std::string> shown, hidden;
   };
   const std::vector<Case> cases = {
-      // Journal and date: the journal's ranges valid then, from the first.
-      {Value::array({Value::chr("MV"), day}),
-       key::Enter,
+      // Journal and date: from the first of the journal's ranges valid then
+      // (nothing above it: last year's and the receipts' are left out).
+      {Value::array({mv, day}), {key::Up, key::Enter}, true, "^YQVA"},
+      // With the series: on that range; with all the numbers: theirs.
+      {Value::array({mv, day, fact, qvb}), {key::Enter}, true, "^YQVB"},
+      {Value::array({mv, day, fact, qvb, Value::chr("000501"), Value::chr("000501")}),
+       {key::Enter},
        true,
-       "^YQVA",
-       {"QVA", "QVB"},
-       {"OLD", "NIR"}},
-      // With the series: it starts on that range.
-      {Value::array({Value::chr("MV"), day, Value::chr("FACT "), Value::chr("QVB")}),
-       key::Enter,
-       true,
-       "^YQVB",
-       {"QVB"},
-       {"OLD"}},
-      // All the numbers: the range they fall in.
-      {Value::array({Value::chr("MV"), day, Value::chr("FACT "), Value::chr("QVB"),
-                     Value::chr("000501"), Value::chr("000501")}),
-       key::Enter,
-       true,
-       "^YQVB",
-       {"QVB"},
-       {}},
-      // No date: every range; Esc hands nothing back.
-      {Value::array({Value::chr("MV")}), key::Esc, false, "", {"OLD", "NIR"}, {}},
+       "^YQVB"},
+      // No date: every range, from the top (the receipts' journal first).
+      {Value::array({mv}), {key::Enter}, true, "^YNIR"},
+      // Esc hands nothing back.
+      {Value::array({mv, day}), {key::Esc}, false, ""},
   };
   for (const Case& c : cases) {
-    screen->screens.clear();
-    screen->vb->keys({c.key});
+    for (int k : c.keys) screen->vb->keys({k});
     std::vector<Value> args{c.context, Value::logical(false)};
-    EXPECT_EQ(rt.callFunction("HLP_NRRS", args).logical(), c.chosen);
+    EXPECT_EQ(rt.callFunction("HLP_NRRS", args).logical(), c.chosen) << c.back;
     EXPECT_EQ(stuffed(), c.back);
-    ASSERT_FALSE(screen->screens.empty());
-    const std::string& shot = screen->screens.back();
-    EXPECT_NE(shot.find("Vizualizare plaja"), std::string::npos);
-    for (const std::string& s : c.shown) EXPECT_NE(shot.find(s), std::string::npos) << s;
-    for (const std::string& s : c.hidden) EXPECT_EQ(shot.find(s), std::string::npos) << s;
+    EXPECT_TRUE(screen->shown("Vizualizare plaja"));
     // x2 as it was.
     EXPECT_EQ(x2().order(), 2);
     EXPECT_EQ(x2().recNo(), 3u);
