@@ -317,5 +317,15 @@ TEST_F(PostingScreens, TheEntriesBrowseShowsItsLayouts) {
   EXPECT_TRUE(screen->shown("800.00"));
 }
 
+// The run from the browse's own bar: the open browse, empty before, shows
+// the rows the run wrote (its notes in the viewer first).
+TEST_F(PostingScreens, TheEntriesBrowseFollowsARunFromItsOwnMenu) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  keys().keys({key::Right, key::Right, key::Enter, key::ctrl('W'), key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  EXPECT_TRUE(screen->shown("800.00"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace qv::accounting

@@ -2,8 +2,9 @@
 # QBRANI under tmux on a fresh demo database: "Contab." / "Contare" opens
 # the month's entries (empty); "Contare automata" with the window's
 # defaults posts the demo's validated receipt (its lot 371 = 401 and its
-# deductible VAT 4426 = 401), the run's log is shown in the viewer, and the
-# entries opened again list the two rows; the program ends with exit level 0.
+# deductible VAT 4426 = 401), the run's log is shown in the viewer, the
+# open browse then lists the two rows, and so do the entries opened again;
+# the program ends with exit level 0.
 #   accounting/postings_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
@@ -22,6 +23,9 @@ keys C-w
 check "the run's log" "Contare automata perioada:"
 check "the receipts not validated" "nu este validata"
 keys Escape
+# The open browse shows what the run wrote.
+check "the lot's entry at once" "371         401"
+check "its amount at once" "2000.00"
 # The entries again from the menu.
 keys Escape
 check "back in the menu" "Terminare"

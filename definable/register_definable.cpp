@@ -28,6 +28,7 @@
 #include "definable/impi.h"
 #include "definable/layout.h"
 #include "definable/picture.h"
+#include "definable/range_pick.h"
 #include "definable/register_sal.h"
 #include "definable/registry.h"
 #include "definable/restructure.h"
@@ -230,6 +231,7 @@ void registerDefinableFunctions(Registry& reg) {
   registerCmpfScreens(reg);
   registerCmpfTitles(reg);
   registerCmpfTexts(reg);
+  registerRangePick(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
   reg.add(

@@ -9,6 +9,7 @@
 #include "core/records.h"
 #include "core/tables.h"
 #include "definable/descriptors.h"
+#include "definable/file_table.h"
 #include "definable/heritage_files.h"
 #include "definable/registry.h"
 #include "definable/sal_browse_columns.h"
@@ -101,37 +102,6 @@ std::string twoDigits(const std::string& n) {
   std::string t = trimBlanks(n);
   return t.size() == 1 ? "0" + t : t;
 }
-
-// The data file of a registry entry, opened for the call when it was not
-// open (closed again at the end).
-class FileTable {
- public:
-  FileTable(Runtime& rt, const std::string& code) : rt_(rt), alias_(lowerAscii(code)) {
-    table::WorkAreas& areas = coreState(rt).areas;
-    area_ = areas.areaOf(alias_);
-    if (area_ <= 0 || !areas.table(area_)) {
-      entity::AreaScope keep(rt, areas.current());
-      opened_ = Value::array();
-      if (h_UseAlias(rt, {alias_}, opened_.arrayRef().get())) area_ = areas.areaOf(alias_);
-    }
-  }
-  ~FileTable() {
-    if (opened_.isArray() && !opened_.arrayRef()->items.empty()) {
-      entity::AreaScope keep(rt_, coreState(rt_).areas.current());
-      h_CloseAlias(rt_, nullptr, opened_.arrayRef().get());
-    }
-  }
-  FileTable(const FileTable&) = delete;
-  FileTable& operator=(const FileTable&) = delete;
-  int area() const { return area_; }
-  table::Table* table() const { return area_ > 0 ? coreState(rt_).areas.table(area_) : nullptr; }
-
- private:
-  Runtime& rt_;
-  std::string alias_;
-  int area_ = 0;
-  Value opened_;
-};
 
 // The name columns of the heritage files.
 std::string heritageName(const std::string& code, table::Table& t) {

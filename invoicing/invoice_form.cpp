@@ -586,6 +586,25 @@ void registerInvoiceFormChecks(Registry& reg) {
   reg.addCallable("VFAC_OPTVA", [told](Runtime& rt, Args&) {
     return told(rt, vatRule(rt, rt.getVar("FAC_OPTVA")));
   });
+  // VAL_TVAI([cOp]): the VAT-on-collection rule alone for the operation
+  // (the buffer's when none is given) at the document's date.
+  reg.addCallable("VAL_TVAI", [told](Runtime& rt, Args& a) {
+    const Value op = a[0].isText() ? a[0] : rt.getVar("FAC_OPTVA");
+    return told(rt, rundata::vatOnCollectionRefusal(
+                        rt, op, {"E", "MV", "XF_LOPTVA", str(rt, "TVAIBENEF"), day(rt, "DATAFAC")}));
+  });
+  // PTVAI_PART(): the partner's VAT-on-collection status at the document's
+  // date into the buffer, and handed back.
+  reg.addCallable("PTVAI_PART", [](Runtime& rt, Args&) {
+    const Date d = day(rt, "DATAFAC");
+    const Value status = Value::chr(padRight(
+        rundata::partnerVatStatus(rt, str(rt, "TIPBENEF"), str(rt, "CODBENEF"), d, d), 1));
+    set(rt, "TVAIBENEF", status);
+    return status;
+  });
+  // WHENEXT(): the VAT due date ("Exigibil:") is never typed: a final
+  // validation gives it.
+  reg.addCallable("WHENEXT", [](Runtime&, Args&) { return Value::logical(false); });
   reg.addCallable("REFR_DSCAD", [](Runtime& rt, Args&) {
     refreshDueDate(rt);
     return Value::logical(true);

@@ -197,13 +197,16 @@ void registerInvoiceFormKeys(Registry& reg) {
         return Value::logical(true);
       },
       0, 0);
-  reg.add(
-      "FAC_F3",
-      +[](Runtime& rt, Args&) {
-        if (!f3(rt)) beep(rt);
-        return Value::logical(true);
-      },
-      0, 1);
+  // FAC_F3(window), FACR_F3(window): the firm's status, from the header
+  // and from the rows (the document's partner either way).
+  for (const char* name : {"FAC_F3", "FACR_F3"})
+    reg.add(
+        name,
+        +[](Runtime& rt, Args&) {
+          if (!f3(rt)) beep(rt);
+          return Value::logical(true);
+        },
+        0, 1);
   // FIRM_FLGCR(@cCode, cKind): the code of the current row of the partner
   // table of the kind ("F" firms, "P" persons, "G" warehouses, "S"
   // sections); false, the code untouched, for another kind or no row.

@@ -239,6 +239,52 @@ TEST_F(InvoiceForm, TheChecksAreCallableByNameOverTheBuffer) {
   EXPECT_EQ(ws->rt.eval("FAC_DSCAD - FAC_DATAFAC").num(), ws->rt.eval("COFCT('SCADENTA-C')").num());
 }
 
+// The VAT-on-collection checks by name: the partner's status into the
+// buffer, the table's rule alone (its refusal told, its message a warning),
+// and the VAT due date never typed.
+TEST_F(InvoiceForm, TheVatOnCollectionChecksAreCallableByName) {
+  Registry& reg = ws->rt.registry();
+  std::vector<std::string> asked;
+  reg.addCallable("GET_TVAISOC", [](Runtime&, Args&) { return Value::chr("D"); });
+  reg.addCallable("VAL_OPTVAI", [&asked](Runtime&, Args& a) {
+    asked.push_back(a[1].str() + a[2].str() + trimBlanks(a[3].str()));
+    const std::string op = trimBlanks(a[3].str());
+    if (op == "Iz") a.setRef(5, Value::chr("Operatie TVA la incasare nepermisa !"));
+    if (op == "Ix") a.setRef(5, Value::chr("Atentie la operatie !"));
+    return Value::logical(op != "Iz");
+  });
+  ws->rt.declarePublic("ATVAI", Value::array());
+  struct Case {
+    const char* formula;
+    Vars vars;
+    bool ok;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"VAL_TVAI('Iz')",
+       {{"TVAIBENEF", Value::chr("N")}},
+       false,
+       "Operatie TVA la incasare nepermisa !"},
+      {"VAL_TVAI()", {{"OPTVA", Value::chr("Ix   ")}}, true, "Atentie la operatie !"},
+      {"VAL_TVAI()", {{"OPTVA", Value::chr("E    ")}}, true, ""},
+      {"WHENEXT()", {}, false, ""},
+  };
+  for (const Case& c : cases) {
+    ws->rt.setVar("FAC_TVAIBENEF", Value::chr(" "));
+    buffer(c.vars);
+    ws->messages.clear();
+    EXPECT_EQ(ws->rt.eval(c.formula).logical(), c.ok) << c.formula;
+    EXPECT_EQ(ws->messages.empty() ? "" : ws->messages.front(), c.message) << c.formula;
+  }
+  EXPECT_EQ(asked.front(), "DNIz");
+  // A person's status is "N" from 2013 on, " " before.
+  buffer({{"TIPBENEF", Value::chr("P")}, {"TVAIBENEF", Value::chr("?")}});
+  EXPECT_EQ(ws->rt.eval("PTVAI_PART()").str(), "N");
+  EXPECT_EQ(ws->rt.getVar("FAC_TVAIBENEF").str(), "N");
+  buffer({{"TIPBENEF", Value::chr("P")}, {"DATAFAC", Value::date(Date::fromYmd(2012, 5, 2))}});
+  EXPECT_EQ(ws->rt.eval("PTVAI_PART()").str(), " ");
+}
+
 // FIRM_FLGCR: the code of the row picked in the partner list of the kind.
 TEST_F(InvoiceForm, ThePickedPartnersCodeComesBackByKind) {
   ASSERT_TRUE(h_UseAlias(ws->rt, {"firm", "gest"}));

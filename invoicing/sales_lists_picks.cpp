@@ -8,6 +8,7 @@
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
+#include "entity/screens.h"
 #include "entity/table_pick.h"
 #include "invoicing/invoice_browse.h"
 #include "invoicing/invoice_rules.h"
@@ -271,6 +272,18 @@ void registerInvoicePicks(Registry& reg, const entity::EntityRef& def) {
     return Value::logical(pickVatOnCollection(rt, *def, p));
   });
   reg.addCallable("HLP_FACNEIN", [](Runtime& rt, Args& a) { return unpaidPopup(rt, a); });
+  // X_HLP_FAC([cJournal], [cType]): F1 of an invoice-number field of a
+  // form: the list starts at the number typed and hands the chosen one back
+  // (followed by Enter when fields are confirmed).
+  reg.addCallable("X_HLP_FAC", [def](Runtime& rt, Args& a) {
+    ui::Toolkit* tk = entity::toolkitOf(rt);
+    if (!tk) return Value::logical(false);
+    InvoicePickArgs p;
+    p.journal = a[0].isText() ? a[0].str() : "";
+    p.type = a[1].isText() ? a[1].str() : "";
+    p.number = entity::pickStartValue(*tk);
+    return Value::logical(pickInvoice(rt, *def, p));
+  });
   // X_POPUPWINDOW(oWindow, lBack): a pick list as a popup; with lBack it
   // first moves up to a row its filters let through.
   reg.addCallable("X_POPUPWINDOW", [](Runtime& rt, Args& a) {

@@ -104,6 +104,8 @@ TEST_F(InvoicePicks, EachPickListShowsItsColumnsAndRows) {
        {"240001", "240002"}},
       // VAT on collection: only 240004 ("Iz"), its VAT not yet chargeable.
       {"HLP_FACTVAI('240004')", {"OpTva", "TVA neexig"}, {"240004", "190.00"}, {"240001"}},
+      // A field's F1: the journal's documents from its last.
+      {"X_HLP_FAC('MVF')", {"Nr.fac", "De incasat"}, {"240010"}, {}},
   };
   for (const Case& c : cases) {
     screen->vb->keys({key::Esc});

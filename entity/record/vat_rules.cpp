@@ -22,6 +22,10 @@ std::string vatOperationRefusal(Runtime& rt, const Value& code, const VatOperati
       listed = listed || (v.isText() && trimBlanks(v.str()) == typed);
     if (!listed) return "Operatie TVA nepermisa !";
   }
+  return vatOnCollectionRefusal(rt, code, c);
+}
+
+std::string vatOnCollectionRefusal(Runtime& rt, const Value& code, const VatOperationCheck& c) {
   // The operations' table is built by the browse; without it there is
   // nothing to check against.
   if (!rt.getVar("ATVAI").isArray()) return "";

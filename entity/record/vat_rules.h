@@ -19,8 +19,8 @@
 // buffer; with "J" the allowed list becomes the operations GET_LOPTVA gives
 // for the two statuses and the VAT operation the first of them.
 //
-// Contents: VatOperationCheck, vatOperationRefusal, partnerVatStatus,
-//           VatOnCollection, vatOnCollection.
+// Contents: VatOperationCheck, vatOperationRefusal, vatOnCollectionRefusal,
+//           partnerVatStatus, VatOnCollection, vatOnCollection.
 #pragma once
 
 #include <string>
@@ -40,6 +40,9 @@ struct VatOperationCheck {
 // "" when the code may stand; " " when a function told the user already;
 // else the refusal's text.
 std::string vatOperationRefusal(Runtime& rt, const Value& code, const VatOperationCheck& c);
+// Its last step alone: the VAT-on-collection table's rule for the firm's
+// status at the day and the partner's (a message of the table warns).
+std::string vatOnCollectionRefusal(Runtime& rt, const Value& code, const VatOperationCheck& c);
 
 // `day` decides the year; `at` is the date the register is read at.
 std::string partnerVatStatus(Runtime& rt, const std::string& kind, const std::string& code,

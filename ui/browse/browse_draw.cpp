@@ -60,6 +60,11 @@ void refrAll(Toolkit& tk, BrowseState& s) {
       s.cur = wk.first();
       s.hl = 1;
     }
+  } else {
+    // An empty view drawn again: the table may have rows by now (a run
+    // that filled it from a command of the screen).
+    s.cur = wk.first();
+    s.hl = s.cur ? 1 : 0;
   }
   if (s.cur) {
     int back = 0;

@@ -365,6 +365,25 @@ TEST(Browse, EmptyRangeShowsNoRows) {
   EXPECT_TRUE(info.rows.empty());
 }
 
+TEST(Browse, AnEmptyViewDrawnAgainShowsRowsAddedSince) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  k.type("Z");
+  k.keys({key::Esc});
+  k.tk.popupWindow(w);
+  ASSERT_EQ(browseInfo(*w).record, 0u);
+  ASSERT_TRUE(f.t->append().ok());
+  f.t->put(1, Value::chr("Z01"));
+  const std::uint32_t added = f.t->recNo();
+  k.tk.begWindow(w);
+  hfRefrAll(k.tk, *w);
+  EXPECT_EQ(browseInfo(*w).record, added);
+  EXPECT_EQ(browseInfo(*w).highlight, 1);
+  EXPECT_EQ(browseInfo(*w).rows.size(), 1u);
+  k.tk.endWindow(w);
+}
+
 TEST(Browse, ScreenMovesReadOnlyWhatTheyShow) {
   BrowseKit k;
   Fixture f(3000);
