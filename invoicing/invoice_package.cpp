@@ -73,6 +73,23 @@ void chooseOperation(Runtime& rt, const std::string& journal) {
     setFac(rt, "OPTVA", Value::chr(padRight(first->str(), 5)));
 }
 
+// tdoc on the type's row (order 1: journal + type + model) of the journal or
+// of its nearest ancestor, as an add's choice leaves it for FAC_INIT.
+bool positionType(Runtime& rt, const std::string& journal, const std::string& rest) {
+  table::Table* tdoc = area(rt, "tdoc");
+  if (!tdoc) return false;
+  const int order = tdoc->order();
+  (void)tdoc->setOrder(1);
+  const std::string j = trimBlanks(journal);
+  bool found = false;
+  for (std::size_t len = j.size(); len >= 1 && !found; --len)
+    found =
+        tdoc->seek(Value::chr(padRight(j.substr(0, len), 5) + rest), table::SeekMode::Exact).ok() &&
+        tdoc->found() && !tdoc->deleted();
+  (void)tdoc->setOrder(order);
+  return found;
+}
+
 // The header's dates, client and amounts into the buffer.
 std::string headerValues(Runtime& rt, table::Table& fac) {
   std::string why;
@@ -125,10 +142,12 @@ std::string header(Runtime& rt, RunState& s) {
   const std::string model = pk::packageCode(rt, *fac, "MODEL", "DOC_MODEL", &why);
   if (!why.empty()) return why;
   const std::string typeKey = jrn + type + model;
-  if (!callNamed(rt, "SR_TDOC", {Value::chr(typeKey)}).logical())
+  if (!callNamed(rt, "SR_TDOC", {Value::chr(typeKey)}).logical() ||
+      !positionType(rt, jrn, type + model))
     return "Tip document INEXISTENT: " + typeKey;
   // A new document as an add makes it: defaults, number, the type's hooks.
   (void)callNamed(rt, "FAC_INIT");
+  setFac(rt, "NRJUR", Value::chr(jrn));
   if (!facInitialize(rt)) return "Tip document INEXISTENT: " + typeKey;
   chooseOperation(rt, jrn);
   (void)facLotFilter(rt);
