@@ -27,6 +27,11 @@ struct ImportStation : stock::testing::Workstation {
     rt.declarePublic("X_PACDIR", Value::chr(dir + "/"));
     rt.declarePublic("X_PACJUR", Value::chr("D"));
     rt.declarePublic("X_PACVAL", Value::chr("D"));
+    for (const char* name : {"H_MESERR", "H_MESWAR"})
+      rt.registry().addCallable(name, [this](Runtime&, Args& a) {
+        messages.push_back(a[0].str());
+        return Value::chr("");
+      });
   }
   std::vector<std::string> told;
 };

@@ -415,7 +415,6 @@ packages::ImportOutcome facImport(Runtime& rt, const std::string& command) {
     return std::string();
   };
   imp.abandoned = [](Runtime& r) { (void)facTerminate(r); };
-  (void)callOptional(rt, "X_INIZISARB");
   const bool numbering = numberingOpen(rt);
   if (!numbering) openNumbering(rt);
   packages::ImportOutcome out = pk::runImport(rt, imp);

@@ -34,6 +34,12 @@ class ExitImport : public testing::Invoices {
     ws->rt.declarePublic("X_PACDIR", Value::chr(path + "/"));
     ws->rt.declarePublic("X_PACJUR", Value::chr("D"));
     ws->rt.declarePublic("X_PACVAL", Value::chr("N"));
+    // The messages caught again (the packages' functions brought the screen's).
+    for (const char* name : {"H_MESERR", "H_MESWAR"})
+      ws->rt.registry().addCallable(name, [this](Runtime&, Args& a) {
+        ws->messages.push_back(a[0].str());
+        return Value::chr("");
+      });
   }
   packages::ImportOutcome import(const std::string& bytes, const std::string& mode = "D") {
     writeBytes(path + "/FAC.TXT", bytes);
@@ -125,6 +131,7 @@ TEST_F(ExitImport, HeaderValuesAndAZeroRow) {
   EXPECT_EQ(field("fac", "DSCAD").date().day, Date::fromYmd(2024, 4, 9).day);
   EXPECT_EQ(field("fac", "DATAFAC").date().day, Date::fromYmd(2024, 3, 10).day);
   EXPECT_EQ(rowsOf("000500"), "240003:1 ");
+  ASSERT_TRUE(ws->t("facr").seek(Value::chr("FACT 000500"), table::SeekMode::Exact).ok());
   EXPECT_DOUBLE_EQ(field("facr", "PULIV").num(), 2000);
   EXPECT_DOUBLE_EQ(field("facr", "PUVIN").num(), 2000);
 }
