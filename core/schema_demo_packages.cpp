@@ -135,7 +135,13 @@ std::string receiptExport() {
                 "#SFIRSIT_PAC_SFIRSIT"});
 }
 
-// One line per cash document, its journal's rows in order.
+const std::vector<const char*> kCashFields = {
+    "JRN_COD",  "JRN_NR",      "JRNDATA", "DOC_TIP",     "DOC_NR",      "DOC_MODEL",
+    "DOC_DATA", "TIPFACT",     "NRFAC",   "DOC_OBS1FAC", "DOC_OBS2FAC", "PART_TIP",
+    "PART_COD", "DOC_OBSPART", "DOC_VAL", "DOC_MONEDA",  "DOC_VALV"};
+
+// One line per collection or payment (balance rows stay), its journal's
+// rows in order.
 std::string cashExport() {
   return declarations("INC.TXT") +
          lines({"#PAC_INCEPUT",
@@ -145,13 +151,15 @@ std::string cashExport() {
                 "#SFIRSIT_PAC_INCEPUT",
                 "#DOC_INCEPUT",
                 "PAC_WRITEFLD(\"DOC_SFR\", .F.)",
-                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED() .AND. TIPIP <> \"S\")",
                 "#SFIRSIT_DOC_INCEPUT",
                 "#DOC_RIND",
                 "H_PUTLINE(TRIM(NRJUR) + \"|\" + TRIM(NRFILA) + \"|\" + DTOS(DATA) + \"|\" + ;",
-                "  TIPIP + \"|\" + TRIM(TIPDOC) + \"|\" + MODEL + \"|\" + TRIM(NRDOC) + \"|\" + ;",
-                "  DTOS(DATADOC) + \"|\" + TRIM(NRFAC) + \"|\" + TIPFACT + \"|\" + TIPPART + ;",
-                "  \"|\" + TRIM(PARTENER))",
+                "  TRIM(TIPDOC) + \"|\" + TRIM(NRDOC) + \"|\" + MODEL + \"|\" + DTOS(DATADOC) + ;",
+                "  \"|\" + TRIM(TIPFACT) + \"|\" + TRIM(NRFAC) + \"|\" + TRIM(OBS1FAC) + \"|\" + ;",
+                "  TRIM(OBS2FAC) + \"|\" + TIPPART + \"|\" + TRIM(PARTENER) + \"|\" + ;",
+                "  TRIM(OBSPART) + \"|\" + LTRIM(STR(SUMA, 12, 2)) + \"|\" + TRIM(MONEDA) + ;",
+                "  \"|\" + LTRIM(STR(SUMAVAL, 12, 2)))",
                 "#SFIRSIT_DOC_RIND",
                 "#DOC_URM",
                 "DBSKIP()",
@@ -163,6 +171,20 @@ std::string cashExport() {
                 "H_CLOSEOUT(\"\")",
                 "#ENDIF",
                 "#SFIRSIT_PAC_SFIRSIT"});
+}
+
+// A row per line; validated (nested) when PAC_VALIDARE is "D".
+std::string cashImport() {
+  return declarations("INC.TXT") +
+         lines({"#PAC_INCEPUT", kJournalling,
+                "PAC_WRITEFLD(\"PAC_VALIDARE\", IF(TYPE(\"X_PACVAL\") == \"C\", X_PACVAL, \"N\"))",
+                "H_OPENINP(X_PACF)", "X_DESCHIS := .T."}) +
+         readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#PAC_RIND"}) + lineCheck(17) +
+         takeFields(kCashFields, 1) +
+         lines({"#SFIRSIT_PAC_RIND", "#PAC_URM",
+                "#IF PAC_READFLD(\"PAC_VALIDARE\") == \"D\" .AND. PAC_READFLD(\"REZOLVAT\")",
+                "INC_VALID(\"V  \")", "#ENDIF"}) +
+         readLine() + lines({"#SFIRSIT_PAC_URM"}) + closeInput();
 }
 
 std::string receiptImport() {
@@ -245,7 +267,7 @@ constexpr const char* kValidation =
     "PAC_WRITEFLD(\"PAC_VALIDARE\", IF(TYPE(\"X_PACVAL\") == \"C\", X_PACVAL, \"N\"))";
 
 std::string exitImport() {
-  const std::string key = "X_C[1] + X_C[2] + X_C[3] + X_C[6] + X_C[9]";
+  const std::string key = "X_C[1] + X_C[2] + X_C[3] + X_C[6]";
   return declarations("FAC.TXT") +
          lines({"#PAC_INCEPUT", kJournalling, kValidation, "H_OPENINP(X_PACF)", "X_DESCHIS := .T.",
                 "X_DOC := \"\"", "X_GOL := .F."}) +
@@ -299,6 +321,8 @@ const std::vector<DemoCommand>& demoPackageCommands() {
       {"EFAC_1", "Export facturi/iesiri", "Iesirile cu loturile lor in fisierul FAC.TXT",
        exitExport()},
       {"IFAC_1", "Import facturi/iesiri", "Iesiri noi din fisierul FAC.TXT", exitImport()},
+      {"IINC_1", "Import incasari/plati", "Incasari si plati noi din fisierul INC.TXT",
+       cashImport()},
   };
   return c;
 }

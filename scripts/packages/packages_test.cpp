@@ -378,7 +378,7 @@ namespace {
 TEST(PackageMenu, HeadingsAndActions) {
   EXPECT_EQ(groupHeading("Import", 15), "--- Import ----");
   EXPECT_EQ(groupHeading("Export", 3), "- Export -");
-  EXPECT_EQ(packageAction("itran_bank").function, "TRAN_IMPORT");
+  EXPECT_EQ(packageAction("itran_bank").function, "TRAN_JIMPORT");
   EXPECT_TRUE(packageAction("IINC_1").journal);
   EXPECT_EQ(packageAction("ELOTF1").function, "LOTF_EXPORT");
   EXPECT_EQ(packageAction("RAPORT1").function, "");
