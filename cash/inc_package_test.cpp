@@ -7,6 +7,7 @@
 
 #include "cash/cash_testkit.h"
 #include "invoicing/invoice_testkit.h"
+#include "parties/register_parties.h"
 #include "platform/value/text.h"
 #include "scripts/packages/packages_testkit.h"
 
@@ -32,6 +33,7 @@ class CashImport : public testing::Cash {
   void SetUp() override {
     Cash::SetUp();
     packages::testing::preparePackages(ws->rt, &told);
+    parties::registerPartiesFunctions(ws->rt.registry());
     ws->rt.declarePublic("X_PACDIR", Value::chr(path + "/"));
     ws->rt.declarePublic("X_PACJUR", Value::chr("D"));
   }
