@@ -4,6 +4,9 @@
 // Layer: cash.
 #include "cash/register_cash.h"
 
+#include "cash/collection_window.h"
+#include "cash/inc_package.h"
+
 #include <algorithm>
 
 #include "cash/inc_defaults.h"
@@ -151,6 +154,20 @@ void registerCashFunctions(Registry& reg) {
          },
          1, 2)
       .scriptsOnly();
+  // INC_JIMPORT(code, journal) / INC_IMPORT(code): rows of inc from a package.
+  reg.add(
+         "INC_JIMPORT",
+         +[](Runtime& rt, Args& a) {
+           return Value::logical(incImport(rt, a[0].str(), a[1].isText() ? a[1].str() : "").ok);
+         },
+         1, 2)
+      .scriptsOnly();
+  reg.add(
+         "INC_IMPORT",
+         +[](Runtime& rt, Args& a) { return Value::logical(incImport(rt, a[0].str(), "").ok); }, 1,
+         1)
+      .scriptsOnly();
+  registerCollectionSpread(reg);
   entity::EntityRef def = incDefinition();
   attachIncScreens(def);
   entity::registerEntity(reg, def);

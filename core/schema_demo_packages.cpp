@@ -135,7 +135,13 @@ std::string receiptExport() {
                 "#SFIRSIT_PAC_SFIRSIT"});
 }
 
-// One line per cash document, its journal's rows in order.
+const std::vector<const char*> kCashFields = {
+    "JRN_COD",  "JRN_NR",      "JRNDATA", "DOC_TIP",     "DOC_NR",      "DOC_MODEL",
+    "DOC_DATA", "TIPFACT",     "NRFAC",   "DOC_OBS1FAC", "DOC_OBS2FAC", "PART_TIP",
+    "PART_COD", "DOC_OBSPART", "DOC_VAL", "DOC_MONEDA",  "DOC_VALV"};
+
+// One line per collection or payment (balance rows stay), its journal's
+// rows in order.
 std::string cashExport() {
   return declarations("INC.TXT") +
          lines({"#PAC_INCEPUT",
@@ -145,13 +151,15 @@ std::string cashExport() {
                 "#SFIRSIT_PAC_INCEPUT",
                 "#DOC_INCEPUT",
                 "PAC_WRITEFLD(\"DOC_SFR\", .F.)",
-                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED() .AND. TIPIP <> \"S\")",
                 "#SFIRSIT_DOC_INCEPUT",
                 "#DOC_RIND",
                 "H_PUTLINE(TRIM(NRJUR) + \"|\" + TRIM(NRFILA) + \"|\" + DTOS(DATA) + \"|\" + ;",
-                "  TIPIP + \"|\" + TRIM(TIPDOC) + \"|\" + MODEL + \"|\" + TRIM(NRDOC) + \"|\" + ;",
-                "  DTOS(DATADOC) + \"|\" + TRIM(NRFAC) + \"|\" + TIPFACT + \"|\" + TIPPART + ;",
-                "  \"|\" + TRIM(PARTENER))",
+                "  TRIM(TIPDOC) + \"|\" + TRIM(NRDOC) + \"|\" + MODEL + \"|\" + DTOS(DATADOC) + ;",
+                "  \"|\" + TRIM(TIPFACT) + \"|\" + TRIM(NRFAC) + \"|\" + TRIM(OBS1FAC) + \"|\" + ;",
+                "  TRIM(OBS2FAC) + \"|\" + TIPPART + \"|\" + TRIM(PARTENER) + \"|\" + ;",
+                "  TRIM(OBSPART) + \"|\" + LTRIM(STR(SUMA, 12, 2)) + \"|\" + TRIM(MONEDA) + ;",
+                "  \"|\" + LTRIM(STR(SUMAVAL, 12, 2)))",
                 "#SFIRSIT_DOC_RIND",
                 "#DOC_URM",
                 "DBSKIP()",
@@ -163,6 +171,20 @@ std::string cashExport() {
                 "H_CLOSEOUT(\"\")",
                 "#ENDIF",
                 "#SFIRSIT_PAC_SFIRSIT"});
+}
+
+// A row per line; validated (nested) when PAC_VALIDARE is "D".
+std::string cashImport() {
+  return declarations("INC.TXT") +
+         lines({"#PAC_INCEPUT", kJournalling,
+                "PAC_WRITEFLD(\"PAC_VALIDARE\", IF(TYPE(\"X_PACVAL\") == \"C\", X_PACVAL, \"N\"))",
+                "H_OPENINP(X_PACF)", "X_DESCHIS := .T."}) +
+         readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#PAC_RIND"}) + lineCheck(17) +
+         takeFields(kCashFields, 1) +
+         lines({"#SFIRSIT_PAC_RIND", "#PAC_URM",
+                "#IF PAC_READFLD(\"PAC_VALIDARE\") == \"D\" .AND. PAC_READFLD(\"REZOLVAT\")",
+                "INC_VALID(\"V  \")", "#ENDIF"}) +
+         readLine() + lines({"#SFIRSIT_PAC_URM"}) + closeInput();
 }
 
 std::string receiptImport() {
@@ -180,6 +202,86 @@ std::string receiptImport() {
          lines({"#SFIRSIT_DOC_RIND", "#DOC_URM"}) + readLine() +
          "PAC_WRITEFLD(\"DOC_SFR\", LEN(X_C) < 5 .OR. " + key + " <> X_DOC)\r\n" +
          lines({"#SFIRSIT_DOC_URM", "#DOC_SFIRSIT", "// Receptia fara loturi: linia urmatoare",
+                "#IF X_GOL"}) +
+         readLine() + lines({"#ENDIF", "#SFIRSIT_DOC_SFIRSIT"}) + closeInput();
+}
+
+const std::vector<const char*> kExitHeader = {
+    "JRN_COD",    "DOC_TIP",     "DOC_NR",   "DOC_NRRS",   "DOC_MODEL",
+    "DOC_DATA",   "DOC_DSCAD",   "PART_TIP", "PART_COD",   "DOC_NRCMD",
+    "DOC_MONEDA", "DOC_CURSSCH", "DOC_VAL",  "DOC_VALTVA", "DOC_VALV"};
+
+// An exit per group of lines with one header, one line per exit lot; an
+// exit without lots is one line whose lot part is empty.
+std::string exitExport() {
+  return declarations("FAC.TXT") +
+         lines({"#PAC_INCEPUT",
+                "H_OPENOUT(X_PACF)",
+                "X_DESCHIS := .T.",
+                "X_DOC := \"\"",
+                "X_ANTET := \"\"",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "#SFIRSIT_PAC_INCEPUT",
+                "#DOC_INCEPUT",
+                "X_DOC := TIP + NRFAC",
+                "X_ANTET := TRIM(NRJUR) + \"|\" + TRIM(TIP) + \"|\" + TRIM(NRFAC) + \"|\" + ;",
+                "  TRIM(NRRS) + \"|\" + MODEL + \"|\" + DTOS(DATAFAC) + \"|\" + DTOS(DSCAD) + ;",
+                "  \"|\" + TIPBENEF + \"|\" + TRIM(CODBENEF) + \"|\" + TRIM(NRCMD) + \"|\" + ;",
+                "  TRIM(MONEDA) + \"|\" + LTRIM(STR(CURS, 9, 6)) + \"|\" + ;",
+                "  LTRIM(STR(VALINC, 12, 2)) + \"|\" + LTRIM(STR(TVAI, 12, 2)) + \"|\" + ;",
+                "  LTRIM(STR(DOLINC, 12, 2))",
+                "facr->(DBSETORDER(1))",
+                "facr->(DBSEEK(X_DOC))",
+                "PAC_WRITEFLD(\"DOC_SFR\", facr->(EOF()) .OR. facr->TIP + facr->NRFAC <> X_DOC)",
+                "#IF PAC_READFLD(\"DOC_SFR\") .AND. !DELETED()",
+                "H_PUTLINE(X_ANTET + \"||||||||\")",
+                "#ENDIF",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
+                "#SFIRSIT_DOC_INCEPUT",
+                "#DOC_RIND",
+                "#IF !facr->(DELETED())",
+                "H_PUTLINE(X_ANTET + \"|\" + TRIM(facr->GEST) + \"|\" + TRIM(facr->CODMAT) + ;",
+                "  \"|\" + TRIM(facr->DESCR) + \"|\" + LTRIM(STR(facr->CANT, 12, 3)) + \"|\" + ;",
+                "  LTRIM(STR(facr->PULIV, 12, 2)) + \"|\" + LTRIM(STR(facr->PUVIN, 12, 2)) + ;",
+                "  \"|\" + LTRIM(STR(facr->PUDOL, 14, 4)) + \"|\" + TRIM(facr->CENT))",
+                "#ENDIF",
+                "#SFIRSIT_DOC_RIND",
+                "#DOC_URM",
+                "facr->(DBSKIP())",
+                "PAC_WRITEFLD(\"DOC_SFR\", facr->(EOF()) .OR. facr->TIP + facr->NRFAC <> X_DOC)",
+                "#SFIRSIT_DOC_URM",
+                "#DOC_SFIRSIT",
+                "DBSKIP()",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "#SFIRSIT_DOC_SFIRSIT",
+                "#PAC_SFIRSIT",
+                "#IF X_DESCHIS",
+                "H_CLOSEOUT(\"\")",
+                "#ENDIF",
+                "#SFIRSIT_PAC_SFIRSIT"});
+}
+
+// The validation of the documents (nested in the import's transaction):
+// X_PACVAL when a run declares it, else none.
+constexpr const char* kValidation =
+    "PAC_WRITEFLD(\"PAC_VALIDARE\", IF(TYPE(\"X_PACVAL\") == \"C\", X_PACVAL, \"N\"))";
+
+std::string exitImport() {
+  const std::string key = "X_C[1] + X_C[2] + X_C[3] + X_C[6]";
+  return declarations("FAC.TXT") +
+         lines({"#PAC_INCEPUT", kJournalling, kValidation, "H_OPENINP(X_PACF)", "X_DESCHIS := .T.",
+                "X_DOC := \"\"", "X_GOL := .F."}) +
+         readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#DOC_INCEPUT"}) + lineCheck(23) +
+         "// Un document: liniile cu acelasi antet\r\nX_DOC := " + key + "\r\n" +
+         takeFields(kExitHeader, 1) +
+         lines({"X_GOL := EMPTY(X_C[16]) .AND. EMPTY(X_C[17])", "PAC_WRITEFLD(\"DOC_SFR\", X_GOL)",
+                "#SFIRSIT_DOC_INCEPUT", "#DOC_RIND"}) +
+         lineCheck(23) + takeFields(kExitHeader, 1) +
+         takeFields({"GEST", "CODMAT", "DESCR", "CANT", "PULIV", "PUVIN", "PUVINV", "CENT"}, 16) +
+         lines({"#SFIRSIT_DOC_RIND", "#DOC_URM"}) + readLine() +
+         "PAC_WRITEFLD(\"DOC_SFR\", LEN(X_C) < 9 .OR. " + key + " <> X_DOC)\r\n" +
+         lines({"#SFIRSIT_DOC_URM", "#DOC_SFIRSIT", "#IF PAC_READFLD(\"PAC_VALIDARE\") == \"D\"",
+                "FAC_VALID(\"V  \")", "#ENDIF", "// Documentul fara loturi: linia urmatoare",
                 "#IF X_GOL"}) +
          readLine() + lines({"#ENDIF", "#SFIRSIT_DOC_SFIRSIT"}) + closeInput();
 }
@@ -216,6 +318,11 @@ const std::vector<DemoCommand>& demoPackageCommands() {
        cashExport()},
       {"ITRAN1", "Import receptii", "Receptii noi (deschise) din fisierul TRAN.TXT",
        receiptImport()},
+      {"EFAC_1", "Export facturi/iesiri", "Iesirile cu loturile lor in fisierul FAC.TXT",
+       exitExport()},
+      {"IFAC_1", "Import facturi/iesiri", "Iesiri noi din fisierul FAC.TXT", exitImport()},
+      {"IINC_1", "Import incasari/plati", "Incasari si plati noi din fisierul INC.TXT",
+       cashImport()},
   };
   return c;
 }

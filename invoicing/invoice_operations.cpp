@@ -176,9 +176,14 @@ bool editInvoice(Runtime& rt, const entity::EntityDef& def) {
   return true;
 }
 
-std::string allowedOperations(Runtime& rt) {
+bool typeHasCollectionVat(Runtime& rt) {
   const Value typeList = rt.getVar("XF_LOPTVA0");
-  if (!listHas(typeList, "Iz") && !listHas(typeList, "Ix")) return "";
+  return listHas(typeList, "Iz") || listHas(typeList, "Ix");
+}
+
+std::string allowedOperations(Runtime& rt) {
+  if (!typeHasCollectionVat(rt)) return "";
+  const Value typeList = rt.getVar("XF_LOPTVA0");
   const Date day = bufferDate(rt, "DATAFAC");
   return rundata::vatOnCollection(
       rt, {"FAC_", "MV   ", typeList, "XF_LOPTVA", "TVAIBENEF", day, bufferText(rt, "TIPBENEF"),

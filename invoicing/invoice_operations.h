@@ -28,7 +28,7 @@
 // operations allowed for both (XF_LOPTVA) and the first of them.
 //
 // Contents: MenuEntry, validationEntries, addInvoice, editInvoice,
-//           allowedOperations, registerInvoiceOperations.
+//           typeHasCollectionVat, allowedOperations, registerInvoiceOperations.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,8 @@ std::vector<ValidationEntry> validationEntries(bool afterAdd, const std::string&
 std::uint32_t addInvoice(Runtime& rt, const entity::EntityDef& def);
 bool editInvoice(Runtime& rt, const entity::EntityDef& def);
 
+// Whether the type's list of VAT operations (XF_LOPTVA0) holds "Iz" or "Ix".
+bool typeHasCollectionVat(Runtime& rt);
 // FAC_LOPTVA: "" when done, else the refusal's text.
 std::string allowedOperations(Runtime& rt);
 

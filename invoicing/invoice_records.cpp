@@ -47,15 +47,7 @@ std::string number(Runtime& rt) {
 
 // The uniqueness of a new header (under the file lock).
 bool keyTaken(Runtime& rt, table::Table& t, std::uint32_t self) {
-  const std::string journal = padRight(bufferText(rt, "NRJUR"), 5);
-  if (heldElsewhere(t, 1, padRight(bufferText(rt, "TIP"), 5) + number(rt), self)) return true;
-  if (isSalesJournal(journal) && heldElsewhere(t, 5, journal + number(rt), self)) return true;
-  const std::string series = padRight(bufferText(rt, "INTRS"), kSeriesWidth);
-  const std::string special = padRight(bufferText(rt, "NRRS"), kSpecialWidth);
-  if (trimBlanks(series).empty()) return false;
-  if (trimBlanks(special).empty() && isSalesJournal(journal) && specialNumberExempt(rt))
-    return false;
-  return heldElsewhere(t, 6, series + special, self);
+  return headerClash(rt, t, self) != HeaderClash::None;
 }
 
 // The delete's checks over a state, a special-regime number and the rows.
@@ -77,6 +69,20 @@ std::string refusalOf(Runtime& rt, const std::string& state, const std::string& 
 }
 
 }  // namespace
+
+HeaderClash headerClash(Runtime& rt, table::Table& t, std::uint32_t self) {
+  const std::string journal = padRight(bufferText(rt, "NRJUR"), 5);
+  if (heldElsewhere(t, 1, padRight(bufferText(rt, "TIP"), 5) + number(rt), self))
+    return HeaderClash::TypeNumber;
+  if (isSalesJournal(journal) && heldElsewhere(t, 5, journal + number(rt), self))
+    return HeaderClash::JournalNumber;
+  const std::string series = padRight(bufferText(rt, "INTRS"), kSeriesWidth);
+  const std::string special = padRight(bufferText(rt, "NRRS"), kSpecialWidth);
+  if (trimBlanks(series).empty()) return HeaderClash::None;
+  if (trimBlanks(special).empty() && isSalesJournal(journal) && specialNumberExempt(rt))
+    return HeaderClash::None;
+  return heldElsewhere(t, 6, series + special, self) ? HeaderClash::Special : HeaderClash::None;
+}
 
 void addSaveRules(entity::EntityDef& d) {
   // A new document is numbered once its type's defaults are in (the browse's

@@ -27,7 +27,8 @@
 //   3. A refused save leaves the record and the buffer as they were (the
 //      buffer's special-regime number split again).
 //
-// Contents: addSaveRules, saveHeader, deleteRefusal, deleteHeader, texts.
+// Contents: HeaderClash, headerClash, addSaveRules, saveHeader, deleteRefusal,
+//           deleteHeader, texts.
 #pragma once
 
 #include <string>
@@ -45,6 +46,13 @@ inline constexpr char kHasRows[] = "Factura/doc.iesire are rinduri. STERGERE ABA
 inline constexpr char kCashProgress[] = "Se verifica daca exista in Incasari";
 inline constexpr char kInCash[] = "Factura existenta in Incasari. STERGERE ABANDONATA !";
 }  // namespace text
+
+// Which key of the buffer's new header another live row of fac holds:
+// type + number (order 1), journal + number for "MVF  " / "MVR  " (order 5),
+// the special-regime number (order 6, with the add's exemptions). fac keeps
+// its order and record.
+enum class HeaderClash { None, TypeNumber, JournalNumber, Special };
+HeaderClash headerClash(Runtime& rt, table::Table& t, std::uint32_t self);
 
 // The save and delete rules of fac: the add's file lock and uniqueness, the
 // delete's checks under the lock.

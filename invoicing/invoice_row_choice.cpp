@@ -94,24 +94,6 @@ Item itemOf(Runtime& rt, const std::string& code) {
   return i;
 }
 
-// The VAT rate and type of an item's VAT type at the document's date.
-struct Vat {
-  double rate = 0, applied = 0;
-  std::string type = "   ";
-};
-Vat vatOf(Runtime& rt, const RowDocument& d, const std::string& itemType) {
-  Vat v;
-  const Value day = Value::date(d.date);
-  if (auto r = rundata::callOptional(rt, "GET_TVAC", {day, Value::chr(itemType)}); r && r->isNum())
-    v.rate = r->num();
-  if (auto t = rundata::callOptional(rt, "GET_TVAT", {day, Value::chr(itemType)}); t && t->isText())
-    v.type = padRight(t->str(), 3).substr(0, 3);
-  const std::optional<Value> cls =
-      rundata::callOptional(rt, "GET_OPTVA", {Value::chr("a"), Value::chr(d.optva)});
-  v.applied = cls && cls->isText() && exemptClass(cls->str()) ? 0 : v.rate;
-  return v;
-}
-
 bool hasFlag(const RowDocument& d, char c) {
   return d.flagsNoR().find(c) != std::string::npos;
 }
@@ -174,6 +156,19 @@ std::string returnLot(Runtime& rt) {
 
 }  // namespace
 
+RowVat rowVat(Runtime& rt, const RowDocument& d, const std::string& itemType) {
+  RowVat v;
+  const Value day = Value::date(d.date);
+  if (auto r = rundata::callOptional(rt, "GET_TVAC", {day, Value::chr(itemType)}); r && r->isNum())
+    v.rate = r->num();
+  if (auto t = rundata::callOptional(rt, "GET_TVAT", {day, Value::chr(itemType)}); t && t->isText())
+    v.type = padRight(t->str(), 3).substr(0, 3);
+  const std::optional<Value> cls =
+      rundata::callOptional(rt, "GET_OPTVA", {Value::chr("a"), Value::chr(d.optva)});
+  v.applied = cls && cls->isText() && exemptClass(cls->str()) ? 0 : v.rate;
+  return v;
+}
+
 void forgetChoices(Runtime& rt) {
   RowChoices& s = rt.ext<RowChoices>();
   s.item = textVar(rt, "FACR_CODMAT");
@@ -221,7 +216,7 @@ std::string chooseItem(Runtime& rt, bool returnRow) {
   }
   double applied = 0;
   if (d.vat) {
-    const Vat v = vatOf(rt, d, item.vatType);
+    const RowVat v = rowVat(rt, d, item.vatType);
     setNum(rt, "FACR_TVAN", v.rate, 0);
     applied = v.applied;
     setText(rt, "FACR_TVAPOZ", v.type);
@@ -315,7 +310,7 @@ std::string chooseLot(Runtime& rt, bool returnRow) {
   std::string vatType;
   const bool ownKind = lot.kind == "I" || lot.kind == "P" || lot.kind == "S";
   if (d.vat) {
-    const Vat v = vatOf(rt, d, it.vatType);
+    const RowVat v = rowVat(rt, d, it.vatType);
     rate = v.rate;
     applied = v.applied;
     vatType = v.type;
@@ -381,7 +376,7 @@ std::string chooseVatType(Runtime& rt) {
   }
   seen.vatType = type;
   const RowDocument d = rowDocument(rt);
-  const Vat v = vatOf(rt, d, type);
+  const RowVat v = rowVat(rt, d, type);
   setNum(rt, "FACR_TVAN", v.rate, 0);
   setNum(rt, "FACR_ICM", v.applied, 0);
   setText(rt, "FACR_TVAPOZ", padRight(type, 3).substr(0, 3));

@@ -21,15 +21,24 @@
 //     "Articol INEXISTENT !" / "Gestiune INEXISTENTA !" /
 //     "Receptie INEXISTENTA !" / "Lot de stoc INEXISTENT !".
 //
-// Contents: forgetChoices, chooseItem, enterLot, chooseLot, chooseVatType,
+// Contents: RowVat, rowVat, forgetChoices, chooseItem, enterLot, chooseLot, chooseVatType,
 //           pickVatType, runRowDescription, observationCheck, observationHelp.
 #pragma once
 
 #include <string>
 
+#include "invoicing/invoice_row_buffer.h"
 #include "platform/formula/runtime.h"
 
 namespace qv::invoicing {
+
+// The VAT of an item's VAT type at the document's date: its rate, its type
+// (3 wide) and the rate applied (0 under an exempt VAT operation).
+struct RowVat {
+  double rate = 0, applied = 0;
+  std::string type = "   ";
+};
+RowVat rowVat(Runtime& rt, const RowDocument& d, const std::string& itemType);
 
 // The form begins: the item and lot of the buffer are the ones seen.
 void forgetChoices(Runtime& rt);

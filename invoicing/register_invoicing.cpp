@@ -22,6 +22,7 @@
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_numbering.h"
 #include "invoicing/invoice_operations.h"
+#include "invoicing/invoice_package.h"
 #include "invoicing/invoice_panes.h"
 #include "invoicing/invoice_print.h"
 #include "invoicing/invoice_print_formulas.h"
@@ -167,6 +168,7 @@ void registerInvoicingFunctions(Registry& reg) {
                .ok;
          })
       .scriptsOnly();
+  registerInvoicePackage(reg);
   entity::EntityRef def = invoiceDefinition();
   attachInvoiceScreens(def);
   entity::registerEntity(reg, def);

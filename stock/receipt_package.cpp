@@ -14,6 +14,7 @@
 #include "platform/value/text.h"
 #include "scripts/packages/field_values.h"
 #include "scripts/packages/package_record.h"
+#include "scripts/packages/package_values.h"
 #include "stock/lot_buffer.h"
 #include "stock/receipt_browse.h"
 #include "stock/receipt_vat.h"
@@ -36,60 +37,8 @@ const std::vector<std::string> kHeader = {
 const std::vector<std::string> kRow = {"GEST",  "CODMAT", "CANT",   "PUACH",
                                        "PULIV", "PUVIN",  "CODPREL"};
 
-std::vector<std::string> cataloguedOnly(Runtime& rt, const std::vector<std::string>& v) {
-  std::vector<std::string> out;
-  for (const std::string& a : v)
-    if (rundata::catalogued(rt, a)) out.push_back(a);
-  return out;
-}
-
-const table::FieldDesc& fieldOf(table::Table& t, const char* field) {
-  return t.fields()[static_cast<std::size_t>(t.fieldPos(field) - 1)];
-}
-
-// The package field checked against a field of a table; the first refusal
-// is kept in *why.
-Value valueOf(Runtime& rt, table::Table& t, const char* field, const char* pacField,
-              std::string* why) {
-  if (!why->empty()) return Value();
-  std::optional<Value> v = pk::checkedValue(fieldOf(t, field), pk::readField(rt, pacField));
-  if (!v) {
-    *why = pk::badValueMessage(pacField);
-    return Value();
-  }
-  return *v;
-}
-
-// A code: a text, upper case, blank-padded to the field.
-std::string codeOf(Runtime& rt, table::Table& t, const char* field, const char* pacField,
-                   std::string* why) {
-  if (!why->empty()) return "";
-  Value raw = pk::readField(rt, pacField);
-  const std::size_t width = static_cast<std::size_t>(fieldOf(t, field).width);
-  std::string c = raw.isText() ? upperTrimmed(raw.str()) : std::string();
-  if ((!raw.isNil() && !raw.isText()) || c.size() > width) {
-    *why = pk::badValueMessage(pacField);
-    return "";
-  }
-  return padRight(c, width);
-}
-
-bool given(const Value& v) {
-  return !(v.isNil() || (v.isText() && isBlank(v.str())) || (v.isDate() && v.date().empty()));
-}
-
-bool same(const Value& a, const Value& b) {
-  return a.typeLetter() == b.typeLetter() && a.str() == b.str() && a.num() == b.num() &&
-         a.date().day == b.date().day && a.logical() == b.logical();
-}
-
-std::string ymd(const Value& v) {
-  int y = 0, m = 0, d = 0;
-  v.date().toYmd(y, m, d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y, m, d);
-  return buf;
-}
+using pk::cataloguedOnly;
+using pk::given;
 
 // JRN_COD + " " + JRN_NR + "/" + JRNDATA + " " + DOC_NR + "/" + DOC_DATA + " ",
 // each part only when its field holds a value of its kind.
@@ -100,7 +49,7 @@ std::string identification(Runtime& rt) {
   };
   auto datePart = [&](const char* f) {
     Value v = pk::readField(rt, f);
-    return v.isDate() && !v.date().empty() ? ymd(v) : std::string();
+    return v.isDate() && !v.date().empty() ? pk::dottedDate(v) : std::string();
   };
   return textPart("JRN_COD") + " " + textPart("JRN_NR") + "/" + datePart("JRNDATA") + " " +
          textPart("DOC_NR") + "/" + datePart("DOC_DATA") + " ";
@@ -129,7 +78,7 @@ std::string header(Runtime& rt, RunState& s) {
   table::Table* tran = area(rt, "tran");
   if (!tran) return "Fisierul tran nu este deschis !";
   std::string why;
-  const std::string jrn = codeOf(rt, *tran, "NRJUR", "JRN_COD", &why);
+  const std::string jrn = pk::packageCode(rt, *tran, "NRJUR", "JRN_COD", &why);
   if (!why.empty()) return why;
   std::string name;
   if (!lookUp(rt, "tjur", jrn, [&](table::Table& t) { name = rundata::text(t, "DENUM"); }))
@@ -139,8 +88,8 @@ std::string header(Runtime& rt, RunState& s) {
   if (std::optional<Value> last = callOptional(rt, "TJUR_UNIVEL", {Value::chr(jrn)});
       last && last->isLogical() && !last->logical())
     return trimBlanks(jrn) + " nu este de ultimul nivel !";
-  const std::string type = codeOf(rt, *tran, "TIPDCM", "DOC_TIP", &why);
-  const std::string model = codeOf(rt, *tran, "MODEL", "DOC_MODEL", &why);
+  const std::string type = pk::packageCode(rt, *tran, "TIPDCM", "DOC_TIP", &why);
+  const std::string model = pk::packageCode(rt, *tran, "MODEL", "DOC_MODEL", &why);
   if (!why.empty()) return why;
   const std::string typeKey = jrn + type + model;
   if (std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(typeKey)});
@@ -157,17 +106,18 @@ std::string header(Runtime& rt, RunState& s) {
   (void)vatOnReceipt(rt, false);
   // The number: the package's, else the journal's next.
   std::string number = rt.getVar("TRAN_NRTRAN").str();
-  if (given(pk::readField(rt, "JRN_NR"))) number = codeOf(rt, *tran, "NRTRAN", "JRN_NR", &why);
+  if (given(pk::readField(rt, "JRN_NR")))
+    number = pk::packageCode(rt, *tran, "NRTRAN", "JRN_NR", &why);
   if (!why.empty()) return why;
   if (isBlank(number)) return "Numar receptie vid (ultimul numar nu s-a putut incrementa) !";
   if (receiptExists(rt, number)) return "Receptie existenta: " + trimBlanks(number) + " !";
   setTran(rt, "NRTRAN", Value::chr(number));
   // Dates and the supplier's document.
-  Value entry = valueOf(rt, *tran, "DATAINT", "JRNDATA", &why);
+  Value entry = pk::packageValue(rt, *tran, "DATAINT", "JRNDATA", &why);
   if (given(entry)) setTran(rt, "DATAINT", entry);
-  Value doc = valueOf(rt, *tran, "NRDOC", "DOC_NR", &why);
-  Value docDate = valueOf(rt, *tran, "DATADOC", "DOC_DATA", &why);
-  Value due = valueOf(rt, *tran, "FDSCAD", "DOC_DSCAD", &why);
+  Value doc = pk::packageValue(rt, *tran, "NRDOC", "DOC_NR", &why);
+  Value docDate = pk::packageValue(rt, *tran, "DATADOC", "DOC_DATA", &why);
+  Value due = pk::packageValue(rt, *tran, "FDSCAD", "DOC_DSCAD", &why);
   if (!why.empty()) return why;
   setTran(rt, "NRDOC", Value::chr(padRight(doc.str(), 20)));
   setTran(rt, "DATADOC", docDate);
@@ -181,8 +131,8 @@ std::string header(Runtime& rt, RunState& s) {
   }
   setTran(rt, "FDSCAD", due);
   // The supplier.
-  std::string kind = codeOf(rt, *tran, "TIPFURN", "PART_TIP", &why);
-  const std::string partner = codeOf(rt, *tran, "FURNIZOR", "PART_COD", &why);
+  std::string kind = pk::packageCode(rt, *tran, "TIPFURN", "PART_TIP", &why);
+  const std::string partner = pk::packageCode(rt, *tran, "FURNIZOR", "PART_COD", &why);
   if (!why.empty()) return why;
   if (isBlank(kind)) kind = "F";
   if (std::optional<Value> found = callOptional(rt, "VF_PART", {Value::chr(kind + partner)});
@@ -193,9 +143,9 @@ std::string header(Runtime& rt, RunState& s) {
   // The supplier's VAT-on-receipt status and the operations it allows; its
   // message is the form's warning, no refusal.
   (void)vatOnReceipt(rt, false);
-  Value order = valueOf(rt, *tran, "NRCMD", "DOC_NRCMD", &why);
-  Value total = valueOf(rt, *tran, "VAL", "DOC_VAL", &why);
-  Value vat = valueOf(rt, *tran, "TVA", "DOC_VALTVA", &why);
+  Value order = pk::packageValue(rt, *tran, "NRCMD", "DOC_NRCMD", &why);
+  Value total = pk::packageValue(rt, *tran, "VAL", "DOC_VAL", &why);
+  Value vat = pk::packageValue(rt, *tran, "TVA", "DOC_VALTVA", &why);
   if (!why.empty()) return why;
   if (given(order)) setTran(rt, "NRCMD", order);
   setTran(rt, "VAL", total);
@@ -213,12 +163,12 @@ std::string header(Runtime& rt, RunState& s) {
 std::string row(Runtime& rt, RunState& s) {
   if (s.verifyHeader)
     for (std::size_t i = 0; i < kHeader.size() && i < s.header.size(); ++i)
-      if (!same(pk::readField(rt, kHeader[i]), s.header[i]))
+      if (!pk::sameValue(pk::readField(rt, kHeader[i]), s.header[i]))
         return "Antet diferit in cadrul documentului " + identification(rt) + " !";
   table::Table* lots = area(rt, "lotm");
   if (!lots) return "Fisierul lotm nu este deschis !";
   std::string why;
-  const std::string item = codeOf(rt, *lots, "CODMAT", "CODMAT", &why);
+  const std::string item = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
   if (!why.empty()) return why;
   if (!lookUp(rt, "nomm", item, [](table::Table&) {}))
     return "Articolul " + trimBlanks(item) + " nu exista in nomenclator !";
@@ -264,12 +214,12 @@ std::string lotmCrRind(Runtime& rt) {
   const LotReceipt receipt = lotReceipt(rt);
   lotInit(rt, receipt);
   std::string why;
-  const std::string gest = codeOf(rt, *lots, "GEST", "GEST", &why);
-  const std::string item = codeOf(rt, *lots, "CODMAT", "CODMAT", &why);
-  Value qty = valueOf(rt, *lots, "STOCI", "CANT", &why);
-  Value pach = valueOf(rt, *lots, "PACH", "PUACH", &why);
-  Value pliv = valueOf(rt, *lots, "PLIV", "PULIV", &why);
-  Value pvin = valueOf(rt, *lots, "PVIN", "PUVIN", &why);
+  const std::string gest = pk::packageCode(rt, *lots, "GEST", "GEST", &why);
+  const std::string item = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
+  Value qty = pk::packageValue(rt, *lots, "STOCI", "CANT", &why);
+  Value pach = pk::packageValue(rt, *lots, "PACH", "PUACH", &why);
+  Value pliv = pk::packageValue(rt, *lots, "PLIV", "PULIV", &why);
+  Value pvin = pk::packageValue(rt, *lots, "PVIN", "PUVIN", &why);
   if (!why.empty()) return why;
   if (!lookUp(rt, "gest", gest, [](table::Table&) {})) return "Gestiune INEXISTENTA !";
   rt.setVar("LOTM_GEST", Value::chr(gest));
@@ -298,7 +248,7 @@ std::string lotmCrRind(Runtime& rt) {
   rt.setVar("LOTM_STOCI", qty);
   for (auto [name, v] :
        {std::pair{"PACH", p.pach}, {"PLIV", p.pliv}, {"PVIN", p.pvin}, {"PINR", p.pinr}}) {
-    std::optional<Value> fits = pk::checkedValue(fieldOf(*lots, name), Value::num(v));
+    std::optional<Value> fits = pk::checkedValue(pk::tableField(*lots, name), Value::num(v));
     if (!fits) return pk::badValueMessage(name);
     rt.setVar(lotVar(name), *fits);
   }

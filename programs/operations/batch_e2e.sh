@@ -2,6 +2,7 @@
 # The batch of QBRANI run as real processes without a terminal, each under a
 # timeout, on fresh demo databases: an export and an import of the demo's
 # item package, a refused document, a command that is no package,
+# the demo's invoice export and an invoice import, refused or not,
 # the log records of each step, and the exit levels of a
 # run that cannot start unattended (log not writable, read-only run).
 # Prints "N passed, N failed".
@@ -69,6 +70,25 @@ run b INOMM1
 expect_rc "refused document" 1
 has "the refusal on stderr" "$work/err" "Unitate de masura inexistenta: XYZ"
 lacks "nothing of the refused document" "$work/b/NOMM.DBF" "Articol trei"
+
+# The demo's invoices: the export writes FAC.TXT; an invoice of the
+# validated lot imported into the second database; an item without lots
+# refuses its invoice (level 1, the message on the error output).
+run a EFAC_1
+expect_rc "invoice export" 0
+[ -f "$work/pac/FAC.TXT" ] && ok "the invoice package written" || bad "no FAC.TXT"
+printf 'MVF|FACT|000321||A|20240310||F|0001|||0|0|0|0|01|CALC01||1|2500|0|0|\r\n' \
+  >"$work/pac/FAC.TXT"
+run b IFAC_1
+expect_rc "invoice import" 0
+has "the imported invoice" "$work/b/FAC.DBF" "000321"
+has "its row on the lot" "$work/b/FACR.DBF" "CALC01"
+has "the import's closing record" "$work/b/HLOG.DBF" "Import: IFAC_1-sfarsit"
+printf 'MVF|FACT|000322||A|20240310||F|0001|||0|0|0|0|01|ZAH01||1|5|0|0|\r\n' \
+  >"$work/pac/FAC.TXT"
+run b IFAC_1
+expect_rc "refused invoice" 1
+has "the invoice's refusal on stderr" "$work/err" "s-a vindut, si nu exista in loturi"
 
 # A command that is no package runs as a user command; a missing one fails.
 run a RAPORT1

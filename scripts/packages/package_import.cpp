@@ -176,6 +176,7 @@ void ImportRun::quietly(const char* section) {
 void ImportRun::abandoned(const PackageAbandon& a) {
   bool rollback = a.rollback || inDocument_;
   inDocument_ = false;
+  if (imp_.abandoned) imp_.abandoned(rt_);
   writeField(rt_, kPacStare, Value::chr("R"));
   if (a.section == "PAC_SFIRSIT2") return;
   if (a.section != "PAC_SFIRSIT1") quietly("PAC_SFIRSIT1");

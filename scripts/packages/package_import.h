@@ -67,6 +67,8 @@ struct Importer {
   std::function<std::string(Runtime&)> row;
   std::function<std::string(Runtime&)> endDocument;  // after DOC_SFIRSIT, still inside
   std::function<std::string(Runtime&)> finish;
+  // First thing on an abandon (before PAC_SFIRSIT1 and the rollback).
+  std::function<void(Runtime&)> abandoned;
 };
 
 struct ImportOutcome {

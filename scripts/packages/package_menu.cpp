@@ -20,8 +20,8 @@ struct Code {
   bool journal;
 };
 constexpr Code kCodes[] = {
-    {"INOMM", "NOMM_IMPORT", false}, {"ITRAN", "TRAN_IMPORT", true},
-    {"IFAC_", "FAC_IMPORT", false},  {"IINC_", "INC_IMPORT", true},
+    {"INOMM", "NOMM_IMPORT", false}, {"ITRAN", "TRAN_JIMPORT", true},
+    {"IFAC_", "FAC_IMPORT", false},  {"IINC_", "INC_JIMPORT", true},
     {"ENOMM", "NOMM_EXPORT", false}, {"ETRAN", "TRAN_EXPORT", true},
     {"EFAC_", "FAC_EXPORT", false},  {"EINC_", "INC_EXPORT", true},
     {"EFURF", "FURF_EXPORT", false}, {"EFACF", "FACF_EXPORT", false},

@@ -378,7 +378,7 @@ namespace {
 TEST(PackageMenu, HeadingsAndActions) {
   EXPECT_EQ(groupHeading("Import", 15), "--- Import ----");
   EXPECT_EQ(groupHeading("Export", 3), "- Export -");
-  EXPECT_EQ(packageAction("itran_bank").function, "TRAN_IMPORT");
+  EXPECT_EQ(packageAction("itran_bank").function, "TRAN_JIMPORT");
   EXPECT_TRUE(packageAction("IINC_1").journal);
   EXPECT_EQ(packageAction("ELOTF1").function, "LOTF_EXPORT");
   EXPECT_EQ(packageAction("RAPORT1").function, "");
@@ -410,9 +410,21 @@ class DocumentExports : public testing::PackageTest {};
 TEST_F(DocumentExports, CashDocumentsOfTheJournalsBeginningWithTheLimit) {
   table::Table* inc = ws->open("inc");
   ASSERT_TRUE(inc);
+  // A collection in each journal besides the opening balances (which stay).
+  for (const char* journal : {"MIC", "MIB"}) {
+    ASSERT_TRUE(inc->append().ok());
+    for (auto [f, v] : {std::pair{"NRJUR", Value::chr(journal)},
+                        {"NRFILA", Value::chr("240001")},
+                        {"TIPIP", Value::chr("I")},
+                        {"TIPDOC", Value::chr("CHIT")},
+                        {"NRDOC", Value::chr("1")}})
+      ASSERT_TRUE(inc->put(inc->fieldPos(f), v).ok());
+    ASSERT_TRUE(inc->flush().ok());
+    ASSERT_TRUE(inc->unlockAll().ok());
+  }
   int all = 0, mi = 0;
   for ((void)inc->goTop(); !inc->eof(); (void)inc->skip(1)) {
-    if (inc->deleted()) continue;
+    if (inc->deleted() || inc->get(inc->fieldPos("TIPIP")).str() == "S") continue;
     ++all;
     mi += upperAscii(inc->get(inc->fieldPos("NRJUR")).str()).rfind("MIC", 0) == 0;
   }

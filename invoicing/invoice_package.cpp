@@ -1,0 +1,447 @@
+// The exits' import from a package. See invoice_package.h.
+//
+// Layer: invoicing.
+#include "invoicing/invoice_package.h"
+
+#include <memory>
+#include <optional>
+
+#include "core/journal.h"
+#include "core/params.h"
+#include "core/register_records.h"
+#include "entity/record/run_tables.h"
+#include "invoicing/invoice_header.h"
+#include "invoicing/invoice_numbering.h"
+#include "invoicing/invoice_operations.h"
+#include "invoicing/invoice_records.h"
+#include "invoicing/invoice_row_buffer.h"
+#include "invoicing/invoice_row_choice.h"
+#include "invoicing/invoice_validation_setup.h"
+#include "invoicing/lot_walk.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "scripts/packages/field_values.h"
+#include "scripts/packages/package_record.h"
+#include "scripts/packages/package_values.h"
+
+namespace qv::invoicing {
+namespace {
+
+namespace pk = packages;
+using rundata::area;
+using rundata::callNamed;
+using rundata::callOptional;
+using rundata::lookUp;
+using rundata::num;
+
+const std::vector<std::string> kLocked = {"fac", "facr", "lotm", "inc"};
+const std::vector<std::string> kShared = {"tran", "tjur", "tdoc", "grm",  "nomm", "csch",
+                                          "cf",   "funi", "icm",  "firm", "loc",  "tari",
+                                          "jud",  "per",  "gest", "sect"};
+const std::vector<std::string> kHeader = {
+    "JRN_COD",    "JRN_NR",      "JRN_DATA",  "DOC_TIP",    "DOC_NR",   "DOC_NRRS",
+    "DOC_MODEL",  "DOC_DATA",    "DOC_DSCAD", "PART_TIP",   "PART_COD", "DOC_NRCMD",
+    "DOC_MONEDA", "DOC_CURSSCH", "DOC_VAL",   "DOC_VALTVA", "DOC_VALV"};
+const std::vector<std::string> kRow = {"GEST",  "CODMAT", "DESCR", "CANT",   "PULIV",
+                                       "PUVIN", "PUVINV", "CENT",  "CODPREL"};
+
+constexpr char kNoNumber[] = "Numar doc.iesire vid (ultimul numar nu s-a putut incrementa) !";
+
+struct RunState {
+  bool verifyHeader = true;   // VERIF_ANTETD "DA"
+  std::vector<Value> header;  // the document's header fields as remembered
+};
+
+void setFac(Runtime& rt, const char* field, const Value& v) {
+  rt.setVar(std::string("FAC_") + field, v);
+}
+
+bool found(const std::optional<Value>& v) {
+  return !v || (v->isLogical() && v->logical());
+}
+
+// The document's VAT operation: by the partner's status for a sales invoice
+// whose type has "J" and allows VAT on collection, else the first exit one.
+void chooseOperation(Runtime& rt, const std::string& journal) {
+  if (journal == "MVF  " && bufferText(rt, "FL").find('J') != std::string::npos &&
+      typeHasCollectionVat(rt)) {
+    (void)allowedOperations(rt);
+    return;
+  }
+  if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("E")});
+      first && first->isText())
+    setFac(rt, "OPTVA", Value::chr(padRight(first->str(), 5)));
+}
+
+// tdoc on the type's row (order 1: journal + type + model) of the journal or
+// of its nearest ancestor, as an add's choice leaves it for FAC_INIT.
+bool positionType(Runtime& rt, const std::string& journal, const std::string& rest) {
+  table::Table* tdoc = area(rt, "tdoc");
+  if (!tdoc) return false;
+  const int order = tdoc->order();
+  (void)tdoc->setOrder(1);
+  const std::string j = trimBlanks(journal);
+  bool found = false;
+  for (std::size_t len = j.size(); len >= 1 && !found; --len)
+    found =
+        tdoc->seek(Value::chr(padRight(j.substr(0, len), 5) + rest), table::SeekMode::Exact).ok() &&
+        tdoc->found() && !tdoc->deleted();
+  (void)tdoc->setOrder(order);
+  return found;
+}
+
+// The header's dates, client and amounts into the buffer.
+std::string headerValues(Runtime& rt, table::Table& fac) {
+  std::string why;
+  Value day = pk::packageValue(rt, fac, "DATAFAC", "DOC_DATA", &why);
+  Value due = pk::packageValue(rt, fac, "DSCAD", "DOC_DSCAD", &why);
+  std::string kind = pk::packageCode(rt, fac, "TIPBENEF", "PART_TIP", &why);
+  const std::string client = pk::packageCode(rt, fac, "CODBENEF", "PART_COD", &why);
+  Value order = pk::packageValue(rt, fac, "NRCMD", "DOC_NRCMD", &why);
+  const std::string currency = pk::packageCode(rt, fac, "MONEDA", "DOC_MONEDA", &why);
+  Value rate = pk::packageValue(rt, fac, "CURS", "DOC_CURSSCH", &why);
+  Value total = pk::packageValue(rt, fac, "VALINC", "DOC_VAL", &why);
+  Value vat = pk::packageValue(rt, fac, "TVAI", "DOC_VALTVA", &why);
+  (void)pk::packageValue(rt, fac, "DOLINC", "DOC_VALV", &why);
+  if (!why.empty()) return why;
+  if (pk::given(day)) setFac(rt, "DATAFAC", day);
+  const Value start = rt.getVar("FAC_DATAFAC");
+  const Date first = start.isDate() ? start.date() : Date{};
+  if (!pk::given(due) || due.date().day < first.day) {
+    Date d = first;
+    if (std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-C")});
+        days && days->isNum() && !d.empty())
+      d.day += static_cast<std::int32_t>(days->num());
+    due = Value::date(d);
+  }
+  setFac(rt, "DSCAD", due);
+  if (isBlank(kind)) kind = "F";
+  if (!found(callOptional(rt, "VF_PART", {Value::chr(kind + client)})))
+    return "Client INEXISTENT: " + kind + "-" + trimBlanks(client);
+  setFac(rt, "TIPBENEF", Value::chr(kind));
+  setFac(rt, "CODBENEF", Value::chr(client));
+  readPartner(rt);
+  (void)allowedOperations(rt);
+  setFac(rt, "NRCMD", order);
+  setFac(rt, "MONEDA", Value::chr(currency));
+  setFac(rt, "CURS", rate);
+  setFac(rt, "VALINC", total);
+  setFac(rt, "TVAI", vat);
+  return "";
+}
+
+std::string header(Runtime& rt, RunState& s) {
+  table::Table* fac = area(rt, "fac");
+  if (!fac) return "Fisierul fac nu este deschis !";
+  std::string why;
+  const std::string jrn = pk::packageCode(rt, *fac, "NRJUR", "JRN_COD", &why);
+  if (!why.empty()) return why;
+  if (!lookUp(rt, "tjur", jrn, [](table::Table&) {}))
+    return "Tip jurnal inexistent: " + trimBlanks(jrn) + " !";
+  const std::string type = pk::packageCode(rt, *fac, "TIP", "DOC_TIP", &why);
+  const std::string model = pk::packageCode(rt, *fac, "MODEL", "DOC_MODEL", &why);
+  if (!why.empty()) return why;
+  const std::string typeKey = jrn + type + model;
+  if (!callNamed(rt, "SR_TDOC", {Value::chr(typeKey)}).logical() ||
+      !positionType(rt, jrn, type + model))
+    return "Tip document INEXISTENT: " + typeKey;
+  // A new document as an add makes it: defaults, number, the type's hooks.
+  (void)callNamed(rt, "FAC_INIT");
+  setFac(rt, "NRJUR", Value::chr(jrn));
+  if (!facInitialize(rt)) return "Tip document INEXISTENT: " + typeKey;
+  chooseOperation(rt, jrn);
+  (void)facLotFilter(rt);
+  std::string number = bufferText(rt, "NRFAC");
+  if (isBlank(number)) return kNoNumber;
+  if (pk::given(pk::readField(rt, "DOC_NR")))
+    number = pk::packageCode(rt, *fac, "NRFAC", "DOC_NR", &why);
+  Value special = pk::packageValue(rt, *fac, "NRRS", "DOC_NRRS", &why);
+  if (!why.empty()) return why;
+  setFac(rt, "NRFAC", Value::chr(padRight(number, 6)));
+  if (pk::given(special)) {
+    const std::string whole = padRight(special.str(), kSeriesWidth + kSpecialWidth);
+    setFac(rt, "INTRS", Value::chr(whole.substr(0, kSeriesWidth)));
+    setFac(rt, "NRRS", Value::chr(whole.substr(kSeriesWidth, kSpecialWidth)));
+  }
+  if (std::string refused = headerValues(rt, *fac); !refused.empty()) return refused;
+  switch (headerClash(rt, *fac, 0)) {
+    case HeaderClash::TypeNumber:
+      return "Document EXISTENT: " + trimBlanks(type) + " " + trimBlanks(number);
+    case HeaderClash::JournalNumber:
+      return "Document EXISTENT: " + trimBlanks(jrn) + " " + trimBlanks(number);
+    case HeaderClash::Special:
+      return "Numar regim special existent: " + trimBlanks(bufferText(rt, "INTRS")) + " " +
+             trimBlanks(bufferText(rt, "NRRS"));
+    case HeaderClash::None:
+      break;
+  }
+  if (!runJournal(rt).appendRecord(*fac, "fac").ok()) return "Eroare la adaugare in fac !";
+  if (!callNamed(rt, "FAC_WRITE").logical() || !fac->flush().ok())
+    return "Eroare la scriere in fac !";
+  s.header.clear();
+  for (const std::string& f : kHeader) s.header.push_back(pk::readField(rt, f));
+  return "";
+}
+
+// The document's number and date as the header-differs message tells them.
+std::string identification(Runtime& rt) {
+  const Value nr = pk::readField(rt, "DOC_NR");
+  const Value day = pk::readField(rt, "DOC_DATA");
+  return (nr.isText() ? nr.str() + "/" : std::string()) + (day.isDate()   ? pk::dottedDate(day)
+                                                           : day.isText() ? day.str()
+                                                                          : std::string());
+}
+
+std::string row(Runtime& rt, RunState& s) {
+  if (s.verifyHeader)
+    for (std::size_t i = 0; i < kHeader.size() && i < s.header.size(); ++i)
+      if (!pk::sameValue(pk::readField(rt, kHeader[i]), s.header[i]))
+        return "Antet diferit in cadrul documentului " + identification(rt) + " !";
+  table::Table* lots = area(rt, "lotm");
+  if (!lots) return "Fisierul lotm nu este deschis !";
+  std::string why;
+  const std::string item = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
+  if (!why.empty()) return why;
+  if (!lookUp(rt, "nomm", item, [](table::Table&) {}))
+    return "Articolul " + trimBlanks(item) + " nu exista in nomenclator !";
+  return facrCrRind(rt);
+}
+
+// The item's values a row takes.
+struct Item {
+  bool found = false;
+  std::string name, group, vatType;
+  double acz = 0, icm = 0, acc = 0;
+};
+Item itemOf(Runtime& rt, const std::string& code) {
+  Item i;
+  i.found = lookUp(rt, "nomm", code, [&](table::Table& n) {
+    i.name = rundata::text(n, "DENUM");
+    i.group = rundata::text(n, "GRUPA");
+    i.vatType = rundata::text(n, "TVAPOZ");
+    i.acz = num(n, "ACZ");
+    i.icm = num(n, "ICM");
+    i.acc = num(n, "ACC");
+  });
+  return i;
+}
+
+// The lot order and key of the package row: warehouse + item (order 2) when
+// it names a warehouse, else the item (order 3).
+struct LotKey {
+  int order = 3;
+  std::string key;
+};
+LotKey lotKeyOf(const std::string& gest, const std::string& item) {
+  if (isBlank(gest)) return {3, item};
+  return {2, gest + item};
+}
+
+// Visits the item's lots in the key's order; lotm keeps its order and
+// record unless `stay` (then it stands on the first lot, or at its end).
+void eachLot(table::Table& lots, const LotKey& k, bool stay,
+             const std::function<bool(table::Table&)>& visit) {
+  const std::uint32_t here = lots.recNo();
+  const int order = lots.order();
+  (void)lots.setOrder(k.order);
+  for ((void)lots.seek(Value::chr(k.key), table::SeekMode::Soft); !lots.eof(); (void)lots.skip(1)) {
+    std::string key;
+    if (!lots.orderKey(&key).ok() || key.compare(0, k.key.size(), k.key) != 0) {
+      if (stay) (void)lots.goBottom(), (void)lots.skip(1);
+      break;
+    }
+    if (lots.deleted() || !lots.visible()) continue;
+    if (!visit(lots)) break;
+  }
+  if (stay) return;
+  (void)lots.setOrder(order);
+  (void)lots.goTo(here);
+}
+
+std::vector<WalkLot> walkLotsOf(Runtime& rt, table::Table& lots, const LotKey& k) {
+  std::vector<WalkLot> out;
+  eachLot(lots, k, false, [&](table::Table& t) {
+    WalkLot l;
+    l.rec = t.recNo();
+    l.stoci = num(t, "STOCI");
+    l.iesiri = num(t, "IESIRI");
+    (void)lookUp(rt, "tran", rundata::text(t, "NRTRAN"), [&](table::Table& r) {
+      l.validated = rundata::text(r, "STARE").find('V') != std::string::npos;
+    });
+    out.push_back(l);
+    return true;
+  });
+  return out;
+}
+
+// The prices of a row: the package's, the currency's, the lot's and the
+// VAT rate's (rate: the rate applied).
+struct RowPrices {
+  double book = 0, initial = 0, delivery = 0, sale = 0, currency = 0;
+};
+RowPrices pricesOf(const RowDocument& d, table::Table& lot, double delivery, double sale,
+                   double saleInCurrency, double rate) {
+  RowPrices p;
+  p.book = num(lot, "PCONT");
+  p.initial = num(lot, "PINI");
+  if (!isBlank(d.currency) && d.rate != 0) {
+    if (saleInCurrency != 0) {
+      sale = roundDecimal(d.rate * saleInCurrency, 2);
+      p.currency = saleInCurrency;
+    } else if (sale != 0) {
+      p.currency = roundDecimal(sale / d.rate, 4);
+    }
+  }
+  if (delivery == 0 && sale == 0) {
+    delivery = sale = p.book;
+  } else if (sale == 0) {
+    sale = roundDecimal(delivery * (100 + rate) / 100, 2);
+  } else if (delivery == 0) {
+    delivery = roundDecimal(sale / (100 + rate) * 100, 2);
+  }
+  p.delivery = delivery;
+  p.sale = sale;
+  return p;
+}
+
+}  // namespace
+
+const std::vector<std::string>& exitFields() {
+  static const std::vector<std::string> f = [] {
+    std::vector<std::string> v = kHeader;
+    v.insert(v.end(), kRow.begin(), kRow.end());
+    return v;
+  }();
+  return f;
+}
+
+std::string facrCrRind(Runtime& rt) {
+  table::Table* rows = area(rt, "facr");
+  table::Table* lots = area(rt, "lotm");
+  table::Table* fac = area(rt, "fac");
+  if (!rows || !lots || !fac || fac->eof()) return "Fisierul facr nu este deschis !";
+  std::string why;
+  const std::string gest = pk::packageCode(rt, *lots, "GEST", "GEST", &why);
+  const std::string code = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
+  const Value qty = pk::packageValue(rt, *rows, "CANT", "CANT", &why);
+  const Value descr = pk::packageValue(rt, *rows, "DESCR", "DESCR", &why);
+  const Value delivery = pk::packageValue(rt, *rows, "PULIV", "PULIV", &why);
+  const Value sale = pk::packageValue(rt, *rows, "PUVIN", "PUVIN", &why);
+  const Value inCurrency = pk::packageValue(rt, *rows, "PUDOL", "PUVINV", &why);
+  const std::string centre = pk::packageCode(rt, *rows, "CENT", "CENT", &why);
+  if (!why.empty()) return why;
+  if (qty.num() == 0) return "";
+  const Item item = itemOf(rt, code);
+  if (!item.found) return "Articolul " + trimBlanks(code) + " nu exista in nomenclator !";
+  std::vector<WalkRow> walked;
+  if (!walkLots(rt.ext<WalkState>(), walkKey(gest, code, qty.num()),
+                walkLotsOf(rt, *lots, lotKeyOf(gest, code)), qty.num(), &walked))
+    return rtrimBlanks(code) + "-" + rtrimBlanks(item.name) + " s-a vindut, si nu exista in loturi";
+  const RowDocument d = rowDocument(rt);
+  double tvan = 0, icm = item.icm, acc = item.acc;
+  std::string position = "   ";
+  if (d.vat) {
+    const RowVat v = rowVat(rt, d, item.vatType);
+    tvan = v.rate;
+    icm = v.applied;
+    position = v.type;
+    acc = item.acz;
+  }
+  const std::uint32_t here = lots->recNo();
+  for (const WalkRow& w : walked) {
+    if (!lots->goTo(w.rec).ok()) return "Eroare la citire in lotm !";
+    const RowPrices p = pricesOf(d, *lots, delivery.num(), sale.num(), inCurrency.num(), icm);
+    const std::vector<std::pair<const char*, Value>> fields = {
+        {"TIP", Value::chr(d.type)},
+        {"NRFAC", Value::chr(d.number)},
+        {"GRUPA", Value::chr(item.group)},
+        {"CODMAT", Value::chr(code)},
+        {"GEST", Value::chr(rundata::text(*lots, "GEST"))},
+        {"NRTRAN", Value::chr(rundata::text(*lots, "NRTRAN"))},
+        {"CENT", Value::chr(centre)},
+        {"DESCR", Value::chr(pk::given(descr) ? descr.str() : item.name)},
+        {"CANT", Value::num(w.quantity)},
+        {"PUCONT", Value::num(p.book)},
+        {"PUINI", Value::num(p.initial)},
+        {"PULIV", Value::num(p.delivery)},
+        {"PUVIN", Value::num(p.sale)},
+        {"PUDOL", Value::num(p.currency)},
+        {"TVAN", Value::num(tvan)},
+        {"ICM", Value::num(icm)},
+        {"TVAPOZ", Value::chr(position)},
+        {"ACC", Value::num(acc)},
+        {"NB_UPD", Value::num(0)}};
+    if (!runJournal(rt).appendRecord(*rows, "facr").ok()) return "Eroare la adaugare in facr !";
+    for (const auto& [f, v] : fields)
+      if (std::string bad = pk::putChecked(*rows, f, v); !bad.empty()) return bad;
+    if (!rows->flush().ok()) return "Eroare la scriere in facr !";
+  }
+  (void)lots->goTo(here);
+  return "";
+}
+
+bool findLot(Runtime& rt) {
+  table::Table* lots = area(rt, "lotm");
+  if (!lots) return false;
+  std::string why;
+  const std::string gest = pk::packageCode(rt, *lots, "GEST", "GEST", &why);
+  const std::string code = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
+  if (!why.empty()) return false;
+  bool any = false;
+  eachLot(*lots, lotKeyOf(gest, code), true, [&](table::Table&) {
+    any = true;
+    return false;
+  });
+  return any;
+}
+
+void newLotm(Runtime& rt) {
+  rt.ext<WalkState>().key.clear();
+}
+
+packages::ImportOutcome facImport(Runtime& rt, const std::string& command) {
+  auto s = std::make_shared<RunState>();
+  s->verifyHeader = xparam_Gdanu(rt, "IMPORT", "VERIF_ANTETD", "DA");
+  rt.ext<WalkState>() = WalkState{};
+  pk::Importer imp;
+  imp.code = command;
+  imp.fields = exitFields();
+  imp.locked = kLocked;
+  imp.shared = pk::cataloguedOnly(rt, kShared);
+  imp.header = [s](Runtime& r) { return header(r, *s); };
+  imp.row = [s](Runtime& r) { return row(r, *s); };
+  imp.finish = [](Runtime& r) {
+    (void)facTerminate(r);
+    return std::string();
+  };
+  imp.abandoned = [](Runtime& r) { (void)facTerminate(r); };
+  const bool numbering = numberingOpen(rt);
+  if (!numbering) openNumbering(rt);
+  packages::ImportOutcome out = pk::runImport(rt, imp);
+  if (!numbering) closeNumbering(rt);
+  return out;
+}
+
+void registerInvoicePackage(Registry& reg) {
+  reg.add(
+         "FAC_IMPORT",
+         +[](Runtime& rt, Args& a) {
+           Runtime::Frame f(rt, "FAC_IMPORT");
+           return Value::logical(facImport(rt, a[0].str()).ok);
+         },
+         1, 1)
+      .scriptsOnly();
+  reg.add(
+      "FACR_CRRIND", +[](Runtime& rt, Args&) { return Value::chr(facrCrRind(rt)); }, 0, 0);
+  reg.add(
+      "FIND_LOT", +[](Runtime& rt, Args&) { return Value::logical(findLot(rt)); }, 0, 0);
+  reg.add(
+      "NEW_LOTM",
+      +[](Runtime& rt, Args&) {
+        newLotm(rt);
+        return Value::logical(true);
+      },
+      0, 0);
+}
+
+}  // namespace qv::invoicing

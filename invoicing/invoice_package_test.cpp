@@ -1,0 +1,217 @@
+// The exits' import: rows spread over the stock lots, the header's checks
+// and refusals leaving nothing behind, the transactions per document and
+// per package, and the validation joining the import's transaction.
+#include "invoicing/invoice_package.h"
+
+#include <gtest/gtest.h>
+
+#include "invoicing/invoice_testkit.h"
+#include "platform/value/text.h"
+#include "scripts/packages/packages_testkit.h"
+
+namespace qv::invoicing {
+namespace {
+
+using packages::testing::writeBytes;
+
+// A line of the demo layout: the header, then the row.
+struct Line {
+  std::string journal = "MVF", type = "FACT", nr = "000500", day = "20240310", due = "",
+              client = "0001", currency = "", rate = "0", gest = "01", item = "CALC01", qty = "2",
+              delivery = "0", sale = "0";
+};
+std::string text(const Line& l) {
+  return l.journal + "|" + l.type + "|" + l.nr + "||A|" + l.day + "|" + l.due + "|F|" + l.client +
+         "||" + l.currency + "|" + l.rate + "|0|0|0|" + l.gest + "|" + l.item + "||" + l.qty + "|" +
+         l.delivery + "|" + l.sale + "|0|\r\n";
+}
+
+class ExitImport : public testing::Invoices {
+ protected:
+  void SetUp() override {
+    Invoices::SetUp();
+    packages::testing::preparePackages(ws->rt, &told);
+    ws->rt.declarePublic("X_PACDIR", Value::chr(path + "/"));
+    ws->rt.declarePublic("X_PACJUR", Value::chr("D"));
+    ws->rt.declarePublic("X_PACVAL", Value::chr("N"));
+    // The messages caught again (the packages' functions brought the screen's).
+    for (const char* name : {"H_MESERR", "H_MESWAR"})
+      ws->rt.registry().addCallable(name, [this](Runtime&, Args& a) {
+        ws->messages.push_back(a[0].str());
+        return Value::chr("");
+      });
+  }
+  packages::ImportOutcome import(const std::string& bytes, const std::string& mode = "D") {
+    writeBytes(path + "/FAC.TXT", bytes);
+    ws->rt.setVar("X_PACJUR", Value::chr(mode));
+    return facImport(ws->rt, "IFAC_1");
+  }
+  // The validated receipt's lot of CALC01 in warehouse 01 with `stock`, and
+  // one more validated receipt with a lot of `next` (none when 0).
+  void lots(double stock, double next) {
+    table::Table& l = ws->t("lotm");
+    (void)l.setOrder(1);
+    ASSERT_TRUE(l.seek(Value::chr(std::string(stock::testing::kValidated) + "CALC01         01  "),
+                       table::SeekMode::Exact)
+                    .ok() &&
+                l.found());
+    ws->set("lotm", {{"STOCI", Value::num(stock)}, {"PCONT", Value::num(2000)}});
+    if (next == 0) return;
+    ws->append("tran", {{"NRJUR", Value::chr("MR")},
+                        {"NRTRAN", Value::chr("240009")},
+                        {"TIPDCM", Value::chr("NIRC")},
+                        {"MODEL", Value::chr("A")},
+                        {"STARE", Value::chr("V")}});
+    ws->append("lotm", {{"NRTRAN", Value::chr("240009")},
+                        {"CODMAT", Value::chr("CALC01")},
+                        {"GEST", Value::chr("01")},
+                        {"TIPGEST", Value::chr("MR")},
+                        {"GRUPA", Value::chr("MARF")},
+                        {"PCONT", Value::num(1900)},
+                        {"PINI", Value::num(1900)},
+                        {"STOCI", Value::num(next)}});
+  }
+  // The rows of a document: receipt and quantity, in order.
+  std::string rowsOf(const std::string& nr) {
+    EXPECT_TRUE(h_UseAlias(ws->rt, {"facr"}));
+    table::Table& r = ws->t("facr");
+    (void)r.setOrder(1);
+    std::string out;
+    const std::string key = "FACT " + nr;
+    for ((void)r.seek(Value::chr(key), table::SeekMode::Soft);
+         !r.eof() && r.get(r.fieldPos("TIP")).str() + r.get(r.fieldPos("NRFAC")).str() == key;
+         (void)r.skip(1))
+      if (!r.deleted())
+        out += r.get(r.fieldPos("NRTRAN")).str() + ":" +
+               std::to_string(static_cast<int>(r.get(r.fieldPos("CANT")).num())) + " ";
+    return out;
+  }
+  // The live header of a document, positioned; false when there is none.
+  bool header(const std::string& nr) {
+    EXPECT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+    table::Table& f = ws->t("fac");
+    (void)f.setOrder(1);
+    return f.seek(Value::chr("FACT " + nr), table::SeekMode::Exact).ok() && f.found() &&
+           !f.deleted();
+  }
+  Value field(const char* alias, const char* name) {
+    table::Table& t = ws->t(alias);
+    return t.get(t.fieldPos(name));
+  }
+  std::vector<std::string> told;
+};
+
+TEST_F(ExitImport, TwoRowsOfOneItemGoOnInTheSameLot) {
+  lots(10, 5);
+  const packages::ImportOutcome out =
+      import(text({.qty = "6", .sale = "2975"}) + text({.qty = "6", .sale = "2975"}));
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.documents, 1);
+  EXPECT_EQ(rowsOf("000500"), "240003:6 240003:4 240009:2 ");
+  ASSERT_TRUE(header("000500"));
+  EXPECT_EQ(field("fac", "STARE").str(), "   ");
+  EXPECT_EQ(field("fac", "CODBENEF").str(), "0001   ");
+  // The sale price given, the delivery price from it at the item's rate.
+  table::Table& r = ws->t("facr");
+  (void)r.setOrder(1);
+  ASSERT_TRUE(r.seek(Value::chr("FACT 000500"), table::SeekMode::Exact).ok());
+  EXPECT_DOUBLE_EQ(field("facr", "PUVIN").num(), 2975);
+  EXPECT_DOUBLE_EQ(field("facr", "PULIV").num(), 2500);
+  EXPECT_DOUBLE_EQ(field("facr", "PUCONT").num(), 2000);
+}
+
+TEST_F(ExitImport, HeaderValuesAndAZeroRow) {
+  lots(10, 0);
+  // A due date before the date: the date + "SCADENTA-C" (30 days); a row of
+  // quantity 0 creates nothing and is taken; no prices: the lot's book price.
+  const packages::ImportOutcome out =
+      import(text({.due = "20240301", .qty = "0"}) + text({.due = "20240301", .qty = "1"}));
+  ASSERT_TRUE(out.ok) << out.message;
+  ASSERT_TRUE(header("000500"));
+  EXPECT_EQ(field("fac", "DSCAD").date().day, Date::fromYmd(2024, 4, 9).day);
+  EXPECT_EQ(field("fac", "DATAFAC").date().day, Date::fromYmd(2024, 3, 10).day);
+  EXPECT_EQ(rowsOf("000500"), "240003:1 ");
+  ASSERT_TRUE(ws->t("facr").seek(Value::chr("FACT 000500"), table::SeekMode::Exact).ok());
+  EXPECT_DOUBLE_EQ(field("facr", "PULIV").num(), 2000);
+  EXPECT_DOUBLE_EQ(field("facr", "PUVIN").num(), 2000);
+}
+
+TEST_F(ExitImport, RefusedDocumentsLeaveNothing) {
+  lots(10, 0);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"unknown journal", text({.journal = "MX"}), "Tip jurnal inexistent: MX !"},
+      {"unknown type", text({.type = "NIMIC"}), "Tip document INEXISTENT: MVF  NIMICA"},
+      {"unknown client", text({.client = "9999"}), "Client INEXISTENT: F-9999"},
+      {"another client in a row", text({}) + text({.client = "0002"}),
+       "Antet diferit in cadrul documentului 000500/20240310 !"},
+      {"another currency in a row", text({}) + text({.currency = "EUR"}),
+       "Antet diferit in cadrul documentului 000500/20240310 !"},
+      {"unknown item", text({.item = "NIMIC"}), "Articolul NIMIC nu exista in nomenclator !"},
+      {"an item without lots", text({.item = "ZAH01"}),
+       "ZAH01-Zahar s-a vindut, si nu exista in loturi"},
+      {"impossible date", text({.day = "20240231"}), "Valoare incorecta in campul DOC_DATA !"},
+      {"quantity overflowing", text({.qty = "1234567890123"}),
+       "Valoare incorecta in campul CANT !"},
+      {"mistyped price", text({.sale = "12a"}), "Valoare incorecta in campul PUVIN !"},
+      {"number too long", text({.nr = "1234567"}), "Valoare incorecta in campul DOC_NR !"},
+      {"file cut mid-line", text({}).substr(0, 30), ""},
+  };
+  coreState(ws->rt).areas.closeAll();
+  auto live = [&](const char* file) { return stock::testing::dbfLiveRecords(path + "/" + file); };
+  const std::string fac = live("FAC.DBF"), facr = live("FACR.DBF");
+  for (const Case& c : cases) {
+    const packages::ImportOutcome out = import(c.bytes);
+    EXPECT_FALSE(out.ok) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(out.message, c.message) << c.name;
+    }
+    EXPECT_FALSE(out.message.empty()) << c.name;
+    coreState(ws->rt).areas.closeAll();
+    EXPECT_EQ(live("FAC.DBF"), fac) << c.name;
+    EXPECT_EQ(live("FACR.DBF"), facr) << c.name;
+  }
+}
+
+TEST_F(ExitImport, AnExistingNumberIsRefused) {
+  lots(10, 0);
+  ASSERT_TRUE(import(text({})).ok);
+  const packages::ImportOutcome again = import(text({}));
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.message, "Document EXISTENT: FACT 000500");
+}
+
+TEST_F(ExitImport, ByDocumentKeepsTheGoodOnesByPackageNone) {
+  lots(10, 0);
+  const std::string bytes =
+      text({.nr = "000501"}) + text({.nr = "000502"}) + text({.nr = "000503", .item = "NIMIC"});
+  EXPECT_FALSE(import(bytes, "P").ok);
+  EXPECT_FALSE(header("000501"));
+  EXPECT_FALSE(import(bytes, "D").ok);
+  EXPECT_TRUE(header("000501"));
+  EXPECT_TRUE(header("000502"));
+  EXPECT_FALSE(header("000503"));
+  EXPECT_EQ(rowsOf("000503"), "");
+}
+
+TEST_F(ExitImport, ValidationJoinsTheImportsTransaction) {
+  lots(10, 0);
+  ws->rt.setVar("X_PACVAL", Value::chr("D"));
+  const packages::ImportOutcome out = import(text({.qty = "3"}));
+  ASSERT_TRUE(out.ok) << out.message;
+  ASSERT_TRUE(header("000500"));
+  EXPECT_NE(field("fac", "STARE").str().find('V'), std::string::npos);
+  table::Table& l = ws->t("lotm");
+  (void)l.setOrder(1);
+  ASSERT_TRUE(l.seek(Value::chr(std::string(stock::testing::kValidated) + "CALC01         01  "),
+                     table::SeekMode::Exact)
+                  .ok());
+  EXPECT_DOUBLE_EQ(field("lotm", "IESIRI").num(), 3);
+}
+
+}  // namespace
+}  // namespace qv::invoicing
