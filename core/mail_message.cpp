@@ -1,6 +1,8 @@
 // One e-mail message (see mail_message.h).
 #include "core/mail_message.h"
 
+#include <algorithm>
+
 #include "platform/value/text.h"
 
 namespace qv {

@@ -1,6 +1,8 @@
 // The statements of an automation script (see ole_script.h).
 #include "core/ole_script.h"
 
+#include <algorithm>
+
 #include "platform/value/text.h"
 
 namespace qv {

@@ -1,6 +1,8 @@
 // The Windows edition's services seen from formulas (see register_windows.h).
 #include "core/register_windows.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "core/core_state.h"

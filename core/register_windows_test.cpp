@@ -83,12 +83,13 @@ TEST_F(WindowsServicesTest, MailReachesTheServerWhole) {
   MailRequest r = request(sink.address());
   r.attachment = dir.file("fact 12.pdf");
   ASSERT_TRUE(h_TrimiterEmail(rt, r));
-  const json got = json::parse(sink.line());
+  json got = json::parse(sink.line());
   EXPECT_EQ(got["from"], "office@firma.ro");
   EXPECT_EQ(got["rcpt"].get<std::vector<std::string>>(), rcptAll());
   EXPECT_EQ(got["login"], json::array({"ion", "p@rola secreta"}));
   std::vector<std::pair<std::string, std::string>> headers;
-  for (const json& h : got["headers"]) headers.emplace_back(h[0], h[1]);
+  for (const json& h : got["headers"])
+    headers.emplace_back(h[0].get<std::string>(), h[1].get<std::string>());
   ASSERT_EQ(headers.size(), 7u);
   EXPECT_EQ(headers[0].first, "Date");
   const std::vector<std::pair<std::string, std::string>> expected{
@@ -106,7 +107,7 @@ TEST_F(WindowsServicesTest, MailReachesTheServerWhole) {
     if (c != '\r' && c != '\n') plain += c;
   EXPECT_EQ(got["attachment"]["base64"], plain);
   // The blind copy is nowhere in what the recipients read.
-  const std::string raw = got["raw"];
+  const std::string raw = got["raw"].get<std::string>();
   EXPECT_EQ(raw.find("ascuns"), std::string::npos);
   EXPECT_EQ(raw.find("Bcc"), std::string::npos);
   EXPECT_TRUE(sink.finish().empty());

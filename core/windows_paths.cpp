@@ -1,6 +1,7 @@
 // The path rules of the Windows edition (see windows_paths.h).
 #include "core/windows_paths.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/value/text.h"

@@ -1,6 +1,8 @@
 // The Windows edition's rules of shared functions (see windows_rules.h).
 #include "core/windows_rules.h"
 
+#include <algorithm>
+
 #include "platform/value/text.h"
 
 namespace qv {

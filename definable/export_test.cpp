@@ -216,9 +216,9 @@ TEST_F(Exports, WorkbookInTheWindowsEdition) {
       << (shown.empty() ? "" : shown.back());
   EXPECT_TRUE(shown.empty());
   if (!sheet::testing::openpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
-  const nlohmann::json wb = sheet::testing::dumpXlsx(d.path + "/C3OUT.XLSX");
+  nlohmann::json wb = sheet::testing::dumpXlsx(d.path + "/C3OUT.XLSX");
   ASSERT_TRUE(wb.is_object());
-  const nlohmann::json& c = wb["cells"];
+  nlohmann::json c = wb["cells"];
   EXPECT_EQ(wb["merged"], nlohmann::json::array({"A1:D1", "A2:D2", "A3:D3", "A4:D4"}));
   EXPECT_EQ(c["A1"]["value"], trimBlanks(eval("X_SOCDATA()").str()));  // no headings
   EXPECT_EQ(c["A3"]["value"], "Export contracte");

@@ -38,9 +38,9 @@ TEST(ExportXls, RowsOfTheSheet) {
          Value::logical(true)});
   s.row({Value::chr(""), Value::num(0), Value::date(Date{}), Value::logical(false)});
   ASSERT_TRUE(s.save(dir.file("x.xlsx")).ok());
-  const json d = dumpXlsx(dir.file("x.xlsx"));
+  json d = dumpXlsx(dir.file("x.xlsx"));
   ASSERT_TRUE(d.is_object());
-  const json& c = d["cells"];
+  json c = d["cells"];
   EXPECT_EQ(d["merged"], json::array({"A1:D1", "A2:D2", "A3:D3", "A4:D4"}));
   EXPECT_EQ(c["A1"]["value"], "Firma SRL\nCUI RO123");  // the last empty line dropped
   EXPECT_EQ(d["heights"]["1"], 30.0);
@@ -97,7 +97,7 @@ TEST(ExportXls, CompanyNameWithoutHeadings) {
   table::testing::TempDir dir;
   XlsSheet s({{}, "  Firma SRL  ", "", "", ""}, {{{"Cod"}, 'C', 0}});
   ASSERT_TRUE(s.save(dir.file("x.xlsx")).ok());
-  const json d = dumpXlsx(dir.file("x.xlsx"));
+  json d = dumpXlsx(dir.file("x.xlsx"));
   EXPECT_EQ(d["cells"]["A1"]["value"], "Firma SRL");
   EXPECT_EQ(d["heights"]["1"], 15.0);
   EXPECT_EQ(d["merged"], json::array());  // one column: nothing to merge

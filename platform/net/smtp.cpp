@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -97,7 +98,8 @@ Status sendMail(const MailServer& server, const std::string& from,
   Source source{&message};
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(h, CURLOPT_USE_SSL, loopback ? CURLUSESSL_TRY : CURLUSESSL_ALL);
+  curl_easy_setopt(h, CURLOPT_USE_SSL,
+                   static_cast<long>(loopback ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!server.user.empty()) {

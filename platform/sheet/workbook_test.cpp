@@ -38,9 +38,9 @@ TEST(Workbook, ReadBack) {
   wb.columnWidth(1, 12);
   wb.select(0, 0);
   ASSERT_TRUE(wb.save(dir.file("t.xlsx")).ok());
-  const nlohmann::json d = testing::dumpXlsx(dir.file("t.xlsx"));
+  nlohmann::json d = testing::dumpXlsx(dir.file("t.xlsx"));
   ASSERT_TRUE(d.is_object());
-  const auto& c = d["cells"];
+  nlohmann::json c = d["cells"];
   EXPECT_EQ(c["A1"]["value"], "Firma \u00e1\u011b SRL\nCUI 123");
   EXPECT_TRUE(c["A1"]["bold"]);
   EXPECT_TRUE(c["A1"]["wrap"]);
