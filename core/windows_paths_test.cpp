@@ -62,7 +62,9 @@ TEST(WindowsPaths, Validity) {
   for (const Case& c : cases) {
     int depth = -9;
     EXPECT_EQ(winPathValid(c.path, &depth, c.options), c.valid) << c.path;
-    if (c.valid) EXPECT_EQ(depth, c.depth) << c.path;
+    if (c.valid) {
+      EXPECT_EQ(depth, c.depth) << c.path;
+    }
   }
   EXPECT_TRUE(winValFName("FACT.DBF"));
   for (const char* bad : {"", "a:b", "a\\b", "a/b", "a*", "a?"}) EXPECT_FALSE(winValFName(bad));

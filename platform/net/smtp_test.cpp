@@ -48,6 +48,7 @@ TEST(Smtp, NoUnencryptedMessageOffTheLoopback) {
   const Status s =
       sendMail({sink.address(), "u", "secret-pw"}, "x@y.ro", {"z@y.ro"}, "Subject: s\r\n\r\nm");
   EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.detail().find("STARTTLS"), std::string::npos) << s.detail();
   EXPECT_EQ(s.detail().find("secret-pw"), std::string::npos);
   EXPECT_TRUE(sink.finish().empty());
 }

@@ -1,6 +1,7 @@
 // A spreadsheet workbook written through libxlsxwriter (see workbook.h).
 #include "platform/sheet/workbook.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -106,10 +107,18 @@ Status Workbook::save(const std::string& path) const {
   static std::atomic<unsigned> serial{0};
   const std::string temp = directoryOf(path) + ".qv_wb_" + std::to_string(::getpid()) + "_" +
                            std::to_string(serial++) + ".xlsx";
+  // The temporary file is made here first: the library would report a
+  // directory it cannot write on the standard error, under the screen.
+  const int probe = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (probe < 0) return Status(StatusCode::IoError, path + ": the workbook cannot be created");
+  ::close(probe);
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
   lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
-  if (!wb) return Status(StatusCode::IoError, path + ": the workbook cannot be started");
+  if (!wb) {
+    (void)::unlink(temp.c_str());
+    return Status(StatusCode::IoError, path + ": the workbook cannot be started");
+  }
   lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
   std::vector<lxw_format*> formats;
   for (const Style& s : styles_) formats.push_back(makeFormat(wb, s));
