@@ -14,24 +14,11 @@
 namespace qv::sheet {
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string utf8(std::string_view cp852) {
   std::string out;
   for (char c : cp852) {
     const auto b = static_cast<unsigned char>(c);
-    appendUtf8(out, b < 0x80 ? char32_t(b) : cp852::kUpperHalf[b - 0x80]);
+    cp852::appendUtf8(out, b < 0x80 ? char32_t(b) : cp852::kUpperHalf[b - 0x80]);
   }
   return out;
 }
