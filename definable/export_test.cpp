@@ -4,6 +4,7 @@
 // record and by field, and the operands of a stored export formula.
 #include <sys/wait.h>
 
+#include "core/company.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/params.h"
@@ -209,6 +210,7 @@ TEST_F(Exports, SpreadsheetOfAList) {
 // back with python3-openpyxl.
 TEST_F(Exports, WorkbookInTheWindowsEdition) {
   setWindowsServices(rt, true);
+  companyCache(rt).company = {{"SH_NAME", Value::chr("Firma Test SRL   ")}};
   EXPECT_FALSE(eval("OPEXPORT(NIL, NIL, 'XLS')").logical());  // a list is needed
   EXPECT_EQ(shown.back(), "Lista inexistenta: C35" + std::string("00"));
   shown.clear();
@@ -220,7 +222,7 @@ TEST_F(Exports, WorkbookInTheWindowsEdition) {
   ASSERT_TRUE(wb.is_object());
   nlohmann::json c = wb["cells"];
   EXPECT_EQ(wb["merged"], nlohmann::json::array({"A1:D1", "A2:D2", "A3:D3", "A4:D4"}));
-  EXPECT_EQ(c["A1"]["value"], trimBlanks(eval("X_SOCDATA()").str()));  // no headings
+  EXPECT_EQ(c["A1"]["value"], "Firma Test SRL");  // no headings: the company
   EXPECT_EQ(c["A3"]["value"], "Export contracte");
   EXPECT_EQ(c["A5"]["value"], "Cod client");
   EXPECT_EQ(c["B5"]["value"], "Valoare");

@@ -58,7 +58,11 @@ TEST(ExportXls, RowsOfTheSheet) {
     EXPECT_TRUE(c[t.cell]["bold"]) << t.cell;
     EXPECT_EQ(c[t.cell]["type"], "s") << t.cell;
     EXPECT_EQ(c[t.cell]["halign"], t.halign) << t.cell;
-    EXPECT_EQ(c[t.cell]["valign"], t.valign ? json(t.valign) : json()) << t.cell;
+    // Bottom is the file format's default: a reader may find it unwritten.
+    const json v = c[t.cell]["valign"];
+    const std::string want = t.valign ? t.valign : "";
+    EXPECT_TRUE(want.empty() ? v.is_null() : (v == want || (want == "bottom" && v.is_null())))
+        << t.cell << " " << v;
   }
   const char* captions[] = {"Cod\nclient", "Sold\n", "Data\n", "Activ\n"};
   for (int k = 0; k < 4; ++k) {
@@ -99,8 +103,8 @@ TEST(ExportXls, CompanyNameWithoutHeadings) {
   ASSERT_TRUE(s.save(dir.file("x.xlsx")).ok());
   json d = dumpXlsx(dir.file("x.xlsx"));
   EXPECT_EQ(d["cells"]["A1"]["value"], "Firma SRL");
-  EXPECT_EQ(d["heights"]["1"], 15.0);
-  EXPECT_EQ(d["merged"], json::array());  // one column: nothing to merge
+  EXPECT_FALSE(d["heights"].contains("1"));  // one line: the default height
+  EXPECT_EQ(d["merged"], json::array());     // one column: nothing to merge
   EXPECT_EQ(d["cells"]["A6"]["top"], "thin");
 }
 
