@@ -16,6 +16,7 @@
 #include "core/holidays.h"
 #include "core/interaction.h"
 #include "core/number_text.h"
+#include "core/register_windows.h"
 #include "core/textutil.h"
 #include "core/words.h"
 #include "platform/formula/registry.h"
@@ -233,15 +234,6 @@ Value loopBlock(Runtime& rt, Args& a) {
                      });
 }
 
-// H_CREATEOBJECT(cProgId, @oObject)
-Value createObject(Runtime& rt, Args& a) {
-  a.setRef(1, Value());
-  return Value::logical(refuseWindowsOnly(rt));
-}
-Value windowsOnly(Runtime& rt, Args&) {
-  return Value::logical(refuseWindowsOnly(rt));
-}
-
 }  // namespace
 
 void registerDateFunctions(Registry& reg) {
@@ -304,9 +296,8 @@ void registerDateFunctions(Registry& reg) {
   reg.add("H_LOOPBLOCK", &loopBlock, 0, 2);
   reg.add("H_IDLE", &h_Idle);
   reg.add("H_BUILD", &h_Build);
-  reg.add("H_CREATEOBJECT", &createObject, 0, 2);
-  reg.add("H_OLEEXEC", &windowsOnly, 0, 2);
-  reg.add("H_TRIMITEREMAIL", &windowsOnly, 0, 10);
+  // The Windows edition's services (automation, e-mail, console).
+  registerWindowsFunctions(reg);
 }
 
 }  // namespace qv

@@ -11,9 +11,11 @@
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/paths.h"
+#include "core/register_windows.h"
 #include "core/shutdown.h"
 #include "definable/descriptors.h"
 #include "definable/export_delimited.h"
+#include "definable/export_xls.h"
 #include "definable/field_codes.h"
 #include "definable/fill.h"
 #include "definable/registry.h"
@@ -46,6 +48,7 @@ Form formOf(const std::string& f) {
 std::string extensionOf(Form form, const std::string& f) {
   if (form == Form::Del) return "TXT";
   if (form == Form::XlsXml) return "XML";
+  if (form == Form::Xls) return "XLSX";
   return f;
 }
 
@@ -250,6 +253,14 @@ bool exportDel(Runtime& rt, table::Table& t, const std::vector<Column>& cols,
   return ok && writeOut(rt, target, out);
 }
 
+// The list's name as its title (angle brackets around it dropped).
+std::string listTitle(const Definition& def) {
+  std::string title = trimBlanks(def.name);
+  if (title.size() >= 2 && title.front() == '<' && title.back() == '>')
+    title = title.substr(1, title.size() - 2);
+  return title;
+}
+
 bool exportXlsXml(Runtime& rt, table::Table& t, const std::vector<Column>& cols,
                   const Definition& def, const std::string& target) {
   // Titles: the header lines, the export's date line, the list's name, the period.
@@ -258,9 +269,7 @@ bool exportXlsXml(Runtime& rt, table::Table& t, const std::vector<Column>& cols,
   if (header.size() > 1 && trimBlanks(header.back()).empty()) header.pop_back();
   std::string joined;
   for (const std::string& h : header) joined += (joined.empty() ? "" : "\r\n") + h;
-  std::string title = trimBlanks(def.name);
-  if (title.size() >= 2 && title.front() == '<' && title.back() == '>')
-    title = title.substr(1, title.size() - 2);
+  const std::string title = listTitle(def);
   auto row = [](const std::string& text, const char* align) {
     return Value::array({Value::chr(text), Value::chr(align)});
   };
@@ -306,6 +315,36 @@ bool exportXlsXml(Runtime& rt, table::Table& t, const std::vector<Column>& cols,
   });
   if (!error.empty() || !ok || !x.phase(Value::chr(">"), Value(), Value(), file, &error, Value())) {
     if (!error.empty()) showCoreMessage(rt, error);
+    return false;
+  }
+  return true;
+}
+
+bool exportXls(Runtime& rt, table::Table& t, const std::vector<Column>& cols, const Definition& def,
+               const std::string& target) {
+  if (cols.empty()) return true;
+  XlsHeadings h;
+  h.heading = sal_BldAntet(rt, def.oper[0]);
+  h.company = x_SocData(rt);
+  h.stamp = dExtExp(rt);
+  h.title = listTitle(def);
+  h.period = sPerioada(rt);
+  std::vector<XlsColumn> columns;
+  for (const Column& c : cols) {
+    XlsColumn x{{}, c.c.type, c.c.dec};
+    for (int i = 0; i < 4; ++i) x.titles.push_back(dtext(c.d, dListTitle1 + i));
+    columns.push_back(std::move(x));
+  }
+  XlsSheet sheet(h, std::move(columns));
+  const bool ok = walk(rt, t, def.filt, [&] {
+    std::vector<Value> values;
+    for (const Column& c : cols) values.push_back(t.get(c.c.pos));
+    sheet.row(values);
+    return true;
+  });
+  if (!ok) return false;
+  if (!sheet.save(target).ok()) {
+    showCoreMessage(rt, "Eroare la scrierea fisierului " + target + " !");
     return false;
   }
   return true;
@@ -401,7 +440,7 @@ bool x_Extern(Runtime& rt, const std::string& formatArg, const Value& fileName, 
     showCoreMessage(rt, formatArg + " - optiune incorecta/absenta in OpExport()");
     return false;
   }
-  if (form == Form::Xls) {
+  if (form == Form::Xls && !windowsServicesOn(rt)) {
     const Value idnt = rt.getVar("H_APPLIDNT");
     const std::string product = idnt.isArray() && idnt.arrayRef()->items.size() >= 2
                                     ? trimBlanks(idnt.arrayRef()->items[1].str())
@@ -425,7 +464,7 @@ bool x_Extern(Runtime& rt, const std::string& formatArg, const Value& fileName, 
       return false;
     }
   }
-  if (form == Form::XlsXml && !def) {
+  if ((form == Form::XlsXml || form == Form::Xls) && !def) {
     showCoreMessage(rt, "Lista inexistenta: " + code + "5" + two(n));
     return false;
   }
@@ -472,6 +511,8 @@ bool x_Extern(Runtime& rt, const std::string& formatArg, const Value& fileName, 
       return exportDel(rt, *t, cols, filter, target, *del);
     case Form::XlsXml:
       return exportXlsXml(rt, *t, cols, *def, target);
+    case Form::Xls:
+      return exportXls(rt, *t, cols, *def, target);
     default:
       return false;
   }

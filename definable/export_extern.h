@@ -2,17 +2,18 @@
 // records, limited to the fields of a list, written to its outside file
 // (catalogue entry code + "x") as fixed-width text ("TXT"), a table
 // ("DBF"), delimited text ("DEL..." with its section "EXPORT_" + format,
-// export_delimited.h) or an XML spreadsheet ("XLSXML", through the
-// project's writer output/xlsxml.h); other "XLS..." forms belong to the
-// Windows edition.
+// export_delimited.h), an XML spreadsheet ("XLSXML", through the
+// project's writer output/xlsxml.h) or, in the edition with the Windows
+// services (core/register_windows.h), a workbook ("XLS", export_xls.h);
+// elsewhere "XLS..." shows "Utilizati program qVELTO varianta Windows".
 //
 // Layer: definable (subsystem 13), over the field descriptors, the
 // operation's field filter, the table engine and the spreadsheet writer.
 //
 // Target: no name gives the outside file's name + "." + extension ("TXT"
-// for "DEL...", "XML" for "XLSXML...", else the format); a name without a
-// directory goes to the outside file's directory, a name without an
-// extension gets it.
+// for "DEL...", "XML" for "XLSXML...", "XLSX" for "XLS", else the format);
+// a name without a directory goes to the outside file's directory, a name
+// without an extension gets it.
 //
 // Guarantees:
 //   1. A target that resolves to a file of a catalogued table (its data,

@@ -4,9 +4,11 @@
 // record and by field, and the operands of a stored export formula.
 #include <sys/wait.h>
 
+#include "core/company.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/params.h"
+#include "core/register_windows.h"
 #include "core/submemo_port.h"
 #include "core/tables.h"
 #include "definable/definable_testkit.h"
@@ -14,6 +16,7 @@
 #include "definable/layout.h"
 #include "definable/registry.h"
 #include "platform/os/textfile.h"
+#include "platform/sheet/testing/xlsx_dump.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -201,6 +204,38 @@ TEST_F(Exports, SpreadsheetOfAList) {
   EXPECT_NE(xml.find("TOTAL:"), std::string::npos);            // C302 totals, C301 has no label
   if (std::system("xmllint --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
   EXPECT_EQ(std::system(("xmllint --noout " + d.path + "/C3OUT.XML").c_str()), 0);
+}
+
+// The edition with the Windows services writes the "XLS" workbook; read
+// back with python3-openpyxl.
+TEST_F(Exports, WorkbookInTheWindowsEdition) {
+  setWindowsServices(rt, true);
+  companyCache(rt).company = {{"SH_NAME", Value::chr("Firma Test SRL   ")}};
+  EXPECT_FALSE(eval("OPEXPORT(NIL, NIL, 'XLS')").logical());  // a list is needed
+  EXPECT_EQ(shown.back(), "Lista inexistenta: C35" + std::string("00"));
+  shown.clear();
+  EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, 'XLS', NIL, 1)").logical())
+      << (shown.empty() ? "" : shown.back());
+  EXPECT_TRUE(shown.empty());
+  if (!sheet::testing::openpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  nlohmann::json wb = sheet::testing::dumpXlsx(d.path + "/C3OUT.XLSX");
+  ASSERT_TRUE(wb.is_object());
+  nlohmann::json c = wb["cells"];
+  EXPECT_EQ(wb["merged"], nlohmann::json::array({"A1:D1", "A2:D2", "A3:D3", "A4:D4"}));
+  EXPECT_EQ(c["A1"]["value"], "Firma Test SRL");  // no headings: the company
+  EXPECT_EQ(c["A3"]["value"], "Export contracte");
+  EXPECT_EQ(c["A5"]["value"], "Cod client");
+  EXPECT_EQ(c["B5"]["value"], "Valoare");
+  // The records in the file's order: text, number, date, memo.
+  EXPECT_EQ(c["A6"]["value"], "A\"B");
+  EXPECT_EQ(c["B6"]["value"], 0);
+  EXPECT_EQ(c["C6"]["value"], nullptr);
+  EXPECT_EQ(c["A7"]["value"], "AB");
+  EXPECT_EQ(c["B7"]["value"], 3.5);
+  EXPECT_EQ(c["B7"]["format"], "0.00");
+  EXPECT_EQ(c["C7"]["value"], "2024-03-05");
+  EXPECT_EQ(c["D7"]["value"], "x");
+  EXPECT_EQ(c["A8"]["top"], "thin");
 }
 
 // E1 fed by the field C302 of C3, with both operand lists.

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/value/cp852_table.h"  // appendUtf8
+
 namespace qv::cp852 {
 
 // The glyph a byte shows on screen.
 char32_t toUnicode(std::uint8_t byte);
 // The byte of a Unicode character; -1 when the code page lacks it.
 int fromUnicode(char32_t cp);
-void appendUtf8(std::string& out, char32_t cp);
 // Whole texts; characters the code page lacks become '?'.
 std::string toUtf8(std::string_view text);
 std::string fromUtf8(std::string_view text);

@@ -6,6 +6,7 @@
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/journal_binding.h"
+#include "core/register_windows.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "core/startup_failure.h"
@@ -80,6 +81,8 @@ void runArchiveMain(Runtime& rt, ui::Toolkit& tk, ArchiveEdition& ed, const Arch
   // workstation's groups read from its settings file.
   definable::setUserGroupsEdition(rt, true);
   definable::declareUserGroups(rt);
+  // The services of this edition: e-mail and the "XLS" workbook export.
+  setWindowsServices(rt, true);
   // 4. Dates with four-digit years.
   rt.settings().dateFormat = "dd/mm/yyyy";
   // 5. F9, Shift F9 and Ctrl F1 (the notes).

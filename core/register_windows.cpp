@@ -1,0 +1,110 @@
+// The Windows edition's services seen from formulas (see register_windows.h).
+#include "core/register_windows.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "core/core_state.h"
+#include "core/interaction.h"
+#include "core/mail_message.h"
+#include "core/paths.h"
+#include "platform/formula/registry.h"
+#include "platform/net/smtp.h"
+#include "platform/os/env.h"
+#include "platform/os/textfile.h"
+#include "platform/value/text.h"
+
+namespace qv {
+namespace {
+
+struct WindowsServicesRun {
+  bool on = false;
+};
+
+std::string text(const Value& v) {
+  return v.isText() ? v.str() : std::string();
+}
+
+std::string mailDate(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char b[64];
+  std::snprintf(b, sizeof b, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[tm.tm_wday % 7],
+                tm.tm_mday, kMonths[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  return b;
+}
+
+// H_CREATEOBJECT(cProgId, @oObject): no automation layer here.
+Value createObject(Runtime& rt, Args& a) {
+  a.setRef(1, Value());
+  return Value::logical(refuseWindowsOnly(rt));
+}
+// H_OLEEXEC(cScript, [cMode]): the statements (ole_script.h) have no
+// automation layer to run on here.
+Value oleExec(Runtime& rt, Args&) {
+  return Value::logical(refuseWindowsOnly(rt));
+}
+
+Value sendMail(Runtime& rt, Args& a) {
+  if (!windowsServicesOn(rt)) return Value::logical(refuseWindowsOnly(rt));
+  MailRequest m{text(a[0]), text(a[1]), text(a[2]), text(a[3]), text(a[4]),
+                text(a[5]), text(a[6]), text(a[7]), text(a[8]), text(a[9])};
+  return Value::logical(h_TrimiterEmail(rt, m));
+}
+
+}  // namespace
+
+void setWindowsServices(Runtime& rt, bool on) {
+  rt.ext<WindowsServicesRun>().on = on;
+}
+
+bool windowsServicesOn(Runtime& rt) {
+  const WindowsServicesRun* r = rt.findExt<WindowsServicesRun>();
+  return r && r->on;
+}
+
+bool h_TrimiterEmail(Runtime& rt, const MailRequest& r) {
+  const std::string server = trimBlanks(r.server);
+  if (!net::validMailServer(server)) return false;
+  Env& env = runEnv(rt);
+  MailParts parts{r.from, r.to, r.cc, r.bcc, r.subject, r.body, false, {}, {}};
+  const std::string file = trimBlanks(r.attachment);
+  if (!file.empty()) {
+    if (!readWholeFile(env, file, &parts.attachment).ok()) return false;
+    parts.attached = true;
+    parts.attachmentName = h_FileName(file);
+  }
+  const std::int64_t now = env.nowSeconds();
+  const std::string seed =
+      "=_qVELTO_" + std::to_string(now) + "_" + std::to_string(env.processId());
+  std::string why;
+  const std::optional<ComposedMail> m = composeMail(parts, mailDate(now), seed, &why);
+  if (!m) return false;
+  const net::MailServer s{server, r.user, r.password};
+  return net::sendMail(s, m->from, m->recipients, m->message).ok();
+}
+
+void registerWindowsFunctions(Registry& reg) {
+  reg.add("H_CREATEOBJECT", &createObject, 0, 2);
+  reg.add("H_OLEEXEC", &oleExec, 0, 2);
+  reg.add("H_TRIMITEREMAIL", &sendMail, 0, 10);
+  // The console operations: no Windows console here.
+  reg.add(
+      "SETCONSOLETITLE", +[](Runtime&, Args&) { return Value(); }, 0, 1);
+  reg.add(
+      "DELCLOSEMENU", +[](Runtime&, Args&) { return Value(); }, 0, 0);
+  reg.add(
+      "H_READCONSOLESIZE", +[](Runtime&, Args&) { return Value(); }, 0, 0);
+  reg.add(
+      "GETCONSOLEFONT", +[](Runtime&, Args&) { return Value(); }, 0, 0);
+  reg.add(
+      "SETCONSOLEFONT", +[](Runtime&, Args&) { return Value(); }, 0, 1);
+}
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+// The Windows edition's services seen from formulas and scripts: the
+// automation operations (H_CREATEOBJECT, H_OLEEXEC), the e-mail
+// (H_TRIMITEREMAIL) and the console operations (SETCONSOLETITLE,
+// DELCLOSEMENU, H_READCONSOLESIZE, GETCONSOLEFONT, SETCONSOLEFONT).
+//
+// Layer: core, over platform/net for the mail.
+//
+// The services belong to one edition: they are off until the edition
+// switches them on (setWindowsServices). Off (editions I, U and O) the
+// automation and the e-mail show "Pentru aceasta operatie utilizati
+// versiunea Windows a programului !" and answer false. On, the e-mail is
+// sent (mail_message.h, platform/net/smtp.h) and the "XLS" export writes a
+// workbook; the automation still refuses, as this system has no automation
+// layer. The console operations do nothing on this system in either state.
+//
+// H_TRIMITEREMAIL(cUser, cPassword, cServer, cFrom, cTo, cCc, cBcc,
+// cAttachment, cSubject, cBody): true only when the server accepted the
+// message. False, without a message of its own, for a server name that is
+// not valid, a line end in a header value, an address that is not valid, an
+// attachment that cannot be read, a refused recipient, a connection that
+// fails or is not encrypted off the loopback interface.
+//
+// Contents: setWindowsServices, windowsServicesOn, MailRequest,
+// h_TrimiterEmail, registerWindowsFunctions.
+#pragma once
+
+#include <string>
+
+#include "platform/formula/runtime.h"
+
+namespace qv {
+
+class Registry;
+
+void setWindowsServices(Runtime& rt, bool on);
+bool windowsServicesOn(Runtime& rt);
+
+struct MailRequest {
+  std::string user, password, server;
+  std::string from, to, cc, bcc;
+  std::string attachment;  // a file name, "" for none
+  std::string subject, body;
+};
+// Sends the message (services on); false as above.
+bool h_TrimiterEmail(Runtime& rt, const MailRequest& request);
+
+void registerWindowsFunctions(Registry& reg);
+
+}  // namespace qv
