@@ -1,0 +1,139 @@
+// Phase 4: cash records in themselves and against their documents (see
+// checks.h).
+#include "entity/record/run_tables.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "programs/utility/check_frame.h"
+#include "programs/utility/check_output.h"
+#include "programs/utility/checks.h"
+
+namespace qv::utility {
+namespace {
+
+bool validated(const std::string& state) {
+  return state.find('V') != std::string::npos;
+}
+
+// XF_REEVTIP / XR_REEVTIP: the revaluation method of customers and suppliers.
+std::string method(Runtime& rt, const char* name) {
+  std::optional<Value> v = rundata::callOptional(rt, name);
+  return v && v->isText() ? trimBlanks(v->str()) : "";
+}
+
+}  // namespace
+
+bool verIncPl(Runtime& rt, bool alone) {
+  CheckTexts texts{"Verificare Incasari/Plati",
+                   "Sfarsit verificare Incasari/Plati",
+                   "           Verificare Incasari/Plati intrerupta !",
+                   {"                  VERIFICARE INCASARI/PLATI",
+                    " Se verifica sumele fiecarei incasari si plati si documentele",
+                    " (receptii, facturi) la care se refera."}};
+  return runCheck(rt, alone, texts, [&rt] {
+    CheckTables tables(rt);
+    if (!tables.open({"fac", "tran", "inc", "tdoc", "tjur"})) return false;
+    table::Table &inc = tables["inc"], &tran = tables["tran"], &fac = tables["fac"];
+    Fields c(inc), r(tran), f(fac);
+    const bool customers2 = method(rt, "XF_REEVTIP") == "2",
+               suppliers2 = method(rt, "XR_REEVTIP") == "2";
+    const std::string pad21(21, ' ');
+    return eachRecord(rt, inc, [&]() -> bool {
+      const std::string type = c.text("TIPIP");
+      if (type == "S") return true;
+      const std::string journal = c.text("NRJUR"), sheet = c.text("NRFILA");
+      if (type != "I" && type != "P")
+        return xuMesErr(rt, "Incasare/Plata " + journal + " " + sheet + ": Tip incorect: " + type);
+      if (!validated(c.text("STARE"))) return true;
+      const bool collection = type == "I";
+      const std::string p =
+          std::string(collection ? "Incasare " : "Plata    ") + journal + " " + sheet;
+      const std::string codl = c.text("CODL"), number = c.text("NRFAC");
+      const double suma = c.num("SUMA"), rev = c.num("SUMAREV"), rev2 = c.num("SUMAREV2");
+      auto zeros = [&] {
+        if (rev != 0 && !xuMesErr(rt, p + " --> SUMAREV # 0")) return false;
+        return rev2 == 0 || xuMesErr(rt, p + " --> SUMAREV2 # 0");
+      };
+      if (isBlank(c.text("MONEDA")) || isBlank(number)) {
+        if (c.num("SUMAFAC") != suma && !holds(codl, "O") &&
+            !xuMesErr(rt, p + " --> SUMA:    " + amount(suma, 15, 2),
+                      pad21 + " --> SUMAFAC: " + amount(c.num("SUMAFAC"), 15, 2)))
+          return false;
+        if (!zeros()) return false;
+      } else if (holds(codl, "R")) {
+        if (collection ? customers2 : suppliers2) {
+          if (rev2 != suma && !xuMesErr(rt, p + " --> SUMA:     " + amount(suma, 15, 2),
+                                        pad21 + " --> SUMAREV2: " + amount(rev2, 15, 2)))
+            return false;
+        } else if (rev != suma && !xuMesErr(rt, p + " --> SUMA:    " + amount(suma, 15, 2),
+                                            pad21 + " --> SUMAREV: " + amount(rev, 15, 2))) {
+          return false;
+        }
+      } else if (!zeros()) {
+        return false;
+      }
+      if (isBlank(number)) return true;
+      const std::string partnerType = c.text("TIPPART"), partner = c.text("PARTENER");
+      if (!collection) {
+        const std::string rr = "Plata " + journal + "/" + sheet;
+        const std::string plata = "Plata    " + journal + "/" + sheet;
+        if (!seekLive(tran, 1, number))
+          return xuMesErr(rt, rr + ": receptia " + number + " inexistenta!");
+        const std::string rcodl = r.text("CODL");
+        if (!holds(rcodl, "FT") &&
+            !xuMesErr(rt, rr + ": receptia " + number + " nu este platibila!"))
+          return false;
+        if (!validated(r.text("STARE")) &&
+            !xuMesErr(rt, rr + ": receptia " + number + " este anulata!"))
+          return false;
+        const std::string which = c.text("TIPFACT");
+        auto samePartner = [&](const std::string& theirs) {
+          return partner == theirs ||
+                 xuMesErr(rt, plata + " partener plata    --> " + partner,
+                          "Receptia " + number + "       partener furnizor --> " + theirs);
+        };
+        if (which == "F") {
+          if (partnerType != r.text("TIPFURN") &&
+              !xuMesErr(rt, plata + " tip partener --> " + partnerType,
+                        "Receptia " + number + "       tip partener --> " + r.text("TIPFURN")))
+            return false;
+          return samePartner(r.text("FURNIZOR"));
+        }
+        if (which == "V" || which == "C") {
+          if (partnerType != "F" &&
+              !xuMesErr(rt, rr + ": receptia " + number + " Tip partener # 'F': " + partnerType))
+            return false;
+          const std::string theirs = r.text(which == "V" ? "FURVAMA" : "FURCHEL");
+          if (isBlank(theirs))
+            return xuMesErr(rt, rr + ": receptia " + number + "/" + which + " nu este platibila!");
+          return samePartner(theirs);
+        }
+        return xuMesErr(rt, rr + " TIPFACT diferit de F,V,C: " + which + " !");
+      }
+      const std::string q = "Incasarea " + journal + "/" + sheet;
+      if (seekLive(fac, 5, "MVF  " + number)) {
+        if (!validated(f.text("STARE")) &&
+            !xuMesErr(rt, q + ": factura " + number + " este anulata!"))
+          return false;
+        if (!holds(f.text("CODL"), "FT") &&
+            !xuMesErr(rt, q + ": factura " + number + " este neincasabila !"))
+          return false;
+        if (partnerType != f.text("TIPBENEF") &&
+            !xuMesErr(
+                rt, q + " tip partener incasare --> " + partnerType,
+                "Factura   " + number + "       tip beneficiar        --> " + f.text("TIPBENEF")))
+          return false;
+        return partner == f.text("CODBENEF") ||
+               xuMesErr(
+                   rt, q + " partener incasare --> " + partner,
+                   "Factura   " + number + "       beneficiar        --> " + f.text("CODBENEF"));
+      }
+      if (seekLive(fac, 5, "MVR  " + number))
+        return xuMesErr(rt, q + ": factura " + number + " este retur !");
+      if (seekLive(fac, 5, "MVI  " + number))
+        return xuMesErr(rt, q + ": factura " + number + " este interna !");
+      return xuMesErr(rt, q + ": factura " + number + " inexistenta!");
+    });
+  });
+}
+
+}  // namespace qv::utility

@@ -1,0 +1,231 @@
+// Phases 5 and 6: the documents' paid totals against their payments (see
+// checks.h).
+#include "entity/record/run_tables.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "programs/utility/check_frame.h"
+#include "programs/utility/check_output.h"
+#include "programs/utility/checks.h"
+
+namespace qv::utility {
+namespace {
+
+bool validated(const std::string& state) {
+  return state.find('V') != std::string::npos;
+}
+
+double r2(double v) {
+  return roundDecimal(v, 2);
+}
+
+// Whether `sum` has reached `value` in the value's direction.
+bool reached(double sum, double value) {
+  return value >= 0 ? r2(sum) >= r2(value) : r2(sum) <= r2(value);
+}
+
+std::string padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace
+
+bool incVerst(Runtime& rt, const PaidTotals& d) {
+  table::Table* incp = rundata::area(rt, "inc");
+  table::Table* facp = rundata::area(rt, "fac");
+  if (!incp) return false;
+  table::Table& inc = *incp;
+  Fields c(inc);
+  const bool invoice = d.key.size() == 7 && d.key.back() == ' ';
+  const std::string docWord = invoice ? "factura" : "receptia";
+  double cur = 0, lei = 0, vat = 0, reval = 0;
+  bool ok = eachWithKey(inc, 3, d.key, [&] {
+    if (!validated(c.text("STARE"))) return true;
+    cur += c.num("SUMAVAL");
+    lei += c.num("SUMAFAC");
+    vat += c.num("TVAIP");
+    reval += c.num("SUMAREV");
+    const std::string currency = c.text("MONEDA");
+    if (!holds(c.text("CODL"), "TO") && currency != d.currency)
+      return xuMesErr(rt, std::string(invoice ? "Incasarea facturii: " : "Plata receptiei: ") +
+                              d.key + " este in " + currency + ",dar " + docWord + " este in " +
+                              d.currency);
+    return true;
+  });
+  if (!ok) return false;
+  if (invoice && facp) {
+    table::Table& fac = *facp;
+    Fields f(fac);
+    const std::uint32_t at = fac.recNo();
+    const int order = fac.order();
+    const std::string number = d.key.substr(0, 6);
+    ok = eachWithKey(fac, 4, number, [&] {
+      if (f.text("NRJUR") != "MVR  " || !validated(f.text("STARE"))) return true;
+      cur -= f.num("DOLPLA");
+      lei -= f.num("VALPLA");
+      reval -= f.num("VALREV");
+      if (f.text("MONEDA") != d.currency)
+        return xuMesErr(rt, "Factura retur: " + f.text("NRFAC") + " este in alta moneda" +
+                                " decit factura referita:" + number);
+      return true;
+    });
+    (void)fac.setOrder(order);
+    (void)fac.goTo(at);
+    if (!ok) return false;
+  }
+  const std::string total = invoice ? "incasari din factura: " : "plati din receptia: ";
+  const std::string sum = invoice ? "incasari:              " : "plati:               ";
+  const std::string pad8(8, ' ');
+  if (r2(lei) != r2(d.paidLei) &&
+      !xuMesErr(rt, "Total " + total + d.key + " " + amount(d.paidLei, 15, 2) + " lei",
+                "Suma " + sum + pad8 + amount(lei, 15, 2) + " lei"))
+    return false;
+  if (r2(vat) != r2(d.vatOnReceipt) &&
+      !xuMesErr(rt,
+                "Total TVA exigibil " +
+                    std::string(invoice ? "din factura:    " : "din receptia:   ") + d.key + " " +
+                    amount(d.vatOnReceipt, 15, 2) + " lei",
+                "Suma de pe " +
+                    std::string(invoice ? "incasari:               " : "plati:                  ") +
+                    pad8 + amount(vat, 15, 2) + " lei"))
+    return false;
+  const bool inLei = isBlank(d.currency);
+  if (inLei) {
+    if (r2(d.reval) != 0 &&
+        !xuMesErr(rt, "Total reevaluari din " + std::string(invoice ? "factura: " : "receptia: ") +
+                          d.key + " # zero --> " + amount(d.reval, 15, 2)))
+      return false;
+  } else {
+    if (r2(cur) != r2(d.paidCur) &&
+        !xuMesErr(rt, "Total " + total + d.key + " " + amount(d.paidCur, 12, 2) + " " + d.currency,
+                  "Suma " + sum + pad8 + amount(cur, 12, 2) + " " + d.currency))
+      return false;
+    if (r2(reval) != r2(d.reval) &&
+        !xuMesErr(rt,
+                  "Total reevaluari din " + std::string(invoice ? "factura " : "receptia ") +
+                      d.key + ": " + amount(d.reval, 15, 2),
+                  "Suma reevaluari din " + std::string(invoice ? "incasari " : "plati     ") +
+                      "       : " + amount(reval, 15, 2)))
+      return false;
+  }
+  if (d.hasValues && d.vatOp.find("Iz") != std::string::npos &&
+      r2(d.vatOnReceipt) != r2(d.vatTotal) &&
+      (inLei ? reached(lei, d.valueLei) : reached(cur, d.valueCur))) {
+    const std::string head = padded(
+        "Factura: " + d.key + (invoice ? " incasata" : " platita") + " integral, TVA neexigibil: ",
+        52);
+    if (!xuMesErr(rt, head + amount(d.vatTotal - d.vatOnReceipt, 12, 2) + " != 0")) return false;
+  }
+  return true;
+}
+
+bool verPla(Runtime& rt, bool alone) {
+  CheckTexts texts{"Verificare plati Facturi furnizori",
+                   "Sfarsit verificare Solduri/Plati furnizori",
+                   "           Verificare Solduri/Plati furnizori intrerupta !",
+                   {"              VERIFICARE SOLDURI/PLATI FURNIZORI",
+                    " Se compara totalurile platite ale receptiilor cu platile lor."}};
+  return runCheck(rt, alone, texts, [&rt] {
+    CheckTables tables(rt);
+    if (!tables.open({"tran", "inc"})) return false;
+    table::Table& tran = tables["tran"];
+    Fields r(tran);
+    return eachRecord(rt, tran, [&] {
+      const std::string number = r.text("NRTRAN"), currency = r.text("MONEDA");
+      const std::string codl = r.text("CODL");
+      if (isBlank(currency) && r2(r.num("VALREV")) != 0 &&
+          !xuMesErr(rt, "Receptia: " + number + ": VALREV # 0"))
+        return false;
+      if (holds(codl, "FT")) {
+        PaidTotals d;
+        d.key = number + "F";
+        d.paidCur = r.num("PLADOL");
+        d.currency = currency;
+        d.paidLei = r.num("PLA");
+        d.reval = r.num("VALREV");
+        d.vatOnReceipt = r.num("TVAP");
+        d.valueCur = r.num("VALDOL");
+        d.valueLei = r.num("VAL");
+        d.vatTotal = r.num("TVA") - r.num("TVANED");
+        d.vatOp = r.text("OPTVA");
+        d.hasValues = true;
+        if (!incVerst(rt, d)) return false;
+        const std::pair<const char*, const char*> parts[] = {{"VALVAMA", "PLAVAMA"},
+                                                             {"VALCHEL", "PLACHEL"}};
+        for (const auto& [value, paid] : parts) {
+          if (r.num(value) == 0) continue;
+          PaidTotals e;
+          e.key = number + (value[3] == 'V' ? "V" : "C");
+          e.paidLei = r.num(paid);
+          if (!incVerst(rt, e)) return false;
+        }
+      } else if (validated(r.text("STARE")) && r.text("OPTVA").find("Iz") != std::string::npos &&
+                 !xuMesErr(rt,
+                           "Receptia: " + number +
+                               ": Operatia TVA la plata, documentul trebuie sa fie platibil !")) {
+        return false;
+      }
+      return true;
+    });
+  });
+}
+
+bool verInc(Runtime& rt, bool alone) {
+  CheckTexts texts{"Verificare incasari facturi",
+                   "Sfarsit verificare incasari facturi",
+                   "           Verificare incasari facturi intrerupta !",
+                   {"                VERIFICARE INCASARI FACTURI",
+                    " Se compara totalurile incasate ale facturilor cu incasarile lor."}};
+  return runCheck(rt, alone, texts, [&rt] {
+    CheckTables tables(rt);
+    if (!tables.open({"fac", "inc"})) return false;
+    table::Table& fac = tables["fac"];
+    Fields f(fac);
+    return eachRecord(rt, fac, [&] {
+      const std::string d = "Document iesire: " + f.text("NRJUR") + " " + f.text("NRFAC");
+      const std::string currency = f.text("MONEDA"), codl = f.text("CODL");
+      if (isBlank(currency) && r2(f.num("VALREV")) != 0 && !xuMesErr(rt, d + ": VALREV # 0"))
+        return false;
+      const bool collectible = holds(codl, "FT");
+      if (collectible && f.text("NRJUR") != "MVR  ") {
+        PaidTotals t;
+        t.key = f.text("NRFAC") + " ";
+        t.paidCur = f.num("DOLPLA");
+        t.currency = currency;
+        t.paidLei = f.num("VALPLA");
+        t.reval = f.num("VALREV");
+        t.vatOnReceipt = f.num("TVAI");
+        t.valueCur = f.num("DOLINC");
+        t.valueLei = f.num("VALINC");
+        t.vatTotal = f.num("VALICM");
+        t.vatOp = f.text("OPTVA");
+        t.hasValues = true;
+        if (!incVerst(rt, t)) return false;
+      }
+      if (!validated(f.text("STARE"))) return true;
+      if (!collectible && f.text("OPTVA").find("Iz") != std::string::npos &&
+          !xuMesErr(rt, d + ": Operatia TVA la incasare, documentul trebuie sa fie incasabil !"))
+        return false;
+      const std::string cif = trimBlanks(f.text("CIF")), nrrs = f.text("NRRS");
+      const bool receiptMark = codl.find('c') != std::string::npos,
+                 addition = codl.find('b') != std::string::npos;
+      const bool special = !isBlank(nrrs.size() > 12 ? nrrs.substr(nrrs.size() - 12) : nrrs);
+      std::string rule;
+      if ((receiptMark || addition) && cif.empty())
+        rule = ": Bon fiscal cu campul CIF vid !";
+      else if (addition && cif != "0")
+        rule = ": Factura aditionala la bonul fiscal si CIF#0 !";
+      else if (!cif.empty() && cif != "0" && !receiptMark)
+        rule = ": Bon fiscal cu CIF si \"c\" absent din CODL !";
+      if (!rule.empty() && !xuMesErr(rt, d + rule)) return false;
+      if (receiptMark && special)
+        return xuMesErr(rt, d + ": Bon fiscal cu CIF si Numar regim special completat !");
+      if (addition && !special)
+        return xuMesErr(rt, d + ": Factura aditionala la bonul fiscal fara numar (numarul "
+                                "necompletat in campul NRRS) !");
+      return true;
+    });
+  });
+}
+
+}  // namespace qv::utility

@@ -1,0 +1,161 @@
+// Phases 2 and 3: stock lots and output lines (see checks.h).
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+#include "core/core_state.h"
+#include "core/journal.h"
+#include "core/journal_binding.h"
+#include "entity/record/run_tables.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "programs/utility/check_frame.h"
+#include "programs/utility/check_output.h"
+#include "programs/utility/checks.h"
+
+namespace qv::utility {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool validated(const std::string& state) {
+  return state.find('V') != std::string::npos;
+}
+
+// The shared transaction's state: a journal left by a crash (true), one
+// being written by another workstation (nullopt), none (false). Without a
+// journal file there is neither (a look at the directory, once per lot).
+std::optional<bool> transactionState(Runtime& rt, Journal& j) {
+  if (!runEnv(rt).exists(j.journalPath(kTransactionName))) return false;
+  TransactionInfo info;
+  return j.exists(kTransactionName, &info);
+}
+
+// One lot's outputs as read in one pass.
+struct LotPass {
+  double sum = 0;
+  bool judged = true;  // no output line without its invoice
+  std::vector<std::string> missing;
+};
+
+}  // namespace
+
+bool verStoc(Runtime& rt, bool alone) {
+  CheckTexts texts{"Verificare Stocuri",
+                   "Sfarsit verificare stocuri",
+                   "           Verificare stocuri intrerupta !",
+                   {"                    VERIFICARE STOCURI",
+                    " Se compara iesirile fiecarui lot de stoc cu suma loturilor de iesire",
+                    " din documentele validate."}};
+  return runCheck(rt, alone, texts, [&rt] {
+    CheckTables tables(rt);
+    if (!tables.open({"tran", "lotm", "fac", "facr"})) return false;
+    table::Table &lotm = tables["lotm"], &facr = tables["facr"], &fac = tables["fac"],
+                 &tran = tables["tran"];
+    Fields lot(lotm), line(facr), doc(fac), rec(tran);
+    Journal journal(journalConfigFor(rt));
+    auto readLines = [&](const std::string& lotKey) {
+      LotPass p;
+      (void)eachWithKey(facr, 2, lotKey, [&] {
+        const std::string key = line.text("TIP") + line.text("NRFAC");
+        if (!seekLive(fac, 1, key)) {
+          p.judged = false;
+          p.missing.push_back(key);
+        } else if (validated(doc.text("STARE"))) {
+          p.sum += line.num("CANT");
+        }
+        return true;
+      });
+      return p;
+    };
+    return eachRecord(rt, lotm, [&] {
+      const std::uint32_t at = lotm.recNo();
+      const std::string lotText =
+          "Lotul: " + lot.text("NRTRAN") + " " + lot.text("GEST") + " " + lot.text("CODMAT");
+      // Another workstation's transaction is waited for (re-reading the lot
+      // after it), at most kStockWait seconds; a journal left by a crash
+      // ends the check at once.
+      const Clock::time_point deadline =
+          Clock::now() + std::chrono::milliseconds(static_cast<int>(kStockWait * 1000));
+      int repeats = 0;
+      LotPass pass;
+      double issued = 0;
+      for (;;) {
+        std::optional<bool> busy = transactionState(rt, journal);
+        if (busy && *busy) return false;
+        if (!busy) {
+          if (Clock::now() >= deadline) return false;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          continue;
+        }
+        if (!lotm.goTo(at).ok()) return false;
+        issued = lot.num("IESIRI");
+        const double counter = lot.num("NB_UPD");
+        pass = readLines(lot.text("CODMAT") + lot.text("GEST") + lot.text("NRTRAN"));
+        busy = transactionState(rt, journal);
+        if (busy && *busy) return false;
+        if (!lotm.goTo(at).ok()) return false;
+        const bool changed = lot.num("IESIRI") != issued || lot.num("NB_UPD") != counter;
+        if (busy && !changed) break;
+        if (Clock::now() >= deadline) return false;
+        if (!xuMesw(rt, ++repeats == 1 ? "reluare !" : "reluare ?")) return false;
+      }
+      for (const std::string& key : pass.missing)
+        if (!xuMesErr(rt, lotText + " --> Factura:" + key + " lipseste")) return false;
+      if (pass.judged && roundDecimal(pass.sum, 3) != roundDecimal(issued, 3)) {
+        if (!xuMesErr(rt, lotText + " --> iesiri in lot:" + amount(issued, 12, 3),
+                      std::string(39, ' ') + "suma iesiri  :" + amount(pass.sum, 12, 3)))
+          return false;
+      }
+      if (!seekLive(tran, 1, lot.text("NRTRAN"))) {
+        if (!xuMesErr(rt, lotText + " --> Lipseste receptia:" + lot.text("NRTRAN"))) return false;
+      } else if (lot.text("MONEDA") != rec.text("MONEDA")) {
+        if (!xuMesErr(rt, "Lotul: " + lot.text("NRTRAN") + " " + lot.text("GEST") + " " +
+                              lot.text("CODMAT") + " " + lot.text("MONEDA") +
+                              " --> nu are moneda receptiei:" + rec.text("MONEDA")))
+          return false;
+      }
+      return lotm.goTo(at).ok();
+    });
+  });
+}
+
+bool verIes(Runtime& rt, bool alone) {
+  CheckTexts texts{"Verificare Iesiri si Preturi contabile",
+                   "Sfarsit verificare iesiri",
+                   "           Verificare iesiri intrerupta !",
+                   {"              VERIFICARE IESIRI SI PRETURI CONTABILE",
+                    " Se verifica existenta facturii si a lotului de intrare al fiecarei",
+                    " iesiri, pretul contabil si grupa fata de lotul de intrare."}};
+  return runCheck(rt, alone, texts, [&rt] {
+    CheckTables tables(rt);
+    if (!tables.open({"tran", "lotm", "fac", "facr"})) return false;
+    table::Table &lotm = tables["lotm"], &facr = tables["facr"], &fac = tables["fac"];
+    Fields lot(lotm), line(facr);
+    return eachRecord(rt, facr, [&] {
+      const std::string item = line.text("CODMAT"), store = line.text("GEST"),
+                        receipt = line.text("NRTRAN");
+      const std::string lineText =
+          "Lotul de iesire: " + line.text("NRFAC") + " " + item + " " + store + " " + receipt;
+      if (!seekLive(fac, 1, line.text("TIP") + line.text("NRFAC")) &&
+          !xuMesErr(rt, lineText + " --> lipseste factura"))
+        return false;
+      if (!seekLive(lotm, 1, receipt + item + store))
+        return xuMesErr(rt, lineText + " --> lipseste intrarea");
+      const std::string lotText = "Lotul de intrare:       " + item + " " + store + " " + receipt;
+      if (trimBlanks(lot.text("METSTOC")) != "CMPL" &&
+          roundDecimal(line.num("PUCONT"), 3) != roundDecimal(lot.num("PCONT"), 3) &&
+          !xuMesErr(rt, lineText + " --> PU Cont=" + amount(line.num("PUCONT"), 12, 3),
+                    lotText + " --> PU Cont=" + amount(lot.num("PCONT"), 12, 3)))
+        return false;
+      if (line.text("GRUPA") != lot.text("GRUPA") &&
+          !xuMesErr(rt, lineText + " --> Grupa=" + line.text("GRUPA"),
+                    lotText + " --> Grupa=" + lot.text("GRUPA")))
+        return false;
+      return true;
+    });
+  });
+}
+
+}  // namespace qv::utility

@@ -1,0 +1,149 @@
+// The maintenance utility's formula functions (see register_utility.h).
+#include "programs/utility/register_utility.h"
+
+#include "platform/value/text.h"
+
+#include "programs/utility/check_output.h"
+#include "programs/utility/checks.h"
+#include "programs/utility/utility_menu.h"
+
+namespace qv::utility {
+namespace {
+
+std::string textArg(Args& a, int i) {
+  return a[i].isText() ? a[i].str() : std::string();
+}
+
+// An optional logical argument: its value, or `otherwise` when not given.
+bool flagArg(Args& a, int i, bool otherwise) {
+  return a[i].isLogical() ? a[i].logical() : otherwise;
+}
+
+void registerChecks(Registry& reg) {
+  const std::pair<const char*, bool (*)(Runtime&, bool)> checks[] = {
+      {"VER_COERU", verCoerU}, {"VER_STOC", verStoc}, {"VER_IES", verIes},
+      {"VER_INCPL", verIncPl}, {"VER_PLA", verPla},   {"VER_INC", verInc},
+      {"VER_COERN", verCoerN}};
+  for (const auto& [name, fn] : checks)
+    reg.addCallable(
+           name, [fn](Runtime& r, Args& a) { return Value::logical(fn(r, flagArg(a, 0, true))); })
+        .argCount(0, 1);
+  reg.addCallable(
+         "VER_COER",
+         [](Runtime& r, Args& a) { return Value::logical(verCoer(r, flagArg(a, 0, true))); })
+      .argCount(0, 1);
+  // VER_UNI(cAlias, cLabel, nOrder, bKey, [bFilter]): the blocks evaluated
+  // on the table's current record.
+  reg.addCallable("VER_UNI",
+                  [](Runtime& r, Args& a) {
+                    UniqueRow row;
+                    row.alias = lowerAscii(textArg(a, 0));
+                    row.label = textArg(a, 1);
+                    row.order = a[2].isNum() ? static_cast<int>(a[2].num()) : 1;
+                    Runtime* rp = &r;
+                    Value key = a[3];
+                    Value only = a[4];
+                    row.key = [rp, key](table::Table&) {
+                      Value v = rp->callBlock(key, {});
+                      return v.isText() ? v.str() : std::string();
+                    };
+                    if (!only.isNil())
+                      row.only = [rp, only](table::Table&) {
+                        Value v = rp->callBlock(only, {});
+                        return v.isLogical() && v.logical();
+                      };
+                    return Value::logical(verUni(r, row));
+                  })
+      .argCount(4, 5);
+  reg.addCallable("VF_PARTU",
+                  [](Runtime& r, Args& a) { return Value::logical(vfPartu(r, textArg(a, 0))); })
+      .argCount(1, 1);
+  reg.addCallable("LST_COER", [](Runtime& r, Args&) { return Value::logical(lstCoer(r)); })
+      .argCount(0, 0);
+}
+
+void registerMessages(Registry& reg) {
+  reg.addCallable("X_SETMES", [](Runtime& r, Args&) { return Value::logical(xSetMes(r)); })
+      .argCount(0, 0);
+  reg.addCallable("XU_MES",
+                  [](Runtime& r, Args& a) {
+                    xuMes(r, textArg(a, 0));
+                    return Value();
+                  })
+      .argCount(1, 1);
+  reg.addCallable("XU_MES0",
+                  [](Runtime& r, Args& a) { return Value::logical(xuMes0(r, textArg(a, 0))); })
+      .argCount(1, 1);
+  reg.addCallable("XU_MESS",
+                  [](Runtime& r, Args& a) {
+                    xuMess(r, textArg(a, 0));
+                    return Value();
+                  })
+      .argCount(1, 1);
+  reg.addCallable("XU_MESSB",
+                  [](Runtime& r, Args& a) {
+                    xuMessb(r, textArg(a, 0));
+                    return Value();
+                  })
+      .argCount(1, 1);
+  reg.addCallable("XU_MESW",
+                  [](Runtime& r, Args& a) {
+                    return Value::logical(xuMesw(r, textArg(a, 0), textArg(a, 1)));
+                  })
+      .argCount(1, 2);
+  reg.addCallable("XU_MESERR",
+                  [](Runtime& r, Args& a) {
+                    return Value::logical(xuMesErr(r, textArg(a, 0), textArg(a, 1)));
+                  })
+      .argCount(1, 2);
+  reg.addCallable("XU_MESERR0",
+                  [](Runtime& r, Args& a) { return Value::logical(xuMesErr0(r, textArg(a, 0))); })
+      .argCount(1, 1);
+  reg.addCallable("ERR_NRRW",
+                  [](Runtime& r, Args& a) {
+                    return Value::num(errNrrw(r, lowerAscii(textArg(a, 0)) == "d"));
+                  })
+      .argCount(0, 1);
+  // X_MONITOR(cOp, [xLines], [n]): xLines a text or an array of texts.
+  reg.addCallable("X_MONITOR",
+                  [](Runtime& r, Args& a) {
+                    std::vector<std::string> lines;
+                    if (a[1].isText()) lines.push_back(a[1].str());
+                    if (a[1].isArray())
+                      for (const Value& v : a[1].arrayRef()->items)
+                        lines.push_back(v.isText() ? v.str() : std::string());
+                    xMonitor(r, textArg(a, 0), lines,
+                             a[2].isNum() ? static_cast<int>(a[2].num()) : 0);
+                    return Value();
+                  })
+      .argCount(1, 3);
+}
+
+}  // namespace
+
+void registerUtilityFunctions(Runtime& rt, ui::Toolkit& tk) {
+  Registry& reg = rt.registry();
+  ui::Toolkit* t = &tk;
+  reg.addCallable(
+         "MES_REC",
+         [t](Runtime&, Args& a) {
+           return Value::logical(mesRec(*t, a[0].isNum() ? static_cast<int>(a[0].num()) : 1));
+         })
+      .argCount(0, 1);
+  reg.addCallable("EXECUTATI", [t](Runtime&, Args&) { return Value::logical(executati(*t)); })
+      .argCount(0, 0);
+  reg.addCallable(
+         "MY_INKEY",
+         [t](Runtime&, Args& a) { return Value::num(myInkey(*t, a[0].isNum() ? a[0].num() : 0)); })
+      .argCount(0, 1);
+  reg.addCallable("CB_UTIL",
+                  [](Runtime& r, Args& a) {
+                    cbUtil(r, a[0].isText() ? a[0].str() : "");
+                    return Value();
+                  })
+      .argCount(1, 1);
+  registerChecks(reg);
+  registerMessages(reg);
+}
+
+}  // namespace qv::utility
