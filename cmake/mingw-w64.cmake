@@ -22,7 +22,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-find_program(QV_WINE NAMES wine64 wine)
+find_program(QV_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(QV_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_WINE})
 endif()

@@ -7,7 +7,8 @@
 #   The platform layers name the sources of one operating system only: the
 #   Windows cross-build (cmake/mingw-w64.cmake) leaves out POSIX_ONLY, every
 #   other build WINDOWS_ONLY; its tests are the WINDOWS_TESTS, one ctest each
-#   binary (run under wine when the toolchain found it).
+#   binary labelled "windows" (run under wine when the toolchain found it), all
+#   built by the target qv_windows_checks.
 function(qv_library name)
   cmake_parse_arguments(QV "" "" "SUBDIRS;DEPS;TEST_DEPS;LABELS;POSIX_ONLY;WINDOWS_ONLY;WINDOWS_TESTS"
                         ${ARGN})
@@ -41,6 +42,8 @@ function(qv_library name)
   if(WIN32)
     set(tests ${QV_WINDOWS_TESTS})
     list(TRANSFORM tests PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  elseif(tests AND other_os)
+    list(REMOVE_ITEM tests ${other_os})
   endif()
   if(tests AND QV_TESTS)
     add_executable(${name}_tests ${tests})
@@ -49,8 +52,9 @@ function(qv_library name)
       QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(WIN32)
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
-      set_tests_properties(${name}_tests PROPERTIES
-        ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};WINEDEBUG=-all")
+      set_tests_properties(${name}_tests PROPERTIES LABELS windows
+        ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wine")
+      add_dependencies(qv_windows_checks ${name}_tests)
       return()
     endif()
     set(props ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

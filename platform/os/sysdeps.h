@@ -6,7 +6,8 @@
 // too). Descriptors are always opened in binary mode and are not inherited
 // by started programs; a rename replaces an existing target on both
 // systems; a wildcard pattern lists its matches with their directory.
-//   kSeparators  openFd  localTime  renameOver  matchFiles  mtimeNs  processNumber
+//   kSeparators  isDirSeparator  openFd  localTime  renameOver  matchFiles  nameMatches  mtimeNs
+//   processNumber
 #pragma once
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <fnmatch.h>
 #include <glob.h>
 #include <unistd.h>
 #endif
@@ -35,6 +37,16 @@ inline constexpr const char* kSeparators = "/\\:";
 #else
 inline constexpr const char* kSeparators = "/";
 #endif
+
+// Whether a character ends a directory of a path ("/", and "\\" on Windows;
+// never the drive's ":").
+inline bool isDirSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
 
 inline int openFd(const std::string& path, int flags, int mode = 0666) {
 #ifdef _WIN32
@@ -89,6 +101,36 @@ inline std::vector<std::string> matchFiles(const std::string& pattern, bool hidd
   globfree(&g);
 #endif
   return out;
+}
+
+// Whether a file name matches a wildcard pattern: fnmatch() on POSIX (letters
+// folded with foldCase); on Windows "*" and "?" with letters always compared
+// without case, as the system compares file names.
+inline bool nameMatches(const std::string& pattern, const std::string& name,
+                        bool foldCase = false) {
+#ifdef _WIN32
+  (void)foldCase;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+#else
+  return ::fnmatch(pattern.c_str(), name.c_str(), foldCase ? FNM_CASEFOLD : 0) == 0;
+#endif
 }
 
 // A file's last change in nanoseconds since the epoch.
