@@ -1,8 +1,6 @@
 // File and directory operations (see files.h).
 #include "core/files.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/paths.h"
+#include "platform/os/sysdeps.h"
 #include "platform/os/textfile.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
@@ -93,7 +92,7 @@ std::vector<DirEntry> h_Directory(Env& env, std::string_view mask, std::string_v
   std::vector<std::string> names;
   if (env.listDir(dir.empty() ? "." : dir, &names).ok()) {
     for (const std::string& n : names) {
-      if (::fnmatch(pattern.c_str(), n.c_str(), 0) != 0) continue;
+      if (!sys::nameMatches(pattern, n)) continue;
       FileInfo st;
       if (!env.stat(dir + n, &st).ok()) continue;
       bool isDir = st.isDir();

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 
 #include "platform/formula/runtime_internal.h"
+#include "platform/os/sysdeps.h"
 #include "platform/value/datefmt.h"
 
 namespace qv {
@@ -20,7 +21,7 @@ std::tm localNow(double* secs = nullptr) {
   gettimeofday(&tv, nullptr);
   std::time_t t = tv.tv_sec;
   std::tm tm{};
-  localtime_r(&t, &tm);
+  sys::localTime(t, &tm);
   if (secs) *secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + tv.tv_usec / 1e6;
   return tm;
 }

@@ -15,12 +15,8 @@
 #include <set>
 #include <string>
 
-#include <fcntl.h>
-#include <glob.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/formula/runtime_internal.h"
+#include "platform/os/sysdeps.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -52,10 +48,7 @@ bool file_(std::string_view pattern) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
-  glob_t g{};
-  bool found = ::glob(p.c_str(), GLOB_NOSORT, nullptr, &g) == 0 && g.gl_pathc > 0;
-  globfree(&g);
-  return found;
+  return !sys::matchFiles(p, false).empty();
 }
 
 double ferase_(Runtime& rt, std::string_view name) {
@@ -65,7 +58,7 @@ double ferase_(Runtime& rt, std::string_view name) {
 }
 
 double frename_(Runtime& rt, std::string_view from, std::string_view to) {
-  int r = ::rename(std::string(from).c_str(), std::string(to).c_str());
+  int r = sys::renameOver(std::string(from), std::string(to));
   files(rt).lastError = r == 0 ? 0 : errno;
   return r == 0 ? 0 : -1;
 }
@@ -79,12 +72,12 @@ double track(Runtime& rt, int fd) {
 
 double fcreate_(Runtime& rt, std::string_view name, long attr) {
   (void)attr;
-  return track(rt, ::open(std::string(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  return track(rt, sys::openFd(std::string(name), O_RDWR | O_CREAT | O_TRUNC));
 }
 
 double fopen_(Runtime& rt, std::string_view name, long mode) {
   int flags = (mode & 3) == 1 ? O_WRONLY : ((mode & 3) == 2 ? O_RDWR : O_RDONLY);
-  return track(rt, ::open(std::string(name).c_str(), flags | O_CLOEXEC));
+  return track(rt, sys::openFd(std::string(name), flags));
 }
 
 bool known(Runtime& rt, long fd) {
@@ -175,8 +168,8 @@ std::string memoread_(std::string_view name) {
 // it over the target, so a failed write leaves the old file as it was.
 bool memowrit_(std::string_view name, std::string_view text) {
   std::string target(name);
-  std::string tmp = target + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string tmp = target + ".tmp" + std::to_string(sys::processNumber());
+  int fd = sys::openFd(tmp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
   std::size_t done = 0;
   bool ok = true;
@@ -190,7 +183,7 @@ bool memowrit_(std::string_view name, std::string_view text) {
     done += static_cast<std::size_t>(w);
   }
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (ok && sys::renameOver(tmp, target) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
 }
@@ -205,31 +198,26 @@ Value directory_(Runtime&, Args& a) {
   bool dirs = attrs.find('D') != std::string::npos;
   bool hidden = attrs.find('H') != std::string::npos;
   std::vector<Value> out;
-  glob_t g{};
-  if (::glob(pattern.c_str(), hidden ? GLOB_PERIOD : 0, nullptr, &g) == 0) {
-    for (std::size_t i = 0; i < g.gl_pathc; ++i) {
-      std::string path = g.gl_pathv[i];
-      struct stat st {};
-      if (::stat(path.c_str(), &st) != 0) continue;
-      bool isDir = S_ISDIR(st.st_mode);
-      if (isDir && !dirs) continue;
-      std::size_t slash = path.rfind('/');
-      std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-      if (name == "." || name == "..") continue;
-      std::tm tm{};
-      std::time_t t = st.st_mtime;
-      localtime_r(&t, &tm);
-      char hms[16];
-      std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-      std::string attr = isDir ? "D" : "";
-      if (!name.empty() && name[0] == '.') attr += "H";
-      out.push_back(
-          Value::array({Value::chr(name), Value::num(static_cast<double>(st.st_size), 0, 0),
-                        Value::date(Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)),
-                        Value::chr(hms), Value::chr(attr)}));
-    }
+  for (const std::string& path : sys::matchFiles(pattern, hidden)) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) continue;
+    bool isDir = S_ISDIR(st.st_mode);
+    if (isDir && !dirs) continue;
+    std::size_t slash = path.find_last_of(sys::kSeparators);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "." || name == "..") continue;
+    std::tm tm{};
+    std::time_t t = st.st_mtime;
+    sys::localTime(t, &tm);
+    char hms[16];
+    std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::string attr = isDir ? "D" : "";
+    if (!name.empty() && name[0] == '.') attr += "H";
+    out.push_back(
+        Value::array({Value::chr(name), Value::num(static_cast<double>(st.st_size), 0, 0),
+                      Value::date(Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)),
+                      Value::chr(hms), Value::chr(attr)}));
   }
-  globfree(&g);
   return Value::array(std::move(out));
 }
 

@@ -1,4 +1,5 @@
-// Downloads over HTTP and HTTPS through libcurl.
+// Downloads over HTTP and HTTPS through libcurl (the Linux build; WinHTTP in
+// win_http.cpp for Windows).
 //
 // Layer: platform/net. See http.h.
 #include "platform/net/http.h"
@@ -6,6 +7,8 @@
 #include <curl/curl.h>
 
 #include <mutex>
+
+#include "platform/net/http_checks.h"
 
 namespace qv::net {
 namespace {
@@ -32,46 +35,6 @@ void globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool startsWithNoCase(const std::string& s, const char* prefix) {
-  std::size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= s.size()) return false;
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool fetchableAddress(const std::string& url) {
-  return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
-}
-
-bool loopbackAddress(const std::string& url) {
-  if (!fetchableAddress(url)) return false;
-  std::string host = url.substr(url.find("//") + 2);
-  host = host.substr(0, host.find_first_of("/?#"));
-  if (host.find('@') != std::string::npos) return false;
-  for (char& c : host)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
-  host = host.substr(0, host.find(':'));
-  if (host == "localhost") return true;
-  if (host.rfind("127.", 0) != 0) return false;
-  int dots = 0;
-  for (char c : host) {
-    if (c == '.')
-      ++dots;
-    else if (c < '0' || c > '9')
-      return false;
-  }
-  return dots == 3;
-}
-
-namespace {
-
 // The common part of a GET and a POST: checks the address, sets the
 // guarantees of http.h on the handle, lets `setup` add the method's own
 // options, runs the transfer.
@@ -80,10 +43,7 @@ Status transfer(const std::string& url, const FetchOptions& options, std::string
                 long* httpStatus, Setup setup) {
   body->clear();
   if (httpStatus) *httpStatus = 0;
-  if (!fetchableAddress(url)) return Status(StatusCode::Invalid, url + ": not an http(s) address");
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
-      return Status(StatusCode::Invalid, url + ": blank or control character in the address");
+  QV_TRY(checkAddress(url));
   globalInit();
   CURL* h = curl_easy_init();
   if (!h) return Status(StatusCode::IoError, "libcurl: no handle");

@@ -4,6 +4,7 @@
 // Layer: platform/os. These go through the virtual calls, so a test double
 // sees (and may refuse) every step.
 #include "platform/os/env.h"
+#include "platform/os/sysdeps.h"
 
 namespace qv {
 
@@ -18,7 +19,7 @@ Status File::readExact(std::uint64_t off, void* buf, std::size_t n) {
 Status Env::makeDirs(const std::string& path) {
   if (path.empty()) return Status(StatusCode::Invalid, "empty directory name");
   for (std::size_t i = 1; i <= path.size(); ++i) {
-    if (i != path.size() && path[i] != '/') continue;
+    if (i != path.size() && !sys::isDirSeparator(path[i])) continue;
     std::string part = path.substr(0, i);
     FileInfo fi;
     if (stat(part, &fi).ok() && fi.isDir()) continue;

@@ -28,7 +28,9 @@ Status Status::fromErrno(int err, std::string_view what) {
       c = StatusCode::Locked;
       break;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       c = StatusCode::DiskFull;
       break;

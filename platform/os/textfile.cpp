@@ -3,9 +3,9 @@
 // Layer: platform/os. See textfile.h for the guarantees.
 #include "platform/os/textfile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/os/sysdeps.h"
 
 #include <cctype>
 #include <cerrno>
@@ -15,18 +15,16 @@ namespace qv {
 namespace {
 
 std::string dirOf(const std::string& path) {
-  auto slash = path.rfind('/');
+  auto slash = path.find_last_of(sys::kSeparators);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Makes a rename durable: the directory entry itself is synced.
-void syncDir(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
+#ifdef _WIN32
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
 
 }  // namespace
 
@@ -34,7 +32,7 @@ std::string devicePath(std::string_view name) {
   std::string n;
   for (char c : name)
     if (c != ' ') n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (n == "NUL" || n == "NUL:") return "/dev/null";
+  if (n == "NUL" || n == "NUL:") return kNullDevice;
   return std::string(name);
 }
 
@@ -63,15 +61,20 @@ Status writeWholeFile(Env& env, const std::string& path, std::string_view data) 
 }
 
 Status setSharedMode(const std::string& path) {
+#ifdef _WIN32
+  (void)path;  // the directory's permissions decide who may write
+  return Status::Ok();
+#else
   mode_t mask = ::umask(0);
   ::umask(mask);
   if (::chmod(path.c_str(), 0664 & ~mask) != 0) return Status::fromErrno(errno, path);
   return Status::Ok();
+#endif
 }
 
 Status replaceFile(Env& env, const std::string& pathIn, std::string_view data) {
   std::string path = devicePath(pathIn);
-  if (path == "/dev/null") return Status::Ok();
+  if (path == kNullDevice) return Status::Ok();
   std::string tmp = tempFileName(dirOf(path), ".TMP");
   Status st;
   {
@@ -96,7 +99,7 @@ Status replaceFile(Env& env, const std::string& pathIn, std::string_view data) {
     (void)env.remove(tmp);
     return st;
   }
-  syncDir(dirOf(path));
+  (void)syncDirectoryOf(path);  // the rename itself made durable
   return Status::Ok();
 }
 
@@ -107,7 +110,7 @@ FileStamp fileStamp(const std::string& path) {
   s.exists = true;
   s.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   s.size = static_cast<std::uint64_t>(st.st_size);
-  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.mtimeNs = sys::mtimeNs(st);
   return s;
 }
 

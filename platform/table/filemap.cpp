@@ -2,8 +2,10 @@
 // Layer: platform/table.
 #include "platform/table/filemap.h"
 
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <sys/vfs.h>
+#endif
 
 #include <algorithm>
 
@@ -20,6 +22,17 @@ bool littleEndianHost() {
 }
 }  // namespace
 
+#ifdef _WIN32
+// Windows keeps to positional I/O: a mapped view would stop a pack or zap
+// from cutting the file, and its byte-range locks do not cover views.
+bool localFilesystem(int) {
+  return false;
+}
+
+bool FileMap::reserve(std::uint64_t) {
+  return false;
+}
+#else
 bool localFilesystem(int fd) {
   struct statfs st;
   if (fd < 0 || ::fstatfs(fd, &st) != 0) return false;
@@ -37,12 +50,28 @@ bool localFilesystem(int fd) {
   }
 }
 
+bool FileMap::reserve(std::uint64_t end) {
+  if (base_ && end <= cap_) return true;
+  std::uint64_t cap = std::max(kMinReserve, end * 2);
+  cap = (cap + kPage - 1) / kPage * kPage;
+  int prot = PROT_READ | (write_ ? PROT_WRITE : 0);
+  void* p = ::mmap(nullptr, cap, prot, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) return false;
+  if (base_) ::munmap(base_, cap_);
+  base_ = static_cast<unsigned char*>(p);
+  cap_ = cap;
+  return true;
+}
+#endif
+
 FileMap::~FileMap() {
   detach();
 }
 
 void FileMap::detach() {
+#ifndef _WIN32
   if (base_) ::munmap(base_, cap_);
+#endif
   base_ = nullptr;
   cap_ = size_ = 0;
   file_ = nullptr;
@@ -63,19 +92,6 @@ void FileMap::attach(File& f, bool write) {
     return;
   }
   size_ = sz;
-}
-
-bool FileMap::reserve(std::uint64_t end) {
-  if (base_ && end <= cap_) return true;
-  std::uint64_t cap = std::max(kMinReserve, end * 2);
-  cap = (cap + kPage - 1) / kPage * kPage;
-  int prot = PROT_READ | (write_ ? PROT_WRITE : 0);
-  void* p = ::mmap(nullptr, cap, prot, MAP_SHARED, fd_, 0);
-  if (p == MAP_FAILED) return false;
-  if (base_) ::munmap(base_, cap_);
-  base_ = static_cast<unsigned char*>(p);
-  cap_ = cap;
-  return true;
 }
 
 Status FileMap::refresh() {

@@ -1,9 +1,15 @@
 // Helpers shared by the table engine's tests: a temporary directory that
-// cleans up after itself, the fixture directory, small structure builders.
+// cleans up after itself, the fixture directory, small structure builders;
+// on POSIX also a forked worker and a program run to its end (the Windows
+// cross-build's tests use the first part only).
 #pragma once
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -12,12 +18,27 @@
 namespace qv::table::testing {
 
 struct TempDir {
+#ifdef _WIN32
+  TempDir() {
+    static std::atomic<int> n{0};
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() /
+        ("qv_table_" + std::to_string(::_getpid()) + "_" + std::to_string(n++));
+    std::filesystem::create_directories(p);
+    path = p.string();
+  }
+#else
   TempDir() {
     char t[] = "/tmp/qv_table_XXXXXX";
     path = ::mkdtemp(t);
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& name) const { return path + "/" + name; }
+#endif
+  ~TempDir() {
+    std::filesystem::remove_all(path);
+  }
+  std::string file(const std::string& name) const {
+    return path + "/" + name;
+  }
   std::string path;
 };
 
@@ -43,6 +64,7 @@ inline FieldDesc fld(const char* name, char type, int width = 0, int dec = 0) {
 
 }  // namespace qv::table::testing
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,6 +195,7 @@ inline bool executable(const std::string& p) {
 }
 
 }  // namespace qv::table::testing
+#endif  // _WIN32
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// The national bank's rate files read over libxml2.
+// The national bank's rate files read over libxml2 (the Linux build; the
+// Windows build has no libxml2 and reads none: feed_absent.cpp).
 //
 // Layer: reference. See feed_xml.h.
 #include "reference/rates/feed_xml.h"
@@ -53,18 +54,6 @@ bool bankNamespace(const xmlNode* root) {
 }
 
 }  // namespace
-
-Date feedDate(std::string_view t) {
-  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return Date();
-  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-    if (t[i] < '0' || t[i] > '9') return Date();
-  auto num = [&](std::size_t at, std::size_t len) {
-    int v = 0;
-    for (std::size_t i = at; i < at + len; ++i) v = v * 10 + (t[i] - '0');
-    return v;
-  };
-  return Date::fromYmd(num(0, 4), num(5, 2), num(8, 2));
-}
 
 bool parseFeed(std::string_view bytes, FeedDocument* out) {
   *out = FeedDocument{};

@@ -1,15 +1,12 @@
 // The developer password (see password.h).
 #include "scripts/devtools/password.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "core/paths.h"
+#include "platform/crypto/crypto.h"
 #include "platform/os/textfile.h"
 
 namespace qv::scripts {
@@ -35,12 +32,11 @@ std::string devPasswordToken(std::string_view secret, std::string_view head, int
   char day[16];
   std::snprintf(day, sizeof day, "%04d%02d01", year, month);
   std::string message = std::string(head) + day;
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int macLength = 0;
-  HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
-       reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &macLength);
+  std::string mac = crypto::hmacSha256(secret, message);
+  if (mac.size() < kTokenLength) return {};
   std::string token;
-  for (std::size_t i = 0; i < kTokenLength; ++i) token += kAlphabet[mac[i] % 32];
+  for (std::size_t i = 0; i < kTokenLength; ++i)
+    token += kAlphabet[static_cast<unsigned char>(mac[i]) % 32];
   return token;
 }
 
@@ -49,7 +45,7 @@ bool devPasswordValid(std::string_view entry, std::string_view secret, int year,
   std::string_view head = entry.substr(0, kHeadLength);
   if (!headShape(head)) return false;
   std::string want = devPasswordToken(secret, head, year, month);
-  return CRYPTO_memcmp(want.data(), entry.data() + kHeadLength, kTokenLength) == 0;
+  return want.size() == kTokenLength && crypto::sameBytes(want, entry.substr(kHeadLength));
 }
 
 std::string devPasswordFor(std::string_view head, std::string_view secret, int year, int month) {
@@ -67,7 +63,7 @@ std::optional<std::string> readDevSecretFile(Env& env, const std::string& file) 
   std::string text;
   if (!readWholeFile(env, file, &text).ok()) return std::nullopt;
   std::string line = text.substr(0, text.find('\n'));
-  OPENSSL_cleanse(text.data(), text.size());
+  crypto::wipe(text);
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
     line.pop_back();
   if (line.empty()) return std::nullopt;

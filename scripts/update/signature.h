@@ -1,7 +1,8 @@
 // Detached Ed25519 signatures of update packages.
 //
-// Layer: scripts/update, over OpenSSL's libcrypto; pure (keys and bytes come
-// in as texts, callers read the files).
+// Layer: scripts/update, over platform/crypto (OpenSSL's libcrypto; the
+// Windows build has no Ed25519 and refuses every signature); pure (keys and
+// bytes come in as texts, callers read the files).
 //
 // A signature file holds the 64 bytes of the Ed25519 signature over the
 // package's exact bytes, nothing else. Keys are PEM texts: the trusted-keys
@@ -12,7 +13,7 @@
 //   1. verifySignature is true only when the signature verifies against one
 //      of the Ed25519 keys of the text; keys of another kind, a text without
 //      a key, a signature of another length: false.
-//   2. Nothing throws; OpenSSL's error queue is left empty.
+//   2. Nothing throws; the library's error queue is left empty.
 #pragma once
 
 #include <string>

@@ -7,7 +7,6 @@
 //
 // Only the password is written (standard output); the secret is never
 // written anywhere, and is wiped from memory after use.
-#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/crypto/crypto.h"
 #include "scripts/devtools/password.h"
 
 namespace {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string password = qv::scripts::devPasswordFor(head, *secret, year, month);
-  OPENSSL_cleanse(secret->data(), secret->size());
+  qv::crypto::wipe(*secret);
   if (password.empty()) {
     std::fputs(kBadHead, stderr);
     return 2;

@@ -3,8 +3,6 @@
 // Layer: ui. See filemanager.h.
 #include "ui/pickers/filemanager.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "core/textutil.h"
+#include "platform/os/sysdeps.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/text.h"
@@ -49,7 +48,7 @@ FileEntry entryOf(const DirEntry& d) {
 }
 
 bool maskMatches(const std::string& mask, const std::string& name) {
-  return ::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+  return sys::nameMatches(mask, name, true);
 }
 
 std::string sortKey(const FileEntry& e) {
