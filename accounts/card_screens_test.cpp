@@ -13,30 +13,7 @@
 namespace qv::accounts::testing {
 namespace {
 
-class CardScreens : public Cards {
- protected:
-  void SetUp() override {
-    Cards::SetUp();
-    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
-  }
-  void TearDown() override {
-    screen.reset();
-    Cards::TearDown();
-  }
-  Value run(const std::string& formula) {
-    screen->screens.clear();
-    try {
-      return ws->rt.eval(formula, Reach::Script);
-    } catch (const std::exception&) {
-      ADD_FAILURE() << formula << " stopped on:\n"
-                    << (screen->screens.empty() ? "" : screen->screens.back());
-      throw;
-    }
-  }
-  bool shown(const std::string& text) const { return screen->shown(text); }
-  term::VirtualBackend& keys() { return *screen->vb; }
-  std::unique_ptr<scripts::testing::RecordingScreen> screen;
-};
+using CardScreens = scripts::testing::OnScreen<Cards>;
 
 TEST_F(CardScreens, ExtractWithAPresetThenViewAndLeave) {
   invoice({.nr = "000001", .day = ymd(2024, 2, 20), .val = 1000});
