@@ -160,18 +160,27 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
   d->extraMenu = {extract, operations};
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
   const std::string pre = c ? "FACF" : "FURF";
+  // The lists: the VAT cards and balance only when the last level is "F".
+  const bool byInvoice = levels.last() == 'F';
   d->lists = {
+      {c ? "Facturi clienti/Incasari " : "Facturi furnizori/Plati ", "", "", {}, pre + "_PRINT", 0},
+      {c ? "Fise clienti" : "Fise furnizori", "", "", {}, pre + "_FISA", 0},
       {c ? "Balanta clienti" : "Balanta furnizori", "", "", {}, pre + "_BALANTA", 0},
       {c ? "Balanta incasari restante" : "Balanta plati restante",
        "",
        "",
        {},
        pre + "_BALPLREST",
-       0},
-      {c ? "Balanta TVA la incasare" : "Balanta TVA la plata", "", "", {}, pre + "_BALANTA", 1},
-      {"Penalitati de intirziere", "", "", {}, c ? "FACF_PENAL" : "FURF_PENAL", 0},
-      {"Liste utilizator", "", "", {}, user, 0},
-      {"Export in Excel ", "", "", {}, "X_XLS", 0}};
+       0}};
+  if (byInvoice) {
+    d->lists.push_back(
+        {c ? "Fise TVA la incasare" : "Fise TVA la plata", "", "", {}, pre + "_FISA", 1});
+    d->lists.push_back(
+        {c ? "Balanta TVA la incasare" : "Balanta TVA la plata", "", "", {}, pre + "_BALANTA", 1});
+  }
+  d->lists.push_back({"Penalitati de intirziere", "", "", {}, pre + "_PENAL", 0});
+  d->lists.push_back({"Liste utilizator", "", "", {}, user, 0});
+  d->lists.push_back({"Export in Excel ", "", "", {}, "X_XLS", 0});
   return d;
 }
 
