@@ -234,8 +234,11 @@ void registerCardBrowse(Registry& reg) {
     reg.addCallable(p + "_REEV",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsRevalue(rt, side)); });
     if (side == Side::Customers) {
-      reg.addCallable("FACF_TVAEX",
-                      [](Runtime& rt, Args&) { return Value::logical(cardsVatDue(rt)); });
+      for (const auto& [name, rule] :
+           {std::pair{"FACF_TVAEX", VatRule::None}, std::pair{"FACF_ETVAEX", VatRule::Before2014},
+            std::pair{"FACF_ITVAEX", VatRule::From2014}})
+        reg.addCallable(
+            name, [rule](Runtime& rt, Args&) { return Value::logical(cardsVatDue(rt, rule)); });
       reg.addCallable("FACF_PROV",
                       [](Runtime& rt, Args&) { return Value::logical(cardsProvisions(rt)); });
     }

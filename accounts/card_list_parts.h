@@ -6,7 +6,7 @@
 //
 // Layer: accounts (list support of card_lists and card_row_lists).
 //
-// Contents: kMoney, kMoneyOrBlank, kLastLevel, money, levelKeys, levelValue,
+// Contents: kMoney, kMoneyOrBlank, money, levelKeys, levelValue,
 //           cardColumn, RowFn, levelGroups, levelTotalText, vatListFlag, errorJob, placedLine,
 //           ListRun, listRun, runCardList.
 #pragma once
@@ -26,8 +26,6 @@ namespace qv::accounts {
 
 inline constexpr char kMoney[] = "9999999999.99";
 inline constexpr char kMoneyOrBlank[] = "@Z 9999999999.99";  // zero shown blank
-inline constexpr const char* kLastLevel =
-    "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
 
 // An amount as the lists print it (rounded to 2).
 Value money(double v);

@@ -19,7 +19,7 @@
 //     extraction ("R") and the view of the criteria ("V") see what the
 //     extraction used.
 //
-// Contents: Side, kinds, CardRow, Selection, Levels, levelsValid,
+// Contents: Side, kinds, kLastLevel, CardRow, Selection, Levels, levelsValid,
 //           criteriaError, keyPart, groupKey, cardLabel, cardHeading,
 //           selectionText, Preset, presets, openCards, writeCards, readCards,
 //           emptyCards, cardSetting, revaluationMethod.
@@ -46,6 +46,10 @@ inline constexpr const char* kInvoice = "C1+";
 inline constexpr const char* kCollection = "C1-";
 inline constexpr const char* kRevalued = "C1r";
 inline constexpr const char* kTotals = "D2 ";
+
+// The refusal of what needs cards grouped last by invoice.
+inline constexpr const char* kLastLevel =
+    "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
 
 // A row of facf / furf. `inctva` is PLATVA on the supplier side; `dscadtva`
 // and `valprv2` exist on the customer side only.

@@ -394,16 +394,36 @@ bool cardsRevalue(Runtime& rt, Side side) {
   return r.done;
 }
 
-bool cardsVatDue(Runtime& rt) {
+bool cardsVatDue(Runtime& rt, VatRule only) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk || !area(rt, "facf")) return false;
-  auto w = ui::newOptions(
-      *tk, "", std::nullopt, std::nullopt, std::string("Generare TVA exigibil"),
-      Value::chr("POPUP"),
-      {"", "Pentru facturile cu TVA la incasare", "pentru care nu s-a calculat TVA exigibil ",
-       "la intocmirea documentelor de incasare,", "genereaza documente TVAI in jurnalul MII,",
-       "astfel TVA aferent soldului incasat devine exigibil.", "", "Executati ?"},
-      {" Da ", " Nu "}, 1);
+  std::string refusal;
+  const VatRule rule = vatRule(rt, &refusal);
+  if (!refusal.empty()) {
+    rundata::sayError(rt, refusal);
+    return false;
+  }
+  if (rule == VatRule::None || (only != VatRule::None && rule != only)) return false;
+  const bool early = rule == VatRule::Before2014;
+  std::vector<std::string> lines =
+      early ? std::vector<std::string>{"",
+                                       "Pentru facturile cu TVA la incasare cu sold neincasat",
+                                       "pentru care exigibilitatea intervine dupa 90 de zile",
+                                       "pana la sfarsitul perioadei fiscale, ",
+                                       "genereaza documente TVAI in jurnalul MII,",
+                                       "astfel TVA aferent soldului neincasat devine exigibil.",
+                                       "",
+                                       "Executati ?"}
+            : std::vector<std::string>{"",
+                                       "Pentru facturile cu TVA la incasare",
+                                       "pentru care nu s-a calculat TVA exigibil ",
+                                       "la intocmirea documentelor de incasare,",
+                                       "genereaza documente TVAI in jurnalul MII,",
+                                       "astfel TVA aferent soldului incasat devine exigibil.",
+                                       "",
+                                       "Executati ?"};
+  auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("Generare TVA exigibil"),
+                          Value::chr("POPUP"), std::move(lines), {" Da ", " Nu "}, 1);
   const Value v = tk->popupWindow(w);
   if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
   const VatDue r = vatMadeDue(rt);
@@ -416,7 +436,7 @@ bool cardsVatDue(Runtime& rt) {
   std::string text = "JURNAL OPERATII:\r\n";
   for (const std::string& l : r.lines) text += l + "\r\n";
   (void)writeWholeFile(runEnv(rt), file, text);
-  (void)ui::viewFile(*tk, file, "Generare TVA exigibil", 125, 66);
+  (void)ui::viewFile(*tk, file, "Generare TVA exigibil", early ? 120 : 125, 66);
   return r.done;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "accounts/card_rows.h"
+#include "accounts/vat_due.h"
 #include "platform/formula/runtime.h"
 
 namespace qv::accounts {
@@ -32,9 +33,11 @@ void leaveCards(Runtime& rt, Side side);
 // VALUTA", the check pass's error list, the revaluation of the method of
 // REEV_TIP ("1" or "2").
 bool cardsRevalue(Runtime& rt, Side side);
-// FACF_TVAEX: the window "Generare TVA exigibil", the VAT on collection made
-// due at the period end (periods from 2014), the operations journal shown.
-bool cardsVatDue(Runtime& rt);
+// FACF_TVAEX: the window "Generare TVA exigibil" of the cards' rule, the VAT
+// on collection made due at the period end, the operations journal shown.
+// FACF_ETVAEX and FACF_ITVAEX give `only`: cards of the other rule are left
+// alone.
+bool cardsVatDue(Runtime& rt, VatRule only = VatRule::None);
 // FACF_PROV: the window "CALCUL PROVIZIOANE", the check pass's error list,
 // the provisions of the overdue invoices.
 bool cardsProvisions(Runtime& rt);

@@ -29,8 +29,6 @@ using rundata::num;
 using rundata::put;
 using rundata::text;
 
-constexpr const char* kLastLevel = "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
-
 double r2(double v) {
   return roundDecimal(v, 2);
 }
