@@ -119,9 +119,12 @@ TEST_F(Cards, VatMadeDueUpTo2013) {
   EXPECT_EQ(records, (std::vector<std::string>{"000001|20131210|20131210|240.00|131231",
                                                "000002|20131201|20131120|120.00|131231"}));
   table::Table& fac = ws->t("fac");
-  std::vector<double> tvai;
-  for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) tvai.push_back(rundata::num(fac, "TVAI"));
-  EXPECT_EQ(tvai, (std::vector<double>{240, 120, 0}));
+  std::vector<std::string> tvai;
+  for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1))
+    if (rundata::num(fac, "TVAI") != 0)
+      tvai.push_back(rundata::text(fac, "NRFAC") + "=" +
+                     trimBlanks(formatNumber(rundata::num(fac, "TVAI"), 12, 2)));
+  EXPECT_EQ(tvai, (std::vector<std::string>{"000001=240.00", "000002=120.00"}));
   // Again on the same cards: the invoices no longer agree, nothing is written.
   const VatDue again = vatMadeDue(ws->rt);
   EXPECT_FALSE(again.done);
