@@ -56,9 +56,13 @@ class Cards : public invoicing::testing::Validations {
  protected:
   void SetUp() override {
     Validations::SetUp();
-    parties::registerPartiesFunctions(ws->rt.registry());
-    cash::registerCashFunctions(ws->rt.registry());
-    registerAccountsFunctions(ws->rt.registry());
+    registerFunctions(ws->rt);
+  }
+  // What the cards call by name: the parties', the register's, their own.
+  static void registerFunctions(Runtime& rt) {
+    parties::registerPartiesFunctions(rt.registry());
+    cash::registerCashFunctions(rt.registry());
+    registerAccountsFunctions(rt.registry());
   }
   void invoice(const Inv& i) {
     ws->append("fac", {{"NRJUR", Value::chr(i.journal)},
