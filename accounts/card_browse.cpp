@@ -242,6 +242,12 @@ void registerCardBrowse(Registry& reg) {
       reg.addCallable("FACF_PROV",
                       [](Runtime& rt, Args&) { return Value::logical(cardsProvisions(rt)); });
     }
+    if (side == Side::Customers)
+      reg.addCallable("PE_HLP", [](Runtime& rt, Args& a) {
+        const int top = a[0].isNum() ? static_cast<int>(a[0].num()) : 5;
+        const int left = a[1].isNum() ? static_cast<int>(a[1].num()) : 20;
+        return Value::logical(levelHelp(rt, top, left));
+      });
     reg.addCallable(p + "_VIEW",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
     reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {

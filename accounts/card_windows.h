@@ -5,7 +5,7 @@
 //
 // Layer: accounts, over the toolkit's forms and option windows.
 //
-// Contents: ExtractRequest, cardsExtract, cardsView, leaveCards,
+// Contents: ExtractRequest, cardsExtract, levelHelp, cardsView, leaveCards,
 //           cardsRevalue, cardsVatDue, cardsProvisions.
 #pragma once
 
@@ -25,6 +25,10 @@ struct ExtractRequest {
 };
 // The form, then the extraction; true when the cards were extracted.
 bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r);
+// PE_HLP: the pick list "CRITERII DE GRUPARE" of the six criteria and the
+// blank, each chosen by Enter or its lower-case letter, typed into the
+// field; false when nothing was chosen.
+bool levelHelp(Runtime& rt, int top, int left);
 // The current row, read-only; PgUp/PgDn move to the neighbouring rows.
 bool cardsView(Runtime& rt, Side side);
 // "Golire fise clienti ? [D,N]:": "D" empties the table under the log.
