@@ -21,6 +21,10 @@ namespace {
 
 using rundata::text;
 
+// The rows of screens 2 and 3 as filter texts (FACF_FILT).
+constexpr const char* kLeiRows = "EMPTY(MONEDA)";
+constexpr const char* kCurrencyRows = "!EMPTY(MONEDA)";
+
 enum Col {
   kPartner,
   kNumber,
@@ -89,7 +93,7 @@ void fromTop(Runtime& rt, const entity::EntityDef& def, bool done) {
 
 }  // namespace
 
-entity::EntityRef cardsEntity(Side side, const Levels& levels) {
+entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer& offer) {
   const bool c = side == Side::Customers;
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = cardAlias(side);
@@ -108,6 +112,19 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
                 {std::string("3. ") + who + " in valuta",
                  {kPartner, kNumber, kDate, kType, kDocumentShort, kCurrency, kBilledCurrency,
                   kSettledCurrency, kFlags}}};
+  // Screen 2 shows the rows in lei, screen 3 those in a currency.
+  d->layouts[1].rows = [](Runtime&, table::Table& t) { return isBlank(text(t, "MONEDA")); };
+  d->layouts[1].rowsText = kLeiRows;
+  d->layouts[2].rows = [](Runtime&, table::Table& t) { return !isBlank(text(t, "MONEDA")); };
+  d->layouts[2].rowsText = kCurrencyRows;
+  // The browse opens on the screen of the stored currency kind.
+  d->firstLayout = [](Runtime&, table::Table& t) {
+    const std::uint32_t at = t.eof() ? 0 : t.recNo();
+    (void)t.goTop();
+    const char kind = t.eof() ? ' ' : Selection::parse(text(t, "FILTRU")).currency;
+    if (at) (void)t.goTo(at);
+    return kind == 'L' ? 2 : kind == 'V' ? 3 : 1;
+  };
   if (levels.last() == 'F')
     d->layouts.push_back(
         {std::string("4. ") + who + " - date TVA      ",
@@ -138,13 +155,16 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
   };
   extract.entries = {{"Vizualizare criterii", fn},
                      {"Extragere noua", fn},
-                     {"Extragere cu criteriile curente", fn},
-                     {"", ""},
-                     {"Extrageri tipice pentru:", fn}};
-  extract.actions = {
-      run({.mode = 'V'}), run({.mode = 'N'}), run({.mode = 'R'}), {}, [](Runtime&) {}};
+                     {"Extragere cu criteriile curente", fn}};
+  extract.actions = {run({.mode = 'V'}), run({.mode = 'N'}), run({.mode = 'R'})};
+  // The separator and the presets' heading give way to the provisions'
+  // preset on a 25-row screen.
+  if (!(offer.provisions && offer.compact)) {
+    extract.entries.insert(extract.entries.end(), {{"", ""}, {"Extrageri tipice pentru:", fn}});
+    extract.actions.insert(extract.actions.end(), {{}, [](Runtime&) {}});
+  }
   for (const Preset& p : presets(side)) {
-    if (p.code == 'O') continue;  // the provisions are not offered yet
+    if (p.code == 'O' && !offer.provisions) continue;
     extract.entries.emplace_back(p.menu, fn);
     extract.actions.push_back(run({.mode = 'N', .preset = &p}));
   }
@@ -195,7 +215,15 @@ bool opCards(Runtime& rt, Side side, const std::string& op) {
     (void)t->goTop();
     if (!t->eof()) levels = Levels::parse(text(*t, "GRUPARE"));
   }
-  entity::EntityRef def = cardsEntity(side, levels);
+  // The provisions' preset under the second revaluation method, when the
+  // invoices carry a provision class.
+  CardsOffer offer;
+  if (side == Side::Customers && revaluationMethod(rt, side) == "2") {
+    table::Table* fac = rundata::area(rt, "fac");
+    offer.provisions = !fac || fac->fieldPos("COD_PRV") > 0;
+  }
+  if (ui::Toolkit* tk = ui::uiOf(rt)) offer.compact = tk->maxRow() < 25;
+  entity::EntityRef def = cardsEntity(side, levels, offer);
   entity::EntityDef d = *def;
   if (auto m = packages::importExportMenu(rt, side == Side::Customers ? "FACF" : "FURF", ""))
     d.extraMenu.push_back(std::move(*m));
@@ -248,6 +276,11 @@ void registerCardBrowse(Registry& reg) {
         const int left = a[1].isNum() ? static_cast<int>(a[1].num()) : 20;
         return Value::logical(levelHelp(rt, top, left));
       });
+    reg.addCallable(p + "_FILT", [](Runtime& rt, Args&) {
+      const Value screen = rt.getVar("X_FLGECRAN");
+      const int n = screen.isNum() ? static_cast<int>(screen.num()) : 1;
+      return Value::chr(n == 2 ? kLeiRows : n == 3 ? kCurrencyRows : "");
+    });
     reg.addCallable(p + "_VIEW",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
     reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {
