@@ -4,6 +4,7 @@
 // Layer: accounts.
 #include "accounts/card_list_parts.h"
 
+#include "accounts/card_figures.h"
 #include "core/params.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"

@@ -9,6 +9,7 @@
 
 #include "accounts/card_figures.h"
 #include "accounts/card_list_parts.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
 namespace qv::accounts {
