@@ -129,8 +129,9 @@ const std::vector<Preset>& presets(Side s);
 bool openCards(Runtime& rt, Side s);
 // Empties the table and writes the rows sorted by CHEIE (guarantee 1).
 bool writeCards(Runtime& rt, Side s, const std::vector<CardRow>& rows);
-// The rows of the table in CHEIE order.
-std::vector<CardRow> readCards(Runtime& rt, Side s);
+// The rows of the table in CHEIE order: those its filter lets through (the
+// browse's screen), or with `every` all of them.
+std::vector<CardRow> readCards(Runtime& rt, Side s, bool every = false);
 bool emptyCards(Runtime& rt, Side s);
 
 // A text setting of the side's parameter section (trimmed), `dflt` when the

@@ -388,7 +388,7 @@ void Run::run() {
 }  // namespace
 
 VatRule vatRule(Runtime& rt, std::string* refusal) {
-  const std::vector<CardRow> rows = readCards(rt, Side::Customers);
+  const std::vector<CardRow> rows = readCards(rt, Side::Customers, true);
   if (rows.empty()) return VatRule::None;
   const Selection sel = Selection::parse(rows.front().filtru);
   std::string why;
@@ -413,7 +413,7 @@ VatDue vatMadeDue(Runtime& rt) {
   VatDue out;
   const VatRule rule = vatRule(rt, &out.message);
   if (rule == VatRule::None) return out;
-  Run(rt, rule, readCards(rt, Side::Customers), out).run();
+  Run(rt, rule, readCards(rt, Side::Customers, true), out).run();
   return out;
 }
 
