@@ -3,10 +3,9 @@
 // Layer: accounts.
 #include "accounts/card_rows.h"
 
-#include <functional>
-
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <variant>
 
