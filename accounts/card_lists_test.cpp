@@ -93,17 +93,18 @@ TEST_F(Cards, CardsWithRunningBalancesAndTheDocumentsList) {
   const std::string cards = printed(cardsJob(ws->rt, l, rows), ymd(2024, 7, 1));
   EXPECT_EQ(cards, golden("cards.lst", cards));
   // Each card's closing balance, its partner's and the whole list's.
-  for (const char* line : {" Total: F-0001/000001-", " Total: F-0001/000002-",
-                           " Total partener: F-0001", " Total: F-0002/000003-", " TOTAL:"})
+  for (const char* line :
+       {" Total: F-0001 ALFA COM SRL/000001-", " Total: F-0001 ALFA COM SRL/000002-",
+        " Total partener: F-0001", " Total: F-0002 BETA DISTRIBUTIE SRL/000003-", " TOTAL:"})
     EXPECT_NE(cards.find(line), std::string::npos) << line;
   auto balanceOn = [&cards](const std::string& label) {
     const std::size_t at = cards.find(label);
-    const std::size_t end = cards.find('\n', at);
+    const std::size_t end = cards.find('\r', at);
     const std::string line = cards.substr(at, end - at);
     return trimBlanks(line.substr(line.find_last_of(' ', line.find_last_not_of(" \r")) + 1));
   };
-  EXPECT_EQ(balanceOn(" Total: F-0001/000001-"), "600.00");
-  EXPECT_EQ(balanceOn(" Total: F-0001/000002-"), "0.00");
+  EXPECT_EQ(balanceOn(" Total: F-0001 ALFA COM SRL/000001-"), "600.00");
+  EXPECT_EQ(balanceOn(" Total: F-0001 ALFA COM SRL/000002-"), "0.00");
   EXPECT_EQ(balanceOn(" Total partener: F-0001"), "600.00");
   EXPECT_EQ(balanceOn(" TOTAL:"), "690.00");
   // 000002 opened in June: no opening row; 000001 opened in May: its own.

@@ -82,16 +82,19 @@ TEST_F(CardScreens, ScreensTwoAndThreeShowTheirRows) {
   invoice({.nr = "000002", .day = ymd(2024, 6, 6), .val = 490, .moneda = "EUR", .dol = 100});
   ASSERT_TRUE(extract(june(), " B F").done);
   // "Fereastra", the third screen; leaving keeps the cards.
-  keys().keys({key::Enter, key::Down, key::Down, key::Enter, key::Esc});
+  keys().keys({key::Enter, key::Down, key::Down, key::Enter, key::Esc, key::Esc});
   keys().type("N");
   keys().keys({key::Enter});
   EXPECT_TRUE(run("OP_FACF('')").logical());
   EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
   EXPECT_TRUE(shown("Fise clienti [1. Clienti in lei si valuta]"));
-  const std::string last = screen->screens.back();
-  EXPECT_NE(last.find("Fise clienti [3. Clienti in valuta]"), std::string::npos) << last;
-  EXPECT_NE(last.find("000002"), std::string::npos) << last;
-  EXPECT_EQ(last.find("000001"), std::string::npos) << last;
+  // The last screen of the browse on screen 3.
+  std::string third;
+  for (const std::string& s : screen->screens)
+    if (s.find("Fise clienti [3. Clienti in valuta]") != std::string::npos) third = s;
+  ASSERT_FALSE(third.empty());
+  EXPECT_NE(third.find("000002"), std::string::npos) << third;
+  EXPECT_EQ(third.find("000001"), std::string::npos) << third;
 }
 
 // One workstation at a time works with the customer cards.

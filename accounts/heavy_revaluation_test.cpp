@@ -58,6 +58,7 @@ TEST_F(HeavyRevaluations, KilledRunLeavesEachInvoiceWholeOrUntouched) {
         if (j.exists(kTransactionName, &info).value_or(false)) {
           ASSERT_TRUE(j.rollback().value_or(false)) << "run " << run;
         }
+        ASSERT_TRUE(h_UseAlias(w.rt, {"inc", "fac"}));
         for (const char* alias : {"inc", "fac"})
           EXPECT_TRUE(w.t(alias).verifyIndexes().ok()) << alias << " run " << run;
         // Per invoice: the sum of its records, their count, its VALREV.

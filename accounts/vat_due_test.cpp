@@ -44,7 +44,7 @@ TEST_F(Cards, VatMadeDueAtThePeriodEnd) {
   EXPECT_EQ(v.written, 1);
   EXPECT_EQ(v.lines.back(), "Executati Extragere pentru includere TVAI create/actualizate");
   table::Table& inc = ws->t("inc");
-  ASSERT_TRUE(inc.goBottom().ok());
+  ASSERT_TRUE(inc.goTo(inc.lastRec()).ok());  // the record just appended
   EXPECT_EQ(rundata::text(inc, "TIPDOC"), "TVAI ");
   EXPECT_EQ(rundata::text(inc, "NRFILA"), "240630");
   EXPECT_DOUBLE_EQ(rundata::num(inc, "TVAIP"), 95.00);
@@ -82,6 +82,15 @@ TEST_F(Cards, VatMadeDueUpTo2013) {
            .vat = 60,
            .vatDue = ymd(2014, 1, 13),
            .optva = "Tz"});
+  // The demo's journal opens in its own year, which would close the sheets
+  // of 2013: here it opened at the start of 2013.
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"inc"}));
+  table::Table& register_ = ws->t("inc");
+  for (std::uint32_t r = 1; r <= register_.lastRec(); ++r) {
+    ASSERT_TRUE(register_.goTo(r).ok());
+    if (register_.deleted() || rundata::text(register_, "NRJUR") != "MII  ") continue;
+    ws->set("inc", {{"NRFILA", Value::chr("130000")}, {"DATA", Value::date(ymd(2013, 1, 1))}});
+  }
   cash({.nrfac = "",
         .day = ymd(2013, 12, 1),
         .lei = 0,
@@ -95,7 +104,9 @@ TEST_F(Cards, VatMadeDueUpTo2013) {
   std::string why;
   EXPECT_EQ(vatRule(ws->rt, &why), VatRule::Before2014);
   const VatDue v = vatMadeDue(ws->rt);
-  ASSERT_TRUE(v.done) << (v.lines.empty() ? v.message : v.lines.back());
+  std::string said = v.message;
+  for (const std::string& l : v.lines) said += "\n" + l;
+  ASSERT_TRUE(v.done) << said;
   EXPECT_EQ(v.written, 2);
   EXPECT_EQ(v.lines,
             (std::vector<std::string>{
