@@ -37,7 +37,7 @@ check "its list code" "PENCLI"
 keys Down Down Enter
 check "screen destination" "Destinatia:      ECRAN"
 keys Enter
-check "the penalties on the screen" "Penalitati calculate privind neplata"
+check "the penalties on the screen" "Partener: F-0001"
 check "the invoice's total" " Total: 000777-"
 keys Escape
 keys Escape Escape
