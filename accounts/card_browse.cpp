@@ -21,6 +21,10 @@ namespace {
 
 using rundata::text;
 
+// The rows of screens 2 and 3 as filter texts (FACF_FILT).
+constexpr const char* kLeiRows = "EMPTY(MONEDA)";
+constexpr const char* kCurrencyRows = "!EMPTY(MONEDA)";
+
 enum Col {
   kPartner,
   kNumber,
@@ -89,7 +93,7 @@ void fromTop(Runtime& rt, const entity::EntityDef& def, bool done) {
 
 }  // namespace
 
-entity::EntityRef cardsEntity(Side side, const Levels& levels) {
+entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer& offer) {
   const bool c = side == Side::Customers;
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = cardAlias(side);
@@ -108,6 +112,19 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
                 {std::string("3. ") + who + " in valuta",
                  {kPartner, kNumber, kDate, kType, kDocumentShort, kCurrency, kBilledCurrency,
                   kSettledCurrency, kFlags}}};
+  // Screen 2 shows the rows in lei, screen 3 those in a currency.
+  d->layouts[1].rows = [](Runtime&, table::Table& t) { return isBlank(text(t, "MONEDA")); };
+  d->layouts[1].rowsText = kLeiRows;
+  d->layouts[2].rows = [](Runtime&, table::Table& t) { return !isBlank(text(t, "MONEDA")); };
+  d->layouts[2].rowsText = kCurrencyRows;
+  // The browse opens on the screen of the stored currency kind.
+  d->firstLayout = [](Runtime&, table::Table& t) {
+    const std::uint32_t at = t.eof() ? 0 : t.recNo();
+    (void)t.goTop();
+    const char kind = t.eof() ? ' ' : Selection::parse(text(t, "FILTRU")).currency;
+    if (at) (void)t.goTo(at);
+    return kind == 'L' ? 2 : kind == 'V' ? 3 : 1;
+  };
   if (levels.last() == 'F')
     d->layouts.push_back(
         {std::string("4. ") + who + " - date TVA      ",
@@ -138,13 +155,16 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
   };
   extract.entries = {{"Vizualizare criterii", fn},
                      {"Extragere noua", fn},
-                     {"Extragere cu criteriile curente", fn},
-                     {"", ""},
-                     {"Extrageri tipice pentru:", fn}};
-  extract.actions = {
-      run({.mode = 'V'}), run({.mode = 'N'}), run({.mode = 'R'}), {}, [](Runtime&) {}};
+                     {"Extragere cu criteriile curente", fn}};
+  extract.actions = {run({.mode = 'V'}), run({.mode = 'N'}), run({.mode = 'R'})};
+  // The separator and the presets' heading give way to the provisions'
+  // preset on a 25-row screen.
+  if (!(offer.provisions && offer.compact)) {
+    extract.entries.insert(extract.entries.end(), {{"", ""}, {"Extrageri tipice pentru:", fn}});
+    extract.actions.insert(extract.actions.end(), {{}, [](Runtime&) {}});
+  }
   for (const Preset& p : presets(side)) {
-    if (p.code == 'O') continue;  // the provisions are not offered yet
+    if (p.code == 'O' && !offer.provisions) continue;
     extract.entries.emplace_back(p.menu, fn);
     extract.actions.push_back(run({.mode = 'N', .preset = &p}));
   }
@@ -160,18 +180,27 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels) {
   d->extraMenu = {extract, operations};
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
   const std::string pre = c ? "FACF" : "FURF";
+  // The lists: the VAT cards and balance only when the last level is "F".
+  const bool byInvoice = levels.last() == 'F';
   d->lists = {
+      {c ? "Facturi clienti/Incasari " : "Facturi furnizori/Plati ", "", "", {}, pre + "_PRINT", 0},
+      {c ? "Fise clienti" : "Fise furnizori", "", "", {}, pre + "_FISA", 0},
       {c ? "Balanta clienti" : "Balanta furnizori", "", "", {}, pre + "_BALANTA", 0},
       {c ? "Balanta incasari restante" : "Balanta plati restante",
        "",
        "",
        {},
        pre + "_BALPLREST",
-       0},
-      {c ? "Balanta TVA la incasare" : "Balanta TVA la plata", "", "", {}, pre + "_BALANTA", 1},
-      {"Penalitati de intirziere", "", "", {}, c ? "FACF_PENAL" : "FURF_PENAL", 0},
-      {"Liste utilizator", "", "", {}, user, 0},
-      {"Export in Excel ", "", "", {}, "X_XLS", 0}};
+       0}};
+  if (byInvoice) {
+    d->lists.push_back(
+        {c ? "Fise TVA la incasare" : "Fise TVA la plata", "", "", {}, pre + "_FISA", 1});
+    d->lists.push_back(
+        {c ? "Balanta TVA la incasare" : "Balanta TVA la plata", "", "", {}, pre + "_BALANTA", 1});
+  }
+  d->lists.push_back({"Penalitati de intirziere", "", "", {}, pre + "_PENAL", 0});
+  d->lists.push_back({"Liste utilizator", "", "", {}, user, 0});
+  d->lists.push_back({"Export in Excel ", "", "", {}, "X_XLS", 0});
   return d;
 }
 
@@ -186,7 +215,15 @@ bool opCards(Runtime& rt, Side side, const std::string& op) {
     (void)t->goTop();
     if (!t->eof()) levels = Levels::parse(text(*t, "GRUPARE"));
   }
-  entity::EntityRef def = cardsEntity(side, levels);
+  // The provisions' preset under the second revaluation method, when the
+  // invoices carry a provision class.
+  CardsOffer offer;
+  if (side == Side::Customers && revaluationMethod(rt, side) == "2") {
+    table::Table* fac = rundata::area(rt, "fac");
+    offer.provisions = !fac || fac->fieldPos("COD_PRV") > 0;
+  }
+  if (ui::Toolkit* tk = ui::uiOf(rt)) offer.compact = tk->maxRow() < 25;
+  entity::EntityRef def = cardsEntity(side, levels, offer);
   entity::EntityDef d = *def;
   if (auto m = packages::importExportMenu(rt, side == Side::Customers ? "FACF" : "FURF", ""))
     d.extraMenu.push_back(std::move(*m));
@@ -225,11 +262,25 @@ void registerCardBrowse(Registry& reg) {
     reg.addCallable(p + "_REEV",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsRevalue(rt, side)); });
     if (side == Side::Customers) {
-      reg.addCallable("FACF_TVAEX",
-                      [](Runtime& rt, Args&) { return Value::logical(cardsVatDue(rt)); });
+      for (const auto& [name, rule] :
+           {std::pair{"FACF_TVAEX", VatRule::None}, std::pair{"FACF_ETVAEX", VatRule::Before2014},
+            std::pair{"FACF_ITVAEX", VatRule::From2014}})
+        reg.addCallable(
+            name, [rule](Runtime& rt, Args&) { return Value::logical(cardsVatDue(rt, rule)); });
       reg.addCallable("FACF_PROV",
                       [](Runtime& rt, Args&) { return Value::logical(cardsProvisions(rt)); });
     }
+    if (side == Side::Customers)
+      reg.addCallable("PE_HLP", [](Runtime& rt, Args& a) {
+        const int top = a[0].isNum() ? static_cast<int>(a[0].num()) : 5;
+        const int left = a[1].isNum() ? static_cast<int>(a[1].num()) : 20;
+        return Value::logical(levelHelp(rt, top, left));
+      });
+    reg.addCallable(p + "_FILT", [](Runtime& rt, Args&) {
+      const Value screen = rt.getVar("X_FLGECRAN");
+      const int n = screen.isNum() ? static_cast<int>(screen.num()) : 1;
+      return Value::chr(n == 2 ? kLeiRows : n == 3 ? kCurrencyRows : "");
+    });
     reg.addCallable(p + "_VIEW",
                     [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
     reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {

@@ -4,7 +4,7 @@
 //
 // Layer: accounts, over the entity template's table screen.
 //
-// Contents: cardsEntity, registerCardBrowse.
+// Contents: CardsOffer, cardsEntity, registerCardBrowse.
 #pragma once
 
 #include "accounts/card_rows.h"
@@ -13,8 +13,13 @@
 
 namespace qv::accounts {
 
+// What the browse offers besides the stored grouping letters.
+struct CardsOffer {
+  bool provisions = false;  // the preset "- calcul provizioane" (REEV_TIP "2")
+  bool compact = false;     // a 25-row screen: the presets without their heading
+};
 // The browse's definition for the grouping letters of the stored cards.
-entity::EntityRef cardsEntity(Side side, const Levels& levels);
+entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer& offer = {});
 
 // OP_FACF, FACF_EXTRAGE, FACF_VIEW, FACF_REPO.
 void registerCardBrowse(Registry& reg);

@@ -73,8 +73,21 @@ struct CashRow {
   double sumaval = 0, suma = 0, sumafac = 0, sumarev = 0, sumarev2 = 0, sumaprv2 = 0, tvaip = 0;
 };
 
-Working invoiceOf(table::Table& fac) {
-  Working w;
+// A source document: an invoice (its one line, kind blank) or a receipt
+// (its creditor lines "F" supplier, "V" customs, "C" expenses, each with its
+// creditor, document, due date, account and amounts; only the supplier's
+// line has a currency and VAT on payment).
+struct Source {
+  Working line[3];
+  int lines = 1;
+  double customsVat = 0, expensesVat = 0;
+  const Working& head() const { return line[0]; }
+};
+constexpr char kCreditors[] = "FVC";
+
+Source invoiceOf(table::Table& fac) {
+  Source s;
+  Working& w = s.line[0];
   w.nrcmd = text(fac, "NRCMD");
   w.jur = text(fac, "NRJUR");
   w.nr = text(fac, "NRFAC");
@@ -96,20 +109,12 @@ Working invoiceOf(table::Table& fac) {
   w.val = num(fac, "VALINC");
   w.dol = num(fac, "DOLINC");
   w.vat = num(fac, "VALICM");
-  return w;
+  return s;
 }
 
-// A receipt: its creditor lines "F" supplier, "V" customs, "C" expenses,
-// each with its creditor, document, due date, account and amounts; only
-// the supplier's line has a currency and VAT on payment.
-struct Receipt {
-  Working line[3];
-  double customsVat = 0, expensesVat = 0;
-};
-constexpr char kCreditors[] = "FVC";
-
-Receipt receiptOf(table::Table& tran) {
-  Receipt r;
+Source receiptOf(table::Table& tran) {
+  Source r;
+  r.lines = 3;
   Working base;
   base.nrcmd = text(tran, "NRCMD");
   base.jur = text(tran, "NRJUR");
@@ -236,6 +241,42 @@ class RunLog {
   bool opened_ = false;
 };
 
+// What the two sides name apart in the passes over the documents and
+// their settlements.
+struct SideTexts {
+  const char* settles;  // TIPIP of a settlement: "I" collection, "P" payment
+  const char* unknown;  // the unknown-partner line: prefix and who
+  const char* who;
+  const char* missing;  // a settlement refused: why, and what it means
+  const char* unvalidated;
+  const char* unpaid;
+  const char* left;
+};
+constexpr SideTexts kCustomerTexts{"I",
+                                   "Fac:",
+                                   " client inexistent: ",
+                                   " factura inexistenta: ",
+                                   " factura nevalidata: ",
+                                   " factura nu se plateste: ",
+                                   ", incasarea nu se include"};
+constexpr SideTexts kSupplierTexts{"P",
+                                   "Rec:",
+                                   " furnizor inexistent: ",
+                                   " receptie inexistenta: ",
+                                   " receptie nevalidata: ",
+                                   " receptia nu se plateste: ",
+                                   ", plata nu se include"};
+
+// The indexes of `v` in the order of `day` (stable: record order within a day).
+template <typename T, typename F>
+std::vector<std::size_t> byDate(const std::vector<T>& v, F day) {
+  std::vector<std::size_t> order(v.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return day(v[a]) < day(v[b]); });
+  return order;
+}
+
 class Run {
  public:
   Run(Runtime& rt, Side side, const Selection& sel, const Levels& levels, const EscapePoll& esc)
@@ -262,21 +303,30 @@ class Run {
     out_.error = kEscape;
     return true;
   }
-  void partnerOf(Working& w, const std::string& unknownLine);
+  const SideTexts& texts() const { return customers() ? kCustomerTexts : kSupplierTexts; }
+  // A customer invoice is validated or proforma, a receipt validated; both
+  // are to be paid ("F" or "T" in CODL).
+  bool validated(const Working& head) const {
+    return contains(head.stare, 'V') || (customers() && contains(head.stare, 'P'));
+  }
+  static bool payable(const Working& head) {
+    return contains(head.codl, 'F') || contains(head.codl, 'T');
+  }
+  const Source* sourceOf(const std::string& nr) const {
+    auto it = sourceByNr_.find(customers() ? "MVF  " + nr : nr);
+    return it == sourceByNr_.end() ? nullptr : &sources_[it->second];
+  }
+  void partnerOf(Working& w);
   bool selected(const Working& w) const;
   bool vatFlag(const Working& w) const {
     return contains(w.optva, 'z') && lv_.last() == 'F' && sel_.currency == ' ';
   }
-  std::string rowKey(const Working& w, Date d, const char* kind) const {
-    return groupKey(lv_, w.key()) + dtosOf(d) + kind;
-  }
+  CardRow movement(const Working& w, Date day, const char* kind) const;
   CardRow& opening(const Working& w);
   void document(const Working& w, bool vat);
   void settlement(const Working& w, const CashRow& c, bool vat);
-  void customerInvoices();
-  void collectionsByDate();
-  void supplierReceipts();
-  void paymentsByDate();
+  void documents();
+  void settlementsByDate();
   void vatWarnings();
   bool finish();
 
@@ -292,18 +342,19 @@ class Run {
   std::vector<CardRow> rows_;
   std::unordered_map<std::string, std::size_t> openings_;  // group key -> row
   std::unordered_map<std::string, Partner> partners_;
-  std::vector<Working> invoices_;                             // fac, in record order
-  std::unordered_map<std::string, std::size_t> invoiceByNr_;  // "MVF  " + NRFAC
-  std::vector<CashRow> cash_;                                 // inc, in record order
-  std::vector<Receipt> receipts_;                             // tran, in record order
-  std::unordered_map<std::string, std::size_t> receiptByNr_;  // NRTRAN
+  std::vector<Source> sources_;  // fac (tran), in record order
+  // Customers: journal + NRFAC; suppliers: NRTRAN.
+  std::unordered_map<std::string, std::size_t> sourceByNr_;
+  std::vector<CashRow> cash_;  // inc, in record order
 };
 
-void Run::partnerOf(Working& w, const std::string& unknownLine) {
+void Run::partnerOf(Working& w) {
   const std::string code = w.tippart.substr(0, 1) + w.partener;
   auto it = partners_.find(code);
   if (it == partners_.end()) it = partners_.emplace(code, lookUpPartner(rt_, code)).first;
-  if (!it->second.found && !isBlank(w.partener)) error(unknownLine);
+  if (!it->second.found && !isBlank(w.partener))
+    error(texts().unknown + w.jur + "/" + w.nr + texts().who + w.tippart + "-" + w.partener +
+          ", se include");
   w.denumire = it->second.found ? it->second.name : "";
   w.localitate = it->second.locality;
   w.kinds = it->second.kinds;
@@ -361,6 +412,30 @@ CardRow& Run::opening(const Working& w) {
   return rows_.back();
 }
 
+// A movement row of the document line `w` dated `day`: its key and the
+// line's fields (the document's own fields are the caller's).
+CardRow Run::movement(const Working& w, Date day, const char* kind) const {
+  CardRow r;
+  r.cheie = groupKey(lv_, w.key()) + dtosOf(day) + kind;
+  r.filtru = filtru_;
+  r.grupare = lv_.text();
+  r.tipinr = kind;
+  r.nrcmd = w.nrcmd;
+  r.jur = w.jur;
+  r.nr = w.nr;
+  r.tipfact = w.tipfact;
+  r.data = day;
+  r.datascad = w.dscad;
+  r.dscadtva = w.dscadtva;
+  r.optva = w.optva;
+  r.tippart = w.tippart;
+  r.partener = w.partener;
+  r.denumire = w.denumire;
+  r.localitate = w.localitate;
+  r.cont = w.cont;
+  return r;
+}
+
 // Step 7: an invoice (or return) before the period into the opening, one
 // inside it as its row.
 void Run::document(const Working& w, bool vat) {
@@ -374,27 +449,10 @@ void Run::document(const Working& w, bool vat) {
     return;
   }
   if (w.data > sel_.end) return;
-  CardRow r;
-  r.cheie = rowKey(w, w.data, kInvoice);
-  r.filtru = filtru_;
-  r.grupare = lv_.text();
-  r.tipinr = kInvoice;
-  r.nrcmd = w.nrcmd;
-  r.jur = w.jur;
-  r.nr = w.nr;
-  r.tipfact = w.tipfact;
-  r.data = w.data;
+  CardRow r = movement(w, w.data, kInvoice);
   r.datadoc = w.datadoc;
   r.tipdoc = w.tipdoc;
   r.nrdoc = w.nrdoc;
-  r.datascad = w.dscad;
-  r.dscadtva = w.dscadtva;
-  r.optva = w.optva;
-  r.tippart = w.tippart;
-  r.partener = w.partener;
-  r.denumire = w.denumire;
-  r.localitate = w.localitate;
-  r.cont = w.cont;
   r.valfac = w.val;
   r.valtva = vat ? w.vat : 0;
   if (currencyOn() && !w.leiOnly) {
@@ -420,30 +478,12 @@ void Run::settlement(const Working& w, const CashRow& c, bool vat) {
     return;
   }
   if (day > sel_.end) return;
-  CardRow r;
-  const char* kind = c.sumarev == 0 ? kCollection : kRevalued;
-  r.cheie = rowKey(w, day, kind);
-  r.filtru = filtru_;
-  r.grupare = lv_.text();
-  r.tipinr = kind;
-  r.nrcmd = w.nrcmd;
-  r.jur = w.jur;
-  r.nr = w.nr;
-  r.tipfact = w.tipfact;
+  CardRow r = movement(w, day, c.sumarev == 0 ? kCollection : kRevalued);
   r.jurip = c.nrjur;
   r.nrfila = c.nrfila;
-  r.data = day;
   r.tipdoc = c.tipdoc;
   r.nrdoc = c.nrdoc;
   r.datadoc = c.datadoc;
-  r.datascad = w.dscad;
-  r.dscadtva = w.dscadtva;
-  r.optva = w.optva;
-  r.tippart = w.tippart;
-  r.partener = w.partener;
-  r.denumire = w.denumire;
-  r.localitate = w.localitate;
-  r.cont = w.cont;
   r.valfac = c.sumarev;
   r.valpla = c.sumafac;
   r.inctva = vat ? c.tvaip : 0;
@@ -464,176 +504,101 @@ void Run::settlement(const Working& w, const CashRow& c, bool vat) {
   rows_.push_back(std::move(r));
 }
 
-// Steps 3 to 9 on the customer side.
-void Run::customerInvoices() {
-  std::vector<std::size_t> byDate(invoices_.size());
-  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
-  std::stable_sort(byDate.begin(), byDate.end(), [this](std::size_t a, std::size_t b) {
-    return invoices_[a].data < invoices_[b].data;
-  });
-  // Returns by the invoice they refer to (order 4), collections by invoice
+// Steps 3 to 9: the documents by date, a line per invoice (per creditor of
+// a receipt), the returns folded into their invoices and, with a
+// selection, each line's settlements.
+void Run::documents() {
+  // Returns by the invoice they refer to (order 4), settlements by document
   // number and kind (order 3), both in record order.
-  std::unordered_map<std::string, std::vector<std::size_t>> returns;
-  for (std::size_t i = 0; i < invoices_.size(); ++i)
-    if (invoices_[i].jur == "MVR  " && contains(invoices_[i].stare, 'V'))
-      returns[invoices_[i].nrsec].push_back(i);
-  std::unordered_map<std::string, std::vector<std::size_t>> collections;
+  std::unordered_map<std::string, std::vector<std::size_t>> returns, settlements;
+  if (customers())
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+      if (sources_[i].head().jur == "MVR  " && contains(sources_[i].head().stare, 'V'))
+        returns[sources_[i].head().nrsec].push_back(i);
   if (selection_)
     for (std::size_t i = 0; i < cash_.size(); ++i)
-      collections[cash_[i].nrfac + cash_[i].tipfact].push_back(i);
+      settlements[cash_[i].nrfac + cash_[i].tipfact].push_back(i);
 
-  for (std::size_t i : byDate) {
-    Working w = invoices_[i];
-    if (w.data > sel_.end) break;
-    if (w.jur != "MVF  ") continue;
-    if (!contains(w.stare, 'V') && !contains(w.stare, 'P')) continue;
-    if (!contains(w.codl, 'F') && !contains(w.codl, 'T')) continue;
-    if (escaped()) return;
-    w.tipfact = " ";
-    partnerOf(w, "Fac:" + w.jur + "/" + w.nr + " client inexistent: " + w.tippart + "-" +
-                     w.partener + ", se include");
-    if (!selected(w)) continue;
-    const bool vat = vatFlag(w);
-    document(w, vat);
-    if (auto it = returns.find(w.nr); it != returns.end())
-      for (std::size_t k : it->second) {
-        Working r = invoices_[k];
-        if (contains(w.optva, 'z'))
-          error("Factura retur: " + r.tipdoc + "/" + r.nr +
-                " factura referita este cu TVA la incasare !");
-        partnerOf(r, "Fac:" + r.jur + "/" + r.nr + " client inexistent: " + r.tippart + "-" +
-                         r.partener + ", se include");
-        r.nrdoc = rtrimBlanks(w.nr) + "/" + rtrimBlanks(r.nrrs);
-        r.nr = w.nr;
-        r.nrcmd = w.nrcmd;
-        r.jur = w.jur;
-        r.tipfact = " ";
-        document(r, vat);
-      }
-    // The collections carry the invoice's own values (w), not the returns'.
-    if (!selection_) continue;
-    if (auto it = collections.find(w.nr + " "); it != collections.end())
-      for (std::size_t k : it->second) {
-        const CashRow& c = cash_[k];
-        if (contains(c.stare, 'V') && c.tipip == "I") settlement(w, c, vat);
-      }
-  }
-}
-
-// Step 10: without a selection, the collections in one pass by date.
-void Run::collectionsByDate() {
-  std::vector<std::size_t> byDate(cash_.size());
-  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
-  std::stable_sort(byDate.begin(), byDate.end(),
-                   [this](std::size_t a, std::size_t b) { return cash_[a].data < cash_[b].data; });
-  for (std::size_t i : byDate) {
-    const CashRow& c = cash_[i];
-    if (c.data > sel_.end) break;
-    if (!contains(c.stare, 'V') || c.tipip != "I" || !isBlank(c.tipfact) || isBlank(c.nrfac))
-      continue;
-    if (escaped()) return;
-    const std::string where = "Fila:" + c.nrjur + "/" + c.nrfila;
-    const std::string tail = c.nrfac + ", incasarea nu se include";
-    auto it = invoiceByNr_.find("MVF  " + c.nrfac);
-    if (it == invoiceByNr_.end()) {
-      error(where + " factura inexistenta: " + tail);
-      continue;
-    }
-    Working w = invoices_[it->second];
-    if (!contains(w.stare, 'V') && !contains(w.stare, 'P')) {
-      error(where + " factura nevalidata: " + tail);
-      continue;
-    }
-    if (!contains(w.codl, 'F') && !contains(w.codl, 'T')) {
-      error(where + " factura nu se plateste: " + tail);
-      continue;
-    }
-    // An invoice after the period has no card: the per-invoice reading
-    // never reaches its collections either.
-    if (w.data > sel_.end) continue;
-    w.tipfact = " ";
-    partnerOf(w, "Fac:" + w.jur + "/" + w.nr + " client inexistent: " + w.tippart + "-" +
-                     w.partener + ", se include");
-    if (!selected(w)) continue;
-    settlement(w, c, vatFlag(w));
-  }
-}
-
-// Steps 3 to 9 on the supplier side: a line per creditor of each receipt.
-void Run::supplierReceipts() {
-  std::vector<std::size_t> byDate(receipts_.size());
-  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
-  std::stable_sort(byDate.begin(), byDate.end(), [this](std::size_t a, std::size_t b) {
-    return receipts_[a].line[0].data < receipts_[b].line[0].data;
-  });
-  std::unordered_map<std::string, std::vector<std::size_t>> payments;
-  if (selection_)
-    for (std::size_t i = 0; i < cash_.size(); ++i)
-      payments[cash_[i].nrfac + cash_[i].tipfact].push_back(i);
-  for (std::size_t i : byDate) {
-    const Receipt& rec = receipts_[i];
-    const Working& head = rec.line[0];
+  for (std::size_t i : byDate(sources_, [](const Source& s) { return s.head().data; })) {
+    const Source& s = sources_[i];
+    const Working& head = s.head();
     if (head.data > sel_.end) break;
-    if (!contains(head.stare, 'V')) continue;
-    if (!contains(head.codl, 'F') && !contains(head.codl, 'T')) continue;
+    if (customers() && head.jur != "MVF  ") continue;
+    if (!validated(head) || !payable(head)) continue;
     if (escaped()) return;
-    if (contains(head.optva, 'z') && (rec.customsVat != 0 || rec.expensesVat != 0))
+    if (contains(head.optva, 'z') && (s.customsVat != 0 || s.expensesVat != 0))
       error("Receptia: " + head.nr + " cu TVA la plata si cu Vama/Cheltuieli !");
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < s.lines; ++k) {
       if (sel_.creditor != ' ' && sel_.creditor != kCreditors[k]) continue;
-      Working w = rec.line[k];
+      Working w = s.line[k];
       if (isBlank(w.partener)) continue;
-      partnerOf(w, "Rec:" + w.jur + "/" + w.nr + " furnizor inexistent: " + w.tippart + "-" +
-                       w.partener + ", se include");
+      partnerOf(w);
       if (!selected(w)) continue;
       const bool vat = k == 0 && vatFlag(w);
       document(w, vat);
+      if (auto it = returns.find(w.nr); it != returns.end())
+        for (std::size_t n : it->second) {
+          Working r = sources_[n].head();
+          if (contains(w.optva, 'z'))
+            error("Factura retur: " + r.tipdoc + "/" + r.nr +
+                  " factura referita este cu TVA la incasare !");
+          partnerOf(r);
+          r.nrdoc = rtrimBlanks(w.nr) + "/" + rtrimBlanks(r.nrrs);
+          r.nr = w.nr;
+          r.nrcmd = w.nrcmd;
+          r.jur = w.jur;
+          r.tipfact = " ";
+          document(r, vat);
+        }
+      // The settlements carry the document's own values (w), not the returns'.
       if (!selection_) continue;
-      if (auto it = payments.find(w.nr + w.tipfact); it != payments.end())
-        for (std::size_t p : it->second) {
-          const CashRow& c = cash_[p];
-          if (contains(c.stare, 'V') && c.tipip == "P") settlement(w, c, vat);
+      if (auto it = settlements.find(w.nr + w.tipfact); it != settlements.end())
+        for (std::size_t n : it->second) {
+          const CashRow& c = cash_[n];
+          if (contains(c.stare, 'V') && c.tipip == texts().settles) settlement(w, c, vat);
         }
     }
   }
 }
 
-// Step 10 on the supplier side: the payments in one pass by date.
-void Run::paymentsByDate() {
-  std::vector<std::size_t> byDate(cash_.size());
-  for (std::size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
-  std::stable_sort(byDate.begin(), byDate.end(),
-                   [this](std::size_t a, std::size_t b) { return cash_[a].data < cash_[b].data; });
-  for (std::size_t i : byDate) {
+// Step 10: without a selection, the settlements in one pass by date.
+void Run::settlementsByDate() {
+  for (std::size_t i : byDate(cash_, [](const CashRow& c) { return c.data; })) {
     const CashRow& c = cash_[i];
     if (c.data > sel_.end) break;
-    if (!contains(c.stare, 'V') || c.tipip != "P" || isBlank(c.nrfac)) continue;
+    if (!contains(c.stare, 'V') || c.tipip != texts().settles || isBlank(c.nrfac)) continue;
+    // The line settled: an invoice's only one (kind blank), a receipt's by
+    // its creditor kind.
+    std::size_t line = std::string::npos;
+    if (customers())
+      line = isBlank(c.tipfact) ? 0 : std::string::npos;
+    else if (!c.tipfact.empty())
+      line = std::string(kCreditors).find(c.tipfact[0]);
+    if (customers() && line == std::string::npos) continue;
     if (escaped()) return;
     const std::string where = "Fila:" + c.nrjur + "/" + c.nrfila;
-    const std::string tail = c.nrfac + ", plata nu se include";
-    const std::size_t kind =
-        c.tipfact.empty() ? std::string::npos : std::string(kCreditors).find(c.tipfact[0]);
-    auto it = receiptByNr_.find(c.nrfac);
-    if (it == receiptByNr_.end()) {
-      error(where + " receptie inexistenta: " + tail);
+    const std::string tail = c.nrfac + texts().left;
+    const Source* s = sourceOf(c.nrfac);
+    if (!s) {
+      error(where + texts().missing + tail);
       continue;
     }
-    const Receipt& rec = receipts_[it->second];
-    if (!contains(rec.line[0].stare, 'V')) {
-      error(where + " receptie nevalidata: " + tail);
+    if (!validated(s->head())) {
+      error(where + texts().unvalidated + tail);
       continue;
     }
-    if ((!contains(rec.line[0].codl, 'F') && !contains(rec.line[0].codl, 'T')) ||
-        kind == std::string::npos || isBlank(rec.line[kind].partener)) {
-      error(where + " receptia nu se plateste: " + tail);
+    if (!payable(s->head()) || line == std::string::npos ||
+        (!customers() && isBlank(s->line[line].partener))) {
+      error(where + texts().unpaid + tail);
       continue;
     }
-    Working w = rec.line[kind];
+    Working w = s->line[line];
+    // A document after the period has no card: the per-document reading
+    // never reaches its settlements either.
     if (w.data > sel_.end) continue;
-    partnerOf(w, "Rec:" + w.jur + "/" + w.nr + " furnizor inexistent: " + w.tippart + "-" +
-                     w.partener + ", se include");
+    partnerOf(w);
     if (!selected(w)) continue;
-    settlement(w, c, kind == 0 && vatFlag(w));
+    settlement(w, c, line == 0 && vatFlag(w));
   }
 }
 
@@ -642,13 +607,8 @@ void Run::vatWarnings() {
   if (lv_.last() != 'F') return;
   for (const CardRow& r : out_.rows) {
     if (!r.is(kTotals) || !contains(r.optva, 'z')) continue;
-    const Working* w = nullptr;
-    if (customers()) {
-      auto it = invoiceByNr_.find("MVF  " + r.nr);
-      if (it != invoiceByNr_.end()) w = &invoices_[it->second];
-    } else if (auto it = receiptByNr_.find(r.nr); it != receiptByNr_.end()) {
-      w = &receipts_[it->second].line[0];
-    }
+    const Source* s = sourceOf(r.nr);
+    const Working* w = s ? &s->head() : nullptr;
     if (!w) {
       error(
           customers() ? " Factura MVF  " + r.nr + " nu exista" : " Receptia " + r.nr + " nu exista",
@@ -694,19 +654,12 @@ Extraction Run::run() {
   bool ok = rundata::openTables(rt_, {customers() ? "fac" : "tran", "inc"});
   if (ok) {
     cash_ = readAll<CashRow>(*area(rt_, "inc"), cashOf);
-    if (customers()) {
-      invoices_ = readAll<Working>(*area(rt_, "fac"), invoiceOf);
-      for (std::size_t i = 0; i < invoices_.size(); ++i)
-        invoiceByNr_.emplace(invoices_[i].jur + invoices_[i].nr, i);
-      customerInvoices();
-      if (out_.error.empty() && !selection_) collectionsByDate();
-    } else {
-      receipts_ = readAll<Receipt>(*area(rt_, "tran"), receiptOf);
-      for (std::size_t i = 0; i < receipts_.size(); ++i)
-        receiptByNr_.emplace(receipts_[i].line[0].nr, i);
-      supplierReceipts();
-      if (out_.error.empty() && !selection_) paymentsByDate();
-    }
+    sources_ = customers() ? readAll<Source>(*area(rt_, "fac"), invoiceOf)
+                           : readAll<Source>(*area(rt_, "tran"), receiptOf);
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+      sourceByNr_.emplace((customers() ? sources_[i].head().jur : "") + sources_[i].head().nr, i);
+    documents();
+    if (out_.error.empty() && !selection_) settlementsByDate();
     ok = out_.error.empty() && finish();
   }
   if (ok) {

@@ -5,8 +5,7 @@
 
 #include <map>
 
-#include "core/params.h"
-#include "entity/list_kit.h"
+#include "accounts/card_list_parts.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -17,14 +16,6 @@ namespace qv::accounts {
 namespace {
 
 using output::TotalCell;
-
-constexpr const char* kLastLevel = "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
-constexpr char kMoney[] = "9999999999.99";
-constexpr char kMoneyOrBlank[] = "@Z 9999999999.99";  // zero shown blank
-
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
 
 // A printed row and its penalty.
 struct Line {
@@ -46,46 +37,8 @@ struct Walk {
   }
 };
 
-// The group keys of a row, level by level (the key parts up to that level).
-std::vector<std::string> levelKeys(const Levels& l, const CardRow& r) {
-  std::vector<std::string> keys;
-  Levels upTo;
-  for (int i = 0; i < 4; ++i) {
-    upTo.at[i] = l.at[i];
-    if (l.at[i] != ' ') keys.push_back(std::string(1, l.at[i]) + groupKey(upTo, keyValuesOf(r)));
-  }
-  return keys;
-}
-
-// A level's value as the group headings show it.
-std::string levelValue(char letter, const CardRow& r) {
-  switch (letter) {
-    case 'A':
-      return rtrimBlanks(r.cont);
-    case 'B':
-      return rtrimBlanks(r.moneda);
-    case 'C':
-      return rtrimBlanks(r.nrcmd);
-    case 'D':
-      return padRight(r.tippart, 1) + "-" + rtrimBlanks(r.partener);
-    case 'E':
-      return padRight(r.tippart, 1) + "-" + rtrimBlanks(r.partener) + " " + rtrimBlanks(r.denumire);
-    default:
-      return rtrimBlanks(r.nr) + "-" + rtrimBlanks(r.tipfact);
-  }
-}
-
 std::string amountText(double v) {
-  return trimBlanks(formatNumber(r2(v), 15, 2));
-}
-
-output::Column column(std::vector<std::string> caption, output::ValueFn v,
-                      const std::string& picture = "", std::size_t width = 0) {
-  return entity::listColumn(std::move(caption), {std::move(v)}, picture, width);
-}
-
-Value money(double v) {
-  return Value::num(r2(v), 14, 2);
+  return trimBlanks(formatNumber(roundDecimal(v, 2), 15, 2));
 }
 
 }  // namespace
@@ -109,26 +62,26 @@ output::JobSpec penaltyJob(Runtime& rt, const PenaltyList& l, std::vector<CardRo
   auto R = [w]() -> const CardRow& { return w->row(); };
   auto P = [w]() -> const Penalty& { return w->penalty(); };
   auto& cols = spec.columns;
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"Tip", "doc."}, [R] { return Value::chr(padRight(R().tipdoc, 5)); }, "", 5));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"Factura"},
       [R] { return Value::chr(padRight(rtrimBlanks(R().nr) + "-" + rtrimBlanks(R().tipfact), 8)); },
       "", 8));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"Jurnal"},
       [R] {
         return Value::chr(padRight(R().movement() && !R().is(kInvoice) ? R().jurip : R().jur, 6));
       },
       "", 6));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"  Data"}, [R] { return entity::listDate(R().data); }, "", 8));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"Document"}, [R] { return Value::chr(padRight(R().nrdoc, 20)); }, "", 20));
   if (!l.a4 || l.run.byDocDate)
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         {"Data doc."}, [R] { return entity::listDate(R().datadoc); }, "", 9));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"Scadenta"},
       [R] {
         return R().is(kInvoice) || R().is(kOpening) ? entity::listDate(R().datascad)
@@ -136,18 +89,18 @@ output::JobSpec penaltyJob(Runtime& rt, const PenaltyList& l, std::vector<CardRo
       },
       "", 8));
   const std::size_t firstAmount = cols.size();
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"    Facturat"}, [R] { return money(R().valfac); }, kMoneyOrBlank));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {c ? "    Incasat" : "     Platit"}, [R] { return money(R().valpla); }, kMoneyOrBlank));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"   Sold ramas"}, [P] { return money(P().remaining); }, kMoney));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {" Penal./zi"}, [P] { return Value::num(P().perDay, 11, 2); }, "99999999.99"));
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {" Zile"}, [P] { return Value::num(static_cast<double>(P().days), 5, 0); }, "99999"));
   const std::size_t penaltyCol = cols.size();
-  cols.push_back(column(
+  cols.push_back(cardColumn(
       {"  Penalitate"}, [P] { return money(P().amount); }, kMoney));
   entity::evenHeadings(cols);
   std::vector<std::optional<TotalCell::Kind>> sums(cols.size());
@@ -232,38 +185,38 @@ void describe(std::vector<output::Column>& cols, const std::shared_ptr<SumWalk>&
               const Levels& levels, char letter, bool dueDate) {
   auto F = [w]() -> const CardRow& { return w->line().first; };
   if (letter == 'D' || letter == 'E') {
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         {"Partener"},
         [F] { return Value::chr(padRight(F().tippart, 1) + "-" + padRight(F().partener, 7)); }, "",
         9));
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         {"Denumire"}, [F] { return Value::chr(padRight(F().denumire, 30)); }, "", 30));
   }
   if (letter == 'F') {
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         {"Factura"},
         [F] {
           return Value::chr(padRight(rtrimBlanks(F().nr) + "-" + rtrimBlanks(F().tipfact), 8));
         },
         "", 8));
     if (!dueDate) {
-      cols.push_back(column(
+      cols.push_back(cardColumn(
           {"Jurnal"}, [F] { return Value::chr(padRight(F().jur, 6)); }, "", 6));
-      cols.push_back(column(
+      cols.push_back(cardColumn(
           {"Data fact."}, [w] { return entity::listDate(w->line().slots.invoiceDate); }, "", 10));
     } else {
-      cols.push_back(column(
+      cols.push_back(cardColumn(
           {"Scadenta"}, [w] { return entity::listDate(w->line().slots.dueDate); }, "", 8));
     }
   }
   if (letter == 'B' || (levels.has('B') && letter == 'F'))
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         {"Mon"}, [F] { return Value::chr(padRight(F().moneda, 3)); }, "", 3));
   if (letter == 'C' || (levels.has('C') && letter == 'F'))
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         {"Comanda"}, [F] { return Value::chr(padRight(F().nrcmd, 12)); }, "", 12));
   if (letter == 'A' || (levels.has('A') && letter == 'F'))
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         {"Cont"}, [F] { return Value::chr(padRight(F().cont, 11)); }, "", 11));
 }
 
@@ -272,55 +225,6 @@ int levelIndex(const Levels& l, char letter) {
   for (int i = 0; i < 4; ++i)
     if (l.at[i] == letter || (letter == 'D' && l.at[i] == 'E')) return i;
   return -1;
-}
-
-// The group records of the levels [0, upTo): headings and footers with
-// the column totals; the grand total first.
-void sumGroups(Runtime& rt, output::JobSpec& spec, const std::shared_ptr<SumWalk>& w,
-               const Levels& l, int upTo, const std::vector<std::optional<TotalCell::Kind>>& sums,
-               const std::shared_ptr<const int>& width) {
-  spec.groups.push_back(
-      output::newGroup({}, entity::closingFooters(rt, " TOTAL:", 0, width), {}, false, sums));
-  for (int i = 0; i < upTo; ++i) {
-    const char letter = l.at[i];
-    if (letter == ' ') continue;
-    const char* title = letter == 'A'   ? " Cont: "
-                        : letter == 'B' ? " Moneda: "
-                        : letter == 'C' ? " Numar Comanda: "
-                        : letter == 'F' ? " Factura: "
-                                        : " Partener: ";
-    const char* footer = letter == 'A'   ? " Total cont: "
-                         : letter == 'B' ? " Total moneda: "
-                         : letter == 'C' ? " Total comanda: "
-                         : letter == 'F' ? " Total factura: "
-                                         : " Total partener: ";
-    const std::string upToLetters(l.at, static_cast<std::size_t>(i) + 1);
-    // The key: the group key, the heading's value, the footer's (the
-    // partner without the name, so the footer leaves the totals room).
-    auto key = [w, upToLetters, letter] {
-      const CardRow& r = w->line().first;
-      return Value::chr(groupKey(Levels::parse(upToLetters), keyValuesOf(r)) + "|" +
-                        levelValue(letter, r) + "|" + levelValue(letter == 'E' ? 'D' : letter, r));
-    };
-    auto part = [](const Value& k, int which) {
-      const std::string s = k.str();
-      const std::size_t b = s.rfind('|');
-      const std::size_t a = s.rfind('|', b - 1);
-      return which == 1 ? s.substr(a + 1, b - a - 1) : s.substr(b + 1);
-    };
-    spec.groups.push_back(
-        output::newGroup({[title, part](bool first, const Value& k) -> std::optional<std::string> {
-                           return std::string(title) + part(k, 1) + (first ? "" : " (continuare)");
-                         }},
-                         {[footer, part](const Value& k) -> std::optional<std::string> {
-                           return std::string(footer) + part(k, 2);
-                         }},
-                         key, false, sums));
-  }
-}
-
-Value slotMoney(double v) {
-  return Value::num(r2(v), 14, 2);
 }
 
 // The cards summed into lines: per card, or per group of the level `by`
@@ -355,12 +259,6 @@ bool sumLines(const std::vector<CardRow>& rows, const Levels& l, int by, const B
   return true;
 }
 
-output::JobSpec errorJob(output::JobSpec spec) {
-  spec.titles.push_back([] { return std::optional<std::string>(kStructureError); });
-  spec.whileFn = [](output::PrintJob&) { return false; };
-  return spec;
-}
-
 }  // namespace
 
 output::JobSpec balanceJob(Runtime& rt, const BalanceList& l, const std::vector<CardRow>& rows) {
@@ -371,17 +269,17 @@ output::JobSpec balanceJob(Runtime& rt, const BalanceList& l, const std::vector<
   spec.name = c ? "Balanta clienti" : "Balanta furnizori";
   const int last = levelIndex(l.levels, l.levels.last());
   const bool sound = sumLines(rows, l.levels, last, l, false, &w->lines);
-  auto S = [w](int k) { return [w, k] { return slotMoney(w->line().slots[k]); }; };
+  auto S = [w](int k) { return [w, k] { return money(w->line().slots[k]); }; };
   auto& cols = spec.columns;
   describe(cols, w, l.levels, l.levels.last(), false);
   const std::size_t firstAmount = cols.size();
   if (l.currency) {
-    cols.push_back(column({"Sold initial", "valuta"}, S(7), kMoney));
-    cols.push_back(column({"Debit", "valuta"}, S(8), kMoney));
-    cols.push_back(column({"Credit", "valuta"}, S(9), kMoney));
-    cols.push_back(column({"Sold final", "valuta"}, S(10), kMoney));
+    cols.push_back(cardColumn({"Sold initial", "valuta"}, S(7), kMoney));
+    cols.push_back(cardColumn({"Debit", "valuta"}, S(8), kMoney));
+    cols.push_back(cardColumn({"Credit", "valuta"}, S(9), kMoney));
+    cols.push_back(cardColumn({"Sold final", "valuta"}, S(10), kMoney));
     if (!l.a4)
-      cols.push_back(column(
+      cols.push_back(cardColumn(
           {"Curs", "final"},
           [w] {
             const Slots& s = w->line().slots;
@@ -389,19 +287,19 @@ output::JobSpec balanceJob(Runtime& rt, const BalanceList& l, const std::vector<
           },
           "99999.999999"));
   }
-  cols.push_back(column({"Sold initial", "lei"}, S(1), kMoney));
-  cols.push_back(column({"Debit", "lei"}, S(2), kMoney));
-  cols.push_back(column({"Credit", "lei"}, S(3), kMoney));
-  cols.push_back(column({"Sold final", "lei"}, S(4), kMoney));
+  cols.push_back(cardColumn({"Sold initial", "lei"}, S(1), kMoney));
+  cols.push_back(cardColumn({"Debit", "lei"}, S(2), kMoney));
+  cols.push_back(cardColumn({"Credit", "lei"}, S(3), kMoney));
+  cols.push_back(cardColumn({"Sold final", "lei"}, S(4), kMoney));
   if (l.vat) {
-    cols.push_back(column({"TVA neexig.", "initial"}, S(15), kMoney));
-    cols.push_back(column({"TVA neexig.", "in perioada"}, S(16), kMoney));
-    cols.push_back(column({"TVA exigib.", "in perioada"}, S(17), kMoney));
-    cols.push_back(column({"TVA neexig.", "final"}, S(18), kMoney));
+    cols.push_back(cardColumn({"TVA neexig.", "initial"}, S(15), kMoney));
+    cols.push_back(cardColumn({"TVA neexig.", "in perioada"}, S(16), kMoney));
+    cols.push_back(cardColumn({"TVA exigib.", "in perioada"}, S(17), kMoney));
+    cols.push_back(cardColumn({"TVA neexig.", "final"}, S(18), kMoney));
   }
   if (l.currency && !l.a4) {
-    cols.push_back(column({"Dif.curs", "favorabile"}, S(11), kMoney));
-    cols.push_back(column({"Dif.curs", "nefavorabile"}, S(12), kMoney));
+    cols.push_back(cardColumn({"Dif.curs", "favorabile"}, S(11), kMoney));
+    cols.push_back(cardColumn({"Dif.curs", "nefavorabile"}, S(12), kMoney));
   }
   entity::evenHeadings(cols);
   std::vector<std::optional<TotalCell::Kind>> sums(cols.size());
@@ -410,7 +308,8 @@ output::JobSpec balanceJob(Runtime& rt, const BalanceList& l, const std::vector<
   auto width = std::make_shared<int>(static_cast<int>(entity::columnEnd(cols, cols.size() - 1)));
   spec.titles = entity::listTitles(rt, {spec.name, l.selection}, l.filter, width);
   if (!sound) return errorJob(std::move(spec));
-  sumGroups(rt, spec, w, l.levels, last, sums, width);
+  levelGroups(
+      rt, spec, [w]() -> const CardRow& { return w->line().first; }, l.levels, last, sums, width);
   spec.before = [w](output::PrintJob&) { w->at = 0; };
   spec.skip = [w](output::PrintJob&) { ++w->at; };
   spec.whileFn = [w](output::PrintJob&) { return w->at < w->lines.size(); };
@@ -430,27 +329,27 @@ output::JobSpec ageJob(Runtime& rt, const BalanceList& l, const std::vector<Card
   while (by >= 0 && l.levels.at[by] == ' ') --by;
   const char letter = by >= 0 ? l.levels.at[by] : 'F';
   const bool sound = sumLines(rows, l.levels, by >= 0 ? by : last, l, true, &w->lines);
-  auto S = [w](int k) { return [w, k] { return slotMoney(w->line().slots[k]); }; };
+  auto S = [w](int k) { return [w, k] { return money(w->line().slots[k]); }; };
   auto& cols = spec.columns;
   describe(cols, w, l.levels, letter, true);
   const std::size_t firstAmount = cols.size();
-  cols.push_back(column({"Sold initial"}, S(1), kMoney));
-  cols.push_back(column({"Debit"}, S(2), kMoney));
-  cols.push_back(column({"Credit"}, S(3), kMoney));
-  cols.push_back(column({"  Sold final "}, S(4), kMoney));
+  cols.push_back(cardColumn({"Sold initial"}, S(1), kMoney));
+  cols.push_back(cardColumn({"Debit"}, S(2), kMoney));
+  cols.push_back(cardColumn({"Credit"}, S(3), kMoney));
+  cols.push_back(cardColumn({"  Sold final "}, S(4), kMoney));
   if (!l.a4) {
-    cols.push_back(column({"din care", "TVA"}, S(6), kMoney));
-    cols.push_back(column({c ? "Neincasat la" : "Neplatit la", "scadenta"}, S(5), kMoney));
+    cols.push_back(cardColumn({"din care", "TVA"}, S(6), kMoney));
+    cols.push_back(cardColumn({c ? "Neincasat la" : "Neplatit la", "scadenta"}, S(5), kMoney));
   }
   const std::size_t firstBracket = cols.size();
   for (std::size_t k = 0; k < l.brackets.size(); ++k) {
     std::vector<std::string> caption = {""};
     for (const std::string& h : bracketHeading(l.brackets[k])) caption.push_back(h);
-    cols.push_back(column(
+    cols.push_back(cardColumn(
         caption,
         [w, k] {
           const SumLine& s = w->line();
-          return slotMoney(k < s.brackets.size() ? s.brackets[k] : 0);
+          return money(k < s.brackets.size() ? s.brackets[k] : 0);
         },
         kMoney, 14));
   }
@@ -462,7 +361,8 @@ output::JobSpec ageJob(Runtime& rt, const BalanceList& l, const std::vector<Card
   auto width = std::make_shared<int>(static_cast<int>(entity::columnEnd(cols, cols.size() - 1)));
   spec.titles = entity::listTitles(rt, {spec.name, l.selection}, l.filter, width);
   if (!sound) return errorJob(std::move(spec));
-  sumGroups(rt, spec, w, l.levels, by, sums, width);
+  levelGroups(
+      rt, spec, [w]() -> const CardRow& { return w->line().first; }, l.levels, by, sums, width);
   spec.before = [w](output::PrintJob&) { w->at = 0; };
   spec.skip = [w](output::PrintJob&) { ++w->at; };
   spec.whileFn = [w](output::PrintJob&) { return w->at < w->lines.size(); };
@@ -497,31 +397,20 @@ bool askPercent(Runtime& rt, Side side, Date when, double* percent) {
   return true;
 }
 
-bool a4(Runtime& rt, Side side) {
-  return cardSetting(rt, side, "LATIME_A4", "DA") == "DA";
-}
-
 bool penaltyList(entity::BrowseList& b, Side side) {
-  Runtime& rt = b.rt;
-  // The rows as the browse shows them (its filter), in CHEIE order.
-  std::vector<CardRow> rows = readCards(rt, side);
-  if (rows.empty()) return false;
+  std::optional<ListRun> r = listRun(b, side, true);
+  if (!r) return false;
   PenaltyList l;
   l.side = side;
-  const Selection s = Selection::parse(rows.front().filtru);
-  l.levels = Levels::parse(rows.front().grupare);
-  if (l.levels.last() != 'F') {
-    rundata::sayError(rt, kLastLevel);
-    return false;
-  }
-  l.run.start = s.start;
-  l.run.when = s.end;
-  l.run.byDocDate = s.byDocDate;
-  if (!askPercent(rt, side, s.end, &l.run.percent)) return false;
-  l.a4 = a4(rt, side);
-  l.selection = selectionText(s);
-  l.filter = b.filter;
-  output::PrintJob job = output::newPrint(penaltyJob(rt, l, std::move(rows)));
+  l.levels = r->levels;
+  l.run.start = r->selection.start;
+  l.run.when = r->selection.end;
+  l.run.byDocDate = r->selection.byDocDate;
+  if (!askPercent(b.rt, side, r->selection.end, &l.run.percent)) return false;
+  l.a4 = r->a4;
+  l.selection = r->selectionText;
+  l.filter = r->filter;
+  output::PrintJob job = output::newPrint(penaltyJob(b.rt, l, std::move(r->rows)));
   return b.print(job);
 }
 
@@ -541,25 +430,20 @@ std::vector<Bracket> readBrackets(Runtime& rt, Side side) {
 
 // FACF_BALANTA (flag "T") and FACF_BALPLREST.
 bool sumList(entity::BrowseList& b, Side side, bool vat, bool age) {
-  Runtime& rt = b.rt;
-  std::vector<CardRow> rows = readCards(rt, side);
-  if (rows.empty()) return false;
+  std::optional<ListRun> r = listRun(b, side, age);
+  if (!r) return false;
   BalanceList l;
   l.side = side;
-  const Selection s = Selection::parse(rows.front().filtru);
-  l.levels = Levels::parse(rows.front().grupare);
-  if (age && l.levels.last() != 'F') {
-    rundata::sayError(rt, kLastLevel);
-    return false;
-  }
+  l.levels = r->levels;
   l.vat = vat;
-  l.currency = s.currency == 'V';
-  l.a4 = a4(rt, side);
-  l.when = s.end;
-  l.selection = selectionText(s);
-  l.filter = b.filter;
-  if (age) l.brackets = readBrackets(rt, side);
-  output::PrintJob job = output::newPrint(age ? ageJob(rt, l, rows) : balanceJob(rt, l, rows));
+  l.currency = r->currency;
+  l.a4 = r->a4;
+  l.when = r->selection.end;
+  l.selection = r->selectionText;
+  l.filter = r->filter;
+  if (age) l.brackets = readBrackets(b.rt, side);
+  output::PrintJob job =
+      output::newPrint(age ? ageJob(b.rt, l, r->rows) : balanceJob(b.rt, l, r->rows));
   return b.print(job);
 }
 
@@ -569,25 +453,20 @@ void registerCardLists(Registry& reg) {
   for (const Side side : {Side::Customers, Side::Suppliers}) {
     const std::string name = side == Side::Customers ? "FACF_PENAL" : "FURF_PENAL";
     reg.addCallable(name, [side, name](Runtime& rt, Args&) {
-      (void)entity::listOverBrowse(rt, name.c_str(), cardAlias(side),
-                                   [side](entity::BrowseList& b) { return penaltyList(b, side); });
+      runCardList(rt, name, side, [side](entity::BrowseList& b) { return penaltyList(b, side); });
       return Value::logical(true);
     });
     const std::string p = side == Side::Customers ? "FACF" : "FURF";
     const std::string balance = p + "_BALANTA", age = p + "_BALPLREST";
     reg.addCallable(balance, [side, balance](Runtime& rt, Args& a) {
-      // "T" (or 1 from the browse's lists): the VAT on collection.
-      const bool vat =
-          (a[0].isText() && trimBlanks(a[0].str()) == "T") || (a[0].isNum() && a[0].num() == 1);
-      (void)entity::listOverBrowse(
-          rt, balance.c_str(), cardAlias(side),
-          [side, vat](entity::BrowseList& b) { return sumList(b, side, vat, false); });
+      const bool vat = vatListFlag(a[0]);
+      runCardList(rt, balance, side,
+                  [side, vat](entity::BrowseList& b) { return sumList(b, side, vat, false); });
       return Value::logical(true);
     });
     reg.addCallable(age, [side, age](Runtime& rt, Args&) {
-      (void)entity::listOverBrowse(rt, age.c_str(), cardAlias(side), [side](entity::BrowseList& b) {
-        return sumList(b, side, false, true);
-      });
+      runCardList(rt, age, side,
+                  [side](entity::BrowseList& b) { return sumList(b, side, false, true); });
       return Value::logical(true);
     });
   }

@@ -1,9 +1,11 @@
-// Tests of the card lists: the penalty list of June 2024 at 0.10 %/day as
-// a golden file, and a broken row sequence.
+// Tests of the card lists: the penalty list of June 2024 at 0.10 %/day, the
+// balance and age lists, the documents list and the cards with their
+// running balances as golden files, and a broken row sequence.
 #include "accounts/card_lists.h"
 
 #include <gtest/gtest.h>
 
+#include "accounts/card_row_lists.h"
 #include "accounts/cards_testkit.h"
 
 namespace qv::accounts::testing {
@@ -71,14 +73,63 @@ TEST_F(Cards, BalanceAndAgeLists) {
   EXPECT_NE(broken.find(kStructureError), std::string::npos);
 }
 
+// The cards of June per partner and invoice: the running balance of each
+// card row by row, each card closed by " Total: " and its label with its
+// balance, the partner by its own, the grand total by all; an invoice card
+// whose opening is all zero prints no opening row. The documents list of
+// the same rows with its totals.
+TEST_F(Cards, CardsWithRunningBalancesAndTheDocumentsList) {
+  invoice({.nr = "000001", .day = ymd(2024, 5, 20), .val = 1000, .due = ymd(2024, 6, 5)});
+  cash({.nrfac = "000001", .day = ymd(2024, 6, 10), .lei = 400});
+  invoice({.nr = "000002", .day = ymd(2024, 6, 3), .val = 250, .due = ymd(2024, 6, 20)});
+  cash({.nrfac = "000002", .day = ymd(2024, 6, 15), .lei = 250, .nrdoc = "C2"});
+  invoice({.nr = "000003", .day = ymd(2024, 6, 6), .val = 90, .partner = "0002"});
+  const Selection s = june('L');
+  ASSERT_TRUE(extract(s, "  EF").done);
+  const std::vector<CardRow> rows = readCards(ws->rt, Side::Customers);
+  RowList l;
+  l.levels = Levels::parse("  EF");
+  l.selection = selectionText(s);
+  const std::string cards = printed(cardsJob(ws->rt, l, rows), ymd(2024, 7, 1));
+  EXPECT_EQ(cards, golden("cards.lst", cards));
+  // Each card's closing balance, its partner's and the whole list's.
+  for (const char* line :
+       {" Total: F-0001 ALFA COM SRL/000001-", " Total: F-0001 ALFA COM SRL/000002-",
+        " Total partener: F-0001", " Total: F-0002 BETA DISTRIBUTIE SRL/000003-", " TOTAL:"})
+    EXPECT_NE(cards.find(line), std::string::npos) << line;
+  auto balanceOn = [&cards](const std::string& label) {
+    const std::size_t at = cards.find(label);
+    const std::size_t end = cards.find('\r', at);
+    const std::string line = cards.substr(at, end - at);
+    return trimBlanks(line.substr(line.find_last_of(' ', line.find_last_not_of(" \r")) + 1));
+  };
+  EXPECT_EQ(balanceOn(" Total: F-0001 ALFA COM SRL/000001-"), "600.00");
+  EXPECT_EQ(balanceOn(" Total: F-0001 ALFA COM SRL/000002-"), "0.00");
+  EXPECT_EQ(balanceOn(" Total partener: F-0001"), "600.00");
+  EXPECT_EQ(balanceOn(" TOTAL:"), "690.00");
+  // 000002 opened in June: no opening row; 000001 opened in May: its own.
+  EXPECT_EQ(cards.find("SOLDP 000002-"), std::string::npos);
+  EXPECT_NE(cards.find("SOLDP 000001-"), std::string::npos);
+
+  const std::string documents = printed(documentsJob(ws->rt, l, rows), ymd(2024, 7, 1));
+  EXPECT_EQ(documents, golden("documents.lst", documents));
+  EXPECT_NE(documents.find("Lista facturi clienti/incasari"), std::string::npos);
+  EXPECT_EQ(documents.find("TSUME"), std::string::npos);  // no totals row printed
+}
+
+// A broken row sequence: every list prints the structure error alone.
 TEST_F(Cards, ABrokenSequencePrintsTheStructureError) {
   CardRow r;
   r.tipinr = kCollection;
   PenaltyList l;
   l.levels = Levels::parse("  EF");
   l.run = {.percent = 0.10, .start = ymd(2024, 6, 1), .when = ymd(2024, 6, 30)};
-  const std::string text = printed(penaltyJob(ws->rt, l, {r}), ymd(2024, 7, 1));
-  EXPECT_NE(text.find(kStructureError), std::string::npos);
+  RowList rl;
+  rl.levels = l.levels;
+  for (const std::string& text : {printed(penaltyJob(ws->rt, l, {r}), ymd(2024, 7, 1)),
+                                  printed(cardsJob(ws->rt, rl, {r}), ymd(2024, 7, 1)),
+                                  printed(documentsJob(ws->rt, rl, {r}), ymd(2024, 7, 1))})
+    EXPECT_NE(text.find(kStructureError), std::string::npos);
 }
 
 }  // namespace

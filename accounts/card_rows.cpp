@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <variant>
 
@@ -385,12 +386,23 @@ bool writeCards(Runtime& rt, Side s, const std::vector<CardRow>& rows) {
   return true;
 }
 
-std::vector<CardRow> readCards(Runtime& rt, Side s) {
+std::vector<CardRow> readCards(Runtime& rt, Side s, bool every) {
   std::vector<CardRow> rows;
   table::Table* t = area(rt, cardAlias(s));
   if (!t) return rows;
   const int order = t->order();
   const std::uint32_t at = t->eof() ? 0 : t->recNo();
+  // The filter is put back as it was (the callback itself).
+  struct Unfiltered {
+    table::Table& t;
+    bool on;
+    std::function<bool()> filter = on ? t.filter() : nullptr;
+    std::string text = on ? t.filterText() : "";
+    ~Unfiltered() {
+      if (on && filter) t.setFilter(filter, text);
+    }
+  } unfiltered{*t, every};
+  if (every) t->clearFilter();
   (void)t->setOrder(1);
   const std::vector<int> pos = positions(*t);
   for ((void)t->goTop(); !t->eof(); (void)t->skip(1))

@@ -19,7 +19,7 @@
 //     extraction ("R") and the view of the criteria ("V") see what the
 //     extraction used.
 //
-// Contents: Side, kinds, CardRow, Selection, Levels, levelsValid,
+// Contents: Side, kinds, kLastLevel, CardRow, Selection, Levels, levelsValid,
 //           criteriaError, keyPart, groupKey, cardLabel, cardHeading,
 //           selectionText, Preset, presets, openCards, writeCards, readCards,
 //           emptyCards, cardSetting, revaluationMethod.
@@ -46,6 +46,10 @@ inline constexpr const char* kInvoice = "C1+";
 inline constexpr const char* kCollection = "C1-";
 inline constexpr const char* kRevalued = "C1r";
 inline constexpr const char* kTotals = "D2 ";
+
+// The refusal of what needs cards grouped last by invoice.
+inline constexpr const char* kLastLevel =
+    "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
 
 // A row of facf / furf. `inctva` is PLATVA on the supplier side; `dscadtva`
 // and `valprv2` exist on the customer side only.
@@ -125,8 +129,9 @@ const std::vector<Preset>& presets(Side s);
 bool openCards(Runtime& rt, Side s);
 // Empties the table and writes the rows sorted by CHEIE (guarantee 1).
 bool writeCards(Runtime& rt, Side s, const std::vector<CardRow>& rows);
-// The rows of the table in CHEIE order.
-std::vector<CardRow> readCards(Runtime& rt, Side s);
+// The rows of the table in CHEIE order: those its filter lets through (the
+// browse's screen), or with `every` all of them.
+std::vector<CardRow> readCards(Runtime& rt, Side s, bool every = false);
 bool emptyCards(Runtime& rt, Side s);
 
 // A text setting of the side's parameter section (trimmed), `dflt` when the

@@ -13,30 +13,7 @@
 namespace qv::accounts::testing {
 namespace {
 
-class CardScreens : public Cards {
- protected:
-  void SetUp() override {
-    Cards::SetUp();
-    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
-  }
-  void TearDown() override {
-    screen.reset();
-    Cards::TearDown();
-  }
-  Value run(const std::string& formula) {
-    screen->screens.clear();
-    try {
-      return ws->rt.eval(formula, Reach::Script);
-    } catch (const std::exception&) {
-      ADD_FAILURE() << formula << " stopped on:\n"
-                    << (screen->screens.empty() ? "" : screen->screens.back());
-      throw;
-    }
-  }
-  bool shown(const std::string& text) const { return screen->shown(text); }
-  term::VirtualBackend& keys() { return *screen->vb; }
-  std::unique_ptr<scripts::testing::RecordingScreen> screen;
-};
+using CardScreens = scripts::testing::OnScreen<Cards>;
 
 TEST_F(CardScreens, ExtractWithAPresetThenViewAndLeave) {
   invoice({.nr = "000001", .day = ymd(2024, 2, 20), .val = 1000});
@@ -78,6 +55,46 @@ TEST_F(CardScreens, ExtractWithAPresetThenViewAndLeave) {
   EXPECT_TRUE(shown("Golire fise clienti ? [D,N]:"));
   EXPECT_TRUE(stored().empty());
   EXPECT_TRUE(ws->logged("Golire fise clienti"));
+}
+
+// F1 on a grouping level: the pick list "CRITERII DE GRUPARE", the
+// criterion chosen by its lower-case letter typed into the field.
+TEST_F(CardScreens, TheLevelsPickListTypesTheCriterionChosen) {
+  invoice({.nr = "000001", .day = ymd(2024, 3, 5), .val = 490, .moneda = "EUR", .dol = 100});
+  // A currency extraction by name only is refused, back on level 1; F1 and
+  // "f" make it "F-pe facturi".
+  keys().keys({key::ctrl('W'), key::F1});
+  keys().type("f");
+  keys().keys({key::ctrl('W')});
+  EXPECT_TRUE(run("FACF_EXTRAGE('N', 'V')").logical()) << screen->screens.back();
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  EXPECT_TRUE(shown("CRITERII DE GRUPARE"));
+  ASSERT_TRUE(openCards(ws->rt, Side::Customers));
+  const std::vector<CardRow> rows = readCards(ws->rt, Side::Customers);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().grupare, "F    ");
+}
+
+// Screen 3 shows only the rows in a currency, screen 2 only those in lei;
+// the browse opens on screen 1 after an extraction of every currency kind.
+TEST_F(CardScreens, ScreensTwoAndThreeShowTheirRows) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 5), .val = 100});
+  invoice({.nr = "000002", .day = ymd(2024, 6, 6), .val = 490, .moneda = "EUR", .dol = 100});
+  ASSERT_TRUE(extract(june(), " B F").done);
+  // "Fereastra", the third screen; leaving keeps the cards.
+  keys().keys({key::Enter, key::Down, key::Down, key::Enter, key::Esc, key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_FACF('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  EXPECT_TRUE(shown("Fise clienti [1. Clienti in lei si valuta]"));
+  // The last screen of the browse on screen 3.
+  std::string third;
+  for (const std::string& s : screen->screens)
+    if (s.find("Fise clienti [3. Clienti in valuta]") != std::string::npos) third = s;
+  ASSERT_FALSE(third.empty());
+  EXPECT_NE(third.find("000002"), std::string::npos) << third;
+  EXPECT_EQ(third.find("000001"), std::string::npos) << third;
 }
 
 // One workstation at a time works with the customer cards.

@@ -3,6 +3,7 @@
 // Layer: accounts.
 #include "accounts/card_windows.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -15,13 +16,18 @@
 #include "core/params.h"
 #include "core/register_records.h"
 #include "entity/record/run_tables.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "ui/browse/browse.h"
+#include "ui/desk/calendar.h"
 #include "ui/form/form.h"
+#include "ui/list/listwin.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/ui_runtime.h"
 #include "ui/viewer/textview.h"
@@ -75,6 +81,24 @@ bool storedCriteria(Runtime& rt, Side side, Selection* s, Levels* l) {
   return true;
 }
 
+// The grouping criteria as the form and PE_HLP show them.
+const std::vector<std::string> kLevelTexts = {"A-pe conturi     ", "B-pe moneda      ",
+                                              "C-pe comenzi     ", "D-pe cod partener",
+                                              "E-pe denumire    ", "F-pe facturi     "};
+
+// F1 of a date field: the calendar, its day typed into the field.
+void calendarHelp(ui::Toolkit& tk, ui::Get&) {
+  if (auto chosen = ui::calendar(tk)) ui::handBack(tk, dtoc(*chosen), false);
+}
+
+// F1 by a registry name: the pick list under the field.
+std::function<void(ui::Toolkit&, ui::Get&)> pickHelp(Runtime& rt, const char* name) {
+  Runtime* r = &rt;
+  return [r, name](ui::Toolkit& tk, ui::Get& g) {
+    entity::callHelp(*r, name, std::min(g.row + 1, tk.maxRow() - 8), g.col, tk.maxRow() - 2, false);
+  };
+}
+
 std::string oneOf(const Value& v) {
   const std::string s = v.isText() ? v.str() : "";
   return s.empty() ? " " : s.substr(0, 1);
@@ -96,12 +120,9 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
   auto vJournal = chr(s->journal, 5);
   auto vDocType = chr(s->docType, 5);
   std::shared_ptr<Value> vLevel[4];
-  const std::vector<std::string> levelTexts = {"A-pe conturi     ", "B-pe moneda      ",
-                                               "C-pe comenzi     ", "D-pe cod partener",
-                                               "E-pe denumire    ", "F-pe facturi     "};
   for (int i = 0; i < 4; ++i) {
     std::string text(17, ' ');
-    for (const std::string& t : levelTexts)
+    for (const std::string& t : kLevelTexts)
       if (t[0] == l->at[i]) text = t;
     vLevel[i] = std::make_shared<Value>(Value::chr(text));
   }
@@ -111,6 +132,7 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
                                      ui::sayItem(2, 30, "-")};
   auto gStart = ui::newGet("DATAINC", ui::bindValue(vStart), 2, 19);
   auto gEnd = ui::newGet("DATASF", ui::bindValue(vEnd), 2, 32);
+  gStart->cargo.f1 = gEnd->cargo.f1 = calendarHelp;
   std::vector<ui::GetRef> gets = {gStart, gEnd};
   int row = 3;
   if (suppliers) {
@@ -121,6 +143,7 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
       return ui::hValid(std::string("FVC ").find(v) != std::string::npos,
                         "Tastati: F,V,C sau spatiu !");
     };
+    g->cargo.help = "F-furnizor, V-vama, C-cheltuieli, ' '-toate";
     gets.push_back(g);
     ++row;
   }
@@ -136,8 +159,23 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
     if (v != "F") *vFirm = Value::chr(std::string(10, ' '));
     return true;
   };
+  gType->cargo.help = "F-firme, P-Persoane, G-gestiuni, S-sectii";
   auto gPartner = ui::newGet("PARTENER", ui::bindValue(vPartner), row, 21, "@!");
+  // F1: the list of the partners of the type chosen before.
+  gPartner->cargo.f1 = [&rt, vType](ui::Toolkit& k, ui::Get& g) {
+    const std::string type = oneOf(*vType);
+    if (type == " ") {
+      rundata::sayWarning(rt, "Lista de valori numai pentru F,P,G,S in cimpul precedent !", 0);
+      return;
+    }
+    (void)rundata::callOptional(
+        rt, "HLP_PART",
+        {Value::num(std::min(g.row + 1, k.maxRow() - 8)), Value::num(g.col),
+         Value::num(k.maxRow() - 2), Value::logical(false), Value::chr(type), Value::chr("")});
+  };
   auto gFirm = ui::newGet("TIPFIRMA", ui::bindValue(vFirm), row, 42, "@!");
+  gFirm->cargo.f1 = [&rt, help = entity::dictionaryHelp("Tip firma   ")](
+                        ui::Toolkit& k, ui::Get& g) { help(rt, g.row + 2, g.col, k.maxRow() - 2); };
   gFirm->preValidate = [vType](ui::Get&) { return oneOf(*vType) == "F"; };
   gets.insert(gets.end(), {gType, gPartner, gFirm});
   ++row;
@@ -145,6 +183,8 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
   items.push_back(ui::sayItem(row, 32, "Tip moneda:"));
   auto gAccount = ui::newGet("CONT", ui::bindValue(vAccount), row, 19, "@!");
   auto gCurrency = ui::newGet("TIPMON", ui::bindValue(vCurrency), row, 44, "!");
+  gAccount->cargo.f1 = pickHelp(rt, "HLP_CONT");
+  gCurrency->cargo.help = "L-lei, V-valuta, ' '-toate";
   gCurrency->postValidate = [](ui::Get& x, bool) {
     const std::string v = oneOf(x.bufferValue());
     return ui::hValid(std::string("VL ").find(v) != std::string::npos,
@@ -156,6 +196,14 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
   items.push_back(ui::sayItem(row, 32, "Tip docum.:"));
   auto gJournal = ui::newGet("JURNAL", ui::bindValue(vJournal), row, 19, "@!");
   auto gDocType = ui::newGet("TIPDOC", ui::bindValue(vDocType), row, 44, "@!");
+  gJournal->cargo.f1 = pickHelp(rt, "HLP_TJUR");
+  // F1: the document types of the journals of the documents read.
+  gDocType->cargo.f1 = [&rt, suppliers](ui::Toolkit& k, ui::Get& g) {
+    (void)rundata::callOptional(rt, "HLP_TDOC",
+                                {Value::num(std::min(g.row + 1, k.maxRow() - 8)), Value::num(g.col),
+                                 Value::num(k.maxRow() - 2), Value::logical(false), Value::chr(""),
+                                 Value::chr(suppliers ? "MR   " : "MVF  ")});
+  };
   gets.insert(gets.end(), {gJournal, gDocType});
   row += 2;
   items.push_back(ui::sayItem(row, 2, "CRITERII DE GRUPARE:"));
@@ -164,12 +212,13 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
     ++row;
     items.push_back(ui::sayItem(row, 2, "Nivelul " + std::to_string(i + 1) + ".:"));
     auto g = ui::newGet("NIVEL" + std::to_string(i + 1), ui::bindValue(vLevel[i]), row, 14);
-    g->postValidate = [levelTexts](ui::Get& x, bool) {
+    g->postValidate = [](ui::Get& x, bool) {
       const std::string v = x.bufferValue().isText() ? x.bufferValue().str() : "";
       bool ok = isBlank(v);
-      for (const std::string& t : levelTexts) ok = ok || rtrimBlanks(v) == rtrimBlanks(t);
+      for (const std::string& t : kLevelTexts) ok = ok || rtrimBlanks(v) == rtrimBlanks(t);
       return ui::hValid(ok, "Valoare incorecta !");
     };
+    g->cargo.f1 = [&rt](ui::Toolkit&, ui::Get& x) { (void)levelHelp(rt, x.row + 1, x.col); };
     gets.push_back(g);
   }
   for (const ui::GetRef& g : gets) {
@@ -225,6 +274,39 @@ std::string dayText(Date d) {
 }
 
 }  // namespace
+
+bool levelHelp(Runtime& rt, int top, int left) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return false;
+  std::vector<std::string> rows = kLevelTexts;
+  rows.emplace_back(17, ' ');
+  const int count = static_cast<int>(rows.size());
+  top = std::max(1, std::min(top, tk->maxRow() - count - 2));
+  auto list = ui::newListWindow(
+      *tk, "", top, std::min(left, tk->maxCol() - 20), top + count + 1,
+      std::string("CRITERII DE GRUPARE"), Value::chr("POPUP"),
+      {ui::newLColumn(
+          Value::num(17),
+          [rows](int row) { return Value::chr(rows[static_cast<std::size_t>(row - 1)]); })},
+      count);
+  // Each criterion is chosen by its lower-case letter too (the blank by a
+  // space).
+  int chosen = 0;
+  for (int i = 0; i < count; ++i)
+    tk->setExitKey(list.get(), ui::Key{i < count - 1 ? 'a' + i : ' ', "",
+                                       [&chosen, i](ui::Toolkit&, const ui::KeyCall&) {
+                                         chosen = i + 1;
+                                         return Value::logical(true);
+                                       }});
+  const Value v = tk->popupWindow(list);
+  if (!chosen) {
+    const std::optional<int> row = ui::listChoice(*list);
+    if (!v.isLogical() || !v.logical() || !row) return false;
+    chosen = *row;
+  }
+  ui::handBack(*tk, rows[static_cast<std::size_t>(chosen - 1)], false);
+  return true;
+}
 
 bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r) {
   ui::Toolkit* tk = ui::uiOf(rt);
@@ -394,16 +476,36 @@ bool cardsRevalue(Runtime& rt, Side side) {
   return r.done;
 }
 
-bool cardsVatDue(Runtime& rt) {
+bool cardsVatDue(Runtime& rt, VatRule only) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk || !area(rt, "facf")) return false;
-  auto w = ui::newOptions(
-      *tk, "", std::nullopt, std::nullopt, std::string("Generare TVA exigibil"),
-      Value::chr("POPUP"),
-      {"", "Pentru facturile cu TVA la incasare", "pentru care nu s-a calculat TVA exigibil ",
-       "la intocmirea documentelor de incasare,", "genereaza documente TVAI in jurnalul MII,",
-       "astfel TVA aferent soldului incasat devine exigibil.", "", "Executati ?"},
-      {" Da ", " Nu "}, 1);
+  std::string refusal;
+  const VatRule rule = vatRule(rt, &refusal);
+  if (!refusal.empty()) {
+    rundata::sayError(rt, refusal);
+    return false;
+  }
+  if (rule == VatRule::None || (only != VatRule::None && rule != only)) return false;
+  const bool early = rule == VatRule::Before2014;
+  std::vector<std::string> lines =
+      early ? std::vector<std::string>{"",
+                                       "Pentru facturile cu TVA la incasare cu sold neincasat",
+                                       "pentru care exigibilitatea intervine dupa 90 de zile",
+                                       "pana la sfarsitul perioadei fiscale, ",
+                                       "genereaza documente TVAI in jurnalul MII,",
+                                       "astfel TVA aferent soldului neincasat devine exigibil.",
+                                       "",
+                                       "Executati ?"}
+            : std::vector<std::string>{"",
+                                       "Pentru facturile cu TVA la incasare",
+                                       "pentru care nu s-a calculat TVA exigibil ",
+                                       "la intocmirea documentelor de incasare,",
+                                       "genereaza documente TVAI in jurnalul MII,",
+                                       "astfel TVA aferent soldului incasat devine exigibil.",
+                                       "",
+                                       "Executati ?"};
+  auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("Generare TVA exigibil"),
+                          Value::chr("POPUP"), std::move(lines), {" Da ", " Nu "}, 1);
   const Value v = tk->popupWindow(w);
   if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
   const VatDue r = vatMadeDue(rt);
@@ -416,7 +518,7 @@ bool cardsVatDue(Runtime& rt) {
   std::string text = "JURNAL OPERATII:\r\n";
   for (const std::string& l : r.lines) text += l + "\r\n";
   (void)writeWholeFile(runEnv(rt), file, text);
-  (void)ui::viewFile(*tk, file, "Generare TVA exigibil", 125, 66);
+  (void)ui::viewFile(*tk, file, "Generare TVA exigibil", early ? 120 : 125, 66);
   return r.done;
 }
 

@@ -18,7 +18,7 @@
 #include "accounts/register_accounts.h"
 #include "cash/register_cash.h"
 #include "invoicing/invoice_validation_testkit.h"
-#include "output/printer.h"
+#include "output/list_testkit.h"
 #include "parties/register_parties.h"
 #include "platform/os/textfile.h"
 #include "platform/value/text.h"
@@ -56,9 +56,13 @@ class Cards : public invoicing::testing::Validations {
  protected:
   void SetUp() override {
     Validations::SetUp();
-    parties::registerPartiesFunctions(ws->rt.registry());
-    cash::registerCashFunctions(ws->rt.registry());
-    registerAccountsFunctions(ws->rt.registry());
+    registerFunctions(ws->rt);
+  }
+  // What the cards call by name: the parties', the register's, their own.
+  static void registerFunctions(Runtime& rt) {
+    parties::registerPartiesFunctions(rt.registry());
+    cash::registerCashFunctions(rt.registry());
+    registerAccountsFunctions(rt.registry());
   }
   void invoice(const Inv& i) {
     ws->append("fac", {{"NRJUR", Value::chr(i.journal)},
@@ -151,20 +155,9 @@ class Cards : public invoicing::testing::Validations {
     }
     return out;
   }
-  // A list printed to its file in the directory as of `day` 09:30; its text.
+  // A list printed to its file in the test's directory as of `day` 09:30.
   std::string printed(output::JobSpec spec, Date day) {
-    output::PrintJob job = output::newPrint(std::move(spec));
-    job.flags = "D";
-    output::PrintContext c;
-    c.listDir = path + "/";
-    c.clock = [day] { return output::Clock{day, 9, 30, 0}; };
-    output::Printer p(c);
-    EXPECT_TRUE(p.begin(job));
-    EXPECT_TRUE(p.report(job, false));
-    EXPECT_TRUE(p.end(job));
-    std::string text;
-    EXPECT_TRUE(readWholeFile(Env::posix(), path + "/" + job.code + ".LST", &text).ok());
-    return text;
+    return output::testing::printToFile(path, std::move(spec), day);
   }
   // A golden list of accounts/testdata; QV_GOLDEN_WRITE=1 writes it instead.
   static std::string golden(const char* name, const std::string& actual) {

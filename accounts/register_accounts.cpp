@@ -5,6 +5,7 @@
 
 #include "accounts/card_browse.h"
 #include "accounts/card_lists.h"
+#include "accounts/card_row_lists.h"
 #include "accounts/card_rows.h"
 #include "entity/record/run_tables.h"
 
@@ -42,6 +43,7 @@ Value methodFn(Runtime& rt, Args& a) {
 void registerAccountsFunctions(Registry& reg) {
   registerCardBrowse(reg);
   registerCardLists(reg);
+  registerCardRowLists(reg);
   reg.add(
       "FACF_SELECTIE",
       +[](Runtime& rt, Args&) {

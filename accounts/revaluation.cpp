@@ -29,8 +29,6 @@ using rundata::num;
 using rundata::put;
 using rundata::text;
 
-constexpr const char* kLastLevel = "Ultimul criteriu de grupare trebuie sa fie: pe facturi !";
-
 double r2(double v) {
   return roundDecimal(v, 2);
 }
@@ -395,7 +393,7 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
 }
 
 RevaluationResult Run::run() {
-  const std::vector<CardRow> rows = readCards(rt_, side_);
+  const std::vector<CardRow> rows = readCards(rt_, side_, true);
   if (rows.empty()) return out_;
   const Selection sel = Selection::parse(rows.front().filtru);
   if (Levels::parse(rows.front().grupare).last() != 'F') {

@@ -1,10 +1,15 @@
-// The VAT on collection made due at the end of a period from 2014 on
-// (FACF_TVAEX, FACF_ITVAEX): for every invoice card (last level "F") with
-// VAT on collection still not due, the share of its VAT that its
-// collections in the period make due and the collection rows did not, as a
-// record "TVAI " of journal "MII  " at the period end; the invoice's TVAI
-// grows by it. The operations journal (FISAC_ + workstation) tells what was
-// done.
+// The VAT on collection made due at the end of a period (FACF_TVAEX), for
+// every invoice card (last level "F") whose VAT on collection is not due
+// yet, as records "TVAI " of journal "MII  "; the invoice's TVAI grows by
+// what each record makes due. Two rules, by the period of the cards:
+//   up to 2013 (FACF_ETVAEX): the whole open VAT of an invoice whose VAT
+//     due date falls in the period, one record dated the later of that date
+//     and the period start (a record of the same invoice and date is
+//     added to);
+//   from 2014 (FACF_ITVAEX): the share of the VAT that the period's
+//     collections make due and the collection rows did not, a new record at
+//     the period end.
+// The operations journal (FISAC_ + workstation) tells what was done.
 //
 // Layer: accounts, over the journalled transaction, the operations log and
 // the file locks of inc and fac; the sheets by registry name (INC_EXSOLD).
@@ -13,10 +18,9 @@
 //  1. A problem of the check pass leaves inc and fac as they were.
 //  2. Each invoice's record and invoice change in one transaction.
 //  3. A card whose VALFAC is 0 gets nothing (no division by zero).
-//  4. A period across 01/01/2014 is refused; a period before it is not
-//     handled here (the generator of those periods is not offered).
+//  4. A period across 01/01/2014 is refused.
 //
-// Contents: VatDue, vatMadeDue, vatDueShare.
+// Contents: VatRule, vatRule, VatDue, vatMadeDue, vatDueShare.
 #pragma once
 
 #include <string>
@@ -27,6 +31,11 @@
 
 namespace qv::accounts {
 
+// The rule of the stored cards: none (empty cards, or refused with the
+// reason), periods up to 2013, periods from 2014.
+enum class VatRule { None, Before2014, From2014 };
+VatRule vatRule(Runtime& rt, std::string* refusal);
+
 struct VatDue {
   bool done = false;
   std::string message;             // a refusal before the journal ("" none)
@@ -34,11 +43,12 @@ struct VatDue {
   int written = 0;
 };
 
+// The rule of the stored cards applied (nothing when it is None).
 VatDue vatMadeDue(Runtime& rt);
 
-// The VAT made due on a card: 0 when the open VAT rounds to 0 or nothing was
-// invoiced; else VALTVA x (VALPLA / VALFAC) - INCTVA, at most the open VAT
-// in its direction.
+// The VAT made due on a card from 2014: 0 when the open VAT rounds to 0 or
+// nothing was invoiced; else VALTVA x (VALPLA / VALFAC) - INCTVA, at most
+// the open VAT in its direction.
 double vatDueShare(double valfac, double valpla, double valtva, double inctva);
 
 }  // namespace qv::accounts

@@ -11,6 +11,7 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "ui/browse/browse.h"
 #include "ui/browse/filemenu.h"
 #include "ui/menu/menu.h"
@@ -76,6 +77,38 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     if (std::find(offered.begin(), offered.end(), first) != offered.end()) layout = first;
   }
   rt.setVar("X_FLGECRAN", Value::num(layout));
+  // The rows of a layout that narrows them: the table's own filter and the
+  // layout's, the own one put back at the end.
+  struct RowsScope {
+    table::Table& t;
+    std::function<bool()> own = t.filter();
+    std::string ownText = t.filterText();
+    bool narrowed = false;
+    ~RowsScope() { restore(); }
+    void restore() {
+      if (!narrowed) return;
+      if (own)
+        t.setFilter(own, ownText);
+      else
+        t.clearFilter();
+      narrowed = false;
+    }
+  } rows{*t};
+  auto layoutRows = [&](int n) {
+    rows.restore();
+    if (n < 1 || n > static_cast<int>(def.layouts.size())) return;
+    const Layout& l = def.layouts[static_cast<std::size_t>(n - 1)];
+    if (!l.rows) return;
+    std::function<bool()> own = rows.own;
+    table::Table* tt = t;
+    Runtime* r = &rt;
+    auto narrow = l.rows;
+    t->setFilter([own, tt, r, narrow] { return (!own || own()) && narrow(*r, *tt); },
+                 trimBlanks(rows.ownText).empty() ? l.rowsText
+                                                  : "(" + rows.ownText + ") .AND. " + l.rowsText);
+    rows.narrowed = true;
+  };
+  layoutRows(layout);
   ui::WindowRef browse;
   ui::Window* bw = nullptr;
   struct BrowseScope {
@@ -162,7 +195,10 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
           marked(n, n == layout), [&, n, marked, command](ui::Toolkit&, ui::Window& pull) {
             layout = n;
             rt.setVar("X_FLGECRAN", Value::num(n));
+            const bool narrows = rows.narrowed || def.layouts[static_cast<std::size_t>(n - 1)].rows;
+            layoutRows(n);
             relayout(n);
+            if (narrows) ui::hfHome(tk, *bw);
             // The mark moves in the pull-down open and in the bar's entries.
             for (std::vector<ui::PCmd>* entries :
                  {ui::pullDownItems(pull), menu ? ui::menuBarItems(*menu, command) : nullptr})

@@ -1,5 +1,6 @@
 // Test support: a list printed to the screen destination, the list dialog
-// answered "ECRAN" through the keyboard, and the text the viewer was given.
+// answered "ECRAN" through the keyboard, and the text the viewer was given;
+// a list printed straight to its file at a fixed hour, and its text.
 //
 // Layer: output (test support; header only).
 #pragma once
@@ -11,11 +12,29 @@
 #include <string>
 
 #include "output/listdriver.h"
+#include "output/printer.h"
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 
 namespace qv::output::testing {
+
+// The list of `spec` printed to its file in `dir` as of `day` 09:30 (no
+// dialog); the file's text.
+inline std::string printToFile(const std::string& dir, JobSpec spec, Date day) {
+  PrintJob job = newPrint(std::move(spec));
+  job.flags = "D";
+  PrintContext c;
+  c.listDir = dir + "/";
+  c.clock = [day] { return Clock{day, 9, 30, 0}; };
+  Printer p(c);
+  EXPECT_TRUE(p.begin(job));
+  EXPECT_TRUE(p.report(job, false));
+  EXPECT_TRUE(p.end(job));
+  std::string text;
+  EXPECT_TRUE(readWholeFile(Env::posix(), dir + "/" + job.code + ".LST", &text).ok());
+  return text;
+}
 
 class ScreenList {
  public:

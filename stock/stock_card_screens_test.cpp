@@ -13,30 +13,12 @@
 namespace qv::stock::testing {
 namespace {
 
-class CardScreens : public StockCards {
+class CardScreens : public scripts::testing::OnScreen<StockCards> {
  protected:
   void SetUp() override {
-    StockCards::SetUp();
+    OnScreen::SetUp();
     parties::registerPartiesFunctions(ws->rt.registry());
-    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
   }
-  void TearDown() override {
-    screen.reset();
-    StockCards::TearDown();
-  }
-  Value run(const std::string& formula) {
-    screen->screens.clear();
-    try {
-      return ws->rt.eval(formula, Reach::Script);
-    } catch (const std::exception&) {
-      ADD_FAILURE() << formula << " stopped on:\n"
-                    << (screen->screens.empty() ? "" : screen->screens.back());
-      throw;
-    }
-  }
-  bool shown(const std::string& text) const { return screen->shown(text); }
-  term::VirtualBackend& keys() { return *screen->vb; }
-  std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
 TEST_F(CardScreens, ExtractCostViewAndLeave) {

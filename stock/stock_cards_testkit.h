@@ -8,7 +8,7 @@
 
 #include "core/journal_binding.h"
 #include "core/submemo_port.h"
-#include "output/printer.h"
+#include "output/list_testkit.h"
 #include "platform/value/text.h"
 #include "stock/stock_card_extract.h"
 #include "stock/stock_card_rows.h"
@@ -120,20 +120,9 @@ class StockCards : public Receipts {
     }
     return out;
   }
-  // A list printed to its file in the directory as of `day` 09:30; its text.
+  // A list printed to its file in the test's directory as of `day` 09:30.
   std::string printed(output::JobSpec spec, Date day) {
-    output::PrintJob job = output::newPrint(std::move(spec));
-    job.flags = "D";
-    output::PrintContext c;
-    c.listDir = path + "/";
-    c.clock = [day] { return output::Clock{day, 9, 30, 0}; };
-    output::Printer p(c);
-    EXPECT_TRUE(p.begin(job));
-    EXPECT_TRUE(p.report(job, false));
-    EXPECT_TRUE(p.end(job));
-    std::string text;
-    EXPECT_TRUE(readWholeFile(Env::posix(), path + "/" + job.code + ".LST", &text).ok());
-    return text;
+    return output::testing::printToFile(path, std::move(spec), day);
   }
   std::vector<std::string> lotfRows(const std::string& item) {
     EXPECT_TRUE(openCards(ws->rt));

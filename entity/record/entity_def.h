@@ -180,6 +180,11 @@ struct Layout {
   // The browse's title in this layout; "" = the table's title and the
   // caption in brackets.
   std::string title;
+  // When given, the rows this layout shows: added to the table's own filter
+  // (as `rowsText`) while the layout is chosen; the table's filter comes
+  // back when the table screen ends.
+  std::function<bool(Runtime&, table::Table&)> rows;
+  std::string rowsText;
 };
 
 // A list of the browse selection.

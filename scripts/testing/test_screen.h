@@ -5,6 +5,8 @@
 //                no test types
 //   RecordingScreen  a TestScreen that keeps the whole screen each time a
 //                window waits for a key
+//   OnScreen     a fixture (with a workspace `ws`) run on a RecordingScreen:
+//                formulas run with what was shown on a stop, keys, shown
 //   OpenAccess   access hooks of a run under which every password is empty,
 //                while it lives
 //   TestRunLog   the operations log of a run, and its records
@@ -27,6 +29,7 @@
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/schema.h"
+#include "platform/formula/runtime.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/term/virtual_backend.h"
@@ -72,6 +75,37 @@ struct RecordingScreen : TestScreen {
     return false;
   }
   std::vector<std::string> screens;
+};
+
+// The fixture `Base` (whose workspace `ws` has the run `rt`) on a
+// RecordingScreen made after Base's SetUp and dropped before its TearDown.
+// run(): a formula evaluated as a script; a stop adds a failure with the
+// last screen shown. keys(): the terminal to script; shown(): was a text
+// on any screen of the last run.
+template <typename Base>
+class OnScreen : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    screen = std::make_unique<RecordingScreen>(this->ws->rt);
+  }
+  void TearDown() override {
+    screen.reset();
+    Base::TearDown();
+  }
+  Value run(const std::string& formula) {
+    screen->screens.clear();
+    try {
+      return this->ws->rt.eval(formula, Reach::Script);
+    } catch (const std::exception&) {
+      ADD_FAILURE() << formula << " stopped on:\n"
+                    << (screen->screens.empty() ? "" : screen->screens.back());
+      throw;
+    }
+  }
+  bool shown(const std::string& text) const { return screen->shown(text); }
+  term::VirtualBackend& keys() { return *screen->vb; }
+  std::unique_ptr<RecordingScreen> screen;
 };
 
 // Access hooks under which every password is empty, for the life of the
