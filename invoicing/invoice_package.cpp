@@ -178,8 +178,7 @@ std::string header(Runtime& rt, RunState& s) {
   if (!runJournal(rt).appendRecord(*fac, "fac").ok()) return "Eroare la adaugare in fac !";
   if (!callNamed(rt, "FAC_WRITE").logical() || !fac->flush().ok())
     return "Eroare la scriere in fac !";
-  s.header.clear();
-  for (const std::string& f : kHeader) s.header.push_back(pk::readField(rt, f));
+  s.header = pk::headerFields(rt, kHeader);
   return "";
 }
 
@@ -193,10 +192,8 @@ std::string identification(Runtime& rt) {
 }
 
 std::string row(Runtime& rt, RunState& s) {
-  if (s.verifyHeader)
-    for (std::size_t i = 0; i < kHeader.size() && i < s.header.size(); ++i)
-      if (!pk::sameValue(pk::readField(rt, kHeader[i]), s.header[i]))
-        return "Antet diferit in cadrul documentului " + identification(rt) + " !";
+  if (s.verifyHeader && pk::headerChanged(rt, kHeader, s.header))
+    return "Antet diferit in cadrul documentului " + identification(rt) + " !";
   table::Table* lots = area(rt, "lotm");
   if (!lots) return "Fisierul lotm nu este deschis !";
   std::string why;

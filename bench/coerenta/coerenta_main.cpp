@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bulk_fill.h"
 #include "core/core_state.h"
 #include "core/journal_binding.h"
 #include "core/register_records.h"
@@ -24,6 +25,8 @@
 #include "programs/utility/checks.h"
 
 using namespace qv;
+using qv::bench::fillTable;
+using qv::bench::put;
 
 namespace {
 
@@ -50,26 +53,6 @@ std::string firm(long k) {
   char c[32];
   std::snprintf(c, sizeof c, "%07ld", 100 + k % kFirms);
   return c;
-}
-
-// A table of the directory opened without its indexes; `fill` appends its
-// rows, then its index files are built once over every row.
-bool fillTable(const std::string& dir, const char* name, int indexes,
-               const std::function<void(table::Table&)>& fill) {
-  std::unique_ptr<table::Table> t;
-  if (!table::Table::open(Env::posix(), dir + "/" + name + ".DBF", {true, false},
-                          &table::fieldKeyCompiler(), &t)
-           .ok())
-    return false;
-  fill(*t);
-  if (!t->flush().ok()) return false;
-  for (int o = 1; o <= indexes; ++o)
-    if (!t->openIndex(dir + "/" + name + std::to_string(o) + ".NTX").ok()) return false;
-  return t->reindex().ok() && t->close().ok();
-}
-
-void put(table::Table& t, const char* field, const Value& v) {
-  (void)t.put(t.fieldPos(field), v);
 }
 
 bool grow(const std::string& dir) {

@@ -49,6 +49,19 @@ bool sameValue(const Value& a, const Value& b) {
          a.date().day == b.date().day && a.logical() == b.logical();
 }
 
+std::vector<Value> headerFields(Runtime& rt, const std::vector<std::string>& fields) {
+  std::vector<Value> values;
+  for (const std::string& f : fields) values.push_back(readField(rt, f));
+  return values;
+}
+
+bool headerChanged(Runtime& rt, const std::vector<std::string>& fields,
+                   const std::vector<Value>& remembered) {
+  for (std::size_t i = 0; i < fields.size() && i < remembered.size(); ++i)
+    if (!sameValue(readField(rt, fields[i]), remembered[i])) return true;
+  return false;
+}
+
 std::string dottedDate(const Value& v) {
   int y = 0, m = 0, d = 0;
   v.date().toYmd(y, m, d);

@@ -12,7 +12,7 @@
 //   - A value is "given" when it is not NIL, a blank text or an empty date.
 //
 // Contents: tableField, packageValue, packageCode, given, sameValue,
-//           dottedDate, cataloguedOnly.
+//           headerFields, headerChanged, dottedDate, cataloguedOnly.
 #pragma once
 
 #include <string>
@@ -36,6 +36,11 @@ std::string packageCode(Runtime& rt, table::Table& t, const char* field, const c
 bool given(const Value& v);
 // Same type and same value (a remembered header field against the row's).
 bool sameValue(const Value& a, const Value& b);
+// A document's header fields as the record holds them, remembered at its
+// first row; headerChanged: a later row whose header differs from them.
+std::vector<Value> headerFields(Runtime& rt, const std::vector<std::string>& fields);
+bool headerChanged(Runtime& rt, const std::vector<std::string>& fields,
+                   const std::vector<Value>& remembered);
 // A date as "aaaa.ll.zz".
 std::string dottedDate(const Value& v);
 
