@@ -29,7 +29,7 @@ add_custom_target(qv_windows_checks)
 set(QV_BENCH OFF CACHE BOOL "" FORCE)
 set(QV_FUZZ OFF CACHE BOOL "" FORCE)
 set(QV_WINDOWS_LAYERS
-  platform/value platform/formula platform/automation platform/os platform/crypto platform/net
+  platform/value platform/formula platform/automation platform/os platform/crypto platform/net platform/sheet
   platform/table platform/term
   core entity/record ui output scripts entity business reference parties accounting definable
   programs/startup programs/windows)
