@@ -73,10 +73,14 @@ std::string absolute(const std::string& path) {
 
 }  // namespace
 
+bool Workbook::byApplication() {
+  return true;
+}
+
 Status Workbook::save(const std::string& path) const {
   Value app;
   Status started = automation::create("Excel.Application", &app);
-  if (!started.ok()) return Status(StatusCode::AccessDenied, path + ": " + started.detail());
+  if (!started.ok()) return Status(StatusCode::NotFound, started.detail());
   Steps s;
   s.put(app, "Visible", Value::logical(false));
   s.put(app, "DisplayAlerts", Value::logical(false));
@@ -128,11 +132,11 @@ Status Workbook::save(const std::string& path) const {
   (void)call(app, "Quit", {});
   if (!s.ok()) {
     ::DeleteFileA(temp.c_str());
-    return Status(StatusCode::IoError, path + ": " + s.st.detail());
+    return Status(StatusCode::IoError, s.st.detail());
   }
   if (!::MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     ::DeleteFileA(temp.c_str());
-    return Status(StatusCode::IoError, path + ": the workbook cannot replace the file");
+    return Status(StatusCode::IoError, "the workbook cannot replace " + target);
   }
   return Status::Ok();
 }

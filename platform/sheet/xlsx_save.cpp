@@ -48,6 +48,10 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
+bool Workbook::byApplication() {
+  return false;
+}
+
 Status Workbook::save(const std::string& path) const {
   // A temporary name of our own beside the target.
   static std::atomic<unsigned> serial{0};
