@@ -15,6 +15,10 @@ add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 # another handle has open.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00)
 
+# zlib linked in (the static archive, not the import library of a DLL the
+# Windows machine would lack).
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # Header-only libraries of the host (nlohmann's JSON), without the host's
 # other headers.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-headers)

@@ -67,7 +67,8 @@ void consoleSetUp(Runtime& rt, const std::optional<std::string>& dataPath) {
   if (!windowsVersion(env.systemName(), &major, &minor) || !consoleSetUpApplies(major, minor))
     return;
   if (rt.hasVar("H_APPLIDNT")) {
-    const ArrayRef& id = rt.getVar("H_APPLIDNT").arrayRef();
+    const Value identity = rt.getVar("H_APPLIDNT");
+    const ArrayRef& id = identity.arrayRef();
     const std::string product = id && id->items.size() > 1 ? id->items[1].str() : std::string();
     // The current directory as the system gives it: "C:\DIR\SUB".
     const std::string cwd = env.currentDir();
