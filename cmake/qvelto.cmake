@@ -48,18 +48,17 @@ function(qv_library name)
   if(tests AND QV_TESTS)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${QV_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # The folders are read from the environment, not compiled in (see cmake/test_dirs.h).
-    target_compile_definitions(${name}_tests PRIVATE
-      "QV_SOURCE_DIR=qvTestDir(\"QV_SOURCE_DIR\")" "QV_BINARY_DIR=qvTestDir(\"QV_BINARY_DIR\")")
+    # The source folder is read from the environment, not compiled in (see cmake/test_dirs.h).
+    target_compile_definitions(${name}_tests PRIVATE "QV_SOURCE_DIR=qvTestDir(\"QV_SOURCE_DIR\")")
     target_compile_options(${name}_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/test_dirs.h)
     if(WIN32)
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
       set_tests_properties(${name}_tests PROPERTIES LABELS windows
-        ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR};WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wine")
+        ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wine")
       add_dependencies(qv_windows_checks ${name}_tests)
       return()
     endif()
-    set(props ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    set(props ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(QV_LABELS)
       list(APPEND props LABELS "${QV_LABELS}")
     endif()

@@ -85,7 +85,7 @@ class AgentTest : public ::testing::Test {
   }
   ~AgentTest() override { stopAgent(); }
   void startAgent() {
-    std::string exe = std::string(QV_BINARY_DIR) + "/core/qv_fake_qsonri";
+    std::string exe = QV_FAKE_QSONRI;
     std::string dir = d.file("scat"), secs = "30";
     char* argv[] = {exe.data(), dir.data(), secs.data(), nullptr};
     ASSERT_EQ(::posix_spawn(&agent, exe.c_str(), nullptr, nullptr, argv, environ), 0);
