@@ -15,6 +15,10 @@ add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 # another handle has open.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00)
 
+# zlib linked in (the static archive, not the import library of a DLL the
+# Windows machine would lack).
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # Header-only libraries of the host (nlohmann's JSON), without the host's
 # other headers.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-headers)
@@ -29,7 +33,7 @@ add_custom_target(qv_windows_checks)
 set(QV_BENCH OFF CACHE BOOL "" FORCE)
 set(QV_FUZZ OFF CACHE BOOL "" FORCE)
 set(QV_WINDOWS_LAYERS
-  platform/value platform/formula platform/automation platform/os platform/crypto platform/net
+  platform/value platform/formula platform/automation platform/os platform/crypto platform/net platform/sheet
   platform/table platform/term
   core entity/record ui output scripts entity business reference parties accounting definable
   programs/startup programs/windows)

@@ -9,6 +9,8 @@
 #include "core/interaction.h"
 #include "core/mail_message.h"
 #include "core/paths.h"
+#include "core/windows_console.h"
+#include "platform/automation/automation.h"
 #include "platform/formula/registry.h"
 #include "platform/net/smtp.h"
 #include "platform/os/env.h"
@@ -40,10 +42,17 @@ std::string mailDate(std::int64_t seconds) {
   return b;
 }
 
-// H_CREATEOBJECT(cProgId, @oObject): no automation layer here.
+// H_CREATEOBJECT(cProgId, @oObject): the object, where the system has an
+// automation layer and the edition its services; refused elsewhere.
 Value createObject(Runtime& rt, Args& a) {
   a.setRef(1, Value());
-  return Value::logical(refuseWindowsOnly(rt));
+  if (!windowsServicesOn(rt) || !automation::available())
+    return Value::logical(refuseWindowsOnly(rt));
+  Value object;
+  if (!a[0].isText() || !automation::create(trimBlanks(a[0].str()), &object).ok())
+    return Value::logical(false);
+  a.setRef(1, object);
+  return Value::logical(true);
 }
 // H_OLEEXEC(cScript, [cMode]): the statements (ole_script.h) have no
 // automation layer to run on here.
@@ -94,17 +103,7 @@ void registerWindowsFunctions(Registry& reg) {
   reg.add("H_CREATEOBJECT", &createObject, 0, 2);
   reg.add("H_OLEEXEC", &oleExec, 0, 2);
   reg.add("H_TRIMITEREMAIL", &sendMail, 0, 10);
-  // The console operations: no Windows console here.
-  reg.add(
-      "SETCONSOLETITLE", +[](Runtime&, Args&) { return Value(); }, 0, 1);
-  reg.add(
-      "DELCLOSEMENU", +[](Runtime&, Args&) { return Value(); }, 0, 0);
-  reg.add(
-      "H_READCONSOLESIZE", +[](Runtime&, Args&) { return Value(); }, 0, 0);
-  reg.add(
-      "GETCONSOLEFONT", +[](Runtime&, Args&) { return Value(); }, 0, 0);
-  reg.add(
-      "SETCONSOLEFONT", +[](Runtime&, Args&) { return Value(); }, 0, 1);
+  registerConsoleFunctions(reg);
 }
 
 }  // namespace qv

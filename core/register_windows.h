@@ -3,15 +3,18 @@
 // (H_TRIMITEREMAIL) and the console operations (SETCONSOLETITLE,
 // DELCLOSEMENU, H_READCONSOLESIZE, GETCONSOLEFONT, SETCONSOLEFONT).
 //
-// Layer: core, over platform/net for the mail.
+// Layer: core, over platform/net for the mail, platform/automation for the
+// objects and windows_console.h for the console.
 //
 // The services belong to one edition: they are off until the edition
 // switches them on (setWindowsServices). Off (editions I, U and O) the
 // automation and the e-mail show "Pentru aceasta operatie utilizati
 // versiunea Windows a programului !" and answer false. On, the e-mail is
 // sent (mail_message.h, platform/net/smtp.h) and the "XLS" export writes a
-// workbook; the automation still refuses, as this system has no automation
-// layer. The console operations do nothing on this system in either state.
+// workbook; H_CREATEOBJECT creates the object where the system has an
+// automation layer (Windows) and refuses elsewhere; H_OLEEXEC still
+// refuses. The console operations act on a Windows console and do nothing
+// elsewhere, in either state.
 //
 // H_TRIMITEREMAIL(cUser, cPassword, cServer, cFrom, cTo, cCc, cBcc,
 // cAttachment, cSubject, cBody): true only when the server accepted the

@@ -12,6 +12,7 @@
 #include "core/interaction.h"
 #include "core/paths.h"
 #include "core/shutdown.h"
+#include "core/windows_console.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -110,6 +111,8 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
     rs.dateFormat = "dd/mm/yyyy";
     s.areas.settings().hideDeleted = true;
     publicVar(rt, "H_FIRSTSCREEN", first);
+    // 3.9 The Windows console: title and Close item (nothing elsewhere).
+    consoleSetUp(rt, r.dataPath);
   } else {
     for (const auto& e : s.registry)
       if (!e.alias.empty()) setSlot(rt, e.alias, 0);

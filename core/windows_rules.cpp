@@ -11,6 +11,27 @@ bool consoleSetUpApplies(int major, int minor) {
   return major > 5 || (major == 5 && minor >= 1);
 }
 
+bool windowsVersion(std::string_view systemName, int* major, int* minor) {
+  constexpr std::string_view kWindows = "Windows ";
+  if (systemName.substr(0, kWindows.size()) != kWindows) return false;
+  std::string_view rest = systemName.substr(kWindows.size());
+  int parts[2] = {0, 0};
+  for (int& part : parts) {
+    std::size_t n = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9' && n < 6)
+      part = part * 10 + (rest[n++] - '0');
+    if (n == 0) return false;
+    rest.remove_prefix(n);
+    if (&part == &parts[0]) {
+      if (rest.empty() || rest.front() != '.') return false;
+      rest.remove_prefix(1);
+    }
+  }
+  *major = parts[0];
+  *minor = parts[1];
+  return true;
+}
+
 bool closeMenuOff(const std::optional<std::string>& value) {
   return value && upperAscii(rtrimBlanks(*value)) == "OFF";
 }

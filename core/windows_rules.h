@@ -20,7 +20,7 @@
 //   5. A face name never fills its buffer: it is cut to leave the closing
 //      zero.
 //
-// Contents: consoleSetUpApplies, closeMenuOff, consoleTitle, pasteKeys,
+// Contents: consoleSetUpApplies, windowsVersion, closeMenuOff, consoleTitle, pasteKeys,
 // winSpoolDevice, winSpulDirExist, lineStartAfterCr, lineStartAfterLf,
 // consoleFaceName.
 #pragma once
@@ -36,6 +36,9 @@ namespace qv {
 // ---- Console set-up at start ---------------------------------------------
 // The set-up runs when the system version is 5.1 or later.
 bool consoleSetUpApplies(int major, int minor);
+// The version of a Windows system from its name as the environment gives it
+// ("Windows 10.0.19045"); false for another system or a name without one.
+bool windowsVersion(std::string_view systemName, int* major, int* minor);
 // The environment variable H_CLOSEMENU asks to remove the Close item.
 bool closeMenuOff(const std::optional<std::string>& value);
 // The console title: product + " - " + the data directory given on the

@@ -17,6 +17,19 @@ TEST(WindowsRules, ConsoleSetUpFromVersion51) {
                {6, 0, true},  {6, 1, true},   {10, 0, true}};
   for (const auto& c : cases)
     EXPECT_EQ(consoleSetUpApplies(c.major, c.minor), c.applies) << c.major << "." << c.minor;
+  // The version from the system's name; none from another system's.
+  const struct {
+    const char* name;
+    int major, minor;
+  } named[] = {{"Windows 10.0.19045", 10, 0}, {"Windows 5.1", 5, 1}, {"Windows 6.1.7601", 6, 1}};
+  for (const auto& n : named) {
+    int major = -1, minor = -1;
+    ASSERT_TRUE(windowsVersion(n.name, &major, &minor)) << n.name;
+    EXPECT_EQ(major * 100 + minor, n.major * 100 + n.minor) << n.name;
+  }
+  int major = 0, minor = 0;
+  for (const char* other : {"Linux 6.1.0-18-amd64", "Windows", "Windows 10", "Windows .1", ""})
+    EXPECT_FALSE(windowsVersion(other, &major, &minor)) << other;
 }
 
 TEST(WindowsRules, CloseMenuOnlyForOff) {

@@ -343,8 +343,13 @@ bool exportXls(Runtime& rt, table::Table& t, const std::vector<Column>& cols, co
     return true;
   });
   if (!ok) return false;
-  if (!sheet.save(target).ok()) {
-    showCoreMessage(rt, "Eroare la scrierea fisierului " + target + " !");
+  if (const Status st = sheet.save(target); !st.ok()) {
+    if (!sheet::Workbook::byApplication())
+      showCoreMessage(rt, "Eroare la scrierea fisierului " + target + " !");
+    else if (st.code() == StatusCode::NotFound)
+      showCoreMessage(rt, "EXCEL nu este eccesibil, operatia de export nu poate fi executata !");
+    else
+      showCoreMessage(rt, "Op.export nu poate fi excutata ! Eroare OLE: " + st.detail());
     return false;
   }
   return true;

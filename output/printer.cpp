@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/paths.h"
+#include "core/windows_rules.h"
 #include "platform/value/compare.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
@@ -320,14 +321,21 @@ bool Printer::begin(PrintJob& job) {
       job_ = nullptr;
       return false;
     }
-    if (!isSystemPrinterDevice(dev)) {
-      std::string dir = h_CutSl(h_Path(dev));
+    // The spool directory: none for a device; Windows knows only PRN and
+    // LPTn as devices (windows_rules.h), the other systems also "|" names.
+    const std::string dir = h_CutSl(h_Path(dev));
+    auto isDir = [this](const std::string& d) {
       FileInfo fi;
-      if (!dir.empty() && !(ctx_.env->stat(dir, &fi).ok() && fi.isDir())) {
-        if (ctx_.message) ctx_.message("Cat.spooler inexistent: " + dir + " !");
-        job_ = nullptr;
-        return false;
-      }
+      return ctx_.env->stat(d, &fi).ok() && fi.isDir();
+    };
+    int major = 0, minor = 0;
+    const bool exists = windowsVersion(ctx_.env->systemName(), &major, &minor)
+                            ? winSpulDirExist(dev, isDir)
+                            : isSystemPrinterDevice(dev) || dir.empty() || isDir(dir);
+    if (!exists) {
+      if (ctx_.message) ctx_.message("Cat.spooler inexistent: " + dir + " !");
+      job_ = nullptr;
+      return false;
     }
   }
   if (!openOutput(job, false)) {

@@ -10,6 +10,7 @@
 #include "output/printer.h"
 #include "output/printjob.h"
 #include "output/test_files.h"
+#include "platform/os/env_wrapper.h"
 
 namespace qv::output {
 namespace {
@@ -325,6 +326,18 @@ TEST(Report, MissingSpoolDirectoryRefusesTheJob) {
   s.job.flags = "P";
   EXPECT_FALSE(p.begin(s.job));
   EXPECT_EQ(msg, "Cat.spooler inexistent: " + d.dir() + "nu/exista !");
+  // On Windows only PRN and LPTn are devices: a name beginning with "|" has
+  // its directory tested like any other.
+  struct WindowsEnv : EnvWrapper {
+    using EnvWrapper::EnvWrapper;
+    std::string systemName() override { return "Windows 10.0.19045"; }
+  } windows(Env::posix());
+  c.env = &windows;
+  c.printerPath = "|" + d.dir() + "nu/exista/OUT.PRN";
+  Printer w(c);
+  msg.clear();
+  EXPECT_FALSE(w.begin(s.job));
+  EXPECT_EQ(msg, "Cat.spooler inexistent: |" + d.dir() + "nu/exista !");
 }
 
 }  // namespace

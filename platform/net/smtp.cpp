@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/net/http.h"
+#include "platform/net/smtp_checks.h"
 
 namespace qv::net {
 namespace {
@@ -25,65 +26,14 @@ std::size_t supply(char* into, std::size_t size, std::size_t count, void* user) 
   return n;
 }
 
-bool hostChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.';
-}
-
-// The port of a checked address (25 when it names none).
-long portOf(const std::string& a) {
-  const std::size_t colon = a.front() == '[' ? a.find(':', a.find(']')) : a.find(':');
-  return colon == std::string::npos ? 25 : std::stol(a.substr(colon + 1));
-}
-
 }  // namespace
-
-bool validMailServer(const std::string& address) {
-  if (address.empty() || address.size() > 260) return false;
-  std::string host = address;
-  std::string port;
-  if (address.front() == '[') {
-    const std::size_t close = address.find(']');
-    if (close == std::string::npos || close < 3) return false;
-    for (std::size_t i = 1; i < close; ++i) {
-      const char c = address[i];
-      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
-            c == ':' || c == '.'))
-        return false;
-    }
-    const std::string rest = address.substr(close + 1);
-    if (!rest.empty() && rest.front() != ':') return false;
-    if (!rest.empty()) port = rest.substr(1);
-    if (!rest.empty() && port.empty()) return false;
-  } else {
-    const std::size_t colon = address.find(':');
-    host = address.substr(0, colon);
-    if (colon != std::string::npos) {
-      port = address.substr(colon + 1);
-      if (port.empty()) return false;
-    }
-    if (host.empty() || host.front() == '.' || host.front() == '-' || host.back() == '-' ||
-        host.find("..") != std::string::npos)
-      return false;
-    for (char c : host)
-      if (!hostChar(c)) return false;
-  }
-  if (!port.empty()) {
-    if (port.size() > 5) return false;
-    for (char c : port)
-      if (c < '0' || c > '9') return false;
-    const long p = std::stol(port);
-    if (p < 1 || p > 65535) return false;
-  }
-  return true;
-}
 
 Status sendMail(const MailServer& server, const std::string& from,
                 const std::vector<std::string>& recipients, const std::string& message) {
   if (!validMailServer(server.address))
     return Status(StatusCode::Invalid, "server name not valid: " + server.address);
   if (recipients.empty()) return Status(StatusCode::Invalid, "no recipient");
-  const long port = portOf(server.address);
+  const long port = mailServerPort(server.address);
   const bool loopback = loopbackAddress("http://" + server.address);
   const std::string url = (port == 465 ? "smtps://" : "smtp://") + server.address;
 

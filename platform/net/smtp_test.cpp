@@ -7,6 +7,7 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
+#include "platform/net/smtp_checks.h"
 #include "platform/net/testing/smtp_sink.h"
 
 namespace qv::net {
@@ -21,6 +22,23 @@ TEST(Smtp, ServerNames) {
                           "smtp://mail.ro", "[::1", "[zz]:25", "mail.ro\r\n", "[::1]x"})
     EXPECT_FALSE(validMailServer(bad)) << bad;
   EXPECT_EQ(sendMail({"a@b", "u", "p"}, "x@y.ro", {"z@y.ro"}, "m").code(), StatusCode::Invalid);
+}
+
+TEST(Smtp, PortsAndBlindCopies) {
+  EXPECT_EQ(mailServerPort("mail.ro"), 25);
+  EXPECT_EQ(mailServerPort("mail.ro:587"), 587);
+  EXPECT_EQ(mailServerPort("[::1]:2525"), 2525);
+  EXPECT_EQ(mailServerPort("[::1]"), 25);
+  // Whole addresses of To and Cc (folded lines too), any case; the body and
+  // other headers do not count, nor an address that only contains another.
+  const std::string message =
+      "From: Firma <office@firma.ro>\r\nTo: a@client.ro, Contabil <B@Client.ro>,\r\n"
+      " d@client.ro\r\nCc: \"C\" <c@client.ro>\r\nSubject: ascuns@firma.ro\r\n\r\n"
+      "Cc: e@client.ro\r\n";
+  EXPECT_EQ(
+      blindRecipients(message, {"a@client.ro", "b@client.ro", "c@client.ro", "d@client.ro",
+                                "ascuns@firma.ro", "e@client.ro", "client.ro", "xa@client.ro"}),
+      (std::vector<std::string>{"ascuns@firma.ro", "e@client.ro", "client.ro", "xa@client.ro"}));
 }
 
 // An IPv4 address of this machine other than the loopback one ("" if none).

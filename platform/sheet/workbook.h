@@ -1,5 +1,6 @@
 // A spreadsheet workbook of one worksheet, built in memory and written as
-// one file in the native workbook format (Office Open XML, libxlsxwriter).
+// one file in the native workbook format (Office Open XML): libxlsxwriter,
+// or the spreadsheet application in the Windows build.
 //
 // Layer: platform/sheet, beside platform/os: the only place that writes a
 // workbook file. Callers describe cells, merged ranges, styles, row heights,
@@ -16,6 +17,10 @@
 //      directory and renames it onto the target: the target is either the
 //      whole new workbook or what it was before; a failure leaves no
 //      temporary file behind.
+//   4. In the Windows build the spreadsheet application writes the file
+//      (over platform/automation; byApplication() is true): when it cannot
+//      be started save() is NotFound; any other failure's detail is the
+//      application's own error text.
 //
 // Rows and columns count from 0.
 //
@@ -58,8 +63,10 @@ class Workbook {
   void rowHeight(int row, double points);
   void columnWidth(int col, double characters);
   void select(int row, int col);
-  // Guarantee 3; the library's reason in the detail of a failure.
+  // Guarantees 3 and 4; the library's reason in the detail of a failure.
   Status save(const std::string& path) const;
+  // Guarantee 4.
+  static bool byApplication();
 
   // The default height of a row, in points.
   static constexpr double kRowPoints = 15.0;

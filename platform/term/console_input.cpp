@@ -4,6 +4,7 @@
 
 #include "platform/term/cp852.h"
 #include "platform/term/keys.h"
+#include "platform/term/keys_editing.h"
 
 namespace qv::term {
 namespace {
@@ -60,17 +61,17 @@ int consoleKeyCode(int vk, unsigned mods, char32_t typed) {
     case Next:
       return ctrl ? key::CtrlPgDn : key::PgDn;
     case LeftKey:
-      return ctrl ? key::CtrlLeft : key::Left;
+      return ctrl ? key::CtrlLeft : alt ? key::AltLeft : key::Left;
     case RightKey:
-      return ctrl ? key::CtrlRight : key::Right;
+      return ctrl ? key::CtrlRight : alt ? key::AltRight : key::Right;
     case UpKey:
-      return ctrl ? key::CtrlUp : key::Up;
+      return ctrl ? key::CtrlUp : alt ? key::AltUp : key::Up;
     case DownKey:
-      return ctrl ? key::CtrlDown : key::Down;
+      return ctrl ? key::CtrlDown : alt ? key::AltDown : key::Down;
     case Insert:
-      return key::Ins;
+      return ctrl ? key::CtrlIns : alt ? key::AltIns : key::Ins;
     case Delete:
-      return key::Del;
+      return ctrl ? key::CtrlDel : key::Del;
     case Back:
       return key::Backspace;
     case TabKey:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/keys.h"
+#include "platform/term/keys_editing.h"
 
 namespace qv::term {
 namespace {
@@ -25,6 +26,11 @@ TEST(ConsoleInput, KeysGiveTheTerminalsCodes) {
       {0x22, kCtrl, 0, key::CtrlPgDn},
       {0x25, kCtrl, 0, key::CtrlLeft},
       {0x28, 0, 0, key::Down},
+      {0x28, kAlt, 0, key::AltDown},
+      {0x25, kAlt, 0, key::AltLeft},
+      {0x2D, kCtrl, 0, key::CtrlIns},
+      {0x2D, kAlt, 0, key::AltIns},
+      {0x2E, kCtrl, 0, key::CtrlDel},
       {0x2D, 0, 0, key::Ins},
       {0x2E, 0, 0, key::Del},
       {0x08, 0, 8, key::Backspace},

@@ -3,19 +3,37 @@
 # writes GESTIUNI_07 = {"01"} into the section QBRANO of the parameters;
 # QBRANO as workstation 07 opens its own bar (no "Intrari"), an invoice row in
 # store 02 is refused, the lot pick list offers store 01 only and the row is
-# added there; as workstation 08 (no setting) store 02 is not refused. The
+# added there, the invoice ("MVF  FACT", numbered from the demo's range of
+# series QVA) validated to the end ("Validare finala", its totals saved); as
+# workstation 08 (no setting) store 02 is not refused. The
 # operations log holds the start record "QBRANO". Prints "N passed, N failed".
 #   programs/operator/e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 build=${1:-build}
 qbrani_run_setup "$build" qbrano
+# The VAT-status query of the validation goes to a closed loopback port.
+mkdir -p "$work/db/E5P/D394"
+printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
+  >"$work/db/E5P/D394/D394.INI"
 qbrano="$build/programs/operator/QBRANO"
 [ -x "$qbrano" ] || {
   echo "QBRANO missing" >&2
   exit 1
 }
 
+# Waits up to 20 s for a line of the screen matching the pattern.
+wait_for() {  # <name> <extended regexp>
+  for _ in $(seq 1 200); do
+    if screen | grep -qE -- "$2"; then
+      ok "$1"
+      return
+    fi
+    sleep 0.1
+  done
+  bad "$1: /$2/ not on the screen"
+  screen
+}
 type_in() {
   tmux -L "$sock" send-keys -t "$pane" -l "$1"
   keys Enter
@@ -55,10 +73,11 @@ qbrani_entry "Facturi/Iesiri"
 check "the invoices" "Facturi/iesiri [ 1."
 keys Right Right Right Enter
 check "document types" "Adaugare document"
-keys Enter
+keys Down Enter
 check "add form" "ADAUGARE FACTURA/DOC.IESIRE"
-type_in 000777
-keys Enter Enter Enter Enter
+check "the number from the range" "Nr.fac: 000001"
+type_in QVA
+keys Enter Enter Enter Enter Enter
 type_in 0001
 check "the row form" "ADAUGARE LOT DE IESIRE"
 type_in CALC01
@@ -82,8 +101,16 @@ done
 check "the rows" "Loturi de iesire"
 keys Escape
 check "validation pull-down" "VALIDARE / ANULARE"
-keys Escape
-check "the invoice's row in store 01" "F-0001"
+check "final validation offered" "Validare finala"
+keys Enter
+# The status query only warns; the totals form (1 piece of the lot at
+# 2485.00, VAT 19 %), each total confirmed with Enter, asks to save them.
+check "the totals" "Total livrare:                 2485.00"
+check "their VAT" "Total TVA:                      472.15"
+keys Enter Enter Enter Enter Enter
+check "the save question" "Salvati ?"
+keys Enter
+wait_for "the invoice validated in store 01" "MVF   FACT  A 000001 .* F-0001 .* V"
 for _ in 1 2 3; do
   screen | grep -qF "Terminare" && break
   keys Escape

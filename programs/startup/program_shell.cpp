@@ -13,7 +13,7 @@
 #include "output/listdriver.h"
 #include "output/register_output.h"
 #include "platform/table/formula/formula_binding.h"
-#include "platform/term/ncurses_backend.h"
+#include "platform/term/console_screen.h"
 #include "platform/term/terminal.h"
 #include "programs/startup/colour_table.h"
 #include "programs/startup/run_identity.h"
@@ -27,8 +27,7 @@ namespace qv::operations {
 
 std::unique_ptr<term::Backend> openScreen(const char* program) {
   std::string why;
-  term::NcursesOptions opt;
-  std::unique_ptr<term::Backend> backend = term::NcursesBackend::open(opt, &why);
+  std::unique_ptr<term::Backend> backend = term::openConsoleScreen(&why);
   if (!backend) std::fprintf(stderr, "%s: %s\n", program, why.c_str());
   return backend;
 }

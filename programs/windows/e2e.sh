@@ -4,13 +4,25 @@
 # the operations log), Esc and a log held by another process leaving the
 # date as it was, an empty working month starting on today. Prints
 # "N passed, N failed".
-#   programs/windows/e2e.sh <build-dir>
+#   programs/windows/e2e.sh <build-dir> [<QBRANS.exe>]
+# With the Windows build's QBRANS.exe the same runs go through wine (its
+# console on the terminal), over the demo database of <build-dir>.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 build=${1:-build}
+exe=${2:-}
 qbrani_run_setup "$build" qbrans
 bin="$build/programs/windows/QBRANS"
-[ -x "$bin" ] || {
+if [ -n "$exe" ]; then
+  wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  [ -f "$exe" ] && [ -x "$wine" ] || {
+    echo "QBRANS.exe or wine64 missing" >&2
+    exit 1
+  }
+  # The prefix of the Windows build's tests, made once beside the program.
+  bin="WINEDEBUG=-all WINEPREFIX=$(cd "$(dirname "$exe")/../.." && pwd)/wine $wine $exe"
+fi
+[ -n "$exe" ] || [ -x "$bin" ] || {
   echo "QBRANS missing" >&2
   exit 1
 }

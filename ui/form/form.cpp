@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "core/windows_rules.h"
+#include "platform/term/console_window.h"
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "ui/toolkit/palette.h"
@@ -380,6 +382,16 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
         g.clear();
         redraw();
         continue;
+      case key::ctrl('V'): {
+        // Paste: the clipboard's first line typed into the field (a
+        // Windows console; elsewhere there is no clipboard and it beeps).
+        if (isExit) break;
+        const std::optional<std::string> clip = term::clipboardText();
+        const std::optional<std::string> typed = clip ? pasteKeys(*clip, g.type()) : std::nullopt;
+        if (!typed) tk.beepKey();
+        for (unsigned char c : typed.value_or(std::string())) t.stuff(c);
+        continue;
+      }
       case key::F1:
         if (fieldF1(tk, w, g)) return {Move::Kill, Value::logical(false)};
         redraw();
