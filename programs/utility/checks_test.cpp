@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "core/journal_binding.h"
@@ -20,6 +21,7 @@
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/main_menu.h"
 #include "programs/utility/check_output.h"
+#include "programs/utility/register_utility.h"
 #include "programs/utility/utility_edition.h"
 #include "programs/utility/utility_run.h"
 #include "stock/stock_testkit.h"
@@ -254,7 +256,8 @@ struct Outcome {
   std::string out;
 };
 Outcome qbranu(const std::string& dir, const std::string& arg) {
-  const std::string bin = std::string(QV_BINARY_DIR) + "/programs/utility/QBRANU";
+  // QBRANU is built beside this test program.
+  const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "QBRANU";
   const std::string out = dir + ".out";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -379,6 +382,7 @@ TEST_F(ChecksTest, TheGlobalCheckFromTheMenu) {
       ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
   ui::FixedColourTable colours{ui::standardColourRows()};
   tk.setColourTable(&colours);
+  registerUtilityFunctions(rt, tk);
   vb->keys({'D', key::Enter, key::Esc});
   const operations::MenuPlan plan = utilityMenu(rt, tk);
   EXPECT_EQ(plan.title, "Utilitar qVELTO");
