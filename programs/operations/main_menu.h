@@ -69,6 +69,9 @@ struct MainMenu {
 struct MenuPlan {
   std::vector<MenuPad> pads;
   std::vector<MenuRow> rows;
+  // The bar's title ("" the operations program's) and the entry it opens on.
+  std::string title;
+  int firstEntry = 2;
 };
 
 MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,

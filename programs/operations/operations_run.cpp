@@ -274,6 +274,17 @@ bool loadDictionary(Runtime& rt, const std::string& mode) {
   h_End(rt, level, why);
 }
 
+// 31-33. The background window, the end commands (when the edition has
+// them), the end record and the shutdown.
+[[noreturn]] void endRun(Runtime& rt, ui::Toolkit& tk, const ui::WindowRef& background,
+                         const EditionHooks& ed, OpLog& log, int level, const std::string& why) {
+  tk.destroyWindow(background);
+  coreState(rt).areas.closeAll();
+  if (ed.endCommands()) runEndCommands(rt);
+  closeRunLog(rt, log);
+  stop(rt, level, why);
+}
+
 }  // namespace
 
 void declareRunVariables(Runtime& rt, const EditionHooks& ed) {
@@ -386,7 +397,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   installParamContext(rt);
   // A state table this workstation may not write makes the whole run a
   // consultation: the user is told why before anything else.
-  const bool unattended = !args.mode.empty() && args.mode != "$";
+  const bool unattended = ed.unattended(args.mode);
   // A batch: nobody answers; a question the start-up would ask ends the run.
   auto refuse = [&](const std::vector<std::string>& lines) {
     std::string why;
@@ -405,7 +416,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 9. The dates of the run.
   Date month = state.month.date();
   rt.setVar("DATAVELTO", state.month);
-  rt.setVar("DATAARHIVA", state.archive);
+  if (ed.readsArchiveDate()) rt.setVar("DATAARHIVA", state.archive);
   auto setMonthVars = [&rt](Date m) {
     rt.setVar("DATAAPPL", Value::date(m));
     rt.setVar("DATA_INC", m.empty() ? Value() : Value::date(Date::fromYmd(m.year(), m.month(), 1)));
@@ -414,7 +425,8 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   };
   setMonthVars(month);
   // 10. Mode argument.
-  if (unattended) setImpExpCommand(rt, args.mode);
+  if (const std::string batch = ed.batchCommand(args.mode); !batch.empty())
+    setImpExpCommand(rt, batch);
   ed.mode = args.mode;
   // 11. The hot keys (F6 works once the month dialog exists).
   HotKeyHost keys;
@@ -496,7 +508,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     if (name != kTransactionName && !cs.areas.env().exists(j.journalPath(name))) continue;
     TransactionInfo info;
     auto leftover = j.exists(name, &info);
-    if (leftover && *leftover && unattended) refuse({kUnrecoveredJournalMessage});
+    if (leftover && *leftover && unattended) refuse({ed.leftoverJournalText()});
     if (leftover && *leftover && !recoveryDialog(rt, tk, name, info)) cs.accessMode = "R";
   }
   // 21. Which stock-card browse the menu will offer (not in the operator
@@ -516,19 +528,14 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 24. The initialisation command.
   runStartCommand(rt, "INIT");
   // 25. The batch, then the end (31) without the menu.
-  if (unattended) {
+  if (unattended && !args.unattendedRun) {
     BatchHost bh;
     bh.error = [&rt, &args](const std::string& m) {
       if (args.errorLine) args.errorLine(m);
       (void)logError(rt, nullptr, {m});
     };
     bh.stopRequested = args.stopRequested;
-    const bool done = runBatch(rt, bh);
-    tk.destroyWindow(background);
-    cs.areas.closeAll();
-    runEndCommands(rt);
-    closeRunLog(rt, *log);
-    h_End(rt, done ? 0 : 1);
+    endRun(rt, tk, background, ed, *log, runBatch(rt, bh) ? 0 : 1, "");
   }
   // 26. The code dictionary.
   if (!loadDictionary(rt, ed.xQbrano() ? "R" : "RS")) stop(rt, 1, "");
@@ -537,6 +544,12 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   rt.setVar("NUMEPERIOADA", Value::chr(x_LunaAn(month)));
   // 29. Definable files.
   if (!activateDefinableFiles(rt, ed.mode == "$")) stop(rt, 1, "");
+  // The edition's own unattended run, in place of the menu.
+  if (unattended) {
+    const RunEnd e = args.unattendedRun();
+    if (!e.message.empty() && args.errorLine) args.errorLine(e.message);
+    endRun(rt, tk, background, ed, *log, e.level, e.message);
+  }
   // 30. The main menu: the entries of the subsystems this program has, one
   // row each; a row that names a registry function is there only when that
   // subsystem is part of this program.
@@ -654,10 +667,12 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   };
   const MenuPlan plan = args.menu ? args.menu(rt) : operationsMenu();
   MainMenu mainMenu = buildMainMenu(rt, plan.pads, plan.rows);
-  auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(),
-                             std::string("Gestiunea si contabilitatea activitatii comerciale, "
-                                         "financiare si a stocurilor"),
-                             Value::chr("MENU"), mainMenu.bar, 2, 0, true);
+  const std::string title =
+      plan.title.empty()
+          ? "Gestiunea si contabilitatea activitatii comerciale, financiare si a stocurilor"
+          : plan.title;
+  auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), title, Value::chr("MENU"), mainMenu.bar,
+                             plan.firstEntry, 0, true);
   tk.setExitKey(menu.get(), ui::Key{key::Enter, "", [](ui::Toolkit&, const ui::KeyCall&) {
                                       return Value::logical(true);
                                     }});
@@ -675,13 +690,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     auto [c, i] = ui::menuBarChoice(*menu);
     if (!mainMenu.run(c, i)) break;  // the end entry
   }
-  // 31. The background window and the end commands.
-  tk.destroyWindow(background);
-  cs.areas.closeAll();
-  runEndCommands(rt);
-  // 32-33. End record and shutdown.
-  closeRunLog(rt, *log);
-  h_End(rt, 0);
+  endRun(rt, tk, background, ed, *log, 0, "");
 }
 
 }  // namespace qv::operations

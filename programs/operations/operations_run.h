@@ -26,6 +26,12 @@
 
 namespace qv::operations {
 
+// How a run ends: the exit level and the text it ends with ("" none).
+struct RunEnd {
+  int level = 0;
+  std::string message;
+};
+
 struct MainArgs {
   std::string dataPath;  // the directory of FILES.DBF
   std::string mode;      // "", "$" (troubleshooting) or a batch command
@@ -41,6 +47,10 @@ struct MainArgs {
   // The main menu of an edition with a bar of its own (empty: the
   // operations program's, with the definable files' rows).
   std::function<MenuPlan(Runtime&)> menu;
+  // An edition whose unattended run is not the batch (that step is then
+  // absent): what runs in place of the menu, once the start-up is done; the
+  // run ends with its exit level and text.
+  std::function<RunEnd()> unattendedRun;
 };
 
 // Creates the run's memory variables and the catalogue slot variables.

@@ -1,6 +1,7 @@
 // The edition hooks of the operations program (see edition.h).
 #include "programs/startup/edition.h"
 
+#include "core/journal.h"
 #include "core/shutdown.h"
 
 namespace qv::operations {
@@ -9,6 +10,10 @@ bool EditionHooks::xOptLoc(const std::string& c) const {
   if (c == "$") return mode == "$";
   if (c == "R") return defaultShared;
   return false;
+}
+
+std::string EditionHooks::leftoverJournalText() const {
+  return kUnrecoveredJournalMessage;
 }
 
 std::vector<std::string> EditionHooks::definableFiles() const {

@@ -43,6 +43,19 @@ class EditionHooks {
   // subsystem it does not have, registered by a library it links for others.
   virtual bool withholds(std::string_view /*name*/) const { return false; }
 
+  // How the edition reads the second argument: whether it makes the run
+  // unattended, and the batch command it stores (M_IMPEXPC; "" none).
+  virtual bool unattended(const std::string& arg) const { return !arg.empty() && arg != "$"; }
+  virtual std::string batchCommand(const std::string& arg) const {
+    return unattended(arg) ? arg : "";
+  }
+  // Whether the working month comes with the archive date (DATAARHIVA).
+  virtual bool readsArchiveDate() const { return true; }
+  // Whether the end of the run runs the end commands ("9_").
+  virtual bool endCommands() const { return true; }
+  // What an unattended run ends with when a journal left by a crash waits.
+  virtual std::string leftoverJournalText() const;
+
   std::string mode;           // the mode argument: "" or "$"
   bool defaultShared = true;  // tables open shared by default
 };

@@ -5,18 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "core/journal_binding.h"
 #include "platform/os/textfile.h"
+#include "platform/term/keys.h"
+#include "platform/term/terminal.h"
+#include "platform/term/virtual_backend.h"
+#include "programs/operations/main_menu.h"
 #include "programs/utility/check_output.h"
+#include "programs/utility/register_utility.h"
+#include "programs/utility/utility_edition.h"
 #include "programs/utility/utility_run.h"
 #include "stock/stock_testkit.h"
+#include "ui/toolkit/testkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::utility {
 namespace {
@@ -237,6 +247,159 @@ TEST_F(ChecksTest, EachPlantedFaultAloneThenAllAtOnce) {
   std::sort(all.begin(), all.end());
   EXPECT_EQ(found, all);
   EXPECT_EQ(errNrrw(ws->rt, false) > 0, true);
+}
+
+// QBRANU <dir> <arg> as a real process without a terminal (stdin closed, no
+// TERM), under a timeout: its exit level and what it wrote.
+struct Outcome {
+  int level = -1;
+  std::string out;
+};
+Outcome qbranu(const std::string& dir, const std::string& arg) {
+  // QBRANU is built beside this test program.
+  const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "QBRANU";
+  const std::string out = dir + ".out";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (fd < 0 || in < 0 || ::chdir("/tmp") != 0) ::_exit(100);
+    ::dup2(in, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::unsetenv("TERM");
+    ::setenv("STATION", "B1", 1);
+    const char* argv[] = {"timeout", "120", bin.c_str(), dir.c_str(), arg.c_str(), nullptr};
+    ::execvp("timeout", const_cast<char* const*>(argv));
+    ::_exit(101);
+  }
+  int st = 0;
+  if (pid > 0) ::waitpid(pid, &st, 0);
+  Outcome o;
+  o.level = pid > 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  (void)readWholeFile(Env::posix(), out, &o.out);
+  return o;
+}
+
+// A workstation that died inside a journalled change: the journal is left.
+void leaveJournal(const std::string& dir) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 0;
+    {
+      stock::testing::Workstation w(dir);
+      table::Table& lots = w.t("lotm");
+      Journal& j = runJournal(w.rt);
+      if (!w.ok || !lots.lockFile().ok() || j.begin() != std::optional<bool>(true)) {
+        code = 3;
+      } else {
+        (void)lots.goTo(1);
+        j.write(lots, "lotm", 1, 'E');
+        (void)lots.put(lots.fieldPos("OBS"), Value::chr("SCHIMBAT"));
+        (void)lots.commit(true);
+      }
+      if (code == 0) ::_exit(0);  // dies before the end of the transaction
+    }
+    ::_exit(code);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  ASSERT_EQ(WEXITSTATUS(st), 0);
+}
+
+// The night run as a scheduler meets it: the exit level says whether the
+// check ran whole and clean, and nothing waits for a user.
+TEST_F(ChecksTest, UnattendedAsARealProcess) {
+  ws.reset();
+  for (const char* arg : {"/coer_gl", "/COER_GL"}) {
+    const Outcome clean = qbranu(path, arg);
+    EXPECT_EQ(clean.level, 0) << arg << ": " << clean.out;
+  }
+  // Three errors.
+  ws = std::make_unique<stock::testing::Workstation>(path);
+  add("firm", {{"COD", c("0001")}});
+  add("firm", {{"COD", c("0001")}});
+  cash("990001", {{"TIPIP", c("X")}});
+  add("nomm", {{"COD", c("ZZ01")}, {"UM", c("XYZ")}});
+  ws.reset();
+  const Outcome three = qbranu(path, "/coer_gl");
+  EXPECT_EQ(three.level, 1);
+  EXPECT_NE(three.out.find("Verif.globala terminata cu erori.Nr.erori:      3"), std::string::npos)
+      << three.out;
+  // A table that cannot be opened: interrupted, never a success.
+  ASSERT_TRUE(Env::posix().rename(path + "/FACR.DBF", path + "/FACR.BAK").ok());
+  const Outcome missing = qbranu(path, "/coer_gl");
+  EXPECT_EQ(missing.level, 1);
+  EXPECT_NE(missing.out.find("Verificare coerenta globala intrerupta !"), std::string::npos)
+      << missing.out;
+  {
+    // The report keeps what was found, with the interruptions, without "Stop".
+    stock::testing::Workstation w(path);
+    std::string report;
+    ASSERT_TRUE(readWholeFile(Env::posix(), reportPath(w.rt), &report).ok());
+    EXPECT_NE(report.find("Firma: 0001    este multipla !"), std::string::npos) << report;
+    EXPECT_NE(report.find("           Verificare stocuri intrerupta !\r\n"
+                          "           Verificare coerenta globala intrerupta !"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Stop  "), std::string::npos) << report;
+  }
+  ASSERT_TRUE(Env::posix().rename(path + "/FACR.BAK", path + "/FACR.DBF").ok());
+  // A journal left by a crash ends the run at once.
+  leaveJournal(path);
+  const Outcome journal = qbranu(path, "/coer_gl");
+  EXPECT_EQ(journal.level, 1);
+  EXPECT_NE(journal.out.find(kLeftoverJournal), std::string::npos) << journal.out;
+}
+
+// The headless terminal that keeps every screen it was given: the progress
+// window, which waits for no key, included.
+class ShownScreens : public term::VirtualBackend {
+ public:
+  explicit ShownScreens(std::string* shown) : VirtualBackend(25, 80), shown_(shown) {}
+  void present(const term::CellBuffer& b, int row, int col, int shape) override {
+    for (int r = 0; r < b.rows(); ++r) *shown_ += b.rowText(r) + "\n";
+    VirtualBackend::present(b, row, col, shape);
+  }
+
+ private:
+  std::string* shown_;
+};
+
+// "- coerenta globala" chosen in the menu: its introduction and question,
+// the progress window through the seven phases, then the report in the
+// viewer with what the check found.
+TEST_F(ChecksTest, TheGlobalCheckFromTheMenu) {
+  add("firm", {{"COD", c("0001")}});
+  add("firm", {{"COD", c("0001")}});
+  Runtime& rt = ws->rt;
+  rt.setVar("APELBAT", Value::logical(false));
+  std::string shown;
+  auto* vb = new ShownScreens(&shown);
+  ui::Toolkit& tk =
+      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+  ui::FixedColourTable colours{ui::standardColourRows()};
+  tk.setColourTable(&colours);
+  registerUtilityFunctions(rt, tk);
+  vb->keys({'D', key::Enter, key::Esc});
+  const operations::MenuPlan plan = utilityMenu(rt, tk);
+  EXPECT_EQ(plan.title, "Utilitar qVELTO");
+  EXPECT_EQ(plan.firstEntry, 1);
+  const operations::MainMenu menu = operations::buildMainMenu(rt, plan.pads, plan.rows);
+  ASSERT_FALSE(menu.bar.empty());
+  ASSERT_GE(menu.bar[0].items.size(), 2u);
+  EXPECT_EQ(menu.bar[0].items[1].text, "- coerenta globala                   ");
+  EXPECT_TRUE(menu.run(1, 2));
+  EXPECT_EQ(vb->scriptLeft(), 0u);
+  for (const char* text :
+       {"VERIFICARE COERENTA GLOBALA", "Executati? [D/N] : ", "Coerenta globala",
+        "Faza 1/7 -Coerenta unicitate coduri", "Faza 7/7 -Coerenta nomenclatoare", "\xDB",
+        "Erori de coerenta globala", "Firma: 0001    este multipla !", "Stop  "})
+    EXPECT_NE(shown.find(text), std::string::npos) << text;
+  EXPECT_EQ(errNrrw(rt, false), 1);
+  EXPECT_TRUE(ws->logged("Coerenta globala"));
 }
 
 TEST(CheckTexts, DuplicateEndingsAndTheProgressBar) {

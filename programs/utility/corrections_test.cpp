@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "entity/record/run_tables.h"
+#include "platform/os/textfile.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "programs/utility/check_output.h"
+#include "programs/utility/checks.h"
+#include "programs/utility/utility_run.h"
 #include "stock/stock_testkit.h"
 
 namespace qv::utility {
@@ -104,6 +108,17 @@ class Corrections : public stock::testing::Receipts {
     }
     return out;
   }
+  // The global check unattended: "" when it ran whole without errors,
+  // else its report.
+  std::string globalCheckFindings() {
+    if (!ws->rt.hasVar("APELBAT")) ws->rt.declarePublic("APELBAT", Value::logical(true));
+    (void)errNrrw(ws->rt, true);
+    const bool whole = verCoer(ws->rt, false);
+    if (whole && errNrrw(ws->rt, true) == 0) return "";
+    std::string report;
+    (void)readWholeFile(Env::posix(), reportPath(ws->rt), &report);
+    return report.empty() ? "interrupted" : report;
+  }
   std::vector<std::string> errors;
   CorrectionUi ui() {
     CorrectionUi u;
@@ -184,24 +199,29 @@ TEST_F(Corrections, TheCrossCheckRefusesWhatCannotBeRecoded) {
 TEST_F(Corrections, RecodingToAnExistingItemMergesEveryRow) {
   item("AAA");
   item("BBB");
+  receipt("900001");
+  receipt("900002");
   lot("900001", "AAA", "01", 5, 2);
   lot("900002", "BBB", "01", 5, 0);
   invoice("800001", Date::fromYmd(2024, 3, 5));
   line("800001", "900001", "AAA", "01", 2);
   ws->append("lotf", {{"CHEIE", Value::chr("X")}, {"CODMAT", Value::chr("AAA")}});
   for (const char* partner : {"0001", "0002"}) {
-    ws->append(
-        "furn",
-        {{"FURN", Value::chr(partner)}, {"GRUPA", Value::chr("G")}, {"VELTO", Value::chr("AAA")}});
-    ws->append(
-        "clie",
-        {{"CLIE", Value::chr(partner)}, {"GRUPA", Value::chr("G")}, {"VELTO", Value::chr("AAA")}});
+    ws->append("furn", {{"FURN", Value::chr(partner)},
+                        {"GRUPA", Value::chr("MARF")},
+                        {"VELTO", Value::chr("AAA")}});
+    ws->append("clie", {{"CLIE", Value::chr(partner)},
+                        {"GRUPA", Value::chr("MARF")},
+                        {"VELTO", Value::chr("AAA")}});
   }
   // 0002 already lists BBB: its AAA row is dropped, not doubled.
   ws->append(
       "furn",
-      {{"FURN", Value::chr("0002")}, {"GRUPA", Value::chr("G")}, {"VELTO", Value::chr("BBB")}});
+      {{"FURN", Value::chr("0002")}, {"GRUPA", Value::chr("MARF")}, {"VELTO", Value::chr("BBB")}});
   rundata::closeTables(ws->rt, {"lotm", "tran", "nomm", "facr", "lotf", "furn", "clie"});
+  // The database is coherent before and after: the recoding leaves nothing
+  // for the global check to find.
+  EXPECT_EQ(globalCheckFindings(), "");
   ASSERT_TRUE(holdRecodingTables(ws->rt, 0));
   const CorrectionResult r = recodeItem(ws->rt, "AAA", "BBB", true, ui());
   releaseRecodingTables(ws->rt);
@@ -216,6 +236,8 @@ TEST_F(Corrections, RecodingToAnExistingItemMergesEveryRow) {
   EXPECT_EQ(rows("clie", {"CLIE", "VELTO"}), (std::vector<std::string>{"0001/BBB", "0002/BBB"}));
   for (const char* alias : {"nomm", "lotm", "facr", "furn", "clie"})
     EXPECT_TRUE(ws->t(alias).verifyIndexes().ok()) << alias;
+  rundata::closeTables(ws->rt, {"nomm", "lotm", "facr", "lotf", "furn", "clie"});
+  EXPECT_EQ(globalCheckFindings(), "");
 }
 
 TEST_F(Corrections, RecodingToANewCodeRenamesTheItem) {
