@@ -274,7 +274,7 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
       {journal("M", "Documente"), journal("MR", "Receptii"), journal("MV", "Facturi si iesiri"),
        journal("MVF", "Facturi"), journal("MVR", "Retururi de la clienti"),
        journal("MVI", "Alte iesiri"), journal("MI", "Incasari si plati"), journal("MIC", "Casa"),
-       bankJournal(), revaluationJournal(), journal("MII", "TVA la incasare devenit exigibil"),
+       bankJournal(), revaluationJournal(), journal("MII", "TVA la incasare exigibil"),
        journal("MIOL", "Provizioane facturi clienti")}));
   return fillRows(
       env, dir, "tdoc",
