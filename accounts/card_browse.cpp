@@ -84,11 +84,47 @@ std::vector<entity::BrowseColumn> columns(Side side) {
   return v;
 }
 
-// After an extraction the browse starts again from the top.
-void fromTop(Runtime& rt, const entity::EntityDef& def, bool done) {
+// The screen of the stored currency kind: "L" the lei rows (2), "V" the
+// currency rows (3), otherwise all (1).
+int kindScreen(Runtime& rt, Side side) {
+  Selection s;
+  Levels l;
+  if (!storedCriteria(rt, side, &s, &l)) return 1;
+  return s.currency == 'L' ? 2 : s.currency == 'V' ? 3 : 1;
+}
+
+// After an extraction the browse starts again from the top, on the screen
+// of the new currency kind.
+void afterExtraction(Runtime& rt, const entity::EntityDef& def, Side side, bool done) {
+  if (!done) return;
   ui::Toolkit* tk = ui::uiOf(rt);
   ui::Window* w = entity::currentBrowse(rt, def);
-  if (done && tk && w) ui::hfHome(*tk, *w);
+  if (tk && w) ui::hfHome(*tk, *w);
+  rt.setVar("X_FLGECRAN", Value::num(kindScreen(rt, side)));
+}
+
+// When an entry of the browse's menus is offered: on the screens listed
+// (none: every one), not on cards ordered by document date ("D") unless
+// `byDocDate`, only on cards grouped last by invoice with `byInvoice`. Read
+// from the screen shown and the stored criteria whenever the menus are
+// built.
+struct Offered {
+  std::vector<int> screens;
+  bool byDocDate = true;
+  bool byInvoice = false;
+};
+std::function<bool(Runtime&)> offeredWhen(Side side, Offered o) {
+  return [side, o](Runtime& rt) {
+    Selection s;
+    Levels l;
+    (void)storedCriteria(rt, side, &s, &l);
+    const Value v = rt.getVar("X_FLGECRAN");
+    const int screen = v.isNum() ? static_cast<int>(v.num()) : 1;
+    if (!o.screens.empty() &&
+        std::find(o.screens.begin(), o.screens.end(), screen) == o.screens.end())
+      return false;
+    return (o.byDocDate || !s.byDocDate) && (!o.byInvoice || l.last() == 'F');
+  };
 }
 
 }  // namespace
@@ -118,13 +154,7 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
   d->layouts[2].rows = [](Runtime&, table::Table& t) { return !isBlank(text(t, "MONEDA")); };
   d->layouts[2].rowsText = kCurrencyRows;
   // The browse opens on the screen of the stored currency kind.
-  d->firstLayout = [](Runtime&, table::Table& t) {
-    const std::uint32_t at = t.eof() ? 0 : t.recNo();
-    (void)t.goTop();
-    const char kind = t.eof() ? ' ' : Selection::parse(text(t, "FILTRU")).currency;
-    if (at) (void)t.goTo(at);
-    return kind == 'L' ? 2 : kind == 'V' ? 3 : 1;
-  };
+  d->firstLayout = [side](Runtime& rt, table::Table&) { return kindScreen(rt, side); };
   if (levels.last() == 'F')
     d->layouts.push_back(
         {std::string("4. ") + who + " - date TVA      ",
@@ -151,7 +181,9 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
   extract.beforeLists = true;
   const char* fn = c ? "FACF_EXTRAGE" : "FURF_EXTRAGE";
   auto run = [self, side](ExtractRequest r) {
-    return [self, side, r](Runtime& rt) { fromTop(rt, *self, cardsExtract(rt, side, r)); };
+    return [self, side, r](Runtime& rt) {
+      afterExtraction(rt, *self, side, cardsExtract(rt, side, r));
+    };
   };
   extract.entries = {{"Vizualizare criterii", fn},
                      {"Extragere noua", fn},
@@ -168,39 +200,46 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
     extract.entries.emplace_back(p.menu, fn);
     extract.actions.push_back(run({.mode = 'N', .preset = &p}));
   }
+  // The operations differ by screen: the revaluation on the currency
+  // screen, the provisions on the first one of cards grouped last by
+  // invoice.
   entity::MenuEntry operations;
   operations.caption = " Operatii ";
   operations.beforeLists = true;
   operations.entries = {{"Reevaluare facturi externe ", c ? "FACF_REEV" : "FURF_REEV"}};
   operations.actions = {[side](Runtime& rt) { (void)cardsRevalue(rt, side); }};
-  if (c && levels.last() == 'F') {
+  operations.offered = {offeredWhen(side, {.screens = {3}, .byDocDate = false})};
+  if (c) {
     operations.entries.emplace_back("Calcul provizioane ", "FACF_PROV");
     operations.actions.push_back([](Runtime& rt) { (void)cardsProvisions(rt); });
+    operations.offered.push_back(offeredWhen(side, {.screens = {1}, .byInvoice = true}));
   }
   d->extraMenu = {extract, operations};
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
   const std::string pre = c ? "FACF" : "FURF";
-  // The lists: the VAT cards and balance only when the last level is "F".
-  const bool byInvoice = levels.last() == 'F';
+  // The lists differ by screen: the rows' list everywhere; the others not
+  // on cards by document date; the VAT pair only on cards grouped last by
+  // invoice; the age list on the screens of every row; the penalties on the
+  // lei screen.
+  auto list = [side](const char* caption, std::string call, int argument, Offered o) {
+    entity::ListDef l{caption, "", "", {}, std::move(call), argument};
+    l.when = offeredWhen(side, std::move(o));
+    return l;
+  };
+  const Offered always, noDocDate{.byDocDate = false};
   d->lists = {
-      {c ? "Facturi clienti/Incasari " : "Facturi furnizori/Plati ", "", "", {}, pre + "_PRINT", 0},
-      {c ? "Fise clienti" : "Fise furnizori", "", "", {}, pre + "_FISA", 0},
-      {c ? "Balanta clienti" : "Balanta furnizori", "", "", {}, pre + "_BALANTA", 0},
-      {c ? "Balanta incasari restante" : "Balanta plati restante",
-       "",
-       "",
-       {},
-       pre + "_BALPLREST",
-       0}};
-  if (byInvoice) {
-    d->lists.push_back(
-        {c ? "Fise TVA la incasare" : "Fise TVA la plata", "", "", {}, pre + "_FISA", 1});
-    d->lists.push_back(
-        {c ? "Balanta TVA la incasare" : "Balanta TVA la plata", "", "", {}, pre + "_BALANTA", 1});
-  }
-  d->lists.push_back({"Penalitati de intirziere", "", "", {}, pre + "_PENAL", 0});
-  d->lists.push_back({"Liste utilizator", "", "", {}, user, 0});
-  d->lists.push_back({"Export in Excel ", "", "", {}, "X_XLS", 0});
+      list(c ? "Facturi clienti/Incasari " : "Facturi furnizori/Plati ", pre + "_PRINT", 0, always),
+      list(c ? "Fise clienti" : "Fise furnizori", pre + "_FISA", 0, noDocDate),
+      list(c ? "Balanta clienti" : "Balanta furnizori", pre + "_BALANTA", 0, noDocDate),
+      list(c ? "Balanta incasari restante" : "Balanta plati restante", pre + "_BALPLREST", 0,
+           {.screens = {1, 4}, .byDocDate = false}),
+      list(c ? "Fise TVA la incasare" : "Fise TVA la plata", pre + "_FISA", 1,
+           {.byDocDate = false, .byInvoice = true}),
+      list(c ? "Balanta TVA la incasare" : "Balanta TVA la plata", pre + "_BALANTA", 1,
+           {.byDocDate = false, .byInvoice = true}),
+      list("Penalitati de intirziere", pre + "_PENAL", 0, {.screens = {2}}),
+      list("Liste utilizator", user, 0, noDocDate),
+      list("Export in Excel ", "X_XLS", 0, noDocDate)};
   return d;
 }
 

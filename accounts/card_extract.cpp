@@ -279,12 +279,14 @@ std::vector<std::size_t> byDate(const std::vector<T>& v, F day) {
 
 class Run {
  public:
-  Run(Runtime& rt, Side side, const Selection& sel, const Levels& levels, const EscapePoll& esc)
+  Run(Runtime& rt, Side side, const Selection& sel, const Levels& levels, const EscapePoll& esc,
+      const Progress& progress)
       : rt_(rt),
         side_(side),
         sel_(sel),
         lv_(levels),
         esc_(esc),
+        progress_(progress),
         method_(revaluationMethod(rt, side)),
         selection_(sel.present()),
         filtru_(sel.compose(side)) {}
@@ -297,6 +299,10 @@ class Run {
   void error(std::string line, bool flag = true) {
     out_.errors.push_back(std::move(line));
     if (flag) out_.showErrors = true;
+  }
+  void reading(const std::string& journal, const std::string& type, const std::string& nr,
+               Date day) const {
+    if (progress_) progress_(journal, type + "/" + rtrimBlanks(nr), day);
   }
   bool escaped() {
     if (!esc_ || !esc_()) return false;
@@ -335,6 +341,7 @@ class Run {
   Selection sel_;
   Levels lv_;
   const EscapePoll& esc_;
+  const Progress& progress_;
   std::string method_;
   bool selection_;
   std::string filtru_;
@@ -523,6 +530,7 @@ void Run::documents() {
     const Source& s = sources_[i];
     const Working& head = s.head();
     if (head.data > sel_.end) break;
+    reading(head.jur, head.tipdoc, head.nr, head.data);
     if (customers() && head.jur != "MVF  ") continue;
     if (!validated(head) || !payable(head)) continue;
     if (escaped()) return;
@@ -566,6 +574,7 @@ void Run::settlementsByDate() {
   for (std::size_t i : byDate(cash_, [](const CashRow& c) { return c.data; })) {
     const CashRow& c = cash_[i];
     if (c.data > sel_.end) break;
+    reading(c.nrjur, c.tipdoc, c.nrdoc, c.data);
     if (!contains(c.stare, 'V') || c.tipip != texts().settles || isBlank(c.nrfac)) continue;
     // The line settled: an invoice's only one (kind blank), a receipt's by
     // its creditor kind.
@@ -746,8 +755,8 @@ bool totalCards(Runtime& rt, Side side, std::vector<CardRow>& rows, const std::s
 }
 
 Extraction extractCards(Runtime& rt, Side side, const Selection& sel, const Levels& levels,
-                        const EscapePoll& esc) {
-  return Run(rt, side, sel, levels, esc).run();
+                        const EscapePoll& esc, const Progress& progress) {
+  return Run(rt, side, sel, levels, esc, progress).run();
 }
 
 std::string errorListPath(Runtime& rt, Side side) {

@@ -23,7 +23,7 @@
 //     values (account, partner, due dates, VAT operation), never those of
 //     its last return.
 //
-// Contents: Extraction, EscapePoll, extractCards, totalCards, errorListPath.
+// Contents: Extraction, EscapePoll, Progress, extractCards, totalCards, errorListPath.
 #pragma once
 
 #include <functional>
@@ -46,9 +46,13 @@ struct Extraction {
 
 // Polled between documents: true when the user pressed Esc.
 using EscapePoll = std::function<bool()>;
+// Told of each document read (the journal, type "/" number and date of an
+// invoice, a receipt or a settlement), for the progress line.
+using Progress =
+    std::function<void(const std::string& journal, const std::string& document, Date day)>;
 
 Extraction extractCards(Runtime& rt, Side side, const Selection& sel, const Levels& levels,
-                        const EscapePoll& esc = {});
+                        const EscapePoll& esc = {}, const Progress& progress = {});
 
 // Steps 12 and 14 over rows sorted by CHEIE: nets every opening row, appends
 // the totals row of each card, sets RS and drops the empty cards. `method`

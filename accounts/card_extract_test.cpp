@@ -59,6 +59,25 @@ TEST_F(Cards, CollectionsPerInvoiceOrByDateGiveTheSameCards) {
   }
 }
 
+// The progress line is told each document and, without a selection, each
+// settlement read, up to the period end.
+TEST_F(Cards, TheProgressLineIsToldEachDocumentRead) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 3), .val = 250});
+  cash({.nrfac = "000001", .day = ymd(2024, 6, 12), .lei = 250});
+  invoice({.nr = "000002", .day = ymd(2024, 7, 2), .val = 80});  // after the period
+  std::vector<std::string> told;
+  const Progress progress = [&](const std::string& journal, const std::string& document, Date day) {
+    char d[9] = {0};
+    day.toDtos(d);
+    told.push_back(journal + "|" + document + "|" + d);
+  };
+  ASSERT_TRUE(
+      extractCards(ws->rt, Side::Customers, june(), Levels::parse("E   "), {}, progress).done);
+  for (const char* read : {"MVF  |FTVA /000001|20240603", "MIC  |CHIT /C1|20240612"})
+    EXPECT_NE(std::find(told.begin(), told.end(), read), told.end()) << read;
+  for (const std::string& t : told) EXPECT_EQ(t.find("000002"), std::string::npos) << t;
+}
+
 TEST_F(Cards, ACardNettingToZeroWithoutMovementsVanishes) {
   invoice({.nr = "000001", .day = ymd(2024, 4, 2), .val = 500});
   cash({.nrfac = "000001", .day = ymd(2024, 5, 2), .lei = 500});

@@ -1,7 +1,9 @@
 // The customer cards on the headless terminal with scripted keys: an
 // extraction through the form "EXTRAGERE" with a preset's criteria, a
-// refused form, the row view and the question on leaving; and a second
-// workstation refused the cards while the first holds them.
+// refused form, the row view and the question on leaving;
+// the menus of each screen, the screen after an extraction inside the
+// browse, the typed filters a list leaves out; and a second workstation
+// refused the cards while the first holds them.
 #include <gtest/gtest.h>
 
 #include "accounts/cards_testkit.h"
@@ -95,6 +97,133 @@ TEST_F(CardScreens, ScreensTwoAndThreeShowTheirRows) {
   ASSERT_FALSE(third.empty());
   EXPECT_NE(third.find("000002"), std::string::npos) << third;
   EXPECT_EQ(third.find("000001"), std::string::npos) << third;
+}
+
+// The customer cards' browse driven by keys: what a pull-down of the bar
+// offers, the screens recorded while it was open.
+class CardMenus : public CardScreens {
+ protected:
+  // "Listare" and "Operatii" opened on a screen (chosen through "Fereastra"
+  // unless 0: the one the browse opens on); an "Operatii" offering nothing
+  // only beeps. Leaving keeps the cards.
+  std::string pullDowns(int chosen, bool operations) {
+    if (chosen) {
+      keys().keys({key::Enter});
+      for (int i = 1; i < chosen; ++i) keys().keys({key::Down});
+      keys().keys({key::Enter, key::Esc});
+    }
+    keys().keys({key::Right, key::Right, key::Right, key::Right, key::Enter, key::Esc, key::Left,
+                 key::Enter});
+    if (operations) keys().keys({key::Esc});
+    return leave();
+  }
+  // Esc to the question, "N"; every screen of the run joined.
+  std::string leave() {
+    keys().keys({key::Esc});
+    keys().type("N");
+    keys().keys({key::Enter});
+    EXPECT_TRUE(run("OP_FACF('')").logical());
+    EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+    std::string all;
+    for (const std::string& s : screen->screens) all += s;
+    return all;
+  }
+};
+
+// The menus follow the screen shown and the stored criteria: the age list
+// and the VAT pair where the Part's table puts them, the penalties only on
+// the lei screen, the revaluation only on the currency screen, the
+// provisions on the first screen of cards by invoice; cards by document
+// date ("D") list only their documents and penalties.
+TEST_F(CardMenus, ThePullDownsDifferByScreen) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 5), .val = 100});
+  invoice({.nr = "000002", .day = ymd(2024, 6, 6), .val = 490, .moneda = "EUR", .dol = 100});
+  ASSERT_TRUE(extract(june(), " B F").done);
+  const char* kEntries[] = {"Calcul provizioane",        "Reevaluare facturi externe",
+                            "Balanta incasari restante", "Fise TVA la incasare",
+                            "Penalitati de intirziere",  "Balanta clienti"};
+  struct Case {
+    int screen;
+    const char* offered;  // per entry above: "1" offered, "0" not
+  } cases[] = {{1, "101101"}, {2, "000111"}, {3, "010101"}, {4, "001101"}};
+  for (const Case& c : cases) {
+    const std::string all =
+        pullDowns(c.screen == 1 ? 0 : c.screen, c.offered[0] == '1' || c.offered[1] == '1');
+    for (std::size_t i = 0; i < 6; ++i)
+      EXPECT_EQ(all.find(kEntries[i]) != std::string::npos, c.offered[i] == '1')
+          << "screen " << c.screen << ": " << kEntries[i];
+  }
+  // By document date: the lei screen offers the documents and the penalties.
+  Selection s = june('L');
+  s.byDocDate = true;
+  ASSERT_TRUE(extract(s, "  EF").done);
+  const std::string all = pullDowns(0, false);
+  EXPECT_NE(all.find("Facturi clienti/Incasari"), std::string::npos);
+  EXPECT_NE(all.find("Penalitati de intirziere"), std::string::npos);
+  for (const char* gone : {"Balanta clienti", "Liste utilizator", "Export in Excel"})
+    EXPECT_EQ(all.find(gone), std::string::npos) << gone;
+}
+
+// An extraction run inside the browse turns it to the screen of its
+// currency kind, and the menus with it.
+TEST_F(CardMenus, AnExtractionTurnsTheBrowseToItsScreen) {
+  invoice({.nr = "000002", .day = ymd(2024, 3, 6), .val = 490, .moneda = "EUR", .dol = 100});
+  ASSERT_TRUE(extract(june(), "E   ").done);
+  // Extragere, the preset "- fise in valuta" (the sixth from the end), the
+  // form accepted; Esc closes the pull-down; then "Operatii".
+  keys().keys({key::Right, key::Right, key::Enter, key::End});
+  for (int i = 0; i < 5; ++i) keys().keys({key::Up});
+  keys().keys({key::Enter, key::ctrl('W'), key::Esc, key::Right, key::Enter, key::Esc});
+  const std::string all = leave();
+  const std::size_t turned = all.find("Fise clienti [3. Clienti in valuta]");
+  ASSERT_NE(turned, std::string::npos) << screen->screens.back();
+  EXPECT_NE(all.find("Fise clienti [1. Clienti in lei si valuta]"), std::string::npos);
+  EXPECT_NE(all.find("Reevaluare facturi externe", turned), std::string::npos);
+}
+
+// While a list prints, the browse's typed filters are cleared except the
+// partner's on cards grouped by partner (and the invoice's, "#0"); the
+// browse has its filter back afterwards.
+TEST_F(CardMenus, AListClearsTheTypedFiltersItDoesNotKeep) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 5), .val = 100});
+  invoice({.nr = "000002", .day = ymd(2024, 6, 6), .val = 200, .partner = "0002"});
+  // Esc for the viewer once it shows the list, then for the pull-down, the
+  // browse and the question (the cards kept).
+  auto recording = screen->tk->hooks().idle;
+  bool listed = false;
+  screen->tk->hooks().idle = [&](std::string_view s) {
+    recording(s);
+    listed = listed || screen->shown(" TOTAL:");
+    if (s == "<" && keys().scriptLeft() == 0 && listed) keys().keys({key::Esc});
+  };
+  struct Case {
+    const char* levels;
+    bool everyPartner;  // the list covers the partner filtered out
+  } cases[] = {{"A   ", true}, {"E   ", false}};
+  for (const Case& c : cases) {
+    listed = false;
+    ASSERT_TRUE(extract(june('L'), c.levels).done);
+    // "F-0002" typed under the partner column; "Listare", its first entry,
+    // the list dialog's destination "ECRAN".
+    keys().type("F-0002");
+    keys().keys({key::Right, key::Right, key::Right, key::Right, key::Enter, key::Enter});
+    keys().keys({key::End, key::Down, key::Down, key::Down, key::Enter, key::Enter});
+    EXPECT_TRUE(run("OP_FACF('')").logical()) << screen->screens.back();
+    std::size_t list = 0;
+    while (list < screen->screens.size() &&
+           screen->screens[list].find(" TOTAL:") == std::string::npos)
+      ++list;
+    ASSERT_LT(list, screen->screens.size()) << c.levels;
+    const std::string& printed = screen->screens[list];
+    EXPECT_NE(printed.find("000002"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("000001") != std::string::npos, c.everyPartner) << printed;
+    // Back in the browse, the filter typed: partner 0002's row only.
+    std::string back;
+    for (const std::string& shown : screen->screens)
+      if (shown.find("Fise clienti [") != std::string::npos) back = shown;
+    EXPECT_NE(back.find("F-0002"), std::string::npos) << back;
+    EXPECT_EQ(back.find("000001"), std::string::npos) << back;
+  }
 }
 
 // One workstation at a time works with the customer cards.

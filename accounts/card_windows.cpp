@@ -68,17 +68,26 @@ EscapePoll escapePoll(ui::Toolkit& tk) {
   };
 }
 
-// The stored criteria of the current row (the first when none).
-bool storedCriteria(Runtime& rt, Side side, Selection* s, Levels* l) {
-  table::Table* t = area(rt, cardAlias(side));
-  if (!t) return false;
-  const std::uint32_t at = t->eof() ? 0 : t->recNo();
-  if (!at) (void)t->goTop();
-  if (t->eof()) return false;
-  *s = Selection::parse(rundata::text(*t, "FILTRU"));
-  *l = Levels::parse(rundata::text(*t, "GRUPARE"));
-  if (!at) (void)t->goTop();
-  return true;
+// Row 14 while the extraction reads: "Jurnal:", "Document:" and "Data: "
+// of the document read, each drawn again only when it changes.
+Progress progressLine(ui::Toolkit& tk) {
+  auto shown = std::make_shared<std::vector<std::string>>();
+  return [&tk, shown](const std::string& journal, const std::string& document, Date day) {
+    constexpr int kRow = 14;
+    term::Terminal& term = tk.term();
+    if (shown->empty()) {
+      term.say(kRow, 0, std::string(static_cast<std::size_t>(tk.maxCol() + 1), ' '));
+      shown->assign(3, std::string(1, '\0'));
+    }
+    const std::string now[3] = {padRight(journal, 5), padRight(document, 27), dtoc(day)};
+    constexpr int kCols[3] = {2, 16, 54};
+    constexpr const char* kLabels[3] = {"Jurnal:", "Document:", "Data: "};
+    for (std::size_t i = 0; i < 3; ++i) {
+      if ((*shown)[i] == now[i]) continue;
+      term.say(kRow, kCols[i], kLabels[i] + now[i]);
+      (*shown)[i] = now[i];
+    }
+  };
 }
 
 // The grouping criteria as the form and PE_HLP show them.
@@ -275,6 +284,16 @@ std::string dayText(Date d) {
 
 }  // namespace
 
+bool storedCriteria(Runtime& rt, Side side, Selection* s, Levels* l) {
+  table::Table* t = area(rt, cardAlias(side));
+  if (!t) return false;
+  if (t->eof()) (void)t->goTop();
+  if (t->eof()) return false;
+  *s = Selection::parse(rundata::text(*t, "FILTRU"));
+  *l = Levels::parse(rundata::text(*t, "GRUPARE"));
+  return true;
+}
+
 bool levelHelp(Runtime& rt, int top, int left) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return false;
@@ -332,7 +351,10 @@ bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r) {
   }
   if (!criteriaForm(rt, *tk, side, r.mode, &s, &l)) return false;
   tk->mesHlp("Asteptati !");
-  const Extraction x = extractCards(rt, side, s, l, escapePoll(*tk));
+  // The progress line's row comes back as it was.
+  const std::string under = tk->term().save(14, 0, 14, tk->maxCol());
+  const Extraction x = extractCards(rt, side, s, l, escapePoll(*tk), progressLine(*tk));
+  tk->term().restore(14, 0, 14, tk->maxCol(), under);
   tk->mesHlp("");
   if (!x.done && !x.error.empty()) rundata::sayError(rt, x.error, 1);
   if (x.showErrors)

@@ -5,8 +5,8 @@
 //
 // Layer: accounts, over the toolkit's forms and option windows.
 //
-// Contents: ExtractRequest, cardsExtract, levelHelp, cardsView, leaveCards,
-//           cardsRevalue, cardsVatDue, cardsProvisions.
+// Contents: storedCriteria, ExtractRequest, cardsExtract, levelHelp, cardsView,
+//           leaveCards, cardsRevalue, cardsVatDue, cardsProvisions.
 #pragma once
 
 #include <string>
@@ -16,6 +16,10 @@
 #include "platform/formula/runtime.h"
 
 namespace qv::accounts {
+
+// The criteria stored in the current row of the cards (the first when none,
+// the table left there); false when the cards are empty.
+bool storedCriteria(Runtime& rt, Side side, Selection* s, Levels* l);
 
 // What the extraction menu asks for.
 struct ExtractRequest {

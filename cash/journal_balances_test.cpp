@@ -97,7 +97,9 @@ TEST_F(JournalBalances, TheParametersFaultsAreListedAndGoOn) {
   ASSERT_EQ(r.groups.size(), 1u);
   EXPECT_EQ(r.groups[0].code, "MI   ");
   EXPECT_EQ(r.currencies, std::vector<std::string>{"EUR"});
-  ASSERT_EQ(r.details.size(), 2u);
+  // The demo's journals with rows under MI: the cash, the bank and the
+  // month-end journals MIR, MII and MIOL (their openings are empty).
+  ASSERT_EQ(r.details.size(), 5u);
   EXPECT_DOUBLE_EQ(r.groups[0].lei, 9950);
 }
 

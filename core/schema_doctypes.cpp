@@ -202,6 +202,13 @@ Row bankJournal() {
   return r;
 }
 
+// The journal of the month-end revaluations of the euro invoices.
+Row revaluationJournal() {
+  Row r = journal("MIR", "Reevaluari facturi in valuta");
+  r.emplace_back("MONEDA", txt("EUR"));
+  return r;
+}
+
 Row docType(const char* jur, const char* code, const char* model, const char* name,
             std::string descr, const char* dest = "") {
   return {{"NRJUR", txt(jur)},      {"COD", txt(code)},
@@ -262,11 +269,13 @@ void appendDocTypeTables(std::vector<TableSchema>& v) {
 }
 
 Status fillDocTypeTables(Env& env, const std::string& dir) {
-  QV_TRY(fillRows(env, dir, "tjur",
-                  {journal("M", "Documente"), journal("MR", "Receptii"),
-                   journal("MV", "Facturi si iesiri"), journal("MVF", "Facturi"),
-                   journal("MVR", "Retururi de la clienti"), journal("MVI", "Alte iesiri"),
-                   journal("MI", "Incasari si plati"), journal("MIC", "Casa"), bankJournal()}));
+  QV_TRY(fillRows(
+      env, dir, "tjur",
+      {journal("M", "Documente"), journal("MR", "Receptii"), journal("MV", "Facturi si iesiri"),
+       journal("MVF", "Facturi"), journal("MVR", "Retururi de la clienti"),
+       journal("MVI", "Alte iesiri"), journal("MI", "Incasari si plati"), journal("MIC", "Casa"),
+       bankJournal(), revaluationJournal(), journal("MII", "TVA la incasare exigibil"),
+       journal("MIOL", "Provizioane facturi clienti")}));
   return fillRows(
       env, dir, "tdoc",
       {docType("MR", "NIR", "A", "Nota de receptie",
@@ -293,7 +302,12 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
                sections({{"MACHETA", "+"}, {"CONTARE", kCashPaymentPosting}})),
        docType("MIB", "INCB", "A", "Incasare banca", sections({{"MACHETA", "I+"}})),
        docType("MIB", "PLB", "A", "Plata banca", sections({{"MACHETA", "+"}})),
-       docType("MIB", "REEV", "A", "Reevaluare valuta", sections({{"MACHETA", "C"}}))});
+       docType("MIB", "REEV", "A", "Reevaluare valuta", sections({{"MACHETA", "C"}})),
+       // The records of the month-end generators of the account cards.
+       docType("MIR", "REVC", "A", "Reevaluare facturi clienti", ""),
+       docType("MIR", "REVF", "A", "Reevaluare facturi furnizori", ""),
+       docType("MIOL", "PRV", "A", "Provizion facturi clienti", ""),
+       docType("MII", "TVAI", "A", "TVA la incasare exigibil", "")});
 }
 
 }  // namespace qv::schema

@@ -338,7 +338,9 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month) {
                     {"STARE", txt("V")},
                     upd}}));
   // The cash and bank register: the opening balance of each journal (sheet
-  // year + "0000"), the cash in lei, the bank in euro.
+  // year + "0000"), the cash in lei, the bank in euro; the journals of the
+  // account cards' month-end records opened empty: the revaluations in
+  // euro, the VAT made due and the provisions in lei.
   auto opening = [&](const char* journal, const char* currency, double amount, double lei) {
     return Row{{"NRJUR", txt(journal)},
                {"NRFILA", nr(0)},
@@ -355,8 +357,10 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month) {
                {"SUMA", num(lei)},
                upd};
   };
-  QV_TRY(fillRows(env, dir, "inc",
-                  {opening("MIC", "", 0, 5000), opening("MIB", "EUR", 1000, 4950)}));
+  QV_TRY(
+      fillRows(env, dir, "inc",
+               {opening("MIC", "", 0, 5000), opening("MIB", "EUR", 1000, 4950),
+                opening("MIR", "EUR", 0, 0), opening("MII", "", 0, 0), opening("MIOL", "", 0, 0)}));
   return fillRows(env, dir, "lotm",
                   {{{"NRTRAN", nr(1)},
                     {"CODMAT", txt("CALC01")},

@@ -182,30 +182,65 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   std::vector<ui::BCmd> bar;
   ui::WindowRef menu;
   const MenuCaptions m = def.menuFor ? def.menuFor(*t) : def.menu;
-  if (offered.size() > 1) {
-    // The mark column of the layouts' entries: the chosen one marked.
-    auto marked = [&def](int n, bool chosen) {
-      if (!def.markLayouts) return captionOf(def, n);
-      return std::string(chosen ? "\x10 " : "  ") + captionOf(def, n);
+  // The commands whose entries depend on the layout or the table (ListDef::
+  // when, MenuEntry::offered): their place in the bar and how their entries
+  // are built; built again after a layout change and after each command.
+  std::vector<std::pair<int, std::function<std::vector<ui::PCmd>()>>> varying;
+  // Such a command offering nothing on this screen beeps.
+  auto mayBeEmpty = [](ui::BCmd c) {
+    c.action = [](ui::Toolkit& k, ui::Window&) {
+      k.beepErr();
+      return Value::logical(true);
     };
-    const int command = static_cast<int>(bar.size()) + 1;
+    return c;
+  };
+  auto refreshOffers = [&] {
+    for (auto& [command, build] : varying)
+      if (std::vector<ui::PCmd>* entries = menu ? ui::menuBarItems(*menu, command) : nullptr)
+        *entries = build();
+  };
+  // The mark column of the layouts' entries: the chosen one marked.
+  auto marked = [&def](int n, bool chosen) {
+    if (!def.markLayouts) return captionOf(def, n);
+    return std::string(chosen ? "\x10 " : "  ") + captionOf(def, n);
+  };
+  const int layoutsCommand = offered.size() > 1 ? 1 : 0;
+  // A layout chosen (from the layouts' pull-down `pull`, or by a command
+  // that set X_FLGECRAN).
+  auto switchTo = [&](int n, ui::Window* pull) {
+    layout = n;
+    rt.setVar("X_FLGECRAN", Value::num(n));
+    const bool narrows = rows.narrowed || def.layouts[static_cast<std::size_t>(n - 1)].rows;
+    layoutRows(n);
+    relayout(n);
+    if (narrows) ui::hfHome(tk, *bw);
+    // The mark moves in the pull-down open and in the bar's entries.
+    for (std::vector<ui::PCmd>* entries :
+         {pull ? ui::pullDownItems(*pull) : nullptr,
+          menu && layoutsCommand ? ui::menuBarItems(*menu, layoutsCommand) : nullptr})
+      for (std::size_t i = 0; entries && i < offered.size() && i < entries->size(); ++i)
+        (*entries)[i].text = marked(offered[i], offered[i] == n);
+    refreshOffers();
+  };
+  // After a command: a layout it chose through X_FLGECRAN is shown, the
+  // entries that depend on the table are offered again.
+  auto afterCommand = [&] {
+    const Value v = rt.getVar("X_FLGECRAN");
+    const int n = v.isNum() ? static_cast<int>(v.num()) : layout;
+    if (n != layout && std::find(offered.begin(), offered.end(), n) != offered.end()) {
+      switchTo(n, nullptr);
+      return;
+    }
+    rt.setVar("X_FLGECRAN", Value::num(layout));
+    refreshOffers();
+  };
+  if (offered.size() > 1) {
     std::vector<ui::PCmd> items;
     for (int n : offered) {
-      items.push_back(ui::newPCmd(
-          marked(n, n == layout), [&, n, marked, command](ui::Toolkit&, ui::Window& pull) {
-            layout = n;
-            rt.setVar("X_FLGECRAN", Value::num(n));
-            const bool narrows = rows.narrowed || def.layouts[static_cast<std::size_t>(n - 1)].rows;
-            layoutRows(n);
-            relayout(n);
-            if (narrows) ui::hfHome(tk, *bw);
-            // The mark moves in the pull-down open and in the bar's entries.
-            for (std::vector<ui::PCmd>* entries :
-                 {ui::pullDownItems(pull), menu ? ui::menuBarItems(*menu, command) : nullptr})
-              for (std::size_t i = 0; entries && i < offered.size() && i < entries->size(); ++i)
-                (*entries)[i].text = marked(offered[i], offered[i] == n);
-            return Value::logical(true);
-          }));
+      items.push_back(ui::newPCmd(marked(n, n == layout), [&, n](ui::Toolkit&, ui::Window& pull) {
+        switchTo(n, &pull);
+        return Value::logical(true);
+      }));
     }
     if (def.windowLinks)
       for (auto& [caption, run] : def.windowLinks(rt)) {
@@ -247,6 +282,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
         tk.beepErr();
       }
       ui::hfRefrAll(tk, *bw);
+      afterCommand();
       return Value::logical(true);
     };
   };
@@ -259,21 +295,33 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
         bar.push_back(ui::newBCmd(e.caption, byName(e.name)));
         continue;
       }
-      std::vector<ui::PCmd> items;
-      for (std::size_t i = 0; i < e.entries.size(); ++i) {
-        const auto& [caption, name] = e.entries[i];
-        if (i < e.actions.size() && e.actions[i]) {
-          items.push_back(ui::newPCmd(caption, [&, run = e.actions[i]](ui::Toolkit&, ui::Window&) {
-            run(rt);
-            ui::hfRefrAll(tk, *bw);
-            return Value::logical(true);
-          }));
-        } else {
-          items.push_back(name.empty() ? ui::newPCmd(caption, {})
-                                       : ui::newPCmd(caption, byName(name)));
+      // Kept by `varying` beyond this loop: the entry by its address.
+      auto build = [&, entry = &e] {
+        std::vector<ui::PCmd> items;
+        for (std::size_t i = 0; i < entry->entries.size(); ++i) {
+          if (i < entry->offered.size() && entry->offered[i] && !entry->offered[i](rt)) continue;
+          const auto& [caption, name] = entry->entries[i];
+          if (i < entry->actions.size() && entry->actions[i]) {
+            items.push_back(
+                ui::newPCmd(caption, [&, run = entry->actions[i]](ui::Toolkit&, ui::Window&) {
+                  run(rt);
+                  ui::hfRefrAll(tk, *bw);
+                  afterCommand();
+                  return Value::logical(true);
+                }));
+          } else {
+            items.push_back(name.empty() ? ui::newPCmd(caption, {})
+                                         : ui::newPCmd(caption, byName(name)));
+          }
         }
+        return items;
+      };
+      if (e.offered.empty()) {
+        bar.push_back(ui::newBCmd(e.caption, build()));
+        continue;
       }
-      bar.push_back(ui::newBCmd(e.caption, items));
+      bar.push_back(mayBeEmpty(ui::newBCmd(e.caption, build())));
+      varying.emplace_back(static_cast<int>(bar.size()), build);
     }
   };
   extras(false, true);
@@ -312,23 +360,33 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
                               })));
   extras(true);
   if (!def.lists.empty()) {
-    std::vector<ui::PCmd> items;
-    for (int n = 1; n <= static_cast<int>(def.lists.size()); ++n) {
-      const ListDef& l = def.lists[static_cast<std::size_t>(n - 1)];
-      if (!l.call.empty()) {
-        std::vector<Value> args;
-        if (l.argument) args.push_back(Value::num(l.argument));
-        items.push_back(ui::newPCmd(l.caption, byName(l.call, args)));
-        continue;
+    auto build = [&] {
+      std::vector<ui::PCmd> items;
+      for (int n = 1; n <= static_cast<int>(def.lists.size()); ++n) {
+        const ListDef& l = def.lists[static_cast<std::size_t>(n - 1)];
+        if (l.when && !l.when(rt)) continue;
+        if (!l.call.empty()) {
+          std::vector<Value> args;
+          if (l.argument) args.push_back(Value::num(l.argument));
+          items.push_back(ui::newPCmd(l.caption, byName(l.call, args)));
+          continue;
+        }
+        items.push_back(ui::newPCmd(l.caption, [&, n](ui::Toolkit&, ui::Window&) {
+          std::uint32_t keep = t->recNo();
+          (void)printEntity(rt, def, n, bw);
+          ui::hfRefrPos(tk, *bw, keep);
+          return Value::logical(true);
+        }));
       }
-      items.push_back(ui::newPCmd(l.caption, [&, n](ui::Toolkit&, ui::Window&) {
-        std::uint32_t keep = t->recNo();
-        (void)printEntity(rt, def, n, bw);
-        ui::hfRefrPos(tk, *bw, keep);
-        return Value::logical(true);
-      }));
+      return items;
+    };
+    if (std::any_of(def.lists.begin(), def.lists.end(),
+                    [](const ListDef& l) { return static_cast<bool>(l.when); })) {
+      bar.push_back(mayBeEmpty(ui::newBCmd(m.lists, build())));
+      varying.emplace_back(static_cast<int>(bar.size()), build);
+    } else {
+      bar.push_back(ui::newBCmd(m.lists, build()));
     }
-    bar.push_back(ui::newBCmd(m.lists, items));
   }
   extras(false);
   bar.push_back(

@@ -202,6 +202,10 @@ struct ListDef {
   // printed right-aligned in `totalWidth` (" TOTAL:", 5).
   std::string total;
   int totalWidth = 5;
+  // When given, the entry is offered only while it answers true; asked
+  // when the table screen opens, when its layout changes (X_FLGECRAN holds
+  // the new one) and after each command of its menu.
+  std::function<bool(Runtime&)> when;
 };
 
 // A further command of the table screen's menu bar: its caption and its
@@ -217,6 +221,9 @@ struct MenuEntry {
   bool beforeDelete = false;  // placed after the add, before the delete
   // When given, entry i runs actions[i] (when set) in place of its name.
   std::vector<std::function<void(Runtime&)>> actions;
+  // When given, entry i is offered only while offered[i] (when set) answers
+  // true; asked as ListDef::when.
+  std::vector<std::function<bool(Runtime&)>> offered;
 };
 
 // The captions of the table screen's own commands. An empty caption leaves

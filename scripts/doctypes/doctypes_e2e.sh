@@ -13,7 +13,7 @@ check "menu bar" "Contab.│Parti│Tipuri"
 qbrani_pad "Documente"
 qbrani_entry "Documente"
 check "document types browse" "Tipuri de documente"
-check "a demo type" "Nota de receptie"
+check "a demo type" "Incasare banca"
 # Adaugare / Creare: type TST, model A, on journal MI.
 keys Right Right Enter Enter
 check "add form" "ADAUGARE TIP DOCUMENT"

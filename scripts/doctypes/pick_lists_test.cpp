@@ -31,16 +31,17 @@ class PickLists : public testing::DocTypes {
     addType("M", "CHIT", " ");
     addType("MI", "CHIT", "B");
   }
-  // The demo's own types of the cash and bank register (model "A" under
-  // MIC and MIB) go: the lists here are about the nearest rule of the
-  // types set up below.
+  // The demo's own types of the register's journals (model "A" under MIC,
+  // MIB and the month-end journals MIR, MII, MIOL) go: the lists here are
+  // about the nearest rule of the types set up below.
   void removeCashRegisterTypes() {
     table::Table* t = ws->open("tdoc");
     ASSERT_NE(t, nullptr);
     (void)t->setOrder(0);
     for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
       const std::string journal = t->get(t->fieldPos("NRJUR")).str();
-      if ((journal == "MIC  " || journal == "MIB  ") && t->get(t->fieldPos("MODEL")).str() == "A") {
+      if (journal.starts_with("MI") && journal != "MI   " &&
+          t->get(t->fieldPos("MODEL")).str() == "A") {
         ASSERT_TRUE(t->lockRecord().ok());
         ASSERT_TRUE(t->deleteRecord().ok());
         (void)t->unlockRecord(t->recNo());
