@@ -214,6 +214,13 @@ std::vector<Plant> plants() {
        {"Cod: " + pad("ZZ01", 15) + " UM: XYZ inexistenta !",
         "Firma: " + pad("0099", 7) + " localitatea: " + pad("Atlantida", 20) + " inexistenta !",
         "Localitatea: " + pad("Satu Nou", 20) + " nu are judetul completat !"}},
+      {"an item of an unknown group and one of an unknown VAT type",
+       [](ChecksTest& t) {
+         t.add("nomm", {{"COD", c("ZZ02")}, {"GRUPA", c("NIMIC")}});
+         t.add("nomm", {{"COD", c("ZZ03")}, {"TVAPOZ", c("QQ")}});
+       },
+       {"Cod: " + pad("ZZ02", 15) + " grupa: " + pad("NIMIC", 6) + " inexistenta !",
+        "Cod: " + pad("ZZ03", 15) + " TipTVA: " + pad("QQ", 6) + " inexistent !"}},
       {"an invoice of a missing partner",
        [](ChecksTest& t) {
          t.invoice("990009", {{"TIPBENEF", c("F")}, {"CODBENEF", c("0777")}});
