@@ -15,7 +15,7 @@
 //      locks or frees the fields that depend on it; a date stores width 10.
 //
 // Contents: cmps_Init, cmps_Read, cmps_BufferRow, cmpsFormFields, cmpsFormTitle,
-// nomOk, kNomenclatures.
+// nomAliases, nomOk, hlpRn, kNomenclatures.
 #pragma once
 
 #include <string>
@@ -40,7 +40,15 @@ FieldRow cmps_BufferRow(Runtime& rt);
 std::vector<entity::FormField> cmpsFormFields(Runtime& rt, const entity::FormMode& mode);
 // "     MODIFICARE CIMP / " + plural centred in 68, then "[Deschis]"/"[Inchis]".
 std::string cmpsFormTitle(Runtime& rt, char op);
+// The nomenclature aliases the editor knows, in the order HLP_RN lists
+// them: the heritage files, the definable files with a main help window,
+// then the master tables (each only when catalogued), 4 characters each.
+std::vector<std::string> nomAliases(Runtime& rt);
 // NOMOK: whether the alias (4 characters) is a nomenclature the editor knows.
 bool nomOk(Runtime& rt, const std::string& alias);
+// HLP_RN: F1 on the rubric or nomenclature value: for "D" the dictionary's
+// rubrics of the running application, for "N" the aliases of nomAliases
+// with their catalogue titles; Enter types the choice back.
+void hlpRn(Runtime& rt, int top, int left, int bottom);
 
 }  // namespace qv::definable

@@ -21,6 +21,7 @@
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "ui/browse/filter_match.h"
 #include "ui/form/form.h"
 
 namespace qv::definable {
@@ -63,6 +64,16 @@ BrowseColumn marks(const char* heading, const char* field, const char* kind, int
     const std::string v = p ? t.get(p).str() : "";
     return Value::chr(
         padRight(v, static_cast<std::size_t>(width)).substr(0, static_cast<std::size_t>(width)));
+  };
+  // A number typed under the column shows the fields marked at that position.
+  c.matchRow = [field](Runtime&, table::Table& t, const Value& v, const std::string& typed) {
+    const std::string n = trimBlanks(typed);
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
+      return ui::hFcar(v, typed);
+    const int p = t.fieldPos(field);
+    const std::string all = p ? t.get(p).str() : "";
+    const std::size_t at = static_cast<std::size_t>(std::stoi(n.substr(0, 3)));
+    return at >= 1 && at <= all.size() && all[at - 1] != ' ';
   };
   c.helpRun = [kind](Runtime& rt, int top, int left, int bottom) {
     if (!rt.registry().find("HLP_TFL")) return;
@@ -369,6 +380,14 @@ entity::EntityRef cmpsEntity(Runtime& rt) {
   entity::MenuEntry lists;
   lists.caption = "Listare sel.";
   lists.entries = {{"Descriere completa", "CMPS_CPRINT"}, {"Formule de calcul", "CMPS_FPRINT"}};
+  if (!exports.empty()) {
+    lists.entries.push_back({line, ""});
+    lists.actions.resize(lists.entries.size());
+    for (const auto& [c, name] : exports) {
+      lists.entries.push_back({name, "CMPS_EPRINT"});
+      lists.actions.push_back([c](Runtime& r) { (void)cmps_EPrint(r, c); });
+    }
+  }
   lists.beforeLists = true;
   d->extraMenu = {desch, lists};
   d->afterOpen = limitToCurrentFile;
@@ -432,8 +451,21 @@ void registerCmpsScreens(Registry& reg) {
     cmps_Read(rt, a[0].isLogical() && a[0].logical());
     return Value::logical(true);
   });
+  reg.addCallable("CMPS_CPRINT",
+                  [](Runtime& rt, Args&) { return Value::logical(cmps_CPrint(rt)); });
   reg.addCallable("CMPS_FPRINT",
                   [](Runtime& rt, Args&) { return Value::logical(cmps_FPrint(rt)); });
+  reg.addCallable("CMPS_EPRINT", [](Runtime& rt, Args& a) {
+    return Value::logical(cmps_EPrint(rt, a[0].isText() ? a[0].str() : ""));
+  });
+  reg.addCallable("HLP_RN", [](Runtime& rt, Args& a) {
+    ui::Toolkit* tk = entity::toolkitOf(rt);
+    const int bottom = tk ? tk->maxRow() - 2 : 22;
+    hlpRn(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 5,
+          a[1].isNum() ? static_cast<int>(a[1].num()) : 10,
+          a[2].isNum() ? static_cast<int>(a[2].num()) : bottom);
+    return Value::logical(true);
+  });
   reg.addCallable("NOMOK", [](Runtime& rt, Args& a) {
     return Value::logical(nomOk(rt, a[0].isText() ? a[0].str() : ""));
   });
