@@ -177,6 +177,84 @@ TEST_F(CmpsScreens, ClosingAFieldAsksFirstAndEmptiesItsColumn) {
   EXPECT_FALSE(row("C307")["DESCH"].logical());
 }
 
+TEST_F(CmpsScreens, TheFieldFormTellsWhatItsFieldsTakeAndListsTheNomenclatures) {
+  // C303, Modific., Cimp: on to "Dictionar/Nomenclat" (its help text), "N",
+  // F1 on the value lists the aliases; Enter types one; Esc leaves.
+  keys().keys({key::Down, key::Down, key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("N");
+  keys().keys({key::Enter, key::F1, key::Enter, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("D-rubrica de dictonar, N-nomenclator"));
+  EXPECT_TRUE(shown("Alias"));
+  EXPECT_TRUE(shown(" Fisier nomenclator "));
+  EXPECT_TRUE(shown("Enter      - Revenire cu selectie"));
+  EXPECT_EQ(row("C303")["FISN"].str(), "    ");  // abandoned: nothing saved
+}
+
+TEST_F(CmpsScreens, ANumberUnderAMarkColumnShowsTheFieldsMarkedThere) {
+  entity::TableScope s(rt, "cmps", 1);
+  table::Table* t = s.table();
+  ASSERT_TRUE(t);
+  const entity::EntityRef def = cmpsEntity(rt);
+  const entity::BrowseColumn& marks = def->columns[2];  // " F.fisier "
+  ASSERT_TRUE(marks.matchRow);
+  auto passes = [&](const char* code, const char* ff, const std::string& typed) {
+    EXPECT_TRUE(t->seek(Value::chr(code), table::SeekMode::Exact).ok() && t->found()) << code;
+    EXPECT_TRUE(t->lockRecord().ok());
+    EXPECT_TRUE(t->put(t->fieldPos("FF"), Value::chr(ff)).ok());
+    EXPECT_TRUE(t->unlockAll().ok());
+    return marks.matchRow(rt, *t, marks.data(rt, *t), typed);
+  };
+  struct Case {
+    const char *ff, *typed;
+    bool passes;
+  } cases[] = {{" X", "2", true},
+               {"X ", "2", false},
+               {"X", "1", true},
+               {"", "1", false},
+               {" X", "02", true},
+               {"X", "21", false},
+               {"X", "X", true},  // not a number: the marks
+                                  // as a text
+               {" X", "X", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(passes("C301", c.ff, c.typed), c.passes) << "\"" << c.ff << "\" " << c.typed;
+  // Beyond the column's width: the whole marks are read.
+  EXPECT_TRUE(passes("C301", "                   X", "20"));
+}
+
+// Two formulas on C303, the pane's F10 and the view paging through them.
+class CmpsPaneScreens : public CmpsScreens {
+ protected:
+  void fixtures() override {
+    CmpsScreens::fixtures();
+    ASSERT_TRUE(
+        schema::fillRows(Env::posix(), d.path, "cmpf", {formula("C303  ", "K1", "C305+2")}).ok());
+  }
+};
+
+TEST_F(CmpsPaneScreens, ThePaneOffersItsOperationsOnF10AndAViewPagesThroughTheFormulas) {
+  // C303, Vizualiz., Cimp: the pane; F10, Vizualizare: the first formula,
+  // PgDn the next one, Esc back to the pane; Esc, Esc, Esc.
+  keys().keys({key::Down, key::Down, key::Right, key::Enter, key::Enter});
+  keys().keys({key::F10, key::Enter, key::PgDn, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("F10        - Meniu de operatii"));
+  EXPECT_TRUE(shown("Vizualizare            Alt V"));
+  EXPECT_FALSE(shown("Modificare             Alt M"));  // a view offers the view only
+  EXPECT_TRUE(shown("VIZUALIZARE FORMULA"));
+  EXPECT_TRUE(shown("PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire"));
+  // PgDn brought the catch-all formula into the form (30 "~" only there).
+  bool paged = false;
+  for (const std::string& one : screen->screens)
+    paged |= one.find("VIZUALIZARE FORMULA") != std::string::npos &&
+             one.find(std::string(30, '~')) != std::string::npos;
+  EXPECT_TRUE(paged);
+}
+
 // A column export of C3 towards E1, whose fields read operands 1 and 2.
 class CmpsExportScreens : public CmpsScreens {
  protected:

@@ -79,6 +79,9 @@ TEST_F(HeritageFiles, KeyFieldsOfOtherFilesAndTheBuiltInLayout) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(heritageAlias(rt, all[1]), "g_");  // C312: a group
   EXPECT_EQ(heritageAlias(rt, all[0]), "");
+  EXPECT_EQ(heritageMenuFile(rt, all[1]), "G_");  // F2: the groups' help windows
+  EXPECT_EQ(heritageMenuFile(rt, all[0]), "");
+  EXPECT_FALSE(heritageFixedKey(rt, all[1]));  // only the period of L_ stays
   EXPECT_EQ(aliasCheck(rt, "g_", 4, Value::chr("G2")), "");
   EXPECT_NE(aliasCheck(rt, "g_", 4, Value::chr("G9")), "");
   EXPECT_TRUE(eval("VF_SAL_G_('G1')").logical());
