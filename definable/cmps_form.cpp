@@ -223,6 +223,21 @@ void titleHelp(Runtime& rt, const std::string& field) {
 
 }  // namespace
 
+void cmpsFieldHelps(ui::Window& form) {
+  static const std::pair<const char*, const char*> kHelps[] = {
+      {"CMPS_LRN", "D-rubrica de dictonar, N-nomenclator"},
+      {"CMPS_FF", "X-vizualizare in fereastra"},
+      {"CMPS_TF", "F1-completare cimp cf. denumirii"},
+      {"CMPS_FG", "X-vizualizare, M-modificare, C-copiere si modificare"},
+      {"CMPS_LL", "X-listare, =-cheie centralizare, T,U- totalizare, 1,2-coloane extras"}};
+  std::vector<ui::FormItem>* items = ui::formItems(form);
+  if (!items) return;
+  for (ui::FormItem& item : *items)
+    if (auto* g = std::get_if<ui::GetRef>(&item); g && *g)
+      for (const auto& [name, text] : kHelps)
+        if ((*g)->name() == name) (*g)->cargo.help = text;
+}
+
 std::vector<std::string> nomAliases(Runtime& rt) {
   std::vector<std::string> out;
   auto defined = [&rt](const std::string& a) { return slotOf(rt, trimBlanks(a)) > 0; };
@@ -501,7 +516,6 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
     return "";
   };
   lrn.refreshes = {"RN", "_RNL"};
-  lrn.helpText = "D-rubrica de dictonar, N-nomenclator";
   v.push_back(lrn);
   v.push_back(shows("_RNL", 2, 55, [](Runtime& r) {
     const std::string l = var(r, "LRN");
@@ -540,7 +554,6 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
   ff.state = state("m");
   ff.when = [](Runtime& r) { return type(r) != "M"; };
   ff.valid = marks("X", "Marcati ferestrele in care apare cu X !");
-  ff.helpText = "X-vizualizare in fereastra";
   ff.helpRun = [](Runtime& r, int top, int left, int bottom) {
     callByName(r, "HLP_TFL",
                {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
@@ -551,12 +564,10 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
   tf.state = state("m");
   tf.when = [](Runtime& r) { return type(r) != "M"; };
   tf.helpRun = [](Runtime& r, int, int, int) { titleHelp(r, "TF"); };
-  tf.helpText = "F1-completare cimp cf. denumirii";
   v.push_back(tf);
   FormField fg = at("Fereastra articol      :", "FG", 7, 1, "@!");
   fg.state = state("m");
   fg.valid = marks("XMC", "Marcati ferestrele in care apare cu: X, M sau C !");
-  fg.helpText = "X-vizualizare, M-modificare, C-copiere si modificare";
   fg.helpRun = [](Runtime& r, int top, int left, int bottom) {
     callByName(r, "HLP_TFL",
                {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
@@ -570,7 +581,6 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
   FormField ll = at("Lista                  :", "LL", 8, 1, "@!");
   ll.state = state("m");
   ll.valid = marks("XTU12=", "Marcati listele in care apare cu: X, =, T, U, 1 sau 2 !");
-  ll.helpText = "X-listare, =-cheie centralizare, T,U- totalizare, 1,2-coloane extras";
   ll.helpRun = [](Runtime& r, int top, int left, int bottom) {
     callByName(r, "HLP_TFL",
                {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),

@@ -21,7 +21,6 @@
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
-#include "ui/browse/filter_match.h"
 #include "ui/form/form.h"
 
 namespace qv::definable {
@@ -64,16 +63,6 @@ BrowseColumn marks(const char* heading, const char* field, const char* kind, int
     const std::string v = p ? t.get(p).str() : "";
     return Value::chr(
         padRight(v, static_cast<std::size_t>(width)).substr(0, static_cast<std::size_t>(width)));
-  };
-  // A number typed under the column shows the fields marked at that position.
-  c.matchRow = [field](Runtime&, table::Table& t, const Value& v, const std::string& typed) {
-    const std::string n = trimBlanks(typed);
-    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
-      return ui::hFcar(v, typed);
-    const int p = t.fieldPos(field);
-    const std::string all = p ? t.get(p).str() : "";
-    const std::size_t at = static_cast<std::size_t>(std::stoi(n.substr(0, 3)));
-    return at >= 1 && at <= all.size() && all[at - 1] != ' ';
   };
   c.helpRun = [kind](Runtime& rt, int top, int left, int bottom) {
     if (!rt.registry().find("HLP_TFL")) return;
@@ -173,6 +162,7 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
     const std::string code = op == 'A' ? "" : var(rt, "COMP");
     const entity::FormMode mode{op, false, 1, arg};
     ui::WindowRef form = entity::getsEntity(rt, def, mode);
+    cmpsFieldHelps(*form);
     const int paneTop = exportCode.empty() ? kPaneTop : kExportPaneTop;
     form->top = 1;
     form->bottom = paneTop - 1;

@@ -193,38 +193,6 @@ TEST_F(CmpsScreens, TheFieldFormTellsWhatItsFieldsTakeAndListsTheNomenclatures) 
   EXPECT_EQ(row("C303")["FISN"].str(), "    ");  // abandoned: nothing saved
 }
 
-TEST_F(CmpsScreens, ANumberUnderAMarkColumnShowsTheFieldsMarkedThere) {
-  entity::TableScope s(rt, "cmps", 1);
-  table::Table* t = s.table();
-  ASSERT_TRUE(t);
-  const entity::EntityRef def = cmpsEntity(rt);
-  const entity::BrowseColumn& marks = def->columns[2];  // " F.fisier "
-  ASSERT_TRUE(marks.matchRow);
-  auto passes = [&](const char* code, const char* ff, const std::string& typed) {
-    EXPECT_TRUE(t->seek(Value::chr(code), table::SeekMode::Exact).ok() && t->found()) << code;
-    EXPECT_TRUE(t->lockRecord().ok());
-    EXPECT_TRUE(t->put(t->fieldPos("FF"), Value::chr(ff)).ok());
-    EXPECT_TRUE(t->unlockAll().ok());
-    return marks.matchRow(rt, *t, marks.data(rt, *t), typed);
-  };
-  struct Case {
-    const char *ff, *typed;
-    bool passes;
-  } cases[] = {{" X", "2", true},
-               {"X ", "2", false},
-               {"X", "1", true},
-               {"", "1", false},
-               {" X", "02", true},
-               {"X", "21", false},
-               {"X", "X", true},  // not a number: the marks
-                                  // as a text
-               {" X", "X", false}};
-  for (const Case& c : cases)
-    EXPECT_EQ(passes("C301", c.ff, c.typed), c.passes) << "\"" << c.ff << "\" " << c.typed;
-  // Beyond the column's width: the whole marks are read.
-  EXPECT_TRUE(passes("C301", "                   X", "20"));
-}
-
 // Two formulas on C303, the pane's F10 and the view paging through them.
 class CmpsPaneScreens : public CmpsScreens {
  protected:

@@ -225,7 +225,6 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
             bottom - (get.row + 2) >= kPickRows ? get.row + 2 : std::max(1, bottom - kPickRows);
         callHelp(rt, name, top, get.col, bottom, false);
       };
-    g->cargo.help = f.helpText;
     gets[f.field] = g;
     items.push_back(g);
     if (f.note) {

@@ -153,10 +153,6 @@ ui::FColumn browseColumn(Runtime& rt, table::Table& t, const BrowseColumn& c) {
                       : type == 'N' ? ui::MatchFn(ui::hFnum)
                       : type == 'D' ? ui::MatchFn(ui::hFdate)
                                     : ui::MatchFn(ui::hFcar);
-  if (c.matchRow)
-    match = [&rt, &t, f = c.matchRow](const Value& v, const std::string& filter) {
-      return f(rt, t, v, filter);
-    };
   std::function<Value()> data;
   if (c.data)
     data = [&rt, &t, f = c.data] { return f(rt, t); };

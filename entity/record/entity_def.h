@@ -67,7 +67,6 @@ struct FormField {
   // F1 when given, in place of `help`: a list that takes other arguments
   // (a rubric of the dictionary, say), called with the rows of its window.
   std::function<void(Runtime&, int top, int left, int bottom)> helpRun;
-  std::string helpText;  // shown on the message line while the field is entered
   std::vector<std::string> refreshes;   // buffer suffixes shown again after a change
   std::function<Value(Runtime&)> init;  // the value of a new record; empty = blank
   bool optional = false;                // left out of the form when the table lacks `field`
@@ -141,9 +140,6 @@ struct BrowseColumn {
   // filter (true) or, without an index, anywhere in the value, case ignored
   // (false); read when the browse is built (a parameter, say).
   std::function<bool(Runtime&)> ordered;
-  // When given, the typed filter's match over the record (the column's
-  // value, the filter) in place of the one of its type.
-  std::function<bool(Runtime&, table::Table&, const Value&, const std::string&)> matchRow;
 };
 
 // A further key of the table screen's browse (and, when asked, of the pick

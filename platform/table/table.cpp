@@ -1127,6 +1127,8 @@ Status Table::lockRecord(std::uint32_t r) {
 Status Table::lockFile() {
   QV_TRY(flush());
   if (mode_.exclusive || fileLocked_) return Status::Ok();
+  // A read-only open takes it shared: other readers may hold it too, and no
+  // workstation locks, changes or appends a record meanwhile.
   QV_TRY(dbf_->file().tryLock(locks::kRecordBase + 1, locks::kFileLockLen,
                               mode_.readOnly ? LockKind::Shared : LockKind::Exclusive));
   fileLocked_ = true;

@@ -176,8 +176,6 @@ class Table {
 
   // ---- locks and changes -----------------------------------------------
   Status lockRecord(std::uint32_t recno = 0);  // 0 = the current record
-  // The whole file; on a read-only open the lock is shared: other readers
-  // may hold it too, no workstation locks, changes or appends a record.
   Status lockFile();
   Status unlockRecord(std::uint32_t recno);
   Status unlockAll();
