@@ -265,7 +265,7 @@ bool nomOk(Runtime& rt, const std::string& aliasIn) {
   return std::find(all.begin(), all.end(), alias) != all.end();
 }
 
-void hlpRn(Runtime& rt, int top, int left, int bottom) {
+void hlpRn(Runtime& rt, int top, int bottom) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return;
   const std::string letter = var(rt, "LRN");
@@ -283,9 +283,8 @@ void hlpRn(Runtime& rt, int top, int left, int bottom) {
           return Value::logical(tip && t->get(tip).str().find(app) != std::string::npos);
         },
         "{|| H_APPLCODE $ TIP}");
-    callByName(
-        rt, "HLP_DICTR",
-        {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(false), mine});
+    callByName(rt, "HLP_DICTR",
+               {Value::num(top), Value(), Value::num(bottom), Value::logical(false), mine});
     return;
   }
   if (letter != "N") return;
@@ -301,8 +300,9 @@ void hlpRn(Runtime& rt, int top, int left, int bottom) {
     tk->beepErr();
     return;
   }
+  // Centred: the value stands too far right for the list to open under it.
   auto list = ui::newListWindow(
-      *tk, "", top, left, bottom, std::nullopt, Value::chr("HELP"),
+      *tk, "", top, std::nullopt, bottom, std::nullopt, Value::chr("HELP"),
       {ui::newLColumn(Value::chr("Alias"),
                       [&rows](int r) {
                         return Value::chr(padRight(rows[static_cast<std::size_t>(r - 1)].first, 5));
@@ -525,7 +525,7 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
   rn.state = state("e");
   rn.when = [](Runtime& r) { return var(r, "LRN") == "D" || var(r, "LRN") == "N"; };
   rn.valid = valRn;
-  rn.helpRun = hlpRn;
+  rn.helpRun = [](Runtime& r, int top, int, int bottom) { hlpRn(r, top, bottom); };
   rn.refreshes = {"LGE"};
   v.push_back(rn);
 

@@ -52,7 +52,8 @@ std::vector<std::string> nomAliases(Runtime& rt);
 bool nomOk(Runtime& rt, const std::string& alias);
 // HLP_RN: F1 on the rubric or nomenclature value: for "D" the dictionary's
 // rubrics of the running application, for "N" the aliases of nomAliases
-// with their catalogue titles; Enter types the choice back.
-void hlpRn(Runtime& rt, int top, int left, int bottom);
+// with their catalogue titles; Enter types the choice back. Both centred
+// across the screen from row `top` to `bottom`.
+void hlpRn(Runtime& rt, int top, int bottom);
 
 }  // namespace qv::definable

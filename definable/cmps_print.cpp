@@ -242,8 +242,9 @@ output::JobSpec cmpsExportListSpec(Runtime& rt, table::Table& t, const std::stri
       if (lines.empty()) lines.push_back("");
       for (std::size_t i = 0; i < lines.size(); ++i) {
         b.cond.push_back(i == 0 ? padRight(condition, 8) : std::string(8, ' '));
-        b.value.push_back(i == 0 ? padRight(f.cond, 15).substr(0, 15) : std::string(15, ' '));
-        b.text.push_back(lines[i]);
+        b.value.push_back(i == 0 ? padRight(padRight(f.cond, 14).substr(0, 14), 15)
+                                 : std::string(15, ' '));
+        b.text.push_back(rtrimBlanks(lines[i]));
       }
     }
     return b;

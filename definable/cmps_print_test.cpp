@@ -73,10 +73,8 @@ class CmpsPrint : public testing::DefinableRun {
     EXPECT_TRUE(p.end(job));
     std::string text;
     EXPECT_TRUE(readWholeFile(Env::posix(), d.path + "/" + job.code + ".LST", &text).ok());
-    (void)writeWholeFile(Env::posix(), std::string("/tmp/defs/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lst", text);  // TEMP
     return text;
   }
-  int dumped = 0;  // TEMP
   static std::string golden(const char* name) {
     std::string text;
     (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/definable/testdata/" + name,

@@ -452,7 +452,6 @@ void registerCmpsScreens(Registry& reg) {
     ui::Toolkit* tk = entity::toolkitOf(rt);
     const int bottom = tk ? tk->maxRow() - 2 : 22;
     hlpRn(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 5,
-          a[1].isNum() ? static_cast<int>(a[1].num()) : 10,
           a[2].isNum() ? static_cast<int>(a[2].num()) : bottom);
     return Value::logical(true);
   });
