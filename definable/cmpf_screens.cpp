@@ -17,6 +17,7 @@
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "scripts/optools/menu.h"
 #include "ui/browse/browse.h"
 
 namespace qv::definable {
@@ -408,10 +409,10 @@ PaneEnd FormulaPane::run(bool changes) {
   tk.setExitKey(bw, ui::Key{key::Tab, "Tab        - Salt la fereastra de sus", swap});
   tk.setExitKey(bw, ui::Key{key::ShiftTab, "Shift Tab  - Salt la fereastra de sus", swap});
   const entity::EntityRef def = cmpfEntity();
-  auto op = [this, def, bw](const char* o, const char* arg) {
+  auto op = [this, def, bw](std::string o, std::string arg) {
     return [this, def, bw, o, arg](ui::Toolkit& k, const ui::KeyCall&) {
       const std::uint32_t rec = ui::browseInfo(*bw).record;
-      const bool add = std::string(o) == "A" && std::string(arg) == "r";
+      const bool add = o == "A" && arg == "r";
       if (!add && !rec) {
         k.beepErr();
         return Value();
@@ -433,6 +434,29 @@ PaneEnd FormulaPane::run(bool changes) {
     tk.setFuncKey(bw, ui::Key{key::alt('C'), "Alt C      - Copiere formula", op("A", "o")});
     tk.setFuncKey(bw, ui::Key{key::alt('S'), "Alt S      - Stergere formula", op("D", "")});
   }
+  // F10: the same operations as a pop-up (view only, or view, edit, add
+  // and delete); those on a formula are left out on an empty pane.
+  tk.setFuncKey(
+      bw, ui::Key{key::F10, "F10        - Meniu de operatii",
+                  [this, op, bw, changes](ui::Toolkit& k, const ui::KeyCall& call) {
+                    const bool empty = ui::browseInfo(*bw).record == 0;
+                    std::vector<scripts::PopupEntry> entries;
+                    for (const scripts::OperationEntry& e :
+                         scripts::builtinOperations(changes ? "VErD" : "V", "cmpf", empty, false))
+                      entries.push_back(
+                          {e.text, [&k, &call, run = op(e.op, e.variant)] { (void)run(k, call); },
+                           e.shortcut});
+                    (void)scripts::runOperationsPopup(k, scripts::currentTableTitle(rt_),
+                                                      std::move(entries));
+                    return Value();
+                  }});
+  // Viewing from the pane pages through its formulas (PgDn, PgUp).
+  struct Paging {
+    ui::Window*& slot;
+    ui::Window* before;
+    ~Paging() { slot = before; }
+  } paging{entity::currentBrowse(rt_, *def), entity::currentBrowse(rt_, *def)};
+  paging.slot = bw;
   const Value v = ui::runFileWindow(tk, *w_);
   return v.isText() && v.str() == "TAB" ? PaneEnd::Switch : PaneEnd::Leave;
 }

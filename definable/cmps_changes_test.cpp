@@ -51,9 +51,7 @@ class CmpsChanges : public testing::DefinableRun {
   }
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
+    catchMessages();
     x_SetFis(rt, 1);
     ASSERT_TRUE(ensureDataFile(rt, "C3"));
     std::unique_ptr<table::Table> t;
@@ -151,7 +149,7 @@ class CmpsChanges : public testing::DefinableRun {
     return trimBlanks(t->get(t->fieldPos(column)).str());
   }
 
-  std::vector<std::string> shown, asked;
+  std::vector<std::string> asked;
 };
 
 TEST_F(CmpsChanges, NarrowingAsksFirstAndKeepsEveryRecord) {

@@ -1,6 +1,7 @@
 // The field form of the field editor (see cmps_form.h).
 #include "definable/cmps_form.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,8 +11,12 @@
 #include "definable/registry.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
+#include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "ui/bindings/native_block.h"
+#include "ui/browse/browse.h"
 #include "ui/form/form.h"
+#include "ui/list/listwin.h"
 
 namespace qv::definable {
 
@@ -218,17 +223,107 @@ void titleHelp(Runtime& rt, const std::string& field) {
 
 }  // namespace
 
+void cmpsFieldHelps(ui::Window& form) {
+  static const std::pair<const char*, const char*> kHelps[] = {
+      {"CMPS_LRN", "D-rubrica de dictonar, N-nomenclator"},
+      {"CMPS_FF", "X-vizualizare in fereastra"},
+      {"CMPS_TF", "F1-completare cimp cf. denumirii"},
+      {"CMPS_FG", "X-vizualizare, M-modificare, C-copiere si modificare"},
+      {"CMPS_LL", "X-listare, =-cheie centralizare, T,U- totalizare, 1,2-coloane extras"}};
+  std::vector<ui::FormItem>* items = ui::formItems(form);
+  if (!items) return;
+  for (ui::FormItem& item : *items)
+    if (auto* g = std::get_if<ui::GetRef>(&item); g && *g)
+      for (const auto& [name, text] : kHelps)
+        if ((*g)->name() == name) (*g)->cargo.help = text;
+}
+
+std::vector<std::string> nomAliases(Runtime& rt) {
+  std::vector<std::string> out;
+  auto defined = [&rt](const std::string& a) { return slotOf(rt, trimBlanks(a)) > 0; };
+  // The heritage files first, then the files with a main help window, then
+  // the master tables.
+  for (std::size_t i = 0; i < kNomenclatures.size(); ++i) {
+    if (i == 7) {
+      const Value defs = read_HlpDefinitions(rt, "");
+      if (defs.isArray())
+        for (const Value& d : defs.arrayRef()->items)
+          if (d.isArray() && !d.arrayRef()->items.empty() && d.arrayRef()->items[0].isText()) {
+            const std::string a = padRight(d.arrayRef()->items[0].str(), 4);
+            if (std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+          }
+    }
+    const std::string& a = kNomenclatures[i];
+    if (defined(a) && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+  }
+  return out;
+}
+
 bool nomOk(Runtime& rt, const std::string& aliasIn) {
   const std::string alias = padRight(lowerAscii(trimBlanks(aliasIn)), 4);
-  for (const std::string& a : kNomenclatures)
-    if (a == alias) return slotOf(rt, trimBlanks(a)) > 0;
-  const Value defs = read_HlpDefinitions(rt, "");
-  if (defs.isArray())
-    for (const Value& d : defs.arrayRef()->items)
-      if (d.isArray() && !d.arrayRef()->items.empty() && d.arrayRef()->items[0].isText() &&
-          d.arrayRef()->items[0].str() == alias)
-        return true;
-  return false;
+  const std::vector<std::string> all = nomAliases(rt);
+  return std::find(all.begin(), all.end(), alias) != all.end();
+}
+
+void hlpRn(Runtime& rt, int top, int bottom) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk) return;
+  const std::string letter = var(rt, "LRN");
+  if (letter == "D") {
+    // The rubrics of the running application.
+    const Value mine = ui::nativeBlock(
+        [](Runtime& r, std::vector<Value>&) {
+          const Value v = r.hasVar("H_APPLCODE") ? r.getVar("H_APPLCODE") : Value();
+          const std::string app = v.isText() && !trimBlanks(v.str()).empty()
+                                      ? upperAscii(trimBlanks(v.str())).substr(0, 1)
+                                      : "M";
+          table::WorkAreas& a = coreState(r).areas;
+          table::Table* t = a.table(a.areaOf("dict"));
+          const int tip = t ? t->fieldPos("TIP") : 0;
+          return Value::logical(tip && t->get(tip).str().find(app) != std::string::npos);
+        },
+        "{|| H_APPLCODE $ TIP}");
+    callByName(rt, "HLP_DICTR",
+               {Value::num(top), Value(), Value::num(bottom), Value::logical(false), mine});
+    return;
+  }
+  if (letter != "N") return;
+  std::vector<std::pair<std::string, std::string>> rows;  // alias, catalogue title
+  for (const std::string& a : nomAliases(rt)) {
+    const int slot = slotOf(rt, trimBlanks(a));
+    const auto& reg = coreState(rt).registry;
+    rows.push_back({a, slot > 0 && slot <= static_cast<int>(reg.size())
+                           ? reg[static_cast<std::size_t>(slot - 1)].title
+                           : std::string()});
+  }
+  if (rows.empty()) {
+    tk->beepErr();
+    return;
+  }
+  // Centred: the value stands too far right for the list to open under it.
+  auto list = ui::newListWindow(
+      *tk, "", top, std::nullopt, bottom, std::nullopt, Value::chr("HELP"),
+      {ui::newLColumn(Value::chr("Alias"),
+                      [&rows](int r) {
+                        return Value::chr(padRight(rows[static_cast<std::size_t>(r - 1)].first, 5));
+                      }),
+       ui::newLColumn(
+           Value::chr(" Fisier nomenclator "),
+           [&rows](int r) {
+             return Value::chr(
+                 padRight(rows[static_cast<std::size_t>(r - 1)].second, 30).substr(0, 30));
+           })},
+      static_cast<int>(rows.size()));
+  tk->setExitKey(list.get(),
+                 ui::Key{key::Enter, "Enter      - Revenire cu selectie",
+                         [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
+  tk->setExitKey(list.get(),
+                 ui::Key{key::Esc, "Esc        - Revenire fara selectie",
+                         [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(false); }});
+  const Value v = tk->popupWindow(list);
+  const std::optional<int> row = ui::listChoice(*list);
+  if (v.isLogical() && v.logical() && row)
+    ui::handBack(*tk, rows[static_cast<std::size_t>(*row - 1)].first, false);
 }
 
 void cmps_Init(Runtime& rt) {
@@ -430,6 +525,7 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
   rn.state = state("e");
   rn.when = [](Runtime& r) { return var(r, "LRN") == "D" || var(r, "LRN") == "N"; };
   rn.valid = valRn;
+  rn.helpRun = [](Runtime& r, int top, int, int bottom) { hlpRn(r, top, bottom); };
   rn.refreshes = {"LGE"};
   v.push_back(rn);
 

@@ -15,7 +15,7 @@
 //      locks or frees the fields that depend on it; a date stores width 10.
 //
 // Contents: cmps_Init, cmps_Read, cmps_BufferRow, cmpsFormFields, cmpsFormTitle,
-// nomOk, kNomenclatures.
+// cmpsFieldHelps, nomAliases, nomOk, hlpRn, kNomenclatures.
 #pragma once
 
 #include <string>
@@ -23,6 +23,7 @@
 
 #include "definable/cmps_changes.h"
 #include "entity/record/entity_def.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace qv::definable {
 
@@ -40,7 +41,19 @@ FieldRow cmps_BufferRow(Runtime& rt);
 std::vector<entity::FormField> cmpsFormFields(Runtime& rt, const entity::FormMode& mode);
 // "     MODIFICARE CIMP / " + plural centred in 68, then "[Deschis]"/"[Inchis]".
 std::string cmpsFormTitle(Runtime& rt, char op);
+// The help texts of the form's fields (the dictionary letter, the marks,
+// the file-window title), shown on the message line while each is entered.
+void cmpsFieldHelps(ui::Window& form);
+// The nomenclature aliases the editor knows, in the order HLP_RN lists
+// them: the heritage files, the definable files with a main help window,
+// then the master tables (each only when catalogued), 4 characters each.
+std::vector<std::string> nomAliases(Runtime& rt);
 // NOMOK: whether the alias (4 characters) is a nomenclature the editor knows.
 bool nomOk(Runtime& rt, const std::string& alias);
+// HLP_RN: F1 on the rubric or nomenclature value: for "D" the dictionary's
+// rubrics of the running application, for "N" the aliases of nomAliases
+// with their catalogue titles; Enter types the choice back. Both centred
+// across the screen from row `top` to `bottom`.
+void hlpRn(Runtime& rt, int top, int bottom);
 
 }  // namespace qv::definable

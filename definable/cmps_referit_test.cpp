@@ -32,10 +32,7 @@ class CmpsReferit : public testing::DefinableRun {
 };
 
 TEST_F(CmpsReferit, TheFirstReferenceIsShownWithWhereItIs) {
-  std::vector<std::string> shown;
-  CoreUiHooks h;
-  h.message = [&](std::string_view m) { shown.emplace_back(m); };
-  setCoreUiHooks(rt, h);
+  catchMessages();
   const std::string op = "C307 referit din " + trimBlanks(kindName("1")) + " 03";
   struct Case {
     const char* code;

@@ -162,6 +162,7 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
     const std::string code = op == 'A' ? "" : var(rt, "COMP");
     const entity::FormMode mode{op, false, 1, arg};
     ui::WindowRef form = entity::getsEntity(rt, def, mode);
+    cmpsFieldHelps(*form);
     const int paneTop = exportCode.empty() ? kPaneTop : kExportPaneTop;
     form->top = 1;
     form->bottom = paneTop - 1;
@@ -369,6 +370,14 @@ entity::EntityRef cmpsEntity(Runtime& rt) {
   entity::MenuEntry lists;
   lists.caption = "Listare sel.";
   lists.entries = {{"Descriere completa", "CMPS_CPRINT"}, {"Formule de calcul", "CMPS_FPRINT"}};
+  if (!exports.empty()) {
+    lists.entries.push_back({line, ""});
+    lists.actions.resize(lists.entries.size());
+    for (const auto& [c, name] : exports) {
+      lists.entries.push_back({name, "CMPS_EPRINT"});
+      lists.actions.push_back([c](Runtime& r) { (void)cmps_EPrint(r, c); });
+    }
+  }
   lists.beforeLists = true;
   d->extraMenu = {desch, lists};
   d->afterOpen = limitToCurrentFile;
@@ -432,8 +441,20 @@ void registerCmpsScreens(Registry& reg) {
     cmps_Read(rt, a[0].isLogical() && a[0].logical());
     return Value::logical(true);
   });
+  reg.addCallable("CMPS_CPRINT",
+                  [](Runtime& rt, Args&) { return Value::logical(cmps_CPrint(rt)); });
   reg.addCallable("CMPS_FPRINT",
                   [](Runtime& rt, Args&) { return Value::logical(cmps_FPrint(rt)); });
+  reg.addCallable("CMPS_EPRINT", [](Runtime& rt, Args& a) {
+    return Value::logical(cmps_EPrint(rt, a[0].isText() ? a[0].str() : ""));
+  });
+  reg.addCallable("HLP_RN", [](Runtime& rt, Args& a) {
+    ui::Toolkit* tk = entity::toolkitOf(rt);
+    const int bottom = tk ? tk->maxRow() - 2 : 22;
+    hlpRn(rt, a[0].isNum() ? static_cast<int>(a[0].num()) : 5,
+          a[2].isNum() ? static_cast<int>(a[2].num()) : bottom);
+    return Value::logical(true);
+  });
   reg.addCallable("NOMOK", [](Runtime& rt, Args& a) {
     return Value::logical(nomOk(rt, a[0].isText() ? a[0].str() : ""));
   });

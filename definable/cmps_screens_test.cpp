@@ -177,6 +177,51 @@ TEST_F(CmpsScreens, ClosingAFieldAsksFirstAndEmptiesItsColumn) {
   EXPECT_FALSE(row("C307")["DESCH"].logical());
 }
 
+TEST_F(CmpsScreens, TheFieldFormTellsWhatItsFieldsTakeAndListsTheNomenclatures) {
+  // C303, Modific., Cimp: on to "Dictionar/Nomenclat" (its help text), "N",
+  // on to the value, F1 lists the aliases; Enter types one; Esc abandons
+  // the form (its message waits for a key), Esc, Esc.
+  keys().keys({key::Down, key::Down, key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("N");
+  keys().keys({key::Enter, key::F1, key::Enter, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("D-rubrica de dictonar, N-nomenclator"));
+  EXPECT_TRUE(shown("Alias"));
+  EXPECT_TRUE(shown(" Fisier nomenclator "));
+  EXPECT_EQ(row("C303")["FISN"].str(), "    ");  // abandoned: nothing saved
+}
+
+// Two formulas on C303, the pane's F10 and the view paging through them.
+class CmpsPaneScreens : public CmpsScreens {
+ protected:
+  void fixtures() override {
+    CmpsScreens::fixtures();
+    ASSERT_TRUE(
+        schema::fillRows(Env::posix(), d.path, "cmpf", {formula("C303  ", "K1", "C305+2")}).ok());
+  }
+};
+
+TEST_F(CmpsPaneScreens, ThePaneOffersItsOperationsOnF10AndAViewPagesThroughTheFormulas) {
+  // C303, Vizualiz., Cimp: the pane; F10, Vizualizare: the first formula,
+  // PgDn the next one, Esc back to the pane; Esc, Esc, Esc.
+  keys().keys({key::Down, key::Down, key::Right, key::Enter, key::Enter});
+  keys().keys({key::F10, key::Enter, key::PgDn, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Vizualizare            Alt V"));
+  EXPECT_FALSE(shown("Modificare             Alt M"));  // a view offers the view only
+  EXPECT_TRUE(shown("VIZUALIZARE FORMULA"));
+  EXPECT_TRUE(shown("PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire"));
+  // PgDn brought the catch-all formula into the form (30 "~" only there).
+  bool paged = false;
+  for (const std::string& one : screen->screens)
+    paged |= one.find("VIZUALIZARE FORMULA") != std::string::npos &&
+             one.find(std::string(30, '~')) != std::string::npos;
+  EXPECT_TRUE(paged);
+}
+
 // A column export of C3 towards E1, whose fields read operands 1 and 2.
 class CmpsExportScreens : public CmpsScreens {
  protected:

@@ -2,7 +2,8 @@
 // database with the engine's functions registered, field definitions and
 // formulas written into cmps and cmpf, definable files catalogued (their
 // data files made by the engine from the definitions), and the registry
-// X_FISIERE laid out as an edition builds it.
+// X_FISIERE laid out as an edition builds it; the run's messages caught
+// and data files opened as the browse has them.
 //
 // Layer: definable (test support; header only).
 #pragma once
@@ -13,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/core_test_util.h"
+#include "core/interaction.h"
 #include "core/register_core.h"
 #include "core/register_dates.h"
 #include "core/schema_build.h"
 #include "core/schema_demo.h"
+#include "core/tables.h"
 #include "definable/definitions.h"
+#include "definable/layout.h"
 #include "definable/register_definable.h"
 #include "platform/table/formula/formula_binding.h"
 
@@ -127,10 +132,30 @@ class DefinableRun : public ::testing::Test {
   std::string ends(const std::string& formula) {
     return catcher.end([&] { (void)eval(formula); });
   }
+  // The messages the run shows go to `shown`.
+  void catchMessages() {
+    CoreUiHooks h;
+    h.message = [this](std::string_view m) { shown.emplace_back(m); };
+    setCoreUiHooks(rt, h);
+  }
+  // Each definable file's data file made and opened shared, as the browse
+  // has them (a failure fails the test).
+  void openDataFiles(std::initializer_list<const char*> aliases) {
+    ASSERT_EQ(catcher.end([&] {
+      for (const char* alias : aliases)
+        if (!ensureDataFile(rt, alias) || !h_UseAlias(rt, {alias})) throw Ended{1, alias};
+    }),
+              "");
+  }
+  // The open table of an alias (nullptr when it is not open).
+  table::Table* area(const char* alias) {
+    return coreState(rt).areas.table(coreState(rt).areas.areaOf(alias));
+  }
 
   TempDir d;
   Runtime rt;
   EndCatcher catcher{rt};
+  std::vector<std::string> shown;
 };
 
 // Another workstation over the same data directory (for inOtherStation):

@@ -44,14 +44,9 @@ class Centralisation : public testing::DefinableRun {
   }
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
+    catchMessages();
     x_SetFis(rt, 1);
-    ASSERT_EQ(catcher.end([&] {
-      if (!ensureDataFile(rt, "c3") || !h_UseAlias(rt, {"c3"})) throw coretest::Ended{1, "c3"};
-    }),
-              "");
+    openDataFiles({"c3"});
     add("K2", 1, "b", "");
     add("K1", 5, "a", "memo 1");
     add("K1", 7, "", "");
@@ -83,7 +78,6 @@ class Centralisation : public testing::DefinableRun {
     }
     return out;
   }
-  std::vector<std::string> shown;
 };
 
 TEST_F(Centralisation, CondensesByTheKeysOfAList) {

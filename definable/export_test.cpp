@@ -68,14 +68,8 @@ class Exports : public testing::DefinableRun {
 
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
-    ASSERT_EQ(catcher.end([&] {
-      for (const char* alias : {"c3", "e1"})
-        if (!ensureDataFile(rt, alias) || !h_UseAlias(rt, {alias})) throw coretest::Ended{1, alias};
-    }),
-              "");
+    catchMessages();
+    openDataFiles({"c3", "e1"});
     add("AB ", 3.5, Date::fromYmd(2024, 3, 5), "x");
     add("A\"B", 0, Date{}, "");
     x_SetFis(rt, 1);
@@ -89,9 +83,6 @@ class Exports : public testing::DefinableRun {
     ASSERT_TRUE(t->put(t->fieldPos("SC304"), Value::memo(note)).ok());
     ASSERT_TRUE(t->put(t->fieldPos("SC305"), Value::chr("1+1")).ok());
     ASSERT_TRUE(t->flush().ok());
-  }
-  table::Table* area(const char* alias) {
-    return coreState(rt).areas.table(coreState(rt).areas.areaOf(alias));
   }
   // Opens the file again for this run alone.
   bool exclusive(const char* alias) {
@@ -110,7 +101,6 @@ class Exports : public testing::DefinableRun {
     ctx.reader = formulaParamReader(rt);
     setParamContext(rt, std::move(ctx));
   }
-  std::vector<std::string> shown;
 };
 
 TEST_F(Exports, DelimitedTextWithItsDefaults) {

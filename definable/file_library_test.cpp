@@ -42,15 +42,9 @@ class FileLibrary : public DefinableRun {
   }
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
+    catchMessages();
     x_SetFis(rt, 1);
-    ASSERT_EQ(catcher.end([&] {
-      for (const char* alias : {"x3", "c3"})  // shared, as the browse has them
-        if (!ensureDataFile(rt, alias) || !h_UseAlias(rt, {alias})) throw coretest::Ended{1, alias};
-    }),
-              "");
+    openDataFiles({"x3", "c3"});  // shared, as the browse has them
   }
   void addRows(const char* alias, const char* prefix,
                const std::vector<std::pair<const char*, double>>& rows) {
@@ -70,7 +64,6 @@ class FileLibrary : public DefinableRun {
              std::to_string(static_cast<int>(t->get(t->fieldPos("SC301")).num())) + " ";
     return out;
   }
-  std::vector<std::string> shown;
 };
 
 TEST_F(FileLibrary, RecordsFromAnotherFileByKeyOrByCondition) {

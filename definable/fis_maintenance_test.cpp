@@ -31,14 +31,9 @@ class FisMaintenance : public DefinableRun {
   }
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
+    catchMessages();
     x_SetFis(rt, 1);
-    ASSERT_EQ(catcher.end([&] {
-      if (!ensureDataFile(rt, "c3") || !h_UseAlias(rt, {"c3"})) throw coretest::Ended{1, "c3"};
-    }),
-              "");
+    openDataFiles({"c3"});
     for (const char* key : {"K1", "K2", "K1", "K3"})
       ASSERT_TRUE(eval(std::string("EXT_ADAUGA('c3', 'SC303', \"'") + key + "'\")").logical());
   }
@@ -52,7 +47,6 @@ class FisMaintenance : public DefinableRun {
       if (!t->deleted()) out += trimBlanks(t->get(t->fieldPos("SC303")).str()) + " ";
     return out;
   }
-  std::vector<std::string> shown;
 };
 
 TEST_F(FisMaintenance, DeletingEverythingNeedsTheFileLockOfASharedFile) {

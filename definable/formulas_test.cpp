@@ -44,14 +44,11 @@ class Formulas : public DefinableRun {
   void SetUp() override {
     DefinableRun::SetUp();
     x_SetFis(rt, 1);
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
+    catchMessages();
     ASSERT_EQ(catcher.end([&] { vars = std::make_unique<FieldVars>(rt, "TEST"); }), "");
     ASSERT_TRUE(vars->ok());
   }
   void TearDown() override { vars.reset(); }
-  std::vector<std::string> shown;
   std::unique_ptr<FieldVars> vars;
 };
 

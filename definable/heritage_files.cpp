@@ -112,6 +112,15 @@ std::string heritageAlias(Runtime& rt, const Value& d) {
   return "";
 }
 
+std::string heritageMenuFile(Runtime& rt, const Value& d) {
+  const std::string alias = heritageAlias(rt, d);
+  return alias == "l_" || alias == "n_" || alias == "g_" ? upperAscii(alias) : "";
+}
+
+bool heritageFixedKey(Runtime& rt, const Value& d) {
+  return currentCode(rt) == "L_" && idOf(d) == "00";
+}
+
 std::string heritageOwnKey(Runtime& rt, const Value& d, const Value& value) {
   const std::string code = currentCode(rt);
   const std::string id = idOf(d);

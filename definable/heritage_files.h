@@ -17,8 +17,8 @@
 //   "12"  G_                                       G_
 // A heritage file that is not registered binds nothing.
 //
-// Contents: heritageAlias, heritageOwnKey, heritageLayout, val_Del,
-// registerHeritageFiles.
+// Contents: heritageAlias, heritageMenuFile, heritageFixedKey, heritageOwnKey, heritageLayout,
+// val_Del, registerHeritageFiles.
 #pragma once
 
 #include <optional>
@@ -33,6 +33,14 @@ namespace qv::definable {
 // The alias a field of the current file is checked and picked against by
 // its id ("" when none).
 std::string heritageAlias(Runtime& rt, const Value& descriptor);
+
+// The heritage file whose help-window menu F2 offers on a field of the
+// current file bound to it by its id ("L_", "N_", "G_"; "" for others).
+std::string heritageMenuFile(Runtime& rt, const Value& descriptor);
+
+// Whether the field is its own heritage file's key that stays as it is
+// when a record is edited (the period of "L_").
+bool heritageFixedKey(Runtime& rt, const Value& descriptor);
 
 // When adding to a heritage file (or persons to the application's own
 // file), the message refusing a key that exists already; "" otherwise.

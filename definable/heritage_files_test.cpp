@@ -48,14 +48,8 @@ class HeritageFiles : public testing::DefinableRun {
   }
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
-    ASSERT_EQ(catcher.end([&] {
-      for (const char* alias : {"c3", "g_"})
-        if (!ensureDataFile(rt, alias) || !h_UseAlias(rt, {alias})) throw coretest::Ended{1, alias};
-    }),
-              "");
+    catchMessages();
+    openDataFiles({"c3", "g_"});
     add("g_", "SG_12", "G1");
     add("g_", "SG_12", "G2");
     add("c3", "SC312", "G1");
@@ -66,7 +60,6 @@ class HeritageFiles : public testing::DefinableRun {
     ASSERT_TRUE(t->put(t->fieldPos(column), Value::chr(value)).ok());
     ASSERT_TRUE(t->flush().ok());
   }
-  std::vector<std::string> shown;
 };
 
 TEST_F(HeritageFiles, AGroupInUseIsNotDeleted) {
@@ -86,6 +79,9 @@ TEST_F(HeritageFiles, KeyFieldsOfOtherFilesAndTheBuiltInLayout) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(heritageAlias(rt, all[1]), "g_");  // C312: a group
   EXPECT_EQ(heritageAlias(rt, all[0]), "");
+  EXPECT_EQ(heritageMenuFile(rt, all[1]), "G_");  // F2: the groups' help windows
+  EXPECT_EQ(heritageMenuFile(rt, all[0]), "");
+  EXPECT_FALSE(heritageFixedKey(rt, all[1]));  // only the period of L_ stays
   EXPECT_EQ(aliasCheck(rt, "g_", 4, Value::chr("G2")), "");
   EXPECT_NE(aliasCheck(rt, "g_", 4, Value::chr("G9")), "");
   EXPECT_TRUE(eval("VF_SAL_G_('G1')").logical());

@@ -27,17 +27,8 @@ class HeritageUtils : public testing::DefinableRun {
   }
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
-    ASSERT_EQ(catcher.end([&] {
-      for (const char* alias : {"c3", "t_"})
-        if (!ensureDataFile(rt, alias) || !h_UseAlias(rt, {alias})) throw coretest::Ended{1, alias};
-    }),
-              "");
-  }
-  table::Table* area(const char* alias) {
-    return coreState(rt).areas.table(coreState(rt).areas.areaOf(alias));
+    catchMessages();
+    openDataFiles({"c3", "t_"});
   }
   void add(const char* alias, const schema::Row& row) {
     table::Table* t = area(alias);
@@ -55,7 +46,6 @@ class HeritageUtils : public testing::DefinableRun {
                {"ST_G35", Value::num(share)},
                {"ST_G36", Value::num(-1)}});
   }
-  std::vector<std::string> shown;
 };
 
 TEST_F(HeritageUtils, SmallFunctions) {

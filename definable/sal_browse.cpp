@@ -276,8 +276,10 @@ bool sal_All(Runtime& rt) {
                 for (const Definition& d : ops) items.push_back(itemText(d));
                 const std::string singularName =
                     trimBlanks(get_XFisObj(rt, currentCode(rt), kSingular).str());
-                const int chosen = popupChoice(k, "Operatii / " + singularName, items,
-                                               "Enter      - Lansare operatie");
+                const PopupPlace at = operationsPopupPlace(rt, k.maxRow(), k.maxCol());
+                const int chosen =
+                    popupChoice(k, "Operatii / " + singularName, items,
+                                "Enter      - Lansare operatie", 1, at.top, at.right);
                 if (chosen)
                   (void)bActO(rt, ops[static_cast<std::size_t>(chosen - 1)].number, false);
                 return Value();

@@ -14,6 +14,7 @@
 #include "definable/sal_browse_menus.h"
 #include "definable/sal_definition.h"
 #include "definable/sal_pick.h"
+#include "definable/user_groups.h"
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
@@ -125,6 +126,20 @@ ui::FColumn salColumn(Runtime& rt, table::Table& t, const Value& d) {
                                  anywhere ? ui::MatchFn(ui::hFname) : ui::MatchFn(ui::hFcar), "",
                                  type == "C" || !anywhere ? order : 0);
   c.f1 = f1;
+  // In the edition with user groups the texts U3A21.., U4A21.., U5A21.. are
+  // searched in their file's description: the filter text contained in it.
+  if (type == "T" && userGroupsOn(rt)) {
+    static const std::pair<const char*, const char*> kSearched[] = {
+        {"U3A21", "SU3M"}, {"U4A21", "SU4A2"}, {"U5A21", "SU5A2"}};
+    const std::string code = dtext(d, dCode);
+    for (const auto& [prefix, column] : kSearched)
+      if (const int at = t.fieldPos(column); code.rfind(prefix, 0) == 0 && at > 0)
+        c.match = [&t, at](const Value&, const std::string& filter) {
+          const Value v = t.get(at);
+          const std::string f = upperAscii(trimBlanks(filter));
+          return f.empty() || (v.isText() && upperAscii(v.str()).find(f) != std::string::npos);
+        };
+  }
   return c;
 }
 

@@ -73,10 +73,11 @@ bool direct(Runtime& rt, const Value& row) {
 }  // namespace
 
 int popupChoice(ui::Toolkit& tk, const std::string& title, const std::vector<std::string>& items,
-                const std::string& enterHelp, int start) {
+                const std::string& enterHelp, int start, std::optional<int> top,
+                std::optional<int> right) {
   std::vector<ui::PCmd> cmds;
   for (const std::string& i : items) cmds.push_back(ui::newPCmd(i));
-  auto pd = ui::newPullDown(tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+  auto pd = ui::newPullDown(tk, "", top, std::nullopt, std::nullopt, right,
                             title.empty() ? std::nullopt : std::optional<std::string>(title),
                             Value::chr("MENU"), cmds, start);
   tk.setExitKey(pd.get(), ui::Key{key::Enter, enterHelp, [](ui::Toolkit&, const ui::KeyCall&) {

@@ -16,6 +16,7 @@
 // sal_MenuCalcWidth, sal_XfsCount, sal_MenuClosed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,11 @@ struct MenuItem {
 };
 
 // A pop-up of entries titled title (none when empty) with Enter under
-// enterHelp: the chosen entry (1-based), 0 on Esc. start: the entry lit first.
+// enterHelp: the chosen entry (1-based), 0 on Esc. start: the entry lit
+// first; top and right: where it stands (the layout rules' place when not given).
 int popupChoice(ui::Toolkit& tk, const std::string& title, const std::vector<std::string>& items,
-                const std::string& enterHelp, int start = 1);
+                const std::string& enterHelp, int start = 1, std::optional<int> top = {},
+                std::optional<int> right = {});
 
 // The entries of PULLDWNOP for registry entry n: the browse, a separator,
 // the operations offered, a separator and the designer entries (each only

@@ -189,7 +189,7 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
   const std::vector<std::optional<FieldPlace>> places = formLayout(widths, rows, width, spec.mixed);
   const bool inDesigner = designer(rt);
   std::vector<ui::FormItem> items;
-  std::map<std::string, Value> extraHelp;  // field variable -> its descriptor
+  std::map<std::string, std::string> extraHelp;  // field variable -> the file of its menu
   auto gets = std::make_shared<std::vector<ui::Get*>>();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!places[i]) continue;
@@ -212,8 +212,9 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
         },
         p.row, col, picture);
     const char mark = markAt(d, spec.number);
-    const bool shownOnly =
-        spec.mode == 'V' || spec.mode == 'D' || mark == 'X' || (type == "F" && !inDesigner);
+    const bool shownOnly = spec.mode == 'V' || spec.mode == 'D' || mark == 'X' ||
+                           (type == "F" && !inDesigner) ||
+                           (spec.mode == 'E' && heritageFixedKey(rt, d));
     g->cargo.status = shownOnly          ? ui::kGetLocked
                       : spec.mode == 'A' ? ui::kGetUnfilled
                                          : ui::kGetValid;
@@ -242,9 +243,12 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
           (void)rt.callFunction("H_ASCII_HELP", none);
         };
       }
-      if (dtext(d, dRefKind) == "N" &&
-          helpWindows(rt, sal_FIndex(rt, upperAscii(trimBlanks(dtext(d, dRef))))).size() > 1)
-        extraHelp[var] = d;
+      const std::string menuFile = dtext(d, dRefKind) == "N" && !trimBlanks(dtext(d, dRef)).empty()
+                                       ? upperAscii(trimBlanks(dtext(d, dRef)))
+                                   : type == "C" || type == "T" ? heritageMenuFile(rt, d)
+                                                                : std::string();
+      if (!menuFile.empty() && helpWindows(rt, sal_FIndex(rt, menuFile)).size() > 1)
+        extraHelp[var] = menuFile;
       if (type == "F") {
         const std::string id = dtext(d, dCode);
         const std::string letters =
@@ -272,7 +276,7 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
                                      const ui::Get* g = ui::getActive();
                                      const auto at =
                                          g ? extraHelp.find(g->name()) : extraHelp.end();
-                                     if (at == extraHelp.end() || !sal_HlpFm(rt, at->second))
+                                     if (at == extraHelp.end() || !sal_HlpFme(rt, at->second))
                                        k.beepErr();
                                      return Value();
                                    }});

@@ -18,6 +18,7 @@
 #include "definable/sal_calc.h"
 #include "definable/sal_calc_filter.h"
 #include "definable/sal_ui.h"
+#include "definable/user_groups.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
 
@@ -230,7 +231,9 @@ bool x_UseXFis(Runtime& rt, ArrayData* save, const std::string& mode) {
   if (!h_UseAlias(rt, {alias}, save, exclusive ? "E" : "")) return false;
   table::Table* t = coreState(rt).areas.table(fil);
   if (!t) return false;
-  if (mode != "O" || t->readOnly() || t->exclusive() || t->fileLocked()) return true;
+  // The edition with user groups locks a read-only open too (shared).
+  if (mode != "O" || (t->readOnly() && !userGroupsOn(rt)) || t->exclusive() || t->fileLocked())
+    return true;
   coreState(rt).areas.select(fil);
   return h_FilLock(rt);
 }

@@ -64,9 +64,7 @@ class SalOperations : public DefinableRun {
   }
   void SetUp() override {
     DefinableRun::SetUp();
-    CoreUiHooks h;
-    h.message = [this](std::string_view m) { shown.emplace_back(m); };
-    setCoreUiHooks(rt, h);
+    catchMessages();
     RecordsUiHooks records;
     records.refuse = [this](const std::vector<std::string>&) {
       shown.emplace_back("ACCES INTERZIS");
@@ -81,10 +79,7 @@ class SalOperations : public DefinableRun {
     setSalUi(rt, ui);
     for (const char* v : {"NS", "NE", "N1", "N2", "N6"}) rt.declarePublic(v, Value::num(0));
     x_SetFis(rt, 1);
-    ASSERT_EQ(catcher.end([&] {
-      if (!ensureDataFile(rt, "c3") || !h_UseAlias(rt, {"c3"})) throw coretest::Ended{1, "c3"};
-    }),
-              "");
+    openDataFiles({"c3"});
     for (const char* key : {"K1", "K2", "K3"})
       ASSERT_TRUE(
           eval(std::string("EXT_ADAUGA('c3', {{'SC303', \"'") + key + "'\"}, {'SC301', '1'}})")
@@ -104,7 +99,7 @@ class SalOperations : public DefinableRun {
     return out;
   }
   double num(const char* var) { return rt.getVar(var).num(); }
-  std::vector<std::string> shown, asked;
+  std::vector<std::string> asked;
   bool answer = true;
 };
 

@@ -181,10 +181,7 @@ TEST_F(SalPrint, ExtractsThreeAcrossStartANewRowWhereTheBreakGroupChanges) {
 
 TEST_F(SalPrint, ADocumentListPrintsTheRecordsThroughTheTypesFormByGroup) {
   doctypes::registerDocTypeFunctions(rt.registry());
-  std::vector<std::string> shown;
-  CoreUiHooks hooks;
-  hooks.message = [&](std::string_view m) { shown.emplace_back(m); };
-  setCoreUiHooks(rt, hooks);
+  catchMessages();
   // Outside the document mode nothing is printed.
   EXPECT_TRUE(eval("SAL_PRINTD('05')").logical());
   rt.declarePublic("TDOC_MODE", Value::logical(true));
@@ -226,10 +223,7 @@ TEST_F(SalPrint, ADocumentListPrintsTheRecordsThroughTheTypesFormByGroup) {
 }
 
 TEST_F(SalPrint, ADocumentListWithoutAJournalOfTheApplicationSaysSoAndPrintsNothing) {
-  std::vector<std::string> shown;
-  CoreUiHooks hooks;
-  hooks.message = [&](std::string_view m) { shown.emplace_back(m); };
-  setCoreUiHooks(rt, hooks);
+  catchMessages();
   rt.declarePublic("TDOC_MODE", Value::logical(true));
   rt.setVar("H_APPLCODE", Value::chr("Z"));
   EXPECT_FALSE(eval("SAL_CODJRN()").logical());

@@ -7,6 +7,7 @@
 #include "definable/definitions.h"
 #include "definable/registry.h"
 #include "entity/entity_lists.h"
+#include "output/box_columns.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -48,17 +49,8 @@ void filterLines(std::vector<std::string>& out, table::Table& t) {
   out.push_back("     -VAL:  " + padRight(rtrimBlanks(col(t, "FILV")), 100));
 }
 
-// Box drawing of the list's code page.
-const std::string kVBar = "\xB3";
-constexpr char kH = '\xC4', kTopLeft = '\xDA', kTopTee = '\xC2', kTopRight = '\xBF',
-               kLeftTee = '\xC3', kCross = '\xC5', kRightTee = '\xB4', kBottomLeft = '\xC0',
-               kBottomTee = '\xC1', kBottomRight = '\xD9';
 // Inner widths of the columns Nr, Denumire and Expresii.
-constexpr std::size_t kBoxWidths[] = {3, 30, 112};
-
-std::string rule(std::size_t width, char left) {
-  return std::string(1, left) + std::string(width, kH);
-}
+const std::vector<std::size_t> kBoxWidths = {3, 30, 112};
 
 }  // namespace
 
@@ -145,74 +137,22 @@ output::JobSpec tflListSpec(Runtime& rt, table::Table& t) {
   spec.name = title;
   spec.header = {title};
   table::Table* tp = &t;
-  // The three boxed columns of a definition, their lines cut to the
-  // column's width and every column as high as the highest.
-  auto cells = [tp] {
-    std::vector<std::string> name = {rtrimBlanks(col(*tp, "DENUM"))};
-    for (const std::string& c : caracteristici(*tp)) name.push_back(c);
-    std::vector<std::vector<std::string>> v = {{" " + col(*tp, "NR")}, name, frm_Flt(*tp)};
-    return v;
-  };
-  auto boxed = [cells](std::size_t column) {
-    return [cells, column] {
-      const std::vector<std::vector<std::string>> all = cells();
-      std::vector<std::vector<std::string>> cut(all.size());
-      std::size_t height = 1;
-      for (std::size_t c = 0; c < all.size(); ++c) {
-        const std::size_t w = kBoxWidths[c];
-        for (const std::string& line : all[c]) {
-          std::string rest = rtrimBlanks(line);
-          do {
-            cut[c].push_back(rest.substr(0, std::min(w, rest.size())));
-            rest.erase(0, std::min(w, rest.size()));
-          } while (!rest.empty());
-        }
-        height = std::max(height, cut[c].size());
-      }
-      std::string s;
-      for (std::size_t i = 0; i < height; ++i) {
-        if (i) s += "\r\n";
-        if (column < cut.size())
-          s += kVBar + padRight(i < cut[column].size() ? cut[column][i] : "", kBoxWidths[column]);
-        else
-          s += kVBar;
-      }
-      return Value::chr(s);
-    };
-  };
-  const char* captions[] = {"Nr ", "           Denumire           ", "Expresii"};
-  // Three caption lines (the box's top, the headings, the rule under them)
-  // over one value a column, wrapped at its line ends.
-  auto column = [](std::vector<std::string> caption, output::ValueFn value) {
-    output::Column c =
-        output::newColumnLines(std::move(caption), {std::move(value)}, {}, std::string(" "));
-    c.valuesIsList = false;
-    return c;
-  };
-  for (std::size_t c = 0; c < 3; ++c) {
-    const std::size_t w = kBoxWidths[c];
-    spec.columns.push_back(
-        column({rule(w, c == 0 ? kTopLeft : kTopTee), kVBar + padRight(captions[c], w),
-                rule(w, c == 0 ? kLeftTee : kCross)},
-               boxed(c)));
-  }
-  spec.columns.push_back(
-      column({std::string(1, kTopRight), kVBar, std::string(1, kRightTee)}, boxed(3)));
-  std::size_t inner = 1;
-  for (std::size_t w : kBoxWidths) inner += w + 1;
-  inner -= 2;
+  // The three boxed columns of a definition.
+  spec.columns =
+      output::boxColumns(kBoxWidths, {"Nr ", "           Denumire           ", "Expresii"}, [tp] {
+        std::vector<std::string> name = {rtrimBlanks(col(*tp, "DENUM"))};
+        for (const std::string& c : caracteristici(*tp)) name.push_back(c);
+        return std::vector<std::vector<std::string>>{{" " + col(*tp, "NR")}, name, frm_Flt(*tp)};
+      });
+  const std::size_t inner = output::boxInnerWidth(kBoxWidths);
   // One run over every definition (the report's top level), closed by the
   // box's bottom edge; by kind inside, the kind's heading across the box.
-  std::string bottom;
-  for (std::size_t c = 0; c < 3; ++c)
-    bottom += rule(kBoxWidths[c], c == 0 ? kBottomLeft : kBottomTee);
-  bottom += kBottomRight;
-  spec.groups = {output::newGroup(
-                     {}, {[bottom](const Value&) -> std::optional<std::string> { return bottom; }},
-                     [] { return Value::logical(true); }, false, {}, 0),
+  spec.groups = {output::boxBottomGroup(kBoxWidths),
                  output::newGroup(
                      {[tp, inner](bool, const Value&) -> std::optional<std::string> {
-                       return kVBar + padRight(" TIP:" + kindName(col(*tp, "ORD")), inner) + kVBar;
+                       return output::kBoxVBar +
+                              padRight(" TIP:" + kindName(col(*tp, "ORD")), inner) +
+                              output::kBoxVBar;
                      }},
                      {}, [tp] { return Value::chr(col(*tp, "ORD")); }, false, {}, 0)};
   // Definitions of the current file with a name only.

@@ -86,6 +86,11 @@ int firstFileWindow(Runtime& rt) {
   return 1;
 }
 
+PopupPlace operationsPopupPlace(Runtime& rt, int maxRow, int maxCol) {
+  if (!userGroupsOn(rt)) return {};
+  return {maxRow < 16 ? 1 : 4, maxCol < 50 ? maxCol - 2 : maxCol - 7};
+}
+
 void registerUserGroups(Registry& reg) {
   reg.add(
       "TFL_ISGRUPEUTIL",

@@ -18,6 +18,7 @@
 //
 // Contents: tfl_IsGrupeUtil, userGroupsOn, setUserGroupsEdition,
 // userGroupsFromSettings, declareUserGroups, admitted, admittedLists, firstFileWindow,
+// PopupPlace, operationsPopupPlace,
 // registerUserGroups.
 #pragma once
 
@@ -52,6 +53,15 @@ bool admittedLists(Runtime& rt, const std::string& admitted, const std::string& 
 // The number of the file window a browse opens on: the first admitted
 // window that is not a help window, 1 when the gate is off or none is.
 int firstFileWindow(Runtime& rt);
+
+// Where the file browse's pop-up of record operations (SALS_F10) stands:
+// row 4, right column 72; in the edition with user groups row 4 (1 on a
+// screen whose last row is below 16), right column MaxCol - 7 (MaxCol - 2
+// when MaxCol is below 50).
+struct PopupPlace {
+  int top = 4, right = 72;
+};
+PopupPlace operationsPopupPlace(Runtime& rt, int maxRow, int maxCol);
 
 // TFL_ISGRUPEUTIL(cDa, cNu).
 void registerUserGroups(Registry& reg);

@@ -5,11 +5,16 @@
 
 #include "core/core_state.h"
 #include "core/station.h"
+#include "core/tables.h"
 #include "core/testing/other_station.h"
 #include "definable/definable_testkit.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
+#include "definable/layout.h"
 #include "definable/registry.h"
+#include "definable/sal_browse_columns.h"
+#include "definable/sal_operations.h"
+#include "entity/record/table_scope.h"
 #include "platform/os/textfile.h"
 #include "platform/value/text.h"
 
@@ -124,6 +129,79 @@ TEST_F(UserGroupsGate, DescriptionsAreReadUnderTheLockOfCmps) {
   }
   EXPECT_TRUE(cmps_BldCmpList(rt));
   EXPECT_EQ(descriptors(rt)->size(), 2u);
+}
+
+// The other differences of the edition's engine: where the operations
+// pop-up stands, the description searched from the U3A21.. columns, and an
+// operation over a read-only open holding the file.
+class EditionDifferences : public testing::DefinableRun {
+ protected:
+  std::vector<const char*> registry() override { return {"U3"}; }
+  void fixtures() override {
+    testing::catalogueFile(d.path, {"u3", "U3", "Utilaje", "Utilaj", {}});
+    definitions({testing::field("U3    ", "C", 1),
+                 testing::field("U3A211", "T", 20, 0, {{"FF", Value::chr("X")}}),
+                 testing::field("U3M   ", "M", 10, 4)});
+  }
+  void SetUp() override {
+    DefinableRun::SetUp();
+    x_SetFis(rt, 1);
+    ASSERT_TRUE(ensureDataFile(rt, "U3"));
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), d.path + "/U3.DBF", {true, false}, nullptr, &t).ok());
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(t->fieldPos("SU3A211"), Value::chr("Strung")).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("SU3M"), Value::memo("Piese de schimb")).ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+};
+
+TEST_F(EditionDifferences, TheOperationsPopupStandsWhereTheScreenAllows) {
+  struct Case {
+    bool edition;
+    int maxRow, maxCol, top, right;
+  } cases[] = {{false, 24, 79, 4, 72}, {false, 12, 40, 4, 72}, {true, 24, 79, 4, 72},
+               {true, 15, 79, 1, 72},  {true, 24, 49, 4, 47},  {true, 24, 131, 4, 124}};
+  for (const Case& c : cases) {
+    setUserGroupsEdition(rt, c.edition);
+    const PopupPlace p = operationsPopupPlace(rt, c.maxRow, c.maxCol);
+    EXPECT_EQ(p.top, c.top) << c.edition << " " << c.maxRow << "x" << c.maxCol;
+    EXPECT_EQ(p.right, c.right) << c.edition << " " << c.maxRow << "x" << c.maxCol;
+  }
+}
+
+TEST_F(EditionDifferences, TheU3A21ColumnSearchesTheDescription) {
+  entity::TableScope s(rt, "u3", 0);
+  table::Table* t = s.table();
+  ASSERT_TRUE(t && !t->eof());
+  const Value d = salOpenField(rt, "U3A211");
+  ASSERT_FALSE(d.isNil());
+  const Value shown = t->get(t->fieldPos("SU3A211"));
+  EXPECT_FALSE(salColumn(rt, *t, d).match(shown, "SCHIMB"));  // the value itself elsewhere
+  setUserGroupsEdition(rt, true);
+  const ui::FColumn c = salColumn(rt, *t, d);
+  EXPECT_TRUE(c.match(shown, "schimb"));
+  EXPECT_TRUE(c.match(shown, "PIESE DE"));
+  EXPECT_FALSE(c.match(shown, "STRUNG"));
+}
+
+TEST_F(EditionDifferences, AnOperationOverAReadOnlyOpenHoldsTheFile) {
+  for (const bool edition : {false, true}) {
+    setUserGroupsEdition(rt, edition);
+    coreState(rt).accessMode = "R";
+    Value save = Value::array(std::vector<Value>{});
+    ASSERT_TRUE(x_UseXFis(rt, save.arrayRef().get(), "O"));
+    table::Table* t = coreState(rt).areas.table(slotOf(rt, "u3"));
+    ASSERT_TRUE(t && t->readOnly());
+    std::unique_ptr<table::Table> other;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), d.path + "/U3.DBF", {false, false}, nullptr, &other).ok());
+    EXPECT_EQ(other->lockRecord(1).code(), edition ? StatusCode::Locked : StatusCode::Ok)
+        << edition;
+    other.reset();
+    h_CloseAlias(rt, nullptr, save.arrayRef().get());
+  }
 }
 
 }  // namespace

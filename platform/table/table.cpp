@@ -1127,8 +1127,10 @@ Status Table::lockRecord(std::uint32_t r) {
 Status Table::lockFile() {
   QV_TRY(flush());
   if (mode_.exclusive || fileLocked_) return Status::Ok();
-  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
-  QV_TRY(dbf_->file().tryLock(locks::kRecordBase + 1, locks::kFileLockLen, LockKind::Exclusive));
+  // A read-only open takes it shared: other readers may hold it too, and no
+  // workstation locks, changes or appends a record meanwhile.
+  QV_TRY(dbf_->file().tryLock(locks::kRecordBase + 1, locks::kFileLockLen,
+                              mode_.readOnly ? LockKind::Shared : LockKind::Exclusive));
   fileLocked_ = true;
   locked_.clear();  // the file lock covers (and merged) every record byte
   if (!eof_) return loadRecord(recno_);

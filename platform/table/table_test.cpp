@@ -266,6 +266,26 @@ TEST_F(TableTest, OpenSentinelAndAccumulatingRecordLocks) {
   EXPECT_TRUE(Table::open(Env::posix(), d.file("T.DBF"), {true, false}, nullptr, &x).ok());
 }
 
+TEST_F(TableTest, AReadOnlyOpenHoldsTheFileSharedAgainstEveryChange) {
+  auto a = make({fld("K", 'C', 3)});
+  for (const char* k : {"A1", "A2"}) add(*a, k);
+  ASSERT_TRUE(a->unlockAll().ok());
+  auto r1 = openT({false, true});
+  auto r2 = openT({false, true});
+  ASSERT_TRUE(r1->lockFile().ok());
+  EXPECT_TRUE(r1->fileLocked());
+  EXPECT_TRUE(r2->lockFile().ok());  // readers share it
+  EXPECT_EQ(a->lockRecord(1).code(), StatusCode::Locked);
+  EXPECT_EQ(a->lockFile().code(), StatusCode::Locked);
+  EXPECT_EQ(a->append().code(), StatusCode::Locked);
+  EXPECT_NE(r1->put(1, Value::chr("B1")).code(), StatusCode::Ok);  // still read-only
+  ASSERT_TRUE(r1->unlockAll().ok());
+  EXPECT_EQ(a->lockRecord(1).code(), StatusCode::Locked);  // r2 holds it still
+  ASSERT_TRUE(r2->unlockAll().ok());
+  EXPECT_TRUE(a->lockRecord(1).ok());
+  EXPECT_EQ(r1->lockFile().code(), StatusCode::Locked);
+}
+
 TEST(TableNames, UpperCasedWithExtension) {
   TableSettings s;
   EXPECT_EQ(tableFileName(s, "/tmp/dir/nomm", ".DBF"), "/tmp/dir/NOMM.DBF");
