@@ -69,6 +69,16 @@ std::string closeInput() {
                 "#SFIRSIT_PAC_SFIRSIT2"});
 }
 
+// The package's file opened for reading; a missing one refuses the package
+// with its name (the file layer would end the program).
+constexpr const char* kOpenInput =
+    "#IF !FILE(X_PACF)\r\n"
+    "PAC_WRITEFLD(\"PAC_ERRMSG\", \"Fisierul pachetului nu exista: \" + X_PACF)\r\n"
+    "ABANDON(\"\", \"A\")\r\n"
+    "#ENDIF\r\n"
+    "H_OPENINP(X_PACF)\r\n"
+    "X_DESCHIS := .T.\r\n";
+
 // A refused line: its count of fields is not the layout's.
 std::string lineCheck(int fields) {
   return "#IF LEN(X_C) <> " + std::to_string(fields) +
@@ -176,10 +186,10 @@ std::string cashExport() {
 // A row per line; validated (nested) when PAC_VALIDARE is "D".
 std::string cashImport() {
   return declarations("INC.TXT") +
-         lines({"#PAC_INCEPUT", kJournalling,
-                "PAC_WRITEFLD(\"PAC_VALIDARE\", IF(TYPE(\"X_PACVAL\") == \"C\", X_PACVAL, \"N\"))",
-                "H_OPENINP(X_PACF)", "X_DESCHIS := .T."}) +
-         readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#PAC_RIND"}) + lineCheck(17) +
+         lines(
+             {"#PAC_INCEPUT", kJournalling,
+              "PAC_WRITEFLD(\"PAC_VALIDARE\", IF(TYPE(\"X_PACVAL\") == \"C\", X_PACVAL, \"N\"))"}) +
+         kOpenInput + readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#PAC_RIND"}) + lineCheck(17) +
          takeFields(kCashFields, 1) +
          lines({"#SFIRSIT_PAC_RIND", "#PAC_URM",
                 "#IF PAC_READFLD(\"PAC_VALIDARE\") == \"D\" .AND. PAC_READFLD(\"REZOLVAT\")",
@@ -189,10 +199,9 @@ std::string cashImport() {
 
 std::string receiptImport() {
   const std::string key = "X_C[1] + X_C[2] + X_C[3] + X_C[4] + X_C[5]";
-  return declarations("TRAN.TXT") +
-         lines({"#PAC_INCEPUT", kJournalling, "H_OPENINP(X_PACF)", "X_DESCHIS := .T.",
-                "X_DOC := \"\"", "X_GOL := .F."}) +
-         readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#DOC_INCEPUT"}) + lineCheck(19) +
+  return declarations("TRAN.TXT") + lines({"#PAC_INCEPUT", kJournalling}) + kOpenInput +
+         lines({"X_DOC := \"\"", "X_GOL := .F."}) + readLine() +
+         lines({"#SFIRSIT_PAC_INCEPUT", "#DOC_INCEPUT"}) + lineCheck(19) +
          "// Un document: liniile cu acelasi antet\r\nX_DOC := " + key + "\r\n" +
          takeFields(kReceiptHeader, 1) +
          lines({"X_GOL := EMPTY(X_C[14]) .AND. EMPTY(X_C[15])", "PAC_WRITEFLD(\"DOC_SFR\", X_GOL)",
@@ -268,10 +277,9 @@ constexpr const char* kValidation =
 
 std::string exitImport() {
   const std::string key = "X_C[1] + X_C[2] + X_C[3] + X_C[6]";
-  return declarations("FAC.TXT") +
-         lines({"#PAC_INCEPUT", kJournalling, kValidation, "H_OPENINP(X_PACF)", "X_DESCHIS := .T.",
-                "X_DOC := \"\"", "X_GOL := .F."}) +
-         readLine() + lines({"#SFIRSIT_PAC_INCEPUT", "#DOC_INCEPUT"}) + lineCheck(23) +
+  return declarations("FAC.TXT") + lines({"#PAC_INCEPUT", kJournalling, kValidation}) + kOpenInput +
+         lines({"X_DOC := \"\"", "X_GOL := .F."}) + readLine() +
+         lines({"#SFIRSIT_PAC_INCEPUT", "#DOC_INCEPUT"}) + lineCheck(23) +
          "// Un document: liniile cu acelasi antet\r\nX_DOC := " + key + "\r\n" +
          takeFields(kExitHeader, 1) +
          lines({"X_GOL := EMPTY(X_C[16]) .AND. EMPTY(X_C[17])", "PAC_WRITEFLD(\"DOC_SFR\", X_GOL)",
@@ -287,11 +295,7 @@ std::string exitImport() {
 }
 
 std::string itemImport() {
-  return declarations("NOMM.TXT") +
-         lines(
-             {"#PAC_INCEPUT",
-              "PAC_WRITEFLD(\"PAC_JURNALIZARE\", IF(TYPE(\"X_PACJUR\") == \"C\", X_PACJUR, \"D\"))",
-              "H_OPENINP(X_PACF)", "X_DESCHIS := .T."}) +
+  return declarations("NOMM.TXT") + lines({"#PAC_INCEPUT", kJournalling}) + kOpenInput +
          readLine() + lines({"#SFIRSIT_PAC_INCEPUT"}) +
          lines({"#PAC_RIND", "#IF LEN(X_C) <> 9",
                 "PAC_WRITEFLD(\"PAC_ERRMSG\", \"Linie eronata in pachet: \" + X_LIN)",

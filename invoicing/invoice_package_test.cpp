@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/journal_binding.h"
 #include "invoicing/invoice_testkit.h"
+#include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/packages/packages_testkit.h"
+#include "scripts/testing/test_screen.h"
 
 namespace qv::invoicing {
 namespace {
@@ -211,6 +214,34 @@ TEST_F(ExitImport, ValidationJoinsTheImportsTransaction) {
                      table::SeekMode::Exact)
                   .ok());
   EXPECT_DOUBLE_EQ(field("lotm", "IESIRI").num(), 3);
+}
+
+// A package whose file is missing is refused with the file's name; the
+// program goes on (the file layer alone would end it).
+TEST_F(ExitImport, AMissingFileRefusesThePackage) {
+  const packages::ImportOutcome out = facImport(ws->rt, "IFAC_1");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message, "Fisierul pachetului nu exista: " + path + "/FAC.TXT");
+  EXPECT_EQ(told, std::vector<std::string>{out.message});
+}
+
+// The browse's "ImpExp" pull-down (the seventh pad): Enter on the import
+// runs the package; the new document shows in the browse.
+TEST_F(ExitImport, TheBrowsesMenuImportsThePackage) {
+  lots(10, 0);
+  writeBytes(path + "/FAC.TXT", text({}));
+  installParamContext(ws->rt);
+  scripts::testing::RecordingScreen screen(ws->rt);
+  screen.vb->keys({key::Right, key::Right, key::Right, key::Right, key::Right, key::Right,
+                   key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(ws->rt.eval("OP_FAC('')", Reach::Script).logical());
+  EXPECT_EQ(screen.vb->scriptLeft(), 0u);
+  EXPECT_TRUE(screen.shown("Import facturi/iesiri"));
+  EXPECT_TRUE(screen.shown("000500"));
+  EXPECT_EQ(told, std::vector<std::string>{});
+  EXPECT_EQ(ws->messages, std::vector<std::string>{});
+  EXPECT_TRUE(header("000500"));
+  EXPECT_EQ(rowsOf("000500"), "240003:2 ");
 }
 
 }  // namespace
