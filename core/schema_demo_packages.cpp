@@ -24,30 +24,49 @@ std::string declarations(const char* file) {
                 "X_ANTET := \"\"", "X_DOC := \"\"", "X_GOL := .F.", "#SFIRSIT_PAC_DECL"});
 }
 
+// An export of every live record of the table the exporter opened, one
+// line each (`line`: the H_PUTLINE of a record, in script lines).
+std::string tableExport(const char* file, std::initializer_list<const char*> line) {
+  return declarations(file) +
+         lines({"#PAC_INCEPUT", "H_OPENOUT(X_PACF)", "X_DESCHIS := .T.", "DBGOTOP()",
+                "PAC_WRITEFLD(\"PAC_SFR\", EOF())", "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
+                "#SFIRSIT_PAC_INCEPUT", "#DOC_RIND"}) +
+         lines(line) +
+         lines({"#SFIRSIT_DOC_RIND", "#DOC_URM", "DBSKIP()", "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
+                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())", "#SFIRSIT_DOC_URM", "#PAC_SFIRSIT",
+                "#IF X_DESCHIS", "H_CLOSEOUT(\"\")", "#ENDIF", "#SFIRSIT_PAC_SFIRSIT"});
+}
+
 std::string itemExport() {
-  return declarations("NOMM.TXT") +
-         lines({"#PAC_INCEPUT",
-                "H_OPENOUT(X_PACF)",
-                "X_DESCHIS := .T.",
-                "DBGOTOP()",
-                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
-                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
-                "#SFIRSIT_PAC_INCEPUT",
-                "#DOC_RIND",
-                "H_PUTLINE(TRIM(COD) + \"|\" + TRIM(DENUM) + \"|\" + TRIM(GRUPA) + \"|\" + ;",
-                "  TRIM(UM) + \"|\" + LTRIM(STR(PVIN, 12, 2)) + \"|\" + TRIM(TVAPOZ) + \"|\" + ;",
-                "  TRIM(ACZPOZ) + \"|\" + TRIM(VAMAPOZ) + \"|\" + LTRIM(STR(VAMA, 5, 1)))",
-                "#SFIRSIT_DOC_RIND",
-                "#DOC_URM",
-                "DBSKIP()",
-                "PAC_WRITEFLD(\"PAC_SFR\", EOF())",
-                "PAC_WRITEFLD(\"DOC_EXPORT\", !DELETED())",
-                "#SFIRSIT_DOC_URM",
-                "#PAC_SFIRSIT",
-                "#IF X_DESCHIS",
-                "H_CLOSEOUT(\"\")",
-                "#ENDIF",
-                "#SFIRSIT_PAC_SFIRSIT"});
+  return tableExport(
+      "NOMM.TXT",
+      {"H_PUTLINE(TRIM(COD) + \"|\" + TRIM(DENUM) + \"|\" + TRIM(GRUPA) + \"|\" + ;",
+       "  TRIM(UM) + \"|\" + LTRIM(STR(PVIN, 12, 2)) + \"|\" + TRIM(TVAPOZ) + \"|\" + ;",
+       "  TRIM(ACZPOZ) + \"|\" + TRIM(VAMAPOZ) + \"|\" + LTRIM(STR(VAMA, 5, 1)))"});
+}
+
+// A row of an account sheet (suppliers' or customers'): the document, the
+// partner, the account and the amounts.
+std::string sheetExport(const char* file) {
+  return tableExport(
+      file,
+      {"H_PUTLINE(TRIM(JUR) + \"|\" + TRIM(TIPDOC) + \"|\" + TRIM(NR) + \"|\" + DTOS(DATA) + ;",
+       "  \"|\" + DTOS(DATASCAD) + \"|\" + TIPPART + \"|\" + TRIM(PARTENER) + \"|\" + ;",
+       "  TRIM(DENUMIRE) + \"|\" + TRIM(CONT) + \"|\" + TRIM(MONEDA) + \"|\" + ;",
+       "  LTRIM(STR(VALFAC, 14, 2)) + \"|\" + LTRIM(STR(VALPLA, 14, 2)) + \"|\" + ;",
+       "  LTRIM(STR(VALTVA, 14, 2)))"});
+}
+
+// A movement of a lot card: warehouse, item, lot, document, quantities and
+// values in and out.
+std::string lotCardExport() {
+  return tableExport(
+      "LOTF.TXT",
+      {"H_PUTLINE(TRIM(GEST) + \"|\" + TRIM(CODMAT) + \"|\" + TRIM(NRTRAN) + \"|\" + ;",
+       "  TRIM(NRJUR) + \"|\" + TRIM(CODDOC) + \"|\" + TRIM(NRDOC) + \"|\" + DTOS(DATADOC) + ;",
+       "  \"|\" + TRIM(TIP) + \"|\" + LTRIM(STR(CANTI, 14, 3)) + \"|\" + ;",
+       "  LTRIM(STR(CANTE, 14, 3)) + \"|\" + LTRIM(STR(VALI, 14, 2)) + \"|\" + ;",
+       "  LTRIM(STR(VALE, 14, 2)))"});
 }
 
 // Reads the next line that is not empty into X_C; PAC_SFR at the end of
@@ -327,6 +346,12 @@ const std::vector<DemoCommand>& demoPackageCommands() {
       {"IFAC_1", "Import facturi/iesiri", "Iesiri noi din fisierul FAC.TXT", exitImport()},
       {"IINC_1", "Import incasari/plati", "Incasari si plati noi din fisierul INC.TXT",
        cashImport()},
+      {"EFURF1", "Export fise furnizori", "Fisele furnizorilor extrase in fisierul FURF.TXT",
+       sheetExport("FURF.TXT")},
+      {"EFACF1", "Export fise clienti", "Fisele clientilor extrase in fisierul FACF.TXT",
+       sheetExport("FACF.TXT")},
+      {"ELOTF1", "Export fise de magazie", "Fisele de magazie extrase in fisierul LOTF.TXT",
+       lotCardExport()},
   };
   return c;
 }

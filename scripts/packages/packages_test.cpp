@@ -8,6 +8,7 @@
 #include "core/errorlog.h"
 #include "core/journal.h"
 #include "core/schema_demo.h"
+#include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "reference/items.h"
@@ -444,6 +445,61 @@ TEST_F(DocumentExports, CashDocumentsOfTheJournalsBeginningWithTheLimit) {
   EXPECT_EQ(lines(), mi);
   // The table is given back without the limit.
   EXPECT_TRUE(ws->open("inc")->filterText().empty());
+}
+
+// The demo's exports of the account sheets and the lot cards: a row of the
+// work table gives one line of its package.
+TEST_F(DocumentExports, TheDemoSheetAndLotCardExportsWriteALinePerRow) {
+  using Row = std::vector<std::pair<const char*, Value>>;
+  const Row sheet = {{"TIPDOC", Value::chr("NIRC")},
+                     {"NR", Value::chr("240001")},
+                     {"DATA", Value::date(Date::fromYmd(2024, 3, 5))},
+                     {"DATASCAD", Value::date(Date::fromYmd(2024, 4, 4))},
+                     {"TIPPART", Value::chr("F")},
+                     {"PARTENER", Value::chr("0002")},
+                     {"DENUMIRE", Value::chr("Furnizor SA")},
+                     {"CONT", Value::chr("401")},
+                     {"VALFAC", Value::num(1190)},
+                     {"VALPLA", Value::num(500)},
+                     {"VALTVA", Value::num(190)}};
+  auto with = [](Row r, const char* journal) {
+    r.emplace_back("JUR", Value::chr(journal));
+    return r;
+  };
+  const Row card = {{"GEST", Value::chr("01")},
+                    {"CODMAT", Value::chr("CALC01")},
+                    {"NRTRAN", Value::chr("240003")},
+                    {"NRJUR", Value::chr("MR")},
+                    {"CODDOC", Value::chr("NIRC")},
+                    {"NRDOC", Value::chr("240003")},
+                    {"DATADOC", Value::date(Date::fromYmd(2024, 3, 1))},
+                    {"TIP", Value::chr("C1+")},
+                    {"CANTI", Value::num(10)},
+                    {"VALI", Value::num(20000)}};
+  struct Case {
+    const char *command, *alias, *file;
+    Row row;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"EFURF1", "furf", "FURF.TXT", with(sheet, "MR"),
+       "MR|NIRC|240001|20240305|20240404|F|0002|Furnizor SA|401||1190.00|500.00|190.00"},
+      {"EFACF1", "facf", "FACF.TXT", with(sheet, "MVF"),
+       "MVF|NIRC|240001|20240305|20240404|F|0002|Furnizor SA|401||1190.00|500.00|190.00"},
+      {"ELOTF1", "lotf", "LOTF.TXT", card,
+       "01|CALC01|240003|MR|NIRC|240003|20240301|C1+|10.000|0.000|20000.00|0.00"},
+  };
+  for (const Case& c : cases) {
+    table::Table* t = ws->open(c.alias);
+    ASSERT_TRUE(t) << c.alias;
+    ASSERT_TRUE(t->append().ok());
+    for (const auto& [field, value] : c.row) ASSERT_TRUE(t->put(t->fieldPos(field), value).ok());
+    ASSERT_TRUE(t->flush().ok());
+    coreState(rt()).areas.closeAll();
+    const std::string function = packageAction(c.command).function;
+    EXPECT_TRUE(rundata::callNamed(rt(), function, {Value::chr(c.command)}).logical()) << c.command;
+    EXPECT_EQ(readBytes(pac(c.file)), c.line + "\r\n") << c.command;
+  }
 }
 
 }  // namespace
