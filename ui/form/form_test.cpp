@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/env_wrapper.h"
 #include "platform/term/keys.h"
 #include "ui/toolkit/testkit.h"
 
@@ -290,6 +291,29 @@ TEST(Form, AllLockedHasNoEscButtonAndEnterEnds) {
   k.keys({key::Enter});
   EXPECT_TRUE(k.tk.popupWindow(w).logical());
   EXPECT_TRUE(w->has('x'));
+}
+
+// On Windows the bottom row has the paste button "Lipire" before "Enter";
+// elsewhere it has none. Ctrl-V without a clipboard (this system) leaves the
+// field as it was.
+TEST(Form, PasteButtonOnWindowsOnly) {
+  struct WindowsEnv : EnvWrapper {
+    using EnvWrapper::EnvWrapper;
+    std::string systemName() override { return "Windows 10.0.19045"; }
+  } windows(Env::posix());
+  for (bool onWindows : {false, true}) {
+    FormKit k(true);
+    if (onWindows) k.tk.setEnv(windows);
+    Record r;
+    *r.name = Value::chr("Creion    ");
+    auto w = recordForm(k, r);
+    k.keys({key::ctrl('V'), key::ctrl('W')});
+    EXPECT_TRUE(k.tk.popupWindow(w).logical());
+    EXPECT_EQ(r.name->str(), "Creion    ");
+    ASSERT_FALSE(k.screens.empty());
+    const std::string bottom = k.lines.front();
+    EXPECT_EQ(bottom.find(">|   Lipire   Enter") != std::string::npos, onWindows) << bottom;
+  }
 }
 
 // With a mouse: a right click moves to the field under it and runs F1 there;
