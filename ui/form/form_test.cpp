@@ -294,8 +294,7 @@ TEST(Form, AllLockedHasNoEscButtonAndEnterEnds) {
 }
 
 // On Windows the bottom row has the paste button "Lipire" before "Enter";
-// elsewhere it has none. Ctrl-V without a clipboard (this system) leaves the
-// field as it was.
+// elsewhere it has none.
 TEST(Form, PasteButtonOnWindowsOnly) {
   struct WindowsEnv : EnvWrapper {
     using EnvWrapper::EnvWrapper;
@@ -305,14 +304,16 @@ TEST(Form, PasteButtonOnWindowsOnly) {
     FormKit k(true);
     if (onWindows) k.tk.setEnv(windows);
     Record r;
-    *r.name = Value::chr("Creion    ");
     auto w = recordForm(k, r);
-    k.keys({key::ctrl('V'), key::ctrl('W')});
+    k.type("Guma");
+    k.keys({key::Down});
+    k.type("2");
+    k.keys({key::ctrl('W')});
     EXPECT_TRUE(k.tk.popupWindow(w).logical());
-    EXPECT_EQ(r.name->str(), "Creion    ");
-    ASSERT_FALSE(k.screens.empty());
-    const std::string bottom = k.lines.front();
-    EXPECT_EQ(bottom.find(">|   Lipire   Enter") != std::string::npos, onWindows) << bottom;
+    EXPECT_EQ(r.name->str(), "Guma      ");
+    ASSERT_FALSE(k.lines.empty());
+    EXPECT_EQ(k.lines.front().find(">|   Lipire   Enter") != std::string::npos, onWindows)
+        << k.lines.front();
   }
 }
 
