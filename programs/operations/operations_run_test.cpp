@@ -27,6 +27,7 @@
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/declarations.h"
 #include "programs/startup/colour_table.h"
+#include "programs/startup/testing/headless_run.h"
 #include "scripts/update/snapshot.h"
 #include "scripts/update/update_run.h"
 #include "ui/bindings/register_forms.h"
@@ -38,37 +39,13 @@
 namespace qv::operations {
 namespace {
 
-struct Ended {
-  int level;
-  std::string text;
-};
+using headless::DemoDatabaseTest;
+using headless::Ended;
+using headless::ScreenLog;
 
-// The headless terminal that keeps every screen it was given, row by row:
-// what the user saw, whatever the run restored afterwards.
-class ScreenLog : public term::VirtualBackend {
- public:
-  ScreenLog(int rows, int cols, std::string* shown) : VirtualBackend(rows, cols), shown_(shown) {}
-  void present(const term::CellBuffer& b, int row, int col, int shape) override {
-    for (int r = 0; r < b.rows(); ++r) *shown_ += b.rowText(r) + "\n";
-    VirtualBackend::present(b, row, col, shape);
-  }
-
- private:
-  std::string* shown_;
-};
-
-class OperationsRun : public ::testing::Test {
+class OperationsRun : public DemoDatabaseTest {
  protected:
-  void SetUp() override {
-    dir = "/tmp/qv_ops_" + std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(schema::buildDemoDatabase(dir).ok());
-    ::setenv("STATION", "A ", 1);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    ::unsetenv("STATION");
-  }
+  OperationsRun() : DemoDatabaseTest("ops") {}
   // Runs the program with the keys; the level and last console line.
   Ended run(std::initializer_list<int> keys) {
     Runtime rt;
@@ -78,7 +55,7 @@ class OperationsRun : public ::testing::Test {
     // maps the demo's accounting product).
     registerRecordFunctions(rt.registry());
     if (setup) setup(rt);
-    auto* vb = new ScreenLog(25, 80, &shown);
+    auto* vb = new ScreenLog(&shown);
     ui::Toolkit& tk =
         ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
     tk.setColourTable(&colours);
@@ -116,14 +93,8 @@ class OperationsRun : public ::testing::Test {
     return n;
   }
   std::string logText() {
-    std::unique_ptr<table::Table> t;
-    table::OpenMode m;
-    m.readOnly = true;
     std::string all;
-    if (!table::Table::open(Env::posix(), dir + "/HLOG.DBF", m, nullptr, &t).ok()) return all;
-    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
-      all.append(t->rawRecord().begin(), t->rawRecord().end());
-    (void)t->close();
+    for (const std::string& r : operationsLog()) all += r;
     return all;
   }
   // Sets a field of the first record of a table of the demo database.
@@ -139,7 +110,6 @@ class OperationsRun : public ::testing::Test {
   int stopSignal = 0;  // an ending signal reported at the first key read
   std::string shown;   // every screen of the last run
   bool firmaDeclared = false;
-  std::string dir;
   std::vector<std::string> console;
   DbfColourTable colours{Env::posix()};
 };

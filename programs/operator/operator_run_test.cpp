@@ -17,25 +17,14 @@
 #include "programs/operator/operator_menu.h"
 #include "programs/operator/operator_program.h"
 #include "programs/startup/program_shell.h"
+#include "programs/startup/testing/headless_run.h"
 
 namespace qv::operator_edition {
 namespace {
 
-struct Ended {
-  int level;
-};
-
-class Screens : public term::VirtualBackend {
- public:
-  explicit Screens(std::string* shown) : VirtualBackend(25, 80), shown_(shown) {}
-  void present(const term::CellBuffer& b, int row, int col, int shape) override {
-    for (int r = 0; r < b.rows(); ++r) *shown_ += b.rowText(r) + "\n";
-    VirtualBackend::present(b, row, col, shape);
-  }
-
- private:
-  std::string* shown_;
-};
+using operations::headless::DemoDatabaseTest;
+using operations::headless::Ended;
+using operations::headless::ScreenLog;
 
 TEST(OperatorEdition, ApplicationCodeIsAOneCharacterArgument) {
   const struct {
@@ -63,22 +52,13 @@ TEST(OperatorEdition, SimplifiedModeAndLotLayout) {
   EXPECT_TRUE(ed.hasSlot("fac"));
 }
 
-class OperatorRun : public ::testing::Test {
+class OperatorRun : public DemoDatabaseTest {
  protected:
-  void SetUp() override {
-    dir = "/tmp/qv_opr_" + std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(schema::buildDemoDatabase(dir).ok());
-    ::setenv("STATION", "A ", 1);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    ::unsetenv("STATION");
-  }
+  OperatorRun() : DemoDatabaseTest("opr") {}
   // The program as QBRANO makes it; the keys, then the end.
   Ended run(const char* codeArg, std::initializer_list<int> keys) {
     ed = OperatorEdition(applicationCode(codeArg));
-    auto* vb = new Screens(&shown);
+    auto* vb = new ScreenLog(&shown);
     vb->keys(keys);
     auto [rt, tk] = operations::openProgram(ed, std::unique_ptr<term::Backend>(vb));
     registerOperatorProgram(rt, ed);
@@ -101,16 +81,13 @@ class OperatorRun : public ::testing::Test {
     return {-1};
   }
   std::string logText() {
-    std::unique_ptr<table::Table> t;
     std::string all;
-    if (!table::Table::open(Env::posix(), dir + "/HLOG.DBF", {}, nullptr, &t).ok()) return all;
-    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
-      all.append(t->rawRecord().begin(), t->rawRecord().end());
+    for (const std::string& r : operationsLog()) all += r;
     return all;
   }
   OperatorEdition ed;
   Runtime* runtime = nullptr;
-  std::string dir, shown, applCode;
+  std::string shown, applCode;
 };
 
 TEST_F(OperatorRun, StartsOnItsOwnBarAndLogsQbrano) {

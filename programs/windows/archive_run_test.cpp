@@ -20,6 +20,7 @@
 #include "platform/term/virtual_backend.h"
 #include "programs/startup/colour_table.h"
 #include "programs/startup/run_identity.h"
+#include "programs/startup/testing/headless_run.h"
 #include "programs/windows/archive_form.h"
 #include "ui/bindings/register_forms.h"
 #include "ui/bindings/register_ui.h"
@@ -29,49 +30,20 @@
 namespace qv::windows {
 namespace {
 
-struct Ended {
-  int level;
-};
+using operations::headless::DemoDatabaseTest;
+using operations::headless::Ended;
+using operations::headless::ScreenLog;
 
-// The headless terminal that keeps every screen it was shown and runs an
-// action the first time a text appears (another workstation's move).
-class Screens : public term::VirtualBackend {
- public:
-  Screens(std::string* shown, std::map<std::string, std::function<void()>> on)
-      : VirtualBackend(25, 80), shown_(shown), on_(std::move(on)) {}
-  void present(const term::CellBuffer& b, int row, int col, int shape) override {
-    std::string all;
-    for (int r = 0; r < b.rows(); ++r) all += b.rowText(r) + "\n";
-    *shown_ += all;
-    for (auto& [text, action] : on_)
-      if (action && all.find(text) != std::string::npos) std::exchange(action, {})();
-    VirtualBackend::present(b, row, col, shape);
-  }
-
- private:
-  std::string* shown_;
-  std::map<std::string, std::function<void()>> on_;
-};
-
-class ArchiveRun : public ::testing::Test {
+class ArchiveRun : public DemoDatabaseTest {
  protected:
-  void SetUp() override {
-    dir = "/tmp/qv_arh_" + std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(schema::buildDemoDatabase(dir).ok());
-    ::setenv("STATION", "A ", 1);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    ::unsetenv("STATION");
-  }
+  ArchiveRun() : DemoDatabaseTest("arh") {}
   Ended run(std::initializer_list<int> keys, std::map<std::string, std::function<void()>> on = {}) {
     Runtime rt;
     registerCoreFunctions(rt.registry());
     registerRecordFunctions(rt.registry());
     ui::registerUiFunctions(rt.registry());
     ui::registerFormFunctions(rt.registry());
-    auto* vb = new Screens(&shown, std::move(on));
+    auto* vb = new ScreenLog(&shown, std::move(on));
     ui::Toolkit& tk =
         ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
     tk.setColourTable(&colours);
@@ -93,15 +65,6 @@ class ArchiveRun : public ::testing::Test {
     }
     return out;
   }
-  // The raw records of the operations log, in order.
-  std::vector<std::string> logRecords() {
-    std::unique_ptr<table::Table> t;
-    std::vector<std::string> out;
-    if (!table::Table::open(Env::posix(), dir + "/HLOG.DBF", {}, nullptr, &t).ok()) return out;
-    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
-      out.emplace_back(t->rawRecord().begin(), t->rawRecord().end());
-    return out;
-  }
   // A field of the state record (an empty date written when v is given).
   Value stateField(const std::string& field, std::optional<Value> v = std::nullopt) {
     std::unique_ptr<table::Table> t;
@@ -111,7 +74,7 @@ class ArchiveRun : public ::testing::Test {
     if (v && t->lockRecord().ok()) (void)t->put(t->fieldPos(field), *v);
     return t->get(t->fieldPos(field));
   }
-  std::string dir, shown;
+  std::string shown;
   Value month;
   operations::DbfColourTable colours{Env::posix()};
 };
@@ -144,7 +107,7 @@ TEST_F(ArchiveRun, OnlyAnAcceptedFormWithTheLogFreeStoresTheDate) {
     EXPECT_EQ(e.level, 0);
     EXPECT_EQ(stateField("ARHDATA").date(), c.stored ? Date::fromYmd(2025, 12, 31) : before);
     EXPECT_NE(shown.find(c.stored ? kArchiveChanged : kArchiveNotChanged), std::string::npos);
-    std::vector<std::string> log = logRecords();
+    std::vector<std::string> log = operationsLog();
     ASSERT_EQ(log.size(), c.stored ? 3u : 2u);  // a change is one record, closed in place
     EXPECT_NE(log[0].find("QBRANS"), std::string::npos);
     if (c.stored) {

@@ -21,6 +21,7 @@
 #include "platform/term/keys_editing.h"
 #include "platform/term/virtual_backend.h"
 #include "programs/startup/colour_table.h"
+#include "programs/startup/testing/headless_run.h"
 #include "programs/windows/register_recorder.h"
 #include "ui/bindings/register_ui.h"
 #include "ui/toolkit/core_hooks.h"
@@ -29,22 +30,9 @@
 namespace qv::windows {
 namespace {
 
-struct Ended {
-  int level;
-  std::string text;
-};
-
-class Screens : public term::VirtualBackend {
- public:
-  explicit Screens(std::string* shown) : VirtualBackend(25, 80), shown_(shown) {}
-  void present(const term::CellBuffer& b, int row, int col, int shape) override {
-    for (int r = 0; r < b.rows(); ++r) *shown_ += b.rowText(r) + "\n";
-    VirtualBackend::present(b, row, col, shape);
-  }
-
- private:
-  std::string* shown_;
-};
+using operations::headless::DemoDatabaseTest;
+using operations::headless::Ended;
+using operations::headless::ScreenLog;
 
 // A screen of one letter everywhere, in grey.
 ScreenImage filled(char c) {
@@ -53,18 +41,12 @@ ScreenImage filled(char c) {
   return s;
 }
 
-class RecorderRun : public ::testing::Test {
+class RecorderRun : public DemoDatabaseTest {
  protected:
+  RecorderRun() : DemoDatabaseTest("rec") {}
   void SetUp() override {
-    dir = "/tmp/qv_rec_" + std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(schema::buildDemoDatabase(dir).ok());
+    DemoDatabaseTest::SetUp();
     ASSERT_TRUE(schema::addDemoScreens(Env::posix(), dir).ok());
-    ::setenv("STATION", "A ", 1);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    ::unsetenv("STATION");
   }
   // The screens `demo` starts with.
   void preload(const std::vector<ScreenImage>& screens) {
@@ -79,7 +61,7 @@ class RecorderRun : public ::testing::Test {
     registerCoreFunctions(rt.registry());
     registerRecordFunctions(rt.registry());
     ui::registerUiFunctions(rt.registry());
-    auto* vb = new Screens(&shown);
+    auto* vb = new ScreenLog(&shown);
     ui::Toolkit& tk =
         ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
     tk.setColourTable(&colours);
@@ -106,7 +88,7 @@ class RecorderRun : public ::testing::Test {
     for (std::size_t i = 1; i <= s.size(); ++i) out.push_back(s.screen(i));
     return out;
   }
-  std::string dir, shown;
+  std::string shown;
   operations::DbfColourTable colours{Env::posix()};
 };
 
@@ -188,7 +170,7 @@ TEST_F(RecorderRun, WrongLayoutEndsTheStartWithLevelOne) {
   registerCoreFunctions(rt.registry());
   registerRecordFunctions(rt.registry());
   ui::registerUiFunctions(rt.registry());
-  auto* vb = new Screens(&shown);
+  auto* vb = new ScreenLog(&shown);
   ui::Toolkit& tk =
       ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
   tk.setColourTable(&colours);

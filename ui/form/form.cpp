@@ -253,6 +253,10 @@ MouseAct formMouse(Toolkit& tk, Window& w, int index, Get& g, int k, EditResult*
     if (rs(tk).killed) return done({Move::Kill, Value::logical(false)});
     return MouseAct::Handled;
   }
+  if (button("P")) {  // "Lipire": the paste of Ctrl-V
+    t.stuff(key::ctrl('V'));
+    return MouseAct::Handled;
+  }
   if (button("A")) return done({Move::First});
   if (button("u")) return done({Move::Prev});
   if (button("d")) return done({Move::Next});
@@ -705,7 +709,11 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
     if (tk.mExit(win))
       win.zones->push_back(MouseZone{"X", win.top, win.right - 3, win.top, win.right - 1});
     std::vector<Toolkit::Button> buttons{{"?", "Help"}, {"h", "F1"}, {"f", "Fx"}, {"A", "|<"},
-                                         {"u", "<"},    {"d", ">"},  {"Z", ">|"}, {"S", "Enter"}};
+                                         {"u", "<"},    {"d", ">"},  {"Z", ">|"}};
+    // On Windows the clipboard's paste has a button of its own.
+    int major = 0, minor = 0;
+    if (windowsVersion(tk.env().systemName(), &major, &minor)) buttons.push_back({"P", "Lipire"});
+    buttons.push_back({"S", "Enter"});
     if (!win.has('x')) buttons.push_back({"x", "Esc"});
     tk.bld24MZones(*win.zones, buttons);
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/env_wrapper.h"
 #include "platform/term/keys.h"
 #include "ui/toolkit/testkit.h"
 
@@ -290,6 +291,30 @@ TEST(Form, AllLockedHasNoEscButtonAndEnterEnds) {
   k.keys({key::Enter});
   EXPECT_TRUE(k.tk.popupWindow(w).logical());
   EXPECT_TRUE(w->has('x'));
+}
+
+// On Windows the bottom row has the paste button "Lipire" before "Enter";
+// elsewhere it has none.
+TEST(Form, PasteButtonOnWindowsOnly) {
+  struct WindowsEnv : EnvWrapper {
+    using EnvWrapper::EnvWrapper;
+    std::string systemName() override { return "Windows 10.0.19045"; }
+  } windows(Env::posix());
+  for (bool onWindows : {false, true}) {
+    FormKit k(true);
+    if (onWindows) k.tk.setEnv(windows);
+    Record r;
+    auto w = recordForm(k, r);
+    k.type("Guma");
+    k.keys({key::Down});
+    k.type("2");
+    k.keys({key::ctrl('W')});
+    EXPECT_TRUE(k.tk.popupWindow(w).logical());
+    EXPECT_EQ(r.name->str(), "Guma      ");
+    ASSERT_FALSE(k.lines.empty());
+    EXPECT_EQ(k.lines.front().find(">|   Lipire   Enter") != std::string::npos, onWindows)
+        << k.lines.front();
+  }
 }
 
 // With a mouse: a right click moves to the field under it and runs F1 there;
