@@ -225,6 +225,9 @@ std::vector<FormField> formFields() {
   value.pictureOf = [](Runtime& rt) {
     return std::string(quantityEntry(rt) ? kQuantityPicture : kAmountPicture);
   };
+  value.labelOf = [](Runtime& rt) {
+    return std::string(quantityEntry(rt) ? "Cantitate:" : "Valoare:");
+  };
   std::vector<FormField> f = {at(journal, 0, 1),    at(type, 1, 1), at(number, 1, 19, true),
                               at(day, 1, 30, true), at(ref, 2, 1),  at(head, 4, 1),
                               at(rule, 5, 1)};
@@ -412,6 +415,10 @@ entity::EntityRef cexpEntity() {
        -1,
        "",
        "Inregistrari cantitativ-valorice - centre CR"}};
+  // A rule parts the value layouts from those of the centres.
+  d->layouts[3].ruleBefore = 47;
+  d->titleNote = cexpPeriodTitle;
+  d->afterCommand = cexpYearMonth;
   d->lists = {{"Listare inregistrari", "", "", {}, "CEXP_PRINT", 0},
               {"Export in Excel    ", "", "", {}, "X_XLS", 0}};
   d->menu.layouts = "Fereastra";
@@ -428,6 +435,11 @@ entity::EntityRef cexpEntity() {
       "",
       {{"Modificare", "CEXP_EDIT"}, {"Adaugare", "CEXP_ADD"}, {"Stergere", "CEXP_DELETE"}},
       true};
+  // Manual entries are added to a month only.
+  manual.offered = {nullptr, [](Runtime& rt) {
+                      const Value m = rt.getVar("XX_LUNA");
+                      return m.isText() && !isBlank(m.str());
+                    }};
   d->extraMenu = {automatic, manual};
   d->afterInit = [](Runtime& rt) {
     rt.setVar("CEXP_AN", rt.getVar("XX_AN"));

@@ -327,5 +327,64 @@ TEST_F(PostingScreens, TheEntriesBrowseFollowsARunFromItsOwnMenu) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+// The month of the entries: in the title and a condition of manual adds,
+// both following a run from the browse's own bar; a rule parts the layouts
+// of the centres from the others.
+TEST_F(PostingScreens, TheMonthOfTheEntriesNamesTheTitleAndAllowsAdds) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  keys().keys({key::Enter, key::Esc,                                      // the layouts
+               key::Right, key::Right, key::Right, key::Enter, key::Esc,  // manual, no month
+               key::Left, key::Enter, key::ctrl('W'), key::Esc,           // the run
+               key::Right, key::Enter, key::Esc, key::Esc});              // manual, June
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  const std::vector<std::string>& shots = screen->screens;
+  std::vector<const std::string*> manual;
+  for (const std::string& s : shots)
+    if (s.find("Modificare") != std::string::npos) manual.push_back(&s);
+  ASSERT_GE(manual.size(), 2u);
+  EXPECT_EQ(manual.front()->find("Adaugare"), std::string::npos);
+  EXPECT_NE(manual.back()->find("Adaugare"), std::string::npos);
+  EXPECT_EQ(shots.front().find(" luna: "), std::string::npos);
+  EXPECT_TRUE(screen->shown("Inregistrari valorice  luna: iunie 2024"));
+  // The rule of 47 between layouts 3 and 4.
+  bool rule = false;
+  for (const std::string& s : shots) {
+    const std::size_t three = s.find("3. Inregistrari cantitativ-valorice");
+    if (three == std::string::npos) continue;
+    const std::size_t next = s.find('\n', three) + 1, after = s.find('\n', next);
+    const std::string line = s.substr(next, after - next);
+    rule = line.find(std::string(47, '\xc4')) != std::string::npos &&
+           s.find("4. Inregistrari valorice - centre DB", after) < s.find('\n', after + 1);
+  }
+  EXPECT_TRUE(rule);
+}
+
+// A unit typed on a side turns the amount into a quantity: label and
+// picture; cleared, back to an amount.
+TEST_F(PostingScreens, AUnitTurnsTheAmountIntoAQuantityInTheForm) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800.5)};
+  ASSERT_TRUE(run().done);
+  rundata::closeTables(rt, {"cexp"});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});  // Modificare
+  for (int i = 0; i < 6; ++i) keys().keys({key::Down});                       // the debit unit
+  keys().type("BUC");
+  keys().keys({key::Down, key::Up, key::Up});
+  keys().keys({key::ctrl('Y'), key::Down, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  std::size_t quantity = 0, amountAgain = 0;
+  for (std::size_t i = 0; i < screen->screens.size(); ++i) {
+    const std::string& s = screen->screens[i];
+    if (!quantity && s.find("Cantitate:") != std::string::npos &&
+        s.find("800.500") != std::string::npos)
+      quantity = i;
+    if (quantity && i > quantity && s.find("Valoare:") != std::string::npos &&
+        s.find("800.50 ") != std::string::npos && s.find("Cantitate:") == std::string::npos)
+      amountAgain = i;
+  }
+  EXPECT_GT(quantity, 0u);
+  EXPECT_GT(amountAgain, 0u);
+}
+
 }  // namespace
 }  // namespace qv::accounting

@@ -70,7 +70,10 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   std::vector<int> offered;
   for (int n = 1; layouts && n <= static_cast<int>(def.layouts.size()); ++n)
     if (layoutOffered(def, *t, n)) offered.push_back(n);
-  auto titleFor = [&](int n) { return layouts ? layoutTitle(def, title, n) : title; };
+  auto titleFor = [&](int n) {
+    return (layouts ? layoutTitle(def, title, n) : title) +
+           (def.titleNote ? def.titleNote(rt) : "");
+  };
   int layout = offered.empty() ? 1 : offered.front();
   if (def.firstLayout && !offered.empty()) {
     const int first = def.firstLayout(rt, *t);
@@ -205,6 +208,9 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     return std::string(chosen ? "\x10 " : "  ") + captionOf(def, n);
   };
   const int layoutsCommand = offered.size() > 1 ? 1 : 0;
+  // The entry of each offered layout in the pull-down (rules stand before
+  // some).
+  std::vector<std::size_t> slots;
   // A layout chosen (from the layouts' pull-down `pull`, or by a command
   // that set X_FLGECRAN).
   auto switchTo = [&](int n, ui::Window* pull) {
@@ -218,13 +224,23 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     for (std::vector<ui::PCmd>* entries :
          {pull ? ui::pullDownItems(*pull) : nullptr,
           menu && layoutsCommand ? ui::menuBarItems(*menu, layoutsCommand) : nullptr})
-      for (std::size_t i = 0; entries && i < offered.size() && i < entries->size(); ++i)
-        (*entries)[i].text = marked(offered[i], offered[i] == n);
+      for (std::size_t i = 0; entries && i < offered.size() && i < slots.size(); ++i)
+        if (slots[i] < entries->size())
+          (*entries)[slots[i]].text = marked(offered[i], offered[i] == n);
     refreshOffers();
   };
   // After a command: a layout it chose through X_FLGECRAN is shown, the
   // entries that depend on the table are offered again.
   auto afterCommand = [&] {
+    if (def.afterCommand) def.afterCommand(rt);
+    // The title follows what the command changed (the rows' period, say).
+    if (const std::string now = titleFor(layout); now != bw->title) {
+      bw->title = now;
+      if (bw->state == ui::WindowState::Drawn) {
+        tk.destroyWindow(browse);
+        tk.createWindow(browse);
+      }
+    }
     const Value v = rt.getVar("X_FLGECRAN");
     const int n = v.isNum() ? static_cast<int>(v.num()) : layout;
     if (n != layout && std::find(offered.begin(), offered.end(), n) != offered.end()) {
@@ -237,6 +253,9 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   if (offered.size() > 1) {
     std::vector<ui::PCmd> items;
     for (int n : offered) {
+      if (const int rule = def.layouts[static_cast<std::size_t>(n - 1)].ruleBefore; rule > 0)
+        items.push_back(ui::newPCmd(std::string(static_cast<std::size_t>(rule), '\xc4'), {}));
+      slots.push_back(items.size());
       items.push_back(ui::newPCmd(marked(n, n == layout), [&, n](ui::Toolkit&, ui::Window& pull) {
         switchTo(n, &pull);
         return Value::logical(true);

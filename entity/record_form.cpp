@@ -147,7 +147,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
 
   std::vector<ui::FormItem> items;
   std::map<std::string, ui::GetRef> gets;
-  std::map<std::string, std::shared_ptr<ui::SayItem>> says;
+  std::map<std::string, std::shared_ptr<ui::SayItem>> says, labels;
   int row = 0, nextCol = 0;
   for (const FormField& f : fields) {
     const bool placed = f.row >= 0;
@@ -160,7 +160,21 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
                          : beside ? nextCol + static_cast<int>(f.label.size()) + 1
                                   : fieldCol;
     const std::string var = def.var(f.field);
-    if (!f.label.empty() || !f.shows) items.push_back(ui::sayItem(at, labelCol, f.label));
+    if (f.labelOf && !f.shows) {
+      // A label that follows the buffer keeps the width of its first text.
+      auto label = std::make_shared<ui::SayItem>();
+      label->row = at;
+      label->col = labelCol;
+      label->text = [&rt, of = f.labelOf, width = f.label.size()] {
+        std::string text = of(rt);
+        text.resize(width, ' ');
+        return Value::chr(text);
+      };
+      labels[f.field] = label;
+      items.push_back(label);
+    } else if (!f.label.empty() || !f.shows) {
+      items.push_back(ui::sayItem(at, labelCol, f.label));
+    }
     if (f.shows) {
       auto say = std::make_shared<ui::SayItem>();
       say->row = at;
@@ -262,6 +276,16 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       auto dep = gets.find(r);
       if (dep == gets.end()) continue;
       std::weak_ptr<ui::Get> weak = dep->second;
+      // A field whose picture or label follows the buffer takes them again.
+      auto target = std::find_if(fields.begin(), fields.end(),
+                                 [&r](const FormField& x) { return x.field == r; });
+      if (target != fields.end() && (target->pictureOf || target->labelOf)) {
+        auto label = labels.count(r) ? labels[r] : nullptr;
+        it->second->cargo.dependents.push_back([&rt, weak, of = target->pictureOf, label] {
+          if (auto g = weak.lock(); g && of) g->setPicture(of(rt));
+          return ui::Dependent{label, nullptr};
+        });
+      }
       it->second->cargo.dependents.push_back([weak] {
         return ui::Dependent{nullptr, weak.lock()};
       });

@@ -55,6 +55,10 @@ struct FormField {
   // When given, the picture of the form being built (a width read from the
   // buffer, say); it takes the place of `picture`.
   std::function<std::string(Runtime&)> pictureOf;
+  // When given, the label from the buffer; a field that names this one in
+  // `refreshes` shows the label and the picture (`pictureOf`) again (an
+  // amount that becomes a quantity, say).
+  std::function<std::string(Runtime&)> labelOf;
   // The field's state in a mode; empty = required in an add of the key,
   // locked in view and delete, editable otherwise.
   std::function<int(const FormMode&)> state;
@@ -185,6 +189,9 @@ struct Layout {
   // back when the table screen ends.
   std::function<bool(Runtime&, table::Table&)> rows;
   std::string rowsText;
+  // When above 0, a separator line of that many box characters stands
+  // before the layout's entry in the pull-down.
+  int ruleBefore = 0;
 };
 
 // A list of the browse selection.
@@ -276,6 +283,13 @@ struct EntityDef {
   std::vector<ModeEntry> viewModes, editModes;
   // When given, the browse title (the layout's caption follows it).
   std::function<std::string(Runtime&)> browseTitleOf;
+  // When given, a text appended to every layout's title (the period the
+  // rows belong to, say), read again after each command of the bar.
+  std::function<std::string(Runtime&)> titleNote;
+  // When given, run after each command of the table screen's bar (the
+  // variables titles and offered entries read, say), before the entries are
+  // offered again and the title is read again.
+  std::function<void(Runtime&)> afterCommand;
   std::vector<ListDef> lists;
   std::vector<int> pickColumns;  // columns of HLP_<E>; empty: the first two
   // When given, the pick list's columns from the run (a parameter, the

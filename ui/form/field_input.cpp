@@ -90,6 +90,13 @@ void Get::updateBuffer() {
   buffer_ = ui::pictureText(pic_, varGet());
 }
 
+void Get::setPicture(std::string picture) {
+  pictureText_ = std::move(picture);
+  pic_ = Picture::of(focus_ ? original_ : varGet(), pictureText_);
+  updateBuffer();
+  setPos(pos_);
+}
+
 void Get::assign() {
   if (changed_) varPut(bufferValue());
 }

@@ -109,6 +109,9 @@ class Get {
   void assign();        // buffer -> variable
   void updateBuffer();  // variable -> buffer
   void setPos(int p);   // nearest editable position at or after p
+  // Another picture (a field that turns from an amount into a quantity,
+  // say): the buffer is read again through it.
+  void setPicture(std::string picture);
 
   // ---- Screen --------------------------------------------------------------
   void display(term::Terminal& t) const;
