@@ -12,6 +12,9 @@
 #                          a new pad on the bar moves nothing here)
 #   qbrani_bar <pad>       the menu bar moved right until the pad itself is
 #                          highlighted (a pad that runs without a pull-down)
+#   dbf_rows <file>        the live rows of a table, "FIELD=value|..." each
+#   row_check <name> <file> <FIELD=value>...
+#                          some live row of the table has every value given
 # Each check prints "ok   <name>" or "FAIL <name>" and is counted.
 
 passed=0
@@ -161,4 +164,49 @@ qbrani_entry() {  # <entry>
   done
   bad "entry \"$1\": not found in the pull-down"
   screen
+}
+
+# The live rows of a table file, "FIELD=value|..." each, values trimmed.
+dbf_rows() {  # <dbf file>
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+count, hlen, rlen = struct.unpack('<IHH', data[4:12])
+fields, pos = [], 32
+while data[pos] != 0x0D:
+    fields.append((data[pos:pos + 11].split(b'\0')[0].decode(), data[pos + 16]))
+    pos += 32
+for i in range(count):
+    rec = data[hlen + i * rlen: hlen + (i + 1) * rlen]
+    if rec[:1] == b'*':
+        continue
+    at, out = 1, []
+    for name, width in fields:
+        out.append(name + '=' + rec[at:at + width].decode('cp852').strip())
+        at += width
+    print('|'.join(out))
+PY
+}
+
+# A check: some live row of the table has every FIELD=value given (the
+# rows are printed when none has).
+row_check() {  # <name> <dbf file> <FIELD=value>...
+  local name=$1 file=$2 table line pair all
+  shift 2
+  table=$(dbf_rows "$file")
+  while IFS= read -r line; do
+    all=1
+    for pair in "$@"; do
+      [[ "|$line|" == *"|$pair|"* ]] || {
+        all=0
+        break
+      }
+    done
+    if [ "$all" = 1 ]; then
+      ok "$name"
+      return
+    fi
+  done <<<"$table"
+  bad "$name: no row of $(basename "$file") with $*"
+  echo "$table"
 }

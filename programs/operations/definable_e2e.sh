@@ -13,28 +13,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" definable
 mkdir -p "$work/db/LISTE"
 
-# The live rows of a table, "FIELD=value|..." each.
-rows() {  # <dbf file>
-  python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-count, hlen, rlen = struct.unpack('<IHH', data[4:12])
-fields, pos = [], 32
-while data[pos] != 0x0D:
-    fields.append((data[pos:pos + 11].split(b'\0')[0].decode(), data[pos + 16]))
-    pos += 32
-for i in range(count):
-    rec = data[hlen + i * rlen: hlen + (i + 1) * rlen]
-    if rec[:1] == b'*':
-        continue
-    at, out = 1, []
-    for name, width in fields:
-        out.append(name + '=' + rec[at:at + width].decode('cp852').strip())
-        at += width
-    print('|'.join(out))
-PY
-}
-
 pane=one
 tmux -L "$sock" new-session -d -s "$pane" -x 80 -y 25 \
   "TERM=xterm-256color STATION=A1 $bin $work/db '\$'; echo EXIT=\$?; sleep 60"
@@ -149,13 +127,9 @@ keys Enter
 check "exit level 0" "EXIT=0"
 
 # The data file holds both contracts, the memo of the first.
-table=$(rows "$work/db/CONTRACT.DBF")
-for want in "SN601=C00003|SN602=0002|SN603=2.00|SN604=50.00|SN605=N|SN606=100.00|SN607=20260115" \
-  "SN601=C00004|SN602=0002|SN603=3.00|SN604=10.00|SN605=B|SN606=35.70|SN607=20260120"; do
-  if grep -qF -- "$want" <<<"$table"; then ok "row read back: ${want%%|*}"; else
-    bad "row read back: ${want%%|*}"
-    echo "$table"
-  fi
-done
+row_check "row read back: C00003" "$work/db/CONTRACT.DBF" SN601=C00003 SN602=0002 SN603=2.00 \
+  SN604=50.00 SN605=N SN606=100.00 SN607=20260115
+row_check "row read back: C00004" "$work/db/CONTRACT.DBF" SN601=C00004 SN602=0002 SN603=3.00 \
+  SN604=10.00 SN605=B SN606=35.70 SN607=20260120
 if grep -qaF "Nota test" "$work/db/CONTRACT.DBT"; then ok "memo read back"; else bad "memo read back"; fi
 e2e_summary
