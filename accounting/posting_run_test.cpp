@@ -364,6 +364,7 @@ TEST_F(PostingScreens, TheMonthOfTheEntriesNamesTheTitleAndAllowsAdds) {
 // picture; cleared, back to an amount.
 TEST_F(PostingScreens, AUnitTurnsTheAmountIntoAQuantityInTheForm) {
   rows["TRAN_CONTARE"] = {row("371", "401", 800.5)};
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
   ASSERT_TRUE(run().done);
   rundata::closeTables(rt, {"cexp"});
   keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});  // Modificare
