@@ -239,6 +239,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       if (bw->state == ui::WindowState::Drawn) {
         tk.destroyWindow(browse);
         tk.createWindow(browse);
+        ui::hfRefrAll(tk, *bw);
       }
     }
     const Value v = rt.getVar("X_FLGECRAN");
