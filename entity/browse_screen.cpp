@@ -233,8 +233,9 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   // entries that depend on the table are offered again.
   auto afterCommand = [&] {
     if (def.afterCommand) def.afterCommand(rt);
-    // The title follows what the command changed (the rows' period, say).
-    if (const std::string now = titleFor(layout); now != bw->title) {
+    // A title with a note follows what the command changed (the rows'
+    // period, say); a title the command set itself is left as it is.
+    if (const std::string now = titleFor(layout); def.titleNote && now != bw->title) {
       bw->title = now;
       if (bw->state == ui::WindowState::Drawn) {
         tk.destroyWindow(browse);
