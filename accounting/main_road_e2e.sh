@@ -20,23 +20,7 @@ mkdir -p "$work/db/E5P/D394"
 printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
   >"$work/db/E5P/D394/D394.INI"
 
-type_in() {
-  tmux -L "$sock" send-keys -t "$pane" -l "$1"
-  keys Enter
-}
 cursor_row() { tmux -L "$sock" display -p -t "$pane" '#{cursor_y}'; }
-# Back to the main menu: the status line of a browse, then Esc until the bar.
-to_menu() {  # <name>
-  for _ in $(seq 1 100); do
-    screen | tail -1 | grep -q "Help   Fx   Esc" && break
-    sleep 0.1
-  done
-  for _ in 1 2 3; do
-    screen | grep -qF "Terminare" && break
-    keys Escape
-  done
-  check "$1" "Terminare"
-}
 
 yy=$(date +%y)
 qbrani_start R1
@@ -83,7 +67,7 @@ check "receipt validation" "VALIDARE / ANULARE"
 keys Enter
 check "the receipt validated" "MR    01   ${yy}0004 NIRC  A"
 check "its supplier document" "952.00       952.00 V"
-to_menu "menu after the receipt"
+qbrani_to_menu "menu after the receipt"
 
 # Parti / Firme, "Modificare Firma" of F-0001: "Cont creanta:" 4111.
 qbrani_pad "Firme"
@@ -101,7 +85,7 @@ tmux -L "$sock" send-keys -t "$pane" -l 4111
 keys C-w
 check "the firm's save question" "Salvati ?"
 keys Enter
-to_menu "menu after the firm"
+qbrani_to_menu "menu after the firm"
 
 # The invoice: "MVF  FACT" of the range QVA to F-0001, 4 pieces from the new
 # lot; validated final with its totals.
@@ -139,7 +123,7 @@ keys Enter Enter Enter Enter Enter
 check "the totals' save question" "Salvati ?"
 keys Enter
 check "the invoice validated" "MVF   FACT  A 000001"
-to_menu "menu after the invoice"
+qbrani_to_menu "menu after the invoice"
 
 # The collection: "MIC", CHIT on invoice 000001, its open 476.00 as it comes,
 # validated from the menu that follows the save.
@@ -161,7 +145,7 @@ keys Enter Enter Enter Enter
 check "the collection's validation" "VALIDARE/INVALIDARE"
 keys Enter
 check "the collection validated" "000001       476.00 V"
-to_menu "menu after the collection"
+qbrani_to_menu "menu after the collection"
 
 # The customer cards, "- fise in lei": 476.00 invoiced, 476.00 collected.
 qbrani_pad "Fise clienti"

@@ -10,10 +10,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" cash
 
-type_in() {
-  tmux -L "$sock" send-keys -t "$pane" -l "$1"
-  keys Enter
-}
 
 # The demo's sheets are numbered in the current year.
 yy=$(date +%y)

@@ -43,9 +43,16 @@ std::string pluralOf(const Value& v) {
   return v.isText() ? trimBlanks(v.str()) : std::string();
 }
 
-// The listing's title: "Lista de cimpuri / " + the current file's plural.
-std::string listTitle(Runtime& rt, const std::string& what) {
-  return "Lista de cimpuri / " + pluralOf(entrySlot(rt, currentIndex(rt), kPlural)) + " / " + what;
+// A field list's job, titled "Lista de cimpuri / " + the current file's
+// plural + " / " + what it lists.
+output::JobSpec fieldListSpec(Runtime& rt, const std::string& what) {
+  const std::string title =
+      "Lista de cimpuri / " + pluralOf(entrySlot(rt, currentIndex(rt), kPlural)) + " / " + what;
+  output::JobSpec spec;
+  spec.code = "CMPS";
+  spec.name = title;
+  spec.header = {title};
+  return spec;
 }
 
 // A formula behind its label in lines of 50, the further ones behind 10 blanks.
@@ -107,11 +114,7 @@ std::vector<std::string> cmpsFormulaLines(Runtime& rt, table::Table& t) {
 }
 
 output::JobSpec cmpsFormulaListSpec(Runtime& rt, table::Table& t) {
-  const std::string title = listTitle(rt, "formule de calcul");
-  output::JobSpec spec;
-  spec.code = "CMPS";
-  spec.name = title;
-  spec.header = {title};
+  output::JobSpec spec = fieldListSpec(rt, "formule de calcul");
   table::Table* tp = &t;
   Runtime* r = &rt;
   spec.columns.push_back(
@@ -150,11 +153,7 @@ std::vector<std::string> cmpsCharacteristics(table::Table& t) {
 
 output::JobSpec cmpsDescriptionListSpec(Runtime& rt, table::Table& t) {
   static const std::vector<std::size_t> widths = {6, 30, 28, 20, 60};
-  const std::string title = listTitle(rt, "descriere completa");
-  output::JobSpec spec;
-  spec.code = "CMPS";
-  spec.name = title;
-  spec.header = {title};
+  output::JobSpec spec = fieldListSpec(rt, "descriere completa");
   table::Table* tp = &t;
   Runtime* r = &rt;
   // The first field listed; every later one starts with a dashed line.
@@ -218,12 +217,8 @@ std::vector<ExportFormula> exportFormulas(Runtime& rt, const std::string& field,
 }  // namespace
 
 output::JobSpec cmpsExportListSpec(Runtime& rt, table::Table& t, const std::string& exportCode) {
-  const std::string title =
-      listTitle(rt, "formule de export: " + pluralOf(get_XFisObj(rt, exportCode, kPlural)));
-  output::JobSpec spec;
-  spec.code = "CMPS";
-  spec.name = title;
-  spec.header = {title};
+  output::JobSpec spec =
+      fieldListSpec(rt, "formule de export: " + pluralOf(get_XFisObj(rt, exportCode, kPlural)));
   table::Table* tp = &t;
   Runtime* r = &rt;
   const auto titles =

@@ -8,7 +8,7 @@
 #include "definable/definable_testkit.h"
 #include "definable/registry.h"
 #include "entity/record/table_scope.h"
-#include "output/printer.h"
+#include "output/list_testkit.h"
 #include "platform/os/textfile.h"
 
 namespace qv::definable {
@@ -61,19 +61,8 @@ class CmpsPrint : public testing::DefinableRun {
     entity::TableScope s(rt, "cmps", 1);
     table::Table& t = *s.table();
     (void)t.goTop();
-    output::PrintJob job = output::newPrint(make(t));
-    job.atEnd = [&t] { return t.eof(); };
-    job.flags = "D";
-    output::PrintContext c;
-    c.listDir = d.path + "/";
-    c.clock = [] { return output::Clock{Date::fromYmd(2024, 3, 20), 9, 30, 0}; };
-    output::Printer p(c);
-    EXPECT_TRUE(p.begin(job));
-    EXPECT_TRUE(p.report(job, false));
-    EXPECT_TRUE(p.end(job));
-    std::string text;
-    EXPECT_TRUE(readWholeFile(Env::posix(), d.path + "/" + job.code + ".LST", &text).ok());
-    return text;
+    return output::testing::printToFile(d.path, make(t), Date::fromYmd(2024, 3, 20),
+                                        [&t] { return t.eof(); });
   }
   static std::string golden(const char* name) {
     std::string text;

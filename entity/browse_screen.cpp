@@ -202,6 +202,17 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       if (std::vector<ui::PCmd>* entries = menu ? ui::menuBarItems(*menu, command) : nullptr)
         *entries = build();
   };
+  // A command of the entries `build` gives; when they vary it is kept in
+  // `varying` and beeps when it offers nothing.
+  auto addBuilt = [&](const std::string& caption, std::function<std::vector<ui::PCmd>()> build,
+                      bool varies) {
+    if (!varies) {
+      bar.push_back(ui::newBCmd(caption, build()));
+      return;
+    }
+    bar.push_back(mayBeEmpty(ui::newBCmd(caption, build())));
+    varying.emplace_back(static_cast<int>(bar.size()), std::move(build));
+  };
   // The mark column of the layouts' entries: the chosen one marked.
   auto marked = [&def](int n, bool chosen) {
     if (!def.markLayouts) return captionOf(def, n);
@@ -337,12 +348,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
         }
         return items;
       };
-      if (e.offered.empty()) {
-        bar.push_back(ui::newBCmd(e.caption, build()));
-        continue;
-      }
-      bar.push_back(mayBeEmpty(ui::newBCmd(e.caption, build())));
-      varying.emplace_back(static_cast<int>(bar.size()), build);
+      addBuilt(e.caption, build, !e.offered.empty());
     }
   };
   extras(false, true);
@@ -401,13 +407,9 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       }
       return items;
     };
-    if (std::any_of(def.lists.begin(), def.lists.end(),
-                    [](const ListDef& l) { return static_cast<bool>(l.when); })) {
-      bar.push_back(mayBeEmpty(ui::newBCmd(m.lists, build())));
-      varying.emplace_back(static_cast<int>(bar.size()), build);
-    } else {
-      bar.push_back(ui::newBCmd(m.lists, build()));
-    }
+    addBuilt(m.lists, build, std::any_of(def.lists.begin(), def.lists.end(), [](const ListDef& l) {
+               return static_cast<bool>(l.when);
+             }));
   }
   extras(false);
   bar.push_back(

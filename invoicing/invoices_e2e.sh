@@ -9,10 +9,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" invoices
 
-type_in() {
-  tmux -L "$sock" send-keys -t "$pane" -l "$1"
-  keys Enter
-}
 
 qbrani_start F1
 check "menu bar" "Cataloage│Intrari│"

@@ -15,22 +15,6 @@ mkdir -p "$work/db/E5P/D394"
 printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
   >"$work/db/E5P/D394/D394.INI"
 
-type_in() {
-  tmux -L "$sock" send-keys -t "$pane" -l "$1"
-  keys Enter
-}
-# Waits up to 20 s for a line of the screen matching the pattern.
-wait_for() {  # <name> <extended regexp>
-  for _ in $(seq 1 200); do
-    if screen | grep -qE -- "$2"; then
-      ok "$1"
-      return
-    fi
-    sleep 0.1
-  done
-  bad "$1: /$2/ not on the screen"
-  screen
-}
 
 # A receipt of CALC01 (warehouse 01, supplier F-0001) from the main menu:
 # the journal "MR", added, its lot typed, validated final; back in the menu.
@@ -68,15 +52,7 @@ receipt() {  # <number> <quantity>
   check "validation pull-down ($1)" "VALIDARE / ANULARE"
   keys Enter
   wait_for "receipt $1 validated" "$1 NIRC .* V "
-  for _ in $(seq 1 100); do
-    screen | tail -1 | grep -q "Help   Fx   Esc" && break
-    sleep 0.1
-  done
-  for _ in 1 2 3; do
-    screen | grep -qF "Terminare" && break
-    keys Escape
-  done
-  check "main menu ($1)" "Terminare"
+  qbrani_to_menu "main menu ($1)"
 }
 
 yy=$(date +%y)
@@ -133,12 +109,7 @@ keys Enter Enter Enter Enter Enter
 check "the save question" "Salvati ?"
 keys Enter
 wait_for "the invoice validated" "MVF   FACT  A 000001 .* V"
-for _ in $(seq 1 100); do
-  screen | tail -1 | grep -q "Help   Fx   Esc" && break
-  sleep 0.1
-done
-keys Escape
-check "main menu again" "Terminare"
+qbrani_to_menu "main menu again"
 
 # The stock lots: nothing left on the first lot, 1 on the second.
 qbrani_pad "Loturi de stoc"

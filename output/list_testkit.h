@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,11 @@
 namespace qv::output::testing {
 
 // The list of `spec` printed to its file in `dir` as of `day` 09:30 (no
-// dialog); the file's text.
-inline std::string printToFile(const std::string& dir, JobSpec spec, Date day) {
+// dialog), until `atEnd` when given; the file's text.
+inline std::string printToFile(const std::string& dir, JobSpec spec, Date day,
+                               std::function<bool()> atEnd = {}) {
   PrintJob job = newPrint(std::move(spec));
+  if (atEnd) job.atEnd = std::move(atEnd);
   job.flags = "D";
   PrintContext c;
   c.listDir = dir + "/";

@@ -45,10 +45,6 @@ keys Enter Enter
 # lot: two lots typed, the price build-up recomputed as their fields change.
 keys Tab
 check "lot form" "ADAUGARE LOT DE INTRARE/STOC"
-type_in() {
-  tmux -L "$sock" send-keys -t "$pane" -l "$1"
-  keys Enter
-}
 type_in CALC01
 check "the item's name" "Calculator portabil"
 type_in 3

@@ -63,6 +63,36 @@ e2e_summary() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
+# Types the text as it is, then Enter.
+type_in() {
+  tmux -L "$sock" send-keys -t "$pane" -l "$1"
+  keys Enter
+}
+# Waits up to 20 s for a line of the screen matching the pattern.
+wait_for() {  # <name> <extended regexp>
+  for _ in $(seq 1 200); do
+    if screen | grep -qE -- "$2"; then
+      ok "$1"
+      return
+    fi
+    sleep 0.1
+  done
+  bad "$1: /$2/ not on the screen"
+  screen
+}
+# From a browse back to QBRANI's main menu: the browse's status line first,
+# then Esc until the bar's "Terminare" shows.
+qbrani_to_menu() {  # <name>
+  for _ in $(seq 1 100); do
+    screen | tail -1 | grep -q "Help   Fx   Esc" && break
+    sleep 0.1
+  done
+  for _ in 1 2 3; do
+    screen | grep -qF "Terminare" && break
+    keys Escape
+  done
+  check "$1" "Terminare"
+}
 
 # A scratch folder $work and a tmux server $sock named after the run, both
 # gone at exit.

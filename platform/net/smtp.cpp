@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/net/http.h"
 #include "platform/net/smtp_checks.h"
 
 namespace qv::net {
@@ -30,11 +29,10 @@ std::size_t supply(char* into, std::size_t size, std::size_t count, void* user) 
 
 Status sendMail(const MailServer& server, const std::string& from,
                 const std::vector<std::string>& recipients, const std::string& message) {
-  if (!validMailServer(server.address))
-    return Status(StatusCode::Invalid, "server name not valid: " + server.address);
-  if (recipients.empty()) return Status(StatusCode::Invalid, "no recipient");
-  const long port = mailServerPort(server.address);
-  const bool loopback = loopbackAddress("http://" + server.address);
+  MailTarget target;
+  if (Status st = checkMailRequest(server, recipients, &target); !st.ok()) return st;
+  const long port = target.port;
+  const bool loopback = target.loopback;
   const std::string url = (port == 465 ? "smtps://" : "smtp://") + server.address;
 
   static std::once_flag once;

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/net/http.h"
+
 namespace qv::net {
 namespace {
 
@@ -100,6 +102,16 @@ std::vector<std::string> blindRecipients(const std::string& message,
     if (!shown) blind.push_back(r);
   }
   return blind;
+}
+
+Status checkMailRequest(const MailServer& server, const std::vector<std::string>& recipients,
+                        MailTarget* target) {
+  if (!validMailServer(server.address))
+    return Status(StatusCode::Invalid, "server name not valid: " + server.address);
+  if (recipients.empty()) return Status(StatusCode::Invalid, "no recipient");
+  target->port = mailServerPort(server.address);
+  target->loopback = loopbackAddress("http://" + server.address);
+  return Status();
 }
 
 }  // namespace qv::net

@@ -6,7 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/smtp.h"
+
 namespace qv::net {
+
+// Where a message goes once its request passed the checks every back-end
+// makes before anything goes out.
+struct MailTarget {
+  long port = 25;
+  bool loopback = false;  // the server is on this machine's loopback interface
+};
+
+// A valid server name and at least one recipient; else why not.
+Status checkMailRequest(const MailServer& server, const std::vector<std::string>& recipients,
+                        MailTarget* target);
 
 // The port of an address validMailServer accepts (25 when it names none).
 long mailServerPort(const std::string& address);

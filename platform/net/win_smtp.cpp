@@ -2,7 +2,6 @@
 // automation; the Windows build). See smtp.h: the same checks before
 // anything goes out; the server's certificate is verified by the system.
 #include "platform/automation/automation.h"
-#include "platform/net/http.h"
 #include "platform/net/smtp.h"
 #include "platform/net/smtp_checks.h"
 
@@ -15,11 +14,10 @@ constexpr const char* kField = "http://schemas.microsoft.com/cdo/configuration/"
 
 Status sendMail(const MailServer& server, const std::string& from,
                 const std::vector<std::string>& recipients, const std::string& message) {
-  if (!validMailServer(server.address))
-    return Status(StatusCode::Invalid, "server name not valid: " + server.address);
-  if (recipients.empty()) return Status(StatusCode::Invalid, "no recipient");
-  const long port = mailServerPort(server.address);
-  const bool loopback = loopbackAddress("http://" + server.address);
+  MailTarget target;
+  if (Status st = checkMailRequest(server, recipients, &target); !st.ok()) return st;
+  const long port = target.port;
+  const bool loopback = target.loopback;
   std::string host = server.address;
   if (host.find(']') != std::string::npos)
     host = host.substr(1, host.find(']') - 1);

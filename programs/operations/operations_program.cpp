@@ -20,12 +20,9 @@
 
 namespace qv::operations {
 
-void registerOperationsProgram(Runtime& rt, EditionHooks& ed) {
-  scripts::registerScriptFunctions(rt);
-  scripts::registerScriptToolFunctions(rt);
-  Registry& reg = rt.registry();
+void registerSubsystemFunctions(Registry& reg, bool withPackages) {
   doctypes::registerDocTypeFunctions(reg);
-  packages::registerPackageFunctions(reg);
+  if (withPackages) packages::registerPackageFunctions(reg);
   business::registerBusinessFunctions(reg);
   reference::registerReferenceFunctions(reg);
   parties::registerPartiesFunctions(reg);
@@ -36,6 +33,13 @@ void registerOperationsProgram(Runtime& rt, EditionHooks& ed) {
   accounts::registerAccountsFunctions(reg);
   accounting::registerQkaldFunctions(reg);
   definable::registerDefinableFunctions(reg);
+}
+
+void registerOperationsProgram(Runtime& rt, EditionHooks& ed) {
+  scripts::registerScriptFunctions(rt);
+  scripts::registerScriptToolFunctions(rt);
+  Registry& reg = rt.registry();
+  registerSubsystemFunctions(reg, true);
   registerEditionHooks(rt, ed);
   registerMenuFunctions(reg);
   registerBatchFunctions(reg);

@@ -14,4 +14,9 @@ namespace qv::operations {
 // After openProgram; ed outlives rt.
 void registerOperationsProgram(Runtime& rt, EditionHooks& ed);
 
+// Every business subsystem's functions, in the order they are registered
+// (a later one replaces a name an earlier one gave); the operator edition
+// goes without the packages.
+void registerSubsystemFunctions(Registry& reg, bool withPackages);
+
 }  // namespace qv::operations

@@ -22,22 +22,6 @@ qbrano="$build/programs/operator/QBRANO"
   exit 1
 }
 
-# Waits up to 20 s for a line of the screen matching the pattern.
-wait_for() {  # <name> <extended regexp>
-  for _ in $(seq 1 200); do
-    if screen | grep -qE -- "$2"; then
-      ok "$1"
-      return
-    fi
-    sleep 0.1
-  done
-  bad "$1: /$2/ not on the screen"
-  screen
-}
-type_in() {
-  tmux -L "$sock" send-keys -t "$pane" -l "$1"
-  keys Enter
-}
 operator() {  # <window> <station>
   tmux -L "$sock" new-window -d -t e2e -n "$1" \
     "TERM=xterm-256color STATION=$2 $qbrano $work/db; echo EXIT=\$?; sleep 60"
