@@ -318,8 +318,12 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
       return Value::logical(true);
     };
   };
+  // The entity's own further pull-downs, then those offered as the screen opens.
+  std::vector<MenuEntry> extraMenu = def.extraMenu;
+  if (def.openMenu)
+    for (MenuEntry& e : def.openMenu(rt)) extraMenu.push_back(std::move(e));
   auto extras = [&](bool beforeLists, bool beforeAdd = false, bool beforeDelete = false) {
-    for (const MenuEntry& e : def.extraMenu) {
+    for (const MenuEntry& e : extraMenu) {
       if (e.beforeLists != beforeLists || e.beforeAdd != beforeAdd ||
           e.beforeDelete != beforeDelete)
         continue;

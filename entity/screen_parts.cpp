@@ -153,6 +153,10 @@ ui::FColumn browseColumn(Runtime& rt, table::Table& t, const BrowseColumn& c) {
                       : type == 'N' ? ui::MatchFn(ui::hFnum)
                       : type == 'D' ? ui::MatchFn(ui::hFdate)
                                     : ui::MatchFn(ui::hFcar);
+  if (c.matches)
+    match = [&rt, &t, m = c.matches](const Value&, const std::string& filter) {
+      return m(rt, t, filter);
+    };
   std::function<Value()> data;
   if (c.data)
     data = [&rt, &t, f = c.data] { return f(rt, t); };

@@ -144,6 +144,10 @@ struct BrowseColumn {
   // filter (true) or, without an index, anywhere in the value, case ignored
   // (false); read when the browse is built (a parameter, say).
   std::function<bool(Runtime&)> ordered;
+  // When given, whether the current row passes a typed filter, in place of
+  // the match the column's type chooses (a whole field behind a narrowed
+  // column, say).
+  std::function<bool(Runtime&, table::Table&, const std::string& filter)> matches;
 };
 
 // A further key of the table screen's browse (and, when asked, of the pick
@@ -312,6 +316,9 @@ struct EntityDef {
   // makes one shorter, say); it takes the place of `menu`.
   std::function<MenuCaptions(const table::Table&)> menuFor;
   std::vector<MenuEntry> extraMenu;  // after the lists (or the delete), before Esc
+  // Further pull-downs after extraMenu, read when the table screen opens
+  // (those a subsystem linked after the entity's own offers, say).
+  std::function<std::vector<MenuEntry>(Runtime&)> openMenu;
   // Further entries of the add pull-down after "create": a caption and the
   // registry name it calls (an empty name draws a separator line).
   std::vector<std::pair<std::string, std::string>> addEntries;
