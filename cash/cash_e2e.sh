@@ -10,7 +10,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" cash
 
-
 # The demo's sheets are numbered in the current year.
 yy=$(date +%y)
 qbrani_start C1

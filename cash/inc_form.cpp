@@ -273,15 +273,26 @@ void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) 
   }
   a.add(in ? "REPREZENTIND: Nr.fact:" : "-", "NRFAC", 6, Edit::Main);
   FormField& doc = out.back();
-  // The document's check runs when the number changed since the form
-  // opened or was last checked (a row a spread generated keeps its share).
-  auto checked = std::make_shared<std::string>(str(rt, "NRFAC"));
+  // The document's check runs when the number or the part letter changed
+  // since the form opened or was last checked (a row a spread generated
+  // keeps its share). A number still blank names no document: nothing is
+  // fixed by one, and the partner and account typed stay.
+  struct Checked {
+    std::string part, number;
+  };
+  auto checked = std::make_shared<Checked>(Checked{str(rt, "TIPFACT"), str(rt, "NRFAC")});
   doc.valid = [checked](Runtime& rt2, const Value& v) {
     const std::string typed = v.isText() ? v.str() : "";
-    if (typed == *checked && !trimBlanks(typed).empty()) return std::string();
+    if (typed == checked->number) {
+      if (trimBlanks(typed).empty()) {
+        rt2.setVar("INC_DOCFIX", Value::logical(false));
+        return std::string();
+      }
+      if (str(rt2, "TIPFACT") == checked->part) return std::string();
+    }
     set(rt2, "NRFAC", v);
     const std::string why = documentRule(rt2);
-    if (why.empty()) *checked = typed;
+    if (why.empty()) *checked = Checked{str(rt2, "TIPFACT"), typed};
     return why;
   };
   doc.refreshes = {"PARTENER", "TIPPART", "OBS1FAC", "OBSPART",  "CONTCR",  "CONTIT",

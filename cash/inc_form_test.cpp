@@ -168,9 +168,11 @@ TEST_F(IncForm, EditAndDeleteRefuseBalancesClosedSheetsAndValidatedRows) {
       {"SOLD ", std::string(20, '-'), 'E', "Modificare sold INTERZISA !"},
       {"CHIT ", "240001", 'D', "Fila este inchisa, STERGERE INTERZISA !"},
       {"DISP ", "240200", 'D', "Plata validata, STERGERE INTERZISA !"},
+      {"CHIT ", "240101", 'D', "Incasare validata, STERGERE INTERZISA !"},
       {"CHIT ", "240100", 'D', ""},
       {"CHIT ", "240100", 'E', ""},
   };
+  row("240002", "I", "CHIT ", "240101", 30, "V  ");
   for (const Case& k : cases) {
     at(k.type, k.number);
     EXPECT_EQ(incMayOpen(ws->rt, k.op), k.message) << k.type << k.number << k.op;

@@ -234,8 +234,11 @@ void generatedRow(Runtime& rt, const std::string& base, int counter, const OpenD
       (void)callWithRefs(rt, "INC_VALFAC", a);
     }
   } else {
+    // The rest without a document: its partner stays, and it and the
+    // account are the user's again.
     for (const char* f : {"OBS1FAC", "CONTCR"}) set(rt, f, Value::chr(""));
     for (const char* f : {"DE", "DEVAL", "FTVANEEX"}) setAmount(rt, f, 0);
+    if (rt.hasVar("INC_DOCFIX")) rt.setVar("INC_DOCFIX", Value::logical(false));
   }
   setAmount(rt, "SUMA", s.lei);
   setAmount(rt, "SUMAVAL", s.currency);

@@ -100,11 +100,12 @@ class IncScreens : public testing::Cash {
     keys.type("1000");
     keys.keys({key::Enter});
     // " Repartizare "; each generated row: its 11 fields accepted (the
-    // partner, explanation and account come locked from its document), then
+    // partner, explanation and account come locked from its document), the
+    // rest without a document its 15 (those four open again), then
     // "Continuare".
     keys.keys({key::Enter});
-    for (int i = 0; i < 3; ++i) {
-      for (int f = 0; f < 11; ++f) keys.keys({key::Enter});
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (int f = 0; f < (i < open.size() ? 11 : 15); ++f) keys.keys({key::Enter});
       keys.keys({key::Enter});
     }
     (void)run("OP_INC('A')");
@@ -308,6 +309,15 @@ TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceIsARowWithoutDocument) {
             (std::vector<std::string>{"240001/01 000201 600.00", "240001/02 000202 300.00",
                                       "240001/03        100.00"}));
   EXPECT_FALSE(shown("nu a fost repartizata"));
+  // The rest keeps the partner the form showed.
+  table::Table& t = inc();
+  (void)t.setOrder(2);
+  ASSERT_TRUE(t.seek(c("CHIT 240001/03"), table::SeekMode::Soft).ok());
+  ASSERT_FALSE(t.eof());
+  EXPECT_EQ(rundata::text(t, "NRDOC").substr(0, 9), "240001/03");
+  EXPECT_EQ(rundata::text(t, "TIPPART"), "F");
+  EXPECT_EQ(rundata::text(t, "PARTENER"), "0001   ");
+  EXPECT_EQ(rundata::text(t, "CONTCR"), std::string(11, ' '));
 }
 
 TEST_F(IncScreens, ValidareFromTheAddAndEditMenusSettlesTheInvoiceAndInvalidareTakesItBack) {
