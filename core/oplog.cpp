@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/exit_hook.h"
 #include "platform/value/text.h"
@@ -64,6 +65,30 @@ OpLog::OpLog(OpLogConfig cfg) : cfg_(std::move(cfg)), env_(cfg_.env ? cfg_.env :
 
 OpLog::~OpLog() = default;
 
+// Positions the log on the newest operation still open (the own record from
+// then on); an operation no longer in the log is dropped.
+void OpLog::toNewestOpen() {
+  while (!open_.empty()) {
+    const long seq = open_.back();
+    if (!log_->eof() && paddedValue(log_->get(1).str()) == seq) {
+      seq_ = seq;
+      return;
+    }
+    // From the physical end back: the records appended since are few, and
+    // the numbers grow along the file.
+    for (std::uint32_t r = log_->lastRec(); r >= 1; --r) {
+      (void)log_->goTo(r);
+      const long v = paddedValue(log_->get(1).str());
+      if (v == seq) {
+        seq_ = seq;
+        return;
+      }
+      if (v >= 0 && v < seq) break;
+    }
+    open_.pop_back();  // gone from the log: the next one down
+  }
+}
+
 bool OpLog::state(std::optional<bool> on, std::optional<bool> vp) {
   if (on && *on) on_ = true;
   if (vp) vp_ = *vp;
@@ -103,6 +128,7 @@ bool OpLog::lock(const OpContext& ctx, bool recordOnly) {
     return false;
   }
   if (!open()) return false;
+  if (recordOnly && isOneOf(ctx.oper, "VPEADIO")) toNewestOpen();
   if (recordOnly) return retrying([&] { return log_->lockRecord(); });
   return retrying([&] { return log_->lockFile(); });
 }
@@ -166,6 +192,7 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
     }
     if (!log_->commit(false).ok()) fatalExit(1, kLogAppendFailed);
     if (cfg_.commitAll) cfg_.commitAll();
+    if (what == '>' && !open_.empty() && open_.back() == seq_) open_.pop_back();
     return true;
   }
   if (what != '<') return false;
@@ -202,6 +229,7 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
   if (!log_->commit(false).ok()) fatalExit(1, kLogAppendFailed);
   if (cfg_.commitAll) cfg_.commitAll();
   seq_ = seq;
+  if (isOneOf(ctx.oper, "VPEADIO")) open_.push_back(seq);
   return true;
 }
 

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/os/env.h"
 #include "platform/table/table.h"
@@ -102,6 +103,7 @@ class OpLog {
   long nextSequence();
   void writeKey(const OpContext& ctx, bool withKey);
   bool ownRecord();
+  void toNewestOpen();
 
   OpLogConfig cfg_;
   Env* env_;
@@ -110,6 +112,10 @@ class OpLog {
   bool on_ = false;
   bool vp_ = false;
   long seq_ = 0;
+  // The operations this log opened and has not closed yet, newest last:
+  // operations nest (a batch step runs an import that logs its own pairs),
+  // and a closing belongs to the newest one still open.
+  std::vector<long> open_;
 };
 
 // One change under the protocol above: the opening record under the file

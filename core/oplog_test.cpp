@@ -9,6 +9,7 @@
 #include "core/journal.h"
 #include "core/journal_test_util.h"
 #include "core/schema.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -132,6 +133,43 @@ TEST_F(LogFixture, SequenceContinuesOverDamagedAndDeletedRecords) {
   OpLog third(config());
   third.state(true);
   EXPECT_EQ(testing::fatalText([&] { third.log('>', c); }), "secventa de apelare h_log()");
+}
+
+// Operations nest: a step whose own work writes pairs of its own (another
+// workstation appending meanwhile) still closes its own opening, and every
+// opening ends closed.
+TEST_F(LogFixture, AnOuterOpeningIsClosedAfterThePairsInside) {
+  OpLog log(config());
+  log.state(true);
+  OpContext c = ctx('O');
+  c.table = nullptr;
+  auto opening = [&](OpLog& l, const char* text) {
+    EXPECT_TRUE(l.lock(c));
+    EXPECT_TRUE(l.log('<', c, false, text));
+    l.unlock();
+  };
+  auto closing = [&](OpLog& l) {
+    EXPECT_TRUE(l.lock(c, true));
+    EXPECT_TRUE(l.log('>', c));
+    l.unlock();
+  };
+  auto states = [&] {
+    std::map<std::string, std::string> state;
+    for (auto& r : records()) state[rtrimBlanks(r["SD03"])] = r["SD02"];
+    return state;
+  };
+  opening(log, "pas");
+  OpLog other(config());
+  other.state(true);
+  opening(other, "alta statie");
+  opening(log, "pereche");
+  closing(other);
+  closing(log);
+  EXPECT_TRUE(loggedChange(log, ctx('E'), [] { return true; }));
+  EXPECT_EQ(states(), (std::map<std::string, std::string>{
+                          {"pas", "<"}, {"alta statie", ">"}, {"pereche", ">"}, {"", ">"}}));
+  closing(log);
+  EXPECT_EQ(states()["pas"], ">");
 }
 
 TEST_F(LogFixture, LoggedChangeRunsBetweenTheRecordsOrNotAtAll) {

@@ -246,7 +246,7 @@ Value day(int y, int m, int d) {
   return Value::date(Date::fromYmd(y, m, d));
 }
 
-Status fillItemTables(Env& env, const std::string& dir) {
+Status fillItemTables(Env& env, const std::string& dir, bool items) {
   auto upd = std::pair<std::string, Value>{"NB_UPD", num(0)};
   QV_TRY(fillRows(env, dir, "um",
                   {{{"COD", txt("BUC")}, {"CODN", txt("H87")}, {"DENUM", txt("Bucata")}, upd},
@@ -292,6 +292,7 @@ Status fillItemTables(Env& env, const std::string& dir) {
                     {"ORD", txt("  3")},
                     {"CURS", num(4.59)},
                     upd}}));
+  if (!items) return Status::Ok();
   QV_TRY(fillRows(env, dir, "nomm",
                   {{{"COD", txt("CALC01")},
                     {"DENUM", txt("Calculator portabil")},
@@ -486,7 +487,7 @@ Status buildDemoDatabase(const std::string& dir, const DemoOptions& options) {
 
 namespace {
 
-Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
+Status buildInto(Env& env, const std::string& dir, const DemoOptions& options, bool documents) {
   QV_TRY(makeDirectory(env, dir));
   const std::string catalogue = tableFile(dir, catalogueSchema());
   if (env.exists(catalogue))
@@ -513,14 +514,14 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   QV_TRY(fillState(env, dir, month));
   QV_TRY(fillPeriods(env, dir, month));
   QV_TRY(fillDictionary(env, dir));
-  QV_TRY(fillItemTables(env, dir));
+  QV_TRY(fillItemTables(env, dir, documents));
   QV_TRY(fillReferenceDemo(env, dir));
   for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
   for (const auto& [alias, rows] : definableDemoRows(month))
     QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillPartyTables(env, dir));
   QV_TRY(fillDocTypeTables(env, dir));
-  QV_TRY(fillReceiptTables(env, dir, month));
+  QV_TRY(fillReceiptTables(env, dir, month, documents));
   QV_TRY(fillVatTables(env, dir));
   QV_TRY(fillAccountingDemo(env, dir));
   QV_TRY(fillCommands(env, dir));
@@ -530,22 +531,30 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options) {
   return writeCatalogue(env, dir, knownTables());
 }
 
-}  // namespace
-
-Status buildDemoDatabase(Env& env, const std::string& dir, const DemoOptions& options) {
+Status build(Env& env, const std::string& dir, const DemoOptions& options, bool documents) {
   std::string target = dir;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
   if (target.empty()) return Status(StatusCode::Invalid, "no data directory given");
-  if (directoryExists(env, target)) return buildInto(env, target, options);
+  if (directoryExists(env, target)) return buildInto(env, target, options, documents);
   // A new directory is built under a temporary name and renamed when
   // complete, so a failed build (a full disk) leaves nothing behind.
   const std::string staging = target + ".partial." + std::to_string(env.processId());
   if (directoryExists(env, staging))
     return Status(StatusCode::Exists, staging + ": left over, remove it first");
-  Status s = buildInto(env, staging, options);
+  Status s = buildInto(env, staging, options, documents);
   if (s.ok()) s = env.rename(staging, target);
   if (!s.ok()) (void)env.removeTree(staging);
   return s;
+}
+
+}  // namespace
+
+Status buildDemoDatabase(Env& env, const std::string& dir, const DemoOptions& options) {
+  return build(env, dir, options, true);
+}
+
+Status buildDatabaseWithoutDocuments(Env& env, const std::string& dir, const DemoOptions& options) {
+  return build(env, dir, options, false);
 }
 
 }  // namespace qv::schema

@@ -269,7 +269,7 @@ void appendReceiptTables(std::vector<TableSchema>& v) {
                            {"INC6", "NRJUR+TIPDOC"}}});
 }
 
-Status fillReceiptTables(Env& env, const std::string& dir, Date month) {
+Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool documents) {
   QV_TRY(fillRows(
       env, dir, "tdoc",
       {receiptType(kDemoInternalType, "Receptie marfa (intern)", "CHc", kInternalValidation),
@@ -282,6 +282,31 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month) {
   };
   auto day = [&](int d) { return Value::date(Date::fromYmd(month.year(), month.month(), d)); };
   auto upd = std::pair<std::string, Value>{"NB_UPD", num(0)};
+  // The cash and bank register: the opening balance of each journal (sheet
+  // year + "0000"), the cash in lei, the bank in euro; the journals of the
+  // account cards' month-end records opened empty: the revaluations in
+  // euro, the VAT made due and the provisions in lei.
+  auto opening = [&](const char* journal, const char* currency, double amount, double lei) {
+    return Row{{"NRJUR", txt(journal)},
+               {"NRFILA", nr(0)},
+               {"DATA", day(1)},
+               {"TIPIP", txt("S")},
+               {"TIPDOC", txt("SOLD")},
+               {"MODEL", txt(" ")},
+               {"NRDOC", txt(std::string(20, '-').c_str())},
+               {"DATADOC", day(1)},
+               {"OBS1FAC", txt(std::string(40, '-').c_str())},
+               {"OBSPART", txt(std::string(40, '-').c_str())},
+               {"SUMAVAL", num(amount)},
+               {"MONEDA", txt(currency)},
+               {"SUMA", num(lei)},
+               upd};
+  };
+  QV_TRY(
+      fillRows(env, dir, "inc",
+               {opening("MIC", "", 0, 5000), opening("MIB", "EUR", 1000, 4950),
+                opening("MIR", "EUR", 0, 0), opening("MII", "", 0, 0), opening("MIOL", "", 0, 0)}));
+  if (!documents) return Status::Ok();
   // Two open receipts (internal and import) and a validated one; the lots'
   // delivery and sale prices are the item catalogue's.
   QV_TRY(fillRows(env, dir, "tran",
@@ -337,30 +362,6 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month) {
                     {"OPTVA", txt("Ix")},
                     {"STARE", txt("V")},
                     upd}}));
-  // The cash and bank register: the opening balance of each journal (sheet
-  // year + "0000"), the cash in lei, the bank in euro; the journals of the
-  // account cards' month-end records opened empty: the revaluations in
-  // euro, the VAT made due and the provisions in lei.
-  auto opening = [&](const char* journal, const char* currency, double amount, double lei) {
-    return Row{{"NRJUR", txt(journal)},
-               {"NRFILA", nr(0)},
-               {"DATA", day(1)},
-               {"TIPIP", txt("S")},
-               {"TIPDOC", txt("SOLD")},
-               {"MODEL", txt(" ")},
-               {"NRDOC", txt(std::string(20, '-').c_str())},
-               {"DATADOC", day(1)},
-               {"OBS1FAC", txt(std::string(40, '-').c_str())},
-               {"OBSPART", txt(std::string(40, '-').c_str())},
-               {"SUMAVAL", num(amount)},
-               {"MONEDA", txt(currency)},
-               {"SUMA", num(lei)},
-               upd};
-  };
-  QV_TRY(
-      fillRows(env, dir, "inc",
-               {opening("MIC", "", 0, 5000), opening("MIB", "EUR", 1000, 4950),
-                opening("MIR", "EUR", 0, 0), opening("MII", "", 0, 0), opening("MIOL", "", 0, 0)}));
   return fillRows(env, dir, "lotm",
                   {{{"NRTRAN", nr(1)},
                     {"CODMAT", txt("CALC01")},

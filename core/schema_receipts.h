@@ -18,9 +18,10 @@ namespace qv::schema {
 
 // Appends tran, lotm, the stock cards lotf and inc to the catalogue's list.
 void appendReceiptTables(std::vector<TableSchema>& v);
-// Fills the receipt types and the demo receipts with their lots, dated in
-// the working month `month` (the tables exist, empty).
-Status fillReceiptTables(Env& env, const std::string& dir, Date month);
+// Fills the receipt types, the cash journals' opening balances and, with
+// `documents`, the demo receipts with their lots, dated in the working month
+// `month` (the tables exist, empty).
+Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool documents = true);
 
 // The demo's receipt types (journal "MR", model "A").
 inline constexpr const char* kDemoInternalType = "NIRC";

@@ -21,6 +21,7 @@
 #include "core/schema.h"
 #include "core/schema_build.h"
 #include "core/schema_demo.h"
+#include "core/schema_demo_packages.h"
 #include "core/submemo_port.h"
 #include "platform/os/fault_env.h"
 #include "platform/table/table.h"
@@ -368,6 +369,23 @@ TEST(DemoDatabaseBuild, ANewDirectoryAppearsOnlyWhenComplete) {
   EXPECT_TRUE(s.ok()) << s.toString();
   EXPECT_TRUE(std::filesystem::exists(target + "/FILES.DBF"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path), {}), 1);
+}
+
+// A database to take packages in: the reference tables as the demo's, no
+// items and no documents; the cash journals open with their balances.
+TEST(DemoDatabaseBuild, WithoutDocumentsKeepsTheReferenceTablesOnly) {
+  TempDir root;
+  ASSERT_TRUE(buildDatabaseWithoutDocuments(Env::posix(), root.path + "/db").ok());
+  EXPECT_TRUE(
+      buildDatabaseWithoutDocuments(Env::posix(), root.path + "/db").is(StatusCode::Exists));
+  auto count = [&](const char* alias) {
+    return openShared(tableFile(root.path + "/db", *findTable(alias)))->lastRec();
+  };
+  for (const char* alias : {"nomm", "tran", "lotm", "fac", "facr", "lotf"})
+    EXPECT_EQ(count(alias), 0u) << alias;
+  EXPECT_EQ(count("inc"), 5u);  // the journals' opening balances
+  for (const char* alias : {"um", "grm", "icm", "vama", "firm", "gest", "tdoc", "gcmd"})
+    EXPECT_GT(count(alias), 0u) << alias;
 }
 
 // ---- an outside reader ------------------------------------------------------------

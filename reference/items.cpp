@@ -21,6 +21,7 @@
 #include "reference/items_lists.h"
 #include "reference/items_recalc.h"
 #include "reference/lookups.h"
+#include "scripts/packages/package_menu.h"
 #include "ui/bindings/native_block.h"
 #include "ui/bindings/window_args.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -519,6 +520,12 @@ entity::EntityRef itemsEntity() {
                    {{"selectiv in Nomenclator", "NOMM_N_PVIN"},
                     {"in Nomenclator, Loturi stoc", "NOMM_NL_PVIN"}},
                    true}};
+  // The packages of the item catalogue, as the command store lists them.
+  d->openMenu = [](Runtime& rt) {
+    std::vector<entity::MenuEntry> v;
+    if (auto m = packages::importExportMenu(rt, "NOMM", "")) v.push_back(std::move(*m));
+    return v;
+  };
   // Only the current rows of the VAT types are offered.
   d->afterOpen = [](Runtime& rt) {
     table::Table* icm = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));

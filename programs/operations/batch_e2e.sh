@@ -29,8 +29,10 @@ bad() {
 }
 # run <db> <command>: QBRANI in folder $work/pac, no terminal, stdin closed;
 # $rc, $work/out, $work/err.
+# The runs are made by the user of the array "as" when it is set.
+as=()
 run() {
-  (cd "$work/pac" && env -u TERM STATION=B1 timeout 120 "$bin" "$work/$1" "$2" \
+  (cd "$work/pac" && ${as[@]+"${as[@]}"} env -u TERM STATION=B1 timeout 120 "$bin" "$work/$1" "$2" \
     </dev/null >"$work/out" 2>"$work/err")
   rc=$?
 }
@@ -95,18 +97,31 @@ run a RAPORT1
 expect_rc "missing user command" 1
 
 # A run that cannot write its log, or could only read the database, asks
-# nothing and ends with 1 (permissions mean nothing to root: skipped then).
-if [ "$(id -u)" != 0 ]; then
+# nothing and ends with 1. Permissions mean nothing to root: as root these
+# runs are made by the user "nobody" (setpriv), every file theirs to write
+# but the one made read-only; skipped when that cannot be.
+if [ "$(id -u)" = 0 ]; then
+  if setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    chmod -R a+rwX "$work"
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work")
+  else
+    as=(skip)
+  fi
+fi
+if [ "${as[0]:-}" != skip ]; then
+  writable=u+w
+  [ ${#as[@]} = 0 ] || writable=a+w
   chmod a-w "$work/b/HLOG.DBF"
   run b ENOMM1
   expect_rc "log not writable" 1
-  chmod u+w "$work/b/HLOG.DBF"
+  chmod $writable "$work/b/HLOG.DBF"
   chmod a-w "$work/b/STARE.DBF"
   run b ENOMM1
   expect_rc "read-only run" 1
-  chmod u+w "$work/b/STARE.DBF"
+  chmod $writable "$work/b/STARE.DBF"
+  as=()
 else
-  echo "skip log not writable, read-only run (running as root)"
+  echo "skip log not writable, read-only run (root, and no user nobody to run them)"
 fi
 
 # The database as it was: the next export runs.

@@ -4,18 +4,19 @@
 // journal refusing the run before any step.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/journal.h"
+#include "core/scramble.h"
 #include "platform/value/text.h"
 #include "scripts/packages/packages_testkit.h"
 
@@ -85,20 +86,27 @@ class BatchProcess : public reference::testing::DemoDatabase {
   Exit run(const std::string& command) { return wait(start(command)); }
   // The batch's records of the operations log (texts beginning "Import: "
   // or "Export: ").
-  std::vector<LogRecord> steps() {
+  std::vector<LogRecord> steps() { return records(true); }
+  // The operations still open in the log (SD02 "<"), whatever their text.
+  std::vector<LogRecord> stillOpen() {
+    std::vector<LogRecord> out;
+    for (const LogRecord& r : records(false))
+      if (!r.closed) out.push_back(r);
+    return out;
+  }
+  // The records of operations (SD02 "<" or ">"); only the batch's when asked.
+  std::vector<LogRecord> records(bool batchOnly) {
     std::vector<LogRecord> out;
     std::unique_ptr<table::Table> t;
     table::OpenMode m;
     m.readOnly = true;
     if (!table::Table::open(Env::posix(), d.path + "/HLOG.DBF", m, nullptr, &t).ok()) return out;
     for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
-      for (const table::FieldDesc& f : t->fields()) {
-        const Value v = t->get(t->fieldPos(f.name));
-        if (!v.isText()) continue;
-        const std::string s = trimBlanks(v.str());
-        if (s.rfind("Import: ", 0) == 0 || s.rfind("Export: ", 0) == 0)
-          out.push_back({s, trimBlanks(t->get(t->fieldPos("SD02")).str()) == ">"});
-      }
+      const std::string state = trimBlanks(t->get(t->fieldPos("SD02")).str());
+      const std::string text = trimBlanks(t->get(t->fieldPos("SD03")).str());
+      if (state.empty()) continue;  // a run's start or end
+      if (batchOnly && text.rfind("Import: ", 0) != 0 && text.rfind("Export: ", 0) != 0) continue;
+      out.push_back({text, state == ">"});
     }
     return out;
   }
@@ -120,11 +128,13 @@ TEST_F(BatchProcess, TheChainScriptChoosesEveryStep) {
   EXPECT_EQ(e.level, 0) << e.err;
   EXPECT_NE(readBytes(pac + "/NOMM.TXT").find("CALC01|Calculator portabil"), std::string::npos);
   EXPECT_TRUE(Env::posix().exists(pac + "/FAC.TXT"));
-  // Each step's record, then the exporter's own pair (closed), in order.
-  std::vector<std::string> closed;
-  for (const LogRecord& r : steps())
-    if (r.closed) closed.push_back(r.text);
-  EXPECT_EQ(closed, (std::vector<std::string>{"Export: ENOMM1", "Export: EFAC_1"}));
+  // Each step's record, then the exporter's own pair, in order; every one
+  // closed.
+  std::vector<std::string> texts;
+  for (const LogRecord& r : steps()) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Export: ENOMM1", "Export: ENOMM1", "Export: EFAC_1",
+                                             "Export: EFAC_1"}));
+  EXPECT_TRUE(stillOpen().empty()) << stillOpen().front().text;
 }
 
 // A chain that never ends is stopped by SIGTERM between two steps: the step
@@ -141,7 +151,7 @@ TEST_F(BatchProcess, SigtermStopsTheChainBetweenSteps) {
   for (int i = 0; i < 1200; ++i) {
     int closed = 0;
     for (const LogRecord& r : steps()) closed += r.text == "Export: ENOMM1" && r.closed;
-    if (closed >= 3) break;  // the run alone and two steps of the chain
+    if (closed >= 6) break;  // the run alone and two steps of the chain, each with the export's
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -153,8 +163,54 @@ TEST_F(BatchProcess, SigtermStopsTheChainBetweenSteps) {
   const std::vector<LogRecord> log = steps();
   ASSERT_FALSE(log.empty());
   EXPECT_TRUE(log.back().closed);
-  EXPECT_GE(std::count_if(log.begin(), log.end(), [](const LogRecord& r) { return r.closed; }), 3);
+  EXPECT_GE(log.size(), 6u);  // the run alone and two steps of the chain, each a step and its pair
+  EXPECT_TRUE(stillOpen().empty()) << stillOpen().front().text;
   EXPECT_EQ(readBytes(pac + "/NOMM.TXT"), alone);
+}
+
+// A protected database: without a file of the password the run asks
+// nothing and ends with 1; a file others may read is refused; the owner's
+// own file lets the export run. The password is never on the error output.
+TEST_F(BatchProcess, ThePasswordOfAProtectedDatabaseComesFromItsFile) {
+  {
+    std::unique_ptr<table::Table> apl;
+    ASSERT_TRUE(table::Table::open(Env::posix(), d.path + "/APL.DBF", {}, nullptr, &apl).ok());
+    ASSERT_TRUE(apl->goTop().ok());
+    ASSERT_TRUE(apl->lockRecord().ok());
+    ASSERT_TRUE(apl->put(apl->fieldPos("PW1"), Value::chr(h_Encode("TAINA     "))).ok());
+    ASSERT_TRUE(apl->close().ok());
+  }
+  const std::string file = d.path + "/parola.txt";
+  packages::testing::writeBytes(file, "taina\n");
+  struct Case {
+    const char* name;
+    bool named;  // H_PASSFILE names the file
+    mode_t mode;
+    int level;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no file named", false, 0600, 1, "Baza de date cere parola"},
+      {"readable by others", true, 0644, 1, "poate fi citit si de altii"},
+      {"the owner's file", true, 0600, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (c.named)
+      ::setenv("H_PASSFILE", file.c_str(), 1);
+    else
+      ::unsetenv("H_PASSFILE");
+    const Exit e = run("ENOMM1");
+    ::unsetenv("H_PASSFILE");
+    EXPECT_EQ(e.level, c.level) << e.err;
+    if (*c.said) {
+      EXPECT_NE(e.err.find(c.said), std::string::npos) << e.err;
+    }
+    EXPECT_EQ(upperAscii(e.err).find("TAINA"), std::string::npos) << e.err;
+    EXPECT_EQ(Env::posix().exists(pac + "/NOMM.TXT"), c.level == 0);
+  }
+  EXPECT_TRUE(stillOpen().empty()) << stillOpen().front().text;
 }
 
 // A transaction left by a workstation that died: the unattended run asks

@@ -7,8 +7,10 @@
 
 #include "core/errorlog.h"
 #include "core/journal.h"
+#include "core/journal_binding.h"
 #include "core/schema_demo.h"
 #include "entity/record/run_tables.h"
+#include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "reference/items.h"
@@ -20,6 +22,7 @@
 #include "scripts/packages/package_sections.h"
 #include "scripts/packages/packages_testkit.h"
 #include "scripts/store/command_store.h"
+#include "scripts/testing/test_screen.h"
 
 namespace qv::packages {
 namespace {
@@ -305,6 +308,38 @@ TEST_F(ItemImport, ScriptErrorRollsBackAndIsLogged) {
   EXPECT_NE(readBytes(errorLogName(rt())).find("INOMM9"), std::string::npos);
 }
 
+// While an import holds its table, another workstation's save is refused
+// (the lock of an item and an add), and is had once the import ended.
+TEST_F(ItemImport, AnotherWorkstationsSaveIsRefusedWhileTheImportRuns) {
+  writeBytes(pac("NOMM.TXT"), fourRows("BUC"));
+  auto save = [](testing::Workstation& w) {
+    table::Table* t = w.open("nomm");
+    if (!t || !t->goTop().ok()) return -1;
+    const bool locked = t->lockRecord().ok();
+    (void)t->unlockAll();
+    const bool added = t->append().ok();
+    return (locked ? 1 : 0) + (added ? 2 : 0);
+  };
+  // The other workstation's answer: 0 when neither was had.
+  int during = -1;
+  rt().registry().addCallable("X_ALTASTATIE", [&](Runtime&, Args&) {
+    during = reference::testing::otherWorkstation(
+        d.path, [&](testing::Workstation& w) { return save(w) == 0; });
+    return Value();
+  });
+  std::string text = scripts::gcmdGetCmd(rt(), Value::chr("INOMM1"));
+  text.replace(text.find("#PAC_URM\r\n"), 10,
+               "#PAC_URM\r\n#IF PAC_READFLD(\"COD\") == \"A3\"\r\nX_ALTASTATIE()\r\n#ENDIF\r\n");
+  putCommand(rt(), "INOMM9", text);
+  rt().declarePublic("X_PACJUR", Value::chr("D"));
+  ImportOutcome out = reference::nommImport(rt(), "INOMM9");
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(during, 0);
+  EXPECT_EQ(reference::testing::otherWorkstation(
+                d.path, [&](testing::Workstation& w) { return save(w) == 3; }),
+            0);
+}
+
 TEST_F(ItemImport, UnfinishedTransactionAndReadOnlyRunWriteNothing) {
   writeBytes(pac("NOMM.TXT"), fourRows("BUC"));
   int start = liveItems();
@@ -398,6 +433,24 @@ TEST_F(Menu, ItemBrowseOffersBothGroupsHeaded) {
   EXPECT_FALSE(m->actions[0]);
   EXPECT_TRUE(m->actions[1]);
   EXPECT_FALSE(importExportMenu(rt(), "ZZZZ", ""));
+}
+
+// The item browse offers the pull-down after its own (the eighth pad):
+// Enter, Down past the export's heading to "Export articole", Enter writes
+// the catalogue's package; the pull-down stays until Esc.
+TEST_F(Menu, TheItemBrowsesPullDownRunsAnExport) {
+  installParamContext(rt());
+  scripts::testing::RecordingScreen screen(rt());
+  for (int i = 0; i < 7; ++i) screen.vb->keys({key::Right});
+  screen.vb->keys({key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(rt().eval("OP_NOMM('')", Reach::Script).logical());
+  EXPECT_EQ(screen.vb->scriptLeft(), 0u);
+  EXPECT_TRUE(screen.shown("ImpExp"));
+  EXPECT_TRUE(screen.shown("Export articole"));
+  EXPECT_EQ(told, std::vector<std::string>{});
+  const std::string out = readBytes(pac("NOMM.TXT"));
+  EXPECT_NE(out.find("CALC01|Calculator portabil|MARF|BUC|2485.00|AS"), std::string::npos) << out;
+  EXPECT_NE(out.find("ZAH01|Zahar|ALIM|KG|4.50|AR"), std::string::npos) << out;
 }
 
 }  // namespace

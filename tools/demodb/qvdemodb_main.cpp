@@ -1,20 +1,35 @@
 // qvdemodb: creates a demo data directory for a first run of the programs.
 //
-// Usage: qvdemodb <dir>. The directory is created when missing; one that
-// already holds a catalogue (FILES.DBF) is left untouched and the tool exits
-// with 1. Messages go to the console in Romanian, like the programs'.
+// Usage: qvdemodb [--fara-documente] <dir>. The directory is created when
+// missing; one that already holds a catalogue (FILES.DBF) is left untouched
+// and the tool exits with 1. With --fara-documente the database has the
+// reference tables only, without items and documents: one to take packages
+// in. Messages go to the console in Romanian, like the programs'.
 #include <cstdio>
 #include <string>
 
 #include "core/schema_demo.h"
+#include "core/schema_demo_packages.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr, "Utilizare: qvdemodb <director date>\n");
+  bool documents = true;
+  std::string dir;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--fara-documente")
+      documents = false;
+    else if (dir.empty() && !a.empty() && a[0] != '-')
+      dir = a;
+    else
+      usage = true;
+  }
+  if (usage || dir.empty()) {
+    std::fprintf(stderr, "Utilizare: qvdemodb [--fara-documente] <director date>\n");
     return 2;
   }
-  const std::string dir = argv[1];
-  qv::Status s = qv::schema::buildDemoDatabase(dir);
+  qv::Status s = documents ? qv::schema::buildDemoDatabase(dir)
+                           : qv::schema::buildDatabaseWithoutDocuments(qv::Env::posix(), dir);
   if (s.is(qv::StatusCode::Exists)) {
     std::fprintf(stderr, "Baza de date exista deja in %s: nu a fost modificata.\n", dir.c_str());
     return 1;

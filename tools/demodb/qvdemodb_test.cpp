@@ -1,5 +1,6 @@
-// Tests of the qvdemodb program itself: it makes a database, refuses to
-// touch an existing one, and explains its usage. The database's contents
+// Tests of the qvdemodb program itself: it makes a database (with or
+// without documents), refuses to touch an existing one, and explains its
+// usage. The database's contents
 // are tested with the builder, in core/schema_test.cpp.
 #include <fcntl.h>
 #include <spawn.h>
@@ -45,6 +46,15 @@ TEST(Qvdemodb, CreatesADatabaseOnceAndExplainsItsUsage) {
   EXPECT_EQ(std::filesystem::last_write_time(dir + "/FILES.DBF"), stamp);
   EXPECT_EQ(runTool({}), 2);
   EXPECT_EQ(runTool({dir, "extra"}), 2);
+  EXPECT_EQ(runTool({"--fara-documente"}), 2);
+  EXPECT_EQ(runTool({"--altceva", root + "/alta"}), 2);
+  EXPECT_FALSE(std::filesystem::exists(root + "/alta"));
+  // Without documents: the item catalogue has no record.
+  const std::string bare = root + "/bare";
+  EXPECT_EQ(runTool({"--fara-documente", bare}), 0);
+  EXPECT_TRUE(std::filesystem::exists(bare + "/FILES.DBF"));
+  EXPECT_LT(std::filesystem::file_size(bare + "/NOMM.DBF"),
+            std::filesystem::file_size(dir + "/NOMM.DBF"));
   std::filesystem::remove_all(root);
 }
 
