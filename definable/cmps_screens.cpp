@@ -1,7 +1,9 @@
 // The field definition editor (see cmps_screens.h).
 #include "definable/cmps_screens.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "core/access.h"
 #include "core/core_state.h"
@@ -21,6 +23,7 @@
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "ui/browse/filter_match.h"
 #include "ui/form/form.h"
 
 namespace qv::definable {
@@ -52,17 +55,33 @@ std::string centred(const std::string& text, int width) {
   return padRight(std::string(left, ' ') + t, static_cast<std::size_t>(width));
 }
 
+// The whole mark field of the row.
+std::string markField(table::Table& t, const char* field) {
+  const int p = t.fieldPos(field);
+  return p ? t.get(p).str() : "";
+}
+
 // A mark column cut to its width; F1 the definitions of its kind.
 BrowseColumn marks(const char* heading, const char* field, const char* kind, int width) {
   BrowseColumn c = entity::columnOf(width >= static_cast<int>(std::string(heading).size())
                                         ? padRight(heading, static_cast<std::size_t>(width))
                                         : centred(heading, width),
                                     "");
-  c.data = [field, width](Runtime&, table::Table& t) {
-    const int p = t.fieldPos(field);
-    const std::string v = p ? t.get(p).str() : "";
-    return Value::chr(
-        padRight(v, static_cast<std::size_t>(width)).substr(0, static_cast<std::size_t>(width)));
+  const auto cut = [width](const std::string& v) {
+    return padRight(v, static_cast<std::size_t>(width)).substr(0, static_cast<std::size_t>(width));
+  };
+  c.data = [field, cut](Runtime&, table::Table& t) { return Value::chr(cut(markField(t, field))); };
+  // A number typed under the column picks the fields marked at that
+  // position of the whole mark field, also beyond the column's cut.
+  c.matches = [field, cut](Runtime&, table::Table& t, const std::string& filter) {
+    const std::string v = markField(t, field);
+    const bool number = !filter.empty() && std::all_of(filter.begin(), filter.end(), [](char ch) {
+      return std::isdigit(static_cast<unsigned char>(ch)) != 0;
+    });
+    if (!number) return ui::hFcar(Value::chr(cut(v)), filter);
+    if (filter.size() > 3) return false;
+    const std::size_t n = static_cast<std::size_t>(std::stoi(filter));
+    return n >= 1 && n <= v.size() && v[n - 1] != ' ';
   };
   c.helpRun = [kind](Runtime& rt, int top, int left, int bottom) {
     if (!rt.registry().find("HLP_TFL")) return;

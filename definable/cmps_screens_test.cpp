@@ -1,8 +1,11 @@
 // The field editor on the headless terminal with scripted keys: a width
 // narrowed through the form after the question, a field added that goes on
 // as an edit with a formula added in its pane, a new code given through its
-// window, a field closed after the question.
+// window, a field closed after the question, a number typed under a mark
+// column.
 #include "definable/cmps_screens.h"
+
+#include <algorithm>
 
 #include "core/access.h"
 #include "core/core_state.h"
@@ -191,6 +194,52 @@ TEST_F(CmpsScreens, TheFieldFormTellsWhatItsFieldsTakeAndListsTheNomenclatures) 
   EXPECT_TRUE(shown("Alias"));
   EXPECT_TRUE(shown(" Fisier nomenclator "));
   EXPECT_EQ(row("C303")["FISN"].str(), "    ");  // abandoned: nothing saved
+}
+
+// Three fields with marks: file window at 1, at 15 (past the column's cut
+// on 80 columns) and at 2; the second also in list 3.
+class CmpsMarkScreens : public CmpsScreens {
+ protected:
+  void fixtures() override {
+    CmpsScreens::fixtures();
+    const auto marked = [](const char* code, const std::string& ff, const std::string& ll) {
+      return field(code, "C", 2, 0, {{"FF", Value::chr(ff)}, {"LL", Value::chr(ll)}});
+    };
+    ASSERT_TRUE(schema::fillRows(
+                    Env::posix(), d.path, "cmps",
+                    {marked("C311  ", "X", ""), marked("C313  ", std::string(14, ' ') + "X", "  T"),
+                     marked("C315  ", " X", "")})
+                    .ok());
+  }
+};
+
+TEST_F(CmpsMarkScreens, ANumberUnderAMarkColumnKeepsTheFieldsMarkedThereInTheWholeField) {
+  // Ctrl-Right to the mark column, the filter typed; Esc, half a second
+  // later (the browse settled on the filter), leaves.
+  struct Case {
+    int column;  // 2 file window, 4 lists
+    const char* filter;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {2, "1", {"C311"}}, {2, "15", {"C313"}}, {2, "2", {"C315"}}, {2, "X", {"C311"}},
+      {2, "21", {}},      {2, "0", {}},        {4, "3", {"C313"}}, {4, "1", {}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.column; ++i) keys().keys({key::CtrlRight});
+    keys().type(c.filter);
+    keys().push(term::Event{key::Esc}, 500);
+    EXPECT_TRUE(run("OP_CMPS()").logical());
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+    ASSERT_FALSE(screen->screens.empty());
+    const std::string& last = screen->screens.back();
+    for (const std::string code : {"C301", "C305", "C311", "C313", "C315"}) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), code) != c.kept.end();
+      EXPECT_EQ(last.find(code) != std::string::npos, kept)
+          << "column " << c.column << " filter " << c.filter << " " << code << "\n"
+          << last;
+    }
+  }
 }
 
 // Two formulas on C303, the pane's F10 and the view paging through them.
