@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "core/journal_binding.h"
+#include "core/scramble.h"
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
@@ -85,12 +87,40 @@ class ChecksTest : public stock::testing::Receipts {
     return found;
   }
   void add(const char* alias, Fields f) { ws->append(alias, std::move(f)); }
-  void receipt(const char* nr, const char* currency = "") {
-    add("tran", {{"NRJUR", c("MR")},
-                 {"NRTRAN", c(nr)},
-                 {"GEST", c("01")},
-                 {"MONEDA", c(currency)},
-                 {"STARE", c("V")}});
+  void receipt(const char* nr, const char* currency = "", Fields more = {}) {
+    Fields f = {{"NRJUR", c("MR")},
+                {"NRTRAN", c(nr)},
+                {"GEST", c("01")},
+                {"MONEDA", c(currency)},
+                {"STARE", c("V")}};
+    for (auto& m : more) f.push_back(m);
+    add("tran", std::move(f));
+  }
+  // A payable receipt of supplier F-0001 and a collectible invoice of
+  // customer F-0001, with these totals.
+  void payable(const char* nr, Fields more) {
+    Fields f = {{"TIPFURN", c("F")}, {"FURNIZOR", c("0001")}, {"CODL", c("F")}};
+    for (auto& m : more) f.push_back(m);
+    receipt(nr, "", std::move(f));
+  }
+  void collectible(const char* nr, Fields more) {
+    Fields f = {{"TIPBENEF", c("F")}, {"CODBENEF", c("0001")}, {"CODL", c("F")}};
+    for (auto& m : more) f.push_back(m);
+    invoice(nr, std::move(f));
+  }
+  // A validated cash row in lei settling a document: a collection ("I") of
+  // an invoice or a payment ("P") of a receipt's supplier invoice.
+  void settle(const char* sheet, const char* type, const char* nr, const char* partner, double sum,
+              Fields more = {}) {
+    Fields f = {{"TIPIP", c(type)},
+                {"NRFAC", c(nr)},
+                {"TIPFACT", c(std::string(type) == "P" ? "F" : " ")},
+                {"TIPPART", c("F")},
+                {"PARTENER", c(partner)},
+                {"SUMA", n(sum)},
+                {"SUMAFAC", n(sum)}};
+    for (auto& m : more) f.push_back(m);
+    cash(sheet, std::move(f));
   }
   void lot(const char* nr, const char* item, double issued, Fields more = {}) {
     Fields f = {{"NRTRAN", c(nr)},    {"CODMAT", c(item)},   {"GEST", c("01")},
@@ -122,10 +152,21 @@ std::string lotText(const char* nr, const char* item) {
   return std::string("Lotul: ") + nr + " " + pad("01", 4) + " " + pad(item, 15);
 }
 
+// An amount as the report right-aligns it.
+std::string right(const std::string& s, std::size_t n) {
+  return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
+}
+
+// A report line and the phase that writes it.
+struct Line {
+  int phase;
+  std::string text;
+};
+
 struct Plant {
   const char* what;
   std::function<void(ChecksTest&)> plant;
-  std::vector<std::string> lines;
+  std::vector<Line> lines;
 };
 
 std::vector<Plant> plants() {
@@ -136,13 +177,13 @@ std::vector<Plant> plants() {
          t.add("firm", {{"COD", c("0001")}});
          t.add("firm", {{"COD", c("0001")}});
        },
-       {"Firma: " + pad("0001", 7) + " este multipla !"}},
+       {{1, "Firma: " + pad("0001", 7) + " este multipla !"}}},
       {"two receipts with one number",
        [](ChecksTest& t) {
          t.receipt("990001");
          t.receipt("990001");
        },
-       {"Numar receptie: 990001 este multiplu !"}},
+       {{1, "Numar receptie: 990001 este multiplu !"}}},
       {"outputs of 9.5 against 10 issued; 10.0004 passes",
        [](ChecksTest& t) {
          t.receipt("990002");
@@ -152,8 +193,8 @@ std::vector<Plant> plants() {
          t.line("990002", "CALC01", "990002", 9.5);
          t.line("990002", "ZAH01", "990002", 10.0004);
        },
-       {lotText("990002", "CALC01") + " --> iesiri in lot:      10.000",
-        blanks39 + "suma iesiri  :       9.500"}},
+       {{2, lotText("990002", "CALC01") + " --> iesiri in lot:      10.000"},
+        {2, blanks39 + "suma iesiri  :       9.500"}}},
       {"an output line without its invoice and one without its lot",
        [](ChecksTest& t) {
          t.receipt("990003");
@@ -162,19 +203,19 @@ std::vector<Plant> plants() {
          t.invoice("990004");
          t.line("990004", "ZAH01", "990077", 0);
        },
-       {lotText("990003", "CALC01") + " --> Factura:FAC  990003 lipseste",
-        "Lotul de iesire: 990003 " + pad("CALC01", 15) + " " + pad("01", 4) +
-            " 990003 --> lipseste factura",
-        "Lotul de iesire: 990004 " + pad("ZAH01", 15) + " " + pad("01", 4) +
-            " 990077 --> lipseste intrarea"}},
+       {{2, lotText("990003", "CALC01") + " --> Factura:FAC  990003 lipseste"},
+        {3, "Lotul de iesire: 990003 " + pad("CALC01", 15) + " " + pad("01", 4) +
+                " 990003 --> lipseste factura"},
+        {3, "Lotul de iesire: 990004 " + pad("ZAH01", 15) + " " + pad("01", 4) +
+                " 990077 --> lipseste intrarea"}}},
       {"a lot without its receipt and one in another currency",
        [](ChecksTest& t) {
          t.lot("990005", "CALC01", 0);
          t.receipt("990006", "EUR");
          t.lot("990006", "CALC01", 0, {{"MONEDA", c("USD")}});
        },
-       {lotText("990005", "CALC01") + " --> Lipseste receptia:990005",
-        lotText("990006", "CALC01") + " USD --> nu are moneda receptiei:EUR"}},
+       {{2, lotText("990005", "CALC01") + " --> Lipseste receptia:990005"},
+        {2, lotText("990006", "CALC01") + " USD --> nu are moneda receptiei:EUR"}}},
       {"accounting price and group differing (not on a CMPL lot)",
        [](ChecksTest& t) {
          t.receipt("990007");
@@ -185,47 +226,133 @@ std::vector<Plant> plants() {
          t.line("990007", "CALC01", "990007", 1, {{"PUCONT", n(5)}, {"GRUPA", c("ALIM")}});
          t.line("990007", "ZAH01", "990007", 1, {{"PUCONT", n(4)}});
        },
-       {"Lotul de iesire: 990007 " + pad("CALC01", 15) + " 01   990007 --> PU Cont=       4.000",
-        "Lotul de intrare:       " + pad("CALC01", 15) + " 01   990007 --> PU Cont=       5.000",
-        "Lotul de iesire: 990007 " + pad("CALC01", 15) + " 01   990007 --> Grupa=ALIM  ",
-        "Lotul de intrare:       " + pad("CALC01", 15) + " 01   990007 --> Grupa=MARF  "}},
+       {{3,
+         "Lotul de iesire: 990007 " + pad("CALC01", 15) + " 01   990007 --> PU Cont=       4.000"},
+        {3,
+         "Lotul de intrare:       " + pad("CALC01", 15) + " 01   990007 --> PU Cont=       5.000"},
+        {3, "Lotul de iesire: 990007 " + pad("CALC01", 15) + " 01   990007 --> Grupa=ALIM  "},
+        {3, "Lotul de intrare:       " + pad("CALC01", 15) + " 01   990007 --> Grupa=MARF  "}}},
       {"a cash row of type X, SUMAFAC against SUMA (not with O)",
        [](ChecksTest& t) {
          t.cash("990001", {{"TIPIP", c("X")}});
          t.cash("990002", {{"SUMA", n(100)}, {"SUMAFAC", n(90)}});
          t.cash("990003", {{"SUMA", n(100)}, {"SUMAFAC", n(90)}, {"CODL", c("O")}});
        },
-       {"Incasare/Plata MIC   990001: Tip incorect: X",
-        "Incasare MIC   990002 --> SUMA:             100.00",
-        blanks21 + " --> SUMAFAC:           90.00"}},
+       {{4, "Incasare/Plata MIC   990001: Tip incorect: X"},
+        {4, "Incasare MIC   990002 --> SUMA:             100.00"},
+        {4, blanks21 + " --> SUMAFAC:           90.00"}}},
       {"a collection of a number that is only a return",
        [](ChecksTest& t) {
          t.invoice("990008", {{"NRJUR", c("MVR")}});
          t.cash("990004",
                 {{"NRFAC", c("990008")}, {"MONEDA", c("EUR")}, {"CODL", c("R")}, {"SUMA", n(0)}});
        },
-       {"Incasarea MIC  /990004: factura 990008 este retur !"}},
+       {{4, "Incasarea MIC  /990004: factura 990008 este retur !"}}},
+      {"a payment and a collection for another partner",
+       [](ChecksTest& t) {
+         t.payable("990010", {{"PLA", n(10)}});
+         t.settle("990010", "P", "990010", "0002", 10);
+         t.collectible("990024", {{"VALPLA", n(10)}});
+         t.settle("990011", "I", "990024", "0003", 10);
+       },
+       {{4, "Plata    MIC  /990010 partener plata    --> 0002   "},
+        {4, "Receptia 990010       partener furnizor --> 0001   "},
+        {4, "Incasarea MIC  /990011 partener incasare --> 0003   "},
+        {4, "Factura   990024       beneficiar        --> 0001   "}}},
+      {"a collection of an internal number and of one that does not exist",
+       [](ChecksTest& t) {
+         t.invoice("990023", {{"NRJUR", c("MVI")}});
+         t.cash("990016", {{"NRFAC", c("990023")}});
+         t.cash("990017", {{"NRFAC", c("990099")}});
+       },
+       {{4, "Incasarea MIC  /990016: factura 990023 este interna !"},
+        {4, "Incasarea MIC  /990017: factura 990099 inexistenta!"}}},
+      {"a receipt and an invoice whose paid totals differ from their payments",
+       [](ChecksTest& t) {
+         t.payable("990011", {{"PLA", n(100)}});
+         t.settle("990012", "P", "990011", "0001", 80);
+         t.collectible("990030", {{"VALPLA", n(50)}, {"TVAI", n(10)}});
+         t.settle("990013", "I", "990030", "0001", 40);
+       },
+       {{5, "Total plati din receptia: 990011F " + right("100.00", 15) + " lei"},
+        {5, "Suma plati:               " + std::string(8, ' ') + right("80.00", 15) + " lei"},
+        {6, "Total incasari din factura: 990030  " + right("50.00", 15) + " lei"},
+        {6, "Suma incasari:              " + std::string(8, ' ') + right("40.00", 15) + " lei"},
+        {6, "Total TVA exigibil din factura:    990030  " + right("10.00", 15) + " lei"},
+        {6, "Suma de pe incasari:               " + std::string(8, ' ') + right("0.00", 15) +
+                " lei"}}},
+      {"VAT due on collection: paid in full with VAT not due; not payable",
+       [](ChecksTest& t) {
+         // Paid in full, none of the 19.00 of VAT made due.
+         t.payable("990013",
+                   {{"OPTVA", c("Iz")}, {"VAL", n(119)}, {"TVA", n(19)}, {"PLA", n(119)}});
+         t.settle("990014", "P", "990013", "0001", 119);
+         t.collectible(
+             "990012",
+             {{"OPTVA", c("Iz")}, {"VALINC", n(119)}, {"VALICM", n(19)}, {"VALPLA", n(119)}});
+         t.settle("990015", "I", "990012", "0001", 119);
+         // Paid in part: nothing to say yet.
+         t.collectible(
+             "990026",
+             {{"OPTVA", c("Iz")}, {"VALINC", n(119)}, {"VALICM", n(19)}, {"VALPLA", n(50)}});
+         t.settle("990018", "I", "990026", "0001", 50);
+         // The VAT on collection on documents that cannot be settled.
+         t.receipt("990014", "", {{"OPTVA", c("Iz")}});
+         t.invoice("990025", {{"OPTVA", c("Iz")}});
+       },
+       {{5, pad("Factura: 990013F platita integral, TVA neexigibil: ", 52) + right("19.00", 12) +
+                " != 0"},
+        {5, "Receptia: 990014: Operatia TVA la plata, documentul trebuie sa fie platibil !"},
+        {6, "Factura: 990012  incasata integral, TVA neexigibil: " + right("19.00", 12) + " != 0"},
+        {6,
+         "Document iesire: MVF   990025: Operatia TVA la incasare, documentul trebuie sa fie "
+         "incasabil !"}}},
+      {"the fiscal-receipt rules",
+       [](ChecksTest& t) {
+         t.invoice("990015", {{"CODL", c("c")}});
+         t.invoice("990016", {{"CODL", c("b")}, {"CIF", c("RO123")}, {"NRRS", c("AB 000016")}});
+         t.invoice("990017", {{"CIF", c("RO123")}});
+         t.invoice("990018", {{"CODL", c("c")}, {"CIF", c("RO123")}, {"NRRS", c("AB 000018")}});
+         t.invoice("990019", {{"CODL", c("b")}, {"CIF", c("0")}});
+         t.invoice("990020", {{"CODL", c("c")}, {"CIF", c("0")}});
+         t.invoice("990021", {{"CODL", c("b")}, {"CIF", c("0")}, {"NRRS", c("AB 000021")}});
+         t.invoice("990022", {{"CODL", c("b")}});
+         // Only the series: no special number.
+         t.invoice("990027", {{"CODL", c("c")}, {"CIF", c("RO123")}, {"NRRS", c("AB ")}});
+       },
+       {{6, "Document iesire: MVF   990015: Bon fiscal cu campul CIF vid !"},
+        {6, "Document iesire: MVF   990016: Factura aditionala la bonul fiscal si CIF#0 !"},
+        {6, "Document iesire: MVF   990017: Bon fiscal cu CIF si \"c\" absent din CODL !"},
+        {6, "Document iesire: MVF   990018: Bon fiscal cu CIF si Numar regim special completat !"},
+        {6,
+         "Document iesire: MVF   990019: Factura aditionala la bonul fiscal fara numar (numarul "
+         "necompletat in campul NRRS) !"},
+        {6, "Document iesire: MVF   990022: Bon fiscal cu campul CIF vid !"},
+        {6,
+         "Document iesire: MVF   990022: Factura aditionala la bonul fiscal fara numar (numarul "
+         "necompletat in campul NRRS) !"}}},
       {"unknown unit, unknown locality, a Romanian locality without county",
        [](ChecksTest& t) {
          t.add("nomm", {{"COD", c("ZZ01")}, {"UM", c("XYZ")}});
          t.add("firm", {{"COD", c("0099")}, {"LOCALITATE", c("Atlantida")}});
          t.add("loc", {{"DENUM", c("Satu Nou")}, {"TARA", c("RO")}});
        },
-       {"Cod: " + pad("ZZ01", 15) + " UM: XYZ inexistenta !",
-        "Firma: " + pad("0099", 7) + " localitatea: " + pad("Atlantida", 20) + " inexistenta !",
-        "Localitatea: " + pad("Satu Nou", 20) + " nu are judetul completat !"}},
+       {{7, "Cod: " + pad("ZZ01", 15) + " UM: XYZ inexistenta !"},
+        {7,
+         "Firma: " + pad("0099", 7) + " localitatea: " + pad("Atlantida", 20) + " inexistenta !"},
+        {7, "Localitatea: " + pad("Satu Nou", 20) + " nu are judetul completat !"}}},
       {"an item of an unknown group and one of an unknown VAT type",
        [](ChecksTest& t) {
          t.add("nomm", {{"COD", c("ZZ02")}, {"GRUPA", c("NIMIC")}});
          t.add("nomm", {{"COD", c("ZZ03")}, {"TVAPOZ", c("QQ")}});
        },
-       {"Cod: " + pad("ZZ02", 15) + " grupa: " + pad("NIMIC", 6) + " inexistenta !",
-        "Cod: " + pad("ZZ03", 15) + " TipTVA: " + pad("QQ", 6) + " inexistent !"}},
+       {{7, "Cod: " + pad("ZZ02", 15) + " grupa: " + pad("NIMIC", 6) + " inexistenta !"},
+        {7, "Cod: " + pad("ZZ03", 15) + " TipTVA: " + pad("QQ", 6) + " inexistent !"}}},
       {"an invoice of a missing partner",
        [](ChecksTest& t) {
          t.invoice("990009", {{"TIPBENEF", c("F")}, {"CODBENEF", c("0777")}});
        },
-       {"Factura/iesire: FAC  990009 partener: F-0777    inexistent !"}},
+       {{7, "Factura/iesire: FAC  990009 partener: F-0777    inexistent !"}}},
   };
 }
 
@@ -238,18 +365,32 @@ TEST_F(ChecksTest, TheCleanDemoLeavesTheHeaderAndTheStopLine) {
 
 TEST_F(ChecksTest, EachPlantedFaultAloneThenAllAtOnce) {
   std::vector<std::string> all;
+  std::map<std::string, int> phaseOf;
   for (const Plant& p : plants()) {
     SCOPED_TRACE(p.what);
     fresh();
     ws->rt.declarePublic("APELBAT", Value::logical(true));
     p.plant(*this);
-    EXPECT_EQ(check(), p.lines);
-    all.insert(all.end(), p.lines.begin(), p.lines.end());
+    std::vector<std::string> lines;
+    for (const Line& l : p.lines) {
+      lines.push_back(l.text);
+      phaseOf[l.text] = l.phase;
+    }
+    EXPECT_EQ(check(), lines);
+    all.insert(all.end(), lines.begin(), lines.end());
   }
   fresh();
   ws->rt.declarePublic("APELBAT", Value::logical(true));
   for (const Plant& p : plants()) p.plant(*this);
   std::vector<std::string> found = check();
+  // The phases one after the other, then the same lines as each alone.
+  int phase = 0;
+  for (const std::string& l : found) {
+    const auto at = phaseOf.find(l);
+    if (at == phaseOf.end()) continue;
+    EXPECT_GE(at->second, phase) << l;
+    phase = std::max(phase, at->second);
+  }
   std::sort(found.begin(), found.end());
   std::sort(all.begin(), all.end());
   EXPECT_EQ(found, all);
@@ -257,12 +398,13 @@ TEST_F(ChecksTest, EachPlantedFaultAloneThenAllAtOnce) {
 }
 
 // QBRANU <dir> <arg> as a real process without a terminal (stdin closed, no
-// TERM), under a timeout: its exit level and what it wrote.
+// TERM), under a timeout, H_PASSFILE naming passFile when given: its exit
+// level and what it wrote.
 struct Outcome {
   int level = -1;
   std::string out;
 };
-Outcome qbranu(const std::string& dir, const std::string& arg) {
+Outcome qbranu(const std::string& dir, const std::string& arg, const std::string& passFile = "") {
   // QBRANU is built beside this test program.
   const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "QBRANU";
   const std::string out = dir + ".out";
@@ -275,6 +417,8 @@ Outcome qbranu(const std::string& dir, const std::string& arg) {
     ::dup2(fd, 1);
     ::dup2(fd, 2);
     ::unsetenv("TERM");
+    ::unsetenv("H_PASSFILE");
+    if (!passFile.empty()) ::setenv("H_PASSFILE", passFile.c_str(), 1);
     ::setenv("STATION", "B1", 1);
     const char* argv[] = {"timeout", "120", bin.c_str(), dir.c_str(), arg.c_str(), nullptr};
     ::execvp("timeout", const_cast<char* const*>(argv));
@@ -359,6 +503,60 @@ TEST_F(ChecksTest, UnattendedAsARealProcess) {
   const Outcome journal = qbranu(path, "/coer_gl");
   EXPECT_EQ(journal.level, 1);
   EXPECT_NE(journal.out.find(kLeftoverJournal), std::string::npos) << journal.out;
+}
+
+// A database with an application password: the night run takes it from
+// the file H_PASSFILE names, which only its owner may read, and never
+// waits at the prompt; the password is shown nowhere.
+TEST_F(ChecksTest, UnattendedOverAPasswordProtectedDatabase) {
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"apl"}));
+  table::Table& apl = ws->t("apl");
+  bool found = false;
+  for ((void)apl.goTop(); !apl.eof() && !found; (void)apl.skip(1)) {
+    if (apl.get(apl.fieldPos("CODE")).str() != "M") continue;
+    found = true;
+    ASSERT_TRUE(apl.lockRecord().ok());
+    ASSERT_TRUE(apl.put(apl.fieldPos("PW1"), Value::chr(h_Encode("TAINA     "))).ok());
+    ASSERT_TRUE(apl.flush().ok());
+    ASSERT_TRUE(apl.unlockAll().ok());
+  }
+  ASSERT_TRUE(found);
+  const std::string report = reportPath(ws->rt);
+  ws.reset();
+  const std::string file = path + ".parola";
+  struct Case {
+    const char* what;
+    const char* content;  // nullptr: no file
+    int mode;
+    bool named;
+    int level;
+    const char* text;  // in the output
+  };
+  const Case cases[] = {
+      {"no file named", "taina\n", 0600, false, 1,
+       "Baza de date cere parola: fisierul ei nu este numit (H_PASSFILE) !"},
+      {"a missing file", nullptr, 0600, true, 1, "Fisierul parolei (H_PASSFILE) nu exista !"},
+      {"a file others may read", "taina\n", 0644, true, 1,
+       "Fisierul parolei (H_PASSFILE) poate fi citit si de altii decat proprietarul !"},
+      {"a wrong password", "altceva\n", 0600, true, 1, "Parola eronata !"},
+      {"the right one, typed in lower case", "taina\r\n", 0600, true, 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove(file);
+    std::filesystem::remove(report);
+    if (k.content) {
+      ASSERT_TRUE(writeWholeFile(Env::posix(), file, k.content).ok());
+      ASSERT_TRUE(Env::posix().setMode(file, k.mode).ok());
+    }
+    const Outcome o = qbranu(path, "/coer_gl", k.named ? file : "");
+    EXPECT_EQ(o.level, k.level) << o.out;
+    EXPECT_NE(o.out.find(k.text), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("taina"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("TAINA"), std::string::npos) << o.out;
+    // Only the right password lets the check run.
+    EXPECT_EQ(std::filesystem::exists(report), k.level == 0) << report;
+  }
 }
 
 // The headless terminal that keeps every screen it was given: the progress
