@@ -304,6 +304,16 @@ TEST_F(PostingScreens, TheRunWindowChecksItsCriteriaAndPostsTheMonth) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"2406 371=401 800.000"}));
 }
 
+// Without the user command "RUND" a log with errors is shown in the viewer
+// all the same: its errors never go unseen.
+TEST_F(PostingScreens, WithoutRundTheErrorsAreShownInTheViewer) {
+  rows["TRAN_CONTARE"] = {row("???", "401", 800)};
+  keys().keys({key::ctrl('W'), key::Esc});
+  EXPECT_TRUE(rt.eval("CEXP_VELTO()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("*** Inregistrari contabile eronate:  1"));
+}
+
 TEST_F(PostingScreens, TheEntriesBrowseShowsItsLayouts) {
   rows["TRAN_CONTARE"] = {row("371", "401", 800)};
   ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));

@@ -179,6 +179,37 @@ TEST_F(PurgeTest, TheStagesKeepTheDatabaseCoherent) {
   EXPECT_TRUE(ws->logged(kPurgeTitle));
 }
 
+// The invoices' side: an exit lot whose document is gone keeps its lot; an
+// invoice whose collections add up to another amount stays; a return dated
+// before the cut-off that still holds an exit lot keeps its invoice.
+TEST_F(PurgeTest, TheInvoicesCoherenceKeepsTheirDocuments) {
+  const Date old = ymd(2019, 5, 10);
+  receipt("900907", old, "   ", 0, 0);
+  lot("900907", "ART3", 2, 0);
+  line("900899", "900907", "ART3", 2);
+  invoice("900811", old, "V  ", 50, 50);
+  cash("990011", ymd(2019, 6, 1), "900811", " ", 45);
+  receipt("900908", old, "V  ", 0, 0);
+  lot("900908", "ART4", 10, 0);
+  invoice("900812", old, "V  ", 20, 20);
+  cash("990012", ymd(2019, 6, 1), "900812", " ", 20);
+  invoice("900813", ymd(2019, 6, 2), "V  ", -5, 0, "MVR", "900812");
+  line("900813", "900908", "ART4", -1);
+
+  const PurgeResult r = purge();
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        kExitLotWithoutDocument,
+                        "Eroare coerenta factura-incasari:        50.00 #        45.00"}));
+  EXPECT_EQ(live("lotm", "NRTRAN", "9009"), (std::vector<std::string>{"900907/", "900908/"}));
+  EXPECT_EQ(live("facr", "NRFAC", "9008"), (std::vector<std::string>{"900899/", "900813/"}));
+  EXPECT_EQ(live("fac", "NRFAC", "9008"),
+            (std::vector<std::string>{"900811/V", "900812/V", "900813/V"}));
+  EXPECT_EQ(live("inc", "NRFILA", "9900"), (std::vector<std::string>{"990011/V", "990012/V"}));
+  EXPECT_EQ(r.counts[3], 0);
+  EXPECT_EQ(r.counts[5], 0);
+}
+
 TEST_F(PurgeTest, StageOneMarksThenStageFourTakesTheDocument) {
   invoice("900803", ymd(2019, 5, 10), "   ", 30, 0);
   line("900803", "900904", "ART1", 1);
