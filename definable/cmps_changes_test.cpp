@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -285,6 +286,9 @@ TEST_F(CmpsChanges, HeavyKilledEditorsNeverLeaveDescriptionAndDataDisagreeing) {
   std::uniform_int_distribution<int> pause(2000, std::getenv("QV_CI") ? 80000 : 200000);
   const int rounds = std::getenv("QV_CI") ? 10 : 40;
   int reached = 0;
+  // On a loaded machine a worker may get nothing through in its pause: the
+  // pauses grow until one does.
+  int scale = 1;
   for (int n = 0; n < rounds; ++n) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -308,7 +312,7 @@ TEST_F(CmpsChanges, HeavyKilledEditorsNeverLeaveDescriptionAndDataDisagreeing) {
         }
       }
     }
-    ::usleep(static_cast<useconds_t>(pause(rng)));
+    ::usleep(static_cast<useconds_t>(pause(rng) * scale));
     ::kill(pid, SIGKILL);
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);
@@ -320,6 +324,8 @@ TEST_F(CmpsChanges, HeavyKilledEditorsNeverLeaveDescriptionAndDataDisagreeing) {
     if (readFieldRow(rt, "C308", &f) || readFieldRow(rt, "C309", &f) ||
         row("C301")["LGE"].num() == 14)
       ++reached;
+    else
+      scale = std::min(scale * 2, 64);
   }
   EXPECT_GT(reached, 0);  // the workers got some changes through
 }

@@ -465,6 +465,12 @@ TEST_F(XUpdate, HeavyAKillMidScriptIsPutBackByTheNextStart) {
       ::_exit(0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 1500));
+    // On a loaded machine the child may not have reached the conversion by
+    // the last round: that round waits for the whole snapshot before killing.
+    if (i == rounds - 1 && restoredRounds == 0)
+      for (int w = 0;
+           w < 600 && !fs::exists(data + "/JURNAL/UPDSNAP/" + std::string(kSnapshotMarker)); ++w)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(child, SIGKILL);
     int st = 0;
     ::waitpid(child, &st, 0);
