@@ -6,11 +6,15 @@
 #include <ctime>
 
 #include "core/core_state.h"
+#include "core/error_handler.h"
 #include "core/interaction.h"
 #include "core/mail_message.h"
+#include "core/ole_script.h"
 #include "core/paths.h"
+#include "core/shutdown.h"
 #include "core/windows_console.h"
 #include "platform/automation/automation.h"
+#include "platform/formula/object_sends.h"
 #include "platform/formula/registry.h"
 #include "platform/net/smtp.h"
 #include "platform/os/env.h"
@@ -54,10 +58,69 @@ Value createObject(Runtime& rt, Args& a) {
   a.setRef(1, object);
   return Value::logical(true);
 }
-// H_OLEEXEC(cScript, [cMode]): the statements (ole_script.h) have no
-// automation layer to run on here.
-Value oleExec(Runtime& rt, Args&) {
-  return Value::logical(refuseWindowsOnly(rt));
+// Messages to automation objects: a method call or a property read through
+// the object's dispatch interface by name (a name without parentheses may
+// be either), a property set.
+class AutomationSends final : public ObjectSends {
+ public:
+  bool send(const Value& object, SendKind kind, const std::string& name,
+            const std::vector<Value>& args, const Value* assigned, Value* result,
+            std::string* why) override {
+    const Status st = kind == SendKind::Put ? automation::put(object, name, args, *assigned)
+                                            : automation::call(object, name, args, result);
+    if (st.ok()) return true;
+    const automation::AutomationError& e = automation::lastError();
+    *why = e.text;
+    if (code_ == 0) {
+      code_ = e.code;
+      text_ = e.text;
+    }
+    return false;
+  }
+  // A refused message first, else a failure of the layer outside messages
+  // (an object not created).
+  long failureCode() const override { return code_ ? code_ : automation::lastError().code; }
+  std::string failureText() const override { return code_ ? text_ : automation::lastError().text; }
+  void clearFailure() override {
+    code_ = 0;
+    text_.clear();
+    automation::clearLastError();
+  }
+
+ private:
+  long code_ = 0;
+  std::string text_;
+};
+
+// H_OLEEXEC(cScript, [cMode]): each statement (ole_script.h) evaluated in
+// turn. Mode "try": an error stops the script with its text shown. Any
+// other mode: a refused message gives NIL and the statement goes on; a
+// failure the object layer recorded during the statement stops the script
+// with the layer's text shown.
+Value oleExec(Runtime& rt, Args& a) {
+  ObjectSends* layer = objectSends(rt);
+  if (!windowsServicesOn(rt) || !layer) return Value::logical(refuseWindowsOnly(rt));
+  if (!a[0].isText()) h_End(rt, 1, "OleExec() -nu s-a transmis o secventa de comenzi valide !");
+  const bool tryMode = a[1].isText() && equalsNoCase(trimBlanks(a[1].str()), "try");
+  const std::vector<std::string> statements = oleStatements(a[0].str());
+  QuietSends quiet(rt, !tryMode);
+  for (const std::string& statement : statements) {
+    layer->clearFailure();
+    if (tryMode) {
+      Runtime::Outcome out = rt.protect([&] { return rt.eval(statement, Reach::Script); });
+      if (out.ok) continue;
+      if (out.error)
+        showCoreMessage(
+            rt, layer->failureCode() != 0 ? layer->failureText() : unexpectedErrorText(*out.error));
+      return Value::logical(false);
+    }
+    rt.eval(statement, Reach::Script);
+    if (layer->failureCode() != 0) {
+      showCoreMessage(rt, layer->failureText());
+      return Value::logical(false);
+    }
+  }
+  return Value::logical(true);
 }
 
 Value sendMail(Runtime& rt, Args& a) {
@@ -71,6 +134,7 @@ Value sendMail(Runtime& rt, Args& a) {
 
 void setWindowsServices(Runtime& rt, bool on) {
   rt.ext<WindowsServicesRun>().on = on;
+  setObjectSends(rt, on && automation::available() ? std::make_shared<AutomationSends>() : nullptr);
 }
 
 bool windowsServicesOn(Runtime& rt) {

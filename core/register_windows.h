@@ -11,10 +11,21 @@
 // automation and the e-mail show "Pentru aceasta operatie utilizati
 // versiunea Windows a programului !" and answer false. On, the e-mail is
 // sent (mail_message.h, platform/net/smtp.h) and the "XLS" export writes a
-// workbook; H_CREATEOBJECT creates the object where the system has an
-// automation layer (Windows) and refuses elsewhere; H_OLEEXEC still
-// refuses. The console operations act on a Windows console and do nothing
-// elsewhere, in either state.
+// workbook; where the system has an automation layer (Windows) it becomes
+// the run's object layer (platform/formula/object_sends.h): H_CREATEOBJECT
+// creates objects and formulas send them messages; elsewhere both
+// automation operations still refuse. The console operations act on a
+// Windows console and do nothing elsewhere, in either state.
+//
+// H_OLEEXEC(cScript, [cMode]): runs the statements of the script
+// (ole_script.h) as formulas, in order; true when every one ran. Needs the
+// services and an object layer (refused as above without). A script that is
+// no text ends the run (exit level 1). Mode "try" (any case): an error in a
+// statement shows its text (the object layer's, when it recorded one) and
+// answers false. Otherwise a message the object refuses yields NIL and the
+// statement goes on; a failure the object layer recorded during the
+// statement (the first one, even if later messages succeeded) then shows
+// the layer's text and answers false; other errors take the usual route.
 //
 // H_TRIMITEREMAIL(cUser, cPassword, cServer, cFrom, cTo, cCc, cBcc,
 // cAttachment, cSubject, cBody): true only when the server accepted the

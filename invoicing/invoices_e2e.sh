@@ -9,7 +9,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" invoices
 
-
 qbrani_start F1
 check "menu bar" "Cataloage│Intrari│"
 qbrani_pad "Facturi/Iesiri"

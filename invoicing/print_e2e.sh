@@ -10,7 +10,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" print
 
-
 # The demo's receipts are numbered in the current year.
 yy=$(date +%y)
 qbrani_start P1

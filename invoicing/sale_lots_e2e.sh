@@ -15,7 +15,6 @@ mkdir -p "$work/db/E5P/D394"
 printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
   >"$work/db/E5P/D394/D394.INI"
 
-
 # A receipt of CALC01 (warehouse 01, supplier F-0001) from the main menu:
 # the journal "MR", added, its lot typed, validated final; back in the menu.
 receipt() {  # <number> <quantity>

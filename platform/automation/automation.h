@@ -1,5 +1,6 @@
 // Automation objects of other programs (OLE automation, late bound): the
-// layer under H_CREATEOBJECT, the spreadsheet export "XLS" through the
+// layer under H_CREATEOBJECT and the messages formulas send to its objects
+// (H_OLEEXEC), the spreadsheet export "XLS" through the
 // spreadsheet application and mail through the system's message object.
 //
 // Layer: platform/automation. Real in the Windows build (COM's IDispatch);
@@ -15,8 +16,8 @@
 //      of this thread (0 and "" after a success).
 //   2. An object is released when the last Value holding it goes.
 //
-// Contents: available, create, AutomationError, lastError, call, get, put,
-// isAutomationObject.
+// Contents: available, create, AutomationError, lastError, clearLastError,
+// call, get, put, isAutomationObject.
 #pragma once
 
 #include <string>
@@ -37,6 +38,8 @@ struct AutomationError {
   std::string text;
 };
 const AutomationError& lastError();
+// Forgets the last failure (lastError() gives 0 and "" until the next one).
+void clearLastError();
 
 // object.name(args...) into *result (NIL when the method gives nothing).
 Status call(const Value& object, const std::string& name, const std::vector<Value>& args,

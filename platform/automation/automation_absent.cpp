@@ -24,6 +24,8 @@ const AutomationError& lastError() {
   return none;
 }
 
+void clearLastError() {}
+
 Status call(const Value&, const std::string&, const std::vector<Value>&, Value* result) {
   if (result) *result = Value();
   return refuse();

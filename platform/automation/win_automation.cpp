@@ -211,6 +211,10 @@ const AutomationError& lastError() {
   return g_last;
 }
 
+void clearLastError() {
+  g_last = AutomationError{};
+}
+
 Status call(const Value& object, const std::string& name, const std::vector<Value>& args,
             Value* result) {
   return invoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, nullptr, result);

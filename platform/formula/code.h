@@ -31,6 +31,7 @@
 //   Seq            (e1, e2, e3): the last value
 //   Macro          &var, NAME&var.suffix, &(expr)
 //   Ref            @var (only as a call argument)
+//   Send           obj:NAME, obj:NAME(args); assignable (object_sends.h)
 #pragma once
 
 #include <memory>
@@ -444,6 +445,27 @@ class Ref : public Node {
 
  private:
   NodePtr target_;
+};
+
+// obj:NAME (Get), obj:NAME(args) (Call); as a target of ":=", a Put.
+class Send : public Node {
+ public:
+  Send(int pos, NodePtr object, std::string name, std::vector<NodePtr> args, bool call)
+      : Node(pos),
+        object_(std::move(object)),
+        name_(std::move(name)),
+        args_(std::move(args)),
+        call_(call) {}
+  Value eval(Exec& x) const override;
+  bool assignable() const override { return true; }
+  void assign(Exec& x, Value v) const override;
+
+ private:
+  Value send(Exec& x, const Value* assigned) const;
+  NodePtr object_;
+  std::string name_;  // as written
+  std::vector<NodePtr> args_;
+  bool call_;
 };
 
 // ---- Entry points -------------------------------------------------------

@@ -13,7 +13,8 @@
 //   mul       := pow { ("*" | "/" | "%") pow }
 //   pow       := unary { ("^" | "**") unary }
 //   unary     := ("-" | "+") unary | ("++" | "--") unary | postfix
-//   postfix   := primary { "[" assign { "," assign } "]" | "++" | "--" }
+//   postfix   := primary { "[" assign { "," assign } "]" | ":" NAME [ "(" args ")" ]
+//                         | "++" | "--" }
 //   primary   := number [ "->" (NAME | "(" list ")") ] | text | ".T." | ".F." | "NIL"
 //              | NAME [ "(" args ")" ] [ "->" (NAME | "(" list ")") ]
 //              | "(" list ")" [ "->" NAME ]
@@ -22,6 +23,10 @@
 //              | macroname | "&(" list ")"
 //   args      := [ arg ] { "," [ arg ] }          (a missing argument is NIL)
 //   arg       := "@" NAME | assign
+//
+// A message "obj:NAME" binds like an index: "o:A:B(1)[2] + 1" sends A to o,
+// B(1) to its answer, indexes that and adds 1. Its name keeps the case it is
+// written in; its arguments are those of a call without "@".
 //
 // Names bind while parsing: block parameters to slots, other names to
 // symbols, function names to registry entries.
@@ -269,6 +274,8 @@ class Parser {
         e = std::make_unique<Index>(pos, std::move(e), assign());
         while (accept(Tok::Comma)) e = std::make_unique<Index>(pos, std::move(e), assign());
         expect(Tok::RBracket, "]");
+      } else if (accept(Tok::Colon)) {
+        e = send(pos, std::move(e));
       } else if ((is(Tok::Inc) || is(Tok::Dec)) && e->assignable()) {
         bool inc = is(Tok::Inc);
         ++i_;
@@ -277,6 +284,34 @@ class Parser {
         return e;
       }
     }
+  }
+
+  // After an opening "(" or "{": items separated by commas up to `close`,
+  // a missing one NIL; `item` parses one that is there.
+  template <class Item>
+  std::vector<NodePtr> listUntil(Tok close, const char* closeText, Item item) {
+    std::vector<NodePtr> items;
+    if (accept(close)) return items;
+    for (;;) {
+      if (is(Tok::Comma) || is(close))
+        items.push_back(std::make_unique<Const>(cur().pos, Value()));
+      else
+        items.push_back(item());
+      if (accept(Tok::Comma)) continue;
+      expect(close, closeText);
+      return items;
+    }
+  }
+
+  // After "obj:": the message name and its arguments.
+  NodePtr send(int pos, NodePtr object) {
+    if (!is(Tok::Name)) fail("nume de metoda asteptat dupa :");
+    std::string name(text_.substr(static_cast<std::size_t>(cur().pos), cur().text.size()));
+    ++i_;
+    const bool call = accept(Tok::LParen);
+    std::vector<NodePtr> args;
+    if (call) args = listUntil(Tok::RParen, ")", [this] { return assign(); });
+    return std::make_unique<Send>(pos, std::move(object), std::move(name), std::move(args), call);
   }
 
   // After "alias ->" or "(expr) ->": a field name, or "(list)" run in that area.
@@ -383,27 +418,16 @@ class Parser {
 
   NodePtr call(int pos, const std::string& nm) {
     expect(Tok::LParen, "(");
-    std::vector<NodePtr> args;
     bool hasRefs = false;
-    if (!accept(Tok::RParen)) {
-      for (;;) {
-        if (is(Tok::Comma) || is(Tok::RParen)) {
-          args.push_back(std::make_unique<Const>(cur().pos, Value()));
-        } else if (is(Tok::At)) {
-          int apos = cur().pos;
-          ++i_;
-          NodePtr target = postfix();
-          if (!target->assignable()) fail("@ cere o variabila");
-          args.push_back(std::make_unique<Ref>(apos, std::move(target)));
-          hasRefs = true;
-        } else {
-          args.push_back(assign());
-        }
-        if (accept(Tok::Comma)) continue;
-        expect(Tok::RParen, ")");
-        break;
-      }
-    }
+    std::vector<NodePtr> args = listUntil(Tok::RParen, ")", [&]() -> NodePtr {
+      if (!is(Tok::At)) return assign();
+      int apos = cur().pos;
+      ++i_;
+      NodePtr target = postfix();
+      if (!target->assignable()) fail("@ cere o variabila");
+      hasRefs = true;
+      return std::make_unique<Ref>(apos, std::move(target));
+    });
     if (nm == "IIF" || nm == "IF") {
       if (args.size() > 3) throw ParseError{pos, "IIF cere 3 argumente"};
       while (args.size() < 3) args.push_back(std::make_unique<Const>(pos, Value()));
@@ -443,19 +467,8 @@ class Parser {
       return std::make_unique<BlockLit>(pos, std::move(text), n, n, done.hasNested,
                                         std::move(body));
     }
-    std::vector<NodePtr> items;
-    if (!accept(Tok::RBrace)) {
-      for (;;) {
-        if (is(Tok::Comma) || is(Tok::RBrace))
-          items.push_back(std::make_unique<Const>(cur().pos, Value()));
-        else
-          items.push_back(assign());
-        if (accept(Tok::Comma)) continue;
-        expect(Tok::RBrace, "}");
-        break;
-      }
-    }
-    return std::make_unique<ArrayLit>(pos, std::move(items));
+    return std::make_unique<ArrayLit>(pos,
+                                      listUntil(Tok::RBrace, "}", [this] { return assign(); }));
   }
 
   Runtime& rt_;
