@@ -66,7 +66,8 @@ LotPrices lotPrices(Runtime& rt, const std::string& flags);
 void putLotPrices(Runtime& rt, const LotPrices& p);
 
 // The item of LOTM_CODMAT taken into the buffer: its unit, VAT rate at the
-// receipt date, excise and duty rates, catalogue prices and group. False
+// receipt date, excise and duty rates and catalogue prices; not its group,
+// which a lot read keeps and a new lot takes from the item itself. False
 // when nomm has no such item (the values are then blank and 0).
 bool lotItem(Runtime& rt, const LotReceipt& r, bool proposeRates, std::string* name = nullptr);
 

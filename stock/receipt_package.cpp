@@ -223,6 +223,10 @@ std::string lotmCrRind(Runtime& rt) {
   rt.setVar("LOTM_CODMAT", Value::chr(item));
   if (!lotItem(rt, receipt, false))
     return "Articolul " + trimBlanks(item) + " nu exista in nomenclator !";
+  // The item's group, which also chooses the stock accounts below.
+  lookUp(rt, "nomm", item, [&](table::Table& t) {
+    rt.setVar("LOTM_GRUPA", Value::chr(padRight(rundata::text(t, "GRUPA"), 6)));
+  });
   if (lookUp(rt, "lotm", padRight(receipt.number, 6) + item + gest, [](table::Table&) {}))
     return "Lot EXISTENT !";
   // The stock accounts of warehouse and group: the warehouse type, the account.

@@ -140,6 +140,23 @@ TEST_F(ReceiptImport, JournalLimitPassesOtherJournalsOver) {
   EXPECT_FALSE(receipt("240011"));
 }
 
+// A lot takes the item's group (which chooses its stock accounts).
+TEST_F(ReceiptImport, LotTakesTheItemsGroup) {
+  packages::ImportOutcome out =
+      import(line("240010") + line("240010", "01", "ZAH01", "1190", "MR", "0001", "20240305"));
+  ASSERT_TRUE(out.ok) << out.message;
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"lotm", "tran"}));
+  table::Table& lots = ws->t("lotm");
+  (void)lots.setOrder(1);
+  for (auto [item, group] : {std::pair{"CALC01", "MARF"}, {"ZAH01", "ALIM"}}) {
+    ASSERT_TRUE(
+        lots.seek(Value::chr("240010" + padRight(item, 15) + "01"), table::SeekMode::Exact).ok() &&
+        lots.found())
+        << item;
+    EXPECT_EQ(trimBlanks(ws->field("lotm", "GRUPA").str()), group) << item;
+  }
+}
+
 TEST_F(ReceiptImport, RoundTripIntoASecondDatabase) {
   ASSERT_TRUE(h_UseAlias(ws->rt, {"lotm", "tran"}));
   packages::ExportOutcome ex = tranExport(ws->rt, "ETRAN1", "MR");
