@@ -5,12 +5,20 @@
 # firm F-0001; 4 of them invoiced to it at 100.00 lei (476.00, VAT 76.00,
 # book value 320.00) and validated; 476.00 collected in "MIC" on the invoice
 # and validated; the customer cards ("- fise in lei") showing 476.00
-# invoiced and 476.00 collected; "Contare automata" for the month. Then the
-# tables are read back and agree to the cent: the lot's stock 6 (10 in, 4
-# out), the invoice 476.00 / 320.00 / collected 476.00, and the entries
-# 371 = 401 800.00, 4426 = 401 152.00, 4111 = 707 400.00, 4111 = 4427
-# 76.00, 607 = 371 320.00, 5311 = 4111 476.00 (the entries' amounts are
-# kept with 3 decimals). The VAT-status queries of the
+# invoiced and 476.00 collected; "Contare automata" for the month. Then
+# three lists printed to disc files (destination DISC of the list dialog,
+# in the folder LISTE): the purchase VAT journal ("Jurnal pentru
+# cumparari", F10 on the receipts), the sales VAT journal ("Jurnal pentru
+# vinzari", F10 on the invoices, on the landscape paper its width needs)
+# and the analytic balance of the month's stock cards by item and price
+# ("Fise de magazie", "Balanta analitica"). After the program ends, the
+# lists and the tables agree to the cent: the journals' lines 952.00 =
+# 800.00 + VAT 152.00 and 476.00 = 400.00 + VAT 76.00; the card of CALC01
+# at 80.00 with 10 / 800.00 in, 4 / 320.00 out, 6 / 480.00 final; the
+# lot's stock 6 (10 in, 4 out), the invoice 476.00 / 320.00 / collected
+# 476.00, and the entries 371 = 401 800.00, 4426 = 401 152.00, 4111 = 707
+# 400.00, 4111 = 4427 76.00, 607 = 371 320.00, 5311 = 4111 476.00 (the
+# entries' amounts are kept with 3 decimals). The VAT-status queries of the
 # validations go to a closed loopback port, so they only warn.
 #   accounting/main_road_e2e.sh <build-dir>
 set -uo pipefail
@@ -58,6 +66,7 @@ check "the delivery price" "Pret de livrare:       100.00"
 keys C-w
 check "the lot's save question" "Salvati ?"
 keys Enter
+check "the next lot's empty form" "Pret de livrare:         0.00"
 keys Escape
 check "lot form left" "ESC apasat => Abandon"
 keys Enter
@@ -180,11 +189,128 @@ keys Escape
 check "the month in the title" "Inregistrari valorice  luna: "
 check "the collection's entry" "CHIT  ${yy}0001 "
 keys Escape
+check "menu after the postings" "Terminare"
+
+# The list dialog: Enter from field to field, each time until the cursor
+# has moved, up to the field labelled <label>; F1 there offers its values.
+# A dialog whose printer and paper fit the list opens on its destination
+# menu by itself; DISC is the menu's fourth entry.
+cursor_at() { tmux -L "$sock" display -p -t "$pane" '#{cursor_y} #{cursor_x}'; }
+walk_to() {  # <name> <label>
+  local row at
+  for _ in $(seq 1 15); do
+    row=$(screen | grep -n -- "$2" | head -1 | cut -d: -f1)
+    if [ -n "$row" ] && [ "$(cursor_row)" = $((row - 1)) ]; then
+      ok "$1"
+      return
+    fi
+    at=$(cursor_at)
+    tmux -L "$sock" send-keys -t "$pane" Enter
+    for _ in $(seq 1 20); do
+      sleep 0.1
+      [ "$(cursor_at)" != "$at" ] && break
+    done
+  done
+  bad "$1: the cursor not on \"$2\""
+  screen
+}
+pick_disc() {  # <name>
+  check "$1: the destinations" "│ Destinatia │"
+  keys Down Down Down Enter
+  check "$1: the disc destination" "Destinatia:      DISC"
+}
+
+# The purchase VAT journal: F10 on the receipts, "Jurnal pentru cumparari".
+qbrani_pad "Receptii/Intrari"
+keys Enter
+check "journal choice again" "Selectare jurnal/familie de jurnale"
+keys Enter
+check "the receipts again" "Receptii [ 1. Receptii]"
+keys F10
+check "the receipts' operations" "Jurnal pentru cumparari"
+keys Enter
+check "the purchase journal's question" "Executati ?"
+keys Left Enter
+check "the purchase journal's dialog" "Cod lista:       JRNCUMP1"
+walk_to "the purchase journal: at the destination" "Destinatia:"
+keys F1
+pick_disc "the purchase journal"
+keys Enter
+qbrani_to_menu "menu after the purchase journal"
+
+# The sales VAT journal: F10 on the invoices, "Jurnal pentru vinzari".
+qbrani_pad "Facturi/Iesiri"
+qbrani_entry "Facturi/Iesiri"
+check "the invoices again" "Facturi/iesiri [ 1. Facturi-lei]"
+keys F10
+check "the invoices' operations" "Jurnal pentru vinzari"
+keys Enter
+check "the sales journal's question" "Executati ?"
+keys Left Enter
+check "the sales journal's dialog" "Cod lista:       JRNVINZ1"
+# Its page is too wide for the proposed A4 paper: the landscape one is
+# chosen from the paper types.
+pick_disc "the sales journal"
+keys Enter
+check "the sales journal on A4" "Lat.pagina:139 > lat.hartie:133"
+walk_to "the sales journal: at the paper" "Tip hartie:"
+keys F1
+check "the paper types" "Tipuri de hartie"
+keys Down Down Enter
+check "the landscape paper" "Tip hartie:      A4LAT"
+walk_to "the sales journal: at the destination" "Destinatia:"
+keys Enter
+qbrani_to_menu "menu after the sales journal"
+
+# The stock cards of the month by item and price ("P"), their analytic
+# balance to disc, the cards emptied on leaving.
+qbrani_pad "Fise de magazie"
+qbrani_entry "Fise de magazie"
+check "the stock cards' menu" "Vizualizare │ Extragere │ Calcul iesiri │ Listare │ Esc-revenire"
+keys Right Enter
+qbrani_entry "Luna curenta"
+check "the extraction of the stock cards" "Fise pe articole/Pu/Lot [' ',P,L]"
+keys Enter Enter Enter Enter Enter Enter
+tmux -L "$sock" send-keys -t "$pane" -l P
+keys C-w
+check "the extraction's confirmation" "Corect ?"
+keys D
+check "the price card's total row" "CALC01          TSUME"
+keys Escape Right Right Enter
+qbrani_entry "Balanta analitica    "
+check "the balance's dialog" "Cod lista:       BALA"
+walk_to "the balance: at the destination" "Destinatia:"
+keys F1
+pick_disc "the analytic balance"
+keys Enter
+check "the lists again" "Balanta analitica/A4"
+keys Escape Escape
+check "the question on leaving the stock cards" "Golire fise de magazie ? [D,N]:"
+keys D Enter
 check "menu at the end" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"
 keys Enter
 check "exit level 0" "EXIT=0"
+
+# The lists on disc show the same figures: the receipt's line of the
+# purchase journal, the invoice's line of the sales journal, the card of
+# CALC01 at 80.00 in the analytic balance (opening, in, out, final).
+list_check() {  # <name> <file> <extended regexp>
+  if grep -aqE -- "$3" "$2" 2>/dev/null; then
+    ok "$1"
+  else
+    bad "$1: no line /$3/ in $2"
+    cat -v "$2" 2>/dev/null
+  fi
+}
+lists=$work/db/LISTE
+list_check "the purchase journal's line" "$lists/JRNCUMP1.LST" \
+  "F952/${yy}0004 .* 952\.00 +0\.00 +800\.00 +152\.00 +0\.00 +0\.00"
+list_check "the sales journal's line" "$lists/JRNVINZ1.LST" \
+  "000001 +ALFA COM SRL .* 476\.00 +0\.00 +0\.00 +400\.00 +76\.00 +0\.00 +0\.00"
+list_check "the stock card at 80.00" "$lists/BALA.LST" \
+  "CALC01 .* 0\.000 +80\.00 +0\.00 +10\.000 +800\.00 +4\.000 +320\.00 +6\.000 +80\.00 +480\.00"
 
 # The tables agree.
 db=$work/db

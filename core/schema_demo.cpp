@@ -365,6 +365,14 @@ const CommandRow kCommands[] = {
      "X_LISTAT := INC_PRINTD()\r\n"
      "#ENDIF\r\n"
      "#RETURN\r\n"},
+    // The VAT journals of the working month as F10 operations of the
+    // receipts' and the invoices' browses, over the browse's filter.
+    {"OTRANJ", "Jurnal pentru cumparari", "Jurnalul de TVA al receptiilor din luna de lucru",
+     "// Jurnalul pentru cumparari, lista 1\r\n"
+     "TRAN_PRJUR(\"1\")\r\n"},
+    {"OFACJV", "Jurnal pentru vinzari", "Jurnalul de TVA al facturilor din luna de lucru",
+     "// Jurnalul pentru vinzari, lista 1\r\n"
+     "FAC_PRJUR(\"1\")\r\n"},
     // The utility menu's online update: the signed package of the program's
     // version, from the update server or the alternative source.
     {"UUUPDT", "Update online al bazei de date", "Aduce pachetul de update semnat si il aplica",
