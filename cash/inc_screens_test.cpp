@@ -1,7 +1,7 @@
 // The cash and bank register's screens on the headless terminal with
 // scripted keys: the journal choice, the window sets, the menus and keys,
 // the sheet pick list and form, the cumulated sum; the add with its spread
-// over open invoices.
+// over open invoices and its settled document checked from the form.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -356,6 +356,59 @@ TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceTakesATypedAccountAndExplanationWh
   EXPECT_EQ(rundata::text(t, "CONTCR"), padRight("4111", 11));
   // With its account the rest was offered "Validare", and took it.
   EXPECT_EQ(rundata::text(t, "STARE"), "V  ");
+}
+
+TEST_F(IncScreens, APartLetterChangedUnderTheSameReceiptNumberChecksTheReceiptAgain) {
+  // A reception of F-0001 (1000.00, account 401) whose customs part is owed
+  // to F-0002 (200.00, account 446).
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"tran"}));
+  ws->append("tran", {{"NRJUR", c("MR   ")},
+                      {"NRTRAN", c("240009")},
+                      {"TIPFURN", c("F")},
+                      {"FURNIZOR", c("0001")},
+                      {"NRDOC", c("F900")},
+                      {"DATADOC", d(2)},
+                      {"DATAINT", d(2)},
+                      {"VAL", n(1000)},
+                      {"CONT", c("401")},
+                      {"FURVAMA", c("0002")},
+                      {"NRVAMA", c("D900")},
+                      {"DATAVAMA", d(3)},
+                      {"VALVAMA", n(200)},
+                      {"CONTVAMA", c("446")},
+                      {"STARE", c("V")},
+                      {"NB_UPD", n(0)}});
+  // The second type (the payment DISP); journal to document date as
+  // proposed; the part "F" kept, the receipt typed: its supplier part
+  // fills the row. Back up to the letter, "V", and the number passed over
+  // unchanged: the customs part fills it instead. The rest of the form as
+  // it stands, then "Validare".
+  keys().keys({key::Down, key::Enter});
+  for (int f = 0; f < 7; ++f) keys().keys({key::Enter});
+  keys().type("240009");
+  keys().keys({key::Up, key::Up});
+  keys().type("V");
+  keys().keys({key::Enter});
+  for (int f = 0; f < 4; ++f) keys().keys({key::Enter});
+  keys().keys({key::Enter});
+  (void)run("OP_INC('A')");
+  EXPECT_TRUE(shown("ADAUGARE PLATA / ")) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  table::Table& t = inc();
+  (void)t.setOrder(3);
+  ASSERT_TRUE(t.seek(c("240009V"), table::SeekMode::Exact).ok() && t.found());
+  EXPECT_EQ(rundata::text(t, "TIPFACT"), "V");
+  EXPECT_EQ(rundata::text(t, "PARTENER"), "0002   ");
+  EXPECT_EQ(rundata::text(t, "CONTCR"), padRight("446", 11));
+  EXPECT_EQ(rundata::text(t, "OBS1FAC").substr(0, 5), "D900-");
+  EXPECT_EQ(rundata::num(t, "SUMA"), 200);
+  EXPECT_EQ(rundata::text(t, "STARE"), "V  ");
+  // The customs part is the one paid.
+  table::Table& tran = ws->t("tran");
+  (void)tran.setOrder(1);
+  ASSERT_TRUE(tran.seek(c("240009"), table::SeekMode::Exact).ok() && tran.found());
+  EXPECT_EQ(rundata::num(tran, "PLAVAMA"), 200);
+  EXPECT_EQ(rundata::num(tran, "PLA"), 0);
 }
 
 TEST_F(IncScreens, ValidareFromTheAddAndEditMenusSettlesTheInvoiceAndInvalidareTakesItBack) {
