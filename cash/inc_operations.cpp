@@ -17,6 +17,7 @@
 #include "entity/record/texts.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "platform/table/field.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "ui/toolkit/optionbox.h"
@@ -214,6 +215,14 @@ std::uint32_t save(Runtime& rt, const entity::EntityDef& def, bool validateIt) {
   return added;
 }
 
+// The blank of a field of inc, as wide as the table has it.
+Value blankOf(Runtime& rt, const std::string& field) {
+  table::Table* inc = area(rt, "inc");
+  const int pos = inc ? inc->fieldPos(field) : 0;
+  if (pos == 0) return Value::chr("");
+  return table::blankValue(inc->fields()[static_cast<std::size_t>(pos - 1)]);
+}
+
 // One row of a spread: the document, its number and its share.
 void generatedRow(Runtime& rt, const std::string& base, int counter, const OpenDocument* doc) {
   set(rt, "NRDOC", Value::chr(subRowNumber(base, counter)));
@@ -235,8 +244,9 @@ void generatedRow(Runtime& rt, const std::string& base, int counter, const OpenD
     }
   } else {
     // The rest without a document: its partner stays, and it and the
-    // account are the user's again.
-    for (const char* f : {"OBS1FAC", "CONTCR"}) set(rt, f, Value::chr(""));
+    // account are the user's again, blank as wide as their fields so the
+    // form edits them whole.
+    for (const char* f : {"OBS1FAC", "CONTCR"}) set(rt, f, blankOf(rt, f));
     for (const char* f : {"DE", "DEVAL", "FTVANEEX"}) setAmount(rt, f, 0);
     if (rt.hasVar("INC_DOCFIX")) rt.setVar("INC_DOCFIX", Value::logical(false));
   }

@@ -1,7 +1,10 @@
 // The cash and bank register's screens on the headless terminal with
 // scripted keys: the journal choice, the window sets, the menus and keys,
-// the sheet pick list and form, the cumulated sum.
+// the sheet pick list and form, the cumulated sum; the add with its spread
+// over open invoices and its settled document checked from the form.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "cash/cash_testkit.h"
 #include "cash/inc_browse.h"
@@ -10,6 +13,7 @@
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "platform/term/keys.h"
+#include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
 
 namespace qv::cash {
@@ -71,9 +75,17 @@ class IncScreens : public testing::Cash {
             {"SUMA", n(lei)}});
   }
 
+  // What is typed into the rest without an open invoice: its explanation
+  // and its account.
+  struct RestTyped {
+    std::string explanation, account;
+  };
+
   // Collects 1000.00 on invoice 000201 of partner F-0001 with " Repartizare ",
-  // each generated row continued; the rows of the spread.
-  std::vector<std::string> spreadOver(std::vector<std::pair<const char*, double>> open) {
+  // each generated row continued (the rest, with an account typed,
+  // validated); the rows of the spread.
+  std::vector<std::string> spreadOver(std::vector<std::pair<const char*, double>> open,
+                                      const std::optional<RestTyped>& rest = std::nullopt) {
     EXPECT_TRUE(h_UseAlias(ws->rt, {"fac"}));
     int day = 1;
     for (auto [number, lei] : open)
@@ -101,11 +113,23 @@ class IncScreens : public testing::Cash {
     keys.keys({key::Enter});
     // " Repartizare "; each generated row: its 11 fields accepted (the
     // partner, explanation and account come locked from its document), the
-    // rest without a document its 15 (those four open again), then
-    // "Continuare".
+    // rest without a document its 15 (those four open again), then the
+    // menu's first entry.
     keys.keys({key::Enter});
     for (std::size_t i = 0; i < 3; ++i) {
-      for (int f = 0; f < (i < open.size() ? 11 : 15); ++f) keys.keys({key::Enter});
+      if (i < open.size() || !rest) {
+        for (int f = 0; f < (i < open.size() ? 11 : 15); ++f) keys.keys({key::Enter});
+      } else {
+        // The rest: journal to invoice (7 fields), its explanation; the
+        // second one, the partner's kind, code and name (4); its account;
+        // the centre and the amount.
+        for (int f = 0; f < 7; ++f) keys.keys({key::Enter});
+        keys.type(rest->explanation);
+        keys.keys({key::Enter});
+        for (int f = 0; f < 4; ++f) keys.keys({key::Enter});
+        keys.type(rest->account);
+        keys.keys({key::Enter, key::Enter, key::Enter});
+      }
       keys.keys({key::Enter});
     }
     (void)run("OP_INC('A')");
@@ -318,6 +342,73 @@ TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceIsARowWithoutDocument) {
   EXPECT_EQ(rundata::text(t, "TIPPART"), "F");
   EXPECT_EQ(rundata::text(t, "PARTENER"), "0001   ");
   EXPECT_EQ(rundata::text(t, "CONTCR"), std::string(11, ' '));
+}
+
+TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceTakesATypedAccountAndExplanationWhole) {
+  EXPECT_EQ(spreadOver({{"000201", 600}, {"000202", 300}}, RestTyped{"Avans client", "4111"}),
+            (std::vector<std::string>{"240001/01 000201 600.00", "240001/02 000202 300.00",
+                                      "240001/03        100.00"}));
+  table::Table& t = inc();
+  (void)t.setOrder(2);
+  ASSERT_TRUE(t.seek(c("CHIT 240001/03"), table::SeekMode::Soft).ok());
+  ASSERT_FALSE(t.eof());
+  EXPECT_EQ(rundata::text(t, "OBS1FAC"), padRight("Avans client", 40));
+  EXPECT_EQ(rundata::text(t, "CONTCR"), padRight("4111", 11));
+  // With its account the rest was offered "Validare", and took it.
+  EXPECT_EQ(rundata::text(t, "STARE"), "V  ");
+}
+
+TEST_F(IncScreens, APartLetterChangedUnderTheSameReceiptNumberChecksTheReceiptAgain) {
+  // A reception of F-0001 (1000.00, account 401) whose customs part is owed
+  // to F-0002 (200.00, account 446).
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"tran"}));
+  ws->append("tran", {{"NRJUR", c("MR   ")},
+                      {"NRTRAN", c("240009")},
+                      {"TIPFURN", c("F")},
+                      {"FURNIZOR", c("0001")},
+                      {"NRDOC", c("F900")},
+                      {"DATADOC", d(2)},
+                      {"DATAINT", d(2)},
+                      {"VAL", n(1000)},
+                      {"CONT", c("401")},
+                      {"FURVAMA", c("0002")},
+                      {"NRVAMA", c("D900")},
+                      {"DATAVAMA", d(3)},
+                      {"VALVAMA", n(200)},
+                      {"CONTVAMA", c("446")},
+                      {"STARE", c("V")},
+                      {"NB_UPD", n(0)}});
+  // The second type (the payment DISP); journal to document date as
+  // proposed; the part "F" kept, the receipt typed: its supplier part
+  // fills the row. Back up to the letter, "V", and the number passed over
+  // unchanged: the customs part fills it instead. The rest of the form as
+  // it stands, then "Validare".
+  keys().keys({key::Down, key::Enter});
+  for (int f = 0; f < 7; ++f) keys().keys({key::Enter});
+  keys().type("240009");
+  keys().keys({key::Up, key::Up});
+  keys().type("V");
+  keys().keys({key::Enter});
+  for (int f = 0; f < 4; ++f) keys().keys({key::Enter});
+  keys().keys({key::Enter});
+  (void)run("OP_INC('A')");
+  EXPECT_TRUE(shown("ADAUGARE PLATA / ")) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  table::Table& t = inc();
+  (void)t.setOrder(3);
+  ASSERT_TRUE(t.seek(c("240009V"), table::SeekMode::Exact).ok() && t.found());
+  EXPECT_EQ(rundata::text(t, "TIPFACT"), "V");
+  EXPECT_EQ(rundata::text(t, "PARTENER"), "0002   ");
+  EXPECT_EQ(rundata::text(t, "CONTCR"), padRight("446", 11));
+  EXPECT_EQ(rundata::text(t, "OBS1FAC").substr(0, 5), "D900-");
+  EXPECT_EQ(rundata::num(t, "SUMA"), 200);
+  EXPECT_EQ(rundata::text(t, "STARE"), "V  ");
+  // The customs part is the one paid.
+  table::Table& tran = ws->t("tran");
+  (void)tran.setOrder(1);
+  ASSERT_TRUE(tran.seek(c("240009"), table::SeekMode::Exact).ok() && tran.found());
+  EXPECT_EQ(rundata::num(tran, "PLAVAMA"), 200);
+  EXPECT_EQ(rundata::num(tran, "PLA"), 0);
 }
 
 TEST_F(IncScreens, ValidareFromTheAddAndEditMenusSettlesTheInvoiceAndInvalidareTakesItBack) {
