@@ -251,7 +251,7 @@ bool renameDialog(Runtime& rt) {
   items.push_back(ui::sayItem(6, 1, "ATENTIE ! Operatie critica, in caz de incident restaurati !"));
   items.push_back(ui::sayItem(8, 1, "Cod vechi: " + padRight(code, 6)));
   items.push_back(ui::sayItem(8, 22, "Cod nou:"));
-  auto g = ui::newGet("CODNOU", ui::bindValue(fresh), 8, 31, "!!!!!!");
+  auto g = ui::newGet("CODNOU", ui::bindValue(fresh), 8, 31, codePicture(code.substr(0, 2)));
   g->postValidate = [&rt, code](ui::Get& get, bool) {
     const std::string c = get.bufferValue().isText() ? get.bufferValue().str() : "";
     std::string why = newCodeError(rt, c);
