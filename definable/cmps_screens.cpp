@@ -259,6 +259,13 @@ bool renameDialog(Runtime& rt) {
       why = "Cimp vid!";
     return ui::hValid(why.empty(), why);
   };
+  // F1: the file's fields.
+  g->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get&) {
+    if (!rt.registry().find("HLP_CMPS")) return;
+    std::vector<Value> args{Value::num(7), Value::num(10), Value::num(k.maxRow() - 2),
+                            Value::logical(false), Value::chr(currentCode(rt))};
+    (void)rt.callFunction("HLP_CMPS", args);
+  };
   items.push_back(g);
   auto w =
       ui::newGetWindow(*tk, "", 5, 8, 18, 73, "MODIFICARE COD CIMP", Value(), std::move(items));

@@ -1,8 +1,9 @@
 // The field editor on the headless terminal with scripted keys: a width
 // narrowed through the form after the question, a field added that goes on
 // as an edit with a formula added in its pane, a new code given through its
-// window, a field closed after the question, a number typed under a mark
-// column.
+// window, a field of N6 added and given a new code with the file code held
+// fixed (F1's choice typed after it), a field closed after the question, a
+// number typed under a mark column.
 #include "definable/cmps_screens.h"
 
 #include <algorithm>
@@ -207,12 +208,16 @@ TEST_F(CmpsN6Screens, TheFileCodeStandsFixedBeforeTheIdTypedInTheAddAndTheNewCod
 
   // N609 stands after N608 (the browse starts on N601).
   for (int i = 0; i < 8; ++i) keys().keys({key::Down});
+  // F1 there lists the file's fields: Enter takes N601, typed after N6 too,
+  // and refused; Ctrl-Y, "10".
   keys().keys({key::Right, key::Right, key::Enter, key::Down, key::Down, key::Enter});
+  keys().keys({key::F1, key::Enter, key::Enter, key::ctrl('Y')});
   keys().type("10");
   keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_CMPS()").logical());
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_TRUE(shown("Cimpul: N609 --> Nou"));
+  EXPECT_TRUE(shown("Cod componenta existent !"));
   EXPECT_TRUE(row("N609").empty());
   EXPECT_EQ(trimBlanks(row("N610")["DENUM"].str()), "Nou");
   EXPECT_EQ(contracts(), "SN601 SN602 SN603 SN604 SN605 SN606 SN607 SN608 SN610 SN6Z1 NB_UPD 2");
