@@ -382,10 +382,7 @@ bool deleteField(Runtime& rt, const std::string& codeIn, int counter, const Ask&
     return false;
   }
   if (!ask("Stergeti ? [D,N] : ", "D")) return false;
-  if (const std::string m = cmps_Referit(rt, code); !m.empty()) {
-    show(rt, m);
-    return false;
-  }
+  if (!cmps_Referit(rt, code).empty()) return false;  // the reference was shown
   bool refused = false;
   Rebuild r;
   r.code = fileOf(code);

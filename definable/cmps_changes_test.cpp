@@ -221,8 +221,9 @@ TEST_F(CmpsChanges, AddCloseOpenAndDeleteKeepTheRecords) {
   };
   for (const Refusal& f : refusals) {
     const std::string before = bytes("C3.DBF");
+    shown.clear();
     EXPECT_FALSE(deleteField(rt, f.code, counter(f.code), answer("D"))) << f.code;
-    EXPECT_EQ(shown.back(), f.why);
+    EXPECT_EQ(shown, std::vector<std::string>{f.why}) << f.code;  // once
     EXPECT_EQ(bytes("C3.DBF"), before) << f.code;
   }
   EXPECT_TRUE(deleteField(rt, "C308", 0, answer("D")));

@@ -223,6 +223,12 @@ void titleHelp(Runtime& rt, const std::string& field) {
 
 }  // namespace
 
+std::string codePicture(const std::string& file) {
+  std::string p;
+  for (char c : file) p += std::string("\\") + c;
+  return p + "!!!!";
+}
+
 void cmpsFieldHelps(ui::Window& form) {
   static const std::pair<const char*, const char*> kHelps[] = {
       {"CMPS_LRN", "D-rubrica de dictonar, N-nomenclator"},
@@ -411,10 +417,7 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
   const int sw = screenWidth(rt);
   std::vector<FormField> v;
   const std::string file = currentCode(rt);
-  const bool literal = file.size() == 2 &&
-                       std::string("9#XAN!LY").find(file[0]) == std::string::npos &&
-                       std::string("9#XAN!LY").find(file[1]) == std::string::npos;
-  FormField code = at("Cimp          :", "COMP", 0, 1, literal ? file + "!!!!" : "!!!!!!");
+  FormField code = at("Cimp          :", "COMP", 0, 1, codePicture(file));
   code.state = state("key");
   code.valid = [file](Runtime& r, const Value& x) -> std::string {
     const std::string c = upperAscii(trimBlanks(text(x)));

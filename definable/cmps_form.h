@@ -14,8 +14,8 @@
 //   2. A change of type sets the width and decimals it starts with and
 //      locks or frees the fields that depend on it; a date stores width 10.
 //
-// Contents: cmps_Init, cmps_Read, cmps_BufferRow, cmpsFormFields, cmpsFormTitle,
-// cmpsFieldHelps, nomAliases, nomOk, hlpRn, kNomenclatures.
+// Contents: cmps_Init, cmps_Read, cmps_BufferRow, codePicture, cmpsFormFields,
+// cmpsFormTitle, cmpsFieldHelps, nomAliases, nomOk, hlpRn, kNomenclatures.
 #pragma once
 
 #include <string>
@@ -37,6 +37,10 @@ void cmps_Init(Runtime& rt);
 void cmps_Read(Runtime& rt, bool copy);
 // CMPS_WRITE: the buffer as the row to store.
 FieldRow cmps_BufferRow(Runtime& rt);
+// The picture of a field code of the file: its two characters held as they
+// are (also the letters a picture takes for templates, as in N6 and X2),
+// then the field's id of up to four characters, upper case.
+std::string codePicture(const std::string& file);
 // The form's rows for the mode.
 std::vector<entity::FormField> cmpsFormFields(Runtime& rt, const entity::FormMode& mode);
 // "     MODIFICARE CIMP / " + plural centred in 68, then "[Deschis]"/"[Inchis]".

@@ -7,6 +7,7 @@
 #include "core/interaction.h"
 #include "definable/cmps_words.h"
 #include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
 #include "platform/formula/registry.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
@@ -26,6 +27,11 @@ std::string firstHit(Runtime& rt, const std::string& alias,
   return "";
 }
 
+// A search under way, on the message line: nothing waits for a key.
+void announce(Runtime& rt, const char* text) {
+  if (ui::Toolkit* tk = entity::toolkitOf(rt)) (void)tk->mesHlp(text);
+}
+
 std::string column(table::Table& t, const std::string& name) {
   const int pos = t.fieldPos(name);
   return pos ? trimBlanks(t.get(pos).str()) : std::string();
@@ -41,7 +47,7 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
                         "G", "H", "I", "J"})
     conds.push_back(std::string("E") + e + "COND");
 
-  showCoreMessage(rt, "Se verifica daca este referit in descrierile de cimpuri.");
+  announce(rt, "Se verifica daca este referit in descrierile de cimpuri.");
   std::string m = firstHit(rt, "cmps", [&](table::Table& t) -> std::string {
     const std::string own = column(t, "COMP");
     if (own == code) return "";
@@ -50,7 +56,7 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
     return used ? code + " referit din descrierea cimpului " + own : "";
   });
   if (m.empty()) {
-    showCoreMessage(rt, "Se verifica daca este referit in formule.");
+    announce(rt, "Se verifica daca este referit in formule.");
     m = firstHit(rt, "cmpf", [&](table::Table& t) -> std::string {
       const std::string own = column(t, "COMP");
       return own == code || cmps_FldIncl(column(t, "FCALC"), code)
@@ -59,7 +65,7 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
     });
   }
   if (m.empty()) {
-    showCoreMessage(rt, "Se verifica daca este referit in operatii/ferestre/liste");
+    announce(rt, "Se verifica daca este referit in operatii/ferestre/liste");
     m = firstHit(rt, "tfl", [&](table::Table& t) -> std::string {
       bool used = false;
       for (const char* c : {"OPER1", "OPER2", "OPER3", "OPER4", "OPER5", "OPER6", "FILV", "FILT"})

@@ -4,8 +4,8 @@
 // Layer: definable (subsystem 13), over the cmps, cmpf and tfl tables.
 //
 // Guarantees:
-//   1. Each search is announced on the message line; the first reference
-//      found is shown and ends the check.
+//   1. Each search is announced on the message line, waiting for nothing;
+//      the first reference found is shown (once) and ends the check.
 //   2. Formula texts are searched for the code as a whole word (cmps_words.h);
 //      condition, file-filter and group columns must equal it.
 //

@@ -31,7 +31,7 @@ class CmpsReferit : public testing::DefinableRun {
   }
 };
 
-TEST_F(CmpsReferit, TheFirstReferenceIsShownWithWhereItIs) {
+TEST_F(CmpsReferit, TheFirstReferenceIsShownOnceWithWhereItIs) {
   catchMessages();
   const std::string op = "C307 referit din " + trimBlanks(kindName("1")) + " 03";
   struct Case {
@@ -48,9 +48,10 @@ TEST_F(CmpsReferit, TheFirstReferenceIsShownWithWhereItIs) {
   for (const Case& c : cases) {
     shown.clear();
     EXPECT_EQ(cmps_Referit(rt, c.code), c.why) << c.code;
-    if (!c.why.empty()) {
-      EXPECT_EQ(shown.back(), c.why);
-    }
+    // The searches are announced without a message that waits: only the
+    // reference found is one.
+    EXPECT_EQ(shown, c.why.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.why})
+        << c.code;
   }
   EXPECT_TRUE(eval("CMPS_REFERIT('C303')").logical());
   EXPECT_FALSE(eval("CMPS_REFERIT('C305')").logical());

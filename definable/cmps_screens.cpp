@@ -251,13 +251,20 @@ bool renameDialog(Runtime& rt) {
   items.push_back(ui::sayItem(6, 1, "ATENTIE ! Operatie critica, in caz de incident restaurati !"));
   items.push_back(ui::sayItem(8, 1, "Cod vechi: " + padRight(code, 6)));
   items.push_back(ui::sayItem(8, 22, "Cod nou:"));
-  auto g = ui::newGet("CODNOU", ui::bindValue(fresh), 8, 31, "!!!!!!");
+  auto g = ui::newGet("CODNOU", ui::bindValue(fresh), 8, 31, codePicture(code.substr(0, 2)));
   g->postValidate = [&rt, code](ui::Get& get, bool) {
     const std::string c = get.bufferValue().isText() ? get.bufferValue().str() : "";
     std::string why = newCodeError(rt, c);
     if (why.empty() && upperAscii(trimBlanks(c)).compare(0, 2, code.substr(0, 2)) != 0)
       why = "Cimp vid!";
     return ui::hValid(why.empty(), why);
+  };
+  // F1: the file's fields.
+  g->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get&) {
+    if (!rt.registry().find("HLP_CMPS")) return;
+    std::vector<Value> args{Value::num(7), Value::num(10), Value::num(k.maxRow() - 2),
+                            Value::logical(false), Value::chr(currentCode(rt))};
+    (void)rt.callFunction("HLP_CMPS", args);
   };
   items.push_back(g);
   auto w =

@@ -1,8 +1,9 @@
 // The field editor on the headless terminal with scripted keys: a width
 // narrowed through the form after the question, a field added that goes on
 // as an edit with a formula added in its pane, a new code given through its
-// window, a field closed after the question, a number typed under a mark
-// column.
+// window, a field of N6 added and given a new code with the file code held
+// fixed (F1's choice typed after it), a field closed after the question, a
+// number typed under a mark column.
 #include "definable/cmps_screens.h"
 
 #include <algorithm>
@@ -154,8 +155,8 @@ TEST_F(CmpsScreens, AFieldAddedGoesOnAsAnEditWithAFormulaAddedInItsPane) {
 TEST_F(CmpsScreens, ANewCodeIsGivenThroughItsWindow) {
   // The fourth row (C305), Modific., Cod cimp: C309, accepted, "Modificati ?" D.
   keys().keys({key::Down, key::Down, key::Down, key::Right, key::Right, key::Enter});
-  keys().keys({key::Down, key::Down, key::Enter, key::ctrl('Y')});
-  keys().type("C309");
+  keys().keys({key::Down, key::Down, key::Enter});
+  keys().type("09");
   keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_CMPS()").logical());
   EXPECT_EQ(keys().scriptLeft(), 0u);
@@ -166,6 +167,72 @@ TEST_F(CmpsScreens, ANewCodeIsGivenThroughItsWindow) {
   EXPECT_EQ(trimBlanks(row("X301")["FINI"].str()), "C309*2");  // another file's field too
   EXPECT_EQ(cmpfRow("C303"), "C303  |" + std::string(30, '~') + "|C309+1");
   EXPECT_EQ(layout(), "SC3:C1 SC301:N12 SC303:C4 SC307:C5 SC309:N8 NB_UPD:N3 4");
+}
+
+// The demo's N6 beside C3: a file code whose letter is also a picture's.
+class CmpsN6Screens : public CmpsScreens {
+ protected:
+  std::vector<const char*> registry() override { return {"C3", "X3", "N6"}; }
+  void SetUp() override {
+    CmpsScreens::SetUp();
+    x_SetFis(rt, 3);
+  }
+  std::string contracts() {
+    std::unique_ptr<table::Table> t;
+    if (!table::Table::open(Env::posix(), d.path + "/CONTRACT.DBF", {false, true}, nullptr, &t)
+             .ok())
+      return "?";
+    std::string out;
+    for (const table::FieldDesc& f : t->fields()) out += f.name + " ";
+    return out + std::to_string(t->lastRec());
+  }
+};
+
+TEST_F(CmpsN6Screens, TheFileCodeStandsFixedBeforeTheIdTypedInTheAddAndTheNewCode) {
+  // Adaugare, Creare: "09" typed after the fixed N6, a name, type C, width
+  // 4, Ctrl-W, Esc closes the pull-down, Esc leaves; then the new field,
+  // Modific., Cod cimp: "10" after N6, D.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("09");
+  keys().keys({key::Enter});
+  keys().type("Nou");
+  keys().keys({key::Enter});
+  keys().type("C");
+  keys().keys({key::ctrl('Y')});
+  keys().type("4");
+  keys().keys({key::ctrl('W'), key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_EQ(trimBlanks(row("N609")["DENUM"].str()), "Nou");
+  EXPECT_EQ(contracts(), "SN601 SN602 SN603 SN604 SN605 SN606 SN607 SN608 SN609 SN6Z1 NB_UPD 2");
+
+  // N609 stands after N608 (the browse starts on N601).
+  for (int i = 0; i < 8; ++i) keys().keys({key::Down});
+  // F1 there lists the file's fields: Enter takes N601, typed after N6 too,
+  // and refused; Ctrl-Y, "10".
+  keys().keys({key::Right, key::Right, key::Enter, key::Down, key::Down, key::Enter});
+  keys().keys({key::F1, key::Enter, key::Enter, key::ctrl('Y')});
+  keys().type("10");
+  keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Cimpul: N609 --> Nou"));
+  EXPECT_TRUE(shown("Cod componenta existent !"));
+  EXPECT_TRUE(row("N609").empty());
+  EXPECT_EQ(trimBlanks(row("N610")["DENUM"].str()), "Nou");
+  EXPECT_EQ(contracts(), "SN601 SN602 SN603 SN604 SN605 SN606 SN607 SN608 SN610 SN6Z1 NB_UPD 2");
+}
+
+TEST_F(CmpsN6Screens, AFieldChosenWithF1OnTheCodeOfAnAddIsTypedAfterTheFixedFileCode) {
+  // Adaugare, Creare: F1 on the code, Enter takes N601, Enter: the code
+  // exists; Esc takes the message, Esc abandons the form, Esc closes the
+  // pull-down, Esc leaves.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::F1, key::Enter, key::Enter, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_TRUE(shown("Cimp EXISTENT !"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(row("N6N601").empty());
 }
 
 TEST_F(CmpsScreens, ClosingAFieldAsksFirstAndEmptiesItsColumn) {

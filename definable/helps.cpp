@@ -25,6 +25,17 @@ struct CmpsPick {
   std::string code;
 };
 
+// The code as the calling field takes it typed: without the first
+// characters its picture holds fixed (the file code of a field code), when
+// the code begins with them.
+std::string afterFixed(ui::Toolkit* tk, const std::string& code) {
+  ui::Get* g = tk ? ui::getActive(*tk) : nullptr;
+  if (!g) return code;
+  std::size_t n = 0;
+  while (n < g->buffer().size() && !g->picture().editable(n)) ++n;
+  return n > 0 && code.compare(0, n, g->buffer(), 0, n) == 0 ? code.substr(n) : code;
+}
+
 entity::EntityRef cmpsPicker() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "cmps";
@@ -84,9 +95,10 @@ entity::EntityRef cmpsPicker() {
     (void)t.setOrder(1);
     (void)t.seek(Value::chr(start), table::SeekMode::Soft);
   };
-  d->pickChosen = [](Runtime& rt, const std::string& code) {
+  d->pickChosen = [](Runtime& rt, const std::string& chosen) {
     ui::Toolkit* tk = entity::toolkitOf(rt);
     const std::optional<bool> enter = rt.ext<CmpsPick>().enter;
+    const std::string code = afterFixed(tk, chosen);
     if (!enter)
       h_Keyboard(rt, Value::chr(trimBlanks(code)));
     else if (tk)

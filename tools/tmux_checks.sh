@@ -13,6 +13,7 @@
 #   qbrani_bar <pad>       the menu bar moved right until the pad itself is
 #                          highlighted (a pad that runs without a pull-down)
 #   dbf_rows <file>        the live rows of a table, "FIELD=value|..." each
+#   dbf_fields <file>      its columns, "FIELD:type:width" each
 #   row_check <name> <file> <FIELD=value>...
 #                          some live row of the table has every value given
 # Each check prints "ok   <name>" or "FAIL <name>" and is counted.
@@ -204,7 +205,10 @@ data = open(sys.argv[1], 'rb').read()
 count, hlen, rlen = struct.unpack('<IHH', data[4:12])
 fields, pos = [], 32
 while data[pos] != 0x0D:
-    fields.append((data[pos:pos + 11].split(b'\0')[0].decode(), data[pos + 16]))
+    width = data[pos + 16]
+    if data[pos + 11:pos + 12] == b'C':  # a text over 255 keeps the high byte in the decimals
+        width += data[pos + 17] * 256
+    fields.append((data[pos:pos + 11].split(b'\0')[0].decode(), width))
     pos += 32
 for i in range(count):
     rec = data[hlen + i * rlen: hlen + (i + 1) * rlen]
@@ -215,6 +219,21 @@ for i in range(count):
         out.append(name + '=' + rec[at:at + width].decode('cp852').strip())
         at += width
     print('|'.join(out))
+PY
+}
+
+# The columns of a table file, "FIELD:type:width" each (texts over 255 wide
+# counted whole).
+dbf_fields() {  # <dbf file>
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+pos = 32
+while data[pos] != 0x0D:
+    kind = chr(data[pos + 11])
+    width = data[pos + 16] + (data[pos + 17] * 256 if kind == 'C' else 0)
+    print('%s:%s:%d' % (data[pos:pos + 11].split(b'\0')[0].decode(), kind, width))
+    pos += 32
 PY
 }
 

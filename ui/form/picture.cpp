@@ -84,7 +84,13 @@ Picture Picture::of(const Value& v, std::string_view picture) {
     p.type = 'D';
   else if (v.isLogical())
     p.type = 'L';
-  p.mask = std::string(tmpl);
+  // A backslash makes the character after it a literal.
+  for (std::size_t i = 0; i < tmpl.size(); ++i) {
+    const bool quote = tmpl[i] == '\\' && i + 1 < tmpl.size();
+    if (quote) ++i;
+    p.mask += tmpl[i];
+    p.quoted.push_back(quote);
+  }
   if (p.mask.empty()) {
     switch (p.type) {
       case 'N':
@@ -103,7 +109,11 @@ Picture Picture::of(const Value& v, std::string_view picture) {
     // A scrolling template shorter than the value covers the whole value.
     p.mask.append(v.str().size() - p.mask.size(), p.mask.back());
   }
-  if (p.type == 'D') p.mask = dateMask();
+  if (p.type == 'D') {
+    p.mask = dateMask();
+    p.quoted.clear();
+  }
+  p.quoted.resize(p.mask.size(), false);
   if (p.type == 'N') {
     auto dot = p.mask.find('.');
     p.decimalPos = dot == std::string::npos ? -1 : static_cast<int>(dot);
@@ -112,7 +122,7 @@ Picture Picture::of(const Value& v, std::string_view picture) {
 }
 
 bool Picture::editable(std::size_t i) const {
-  return i < mask.size() && isTemplateChar(mask[i]);
+  return i < mask.size() && isTemplateChar(mask[i]) && !quoted[i];
 }
 
 bool Picture::accepts(std::size_t i, unsigned char c) const {

@@ -6,22 +6,26 @@
 // field), S<n> (scroll within n columns), D (date), L (logical), 9 (digits
 // only). Template characters: 9 digit (and sign in numbers), # digit, blank
 // or sign, X any, A letter, N letter or digit, ! any (upper-cased), L and Y
-// logical letters; every other character is a literal the cursor skips.
+// logical letters; every other character is a literal the cursor skips,
+// and so is a template character written after a backslash (the picture
+// \N\6!!!! keeps a code's first two characters N and 6 as they are).
 // Guarantees: the template always covers the edit buffer (one template
 // character per buffer position), so an edit never writes a literal.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/value/value.h"
 
 namespace qv::ui {
 
 struct Picture {
-  std::string functions;  // the letters after "@", as written
-  std::string mask;       // one template character per buffer position
-  char type = 'C';        // C N D L: the type of the value edited
+  std::string functions;     // the letters after "@", as written
+  std::string mask;          // one template character per buffer position
+  std::vector<bool> quoted;  // per position: written after a backslash, a literal
+  char type = 'C';           // C N D L: the type of the value edited
   bool upper = false, allCodes = false, clearFirst = false;
   int scroll = 0;       // @S<n>: visible columns, 0 = the whole buffer
   int decimalPos = -1;  // numbers: index of the "." in the mask, -1 none
