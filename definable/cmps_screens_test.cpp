@@ -86,16 +86,19 @@ class CmpsScreens : public testing::DefinableRun {
     return r;
   }
   // The data file's columns and its record count, deleted ones included.
-  std::string layout() {
+  // The data file's fields (with their type and width when `shapes`) and
+  // its record count.
+  std::string layout(const std::string& file = "C3", bool shapes = true) {
     std::unique_ptr<table::Table> t;
     table::TableSettings all;
     all.hideDeleted = false;
-    if (!table::Table::open(Env::posix(), d.path + "/C3.DBF", {false, true, &all}, nullptr, &t)
+    if (!table::Table::open(Env::posix(), d.path + "/" + file + ".DBF", {false, true, &all},
+                            nullptr, &t)
              .ok())
       return "?";
     std::string out;
     for (const table::FieldDesc& f : t->fields())
-      out += f.name + ":" + std::string(1, f.type) + std::to_string(f.width) + " ";
+      out += f.name + (shapes ? ":" + std::string(1, f.type) + std::to_string(f.width) : "") + " ";
     return out + std::to_string(t->lastRec());
   }
   std::string cmpfRow(const char* key) {
@@ -177,15 +180,7 @@ class CmpsN6Screens : public CmpsScreens {
     CmpsScreens::SetUp();
     x_SetFis(rt, 3);
   }
-  std::string contracts() {
-    std::unique_ptr<table::Table> t;
-    if (!table::Table::open(Env::posix(), d.path + "/CONTRACT.DBF", {false, true}, nullptr, &t)
-             .ok())
-      return "?";
-    std::string out;
-    for (const table::FieldDesc& f : t->fields()) out += f.name + " ";
-    return out + std::to_string(t->lastRec());
-  }
+  std::string contracts() { return layout("CONTRACT", false); }
 };
 
 TEST_F(CmpsN6Screens, TheFileCodeStandsFixedBeforeTheIdTypedInTheAddAndTheNewCode) {

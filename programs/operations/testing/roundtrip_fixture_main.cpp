@@ -26,6 +26,7 @@
 // Layer: test support of programs/operations, over core's schema build.
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,6 +86,13 @@ std::string text(qv::table::Table& t, const char* field) {
 
 Status put(qv::table::Table& t, const char* field, const Value& v) {
   return t.put(t.fieldPos(field), v);
+}
+
+// The record's values of `fields`.
+Row valuesOf(qv::table::Table& t, std::initializer_list<const char*> fields) {
+  Row r;
+  for (const char* f : fields) r.push_back({f, t.get(t.fieldPos(f))});
+  return r;
 }
 
 Status addDocuments(Env& env, const std::string& dir, const Month& m) {
@@ -184,17 +192,13 @@ Status copyValidations(Env& env, const std::string& source, const std::string& t
   std::map<std::string, Row> receipts, lots;
   QV_TRY(eachRecord(env, source, "tran", [&](qv::table::Table& t) {
     if (text(t, "STARE").find('V') != std::string::npos)
-      receipts[text(t, "NRTRAN")] = {{"STARE", t.get(t.fieldPos("STARE"))},
-                                     {"CONT", t.get(t.fieldPos("CONT"))},
-                                     {"CODL", t.get(t.fieldPos("CODL"))}};
+      receipts[text(t, "NRTRAN")] = valuesOf(t, {"STARE", "CONT", "CODL"});
     return Status::Ok();
   }));
   QV_TRY(eachRecord(env, source, "lotm", [&](qv::table::Table& t) {
     if (receipts.count(text(t, "NRTRAN")))
-      lots[text(t, "NRTRAN") + text(t, "CODMAT") + text(t, "GEST")] = {
-          {"PCONT", t.get(t.fieldPos("PCONT"))},
-          {"PINI", t.get(t.fieldPos("PINI"))},
-          {"CONT", t.get(t.fieldPos("CONT"))}};
+      lots[text(t, "NRTRAN") + text(t, "CODMAT") + text(t, "GEST")] =
+          valuesOf(t, {"PCONT", "PINI", "CONT"});
     return Status::Ok();
   }));
   auto apply = [](qv::table::Table& t, const Row& r) {
