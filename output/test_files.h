@@ -16,7 +16,7 @@ inline std::string readFile(const std::string& p) {
 }
 
 inline std::string fixture(const char* name) {
-  return std::string(QV_SOURCE_DIR) + "/../shared/fixtures/xbase/" + name;
+  return std::string(QV_SOURCE_DIR) + "/testdata/xbase/" + name;
 }
 
 }  // namespace qv::output::testing

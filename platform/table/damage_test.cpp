@@ -199,7 +199,7 @@ class ForeignDamage : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string src = testing::fixtureDir();
-    if (src.empty()) GTEST_SKIP() << "fixture directory ../shared/fixtures/xbase is missing";
+    if (src.empty()) GTEST_SKIP() << "fixture directory testdata/xbase is missing";
     dbf = readFile(src + "/TEST.DBF");
     ntx = readFile(src + "/TEST1.NTX");
     writeFile(d.file("TEST.DBF"), dbf);

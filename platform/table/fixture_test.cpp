@@ -16,7 +16,7 @@ class FixtureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     src = testing::fixtureDir();
-    if (src.empty()) GTEST_SKIP() << "fixture directory ../shared/fixtures/xbase is missing";
+    if (src.empty()) GTEST_SKIP() << "fixture directory testdata/xbase is missing";
     std::filesystem::copy_file(src + "/TEST.DBF", d.file("TEST.DBF"));
     std::filesystem::copy_file(src + "/TEST1.NTX", d.file("TEST1.NTX"));
     std::filesystem::permissions(d.path, std::filesystem::perms::owner_all,

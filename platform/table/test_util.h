@@ -42,11 +42,12 @@ struct TempDir {
   std::string path;
 };
 
-// ../shared/fixtures/<sub> beside the source tree, the folder holding
-// `marker` ("" when absent).
+// The outside files tests read: testdata/<sub> of the source tree, else
+// ../shared/fixtures/<sub> beside it (the folder holding `marker`; "" when
+// neither has it).
 inline std::string fixtureDir(const std::string& sub = "xbase",
                               const std::string& marker = "TEST.DBF") {
-  for (const char* rel : {"/../shared/fixtures/", "/../../shared/fixtures/"}) {
+  for (const char* rel : {"/testdata/", "/../shared/fixtures/", "/../../shared/fixtures/"}) {
     std::string p = std::string(QV_SOURCE_DIR) + rel + sub;
     if (std::filesystem::exists(p + "/" + marker)) return p;
   }

@@ -25,7 +25,7 @@ std::string fixture(const std::string& name) {
 }
 
 TEST(BankFile, TheBanksOwnFilesAreRead) {
-  if (bankFixtures().empty()) GTEST_SKIP() << "fixture directory ../shared/fixtures/bnr is missing";
+  if (bankFixtures().empty()) GTEST_SKIP() << "fixture directory testdata/bnr is missing";
   FeedDocument daily, yearly;
   ASSERT_TRUE(parseFeed(fixture("nbrfxrates-2023-05-17.xml"), &daily));
   EXPECT_EQ(daily.publishing, ymd(2023, 5, 17));
