@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+CTEST_ARGS ?=
+# When make began: `make test` reports how long the whole command took.
+QV_T0 := $(shell date +%s)
 
 .PHONY: deps configure build test demo asan clean
 
@@ -14,8 +17,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# CTEST_ARGS: more arguments of ctest (a selection, say -LE e2e).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	@bash tools/run_tests.sh $(BUILD) $(JOBS) $(QV_T0) $(CTEST_ARGS)
 
 demo: deps
 	@bash tools/demo.sh $(BUILD)

@@ -68,8 +68,7 @@ check "the lot's save question" "Salvati ?"
 keys Enter
 check "the next lot's empty form" "Pret de livrare:         0.00"
 keys Escape
-check "lot form left" "ESC apasat => Abandon"
-keys Enter
+said_and_gone "lot form left" "ESC apasat => Abandon"
 check "the lot" "CALC01                10.000        80.00"
 keys Enter
 check "receipt validation" "VALIDARE / ANULARE"

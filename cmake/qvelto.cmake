@@ -1,3 +1,51 @@
+# ---- Time limits on a busy machine -------------------------------------------------
+# QV_TIMEOUT_SCALE: one whole factor (1 to 8) for the time limits of the runs of
+# the real programs and of the heavy suites. Taken from the environment when
+# set there, else from the machine's load when the build is configured (`make
+# test` configures first): 1 on a quiet machine, more when other work keeps the
+# cores busy. The runs read it too (tools/tmux_checks.sh scales every wait).
+if("$ENV{QV_TIMEOUT_SCALE}" MATCHES "^[1-9][0-9]*$")
+  set(QV_TIMEOUT_SCALE $ENV{QV_TIMEOUT_SCALE})
+else()
+  set(QV_TIMEOUT_SCALE 1)
+  if(EXISTS /proc/loadavg)
+    file(READ /proc/loadavg qv_load)
+    string(REGEX MATCH "^[0-9]+" qv_load "${qv_load}")
+    cmake_host_system_information(RESULT qv_cores QUERY NUMBER_OF_LOGICAL_CORES)
+    math(EXPR QV_TIMEOUT_SCALE "1 + 2 * ${qv_load} / ${qv_cores}")
+  endif()
+endif()
+if(QV_TIMEOUT_SCALE GREATER 8)
+  set(QV_TIMEOUT_SCALE 8)
+endif()
+message(STATUS "Time limits of the program runs and heavy suites scaled by ${QV_TIMEOUT_SCALE}")
+file(WRITE ${CMAKE_BINARY_DIR}/timeout_scale "${QV_TIMEOUT_SCALE}\n")
+
+# qv_program_runs(): the tests of the current folder named *_e2e are runs of
+# the real programs (under tmux, or as processes without a terminal). Each
+# gets its time limit (TIMEOUT, 300 s when it set none) multiplied by
+# QV_TIMEOUT_SCALE, the factor in its environment, the label "e2e", and one
+# slot of the resource "program_runs", of which tools/run_tests.sh offers
+# half the machine's cores (at least 2): `make test` never runs more of them
+# side by side than the cores can serve. qv_library calls it at the end of
+# its folder; a folder with runs and no library calls it itself, last.
+function(qv_program_runs)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    if(NOT t MATCHES "_e2e$")
+      continue()
+    endif()
+    get_test_property(${t} TIMEOUT limit)
+    if(NOT limit)
+      set(limit 300)
+    endif()
+    math(EXPR limit "${limit} * ${QV_TIMEOUT_SCALE}")
+    set_property(TEST ${t} APPEND PROPERTY LABELS e2e)
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "QV_TIMEOUT_SCALE=${QV_TIMEOUT_SCALE}")
+    set_tests_properties(${t} PROPERTIES TIMEOUT ${limit} RESOURCE_GROUPS "program_runs:1")
+  endforeach()
+endfunction()
+
 # qv_library(<name> [SUBDIRS dirs...] [DEPS libs...] [POSIX_ONLY files...]
 #            [WINDOWS_ONLY files...] [WINDOWS_TESTS files...])
 #   One static library per folder: every .cpp of the folder and of the subfolders it
@@ -34,6 +82,11 @@ function(qv_library name)
     target_link_libraries(${name} INTERFACE ${QV_DEPS})
     return()
   endif()
+  get_property(runs_scaled DIRECTORY PROPERTY QV_RUNS_SCALED)
+  if(NOT runs_scaled)
+    set_property(DIRECTORY PROPERTY QV_RUNS_SCALED ON)
+    cmake_language(DEFER CALL qv_program_runs)
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QV_DEPS})
@@ -61,13 +114,17 @@ function(qv_library name)
     set(props ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(QV_LABELS)
       list(APPEND props LABELS "${QV_LABELS}")
+      if("heavy" IN_LIST QV_LABELS)
+        list(APPEND props PROCESSORS 2)
+      endif()
     endif()
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   endif()
 endfunction()
 
 # Tests named Heavy* of a test executable get the ctest label "heavy" (ctest
-# -L heavy / -LE heavy). The label is set when ctest reads the discovered
+# -L heavy / -LE heavy) and two processors of ctest's -j (they start several
+# processes). The label is set when ctest reads the discovered
 # tests, so new Heavy* tests get it too.
 function(qv_heavy_labels target)
   if(NOT TARGET ${target})
@@ -80,7 +137,7 @@ foreach(qv_list IN LISTS qv_lists)
   file(STRINGS \"\${qv_list}\" qv_lines REGEX \"^add_test\\\\(\\\\[=*\\\\[Heavy\")
   foreach(qv_line IN LISTS qv_lines)
     if(qv_line MATCHES \"^add_test\\\\(\\\\[(=*)\\\\[(Heavy[^]]*)\\\\]\")
-      set_tests_properties(\"\${CMAKE_MATCH_2}\" PROPERTIES LABELS heavy)
+      set_tests_properties(\"\${CMAKE_MATCH_2}\" PROPERTIES LABELS heavy PROCESSORS 2)
     endif()
   endforeach()
 endforeach()

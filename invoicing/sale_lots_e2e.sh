@@ -44,8 +44,7 @@ receipt() {  # <number> <quantity>
   check "save question ($1)" "Salvati ?"
   keys Enter
   keys Escape
-  check "lot form left ($1)" "ESC apasat => Abandon"
-  keys Enter
+  said_and_gone "lot form left ($1)" "ESC apasat => Abandon"
   check "the lot ($1)" "CALC01                 $2.000       100.00"
   keys Enter
   check "validation pull-down ($1)" "VALIDARE / ANULARE"

@@ -61,8 +61,7 @@ keys C-w
 keys Enter
 # Esc leaves the next lot's empty form; the window shows the two lots.
 keys Escape
-check "form abandoned" "ESC apasat => Abandon"
-keys Enter
+said_and_gone "form abandoned" "ESC apasat => Abandon"
 check "first lot in the window" "CALC01                 3.000       100.00"
 check "second lot in the window" "ZAH01                 10.000         4.50"
 keys Enter

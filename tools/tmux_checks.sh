@@ -5,6 +5,9 @@
 # read, and ends with e2e_summary.
 #   check <name> <text>    waits up to 10 s for the text on the screen
 #   absent <name> <text>   the text is not on the screen half a second later
+#   said <name> <text>     the message line has shown the text at some time
+#                          (read from the program's message log, so a message
+#                          that flashes by is seen however busy the machine)
 #   keys <key>...          tmux send-keys, then a short pause
 #   on <pane> <command>... one command against another window
 #   qbrani_pad <entry>     QBRANI's menu bar moved right to the pad whose
@@ -17,10 +20,28 @@
 #   row_check <name> <file> <FIELD=value>...
 #                          some live row of the table has every value given
 # Each check prints "ok   <name>" or "FAIL <name>" and is counted.
+#
+# Every wait and pause is multiplied by one factor, QV_TIMEOUT_SCALE (ctest
+# sets it from the machine's load when the build was configured; otherwise it
+# is taken from the load now): a loaded machine waits longer, it never fails
+# sooner. A check that times out says what it waited for and keeps the last
+# screen in $QV_E2E_SCREENS (default /tmp/qv_e2e_screens).
 
 passed=0
 failed=0
 pane=e2e
+
+# The factor: a whole number from 1 to 8, 1 on a quiet machine.
+if ! [[ ${QV_TIMEOUT_SCALE:-} =~ ^[1-9][0-9]*$ ]]; then
+  QV_TIMEOUT_SCALE=$(awk -v n="$(nproc)" '{ s = int(1 + 2 * $1 / n); print (s > 8 ? 8 : s) }' \
+    /proc/loadavg 2>/dev/null || echo 1)
+fi
+export QV_TIMEOUT_SCALE
+# Polls of 0.1 s: <seconds> of waiting, scaled.
+polls() { echo $(($1 * 10 * QV_TIMEOUT_SCALE)); }
+# The pause after keys: 0.4 s, a little longer on a loaded machine.
+key_pause=$(awk -v f="$QV_TIMEOUT_SCALE" 'BEGIN { printf "%.1f", 0.4 + 0.2 * (f - 1) }')
+shots=${QV_E2E_SCREENS:-/tmp/qv_e2e_screens}
 
 ok() {
   passed=$((passed + 1))
@@ -31,9 +52,20 @@ bad() {
   echo "FAIL $1"
 }
 screen() { tmux -L "$sock" capture-pane -p -t "$pane"; }
+# A timed-out wait: what was awaited, on which screen (its top rows), and
+# where the whole last screen is kept.
+timed_out() {  # <name> <what was awaited> <seconds>
+  local s file
+  s=$(screen 2>/dev/null)
+  mkdir -p "$shots" 2>/dev/null
+  file="$shots/${sock:-run}_$((passed + failed + 1)).txt"
+  printf '%s\n' "$s" >"$file" 2>/dev/null || file="(not saved)"
+  bad "$1: $2 not seen within $(($3 * QV_TIMEOUT_SCALE)) s (factor $QV_TIMEOUT_SCALE) on the screen headed \"$(grep -m1 -v '^ *$' <<<"$s" | sed 's/  */ /g')\"; last screen in $file"
+  echo "$s"
+}
 check() {
   local s
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 "$(polls 10)"); do
     s=$(screen)
     if grep -qF -- "$2" <<<"$s"; then
       ok "$1"
@@ -41,8 +73,7 @@ check() {
     fi
     sleep 0.1
   done
-  bad "$1: \"$2\" not on the screen"
-  echo "$s"
+  timed_out "$1" "\"$2\"" 10
 }
 absent() {
   sleep 0.5
@@ -51,9 +82,34 @@ absent() {
     screen
   else ok "$1"; fi
 }
+# The program's message log (QV_MESSAGE_LOG, set by qbrani_command): every
+# text its message line showed, a line each.
+messages=""
+said() {
+  for _ in $(seq 1 "$(polls 10)"); do
+    if [ -n "$messages" ] && grep -qF -- "$2" "$messages" 2>/dev/null; then
+      ok "$1"
+      return
+    fi
+    sleep 0.1
+  done
+  bad "$1: \"$2\" never shown on the message line (log ${messages:-none})"
+  [ -n "$messages" ] && cat "$messages" 2>/dev/null
+}
+# A message that waits a moment on its own (as "ESC apasat => Abandon"):
+# shown, as its log says, and then gone from the screen without a key, so
+# the next key goes to the window under it.
+said_and_gone() {  # <name> <text>
+  said "$1" "$2"
+  for _ in $(seq 1 "$(polls 10)"); do
+    screen | grep -qF -- "$2" || return 0
+    sleep 0.1
+  done
+  timed_out "$1 (gone)" "the end of \"$2\"" 10
+}
 keys() {
   tmux -L "$sock" send-keys -t "$pane" "$@"
-  sleep 0.4
+  sleep "$key_pause"
 }
 on() {
   local pane=$1
@@ -71,20 +127,19 @@ type_in() {
 }
 # Waits up to 20 s for a line of the screen matching the pattern.
 wait_for() {  # <name> <extended regexp>
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 "$(polls 20)"); do
     if screen | grep -qE -- "$2"; then
       ok "$1"
       return
     fi
     sleep 0.1
   done
-  bad "$1: /$2/ not on the screen"
-  screen
+  timed_out "$1" "/$2/" 20
 }
 # From a browse back to QBRANI's main menu: the browse's status line first,
 # then Esc until the bar's "Terminare" shows.
 qbrani_to_menu() {  # <name>
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 "$(polls 10)"); do
     screen | tail -1 | grep -q "Help   Fx   Esc" && break
     sleep 0.1
   done
@@ -104,6 +159,7 @@ tmux_run_setup() {  # <name>
   }
   work=$(mktemp -d "/tmp/qv_$1_XXXXXX")
   sock="$1$$"
+  messages="$work/messages.log"
   trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 }
 
@@ -128,7 +184,7 @@ qbrani_run_setup() {  # <build-dir> <name>
 qbrani_command() {  # <station> [NAME=value ...]
   local station=$1
   shift
-  echo "TERM=xterm-256color STATION=$station $* $bin $work/db; echo EXIT=\$?; sleep 60"
+  echo "TERM=xterm-256color STATION=$station QV_MESSAGE_LOG=$messages $* $bin $work/db; echo EXIT=\$?; sleep 600"
 }
 
 # QBRANI in a new tmux session named $pane, 80x25 unless given.
@@ -152,7 +208,7 @@ qbrani_pad() {  # <entry>
   for _ in $(seq 1 12); do
     before=$(screen)
     tmux -L "$sock" send-keys -t "$pane" Right
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 "$(polls 2)"); do
       sleep 0.1
       s=$(screen)
       [ "$s" != "$before" ] && break

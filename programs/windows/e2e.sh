@@ -76,8 +76,6 @@ start two
 on two check "the form again" "Data Arhiva:"
 on two check "the form shows the stored date" "31/12/2025"
 on two keys Escape
-on two check "Esc abandons the form" "ESC apasat => Abandon"
-on two keys Enter
 on two check "Esc refused" "Data arhiva nu a fost modificata !"
 on two until_ended "exit level 0 after Esc"
 [ "$(state ARHDATA)" = 2025-12-31 ] && ok "ARHDATA kept after Esc" || bad "ARHDATA: $(state ARHDATA)"
@@ -120,8 +118,6 @@ start four
 on four check "empty month: the form, no month dialog" "Data Arhiva:"
 on four check "status line on today's month" "$month"
 on four keys Escape
-on four check "the form abandoned" "ESC apasat => Abandon"
-on four keys Enter
 on four check "nothing changed" "Data arhiva nu a fost modificata !"
 on four until_ended "exit level 0 with an empty month"
 e2e_summary

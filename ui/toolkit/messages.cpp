@@ -48,6 +48,7 @@ std::string Toolkit::showMessage(int level, std::string_view t, std::optional<do
   term_.beginUpdate();
   writeCentred(maxRow(), shown, slot);
   term_.endUpdate();
+  term_.noteMessage(shown);
   if (batch() && level >= 1 && batchStop_) {
     std::string s(t);
     if (batchCallback_) batchCallback_(s);
