@@ -2,8 +2,6 @@
 #include "platform/term/terminal.h"
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 
@@ -23,16 +21,6 @@ Terminal::~Terminal() {
 void Terminal::setColour(std::string_view spec) {
   colour_ = parseColourSpec(spec, colour_);
   colourText_ = std::string(spec);
-}
-
-void Terminal::noteMessage(std::string_view text) {
-  const char* path = std::getenv("QV_MESSAGE_LOG");
-  if (!path || !*path) return;
-  if (std::FILE* f = std::fopen(path, "ab")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fputc('\n', f);
-    std::fclose(f);
-  }
 }
 
 void Terminal::changed() {

@@ -100,12 +100,6 @@ class Terminal {
   std::optional<int> peek() const;
   bool keysWaiting() const { return !buffer_.empty(); }
 
-  // ---- Message record ------------------------------------------------------
-  // A text the message line showed. When the environment names a message log
-  // (QV_MESSAGE_LOG, a file), it is appended there as one line, so a run
-  // driven from outside can tell what the line said even after it is gone.
-  void noteMessage(std::string_view text);
-
   // ---- Time and sound ------------------------------------------------------
   long now() const { return backend_->now(); }
   void sleep(long ms);

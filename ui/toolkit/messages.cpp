@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/term/keys.h"
+#include "platform/term/message_log.h"
 #include "platform/value/text.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/toolkit.h"
@@ -48,7 +49,7 @@ std::string Toolkit::showMessage(int level, std::string_view t, std::optional<do
   term_.beginUpdate();
   writeCentred(maxRow(), shown, slot);
   term_.endUpdate();
-  term_.noteMessage(shown);
+  term::noteMessage(shown);
   if (batch() && level >= 1 && batchStop_) {
     std::string s(t);
     if (batchCallback_) batchCallback_(s);
