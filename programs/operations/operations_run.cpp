@@ -657,6 +657,13 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
           std::find_if(rows.rbegin(), rows.rend(), [&](const MenuRow& r) { return r.pad == pad; });
       rows.insert(last.base(), more.begin(), more.end());
     };
+    // The suppliers' and customers' item lists close their pull-downs'
+    // own rows.
+    after("Fise furnizori    ",
+          {separator("Intrari", entryWidth),
+           {"Intrari", "Furnizori/articole", 0, "OP_FURN", {}, "V", "", "furn"}});
+    after("Fise clienti    ", {separator("Iesiri", exitWidth),
+                               {"Iesiri", "Clienti/articole", 0, "OP_CLIE", {}, "V", "", "clie"}});
     after("Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
     atEnd("Intrari", entryWidth, {"F3"});
     after("Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));
