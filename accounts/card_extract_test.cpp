@@ -5,6 +5,7 @@
 // identity over a mixed fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "accounts/cards_testkit.h"
@@ -35,6 +36,35 @@ TEST_F(Cards, InvoiceBeforeThePeriodCollectedInIt) {
   EXPECT_EQ(trimBlanks(rows[1].jurip), "MIC");
   EXPECT_EQ(trimBlanks(rows[0].denumire), "ALFA COM SRL");
   EXPECT_TRUE(ws->logged("Extragere fise clienti"));
+}
+
+// A collection dated after the period is on none of the period's cards,
+// whichever pass reads it: by date (no selection) or per invoice (a
+// selection), and dated by its document when the cards go by it ("D").
+// Of the two collections each card takes exactly the one dated inside.
+TEST_F(Cards, ACollectionDatedAfterThePeriodIsInNoCard) {
+  invoice({});
+  cash({.day = ymd(2024, 7, 2), .lei = 150, .docDay = ymd(2024, 6, 28)});
+  cash({.day = ymd(2024, 6, 28), .lei = 150, .docDay = ymd(2024, 7, 2)});
+  struct Case {
+    char currency;
+    bool byDocDate;
+  } cases[] = {{' ', false}, {'L', false}, {' ', true}};
+  for (const Case& c : cases) {
+    Selection s = june(c.currency);
+    s.byDocDate = c.byDocDate;
+    const Extraction x = extract(s, "E   ");
+    ASSERT_TRUE(x.done) << x.error;
+    const Rows rows = stored();
+    const std::string what =
+        std::string("currency '") + c.currency + "', by document date " + (c.byDocDate ? "D" : "N");
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& r) { return r.starts_with("C1"); }),
+              1)
+        << what;
+    ASSERT_FALSE(rows.empty()) << what;
+    EXPECT_EQ(rows.back(), "D2 |20240630|||1000.00|150.00|0.00|0.00|0.00|0.00|RS") << what;
+  }
 }
 
 // The collections read per invoice (a selection present) and in one pass

@@ -3,7 +3,8 @@
 # the cards extracted with the preset "- calcul penalitati" (the form
 # accepted as proposed), the demo's unpaid receipt on its card, the penalty
 # list printed to the screen (destination ECRAN), the cards emptied on
-# leaving, and the program left with exit level 0.
+# leaving, "Furnizori/articole" at the end of "Intrari", and the program
+# left with exit level 0.
 #   accounts/cards_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
@@ -40,6 +41,12 @@ keys Escape Escape
 check "the question on leaving" "Golire fise furnizori ? [D,N]:"
 keys D Enter
 check "main menu again" "Terminare"
+# "Intrari" ends with the suppliers' item lists, after a separator.
+qbrani_pad "Furnizori/articole"
+qbrani_entry "Furnizori/articole"
+check "the supplier item lists" "Furnizori articole [Observatii]"
+keys Escape
+check "main menu after the item lists" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"
 keys Enter

@@ -77,8 +77,11 @@ MaxNumber highest(table::Table& t, const char* firstField, const char* lastField
   const std::string nines = h_MaxNrDoc(first);
   std::optional<std::string> next = nextFirst(t, n);
   if (!next || nines < *next) return {nines, ""};
-  if (first > *next) return {"", text::kRangesOverlap};
-  return {x_DecrNrDoc(*next), ""};
+  // A next range starting where this one starts leaves it no number (its
+  // first minus one does not even exist for "F000"): the ranges overlap.
+  const std::string below = x_DecrNrDoc(*next);
+  if (first >= *next || below.empty()) return {"", text::kRangesOverlap};
+  return {below, ""};
 }
 
 }  // namespace

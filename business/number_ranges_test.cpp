@@ -47,7 +47,13 @@ class Ranges : public testing::BusinessRun {
                 "1999"),
           // A data-entry slip: " 700" sorts before "0500" but lies above it.
           range("MVR", day(2024, 1, 1), open, "FA", "RET", "", "", " 700", ""),
-          range("MVR", day(2024, 1, 1), open, "FA", "RET", "", "", "0500", "0600")},
+          range("MVR", day(2024, 1, 1), open, "FA", "RET", "", "", "0500", "0600"),
+          // Two open ranges of one series starting at the same number, the
+          // lowest one of the width among them.
+          range("MVT", day(2024, 1, 1), open, "  ", "ZER", "F000", "", "", ""),
+          range("MVT", day(2024, 1, 1), open, "  ", "ZER", "F000", "", "", ""),
+          range("MVT", day(2024, 1, 1), open, "  ", "TWO", "F100", "", "", ""),
+          range("MVT", day(2024, 1, 1), open, "  ", "TWO", "F100", "", "", "")},
          {"SX2B1+STR(YEAR(SX2A1),4)", "SX2B1", "SX2B1+SX2D0+SX2D1", "SX2B1+SX2E1"}});
   }
   void SetUp() override {
@@ -105,6 +111,21 @@ TEST_F(Ranges, OverlappingRangesRefuseTheNumberAndTheRunGoesOn) {
       << messageLine();
   EXPECT_TRUE(eval("X2_1SRINT(@CFLAGS, 'MVR', STOD('20240310'), 'RET')").logical());
   EXPECT_EQ(eval("X2_MAXNRDOC()").str(), "");
+}
+
+// A next range starting at the range's own first number leaves the range no
+// number: refused with the message, never "" in silence nor a number below
+// the range's first.
+TEST_F(Ranges, ARangeFollowedByOneStartingAtItsFirstNumberIsRefused) {
+  for (const char* series : {"ZER", "TWO"}) {
+    screen();
+    ASSERT_TRUE(eval(std::string("X2_1SRINT(@CFLAGS, 'MVT', STOD('20240310'), '") + series + "')")
+                    .logical())
+        << series;
+    EXPECT_EQ(eval("X2_MAXNRRS()").str(), "") << series;
+    EXPECT_NE(messageLine().find("incoerenta in fisierul Numerotare dcumente"), std::string::npos)
+        << series << ": " << messageLine();
+  }
 }
 
 }  // namespace

@@ -221,7 +221,9 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
     std::vector<std::string> lines{top};
     for (int i = 0; i < titleLines; ++i) lines.emplace_back(kVertical);
     lines.emplace_back(bottom);
-    return output::newColumnLines(lines, {[] { return Value::chr(kVertical); }});
+    output::Column c = output::newColumnLines(lines, {[] { return Value::chr(kVertical); }});
+    c.everyLine = true;  // also beside a wrapped value and on a summary line
+    return c;
   };
   bool anyTotal = false;
   int room = 0, widthSum = 0;  // the room before the first totalled column
@@ -279,13 +281,18 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
   last.caption = xtrLastC(last.caption, kTees, kCorners);
   const int lineWidth = widthSum + 1;
 
-  // The totals of every group: per column its kind (frames none).
+  // The totals of every group: per column its kind (frames none). A
+  // summary line stands for its records and keeps their frames: there the
+  // frames' bars are their common value.
   std::vector<std::optional<TotalCell::Kind>> totals{std::nullopt};
   for (const Listed& f : fields) {
     totals.push_back(f.total);
     totals.push_back(std::nullopt);
     if (typeOf(f.d) == 'T' && dnum(f.d, dWidth) > kTextColumn) totals.push_back(std::nullopt);
   }
+  std::vector<std::optional<TotalCell::Kind>> framed = totals;
+  for (std::size_t i = 0; i < framed.size() && i < spec.columns.size(); ++i)
+    if (spec.columns[i].everyLine) framed[i] = TotalCell::Common;
 
   // The whole list: " TOTAL:" when a column totals, the signature lines.
   std::vector<output::FooterFn> closing;
@@ -345,8 +352,8 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
       });
     }
     spec.groups.push_back(output::newGroup(std::move(titles), std::move(footers), keyFn,
-                                           def.breaks[static_cast<std::size_t>(g)], totals,
-                                           summaryLine ? 0 : 1));
+                                           def.breaks[static_cast<std::size_t>(g)],
+                                           summaryLine ? framed : totals, summaryLine ? 0 : 1));
   }
 
   const std::string plural = trimBlanks(textOf(get_XFisObj(rt, code, kPlural)));

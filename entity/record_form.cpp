@@ -141,9 +141,11 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   const int suppRoom = std::max(0, rows - 4 - lines);
   const int suppShown = static_cast<int>(supp.size()) <= suppRoom ? static_cast<int>(supp.size())
                                                                   : std::max(0, suppRoom - 1);
+  std::function<int(const FormMode&)> suppState = def.supplementaryState;
+  if (def.supplementaryEditable && !def.supplementaryEditable(rt))
+    suppState = [](const FormMode&) { return kLocked; };
   for (int i = 0; i < suppShown; ++i)
-    fields.push_back(
-        supplementaryField(supp[static_cast<std::size_t>(i)], lines + i, def.supplementaryState));
+    fields.push_back(supplementaryField(supp[static_cast<std::size_t>(i)], lines + i, suppState));
 
   std::vector<ui::FormItem> items;
   std::map<std::string, ui::GetRef> gets;

@@ -665,6 +665,8 @@ void Printer::groupFooter(PrintJob& job, int level, bool totalsOnly) {
       const std::vector<TotalCell>& cells = g.cells[c];
       if (static_cast<std::size_t>(line) >= cells.size()) continue;
       Column& col = job.columns[c];
+      // A frame's bar under the label gives way to it and moves nothing.
+      if (col.everyLine && col_ > col.pos) continue;
       if (col_ > col.pos) {
         if (firstCell) {
           firstCell = false;
@@ -694,6 +696,7 @@ void Printer::printRecord(PrintJob& job, bool totalsOnly) {
     for (std::size_t ci = 0; ci < job.columns.size(); ++ci) {
       Column& c = job.columns[ci];
       job.currentColumn = static_cast<int>(ci) + 1;
+      if (line > 0 && c.everyLine) continue;  // the bar of the first line stays
       const std::optional<std::string>& pic = pictureFor(c, line);
       std::string picture = pic.value_or("");
       Value v;

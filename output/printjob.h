@@ -85,6 +85,10 @@ struct Column {
   std::string formatted;                  // 6: formatted value of the current line
   std::string rest;                       // 7: rest of a word-wrapped value
   std::optional<std::string> separators;  // 8: word-wrap when given
+  // A frame's bar: its first line's value stands on every further line of
+  // a record (the lines another column wraps onto), and a group footer
+  // that totals it prints it where the footer's label leaves room.
+  bool everyLine = false;
 };
 
 // Group record (H_NEWGROUP).

@@ -367,7 +367,10 @@ entity::EntityRef firmsEntity() {
                   {"Conturi la banci", "B", {}}};
   // "VFIRM" checks the form only while the supplementary fields are edited.
   d->hookWhen = partCsupl;
-  d->supplementaryState = entity::editable;
+  // The supplementary fields follow the main fields: editable in an add
+  // and in an edit of mode F, and only while PART_CSUPL allows it.
+  d->supplementaryState = mainState;
+  d->supplementaryEditable = partCsupl;
   d->menu.view = "Vizual.";
   d->menu.edit = "Modif.";
   d->menu.lists = "Lista sel.";

@@ -7,10 +7,15 @@
 #include "core/params.h"
 #include "core/register_records.h"
 #include "core/submemo_port.h"
+#include "entity/screens.h"
+#include "parties/firms.h"
 #include "parties/parties_testkit.h"
+#include "parties/places.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
+#include "ui/form/field_input.h"
+#include "ui/form/form.h"
 
 namespace qv::parties {
 namespace {
@@ -226,6 +231,78 @@ TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) 
     }
   }
   setParamContext(rt, saved);
+}
+
+// The firm table made again with a supplementary field ZONA after NB_UPD,
+// its rows copied in their order.
+void withZone(const std::string& file) {
+  std::unique_ptr<table::Table> old;
+  ASSERT_TRUE(table::Table::open(Env::posix(), file, {}, nullptr, &old).ok());
+  table::Structure fields = old->fields();
+  fields.push_back({"ZONA", 'C', 8, 0});
+  std::vector<std::vector<Value>> rows;
+  for ((void)old->goTop(); !old->eof(); (void)old->skip(1)) {
+    rows.emplace_back();
+    for (std::size_t i = 1; i < fields.size(); ++i)
+      rows.back().push_back(old->get(static_cast<int>(i)));
+  }
+  ASSERT_TRUE(old->close().ok());
+  ASSERT_TRUE(table::Table::create(Env::posix(), file, fields).ok());
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(table::Table::open(Env::posix(), file, {true, false}, nullptr, &t).ok());
+  for (const auto& row : rows) {
+    ASSERT_TRUE(t->append().ok());
+    for (std::size_t i = 0; i < row.size(); ++i)
+      ASSERT_TRUE(t->put(static_cast<int>(i + 1), row[i]).ok());
+  }
+  ASSERT_TRUE(t->close().ok());
+}
+
+// The firm's supplementary fields are edited in an add and in an edit of
+// mode F, only while PART_CSUPL allows it; in modes O and B, in a view and
+// without H_CAMPSUPL they are never editable. The other parties follow
+// PART_CSUPL.
+TEST_F(PartyScreens, SupplementaryFieldsAreEditedOnlyWhereTheyMayBe) {
+  withZone(d.path + "/FIRM.DBF");
+  withZone(d.path + "/LOC.DBF");
+  struct Case {
+    entity::EntityRef def;
+    const char* alias;
+    entity::FormMode mode;
+    bool allowed;
+    bool editable;  // shown editable; otherwise locked, or left out where no row is free
+  } cases[] = {
+      {firmsEntity(), "firm", {'E', false, 1, "F"}, true, true},
+      {firmsEntity(), "firm", {'A', false, 1, "r"}, true, true},
+      {firmsEntity(), "firm", {'E', false, 1, "O"}, true, false},
+      {firmsEntity(), "firm", {'E', false, 1, "B"}, true, false},
+      {firmsEntity(), "firm", {'V', false, 1, "F"}, true, false},
+      {firmsEntity(), "firm", {'E', false, 1, "F"}, false, false},
+      {firmsEntity(), "firm", {'A', false, 1, "r"}, false, false},
+      {localitiesEntity(), "loc", {'E', false, 1, ""}, true, true},
+      {localitiesEntity(), "loc", {'E', false, 1, ""}, false, false},
+  };
+  if (!rt.hasVar("H_CAMPSUPL")) rt.declarePublic("H_CAMPSUPL", Value());
+  for (const Case& c : cases) {
+    const std::string what = c.mode.op + c.mode.arg + (c.allowed ? " D " : " N ") + c.alias;
+    ASSERT_TRUE(h_UseAlias(rt, {c.alias}));
+    table::Table& t = table(c.alias);
+    ASSERT_TRUE(t.fieldPos("ZONA")) << what;
+    (void)t.goTop();
+    rt.setVar("H_CAMPSUPL", Value::logical(c.allowed));
+    Runtime::Frame frame(rt, "SUPL");
+    entity::declareBuffer(rt, *c.def);
+    ASSERT_TRUE(entity::readBuffer(rt, *c.def)) << what;
+    ui::WindowRef form = entity::getsEntity(rt, *c.def, c.mode);
+    int status = 0;
+    for (const ui::FormItem& item : *ui::formItems(*form))
+      if (const auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name().ends_with("_ZONA"))
+        status = (*g)->cargo.status;
+    if (c.editable)
+      EXPECT_EQ(status, ui::kGetValid) << what;
+    else
+      EXPECT_TRUE(status == 0 || status == ui::kGetLocked) << what << ": " << status;
+  }
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ entity::EntityRef personsEntity() {
   };
   d->formTitle = "PERSOANA";
   d->supplementaryState = entity::editable;
+  d->supplementaryEditable = partCsupl;
   d->noun = "persoana";
   d->keyField = "MARCA";
   d->nameField = "NUME";
@@ -286,6 +287,7 @@ entity::EntityRef sectionsEntity() {
   d->title = "Sectii";
   d->formTitle = "SECTIE";
   d->supplementaryState = entity::editable;
+  d->supplementaryEditable = partCsupl;
   d->noun = "sectie";
   d->opensIfCatalogued = {"dict"};
   d->formFor = [](Runtime& rt, const FormMode&) { return sectionFields(rt); };

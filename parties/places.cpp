@@ -105,6 +105,7 @@ entity::EntityRef localitiesEntity() {
   d->title = "Localitati";
   d->formTitle = "LOCALITATE";
   d->supplementaryState = entity::editable;
+  d->supplementaryEditable = partCsupl;
   d->noun = "localitate";
   d->keyField = "DENUM";
   d->opens = {"jud", "tari"};

@@ -266,6 +266,9 @@ struct EntityDef {
   // after NB_UPD) on the rows after its own, in this state per mode; a
   // last row "Campuri neafisate: nn" stands for those that do not fit.
   std::function<int(const FormMode&)> supplementaryState;
+  // When given and false, the supplementary fields are shown locked in
+  // every mode (an installation that keeps them from being edited).
+  std::function<bool(Runtime&)> supplementaryEditable;
   // Further variables of the buffer, declared private with it: values an
   // entity derives or captures that are no field of the table or the form.
   std::vector<std::string> bufferVars;

@@ -657,6 +657,16 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
           std::find_if(rows.rbegin(), rows.rend(), [&](const MenuRow& r) { return r.pad == pad; });
       rows.insert(last.base(), more.begin(), more.end());
     };
+    // The suppliers' and customers' item lists close their pull-downs'
+    // own rows, after a separator, in a program that has them.
+    auto closing = [&](const std::string& caption, int width, MenuRow row) {
+      if (!registered(rt, row.function)) return;
+      after(caption, {separator(row.pad, width), std::move(row)});
+    };
+    closing("Fise furnizori    ", entryWidth,
+            {"Intrari", "Furnizori/articole", 0, "OP_FURN", {}, "V", "", "furn"});
+    closing("Fise clienti    ", exitWidth,
+            {"Iesiri", "Clienti/articole", 0, "OP_CLIE", {}, "V", "", "clie"});
     after("Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
     atEnd("Intrari", entryWidth, {"F3"});
     after("Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));

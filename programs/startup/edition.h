@@ -18,6 +18,9 @@ class EditionHooks {
  public:
   virtual ~EditionHooks() = default;
   virtual std::string product() const { return "qVELTO"; }
+  // The product whose database the run serves: its update packages and
+  // their logs carry this name (the utility serves the operations program).
+  virtual std::string servedProduct() const { return product(); }
   virtual std::string applCode() const { return "M"; }
   // X_QBRANO: the operator edition's browses.
   virtual bool xQbrano() const { return false; }

@@ -21,7 +21,8 @@ std::string programVersion() {
 
 Value applIdentity(const EditionHooks& ed) {
   return Value::array({Value::chr("Velto Soft"), Value::chr(ed.product()),
-                       Value::chr(programVersion()), Value::chr("1995-2026")});
+                       Value::chr(programVersion()), Value::chr("1995-2026"),
+                       Value::chr(ed.servedProduct())});
 }
 
 std::string clockText() {

@@ -20,7 +20,7 @@ std::string endLine(const EditionHooks& ed);
 
 // The program version (slot 3 of H_APPLIDNT).
 std::string programVersion();
-// H_APPLIDNT: {maker, product, program version, year range}.
+// H_APPLIDNT: {maker, product, program version, year range, product served}.
 Value applIdentity(const EditionHooks& ed);
 
 // The time of day "hh:mm:ss" and today's date, from the system clock.

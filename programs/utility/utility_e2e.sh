@@ -5,7 +5,8 @@
 # question, the progress window, the report shown at its end and again
 # through "- vizualizare ultima coerenta globala", the online update of the
 # demo's "Utilitare" command from a signed package in a folder (the
-# alternative source), and "Terminare".
+# alternative source) named and logged after the product served (qVELTO),
+# and "Terminare".
 # Prints "N passed, N failed".
 #   programs/utility/utility_e2e.sh <build-dir>
 set -uo pipefail
@@ -25,7 +26,7 @@ mkdir -p "$work/upd"
 printf '%s\r\n' "//Inceput update: 0.2.0" "//V 0.1" "//Se converteste dictionarul" "//#DO" \
   "//Inceput script" 'DBSELECTAREA("dict")' "DBGOTOP()" 'FIELDPUT(FIELDPOS("DEN2"), "CONVERTIT")' \
   "//Sfarsit script" "//Sfarsit update: 0.2.0" >"$work/update.txt"
-"$updpack" pack "$work/update.txt" "$work/priv.pem" "$work/upd/QBRAN10.UPD" || exit 1
+"$updpack" pack "$work/update.txt" "$work/priv.pem" "$work/upd/QVELT10.UPD" || exit 1
 
 pane=u
 tmux -L "$sock" new-session -d -s "$pane" -x 80 -y 25 \
@@ -61,6 +62,8 @@ keys Right Enter
 check "the signed package's message" "Se converteste dictionarul"
 keys Enter
 check "the update's log" "Fisier jurnal upgrade:"
+check "the log titled with the product served" "Update qVELTO 0.2.0"
+absent "the log's end-of-file byte is no glyph" "→"
 keys Escape
 check "the update's end" "Terminat"
 keys Enter

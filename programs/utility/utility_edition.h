@@ -20,6 +20,7 @@ bool isUnattendedCheck(const std::string& arg);
 class UtilityEdition : public operations::EditionHooks {
  public:
   std::string product() const override { return "QBRANU"; }
+  std::string servedProduct() const override { return EditionHooks::product(); }
   bool unattended(const std::string& arg) const override { return isUnattendedCheck(arg); }
   std::string batchCommand(const std::string& arg) const override;
   bool readsArchiveDate() const override { return false; }

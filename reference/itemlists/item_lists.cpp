@@ -106,6 +106,7 @@ entity::EntityRef itemListEntity(bool customers) {
   entity::FormField obs2 = fieldOf("           ", "OBS2");
   obs2.state = openState;
   d->fields = {firmField, group, item, obs1, obs2};
+  d->supplementaryState = openState;
 
   entity::RelatedRow firmRow = relatedOf("firm", firm, "FIRM", text::kNoFirm);
   firmRow.nameField = "INITIALE";

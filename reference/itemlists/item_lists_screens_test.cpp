@@ -100,5 +100,23 @@ TEST_F(ItemListScreens, SupplementaryFieldsBringTheWindowEntryWithItsMark) {
   EXPECT_EQ(at(chosen).find("0002"), at(chosen).rfind("0002")) << at(chosen);
 }
 
+// The form shows the table's supplementary fields after the notes and
+// saves what is typed in them on an edit.
+TEST_F(ItemListScreens, TheFormEditsTheSupplementaryFields) {
+  restructure(d.file("FURN.DBF"), {{"ZONA", 'C', 8, 0}});
+  rows();
+  table::Table& t = *ws->open("furn");
+  ASSERT_TRUE(t.goTop().ok());
+  // Enter over firm, group, item and the two notes; "Nord"; Ctrl-W, save.
+  for (int i = 0; i < 5; ++i) keys().keys({key::Enter});
+  keys().type("Nord");
+  keys().keys({key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("FURN_EDIT()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("Zona      :"));
+  ASSERT_TRUE(t.goTop().ok());
+  EXPECT_EQ(ws->text(t, "ZONA"), "Nord    ");
+}
+
 }  // namespace
 }  // namespace qv::reference

@@ -126,8 +126,8 @@ entity::EntityRef docTypeEntity() {
                    "",
                    {{"Vizualizare", "TDOC_SECTV"},
                     {"Modificare", "TDOC_SECTE"},
-                    {"Import din DBF", "TDOC_DBFIMP"},
-                    {"Export in DBF sel.", "TDOC_DBFEXP"}},
+                    {"Export", "TDOC_SECTX"},
+                    {"Import", "TDOC_SECTI"}},
                    true}};
   d->menu.lists = "Listare";
   d->lists = {{.caption = "Tip document", .call = "TDOC_LISTTIP"},

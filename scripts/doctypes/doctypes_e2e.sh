@@ -2,7 +2,8 @@
 # QBRANI under tmux on a fresh demo database: a document type is created on
 # journal MI in "Tipuri / Documente", its VALIDARE section is written with an
 # error (a plain line) and saved: the error is told and the section's entry
-# is marked "?"; corrected, the mark goes.
+# is marked "?" at once; corrected, the mark goes; exported through
+# "Sectiuni" / "Export", the section is in its text file.
 #   scripts/doctypes/doctypes_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
@@ -34,7 +35,9 @@ check "the editor, titled with the type" "Test MI"
 keys X : = 1
 keys C-w
 check "the error is told" "EROARE: linie de expresii in formule de validare. Pag:  1, linia:  1"
-keys Enter Escape Escape
+keys Enter
+check "the mark shows at once in the pull-down still open" "? VALIDARE/ Formule"
+keys Escape Escape
 keys Enter Down Enter
 check "the section is marked" "? VALIDARE/ Formule"
 # Corrected: the mark goes.
@@ -46,6 +49,16 @@ keys C-w
 keys Escape Escape
 keys Enter Down Enter
 check "the mark is gone" "■ VALIDARE/ Formule"
+# Sectiuni / Export / VALIDARE: the section goes to its text file.
+keys Escape Down Enter
+check "the export's sections" "in DBF sel."
+keys Down Enter
+for _ in $(seq 1 100); do
+  grep -qaF "# X:=1" "$work/db/TMP/TST__AV.TXT" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qaF "# X:=1" "$work/db/TMP/TST__AV.TXT" 2>/dev/null && ok "the section exported" ||
+  bad "the section exported"
 keys Escape Escape Escape
 check "back in the menu" "Terminare"
 keys Escape

@@ -12,6 +12,7 @@
 #include "platform/term/keys.h"
 #include "scripts/doctypes/doctypes_testkit.h"
 #include "scripts/doctypes/editor_aids.h"
+#include "scripts/doctypes/section_editor.h"
 #include "scripts/testing/test_screen.h"
 #include "ui/toolkit/core_hooks.h"
 
@@ -42,6 +43,20 @@ class EditorScreen : public testing::DocTypes {
     return sectionOf(ws->rt.getVar("TDOC_DESCR").str(), name);
   }
   term::VirtualBackend& keys() { return *screen->vb; }
+  // A formula run over the scripted keys; a run that stops names the last
+  // screen it showed.
+  Value run(const std::string& formula) {
+    try {
+      return ws->eval(formula);
+    } catch (const std::exception&) {
+      std::string shown;
+      for (std::size_t i = screen->screens.size() > 6 ? screen->screens.size() - 6 : 0;
+           i < screen->screens.size(); ++i)
+        shown += screen->screens[i] + "\n----\n";
+      ADD_FAILURE() << formula << " stopped after:\n" << shown;
+      throw;
+    }
+  }
   // The action label of the log's last record.
   std::string lastLogLabel() {
     table::Table* t = ws->open("hlog");
@@ -138,6 +153,54 @@ TEST_F(EditorScreen, ThePageFormatFormChecksAndComputesTheMargins) {
   EXPECT_EQ(ws->rt.getVar("TDOC_LUTXT").num(), 61);
   EXPECT_EQ(ws->rt.getVar("TDOC_MJOS").num(), 7);
   EXPECT_EQ(ws->rt.getVar("TDOC_MDRI").num(), 6);
+}
+
+// A section saved with a failing check is marked "?" in the pull-down still
+// open, and the mark goes as soon as the corrected text is saved.
+TEST_F(EditorScreen, TheMarksFollowASavedCheckAtOnce) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  ASSERT_TRUE(storeSection(ws->rt, *ws->tdoc, "VALIDARE", "").saved.ok());
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  // VALIDARE (the fourth entry): a plain line, Ctrl-W, the error read; then
+  // again, the line made a formula line by "# " before it, Ctrl-W; Esc.
+  keys().keys({key::Down, key::Down, key::Down, key::Enter});
+  keys().type("X:=1");
+  keys().keys({key::ctrl('W'), key::Enter, key::Enter});
+  keys().type("# ");
+  keys().keys({key::ctrl('W'), key::Esc});
+  run("TDOC_SECTE()");
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  const std::vector<std::string>& s = screen->screens;
+  auto first = [&](const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i)
+      if (s[i].find(text) != std::string::npos) return i;
+    return s.size();
+  };
+  const std::size_t marked = first("? VALIDARE/ Formule", 0);
+  ASSERT_LT(marked, s.size()) << "never marked before the pull-down closed";
+  EXPECT_LT(first("\xFE VALIDARE/ Formule", marked), s.size()) << "the mark stayed";
+  EXPECT_EQ(rtrimBlanks(section("VALIDARE")), "# X:=1");
+}
+
+// "Sectiuni": "Export" writes the chosen section to its text file in the
+// temporary directory; "Import" takes a file picked there back into it.
+TEST_F(EditorScreen, SectionsGoOutAndComeBackThroughTheMenu) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  const std::string file = d.path + "/TMP/FAC__AV.TXT";
+  // "VALIDARE/ Formule" is the second entry of a model "A" type.
+  keys().keys({key::Down, key::Enter, key::Esc});
+  EXPECT_TRUE(run("TDOC_SECTX()").logical());
+  std::string text;
+  ASSERT_TRUE(readWholeFile(Env::posix(), file, &text).ok()) << file;
+  EXPECT_EQ(text, exportText(section("VALIDARE")));
+  EXPECT_TRUE(screen->shown("in DBF sel."));
+  ASSERT_TRUE(writeWholeFile(Env::posix(), file, "# Y:=7\r\n").ok());
+  // The chooser lists ".." first, then the file.
+  keys().keys({key::Down, key::Enter, key::Down, key::Enter, key::Esc});
+  EXPECT_TRUE(run("TDOC_SECTI()").logical());
+  EXPECT_TRUE(screen->shown("din DBF"));
+  EXPECT_EQ(section("VALIDARE"), "# Y:=7\r\n");
+  EXPECT_EQ(lastLogLabel(), "Import Formule de validare");
 }
 
 }  // namespace

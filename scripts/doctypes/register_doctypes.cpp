@@ -170,6 +170,12 @@ void registerDocTypeFunctions(Registry& reg) {
   reg.addCallable("TDOC_SECTE", [tdoc](Runtime& rt, Args&) {
     return Value::logical(actsHere(rt) && sectionsMenu(rt, *tdoc, 'E'));
   });
+  reg.addCallable("TDOC_SECTX", [tdoc](Runtime& rt, Args&) {
+    return Value::logical(actsHere(rt) && transferMenu(rt, *tdoc, false));
+  });
+  reg.addCallable("TDOC_SECTI", [tdoc](Runtime& rt, Args&) {
+    return Value::logical(actsHere(rt) && transferMenu(rt, *tdoc, true));
+  });
   reg.addCallable("TDOC_LISTTIP",
                   [tdoc](Runtime& rt, Args&) { return Value::logical(listType(rt, *tdoc)); });
   reg.add(

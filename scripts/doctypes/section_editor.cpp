@@ -20,6 +20,7 @@
 #include "scripts/doctypes/process.h"
 #include "scripts/doctypes/sections.h"
 #include "scripts/doctypes/texts.h"
+#include "scripts/doctypes/type_actions.h"
 #include "ui/memo/memoedit.h"
 #include "ui/menu/menu.h"
 #include "ui/pickers/filemanager.h"
@@ -236,23 +237,49 @@ std::vector<std::pair<std::string, std::string>> sectionEntries(char model, cons
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> transferEntries(char model) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto entry = [&](const char* caption, const char* section) {
+    out.push_back({std::string("\xFE ") + caption, section});
+  };
+  if (model == 'A') {
+    entry("MACHETA/ Text liber", kFreeText);
+    entry("VALIDARE/ Formule", kValidation);
+  }
+  if (model >= 'A' && model <= 'Z') {
+    entry("MODEL/ Formular", kForm);
+    entry("MODEL/ Formule", kFields);
+  }
+  if (model == ' ' || model == 'A') entry("CONTARE/ Formule", kPosting);
+  return out;
+}
+
 bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op) {
   ui::Toolkit* tk = ui::uiOf(rt);
   table::Table* t = entity::entityTable(rt, def);
   if (!tk || !t || t->eof()) return false;
   const std::string model = t->get(t->fieldPos("MODEL")).str();
-  auto entries = sectionEntries(model.empty() ? ' ' : model[0], t->get(t->fieldPos("OK")).str());
-  // Each entry opens its section in the editor, from the pull-down.
+  const char letter = model.empty() ? ' ' : model[0];
+  auto entries = sectionEntries(letter, t->get(t->fieldPos("OK")).str());
+  // Each entry opens its section in the editor, from the pull-down; after a
+  // save the marks of the pull-down still open follow the record's flags.
   std::vector<ui::PCmd> items;
   bool saved = false;
   for (const auto& e : entries)
     items.push_back(ui::newPCmd(
-        e.first, [&rt, &def, &saved, section = e.second, op](ui::Toolkit&, ui::Window&) {
+        e.first, [&rt, &def, &saved, section = e.second, op, letter](ui::Toolkit&, ui::Window& w) {
           if (section == kPageDescr)
             saved = op == 'E' ? entity::editEntity(rt, def, kPageFormatArg)
                               : entity::viewEntity(rt, def, nullptr, kPageFormatArg);
           else
             saved = sectionEditor(rt, def, section, op);
+          table::Table* now = entity::entityTable(rt, def);
+          std::vector<ui::PCmd>* shown = ui::pullDownItems(w);
+          if (now && !now->eof() && shown) {
+            auto marked = sectionEntries(letter, now->get(now->fieldPos("OK")).str());
+            for (std::size_t i = 0; i < marked.size() && i < shown->size(); ++i)
+              (*shown)[i].text = marked[i].first;
+          }
           return Value::logical(false);
         }));
   auto w = ui::newPullDown(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
@@ -260,6 +287,30 @@ bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op) {
                            std::move(items), 1);
   (void)ui::pullDownWindow(*tk, w);
   return saved;
+}
+
+bool transferMenu(Runtime& rt, const entity::EntityDef& def, bool import) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  table::Table* t = entity::entityTable(rt, def);
+  if (!tk || !t || t->eof()) return false;
+  const std::string model = t->get(t->fieldPos("MODEL")).str();
+  std::vector<ui::PCmd> items;
+  bool done = false;
+  for (const auto& e : transferEntries(model.empty() ? ' ' : model[0]))
+    items.push_back(ui::newPCmd(
+        e.first, [&rt, &def, &done, section = e.second, import](ui::Toolkit&, ui::Window&) {
+          done = import ? importSection(rt, def, section) : exportSection(rt, def, section);
+          return Value::logical(false);
+        }));
+  items.push_back(ui::newPCmd(std::string(import ? "\xFE din DBF" : "\xFE in DBF sel."),
+                              [&rt, &done, import](ui::Toolkit&, ui::Window&) {
+                                done = runTableCommand(rt, import);
+                                return Value::logical(false);
+                              }));
+  auto w = ui::newPullDown(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           import ? "Import" : "Export", Value::chr("POPUP"), std::move(items), 1);
+  (void)ui::pullDownWindow(*tk, w);
+  return done;
 }
 
 }  // namespace qv::doctypes

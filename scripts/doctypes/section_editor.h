@@ -17,7 +17,8 @@
 // code filter, so no "/" or ".." leaves the directory) right-padded with "_"
 // to five + the model ("_" for " ") + E1/V/M1/M2/C + ".TXT".
 //
-// Contents: StoreResult, storeSection, transferLabel, exportName, exportText, sectionEditor.
+// Contents: StoreResult, storeSection, transferLabel, exportName, exportText, sectionEditor,
+//           sectionEntries, sectionsMenu, transferEntries, transferMenu.
 #pragma once
 
 #include <optional>
@@ -73,7 +74,16 @@ namespace qv::doctypes {
 // the bullet.
 std::vector<std::pair<std::string, std::string>> sectionEntries(char model, const std::string& ok);
 // The pull-down of those entries ("Vizualizare" / "Modificare" sections of
-// the current record); the chosen one opens in the editor.
+// the current record); the chosen one opens in the editor, and a save marks
+// the entries again at once.
 bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op);
+// The sections a type exports and imports as text files, for its model:
+// {caption, section} (TXTLIBER and VALIDARE of model A, MODEL and FORMULE of
+// models A to Z, CONTARE of models " " and A).
+std::vector<std::pair<std::string, std::string>> transferEntries(char model);
+// The "Export" / "Import" pull-down of the current record: its sections
+// through TDOC_EXP / TDOC_IMP, then "in DBF sel." / "din DBF" (the user
+// commands TDOCDE / TDOCDI). True when the chosen one was done.
+bool transferMenu(Runtime& rt, const entity::EntityDef& def, bool import);
 
 }  // namespace qv::doctypes

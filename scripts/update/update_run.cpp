@@ -221,18 +221,29 @@ bool takeTables(Ctx& c, const std::string& logPath) {
       if (!i.empty()) plan.keep.push_back(table::tableFileName(s.areas.settings(), i, ".NTX"));
   }
   plan.keep.push_back(logPath);
+  // Every table held elsewhere is named, not only the first one met: a
+  // screen open at another workstation holds its own table and the tables
+  // it looks names up in.
+  std::vector<std::string> held;
   for (std::size_t i = 0; i < s.registry.size(); ++i) {
     const CatalogueEntry& e = s.registry[i];
     if (e.removed || e.access != "W" || e.alias == kOpLogAlias || e.alias == kJournalAlias ||
         !c.env.exists(tableFile(e)))
       continue;
     if (!h_UseAlias(c.rt, {e.alias}, nullptr, "EW", 0.0)) {
-      s.areas.closeAll();
-      error(c, "Fisierul " + e.title +
-                   " este folosit la alta statie: update-ul nu se poate executa !");
-      return false;
+      held.push_back(e.title);
+      continue;
     }
     dirs.insert(e.dir);
+  }
+  if (!held.empty()) {
+    s.areas.closeAll();
+    std::string names;
+    for (const std::string& t : held) names += (names.empty() ? "" : ", ") + t;
+    error(c, (held.size() == 1 ? "Fisierul " + names + " este folosit"
+                               : "Fisierele " + names + " sunt folosite") +
+                 " la alta statie: update-ul nu se poate executa !");
+    return false;
   }
   plan.dirs.assign(dirs.begin(), dirs.end());
   std::string why;
@@ -345,10 +356,13 @@ bool readSignedPackage(Runtime& rt, const std::string& file, std::string* text) 
 bool xUpdate(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return false;
+  // The package and the log carry the name of the product served (slot 5;
+  // a run without it serves its own product).
+  std::string served = slot(rt, "H_APPLIDNT", 4);
   Ctx c{rt,
         *tk,
         runEnv(rt),
-        slot(rt, "H_APPLIDNT", 1),
+        served.empty() ? slot(rt, "H_APPLIDNT", 1) : served,
         slot(rt, "H_APPLIDNT", 2),
         trimBlanks(rt.getVar("H_APPLCODE").isText() ? rt.getVar("H_APPLCODE").str() : ""),
         h_StatId(),

@@ -18,7 +18,7 @@
 //      erased with its signature and nothing runs.
 //   2. Before the script, every writable catalogued table but the
 //      operations log is open exclusively in this run; one held elsewhere
-//      refuses the update, naming the table, before anything changes.
+//      refuses the update, naming every table held, before anything changes.
 //   3. A script that sets ERR, ends other than normally or stops on a
 //      run-time error leaves every file of the database as it was before the
 //      script (the snapshot is put back) and the version unchanged; the log

@@ -107,10 +107,14 @@ std::string threeChanges(const std::string& dir) {
 struct Station {
   Runtime rt;
   std::unique_ptr<testing::RecordingScreen> screen;
-  explicit Station(const std::string& data, bool withScreen = true) {
+  // `product` runs; `served` (when given) is the product it serves.
+  explicit Station(const std::string& data, bool withScreen = true, const char* product = "qVELTO",
+                   const char* served = nullptr) {
     rt.declarePublic("H_APPLCODE", Value::chr("M"));
-    rt.declarePublic("H_APPLIDNT", Value::array({Value::chr("Velto Soft"), Value::chr("qVELTO"),
-                                                 Value::chr("0.1.0"), Value::chr("1995-2026")}));
+    std::vector<Value> id = {Value::chr("Velto Soft"), Value::chr(product), Value::chr("0.1.0"),
+                             Value::chr("1995-2026")};
+    if (served) id.push_back(Value::chr(served));
+    rt.declarePublic("H_APPLIDNT", Value::array(std::move(id)));
     coreState(rt).endHook = [](int level) {
       throw std::runtime_error("end of run, level " + std::to_string(level));
     };
@@ -199,6 +203,22 @@ TEST_F(XUpdate, AGoodPackageFromTheServerConvertsAndRecordsTheVersion) {
   EXPECT_EQ(log, "Update qVELTO 0.2.0\r\nSocietatea:   Firma Demo SRL\r\nBaza de date: db\r\n" +
                      std::string(63, '~') + "\r\nFisier jurnal upgrade: " + logFile() +
                      "\r\n\r\n\x1a");
+  expectNoPackageLeft();
+}
+
+// The utility serves the operations program's database: it fetches that
+// product's package and titles its questions, the log and the viewer with it.
+TEST_F(XUpdate, TheUtilityFetchesAndLogsUnderTheProductItServes) {
+  publish(updateText(threeChanges(data) + "#RETURN\n"));
+  {
+    Station r(data, true, "QBRANU", "qVELTO");
+    r.keys({key::Enter, key::Enter, key::Enter, key::Enter});
+    EXPECT_TRUE(xUpdate(r.rt));
+    EXPECT_TRUE(r.shown("Update qVELTO 0.2.0"));
+    EXPECT_FALSE(r.shown("QBRANU"));
+  }
+  EXPECT_EQ(aplVersion(data), "0.2.0");
+  EXPECT_TRUE(slurp(logFile()).starts_with("Update qVELTO 0.2.0\r\n"));
   expectNoPackageLeft();
 }
 
@@ -404,34 +424,52 @@ TEST_F(XUpdate, VersionWindowsAndTheReadOnlyRun) {
   EXPECT_TRUE(r.shown("Baza de date este cu regim de Consultare!"));
 }
 
+// The refusal names the tables held elsewhere: the item table alone, or the
+// item screen's tables (its own and the dictionary it looks names up in).
 TEST_F(XUpdate, ATableOpenAtAnotherWorkstationRefusesBeforeAnyChange) {
   publish(updateText(threeChanges(data) + "#RETURN\n"));
   auto before = databaseFiles(data);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t other = ::fork();
-  if (other == 0) {
-    std::unique_ptr<table::Table> t;
-    bool ok = table::Table::open(Env::posix(), data + "/DICT.DBF", {}, nullptr, &t).ok();
-    char c = ok ? 'y' : 'n';
-    (void)::write(ready[1], &c, 1);
-    ::sleep(30);
-    ::_exit(0);
+  struct Case {
+    std::vector<const char*> files;
+    const char* shown;
+  } cases[] = {
+      {{"NOMM.DBF"}, "Fisierul Nomenclator articole este folosit la alta statie"},
+      {{"DICT.DBF"}, "Fisierul Dictionar este folosit la alta statie"},
+      {{"NOMM.DBF", "DICT.DBF"},
+       "Fisierele Dictionar, Nomenclator articole sunt folosite la alta statie"},
+  };
+  for (const Case& k : cases) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t other = ::fork();
+    if (other == 0) {
+      std::vector<std::unique_ptr<table::Table>> open(k.files.size());
+      bool ok = true;
+      for (std::size_t i = 0; i < k.files.size(); ++i)
+        ok = ok &&
+             table::Table::open(Env::posix(), data + "/" + k.files[i], {}, nullptr, &open[i]).ok();
+      char c = ok ? 'y' : 'n';
+      (void)::write(ready[1], &c, 1);
+      ::sleep(30);
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    {
+      Station r(data);
+      r.keys({key::Enter, key::Enter, key::Enter});
+      EXPECT_TRUE(xUpdate(r.rt));
+      EXPECT_TRUE(r.shown(k.shown)) << k.shown;
+    }
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    EXPECT_EQ(databaseFiles(data), before);
+    EXPECT_EQ(aplVersion(data), "0.1.0");
+    EXPECT_FALSE(fs::exists(data + "/JURNAL/UPDSNAP"));
   }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  {
-    Station r(data);
-    r.keys({key::Enter, key::Enter, key::Enter});
-    EXPECT_TRUE(xUpdate(r.rt));
-    EXPECT_TRUE(r.shown("Fisierul Dictionar este folosit la alta statie"));
-  }
-  ::kill(other, SIGKILL);
-  ::waitpid(other, nullptr, 0);
-  EXPECT_EQ(databaseFiles(data), before);
-  EXPECT_EQ(aplVersion(data), "0.1.0");
-  EXPECT_FALSE(fs::exists(data + "/JURNAL/UPDSNAP"));
 }
 
 TEST_F(XUpdate, HeavyAKillMidScriptIsPutBackByTheNextStart) {

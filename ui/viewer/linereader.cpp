@@ -14,7 +14,14 @@ Status LineReader::open(const std::string& path, int width, bool wrap) {
   wrap_ = wrap;
   status_ = env_.open(path, OpenOptions{}, &file_);
   if (status_.ok()) status_ = file_->size(&size_);
-  if (!status_.ok()) file_.reset();
+  if (!status_.ok()) {
+    file_.reset();
+    return status_;
+  }
+  // A text file written by the system ends with the end-of-file byte
+  // (Ctrl-Z): the mark, not a character of the last line.
+  if (size_ > 0 && byteAt(size_ - 1) == 0x1A) --size_;
+  bufLen_ = 0;
   return status_;
 }
 

@@ -6,7 +6,8 @@
 // the file. Line ends are CR LF, LF CR, a lone CR or a lone LF; a tab reads
 // as one blank; a line longer than the width is cut into pieces of that
 // width when wrapping, otherwise only its first part is taken. Each line
-// comes with the file offset of its first character.
+// comes with the file offset of its first character. A final end-of-file
+// byte (Ctrl-Z) ends the file and is not read as a character.
 #pragma once
 
 #include <cstdint>

@@ -60,6 +60,17 @@ TEST(LineReader, ForwardsAndBackwardsAgree) {
       {"abcdefg\r\nhi", 3, false, {"abc", "hi"}},
       {big + "\r\n" + "end", 1024, false, {big.substr(0, 1024), "end"}},
       {"", 80, false, {}},
+      // The end-of-file byte of a text file written by the system is no
+      // character of its last line; one inside the text stays.
+      {"a\r\nb\r\n\x1A", 80, false, {"a", "b"}},
+      {"a\r\nb\x1A", 80, false, {"a", "b"}},
+      {"\x1A", 80, false, {}},
+      {"a\x1A"
+       "b\r\n",
+       80,
+       false,
+       {"a\x1A"
+        "b"}},
   };
   for (const auto& c : cases) {
     std::ofstream(f, std::ios::binary) << c.bytes;
