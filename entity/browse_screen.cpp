@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "core/core_state.h"
+#include "core/errorlog.h"
 #include "core/textutil.h"
 #include "entity/entity_lists.h"
 #include "entity/record/buffer.h"
+#include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "platform/formula/error.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/browse/browse.h"
@@ -29,6 +32,14 @@ std::vector<ui::FColumn> screenColumns(Runtime& rt, const EntityDef& def, table:
   for (const BrowseColumn& c : layoutColumns(def, t, layout, tk ? tk->maxCol() + 1 : 80))
     cols.push_back(browseColumn(rt, t, c));
   return cols;
+}
+
+// The error that ended a command of the browse: into the error log, then
+// its line in the error window.
+void tellCommandError(Runtime& rt, const EntityDef& def, const Error& e) {
+  const std::string line = trimBlanks(e.message());
+  (void)logError(rt, &e, {"Operatie " + def.alias, line});
+  rundata::sayError(rt, line);
 }
 
 std::string captionOf(const EntityDef& def, int layout) {
@@ -422,7 +433,18 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   tk.setFuncKey(menu.get(), f10);
   installBrowseKeys(rt, def, tk, *bw, false, menu.get());
   for (;;) {
-    Value v = ui::fileMenu(tk, browse, menu);
+    // A run-time error inside a command (a document type's script, a
+    // record operation) ends that command only: it is logged and shown, and
+    // the user stays in this browse.
+    Value v;
+    try {
+      Runtime::RecoveryPoint guard(rt);
+      v = ui::fileMenu(tk, browse, menu);
+    } catch (const FormulaError& e) {
+      tellCommandError(rt, def, e.error());
+      ui::hfRefrAll(tk, *bw);
+      continue;
+    }
     if (v.isLogical() && !v.logical()) break;
   }
   return true;
