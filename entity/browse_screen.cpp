@@ -42,6 +42,18 @@ void tellCommandError(Runtime& rt, const EntityDef& def, const Error& e) {
   rundata::sayError(rt, line);
 }
 
+// The windows an error left on the screen when it unwound a command of the
+// browse: every window drawn since `shown` closed, newest first, and the
+// window active before made active again.
+void closeLeftWindows(ui::Toolkit& tk, const std::vector<ui::WindowRef>& shown,
+                      const ui::WindowRef& active) {
+  if (tk.activeWindow()) tk.deactWindow();
+  const std::vector<ui::WindowRef> now = tk.drawnWindows();
+  for (auto it = now.rbegin(); it != now.rend(); ++it)
+    if (std::find(shown.begin(), shown.end(), *it) == shown.end()) tk.destroyWindow(*it);
+  if (active && active->state == ui::WindowState::Drawn) tk.actWindow(active);
+}
+
 std::string captionOf(const EntityDef& def, int layout) {
   if (layout < 1 || layout > static_cast<int>(def.layouts.size())) return "";
   return def.layouts[static_cast<std::size_t>(layout - 1)].caption;
@@ -437,12 +449,14 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     // record operation) ends that command only: it is logged and shown, and
     // the user stays in this browse.
     Value v;
+    const std::vector<ui::WindowRef> shown = tk.drawnWindows();
+    const ui::WindowRef active = tk.activeWindow();
     try {
       Runtime::RecoveryPoint guard(rt);
       v = ui::fileMenu(tk, browse, menu);
     } catch (const FormulaError& e) {
+      closeLeftWindows(tk, shown, active);
       tellCommandError(rt, def, e.error());
-      ui::hfRefrAll(tk, *bw);
       continue;
     }
     if (v.isLogical() && !v.logical()) break;

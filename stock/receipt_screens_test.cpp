@@ -223,9 +223,21 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
 TEST_F(ReceiptScreens, AnErrorInACommandStaysInTheBrowse) {
   ws->rt.registry().addCallable(
       "TRAN_MODEL", [](Runtime& rt, Args&) { return rt.eval("XR_NEDECLARAT + 1", Reach::Script); });
-  keys().keys({key::Enter, key::alt('L'), key::Enter, key::alt('L'), key::Enter, key::Esc});
+  std::vector<std::string> told;
+  ws->rt.registry().addCallable("H_MESERR", [&told](Runtime&, Args& a) {
+    told.push_back(a[0].str());
+    return Value::chr("");
+  });
+  auto toldOf = [&told](const std::string& name) {
+    return std::any_of(told.begin(), told.end(),
+                       [&](const std::string& t) { return t.find(name) != std::string::npos; });
+  };
+  keys().keys({key::Enter, key::alt('L'), key::alt('L'), key::Esc});
   EXPECT_TRUE(run("OP_TRAN()").logical());
-  EXPECT_TRUE(shown("XR_NEDECLARAT"));
+  EXPECT_EQ(std::count_if(
+                told.begin(), told.end(),
+                [](const std::string& t) { return t.find("XR_NEDECLARAT") != std::string::npos; }),
+            2);
   EXPECT_EQ(keys().scriptLeft(), 0u);
 
   // The validation script of the type refers to a variable nobody declared:
@@ -241,9 +253,10 @@ TEST_F(ReceiptScreens, AnErrorInACommandStaysInTheBrowse) {
   keys().type("77");
   keys().keys({key::Enter});
   keys().type("10032024");
-  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Enter, key::Enter, key::Esc});
+  keys().keys(
+      {key::Tab, key::Esc, key::Esc, key::Enter, key::Enter, key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_TRAN()").logical());
-  EXPECT_TRUE(shown("XR_CANTX"));
+  EXPECT_TRUE(toldOf("XR_CANTX"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
   ASSERT_TRUE(ws->at("240004"));
   EXPECT_EQ(ws->field("tran", "STARE").str(), "   ");
