@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 
 #include "core/journal_binding.h"
 #include "invoicing/invoice_testkit.h"
@@ -277,6 +279,76 @@ TEST_F(ExitImport, ValidationJoinsTheImportsTransaction) {
                      table::SeekMode::Exact)
                   .ok());
   EXPECT_DOUBLE_EQ(field("lotm", "IESIRI").num(), 3);
+}
+
+// Whole imports under random damage. A good package of three invoices is
+// damaged by a seeded generator (bytes changed to separators, line ends,
+// digits or letters, ranges cut out, lines doubled, the file cut short) and
+// imported, by document or as one package. Refused or accepted, no row is
+// left without its header, a refused package adds nothing, and every index
+// of the invoices, their rows and the lots holds one key per record.
+TEST_F(ExitImport, RandomlyDamagedPackagesLeaveOnlyWholeDocuments) {
+  lots(1000, 0);
+  std::mt19937 rng(57);
+  auto below = [&rng](std::size_t n) {
+    return static_cast<std::size_t>(rng() % std::max<std::size_t>(n, 1));
+  };
+  auto damaged = [&](std::string b) {
+    static const char kBytes[] = "|\r\n0123456789.-ExZ ";
+    for (int k = 1 + static_cast<int>(below(4)); k > 0 && !b.empty(); --k) {
+      switch (below(4)) {
+        case 0:
+          b[below(b.size())] = kBytes[below(sizeof kBytes - 1)];
+          break;
+        case 1: {
+          const std::size_t at = below(b.size());
+          b.erase(at, 1 + below(12));
+          break;
+        }
+        case 2: {
+          const std::size_t at = b.find("\r\n", below(b.size()));
+          if (at != std::string::npos) b.insert(at + 2, b.substr(0, b.find("\r\n") + 2));
+          break;
+        }
+        default:
+          b.resize(below(b.size()));
+      }
+    }
+    return b;
+  };
+  auto live = [&](const char* alias) {
+    EXPECT_TRUE(h_UseAlias(ws->rt, {alias}));
+    table::Table& t = ws->t(alias);
+    std::vector<std::string> keys;
+    for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+      if (!t.deleted())
+        keys.push_back(t.get(t.fieldPos("TIP")).str() + t.get(t.fieldPos("NRFAC")).str());
+    return keys;
+  };
+  const int runs = std::getenv("QV_CI") ? 16 : 80;
+  for (int run = 0; run < runs; ++run) {
+    std::string good;
+    for (int d = 0; d < 3; ++d) {
+      char nr[8];
+      std::snprintf(nr, sizeof nr, "%06d", 800 + run * 3 + d);
+      for (const char* qty : {"1", "2"}) good += text({.nr = nr, .qty = qty});
+    }
+    const std::vector<std::string> before = live("fac");
+    const char* mode = run % 2 ? "P" : "D";
+    const packages::ImportOutcome out = import(damaged(good), mode);
+    const std::vector<std::string> headers = live("fac");
+    for (const std::string& row : live("facr"))
+      EXPECT_NE(std::find(headers.begin(), headers.end(), row), headers.end())
+          << "run " << run << ": a row without its header " << row;
+    if (!out.ok && std::string(mode) == "P") {
+      EXPECT_EQ(headers, before) << "run " << run << ": " << out.message;
+    }
+    for (const char* alias : {"fac", "facr", "lotm"}) {
+      ASSERT_TRUE(h_UseAlias(ws->rt, {alias}));
+      const Status st = ws->t(alias).verifyIndexes();
+      EXPECT_TRUE(st.ok()) << "run " << run << " " << alias << ": " << st.toString();
+    }
+  }
 }
 
 // A package whose file is missing is refused with the file's name; the
