@@ -135,8 +135,9 @@ TEST_F(CashImport, RefusedRowsLeaveNothing) {
        "Moneda jurnalului # moneda inregistrarii !"},
       {"unknown partner", text({.partner = "9999"}), "Platitor INEXISTENT !"},
       {"amount overflowing", text({.lei = "12345678901234"}),
-       "Valoare incorecta in campul DOC_VAL !"},
-      {"impossible date", text({.docDay = "20240230"}), "Valoare incorecta in campul DOC_DATA !"},
+       "Valoare incorecta in campul DOC_VAL: 12345678901234 ! (linia 1)"},
+      {"impossible date", text({.docDay = "20240230"}),
+       "Valoare incorecta in campul DOC_DATA: 20240230 ! (linia 1)"},
   };
   coreState(ws->rt).areas.closeAll();
   const std::string before = stock::testing::dbfLiveRecords(path + "/INC.DBF");

@@ -19,7 +19,7 @@ std::string declarations(const char* file) {
   return lines({"#PAC_DECL", "// Fisierul pachetului, in dosarul X_PACDIR cand este declarat",
                 "X_PACF := IF(TYPE(\"X_PACDIR\") == \"C\", X_PACDIR, \"\") + ;",
                 (std::string("\"") + file + "\"").c_str(), "X_LIN := \"\"", "X_END := \"\"",
-                "X_C := {}", "X_DESCHIS := .F.",
+                "X_C := {}", "X_DESCHIS := .F.", "X_NRL := 0",
                 "// Documentul curent: numarul, antetul, cheia, fara linii", "X_NR := \"\"",
                 "X_ANTET := \"\"", "X_DOC := \"\"", "X_GOL := .F.", "#SFIRSIT_PAC_DECL"});
 }
@@ -69,11 +69,11 @@ std::string lotCardExport() {
        "  LTRIM(STR(VALE, 14, 2)))"});
 }
 
-// Reads the next line that is not empty into X_C; PAC_SFR at the end of
-// the file.
+// Reads the next line that is not empty into X_C (X_NRL counts the lines
+// read); PAC_SFR at the end of the file.
 std::string readLine() {
-  return lines({"X_LIN := \"\"", "#WHILE EMPTY(X_LIN) .AND. H_GETLINE(@X_LIN, @X_END)", "#ENDDO",
-                "PAC_WRITEFLD(\"PAC_SFR\", EMPTY(X_LIN))",
+  return lines({"X_LIN := \"\"", "#WHILE EMPTY(X_LIN) .AND. H_GETLINE(@X_LIN, @X_END)",
+                "X_NRL := X_NRL + 1", "#ENDDO", "PAC_WRITEFLD(\"PAC_SFR\", EMPTY(X_LIN))",
                 "X_C := IF(EMPTY(X_LIN), {}, H_SEPLIST(X_LIN, \"|\"))"});
 }
 
@@ -81,12 +81,6 @@ std::string readLine() {
 // transaction per document.
 constexpr const char* kJournalling =
     "PAC_WRITEFLD(\"PAC_JURNALIZARE\", IF(TYPE(\"X_PACJUR\") == \"C\", X_PACJUR, \"D\"))";
-
-// The input closed at the very end, whatever happened.
-std::string closeInput() {
-  return lines({"#PAC_SFIRSIT2", "#IF X_DESCHIS", "H_CLOSEINP()", "X_DESCHIS := .F.", "#ENDIF",
-                "#SFIRSIT_PAC_SFIRSIT2"});
-}
 
 // The package's file opened for reading; a missing one refuses the package
 // with its name (the file layer would end the program).
@@ -98,11 +92,31 @@ constexpr const char* kOpenInput =
     "H_OPENINP(X_PACF)\r\n"
     "X_DESCHIS := .T.\r\n";
 
-// A refused line: its count of fields is not the layout's.
+// A refused line: its count of fields is not the layout's. The message
+// tells the line's number and quotes its first 80 characters (a line of
+// megabytes never reaches the screen or a log whole).
+constexpr const char* kBadLine =
+    "PAC_WRITEFLD(\"PAC_ERRMSG\", \"Linie eronata in pachet (linia \" + LTRIM(STR(X_NRL)) + "
+    "\"): \" + LEFT(X_LIN, 80) + IF(LEN(X_LIN) > 80, \"...\", \"\"))\r\n";
 std::string lineCheck(int fields) {
-  return "#IF LEN(X_C) <> " + std::to_string(fields) +
-         "\r\nPAC_WRITEFLD(\"PAC_ERRMSG\", \"Linie eronata in pachet: \" + X_LIN)\r\n"
+  return "#IF LEN(X_C) <> " + std::to_string(fields) + "\r\n" + kBadLine +
          "ABANDON(\"\", \"A\")\r\n#ENDIF\r\n";
+}
+
+// A value the importer refused: its message gets the line's number.
+constexpr const char* kValueLine =
+    "#PAC_SFIRSIT1\r\n"
+    "#IF PAC_READFLD(\"PAC_STARE\") == \"R\" .AND. "
+    "\"Valoare incorecta\" $ PAC_READFLD(\"PAC_ERRMSG\")\r\n"
+    "PAC_WRITEFLD(\"PAC_ERRMSG\", PAC_READFLD(\"PAC_ERRMSG\") + \" (linia \" + "
+    "LTRIM(STR(X_NRL)) + \")\")\r\n"
+    "#ENDIF\r\n"
+    "#SFIRSIT_PAC_SFIRSIT1\r\n";
+
+// The input closed at the very end, whatever happened.
+std::string closeInput() {
+  return kValueLine + lines({"#PAC_SFIRSIT2", "#IF X_DESCHIS", "H_CLOSEINP()", "X_DESCHIS := .F.",
+                             "#ENDIF", "#SFIRSIT_PAC_SFIRSIT2"});
 }
 
 // PAC_WRITEFLD of each name from X_C, from element `first` on.
@@ -316,15 +330,13 @@ std::string exitImport() {
 std::string itemImport() {
   return declarations("NOMM.TXT") + lines({"#PAC_INCEPUT", kJournalling}) + kOpenInput +
          readLine() + lines({"#SFIRSIT_PAC_INCEPUT"}) +
-         lines({"#PAC_RIND", "#IF LEN(X_C) <> 9",
-                "PAC_WRITEFLD(\"PAC_ERRMSG\", \"Linie eronata in pachet: \" + X_LIN)",
-                "ABANDON(\"\", \"A\")", "#ENDIF", "PAC_WRITEFLD(\"COD\", X_C[1])",
-                "PAC_WRITEFLD(\"DENUM\", X_C[2])", "PAC_WRITEFLD(\"GRUPA\", X_C[3])",
-                "PAC_WRITEFLD(\"UM\", X_C[4])", "PAC_WRITEFLD(\"PUVIN\", X_C[5])",
-                "PAC_WRITEFLD(\"TVAPOZ\", X_C[6])", "PAC_WRITEFLD(\"ACZPOZ\", X_C[7])",
-                "PAC_WRITEFLD(\"VAMAPOZ\", X_C[8])", "PAC_WRITEFLD(\"VAMA\", X_C[9])",
-                "#SFIRSIT_PAC_RIND"}) +
-         lines({"#PAC_URM"}) + readLine() + lines({"#SFIRSIT_PAC_URM"}) +
+         lines({"#PAC_RIND", "#IF LEN(X_C) <> 9", kBadLine, "ABANDON(\"\", \"A\")", "#ENDIF",
+                "PAC_WRITEFLD(\"COD\", X_C[1])", "PAC_WRITEFLD(\"DENUM\", X_C[2])",
+                "PAC_WRITEFLD(\"GRUPA\", X_C[3])", "PAC_WRITEFLD(\"UM\", X_C[4])",
+                "PAC_WRITEFLD(\"PUVIN\", X_C[5])", "PAC_WRITEFLD(\"TVAPOZ\", X_C[6])",
+                "PAC_WRITEFLD(\"ACZPOZ\", X_C[7])", "PAC_WRITEFLD(\"VAMAPOZ\", X_C[8])",
+                "PAC_WRITEFLD(\"VAMA\", X_C[9])", "#SFIRSIT_PAC_RIND"}) +
+         lines({"#PAC_URM"}) + readLine() + lines({"#SFIRSIT_PAC_URM"}) + kValueLine +
          lines({"#PAC_SFIRSIT2", "#IF X_DESCHIS", "H_CLOSEINP()", "X_DESCHIS := .F.", "#ENDIF",
                 "#SFIRSIT_PAC_SFIRSIT2"});
 }

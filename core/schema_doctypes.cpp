@@ -19,7 +19,7 @@ constexpr char kInvoicePage[] = " 62 96 56 90  2  4  2  2  0  0  2";
 constexpr char kReceiptValidation[] =
     "// Cantitatea si pretul fiecarei linii\r\n"
     "#RIND\r\n"
-    "    #DACA XR_CANT<=0\r\n"
+    "    #DACA XR_CANTIT<=0\r\n"
     "        # H_MESERR('Cantitate nula sau negativa !')\r\n"
     "        #ABANDON\r\n";
 

@@ -5,6 +5,7 @@
 
 #include "core/access.h"
 #include "entity/record/buffer.h"
+#include "entity/record/filter_off.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/vat_rules.h"
 #include "entity/screen_parts.h"
@@ -13,6 +14,7 @@
 #include "invoicing/invoice_numbering.h"
 #include "invoicing/invoice_panes.h"
 #include "invoicing/invoice_rules.h"
+#include "platform/formula/error.h"
 #include "platform/value/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -124,15 +126,33 @@ std::vector<ValidationEntry> validationEntries(bool afterAdd, const std::string&
   return {{"Anulare", "   "}};
 }
 
+// The type's lot filter (FAC_LOTMFILT) for the life of the object, taken
+// back by FAC_TERMINARE however the scope ends.
+class LotFilter {
+ public:
+  explicit LotFilter(Runtime& rt) : rt_(rt) { (void)callOptional(rt_, "FAC_LOTMFILT"); }
+  ~LotFilter() {
+    try {
+      (void)callOptional(rt_, "FAC_TERMINARE");
+    } catch (const FormulaError&) {
+      // Already unwinding from an error, or nothing to put back.
+    }
+  }
+  LotFilter(const LotFilter&) = delete;
+  LotFilter& operator=(const LotFilter&) = delete;
+
+ private:
+  Runtime& rt_;
+};
+
 std::uint32_t addInvoice(Runtime& rt, const entity::EntityDef& def) {
   entity::OperationScope op(rt, def, 'A');
   table::Table* t = rundata::area(rt, "fac");
   if (!t || !entity::toolkitOf(rt) || !x_AccesTest(rt, "A")) return 0;
   Runtime::Frame frame(rt, "FAC_ADD");
-  // The filter is off while the document is added.
-  const std::function<bool()> filter = t->filter();
-  const std::string filterText = t->filterText();
-  t->clearFilter();
+  // The filter is off while the document is added, and back however the
+  // add ends (an error of the type's script unwinds through here).
+  rundata::FilterOff filterOff(*t);
   positionType(rt);
   std::uint32_t added = 0;
   std::optional<Value> chosen =
@@ -143,17 +163,15 @@ std::uint32_t addInvoice(Runtime& rt, const entity::EntityDef& def) {
     entity::initBuffer(rt, def);
     if (callNamed(rt, "FAC_INITIALIZARE").logical()) {
       firstOperation(rt);
-      (void)callOptional(rt, "FAC_LOTMFILT");
+      LotFilter lots(rt);
       const InvoicePanes run = runInvoicePanes(rt, def, 'A');
       if (run.saved) {
         added = run.record;
         if (t->goTo(added).ok() && entity::readBuffer(rt, def))
           validationMenu(rt, validationEntries(true, bufferText(rt, "NRJUR"), ""));
       }
-      (void)callOptional(rt, "FAC_TERMINARE");
     }
   }
-  if (filter) t->setFilter(filter, filterText);
   if (added) (void)t->goTo(added);
   return added;
 }
@@ -165,9 +183,11 @@ bool editInvoice(Runtime& rt, const entity::EntityDef& def) {
   if (!callNamed(rt, "FAC_INITIALIZARE").logical()) return false;
   const Kept before = Kept::of(rt);
   before.keep(rt);
-  (void)callOptional(rt, "FAC_LOTMFILT");
-  const InvoicePanes run = runInvoicePanes(rt, def, 'E');
-  (void)callOptional(rt, "FAC_TERMINARE");
+  InvoicePanes run;
+  {
+    LotFilter lots(rt);
+    run = runInvoicePanes(rt, def, 'E');
+  }
   if (!run.saved) return false;
   if (!t->goTo(run.record).ok() || !entity::readBuffer(rt, def)) return true;
   const std::string state = bufferText(rt, "STARE");

@@ -151,10 +151,13 @@ std::string header(Runtime& rt, RunState& s) {
   if (!facInitialize(rt)) return "Tip document INEXISTENT: " + typeKey;
   chooseOperation(rt, jrn);
   (void)facLotFilter(rt);
+  // The package's number is the document's; the add's proposal serves only
+  // a package that carries none.
   std::string number = bufferText(rt, "NRFAC");
-  if (isBlank(number)) return kNoNumber;
   if (pk::given(pk::readField(rt, "DOC_NR")))
     number = pk::packageCode(rt, *fac, "NRFAC", "DOC_NR", &why);
+  else if (isBlank(number))
+    return kNoNumber;
   Value special = pk::packageValue(rt, *fac, "NRRS", "DOC_NRRS", &why);
   if (!why.empty()) return why;
   setFac(rt, "NRFAC", Value::chr(padRight(number, 6)));

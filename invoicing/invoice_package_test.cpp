@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 #include "core/journal_binding.h"
 #include "invoicing/invoice_testkit.h"
 #include "platform/term/keys.h"
@@ -157,11 +161,14 @@ TEST_F(ExitImport, RefusedDocumentsLeaveNothing) {
       {"unknown item", text({.item = "NIMIC"}), "Articolul NIMIC nu exista in nomenclator !"},
       {"an item without lots", text({.item = "ZAH01"}),
        "ZAH01-Zahar s-a vindut, si nu exista in loturi"},
-      {"impossible date", text({.day = "20240231"}), "Valoare incorecta in campul DOC_DATA !"},
+      {"impossible date", text({.day = "20240231"}),
+       "Valoare incorecta in campul DOC_DATA: 20240231 ! (linia 1)"},
       {"quantity overflowing", text({.qty = "1234567890123"}),
-       "Valoare incorecta in campul CANT !"},
-      {"mistyped price", text({.sale = "12a"}), "Valoare incorecta in campul PUVIN !"},
-      {"number too long", text({.nr = "1234567"}), "Valoare incorecta in campul DOC_NR !"},
+       "Valoare incorecta in campul CANT: 1234567890123 ! (linia 1)"},
+      {"mistyped price", text({.sale = "12a"}),
+       "Valoare incorecta in campul PUVIN: 12a ! (linia 1)"},
+      {"number too long", text({.nr = "1234567"}),
+       "Valoare incorecta in campul DOC_NR: 1234567 ! (linia 1)"},
       {"file cut mid-line", text({}).substr(0, 30), ""},
   };
   coreState(ws->rt).areas.closeAll();
@@ -180,12 +187,70 @@ TEST_F(ExitImport, RefusedDocumentsLeaveNothing) {
   }
 }
 
+// A bad value or a bad line is quoted by its first 80 characters and its
+// line's number, however long it is.
+TEST_F(ExitImport, LongBadValuesAreQuotedShort) {
+  lots(10, 0);
+  const std::string huge(4 << 20, '9');
+  const std::string first80(80, '9');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a quantity of megabytes on line 2", text({.nr = "000501"}) + text({.qty = huge}),
+       "Valoare incorecta in campul CANT: " + first80 + "... ! (linia 2)"},
+      {"a line of megabytes without its fields", text({.nr = "000502"}) + "\r\n" + huge + "\r\n",
+       "Linie eronata in pachet (linia 3): " + first80 + "..."},
+  };
+  for (const Case& c : cases) {
+    const packages::ImportOutcome out = import(c.bytes);
+    EXPECT_FALSE(out.ok) << c.name;
+    EXPECT_EQ(out.message, c.message) << c.name;
+    EXPECT_LT(out.message.size(), 200u) << c.name;
+  }
+}
+
 TEST_F(ExitImport, AnExistingNumberIsRefused) {
   lots(10, 0);
   ASSERT_TRUE(import(text({})).ok);
   const packages::ImportOutcome again = import(text({}));
   EXPECT_FALSE(again.ok);
   EXPECT_EQ(again.message, "Document EXISTENT: FACT 000500");
+}
+
+// Every document keeps the number its package gives, whatever the add's
+// numbering would propose: 20 invoices of 3 rows each go in whole by
+// document, a few more as one package; a second import of one says it is
+// there.
+TEST_F(ExitImport, EveryInvoiceKeepsItsNumberFromThePackage) {
+  lots(1000, 0);
+  auto number = [](int n) {
+    char nr[8];
+    std::snprintf(nr, sizeof nr, "%06d", n);
+    return std::string(nr);
+  };
+  struct Run {
+    const char* mode;
+    int first, count;
+  };
+  for (const Run& r : {Run{"D", 600, 20}, Run{"P", 700, 5}}) {
+    std::string bytes;
+    for (int d = 0; d < r.count; ++d)
+      for (const char* qty : {"1", "2", "3"})
+        bytes += text({.nr = number(r.first + d), .qty = qty});
+    const packages::ImportOutcome out = import(bytes, r.mode);
+    ASSERT_TRUE(out.ok) << r.mode << ": " << out.message;
+    EXPECT_EQ(out.documents, r.count) << r.mode;
+    for (int d = 0; d < r.count; ++d) {
+      EXPECT_TRUE(header(number(r.first + d))) << number(r.first + d);
+      EXPECT_EQ(rowsOf(number(r.first + d)), "240003:1 240003:2 240003:3 ") << number(r.first + d);
+    }
+  }
+  const packages::ImportOutcome again = import(text({.nr = "000619"}));
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.message, "Document EXISTENT: FACT 000619");
 }
 
 TEST_F(ExitImport, ByDocumentKeepsTheGoodOnesByPackageNone) {
@@ -214,6 +279,76 @@ TEST_F(ExitImport, ValidationJoinsTheImportsTransaction) {
                      table::SeekMode::Exact)
                   .ok());
   EXPECT_DOUBLE_EQ(field("lotm", "IESIRI").num(), 3);
+}
+
+// Whole imports under random damage. A good package of three invoices is
+// damaged by a seeded generator (bytes changed to separators, line ends,
+// digits or letters, ranges cut out, lines doubled, the file cut short) and
+// imported, by document or as one package. Refused or accepted, no row is
+// left without its header, a refused package adds nothing, and every index
+// of the invoices, their rows and the lots holds one key per record.
+TEST_F(ExitImport, RandomlyDamagedPackagesLeaveOnlyWholeDocuments) {
+  lots(1000, 0);
+  std::mt19937 rng(57);
+  auto below = [&rng](std::size_t n) {
+    return static_cast<std::size_t>(rng() % std::max<std::size_t>(n, 1));
+  };
+  auto damaged = [&](std::string b) {
+    static const char kBytes[] = "|\r\n0123456789.-ExZ ";
+    for (int k = 1 + static_cast<int>(below(4)); k > 0 && !b.empty(); --k) {
+      switch (below(4)) {
+        case 0:
+          b[below(b.size())] = kBytes[below(sizeof kBytes - 1)];
+          break;
+        case 1: {
+          const std::size_t at = below(b.size());
+          b.erase(at, 1 + below(12));
+          break;
+        }
+        case 2: {
+          const std::size_t at = b.find("\r\n", below(b.size()));
+          if (at != std::string::npos) b.insert(at + 2, b.substr(0, b.find("\r\n") + 2));
+          break;
+        }
+        default:
+          b.resize(below(b.size()));
+      }
+    }
+    return b;
+  };
+  auto live = [&](const char* alias) {
+    EXPECT_TRUE(h_UseAlias(ws->rt, {alias}));
+    table::Table& t = ws->t(alias);
+    std::vector<std::string> keys;
+    for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+      if (!t.deleted())
+        keys.push_back(t.get(t.fieldPos("TIP")).str() + t.get(t.fieldPos("NRFAC")).str());
+    return keys;
+  };
+  const int runs = std::getenv("QV_CI") ? 16 : 80;
+  for (int run = 0; run < runs; ++run) {
+    std::string good;
+    for (int d = 0; d < 3; ++d) {
+      char nr[8];
+      std::snprintf(nr, sizeof nr, "%06d", 800 + run * 3 + d);
+      for (const char* qty : {"1", "2"}) good += text({.nr = nr, .qty = qty});
+    }
+    const std::vector<std::string> before = live("fac");
+    const char* mode = run % 2 ? "P" : "D";
+    const packages::ImportOutcome out = import(damaged(good), mode);
+    const std::vector<std::string> headers = live("fac");
+    for (const std::string& row : live("facr"))
+      EXPECT_NE(std::find(headers.begin(), headers.end(), row), headers.end())
+          << "run " << run << ": a row without its header " << row;
+    if (!out.ok && std::string(mode) == "P") {
+      EXPECT_EQ(headers, before) << "run " << run << ": " << out.message;
+    }
+    for (const char* alias : {"fac", "facr", "lotm"}) {
+      ASSERT_TRUE(h_UseAlias(ws->rt, {alias}));
+      const Status st = ws->t(alias).verifyIndexes();
+      EXPECT_TRUE(st.ok()) << "run " << run << " " << alias << ": " << st.toString();
+    }
+  }
 }
 
 // A package whose file is missing is refused with the file's name; the

@@ -31,10 +31,11 @@ class ItemRow {
   std::optional<Value> take(const char* pacField, const char* field) {
     if (!refusal.empty()) return std::nullopt;
     int pos = t_.fieldPos(field);
-    std::optional<Value> v = packages::checkedValue(t_.fields()[static_cast<std::size_t>(pos - 1)],
-                                                    packages::readField(rt_, pacField));
+    const Value given = packages::readField(rt_, pacField);
+    std::optional<Value> v =
+        packages::checkedValue(t_.fields()[static_cast<std::size_t>(pos - 1)], given);
     if (!v) {
-      refuse(packages::badValueMessage(pacField));
+      refuse(packages::badValueMessage(pacField, given));
       return std::nullopt;
     }
     rt_.setVar(def_.var(field), *v);
@@ -45,7 +46,7 @@ class ItemRow {
     Value raw = packages::readField(rt_, pacField);
     if (!refusal.empty()) return std::nullopt;
     if (!raw.isNil() && !raw.isText()) {
-      refuse(packages::badValueMessage(pacField));
+      refuse(packages::badValueMessage(pacField, raw));
       return std::nullopt;
     }
     packages::writeField(rt_, pacField, Value::chr(upperTrimmed(raw.str())));

@@ -5,6 +5,7 @@
 
 #include "core/access.h"
 #include "entity/record/buffer.h"
+#include "entity/record/filter_off.h"
 #include "entity/record/record_protocol.h"
 #include "entity/record/texts.h"
 #include "entity/screen_parts.h"
@@ -92,10 +93,9 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
   rt.declarePrivate("XR_LOPTVA", Value::array());
   const Value journal = rt.getVar("X_JUR");
   const std::string jur = journal.isText() ? journal.str() : "MR";
-  // The filter is off while the receipt is added.
-  const std::function<bool()> filter = t->filter();
-  const std::string filterText = t->filterText();
-  t->clearFilter();
+  // The filter is off while the receipt is added, and back however the add
+  // ends (an error of the type's script unwinds through here).
+  rundata::FilterOff filterOff(*t);
   std::uint32_t added = 0;
   std::optional<Value> chosen =
       callOptional(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(jur)});
@@ -123,7 +123,6 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
       if (t->goTo(added).ok() && entity::readBuffer(rt, def)) validationMenu(rt, false);
     }
   }
-  if (filter) t->setFilter(filter, filterText);
   if (added) (void)t->goTo(added);
   return added;
 }

@@ -85,10 +85,10 @@ TEST_F(ReceiptImport, RefusedDocumentsLeaveNothing) {
       {"existing number", line(testing::kInternal),
        std::string("Receptie existenta: ") + testing::kInternal + " !"},
       {"impossible date", line("240010", "01", "CALC01", "1190", "MR", "0001", "20240231"),
-       "Valoare incorecta in campul JRNDATA !"},
+       "Valoare incorecta in campul JRNDATA: 20240231 ! (linia 1)"},
       {"quantity overflowing",
        line("240010", "01", "CALC01", "1190", "MR", "0001", "20240305", "1234567890123"),
-       "Valoare incorecta in campul CANT !"},
+       "Valoare incorecta in campul CANT: 1234567890123 ! (linia 1)"},
       {"unknown item", line("240010", "01", "NIMIC"), "Articolul NIMIC nu exista in nomenclator !"},
       {"file cut mid-line", line("240010").substr(0, 30), ""},
   };

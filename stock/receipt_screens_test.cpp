@@ -217,6 +217,51 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
   EXPECT_EQ(ws->field("tran", "STARE").str(), "V  ");
 }
 
+// A run-time error inside a command of the browse (a print function, the
+// type's validation script) shows its message and leaves the user in the
+// browse: the keys after it still reach the browse, which Esc leaves.
+TEST_F(ReceiptScreens, AnErrorInACommandStaysInTheBrowse) {
+  ws->rt.registry().addCallable(
+      "TRAN_MODEL", [](Runtime& rt, Args&) { return rt.eval("XR_NEDECLARAT + 1", Reach::Script); });
+  std::vector<std::string> told;
+  ws->rt.registry().addCallable("H_MESERR", [&told](Runtime&, Args& a) {
+    told.push_back(a[0].str());
+    return Value::chr("");
+  });
+  auto toldOf = [&told](const std::string& name) {
+    return std::any_of(told.begin(), told.end(),
+                       [&](const std::string& t) { return t.find(name) != std::string::npos; });
+  };
+  keys().keys({key::Enter, key::alt('L'), key::alt('L'), key::Esc});
+  EXPECT_TRUE(run("OP_TRAN()").logical());
+  EXPECT_EQ(std::count_if(
+                told.begin(), told.end(),
+                [](const std::string& t) { return t.find("XR_NEDECLARAT") != std::string::npos; }),
+            2);
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+
+  // The validation script of the type refers to a variable nobody declared:
+  // "Validare finala" tells it, the receipt stays open and whole.
+  setSection("VALIDARE", "#INCEPUT\r\n    #DACA XR_CANTX<=0\r\n        #ABANDON\r\n");
+  keys().keys({key::Enter, key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter,
+               key::Enter, key::Enter, key::Enter});
+  keys().type("01");
+  keys().keys({key::Enter, key::Enter});
+  keys().type("0001");
+  keys().keys({key::Enter});
+  keys().type("F");
+  keys().type("77");
+  keys().keys({key::Enter});
+  keys().type("10032024");
+  keys().keys(
+      {key::Tab, key::Esc, key::Esc, key::Enter, key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN()").logical());
+  EXPECT_TRUE(toldOf("XR_CANTX"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(ws->at("240004"));
+  EXPECT_EQ(ws->field("tran", "STARE").str(), "   ");
+}
+
 TEST_F(ReceiptScreens, TheHeaderTheFreeTextAndTheLotsAreOneMultiWindow) {
   // The internal type shows the free text ("x").
   setSection("MACHETA", "CHcx");

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/value/date.h"
@@ -64,6 +65,23 @@ std::string badValueMessage(std::string_view field) {
   return "Valoare incorecta in campul " + std::string(field) + " !";
 }
 
+std::string quotedValue(const Value& given) {
+  std::string text;
+  if (given.isText()) {
+    text = given.str();
+  } else if (given.isNum()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", given.num());
+    text = buf;
+  }
+  if (text.size() > kQuotedWidth) return text.substr(0, kQuotedWidth) + "...";
+  return text;
+}
+
+std::string badValueMessage(std::string_view field, const Value& given) {
+  return "Valoare incorecta in campul " + std::string(field) + ": " + quotedValue(given) + " !";
+}
+
 std::optional<Value> checkedValue(const table::FieldDesc& f, const Value& v) {
   switch (f.type) {
     case 'C':
@@ -111,9 +129,9 @@ std::string putChecked(table::Table& t, std::string_view field, const Value& v) 
   int pos = t.fieldPos(std::string(field));
   if (!pos) return "";
   std::optional<Value> ok = checkedValue(t.fields()[static_cast<std::size_t>(pos - 1)], v);
-  if (!ok) return badValueMessage(field);
+  if (!ok) return badValueMessage(field, v);
   Status st = t.put(pos, *ok);
-  return st.ok() ? std::string() : badValueMessage(field);
+  return st.ok() ? std::string() : badValueMessage(field, v);
 }
 
 }  // namespace qv::packages

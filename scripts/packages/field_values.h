@@ -28,6 +28,12 @@ namespace qv::packages {
 
 // "Valoare incorecta in campul " + field + " !"
 std::string badValueMessage(std::string_view field);
+// The same quoting the value given: "Valoare incorecta in campul " + field +
+// ": " + its first kQuotedWidth characters (+ "..." when longer) + " !". A
+// package line of megabytes never reaches a message or a log whole.
+inline constexpr std::size_t kQuotedWidth = 80;
+std::string badValueMessage(std::string_view field, const Value& given);
+std::string quotedValue(const Value& given);
 
 // The value as the field takes it, or nullopt when it does not fit the rules.
 std::optional<Value> checkedValue(const table::FieldDesc& f, const Value& v);

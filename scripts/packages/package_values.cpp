@@ -19,9 +19,10 @@ const table::FieldDesc& tableField(table::Table& t, const char* field) {
 Value packageValue(Runtime& rt, table::Table& t, const char* field, const char* pacField,
                    std::string* why) {
   if (!why->empty()) return Value();
-  std::optional<Value> v = checkedValue(tableField(t, field), readField(rt, pacField));
+  const Value given = readField(rt, pacField);
+  std::optional<Value> v = checkedValue(tableField(t, field), given);
   if (!v) {
-    *why = badValueMessage(pacField);
+    *why = badValueMessage(pacField, given);
     return Value();
   }
   return *v;
@@ -34,7 +35,7 @@ std::string packageCode(Runtime& rt, table::Table& t, const char* field, const c
   const std::size_t width = static_cast<std::size_t>(tableField(t, field).width);
   std::string c = raw.isText() ? upperTrimmed(raw.str()) : std::string();
   if ((!raw.isNil() && !raw.isText()) || c.size() > width) {
-    *why = badValueMessage(pacField);
+    *why = badValueMessage(pacField, raw);
     return "";
   }
   return padRight(c, width);

@@ -103,6 +103,20 @@ TEST(PackageValues, OutsideValuesAreCheckedNeverCut) {
     }
   }
   EXPECT_EQ(badValueMessage("PUVIN"), "Valoare incorecta in campul PUVIN !");
+  // The value given, quoted by its first 80 characters at most.
+  const struct {
+    Value given;
+    std::string message;
+  } quoted[] = {
+      {Value::chr("12a"), "Valoare incorecta in campul PUVIN: 12a !"},
+      {Value::num(1e20), "Valoare incorecta in campul PUVIN: 1e+20 !"},
+      {Value::chr(std::string(80, 'x')),
+       "Valoare incorecta in campul PUVIN: " + std::string(80, 'x') + " !"},
+      {Value::chr(std::string(20 << 20, 'x')),
+       "Valoare incorecta in campul PUVIN: " + std::string(80, 'x') + "... !"},
+      {Value(), "Valoare incorecta in campul PUVIN:  !"},
+  };
+  for (const auto& q : quoted) EXPECT_EQ(badValueMessage("PUVIN", q.given), q.message);
 }
 
 // ---- The exporter -----------------------------------------------------------------
@@ -256,16 +270,19 @@ TEST_F(ItemImport, DamagedPackagesAreRefusedWholeWithTheirMessage) {
   };
   const std::vector<Case> cases = {
       {"name too long", "B1|" + std::string(31, 'x') + "||BUC|1|AS|||0\r\n",
-       "Valoare incorecta in campul DENUM !"},
+       "Valoare incorecta in campul DENUM: " + std::string(31, 'x') + " ! (linia 1)"},
       {"price overflowing", "B1|x||BUC|1234567890123|AS|||0\r\n",
-       "Valoare incorecta in campul PUVIN !"},
-      {"price mistyped", "B1|x||BUC|12,5|AS|||0\r\n", "Valoare incorecta in campul PUVIN !"},
-      {"duty mistyped", "B1|x||BUC|1|AS|||abc\r\n", "Valoare incorecta in campul VAMA !"},
+       "Valoare incorecta in campul PUVIN: 1234567890123 ! (linia 1)"},
+      {"price mistyped", "B1|x||BUC|12,5|AS|||0\r\n",
+       "Valoare incorecta in campul PUVIN: 12,5 ! (linia 1)"},
+      {"duty mistyped", "B1|x||BUC|1|AS|||abc\r\n",
+       "Valoare incorecta in campul VAMA: abc ! (linia 1)"},
       {"code too long", "B1234567890123456|x||BUC|1|AS|||0\r\n",
-       "Valoare incorecta in campul COD !"},
+       "Valoare incorecta in campul COD: B1234567890123456 ! (linia 1)"},
       {"empty code", " |x||BUC|1|AS|||0\r\n", "Cod vid !"},
       {"existing code, any case", "calc01|x||BUC|1|AS|||0\r\n", "Articol existent: CALC01"},
-      {"unknown group", "B1|x|NUEXIST|BUC|1|AS|||0\r\n", "Valoare incorecta in campul GRUPA !"},
+      {"unknown group", "B1|x|NUEXIST|BUC|1|AS|||0\r\n",
+       "Valoare incorecta in campul GRUPA: NUEXIST ! (linia 1)"},
       {"group not exact", "B1|x|MAR|BUC|1|AS|||0\r\n", "Grupa inexistenta: MAR"},
       {"unit not exact", "B1|x||BU|1|AS|||0\r\n", "Unitate de masura inexistenta: BU"},
       {"unknown VAT type", "B1|x||BUC|1|ZZ|||0\r\n", "Pozitia TVA inexistenta: ZZ"},
