@@ -1,0 +1,251 @@
+// The sweep's walk over a program's menus (see menu_walk.h).
+//
+// From the main bar, each command's pull-down and each of its entries is
+// opened with Enter; a pull-down or a bar that opens (a browse's own bar) is
+// walked the same way, a few levels deep; every other window is left with
+// Esc until the menu the entry was chosen from is on top again, and the
+// screen is then compared with the one before Enter. Every screen the run
+// waits on is checked (screen_checks.h). A run that ends or stops answering
+// is started again and the walk goes on with the next entry.
+#include "tools/sweep/menu_walk.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/term/keys.h"
+#include "tools/sweep/screen_checks.h"
+#include "ui/menu/menu.h"
+
+namespace qv::sweep {
+namespace {
+
+// Entries the walk never opens: they end the run or leave the browse it
+// walks, which Esc does anyway.
+bool skipped(const std::string& text) {
+  for (const char* s : {"Terminare", "Esc-", "Iesire"})
+    if (text.find(s) != std::string::npos) return true;
+  return false;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  std::size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? "" : s.substr(i);
+}
+
+// What tells a menu window again after it was made anew (a main pull-down
+// is drawn afresh when the run comes back to it): kind, place, title and
+// entries.
+std::string signature(const ui::WindowRef& w) {
+  if (!w) return "";
+  std::string s = w->flags + "|" + std::to_string(w->top) + "," + std::to_string(w->left) + "," +
+                  std::to_string(w->bottom) + "," + std::to_string(w->right) + "|" +
+                  w->title.value_or("");
+  if (auto* items = ui::pullDownItems(*w))
+    for (const ui::PCmd& it : *items) s += "|" + it.text;
+  return s;
+}
+
+// The walk lost its way (the run ended or Esc did not lead back).
+struct Lost {};
+
+class Walker {
+ public:
+  Walker(Program p, std::string dir, int rows, int cols)
+      : program_(p), dir_(std::move(dir)), rows_(rows), cols_(cols) {}
+
+  void walk() {
+    if (!restart()) return;
+    ui::WindowRef bar = mainBar();
+    if (!bar) {
+      report("", "no main menu bar on top after the start", 0, 0);
+      return;
+    }
+    int commands = 0;
+    while (ui::menuBarItems(*bar, commands + 1)) ++commands;
+    for (int n = 1; n <= commands; ++n) {
+      std::vector<ui::PCmd> items = *ui::menuBarItems(*bar, n);
+      for (std::size_t i = 1; i <= items.size(); ++i) {
+        const ui::PCmd& it = items[i - 1];
+        if (ui::isSeparator(it) || skipped(it.text)) continue;
+        std::string path = "/" + trimmed(it.text);
+        try {
+          bar = mainBar();
+          if (!bar || !toMainEntry(bar, n, static_cast<int>(i))) {
+            report(path, "the entry could not be reached", 0, 0);
+            throw Lost{};
+          }
+          path = "/" + commandText(n) + path;
+          enter(top(), path, 1);
+        } catch (const Lost&) {
+          if (!restart() || !(bar = mainBar())) return;
+        }
+      }
+    }
+  }
+
+  const std::vector<std::string>& findings() const { return findings_; }
+
+ private:
+  bool restart() {
+    if (session_) retired_.push_back(std::move(session_));
+    session_ = std::make_unique<ProgramSession>(program_, dir_, rows_, cols_);
+    if (!session_->start()) {
+      report("", "the run did not start: " + session_->endText(), 0, 0);
+      return false;
+    }
+    return true;
+  }
+  ui::WindowRef top() {
+    std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
+    return ws.empty() ? nullptr : ws.back();
+  }
+  // The main bar: the last bar drawn (its first pull-down may be open).
+  ui::WindowRef mainBar() {
+    std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
+    for (auto it = ws.rbegin(); it != ws.rend(); ++it)
+      if ((*it)->has('b')) return *it;
+    return nullptr;
+  }
+  std::string commandText(int n) {
+    // The main bar's command texts are not kept outside its state; the
+    // path names the command by its number when the text is unknown.
+    return "bara " + std::to_string(n);
+  }
+  void report(const std::string& path, const std::string& what, int row, int col) {
+    std::string line = std::string(programName(program_)) + " " + std::to_string(cols_) + "x" +
+                       std::to_string(rows_) + " " + (path.empty() ? "/" : path) + ": " + what +
+                       " (row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
+                       ")";
+    if (seen_.insert(line).second) findings_.push_back(line);
+  }
+  // Checks the screen the run waits on now.
+  void check(const std::string& path) {
+    auto& t = session_->tk().term();
+    for (const Finding& f :
+         checkScreen(session_->cells(), boxesOf(session_->tk()), {t.row(), t.col(), t.shape() != 0}))
+      report(path, f.what, f.row, f.col);
+  }
+  void press(int key, const std::string& path) {
+    if (!session_->press(key)) {
+      report(path, "the run is over: " + session_->endText(), 0, 0);
+      throw Lost{};
+    }
+    check(path);
+  }
+  // The main bar on command n with item i of its pull-down highlighted.
+  bool toMainEntry(ui::WindowRef bar, int n, int i) {
+    for (int k = 0; k < 40 && ui::menuBarChoice(*bar).first != n; ++k) press(key::Right, "");
+    ui::WindowRef pd = top();
+    if (!pd || !ui::pullDownItems(*pd)) return false;
+    for (int k = 0; k < 60 && ui::pullDownItem(*pd) != i; ++k) press(key::Down, "");
+    return ui::pullDownItem(*pd) == i && top() == pd;
+  }
+  // Enter on the highlighted entry of `home`, the walk of what opens, Esc
+  // back to `home` and the screen compared.
+  void enter(const ui::WindowRef& home, const std::string& path, int depth) {
+    if (std::getenv("QV_SWEEP_TRACE")) std::printf("enter %s\n", path.c_str());
+    term::CellBuffer before = session_->cells();
+    const std::string back = signature(home);
+    std::set<std::string> walked;
+    for (const ui::WindowRef& w : session_->tk().drawnWindows()) walked.insert(signature(w));
+    press(key::Enter, path);
+    for (int k = 0; k < 12; ++k) {
+      if (signature(top()) == back) break;
+      // A menu that opened (a pull-down on top, or the bar heading a browse)
+      // is walked once.
+      if (depth < 3)
+        for (const ui::WindowRef& w : session_->tk().drawnWindows())
+          if ((ui::pullDownItems(*w) ? w == top() : w->has('b')) &&
+              walked.insert(signature(w)).second) {
+            if (ui::pullDownItems(*w))
+              walkPullDown(w, path, depth + 1);
+            else
+              walkBar(w, path, depth + 1);
+            break;
+          }
+      if (signature(top()) == back) break;
+      press(key::Esc, path);
+    }
+    if (signature(top()) != back) {
+      report(path, "Esc does not lead back to the menu", 0, 0);
+      throw Lost{};
+    }
+    for (const Finding& f : compareScreens(before, session_->cells()))
+      report(path, f.what, f.row, f.col);
+  }
+  void walkPullDown(ui::WindowRef pd, const std::string& path, int depth) {
+    std::vector<ui::PCmd> items = *ui::pullDownItems(*pd);
+    for (std::size_t i = 1; i <= items.size(); ++i) {
+      const ui::PCmd& it = items[i - 1];
+      if (ui::isSeparator(it) || skipped(it.text)) continue;
+      std::string p = path + "/" + trimmed(it.text);
+      for (int k = 0; k < 60 && top() == pd && ui::pullDownItem(*pd) != static_cast<int>(i); ++k)
+        press(key::Down, p);
+      if (top() != pd || ui::pullDownItem(*pd) != static_cast<int>(i)) return;
+      enter(pd, p, depth);
+      pd = top();
+    }
+  }
+  // A browse's bar: it takes the keys while the browse is drawn above it.
+  void walkBar(ui::WindowRef bar, const std::string& path, int depth) {
+    const ui::WindowRef face = top();
+    for (int n = 1; ui::menuBarItems(*bar, n); ++n) {
+      for (int k = 0; k < 40 && top() == face && ui::menuBarChoice(*bar).first != n; ++k)
+        press(key::Right, path);
+      if (top() != face || ui::menuBarChoice(*bar).first != n) return;
+      enter(face, path + "/bara " + std::to_string(n), depth);
+      if (signature(top()) != signature(face)) return;
+    }
+  }
+
+  Program program_;
+  std::string dir_;
+  int rows_, cols_;
+  std::unique_ptr<ProgramSession> session_;
+  std::vector<std::unique_ptr<ProgramSession>> retired_;
+  std::vector<std::string> findings_;
+  std::set<std::string> seen_;
+};
+
+}  // namespace
+
+std::map<std::string, std::string> readKnown(const std::string& file) {
+  std::map<std::string, std::string> known;
+  std::ifstream in(file);
+  std::string line, reason;
+  while (std::getline(in, line)) {
+    if (line.rfind("# ", 0) == 0)
+      reason = line.substr(2);
+    else if (!line.empty() && line[0] != '#')
+      known[line] = reason;
+  }
+  return known;
+}
+
+int sweepProgram(Program p, const std::string& dir, int rows, int cols,
+                 const std::string& knownFile) {
+  Walker w(p, dir, rows, cols);
+  w.walk();
+  std::map<std::string, std::string> known = readKnown(knownFile);
+  int fresh = 0, old = 0;
+  for (const std::string& f : w.findings()) {
+    auto it = known.find(f);
+    if (it == known.end()) {
+      ++fresh;
+      std::printf("%s\n", f.c_str());
+    } else {
+      ++old;
+      std::printf("%s [known: %s]\n", f.c_str(), it->second.c_str());
+    }
+  }
+  std::printf("%d findings (%d known)\n", fresh + old, old);
+  return fresh == 0 ? 0 : 1;
+}
+
+}  // namespace qv::sweep

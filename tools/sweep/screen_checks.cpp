@@ -1,0 +1,137 @@
+// The sweep's checks of one screen (see screen_checks.h).
+#include "tools/sweep/screen_checks.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cstdint>
+
+namespace qv::sweep {
+namespace {
+
+// Code page 852 box characters: edges, corners, tees and crossings.
+bool boxChar(std::uint8_t c) {
+  return (c >= 0xB3 && c <= 0xB4) || (c >= 0xB9 && c <= 0xBC) || (c >= 0xBF && c <= 0xC5) ||
+         (c >= 0xC8 && c <= 0xCE) || c == 0xD9 || c == 0xDA;
+}
+
+// What a side edge may also show: a scroll bar's shades and block, its
+// arrows and thumb.
+bool edgeMark(std::uint8_t c) {
+  return boxChar(c) || (c >= 0xB0 && c <= 0xB2) || c == 0xDB || c == 0xDC || c == 0xDF ||
+         c == 0xFE || c == 0x18 || c == 0x19 || c == 0x1E || c == 0x1F || c == 0x10 || c == 0x11;
+}
+
+bool letter(std::uint8_t c) {
+  return std::isalnum(c) != 0 || c >= 0x80;
+}
+
+bool inside(const Box& b, int r, int c) {
+  return r >= b.top && r <= b.bottom && c >= b.left && c <= b.right;
+}
+
+// Whether a window above box i covers the cell.
+bool covered(const std::vector<Box>& boxes, std::size_t i, int r, int c) {
+  for (std::size_t j = i + 1; j < boxes.size(); ++j)
+    if (boxes[j].shown && inside(boxes[j], r, c)) return true;
+  return false;
+}
+
+// A framed window none of whose uncovered corners shows a box character is
+// not on the screen (a pull-down hidden while the entry it opened runs, or
+// a frame of blanks): its lines are not checked and it covers nothing.
+void markShown(const term::CellBuffer& cells, std::vector<Box>& boxes) {
+  for (std::size_t i = boxes.size(); i-- > 0;) {
+    Box& b = boxes[i];
+    if (!b.framed) continue;
+    bool any = false, open = false;
+    for (int r : {b.top, b.bottom})
+      for (int c : {b.left, b.right})
+        if (!covered(boxes, i, r, c)) {
+          open = true;
+          any = any || boxChar(cells.at(r, c).ch);
+        }
+    b.shown = any || !open;
+  }
+}
+
+void frameOf(const term::CellBuffer& cells, const std::vector<Box>& boxes, std::size_t i,
+             std::vector<Finding>& out) {
+  const Box& b = boxes[i];
+  auto ch = [&](int r, int c) { return cells.at(r, c).ch; };
+  const int corners[4][2] = {
+      {b.top, b.left}, {b.top, b.right}, {b.bottom, b.left}, {b.bottom, b.right}};
+  for (const auto& k : corners)
+    if (!covered(boxes, i, k[0], k[1]) && !boxChar(ch(k[0], k[1]))) {
+      out.push_back({"frame corner missing", k[0], k[1]});
+      return;
+    }
+  for (int r = b.top + 1; r < b.bottom; ++r)
+    for (int c : {b.left, b.right})
+      if (!covered(boxes, i, r, c) && !edgeMark(ch(r, c))) {
+        out.push_back({c == b.left ? "left border broken" : "right border broken", r, c});
+        return;
+      }
+}
+
+}  // namespace
+
+std::vector<Box> boxesOf(const ui::Toolkit& tk) {
+  std::vector<Box> out;
+  for (const ui::WindowRef& w : tk.drawnWindows())
+    out.push_back({w->top, w->left, w->bottom, w->right, w->framed(), w->title.value_or("")});
+  return out;
+}
+
+std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box> boxes,
+                                 const Cursor& cursor) {
+  std::vector<Finding> out;
+  markShown(cells, boxes);
+  const int lastRow = cells.rows() - 1, lastCol = cells.cols() - 1;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Box& b = boxes[i];
+    if (b.top < 0 || b.left < 0 || b.bottom > lastRow || b.right > lastCol) {
+      int r = b.bottom > lastRow ? lastRow : b.top, c = b.right > lastCol ? lastCol : b.left;
+      out.push_back({"window outside the screen", r, c});
+      continue;
+    }
+    // The last row is the status line: a window that reaches it hides it.
+    if (b.bottom == lastRow && b.top > 0) out.push_back({"window over the status line", b.bottom, b.left});
+    if (!b.shown || !b.framed || b.bottom - b.top < 2 || b.right - b.left < 2) continue;
+    frameOf(cells, boxes, i, out);
+    // Text pressed against the right edge in a window narrower than the
+    // screen: a line cut where the window had room to be wider.
+    if (b.right - b.left + 1 < cells.cols())
+      for (int r = b.top + 1; r < b.bottom; ++r)
+        if (!covered(boxes, i, r, b.right - 1) && letter(cells.at(r, b.right - 1).ch) &&
+            letter(cells.at(r, b.right - 2).ch) && letter(cells.at(r, b.right - 3).ch)) {
+          out.push_back({"text cut at the right border", r, b.right - 1});
+          break;
+        }
+  }
+  while (!boxes.empty() && !boxes.back().shown) boxes.pop_back();
+  if (cursor.shown && !boxes.empty()) {
+    const Box& top = boxes.back();
+    // A question of the status line ("... ? [D,N]:") waits on the last row.
+    std::string status = cells.rowText(lastRow).substr(0, static_cast<std::size_t>(std::max(cursor.col, 0)));
+    bool statusQuestion = cursor.row == lastRow && status.find('?') != std::string::npos;
+    if (!statusQuestion && (!inside(top, cursor.row, cursor.col) || cursor.row == lastRow))
+      out.push_back({"field or question outside its window", cursor.row, cursor.col});
+  }
+  return out;
+}
+
+std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::CellBuffer& after) {
+  if (before.rows() != after.rows() || before.cols() != after.cols())
+    return {{"screen size changed", 0, 0}};
+  int count = 0, row = 0, col = 0;
+  for (int r = 0; r < before.rows(); ++r)
+    for (int c = 0; c < before.cols(); ++c)
+      if (!(before.at(r, c) == after.at(r, c)) && count++ == 0) {
+        row = r;
+        col = c;
+      }
+  if (count == 0) return {};
+  return {{"after Esc " + std::to_string(count) + " cells differ", row, col}};
+}
+
+}  // namespace qv::sweep
