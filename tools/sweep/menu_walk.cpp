@@ -63,7 +63,7 @@ class Walker {
     if (!restart()) return;
     ui::WindowRef bar = mainBar();
     if (!bar) {
-      report("", "no main menu bar on top after the start", 0, 0);
+      report("", "no main menu bar after the start", 0, 0);
       return;
     }
     int commands = 0;
@@ -73,15 +73,15 @@ class Walker {
       for (std::size_t i = 1; i <= items.size(); ++i) {
         const ui::PCmd& it = items[i - 1];
         if (ui::isSeparator(it) || skipped(it.text)) continue;
-        std::string path = "/" + trimmed(it.text);
+        std::string path = "/" + std::to_string(n) + "/" + trimmed(it.text);
         try {
           bar = mainBar();
           if (!bar || !toMainEntry(bar, n, static_cast<int>(i))) {
             report(path, "the entry could not be reached", 0, 0);
             throw Lost{};
           }
-          path = "/" + commandText(n) + path;
-          enter(top(), path, 1);
+          path = "/" + highlighted(*bar) + "/" + trimmed(it.text);
+          enter(path, 1);
         } catch (const Lost&) {
           if (!restart() || !(bar = mainBar())) return;
         }
@@ -101,10 +101,7 @@ class Walker {
     }
     return true;
   }
-  ui::WindowRef top() {
-    std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
-    return ws.empty() ? nullptr : ws.back();
-  }
+  ui::WindowRef active() { return session_->tk().activeWindow(); }
   // The main bar: the last bar drawn (its first pull-down may be open).
   ui::WindowRef mainBar() {
     std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
@@ -112,17 +109,34 @@ class Walker {
       if ((*it)->has('b')) return *it;
     return nullptr;
   }
-  std::string commandText(int n) {
-    // The main bar's command texts are not kept outside its state; the
-    // path names the command by its number when the text is unknown.
-    return "bara " + std::to_string(n);
+  // The caption of a bar's highlighted command, read from its row: the
+  // cells in another colour than most of the row.
+  std::string highlighted(const ui::Window& bar) {
+    term::CellBuffer b = session_->cells();
+    int row = bar.bottom - 1;
+    std::map<int, int> count;
+    for (int c = bar.left + 1; c < bar.right; ++c) ++count[b.at(row, c).attr];
+    int usual = 0, most = -1;
+    for (auto [attr, n] : count)
+      if (n > most) most = n, usual = attr;
+    std::string text;
+    for (int c = bar.left + 1; c < bar.right; ++c)
+      if (b.at(row, c).attr != usual) text += static_cast<char>(b.at(row, c).ch);
+    return trimmed(text);
   }
   void report(const std::string& path, const std::string& what, int row, int col) {
     std::string line = std::string(programName(program_)) + " " + std::to_string(cols_) + "x" +
                        std::to_string(rows_) + " " + (path.empty() ? "/" : path) + ": " + what +
                        " (row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
                        ")";
-    if (seen_.insert(line).second) findings_.push_back(line);
+    if (!seen_.insert(line).second) return;
+    findings_.push_back(line);
+    // QV_SWEEP_DUMP=1: the screen of each finding, for the one who mends it.
+    if (std::getenv("QV_SWEEP_DUMP") && session_ && !session_->over()) {
+      std::printf("%s\n", line.c_str());
+      term::CellBuffer b = session_->cells();
+      for (int r = 0; r < b.rows(); ++r) std::printf("%2d|%s|\n", r + 1, b.rowText(r).c_str());
+    }
   }
   // Checks the screen the run waits on now.
   void check(const std::string& path) {
@@ -139,68 +153,83 @@ class Walker {
     check(path);
   }
   // The main bar on command n with item i of its pull-down highlighted.
-  bool toMainEntry(ui::WindowRef bar, int n, int i) {
+  bool toMainEntry(const ui::WindowRef& bar, int n, int i) {
     for (int k = 0; k < 40 && ui::menuBarChoice(*bar).first != n; ++k) press(key::Right, "");
-    ui::WindowRef pd = top();
+    ui::WindowRef pd = active();
     if (!pd || !ui::pullDownItems(*pd)) return false;
     for (int k = 0; k < 60 && ui::pullDownItem(*pd) != i; ++k) press(key::Down, "");
-    return ui::pullDownItem(*pd) == i && top() == pd;
+    return ui::pullDownItem(*pd) == i && active() == pd;
   }
-  // Enter on the highlighted entry of `home`, the walk of what opens, Esc
-  // back to `home` and the screen compared.
-  void enter(const ui::WindowRef& home, const std::string& path, int depth) {
+  std::vector<std::string> signatures() {
+    std::vector<std::string> out;
+    for (const ui::WindowRef& w : session_->tk().drawnWindows()) out.push_back(signature(w));
+    return out;
+  }
+  // Enter on the highlighted entry of the menu taking keys now (a
+  // pull-down or a browse's bar), the walk of the menus that open, Esc
+  // until that menu takes keys again and the screen compared with before.
+  void enter(const std::string& path, int depth) {
     if (std::getenv("QV_SWEEP_TRACE")) std::printf("enter %s\n", path.c_str());
     term::CellBuffer before = session_->cells();
-    const std::string back = signature(home);
-    std::set<std::string> walked;
-    for (const ui::WindowRef& w : session_->tk().drawnWindows()) walked.insert(signature(w));
+    const std::string back = signature(active());
+    const std::vector<std::string> stack = signatures();
+    std::set<std::string> walked(stack.begin(), stack.end());
     press(key::Enter, path);
     for (int k = 0; k < 12; ++k) {
-      if (signature(top()) == back) break;
-      // A menu that opened (a pull-down on top, or the bar heading a browse)
-      // is walked once.
+      if (signature(active()) == back) break;
+      // A menu that opened (a pull-down taking keys, or the bar heading a
+      // browse) is walked once.
       if (depth < 3)
         for (const ui::WindowRef& w : session_->tk().drawnWindows())
-          if ((ui::pullDownItems(*w) ? w == top() : w->has('b')) &&
+          if ((ui::pullDownItems(*w) ? w == active() : w->has('b')) &&
               walked.insert(signature(w)).second) {
             if (ui::pullDownItems(*w))
-              walkPullDown(w, path, depth + 1);
+              walkPullDown(path, depth + 1);
             else
               walkBar(w, path, depth + 1);
             break;
           }
-      if (signature(top()) == back) break;
+      if (signature(active()) == back) break;
       press(key::Esc, path);
     }
-    if (signature(top()) != back) {
+    if (signature(active()) != back) {
       report(path, "Esc does not lead back to the menu", 0, 0);
       throw Lost{};
     }
-    for (const Finding& f : compareScreens(before, session_->cells()))
-      report(path, f.what, f.row, f.col);
+    // An entry that changed the windows on purpose (another window set of a
+    // browse) is not compared.
+    if (signatures() == stack)
+      for (const Finding& f : compareScreens(before, session_->cells()))
+        report(path, f.what, f.row, f.col);
   }
-  void walkPullDown(ui::WindowRef pd, const std::string& path, int depth) {
-    std::vector<ui::PCmd> items = *ui::pullDownItems(*pd);
+  // The pull-down taking keys now.
+  void walkPullDown(const std::string& path, int depth) {
+    const ui::WindowRef first = active();
+    const std::string self = signature(first);
+    std::vector<ui::PCmd> items = *ui::pullDownItems(*first);
     for (std::size_t i = 1; i <= items.size(); ++i) {
       const ui::PCmd& it = items[i - 1];
       if (ui::isSeparator(it) || skipped(it.text)) continue;
       std::string p = path + "/" + trimmed(it.text);
-      for (int k = 0; k < 60 && top() == pd && ui::pullDownItem(*pd) != static_cast<int>(i); ++k)
+      ui::WindowRef pd = active();
+      if (signature(pd) != self) return;
+      for (int k = 0; k < 60 && active() == pd && ui::pullDownItem(*pd) != static_cast<int>(i); ++k)
         press(key::Down, p);
-      if (top() != pd || ui::pullDownItem(*pd) != static_cast<int>(i)) return;
-      enter(pd, p, depth);
-      pd = top();
+      if (active() != pd || ui::pullDownItem(*pd) != static_cast<int>(i)) return;
+      enter(p, depth);
     }
   }
-  // A browse's bar: it takes the keys while the browse is drawn above it.
-  void walkBar(ui::WindowRef bar, const std::string& path, int depth) {
-    const ui::WindowRef face = top();
+  // A browse's bar: it takes the keys while the browse is drawn below it.
+  void walkBar(const ui::WindowRef& bar, const std::string& path, int depth) {
+    if (active() != bar) return;
     for (int n = 1; ui::menuBarItems(*bar, n); ++n) {
-      for (int k = 0; k < 40 && top() == face && ui::menuBarChoice(*bar).first != n; ++k)
+      for (int k = 0; k < 40 && active() == bar && ui::menuBarChoice(*bar).first != n; ++k)
         press(key::Right, path);
-      if (top() != face || ui::menuBarChoice(*bar).first != n) return;
-      enter(face, path + "/bara " + std::to_string(n), depth);
-      if (signature(top()) != signature(face)) return;
+      if (active() != bar || ui::menuBarChoice(*bar).first != n) return;
+      std::string caption = highlighted(*bar);
+      if (skipped(caption)) continue;
+      enter(path + "/" + caption, depth);
+      if (active() != bar) return;
     }
   }
 

@@ -21,8 +21,9 @@ bool edgeMark(std::uint8_t c) {
          c == 0xFE || c == 0x18 || c == 0x19 || c == 0x1E || c == 0x1F || c == 0x10 || c == 0x11;
 }
 
+// A letter or digit, the Romanian letters of the code page included.
 bool letter(std::uint8_t c) {
-  return std::isalnum(c) != 0 || c >= 0x80;
+  return std::isalnum(c) != 0 || (c >= 0x80 && !edgeMark(c));
 }
 
 bool inside(const Box& b, int r, int c) {
@@ -73,6 +74,23 @@ void frameOf(const term::CellBuffer& cells, const std::vector<Box>& boxes, std::
       }
 }
 
+// A column line (a vertical bar) that meets a row line (a horizontal one)
+// with no tee where they meet: the heading or the totals row drawn a
+// column off from the rows between.
+void teesOf(const term::CellBuffer& cells, const std::vector<Box>& boxes, std::size_t i,
+            std::vector<Finding>& out) {
+  const Box& b = boxes[i];
+  for (int r = b.top + 1; r < b.bottom; ++r)
+    for (int c = b.left + 1; c < b.right; ++c) {
+      if (cells.at(r, c).ch != 0xB3 || covered(boxes, i, r, c)) continue;
+      for (int n : {r - 1, r + 1})
+        if (!covered(boxes, i, n, c) && cells.at(n, c).ch == 0xC4) {
+          out.push_back({"column line meets a row line without a tee", n, c});
+          return;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Box> boxesOf(const ui::Toolkit& tk) {
@@ -98,6 +116,7 @@ std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box>
     if (b.bottom == lastRow && b.top > 0) out.push_back({"window over the status line", b.bottom, b.left});
     if (!b.shown || !b.framed || b.bottom - b.top < 2 || b.right - b.left < 2) continue;
     frameOf(cells, boxes, i, out);
+    teesOf(cells, boxes, i, out);
     // Text pressed against the right edge in a window narrower than the
     // screen: a line cut where the window had room to be wider.
     if (b.right - b.left + 1 < cells.cols())
@@ -110,11 +129,13 @@ std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box>
   }
   while (!boxes.empty() && !boxes.back().shown) boxes.pop_back();
   if (cursor.shown && !boxes.empty()) {
+    // The status line is where the system's own questions and messages wait
+    // (" ... ? [D,N]:", "ESC apasat => Abandon"); anywhere else the cursor
+    // is in the window on top.
     const Box& top = boxes.back();
-    // A question of the status line ("... ? [D,N]:") waits on the last row.
-    std::string status = cells.rowText(lastRow).substr(0, static_cast<std::size_t>(std::max(cursor.col, 0)));
-    bool statusQuestion = cursor.row == lastRow && status.find('?') != std::string::npos;
-    if (!statusQuestion && (!inside(top, cursor.row, cursor.col) || cursor.row == lastRow))
+    bool onScreen = cursor.row >= 0 && cursor.row <= lastRow && cursor.col >= 0 && cursor.col <= lastCol;
+    bool status = cursor.row == lastRow && top.bottom < lastRow;
+    if (!onScreen || (!status && !inside(top, cursor.row, cursor.col)))
       out.push_back({"field or question outside its window", cursor.row, cursor.col});
   }
   return out;

@@ -24,7 +24,7 @@ struct Screen {
     window(5, 10, 12, 50);
   }
   void window(int top, int left, int bottom, int right) {
-    cells.box(top, left, bottom, right, ui::frames::kSingle, kAttr);
+    cells.box(top, left, bottom, right, std::string(ui::frames::kSingle) + " ", kAttr);
     cells.text(top + 1, left + 2, "Denumire:", kAttr);
     boxes.push_back({top, left, bottom, right, true, ""});
   }
@@ -39,10 +39,10 @@ struct Screen {
 TEST(ScreenChecks, WholeScreenHasNoFinding) {
   Screen s;
   s.window(8, 30, 14, 70);  // over the first, covering part of its frame
-  EXPECT_TRUE(s.whats({9, 40, true}).empty());
+  EXPECT_EQ(s.whats({9, 40, true}), std::vector<std::string>{});
   // A question of the status line waits on the last row.
   s.cells.text(24, 0, "Sigur ? [D/N]:", kAttr);
-  EXPECT_TRUE(s.whats({24, 15, true}).empty());
+  EXPECT_EQ(s.whats({24, 15, true}), std::vector<std::string>{});
 }
 
 TEST(ScreenChecks, PlantedFaultsAreFoundWhereTheyAre) {
