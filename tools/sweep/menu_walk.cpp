@@ -141,8 +141,8 @@ class Walker {
   // Checks the screen the run waits on now.
   void check(const std::string& path) {
     auto& t = session_->tk().term();
-    for (const Finding& f :
-         checkScreen(session_->cells(), boxesOf(session_->tk()), {t.row(), t.col(), t.shape() != 0}))
+    for (const Finding& f : checkScreen(session_->cells(), boxesOf(session_->tk()),
+                                        {t.row(), t.col(), t.shape() != 0}))
       report(path, f.what, f.row, f.col);
   }
   void press(int key, const std::string& path) {

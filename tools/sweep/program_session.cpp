@@ -66,15 +66,21 @@ class SweepBackend : public term::VirtualBackend {
 
 const char* programName(Program p) {
   switch (p) {
-    case Program::Operations: return "QBRANI";
-    case Program::Utility: return "QBRANU";
-    case Program::Operator: return "QBRANO";
+    case Program::Operations:
+      return "QBRANI";
+    case Program::Utility:
+      return "QBRANU";
+    case Program::Operator:
+      return "QBRANO";
   }
   return "?";
 }
 
 ProgramSession::ProgramSession(Program p, std::string dataDir, int rows, int cols)
-    : program_(p), dir_(std::move(dataDir)), rows_(rows), cols_(cols),
+    : program_(p),
+      dir_(std::move(dataDir)),
+      rows_(rows),
+      cols_(cols),
       sh_(std::make_shared<Shared>()) {}
 
 ProgramSession::~ProgramSession() {
@@ -99,7 +105,8 @@ void ProgramSession::run() {
     }
     auto [rt, tk] = operations::openProgram(*ed, std::move(backend));
     if (program_ == Program::Operator)
-      operator_edition::registerOperatorProgram(rt, static_cast<operator_edition::OperatorEdition&>(*ed));
+      operator_edition::registerOperatorProgram(
+          rt, static_cast<operator_edition::OperatorEdition&>(*ed));
     else
       operations::registerOperationsProgram(rt, *ed);
     if (program_ == Program::Utility) {

@@ -1,8 +1,8 @@
 // The sweep's checks of one screen (see screen_checks.h).
 #include "tools/sweep/screen_checks.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 namespace qv::sweep {
@@ -37,21 +37,22 @@ bool covered(const std::vector<Box>& boxes, std::size_t i, int r, int c) {
   return false;
 }
 
-// A framed window none of whose uncovered corners shows a box character is
-// not on the screen (a pull-down hidden while the entry it opened runs, or
+// A framed window at most one of whose uncovered corners shows a box
+// character is not on the screen (a pull-down hidden while the entry it opened runs, or
 // a frame of blanks): its lines are not checked and it covers nothing.
 void markShown(const term::CellBuffer& cells, std::vector<Box>& boxes) {
   for (std::size_t i = boxes.size(); i-- > 0;) {
     Box& b = boxes[i];
     if (!b.framed) continue;
-    bool any = false, open = false;
+    int open = 0, lines = 0;
     for (int r : {b.top, b.bottom})
       for (int c : {b.left, b.right})
         if (!covered(boxes, i, r, c)) {
-          open = true;
-          any = any || boxChar(cells.at(r, c).ch);
+          ++open;
+          lines += boxChar(cells.at(r, c).ch) ? 1 : 0;
         }
-    b.shown = any || !open;
+    // One corner may fall on another window's line by chance.
+    b.shown = lines >= std::min(open, 2);
   }
 }
 
@@ -113,7 +114,8 @@ std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box>
       continue;
     }
     // The last row is the status line: a window that reaches it hides it.
-    if (b.bottom == lastRow && b.top > 0) out.push_back({"window over the status line", b.bottom, b.left});
+    if (b.bottom == lastRow && b.top > 0)
+      out.push_back({"window over the status line", b.bottom, b.left});
     if (!b.shown || !b.framed || b.bottom - b.top < 2 || b.right - b.left < 2) continue;
     frameOf(cells, boxes, i, out);
     teesOf(cells, boxes, i, out);
@@ -133,7 +135,8 @@ std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box>
     // (" ... ? [D,N]:", "ESC apasat => Abandon"); anywhere else the cursor
     // is in the window on top.
     const Box& top = boxes.back();
-    bool onScreen = cursor.row >= 0 && cursor.row <= lastRow && cursor.col >= 0 && cursor.col <= lastCol;
+    bool onScreen =
+        cursor.row >= 0 && cursor.row <= lastRow && cursor.col >= 0 && cursor.col <= lastCol;
     bool status = cursor.row == lastRow && top.bottom < lastRow;
     if (!onScreen || (!status && !inside(top, cursor.row, cursor.col)))
       out.push_back({"field or question outside its window", cursor.row, cursor.col});

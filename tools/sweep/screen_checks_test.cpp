@@ -53,17 +53,31 @@ TEST(ScreenChecks, PlantedFaultsAreFoundWhereTheyAre) {
     const char* expected;
   } cases[] = {
       {"a line one column too wide runs over the right border",
-       [](Screen& s) { s.cells.text(7, 12, std::string(39, 'x'), kAttr); }, {}, "right border broken 7,50"},
+       [](Screen& s) { s.cells.text(7, 12, std::string(39, 'x'), kAttr); },
+       {},
+       "right border broken 7,50"},
       {"a window drawn one column too wide leaves the screen",
-       [](Screen& s) { s.boxes.push_back({2, 40, 6, 80, true, ""}); }, {}, "window outside the screen 2,79"},
+       [](Screen& s) {
+         s.boxes.push_back({2, 40, 6, 80, true, ""});
+       },
+       {},
+       "window outside the screen 2,79"},
       {"a list over the status line",
-       [](Screen& s) { s.window(20, 5, 24, 30); }, {}, "window over the status line 24,5"},
+       [](Screen& s) { s.window(20, 5, 24, 30); },
+       {},
+       "window over the status line 24,5"},
       {"a corner overwritten",
-       [](Screen& s) { s.cells.text(12, 10, "E", kAttr); }, {}, "frame corner missing 12,10"},
+       [](Screen& s) { s.cells.text(12, 10, "E", kAttr); },
+       {},
+       "frame corner missing 12,10"},
       {"a question asked below the window",
-       [](Screen&) {}, {13, 20, true}, "field or question outside its window 13,20"},
+       [](Screen&) {},
+       {13, 20, true},
+       "field or question outside its window 13,20"},
       {"a word cut at the right border of a narrow window",
-       [](Screen& s) { s.cells.text(9, 38, "ALFA COM SRL", kAttr); }, {}, "text cut at the right border 9,49"},
+       [](Screen& s) { s.cells.text(9, 38, "ALFA COM SRL", kAttr); },
+       {},
+       "text cut at the right border 9,49"},
   };
   for (const auto& c : cases) {
     Screen s;

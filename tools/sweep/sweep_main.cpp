@@ -5,13 +5,13 @@
 // qvsweep --explore <program> <rows>x<cols> <key>...
 //   shows the screen and the windows after each key (Esc, Enter, Right,
 //   Left, Up, Down, Home, End, PgDn, PgUp, Fn or a character).
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "core/schema_demo.h"
 #include "platform/term/keys.h"
@@ -25,11 +25,18 @@ using namespace qv::sweep;
 namespace {
 
 int keyOf(const std::string& k) {
-  static const std::map<std::string, int> named{
-      {"Esc", key::Esc},   {"Enter", key::Enter}, {"Right", key::Right}, {"Left", key::Left},
-      {"Up", key::Up},     {"Down", key::Down},   {"Home", key::Home},   {"End", key::End},
-      {"PgDn", key::PgDn}, {"PgUp", key::PgUp},   {"CtrlRight", key::CtrlRight},
-      {"CtrlLeft", key::CtrlLeft}};
+  static const std::map<std::string, int> named{{"Esc", key::Esc},
+                                                {"Enter", key::Enter},
+                                                {"Right", key::Right},
+                                                {"Left", key::Left},
+                                                {"Up", key::Up},
+                                                {"Down", key::Down},
+                                                {"Home", key::Home},
+                                                {"End", key::End},
+                                                {"PgDn", key::PgDn},
+                                                {"PgUp", key::PgUp},
+                                                {"CtrlRight", key::CtrlRight},
+                                                {"CtrlLeft", key::CtrlLeft}};
   if (auto it = named.find(k); it != named.end()) return it->second;
   if (k.size() > 1 && k[0] == 'F') return key::fkey(std::atoi(k.c_str() + 1));
   return static_cast<unsigned char>(k[0]);
@@ -39,8 +46,9 @@ void show(ProgramSession& s) {
   term::CellBuffer b = s.cells();
   for (int r = 0; r < b.rows(); ++r) std::printf("%2d|%s|\n", r, b.rowText(r).c_str());
   for (const ui::WindowRef& w : s.tk().drawnWindows())
-    std::printf("  window %s st%d [%d,%d]-[%d,%d]%s \"%s\"\n", w->flags.c_str(), static_cast<int>(w->state), w->top, w->left,
-                w->bottom, w->right, w->framed() ? " framed" : "", w->title.value_or("").c_str());
+    std::printf("  window %s st%d [%d,%d]-[%d,%d]%s \"%s\"\n", w->flags.c_str(),
+                static_cast<int>(w->state), w->top, w->left, w->bottom, w->right,
+                w->framed() ? " framed" : "", w->title.value_or("").c_str());
   auto& t = s.tk().term();
   std::printf("  cursor %d,%d shape %d\n", t.row(), t.col(), t.shape());
   for (const Finding& f : checkScreen(b, boxesOf(s.tk()), {t.row(), t.col(), t.shape() != 0}))

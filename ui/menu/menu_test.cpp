@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/term/keys.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/testkit.h"
@@ -73,6 +75,38 @@ TEST(MenuBar, DrawsCommandsSeparatorsAndTees) {
   EXPECT_EQ(k.term.cell(2, 1).attr, k.tk.attrOf(kNormal));
   EXPECT_EQ(k.term.cell(2, 5).attr, k.tk.attrOf(kSelected));
   k.tk.endWindow(bar);
+}
+
+// A browse's bar wider than the screen ("Esc-re..." cut at the edge): its
+// captions lose their blanks, then the longest shortens, and every command
+// stays inside the frame, the last one whole enough to read.
+TEST(MenuBar, WiderThanTheScreenShortensItsCaptions) {
+  const struct {
+    int cols;
+    std::vector<std::string> captions;
+    std::string row;  // the commands' row, frame to frame ('|' for the bars)
+  } cases[] = {
+      {80,
+       {" Vizualizare ", " Modificare ", " Adaugare ", " Stergere ", " Listare selectiva ",
+        " Intervale ", " Esc-revenire "},
+       "|Vizualizare|Modificare|Adaugare|Stergere|Listare select|Intervale|Esc-revenire|"},
+      {80,
+       {"Vizualizare", "Modificare", "Adaugare", "Stergere", "Listare selectiva", "Intervale",
+        "Incasari", "Esc-revenire"},
+       "|Vizualiza|Modificar|Adaugare|Stergere|Listare se|Intervale|Incasari|Esc-reveni|"},
+  };
+  for (const auto& c : cases) {
+    MenuKit k;
+    std::vector<BCmd> cmds;
+    for (const std::string& t : c.captions) cmds.push_back(newBCmd(t));
+    auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"), cmds);
+    k.tk.createWindow(bar);
+    EXPECT_LE(bar->right, k.tk.maxCol());
+    std::string row = c.row;
+    std::replace(row.begin(), row.end(), '|', '\xB3');
+    EXPECT_EQ(k.rowText(2).substr(0, static_cast<std::size_t>(bar->right + 1)), row);
+    EXPECT_EQ(k.term.cell(1, bar->right).ch, 0xBF);  // the top right corner on the screen
+  }
 }
 
 TEST(MenuBar, MainMenuEndsWithTheChoiceAndReopensThere) {
