@@ -213,6 +213,28 @@ TEST(PullDown, LayoutCentresAndKeepsOnScreen) {
   EXPECT_EQ(menuBarChoice(*bar), std::make_pair(2, 1));
 }
 
+// A pick list opened under a field near the bottom ("Destinatia" at row 19)
+// or the right edge stays whole above the status line.
+TEST(PullDown, ListUnderALowFieldStaysAboveTheStatusLine) {
+  const struct {
+    int top, left;
+    int wantTop, wantLeft;
+  } cases[] = {{20, 36, 24 - 8, 36}, {3, 70, 3, 79 - 13}, {1, 2, 1, 2}};
+  for (const auto& c : cases) {
+    MenuKit k;
+    auto pd = newPullDown(
+        k.tk, "", c.top, c.left, std::nullopt, std::nullopt, std::string("Destinatia"), Value(),
+        {newPCmd("IMPRIMANTA"), newPCmd("TEXT"), newPCmd("ECRAN"), newPCmd("DISC")});
+    k.tk.begWindow(pd);
+    EXPECT_EQ(pd->top, c.wantTop) << c.top;
+    EXPECT_EQ(pd->bottom, c.wantTop + 7) << c.top;
+    EXPECT_EQ(pd->left, c.wantLeft) << c.left;
+    EXPECT_LT(pd->bottom, k.tk.maxRow());
+    EXPECT_LE(pd->right, k.tk.maxCol());
+    k.tk.endWindow(pd);
+  }
+}
+
 TEST(OptionBox, ChoosesWithKeysAndMouse) {
   MenuKit k(true);
   auto box = newOptions(
