@@ -150,6 +150,17 @@ class Walker {
       report(path, "the run is over: " + session_->endText(), 0, 0);
       throw Lost{};
     }
+    // QV_SWEEP_PATH=<part of a path>: every step of those entries shown.
+    const char* follow = std::getenv("QV_SWEEP_PATH");
+    if (follow && path.find(follow) != std::string::npos) {
+      std::printf("== key %d in %s\n", key, path.c_str());
+      term::CellBuffer b = session_->cells();
+      for (int r = 0; r < b.rows(); ++r) std::printf("%2d|%s|\n", r + 1, b.rowText(r).c_str());
+      for (const ui::WindowRef& w : session_->tk().drawnWindows())
+        std::printf("  %s state %d [%d,%d]-[%d,%d]%s\n", w->flags.c_str(),
+                    static_cast<int>(w->state), w->top, w->left, w->bottom, w->right,
+                    w == active() ? " active" : "");
+    }
     check(path);
   }
   // The main bar on command n with item i of its pull-down highlighted.
@@ -159,6 +170,12 @@ class Walker {
     if (!pd || !ui::pullDownItems(*pd)) return false;
     for (int k = 0; k < 60 && ui::pullDownItem(*pd) != i; ++k) press(key::Down, "");
     return ui::pullDownItem(*pd) == i && active() == pd;
+  }
+  // Back at the menu: it takes the keys again and shows (not while the
+  // entry's last message still waits for a key with the menu hidden).
+  bool backAt(const std::string& back) {
+    return signature(active()) == back && (session_->tk().drawnWindows().back() != active() ||
+                                           topShown(session_->cells(), boxesOf(session_->tk())));
   }
   std::vector<std::string> signatures() {
     std::vector<std::string> out;
@@ -176,7 +193,7 @@ class Walker {
     std::set<std::string> walked(stack.begin(), stack.end());
     press(key::Enter, path);
     for (int k = 0; k < 12; ++k) {
-      if (signature(active()) == back) break;
+      if (backAt(back)) break;
       // A menu that opened (a pull-down taking keys, or the bar heading a
       // browse) is walked once.
       if (depth < 3)
@@ -189,10 +206,10 @@ class Walker {
               walkBar(w, path, depth + 1);
             break;
           }
-      if (signature(active()) == back) break;
+      if (backAt(back)) break;
       press(key::Esc, path);
     }
-    if (signature(active()) != back) {
+    if (!backAt(back)) {
       report(path, "Esc does not lead back to the menu", 0, 0);
       throw Lost{};
     }

@@ -14,6 +14,12 @@ bool boxChar(std::uint8_t c) {
          (c >= 0xC8 && c <= 0xCE) || c == 0xD9 || c == 0xDA;
 }
 
+// A corner, or a tee or crossing where another line meets one; not a
+// plain edge.
+bool cornerChar(std::uint8_t c) {
+  return boxChar(c) && c != 0xB3 && c != 0xBA && c != 0xC4 && c != 0xCD;
+}
+
 // What a side edge may also show: a scroll bar's shades and block, its
 // arrows and thumb.
 bool edgeMark(std::uint8_t c) {
@@ -49,7 +55,7 @@ void markShown(const term::CellBuffer& cells, std::vector<Box>& boxes) {
       for (int c : {b.left, b.right})
         if (!covered(boxes, i, r, c)) {
           ++open;
-          lines += boxChar(cells.at(r, c).ch) ? 1 : 0;
+          lines += cornerChar(cells.at(r, c).ch) ? 1 : 0;
         }
     // One corner may fall on another window's line by chance.
     b.shown = lines >= std::min(open, 2);
@@ -63,7 +69,7 @@ void frameOf(const term::CellBuffer& cells, const std::vector<Box>& boxes, std::
   const int corners[4][2] = {
       {b.top, b.left}, {b.top, b.right}, {b.bottom, b.left}, {b.bottom, b.right}};
   for (const auto& k : corners)
-    if (!covered(boxes, i, k[0], k[1]) && !boxChar(ch(k[0], k[1]))) {
+    if (!covered(boxes, i, k[0], k[1]) && !cornerChar(ch(k[0], k[1]))) {
       out.push_back({"frame corner missing", k[0], k[1]});
       return;
     }
@@ -142,6 +148,11 @@ std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box>
       out.push_back({"field or question outside its window", cursor.row, cursor.col});
   }
   return out;
+}
+
+bool topShown(const term::CellBuffer& cells, std::vector<Box> boxes) {
+  markShown(cells, boxes);
+  return boxes.empty() || boxes.back().shown;
 }
 
 std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::CellBuffer& after) {

@@ -47,6 +47,10 @@ struct Cursor {
 std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box> boxes,
                                  const Cursor& cursor);
 
+// Whether the window on top of the toolkit's list shows on the screen (a
+// pull-down hides while the entry it started runs).
+bool topShown(const term::CellBuffer& cells, std::vector<Box> boxes);
+
 // Cell for cell: the first cell that differs and how many do ("" when the
 // two are the same), as one finding or none.
 std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::CellBuffer& after);
