@@ -9,6 +9,7 @@
 // is started again and the walk goes on with the next entry.
 #include "tools/sweep/menu_walk.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,9 +28,11 @@ namespace {
 // Entries the walk never opens: they end the run or leave the browse it
 // walks, which Esc does anyway.
 bool skipped(const std::string& text) {
-  for (const char* s : {"Terminare", "Esc-", "Iesire"})
-    if (text.find(s) != std::string::npos) return true;
-  return false;
+  std::string t;
+  for (char c : text)
+    if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t.rfind("esc", 0) == 0 || t == "revenire" || t.find("terminare") != std::string::npos ||
+         t.find("iesire") == 0;
 }
 
 std::string trimmed(std::string s) {
@@ -109,20 +112,21 @@ class Walker {
       if ((*it)->has('b')) return *it;
     return nullptr;
   }
-  // The caption of a bar's highlighted command, read from its row: the
-  // cells in another colour than most of the row.
+  // The caption of a bar's current command, read from the screen where
+  // its mouse zone lies.
   std::string highlighted(const ui::Window& bar) {
-    term::CellBuffer b = session_->cells();
-    int row = bar.bottom - 1;
-    std::map<int, int> count;
-    for (int c = bar.left + 1; c < bar.right; ++c) ++count[b.at(row, c).attr];
-    int usual = 0, most = -1;
-    for (auto [attr, n] : count)
-      if (n > most) most = n, usual = attr;
-    std::string text;
-    for (int c = bar.left + 1; c < bar.right; ++c)
-      if (b.at(row, c).attr != usual) text += static_cast<char>(b.at(row, c).ch);
-    return trimmed(text);
+    int n = ui::menuBarChoice(bar).first;
+    if (!bar.zones) return std::to_string(n);
+    int k = 0;
+    for (const ui::MouseZone& z : *bar.zones)
+      if (z.id == "M" && ++k == n) {
+        term::CellBuffer b = session_->cells();
+        std::string text;
+        for (int c = z.left; c <= z.right; ++c)
+          text += static_cast<char>(b.at((z.top + z.bottom) / 2, c).ch);
+        return trimmed(text);
+      }
+    return std::to_string(n);
   }
   void report(const std::string& path, const std::string& what, int row, int col) {
     std::string line = std::string(programName(program_)) + " " + std::to_string(cols_) + "x" +

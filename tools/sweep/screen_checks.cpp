@@ -102,7 +102,12 @@ void teesOf(const term::CellBuffer& cells, const std::vector<Box>& boxes, std::s
 
 std::vector<Box> boxesOf(const ui::Toolkit& tk) {
   std::vector<Box> out;
-  for (const ui::WindowRef& w : tk.drawnWindows())
+  // The window taking keys is drawn above the others (a browse drawn
+  // afresh under the pull-down that chose its window set stays below it).
+  std::vector<ui::WindowRef> ws = tk.drawnWindows();
+  auto active = std::find(ws.begin(), ws.end(), tk.activeWindow());
+  if (active != ws.end()) std::rotate(active, active + 1, ws.end());
+  for (const ui::WindowRef& w : ws)
     out.push_back({w->top, w->left, w->bottom, w->right, w->framed(), w->title.value_or("")});
   return out;
 }

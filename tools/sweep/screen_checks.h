@@ -30,7 +30,7 @@ struct Finding {
   int row = 0, col = 0;
 };
 
-// The drawn windows of the toolkit, bottom first.
+// The drawn windows of the toolkit, bottom first, the active one on top.
 std::vector<Box> boxesOf(const ui::Toolkit& tk);
 
 // Where the cursor is and whether a field or a question waits there.

@@ -74,6 +74,13 @@ TEST(ScreenChecks, PlantedFaultsAreFoundWhereTheyAre) {
        [](Screen&) {},
        {13, 20, true},
        "field or question outside its window 13,20"},
+      {"the filter line's tee a column left of the column line below it",
+       [](Screen& s) {
+         s.cells.text(10, 11, "\xC4\xC4\xC4\xC4\xC2\xC4\xC4", kAttr);
+         s.cells.text(11, 16, "\xB3", kAttr);
+       },
+       {},
+       "column line meets a row line without a tee 10,16"},
       {"a word cut at the right border of a narrow window",
        [](Screen& s) { s.cells.text(9, 38, "ALFA COM SRL", kAttr); },
        {},
