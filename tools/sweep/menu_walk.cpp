@@ -46,9 +46,10 @@ std::string trimmed(std::string s) {
 // entries.
 std::string signature(const ui::WindowRef& w) {
   if (!w) return "";
-  std::string s = w->flags + "|" + std::to_string(w->top) + "," + std::to_string(w->left) + "," +
-                  std::to_string(w->bottom) + "," + std::to_string(w->right) + "|" +
-                  w->title.value_or("");
+  // A pull-down whose entry still runs is off the screen and unframed.
+  std::string s = w->flags + (w->framed() ? "|framed|" : "|") + std::to_string(w->top) + "," +
+                  std::to_string(w->left) + "," + std::to_string(w->bottom) + "," +
+                  std::to_string(w->right) + "|" + w->title.value_or("");
   if (auto* items = ui::pullDownItems(*w))
     for (const ui::PCmd& it : *items) s += "|" + it.text;
   return s;

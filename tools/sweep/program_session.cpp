@@ -45,7 +45,7 @@ struct RunEnded {
 class SweepBackend : public term::VirtualBackend {
  public:
   SweepBackend(std::shared_ptr<ProgramSession::Shared> sh, int rows, int cols)
-      : VirtualBackend(rows, cols), sh_(std::move(sh)) {}
+      : VirtualBackend(rows, cols, /*mouse=*/true), sh_(std::move(sh)) {}
   std::optional<term::Event> read(long timeoutMs) override {
     if (timeoutMs == 0 && ++polls_ < kPollsAsWait) return std::nullopt;
     polls_ = 0;

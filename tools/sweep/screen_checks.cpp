@@ -36,6 +36,16 @@ bool inside(const Box& b, int r, int c) {
   return r >= b.top && r <= b.bottom && c >= b.left && c <= b.right;
 }
 
+// A row between two ruled lines (a browse's heading) fills its column to
+// the frame by design.
+bool ruled(const term::CellBuffer& cells, int r, int c) {
+  auto line = [&](int row) {
+    std::uint8_t ch = cells.at(row, c).ch;
+    return ch == 0xC4 || ch == 0xCD;
+  };
+  return line(r - 1) || line(r + 1);
+}
+
 // Whether a window above box i covers the cell.
 bool covered(const std::vector<Box>& boxes, std::size_t i, int r, int c) {
   for (std::size_t j = i + 1; j < boxes.size(); ++j)
@@ -134,8 +144,9 @@ std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box>
     // screen: a line cut where the window had room to be wider.
     if (b.right - b.left + 1 < cells.cols())
       for (int r = b.top + 1; r < b.bottom; ++r)
-        if (!covered(boxes, i, r, b.right - 1) && letter(cells.at(r, b.right - 1).ch) &&
-            letter(cells.at(r, b.right - 2).ch) && letter(cells.at(r, b.right - 3).ch)) {
+        if (!covered(boxes, i, r, b.right - 1) && !ruled(cells, r, b.right - 1) &&
+            letter(cells.at(r, b.right - 1).ch) && letter(cells.at(r, b.right - 2).ch) &&
+            letter(cells.at(r, b.right - 3).ch)) {
           out.push_back({"text cut at the right border", r, b.right - 1});
           break;
         }

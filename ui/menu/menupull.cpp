@@ -116,9 +116,11 @@ class Lifted {
     own_ = t_.save(w.top, w.left, w.bottom, w.right);
     t_.restore(w.imageTop, w.imageLeft, w.imageBottom, w.imageRight, w.image);
     t_.endUpdate();
-    if (w.framed())
-      frame_ = std::exchange(
-          w.frame, [](Toolkit&, Window&, std::string_view, std::string_view, std::string_view) {});
+    // Without its frame hook it counts as unframed meanwhile, so that no
+    // close box of it is drawn either (a reactivation paints the bottom
+    // row's buttons and the close box): one drawn now would land on the
+    // screen under it and be saved as part of that screen.
+    if (w.framed()) frame_ = std::exchange(w.frame, FrameHook{});
   }
   ~Lifted() {
     if (frame_) w_.frame = std::move(frame_);
