@@ -261,6 +261,31 @@ TEST(OptionBox, ChoosesWithKeysAndMouse) {
   k.tk.endWindow(one);
 }
 
+// A question longer than the screen (the cash spread question naming the
+// client) wraps between words inside the box instead of being cut.
+TEST(OptionBox, LongLineWrapsBetweenWords) {
+  MenuKit k;
+  const std::string question =
+      "Repartizati diferenta pe facturile neincasate ale clientului: 0001 - ALFA COM SRL ?";
+  auto box = newOptions(k.tk, "O", std::nullopt, std::nullopt, std::nullopt, Value(),
+                        {"Diferenta: 10.00 lei", "", question},
+                        {" Repartizare ", " Acceptare suma ", " Esc - Abandon "}, 1);
+  k.tk.begWindow(box);
+  EXPECT_GE(box->left, 0);
+  EXPECT_LE(box->right, k.tk.maxCol());
+  // The box's lines read one after the other, each without its frame and
+  // blanks, give the question whole: no word is cut.
+  std::string shown;
+  for (int r = box->top + 1; r < box->bottom; ++r) {
+    std::string line = k.rowText(r).substr(static_cast<std::size_t>(box->left + 1),
+                                           static_cast<std::size_t>(box->right - box->left - 1));
+    std::size_t a = line.find_first_not_of(' '), b = line.find_last_not_of(' ');
+    if (a != std::string::npos) shown += (shown.empty() ? "" : " ") + line.substr(a, b - a + 1);
+  }
+  EXPECT_NE(shown.find(question), std::string::npos) << shown;
+  k.tk.endWindow(box);
+}
+
 }  // namespace
 }  // namespace qv::ui
 
