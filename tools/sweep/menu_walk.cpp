@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +19,7 @@
 
 #include "platform/term/keys.h"
 #include "tools/sweep/screen_checks.h"
+#include "tools/sweep/testing/sweep_env.h"
 #include "ui/menu/menu.h"
 
 namespace qv::sweep {
@@ -137,7 +137,7 @@ class Walker {
     if (!seen_.insert(line).second) return;
     findings_.push_back(line);
     // QV_SWEEP_DUMP=1: the screen of each finding, for the one who mends it.
-    if (std::getenv("QV_SWEEP_DUMP") && session_ && !session_->over()) {
+    if (testing::debugSwitch("QV_SWEEP_DUMP") && session_ && !session_->over()) {
       std::printf("%s\n", line.c_str());
       term::CellBuffer b = session_->cells();
       for (int r = 0; r < b.rows(); ++r) std::printf("%2d|%s|\n", r + 1, b.rowText(r).c_str());
@@ -156,7 +156,7 @@ class Walker {
       throw Lost{};
     }
     // QV_SWEEP_PATH=<part of a path>: every step of those entries shown.
-    const char* follow = std::getenv("QV_SWEEP_PATH");
+    const char* follow = testing::debugSwitch("QV_SWEEP_PATH");
     if (follow && path.find(follow) != std::string::npos) {
       std::printf("== key %d in %s\n", key, path.c_str());
       term::CellBuffer b = session_->cells();
@@ -191,7 +191,7 @@ class Walker {
   // pull-down or a browse's bar), the walk of the menus that open, Esc
   // until that menu takes keys again and the screen compared with before.
   void enter(const std::string& path, int depth) {
-    if (std::getenv("QV_SWEEP_TRACE")) std::printf("enter %s\n", path.c_str());
+    if (testing::debugSwitch("QV_SWEEP_TRACE")) std::printf("enter %s\n", path.c_str());
     term::CellBuffer before = session_->cells();
     const std::string back = signature(active());
     const std::vector<std::string> stack = signatures();
@@ -268,9 +268,8 @@ class Walker {
 
 std::map<std::string, std::string> readKnown(const std::string& file) {
   std::map<std::string, std::string> known;
-  std::ifstream in(file);
-  std::string line, reason;
-  while (std::getline(in, line)) {
+  std::string reason;
+  for (const std::string& line : testing::fileLines(file)) {
     if (line.rfind("# ", 0) == 0)
       reason = line.substr(2);
     else if (!line.empty() && line[0] != '#')

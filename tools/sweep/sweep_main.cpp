@@ -5,19 +5,17 @@
 // qvsweep --explore <program> <rows>x<cols> <key>...
 //   shows the screen and the windows after each key (Esc, Enter, Right,
 //   Left, Up, Down, Home, End, PgDn, PgUp, Fn or a character).
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 
-#include "core/schema_demo.h"
 #include "platform/term/keys.h"
 #include "tools/sweep/menu_walk.h"
 #include "tools/sweep/program_session.h"
 #include "tools/sweep/screen_checks.h"
+#include "tools/sweep/testing/sweep_env.h"
 
 using namespace qv;
 using namespace qv::sweep;
@@ -76,13 +74,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qvsweep [--explore] QBRANI|QBRANU|QBRANO <rows>x<cols> ...\n");
     return 2;
   }
-  std::string dir = "/tmp/qv_sweep_" + std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  if (!schema::buildDemoDatabase(dir).ok()) {
-    std::fprintf(stderr, "qvsweep: the demo database could not be built in %s\n", dir.c_str());
+  const std::string dir = testing::freshDemoDatabase();
+  if (dir.empty()) {
+    std::fprintf(stderr, "qvsweep: the demo database could not be built\n");
     return 2;
   }
-  ::setenv("STATION", "A ", 1);
   int code = 0;
   if (explore) {
     ProgramSession s(program, dir, rows, cols);
@@ -95,7 +91,7 @@ int main(int argc, char** argv) {
   } else {
     code = sweepProgram(program, dir, rows, cols, argc > first + 2 ? argv[first + 2] : "");
   }
-  std::filesystem::remove_all(dir);
+  testing::removeDatabase(dir);
   std::fflush(stdout);
   // Runs given up may still wait on their threads: end without unwinding them.
   std::_Exit(code);
