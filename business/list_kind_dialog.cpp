@@ -87,9 +87,10 @@ bool listKindDialog(Runtime& rt, ui::Toolkit& tk, const std::string& kind, const
   };
   gType->postValidate = [check, vDate](ui::Get& g, bool) { return check(*vDate, g.bufferValue()); };
   const bool suppliers = kind == "R";
-  const int top = tk.wTop(11), left = tk.wLeft(59);
+  // The kinds' lines keep the same two blanks on the right as on the left.
+  const int top = tk.wTop(11), left = tk.wLeft(61);
   auto w = ui::newGetWindow(
-      tk, "", top, left, top + 10, left + 58, title, Value::chr("GET"),
+      tk, "", top, left, top + 10, left + 60, title, Value::chr("GET"),
       {ui::sayItem(1, 2, "Pina la data:"), gDate, ui::sayItem(1, 28, "(inclusiv)"),
        ui::sayItem(3, 2, "Tip lista:"), gType,
        ui::sayItem(5, 2,

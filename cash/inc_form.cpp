@@ -8,6 +8,7 @@
 #include "cash/inc_buffer.h"
 #include "cash/inc_screens.h"
 #include "cash/inc_sheets.h"
+#include "cash/inc_valfac.h"
 #include "cash/sheet_rows.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
@@ -175,13 +176,6 @@ double rateOf(Runtime& rt, const std::string& currency, Date d) {
 void leiFromCurrency(Runtime& rt) {
   if (!foreign(rt) || validated(rt)) return;
   set(rt, "SUMA", Value::num(roundDecimal(number(rt, "SUMAVAL") * number(rt, "CURS"), 2), 12, 2));
-}
-
-std::string accountName(Runtime& rt, const std::string& account) {
-  if (trimBlanks(account).empty()) return "";
-  std::vector<Value> a{Value::chr(account), Value(), Value()};
-  std::optional<Value> r = callWithRefs(rt, "VF_CONT", a);
-  return yes(r) && a[1].isText() ? rtrimBlanks(a[1].str()) : "";
 }
 
 // With flag "=" on an add: the explanations of the partner's latest row of

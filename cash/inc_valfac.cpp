@@ -125,6 +125,7 @@ void clear(Runtime& rt) {
   set(rt, "OBS2FAC", Value::chr(padRight("", bufText(rt, "OBS2FAC").size())));
   set(rt, "OBSPART", Value::chr(std::string(40, ' ')));
   set(rt, "CONTCR", Value::chr(std::string(11, ' ')));
+  set(rt, "CONTIT", Value::chr(""));
   for (const char* f : {"DE", "DEVAL", "DECURS", "FTVANEEX"}) set(rt, f, money(0));
   set(rt, "DEMONEDA", Value::chr("   "));
   rt.setVar("INC_DOCFIX", Value::logical(false));
@@ -171,6 +172,8 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
   set(rt, "OBSPART", Value::chr(padRight(partnerName(rt, f.kind, f.partner), 40)));
   set(rt, "OBS1FAC", Value::chr(padRight(f.explanation, 40)));
   set(rt, "CONTCR", Value::chr(padRight(f.account, 11)));
+  // The account's name with it, as when the account is typed.
+  set(rt, "CONTIT", Value::chr(accountName(rt, f.account)));
   set(rt, "DE", money(f.openLei));
   set(rt, "DEVAL", money(f.openCurrency));
   set(rt, "DEMONEDA", Value::chr(padRight(f.currency, 3)));
@@ -186,6 +189,13 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
     }
   }
   return true;
+}
+
+std::string accountName(Runtime& rt, const std::string& account) {
+  if (trimBlanks(account).empty()) return "";
+  std::vector<Value> a{Value::chr(account), Value(), Value()};
+  std::optional<Value> r = rundata::callWithRefs(rt, "VF_CONT", a);
+  return r && r->isLogical() && r->logical() && a[1].isText() ? rtrimBlanks(a[1].str()) : "";
 }
 
 }  // namespace qv::cash

@@ -29,4 +29,8 @@ struct ValFacMode {
 // settled (or none is named); *message receives the refusal.
 bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message);
 
+// The name of an account of the chart (VF_CONT), "" for a blank or unknown
+// one: what the form shows after "CONT CORESPONDENT:".
+std::string accountName(Runtime& rt, const std::string& account);
+
 }  // namespace qv::cash

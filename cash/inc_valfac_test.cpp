@@ -52,6 +52,27 @@ TEST_F(ValFac, AnInvoiceFillsTheRowAndProposesTheOpenAmount) {
   EXPECT_FALSE(ws->rt.getVar("INC_DOCFIX").logical());
 }
 
+// The invoice's account comes with its name, shown after "CONT
+// CORESPONDENT:" as when the account is typed; an emptied number clears
+// both.
+TEST_F(ValFac, TheInvoicesAccountComesWithItsName) {
+  ws->rt.registry().addCallable("VF_CONT", [](Runtime&, Args& a) {
+    const bool known = trimBlanks(a[0].str()) == "4111";
+    if (known) a.setRef(1, Value::chr("Clienti                       "));
+    return Value::logical(known);
+  });
+  addInvoice({.account = "4111", .lei = 100});
+  ws->rt.setVar("INC_CONTIT", c("Cont vechi"));
+  row("MIC  ", "", "CHIT", "000500");
+  std::string said;
+  ASSERT_TRUE(check(&said)) << said;
+  EXPECT_EQ(trimBlanks(var("CONTCR")), "4111");
+  EXPECT_EQ(var("CONTIT"), "Clienti");
+  ws->rt.setVar("INC_NRFAC", c("      "));
+  ASSERT_TRUE(check(&said));
+  EXPECT_EQ(var("CONTIT"), "");
+}
+
 TEST_F(ValFac, AReceptionsCustomsPartInLeiOnly) {
   row("MIC  ", "", "DISP", "240002", "V");
   std::string said;

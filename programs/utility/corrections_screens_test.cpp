@@ -4,6 +4,8 @@
 // that do nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "entity/record/run_tables.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -70,6 +72,23 @@ TEST_F(CorrectionScreens, TheRecodingFormRefusesWarnsAndMerges) {
   EXPECT_TRUE(screen->shown("Continutul fisierului Fise de magazie va fi sters !"));
   EXPECT_TRUE(screen->shown("MODIFICARI CODURI NOMENCLATOR ARTICOLE"));
   EXPECT_TRUE(screen->shown("   V E C H I         N O U"));
+  // The last question shows inside the form, on its last row below
+  // "P.Liv. lei:", never past its frame over the help line.
+  bool inside = false;
+  for (const std::string& s : screen->screens) {
+    std::size_t at = s.find("Sigur ? [D/N]: D");
+    if (at == std::string::npos) continue;
+    const int row =
+        static_cast<int>(std::count(s.begin(), s.begin() + static_cast<long>(at), '\n'));
+    const std::size_t start = s.rfind('\n', at) + 1;
+    const std::string above =
+        s.substr(s.rfind('\n', start - 2) + 1, start - 1 - (s.rfind('\n', start - 2) + 1));
+    EXPECT_EQ(row, 22);
+    EXPECT_EQ(s[start], '\xB3');
+    EXPECT_NE(above.find("P.Liv. lei:"), std::string::npos) << above;
+    inside = true;
+  }
+  EXPECT_TRUE(inside);
   EXPECT_TRUE(screen->shown("Codurile sint aceleasi !"));
   EXPECT_TRUE(screen->shown("Primul"));
   EXPECT_TRUE(screen->shown("Altul"));

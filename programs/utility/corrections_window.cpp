@@ -257,7 +257,7 @@ bool traNomm(Runtime& rt) {
                                        ui::sayItem(3, 1, "Cod articol:")};
     auto gOld = ui::newGet("COD_VECHI", ui::bindValue(vOld), 3, 27, "@!");
     auto gNew = ui::newGet("COD_NOU", ui::bindValue(vNew), 3, 45, "@!");
-    auto gSure = ui::newGet("SIGUR", ui::bindValue(vSure), 20, 16, "!");
+    auto gSure = ui::newGet("SIGUR", ui::bindValue(vSure), 18, 16, "!");
     for (const ui::GetRef& g : {gOld, gNew})
       g->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get& get) {
         entity::callHelp(rt, "HLP_NOMM", get.row + 1, get.col, k.maxRow() - 2, false);
@@ -272,20 +272,23 @@ bool traNomm(Runtime& rt) {
       shown.push_back(s);
       items.push_back(s);
     };
-    label(5, 1, [] { return std::string(itemLabels()[0]); });
-    label(5, 13, [cmp] { return cut(cmp->before[0], 30); });
-    label(5, 45, [cmp] { return cut(cmp->after[0], 30); });
-    label(6, 1, [] { return std::string("Descr.veche:"); });
-    label(6, 14, [cmp] { return cut(cmp->before[1], 64); });
-    label(7, 1, [] { return std::string("Descr.noua:"); });
-    label(7, 14, [cmp] { return cut(cmp->after[1], 64); });
+    // The comparison fills rows 4 to 17, the question the form's last row
+    // (18): a question that decides a recoding across the database is
+    // always in sight.
+    label(4, 1, [] { return std::string(itemLabels()[0]); });
+    label(4, 13, [cmp] { return cut(cmp->before[0], 30); });
+    label(4, 45, [cmp] { return cut(cmp->after[0], 30); });
+    label(5, 1, [] { return std::string("Descr.veche:"); });
+    label(5, 14, [cmp] { return cut(cmp->before[1], 64); });
+    label(6, 1, [] { return std::string("Descr.noua:"); });
+    label(6, 14, [cmp] { return cut(cmp->after[1], 64); });
     for (std::size_t i = 2; i < itemLabels().size(); ++i) {
-      const int row = 7 + static_cast<int>(i);
+      const int row = 6 + static_cast<int>(i);
       label(row, 1, [i] { return std::string(itemLabels()[i]); });
       label(row, 27, [cmp, i] { return cut(cmp->before[i], 17); });
       label(row, 45, [cmp, i] { return cut(cmp->after[i], 17); });
     }
-    items.push_back(ui::sayItem(20, 1, "Sigur ? [D/N]:"));
+    items.push_back(ui::sayItem(18, 1, "Sigur ? [D/N]:"));
     auto redraw = [shown] {
       std::vector<std::function<ui::Dependent()>> deps;
       for (const auto& s : shown) deps.push_back([s] { return ui::Dependent{s, nullptr}; });

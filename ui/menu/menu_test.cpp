@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/term/keys.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/testkit.h"
@@ -73,6 +75,38 @@ TEST(MenuBar, DrawsCommandsSeparatorsAndTees) {
   EXPECT_EQ(k.term.cell(2, 1).attr, k.tk.attrOf(kNormal));
   EXPECT_EQ(k.term.cell(2, 5).attr, k.tk.attrOf(kSelected));
   k.tk.endWindow(bar);
+}
+
+// A browse's bar wider than the screen ("Esc-re..." cut at the edge): its
+// captions lose their blanks, then the longest shortens, and every command
+// stays inside the frame, the last one whole enough to read.
+TEST(MenuBar, WiderThanTheScreenShortensItsCaptions) {
+  const struct {
+    int cols;
+    std::vector<std::string> captions;
+    std::string row;  // the commands' row, frame to frame ('|' for the bars)
+  } cases[] = {
+      {80,
+       {" Vizualizare ", " Modificare ", " Adaugare ", " Stergere ", " Listare selectiva ",
+        " Intervale ", " Esc-revenire "},
+       "|Vizualizare|Modificare|Adaugare|Stergere|Listare select|Intervale|Esc-revenire|"},
+      {80,
+       {"Vizualizare", "Modificare", "Adaugare", "Stergere", "Listare selectiva", "Intervale",
+        "Incasari", "Esc-revenire"},
+       "|Vizualiza|Modificar|Adaugare|Stergere|Listare se|Intervale|Incasari|Esc-reveni|"},
+  };
+  for (const auto& c : cases) {
+    MenuKit k;
+    std::vector<BCmd> cmds;
+    for (const std::string& t : c.captions) cmds.push_back(newBCmd(t));
+    auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"), cmds);
+    k.tk.createWindow(bar);
+    EXPECT_LE(bar->right, k.tk.maxCol());
+    std::string row = c.row;
+    std::replace(row.begin(), row.end(), '|', '\xB3');
+    EXPECT_EQ(k.rowText(2).substr(0, static_cast<std::size_t>(bar->right + 1)), row);
+    EXPECT_EQ(k.term.cell(1, bar->right).ch, 0xBF);  // the top right corner on the screen
+  }
 }
 
 TEST(MenuBar, MainMenuEndsWithTheChoiceAndReopensThere) {
@@ -179,6 +213,28 @@ TEST(PullDown, LayoutCentresAndKeepsOnScreen) {
   EXPECT_EQ(menuBarChoice(*bar), std::make_pair(2, 1));
 }
 
+// A pick list opened under a field near the bottom ("Destinatia" at row 19)
+// or the right edge stays whole above the status line.
+TEST(PullDown, ListUnderALowFieldStaysAboveTheStatusLine) {
+  const struct {
+    int top, left;
+    int wantTop, wantLeft;
+  } cases[] = {{20, 36, 24 - 8, 36}, {3, 70, 3, 79 - 13}, {1, 2, 1, 2}};
+  for (const auto& c : cases) {
+    MenuKit k;
+    auto pd = newPullDown(
+        k.tk, "", c.top, c.left, std::nullopt, std::nullopt, std::string("Destinatia"), Value(),
+        {newPCmd("IMPRIMANTA"), newPCmd("TEXT"), newPCmd("ECRAN"), newPCmd("DISC")});
+    k.tk.begWindow(pd);
+    EXPECT_EQ(pd->top, c.wantTop) << c.top;
+    EXPECT_EQ(pd->bottom, c.wantTop + 7) << c.top;
+    EXPECT_EQ(pd->left, c.wantLeft) << c.left;
+    EXPECT_LT(pd->bottom, k.tk.maxRow());
+    EXPECT_LE(pd->right, k.tk.maxCol());
+    k.tk.endWindow(pd);
+  }
+}
+
 TEST(OptionBox, ChoosesWithKeysAndMouse) {
   MenuKit k(true);
   auto box = newOptions(
@@ -203,6 +259,31 @@ TEST(OptionBox, ChoosesWithKeysAndMouse) {
   EXPECT_TRUE(k.tk.runWindow().logical());
   EXPECT_EQ(one->handOver, "E");
   k.tk.endWindow(one);
+}
+
+// A question longer than the screen (the cash spread question naming the
+// client) wraps between words inside the box instead of being cut.
+TEST(OptionBox, LongLineWrapsBetweenWords) {
+  MenuKit k;
+  const std::string question =
+      "Repartizati diferenta pe facturile neincasate ale clientului: 0001 - ALFA COM SRL ?";
+  auto box = newOptions(k.tk, "O", std::nullopt, std::nullopt, std::nullopt, Value(),
+                        {"Diferenta: 10.00 lei", "", question},
+                        {" Repartizare ", " Acceptare suma ", " Esc - Abandon "}, 1);
+  k.tk.begWindow(box);
+  EXPECT_GE(box->left, 0);
+  EXPECT_LE(box->right, k.tk.maxCol());
+  // The box's lines read one after the other, each without its frame and
+  // blanks, give the question whole: no word is cut.
+  std::string shown;
+  for (int r = box->top + 1; r < box->bottom; ++r) {
+    std::string line = k.rowText(r).substr(static_cast<std::size_t>(box->left + 1),
+                                           static_cast<std::size_t>(box->right - box->left - 1));
+    std::size_t a = line.find_first_not_of(' '), b = line.find_last_not_of(' ');
+    if (a != std::string::npos) shown += (shown.empty() ? "" : " ") + line.substr(a, b - a + 1);
+  }
+  EXPECT_NE(shown.find(question), std::string::npos) << shown;
+  k.tk.endWindow(box);
 }
 
 }  // namespace

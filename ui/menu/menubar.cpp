@@ -30,7 +30,10 @@ constexpr char kVBar = '\xB3', kTopTee = '\xC2', kBottomTee = '\xC1';
 struct BarState {
   std::vector<BCmd> cmds;
   std::vector<int> cols;  // screen column of each command
-  int row = 0;            // the commands' row
+  // The captions as drawn: the commands' texts, shortened when the bar
+  // would not fit the screen.
+  std::vector<std::string> shown;
+  int row = 0;  // the commands' row
   bool anyHighlight = false;
   bool startUnchosen = false;  // {command, 0} opens the first pull-down without a highlight
 };
@@ -39,14 +42,39 @@ int len(const std::string& s) {
   return static_cast<int>(s.size());
 }
 
+// The captions of a bar that has `room` columns between its frame lines (one
+// of them goes between two captions): as they are when they fit; otherwise
+// first without their padding blanks, then the longest shortened a letter
+// at a time (never below three), so that every command stays on the screen.
+std::vector<std::string> fitCaptions(const std::vector<BCmd>& cmds, int room) {
+  std::vector<std::string> out;
+  for (const BCmd& c : cmds) out.push_back(c.text);
+  auto width = [&] {
+    int w = out.empty() ? 0 : static_cast<int>(out.size()) - 1;
+    for (const std::string& s : out) w += len(s);
+    return w;
+  };
+  if (width() <= room) return out;
+  for (std::string& s : out) {
+    std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    s = a == std::string::npos ? s : s.substr(a, b - a + 1);
+  }
+  while (width() > room) {
+    auto longest = std::max_element(
+        out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    if (longest == out.end() || longest->size() <= 3) break;
+    longest->pop_back();
+  }
+  return out;
+}
+
 void drawCommand(Toolkit& tk, Window& w, const BarState& st, int i, bool current) {
   auto& t = tk.term();
-  const BCmd& c = st.cmds[static_cast<std::size_t>(i - 1)];
-  std::string text = c.text;
+  std::string text = st.shown[static_cast<std::size_t>(i - 1)];
   if (i == static_cast<int>(st.cmds.size()) && w.framed()) {
     int to = w.right - 1;
     text.resize(static_cast<std::size_t>(
-                    std::max(to - st.cols[static_cast<std::size_t>(i - 1)] + 1, len(c.text))),
+                    std::max(to - st.cols[static_cast<std::size_t>(i - 1)] + 1, len(text))),
                 ' ');
   }
   t.sayAttr(st.row, st.cols[static_cast<std::size_t>(i - 1)], text,
@@ -327,13 +355,14 @@ WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
   w->layout = [st, leftGiven](Toolkit& tk, Window& win) {
     st->row = win.top + (win.title ? 3 : 1);
     win.bottom = win.top + (win.title ? 4 : 2);
+    st->shown = fitCaptions(st->cmds, tk.maxCol() - (leftGiven ? win.left : 0) - 1);
     int col = 1;
     st->cols.clear();
-    for (const auto& c : st->cmds) {
+    for (const auto& c : st->shown) {
       st->cols.push_back(col);
-      col += len(c.text) + 1;
+      col += len(c) + 1;
     }
-    int width = st->cmds.empty() ? 1 : st->cols.back() + len(st->cmds.back().text);
+    int width = st->cmds.empty() ? 1 : st->cols.back() + len(st->shown.back());
     if (!leftGiven) {
       win.left = std::max((tk.maxCol() - width - 1) / 2, 0);
       win.right = win.left + width;
@@ -364,7 +393,7 @@ WindowRef newMenuBar(Toolkit& tk, std::string flags, std::optional<int> top,
       drawCommand(tk, win, *st, i, i == cur);
       int c = st->cols[static_cast<std::size_t>(i - 1)];
       win.zones->push_back(MouseZone{"M", st->row - 1, c, st->row + 1,
-                                     c + len(st->cmds[static_cast<std::size_t>(i - 1)].text) - 1,
+                                     c + len(st->shown[static_cast<std::size_t>(i - 1)]) - 1,
                                      Value::num(i)});
     }
     tk.bld24MZones(*win.zones, {{"?", "Help"}, {"f", "Fx"}, {"x", "Esc"}});

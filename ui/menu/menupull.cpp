@@ -116,9 +116,11 @@ class Lifted {
     own_ = t_.save(w.top, w.left, w.bottom, w.right);
     t_.restore(w.imageTop, w.imageLeft, w.imageBottom, w.imageRight, w.image);
     t_.endUpdate();
-    if (w.framed())
-      frame_ = std::exchange(
-          w.frame, [](Toolkit&, Window&, std::string_view, std::string_view, std::string_view) {});
+    // Without its frame hook it counts as unframed meanwhile, so that no
+    // close box of it is drawn either (a reactivation paints the bottom
+    // row's buttons and the close box): one drawn now would land on the
+    // screen under it and be saved as part of that screen.
+    if (w.framed()) frame_ = std::exchange(w.frame, FrameHook{});
   }
   ~Lifted() {
     if (frame_) w_.frame = std::move(frame_);
@@ -273,7 +275,9 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
     bool oneRow = win.has('t');
     int height = (oneRow ? 1 : n) + 2 + (win.title ? 2 : 0);
     if (!topGiven) win.top = oneRow ? tk.maxRow() / 2 - 1 : (tk.maxRow() - height) / 2;
-    win.top = std::max(win.top, 0);
+    // A list opened under a field low on the screen goes up until it ends
+    // above the status line (the last row).
+    win.top = std::max(std::min(win.top, tk.maxRow() - height), 0);
     win.bottom = win.top + height - 1;
     st->firstRow = win.top + 1 + (win.title ? 2 : 0);
     int width = win.title ? static_cast<int>(win.title->size()) : 0;
@@ -292,6 +296,12 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
       win.left = win.right - width + 1;
     } else {
       win.right = win.left + width - 1;
+    }
+    // Nor does it run past the right edge.
+    if (win.right > tk.maxCol()) {
+      int shift = std::min(win.right - tk.maxCol(), win.left);
+      win.left -= shift;
+      win.right -= shift;
     }
     st->textCol = win.left + 1;
     st->cols.clear();

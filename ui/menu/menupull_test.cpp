@@ -41,7 +41,7 @@ struct Items {
 
 // Keeps the screen seen at every key wait, with the window that waited.
 struct ScreenKit : TestKit {
-  ScreenKit() {
+  explicit ScreenKit(bool mouse = false) : TestKit(mouse) {
     tk.hooks().idle = [this](std::string_view s) {
       if (++waits > 20000) throw std::runtime_error("loop never ended");
       if (s != "<") return;
@@ -69,10 +69,11 @@ struct ScreenKit : TestKit {
 // row 4, so that a pull-down of the bar's first command (rows 4..) covers
 // the first browse rows.
 struct TableScreen {
-  TableScreen(ScreenKit& k, Items& f, std::vector<PCmd> items, std::string barFlags = "") {
+  TableScreen(ScreenKit& k, Items& f, std::vector<PCmd> items, std::string barFlags = "",
+              std::optional<int> browseRight = std::nullopt) {
     std::vector<FColumn> cols{fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
                               fieldColumn(*f.t, "Denumire            ", "NAME", hFname)};
-    browse = newFileWindow(k.tk, "", 4, 0, 20, std::nullopt, std::nullopt, Value(), std::move(cols),
+    browse = newFileWindow(k.tk, "", 4, 0, 20, browseRight, std::nullopt, Value(), std::move(cols),
                            *f.t);
     bar =
         newMenuBar(k.tk, std::move(barFlags), 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
@@ -136,48 +137,60 @@ TEST(PullDownAction, BrowseRowsChangedUnderThePullDownStayChanged) {
 // A form popped up from an item shows over the screen as it was under the
 // pull-down: no frame or item of the pull-down is left around the form.
 // When the form closes the pull-down is back, still open.
+// With a mouse the pull-down has a close box: while the item's form is up
+// the pull-down is off the screen, so its close box is not drawn on what
+// lies under it, and none is left on the screen once it closes.
 TEST(PullDownAction, FormFromAnItemShowsNoPieceOfThePullDown) {
-  ScreenKit k;
-  Items f;
-  auto name = std::make_shared<Value>(Value::chr("          "));
-  WindowRef form;
-  TableScreen s(
-      k, f,
-      {newPCmd("Fisa articol cu nume lung",
-               [&](Toolkit& tk, Window&) {
-                 form = newGetWindow(
-                     tk, "", 6, 10, 10, 50, std::string("Articol"), Value(),
-                     {sayItem(1, 1, "Denumire:"), newGet("NAME", bindValue(name), 1, 12)});
-                 tk.popupWindow(form);
-                 return Value();
-               }),
-       newPCmd("Alta operatie")});
-  k.keys({key::Enter, key::Enter, key::Esc});
-  k.vb->push(term::Event{0}, 1500);  // nothing pressed during the warning
-  k.keys({key::Esc, key::Esc});
-  s.run(k);
-  ASSERT_TRUE(form);
-  const std::string& before = k.screens.front();
-  std::string during, after;
-  for (std::size_t i = 0; i < k.screens.size(); ++i) {
-    if (k.waiting[i] == form && during.empty()) during = k.screens[i];
-    if (!during.empty() && k.waiting[i] != form && after.empty()) after = k.screens[i];
+  for (bool mouse : {false, true}) {
+    SCOPED_TRACE(mouse ? "with a mouse" : "without a mouse");
+    ScreenKit k(mouse);
+    Items f;
+    auto name = std::make_shared<Value>(Value::chr("          "));
+    WindowRef form;
+    TableScreen s(
+        k, f,
+        {newPCmd("Fisa articol cu nume lung",
+                 [&](Toolkit& tk, Window&) {
+                   form = newGetWindow(
+                       tk, "", 6, 10, 10, 50, std::string("Articol"), Value(),
+                       {sayItem(1, 1, "Denumire:"), newGet("NAME", bindValue(name), 1, 12)});
+                   tk.popupWindow(form);
+                   return Value();
+                 }),
+         newPCmd("Alta operatie")},
+        "", 60);  // the browse's own close box well right of the pull-down's
+    k.keys({key::Enter, key::Enter, key::Esc});
+    k.vb->push(term::Event{0}, 1500);  // nothing pressed during the warning
+    k.keys({key::Esc, key::Esc});
+    s.run(k);
+    ASSERT_TRUE(form);
+    const std::string& before = k.screens.front();
+    std::string during, after;
+    for (std::size_t i = 0; i < k.screens.size(); ++i) {
+      if (k.waiting[i] == form && during.empty()) during = k.screens[i];
+      if (!during.empty() && k.waiting[i] != form && after.empty()) after = k.screens[i];
+    }
+    ASSERT_FALSE(during.empty());
+    ASSERT_FALSE(after.empty());
+    // The pull-down covered rows 4..7, columns 0..29; outside the form
+    // (rows 6..10 from column 10) those cells read as before it opened.
+    for (int r = 4; r <= 7; ++r) {
+      int right = r >= 6 ? 9 : 29;
+      EXPECT_EQ(k.text(during, r, 0, right), k.text(before, r, 0, right)) << "row " << r;
+    }
+    EXPECT_EQ(rowOf(k, during, "Alta operatie"), -1);
+    // Back from the form: the pull-down is open again.
+    EXPECT_EQ(k.text(after, 5, 1, 26), " Fisa articol cu nume lung");
+    EXPECT_EQ(k.text(after, 6, 1, 14), " Alta operatie");
+    // Closed at last: the screen under it is as before.
+    const std::string& last = k.screens.back();
+    for (int r = 4; r <= 7; ++r)
+      EXPECT_EQ(k.text(last, r, 0, k.term.maxCol()), k.text(before, r, 0, k.term.maxCol()))
+          << "row " << r;
+    if (mouse) {
+      EXPECT_EQ(k.text(during, 4, 26, 28), k.text(before, 4, 26, 28));
+    }
   }
-  ASSERT_FALSE(during.empty());
-  ASSERT_FALSE(after.empty());
-  // The pull-down covered rows 4..7, columns 0..29; outside the form
-  // (rows 6..10 from column 10) those cells read as before it opened.
-  for (int r = 4; r <= 7; ++r) {
-    int right = r >= 6 ? 9 : 29;
-    EXPECT_EQ(k.text(during, r, 0, right), k.text(before, r, 0, right)) << "row " << r;
-  }
-  EXPECT_EQ(rowOf(k, during, "Alta operatie"), -1);
-  // Back from the form: the pull-down is open again.
-  EXPECT_EQ(k.text(after, 5, 1, 26), " Fisa articol cu nume lung");
-  EXPECT_EQ(k.text(after, 6, 1, 14), " Alta operatie");
-  // Closed at last: the screen under it is as before.
-  const std::string& last = k.screens.back();
-  for (int r = 4; r <= 7; ++r) EXPECT_EQ(k.text(last, r, 0, 29), k.text(before, r, 0, 29));
 }
 
 }  // namespace

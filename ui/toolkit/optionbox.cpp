@@ -82,6 +82,26 @@ Value runOptions(Toolkit& tk, Window& w, OptState& st) {
   }
 }
 
+// A line wider than the screen allows (a question naming a long partner)
+// goes on at the next line, broken between words; a word that alone is
+// wider is broken where the room ends.
+std::vector<std::string> wrapLines(std::vector<std::string> lines, int room) {
+  if (room <= 0) return lines;
+  const auto width = static_cast<std::size_t>(room);
+  std::vector<std::string> out;
+  for (std::string& l : lines) {
+    while (l.size() > width) {
+      std::size_t cut = l.rfind(' ', width);
+      if (cut == std::string::npos || cut == 0) cut = width;
+      out.push_back(l.substr(0, cut));
+      std::size_t next = l.find_first_not_of(' ', cut);
+      l = next == std::string::npos ? "" : l.substr(next);
+    }
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
 }  // namespace
 
 WindowRef newOptions(Toolkit& tk, std::string flags, std::optional<int> top,
@@ -89,7 +109,7 @@ WindowRef newOptions(Toolkit& tk, std::string flags, std::optional<int> top,
                      std::vector<std::string> lines, std::vector<std::string> buttons, int chosen) {
   if (flags.find('o') == std::string::npos) flags += 'o';
   auto st = std::make_shared<OptState>();
-  st->lines = std::move(lines);
+  st->lines = wrapLines(std::move(lines), tk.maxCol() + 1 - 4);
   st->buttons = std::move(buttons);
   int height = static_cast<int>(st->lines.size()) + 5 + (title ? 2 : 0);
   int width = title ? static_cast<int>(title->size()) : 0;

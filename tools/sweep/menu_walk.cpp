@@ -1,0 +1,301 @@
+// The sweep's walk over a program's menus (see menu_walk.h).
+//
+// From the main bar, each command's pull-down and each of its entries is
+// opened with Enter; a pull-down or a bar that opens (a browse's own bar) is
+// walked the same way, a few levels deep; every other window is left with
+// Esc until the menu the entry was chosen from is on top again, and the
+// screen is then compared with the one before Enter. Every screen the run
+// waits on is checked (screen_checks.h). A run that ends or stops answering
+// is started again and the walk goes on with the next entry.
+#include "tools/sweep/menu_walk.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/term/keys.h"
+#include "tools/sweep/screen_checks.h"
+#include "tools/sweep/testing/sweep_env.h"
+#include "ui/menu/menu.h"
+
+namespace qv::sweep {
+namespace {
+
+// Entries the walk never opens: they end the run or leave the browse it
+// walks, which Esc does anyway.
+bool skipped(const std::string& text) {
+  std::string t;
+  for (char c : text)
+    if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t.rfind("esc", 0) == 0 || t == "revenire" || t.find("terminare") != std::string::npos ||
+         t.find("iesire") == 0;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  std::size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? "" : s.substr(i);
+}
+
+// What tells a menu window again after it was made anew (a main pull-down
+// is drawn afresh when the run comes back to it): kind, place, title and
+// entries.
+std::string signature(const ui::WindowRef& w) {
+  if (!w) return "";
+  // A pull-down whose entry still runs is off the screen and unframed.
+  std::string s = w->flags + (w->framed() ? "|framed|" : "|") + std::to_string(w->top) + "," +
+                  std::to_string(w->left) + "," + std::to_string(w->bottom) + "," +
+                  std::to_string(w->right) + "|" + w->title.value_or("");
+  if (auto* items = ui::pullDownItems(*w))
+    for (const ui::PCmd& it : *items) s += "|" + it.text;
+  return s;
+}
+
+// The walk lost its way (the run ended or Esc did not lead back).
+struct Lost {};
+
+class Walker {
+ public:
+  Walker(Program p, std::string dir, int rows, int cols)
+      : program_(p), dir_(std::move(dir)), rows_(rows), cols_(cols) {}
+
+  void walk() {
+    if (!restart()) return;
+    ui::WindowRef bar = mainBar();
+    if (!bar) {
+      report("", "no main menu bar after the start", 0, 0);
+      return;
+    }
+    int commands = 0;
+    while (ui::menuBarItems(*bar, commands + 1)) ++commands;
+    for (int n = 1; n <= commands; ++n) {
+      std::vector<ui::PCmd> items = *ui::menuBarItems(*bar, n);
+      for (std::size_t i = 1; i <= items.size(); ++i) {
+        const ui::PCmd& it = items[i - 1];
+        if (ui::isSeparator(it) || skipped(it.text)) continue;
+        std::string path = "/" + std::to_string(n) + "/" + trimmed(it.text);
+        try {
+          bar = mainBar();
+          if (!bar || !toMainEntry(bar, n, static_cast<int>(i))) {
+            report(path, "the entry could not be reached", 0, 0);
+            throw Lost{};
+          }
+          path = "/" + highlighted(*bar) + "/" + trimmed(it.text);
+          enter(path, 1);
+        } catch (const Lost&) {
+          if (!restart() || !(bar = mainBar())) return;
+        }
+      }
+    }
+  }
+
+  const std::vector<std::string>& findings() const { return findings_; }
+
+ private:
+  bool restart() {
+    if (session_) retired_.push_back(std::move(session_));
+    session_ = std::make_unique<ProgramSession>(program_, dir_, rows_, cols_);
+    if (!session_->start()) {
+      report("", "the run did not start: " + session_->endText(), 0, 0);
+      return false;
+    }
+    return true;
+  }
+  ui::WindowRef active() { return session_->tk().activeWindow(); }
+  // The main bar: the last bar drawn (its first pull-down may be open).
+  ui::WindowRef mainBar() {
+    std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
+    for (auto it = ws.rbegin(); it != ws.rend(); ++it)
+      if ((*it)->has('b')) return *it;
+    return nullptr;
+  }
+  // The caption of a bar's current command, read from the screen where
+  // its mouse zone lies.
+  std::string highlighted(const ui::Window& bar) {
+    int n = ui::menuBarChoice(bar).first;
+    if (!bar.zones) return std::to_string(n);
+    int k = 0;
+    for (const ui::MouseZone& z : *bar.zones)
+      if (z.id == "M" && ++k == n) {
+        term::CellBuffer b = session_->cells();
+        std::string text;
+        for (int c = z.left; c <= z.right; ++c)
+          text += static_cast<char>(b.at((z.top + z.bottom) / 2, c).ch);
+        return trimmed(text);
+      }
+    return std::to_string(n);
+  }
+  void report(const std::string& path, const std::string& what, int row, int col) {
+    std::string line = std::string(programName(program_)) + " " + std::to_string(cols_) + "x" +
+                       std::to_string(rows_) + " " + (path.empty() ? "/" : path) + ": " + what +
+                       " (row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
+                       ")";
+    if (!seen_.insert(line).second) return;
+    findings_.push_back(line);
+    // QV_SWEEP_DUMP=1: the screen of each finding, for the one who mends it.
+    if (testing::debugSwitch("QV_SWEEP_DUMP") && session_ && !session_->over()) {
+      std::printf("%s\n", line.c_str());
+      term::CellBuffer b = session_->cells();
+      for (int r = 0; r < b.rows(); ++r) std::printf("%2d|%s|\n", r + 1, b.rowText(r).c_str());
+    }
+  }
+  // Checks the screen the run waits on now.
+  void check(const std::string& path) {
+    auto& t = session_->tk().term();
+    for (const Finding& f : checkScreen(session_->cells(), boxesOf(session_->tk()),
+                                        {t.row(), t.col(), t.shape() != 0}))
+      report(path, f.what, f.row, f.col);
+  }
+  void press(int key, const std::string& path) {
+    if (!session_->press(key)) {
+      report(path, "the run is over: " + session_->endText(), 0, 0);
+      throw Lost{};
+    }
+    // QV_SWEEP_PATH=<part of a path>: every step of those entries shown.
+    const char* follow = testing::debugSwitch("QV_SWEEP_PATH");
+    if (follow && path.find(follow) != std::string::npos) {
+      std::printf("== key %d in %s\n", key, path.c_str());
+      term::CellBuffer b = session_->cells();
+      for (int r = 0; r < b.rows(); ++r) std::printf("%2d|%s|\n", r + 1, b.rowText(r).c_str());
+      for (const ui::WindowRef& w : session_->tk().drawnWindows())
+        std::printf("  %s state %d [%d,%d]-[%d,%d]%s\n", w->flags.c_str(),
+                    static_cast<int>(w->state), w->top, w->left, w->bottom, w->right,
+                    w == active() ? " active" : "");
+    }
+    check(path);
+  }
+  // The main bar on command n with item i of its pull-down highlighted.
+  bool toMainEntry(const ui::WindowRef& bar, int n, int i) {
+    for (int k = 0; k < 40 && ui::menuBarChoice(*bar).first != n; ++k) press(key::Right, "");
+    ui::WindowRef pd = active();
+    if (!pd || !ui::pullDownItems(*pd)) return false;
+    for (int k = 0; k < 60 && ui::pullDownItem(*pd) != i; ++k) press(key::Down, "");
+    return ui::pullDownItem(*pd) == i && active() == pd;
+  }
+  // Back at the menu: it takes the keys again and shows (not while the
+  // entry's last message still waits for a key with the menu hidden).
+  bool backAt(const std::string& back) {
+    return signature(active()) == back && (session_->tk().drawnWindows().back() != active() ||
+                                           topShown(session_->cells(), boxesOf(session_->tk())));
+  }
+  std::vector<std::string> signatures() {
+    std::vector<std::string> out;
+    for (const ui::WindowRef& w : session_->tk().drawnWindows()) out.push_back(signature(w));
+    return out;
+  }
+  // Enter on the highlighted entry of the menu taking keys now (a
+  // pull-down or a browse's bar), the walk of the menus that open, Esc
+  // until that menu takes keys again and the screen compared with before.
+  void enter(const std::string& path, int depth) {
+    if (testing::debugSwitch("QV_SWEEP_TRACE")) std::printf("enter %s\n", path.c_str());
+    term::CellBuffer before = session_->cells();
+    const std::string back = signature(active());
+    const std::vector<std::string> stack = signatures();
+    std::set<std::string> walked(stack.begin(), stack.end());
+    press(key::Enter, path);
+    for (int k = 0; k < 12; ++k) {
+      if (backAt(back)) break;
+      // A menu that opened (a pull-down taking keys, or the bar heading a
+      // browse) is walked once.
+      if (depth < 3)
+        for (const ui::WindowRef& w : session_->tk().drawnWindows())
+          if ((ui::pullDownItems(*w) ? w == active() : w->has('b')) &&
+              walked.insert(signature(w)).second) {
+            if (ui::pullDownItems(*w))
+              walkPullDown(path, depth + 1);
+            else
+              walkBar(w, path, depth + 1);
+            break;
+          }
+      if (backAt(back)) break;
+      press(key::Esc, path);
+    }
+    if (!backAt(back)) {
+      report(path, "Esc does not lead back to the menu", 0, 0);
+      throw Lost{};
+    }
+    // An entry that changed the windows on purpose (another window set of a
+    // browse) is not compared.
+    if (signatures() == stack)
+      for (const Finding& f : compareScreens(before, session_->cells()))
+        report(path, f.what, f.row, f.col);
+  }
+  // The pull-down taking keys now.
+  void walkPullDown(const std::string& path, int depth) {
+    const ui::WindowRef first = active();
+    const std::string self = signature(first);
+    std::vector<ui::PCmd> items = *ui::pullDownItems(*first);
+    for (std::size_t i = 1; i <= items.size(); ++i) {
+      const ui::PCmd& it = items[i - 1];
+      if (ui::isSeparator(it) || skipped(it.text)) continue;
+      std::string p = path + "/" + trimmed(it.text);
+      ui::WindowRef pd = active();
+      if (signature(pd) != self) return;
+      for (int k = 0; k < 60 && active() == pd && ui::pullDownItem(*pd) != static_cast<int>(i); ++k)
+        press(key::Down, p);
+      if (active() != pd || ui::pullDownItem(*pd) != static_cast<int>(i)) return;
+      enter(p, depth);
+    }
+  }
+  // A browse's bar: it takes the keys while the browse is drawn below it.
+  void walkBar(const ui::WindowRef& bar, const std::string& path, int depth) {
+    if (active() != bar) return;
+    for (int n = 1; ui::menuBarItems(*bar, n); ++n) {
+      for (int k = 0; k < 40 && active() == bar && ui::menuBarChoice(*bar).first != n; ++k)
+        press(key::Right, path);
+      if (active() != bar || ui::menuBarChoice(*bar).first != n) return;
+      std::string caption = highlighted(*bar);
+      if (skipped(caption)) continue;
+      enter(path + "/" + caption, depth);
+      if (active() != bar) return;
+    }
+  }
+
+  Program program_;
+  std::string dir_;
+  int rows_, cols_;
+  std::unique_ptr<ProgramSession> session_;
+  std::vector<std::unique_ptr<ProgramSession>> retired_;
+  std::vector<std::string> findings_;
+  std::set<std::string> seen_;
+};
+
+}  // namespace
+
+std::map<std::string, std::string> readKnown(const std::string& file) {
+  std::map<std::string, std::string> known;
+  std::string reason;
+  for (const std::string& line : testing::fileLines(file)) {
+    if (line.rfind("# ", 0) == 0)
+      reason = line.substr(2);
+    else if (!line.empty() && line[0] != '#')
+      known[line] = reason;
+  }
+  return known;
+}
+
+int sweepProgram(Program p, const std::string& dir, int rows, int cols,
+                 const std::string& knownFile) {
+  Walker w(p, dir, rows, cols);
+  w.walk();
+  std::map<std::string, std::string> known = readKnown(knownFile);
+  int fresh = 0, old = 0;
+  for (const std::string& f : w.findings()) {
+    auto it = known.find(f);
+    if (it == known.end()) {
+      ++fresh;
+      std::printf("%s\n", f.c_str());
+    } else {
+      ++old;
+      std::printf("%s [known: %s]\n", f.c_str(), it->second.c_str());
+    }
+  }
+  std::printf("%d findings (%d known)\n", fresh + old, old);
+  return fresh == 0 ? 0 : 1;
+}
+
+}  // namespace qv::sweep
