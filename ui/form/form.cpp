@@ -612,6 +612,10 @@ void refreshDependents(Toolkit& tk, Get& get, Get& origin, bool& valid) {
   chain.pop_back();
 }
 
+bool refreshingDependents(Toolkit& tk) {
+  return !rs(tk).refreshing.empty();
+}
+
 // ---- The form window ------------------------------------------------------------------
 
 std::vector<FormItem>* formItems(Window& w) {
@@ -881,6 +885,10 @@ Value readForm(Toolkit& tk, Window& w) {
     }
     colour(tk, *g);
     g->display(t);
+    if (r.killed) {  // a check ended the read (CLEAR GETS): no further field
+      result = Value::logical(false);
+      break;
+    }
     int target = cur;
     switch (e.move) {
       case Move::Next:
