@@ -168,12 +168,16 @@ TEST_F(TflScreens, AHelpWindowSetBackToAFileWindowLosesItsReturnedKey) {
 TEST_F(TflScreens, MovingAListCarriesItsMarksAndDeletingOneEmptiesThem) {
   EXPECT_EQ(listMarks(), "  X  |  T  |X    |");
   // The third row (list 03): Operatii, Mutare, destination 05.
+  // List 05 holds a definition: replaced only on "D".
   keys().keys({key::Down, key::Down, key::Right, key::Right, key::Enter, key::Down, key::Enter});
   keys().type("05");
+  keys().keys({key::Enter});
+  keys().type("D");
   keys().keys({key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_TFL('')").logical());
   EXPECT_TRUE(shown("ATENTIE ! Operatie critica, in caz de incident restaurati !"));
   EXPECT_TRUE(shown("MUTARE TIP LISTA"));
+  EXPECT_TRUE(shown("Destinatia 05 contine o definitie. Inlocuiti ? [D/N] : "));
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_EQ(row("C3503", "DENUM"), "");
   EXPECT_EQ(row("C3505", "DENUM"), "Lista trei");
@@ -186,6 +190,24 @@ TEST_F(TflScreens, MovingAListCarriesItsMarksAndDeletingOneEmptiesThem) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_EQ(row("C3505", "DENUM"), "?");
   EXPECT_EQ(listMarks(), "     |     |X    |");
+}
+
+// Copying or moving onto a definition that exists asks first; the default
+// "N" leaves both as they were.
+TEST_F(TflScreens, CopyOrMoveOntoADefinitionAsksBeforeReplacingIt) {
+  for (int entry : {0, 1}) {  // Copiere, Mutare
+    keys().keys({key::Down, key::Down, key::Right, key::Right, key::Enter});
+    if (entry) keys().keys({key::Down});
+    keys().keys({key::Enter});
+    keys().type("05");
+    keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
+    EXPECT_TRUE(run("OP_TFL('')").logical());
+    EXPECT_TRUE(shown("Destinatia 05 contine o definitie. Inlocuiti ? [D/N] : ")) << entry;
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+    EXPECT_EQ(row("C3503", "DENUM"), "Lista trei") << entry;
+    EXPECT_EQ(row("C3505", "DENUM"), "Lista cinci") << entry;
+    EXPECT_EQ(listMarks(), "  X  |  T  |X    |") << entry;
+  }
 }
 
 TEST_F(TflScreens, ThePickerHandsBackTheNumberChosen) {
