@@ -109,17 +109,17 @@ class TflScreens : public DefinableRun {
 };
 
 TEST_F(TflScreens, AListIsAddedThroughTheMenuWithItsChecks) {
-  // Adaugare (fourth on the bar), LISTA. A full field moves on by itself,
-  // and a refusal met on the way waits a second or the next key (here Up,
-  // then Up goes back): the number "1A" and "03" refused, "07" taken; a
+  // Adaugare (fourth on the bar), LISTA. A full field moves on by itself
+  // when its value is taken; a refused one keeps the field, its message
+  // until the next key: the number "1A" and "03" refused, "07" taken; a
   // name; a header that does not compile (Enter keeps the field), then one
   // that does; the kind "Q" refused, "C"; Ctrl-W, saved; Esc leaves.
   keys().keys({key::Right, key::Right, key::Right, key::Enter});
   keys().keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter});
   keys().type("1A");
-  keys().keys({key::Up, key::Up, key::ctrl('Y')});
+  keys().keys({key::ctrl('Y')});
   keys().type("03");
-  keys().keys({key::Up, key::Up, key::ctrl('Y')});
+  keys().keys({key::ctrl('Y')});
   keys().type("07");
   keys().type("Lista sapte");
   keys().keys({key::Enter});
@@ -128,7 +128,7 @@ TEST_F(TflScreens, AListIsAddedThroughTheMenuWithItsChecks) {
   keys().type("'Antet';DATE()");
   keys().keys({key::Enter});
   keys().type("Q");
-  keys().keys({key::Up, key::Up, key::ctrl('Y')});
+  keys().keys({key::ctrl('Y')});
   keys().type("C");
   // The pull-down stays open after its command: Esc closes it, Esc leaves.
   keys().keys({key::ctrl('W'), key::Enter, key::Esc, key::Esc});
