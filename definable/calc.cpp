@@ -1,6 +1,8 @@
 // Calculated fields of a definable file (see calc.h).
 #include "definable/calc.h"
 
+#include <cctype>
+
 #include "core/interaction.h"
 #include "definable/descriptors.h"
 #include "definable/field_vars.h"
@@ -56,6 +58,77 @@ bool isErrorField(const std::string& code, const std::string& file) {
 
 }  // namespace
 
+namespace {
+
+// Computes field i (descriptor d) by its formula for the condition field's
+// value; no formula fits: the field is marked in `m`.
+void calcField(Runtime& rt, const Value& d, std::size_t i, std::string& m) {
+  const Value& formulas = dslot(d, dFormulas);
+  tellCalcField(rt, dtext(d, dCode));
+  // The first formula whose condition value begins with the condition
+  // field's value (the catch-all "~" sorts last); no condition field: the first.
+  const bool hasCond = !trimBlanks(dtext(d, dCond)).empty();
+  Value condValue = hasCond ? rt.getVar(rtrimBlanks(dtext(d, dCond))) : Value();
+  const std::string cv = condValue.isText() ? condValue.str() : "";
+  const Value* chosen = nullptr;
+  for (const Value& p : formulas.arrayRef()->items) {
+    const std::string tipf = p.arrayRef()->items[0].str();
+    if (!hasCond || tipf.compare(0, 1, "~") == 0 || tipf.compare(0, cv.size(), cv) == 0) {
+      chosen = &p;
+      break;
+    }
+  }
+  if (!chosen) {
+    m[i] = 'X';
+    return;
+  }
+  m[i] = ' ';
+  Value v = run(rt, chosen->arrayRef()->items[1]);
+  if (v.isNil()) v = run(rt, dslot(d, dInit));
+  if (v.isNil()) v = emptyValue(d);
+  store(rt, d, std::move(v), true);
+}
+
+// A computed field: open, with formulas, and not typed by hand when only
+// those are asked for.
+bool computed(const Value& d, bool notManualOnly) {
+  if (!dslot(d, dOpen).logical()) return false;
+  if (notManualOnly && dtext(d, dFormMarks).find_first_of("MC") != std::string::npos) return false;
+  const Value& formulas = dslot(d, dFormulas);
+  return formulas.isArray() && !formulas.arrayRef()->items.empty();
+}
+
+bool identChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// `name` appears in `text` as a whole word (case ignored).
+bool namesWord(const std::string& text, const std::string& name) {
+  const std::string t = upperAscii(text);
+  for (std::size_t at = t.find(name); at != std::string::npos; at = t.find(name, at + 1)) {
+    const bool before = at > 0 && identChar(t[at - 1]);
+    const bool after = at + name.size() < t.size() && identChar(t[at + name.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+// The field's value depends on one of `codes`: its condition field, or a
+// formula that names one.
+bool reads(const Value& d, const std::vector<std::string>& codes) {
+  const std::string cond = upperAscii(trimBlanks(dtext(d, dCond)));
+  for (const std::string& code : codes) {
+    if (cond == code) return true;
+    for (const Value& p : dslot(d, dFormulas).arrayRef()->items) {
+      const Value& block = p.arrayRef()->items[1];
+      if (block.isBlock() && namesWord(std::string(block.blockRef()->text()), code)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void sal_Calc1(Runtime& rt, const std::string& mode, const std::string& code) {
   const std::vector<Value>* all = descriptors(rt);
   if (!all) return;
@@ -69,35 +142,26 @@ void sal_Calc1(Runtime& rt, const std::string& mode, const std::string& code) {
       started = dtext(d, dCode) == after;
       continue;
     }
-    if (!dslot(d, dOpen).logical()) continue;
-    if (mode == "R" && dtext(d, dFormMarks).find_first_of("MC") != std::string::npos) continue;
-    const Value& formulas = dslot(d, dFormulas);
-    if (!formulas.isArray() || formulas.arrayRef()->items.empty()) continue;
-    tellCalcField(rt, dtext(d, dCode));
-    // The first formula whose condition value begins with the condition
-    // field's value (the catch-all "~" sorts last); no condition field: the first.
-    const bool hasCond = !trimBlanks(dtext(d, dCond)).empty();
-    Value condValue = hasCond ? rt.getVar(rtrimBlanks(dtext(d, dCond))) : Value();
-    const std::string cv = condValue.isText() ? condValue.str() : "";
-    const Value* chosen = nullptr;
-    for (const Value& p : formulas.arrayRef()->items) {
-      const std::string tipf = p.arrayRef()->items[0].str();
-      if (!hasCond || tipf.compare(0, 1, "~") == 0 || tipf.compare(0, cv.size(), cv) == 0) {
-        chosen = &p;
-        break;
-      }
-    }
-    if (!chosen) {
-      m[i] = 'X';
-      continue;
-    }
-    m[i] = ' ';
-    Value v = run(rt, chosen->arrayRef()->items[1]);
-    if (v.isNil()) v = run(rt, dslot(d, dInit));
-    if (v.isNil()) v = emptyValue(d);
-    store(rt, d, std::move(v), true);
+    if (computed(d, mode == "R")) calcField(rt, d, i, m);
   }
   tellCalcField(rt, "");
+}
+
+void sal_CalcReaders(Runtime& rt, const std::string& code) {
+  const std::vector<Value>* all = descriptors(rt);
+  if (!all) return;
+  std::string& m = marks(rt);
+  if (m.size() < all->size()) m.resize(all->size(), ' ');
+  std::vector<std::string> changed{upperAscii(trimBlanks(code))};
+  bool any = false;
+  for (std::size_t i = 0; i < all->size(); ++i) {
+    const Value& d = (*all)[i];
+    if (!computed(d, true) || !reads(d, changed)) continue;
+    calcField(rt, d, i, m);
+    changed.push_back(upperAscii(trimBlanks(dtext(d, dCode))));
+    any = true;
+  }
+  if (any) tellCalcField(rt, "");
 }
 
 void art_Init(Runtime& rt) {

@@ -271,7 +271,19 @@ bool renameDialog(Runtime& rt) {
       ui::newGetWindow(*tk, "", 5, 8, 18, 73, "MODIFICARE COD CIMP", Value(), std::move(items));
   const Value v = tk->popupWindow(w);
   if (!v.isLogical() || !v.logical()) return false;
-  return renameField(rt, code, fresh->isText() ? fresh->str() : "", asker(rt));
+  const std::string renamed = fresh->isText() ? fresh->str() : "";
+  const bool ok = renameField(rt, code, renamed, asker(rt));
+  // The editor's list at once: its table limited to the file again and on
+  // the field under its new code; the wait message gone.
+  (void)limitToCurrentFile(rt);
+  if (ok) {
+    table::WorkAreas& a = coreState(rt).areas;
+    if (table::Table* t = a.table(a.areaOf("cmps")))
+      (void)t->seek(Value::chr(padRight(upperAscii(trimBlanks(renamed)), 6)),
+                    table::SeekMode::Exact);
+  }
+  tk->mesHlp("");
+  return ok;
 }
 
 // CMPS_DESCH on the editor's current field.

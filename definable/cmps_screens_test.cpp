@@ -213,6 +213,19 @@ TEST_F(CmpsN6Screens, TheFileCodeStandsFixedBeforeTheIdTypedInTheAddAndTheNewCod
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_TRUE(shown("Cimpul: N609 --> Nou"));
   EXPECT_TRUE(shown("Cod componenta existent !"));
+  // After the rename the list is back at once, the field under its new
+  // code among the others, the wait message gone.
+  std::size_t dialog = 0;
+  for (std::size_t i = 0; i < screen->screens.size(); ++i)
+    if (screen->screens[i].find("MODIFICARE COD CIMP") != std::string::npos) dialog = i;
+  bool listed = false;
+  for (std::size_t i = dialog + 1; i < screen->screens.size() && !listed; ++i) {
+    const std::string& sc = screen->screens[i];
+    listed = sc.find("MODIFICARE COD CIMP") == std::string::npos &&
+             sc.find("N601") != std::string::npos && sc.find("N610") != std::string::npos &&
+             sc.find("Asteptati !") == std::string::npos;
+  }
+  EXPECT_TRUE(listed) << screen->screens.back();
   EXPECT_TRUE(row("N609").empty());
   EXPECT_EQ(trimBlanks(row("N610")["DENUM"].str()), "Nou");
   EXPECT_EQ(contracts(), "SN601 SN602 SN603 SN604 SN605 SN606 SN607 SN608 SN610 SN6Z1 NB_UPD 2");

@@ -36,10 +36,35 @@ bool cmps_FldIncl(const std::string& text, const std::string& code) {
 std::string cmps_Tran(const std::string& text, const std::string& oldCode,
                       const std::string& newCode) {
   const std::string from = trimBlanks(oldCode), to = trimBlanks(newCode);
-  std::string out = text;
-  for (std::size_t p = lastWord(out, from, out.size()); p != std::string::npos;
-       p = lastWord(out, from, p))
-    out.replace(p, from.size(), to);
+  if (from.empty()) return text;
+  // Left to right; a string literal ('...' or "...") is copied as written.
+  std::string out;
+  out.reserve(text.size());
+  char quote = 0;
+  for (std::size_t p = 0; p < text.size();) {
+    const char c = text[p];
+    if (quote) {
+      if (c == quote) quote = 0;
+      out += c;
+      ++p;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      out += c;
+      ++p;
+      continue;
+    }
+    const std::size_t end = p + from.size();
+    if (text.compare(p, from.size(), from) == 0 && (p == 0 || !identChar(text[p - 1])) &&
+        (end >= text.size() || !identChar(text[end]))) {
+      out += to;
+      p = end;
+      continue;
+    }
+    out += c;
+    ++p;
+  }
   return out;
 }
 

@@ -28,5 +28,19 @@ TEST(CmpsWords, ANewCodeReplacesOnlyWholeWordsOfTheSameCase) {
   EXPECT_EQ(cmps_Tran("C305+C305", "C305", "C305_1"), "C305_1+C305_1");
 }
 
+TEST(CmpsWords, TextInQuotesKeepsTheOldCode) {
+  struct Case {
+    const char* text;
+    const char* renamed;
+  } cases[] = {
+      {"IIF(C305 <= 0, 'C305 nul', '')", "IIF(C309 <= 0, 'C305 nul', '')"},
+      {"C305 + VAL(\"C305\")", "C309 + VAL(\"C305\")"},
+      {"'it''s C305' + C305", "'it''s C305' + C309"},  // two literals side by side
+      {"\"don't\" + C305 + 'say \"C305\"'", "\"don't\" + C309 + 'say \"C305\"'"},
+      {"'C305", "'C305"},  // an unclosed literal runs to the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(cmps_Tran(c.text, "C305", "C309"), c.renamed) << c.text;
+}
+
 }  // namespace
 }  // namespace qv::definable

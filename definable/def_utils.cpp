@@ -12,12 +12,19 @@ bool difDateYM(Date later, Date earlier, int* years, double* months) {
   int y1, m1, d1, y0, m0, d0;
   later.toYmd(y1, m1, d1);
   earlier.toYmd(y0, m0, d0);
+  const double dim1 = Date::daysInMonth(y1, m1), dim0 = Date::daysInMonth(y0, m0);
+  if (m1 == m0 && d1 >= d0) {
+    // No month between them to count from the next one: the formula below
+    // would borrow a year and give 12 months and more.
+    *years = y1 - y0;
+    *months = (d1 - d0) / dim1;
+    return true;
+  }
   int y = y1 - y0, m = m1 - (m0 + 1);
   if (m < 0) {
     m += 12;
     --y;
   }
-  const double dim1 = Date::daysInMonth(y1, m1), dim0 = Date::daysInMonth(y0, m0);
   *years = y;
   *months = m + d1 / dim1 + (dim0 - d0) / dim0;
   return true;

@@ -17,7 +17,10 @@ namespace qv::definable {
 // earlier; else whole years and fractional months between them: months =
 // month of the later - (month of the earlier + 1), 12 borrowed from the
 // years when negative, + day of the later / days of its month + the days
-// left in the earlier's month / days of that month.
+// left in the earlier's month / days of that month. Two dates in the same
+// month of the year (the later day not before the earlier) are whole years
+// apart and the fraction of a month between their days: equal dates 0 and
+// 0, 20.03.2024 and 10.03.2024 0 and 10/31.
 bool difDateYM(Date later, Date earlier, int* years, double* months);
 // TRSFCOL: 1 -> "A" .. 26 -> "Z", 27 -> "AA", 52 -> "AZ", 53 -> "BA"; "" below 1.
 std::string trsfCol(int n);

@@ -22,6 +22,26 @@ TEST(DefUtils, YearsAndMonthsBetweenDates) {
   EXPECT_FALSE(difDateYM(Date::fromYmd(2020, 1, 10), Date::fromYmd(2024, 3, 15), &y, &m));
   EXPECT_EQ(y + m, 0);
   EXPECT_FALSE(difDateYM(Date{}, Date::fromYmd(2024, 3, 15), &y, &m));
+  // Within one month of the year: whole years and the fraction of the month
+  // between the days, never a borrowed year and 12 months more.
+  struct SameMonth {
+    Date later, earlier;
+    int years;
+    double months;
+  };
+  for (const SameMonth& c :
+       {SameMonth{Date::fromYmd(2024, 3, 20), Date::fromYmd(2024, 3, 10), 0, 10.0 / 31},
+        SameMonth{Date::fromYmd(2024, 3, 10), Date::fromYmd(2024, 3, 10), 0, 0},
+        SameMonth{Date::fromYmd(2024, 2, 29), Date::fromYmd(2024, 2, 1), 0, 28.0 / 29},
+        SameMonth{Date::fromYmd(2026, 3, 20), Date::fromYmd(2024, 3, 10), 2, 10.0 / 31}}) {
+    ASSERT_TRUE(difDateYM(c.later, c.earlier, &y, &m));
+    EXPECT_EQ(y, c.years);
+    EXPECT_DOUBLE_EQ(m, c.months);
+  }
+  // Later day before the earlier one in that month: months of the formula.
+  ASSERT_TRUE(difDateYM(Date::fromYmd(2025, 3, 5), Date::fromYmd(2024, 3, 20), &y, &m));
+  EXPECT_EQ(y, 0);
+  EXPECT_DOUBLE_EQ(m, 11 + 5.0 / 31 + 11.0 / 31);
 }
 
 TEST(DefUtils, ColumnLettersAndDigits) {

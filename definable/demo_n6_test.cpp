@@ -1,15 +1,23 @@
 // The demo's definable file N6 "Contracte" as the engine sees it: its data
 // file laid out from its field definitions, the value chosen by the
-// calculation kind, the error field, and the counts of its window and list
-// definitions.
+// calculation kind, the error field, the stored value recomputed when a
+// field it reads changes (in an edit of record window 01 too), the counts
+// of its window and list definitions, and its list as a summary.
 #include "core/core_state.h"
 #include "core/tables.h"
+#include "definable/calc.h"
 #include "definable/definable_testkit.h"
 #include "definable/definitions.h"
 #include "definable/field_vars.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
+#include "definable/sal_print.h"
 #include "entity/record/table_scope.h"
+#include "output/printer.h"
+#include "platform/os/textfile.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
+#include "ui/toolkit/core_hooks.h"
 
 namespace qv::definable {
 namespace {
@@ -57,6 +65,54 @@ TEST_F(DemoN6, TheCalculationKindChoosesTheValueAndTheErrorFieldSpeaks) {
   EXPECT_EQ(eval("MESAJEROARE(.T.)").str(), "*** Cantitate nula");
 }
 
+// A changed field recomputes the stored fields that read it, and those that
+// read them; fields that read nothing changed keep their values.
+TEST_F(DemoN6, AChangedFieldRecomputesTheFieldsThatReadIt) {
+  ASSERT_TRUE(h_UseAlias(rt, {"n6"}));
+  std::unique_ptr<FieldVars> vars;
+  ASSERT_EQ(catcher.end([&] { vars = std::make_unique<FieldVars>(rt, "TEST"); }), "");
+  ASSERT_TRUE(vars->ok());
+  ASSERT_TRUE(eval("n6->(DBGOTO(1), SAL_READ())").logical());
+  struct Case {
+    const char* set;      // a field given a value
+    const char* changed;  // the field code told as changed
+    double value;         // N606 after
+  } cases[] = {
+      {"N604 := 77", "N604", 770},
+      {"N603 := 2", "N603", 154},
+      {"N605 := 'B'", "N605", 183.26},     // the condition field chooses the formula
+      {"N607 := DATE()", "N607", 183.26},  // read by no formula: nothing moves
+  };
+  for (const Case& c : cases) {
+    eval(c.set);
+    sal_CalcReaders(rt, c.changed);
+    EXPECT_DOUBLE_EQ(eval("N606").num(), c.value) << c.set;
+  }
+}
+
+// Record window 01 of "Contracte": the price changed in an edit, the stored
+// value follows it and is saved with it.
+TEST_F(DemoN6, AnEditSavesTheValueComputedFromTheNewPrice) {
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+  ui::installCoreUiHooks(rt, *screen->tk);
+  scripts::testing::OpenAccess access(rt);
+  ASSERT_EQ(catcher.end([&] {
+    if (!ensureDataFile(rt, "n6") || !h_UseAlias(rt, {"n6"})) throw coretest::Ended{1, "n6"};
+  }),
+            "");
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("n6"));
+  ASSERT_TRUE(t && t->goTo(1).ok());
+  // Code, partner, quantity; the price 77; Ctrl-W; "Salvati ?" preset D.
+  screen->vb->keys({key::Enter, key::Enter, key::Enter, key::CtrlY});
+  screen->vb->type("77");
+  screen->vb->keys({key::Enter, key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(eval("SAL_EDIT(1, '01')").logical());
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_EQ(t->get(t->fieldPos("SN604")).num(), 77);
+  EXPECT_EQ(t->get(t->fieldPos("SN606")).num(), 770);
+}
+
 TEST_F(DemoN6, ItsWindowAndListCountTheirFields) {
   ASSERT_TRUE(tfl_Refr(rt));
   entity::TableScope s(rt, "tfl", 1);
@@ -72,6 +128,57 @@ TEST_F(DemoN6, ItsWindowAndListCountTheirFields) {
   EXPECT_EQ(counts("N6201").substr(0, 2), "7/");
   EXPECT_EQ(counts("N6301"), "8/0");
   EXPECT_EQ(counts("N6501").substr(0, 2), "6/");
+}
+
+// Its list 01 as a summary ("C", grouped by the partner, a text field whose
+// id is also the row counter's): each group's line shows the partner beside
+// its value, and the title stands whole over the narrow list.
+TEST_F(DemoN6, ASummaryLineShowsItsPartnerAndTheTitleStandsWhole) {
+  ASSERT_EQ(catcher.end([&] {
+    if (!ensureDataFile(rt, "n6") || !h_UseAlias(rt, {"n6"})) throw coretest::Ended{1, "n6"};
+  }),
+            "");
+  rt.declarePublic("NUMEPERIOADA", Value::chr("decembrie 2026"));
+  {
+    entity::TableScope s(rt, "tfl", 1);
+    table::Table* t = s.table();
+    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
+      if (t->get(t->fieldPos("FIS")).str() != "N6" || t->get(t->fieldPos("ORD")).str() != "5")
+        continue;
+      ASSERT_TRUE(t->lockRecord().ok());
+      ASSERT_TRUE(t->put(t->fieldPos("TIPL"), Value::chr("C")).ok());
+      ASSERT_TRUE(t->commit(true).ok());
+      (void)t->unlockAll();
+    }
+  }
+  table::Table& t = *coreState(rt).areas.table(coreState(rt).areas.areaOf("n6"));
+  const std::optional<Definition> def = readDefinition(rt, "5", "01");
+  ASSERT_TRUE(def);
+  std::shared_ptr<ListRows> rows = listRows(rt, t, *def);
+  output::PrintJob job = output::newPrint(salListSpec(rt, *def, t, rows));
+  job.atEnd = [rows] { return rows->at >= rows->recnos.size(); };
+  job.summary = true;
+  job.flags = "D";
+  output::PrintContext c;
+  c.listDir = d.path + "/";
+  output::Printer p(c);
+  ASSERT_TRUE(p.begin(job));
+  ASSERT_TRUE(p.report(job, true));
+  ASSERT_TRUE(p.end(job));
+  std::string text;
+  ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + job.code + ".LST", &text).ok());
+  EXPECT_NE(text.find("Lista contractelor - decembrie 2026"), std::string::npos) << text;
+  // The summary line: the partner in its column, the two values summed.
+  bool line = false;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string l = text.substr(at, end - at);
+    line = line ||
+           (l.find(" TOTAL:") == std::string::npos && l.find("Partener:") == std::string::npos &&
+            l.find("0001") != std::string::npos && l.find("731.00") != std::string::npos);
+  }
+  EXPECT_TRUE(line) << text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -64,6 +65,46 @@ class Centralisation : public testing::DefinableRun {
     ASSERT_TRUE(t()->put(t()->fieldPos("SC303"), Value::chr(text)).ok());
     ASSERT_TRUE(t()->put(t()->fieldPos("SC304"), Value::memo(memo)).ok());
     ASSERT_TRUE(t()->flush().ok());
+  }
+  // Rounds of a worker centralising again and again, killed at random
+  // points: the next opening finds the old records or the condensed ones,
+  // indexes agreeing. `work` runs in the worker over the file opened as
+  // `openAs` says.
+  void killedCentralisations(const std::string& openAs, const std::function<void()>& work) {
+    auto areas = [this]() -> table::WorkAreas& { return coreState(rt).areas; };
+    (void)areas().close(areas().areaOf("c3"));
+    // Each round starts from the records as made.
+    const std::vector<std::string> names = {"C3.DBF", "C3.DBT", "C31.NTX", "C32.NTX"};
+    std::map<std::string, std::string> made;
+    for (const std::string& f : names)
+      ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + f, &made[f]).ok()) << f;
+    std::mt19937 rng(20261216);
+    std::uniform_int_distribution<int> pause(1000, std::getenv("QV_CI") ? 120000 : 200000);
+    const int rounds = std::getenv("QV_CI") ? 8 : 40;
+    int condensed = 0;
+    for (int n = 0; n < rounds; ++n) {
+      for (const auto& [f, bytes] : made)
+        ASSERT_TRUE(writeWholeFile(Env::posix(), d.path + "/" + f, bytes).ok());
+      pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        if (!h_UseAlias(rt, {"c3"}, nullptr, openAs)) ::_exit(3);
+        for (;;) work();
+      }
+      ::usleep(static_cast<useconds_t>(pause(rng)));
+      ::kill(pid, SIGKILL);
+      int st = 0;
+      ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+      ASSERT_TRUE(settleRebuild(rt, "C3")) << "round " << n;
+      ASSERT_TRUE(h_UseAlias(rt, {"c3"}));
+      ASSERT_TRUE(t()->verifyIndexes().ok()) << "round " << n;
+      const std::string now = rows();
+      EXPECT_TRUE(now == "K2=1b K1=5a K1=7 K2=2c " || now == "K1=12a K2=3 ")
+          << now << " round " << n;
+      condensed += now == "K1=12a K2=3 ";
+      (void)areas().close(areas().areaOf("c3"));
+    }
+    std::printf("condensed after %d of %d kills\n", condensed, rounds);
   }
   // "type key=value text" of each live record in record order.
   std::string rows() {
@@ -126,38 +167,33 @@ TEST_F(Centralisation, TotalRowsOfAList) {
 // A worker centralising again and again, killed at random points: the next
 // opening finds the old records or the condensed ones, indexes agreeing.
 TEST_F(Centralisation, HeavyKilledCentralisationsLeaveOldOrNewRecords) {
-  (void)coreState(rt).areas.close(coreState(rt).areas.areaOf("c3"));
-  // Each round starts from the records as made.
-  const std::vector<std::string> names = {"C3.DBF", "C3.DBT", "C31.NTX", "C32.NTX"};
-  std::map<std::string, std::string> made;
-  for (const std::string& f : names)
-    ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/" + f, &made[f]).ok()) << f;
-  std::mt19937 rng(20261216);
-  std::uniform_int_distribution<int> pause(1000, std::getenv("QV_CI") ? 120000 : 200000);
-  const int rounds = std::getenv("QV_CI") ? 8 : 40;
-  int condensed = 0;
-  for (int n = 0; n < rounds; ++n) {
-    for (const auto& [f, bytes] : made)
-      ASSERT_TRUE(writeWholeFile(Env::posix(), d.path + "/" + f, bytes).ok());
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (!h_UseAlias(rt, {"c3"}, nullptr, "EW")) ::_exit(3);
-      for (;;) (void)x_Centralizare(rt, "C3", "01");
-    }
-    ::usleep(static_cast<useconds_t>(pause(rng)));
-    ::kill(pid, SIGKILL);
-    int st = 0;
-    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(settleRebuild(rt, "C3")) << "round " << n;
-    ASSERT_TRUE(h_UseAlias(rt, {"c3"}));
-    ASSERT_TRUE(t()->verifyIndexes().ok()) << "round " << n;
-    const std::string now = rows();
-    EXPECT_TRUE(now == "K2=1b K1=5a K1=7 K2=2c " || now == "K1=12a K2=3 ") << now << " round " << n;
-    condensed += now == "K1=12a K2=3 ";
-    (void)coreState(rt).areas.close(coreState(rt).areas.areaOf("c3"));
+  killedCentralisations("EW", [&] { (void)x_Centralizare(rt, "C3", "01"); });
+}
+
+// The formula's entry takes a shared file exclusively for the rebuild; a
+// kill at any point of it, the reopening included, leaves old or new.
+TEST_F(Centralisation, HeavyKilledFormulaCentralisationsLeaveOldOrNewRecords) {
+  killedCentralisations("SW", [&] { (void)eval("FIS_CENTRALIZARE(1)"); });
+}
+
+// FIS_CENTRALIZARE from an operation over the shared file: condensed in
+// place by the list given as number or text, the file shared again after,
+// its order kept; a list that does not exist changes nothing.
+TEST_F(Centralisation, TheFormulaCondensesTheSharedFileAndOpensItAsItWas) {
+  ASSERT_FALSE(t()->exclusive());
+  ASSERT_TRUE(t()->setOrder(2).ok());
+  const std::string before = rows();
+  EXPECT_FALSE(eval("FIS_CENTRALIZARE('07')").logical());
+  EXPECT_EQ(shown.back(), "Tip lista 07 absent sau nedefinit");
+  EXPECT_EQ(rows(), before);
+  EXPECT_FALSE(t()->exclusive());
+  for (const char* call : {"FIS_CENTRALIZARE(1)", "FIS_CENTRALIZARE('01')"}) {
+    shown.clear();
+    EXPECT_TRUE(eval(call).logical()) << call << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(rows(), "K1=12a K2=3 ") << call;
+    EXPECT_FALSE(t()->exclusive()) << call;
+    EXPECT_EQ(t()->order(), 2) << call;
   }
-  std::printf("condensed after %d of %d kills\n", condensed, rounds);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // fis_maintenance.h).
 #include "definable/fis_maintenance.h"
 
+#include <functional>
+
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/locks.h"
 #include "core/tables.h"
+#include "definable/export_central.h"
 #include "definable/fill.h"
 #include "definable/registry.h"
 #include "definable/sal_calc_filter.h"
@@ -113,7 +116,12 @@ bool fis_Stergere(Runtime& rt) {
   return ok;
 }
 
-bool fis_Reorg(Runtime& rt, bool zap) {
+namespace {
+
+// Runs `work` over the current file opened exclusively for writing, then
+// opens the file again as it was. The refusal's text when either opening
+// fails, or `work` does and says nothing itself (`workSilent`).
+bool exclusively(Runtime& rt, const std::function<bool(table::Table&)>& work, bool workSilent) {
   table::Table* t = currentFileTable(rt);
   if (!t) return false;
   const int fil = currentFil(rt);
@@ -132,13 +140,31 @@ bool fis_Reorg(Runtime& rt, bool zap) {
     (void)coreState(rt).areas.close(fil);
     ok = h_UseAlias(rt, {s.alias}, nullptr, "EW");
   }
+  const bool opened = ok;
   if (ok) {
     table::Table* x = coreState(rt).areas.table(fil);
-    ok = x && (zap ? x->zap() : x->pack()).ok();
+    ok = x && work(*x);
   }
   const bool back = reopen(rt, fil, s);
-  if (!ok || !back) showCoreMessage(rt, refused);
+  if (!opened || !back || (workSilent && !ok)) showCoreMessage(rt, refused);
   return ok && back;
+}
+
+}  // namespace
+
+bool fis_Reorg(Runtime& rt, bool zap) {
+  return exclusively(
+      rt, [zap](table::Table& x) { return (zap ? x.zap() : x.pack()).ok(); }, true);
+}
+
+bool fis_Centralizare(Runtime& rt, const Value& list) {
+  const std::string code = currentCode(rt);
+  const std::string nr = list.isText()  ? list.str()
+                         : list.isNum() ? std::to_string(static_cast<int>(list.num()))
+                                        : std::string();
+  // The list's refusals are shown by the centralisation itself.
+  return exclusively(
+      rt, [&](table::Table&) { return x_Centralizare(rt, code, nr); }, false);
 }
 
 }  // namespace qv::definable

@@ -15,8 +15,12 @@
 //      file lock, order and filter). When another station keeps the file
 //      open they reopen it as before, show "Fisierul " + plural +
 //      " nu poate fi deschis !" and answer false; the run goes on.
+//   3. FIS_CENTRALIZARE condenses the file by a list as X_CENTRALIZARE does,
+//      taking it exclusively for the rebuild and then opening it again as
+//      it was, as in 2; a crash leaves the old records or the condensed
+//      ones (export_central.h, guarantee 1).
 //
-// Contents: fis_Stergere, fis_Reorg.
+// Contents: fis_Stergere, fis_Reorg, fis_Centralizare.
 #pragma once
 
 #include "platform/formula/runtime.h"
@@ -27,5 +31,8 @@ namespace qv::definable {
 bool fis_Stergere(Runtime& rt);
 // FIS_REORG() (zap false) / FIS_ZSTERGERE() (zap true).
 bool fis_Reorg(Runtime& rt, bool zap);
+// FIS_CENTRALIZARE(list): the list's number as text or number; false when
+// refused (the list, the exclusive opening) or the rebuild failed.
+bool fis_Centralizare(Runtime& rt, const Value& list);
 
 }  // namespace qv::definable

@@ -202,6 +202,9 @@ void registerSalFunctions(Registry& reg) {
       "FIS_REORG", +[](Runtime& rt) { return fis_Reorg(rt, false); });
   reg.add(
       "FIS_ZSTERGERE", +[](Runtime& rt) { return fis_Reorg(rt, true); });
+  reg.add(
+      "FIS_CENTRALIZARE",
+      +[](Runtime& rt, Args& a) { return Value::logical(fis_Centralizare(rt, a[0])); }, 1, 1);
   registerSalWindowFunctions(reg);
 }
 

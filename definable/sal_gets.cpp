@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "definable/calc.h"
 #include "definable/descriptors.h"
 #include "definable/field_vars.h"
 #include "definable/fill.h"
@@ -220,14 +221,19 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
                                          : ui::kGetValid;
     if (!shownOnly) {
       const char mode = spec.mode;
-      g->postValidate = [&rt, &tk, d, var, mode, gets](ui::Get& get, bool) {
+      g->postValidate = [&rt, &tk, d, var, mode, gets](ui::Get& get, bool changed) {
         const Value v = get.bufferValue();
         rt.setVar(var, v);
-        if (mode == 'A') {
+        if (mode == 'A' || (mode == 'E' && changed)) {
           // The fields not typed by hand follow the one just entered, and
-          // show their new values.
-          std::vector<Value> none;
-          (void)rt.callFunction("ART_RECALCUL", none);
+          // show their new values: in an add all of them, in an edit those
+          // that read the field changed (a stored value stays true to it).
+          if (mode == 'A') {
+            std::vector<Value> none;
+            (void)rt.callFunction("ART_RECALCUL", none);
+          } else {
+            sal_CalcReaders(rt, dtext(d, dCode));
+          }
           for (const ui::Get* other : *gets)
             if (other != &get) other->display(tk.term());
         }

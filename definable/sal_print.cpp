@@ -107,7 +107,7 @@ std::optional<TotalCell::Kind> totalKind(const Value& k) {
 struct Listed {
   Value d;
   char mark = ' ';
-  std::string id;
+  std::string id;  // "02" (counts) or "Y2" (shows the count) for the row counter, else ""
   int width = 0;
   std::optional<TotalCell::Kind> total;
 };
@@ -198,7 +198,10 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
       if (mark == ' ') continue;
       const char type = typeOf(d);
       if (mark == 'U' && type != 'C' && type != 'T') mark = 'T';
-      Listed f{d, mark, idOf(d), 0, std::nullopt};
+      // The row counter is a number field of id "02" (or "Y2"); a text or
+      // date field that has the id holds data and prints it.
+      const std::string id = idOf(d);
+      Listed f{d, mark, type == 'N' && (id == "02" || id == "Y2") ? id : "", 0, std::nullopt};
       const int own = f.id == "02" || f.id == "Y2" ? 4
                       : type == 'D'                ? 10
                       : type == 'T'                ? std::min(dnum(d, dWidth), kTextColumn)

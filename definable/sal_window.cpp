@@ -162,7 +162,10 @@ bool readAndConfirm(Runtime& rt, ui::Toolkit& tk, WindowRun& run, char mode) {
   FormScope form(tk, sal_Gets(rt, tk, run.spec(mode)));
   MemoPane memo(rt, tk, run.def().number, mode);
   if (!xRead(rt, tk, *form.w)) return false;
-  (void)memo.run();  // Esc keeps the memo as it was, the form's values stay
+  // Ctrl-W saves from the fields as from the memo; leaving the last field
+  // goes on into the memo. Esc there keeps the memo as it was, the form's
+  // values stay.
+  if (form.w->lastKey != key::ctrl('W')) (void)memo.run();
   if (hasOption(run.def(), '#')) return true;
   return entity::ask(rt, entity::text::kSaveQuestion, "D");
 }

@@ -193,6 +193,20 @@ TEST_F(SalWindow, TheMemoShowsUnderTheFormThenEditsAndF6SwitchesItToTheFullScree
   }
 }
 
+// Ctrl-W in the fields of a window with a memo saves at once: the memo is
+// not entered, the keys after it are left unread.
+TEST_F(SalWindow, CtrlWInTheFieldsSavesWithoutEnteringTheMemo) {
+  ASSERT_TRUE(c3()->lockRecord().ok());
+  ASSERT_TRUE(c3()->put(c3()->fieldPos("SC305"), Value::chr("Nota veche")).ok());
+  ASSERT_TRUE(c3()->commit(true).ok());
+  (void)c3()->unlockAll();
+  keys().keys({'7', key::ctrl('W'), 'Z', key::ctrl('W')});
+  EXPECT_TRUE(eval("SAL_EDIT(1, '05')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 2u);
+  EXPECT_DOUBLE_EQ(value(), 7);
+  EXPECT_EQ(rtrimBlanks(c3()->get(c3()->fieldPos("SC305")).str()), "Nota veche");
+}
+
 TEST_F(SalWindow, AnOperationWithoutQuestionShowsItsNameAndProgressInAMessageWindow) {
   // The screen as the record pass sees it.
   std::string during;

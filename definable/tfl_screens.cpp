@@ -170,6 +170,14 @@ bool keyColumn(const std::string& name) {
   return name == "FIS" || name == "ORD" || name == "TIP" || name == "NR" || name == "NB_UPD";
 }
 
+// The current row holds something besides its key (a name, a formula...).
+bool holdsDefinition(table::Table& t) {
+  for (int p = 1; p <= t.fieldCount(); ++p)
+    if (!keyColumn(t.fields()[static_cast<std::size_t>(p - 1)].name) && !t.get(p).empty())
+      return true;
+  return false;
+}
+
 // Writes the values (or the blanks) of every column but the key into the
 // current row and raises its counter.
 bool writeRow(table::Table& t, const std::vector<Value>* values) {
@@ -312,6 +320,16 @@ bool tfl_Oper(Runtime& rt, const std::string& op) {
     const Value v = tk->popupWindow(w);
     (void)t->goTo(source);
     if (!v.isLogical() || !v.logical()) return false;
+  }
+  // A destination that holds a definition is replaced only when the user
+  // says so.
+  if (!empty) {
+    const std::string d = dest->isText() ? dest->str() : "";
+    const bool holds = vf_Tfl(rt, code + kind + d).found && holdsDefinition(*t);
+    (void)t->goTo(source);
+    if (holds &&
+        !entity::ask(rt, "Destinatia " + d + " contine o definitie. Inlocuiti ? [D/N] : ", "N"))
+      return false;
   }
   tk->mesHlp("Asteptati !");
   // The source as it is now; the destination must still exist.

@@ -109,17 +109,17 @@ class TflScreens : public DefinableRun {
 };
 
 TEST_F(TflScreens, AListIsAddedThroughTheMenuWithItsChecks) {
-  // Adaugare (fourth on the bar), LISTA. A full field moves on by itself,
-  // and a refusal met on the way waits a second or the next key (here Up,
-  // then Up goes back): the number "1A" and "03" refused, "07" taken; a
+  // Adaugare (fourth on the bar), LISTA. A full field moves on by itself
+  // when its value is taken; a refused one keeps the field, its message
+  // until the next key: the number "1A" and "03" refused, "07" taken; a
   // name; a header that does not compile (Enter keeps the field), then one
   // that does; the kind "Q" refused, "C"; Ctrl-W, saved; Esc leaves.
   keys().keys({key::Right, key::Right, key::Right, key::Enter});
   keys().keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter});
   keys().type("1A");
-  keys().keys({key::Up, key::Up, key::ctrl('Y')});
+  keys().keys({key::ctrl('Y')});
   keys().type("03");
-  keys().keys({key::Up, key::Up, key::ctrl('Y')});
+  keys().keys({key::ctrl('Y')});
   keys().type("07");
   keys().type("Lista sapte");
   keys().keys({key::Enter});
@@ -128,7 +128,7 @@ TEST_F(TflScreens, AListIsAddedThroughTheMenuWithItsChecks) {
   keys().type("'Antet';DATE()");
   keys().keys({key::Enter});
   keys().type("Q");
-  keys().keys({key::Up, key::Up, key::ctrl('Y')});
+  keys().keys({key::ctrl('Y')});
   keys().type("C");
   // The pull-down stays open after its command: Esc closes it, Esc leaves.
   keys().keys({key::ctrl('W'), key::Enter, key::Esc, key::Esc});
@@ -168,12 +168,16 @@ TEST_F(TflScreens, AHelpWindowSetBackToAFileWindowLosesItsReturnedKey) {
 TEST_F(TflScreens, MovingAListCarriesItsMarksAndDeletingOneEmptiesThem) {
   EXPECT_EQ(listMarks(), "  X  |  T  |X    |");
   // The third row (list 03): Operatii, Mutare, destination 05.
+  // List 05 holds a definition: replaced only on "D".
   keys().keys({key::Down, key::Down, key::Right, key::Right, key::Enter, key::Down, key::Enter});
   keys().type("05");
+  keys().keys({key::Enter});
+  keys().type("D");
   keys().keys({key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_TFL('')").logical());
   EXPECT_TRUE(shown("ATENTIE ! Operatie critica, in caz de incident restaurati !"));
   EXPECT_TRUE(shown("MUTARE TIP LISTA"));
+  EXPECT_TRUE(shown("Destinatia 05 contine o definitie. Inlocuiti ? [D/N] : "));
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_EQ(row("C3503", "DENUM"), "");
   EXPECT_EQ(row("C3505", "DENUM"), "Lista trei");
@@ -186,6 +190,24 @@ TEST_F(TflScreens, MovingAListCarriesItsMarksAndDeletingOneEmptiesThem) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_EQ(row("C3505", "DENUM"), "?");
   EXPECT_EQ(listMarks(), "     |     |X    |");
+}
+
+// Copying or moving onto a definition that exists asks first; the default
+// "N" leaves both as they were.
+TEST_F(TflScreens, CopyOrMoveOntoADefinitionAsksBeforeReplacingIt) {
+  for (int entry : {0, 1}) {  // Copiere, Mutare
+    keys().keys({key::Down, key::Down, key::Right, key::Right, key::Enter});
+    if (entry) keys().keys({key::Down});
+    keys().keys({key::Enter});
+    keys().type("05");
+    keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
+    EXPECT_TRUE(run("OP_TFL('')").logical());
+    EXPECT_TRUE(shown("Destinatia 05 contine o definitie. Inlocuiti ? [D/N] : ")) << entry;
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+    EXPECT_EQ(row("C3503", "DENUM"), "Lista trei") << entry;
+    EXPECT_EQ(row("C3505", "DENUM"), "Lista cinci") << entry;
+    EXPECT_EQ(listMarks(), "  X  |  T  |X    |") << entry;
+  }
 }
 
 TEST_F(TflScreens, ThePickerHandsBackTheNumberChosen) {

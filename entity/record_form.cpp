@@ -221,9 +221,14 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       };
     }
     if (f.when) g->preValidate = [&rt, when = f.when](ui::Get&) { return when(rt); };
-    if (check)
-      g->postValidate = [&rt, check](ui::Get& get, bool) {
-        std::string why = check(rt, get.bufferValue());
+    if (check || f.onChange)
+      g->postValidate = [&rt, &tk, check, change = f.onChange](ui::Get& get, bool changed) {
+        // A field just left has assigned its value to the buffer variable; one
+        // shown again by another field's change has it only there (its edit
+        // buffer still holds what it showed when it was last entered).
+        Value v = get.hasFocus() ? get.bufferValue() : get.varGet();
+        std::string why = check ? check(rt, v) : "";
+        if (why.empty() && change && changed && !ui::refreshingDependents(tk)) change(rt, v);
         return ui::hValid(why.empty(), why);
       };
     std::string help = f.help;

@@ -505,7 +505,10 @@ bool Printer::newPage(PrintJob& job, int lines, bool titles, std::string_view he
       if (printed) newLine(job);
       printed = true;
       sectionMark(job, "titl_inc");
-      devOut(rtrimBlanks(centred(text, width)));
+      // Centred on the list's width; a title wider than the list is printed
+      // whole from the left (the page goes on past the columns).
+      const std::string whole = trimBlanks(text);
+      devOut(rtrimBlanks(static_cast<int>(whole.size()) > width ? whole : centred(text, width)));
       sectionMark(job, "titl_sf");
     }
   }

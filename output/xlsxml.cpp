@@ -90,6 +90,8 @@ void XlsXmlExport::abandon() {
   titles_.clear();
   cols_.clear();
   groups_.clear();
+  sums_.clear();
+  grand_.assign(cols_.size(), 0);
   captionLines_ = frozen_ = totalRows_ = bodyRows_ = 0;
   rowCountPos_ = -1;
 }
@@ -345,6 +347,8 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
   totalRows_ = static_cast<int>(titles_.size()) + (captionLines_ > 0 ? 1 : 0);
   bodyRows_ = 0;
   groups_.clear();
+  sums_.clear();
+  grand_.assign(cols_.size(), 0);
 
   std::vector<std::string> out = {
       "<?xml version=\"1.0\"?>",
@@ -462,6 +466,11 @@ int XlsXmlExport::row() {
       double d = roundDecimal(v.num(), c.decimals);
       data = trimBlanks(formatNumber(d, 30, c.decimals));
       type = "Number";
+      if (c.numericTotal) {
+        if (grand_.size() < cols_.size()) grand_.resize(cols_.size(), 0);
+        grand_[i] += d;
+        for (std::vector<double>& g : sums_) g[i] += d;
+      }
     } else if (v.isDate()) {
       if (v.date().day != 0) {
         int y = 0, m = 0, dd = 0;
@@ -507,8 +516,10 @@ int XlsXmlExport::groupRow(bool end) {
       r += "<Cell ss:StyleID=\"TotalS\"><Data ss:Type=\"String\">" + text(trimBlanks(label)) +
            "</Data></Cell>";
     } else if (end && c.numericTotal) {
+      const double sum = sums_.empty() ? 0 : roundDecimal(sums_.back()[i], c.decimals);
       r += "<Cell ss:StyleID=\"" + style + "\" ss:Formula=\"=SUBTOTAL(9,R[-" + std::to_string(k) +
-           "]C:R[-1]C)\"/>";
+           "]C:R[-1]C)\"><Data ss:Type=\"Number\">" +
+           trimBlanks(formatNumber(sum, 30, c.decimals)) + "</Data></Cell>";
     } else {
       r += "<Cell ss:StyleID=\"" + style + "\"/>";
     }
@@ -516,10 +527,13 @@ int XlsXmlExport::groupRow(bool end) {
   if (int code = writeLine(r + "</Row>")) return code;
   ++totalRows_;
   ++bodyRows_;
-  if (end)
+  if (end) {
     groups_.pop_back();
-  else
+    if (!sums_.empty()) sums_.pop_back();
+  } else {
     groups_.push_back(bodyRows_);
+    sums_.emplace_back(cols_.size(), 0);
+  }
   return 0;
 }
 
@@ -534,6 +548,8 @@ int XlsXmlExport::close() {
     // k = body rows + 1 - the pushed row, so push the row that gives
     // k = the body rows before the empty row + 1.
     groups_.push_back(bodyRows_ - before);
+    grand_.resize(cols_.size(), 0);
+    sums_.push_back(grand_);
     if (int code = groupRow(true)) return code;
   }
   int split = static_cast<int>(titles_.size()) + (captionLines_ > 0 ? 1 : 0);

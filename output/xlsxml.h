@@ -100,6 +100,11 @@ class XlsXmlExport {
   int totalRows_ = 0;
   int bodyRows_ = 0;
   std::vector<int> groups_;
+  // Per open group (and the grand total while it is written) the sum of
+  // each column's body values: the value written beside its SUBTOTAL, so a
+  // reader that does not compute formulas shows it too.
+  std::vector<std::vector<double>> sums_;
+  std::vector<double> grand_;
   std::string codePage_ = "852";
 };
 

@@ -196,8 +196,12 @@ TEST(XlsXml, GroupSubtotalFormulasAndGrandTotal) {
   ASSERT_TRUE(ph("]")) << err;
   ASSERT_TRUE(ph(">")) << err;
   std::string xml = readFile(out);
-  std::size_t g = xml.find("=SUBTOTAL(9,R[-3]C:R[-1]C)");
-  std::size_t t = xml.find("=SUBTOTAL(9,R[-5]C:R[-1]C)");
+  // Each total carries its value beside its formula, for readers that do
+  // not compute formulas.
+  std::size_t g =
+      xml.find("=SUBTOTAL(9,R[-3]C:R[-1]C)\"><Data ss:Type=\"Number\">15.75</Data></Cell>");
+  std::size_t t =
+      xml.find("=SUBTOTAL(9,R[-5]C:R[-1]C)\"><Data ss:Type=\"Number\">15.75</Data></Cell>");
   EXPECT_NE(g, std::string::npos);
   EXPECT_NE(t, std::string::npos);
   EXPECT_LT(g, t);
@@ -209,12 +213,13 @@ TEST(XlsXml, GroupSubtotalFormulasAndGrandTotal) {
   run({"xmllint", "--noout", out}, &st);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
   // The group's formula covers exactly the group's rows: the two values
-  // above it (10.25 + 5.5), and the grand total every body row.
+  // above it (10.25 + 5.5), and the grand total every body row; each total
+  // row holds that sum.
   std::string vals =
       run({"xmllint", "--xpath",
            "//*[local-name()='Row']/*[local-name()='Cell'][2]/*[local-name()='Data']/text()", out},
           &st);
-  EXPECT_EQ(vals, "Valoare\n10.25\n5.50\n");
+  EXPECT_EQ(vals, "Valoare\n10.25\n5.50\n15.75\n15.75\n");
 }
 
 TEST(XlsXml, PhaseOrderAndErrorCodes) {

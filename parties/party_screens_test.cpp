@@ -82,6 +82,35 @@ TEST_F(PartyScreens, AWrongFiscalCodeIsOfferedForCorrectionBeforeTheSave) {
   EXPECT_EQ(firmField("0004", "CODPOSTAL"), "010011 ");  // the locality's
 }
 
+// A new locality whose country the user changes takes that country's hour
+// offset, shown and saved; the country's and the county's names stand
+// beside their codes.
+TEST_F(PartyScreens, ALocalityTakesItsCountrysOffsetAndNamesCountryAndCounty) {
+  // Graz; the country RO changed to DE; Ctrl-W and "Salvati ?" preset D.
+  keys().type("Graz");
+  keys().keys({key::Enter, key::ctrl('Y')});
+  keys().type("DE");
+  keys().keys({key::Enter, key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(run("OP_LOC('A')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("--> Romania"));  // the new record's country at first
+  EXPECT_TRUE(shown("--> Germania"));
+  EXPECT_TRUE(shown("Decalaj orar:  -1"));
+  ASSERT_TRUE(h_UseAlias(rt, {"loc"}));
+  table::Table& t = table("loc");
+  (void)t.setOrder(1);
+  ASSERT_TRUE(t.seek(Value::chr("Graz"), table::SeekMode::Exact).ok());
+  ASSERT_TRUE(t.found());
+  EXPECT_EQ(t.get(t.fieldPos("TARA")).str(), "DE ");
+  EXPECT_EQ(t.get(t.fieldPos("DECORA")).num(), -1);
+  // A Romanian locality shows its county's name.
+  ASSERT_TRUE(t.seek(Value::chr("Cluj-Napoca"), table::SeekMode::Exact).ok());
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("LOC_VIEW()").logical());
+  EXPECT_TRUE(shown("--> Cluj"));
+  EXPECT_TRUE(shown("--> Romania"));
+}
+
 TEST_F(PartyScreens, TheModesOfTheFirmForm) {
   ASSERT_TRUE(h_UseAlias(rt, {"firm"}));
   ASSERT_TRUE(table("firm").seek(Value::chr("0001"), table::SeekMode::Exact).ok());

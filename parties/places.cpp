@@ -50,19 +50,23 @@ std::vector<FormField> localityFields() {
       keyField("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXX", "loc", 20, text::kLocalityExists));
   FormField tara = fieldOf("Tara:", "TARA", "@!", editable);
   tara.refreshes = {"DECORA", "ORACUR", "JUD"};
+  tara.note = entity::nameNote("TARI_DENUM");
   tara.valid = [](Runtime& rt, const Value& v) -> std::string {
-    entity::Found c = findRow(rt, "tari", "COD", "DECORA", v.str());
-    if (trimBlanks(v.str()).empty() || !c.found) return text::kNoCountry;
-    if (v.str() != rt.getVar("LOC_TARA").str()) {
-      rt.setVar("LOC_DECORA", Value::num(c.name.num(), 3, 0));
-      rt.setVar("LOC_ORACUR", Value::chr(nowAt(rt, c.name.num())));
-    }
-    rt.setVar("LOC_TARA", v);
+    if (trimBlanks(v.str()).empty() || !findRow(rt, "tari", "COD", "DECORA", v.str()).found)
+      return text::kNoCountry;
     return "";
+  };
+  // A country the user changes brings its hour offset (0 when it has none).
+  tara.onChange = [](Runtime& rt, const Value& v) {
+    entity::Found c = findRow(rt, "tari", "COD", "DECORA", v.str());
+    const double offset = c.found ? c.name.num() : 0;
+    rt.setVar("LOC_DECORA", Value::num(offset, 3, 0));
+    rt.setVar("LOC_ORACUR", Value::chr(nowAt(rt, offset)));
   };
   v.push_back(tara);
   FormField jud = fieldOf("Judetul:", "JUD", "@!", editable);
   jud.when = romanian;
+  jud.note = entity::nameNote("JUD_DENUM");
   v.push_back(jud);
   v.push_back(fieldOf("Cod postal:", "CODPOSTAL", "", editable));
   v.push_back(fieldOf("Prefix:", "PREFIX", "", editable));
@@ -133,8 +137,9 @@ entity::EntityRef localitiesEntity() {
   d->pickColumns = {0, 1, 2};
   d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "", 0, " TOTAL:", 4}};
   d->afterRead = [](Runtime& rt) { placeTime(rt, "LOC"); };
-  d->afterInit = [](Runtime& rt) {
+  d->afterInit = [country](Runtime& rt) {
     rt.setVar("LOC_TARA", Value::chr(kRomania));
+    (void)entity::captureRelated(rt, country, kRomania);  // its name beside it
     rt.setVar("LOC_DECORA", Value::num(0, 3, 0));
     placeTime(rt, "LOC");
   };

@@ -4,6 +4,8 @@
 #include "reference/items.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "core/core_state.h"
@@ -156,9 +158,16 @@ double num(Runtime& rt, const char* var) {
   return rt.getVar(var).num();
 }
 
+// The decimals of a numeric field of nomm (`dflt` when the table is not open).
+int decimalsOf(Runtime& rt, const char* field, int dflt) {
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("nomm"));
+  int pos = t ? t->fieldPos(field) : 0;
+  return pos ? t->fields()[static_cast<std::size_t>(pos - 1)].dec : dflt;
+}
+
 PriceChain chainOf(Runtime& rt) {
-  return {num(rt, "NOMM_PVINV"), num(rt, "NOMM_CURS"), num(rt, "NOMM_PVIN"), num(rt, "NOMM_PVINA"),
-          num(rt, "NOMM_TVA")};
+  return {num(rt, "NOMM_PVINV"), num(rt, "NOMM_CURS"), num(rt, "NOMM_PVIN"),
+          num(rt, "NOMM_PVINA"), num(rt, "NOMM_TVA"),  decimalsOf(rt, "PVINV", 3)};
 }
 
 void putChain(Runtime& rt, const PriceChain& p) {
@@ -307,57 +316,45 @@ std::vector<FormField> formFields() {
   };
   v.push_back(tip);
   v.push_back(after(fieldOf("Cota TVA:", "TVA", "999", entity::locked), "%"));
+  // The price chain: a field the user changes moves the others (onChange);
+  // the fields it moves are only shown again.
   FormField pvinv = fieldOf("Pret unitar livrare:", "PVINV", "", currencyState);
   pvinv.pictureOf = [](Runtime& rt) { return numberPicture(rt, "PVINV", 12, 3); };
   pvinv.refreshes = {"PVIN", "PVINA"};
-  pvinv.valid = [](Runtime& rt, const Value& x) {
-    rt.setVar("NOMM_PVINV", x);
-    calcPvin(rt);
-    return std::string();
-  };
+  pvinv.onChange = [](Runtime& rt, const Value&) { calcPvin(rt); };
   v.push_back(pvinv);
   FormField mon = withRubric(fieldOf("", "MONEDA", "@!", currencyState), kMoneyRubric);
   mon.refreshes = {"CURS", "PVIN", "PVINA"};
   mon.valid = [](Runtime& rt, const Value& x) -> std::string {
-    bool changed = x.str() != rt.getVar("NOMM_MONEDA").str();
     if (trimBlanks(x.str()).empty()) {
       if (num(rt, "NOMM_PVINV") != 0) return text::kEmptyCurrency;
     } else if (!vfDict(rt, kMoneyRubric + x.str()).found) {
       return text::kNoCurrency;
     }
-    rt.setVar("NOMM_MONEDA", x);
-    calcCurs(rt, changed);
     return "";
   };
+  mon.onChange = [](Runtime& rt, const Value&) { calcCurs(rt, true); };
   v.push_back(mon);
   FormField curs = fieldOf("x", "CURS", "99.999999", rateState);
   curs.refreshes = {"PVIN", "PVINA"};
   curs.helpRun = rateHelp;
-  curs.valid = [](Runtime& rt, const Value& x) {
-    rt.setVar("NOMM_CURS", x);
-    calcPvin(rt);
-    return std::string();
-  };
+  curs.onChange = [](Runtime& rt, const Value&) { calcPvin(rt); };
   v.push_back(curs);
   FormField pvin = fieldOf("=", "PVIN", "999999999.99", entity::editable);
   pvin.note = [](Runtime&) { return std::string("lei"); };
   pvin.refreshes = {"CURS", "PVINA"};
-  pvin.valid = [](Runtime& rt, const Value& x) {
+  pvin.onChange = [](Runtime& rt, const Value&) {
     PriceChain p = chainOf(rt);
-    p.pvin = x.num();
     pricesFromLei(p);
     putChain(rt, p);
-    return std::string();
   };
   v.push_back(pvin);
   FormField pvina = fieldOf("Pret unitar vanzare:", "PVINA", "999999999.99", entity::editable);
   pvina.refreshes = {"PVIN", "CURS"};
-  pvina.valid = [](Runtime& rt, const Value& x) {
+  pvina.onChange = [](Runtime& rt, const Value&) {
     PriceChain p = chainOf(rt);
-    p.pvina = x.num();
     pricesFromSale(p);
     putChain(rt, p);
-    return std::string();
   };
   pvina.note = [](Runtime&) { return std::string("lei"); };
   v.push_back(pvina);
@@ -446,19 +443,75 @@ double currentVatRate(Runtime& rt, const std::string& type, bool* found) {
   return rate;
 }
 
+// ---- The price chain on decimal values -----------------------------------------------
+//
+// Each price is taken as the whole number of its smallest unit (a currency
+// price of 3 decimals in thousandths, the rate in millionths, lei in bani);
+// products and quotients are exact in 128 bits and round once.
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+Wide tenTo(int n) {
+  Wide p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+std::int64_t unitsOf(double v, int dec) {
+  return std::llround(v * static_cast<double>(tenTo(dec)));
+}
+double valueOf(Wide units, int dec) {
+  return static_cast<double>(units) / static_cast<double>(tenTo(dec));
+}
+// num / den rounded half away from zero (den != 0).
+Wide roundedQuotient(Wide num, Wide den) {
+  const bool negative = (num < 0) != (den < 0);
+  if (num < 0) num = -num;
+  if (den < 0) den = -den;
+  Wide q = (2 * num + den) / (2 * den);
+  return negative ? -q : q;
+}
+
+constexpr int kLei = 2;  // decimals of prices in lei
+constexpr int kVat = 2;  // decimals a VAT rate is taken with
+
+// ROUND(pvin × (1 + vat/100), 2).
+double saleOf(double pvin, double vat) {
+  const Wide hundred = tenTo(2 + kVat);
+  return valueOf(
+      roundedQuotient(Wide(unitsOf(pvin, kLei)) * (hundred + unitsOf(vat, kVat)), hundred), kLei);
+}
+// CSCH_CALCUL: ROUND(pvin / pvinv, 6), 0 for no currency price.
+double rateOf(const PriceChain& p) {
+  const Wide currency = unitsOf(p.pvinv, p.currencyDecimals);
+  if (currency == 0) return 0;
+  return valueOf(
+      roundedQuotient(
+          Wide(unitsOf(p.pvin, kLei)) * tenTo(kRateDecimals + p.currencyDecimals - kLei), currency),
+      kRateDecimals);
+}
+
+}  // namespace
+
 void pricesFromCurrency(PriceChain& p) {
-  p.pvin = roundDecimal(p.pvinv * p.rate, 2);
-  p.pvina = roundDecimal(p.pvin * (1 + p.vat / 100), 2);
+  const Wide product = Wide(unitsOf(p.pvinv, p.currencyDecimals)) * unitsOf(p.rate, kRateDecimals);
+  p.pvin =
+      valueOf(roundedQuotient(product, tenTo(p.currencyDecimals + kRateDecimals - kLei)), kLei);
+  p.pvina = saleOf(p.pvin, p.vat);
 }
 
 void pricesFromSale(PriceChain& p) {
-  p.pvin = roundDecimal(p.pvina / (100 + p.vat) * 100, 2);
-  p.rate = impliedRate(p.pvinv, p.pvin);
+  const Wide hundred = tenTo(2 + kVat);
+  const Wide divisor = hundred + unitsOf(p.vat, kVat);
+  p.pvin = divisor == 0
+               ? 0
+               : valueOf(roundedQuotient(Wide(unitsOf(p.pvina, kLei)) * hundred, divisor), kLei);
+  p.rate = rateOf(p);
 }
 
 void pricesFromLei(PriceChain& p) {
-  p.rate = impliedRate(p.pvinv, p.pvin);
-  p.pvina = roundDecimal(p.pvin * (1 + p.vat / 100), 2);
+  p.rate = rateOf(p);
+  p.pvina = saleOf(p.pvin, p.vat);
 }
 
 std::string prodDict(Runtime& rt, const std::string& rubric, const std::string& code) {
@@ -540,8 +593,9 @@ entity::EntityRef itemsEntity() {
   d->bufferVars = equivBufferVars();
   d->afterRead = [](Runtime& rt) {
     readEquivalent(rt);
-    rt.setVar("NOMM_CURS",
-              Value::num(impliedRate(num(rt, "NOMM_PVINV"), num(rt, "NOMM_PVIN")), 9, 6));
+    PriceChain p = chainOf(rt);
+    pricesFromLei(p);  // the rate its prices imply; the sale price stays as read
+    rt.setVar("NOMM_CURS", Value::num(p.rate, 9, 6));
   };
   // Equivalence groups: saves that can change other items lock the file,
   // the equivalent item is re-checked, a new group's number is had before

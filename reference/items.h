@@ -19,21 +19,26 @@ namespace qv::reference {
 entity::EntityRef itemsEntity();
 
 // The price chain of the item form: a delivery price in a currency at a
-// rate gives the price in lei and the sale price with VAT; a sale price
-// gives the price in lei and the rate back. Money rounds with ROUND.
+// rate gives the price in lei and the sale price with VAT; a price in lei or
+// a sale price gives the others and the rate back. Every step works on the
+// decimal values the fields hold (the currency price with the decimals of
+// its field, the rate with 6, prices in lei with 2) and rounds half away
+// from zero, as ROUND does, so 16.50 x 4.97 is 82.01, never 82.00.
 struct PriceChain {
-  double pvinv = 0;  // delivery price in the currency
-  double rate = 0;   // lei per unit of the currency
-  double pvin = 0;   // delivery price in lei, without VAT
-  double pvina = 0;  // sale price in lei, VAT included
-  double vat = 0;    // VAT rate %
+  double pvinv = 0;          // delivery price in the currency
+  double rate = 0;           // lei per unit of the currency
+  double pvin = 0;           // delivery price in lei, without VAT
+  double pvina = 0;          // sale price in lei, VAT included
+  double vat = 0;            // VAT rate %
+  int currencyDecimals = 3;  // of the currency price's field
 };
 // NOMM_CALCPVIN: pvin := ROUND(pvinv × rate, 2), pvina := ROUND(pvin × (1 + vat/100), 2).
 void pricesFromCurrency(PriceChain& p);
 // A changed sale price: pvin := ROUND(pvina / (100 + vat) × 100, 2), and the
 // rate is their quotient again (CSCH_CALCUL).
 void pricesFromSale(PriceChain& p);
-// A changed price in lei: the rate again and the sale price.
+// A changed price in lei: the rate again (ROUND(pvin / pvinv, 6), 0 without
+// a currency price) and the sale price.
 void pricesFromLei(PriceChain& p);
 
 // PROD_DICT: "" when `code` is a term of `rubric` that may be chosen, else

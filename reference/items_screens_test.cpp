@@ -121,6 +121,48 @@ TEST_F(ItemScreens, ANewRateGivesThePricesInLei) {
   EXPECT_EQ(number("CALC01", "PVINA"), 2975.00);
 }
 
+// One field of the chain typed over CALC01 (500.000 EUR x 4.970000, VAT 19)
+// or ZAH01 (no currency, VAT 9), Ctrl-W: the record holds what the chain
+// made of it, each field from the one typed and never from what another
+// field showed before (values from Python's decimal, ROUND_HALF_UP).
+TEST_F(ItemScreens, EachFieldOfThePriceChainTypedIsWhatIsSaved) {
+  struct Case {
+    const char* code;
+    int enters;  // to the field: currency price 6, rate 8, lei 9, sale price 10
+    const char* typed;
+    double pvinv, pvin, pvina;
+  };
+  const Case cases[] = {
+      {"CALC01", 6, "10", 10, 49.70, 59.14},     {"CALC01", 8, "5", 500, 2500.00, 2975.00},
+      {"CALC01", 9, "100", 500, 100.00, 119.00}, {"CALC01", 10, "100", 500, 84.03, 100.00},
+      {"ZAH01", 9, "10.50", 0, 10.50, 11.45},    {"ZAH01", 10, "10.50", 0, 9.63, 10.50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " field " + std::to_string(c.enters) + " := " + c.typed);
+    // Put the demo's prices back before each case.
+    table::Table& t = item(c.code);
+    ASSERT_TRUE(t.lockRecord().ok());
+    ASSERT_TRUE(
+        t.put(t.fieldPos("PVINV"), Value::num(c.code == std::string("CALC01") ? 500 : 0)).ok());
+    ASSERT_TRUE(
+        t.put(t.fieldPos("PVIN"), Value::num(c.code == std::string("CALC01") ? 2485 : 4.5)).ok());
+    ASSERT_TRUE(
+        t.put(t.fieldPos("PVINA"), Value::num(c.code == std::string("CALC01") ? 2957.15 : 4.91))
+            .ok());
+    ASSERT_TRUE(t.unlockAll().ok());
+    item(c.code);
+    for (int i = 0; i < c.enters; ++i) keys().keys({key::Enter});
+    keys().keys({key::ctrl('Y')});
+    keys().type(c.typed);
+    keys().keys({key::Enter, key::ctrl('W'), key::Enter});
+    EXPECT_TRUE(run("OP_NOMM('E')").logical()) << screens();
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+    EXPECT_EQ(number(c.code, "PVINV"), c.pvinv);
+    EXPECT_EQ(number(c.code, "PVIN"), c.pvin);
+    EXPECT_EQ(number(c.code, "PVINA"), c.pvina);
+  }
+}
+
 TEST_F(ItemScreens, F1OnTheRateListsTheCurrencysRatesFromTheWorkingDay) {
   item("CALC01");
   // Edit: Enter to the rate; F1: EUR's rates from 06.03, the list on the

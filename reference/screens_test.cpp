@@ -103,6 +103,33 @@ TEST_F(ReferenceScreens, TheTermsPickListHandsTheTermBack) {
   EXPECT_EQ(typed, "RON");
 }
 
+// Adding a rubric another application already has: the form ends on the
+// name and asks at once whether to include it; the terms get our code.
+TEST_F(ReferenceScreens, AnExistingRubricOfOthersEndsTheFormAndAsksForTheInclusion) {
+  rt().declarePublic("H_APPLCODE", Value::chr("M"));
+  table::Table* t = ws->open("dict");
+  for (const char* term : {"C1", "C2"}) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(t->fieldPos("RUB"), Value::chr("Centre      ")).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("TERM"), Value::chr(term)).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("LUNG"), Value::num(2)).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("TIP"), Value::chr("C")).ok());
+    ASSERT_TRUE(t->put(t->fieldPos("NB_UPD"), Value::num(0)).ok());
+    ASSERT_TRUE(t->flush().ok());
+  }
+  (void)t->unlockAll();
+  // The name, Enter; the question's answer D with Enter, nothing else.
+  keys().type("Centre");
+  keys().keys({key::Enter});
+  keys().type("D");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("DICT_ADDR()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("? [D/N] : ")) << (screen->screens.empty() ? "" : screen->screens.back());
+  EXPECT_EQ(field("dict", "TERM", "C1", "TIP"), "CM        ");
+  EXPECT_EQ(field("dict", "TERM", "C2", "TIP"), "CM        ");
+}
+
 TEST_F(ReferenceScreens, AUnitInUseIsToldAndKept) {
   // Stergere (the fourth command) on the first unit, BUC; "Stergeti ?" D;
   // the guard's message waits for a key; Esc.

@@ -67,6 +67,10 @@ struct FormField {
   std::function<int(Runtime&, const FormMode&)> stateOf;
   // Validation: an empty text accepts, any other text is the refusal shown.
   std::function<std::string(Runtime&, const Value&)> valid;
+  // When given, run after `valid` accepts a value the user changed in this
+  // field: the fields it moves (a price chain, say). A field shown again
+  // because another one changed is only checked, never moved from.
+  std::function<void(Runtime&, const Value&)> onChange;
   std::string help;  // F1: a registry name called as (top, left, bottom, lEnter)
   // F1 when given, in place of `help`: a list that takes other arguments
   // (a rubric of the dictionary, say), called with the rows of its window.

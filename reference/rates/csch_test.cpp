@@ -71,9 +71,9 @@ TEST_F(RateScreens, TheContinuousAddRefusesAJumpOnceANegativeRateAndAnExistingPa
   keys().type("5.60");
   keys().keys({key::Enter, key::Enter});
   keys().keys({key::Enter});
-  // Refused: the message waits for a key, the form moves on; back up to it.
+  // Refused: the form stays on the code, its message until the next key.
   keys().type("EUR");
-  keys().keys({key::Esc, key::Up, key::ctrl('Y')});
+  keys().keys({key::ctrl('Y')});
   keys().type("USD");
   keys().keys({key::ctrl('Y')});
   keys().type("-1");

@@ -3,8 +3,8 @@
 # server of its own (python3's http.server on 127.0.0.1, a free port): the
 # two feed addresses written into the parameters through the parameter
 # editor, "Cataloage" -> "Cursuri de schimb", "Adaugare" -> "Preluare curs
-# operatie de la BNR" for a week, the log shown, the browse with the new
-# rows. Prints "N passed, N failed". (The addresses typed reach the feed
+# operatie de la BNR" for a week (the currency typed freely), the log shown,
+# the browse with the new rows. Prints "N passed, N failed". (The addresses typed reach the feed
 # only because QBRANI reads its parameters from the state record.)
 #   reference/rates/rates_e2e.sh <build-dir>
 set -uo pipefail
@@ -79,13 +79,15 @@ check "its notes" "ultima zi bancara anterioara operatiei."
 tmux -L "$sock" send-keys -t "$pane" -l "01122026"
 keys Enter
 tmux -L "$sock" send-keys -t "$pane" -l "07122026"
+# The list typed as it comes, in lower case with its comma: taken as typed.
 keys Enter C-y
-tmux -L "$sock" send-keys -t "$pane" -l "EUR"
+tmux -L "$sock" send-keys -t "$pane" -l "eur,"
 keys C-w
 check "take over ?" "Preluati ?"
 keys Enter
 check "the log" "Preluare cursuri pentru operatii de la BNR"
 check "log period" "Perioada:01.12.2026-07.12.2026"
+check "log currencies, as typed" "Monede:EUR,"
 check "the added rate" "EUR/01.12.2026:Adaugare curs de operatie  5.091000"
 check "the change" "EUR/05.12.2026:Adaugare curs de operatie  5.093000"
 absent "no error" "***"

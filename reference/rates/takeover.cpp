@@ -228,6 +228,25 @@ std::vector<std::string> currencyList(const std::string& text) {
   return out;
 }
 
+std::optional<std::string> typedCurrencyList(const std::string& typed) {
+  std::string slots;
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (at < typed.size()) {
+    const std::size_t end = typed.find_first_of(", ", at);
+    const std::string code =
+        upperAscii(typed.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (!code.empty()) {
+      if (code.size() != 3 || ++count > 10) return std::nullopt;
+      slots += code + ",";
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  slots.resize(40, ' ');
+  return slots;
+}
+
 std::string validCurrencyList(Runtime& rt, const std::string& text) {
   std::string bare = text;
   bare.erase(std::remove(bare.begin(), bare.end(), ','), bare.end());

@@ -26,13 +26,14 @@
 //      warning; its counter moves on (999 -> 0).
 //   3. A failed add leaves no row behind.
 //
-// Contents: TakeoverCounts, currencyList, validCurrencyList,
+// Contents: TakeoverCounts, currencyList, typedCurrencyList, validCurrencyList,
 //           defaultCurrencies, checkOperationPeriod, checkOperationAdmitted,
 //           checkRevaluationPeriod, checkRevaluationAdmitted,
 //           takeOverOperation, takeOverRevaluation.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct TakeoverRun {
 // The currency codes of a list "EUR,USD,...": trimmed, upper case, blanks
 // and duplicates dropped.
 std::vector<std::string> currencyList(const std::string& text);
+// The list the "Monede:" field takes as typed ("EUR,HUF,JPY", "eur usd"):
+// the codes between commas or blanks, in upper case, put in the list's
+// ten slots "XXX," (40 characters); nothing when a code is not 3
+// characters long or there are more than ten.
+std::optional<std::string> typedCurrencyList(const std::string& typed);
 // VALID_STRMONEZI: "" when the list is not empty once the commas are removed
 // and each non-blank slot of 3 characters is a currency of the dictionary;
 // otherwise "Lista monede incorecta !".

@@ -18,7 +18,7 @@
 namespace qv::reference {
 namespace {
 
-constexpr char kListPicture[] = "@! XXX,XXX,XXX,XXX,XXX,XXX,XXX,XXX,XXX,XXX,";
+constexpr char kListPicture[] = "@!";
 constexpr char kWaitBank[] = "Asteptati, se acceseaza site-ul BNR...";
 constexpr char kAskTakeOver[] = "Preluati ? [D/N] : ";
 
@@ -115,9 +115,16 @@ bool runDialog(Runtime& rt, Dialog& d) {
   }
   if (months) items.push_back(ui::sayItem(1, 32, "(format aaaa.ll)"));
   items.push_back(ui::sayItem(3, 2, "  Monede:"));
+  // The list is typed freely (commas or blanks between the codes) and set
+  // out in its slots once accepted.
   ui::GetRef cur = bound(list, 3, 12, kListPicture);
-  cur->postValidate = [&rt](ui::Get& get, bool) {
-    std::string why = validCurrencyList(rt, get.bufferValue().str());
+  cur->postValidate = [&rt, &tk](ui::Get& get, bool) {
+    std::optional<std::string> slots = typedCurrencyList(get.varGet().str());
+    std::string why = slots ? validCurrencyList(rt, *slots) : text::kBadList;
+    if (why.empty()) {
+      get.varPut(Value::chr(*slots));
+      get.display(tk.term());
+    }
     return ui::hValid(why.empty(), why);
   };
   cur->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get& get) {

@@ -150,6 +150,34 @@ TEST_F(Takeover, TheRevaluationRateOfAMonthGoesOnItsLastBankDay) {
   EXPECT_EQ(rows("EUR").back(), "29.02.2024  4.968000  4.969000   0");
 }
 
+// The "Monede:" field takes the list as typed and sets it out in slots.
+TEST(TakeoverList, TheCurrenciesAreTakenAsTyped) {
+  const std::string none = "-";
+  struct Case {
+    const char* typed;
+    std::string slots;  // "-" refused
+  } cases[] = {
+      {"EUR,HUF,JPY,", "EUR,HUF,JPY,"},
+      {"eur usd", "EUR,USD,"},
+      {"EUR,,USD ,  ", "EUR,USD,"},
+      {"EUR,USD,   ,", "EUR,USD,"},  // the slots as shown before
+      {"EURO,USD", none},
+      {"EU", none},
+      {"AAA,BBB,CCC,DDD,EEE,FFF,GGG,HHH,III,JJJ,KKK", none},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> got = typedCurrencyList(c.typed);
+    if (c.slots == none) {
+      EXPECT_FALSE(got) << c.typed;
+      continue;
+    }
+    std::string want = c.slots;
+    want.resize(40, ' ');
+    EXPECT_EQ(got.value_or("?"), want) << c.typed;
+  }
+}
+
 TEST_F(Takeover, PeriodsAndListsAreCheckedBeforeAnyDownload) {
   struct Case {
     std::string why, expected;

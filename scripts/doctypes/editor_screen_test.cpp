@@ -133,6 +133,34 @@ TEST_F(EditorScreen, TheExternalEditorHandsItsTextToTheInternalOne) {
 
 // "MODEL/ Format pagina" of the sections' pull-down: a text longer than the
 // page is refused and read again; the margins computed are stored.
+// A refused value keeps the form on its field, also when it was typed to
+// the field's end (the one-letter model): the journal that does not exist,
+// then the one that does, land in the journal field; the model "1", then
+// "A", in the model's.
+TEST_F(EditorScreen, ARefusedValueKeepsTheFormOnItsField) {
+  ASSERT_TRUE(ws->open("tdoc"));
+  // Empty partner types are not looked up; the dictionary is not here.
+  ws->rt.registry().addCallable("VF_DICT", [](Runtime&, Args&) { return Value::logical(true); });
+  keys().type("ZZ");
+  keys().keys({key::Enter, key::Enter});  // the refusal read
+  keys().keys({key::CtrlY});
+  keys().type("MV");
+  keys().keys({key::Enter});
+  keys().type("XT");
+  keys().keys({key::Enter});
+  keys().type("1");
+  keys().keys({key::Enter});  // the refusal read
+  keys().type("A");           // typed to the end: on to the name
+  keys().type("Tip nou");
+  keys().keys({key::ctrl('W'), key::Enter});
+  ws->eval("TDOC_ADD()");
+  EXPECT_TRUE(screen->shown("Tip jurnal INEXISTENT !"));
+  EXPECT_TRUE(screen->shown("Cod model eronat."));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   XT   A"));
+  EXPECT_EQ(rtrimBlanks(ws->rt.getVar("TDOC_DENUM").str()), "Tip nou");
+}
+
 TEST_F(EditorScreen, ThePageFormatFormChecksAndComputesTheMargins) {
   ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
   keys().keys({key::Down, key::Down, key::Down, key::Down, key::Enter});

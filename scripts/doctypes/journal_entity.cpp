@@ -208,8 +208,11 @@ entity::EntityRef journalEntity() {
   FormField currency{.label = "Moneda      :", .field = "MONEDA", .picture = "@!"};
   currency.stateOf = lastLevelOpen;
   currency.when = last;
+  // Empty, or a currency of the dictionary.
   currency.valid = [](Runtime& rt, const Value& v) {
-    return lookedUp(rt, "VF_DICT", "Moneda      " + v.str(), text::kNoCurrency);
+    return trimBlanks(v.str()).empty()
+               ? std::string()
+               : lookedUp(rt, "VF_DICT", "Moneda      " + v.str(), text::kNoCurrency);
   };
   FormField reserved{.label = "Rezervat    :", .field = "REZ"};
   reserved.state = entity::locked;

@@ -139,6 +139,7 @@ struct EditResult {
   Move move = Move::Next;
   Value value;  // the exit key's value for Finish and Kill
   int target = 0;
+  bool typedOut = false;  // Next because the typing ran past the field's end
 };
 
 std::string messageRow(Toolkit& tk) {
@@ -420,7 +421,7 @@ EditResult editField(Toolkit& tk, Window& w, int index, Get& g) {
       }
       redraw();
       if (g.typeOut() && !settings(tk).confirm) {
-        if (index != rs(tk).last) return {Move::Next};
+        if (index != rs(tk).last) return {Move::Next, Value(), 0, true};
       }
       continue;
     }
@@ -610,6 +611,10 @@ void refreshDependents(Toolkit& tk, Get& get, Get& origin, bool& valid) {
     refreshDependents(tk, f, origin, valid);
   }
   chain.pop_back();
+}
+
+bool refreshingDependents(Toolkit& tk) {
+  return !rs(tk).refreshing.empty();
 }
 
 // ---- The form window ------------------------------------------------------------------
@@ -881,6 +886,10 @@ Value readForm(Toolkit& tk, Window& w) {
     }
     colour(tk, *g);
     g->display(t);
+    if (r.killed) {  // a check ended the read (CLEAR GETS): no further field
+      result = Value::logical(false);
+      break;
+    }
     int target = cur;
     switch (e.move) {
       case Move::Next:
@@ -910,7 +919,9 @@ Value readForm(Toolkit& tk, Window& w) {
         break;
     }
     if (!valid) {
-      bool confirming = e.move == Move::Finish || target == cur ||
+      // A value typed to the field's end is confirmed as with Enter: a
+      // refused one keeps the field.
+      bool confirming = e.move == Move::Finish || target == cur || e.typedOut ||
                         (e.move == Move::Next && w.lastKey == key::Enter);
       if (confirming) {
         if (g->cargo.error && !g->cargo.error->empty())

@@ -28,7 +28,7 @@
 //
 // Contents: SayItem FormItem, newGetWindow readForm (H_READ), setGetStatus,
 // setNextGet, hValid valDate valRange valName, validateAsActive,
-// refreshDependents (REFRESH),
+// refreshDependents (REFRESH) refreshingDependents,
 // getActive setActive updated readExit readInsert readConfirm killRead
 // setFormat, moveFormBy (GET_MOVE_RC), formGet, the calculator hook of F1.
 #pragma once
@@ -95,6 +95,9 @@ bool validateAsActive(Toolkit& tk, Get& g);
 
 // REFRESH: redisplay and revalidate the dependents of a changed field.
 void refreshDependents(Toolkit& tk, Get& get, Get& origin, bool& valid);
+// True while REFRESH revalidates dependents: a check that moves other fields
+// when the user changes its own tells a field shown again from one typed.
+bool refreshingDependents(Toolkit& tk);
 
 // Read settings and state, kept in the toolkit's store: each run has its
 // own. The forms without a toolkit read those of the toolkit in use
