@@ -20,7 +20,7 @@ namespace qv::cash::testing {
 
 // A sales invoice of journal "MVF  " (type FTVA), validated.
 struct Invoice {
-  std::string number = "000500", currency = "", optva = "", codl = "F1";
+  std::string number = "000500", currency = "", optva = "", codl = "F1", account = "";
   double lei = 0, currencyTotal = 0, vat = 0, paid = 0, currencyPaid = 0, vatDue = 0;
   int day = 5;
 };
@@ -62,6 +62,7 @@ class Valid : public Cash {
                        {"TVAI", n(f.vatDue)},
                        {"OPTVA", c(f.optva.c_str())},
                        {"CODL", c(f.codl.c_str())},
+                       {"CONT", c(f.account.c_str())},
                        {"NB_UPD", n(0)}});
   }
   // Appends the row; its record number.
