@@ -103,7 +103,9 @@ check "the invoice row form" "ADAUGARE LOT DE IESIRE"
 type_in CALC01
 keys Enter Enter
 check "the lot pick list" "$rec"
-keys Down
+# The demo's validated lots come first: down past each of them.
+others=$(screen | grep -E '[0-9]{2}000[1-9]' | grep -cv "$rec")
+for _ in $(seq 1 "$others"); do keys Down; done
 keys Enter
 check "the new lot" "Receptie: $rec"
 type_in 4

@@ -133,6 +133,7 @@ TEST(ListDialog, OnlyPaperRefusesAWideLine) {
     PrintJob job;
     job.code = "FACNEINC";
     job.lineWidth = 143;
+    job.leftOdd = job.leftEven = job.rightOdd = job.rightEven = 0;
     PaperType a4{"A4", "U1", 80, 72, false};
     PrinterType p = matrix();  // 17 cpi at most: 133 columns
     DialogChoice c;

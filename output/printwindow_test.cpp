@@ -91,7 +91,7 @@ TEST(PrintWindow, AcceptingTheAutomaticChoiceAppliesPrinterPaperAndDensity) {
 TEST(PrintWindow, ADocumentPrintOpensWithTheUsualPrinterProposed) {
   DialogKit k;
   auto t = tables();
-  PrintJob j = job(90, 62);
+  PrintJob j = job(80, 62);  // 90 printed columns
   j.flags = "P";
   std::vector<std::string> shown;
   int cursorRow = -1;
@@ -100,8 +100,8 @@ TEST(PrintWindow, ADocumentPrintOpensWithTheUsualPrinterProposed) {
     if (s != "<" || !shown.empty()) return;
     for (int r = 0; r <= k.term.maxRow(); ++r) shown.push_back(k.rowText(r));
     cursorRow = k.term.row();
+    k.keys({key::ctrl('W')});  // seen as it opens, then accepted
   };
-  k.keys({key::ctrl('W')});
   DialogResult r = runPrintWindow(k.tk, j, t, "07");
   ASSERT_TRUE(r.accepted);
   EXPECT_EQ(j.printerType, "LASER");
