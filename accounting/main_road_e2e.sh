@@ -39,7 +39,7 @@ cursor_row() { tmux -L "$sock" display -p -t "$pane" '#{cursor_y}'; }
 yy=$(date +%y)
 # The receipt's number: the year's fourth after the demo's three, or the
 # first when those belong to last year's December.
-if [ "$(date +%m)" = 01 ]; then rec=${yy}0001; else rec=$rec; fi
+if [ "$(date +%m)" = 01 ]; then rec=${yy}0001; else rec=${yy}0004; fi
 qbrani_start R1
 check "menu bar" "Cataloage│Intrari│"
 
@@ -180,6 +180,7 @@ keys C-w
 check "the run's log" "Contare automata perioada:"
 keys Escape
 check "the month in the title" "Inregistrari valorice  luna: "
+keys PPage
 check "the collection's entry" "CHIT  ${yy}0001 "
 keys Escape
 check "menu after the postings" "Terminare"
@@ -269,6 +270,9 @@ check "the screen destination" "Destinatia:      ECRAN"
 keys Enter
 check "the unpaid list in the viewer" "Facturi emise in lei si neincasate"
 keys Escape
+# The viewer left: the "Listare" pull-down it came from is closed as well.
+check "the list menu after the viewer" "F.neincasate-lei"
+keys Escape
 check "the invoices after the viewer" "Facturi/iesiri [ 1. Facturi-lei]"
 qbrani_to_menu "menu after the sales journal"
 
@@ -354,17 +358,17 @@ def want(what, got, expected):
     if got != expected:
         bad.append('%s: %r, not %r' % (what, got, expected))
 _, tran = rows('TRAN')
-r = [x for x in tran if x.NRTRAN.strip() == rec]
-want('the receipt', [(float(x.VAL), float(x.TVA), x.STARE.strip()) for x in r], [(952.0, 152.0, 'V')])
+r = [x for x in tran if x.nrtran.strip() == rec]
+want('the receipt', [(float(x.val), float(x.tva), x.stare.strip()) for x in r], [(952.0, 152.0, 'V')])
 _, fac = rows('FAC')
-want('the invoice', [(x.NRFAC.strip(), x.CODBENEF.strip(), float(x.VALINC), float(x.VALINR),
-                      float(x.VALPLA), x.CONT.strip()) for x in fac],
+want('the invoice', [(x.nrfac.strip(), x.codbenef.strip(), float(x.valinc), float(x.valinr),
+                      float(x.valpla), x.cont.strip()) for x in fac],
      [('000001', '0004', 476.0, 320.0, 476.0, '4111')])
 _, inc = rows('INC')
-want('the collection', [(float(x.SUMA), x.STARE.strip(), x.CONTCR.strip()) for x in inc
-                        if x.NRFAC.strip() == '000001'], [(476.0, 'V', '4111')])
+want('the collection', [(float(x.suma), x.stare.strip(), x.contcr.strip()) for x in inc
+                        if x.nrfac.strip() == '000001'], [(476.0, 'V', '4111')])
 _, cexp = rows('CEXP')
-got = sorted((x.CONTDB.strip(), x.CONTCR.strip(), round(float(x.VAL), 2), x.NRDOC.strip())
+got = sorted((x.contdb.strip(), x.contcr.strip(), round(float(x.val), 2), x.nrdoc.strip())
              for x in cexp)
 col = '%s0001' % rec[:2]
 want('the entries', got, sorted([('371', '401', 800.0, rec), ('4426', '401', 152.0, rec),
