@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The main road through QBRANI under tmux on a fresh demo database: 10 pieces
-# of CALC01 received from F-0002 at 80.00 lei + 19 % (supplier document
-# 952.00, VAT 152.00) and validated; the receivable account 4111 typed on
-# firm F-0001; 4 of them invoiced to it at 100.00 lei (476.00, VAT 76.00,
-# book value 320.00) and validated; 476.00 collected in "MIC" on the invoice
-# and validated; the customer cards ("- fise in lei") showing 476.00
-# invoiced and 476.00 collected; "Contare automata" for the month. Then
-# three lists printed to disc files (destination DISC of the list dialog,
-# in the folder LISTE): the purchase VAT journal ("Jurnal pentru
-# cumparari", F10 on the receipts), the sales VAT journal ("Jurnal pentru
-# vinzari", F10 on the invoices, on the landscape paper its width needs)
-# and the analytic balance of the month's stock cards by item and price
-# ("Fise de magazie", "Balanta analitica"). After the program ends, the
+# The main road through QBRANI under tmux on a fresh demo database, with no
+# data fixed by hand: 10 pieces of CALC01 received from the VAT-registered
+# supplier F-0002 at 80.00 lei + 19 % (supplier document 952.00, VAT
+# 152.00) and validated; 4 of them invoiced to the customer F-0004 at
+# 100.00 lei (476.00, VAT 76.00, book value 320.00), its account 4111 the
+# firm's, and validated; 476.00 collected in "MIC" on the invoice and
+# validated; the customer cards ("- fise in lei") showing 476.00 invoiced
+# and 476.00 collected; "Contare automata" for the month; the unpaid
+# invoices ("F.neincasate-lei", wider than the A4 paper) shown on the
+# screen. Then three lists printed to disc files (destination DISC of the
+# list dialog, in the folder LISTE): the purchase VAT journal ("Jurnal
+# pentru cumparari", F10 on the receipts), the sales VAT journal ("Jurnal
+# pentru vinzari", F10 on the invoices, wider than the proposed A4 paper
+# yet written whole: a disc file has no paper) and the analytic balance of
+# the month's stock cards by item and price ("Fise de magazie", "Balanta
+# analitica"). After the program ends, the
 # lists and the tables agree to the cent: the journals' lines 952.00 =
 # 800.00 + VAT 152.00 and 476.00 = 400.00 + VAT 76.00; the card of CALC01
 # at 80.00 with 10 / 800.00 in, 4 / 320.00 out, 6 / 480.00 final; the
@@ -23,6 +26,9 @@
 #   accounting/main_road_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
+# The new user's demo: its sample receipts validated and posted in the month
+# before, the working month empty.
+mkdb_options=--luna-goala
 qbrani_run_setup "${1:-build}" mainroad
 mkdir -p "$work/db/E5P/D394"
 printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
@@ -31,6 +37,9 @@ printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
 cursor_row() { tmux -L "$sock" display -p -t "$pane" '#{cursor_y}'; }
 
 yy=$(date +%y)
+# The receipt's number: the year's fourth after the demo's three, or the
+# first when those belong to last year's December.
+if [ "$(date +%m)" = 01 ]; then rec=${yy}0001; else rec=${yy}0004; fi
 qbrani_start R1
 check "menu bar" "Cataloage│Intrari│"
 
@@ -73,30 +82,12 @@ check "the lot" "CALC01                10.000        80.00"
 keys Enter
 check "receipt validation" "VALIDARE / ANULARE"
 keys Enter
-check "the receipt validated" "MR    01   ${yy}0004 NIRC  A"
+check "the receipt validated" "MR    01   $rec NIRC  A"
 check "its supplier document" "952.00       952.00 V"
 qbrani_to_menu "menu after the receipt"
 
-# Parti / Firme, "Modificare Firma" of F-0001: "Cont creanta:" 4111.
-qbrani_pad "Firme"
-qbrani_entry "Firme"
-check "the firms" "0001    ALFA COM SRL"
-keys Right Right Enter
-check "the edit's pull-down" "Modificare Firma"
-keys Enter
-check "firm form" "MODIFICARE FIRMA"
-for _ in 1 2 3 4 5 6; do
-  [ "$(cursor_row)" = 10 ] && break
-  keys Enter
-done
-tmux -L "$sock" send-keys -t "$pane" -l 4111
-keys C-w
-check "the firm's save question" "Salvati ?"
-keys Enter
-qbrani_to_menu "menu after the firm"
-
-# The invoice: "MVF  FACT" of the range QVA to F-0001, 4 pieces from the new
-# lot; validated final with its totals.
+# The invoice: "MVF  FACT" of the range QVA to the customer F-0004, 4 pieces
+# from the new lot; validated final with its totals.
 qbrani_pad "Facturi/Iesiri"
 qbrani_entry "Facturi/Iesiri"
 check "the invoices" "Facturi/iesiri [ 1. Facturi-lei]"
@@ -106,14 +97,16 @@ keys Down Enter
 check "invoice form" "ADAUGARE FACTURA/DOC.IESIRE"
 type_in QVA
 keys Enter Enter Enter Enter Enter
-type_in 0001
+type_in 0004
 check "the invoice row form" "ADAUGARE LOT DE IESIRE"
 type_in CALC01
 keys Enter Enter
-check "the lot pick list" "${yy}0004"
-keys Down
+check "the lot pick list" "$rec"
+# The demo's validated lots come first: down past each of them.
+others=$(screen | grep -E '[0-9]{2}000[1-9]' | grep -cv "$rec")
+for _ in $(seq 1 "$others"); do keys Down; done
 keys Enter
-check "the new lot" "Receptie: ${yy}0004"
+check "the new lot" "Receptie: $rec"
 type_in 4
 keys C-w
 for _ in 1 2 3; do
@@ -186,6 +179,7 @@ keys C-w
 check "the run's log" "Contare automata perioada:"
 keys Escape
 check "the month in the title" "Inregistrari valorice  luna: "
+keys PPage
 check "the collection's entry" "CHIT  ${yy}0001 "
 keys Escape
 check "menu after the postings" "Terminare"
@@ -247,18 +241,38 @@ keys Enter
 check "the sales journal's question" "Executati ?"
 keys Left Enter
 check "the sales journal's dialog" "Cod lista:       JRNVINZ1"
-# Its page is too wide for the proposed A4 paper: the landscape one is
-# chosen from the paper types.
+# Its page (139 columns) is wider than the A4 paper holds (133): a disc file
+# has no paper, so it is written whole whatever the paper.
 pick_disc "the sales journal"
 keys Enter
-check "the sales journal on A4" "Lat.pagina:139 > lat.hartie:133"
-walk_to "the sales journal: at the paper" "Tip hartie:"
-keys F1
-check "the paper types" "Tipuri de hartie"
-keys Down Down Enter
-check "the landscape paper" "Tip hartie:      A4LAT"
-walk_to "the sales journal: at the destination" "Destinatia:"
+check "the invoices after the journal" "Facturi/iesiri [ 1. Facturi-lei]"
+
+# The unpaid invoices in lei to the screen: the date question draws its
+# field beside "(inclusiv)"; the list, 143 columns, goes to the viewer.
+qbrani_bar "Listare"
 keys Enter
+qbrani_entry "F.neincasate-lei"
+check "the unpaid list's date question" "Pina la data:   /  /     (inclusiv)"
+keys Enter
+check "the unpaid list's dialog" "Cod lista:       FACNEINC"
+for _ in $(seq 1 20); do
+  screen | grep -qF "│ Destinatia │" && break
+  sleep 0.1
+done
+if ! screen | grep -qF "│ Destinatia │"; then
+  walk_to "the unpaid list: at the destination" "Destinatia:"
+  keys F1
+fi
+check "the unpaid list: the destinations" "│ Destinatia │"
+keys Down Down Enter
+check "the screen destination" "Destinatia:      ECRAN"
+keys Enter
+check "the unpaid list in the viewer" "Facturi emise in lei si neincasate"
+keys Escape
+# The viewer left: the "Listare" pull-down it came from is closed as well.
+check "the list menu after the viewer" "F.neincasate-lei"
+keys Escape
+check "the invoices after the viewer" "Facturi/iesiri [ 1. Facturi-lei]"
 qbrani_to_menu "menu after the sales journal"
 
 # The stock cards of the month by item and price ("P"), their analytic
@@ -305,24 +319,65 @@ list_check() {  # <name> <file> <extended regexp>
 }
 lists=$work/db/LISTE
 list_check "the purchase journal's line" "$lists/JRNCUMP1.LST" \
-  "F952/${yy}0004 .* 952\.00 +0\.00 +800\.00 +152\.00 +0\.00 +0\.00"
+  "F952/$rec .* 952\.00 +0\.00 +800\.00 +152\.00 +0\.00 +0\.00"
 list_check "the sales journal's line" "$lists/JRNVINZ1.LST" \
-  "000001 +ALFA COM SRL .* 476\.00 +0\.00 +0\.00 +400\.00 +76\.00 +0\.00 +0\.00"
+  "000001 +DELTA MARKET SRL .* 476\.00 +0\.00 +0\.00 +400\.00 +76\.00 +0\.00 +0\.00"
 list_check "the stock card at 80.00" "$lists/BALA.LST" \
   "CALC01 .* 0\.000 +80\.00 +0\.00 +10\.000 +800\.00 +4\.000 +320\.00 +6\.000 +80\.00 +480\.00"
 
 # The tables agree.
 db=$work/db
-row_check "the receipt" "$db/TRAN.DBF" "NRTRAN=${yy}0004" VAL=952.00 TVA=152.00
-row_check "the lot: 10 in, 4 out" "$db/LOTM.DBF" "NRTRAN=${yy}0004" CODMAT=CALC01 PCONT=80.00 \
+row_check "the receipt" "$db/TRAN.DBF" "NRTRAN=$rec" VAL=952.00 TVA=152.00
+row_check "the lot: 10 in, 4 out" "$db/LOTM.DBF" "NRTRAN=$rec" CODMAT=CALC01 PCONT=80.00 \
   STOCI=10.000 IESIRI=4.000
 row_check "the invoice" "$db/FAC.DBF" NRFAC=000001 VALINC=476.00 VALINR=320.00 VALPLA=476.00 \
   CONT=4111
 row_check "the collection" "$db/INC.DBF" NRFAC=000001 SUMA=476.00 STARE=V
-for entry in "371 401 800.000 ${yy}0004" "4426 401 152.000 ${yy}0004" \
+for entry in "371 401 800.000 $rec" "4426 401 152.000 $rec" \
   "4111 707 400.000 000001" "4111 4427 76.000 000001" "607 371 320.000 000001" \
   "5311 4111 476.000 ${yy}0001"; do
   read -r db_ cr val doc <<<"$entry"
   row_check "entry $db_ = $cr $val" "$db/CEXP.DBF" "NRDOC=$doc" "CONTDB=$db_" "CONTCR=$cr" "VAL=$val"
 done
+
+# python3-dbf reads the same figures back, and the month's entries are
+# exactly the six of these documents: the demo's samples belong to the
+# month before.
+if /usr/bin/python3 -c 'import dbf' 2>/dev/null; then
+  said=$(/usr/bin/python3 - "$db" "$rec" <<'PY'
+import sys, dbf
+db, rec = sys.argv[1], sys.argv[2]
+def rows(name):
+    t = dbf.Table(db + '/' + name + '.DBF', codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    out = [r for r in t if not dbf.is_deleted(r)]
+    return t, out
+bad = []
+def want(what, got, expected):
+    if got != expected:
+        bad.append('%s: %r, not %r' % (what, got, expected))
+_, tran = rows('TRAN')
+r = [x for x in tran if x.nrtran.strip() == rec]
+want('the receipt', [(float(x.val), float(x.tva), x.stare.strip()) for x in r], [(952.0, 152.0, 'V')])
+_, fac = rows('FAC')
+want('the invoice', [(x.nrfac.strip(), x.codbenef.strip(), float(x.valinc), float(x.valinr),
+                      float(x.valpla), x.cont.strip()) for x in fac],
+     [('000001', '0004', 476.0, 320.0, 476.0, '4111')])
+_, inc = rows('INC')
+want('the collection', [(float(x.suma), x.stare.strip(), x.contcr.strip()) for x in inc
+                        if x.nrfac.strip() == '000001'], [(476.0, 'V', '4111')])
+_, cexp = rows('CEXP')
+got = sorted((x.contdb.strip(), x.contcr.strip(), round(float(x.val), 2), x.nrdoc.strip())
+             for x in cexp)
+col = '%s0001' % rec[:2]
+want('the entries', got, sorted([('371', '401', 800.0, rec), ('4426', '401', 152.0, rec),
+                                 ('4111', '707', 400.0, '000001'), ('4111', '4427', 76.0, '000001'),
+                                 ('607', '371', 320.0, '000001'), ('5311', '4111', 476.0, col)]))
+print('\n'.join(bad) if bad else 'ok')
+PY
+  )
+  if [ "$said" = ok ]; then ok "python3-dbf reads the figures; the month's entries are these only"; else
+    bad "python3-dbf: $said"
+  fi
+fi
 e2e_summary

@@ -317,6 +317,11 @@ output::JobSpec balanceJob(Runtime& rt, const BalanceList& l, const std::vector<
   return spec;
 }
 
+std::string noBrackets(Side side) {
+  return std::string("Constanta ") + (side == Side::Customers ? "INT-NEINC" : "INT-NEPLA") +
+         " lipseste: lista fara intervale de intirziere";
+}
+
 output::JobSpec ageJob(Runtime& rt, const BalanceList& l, const std::vector<CardRow>& rows) {
   auto w = std::make_shared<SumWalk>();
   output::JobSpec spec;
@@ -359,7 +364,10 @@ output::JobSpec ageJob(Runtime& rt, const BalanceList& l, const std::vector<Card
   std::vector<std::optional<TotalCell::Kind>> sums(cols.size());
   for (std::size_t i = firstAmount; i < cols.size(); ++i) sums[i] = TotalCell::Number;
   auto width = std::make_shared<int>(static_cast<int>(entity::columnEnd(cols, cols.size() - 1)));
-  spec.titles = entity::listTitles(rt, {spec.name, l.selection}, l.filter, width);
+  std::vector<std::string> lines{spec.name, l.selection};
+  // Without the brackets' constant the list says why it has no age columns.
+  if (l.brackets.empty()) lines.insert(lines.begin(), noBrackets(l.side));
+  spec.titles = entity::listTitles(rt, lines, l.filter, width);
   if (!sound) return errorJob(std::move(spec));
   levelGroups(
       rt, spec, [w]() -> const CardRow& { return w->line().first; }, l.levels, by, sums, width);

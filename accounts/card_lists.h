@@ -59,6 +59,9 @@ struct BalanceList {
 };
 output::JobSpec balanceJob(Runtime& rt, const BalanceList& l, const std::vector<CardRow>& rows);
 output::JobSpec ageJob(Runtime& rt, const BalanceList& l, const std::vector<CardRow>& rows);
+// The first line of an age list without the brackets of its constant
+// ("INT-NEINC" for customers, "INT-NEPLA" for suppliers).
+std::string noBrackets(Side side);
 
 void registerCardLists(Registry& reg);
 

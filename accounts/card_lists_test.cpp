@@ -66,6 +66,15 @@ TEST_F(Cards, BalanceAndAgeLists) {
   EXPECT_EQ(age, golden("age.lst", age));
   EXPECT_NE(age.find("61 -"), std::string::npos);
   EXPECT_NE(age.find("din care restante:"), std::string::npos);
+  EXPECT_EQ(age.find(noBrackets(Side::Customers)), std::string::npos);
+  // Without the brackets' constant: said on the first title line, and no
+  // age columns.
+  l.brackets.clear();
+  const std::string bare = printed(ageJob(ws->rt, l, rows), ymd(2024, 7, 1));
+  const std::size_t note = bare.find("Constanta INT-NEINC lipseste");
+  EXPECT_NE(note, std::string::npos) << bare;
+  EXPECT_EQ(bare.find("din care restante:"), std::string::npos);
+  EXPECT_NE(noBrackets(Side::Suppliers).find("INT-NEPLA"), std::string::npos);
   // A totals row that disagrees with its card: the structure error only.
   std::vector<CardRow> bad = rows;
   bad[2].valfac += 1;

@@ -53,11 +53,31 @@ using incvar::kind;
 // document generated). Never: shown only.
 // MainDoc / FreeDoc: as Main / Free, and locked while the settled
 // document gives their value (INC_DOCFIX, set by the document's check).
-enum class Edit { Never, Key, Main, MainDoc, Free, FreeDoc, Amount, Vat, Model, Currency };
+// AccountDoc: as MainDoc, but open when the document gives no account
+// (INC_DOCCONT false), so the user types the one to post against.
+enum class Edit {
+  Never,
+  Key,
+  Main,
+  MainDoc,
+  AccountDoc,
+  Free,
+  FreeDoc,
+  Amount,
+  Vat,
+  Model,
+  Currency
+};
 
 bool documentFixed(Runtime& rt) {
   const Value v = rt.getVar("INC_DOCFIX");
   return v.isLogical() && v.logical();
+}
+
+bool documentAccount(Runtime& rt) {
+  if (!rt.hasVar("INC_DOCCONT")) return documentFixed(rt);
+  const Value v = rt.getVar("INC_DOCCONT");
+  return documentFixed(rt) && v.isLogical() && v.logical();
 }
 
 std::function<int(Runtime&, const FormMode&)> stateOf(Edit e) {
@@ -68,6 +88,7 @@ std::function<int(Runtime&, const FormMode&)> stateOf(Edit e) {
       return documentFixed(rt) && !validated(rt) ? entity::kLocked : entity::kEditable;
     if (validated(rt)) return entity::kLocked;
     if (e == Edit::MainDoc) return documentFixed(rt) ? entity::kLocked : entity::kEditable;
+    if (e == Edit::AccountDoc) return documentAccount(rt) ? entity::kLocked : entity::kEditable;
     switch (e) {
       case Edit::Amount:
         return generated(rt) || flag(rt, 'T') ? entity::kLocked : entity::kEditable;
@@ -96,6 +117,7 @@ struct Row {
     f.stateOf = stateOf(e);
     // The document typed on this form fixes them at once, not only when
     // the form is built again.
+    if (e == Edit::AccountDoc) f.when = [](Runtime& rt) { return !documentAccount(rt); };
     if (e == Edit::MainDoc || e == Edit::FreeDoc)
       f.when = [e](Runtime& rt) {
         return !documentFixed(rt) || (e == Edit::FreeDoc && validated(rt));
@@ -306,7 +328,8 @@ void partnerBlock(const FormMode& mode, std::vector<FormField>& out, int& r, boo
   Row b{out, r++};
   b.add("Explicatii:", "OBSPART", 40, Edit::Free);
   Row c{out, r++};
-  c.add("CONT CORESPONDENT:", "CONTCR", 11, Edit::MainDoc).valid = [](Runtime& rt, const Value& v) {
+  c.add("CONT CORESPONDENT:", "CONTCR", 11, Edit::AccountDoc).valid = [](Runtime& rt,
+                                                                         const Value& v) {
     if (trimBlanks(v.str()).empty()) {
       set(rt, "CONTIT", Value::chr(""));
       return std::string();

@@ -97,6 +97,7 @@ class IncScreens : public testing::Cash {
                          {"CODBENEF", c("0001")},
                          {"STARE", c("V  ")},
                          {"CODL", c("F1")},
+                         {"CONT", c("4111")},
                          {"VALINC", n(lei)},
                          {"NB_UPD", n(0)}});
     term::VirtualBackend& keys = this->keys();

@@ -129,6 +129,7 @@ void clear(Runtime& rt) {
   for (const char* f : {"DE", "DEVAL", "DECURS", "FTVANEEX"}) set(rt, f, money(0));
   set(rt, "DEMONEDA", Value::chr("   "));
   rt.setVar("INC_DOCFIX", Value::logical(false));
+  rt.setVar("INC_DOCCONT", Value::logical(false));
 }
 
 }  // namespace
@@ -136,6 +137,7 @@ void clear(Runtime& rt) {
 bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
   message->clear();
   if (!rt.hasVar("INC_DOCFIX")) rt.declarePrivate("INC_DOCFIX", Value::logical(false));
+  if (!rt.hasVar("INC_DOCCONT")) rt.declarePrivate("INC_DOCCONT", Value::logical(false));
   const std::string number = bufText(rt, "NRFAC");
   if (trimBlanks(number).empty()) {
     clear(rt);
@@ -180,6 +182,8 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
   set(rt, "DECURS", Value::num(f.rate, 9, 6));
   set(rt, "FTVANEEX", money(f.vatNotDue));
   rt.setVar("INC_DOCFIX", Value::logical(true));
+  // A document without an account leaves the account to the user.
+  rt.setVar("INC_DOCCONT", Value::logical(!trimBlanks(f.account).empty()));
   if (!mode.keepAmount && !vatOnly) {
     if (f.currency.empty()) {
       set(rt, "SUMA", money(f.openLei));

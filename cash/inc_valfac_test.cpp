@@ -2,11 +2,13 @@
 // partner, explanation, account and open amounts into the buffer with the
 // amount proposed, a reception's customs part, and the refusals (missing
 // invoice, another currency, a lei-only part in a currency journal, a
-// generated row of another partner); an emptied number clears the fields.
+// generated row of another partner); an emptied number clears the fields;
+// an invoice without an account leaves the account to the user.
 #include "cash/inc_valfac.h"
 
 #include <gtest/gtest.h>
 
+#include "cash/inc_form.h"
 #include "cash/inc_valid_testkit.h"
 #include "platform/value/text.h"
 
@@ -71,6 +73,29 @@ TEST_F(ValFac, TheInvoicesAccountComesWithItsName) {
   ws->rt.setVar("INC_NRFAC", c("      "));
   ASSERT_TRUE(check(&said));
   EXPECT_EQ(var("CONTIT"), "");
+}
+
+// The account is the document's and locked when the invoice gives one; an
+// invoice without one leaves the account field to the user.
+TEST_F(ValFac, TheAccountIsTypedWhenTheInvoiceGivesNone) {
+  struct Case {
+    const char *number, *account;
+    int state;
+  };
+  for (const Case& k : {Case{"000500", "4111", entity::kLocked}, Case{"000501", "", 0}}) {
+    SCOPED_TRACE(k.number);
+    addInvoice({.number = k.number, .account = k.account, .lei = 119, .vat = 19});
+    row("MIC  ", "", "CHIT", k.number);
+    std::string said;
+    ASSERT_TRUE(check(&said)) << said;
+    EXPECT_EQ(trimBlanks(var("CONTCR")), k.account);
+    const entity::FormMode add{.op = 'A'};
+    for (const entity::FormField& f : incFields(ws->rt, add))
+      if (f.field == "CONTCR") {
+        EXPECT_EQ(f.stateOf(ws->rt, add), k.state ? k.state : entity::kEditable);
+        EXPECT_EQ(f.when(ws->rt), k.state == 0);
+      }
+  }
 }
 
 TEST_F(ValFac, AReceptionsCustomsPartInLeiOnly) {

@@ -40,10 +40,35 @@ std::vector<std::pair<const char*, std::vector<Row>>> constantDemoRows() {
                {"VALOARE", Value::num(days)},
                {"NB_UPD", Value::num(0)}};
   };
+  // The age brackets of the overdue lists: integer intervals of days late
+  // whose value is the bracket's number.
+  auto brackets = [](const char* cod, const char* name) {
+    return Row{{"COD", Value::chr(cod)},
+               {"DENUMIRE", Value::chr(name)},
+               {"TIP", Value::chr("I")},
+               {"RARG", Value::chr("Zile de intirziere")},
+               {"RVAL", Value::chr("Numarul intervalului")},
+               {"NB_UPD", Value::num(0)}};
+  };
+  auto interval = [](const char* cod, double from, double to, double number) {
+    return Row{{"COD", Value::chr(cod)},
+               {"ARGI", Value::num(from)},
+               {"ARGS", Value::num(to)},
+               {"CFIX", Value::num(number)},
+               {"NB_UPD", Value::num(0)}};
+  };
+  std::vector<Row> intervals;
+  for (const char* cod : {"INT-NEINC", "INT-NEPLA"}) {
+    intervals.push_back(interval(cod, 0, 30, 1));
+    intervals.push_back(interval(cod, 31, 60, 2));
+    intervals.push_back(interval(cod, 61, 99999, 3));
+  }
   return {{"cf",
            {row("SCADENTA-C", "Zile pana la scadenta facturilor catre clienti", "Contract", 30),
-            row("SCADENTA-F", "Zile pana la scadenta facturilor de la furnizori", "Contract", 30)}},
-          {"funi", {}}};
+            row("SCADENTA-F", "Zile pana la scadenta facturilor de la furnizori", "Contract", 30),
+            brackets("INT-NEINC", "Intervale de vechime ale facturilor neincasate"),
+            brackets("INT-NEPLA", "Intervale de vechime ale facturilor neplatite")}},
+          {"funi", intervals}};
 }
 
 }  // namespace qv::schema

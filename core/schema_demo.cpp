@@ -158,7 +158,9 @@ std::string parameterMemo() {
       "[CALENDAR]\r\n"
       "// Sarbatori legale: \"ll.zz\" (luna.ziua) in fiecare an; vine1 Vinerea Mare,\r\n"
       "// past1 si past2 Pastele (duminica si luni), rusa1 si rusa2 Rusaliile\r\n"
-      "// (duminica si luni), dupa calendarul ortodox\r\n"
+      "// (duminica si luni), dupa calendarul ortodox. Lista este cea de azi si\r\n"
+      "// se aplica fiecarui an: 6 si 7 ianuarie sint sarbatori din 2024, Vinerea\r\n"
+      "// Mare din 2018; pentru termene mai vechi scoateti-le din lista\r\n"
       "ZILE_SARB = {\"01.01\", \"01.02\", \"01.06\", \"01.07\", \"01.24\", \"vine1\", \"past1\", "
       "\"past2\", \"05.01\", \"06.01\", \"rusa1\", \"rusa2\", \"08.15\", \"11.30\", \"12.01\", "
       "\"12.25\", \"12.26\"}\r\n"
@@ -529,7 +531,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options, b
     QV_TRY(fillRows(env, dir, alias, rows));
   QV_TRY(fillPartyTables(env, dir));
   QV_TRY(fillDocTypeTables(env, dir));
-  QV_TRY(fillReceiptTables(env, dir, month, documents));
+  QV_TRY(fillReceiptTables(env, dir, month, documents, options.samplesMonthBefore));
   QV_TRY(fillVatTables(env, dir));
   QV_TRY(fillAccountingDemo(env, dir));
   QV_TRY(fillCommands(env, dir));

@@ -23,6 +23,11 @@ struct DemoOptions {
   Date month;
   // Database version text of the applications (apl V).
   std::string version;  // "" = kDatabaseVersion
+  // The sample receipts: false puts them in the working month (two open,
+  // one validated), the fixture the tests start from; true in the month
+  // before it, validated and posted there, so a new user's working month
+  // starts empty (qvdemodb --luna-goala, `make demo`).
+  bool samplesMonthBefore = false;
 };
 
 // Builds the data directory `dir`. A missing directory is built under a

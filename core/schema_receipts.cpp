@@ -269,18 +269,30 @@ void appendReceiptTables(std::vector<TableSchema>& v) {
                            {"INC6", "NRJUR+TIPDOC"}}});
 }
 
-Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool documents) {
+namespace {
+
+// The audit identifier a final validation gives a receipt of journal "MR"
+// on the first of the month at 08:00:00 on workstation 01.
+Value auditId(Date month, const Value& number) {
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d.%02d.01", month.year(), month.month());
+  return Value::chr(std::string("R     -") + day + "-08:00:00-01-MR   -" + number.str() + "-");
+}
+
+}  // namespace
+
+Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool documents,
+                         bool monthBefore) {
   QV_TRY(fillRows(
       env, dir, "tdoc",
       {receiptType(kDemoInternalType, "Receptie marfa (intern)", "CHc", kInternalValidation),
        receiptType(kDemoImportType, "Receptie import", "IHcs", kImportValidation)}));
-  const int yy = month.year() % 100;
-  auto nr = [&](int n) {
+  // Receipt numbers: the year's two digits and a counter.
+  auto numberOf = [](Date m, int n) {
     char b[16];
-    std::snprintf(b, sizeof b, "%02d%04d", yy, n);
+    std::snprintf(b, sizeof b, "%02d%04d", m.year() % 100, n);
     return Value::chr(b);
   };
-  auto day = [&](int d) { return Value::date(Date::fromYmd(month.year(), month.month(), d)); };
   auto upd = std::pair<std::string, Value>{"NB_UPD", num(0)};
   // The cash and bank register: the opening balance of each journal (sheet
   // year + "0000"), the cash in lei, the bank in euro; the journals of the
@@ -288,13 +300,13 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool docu
   // euro, the VAT made due and the provisions in lei.
   auto opening = [&](const char* journal, const char* currency, double amount, double lei) {
     return Row{{"NRJUR", txt(journal)},
-               {"NRFILA", nr(0)},
-               {"DATA", day(1)},
+               {"NRFILA", numberOf(month, 0)},
+               {"DATA", Value::date(month)},
                {"TIPIP", txt("S")},
                {"TIPDOC", txt("SOLD")},
                {"MODEL", txt(" ")},
                {"NRDOC", txt(std::string(20, '-').c_str())},
-               {"DATADOC", day(1)},
+               {"DATADOC", Value::date(month)},
                {"OBS1FAC", txt(std::string(40, '-').c_str())},
                {"OBSPART", txt(std::string(40, '-').c_str())},
                {"SUMAVAL", num(amount)},
@@ -307,106 +319,159 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool docu
                {opening("MIC", "", 0, 5000), opening("MIB", "EUR", 1000, 4950),
                 opening("MIR", "EUR", 0, 0), opening("MII", "", 0, 0), opening("MIOL", "", 0, 0)}));
   if (!documents) return Status::Ok();
-  // Two open receipts (internal and import) and a validated one; the lots'
-  // delivery and sale prices are the item catalogue's.
+  // The sample receipts: in the working month two open ones (internal and
+  // import) and a validated one; in the month before it (monthBefore) all
+  // three validated there, their entries in cexp as that month's posting
+  // left them, so the working month starts empty. The lots' delivery and
+  // sale prices are the item catalogue's.
+  const Date at = monthBefore ? Date::fromYmd(month.month() == 1 ? month.year() - 1 : month.year(),
+                                              month.month() == 1 ? 12 : month.month() - 1, 1)
+                              : month;
+  auto nr = [&](int n) { return numberOf(at, n); };
+  auto day = [&](int d) { return Value::date(Date::fromYmd(at.year(), at.month(), d)); };
+  // The fields a final validation writes on a receipt and on its lot.
+  auto validated = [&](Row r, int n) {
+    if (!monthBefore && n != 3) return r;
+    for (auto& f : Row{{"CONT", txt("401")},
+                       {"CODL", txt("F1")},
+                       {"STARE", txt("V")},
+                       {"UPD_ID", auditId(at, nr(n))}})
+      r.push_back(f);
+    return r;
+  };
+  auto booked = [&](Row r, int n, double value) {
+    if (!monthBefore && n != 3) return r;
+    r.push_back({"PCONT", num(value)});
+    r.push_back({"CONT", txt("371")});
+    return r;
+  };
+  Row importReceipt = {{"NRJUR", txt("MR")},
+                       {"NRTRAN", nr(2)},
+                       {"GEST", txt("01")},
+                       {"TIPDCM", txt(kDemoImportType)},
+                       {"MODEL", txt("A")},
+                       {"DATAINT", day(3)},
+                       {"TIPFURN", txt("F")},
+                       {"FURNIZOR", txt("0003")},
+                       {"NRDOC", txt("F2024/77")},
+                       {"DATADOC", day(3)},
+                       {"MONEDA", txt("EUR")},
+                       {"VALDOL", num(400)},
+                       {"VAL", num(1988)},
+                       {"FURVAMA", txt("0002")},
+                       {"NRVAMA", txt("D118")},
+                       {"DATAVAMA", day(3)},
+                       {"VALVAMA", num(377.72)},
+                       {"TXVAMA", num(0)},
+                       {"TVAVAMA", num(377.72)},
+                       {"OPTVA", txt("Ix")},
+                       upd};
+  if (monthBefore) importReceipt.push_back({"CONTVAMA", txt("446")});
   QV_TRY(fillRows(env, dir, "tran",
-                  {{{"NRJUR", txt("MR")},
-                    {"NRTRAN", nr(1)},
-                    {"GEST", txt("01")},
-                    {"TIPDCM", txt(kDemoInternalType)},
-                    {"MODEL", txt("A")},
-                    {"DATAINT", day(2)},
-                    {"TIPFURN", txt("F")},
-                    {"FURNIZOR", txt("0001")},
-                    {"NRDOC", txt("F1234")},
-                    {"DATADOC", day(2)},
-                    {"VAL", num(4760)},
-                    {"TVA", num(760)},
-                    {"OPTVA", txt("Ix")},
-                    upd},
-                   {{"NRJUR", txt("MR")},
-                    {"NRTRAN", nr(2)},
-                    {"GEST", txt("01")},
-                    {"TIPDCM", txt(kDemoImportType)},
-                    {"MODEL", txt("A")},
-                    {"DATAINT", day(3)},
-                    {"TIPFURN", txt("F")},
-                    {"FURNIZOR", txt("0003")},
-                    {"NRDOC", txt("F2024/77")},
-                    {"DATADOC", day(3)},
-                    {"MONEDA", txt("EUR")},
-                    {"VALDOL", num(400)},
-                    {"VAL", num(1988)},
-                    {"FURVAMA", txt("0002")},
-                    {"NRVAMA", txt("D118")},
-                    {"DATAVAMA", day(3)},
-                    {"VALVAMA", num(377.72)},
-                    {"TXVAMA", num(0)},
-                    {"TVAVAMA", num(377.72)},
-                    {"OPTVA", txt("Ix")},
-                    upd},
-                   {{"NRJUR", txt("MR")},
-                    {"NRTRAN", nr(3)},
-                    {"GEST", txt("01")},
-                    {"TIPDCM", txt(kDemoInternalType)},
-                    {"MODEL", txt("A")},
-                    {"DATAINT", day(1)},
-                    {"TIPFURN", txt("F")},
-                    {"FURNIZOR", txt("0001")},
-                    {"NRDOC", txt("F1200")},
-                    {"DATADOC", day(1)},
-                    {"VAL", num(2380)},
-                    {"TVA", num(380)},
-                    {"CONT", txt("401")},
-                    {"CODL", txt("F1")},
-                    {"OPTVA", txt("Ix")},
-                    {"STARE", txt("V")},
-                    upd}}));
-  return fillRows(env, dir, "lotm",
-                  {{{"NRTRAN", nr(1)},
-                    {"CODMAT", txt("CALC01")},
-                    {"GEST", txt("01")},
-                    {"TIP", txt("C")},
-                    {"TIPGEST", txt("MR")},
-                    {"GRUPA", txt("MARF")},
-                    {"PACH", num(2000)},
-                    {"PINI", num(2000)},
-                    {"PINR", num(2000)},
-                    {"PLIV", num(2485)},
-                    {"PVIN", num(2957.15)},
-                    {"STOCI", num(2)},
-                    upd},
-                   {{"NRTRAN", nr(2)},
-                    {"CODMAT", txt("CALC01")},
-                    {"GEST", txt("01")},
-                    {"TIP", txt("I")},
-                    {"TIPGEST", txt("MR")},
-                    {"GRUPA", txt("MARF")},
-                    {"MONEDA", txt("EUR")},
-                    {"PACHDOL", num(400)},
-                    {"PACH", num(1988)},
-                    {"PINVAMA", num(1988)},
-                    {"PINI", num(1988)},
-                    {"PINR", num(1988)},
-                    {"PLIV", num(2485)},
-                    {"PVIN", num(2957.15)},
-                    {"STOCI", num(1)},
-                    upd},
-                   {{"NRTRAN", nr(3)},
-                    {"CODMAT", txt("CALC01")},
-                    {"GEST", txt("01")},
-                    {"TIP", txt("C")},
-                    {"TIPGEST", txt("MR")},
-                    {"GRUPA", txt("MARF")},
-                    {"PACH", num(2000)},
-                    {"PINI", num(2000)},
-                    {"PINR", num(2000)},
-                    {"PLIV", num(2485)},
-                    {"PVIN", num(2957.15)},
-                    {"PCONT", num(2000)},
-                    {"CONT", txt("371")},
-                    {"STOCI", num(1)},
-                    upd}});
+                  {validated({{"NRJUR", txt("MR")},
+                              {"NRTRAN", nr(1)},
+                              {"GEST", txt("01")},
+                              {"TIPDCM", txt(kDemoInternalType)},
+                              {"MODEL", txt("A")},
+                              {"DATAINT", day(2)},
+                              {"TIPFURN", txt("F")},
+                              {"FURNIZOR", txt("0001")},
+                              {"NRDOC", txt("F1234")},
+                              {"DATADOC", day(2)},
+                              {"VAL", num(4760)},
+                              {"TVA", num(760)},
+                              {"OPTVA", txt("Ix")},
+                              upd},
+                             1),
+                   validated(std::move(importReceipt), 2),
+                   validated({{"NRJUR", txt("MR")},
+                              {"NRTRAN", nr(3)},
+                              {"GEST", txt("01")},
+                              {"TIPDCM", txt(kDemoInternalType)},
+                              {"MODEL", txt("A")},
+                              {"DATAINT", day(1)},
+                              {"TIPFURN", txt("F")},
+                              {"FURNIZOR", txt("0001")},
+                              {"NRDOC", txt("F1200")},
+                              {"DATADOC", day(1)},
+                              {"VAL", num(2380)},
+                              {"TVA", num(380)},
+                              {"OPTVA", txt("Ix")},
+                              upd},
+                             3)}));
+  QV_TRY(fillRows(env, dir, "lotm",
+                  {booked({{"NRTRAN", nr(1)},
+                           {"CODMAT", txt("CALC01")},
+                           {"GEST", txt("01")},
+                           {"TIP", txt("C")},
+                           {"TIPGEST", txt("MF")},
+                           {"GRUPA", txt("MARF")},
+                           {"PACH", num(2000)},
+                           {"PINI", num(2000)},
+                           {"PINR", num(2000)},
+                           {"PLIV", num(2485)},
+                           {"PVIN", num(2957.15)},
+                           {"STOCI", num(2)},
+                           upd},
+                          1, 2000),
+                   booked({{"NRTRAN", nr(2)},
+                           {"CODMAT", txt("CALC01")},
+                           {"GEST", txt("01")},
+                           {"TIP", txt("I")},
+                           {"TIPGEST", txt("MF")},
+                           {"GRUPA", txt("MARF")},
+                           {"MONEDA", txt("EUR")},
+                           {"PACHDOL", num(400)},
+                           {"PACH", num(1988)},
+                           {"PINVAMA", num(1988)},
+                           {"PINI", num(1988)},
+                           {"PINR", num(1988)},
+                           {"PLIV", num(2485)},
+                           {"PVIN", num(2957.15)},
+                           {"STOCI", num(1)},
+                           upd},
+                          2, 1988),
+                   booked({{"NRTRAN", nr(3)},
+                           {"CODMAT", txt("CALC01")},
+                           {"GEST", txt("01")},
+                           {"TIP", txt("C")},
+                           {"TIPGEST", txt("MF")},
+                           {"GRUPA", txt("MARF")},
+                           {"PACH", num(2000)},
+                           {"PINI", num(2000)},
+                           {"PINR", num(2000)},
+                           {"PLIV", num(2485)},
+                           {"PVIN", num(2957.15)},
+                           {"STOCI", num(1)},
+                           upd},
+                          3, 2000)}));
+  if (!monthBefore) return Status::Ok();
+  // That month's entries, as its "Contare automata" wrote them from the
+  // types' posting sections: the goods at their book value, the VAT
+  // deductible (none on the import, paid at customs).
+  char year[4], monthText[4];
+  std::snprintf(year, sizeof year, "%02d", at.year() % 100);
+  std::snprintf(monthText, sizeof monthText, "%02d", at.month());
+  auto entry = [&](int n, const char* type, int d, const char* ref, const char* debit,
+                   double value) {
+    return Row{{"AN", txt(year)},
+               {"LUNA", txt(monthText)},
+               {"NRJUR", txt("MR")},
+               {"CODDCM", txt(type)},
+               {"NRDOC", nr(n)},
+               {"DATADOC", day(d)},
+               {"REF", txt(ref)},
+               {"CONTDB", txt(debit)},
+               {"CONTCR", txt("401")},
+               {"VAL", Value::num(value)},
+               upd};
+  };
+  return fillRows(env, dir, "cexp",
+                  {entry(3, kDemoInternalType, 1, "Receptie marfa", "371", 2000),
+                   entry(3, kDemoInternalType, 1, "TVA deductibil", "4426", 380),
+                   entry(1, kDemoInternalType, 2, "Receptie marfa", "371", 4000),
+                   entry(1, kDemoInternalType, 2, "TVA deductibil", "4426", 760),
+                   entry(2, kDemoImportType, 3, "Receptie marfa", "371", 1988)});
 }
 
 }  // namespace qv::schema

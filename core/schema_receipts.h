@@ -20,8 +20,10 @@ namespace qv::schema {
 void appendReceiptTables(std::vector<TableSchema>& v);
 // Fills the receipt types, the cash journals' opening balances and, with
 // `documents`, the demo receipts with their lots, dated in the working month
-// `month` (the tables exist, empty).
-Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool documents = true);
+// `month` (the tables exist, empty); with `monthBefore` dated in the month
+// before it instead, all validated, with that month's entries in cexp.
+Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool documents = true,
+                         bool monthBefore = false);
 
 // The demo's receipt types (journal "MR", model "A").
 inline constexpr const char* kDemoInternalType = "NIRC";

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +23,7 @@
 #include "core/schema_build.h"
 #include "core/schema_demo.h"
 #include "core/schema_demo_packages.h"
+#include "core/schema_qkald.h"
 #include "core/submemo_port.h"
 #include "platform/os/fault_env.h"
 #include "platform/table/table.h"
@@ -323,6 +325,145 @@ TEST_F(DemoDatabase, HoldsTheRowsAFirstRunNeeds) {
     ASSERT_FALSE(cmd->eof()) << prefix;
     EXPECT_EQ(field(*cmd, "COD").rfind(prefix, 0), 0u);
     EXPECT_TRUE(cmd->get(cmd->fieldPos("DESCH")).logical());
+  }
+}
+
+// The month a new user runs from receipt to postings needs no data fixed:
+// the firms carry their accounts, the supplier and the customer are apart
+// and registered for VAT, the chart holds every account the demo names,
+// the overdue lists have their brackets and the lots the kind a receipt
+// gives them.
+TEST_F(DemoDatabase, TheMonthRunsWithoutFixingData) {
+  auto firm = openShared(file("firm"));
+  std::set<std::string> accounts, named;
+  bool supplier = false, customer = false;
+  for (auto& r : rows(*firm)) {
+    SCOPED_TRACE(r["COD"].str());
+    EXPECT_EQ(r["CONTDB"].str(), "4111");
+    const bool buysOnly = r["TIP"].str() == "C";
+    EXPECT_EQ(r["CONTCR"].str(), buysOnly ? "" : "401");
+    const bool registered = r["COD1"].str().rfind("RO", 0) == 0;
+    if (r["TIP"].str() == "F" && registered) supplier = true;
+    if (buysOnly && registered) customer = true;
+    for (const char* f : {"CONTDB", "CONTCR"})
+      if (!r[f].str().empty()) named.insert(r[f].str());
+  }
+  EXPECT_TRUE(supplier) << "a supplier registered for VAT";
+  EXPECT_TRUE(customer) << "a customer apart from the suppliers";
+
+  // Every account of the stock-account functions, the lots, the receipts
+  // and the types' sections ('371' and the like) is in the chart.
+  auto cnts = openShared(file("cnts"));
+  std::map<std::string, std::string> kinds;  // group -> item type of store 01
+  for (auto& r : rows(*cnts)) {
+    for (const char* f : {"CONT", "CONTD", "CONTV", "CONTC", "GESI", "GESID", "GESE", "GESED"})
+      if (!r[f].str().empty()) named.insert(r[f].str());
+    if (r["GEST"].str() == "01") kinds[r["GRUPA"].str()] = r["TIP"].str();
+  }
+  auto lotm = openShared(file("lotm"));
+  for (auto& r : rows(*lotm)) {
+    SCOPED_TRACE(r["NRTRAN"].str());
+    if (!r["CONT"].str().empty()) named.insert(r["CONT"].str());
+    // The kind a receipt derives: the functions' row of the store and the
+    // longest group prefix.
+    std::string kind = kinds[""];
+    for (const auto& [group, type] : kinds)
+      if (!group.empty() && r["GRUPA"].str().rfind(group, 0) == 0) kind = type;
+    EXPECT_EQ(r["TIPGEST"].str(), kind);
+  }
+  auto tran = openShared(file("tran"));
+  for (auto& r : rows(*tran)) {
+    SCOPED_TRACE(r["NRTRAN"].str());
+    if (!r["CONT"].str().empty()) named.insert(r["CONT"].str());
+    // A validated receipt carries the audit identifier of its validation.
+    if (r["STARE"].str() == "V") {
+      EXPECT_EQ(r["UPD_ID"].str().rfind("R     -", 0), 0u) << r["UPD_ID"].str();
+      EXPECT_NE(r["UPD_ID"].str().find("-MR   -" + r["NRTRAN"].str() + "-"), std::string::npos);
+    }
+  }
+  auto tdoc = openShared(file("tdoc"));
+  for (auto& r : rows(*tdoc)) {
+    const std::string text = r["DESCR"].str();
+    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 1)) {
+      std::size_t end = at + 1;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      if (end < text.size() && text[end] == '\'' && end - at - 1 >= 3) {
+        named.insert(text.substr(at + 1, end - at - 1));
+        at = end;
+      }
+    }
+  }
+  EXPECT_TRUE(named.count("378") && named.count("607") && named.count("446"));
+  auto chart = openShared(dir_.path + "/" + kQkaldDirectory + "/CONT.DBF");
+  for (auto& r : rows(*chart))
+    if (!r["TITLU"].str().empty()) accounts.insert(r["CONT"].str());
+  for (const std::string& a : named) EXPECT_TRUE(accounts.count(a)) << "not in the chart: " << a;
+
+  // The age brackets of the overdue lists: 0-30, 31-60, 61-99999 days.
+  auto cf = openShared(file("cf"));
+  std::set<std::string> constants;
+  for (auto& r : rows(*cf))
+    if (r["TIP"].str() == "I") constants.insert(r["COD"].str());
+  auto funi = openShared(file("funi"));
+  std::map<std::string, std::vector<std::pair<double, double>>> intervals;
+  for (auto& r : rows(*funi))
+    intervals[r["COD"].str()].push_back({r["ARGI"].num(), r["ARGS"].num()});
+  for (const char* code : {"INT-NEINC", "INT-NEPLA"}) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(constants.count(code));
+    using Bands = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(intervals[code], (Bands{{0, 30}, {31, 60}, {61, 99999}}));
+  }
+}
+
+// The new user's demo: the sample receipts in the month before the working
+// month (December of last year for a January), every one validated, their
+// lots booked, and that month's entries in cexp summing to the lots; the
+// working month holds no document and no entry.
+TEST(DemoDatabaseBuild, SamplesOfTheMonthBeforeLeaveTheWorkingMonthEmpty) {
+  struct Case {
+    Date month, before;
+    const char* prefix;
+  } cases[] = {{Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 2, 1), "24"},
+               {Date::fromYmd(2025, 1, 1), Date::fromYmd(2024, 12, 1), "24"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.month.year() * 100 + k.month.month());
+    TempDir d;
+    DemoOptions o;
+    o.month = k.month;
+    o.samplesMonthBefore = true;
+    ASSERT_TRUE(buildDemoDatabase(d.path, o).ok());
+    auto tran = openShared(tableFile(d.path, *findTable("tran")));
+    auto receipts = rows(*tran);
+    ASSERT_EQ(receipts.size(), 3u);
+    for (auto& r : receipts) {
+      SCOPED_TRACE(r["NRTRAN"].str());
+      EXPECT_EQ(r["NRTRAN"].str().substr(0, 2), k.prefix);
+      EXPECT_EQ(Date::fromYmd(r["DATAINT"].date().year(), r["DATAINT"].date().month(), 1),
+                k.before);
+      EXPECT_EQ(r["STARE"].str(), "V");
+      EXPECT_EQ(r["CONT"].str(), "401");
+      EXPECT_NE(r["UPD_ID"].str().find("-MR   -" + r["NRTRAN"].str() + "-"), std::string::npos);
+    }
+    double booked = 0;
+    auto lotm = openShared(tableFile(d.path, *findTable("lotm")));
+    for (auto& r : rows(*lotm)) {
+      EXPECT_EQ(r["CONT"].str(), "371");
+      booked += r["PCONT"].num() * r["STOCI"].num();
+    }
+    double goods = 0, vat = 0;
+    auto cexp = openShared(tableFile(d.path, *findTable("cexp")));
+    char an[4], luna[4];
+    std::snprintf(an, sizeof an, "%02d", k.before.year() % 100);
+    std::snprintf(luna, sizeof luna, "%02d", k.before.month());
+    for (auto& r : rows(*cexp)) {
+      EXPECT_EQ(r["AN"].str(), an);
+      EXPECT_EQ(r["LUNA"].str(), luna);
+      EXPECT_EQ(r["CONTCR"].str(), "401");
+      (r["CONTDB"].str() == "371" ? goods : vat) += r["VAL"].num();
+    }
+    EXPECT_DOUBLE_EQ(goods, booked);
+    EXPECT_DOUBLE_EQ(vat, 760 + 380);
   }
 }
 

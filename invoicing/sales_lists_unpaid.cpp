@@ -375,7 +375,8 @@ output::JobSpec unpaidJob(entity::BrowseList& c, const UnpaidListOptions& o,
   auto width =
       std::make_shared<int>(static_cast<int>(entity::columnEnd(b.cols, b.cols.size() - 1)));
   std::string title = "Facturi emise in " + money + " si neincasate";
-  std::vector<std::string> lines{""};
+  // Without the brackets' constant the list says why it has no age columns.
+  std::vector<std::string> lines{o.overdue && o.brackets.empty() ? kNoBrackets : ""};
   if (o.overdue && o.quick) {
     lines.push_back(title + " la scadenta pina la " + h_Dtoc(o.cutOff, "zz/ll/aa"));
     lines.push_back("(lista rapida pe baza sumelor neincasate din facturi)");

@@ -106,6 +106,10 @@ struct UnpaidListOptions {
   std::vector<AgeBracket> brackets;
 };
 
+// The first line of an overdue list without the brackets of "INT-NEINC".
+inline constexpr const char* kNoBrackets =
+    "Constanta INT-NEINC lipseste: lista fara intervale de intirziere";
+
 // FAC_PRNEINC(lLei), FAC_PRSCAD(lLei) over the list's fac; false when
 // nothing was printed.
 bool unpaidInvoices(entity::BrowseList& c, bool lei);

@@ -99,9 +99,9 @@ class UnpaidInvoices : public testing::SalesLists {
       a.setRef(3, Value::chr(kind));
       return Value::logical(dialog);
     });
-    reg.addCallable("FUNI_CITINT", [](Runtime&, Args&) {
+    reg.addCallable("FUNI_CITINT", [this](Runtime&, Args&) {
       std::vector<Value> rows;
-      for (const AgeBracket& b : ages())
+      for (const AgeBracket& b : bands ? ages() : std::vector<AgeBracket>{})
         rows.push_back(Value::array({Value::num(b.lower + 1), Value::num(b.lower),
                                      Value::num(b.upper), Value::num(0), Value::num(0)}));
       return Value::array(std::move(rows));
@@ -135,6 +135,7 @@ class UnpaidInvoices : public testing::SalesLists {
   Date cutOff = may(15);
   std::string kind = "1";
   bool dialog = true;
+  bool bands = true;  // "INT-NEINC" has its brackets
 };
 
 TEST_F(UnpaidInvoices, TheListsAtTheCutOffMatchTheirGoldenFiles) {
@@ -161,6 +162,24 @@ TEST_F(UnpaidInvoices, TheOverdueListsPutEachInvoiceInItsBracket) {
   EXPECT_NE(printed.find("Client: F-0003"), std::string::npos);
   EXPECT_NE(printed.find("(lista rapida pe baza sumelor neincasate din facturi)"),
             std::string::npos);
+}
+
+// Without the brackets' constant the overdue lists say so on their first
+// title line and have no age columns; with it the line stays empty.
+TEST_F(UnpaidInvoices, AnOverdueListWithoutItsBracketsSaysSo) {
+  cutOff = may(31);
+  for (bool lei : {true, false}) {
+    SCOPED_TRACE(lei ? "lei" : "valuta");
+    bands = false;
+    ASSERT_TRUE(overdue(lei));
+    const std::size_t note = printed.find(kNoBrackets);
+    EXPECT_NE(note, std::string::npos) << printed;
+    EXPECT_LT(note, printed.find("Facturi emise in "));
+    EXPECT_EQ(printed.find("61 -"), std::string::npos);
+    bands = true;
+    ASSERT_TRUE(overdue(lei));
+    EXPECT_EQ(printed.find(kNoBrackets), std::string::npos);
+  }
 }
 
 TEST_F(UnpaidInvoices, TheCurrentStateTotalIsTheSumOfTheRestsToCollect) {

@@ -37,6 +37,15 @@ bool empty(const std::string& s) {
   return trimBlanks(s).empty();
 }
 
+// The densest character density the printer has a sequence for (10 when
+// it has none).
+int densestDensity(const PrinterType& p) {
+  int cpi = 10;
+  for (int c : {10, 12, 17, 20})
+    if (!empty(cpiSeq(p, c))) cpi = c;
+  return cpi;
+}
+
 }  // namespace
 
 std::string decodeSequence(std::string_view text) {
@@ -89,7 +98,8 @@ bool chooseDensity(const PrinterType& prt, int paperWidth, int printedWidth, int
     }
   }
   if (error)
-    *error = "Lat.pagina:" + std::to_string(printedWidth) + " > lat.hartie:" + std::to_string(last);
+    *error = "Lat.pagina:" + std::to_string(printedWidth) +
+             " > lat.hartie:" + std::to_string(last) + kWiderPaper;
   return false;
 }
 
@@ -218,7 +228,13 @@ bool applyDialog(PrintJob& job, const DialogChoice& choice, const PrinterType* p
     if (job.feed.empty()) j.feed = feedPolicyFor(pageLength, lines);
     int cpi = 10;
     if (prt) {
-      if (!chooseDensity(*prt, pap->width, width, &cpi, error)) return false;
+      // Only paper has a width: the screen's viewer scrolls sideways and a
+      // disc file keeps its lines whole, at the densest the printer has.
+      const bool paper = dest.kind == Destination::Printer || choice.pdf;
+      if (!chooseDensity(*prt, pap->width, width, &cpi, paper ? error : nullptr)) {
+        if (paper) return false;
+        cpi = densestDensity(*prt);
+      }
       j.cpiSeq = decodeSequence(cpiSeq(*prt, cpi));
     }
     j.cpi = cpi;

@@ -47,7 +47,9 @@ int paperLines(int paperLen, int lpi);
 // The feed policy of a page length on a paper.
 FeedPolicy feedPolicyFor(int pageLength, int paperLines);
 // The first density the printer has a sequence for whose capacity holds
-// the printed width; false with "Lat.pagina:..." when none does.
+// the printed width; false with "Lat.pagina:..." and what to do about it
+// (kWiderPaper) when none does.
+inline constexpr const char* kWiderPaper = " ! Tip hartie mai lata (F1) sau font mai dens";
 bool chooseDensity(const PrinterType& prt, int paperWidth, int printedWidth, int* cpi,
                    std::string* error);
 // Balances the margins of one page kind in the line capacity.
@@ -74,10 +76,12 @@ struct DialogChoice {
   int firstPage = 0, lastPage = 0;
   std::optional<bool> summary;
   std::string systemPrinter;  // the routing printer chosen
+  bool pdf = false;           // printed to a PDF printer: a page of paper
 };
 
 // X_VALPRINT: applies the choice, the printer and the paper to the job.
-// False with the message (the dialog stays open) when the page does not fit.
+// False with the message (the dialog stays open) when the page does not fit
+// the paper of a printer; the screen and a disc file take any width.
 bool applyDialog(PrintJob& job, const DialogChoice& choice, const PrinterType* prt,
                  const PaperType* pap, std::string_view station, std::string* error);
 

@@ -41,7 +41,7 @@ TEST(ListDialog, DensityHoldsTheWidth) {
   EXPECT_EQ(cpi, 17);
   p.s17cpi.clear();
   EXPECT_FALSE(chooseDensity(p, 80, 92, &cpi, &err));
-  EXPECT_EQ(err, "Lat.pagina:92 > lat.hartie:80");
+  EXPECT_EQ(err, std::string("Lat.pagina:92 > lat.hartie:80") + kWiderPaper);
   EXPECT_EQ(decodeSequence("1B,70,41"), "\x1bpA");
 }
 
@@ -115,6 +115,44 @@ TEST(ListDialog, PageLongerThanPaperKeepsTheJob) {
             "\x1b"
             "E");
   EXPECT_EQ(job.flags, "P");
+}
+
+// A line wider than the paper holds at any density: only the printer (and
+// a PDF printer) refuses it, saying what to do; the screen and the disc
+// files take it whole, the disc file at the printer's densest setting.
+TEST(ListDialog, OnlyPaperRefusesAWideLine) {
+  struct Case {
+    const char* destination;
+    bool pdf, accepted;
+    int cpi;
+  } cases[] = {{"IMPRIMANTA", false, false, 0}, {"IMPRIMANTA", true, false, 0},
+               {"DISC", true, false, 0},        {"DISC", false, true, 17},
+               {"ECRAN", false, true, 17},      {"TEXT1", false, true, 17}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.destination) + (k.pdf ? " pdf" : ""));
+    PrintJob job;
+    job.code = "FACNEINC";
+    job.lineWidth = 143;
+    job.leftOdd = job.leftEven = job.rightOdd = job.rightEven = 0;
+    PaperType a4{"A4", "U1", 80, 72, false};
+    PrinterType p = matrix();  // 17 cpi at most: 133 columns
+    DialogChoice c;
+    c.destination = k.destination;
+    c.pdf = k.pdf;
+    std::string err;
+    EXPECT_EQ(applyDialog(job, c, &p, &a4, "03", &err), k.accepted);
+    if (!k.accepted) {
+      EXPECT_EQ(err, std::string("Lat.pagina:143 > lat.hartie:133") + kWiderPaper);
+      EXPECT_EQ(job.code, "FACNEINC") << "a refused choice leaves the job";
+      continue;
+    }
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(job.lineWidth, 143);
+    if (std::string(k.destination) == "DISC") {
+      EXPECT_EQ(job.cpi, k.cpi);
+      EXPECT_EQ(job.cpiSeq, "\x0f");
+    }
+  }
 }
 
 TEST(ListDialog, ScreenDestinationPrintsPlainAndOpensTheViewer) {

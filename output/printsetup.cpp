@@ -172,6 +172,34 @@ AutoChoice autoChoose(const PrintJob& job, const std::vector<PrinterType>& print
   return a;
 }
 
+AutoChoice proposeChoice(const PrintJob& job, const std::vector<PrinterType>& printers,
+                         const std::vector<PaperType>& papers) {
+  AutoChoice a = autoChoose(job, printers, papers);
+  if (a.printer || a.paper || !trimBlanks(job.printerType).empty() ||
+      !trimBlanks(job.paperType).empty())
+    return a;
+  AutoChoice first;
+  first.proposed = a.proposed = true;
+  for (int k = 1; k <= 9; ++k) {
+    const std::string cls = "U" + std::to_string(k);
+    const PrinterType* prt = firstOfClass(printers, cls);
+    const PaperType* pap = firstOfClass(papers, cls);
+    if (!prt || !pap) continue;
+    if (!first.printer) {
+      first.printer = prt;
+      first.paper = pap;
+    }
+    // A class whose printer and paper hold the page, as autoChoose measures.
+    if (densestCapacity(*prt, pap->width) >= job.lineWidth &&
+        paperLinesFor(*prt, *pap, job.lpi) >= job.pageLength) {
+      a.printer = prt;
+      a.paper = pap;
+      return a;
+    }
+  }
+  return first.printer ? first : AutoChoice{};
+}
+
 PrinterSetup applyPrinterType(const PrinterType* prt, int font, int lpi,
                               const std::vector<SystemPrinter>& system,
                               std::string_view destination) {

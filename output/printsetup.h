@@ -32,9 +32,18 @@ struct AutoChoice {
   const PaperType* paper = nullptr;
   std::optional<int> lpi;  // the line density of the class chosen (both automatic)
   bool bothAutomatic = false;
+  bool proposed = false;  // proposeChoice's usual pair
 };
 AutoChoice autoChoose(const PrintJob& job, const std::vector<PrinterType>& printers,
                       const std::vector<PaperType>& papers);
+// What the dialog opens with: the automatic choice; when it leaves both the
+// printer and the paper to be chosen (a job with a page length and no
+// printer of class "U0", an invoice's), the workstation's usual pair is
+// proposed instead: the first class from "U1" whose printer and paper hold
+// the page, else the first printer with a paper of its class. A proposal
+// is not automatic: the dialog still starts on the printer.
+AutoChoice proposeChoice(const PrintJob& job, const std::vector<PrinterType>& printers,
+                         const std::vector<PaperType>& papers);
 
 // The paper lines at a line density on a printer: a density the printer has
 // no sequence for falls back to the other one.

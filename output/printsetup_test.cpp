@@ -133,6 +133,34 @@ TEST(PrintSetup, DemoDatabaseTablesReadIntoUsablePairs) {
   EXPECT_TRUE(applyDialog(job, c, a.printer, a.paper, "01", &err)) << err;
   EXPECT_GE(lineCapacity(a.paper->width, job.cpi), 120);
   EXPECT_FALSE(job.bold.onSeq.empty());
+  // A document's print (a page length: the invoice's 62 x 90, or 62 x 150)
+  // has no printer of class "U0": the dialog is proposed the first usual
+  // pair that holds it, the font named, and starts on the printer.
+  struct Case {
+    int width;
+    const char *printer, *paper;
+  } cases[] = {{90, "LASER", "A4"}, {150, "MATRICEAL", "CONTINUU"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.width);
+    PrintJob document;
+    document.pageLength = 62;
+    document.lineWidth = k.width;
+    EXPECT_FALSE(autoChoose(document, printers, papers).printer);
+    AutoChoice d = proposeChoice(document, printers, papers);
+    ASSERT_TRUE(d.printer && d.paper);
+    EXPECT_TRUE(d.proposed);
+    EXPECT_FALSE(d.bothAutomatic);
+    EXPECT_EQ(d.printer->code, k.printer);
+    EXPECT_EQ(d.paper->code, k.paper);
+    EXPECT_FALSE(applyPrinterType(d.printer, 1, 6, {}, "IMPRIMANTA").fontName.empty());
+  }
+  // A list the automatic choice serves keeps it, and so does a job that
+  // names its printer.
+  PrintJob list;
+  list.lineWidth = 120;
+  EXPECT_TRUE(proposeChoice(list, printers, papers).bothAutomatic);
+  list.printerType = "NICIUNA";
+  EXPECT_FALSE(proposeChoice(list, printers, papers).printer);
   prts->close();
   paps->close();
   fs::remove_all(dir);

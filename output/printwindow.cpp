@@ -189,6 +189,7 @@ bool applyToJob(Dialog& d, ui::Toolkit& t) {
   DialogChoice c;
   std::string dest = upperTrimmed(d.dest->str());
   c.destination = d.pdf ? "DISC" : dest;
+  c.pdf = d.pdf;
   c.font = intOf(*d.font);
   c.lpi = intOf(*d.lpi);
   c.pageLength = d.pageLength;
@@ -234,7 +235,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   d->keep = std::move(keep);
   d->station = station;
   d->listDir = listDir;
-  AutoChoice a = autoChoose(job, d->tables->printers, d->tables->papers);
+  AutoChoice a = proposeChoice(job, d->tables->printers, d->tables->papers);
   if (a.lpi) job.lpi = *a.lpi;
   auto val = [](Value v) { return std::make_shared<Value>(std::move(v)); };
   d->printer = val(Value::chr(padRight(a.printer ? a.printer->code : "", 10)));
@@ -406,8 +407,12 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   if (validateDestination(initial, trimBlanks(job.code), station).kind == Destination::Disc)
     pageFieldsFor(*d, true);
   // The form starts on the destination when printer and paper were both
-  // chosen automatically, else on the first of them still to be chosen.
-  ui::GetRef first = a.bothAutomatic ? gDest : !a.printer ? gPrt : a.paper ? gDest : gPap;
+  // chosen automatically, else on the first of them still to be chosen; a
+  // proposed pair (the job's own class has none) starts on the printer.
+  ui::GetRef first = a.bothAutomatic            ? gDest
+                     : !a.printer || a.proposed ? gPrt
+                     : a.paper                  ? gDest
+                                                : gPap;
   int start = 1;
   for (std::size_t i = 0; i < items.size(); ++i)
     if (auto g = std::get_if<ui::GetRef>(&items[i]); g && *g == first)

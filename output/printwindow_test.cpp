@@ -85,6 +85,38 @@ TEST(PrintWindow, AcceptingTheAutomaticChoiceAppliesPrinterPaperAndDensity) {
   EXPECT_EQ(j.flags, "D");
 }
 
+// A document's print (a page length, an invoice's 62 x 90) has no printer
+// of class "U0": the dialog opens with the usual printer and paper proposed
+// and the font named, on the printer field, and accepting prints on them.
+TEST(PrintWindow, ADocumentPrintOpensWithTheUsualPrinterProposed) {
+  DialogKit k;
+  auto t = tables();
+  PrintJob j = job(80, 62);  // 90 printed columns
+  j.flags = "P";
+  std::vector<std::string> shown;
+  int cursorRow = -1;
+  k.tk.hooks().idle = [&](std::string_view s) {
+    if (++k.waits > 5000) throw std::runtime_error("read loop never ended");
+    if (s != "<" || !shown.empty()) return;
+    for (int r = 0; r <= k.term.maxRow(); ++r) shown.push_back(k.rowText(r));
+    cursorRow = k.term.row();
+    k.keys({key::ctrl('W')});  // seen as it opens, then accepted
+  };
+  DialogResult r = runPrintWindow(k.tk, j, t, "07");
+  ASSERT_TRUE(r.accepted);
+  EXPECT_EQ(j.printerType, "LASER");
+  EXPECT_EQ(j.paperType, "A4");
+  auto rowOf = [&](const std::string& text) {
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (shown[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_NE(rowOf("Tip imprimanta:  LASER"), -1);
+  EXPECT_NE(rowOf("Tip hartie:      A4"), -1);
+  EXPECT_NE(rowOf("-> Courier"), -1);
+  EXPECT_EQ(cursorRow, rowOf("Tip imprimanta:"));
+}
+
 TEST(PrintWindow, WrongDestinationAndOversizedPageKeepTheDialogOpen) {
   DialogKit k;
   auto t = tables();

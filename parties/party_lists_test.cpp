@@ -48,7 +48,7 @@ bool has(const std::string& text, const std::string& part) {
 TEST_F(PartyLists, TheSimpleListsCountTheirRowsAndGroupThePersons) {
   std::string f = firms(1);
   EXPECT_TRUE(has(f, "RO49AAAA1B31007593840000")) << f;
-  EXPECT_TRUE(has(f, " TOTAL:   3")) << f;
+  EXPECT_TRUE(has(f, " TOTAL:   4")) << f;
   std::string byFirm = persons(1, 3);
   EXPECT_TRUE(has(byFirm, "ALFA COM SRL - ")) << byFirm;
   EXPECT_TRUE(has(byFirm, "    Localitatea     "));
@@ -69,7 +69,7 @@ TEST_F(PartyLists, TheCompleteListsGiveTheInformationLines) {
   // The firm's person under it, before the next firm.
   EXPECT_LT(f.find("POPESCU ION"), f.find("BETA DISTRIBUTIE SRL")) << f;
   EXPECT_TRUE(has(f, "Functia  : Director"));
-  EXPECT_TRUE(has(f, " TOTAL:    3"));
+  EXPECT_TRUE(has(f, " TOTAL:    4"));
   std::string p = persons(2, 1);
   EXPECT_TRUE(has(p, "Functia: Director")) << p;
   EXPECT_TRUE(has(p, "Tel.acasa:   0040-"));

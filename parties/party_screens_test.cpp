@@ -62,9 +62,9 @@ class PartyScreens : public testing::Parties {
 };
 
 TEST_F(PartyScreens, AWrongFiscalCodeIsOfferedForCorrectionBeforeTheSave) {
-  // The proposed code 0004; a name; the fiscal code one digit off; the
-  // locality; Ctrl-W: "corectati ?" preset D takes the form back to the
-  // fiscal code, corrected; Ctrl-W and the save.
+  // The proposed code 0005 (after the demo's four firms); a name; the fiscal code one digit off;
+  // the locality; Ctrl-W: "corectati ?" preset D takes the form back to the fiscal code, corrected;
+  // Ctrl-W and the save.
   keys().keys({key::Enter});
   keys().type("TEST SRL");
   keys().keys({key::Enter, key::Enter, key::Enter});
@@ -78,8 +78,8 @@ TEST_F(PartyScreens, AWrongFiscalCodeIsOfferedForCorrectionBeforeTheSave) {
   EXPECT_TRUE(shown("ADAUGARE FIRMA"));
   EXPECT_TRUE(shown("CIF: cifra de control eronata, corectati ? [D,N]:"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
-  EXPECT_EQ(firmField("0004", "COD1").substr(0, 8), "1590082 ");
-  EXPECT_EQ(firmField("0004", "CODPOSTAL"), "010011 ");  // the locality's
+  EXPECT_EQ(firmField("0005", "COD1").substr(0, 8), "1590082 ");
+  EXPECT_EQ(firmField("0005", "CODPOSTAL"), "010011 ");  // the locality's
 }
 
 // A new locality whose country the user changes takes that country's hour

@@ -149,14 +149,20 @@ TEST_F(ReceiptForm, ALetterIsProposedByTheCreditorsClassAndAFirmsFiscalCodeCheck
   ws->rt.setVar("TRAN_FURVAMA", Value::chr("       "));
   ws->rt.setVar("TRAN_FVAMA", Value::chr("F"));
   EXPECT_EQ(entering("FVAMA"), " ");
-  // F-0002 is not registered (class "2"): no letter of its own, the typed
-  // one stays and is not recommended when the form is left.
-  ws->rt.setVar("TRAN_FURCHEL", Value::chr("0002   "));
+  // F-0008, a Romanian firm not registered for VAT (class "2"): no letter
+  // of its own, the typed one stays and is not recommended when the form
+  // is left.
+  ws->append("firm", {{"COD", Value::chr("0008")},
+                      {"INITIALE", Value::chr("OMEGA SERVICII SRL")},
+                      {"TIP", Value::chr("F")},
+                      {"COD1", Value::chr("14399840")},
+                      {"LOCALITATE", Value::chr("Cluj-Napoca")}});
+  ws->rt.setVar("TRAN_FURCHEL", Value::chr("0008   "));
   ws->rt.setVar("TRAN_FCHEL", Value::chr("F"));
   EXPECT_EQ(entering("FCHEL"), "F");
   EXPECT_EQ(notRecommended(ws->rt, kLetterParts[2]), "Tip document cheltuieli nerecomandat!");
   EXPECT_EQ(notRecommended(ws->rt, kLetterParts[0]), "");
-  ws->rt.setVar("TRAN_FURNIZOR", Value::chr("0002   "));
+  ws->rt.setVar("TRAN_FURNIZOR", Value::chr("0008   "));
   EXPECT_TRUE(supplierUnregistered(ws->rt));
   // The supplier's fiscal code against its country: a warning only.
   ws->messages.clear();

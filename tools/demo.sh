@@ -17,7 +17,7 @@ if [ "$rows" -lt 25 ] || [ "$cols" -lt 80 ]; then
 fi
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja
 cmake --build "$build" --target QBRANI qvdemodb -j "${JOBS:-$(nproc)}"
-[ -f "$data/FILES.DBF" ] || "$build/tools/qvdemodb" "$data"
+[ -f "$data/FILES.DBF" ] || "$build/tools/qvdemodb" --luna-goala "$data"
 # The demo names its workstation, so the "Atentie !" warning of an
 # unnamed workstation does not greet every start.
 export STATION=${STATION:-01}

@@ -164,7 +164,8 @@ tmux_run_setup() {  # <name>
 }
 
 # QBRANI ($bin) and the demo builder ($mkdb) of build folder $1, and a fresh
-# demo database in $work/db.
+# demo database in $work/db, built with the options in $mkdb_options when a
+# run sets them (--luna-goala: the new user's demo of `make demo`).
 qbrani_run_setup() {  # <build-dir> <name>
   bin="$1/programs/operations/QBRANI"
   mkdb="$1/tools/qvdemodb"
@@ -173,7 +174,8 @@ qbrani_run_setup() {  # <build-dir> <name>
     exit 1
   }
   tmux_run_setup "$2"
-  "$mkdb" "$work/db" >/dev/null || {
+  # shellcheck disable=SC2086 # the options are words
+  "$mkdb" ${mkdb_options:-} "$work/db" >/dev/null || {
     echo "demo database not built" >&2
     exit 1
   }

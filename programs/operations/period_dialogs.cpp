@@ -64,14 +64,18 @@ bool getAnLuna(Runtime& rt, ui::Toolkit& tk, const std::string& title, std::stri
 bool getData(ui::Toolkit& tk, const std::string& title, const std::string& text, Date& date) {
   bool wasEmpty = date.empty();
   auto d = std::make_shared<Value>(Value::date(date));
-  int width = std::max<int>(static_cast<int>(title.size()) + 4, static_cast<int>(text.size()) + 8);
-  width = std::min(width, tk.maxCol() + 1);
-  int top = tk.wTop(7), left = tk.wLeft(width);
-  int textCol = std::max(0, (width - 2 - static_cast<int>(text.size())) / 2);
+  // The placeholder marks where the field goes; the field is as wide as a
+  // date of the run's format (10 with the century), and the text after the
+  // placeholder moves right of it rather than under it.
+  const std::size_t fieldWidth = std::max<std::size_t>(8, dtoc(Date{}).size());
   std::size_t at = text.find("XXXXXXXX");
   std::string shown = text;
-  if (at != std::string::npos) shown.replace(at, 8, std::string(8, ' '));
-  int fieldCol = textCol + static_cast<int>(at == std::string::npos ? text.size() + 1 : at);
+  if (at != std::string::npos) shown.replace(at, 8, std::string(fieldWidth, ' '));
+  int width = std::max<int>(static_cast<int>(title.size()) + 4, static_cast<int>(shown.size()) + 8);
+  width = std::min(width, tk.maxCol() + 1);
+  int top = tk.wTop(7), left = tk.wLeft(width);
+  int textCol = std::max(0, (width - 2 - static_cast<int>(shown.size())) / 2);
+  int fieldCol = textCol + static_cast<int>(at == std::string::npos ? shown.size() + 1 : at);
   auto gDate = ui::newGet("DATA", ui::bindValue(d), 1, fieldCol, "@D");
   gDate->postValidate = [wasEmpty](ui::Get& g, bool) {
     Value v = g.varGet();

@@ -7,6 +7,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "accounting/working_month.h"
 #include "core/core_state.h"
@@ -20,6 +22,17 @@
 namespace qv::operations {
 namespace {
 
+// The virtual terminal keeping every row it was asked to show.
+class Recording : public term::VirtualBackend {
+ public:
+  Recording() : VirtualBackend(25, 80) {}
+  void present(const term::CellBuffer& b, int r, int c, int shape) override {
+    VirtualBackend::present(b, r, c, shape);
+    for (int i = 0; i < rows(); ++i) shown.push_back(b.rowText(i));
+  }
+  std::vector<std::string> shown;
+};
+
 class PeriodPick : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,7 +43,7 @@ class PeriodPick : public ::testing::Test {
     rt.declarePublic("H_APPLIDNT", Value::array({Value::chr("V"), Value::chr("qVELTO"),
                                                  Value::chr("0.1.0"), Value::chr("")}));
     coreState(rt).endHook = [](int level) { FAIL() << "ended with " << level; };
-    vb = new term::VirtualBackend(25, 80);
+    vb = new Recording();
     tk = &ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
     ui::readConfirm(true);  // as the program runs its forms
     BeginRequest br;
@@ -47,7 +60,7 @@ class PeriodPick : public ::testing::Test {
   }
   Runtime rt;
   std::string dir;
-  term::VirtualBackend* vb = nullptr;
+  Recording* vb = nullptr;
   ui::Toolkit* tk = nullptr;
 };
 
@@ -109,6 +122,19 @@ TEST_F(PeriodPick, DatePromptAcceptsAnEmptyDateOnlyWhenItStartedEmpty) {
   vb->keys({key::CtrlY, key::Enter, key::Esc});  // emptied: refused, then left
   EXPECT_FALSE(getData(*tk, "Data", "Data documentului: XXXXXXXX", d));
   EXPECT_EQ(d, Date::fromYmd(2024, 3, 15));
+}
+
+// The field is as wide as a date with its century: the text after the
+// placeholder is drawn right of it, the bracket whole.
+TEST_F(PeriodPick, DatePromptKeepsTheTextAfterItsField) {
+  Date d;
+  vb->keys({key::Esc});
+  EXPECT_FALSE(
+      getData(*tk, "FACTURI EMISE IN LEI SI NEINCASATE", "Pina la data: XXXXXXXX (inclusiv)", d));
+  std::string row;
+  for (const std::string& r : vb->shown)
+    if (r.find("Pina la data:") != std::string::npos) row = r;
+  EXPECT_NE(row.find("Pina la data:   /  /     (inclusiv)"), std::string::npos) << row;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // qvdemodb: creates a demo data directory for a first run of the programs.
 //
-// Usage: qvdemodb [--fara-documente] <dir>. The directory is created when
-// missing; one that already holds a catalogue (FILES.DBF) is left untouched
-// and the tool exits with 1. With --fara-documente the database has the
-// reference tables only, without items and documents: one to take packages
-// in. Messages go to the console in Romanian, like the programs'.
+// Usage: qvdemodb [--fara-documente | --luna-goala] <dir>. The directory is
+// created when missing; one that already holds a catalogue (FILES.DBF) is
+// left untouched and the tool exits with 1. With --fara-documente the
+// database has the reference tables only, without items and documents: one
+// to take packages in. With --luna-goala the sample receipts belong to the
+// month before the working month, validated and posted there, and the
+// working month starts empty: the database a new user starts from (`make
+// demo`). Messages go to the console in Romanian, like the programs'.
 #include <cstdio>
 #include <string>
 
@@ -13,22 +16,25 @@
 
 int main(int argc, char** argv) {
   bool documents = true;
+  qv::schema::DemoOptions options;
   std::string dir;
   bool usage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--fara-documente")
       documents = false;
+    else if (a == "--luna-goala")
+      options.samplesMonthBefore = true;
     else if (dir.empty() && !a.empty() && a[0] != '-')
       dir = a;
     else
       usage = true;
   }
-  if (usage || dir.empty()) {
-    std::fprintf(stderr, "Utilizare: qvdemodb [--fara-documente] <director date>\n");
+  if (usage || dir.empty() || (!documents && options.samplesMonthBefore)) {
+    std::fprintf(stderr, "Utilizare: qvdemodb [--fara-documente | --luna-goala] <director date>\n");
     return 2;
   }
-  qv::Status s = documents ? qv::schema::buildDemoDatabase(dir)
+  qv::Status s = documents ? qv::schema::buildDemoDatabase(dir, options)
                            : qv::schema::buildDatabaseWithoutDocuments(qv::Env::posix(), dir);
   if (s.is(qv::StatusCode::Exists)) {
     std::fprintf(stderr, "Baza de date exista deja in %s: nu a fost modificata.\n", dir.c_str());

@@ -48,6 +48,7 @@ TEST(Qvdemodb, CreatesADatabaseOnceAndExplainsItsUsage) {
   EXPECT_EQ(runTool({dir, "extra"}), 2);
   EXPECT_EQ(runTool({"--fara-documente"}), 2);
   EXPECT_EQ(runTool({"--altceva", root + "/alta"}), 2);
+  EXPECT_EQ(runTool({"--fara-documente", "--luna-goala", root + "/alta"}), 2);
   EXPECT_FALSE(std::filesystem::exists(root + "/alta"));
   // Without documents: the item catalogue has no record.
   const std::string bare = root + "/bare";
@@ -55,6 +56,11 @@ TEST(Qvdemodb, CreatesADatabaseOnceAndExplainsItsUsage) {
   EXPECT_TRUE(std::filesystem::exists(bare + "/FILES.DBF"));
   EXPECT_LT(std::filesystem::file_size(bare + "/NOMM.DBF"),
             std::filesystem::file_size(dir + "/NOMM.DBF"));
+  // The new user's demo: the samples in the month before, the same tables.
+  const std::string empty = root + "/luna-goala";
+  EXPECT_EQ(runTool({"--luna-goala", empty}), 0);
+  EXPECT_EQ(std::filesystem::file_size(empty + "/TRAN.DBF"),
+            std::filesystem::file_size(dir + "/TRAN.DBF"));
   std::filesystem::remove_all(root);
 }
 
