@@ -190,12 +190,15 @@ Value aeval_(Runtime& rt, Args& a) {
   Value block = a[1];
   std::size_t from, to;
   range(a, 2, arr->items.size(), from, to);
+  // AEVAL runs inside formula code, whose settings are in use already: the
+  // block is called straight, with one argument list reused for every element.
+  BlockData& body = *block.blockRef();
   std::vector<Value> args(2);
   for (std::size_t i = from; i < to && i < arr->items.size(); ++i) {
-    args.resize(2);
+    if (args.size() != 2) args.resize(2);
     args[0] = arr->items[i];
     args[1] = Value::num(static_cast<double>(i + 1), 0, 0);
-    rt.callBlock(block, args);
+    body.call(rt, args);
   }
   return a[0];
 }

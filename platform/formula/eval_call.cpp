@@ -89,6 +89,7 @@ Value BlockLit::invoke(Runtime& rt, const Formula* owner, const std::shared_ptr<
     return raiseIn(x, ErrorKind::Overflow, 1301, "Stack overflow", "block call", {});
   std::size_t given = args.size();
   auto run = [&]() {
+    if (body_.size() == 1) return body_.front()->eval(x);  // the usual {|x| expr}
     Value r;
     for (const auto& n : body_) r = n->eval(x);
     return r;
