@@ -1,8 +1,8 @@
 // Built-in text functions of the formula language.
 //
 // Layer: platform/formula. Texts are raw bytes in the host code page;
-// upper/lower case change only ASCII letters here (the code-page aware
-// variants belong to the core's text utilities). Positions are 1-based;
+// UPPER, LOWER and the ISxxx letter tests know the ASCII letters and the
+// Romanian ones of the code page (text.h). Positions are 1-based;
 // out-of-range positions and counts give empty or shortened results, never
 // errors, as stored formulas expect; RIGHT, RAT, STUFF and the ISxxx tests
 // answer "", 0 or .F. for arguments of a wrong kind, as the xBase family
@@ -99,13 +99,13 @@ double rat(const Value& n, const Value& h) {
 
 Value upper(Runtime& rt, Args& a) {
   if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1102, "Argument error", "UPPER", {a[0]});
-  Str s = upperAscii(a[0].str());
+  Str s = upperText(a[0].str());
   return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
 }
 
 Value lower(Runtime& rt, Args& a) {
   if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1103, "Argument error", "LOWER", {a[0]});
-  Str s = lowerAscii(a[0].str());
+  Str s = lowerText(a[0].str());
   return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
 }
 
@@ -230,16 +230,13 @@ bool isdigit_(const Value& v) {
   return c >= '0' && c <= '9';
 }
 bool isalpha_(const Value& v) {
-  char c = first(v);
-  return c != '\0' && std::isalpha(static_cast<unsigned char>(c));
+  return isLetterText(first(v));
 }
 bool isupper_(const Value& v) {
-  char c = first(v);
-  return c >= 'A' && c <= 'Z';
+  return isUpperText(first(v));
 }
 bool islower_(const Value& v) {
-  char c = first(v);
-  return c >= 'a' && c <= 'z';
+  return isLowerText(first(v));
 }
 
 // Word-wrapped lines of a memo: hard line ends (CR LF, LF, CR) break; a

@@ -19,22 +19,23 @@ namespace {
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The 15 significant digits of |v| (v finite, not 0): digits[0..14] and the
-// power of ten of the first one.
+// The first n (at most 17) significant digits of |v| (v finite, not 0):
+// d[0..n-1] and the power of ten of the first one.
 struct Digits {
-  char d[15];
+  char d[17];
   int exp;
 };
 
-Digits digitsOf(double v) {
-  char buf[40];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
-  // buf: "d.dddddddddddddde[+-]xx"
+Digits digitsOf(double v, int n = 15) {
+  char buf[48];
+  auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, n - 1);
+  // buf: "d.ddd...de[+-]xx"
   Digits g;
   g.d[0] = buf[0];
-  std::memcpy(g.d + 1, buf + 2, 14);
+  std::memcpy(g.d + 1, buf + 2, static_cast<std::size_t>(n - 1));
   int e = 0;
-  const char* p = buf + 17;  // after the 'e'
+  const char* p = buf + n + 2;  // after the 'e'
   bool neg = *p == '-';
   for (++p; p < res.ptr; ++p) e = e * 10 + (*p - '0');
   g.exp = neg ? -e : e;
@@ -109,8 +110,9 @@ std::string decimalText(double v, int dec) {
   if (dec < 0) dec = 0;
   double r = std::fabs(roundDecimal(v, dec));
   char buf[420];
-  // Up to 15 significant digits the shortest fixed text is exact.
-  if (dec <= 15 && r < kPow10[15 - dec]) {
+  // Up to 16 significant digits the fixed text of the binary value is the
+  // decimal one.
+  if (dec <= 16 && r < kPow10[16 - dec]) {
     auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
     return std::string(buf, res.ptr);
   }
@@ -120,10 +122,10 @@ std::string decimalText(double v, int dec) {
     if (dec > 0) s += "." + std::string(static_cast<std::size_t>(dec), '0');
     return s;
   }
-  Digits g = digitsOf(r);
+  Digits g = digitsOf(r, 16);
   auto digitAt = [&](int pow) {  // the digit of 10^pow
     int i = g.exp - pow;
-    return i >= 0 && i < 15 ? g.d[i] : '0';
+    return i >= 0 && i < 16 ? g.d[i] : '0';
   };
   if (g.exp < 0) s = "0";
   for (int pw = g.exp; pw >= 0; --pw) s.push_back(digitAt(pw));
@@ -152,17 +154,26 @@ std::string formatNumber(double v, int width, int dec) {
 int defaultWidth(double v, int dec) {
   if (dec < 0) dec = 0;
   int intWidth = 10;
-  if (std::isfinite(v) && std::fabs(v) >= 999999999.5) {
+  if (!std::isfinite(v)) {
+    intWidth = 20;  // asterisks all along
+  } else if (std::fabs(v) >= 999999999.5) {
+    // The integer part with its sign past 10 positions: 20 of them (a
+    // wider one shows as asterisks).
     std::string t = decimalText(v, dec);
-    int digits = static_cast<int>(dec > 0 ? t.find('.') : t.size());
-    if (digits >= 10) intWidth = digits + 1;
+    int digits = static_cast<int>(dec > 0 ? t.find('.') : t.size()) + (v < 0 ? 1 : 0);
+    if (digits > 10) intWidth = 20;
   }
   return intWidth + (dec > 0 ? dec + 1 : 0);
 }
 
 std::string strDefault(const Value& v) {
   int dec = effectiveDecimals(v);
-  return formatNumber(v.num(), v.width() > 0 ? v.width() : defaultWidth(v.num(), dec), dec);
+  if (v.width() <= 0) return formatNumber(v.num(), defaultWidth(v.num(), dec), dec);
+  std::string s = formatNumber(v.num(), v.width(), dec);
+  if (s[0] != '*') return s;
+  // Wider than the text it was read from ("-.1" gives "-0.1"): shown whole.
+  std::string digits = decimalText(v.num(), dec);
+  return (v.num() < 0 && digits.find_first_not_of("0.") != std::string::npos ? "-" : "") + digits;
 }
 
 namespace {
@@ -188,15 +199,19 @@ std::string strZero(const Value& v) {
 }
 
 Value valText(std::string_view s) {
+  int width = static_cast<int>(s.size() > 255 ? 255 : s.size());
+  int dec = 0;
+  if (std::size_t point = s.find('.'); point != std::string_view::npos)
+    dec = static_cast<int>(s.size() - point - 1);
+  if (dec > 0 && dec >= width) dec = width - 1;
   std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
   char buf[64];
   std::size_t n = 0;
   auto put = [&](char c) {
     if (n < sizeof buf - 1) buf[n++] = c;
   };
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) put(s[i++]);
-  while (i < s.size() && s[i] == ' ') ++i;
   bool any = false;
   int exp10 = 0;  // integer digits beyond the buffer
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
@@ -206,15 +221,11 @@ Value valText(std::string_view s) {
       ++exp10;
     ++i, any = true;
   }
-  int width = static_cast<int>(i);  // the text up to the point
-  int dec = 0;
   if (i < s.size() && s[i] == '.') {
     put(s[i++]);
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') put(s[i++]), ++dec, any = true;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') put(s[i++]), any = true;
   }
-  if (width < 3) width = 3;
-  width += dec > 0 ? dec + 1 : 0;
-  if (!any) return Value::num(0.0, width, 0);
+  if (!any) return Value::num(0.0, width, dec);
   buf[n] = '\0';
   double d = std::strtod(buf, nullptr);
   if (exp10 > 0) d *= std::pow(10.0, exp10);
