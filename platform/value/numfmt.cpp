@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/value/arith.h"
 #include "platform/value/datefmt.h"
@@ -284,7 +285,7 @@ std::string numberByTemplate(double v, const std::string& t) {
   }
   int di = static_cast<int>(ip.size()) - 1;
   bool signPlaced = !neg;
-  char lastFill = ' ';
+  std::vector<std::size_t> leading;  // separators left of every digit
   for (std::size_t k = intEnd; k-- > 0;) {
     char c = t[k];
     if (isNumSlot(c)) {
@@ -297,19 +298,26 @@ std::string numberByTemplate(double v, const std::string& t) {
       } else {
         out[k] = fill;
       }
-      lastFill = fill;
     } else if (c == ',') {
-      // A separator shows only between digits; the sign takes it when the
-      // digits begin just right of it.
+      // A separator shows between digits; the sign takes it when the digits
+      // begin just right of it.
       if (di >= 0) {
         out[k] = ',';
       } else if (!signPlaced) {
         out[k] = '-';
         signPlaced = true;
       } else {
-        out[k] = lastFill;
+        leading.push_back(k);
       }
     }
+  }
+  // A separator left of every digit repeats what stands left of it (a fill
+  // character, a literal); it stays a separator at the field's start or
+  // after a digit written in the picture.
+  for (std::size_t i = leading.size(); i-- > 0;) {
+    std::size_t k = leading[i];
+    char left = k == 0 ? ',' : out[k - 1];
+    out[k] = left >= '0' && left <= '9' ? ',' : left;
   }
   if (point != std::string::npos) {
     std::size_t fi = 0;
@@ -319,6 +327,29 @@ std::string numberByTemplate(double v, const std::string& t) {
   return out;
 }
 
+// The text of a negative number under "@(" or "@)": the parentheses stand
+// for the sign. "@(" takes the field's first position for "(" (the digits
+// keep the others, asterisks when they need it); "@)" puts "(" on the last
+// blank before the digits, so fill characters and literals stay outside it.
+void parenthesize(std::string& s, bool atEdge) {
+  if (s.empty()) {
+    s = "(";
+  } else if (atEdge) {
+    s[0] = '(';
+  } else {
+    std::size_t digit = s.find_first_of("0123456789");
+    std::size_t blank =
+        digit == std::string::npos || digit == 0 ? std::string::npos : s.rfind(' ', digit - 1);
+    if (blank != std::string::npos)
+      s[blank] = '(';
+    else if (s[0] < '0' || s[0] > '9')
+      s[0] = '(';
+    else
+      s.insert(s.begin(), '(');
+  }
+  s += ')';
+}
+
 std::string transformNumber(const Value& v, const Picture& p) {
   double d = v.num();
   if (p.has('Z') && d == 0.0) {
@@ -326,27 +357,23 @@ std::string transformNumber(const Value& v, const Picture& p) {
     return std::string(w, ' ');
   }
   bool paren = (p.has('(') || p.has(')')) && d < 0;
+  bool atEdge = paren && p.has('(');
   bool debit = p.has('X') && d < 0;
-  // Parentheses and " DB" stand for the sign: the digits show without it.
+  // Parentheses and " DB" stand for the sign: the digits show without it,
+  // in the field the signed number would have.
   double shown = paren || debit ? -d : d;
-  std::string s = p.tmpl.empty() ? strDefault(Value::num(shown, v.width(), v.decimals()))
-                                 : numberByTemplate(shown, p.tmpl);
-  if (paren) {
-    if (p.has('(')) {
-      if (!s.empty() && s[0] == ' ')
-        s[0] = '(';
-      else
-        s.insert(s.begin(), '(');
-    } else {
-      std::size_t first = s.find_first_not_of(' ');
-      if (first == std::string::npos) first = s.size();
-      if (first > 0)
-        s[first - 1] = '(';
-      else
-        s.insert(s.begin(), '(');
-    }
-    s += ')';
+  std::string s;
+  if (p.tmpl.empty()) {
+    int dec = effectiveDecimals(v);
+    int width = v.width() > 0 ? v.width() : defaultWidth(d, dec);
+    s = formatNumber(shown, width, dec);
+    if (atEdge && !s.empty() && s[0] != ' ') s.assign(s.size(), '*');
+  } else {
+    std::string t = p.tmpl;
+    if (atEdge) t[0] = '(';  // no digit there
+    s = numberByTemplate(shown, t);
   }
+  if (paren) parenthesize(s, atEdge);
   if (p.has('E')) {
     for (char& c : s) c = c == '.' ? ',' : (c == ',' ? '.' : c);
   }
@@ -370,6 +397,7 @@ std::string transformText(const std::string& src, const Picture& p) {
   } else {
     bool insert = p.has('R');
     std::size_t si = 0;
+    int slots = 0;
     for (char t : p.tmpl) {
       char tu = upc(t);
       bool slot = tu == 'X' || tu == '9' || tu == '#' || tu == 'A' || tu == 'N' || tu == '!' ||
@@ -378,12 +406,25 @@ std::string transformText(const std::string& src, const Picture& p) {
         char c = si < src.size() ? src[si] : ' ';
         ++si;
         if (tu == '!' || upper) c = upc(c);
+        if (tu == 'Y') c = upc(c) == 'Y' || upc(c) == 'T' ? 'Y' : 'N';
         out.push_back(c);
+        ++slots;
       } else {
         out.push_back(t);
         if (!insert) ++si;
       }
     }
+    // Literals only, inserted: the text follows them.
+    if (insert && slots == 0) {
+      std::string rest = src;
+      if (upper)
+        for (char& c : rest) c = upc(c);
+      out += rest;
+    }
+  }
+  if (p.has('B')) {
+    std::size_t first = out.find_first_not_of(' ');
+    if (first != std::string::npos && first > 0) out = out.substr(first) + std::string(first, ' ');
   }
   std::size_t sPos = p.fn.find('S');
   if (sPos != std::string::npos) {
