@@ -259,7 +259,10 @@ bool isNumSlot(char c) {
   return c == '9' || c == '#' || c == '*' || c == '$';
 }
 
-std::string numberByTemplate(double v, const std::string& t) {
+// euro ("@E"): the separators written between digits are points and the
+// decimal point a comma; every other character of the template stays.
+std::string numberByTemplate(double v, const std::string& t, bool euro) {
+  const char group = euro ? '.' : ',', decimalPoint = euro ? ',' : '.';
   std::size_t point = t.find('.');
   int dec = 0;
   if (point != std::string::npos)
@@ -279,19 +282,26 @@ std::string numberByTemplate(double v, const std::string& t) {
   if (ip == "0" && slots == 0) ip.clear();  // ".50" where no integer slot holds the zero
   int need = static_cast<int>(ip.size()) + (neg ? 1 : 0);
   if (need > slots) {
-    for (char& c : out)
-      if (isNumSlot(c) || c == ',') c = '*';
+    // Asterisks in every digit position and between them; separators left
+    // of them and the characters after the decimal point stay.
+    std::size_t firstSlot = t.find_first_of("9#*$");
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      if (isNumSlot(out[k]) || (out[k] == ',' && k > firstSlot && k < intEnd)) out[k] = '*';
+      if (k == point) out[k] = decimalPoint;
+    }
     return out;
   }
   int di = static_cast<int>(ip.size()) - 1;
   bool signPlaced = !neg;
   std::vector<std::size_t> leading;  // separators left of every digit
+  bool placed = false;               // a digit stands right of k
   for (std::size_t k = intEnd; k-- > 0;) {
     char c = t[k];
     if (isNumSlot(c)) {
       char fill = c == '*' ? '*' : (c == '$' ? '$' : ' ');
       if (di >= 0) {
         out[k] = ip[static_cast<std::size_t>(di--)];
+        placed = true;
       } else if (!signPlaced) {
         out[k] = '-';
         signPlaced = true;
@@ -302,7 +312,7 @@ std::string numberByTemplate(double v, const std::string& t) {
       // A separator shows between digits; the sign takes it when the digits
       // begin just right of it.
       if (di >= 0) {
-        out[k] = ',';
+        out[k] = placed ? group : ',';  // one right of every digit stays as written
       } else if (!signPlaced) {
         out[k] = '-';
         signPlaced = true;
@@ -320,6 +330,7 @@ std::string numberByTemplate(double v, const std::string& t) {
     out[k] = left >= '0' && left <= '9' ? ',' : left;
   }
   if (point != std::string::npos) {
+    out[point] = decimalPoint;
     std::size_t fi = 0;
     for (std::size_t k = point + 1; k < t.size(); ++k)
       if (isNumSlot(t[k])) out[k] = fi < fp.size() ? fp[fi++] : '0';
@@ -331,13 +342,17 @@ std::string numberByTemplate(double v, const std::string& t) {
 // for the sign. "@(" takes the field's first position for "(" (the digits
 // keep the others, asterisks when they need it); "@)" puts "(" on the last
 // blank before the digits, so fill characters and literals stay outside it.
-void parenthesize(std::string& s, bool atEdge) {
+// tmpl: the picture's template ("" for none), telling digits written in it
+// from the number's.
+void parenthesize(std::string& s, bool atEdge, const std::string& tmpl) {
   if (s.empty()) {
     s = "(";
   } else if (atEdge) {
     s[0] = '(';
   } else {
     std::size_t digit = s.find_first_of("0123456789");
+    while (digit != std::string::npos && digit < tmpl.size() && !isNumSlot(tmpl[digit]))
+      digit = s.find_first_of("0123456789", digit + 1);
     std::size_t blank =
         digit == std::string::npos || digit == 0 ? std::string::npos : s.rfind(' ', digit - 1);
     if (blank != std::string::npos)
@@ -371,11 +386,11 @@ std::string transformNumber(const Value& v, const Picture& p) {
   } else {
     std::string t = p.tmpl;
     if (atEdge) t[0] = '(';  // no digit there
-    s = numberByTemplate(shown, t);
+    s = numberByTemplate(shown, t, p.has('E'));
   }
-  if (paren) parenthesize(s, atEdge);
-  if (p.has('E')) {
-    for (char& c : s) c = c == '.' ? ',' : (c == ',' ? '.' : c);
+  if (paren) parenthesize(s, atEdge, p.tmpl);
+  if (p.has('E') && p.tmpl.empty()) {
+    for (char& c : s) c = c == '.' ? ',' : c;
   }
   if (p.has('B')) {
     std::size_t first = s.find_first_not_of(' ');
