@@ -322,12 +322,12 @@ std::string numberByTemplate(double v, const std::string& t, bool euro) {
     }
   }
   // A separator left of every digit repeats what stands left of it (a fill
-  // character, a literal); it stays a separator at the field's start or
-  // after a digit written in the picture.
+  // character, a literal); it stays a separator at the field's start (as
+  // written) or after a digit written in the picture (as between digits).
   for (std::size_t i = leading.size(); i-- > 0;) {
     std::size_t k = leading[i];
     char left = k == 0 ? ',' : out[k - 1];
-    out[k] = left >= '0' && left <= '9' ? ',' : left;
+    out[k] = left >= '0' && left <= '9' ? group : left;
   }
   if (point != std::string::npos) {
     out[point] = decimalPoint;
@@ -414,6 +414,7 @@ std::string transformText(const std::string& src, const Picture& p) {
     std::size_t si = 0;
     int slots = 0;
     for (char t : p.tmpl) {
+      if (!insert && si >= src.size()) break;  // each position takes a character: none left
       char tu = upc(t);
       bool slot = tu == 'X' || tu == '9' || tu == '#' || tu == 'A' || tu == 'N' || tu == '!' ||
                   tu == 'L' || tu == 'Y';
