@@ -232,6 +232,9 @@ const char* const kLimit = "the old runtime's 64 KB limits (4,096 elements)";
 const char* const kOwnFile = "reads a file the suite's own program wrote before";
 const char* const kBug = "a fault of the old runtime's pictures: digits dropped or moved";
 const char* const kNoPicture = "a picture the old runtime reads as garbage for this type";
+const char* const kPadded =
+    "a text shorter than its picture is padded to the picture (the old runtime cuts it): "
+    "form fields and printed columns keep their width";
 const LeftAlone kLeftAlone[] = {
     {"1%0", kZeroDivisor},
     {"Str(Mod(3,0))", kZeroDivisor},
@@ -255,6 +258,7 @@ const LeftAlone kLeftAlone[] = {
     {"Transform(\"abcdefg\",\"@D!\")", kBug},
     {"Transform(\"CDEFG\",\"@DB\")", kBug},
     // Date, @E and @Z pictures over texts, templates over logicals.
+    {"Transform(\"Hall\",\"ZQA9!\")", kPadded},
     {"Transform(\".\",\"@E\")", kNoPicture},
     {"Transform(\"..\",\"@E\")", kNoPicture},
     {"Transform(\"JKL\",\"@ER,\")", kNoPicture},

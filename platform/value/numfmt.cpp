@@ -414,7 +414,6 @@ std::string transformText(const std::string& src, const Picture& p) {
     std::size_t si = 0;
     int slots = 0;
     for (char t : p.tmpl) {
-      if (!insert && si >= src.size()) break;  // each position takes a character: none left
       char tu = upc(t);
       bool slot = tu == 'X' || tu == '9' || tu == '#' || tu == 'A' || tu == 'N' || tu == '!' ||
                   tu == 'L' || tu == 'Y';

@@ -105,7 +105,7 @@ TEST(Transform, Pictures) {
       {Value::chr("abc"), "@!", "ABC"},
       {Value::chr("1234567"), "@R 999-9999", "123-4567"},
       {Value::chr("abcd"), "!!XX", "ABcd"},
-      {Value::chr("ab"), "XXXX", "ab"},  // the text's end ends the picture
+      {Value::chr("ab"), "XXXX", "ab  "},  // padded: form fields and columns keep their width
       {Value::chr("ab"), "@R X-XX", "a-b "},
       {Value::logical(true), "Y", "Y"},
       {Value::logical(false), "", "F"},
