@@ -1,22 +1,28 @@
 // Formula evaluation speed beside Lua 5.4: each formula is compiled once and
 // evaluated N times over memory variables; formulas.lua beside this file does
-// the same five in Lua, run by the lua5.4 interpreter of the machine. Prints
-// one line per formula:
-//   <formula> <qVELTO ns per evaluation> <Lua ns> <qVELTO/Lua>
+// the same five in Lua, run by the lua5.4 interpreter of the machine. Both
+// sides are timed in CPU time (Lua's os.clock() is CPU time too), so a busy
+// machine that takes the processor away from one side does not count against
+// it; our wall time is printed beside. Each side runs RUNS times (default 5)
+// and the medians are printed, one line per formula:
+//   <formula> <qVELTO CPU ns> <qVELTO wall ns> <Lua CPU ns> <qVELTO/Lua CPU>
 // ("-" in the Lua columns when lua5.4 is not installed).
-// Usage: bench_formulas [N] [TEXT]   (N default 1000000; the AEVAL case runs
-// N/100 times since each evaluation calls the block 100 times; with TEXT
-// only the formulas containing it, and no Lua: for a profiler)
+// Usage: bench_formulas [N] [TEXT|-] [RUNS]   (N default 1000000; the AEVAL
+// case runs N/100 times since each evaluation calls the block 100 times; with
+// TEXT only the formulas containing it, and no Lua: for a profiler)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/formula/runtime.h"
 
@@ -62,12 +68,26 @@ std::map<std::string, double> luaTimes(long n) {
   return out;
 }
 
+double cpuNow() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long n = argc > 1 ? std::atol(argv[1]) : 1000000;
   if (n < 1) n = 1;
-  const char* only = argc > 2 ? argv[2] : nullptr;
+  const char* only = argc > 2 && std::strcmp(argv[2], "-") != 0 ? argv[2] : nullptr;
+  int repeats = argc > 3 ? std::atoi(argv[3]) : 5;
+  if (repeats < 1) repeats = 1;
   qv::Runtime rt;
   rt.setVar("QTY", qv::Value::num(12.5, 12, 3));
   rt.setVar("PRICE", qv::Value::num(7.35, 12, 2));
@@ -90,10 +110,10 @@ int main(int argc, char** argv) {
       {"SUBSTR(NUME,1,10)+STR(QTY,12,3)", n},
       {"AEVAL(A,{|x| S+=x})", n / 100 > 0 ? n / 100 : 1},
   };
-  std::map<std::string, double> ours;
+  std::map<std::string, std::vector<double>> ourCpu, ourWall, luaCpu;
   double sink = 0;
+  std::vector<qv::FormulaRef> compiled;
   for (const Case& c : cases) {
-    if (only && !std::strstr(c.text, only)) continue;
     qv::CompileError err;
     qv::FormulaRef f = rt.compile(c.text, qv::Reach::Formula, &err);
     if (!f) {
@@ -101,27 +121,39 @@ int main(int argc, char** argv) {
                    err.message.c_str());
       return 1;
     }
-    for (int i = 0; i < 1000; ++i) f->run(rt);  // warm up
-    auto t0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < c.runs; ++i) {
-      qv::Value v = f->run(rt);
-      sink += v.isNum() ? v.num() : static_cast<double>(v.str().size());
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    ours[c.text] =
-        std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(c.runs);
+    compiled.push_back(f);
   }
-  std::map<std::string, double> lua;
-  if (!only) lua = luaTimes(n);
-  std::printf("%-34s %10s %10s %8s\n", "formula", "qVELTO ns", "Lua ns", "ratio");
+  for (int r = 0; r < repeats; ++r) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      if (only && !std::strstr(c.text, only)) continue;
+      const qv::FormulaRef& f = compiled[k];
+      for (int i = 0; i < 1000; ++i) f->run(rt);  // warm up
+      auto t0 = std::chrono::steady_clock::now();
+      double c0 = cpuNow();
+      for (long i = 0; i < c.runs; ++i) {
+        qv::Value v = f->run(rt);
+        sink += v.isNum() ? v.num() : static_cast<double>(v.str().size());
+      }
+      double c1 = cpuNow();
+      auto t1 = std::chrono::steady_clock::now();
+      double runs = static_cast<double>(c.runs);
+      ourCpu[c.text].push_back((c1 - c0) / runs);
+      ourWall[c.text].push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / runs);
+    }
+    if (!only)
+      for (auto& [text, ns] : luaTimes(n)) luaCpu[text].push_back(ns);
+  }
+  std::printf("%-34s %10s %10s %10s %8s   (medians of %d runs)\n", "formula", "qVELTO cpu", "wall",
+              "Lua cpu", "ratio", repeats);
   for (const Case& c : cases) {
-    if (!ours.count(c.text)) continue;
-    double q = ours[c.text];
-    auto it = lua.find(c.text);
-    if (it == lua.end() || it->second <= 0)
-      std::printf("%-34s %10.1f %10s %8s\n", c.text, q, "-", "-");
+    if (!ourCpu.count(c.text)) continue;
+    double q = median(ourCpu[c.text]), w = median(ourWall[c.text]);
+    double l = luaCpu.count(c.text) ? median(luaCpu[c.text]) : 0;
+    if (l <= 0)
+      std::printf("%-34s %10.1f %10.1f %10s %8s\n", c.text, q, w, "-", "-");
     else
-      std::printf("%-34s %10.1f %10.1f %8.2f\n", c.text, q, it->second, q / it->second);
+      std::printf("%-34s %10.1f %10.1f %10.1f %8.2f\n", c.text, q, w, l, q / l);
   }
   if (sink == 42.4242) std::printf("\n");  // keeps the results alive
   return 0;

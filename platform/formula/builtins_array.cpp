@@ -86,8 +86,11 @@ Value afill_(Runtime& rt, Args& a) {
   return a[0];
 }
 
-Value adel_(Runtime& rt, Args& a) {
-  if (!a[0].isArray() || !a[1].isNum()) return argError(rt, "ADEL", a);
+// ADEL, AINS and ASORT of no array answer NIL; a position that is missing
+// or outside the array leaves it as it is.
+Value adel_(Runtime&, Args& a) {
+  if (!a[0].isArray()) return Value();
+  if (!a[1].isNum()) return a[0];
   auto& items = a[0].arrayRef()->items;
   double p = std::trunc(a[1].num());
   if (p >= 1 && p <= static_cast<double>(items.size())) {
@@ -98,8 +101,9 @@ Value adel_(Runtime& rt, Args& a) {
   return a[0];
 }
 
-Value ains_(Runtime& rt, Args& a) {
-  if (!a[0].isArray() || !a[1].isNum()) return argError(rt, "AINS", a);
+Value ains_(Runtime&, Args& a) {
+  if (!a[0].isArray()) return Value();
+  if (!a[1].isNum()) return a[0];
   auto& items = a[0].arrayRef()->items;
   double p = std::trunc(a[1].num());
   if (p >= 1 && p <= static_cast<double>(items.size())) {
@@ -160,7 +164,7 @@ bool naturalLess(const Value& x, const Value& y) {
 }
 
 Value asort_(Runtime& rt, Args& a) {
-  if (!a[0].isArray()) return argError(rt, "ASORT", a);
+  if (!a[0].isArray()) return Value();
   ArrayRef arr = a[0].arrayRef();
   auto& items = arr->items;
   std::size_t from, to;
@@ -190,12 +194,15 @@ Value aeval_(Runtime& rt, Args& a) {
   Value block = a[1];
   std::size_t from, to;
   range(a, 2, arr->items.size(), from, to);
+  // AEVAL runs inside formula code, whose settings are in use already: the
+  // block is called straight, with one argument list reused for every element.
+  BlockData& body = *block.blockRef();
   std::vector<Value> args(2);
   for (std::size_t i = from; i < to && i < arr->items.size(); ++i) {
-    args.resize(2);
+    if (args.size() != 2) args.resize(2);
     args[0] = arr->items[i];
     args[1] = Value::num(static_cast<double>(i + 1), 0, 0);
-    rt.callBlock(block, args);
+    body.call(rt, args);
   }
   return a[0];
 }
@@ -260,8 +267,8 @@ void registerArrayFunctions(Registry& reg) {
   reg.add("ATAIL", &atail_, 1, 1);
   reg.add("ACLONE", &aclone_, 1, 1);
   reg.add("AFILL", &afill_, 2, 4);
-  reg.add("ADEL", &adel_, 2, 2);
-  reg.add("AINS", &ains_, 2, 2);
+  reg.add("ADEL", &adel_, 0, 2);
+  reg.add("AINS", &ains_, 0, 2);
   reg.add("ACOPY", &acopy_, 2, 5);
   reg.add("ASCAN", &ascan_, 2, 4);
   reg.add("ASORT", &asort_, 1, 4);

@@ -47,8 +47,9 @@ Value seconds_(Runtime&, Args&) {
 std::string dtoc_(Date d) {
   return dtoc(d);
 }
-Date ctod_(std::string_view s) {
-  return ctod(s);
+Value ctod_(Runtime& rt, Args& a) {
+  if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1119, "Argument error", "CTOD", {a[0]});
+  return Value::date(ctod(a[0].str()));
 }
 std::string dtos_(Date d) {
   return dtos(d);
@@ -57,18 +58,24 @@ Date stod_(std::string_view s) {
   return stod(s);
 }
 // The parts of a date carry the widths STR() shows them with: 5 for the
-// year, 3 for the month, the day and the weekday.
-Value year_(Date d) {
-  return Value::num(d.year(), 5, 0);
+// year, 3 for the month, the day and the weekday. Anything but a date is an
+// argument error.
+template <int Code>
+Value datePart(Runtime& rt, Args& a, const char* fn, int width, int (Date::*part)() const) {
+  if (!a[0].isDate()) return rt.raise(ErrorKind::Argument, Code, "Argument error", fn, {a[0]});
+  return Value::num((a[0].date().*part)(), width, 0);
 }
-Value month_(Date d) {
-  return Value::num(d.month(), 3, 0);
+Value year_(Runtime& rt, Args& a) {
+  return datePart<1112>(rt, a, "YEAR", 5, &Date::year);
 }
-Value day_(Date d) {
-  return Value::num(d.dayOfMonth(), 3, 0);
+Value month_(Runtime& rt, Args& a) {
+  return datePart<1113>(rt, a, "MONTH", 3, &Date::month);
 }
-Value dow_(Date d) {
-  return Value::num(d.dow(), 3, 0);
+Value day_(Runtime& rt, Args& a) {
+  return datePart<1114>(rt, a, "DAY", 3, &Date::dayOfMonth);
+}
+Value dow_(Runtime& rt, Args& a) {
+  return datePart<1115>(rt, a, "DOW", 3, &Date::dow);
 }
 
 }  // namespace

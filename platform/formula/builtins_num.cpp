@@ -23,7 +23,9 @@ Value argError(Runtime& rt, const char* fn, int code, const Args& a) {
 
 Value abs_(Runtime& rt, Args& a) {
   if (!a[0].isNum()) return argError(rt, "ABS", 1089, a);
-  return Value::num(std::fabs(a[0].num()), a[0].width(), a[0].decimals());
+  // A negative number changes: the result is a computed one, of no fixed width.
+  if (a[0].num() < 0) return Value::num(-a[0].num(), 0, a[0].decimals());
+  return a[0];
 }
 
 Value int_(Runtime& rt, Args& a) {
@@ -35,7 +37,7 @@ Value int_(Runtime& rt, Args& a) {
 }
 
 Value round_(Runtime& rt, Args& a) {
-  if (!a[0].isNum() || !(a[1].isNum() || a[1].isNil())) return argError(rt, "ROUND", 1094, a);
+  if (!a[0].isNum() || !a[1].isNum()) return argError(rt, "ROUND", 1094, a);
   int dec = static_cast<int>(a[1].num());
   return Value::num(roundDecimal(a[0].num(), dec), 0, dec < 0 ? 0 : dec);
 }
@@ -80,10 +82,12 @@ Value min_(Runtime& rt, Args& a) {
 Value computed(Runtime& rt, double r) {
   return Value::num(r, 0, rt.settings().decimals);
 }
+// SQRT of a square is whole and shows no decimals; of a negative number 0.
 Value sqrt_(Runtime& rt, Args& a) {
   if (!a[0].isNum()) return argError(rt, "SQRT", 1097, a);
   double x = a[0].num();
-  return computed(rt, x <= 0 ? 0 : std::sqrt(x));
+  double r = x <= 0 ? 0 : std::sqrt(x);
+  return r == std::trunc(r) ? Value::num(r, 0, 0) : computed(rt, r);
 }
 Value exp_(Runtime& rt, Args& a) {
   if (!a[0].isNum()) return argError(rt, "EXP", 1096, a);
@@ -95,23 +99,32 @@ Value log_(Runtime& rt, Args& a) {
   return computed(rt, x <= 0 ? -HUGE_VAL : std::log(x));
 }
 
-Value str_(Runtime& rt, Args& a) {
-  if (!a[0].isNum() || !(a[1].isNil() || a[1].isNum()) || !(a[2].isNil() || a[2].isNum()))
-    return argError(rt, "STR", 1099, a);
-  if (a[1].isNil()) return Value::chr(strDefault(a[0]));
-  int w = static_cast<int>(a[1].num());
-  int d = a[2].isNil() ? 0 : static_cast<int>(a[2].num());
-  if (w <= 0) return Value::chr(strDefault(a[0]));
+// STR(n, width, dec): a width left NIL while decimals are written is an
+// argument error; a width below 1 is the usual one for the decimals asked
+// (none when not written): STR(-10.5, -5) is "       -11".
+bool strArgs(const Args& a, int& w, int& d) {
+  if (!a[0].isNum() || !(a[1].isNil() || a[1].isNum()) || !(a[2].isNil() || a[2].isNum()) ||
+      (a.count() >= 3 && a[1].isNil()))
+    return false;
+  w = a[1].isNil() ? 0 : static_cast<int>(a[1].num());
+  d = a[2].isNil() ? 0 : static_cast<int>(a[2].num());
   if (d < 0) d = 0;
+  if (w <= 0 && !a[1].isNil()) w = defaultWidth(a[0].num(), d);
+  return true;
+}
+
+Value str_(Runtime& rt, Args& a) {
+  int w, d;
+  if (!strArgs(a, w, d)) return argError(rt, "STR", 1099, a);
+  if (w <= 0) return Value::chr(strDefault(a[0]));
   return Value::chr(formatNumber(a[0].num(), w, d));
 }
 
 Value strzero_(Runtime& rt, Args& a) {
-  if (!a[0].isNum()) return argError(rt, "STRZERO", 1099, a);
-  if (!a[1].isNum() || a[1].num() < 1) return Value::chr(strZero(a[0]));
-  int w = static_cast<int>(a[1].num());
-  int d = a[2].isNil() ? 0 : static_cast<int>(a[2].num());
-  return Value::chr(strZero(a[0].num(), w, d < 0 ? 0 : d));
+  int w, d;
+  if (!strArgs(a, w, d)) return argError(rt, "STRZERO", 1099, a);
+  if (w <= 0) return Value::chr(strZero(a[0]));
+  return Value::chr(strZero(a[0].num(), w, d));
 }
 
 Value val_(Runtime& rt, Args& a) {
@@ -120,7 +133,9 @@ Value val_(Runtime& rt, Args& a) {
 }
 
 Value transform_(Runtime& rt, Args& a) {
-  if (!(a[1].isText() || a[1].isNil())) return argError(rt, "TRANSFORM", 1122, a);
+  if (a[0].isNil() || a[0].isArray() || a[0].isHash() || a[0].isBlock() || a[0].isObject() ||
+      !(a[1].isText() || a[1].isNil()))
+    return argError(rt, "TRANSFORM", 1122, a);
   return Value::chr(transform(a[0], a[1].str()));
 }
 
@@ -128,8 +143,9 @@ Value transform_(Runtime& rt, Args& a) {
 // stores it in index keys.
 constexpr double kDescendDateBase = 5231808;
 
-// DESCEND: a value that sorts in the opposite order (index keys).
-Value descend_(Runtime&, Args& a) {
+// DESCEND: a value that sorts in the opposite order (index keys); a number
+// comes back as a computed one, with the run's decimals.
+Value descend_(Runtime& rt, Args& a) {
   const Value& v = a[0];
   switch (v.type()) {
     case Type::Character:
@@ -140,7 +156,7 @@ Value descend_(Runtime&, Args& a) {
       return Value::chr(std::move(s));
     }
     case Type::Numeric:
-      return Value::num(-v.num(), v.width(), v.decimals());
+      return Value::num(v.num() == 0.0 ? 0.0 : -v.num(), 0, rt.settings().decimals);
     case Type::Date:  // a positive number, so keys built from it still sort
       return Value::num(kDescendDateBase - static_cast<double>(v.date().day), 0, 0);
     case Type::Logical:

@@ -8,8 +8,10 @@ namespace qv {
 
 namespace {
 
-std::string type_(Runtime& rt, std::string_view text) {
-  return rt.typeOf(text);
+// TYPE of anything but a text is an argument error.
+Value type_(Runtime& rt, Args& a) {
+  if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1121, "Argument error", "TYPE", {a[0]});
+  return Value::chr(rt.typeOf(a[0].str()));
 }
 std::string valtype_(const Value& v) {
   return std::string(1, v.typeLetter());

@@ -1,8 +1,8 @@
 // Built-in text functions of the formula language.
 //
 // Layer: platform/formula. Texts are raw bytes in the host code page;
-// upper/lower case change only ASCII letters here (the code-page aware
-// variants belong to the core's text utilities). Positions are 1-based;
+// UPPER, LOWER and the ISxxx letter tests know the ASCII letters and the
+// Romanian ones of the code page (text.h). Positions are 1-based;
 // out-of-range positions and counts give empty or shortened results, never
 // errors, as stored formulas expect; RIGHT, RAT, STUFF and the ISxxx tests
 // answer "", 0 or .F. for arguments of a wrong kind, as the xBase family
@@ -24,7 +24,8 @@ namespace {
 
 using Str = std::string;
 
-// The text PADx and friends pad: numbers as STR, dates as DTOC.
+// The text PADx and friends pad: numbers as STR, dates as DTOC; anything
+// else (NIL, a logical) pads to "" (see padded()).
 Str asText(const Value& v) {
   switch (v.type()) {
     case Type::Character:
@@ -37,11 +38,14 @@ Str asText(const Value& v) {
     }
     case Type::Date:
       return dtoc(v.date());
-    case Type::Logical:
-      return v.logical() ? "T" : "F";
     default:
       return "";
   }
+}
+
+// PADx pads texts, numbers and dates; anything else gives "".
+bool padded(const Value& v) {
+  return v.isText() || v.isNum() || v.isDate();
 }
 
 Value len(Runtime& rt, Args& a) {
@@ -99,25 +103,29 @@ double rat(const Value& n, const Value& h) {
 
 Value upper(Runtime& rt, Args& a) {
   if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1102, "Argument error", "UPPER", {a[0]});
-  Str s = upperAscii(a[0].str());
+  Str s = upperText(a[0].str());
   return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
 }
 
 Value lower(Runtime& rt, Args& a) {
   if (!a[0].isText()) return rt.raise(ErrorKind::Argument, 1103, "Argument error", "LOWER", {a[0]});
-  Str s = lowerAscii(a[0].str());
+  Str s = lowerText(a[0].str());
   return a[0].isMemo() ? Value::memo(std::move(s)) : Value::chr(std::move(s));
 }
 
-// TRIM, RTRIM and ALLTRIM take off blanks only; LTRIM tabs and line ends too.
+// TRIM and RTRIM take off blanks only; LTRIM tabs and line ends too.
 Str rtrim(std::string_view s) {
   return rtrimBlanks(s);
 }
 Str ltrim(std::string_view s) {
   return ltrimBlanks(s, kWhite);
 }
-Str alltrim(std::string_view s) {
-  return trimBlanks(s);
+// ALLTRIM: LTRIM's blanks on the left, TRIM's on the right; anything but a
+// text is an argument error.
+Value alltrim(Runtime& rt, Args& a) {
+  if (!a[0].isText())
+    return rt.raise(ErrorKind::Argument, 2022, "Argument error", "ALLTRIM", {a[0]});
+  return Value::chr(ltrimBlanks(rtrimView(a[0].str()), kWhite));
 }
 
 char fillOf(const Value& v) {
@@ -125,6 +133,7 @@ char fillOf(const Value& v) {
 }
 
 Value padr(Runtime&, Args& a) {
+  if (!padded(a[0])) return Value::chr("");
   Str s = asText(a[0]);
   long n = a[1].isNum() ? static_cast<long>(a[1].num()) : 0;
   if (n < 0) n = 0;
@@ -133,6 +142,7 @@ Value padr(Runtime&, Args& a) {
 }
 
 Value padl(Runtime&, Args& a) {
+  if (!padded(a[0])) return Value::chr("");
   Str s = asText(a[0]);
   long n = a[1].isNum() ? static_cast<long>(a[1].num()) : 0;
   if (n < 0) n = 0;
@@ -142,6 +152,7 @@ Value padl(Runtime&, Args& a) {
 }
 
 Value padc(Runtime&, Args& a) {
+  if (!padded(a[0])) return Value::chr("");
   Str s = asText(a[0]);
   long n = a[1].isNum() ? static_cast<long>(a[1].num()) : 0;
   if (n < 0) n = 0;
@@ -200,14 +211,16 @@ Value stuff(Runtime&, Args& a) {
   if (!a[0].isText() || !numOrNil(1) || !numOrNil(2) || !(a[3].isText() || a[3].isNil()))
     return Value::chr("");
   std::string_view s = a[0].str(), ins = a[3].str();
-  double fs = std::clamp(std::trunc(a[1].num()), -1.0, 1e9);
-  double fd = std::clamp(std::trunc(a[2].num()), -1.0, 1e9);
+  double fs = std::clamp(std::trunc(a[1].num()), -1e9, 1e9);
+  double fd = std::clamp(std::trunc(a[2].num()), -1e9, 1e9);
   long start = static_cast<long>(fs), del = static_cast<long>(fd);
   long n = static_cast<long>(s.size());
+  // A start below 1 is the text's end when negative, its start when 0; a
+  // negative count deletes the whole rest.
+  if (start < 0) start = n + 1;
   if (start < 1) start = 1;
   if (start > n + 1) start = n + 1;
-  if (del < 0) del = 0;
-  if (del > n - start + 1) del = n - start + 1;
+  if (del < 0 || del > n - start + 1) del = n - start + 1;
   Str out(s.substr(0, static_cast<std::size_t>(start - 1)));
   out.append(ins);
   out.append(s.substr(static_cast<std::size_t>(start - 1 + del)));
@@ -217,8 +230,10 @@ Value stuff(Runtime&, Args& a) {
 double asc(std::string_view s) {
   return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
 }
-Str chr(long n) {
-  return Str(1, static_cast<char>(static_cast<unsigned char>(((n % 256) + 256) % 256)));
+Value chr(Runtime& rt, Args& a) {
+  if (!a[0].isNum()) return rt.raise(ErrorKind::Argument, 1104, "Argument error", "CHR", {a[0]});
+  long n = static_cast<long>(std::fmod(std::trunc(a[0].num()), 256.0));
+  return Value::chr(Str(1, static_cast<char>(static_cast<unsigned char>((n + 256) % 256))));
 }
 // ISDIGIT and friends test the first character of a text; anything else
 // is .F., never an error.
@@ -230,16 +245,13 @@ bool isdigit_(const Value& v) {
   return c >= '0' && c <= '9';
 }
 bool isalpha_(const Value& v) {
-  char c = first(v);
-  return c != '\0' && std::isalpha(static_cast<unsigned char>(c));
+  return isLetterText(first(v));
 }
 bool isupper_(const Value& v) {
-  char c = first(v);
-  return c >= 'A' && c <= 'Z';
+  return isUpperText(first(v));
 }
 bool islower_(const Value& v) {
-  char c = first(v);
-  return c >= 'a' && c <= 'z';
+  return isLowerText(first(v));
 }
 
 // Word-wrapped lines of a memo: hard line ends (CR LF, LF, CR) break; a

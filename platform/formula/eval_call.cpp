@@ -7,7 +7,8 @@
 // arguments also pass the variable's storage so the function can write
 // back. A block keeps the formula that holds its nodes alive; its
 // parameters live on the C++ stack unless blocks created inside it capture
-// them, in which case they live in a shared heap activation (Env).
+// them, in which case they live in a shared heap activation (Env); when
+// every parameter is passed they are the caller's argument list itself.
 #include "platform/formula/code.h"
 
 namespace qv::formula {
@@ -89,6 +90,7 @@ Value BlockLit::invoke(Runtime& rt, const Formula* owner, const std::shared_ptr<
     return raiseIn(x, ErrorKind::Overflow, 1301, "Stack overflow", "block call", {});
   std::size_t given = args.size();
   auto run = [&]() {
+    if (body_.size() == 1) return body_.front()->eval(x);  // the usual {|x| expr}
     Value r;
     for (const auto& n : body_) r = n->eval(x);
     return r;
@@ -100,6 +102,13 @@ Value BlockLit::invoke(Runtime& rt, const Formula* owner, const std::shared_ptr<
     for (std::size_t i = 0; i < given && i < env->slots.size(); ++i) env->slots[i] = args[i];
     x.locals = env->slots.data();
     x.self = std::move(env);
+    return run();
+  }
+  if (given >= static_cast<std::size_t>(slots_)) {
+    // Every parameter is passed: the caller's argument list is the
+    // activation (a block that assigns a parameter changes the list, which
+    // callers fill anew for each call).
+    x.locals = args.data();
     return run();
   }
   ValueBuffer buf(slots_);

@@ -198,7 +198,8 @@ Value Compare::eval(Exec& x) const {
   switch (op_) {
     case CmpOp::In:
       if (a.isText() && b.isText()) {
-        r = !a.str().empty() && b.str().find(a.str()) != std::string::npos;
+        // The empty text is in every text, the empty one included.
+        r = b.str().find(a.str()) != std::string::npos && (!a.str().empty() || b.str().empty());
         return Value::logical(r);
       }
       break;
@@ -251,13 +252,18 @@ Value Compare::eval(Exec& x) const {
 // The left operand decides: a logical that settles the answer is it, any
 // other one hands over to the right operand, whose value is the answer as it
 // is (".T. .AND. 1" is 1), as the short-circuit of the xBase compilers does.
+// A left operand that is no logical is the answer when the right one is the
+// logical that leaves it the answer ("1 .OR. .F." is 1, "1 .AND. .T." is 1);
+// anything else is an argument error.
 Value Logic::eval(Exec& x) const {
   Value a = l_->eval(x);
-  if (!a.isLogical())
-    return raiseIn(x, ErrorKind::Argument, and_ ? 1078 : 1079, "Argument error",
-                   and_ ? ".AND." : ".OR.", {a});
-  if (and_ ? !a.logical() : a.logical()) return a;
-  return r_->eval(x);
+  if (a.isLogical()) {
+    if (and_ ? !a.logical() : a.logical()) return a;
+    return r_->eval(x);
+  }
+  Value b = r_->eval(x);
+  if (b.isLogical() && b.logical() == and_) return a;
+  return raiseIn(x, ErrorKind::Argument, 1066, "Argument error", and_ ? ".AND." : ".OR.", {a, b});
 }
 
 Value Iif::eval(Exec& x) const {

@@ -84,6 +84,13 @@ struct Lexer {
     std::string digits(s.substr(start, i - start));
     t.num = std::strtod(digits.c_str(), nullptr);
     t.decimals = dec;
+    // A literal of 10 or more integer digits keeps the width it is written
+    // with: one position more than its text when whole, its text's length
+    // when it has decimals; smaller ones take the usual 10 positions.
+    if (t.num >= 999999999.5) {
+      std::size_t len = digits.size() - (digits.back() == '.' ? 1 : 0);
+      t.width = static_cast<int>(dec > 0 ? len : len + 1);
+    }
     out.push_back(std::move(t));
   }
 

@@ -73,6 +73,7 @@ struct Token {
   int pos = 0;
   double num = 0;
   int decimals = 0;
+  int width = 0;  // a number's own width (0: the usual one)
   std::string text;
   std::vector<MacroPart> parts;
 };

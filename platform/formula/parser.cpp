@@ -248,10 +248,11 @@ class Parser {
     if (depth_ > kMaxDepth) fail("expresie prea complexa");
     if (accept(Tok::Minus)) {
       NodePtr e = unary();
-      // Fold a negative literal so "-5" keeps its decimals as a constant.
+      // Fold a negative literal so "-5" keeps its decimals as a constant; as
+      // any negated number its width is no longer fixed.
       if (auto* c = dynamic_cast<Const*>(e.get()); c && c->value().isNum()) {
         const Value& v = c->value();
-        return std::make_unique<Const>(pos, Value::num(-v.num(), v.width(), v.decimals()));
+        return std::make_unique<Const>(pos, Value::num(-v.num(), 0, v.decimals()));
       }
       return std::make_unique<Unary>(pos, UnOp::Neg, std::move(e));
     }
@@ -333,7 +334,7 @@ class Parser {
     int pos = tk.pos;
     switch (tk.kind) {
       case Tok::Number: {
-        Value v = Value::num(tk.num, 0, tk.decimals);
+        Value v = Value::num(tk.num, tk.width, tk.decimals);
         ++i_;
         NodePtr e = std::make_unique<Const>(pos, std::move(v));
         if (accept(Tok::Arrow)) return afterArrow(pos, "", std::move(e));  // 200->(...)

@@ -110,7 +110,7 @@ class FieldKey final : public KeyExpr {
         }
         case Term::Upper: {
           std::string s = v.str();
-          s = upperAscii(s);
+          s = upperText(s);
           v = Value::chr(s);
           break;
         }

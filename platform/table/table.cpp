@@ -571,7 +571,7 @@ bool Table::keyPrefix(int n, std::string_view typed, std::string* out) const {
   if (!pos || fields()[static_cast<std::size_t>(pos - 1)].type != 'C') return false;
   if (upper && (j >= e.size() || e[j++] != ')')) return false;
   if (j < e.size() && e[j] != '+') return false;
-  *out = upper ? upperAscii(typed) : std::string(typed);
+  *out = upper ? upperText(typed) : std::string(typed);
   return true;
 }
 

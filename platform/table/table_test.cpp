@@ -487,5 +487,51 @@ TEST_F(TableTest, ATypedPrefixReadsAsTheKeysOfItsOrder) {
   EXPECT_EQ(key, "");
 }
 
+// An UPPER() key folds the Romanian letters of the code page with the ASCII
+// ones: a name typed in small letters is found by a search in capitals.
+TEST_F(TableTest, UpperKeysFoldTheRomanianLetters) {
+  auto t = make({fld("NAME", 'C', 8)});
+  // "ştefan", "ţăran", "înalt", "Ion", "âşa" in code page 852.
+  for (const char* name : {"\xAD"
+                           "tefan",
+                           "\xEE\xC7"
+                           "ran",
+                           "\x8C"
+                           "nalt",
+                           "Ion",
+                           "\x83\xAD"
+                           "a"})
+    add(*t, name);
+  ASSERT_TRUE(t->createIndex(d.file("K.NTX"), "UPPER(NAME)").ok());
+  struct Case {
+    const char* key;  // typed in capitals
+    const char* at;   // the stored name found
+  } cases[] = {
+      {"\xB8TEFAN",
+       "\xAD"
+       "tefan  "},
+      {"\xDD\xC6",
+       "\xEE\xC7"
+       "ran   "},
+      {"\xD7N",
+       "\x8C"
+       "nalt   "},
+      {"\xB6\xB8",
+       "\x83\xAD"
+       "a     "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(t->seek(Value::chr(c.key), SeekMode::Exact).ok());
+    EXPECT_TRUE(t->found()) << c.key;
+    EXPECT_EQ(t->get(1).str(), c.at) << c.key;
+  }
+  std::string out;
+  ASSERT_TRUE(t->keyPrefix(t->order(),
+                           "\xAD"
+                           "te",
+                           &out));
+  EXPECT_EQ(out, "\xB8TE");
+}
+
 }  // namespace
 }  // namespace qv::table

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/value/arith.h"
 #include "platform/value/datefmt.h"
@@ -19,22 +20,23 @@ namespace {
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The 15 significant digits of |v| (v finite, not 0): digits[0..14] and the
-// power of ten of the first one.
+// The first n (at most 17) significant digits of |v| (v finite, not 0):
+// d[0..n-1] and the power of ten of the first one.
 struct Digits {
-  char d[15];
+  char d[17];
   int exp;
 };
 
-Digits digitsOf(double v) {
-  char buf[40];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
-  // buf: "d.dddddddddddddde[+-]xx"
+Digits digitsOf(double v, int n = 15) {
+  char buf[48];
+  auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, n - 1);
+  // buf: "d.ddd...de[+-]xx"
   Digits g;
   g.d[0] = buf[0];
-  std::memcpy(g.d + 1, buf + 2, 14);
+  std::memcpy(g.d + 1, buf + 2, static_cast<std::size_t>(n - 1));
   int e = 0;
-  const char* p = buf + 17;  // after the 'e'
+  const char* p = buf + n + 2;  // after the 'e'
   bool neg = *p == '-';
   for (++p; p < res.ptr; ++p) e = e * 10 + (*p - '0');
   g.exp = neg ? -e : e;
@@ -109,8 +111,9 @@ std::string decimalText(double v, int dec) {
   if (dec < 0) dec = 0;
   double r = std::fabs(roundDecimal(v, dec));
   char buf[420];
-  // Up to 15 significant digits the shortest fixed text is exact.
-  if (dec <= 15 && r < kPow10[15 - dec]) {
+  // Up to 16 significant digits the fixed text of the binary value is the
+  // decimal one.
+  if (dec <= 16 && r < kPow10[16 - dec]) {
     auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
     return std::string(buf, res.ptr);
   }
@@ -120,10 +123,10 @@ std::string decimalText(double v, int dec) {
     if (dec > 0) s += "." + std::string(static_cast<std::size_t>(dec), '0');
     return s;
   }
-  Digits g = digitsOf(r);
+  Digits g = digitsOf(r, 16);
   auto digitAt = [&](int pow) {  // the digit of 10^pow
     int i = g.exp - pow;
-    return i >= 0 && i < 15 ? g.d[i] : '0';
+    return i >= 0 && i < 16 ? g.d[i] : '0';
   };
   if (g.exp < 0) s = "0";
   for (int pw = g.exp; pw >= 0; --pw) s.push_back(digitAt(pw));
@@ -152,17 +155,26 @@ std::string formatNumber(double v, int width, int dec) {
 int defaultWidth(double v, int dec) {
   if (dec < 0) dec = 0;
   int intWidth = 10;
-  if (std::isfinite(v) && std::fabs(v) >= 999999999.5) {
+  if (!std::isfinite(v)) {
+    intWidth = 20;  // asterisks all along
+  } else if (std::fabs(v) >= 999999999.5) {
+    // The integer part with its sign past 10 positions: 20 of them (a
+    // wider one shows as asterisks).
     std::string t = decimalText(v, dec);
-    int digits = static_cast<int>(dec > 0 ? t.find('.') : t.size());
-    if (digits >= 10) intWidth = digits + 1;
+    int digits = static_cast<int>(dec > 0 ? t.find('.') : t.size()) + (v < 0 ? 1 : 0);
+    if (digits > 10) intWidth = 20;
   }
   return intWidth + (dec > 0 ? dec + 1 : 0);
 }
 
 std::string strDefault(const Value& v) {
   int dec = effectiveDecimals(v);
-  return formatNumber(v.num(), v.width() > 0 ? v.width() : defaultWidth(v.num(), dec), dec);
+  if (v.width() <= 0) return formatNumber(v.num(), defaultWidth(v.num(), dec), dec);
+  std::string s = formatNumber(v.num(), v.width(), dec);
+  if (s[0] != '*') return s;
+  // Wider than the text it was read from ("-.1" gives "-0.1"): shown whole.
+  std::string digits = decimalText(v.num(), dec);
+  return (v.num() < 0 && digits.find_first_not_of("0.") != std::string::npos ? "-" : "") + digits;
 }
 
 namespace {
@@ -188,15 +200,19 @@ std::string strZero(const Value& v) {
 }
 
 Value valText(std::string_view s) {
+  int width = static_cast<int>(s.size() > 255 ? 255 : s.size());
+  int dec = 0;
+  if (std::size_t point = s.find('.'); point != std::string_view::npos)
+    dec = static_cast<int>(s.size() - point - 1);
+  if (dec > 0 && dec >= width) dec = width - 1;
   std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
   char buf[64];
   std::size_t n = 0;
   auto put = [&](char c) {
     if (n < sizeof buf - 1) buf[n++] = c;
   };
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) put(s[i++]);
-  while (i < s.size() && s[i] == ' ') ++i;
   bool any = false;
   int exp10 = 0;  // integer digits beyond the buffer
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
@@ -206,15 +222,11 @@ Value valText(std::string_view s) {
       ++exp10;
     ++i, any = true;
   }
-  int width = static_cast<int>(i);  // the text up to the point
-  int dec = 0;
   if (i < s.size() && s[i] == '.') {
     put(s[i++]);
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') put(s[i++]), ++dec, any = true;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') put(s[i++]), any = true;
   }
-  if (width < 3) width = 3;
-  width += dec > 0 ? dec + 1 : 0;
-  if (!any) return Value::num(0.0, width, 0);
+  if (!any) return Value::num(0.0, width, dec);
   buf[n] = '\0';
   double d = std::strtod(buf, nullptr);
   if (exp10 > 0) d *= std::pow(10.0, exp10);
@@ -247,7 +259,10 @@ bool isNumSlot(char c) {
   return c == '9' || c == '#' || c == '*' || c == '$';
 }
 
-std::string numberByTemplate(double v, const std::string& t) {
+// euro ("@E"): the separators written between digits are points and the
+// decimal point a comma; every other character of the template stays.
+std::string numberByTemplate(double v, const std::string& t, bool euro) {
+  const char group = euro ? '.' : ',', decimalPoint = euro ? ',' : '.';
   std::size_t point = t.find('.');
   int dec = 0;
   if (point != std::string::npos)
@@ -267,45 +282,87 @@ std::string numberByTemplate(double v, const std::string& t) {
   if (ip == "0" && slots == 0) ip.clear();  // ".50" where no integer slot holds the zero
   int need = static_cast<int>(ip.size()) + (neg ? 1 : 0);
   if (need > slots) {
-    for (char& c : out)
-      if (isNumSlot(c) || c == ',') c = '*';
+    // Asterisks in every digit position and between them; separators left
+    // of them and the characters after the decimal point stay.
+    std::size_t firstSlot = t.find_first_of("9#*$");
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      if (isNumSlot(out[k]) || (out[k] == ',' && k > firstSlot && k < intEnd)) out[k] = '*';
+      if (k == point) out[k] = decimalPoint;
+    }
     return out;
   }
   int di = static_cast<int>(ip.size()) - 1;
   bool signPlaced = !neg;
-  char lastFill = ' ';
+  std::vector<std::size_t> leading;  // separators left of every digit
+  bool placed = false;               // a digit stands right of k
   for (std::size_t k = intEnd; k-- > 0;) {
     char c = t[k];
     if (isNumSlot(c)) {
       char fill = c == '*' ? '*' : (c == '$' ? '$' : ' ');
       if (di >= 0) {
         out[k] = ip[static_cast<std::size_t>(di--)];
+        placed = true;
       } else if (!signPlaced) {
         out[k] = '-';
         signPlaced = true;
       } else {
         out[k] = fill;
       }
-      lastFill = fill;
     } else if (c == ',') {
-      // A separator shows only between digits; the sign takes it when the
-      // digits begin just right of it.
+      // A separator shows between digits; the sign takes it when the digits
+      // begin just right of it.
       if (di >= 0) {
-        out[k] = ',';
+        out[k] = placed ? group : ',';  // one right of every digit stays as written
       } else if (!signPlaced) {
         out[k] = '-';
         signPlaced = true;
       } else {
-        out[k] = lastFill;
+        leading.push_back(k);
       }
     }
   }
+  // A separator left of every digit repeats what stands left of it (a fill
+  // character, a literal); it stays a separator at the field's start (as
+  // written) or after a digit written in the picture (as between digits).
+  for (std::size_t i = leading.size(); i-- > 0;) {
+    std::size_t k = leading[i];
+    char left = k == 0 ? ',' : out[k - 1];
+    out[k] = left >= '0' && left <= '9' ? group : left;
+  }
   if (point != std::string::npos) {
+    out[point] = decimalPoint;
     std::size_t fi = 0;
     for (std::size_t k = point + 1; k < t.size(); ++k)
       if (isNumSlot(t[k])) out[k] = fi < fp.size() ? fp[fi++] : '0';
   }
   return out;
+}
+
+// The text of a negative number under "@(" or "@)": the parentheses stand
+// for the sign. "@(" takes the field's first position for "(" (the digits
+// keep the others, asterisks when they need it); "@)" puts "(" on the last
+// blank before the digits, so fill characters and literals stay outside it.
+// tmpl: the picture's template ("" for none), telling digits written in it
+// from the number's.
+void parenthesize(std::string& s, bool atEdge, const std::string& tmpl) {
+  if (s.empty()) {
+    s = "(";
+  } else if (atEdge) {
+    s[0] = '(';
+  } else {
+    std::size_t digit = s.find_first_of("0123456789");
+    while (digit != std::string::npos && digit < tmpl.size() && !isNumSlot(tmpl[digit]))
+      digit = s.find_first_of("0123456789", digit + 1);
+    std::size_t blank =
+        digit == std::string::npos || digit == 0 ? std::string::npos : s.rfind(' ', digit - 1);
+    if (blank != std::string::npos)
+      s[blank] = '(';
+    else if (s[0] < '0' || s[0] > '9')
+      s[0] = '(';
+    else
+      s.insert(s.begin(), '(');
+  }
+  s += ')';
 }
 
 std::string transformNumber(const Value& v, const Picture& p) {
@@ -315,29 +372,25 @@ std::string transformNumber(const Value& v, const Picture& p) {
     return std::string(w, ' ');
   }
   bool paren = (p.has('(') || p.has(')')) && d < 0;
+  bool atEdge = paren && p.has('(');
   bool debit = p.has('X') && d < 0;
-  // Parentheses and " DB" stand for the sign: the digits show without it.
+  // Parentheses and " DB" stand for the sign: the digits show without it,
+  // in the field the signed number would have.
   double shown = paren || debit ? -d : d;
-  std::string s = p.tmpl.empty() ? strDefault(Value::num(shown, v.width(), v.decimals()))
-                                 : numberByTemplate(shown, p.tmpl);
-  if (paren) {
-    if (p.has('(')) {
-      if (!s.empty() && s[0] == ' ')
-        s[0] = '(';
-      else
-        s.insert(s.begin(), '(');
-    } else {
-      std::size_t first = s.find_first_not_of(' ');
-      if (first == std::string::npos) first = s.size();
-      if (first > 0)
-        s[first - 1] = '(';
-      else
-        s.insert(s.begin(), '(');
-    }
-    s += ')';
+  std::string s;
+  if (p.tmpl.empty()) {
+    int dec = effectiveDecimals(v);
+    int width = v.width() > 0 ? v.width() : defaultWidth(d, dec);
+    s = formatNumber(shown, width, dec);
+    if (atEdge && !s.empty() && s[0] != ' ') s.assign(s.size(), '*');
+  } else {
+    std::string t = p.tmpl;
+    if (atEdge) t[0] = '(';  // no digit there
+    s = numberByTemplate(shown, t, p.has('E'));
   }
-  if (p.has('E')) {
-    for (char& c : s) c = c == '.' ? ',' : (c == ',' ? '.' : c);
+  if (paren) parenthesize(s, atEdge, p.tmpl);
+  if (p.has('E') && p.tmpl.empty()) {
+    for (char& c : s) c = c == '.' ? ',' : c;
   }
   if (p.has('B')) {
     std::size_t first = s.find_first_not_of(' ');
@@ -359,6 +412,7 @@ std::string transformText(const std::string& src, const Picture& p) {
   } else {
     bool insert = p.has('R');
     std::size_t si = 0;
+    int slots = 0;
     for (char t : p.tmpl) {
       char tu = upc(t);
       bool slot = tu == 'X' || tu == '9' || tu == '#' || tu == 'A' || tu == 'N' || tu == '!' ||
@@ -367,12 +421,25 @@ std::string transformText(const std::string& src, const Picture& p) {
         char c = si < src.size() ? src[si] : ' ';
         ++si;
         if (tu == '!' || upper) c = upc(c);
+        if (tu == 'Y') c = upc(c) == 'Y' || upc(c) == 'T' ? 'Y' : 'N';
         out.push_back(c);
+        ++slots;
       } else {
         out.push_back(t);
         if (!insert) ++si;
       }
     }
+    // Literals only, inserted: the text follows them.
+    if (insert && slots == 0) {
+      std::string rest = src;
+      if (upper)
+        for (char& c : rest) c = upc(c);
+      out += rest;
+    }
+  }
+  if (p.has('B')) {
+    std::size_t first = out.find_first_not_of(' ');
+    if (first != std::string::npos && first > 0) out = out.substr(first) + std::string(first, ' ');
   }
   std::size_t sPos = p.fn.find('S');
   if (sPos != std::string::npos) {

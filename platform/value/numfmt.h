@@ -12,8 +12,9 @@
 //      1.005, so roundDecimal(1.005, 2) = 1.01, roundDecimal(3.335, 2) = 3.34.
 //   2. Ties go away from zero: roundDecimal(-2.5, 0) = -3.
 //   3. A number that already has at most dec decimals comes back unchanged.
-//   4. Texts show at most 15 significant digits; further digits print as
-//      zeros, and a number wider than its field prints as asterisks.
+//   4. Texts show at most 16 significant digits; further digits print as
+//      zeros, never the binary expansion, and a number wider than its field
+//      prints as asterisks.
 // Amounts carry 2 decimals, quantities 3, masses and rates 6.
 #pragma once
 
@@ -41,26 +42,28 @@ enum class RoundMode {
 double roundDecimal(double v, int dec, RoundMode mode = RoundMode::HalfAway);
 
 // |v| rounded to dec decimals as plain digits with exactly dec decimals
-// ("1234.50"); digits past the 15th significant one are zeros.
+// ("1234.50"); digits past the 16th significant one are zeros.
 std::string decimalText(double v, int dec);
 
 // STR(v, width, dec): right-aligned, rounded; asterisks when it does not fit.
 std::string formatNumber(double v, int width, int dec);
 // The width STR() gives a number whose width is not fixed: 10 integer
-// positions, one more than the integer digits from 10 digits on, plus the
-// decimals and their point.
+// positions, 20 when its integer part with the sign needs more (asterisks
+// past 20), plus the decimals and their point.
 int defaultWidth(double v, int dec);
-// STR(v) with the value's own width and decimals.
+// STR(v) with the value's own width and decimals; a value read by VAL
+// whose digits need more than the text it was read from shows them whole.
 std::string strDefault(const Value& v);
 // STRZERO(v, width, dec): like STR with leading zeros ("-005" for -5, 4);
 // width 0 takes the value's own width, as STR(v) does.
 std::string strZero(double v, int width, int dec);
 std::string strZero(const Value& v);
 
-// VAL(text): leading blanks, a sign, digits, a point, digits; stops at the
-// first other character. The number keeps the layout of the text it read:
-// its width runs to the decimal point (at least 3 positions), its decimals
-// are the characters after the point.
+// VAL(text): leading blanks and line ends, a sign, digits, a point, digits;
+// it stops at the first other character (a sign followed by a blank reads
+// 0). The number keeps the layout of the text it read: its width is the
+// text's length (an empty text gives the usual width), its decimals are
+// the characters after the first point ("15.001 " has 4).
 Value valText(std::string_view s);
 
 // TRANSFORM(v, picture): "@" functions (B C D E R X Z ( ) ! S<n>) then, after

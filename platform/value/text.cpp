@@ -31,6 +31,55 @@ bool isBlank(std::string_view s) {
   return s.find_first_not_of(' ') == std::string_view::npos;
 }
 
+namespace {
+
+// The Romanian letters of code page 852, capital and small at the same place:
+// A breve, A circumflex, I circumflex, S cedilla, T cedilla.
+constexpr std::string_view kRoUpper = "\xC6\xB6\xD7\xB8\xDD";
+constexpr std::string_view kRoLower = "\xC7\x83\x8C\xAD\xEE";
+
+}  // namespace
+
+char upperText(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (static_cast<unsigned char>(c) < 0x80) return c;
+  std::size_t k = kRoLower.find(c);
+  return k == std::string_view::npos ? c : kRoUpper[k];
+}
+
+char lowerText(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  if (static_cast<unsigned char>(c) < 0x80) return c;
+  std::size_t k = kRoUpper.find(c);
+  return k == std::string_view::npos ? c : kRoLower[k];
+}
+
+std::string upperText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upperText(c);
+  return out;
+}
+
+std::string lowerText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lowerText(c);
+  return out;
+}
+
+bool isUpperText(char c) {
+  return (c >= 'A' && c <= 'Z') ||
+         (static_cast<unsigned char>(c) >= 0x80 && kRoUpper.find(c) != std::string_view::npos);
+}
+
+bool isLowerText(char c) {
+  return (c >= 'a' && c <= 'z') ||
+         (static_cast<unsigned char>(c) >= 0x80 && kRoLower.find(c) != std::string_view::npos);
+}
+
+bool isLetterText(char c) {
+  return isUpperText(c) || isLowerText(c);
+}
+
 char upperAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

@@ -3,9 +3,13 @@
 //
 // Layer: platform/value. Pure functions over byte texts in the host code page
 // (code page 852, one character = one byte). Guarantees:
-//   1. Case changes touch the ASCII letters A-Z and a-z only: every other
-//      byte, the code-page-852 letters with diacritics included, is kept as
-//      it is, whatever the C library's locale (texts are never the locale's).
+//   1. The ...Ascii case changes touch the ASCII letters A-Z and a-z only
+//      (names, identifiers, file names); the ...Text ones of user texts
+//      (UPPER, LOWER, ISALPHA, index keys) also the Romanian letters of code
+//      page 852 (A breve, A and I circumflex, S and T cedilla: the comma-below
+//      forms are the cedilla ones in this code page). Every other byte is
+//      kept as it is, whatever the C library's locale (texts are never the
+//      locale's).
 //   2. Trimming removes only the characters of its blank set (a blank by
 //      default: the padding of fixed-width fields); every other byte stays.
 //   3. Nothing throws on any input; a text of blanks trims to "".
@@ -49,6 +53,15 @@ std::string lowerTrimmed(std::string_view s);
 std::string upperNoBlanks(std::string_view s);
 // Same length and the same letters but for ASCII case.
 bool equalsNoCase(std::string_view a, std::string_view b);
+
+// ---- Case of user texts (ASCII and the Romanian letters) -------------------
+char upperText(char c);
+char lowerText(char c);
+std::string upperText(std::string_view s);
+std::string lowerText(std::string_view s);
+bool isLetterText(char c);
+bool isUpperText(char c);
+bool isLowerText(char c);
 
 // ---- Padding ---------------------------------------------------------------
 // Blanks added on the right / the left up to n characters; a longer text is

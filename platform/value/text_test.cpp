@@ -59,6 +59,37 @@ TEST(TextCase, OnlyAsciiLettersChangeEveryOtherByteStays) {
   EXPECT_FALSE(equalsNoCase("ab", "abc"));
 }
 
+// The case of user texts: the ASCII letters and the Romanian ones of code
+// page 852 (capital, small) change; every other byte stays.
+TEST(TextCase, UserTextsFoldTheRomanianLettersToo) {
+  const std::string_view capitals = "\xC6\xB6\xD7\xB8\xDD", smalls = "\xC7\x83\x8C\xAD\xEE";
+  for (int b = 0; b < 256; ++b) {
+    char c = static_cast<char>(b);
+    std::size_t cap = capitals.find(c), sm = smalls.find(c);
+    bool asciiUpper = b >= 'A' && b <= 'Z', asciiLower = b >= 'a' && b <= 'z';
+    char up = asciiLower                     ? static_cast<char>(b - 32)
+              : sm != std::string_view::npos ? capitals[sm]
+                                             : c;
+    char low = asciiUpper                      ? static_cast<char>(b + 32)
+               : cap != std::string_view::npos ? smalls[cap]
+                                               : c;
+    EXPECT_EQ(upperText(c), up) << b;
+    EXPECT_EQ(lowerText(c), low) << b;
+    EXPECT_EQ(isUpperText(c), asciiUpper || cap != std::string_view::npos) << b;
+    EXPECT_EQ(isLowerText(c), asciiLower || sm != std::string_view::npos) << b;
+    EXPECT_EQ(isLetterText(c), isUpperText(c) || isLowerText(c)) << b;
+  }
+  // "ştefan ţară" and back.
+  EXPECT_EQ(upperText("\xADtefan \xEE"
+                      "ar\xC7"),
+            "\xB8TEFAN \xDD"
+            "AR\xC6");
+  EXPECT_EQ(lowerText("\xB8TEFAN \xDD"
+                      "AR\xC6"),
+            "\xADtefan \xEE"
+            "ar\xC7");
+}
+
 TEST(TextPadAndSplit, PadNeverCutsSplitKeepsEmptyPieces) {
   EXPECT_EQ(padRight("ab", 4), "ab  ");
   EXPECT_EQ(padRight("abcdef", 4), "abcdef");

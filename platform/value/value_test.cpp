@@ -48,17 +48,29 @@ TEST(RoundDecimal, CutAndUpOnTheDecimalValue) {
   }
 }
 
-TEST(DecimalText, FifteenSignificantDigits) {
+TEST(DecimalText, SixteenSignificantDigitsAndTheWidthsOfLargeNumbers) {
   EXPECT_EQ(decimalText(1.005, 2), "1.01");
   EXPECT_EQ(decimalText(-1234.5, 2), "1234.50");
   EXPECT_EQ(decimalText(0.1 + 0.2, 18), "0.300000000000000000");
-  EXPECT_EQ(decimalText(1234567890123456789.0, 0), "1234567890123460000");
-  EXPECT_EQ(decimalText(123456789012.345678, 5), "123456789012.34600");
+  EXPECT_EQ(decimalText(2.000000000000001, 15), "2.000000000000001");
+  EXPECT_EQ(decimalText(1234567890123456789.0, 0), "1234567890123457000");
+  EXPECT_EQ(decimalText(123456789012.345678, 5), "123456789012.34570");
   EXPECT_EQ(decimalText(0, 2), "0.00");
-  EXPECT_EQ(defaultWidth(12, 0), 10);
-  EXPECT_EQ(defaultWidth(-999999999, 0), 10);
-  EXPECT_EQ(defaultWidth(5000000000, 0), 11);
-  EXPECT_EQ(defaultWidth(5000000000, 2), 14);
+  struct Case {
+    double v;
+    int dec, width;
+  } widths[] = {
+      {12, 0, 10},
+      {-999999999, 0, 10},
+      {5000000000, 0, 10},
+      {-1000000000, 0, 20},
+      {50000000000, 0, 20},
+      {-5e9, 2, 23},
+      {5e25, 0, 20},  // shows as 20 asterisks
+      {std::log(-1.0), 2, 23},
+  };
+  for (const auto& c : widths) EXPECT_EQ(defaultWidth(c.v, c.dec), c.width) << c.v;
+  EXPECT_EQ(formatNumber(5e25, 0, 0), std::string(20, '*'));
 }
 
 TEST(FormatNumber, WidthDecimalsAndOverflow) {
@@ -93,7 +105,8 @@ TEST(Transform, Pictures) {
       {Value::chr("abc"), "@!", "ABC"},
       {Value::chr("1234567"), "@R 999-9999", "123-4567"},
       {Value::chr("abcd"), "!!XX", "ABcd"},
-      {Value::chr("ab"), "XXXX", "ab  "},
+      {Value::chr("ab"), "XXXX", "ab  "},  // padded: form fields and columns keep their width
+      {Value::chr("ab"), "@R X-XX", "a-b "},
       {Value::logical(true), "Y", "Y"},
       {Value::logical(false), "", "F"},
   };
@@ -106,9 +119,28 @@ TEST(Val, ReadsLeadingNumberWithTheTextsLayout) {
     double num;
     int width, dec;
   } cases[] = {
-      {"12.50", 12.5, 6, 2}, {"  -7", -7, 4, 0},     {"3x4", 3, 3, 0},
-      {"abc", 0, 3, 0},      {"200", 200, 3, 0},     {"100.25", 100.25, 6, 2},
-      {"1", 1, 3, 0},        {"12345", 12345, 5, 0}, {".5", 0.5, 5, 1},
+      // The width is the text's length, the decimals all that follows the
+      // first point.
+      {"12.50", 12.5, 5, 2},
+      {"  -7", -7, 4, 0},
+      {"3x4", 3, 3, 0},
+      {"abc", 0, 3, 0},
+      {"200", 200, 3, 0},
+      {"1", 1, 1, 0},
+      {"12345", 12345, 5, 0},
+      {".5", 0.5, 2, 1},
+      {"", 0, 0, 0},
+      {"15.1A10", 15.1, 7, 4},
+      {" 13.1.9", 13.1, 7, 3},
+      {"1...", 1, 4, 2},
+      // A sign and then a blank, or a second sign, reads nothing; line ends
+      // in front are blanks.
+      {"+  12", 0, 5, 0},
+      {"+++12", 0, 5, 0},
+      {"-- 1", 0, 4, 0},
+      {"\n12", 12, 3, 0},
+      {"\r\n -3.5", -3.5, 7, 1},
+      {"15E2", 15, 4, 0},
   };
   for (const auto& c : cases) {
     Value v = valText(c.text);
