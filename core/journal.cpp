@@ -60,6 +60,20 @@ std::uint32_t memoBlockAt(const char* slot) {
   fatalExit(1, "Eroare la scrierea fisierului " + path + " (" + s.toString() + ")");
 }
 
+// A write the file layer refused, in the user's words.
+std::string refusedWrite(const Status& s) {
+  std::string file = s.detail().substr(0, s.detail().find(": "));
+  if (s.is(StatusCode::DiskFull)) return "Disc plin la scrierea fisierului " + file;
+  if (s.is(StatusCode::AccessDenied)) return "Scriere interzisa in fisierul " + file;
+  return "Eroare la scrierea fisierului " + file;
+}
+
+// A refusal of the disk (as opposed to damage in the file).
+bool writeRefused(const Status& s) {
+  return s.is(StatusCode::DiskFull) || s.is(StatusCode::IoError) ||
+         (s.is(StatusCode::AccessDenied) && s.sysErrno() != 0);
+}
+
 struct Entry {
   std::uint64_t off = 0;
   std::size_t len = 0;
@@ -198,6 +212,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
   (void)syncDirectoryOf(path);
   name_ = upperAscii(name);
   offset_ = kHeaderSize;
+  faultsAtBegin_ = cfg_.faults ? cfg_.faults->count : 0;
   warnList_.clear();
   copies_.clear();
   memoSlots_.clear();
@@ -333,11 +348,37 @@ Status Journal::appendRecord(table::Table& t, const std::string& alias) {
   return Status::Ok();
 }
 
-void Journal::end() {
+// A transaction one of whose writes failed: rolled back here, or its journal
+// left whole for the recovery when the rollback cannot write either; the
+// user is told why.
+bool Journal::abandon(const Status& why) {
+  dropPending_ = true;
+  std::optional<bool> undone = rollback(name_);
+  dropPending_ = false;
+  bool erased = undone == std::optional<bool>(true);
+  if (!erased) {
+    // The journal stays for the next recovery; this run lets go of it.
+    name_.clear();
+    offset_ = 0;
+    preJournalled_.clear();
+    copies_.clear();
+    memoSlots_.clear();
+    lock_.reset();
+  }
+  warnList_.clear();
+  if (cfg_.warn)
+    cfg_.warn({"", "Tranzactia nu a putut fi terminata:", refusedWrite(why), "",
+               erased ? "Modificarile ei au fost anulate."
+                      : "Modificarile ei vor fi anulate la refacerea bazei de date."});
+  return false;
+}
+
+bool Journal::end() {
   if (!active()) fatalExit(2, "Incercare de a termina o tranzactie neinceputa");
+  if (cfg_.faults && cfg_.faults->count != faultsAtBegin_) return abandon(cfg_.faults->last);
   if (cfg_.commitAll) {
     Status s = cfg_.commitAll();
-    if (!s.ok()) fileError(journalPath(name_), s);  // the journal stays: recovery undoes it
+    if (!s.ok()) return abandon(s);
   }
   point("end-committed");
   std::string jur = journalPath(name_);
@@ -367,6 +408,7 @@ void Journal::end() {
     if (cfg_.warn) cfg_.warn(lines);
     warnList_.clear();
   }
+  return true;
 }
 
 std::optional<bool> Journal::rollback(const std::string& name) {
@@ -422,6 +464,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     RollbackTable rt;
     Status s =
         cfg_.openTable ? cfg_.openTable(e.alias, &rt) : Status(StatusCode::NotFound, e.alias);
+    if (s.ok() && rt.table && dropPending_) rt.table->dropChange();
     if (s.ok() && rt.table) s = rt.table->lockFile();
     if (!s.ok() || !rt.table) {
       ok = false;
@@ -494,13 +537,19 @@ std::optional<bool> Journal::rollback(const std::string& name) {
       continue;
     }
     bool rebuilt = true;
-    for (const std::string& f : rt.indexFiles)
-      if (ok && !t.rebuildIndexFile(f).ok()) rebuilt = false;
-    if (!rebuilt) staleIndexes_.push_back(tables[i].first);
+    for (const std::string& f : rt.indexFiles) {
+      Status b = ok ? t.rebuildIndexFile(f) : Status::Ok();
+      // No room to build it: the journal stays and the next recovery
+      // builds it; a damaged one is left to be reindexed.
+      if (writeRefused(b)) ok = false;
+      if (!b.ok()) rebuilt = false;
+    }
+    if (!rebuilt && ok) staleIndexes_.push_back(tables[i].first);
     (void)rt.owned->close();
   }
   tables.clear();
   jf.reset();
+  if (!ok) staleIndexes_.clear();  // the journal stays: the next recovery builds them
 
   if (ok) {
     Status s = env_->remove(path);

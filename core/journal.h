@@ -40,6 +40,12 @@
 //     holding the turn byte (docs/LOCKS.md) is the only one that tries, so a
 //     busy workstation cannot starve a quiet one. After lockWaitSeconds the
 //     retry-or-abandon box decides; nobody is refused without it.
+//  9. A transaction in which a write failed (disk full, quota, I/O error:
+//     counted in the run's table::WriteFaults, or the final commit of the
+//     tables) is never committed: end() rolls it back, says why and answers
+//     false. A rollback that cannot write either leaves the journal whole
+//     for the next recovery; an index it could not build for lack of room
+//     keeps the journal too (only a damaged one is left to be reindexed).
 #pragma once
 
 #include <compare>
@@ -109,6 +115,9 @@ struct JournalConfig {
   std::function<void(const std::string& text)> message;
   // Title of a catalogued alias ("" when not catalogued).
   std::function<std::string(const std::string& alias)> title;
+  // The writes refused to the run's tables: a transaction during which the
+  // count moves cannot be committed (none: only the final commit counts).
+  const table::WriteFaults* faults = nullptr;
   // Test hook: called at named points of the write and end sequences.
   std::function<void(const char* point)> crashPoint;
 };
@@ -137,8 +146,10 @@ class Journal {
   // "A" entry written, then the record appended. A later write(..., 'A') of
   // that record is already done and adds nothing.
   Status appendRecord(table::Table& t, const std::string& alias);
-  // H_ENDTRANSACTION.
-  void end();
+  // H_ENDTRANSACTION: true committed; false a step of it or the commit
+  // failed, and it was rolled back (or its journal left for the recovery)
+  // with the "Atentie !" window saying why.
+  bool end();
   // H_ROLLBACKTRANSACTION: true applied and erased (or no journal); false a
   // table could not be opened or locked (the journal stays); nullopt the
   // lock table was not had.
@@ -180,6 +191,7 @@ class Journal {
   void displacedBlocks(std::set<MemoBlock>* out) const;
   void releaseBlocks(const std::set<MemoBlock>& blocks);
   void eraseCommitted(const std::string& name);
+  bool abandon(const Status& why);
 
   JournalConfig cfg_;
   Env* env_;
@@ -192,6 +204,8 @@ class Journal {
   std::set<MemoBlock> copies_;       // memo copies written for the images
   std::vector<MemoSlot> memoSlots_;  // memo pointers of the journalled records
   std::vector<std::string> staleIndexes_;
+  std::uint64_t faultsAtBegin_ = 0;
+  bool dropPending_ = false;  // the rollback forgets changes not yet written
 };
 
 // True while an unrecovered journal exists in dir and nobody holds its lock

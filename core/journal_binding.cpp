@@ -54,6 +54,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
     return openForRollback(s.areas.env(), s.areas.settings(), *e, out, s.areas.keyCompiler());
   };
   c.commitAll = [&s] { return s.areas.commitAll(true); };
+  c.faults = &s.areas.faults();
   // "Asteptati !" on the message line while the rollback runs; the row as it
   // was afterwards.
   Runtime* r = &rt;

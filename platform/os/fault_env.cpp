@@ -47,11 +47,13 @@ class FaultFile final : public File {
 }  // namespace
 
 Status FaultEnv::spend(const std::string& path, std::uint64_t n) {
-  if (plan.writeBudget < n) {
+  if (plan.writeBudget < n || plan.writeCalls == 0) {
     plan.writeBudget = 0;
+    plan.writeCalls = 0;
     return Status(StatusCode::DiskFull, path + ": injected disk full", ENOSPC);
   }
   plan.writeBudget -= n;
+  --plan.writeCalls;
   ++writes;
   return Status::Ok();
 }
