@@ -103,7 +103,18 @@ Status Journal::openLockTable(const std::string& name, Wait wait) {
     if (!c.ok() && !env_->exists(path)) return c;
   }
   if (wait == Wait::Once) return table::Table::open(*env_, path, {true, false}, nullptr, &lock_);
-  return waitInTurn(path);
+  return waitInTurn(name, path);
+}
+
+// The workstation whose transaction runs: the first field of its journal
+// ("" while there is none yet).
+std::string Journal::holderStation(const std::string& name) const {
+  std::unique_ptr<File> f;
+  char h[kStationWidth];
+  if (!env_->open(journalPath(name), OpenOptions{}, &f).ok() ||
+      !f->readExact(0, h, kStationWidth).ok())
+    return "";
+  return trimBlanks(std::string_view(h, kStationWidth));
 }
 
 // Waiting in turn for the lock table. Only the workstation holding the turn
@@ -112,7 +123,7 @@ Status Journal::openLockTable(const std::string& name, Wait wait) {
 // workstation that ends a transaction and begins the next must take the turn
 // first, which a waiter already holds. Those waiting for the turn try again
 // after a short randomised pause. The turn is given up while the box shows.
-Status Journal::waitInTurn(const std::string& path) {
+Status Journal::waitInTurn(const std::string& name, const std::string& path) {
   std::string title = cfg_.title ? cfg_.title("jrn") : "";
   std::string text = "Incerc sa deschid EXCLUSIV fisierul " + (title.empty() ? path : title);
   std::unique_ptr<File> turn;
@@ -121,13 +132,32 @@ Status Journal::waitInTurn(const std::string& path) {
   bool turns = env_->open(path, o, &turn).ok();  // no turn on a read-only directory
   bool mine = false;
   bool shown = false;
+  std::string holder;  // the workstation named in the wait box
   auto giveUpTurn = [&] {
     if (mine) (void)turn->unlock(table::locks::kExclusiveTurn, 1);
     mine = false;
   };
+  auto showBox = [&] {
+    std::string now = holderStation(name);
+    if (cfg_.waitBox && (!shown || now != holder))
+      cfg_.waitBox({"Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
+                        (now.empty() ? "?" : now) + ".",
+                    "Asteptati ... (Esc - renuntare)"});
+    holder = now;
+  };
   auto done = [&](const Status& s) {
     giveUpTurn();
     if (shown && cfg_.message) cfg_.message("");
+    if (shown && cfg_.waitBox) cfg_.waitBox({});
+    return s;
+  };
+  // Given up (Esc) or abandoned after the wait: said, and nil answered.
+  auto refused = [&](const char* how) {
+    Status s = done(Status(StatusCode::Locked, path + ": in use by another workstation"));
+    if (holder.empty()) holder = holderStation(name);
+    if (cfg_.warn)
+      cfg_.warn({"", std::string(how), "Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
+                                           (holder.empty() ? "?" : holder) + ".", ""});
     return s;
   };
   std::minstd_rand rng(
@@ -149,18 +179,21 @@ Status Journal::waitInTurn(const std::string& path) {
       std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
       if (waited.count() >= cfg_.lockWaitSeconds) break;
       if (!shown && cfg_.message) cfg_.message(text);
+      showBox();
       shown = true;
       // The turn's holder looks often; the others spread out.
       int ms = mine ? 1 : pauseMs + static_cast<int>(rng() % static_cast<unsigned>(pauseMs + 1));
+      bool gaveUp = false;
       if (cfg_.pause)
-        cfg_.pause(ms);
+        gaveUp = cfg_.pause(ms);
       else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      if (gaveUp) return refused("Ati renuntat la asteptarea tranzactiei.");
       pauseMs = std::min(pauseMs * 2, 16);
     }
     giveUpTurn();
     if (!cfg_.askRetry || !cfg_.askRetry(text))
-      return done(Status(StatusCode::Locked, path + ": in use by another workstation"));
+      return refused("Timpul de asteptare a tranzactiei a expirat.");
   }
 }
 

@@ -39,7 +39,9 @@
 //  8. Workstations waiting for the lock table are served in turn: the one
 //     holding the turn byte (docs/LOCKS.md) is the only one that tries, so a
 //     busy workstation cannot starve a quiet one. After lockWaitSeconds the
-//     retry-or-abandon box decides; nobody is refused without it.
+//     retry-or-abandon box decides; nobody is refused without it. While it
+//     waits the wait box names the workstation holding the transaction, Esc
+//     gives up, and a wait given up or abandoned is said.
 //  9. A transaction in which a write failed (disk full, quota, I/O error:
 //     counted in the run's table::WriteFaults, or the final commit of the
 //     tables) is never committed: end() rolls it back, says why and answers
@@ -106,7 +108,15 @@ struct JournalConfig {
   // ends there, as it does at once with lockWaitSeconds 0.
   double lockWaitSeconds = 10;
   std::function<bool(const std::string& text)> askRetry;
-  std::function<void(int milliseconds)> pause;  // default: the thread sleeps
+  // A pause between attempts (default: the thread sleeps); true when the
+  // user gave up waiting (Esc).
+  std::function<bool(int milliseconds)> pause;
+  // The wait box, shown while another workstation holds the transaction:
+  // its lines say which (the station in the transaction's journal) and that
+  // Esc gives up; called with no lines when the wait ends. A wait given up
+  // or abandoned is said in the "Atentie !" window (warn) before begin()
+  // answers nullopt.
+  std::function<void(const std::vector<std::string>& lines)> waitBox;
   // The "Atentie !" window: tables past the critical record number, and
   // after a rollback the tables whose indexes could not be rebuilt.
   using Warn = std::function<void(const std::vector<std::string>& lines)>;
@@ -169,7 +179,8 @@ class Journal {
  private:
   enum class Wait { Rule, Once };
   Status openLockTable(const std::string& name, Wait wait);
-  Status waitInTurn(const std::string& path);
+  Status waitInTurn(const std::string& name, const std::string& path);
+  std::string holderStation(const std::string& name) const;
   void writeAt(std::uint64_t off, const std::string& bytes, bool sync);
   void point(const char* p) {
     if (cfg_.crashPoint) cfg_.crashPoint(p);

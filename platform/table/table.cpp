@@ -270,7 +270,9 @@ Status Table::openIndex(const std::string& path) {
   o.path = path;
   QV_TRY(NtxFile::open(*env_, path, !mode_.readOnly, mode_.exclusive, &o.ntx));
   if (!mode_.exclusive && mode_.settings->mapLocalFiles) o.ntx->mapFile();
-  QV_TRY(keys_->compile(*this, o.ntx->expr(), &o.expr));
+  Status c = keys_->compile(*this, o.ntx->expr(), &o.expr);
+  if (c.is(StatusCode::Corrupt)) return Status(StatusCode::Corrupt, path + ": " + c.detail());
+  QV_TRY(c);
   // The expression must give keys of the index's size.
   Value v;
   QV_TRY(o.expr->eval(&v));
