@@ -13,8 +13,8 @@ Status damaged(const std::string& path, const std::string& why) {
 }
 
 Status otherKey(const std::string& path, const std::string& expr, const std::string& catalogueKey) {
-  return damaged(path, "cheia indexului este \"" + expr + "\", iar catalogul cere \"" +
-                           catalogueKey + "\"");
+  return damaged(
+      path, "cheia indexului este \"" + expr + "\", iar catalogul cere \"" + catalogueKey + "\"");
 }
 
 }  // namespace

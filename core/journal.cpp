@@ -137,9 +137,11 @@ Status Journal::waitInTurn(const std::string& name, const std::string& path) {
     if (mine) (void)turn->unlock(table::locks::kExclusiveTurn, 1);
     mine = false;
   };
+  int looks = 0;  // the holder is read again every so many attempts
   auto showBox = [&] {
+    if (!cfg_.waitBox || (shown && ++looks % 64)) return;
     std::string now = holderStation(name);
-    if (cfg_.waitBox && (!shown || now != holder))
+    if (!shown || now != holder)
       cfg_.waitBox({"Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
                         (now.empty() ? "?" : now) + ".",
                     "Asteptati ... (Esc - renuntare)"});
@@ -156,8 +158,10 @@ Status Journal::waitInTurn(const std::string& name, const std::string& path) {
     Status s = done(Status(StatusCode::Locked, path + ": in use by another workstation"));
     if (holder.empty()) holder = holderStation(name);
     if (cfg_.warn)
-      cfg_.warn({"", std::string(how), "Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
-                                           (holder.empty() ? "?" : holder) + ".", ""});
+      cfg_.warn({"", std::string(how),
+                 "Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
+                     (holder.empty() ? "?" : holder) + ".",
+                 ""});
     return s;
   };
   std::minstd_rand rng(
@@ -384,11 +388,11 @@ Status Journal::appendRecord(table::Table& t, const std::string& alias) {
 // A transaction one of whose writes failed: rolled back here, or its journal
 // left whole for the recovery when the rollback cannot write either; the
 // user is told why.
-bool Journal::abandon(const Status& why) {
+bool Journal::abandon(const Status& why, bool endsRun) {
   dropPending_ = true;
-  std::optional<bool> undone = rollback(name_);
+  std::optional<bool> result = rollback(name_);
   dropPending_ = false;
-  bool erased = undone == std::optional<bool>(true);
+  bool erased = result == std::optional<bool>(true);
   if (!erased) {
     // The journal stays for the next recovery; this run lets go of it.
     name_.clear();
@@ -399,19 +403,22 @@ bool Journal::abandon(const Status& why) {
     lock_.reset();
   }
   warnList_.clear();
+  const std::string undone = erased ? "Modificarile ei au fost anulate."
+                                    : "Modificarile ei vor fi anulate la refacerea bazei de date.";
+  if (endsRun)
+    fatalExit(1, "Tranzactia nu a putut fi terminata: " + refusedWrite(why) + ". " + undone);
   if (cfg_.warn)
-    cfg_.warn({"", "Tranzactia nu a putut fi terminata:", refusedWrite(why), "",
-               erased ? "Modificarile ei au fost anulate."
-                      : "Modificarile ei vor fi anulate la refacerea bazei de date."});
+    cfg_.warn({"", "Tranzactia nu a putut fi terminata:", refusedWrite(why), "", undone});
   return false;
 }
 
-bool Journal::end() {
+bool Journal::end(bool failureEndsRun) {
   if (!active()) fatalExit(2, "Incercare de a termina o tranzactie neinceputa");
-  if (cfg_.faults && cfg_.faults->count != faultsAtBegin_) return abandon(cfg_.faults->last);
+  if (cfg_.faults && cfg_.faults->count != faultsAtBegin_)
+    return abandon(cfg_.faults->last, failureEndsRun);
   if (cfg_.commitAll) {
     Status s = cfg_.commitAll();
-    if (!s.ok()) return abandon(s);
+    if (!s.ok()) return abandon(s, failureEndsRun);
   }
   point("end-committed");
   std::string jur = journalPath(name_);

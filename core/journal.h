@@ -44,10 +44,9 @@
 //     gives up, and a wait given up or abandoned is said.
 //  9. A transaction in which a write failed (disk full, quota, I/O error:
 //     counted in the run's table::WriteFaults, or the final commit of the
-//     tables) is never committed: end() rolls it back, says why and answers
-//     false. A rollback that cannot write either leaves the journal whole
-//     for the next recovery; an index it could not build for lack of room
-//     keeps the journal too (only a damaged one is left to be reindexed).
+//     tables) is never committed: end() rolls it back and says why. A rollback that cannot write
+//     either leaves the journal whole for the next recovery; an index it could not build for lack
+//     of room keeps the journal too (only a damaged one is left to be reindexed).
 #pragma once
 
 #include <compare>
@@ -156,10 +155,13 @@ class Journal {
   // "A" entry written, then the record appended. A later write(..., 'A') of
   // that record is already done and adds nothing.
   Status appendRecord(table::Table& t, const std::string& alias);
-  // H_ENDTRANSACTION: true committed; false a step of it or the commit
-  // failed, and it was rolled back (or its journal left for the recovery)
-  // with the "Atentie !" window saying why.
-  bool end();
+  // Ends the transaction: true committed. When a step of it or the commit
+  // failed it is rolled back (or its journal left for the recovery) and the
+  // reason said: with failureEndsRun the run then ends with it (level 1), so
+  // no caller can take the undone work for done; without it (H_ENDTRANSACTION,
+  // whose script sees the answer) the "Atentie !" window says it and end()
+  // answers false.
+  bool end(bool failureEndsRun = true);
   // H_ROLLBACKTRANSACTION: true applied and erased (or no journal); false a
   // table could not be opened or locked (the journal stays); nullopt the
   // lock table was not had.
@@ -202,7 +204,7 @@ class Journal {
   void displacedBlocks(std::set<MemoBlock>* out) const;
   void releaseBlocks(const std::set<MemoBlock>& blocks);
   void eraseCommitted(const std::string& name);
-  bool abandon(const Status& why);
+  bool abandon(const Status& why, bool endsRun);
 
   JournalConfig cfg_;
   Env* env_;

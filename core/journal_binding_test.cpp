@@ -184,9 +184,9 @@ TEST(JournalBinding, TheWaitBoxNamesTheHolderAndEscGivesUp) {
     Journal waiter(std::move(c));
     EXPECT_EQ(waiter.begin(), std::nullopt);
     ASSERT_GE(boxes.size(), 2u);
-    EXPECT_EQ(boxes.front(), (std::vector<std::string>{
-                                 "Tranzactia JURVELTO este in lucru pe statia 07.",
-                                 "Asteptati ... (Esc - renuntare)"}));
+    EXPECT_EQ(boxes.front(),
+              (std::vector<std::string>{"Tranzactia JURVELTO este in lucru pe statia 07.",
+                                        "Asteptati ... (Esc - renuntare)"}));
     EXPECT_TRUE(boxes.back().empty());  // the box is gone
     ASSERT_EQ(told.size(), 4u);
     EXPECT_EQ(told[1], k.said);

@@ -81,8 +81,9 @@ JournalConfig configOver(Env& env, const std::string& dir, Workstation* run,
 // status ignored, the transaction ended whatever happened. An edit with a
 // longer memo, five appends (the index splits a page), a batch of edits and
 // a delete.
-// True when it began.
-bool transaction(Journal& j, Workstation& r) {
+// True when it began. A failure at its end ends the run (as for the
+// system's own callers) or only answers false (as for a script).
+bool transaction(Journal& j, Workstation& r, bool failureEndsRun) {
   table::Table& art = *r.t["art"];
   table::Table& doc = *r.t["doc"];
   table::Table& mis = *r.t["mis"];
@@ -111,7 +112,7 @@ bool transaction(Journal& j, Workstation& r) {
   j.write(mis, "mis", 5, 'D');
   (void)mis.goTo(5);
   (void)mis.deleteRecord();
-  j.end();
+  (void)j.end(failureEndsRun);
   return true;
 }
 
@@ -124,8 +125,8 @@ std::string contents(const std::string& dir) {
   std::string all;
   for (const TableSpec& s : kTables) {
     std::unique_ptr<table::Table> t;
-    EXPECT_TRUE(table::Table::open(Env::posix(), testing::tablePath(dir, s.alias), {}, nullptr, &t)
-                    .ok());
+    EXPECT_TRUE(
+        table::Table::open(Env::posix(), testing::tablePath(dir, s.alias), {}, nullptr, &t).ok());
     if (!t) return "?";
     all += s.alias + ":\n";
     for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
@@ -161,8 +162,8 @@ std::string walk(const std::string& dir, bool settling = false) {
     std::uint32_t count = u16(4) | static_cast<std::uint32_t>(u16(6)) << 16;
     unsigned headerLen = u16(8), recLen = u16(10);
     if (headerLen + std::uint64_t{count} * recLen > dbf.size())
-      return s.alias + ": the header counts " + std::to_string(count) + " records, the file holds " +
-             std::to_string((dbf.size() - headerLen) / recLen);
+      return s.alias + ": the header counts " + std::to_string(count) +
+             " records, the file holds " + std::to_string((dbf.size() - headerLen) / recLen);
     table::testing::RawNtx ntx(table::testing::readFile(testing::indexPath(dir, s.alias)));
     if (settling && ntx.counter % 2) continue;
     if (!ntx.why.empty()) return s.alias + ": " + ntx.why;
@@ -219,14 +220,15 @@ struct DiskFull : ::testing::Test {
       Workstation run;
       ASSERT_TRUE(run.open(env, d.path, &settings).ok());
       Journal j(configOver(env, d.path, &run, &faults));
-      transaction(j, run);
+      transaction(j, run, true);
     }
     calls = env.writes;
     after = contents(d.path);
     ASSERT_NE(before, after);
     ASSERT_EQ(walk(d.path), "");
   }
-  void failAndRecover(Env& env, const std::string& dir, const std::function<void()>& roomAgain);
+  void failAndRecover(Env& env, const std::string& dir, const std::function<void()>& roomAgain,
+                      bool failureEndsRun);
   void copy(const std::string& to) {
     for (const auto& e : std::filesystem::directory_iterator(seed.path))
       std::filesystem::copy_file(e.path(), to + e.path().filename().string(),
@@ -238,12 +240,13 @@ struct DiskFull : ::testing::Test {
 // the checks after the failure, after a recovery on the full disk and, once
 // roomAgain() made room, after the next recovery.
 void DiskFull::failAndRecover(Env& env, const std::string& dir,
-                              const std::function<void()>& roomAgain) {
+                              const std::function<void()>& roomAgain, bool failureEndsRun) {
   testing::FatalCatcher catcher;
   table::TableSettings settings;
   table::WriteFaults faults;
   settings.faults = &faults;
-  bool stopped = false;  // the run ended on the failure (its journal stays)
+  bool stopped = false;  // the run ended on the failure
+  std::string ended;     // with this text
   bool began = true;
   std::vector<std::string> told;
   {
@@ -253,9 +256,10 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
     c.warn = [&](const std::vector<std::string>& lines) { told = lines; };
     Journal j(c);
     try {
-      began = transaction(j, run);
-    } catch (const testing::FatalExit&) {
+      began = transaction(j, run, failureEndsRun);
+    } catch (const testing::FatalExit& e) {
       stopped = true;
+      ended = e.text;
     }
   }  // the run closes its tables as the shutdown does
   const std::string jur = dir + "JURVELTO.JUR";
@@ -269,6 +273,10 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
     std::string now = contents(dir);
     EXPECT_TRUE(now == before || now == after);
     EXPECT_EQ(!told.empty(), began && !stopped && now == before);
+    if (ended.rfind("Tranzactia nu a putut fi terminata: ", 0) == 0) {
+      EXPECT_TRUE(failureEndsRun);
+      EXPECT_EQ(now, before);
+    }
     expected = now;
   }
   // The recovery of the next start, the disk still full: it finishes or
@@ -294,7 +302,8 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
 }
 
 // Every write of the transaction in turn is the first that fails (every
-// third under QV_CI).
+// third under QV_CI); a failed end alternately ends the run (the system's
+// own callers) and answers false (a script's H_ENDTRANSACTION).
 TEST_F(DiskFull, EveryFailurePointLeavesTheTablesWholeAndRecoverable) {
   ASSERT_GT(calls, 20u);
   const std::uint64_t step = Env::posix().variable("QV_CI") ? 3 : 1;
@@ -305,7 +314,8 @@ TEST_F(DiskFull, EveryFailurePointLeavesTheTablesWholeAndRecoverable) {
     copy(d.path);
     FaultEnv env(Env::posix());
     env.plan.writeCalls = n;
-    failAndRecover(env, d.path, [&] { env.plan = FaultEnv::Plan(); });
+    failAndRecover(
+        env, d.path, [&] { env.plan = FaultEnv::Plan(); }, n % 2 == 0);
     if (HasFailure()) break;  // one failure point reported, not all that follow
   }
 }
@@ -343,7 +353,8 @@ TEST_F(DiskFull, OnASmallFilesystemThatFillsUp) {
       for (std::uint64_t left = free - std::uint64_t(pages) * 4096; left >= 4096; left -= 4096)
         filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     }
-    failAndRecover(env, dir, [&] { std::filesystem::remove(m.path + "filler"); });
+    failAndRecover(
+        env, dir, [&] { std::filesystem::remove(m.path + "filler"); }, pages % 2 == 0);
     fitted = contents(dir) == after;
     if (HasFailure()) break;
   }

@@ -197,15 +197,15 @@ TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
     std::string all;
     for (const std::string& dir : {d.path, outside, d.path + "/.."})
       for (const auto& e : std::filesystem::directory_iterator(dir))
-        all += e.path().string() + " " +
-               std::to_string(e.is_regular_file() ? e.file_size() : 0) + "\n";
+        all += e.path().string() + " " + std::to_string(e.is_regular_file() ? e.file_size() : 0) +
+               "\n";
     return all;
   };
   const std::string before = listing();
   for (const char* format : {"DBF", "TXT", "DEL", "XLSXML"})
     for (const std::string& name : std::vector<std::string>{
-             "'../x'", "'../x.dbf'", "'" + outside + "/x.dbf'", "'" + outside + "/x'",
-             "'sub/x'", "'..'", "'CON'", "'nul.txt'", "'LPT1'", "'a:b'", "REPLICATE('a', 300)",
+             "'../x'", "'../x.dbf'", "'" + outside + "/x.dbf'", "'" + outside + "/x'", "'sub/x'",
+             "'..'", "'CON'", "'nul.txt'", "'LPT1'", "'a:b'", "REPLICATE('a', 300)",
              "'a' + CHR(7) + 'b'", "'a' + CHR(10)"}) {
       SCOPED_TRACE(std::string(format) + " " + name);
       shown.clear();

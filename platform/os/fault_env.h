@@ -4,11 +4,10 @@
 // tests can use it). It passes everything through to the base Env until a
 // planted fault fires: after `writeBudget` more bytes written (by a File or
 // an appendLocked), or after `writeCalls` more writes, every write fails as
-// DiskFull (ENOSPC) without touching the file; with refuseWrites, every open for writing, append, rename,
-// removal, new directory and mode change is refused as AccessDenied (EACCES)
-// before it reaches the base; with failReads, reads fail as IoError; with
-// failSync, sync() fails. Counters let a test see how many writes and syncs
-// the code under test made.
+// DiskFull (ENOSPC) without touching the file; with refuseWrites, every open for writing, append,
+// rename, removal, new directory and mode change is refused as AccessDenied (EACCES) before it
+// reaches the base; with failReads, reads fail as IoError; with failSync, sync() fails. Counters
+// let a test see how many writes and syncs the code under test made.
 #pragma once
 
 #include <cstdint>

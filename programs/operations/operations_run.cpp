@@ -421,8 +421,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
            (env.exists(jrn + std::string(kTransactionName) + ".JUR") ||
             env.exists(jrn + upperAscii(applicationTransaction(ed.applCode())) + ".JUR"));
   };
-  if (cs.accessMode == "R" && unattended)
-    refuse(readOnlyRunLines(host.statPath, journalWaits()));
+  if (cs.accessMode == "R" && unattended) refuse(readOnlyRunLines(host.statPath, journalWaits()));
   if (cs.accessMode == "R") {
     auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
                             Value::chr("WARNING"), readOnlyRunLines(host.statPath, journalWaits()),

@@ -90,7 +90,7 @@ void installScreen(Runtime& rt, Toolkit& tk) {
       box->right = box->left + w - 1;
       box->under = term->save(box->top, box->left, box->bottom, box->right);
       term->clear(box->top, box->left, box->bottom, box->right);
-      term->box(box->top, box->left, box->bottom, box->right, kSingle);
+      term->box(box->top, box->left, box->bottom, box->right, frames::kSingle);
       for (int i = 0; i + 2 < h; ++i)
         term->say(box->top + 1 + i, box->left + 2,
                   lines[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(w - 4)));

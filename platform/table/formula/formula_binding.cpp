@@ -100,8 +100,10 @@ std::string strangeName(const Table& t, Runtime& rt, std::string_view text) {
     std::size_t before = start;
     while (before > 0 && text[before - 1] == ' ') --before;
     bool call = after < text.size() && text[after] == '(';
-    bool aliased = text.substr(after, 2) == "->" || (before >= 2 && text.substr(before - 2, 2) == "->");
-    bool dotted = before > 0 && text[before - 1] == '.' && after < text.size() && text[after] == '.';
+    bool aliased =
+        text.substr(after, 2) == "->" || (before >= 2 && text.substr(before - 2, 2) == "->");
+    bool dotted =
+        before > 0 && text[before - 1] == '.' && after < text.size() && text[after] == '.';
     if (call || aliased || dotted) continue;
     if (t.fieldPos(name.substr(0, 10)) == 0 && !rt.hasVar(name)) return name;
   }
