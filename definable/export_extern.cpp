@@ -87,8 +87,9 @@ std::string targetOf(Runtime& rt, const CatalogueEntry& outside, const Value& na
     // with a path (or one that names a device) would write wherever it
     // points, so it is refused.
     std::string n = trimBlanks(name.str());
+    bool bare = h_SafeFileName(n);
     if (h_FileExt(n).empty()) n += "." + ext;
-    if (h_SafeFileName(n)) target = outside.dir + n;
+    if (bare && h_SafeFileName(n)) target = outside.dir + n;
   }
   if (target.empty() || !h_PathValid(target) || h_FileName(target).empty() ||
       catalogued(rt, target, outside)) {

@@ -508,7 +508,8 @@ TEST_F(OperationsRun, Issue20ReadOnlyDirectoryRunsAsConsultation) {
           f.path(), f.is_directory() ? std::filesystem::perms(0775) : std::filesystem::perms(0664));
     if (journal) {
       // The journal a killed transaction leaves: its header, no entry yet.
-      std::ofstream(dir + "/JURVELTO.JUR", std::ios::binary)
+      std::filesystem::create_directories(dir + "/JURNAL");
+      std::ofstream(dir + "/JURNAL/JURVELTO.JUR", std::ios::binary)
           << "07             I17/12/2612:00:00" << std::string(15, '#');
     }
     for (const auto& f : std::filesystem::recursive_directory_iterator(dir))

@@ -116,7 +116,7 @@ TEST_F(FormulaTables, AnotherTablesIndexIsDamageNotAnEvaluation) {
   areas.select(1);
   rt.setVar("nLimit", Value::num(1));
   for (const char* key : {"CODE+DTOS(DATA)", "DESCEND(CODE)", "UPPER(CODE)+\"N.A\"",
-                          "IIF(QTY > nLimit .AND. .T., CODE, [xx  ])", "nomm->CODE"}) {
+                          "IIF(QTY > nLimit .AND. .T., CODE, 'xx  ')", "nomm->CODE"}) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(areas.table()->createIndex(d.file("OWN.NTX"), key).ok());
     areas.table()->closeIndexes();
