@@ -22,6 +22,7 @@ CoreScreen defaults() {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return 0;
   };
+  s.waitBox = [](const std::vector<std::string>&) {};
   s.errorTone = [] {};
   s.saveStartScreen = [] {};
   s.restoreStartScreen = [] {};
@@ -51,6 +52,7 @@ void setCoreScreen(Runtime& rt, CoreScreen s) {
   c.saveBottomRow = s.saveBottomRow ? std::move(s.saveBottomRow) : d.saveBottomRow;
   c.restoreBottomRow = s.restoreBottomRow ? std::move(s.restoreBottomRow) : d.restoreBottomRow;
   c.keyWait = s.keyWait ? std::move(s.keyWait) : d.keyWait;
+  c.waitBox = s.waitBox ? std::move(s.waitBox) : d.waitBox;
   c.errorTone = s.errorTone ? std::move(s.errorTone) : d.errorTone;
   c.saveStartScreen = s.saveStartScreen ? std::move(s.saveStartScreen) : d.saveStartScreen;
   c.restoreStartScreen =

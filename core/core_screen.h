@@ -40,6 +40,10 @@ struct CoreScreen {
   // Waits up to seconds for a key (the idle hook runs around the wait); the
   // key code, 0 when none came. 0 seconds waits until a key comes.
   std::function<int(double seconds)> keyWait;
+  // A box left on the screen while the run waits for another workstation
+  // (its lines, centred): called again it replaces the box; with no lines it
+  // takes the box away and gives the screen back.
+  std::function<void(const std::vector<std::string>& lines)> waitBox;
   std::function<void()> errorTone;
   // The screen state saved by the start-up and given back by the shutdown.
   std::function<void()> saveStartScreen;

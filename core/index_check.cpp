@@ -12,10 +12,23 @@ Status damaged(const std::string& path, const std::string& why) {
   return Status(StatusCode::Corrupt, path + ": " + why);
 }
 
+Status otherKey(const std::string& path, const std::string& expr, const std::string& catalogueKey) {
+  return damaged(
+      path, "cheia indexului este \"" + expr + "\", iar catalogul cere \"" + catalogueKey + "\"");
+}
+
 }  // namespace
 
 IndexChecks& indexChecksOf(Runtime& rt) {
   return rt.ext<IndexChecks>();
+}
+
+Status checkIndexKey(Env& env, const std::string& path, const std::string& catalogueKey) {
+  table::NtxFile::Shape shape;
+  if (upperNoBlanks(catalogueKey).empty() || !table::NtxFile::readShape(env, path, &shape).ok())
+    return Status::Ok();
+  if (!sameKeyExpression(shape.expr, catalogueKey)) return otherKey(path, shape.expr, catalogueKey);
+  return Status::Ok();
 }
 
 bool sameKeyExpression(const std::string& a, const std::string& b) {
@@ -27,8 +40,7 @@ Status checkIndex(table::Table& t, int n, const std::string& catalogueKey, Index
   if (!x) return Status(StatusCode::Invalid, "order " + std::to_string(n));
   const std::string& path = x->path();
   if (!upperNoBlanks(catalogueKey).empty() && !sameKeyExpression(x->expr(), catalogueKey))
-    return damaged(path, "cheia indexului este \"" + x->expr() + "\", iar catalogul cere \"" +
-                             catalogueKey + "\"");
+    return otherKey(path, x->expr(), catalogueKey);
   if (done.walked.count(path)) return Status::Ok();
   std::uint32_t records = t.lastRec();
   std::vector<bool> seen(static_cast<std::size_t>(records) + 1, false);

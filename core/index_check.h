@@ -10,6 +10,8 @@
 // Guarantees:
 //  1. A key expression that differs from the catalogue's (blanks and case
 //     aside) is refused; an empty catalogue key is not checked.
+//     That comparison is made on the index file's header alone, before the
+//     index is opened: a key of another table's fields is never evaluated.
 //  2. The tree is walked once per index file and run: a page reached twice,
 //     a page outside the file, keys out of order, a record number beyond
 //     the table or met twice are refused, and the walk always ends.
@@ -35,6 +37,11 @@ IndexChecks& indexChecksOf(Runtime& rt);
 // Order n of t against the catalogue's key; ok, or Corrupt with the cause
 // in Romanian in its detail.
 Status checkIndex(table::Table& t, int n, const std::string& catalogueKey, IndexChecks& done);
+
+// The key expression in the header of the index file at path against the
+// catalogue's, before the index is opened: ok (also when the header cannot
+// be read: opening says why), or Corrupt as checkIndex says it.
+Status checkIndexKey(Env& env, const std::string& path, const std::string& catalogueKey);
 
 // Key expressions compared as the catalogue writes them: blanks and case aside.
 bool sameKeyExpression(const std::string& a, const std::string& b);

@@ -60,6 +60,20 @@ std::uint32_t memoBlockAt(const char* slot) {
   fatalExit(1, "Eroare la scrierea fisierului " + path + " (" + s.toString() + ")");
 }
 
+// A write the file layer refused, in the user's words.
+std::string refusedWrite(const Status& s) {
+  std::string file = s.detail().substr(0, s.detail().find(": "));
+  if (s.is(StatusCode::DiskFull)) return "Disc plin la scrierea fisierului " + file;
+  if (s.is(StatusCode::AccessDenied)) return "Scriere interzisa in fisierul " + file;
+  return "Eroare la scrierea fisierului " + file;
+}
+
+// A refusal of the disk (as opposed to damage in the file).
+bool writeRefused(const Status& s) {
+  return s.is(StatusCode::DiskFull) || s.is(StatusCode::IoError) ||
+         (s.is(StatusCode::AccessDenied) && s.sysErrno() != 0);
+}
+
 struct Entry {
   std::uint64_t off = 0;
   std::size_t len = 0;
@@ -89,7 +103,18 @@ Status Journal::openLockTable(const std::string& name, Wait wait) {
     if (!c.ok() && !env_->exists(path)) return c;
   }
   if (wait == Wait::Once) return table::Table::open(*env_, path, {true, false}, nullptr, &lock_);
-  return waitInTurn(path);
+  return waitInTurn(name, path);
+}
+
+// The workstation whose transaction runs: the first field of its journal
+// ("" while there is none yet).
+std::string Journal::holderStation(const std::string& name) const {
+  std::unique_ptr<File> f;
+  char h[kStationWidth];
+  if (!env_->open(journalPath(name), OpenOptions{}, &f).ok() ||
+      !f->readExact(0, h, kStationWidth).ok())
+    return "";
+  return trimBlanks(std::string_view(h, kStationWidth));
 }
 
 // Waiting in turn for the lock table. Only the workstation holding the turn
@@ -98,7 +123,7 @@ Status Journal::openLockTable(const std::string& name, Wait wait) {
 // workstation that ends a transaction and begins the next must take the turn
 // first, which a waiter already holds. Those waiting for the turn try again
 // after a short randomised pause. The turn is given up while the box shows.
-Status Journal::waitInTurn(const std::string& path) {
+Status Journal::waitInTurn(const std::string& name, const std::string& path) {
   std::string title = cfg_.title ? cfg_.title("jrn") : "";
   std::string text = "Incerc sa deschid EXCLUSIV fisierul " + (title.empty() ? path : title);
   std::unique_ptr<File> turn;
@@ -107,13 +132,36 @@ Status Journal::waitInTurn(const std::string& path) {
   bool turns = env_->open(path, o, &turn).ok();  // no turn on a read-only directory
   bool mine = false;
   bool shown = false;
+  std::string holder;  // the workstation named in the wait box
   auto giveUpTurn = [&] {
     if (mine) (void)turn->unlock(table::locks::kExclusiveTurn, 1);
     mine = false;
   };
+  int looks = 0;  // the holder is read again every so many attempts
+  auto showBox = [&] {
+    if (!cfg_.waitBox || (shown && ++looks % 64)) return;
+    std::string now = holderStation(name);
+    if (!shown || now != holder)
+      cfg_.waitBox({"Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
+                        (now.empty() ? "?" : now) + ".",
+                    "Asteptati ... (Esc - renuntare)"});
+    holder = now;
+  };
   auto done = [&](const Status& s) {
     giveUpTurn();
     if (shown && cfg_.message) cfg_.message("");
+    if (shown && cfg_.waitBox) cfg_.waitBox({});
+    return s;
+  };
+  // Given up (Esc) or abandoned after the wait: said, and nil answered.
+  auto refused = [&](const char* how) {
+    Status s = done(Status(StatusCode::Locked, path + ": in use by another workstation"));
+    if (holder.empty()) holder = holderStation(name);
+    if (cfg_.warn)
+      cfg_.warn({"", std::string(how),
+                 "Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
+                     (holder.empty() ? "?" : holder) + ".",
+                 ""});
     return s;
   };
   std::minstd_rand rng(
@@ -135,18 +183,21 @@ Status Journal::waitInTurn(const std::string& path) {
       std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
       if (waited.count() >= cfg_.lockWaitSeconds) break;
       if (!shown && cfg_.message) cfg_.message(text);
+      showBox();
       shown = true;
       // The turn's holder looks often; the others spread out.
       int ms = mine ? 1 : pauseMs + static_cast<int>(rng() % static_cast<unsigned>(pauseMs + 1));
+      bool gaveUp = false;
       if (cfg_.pause)
-        cfg_.pause(ms);
+        gaveUp = cfg_.pause(ms);
       else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      if (gaveUp) return refused("Ati renuntat la asteptarea tranzactiei.");
       pauseMs = std::min(pauseMs * 2, 16);
     }
     giveUpTurn();
     if (!cfg_.askRetry || !cfg_.askRetry(text))
-      return done(Status(StatusCode::Locked, path + ": in use by another workstation"));
+      return refused("Timpul de asteptare a tranzactiei a expirat.");
   }
 }
 
@@ -198,6 +249,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
   (void)syncDirectoryOf(path);
   name_ = upperAscii(name);
   offset_ = kHeaderSize;
+  faultsAtBegin_ = cfg_.faults ? cfg_.faults->count : 0;
   warnList_.clear();
   copies_.clear();
   memoSlots_.clear();
@@ -333,11 +385,40 @@ Status Journal::appendRecord(table::Table& t, const std::string& alias) {
   return Status::Ok();
 }
 
-void Journal::end() {
+// A transaction one of whose writes failed: rolled back here, or its journal
+// left whole for the recovery when the rollback cannot write either; the
+// user is told why.
+bool Journal::abandon(const Status& why, bool endsRun) {
+  dropPending_ = true;
+  std::optional<bool> result = rollback(name_);
+  dropPending_ = false;
+  bool erased = result == std::optional<bool>(true);
+  if (!erased) {
+    // The journal stays for the next recovery; this run lets go of it.
+    name_.clear();
+    offset_ = 0;
+    preJournalled_.clear();
+    copies_.clear();
+    memoSlots_.clear();
+    lock_.reset();
+  }
+  warnList_.clear();
+  const std::string undone = erased ? "Modificarile ei au fost anulate."
+                                    : "Modificarile ei vor fi anulate la refacerea bazei de date.";
+  if (endsRun)
+    fatalExit(1, "Tranzactia nu a putut fi terminata: " + refusedWrite(why) + ". " + undone);
+  if (cfg_.warn)
+    cfg_.warn({"", "Tranzactia nu a putut fi terminata:", refusedWrite(why), "", undone});
+  return false;
+}
+
+bool Journal::end(bool failureEndsRun) {
   if (!active()) fatalExit(2, "Incercare de a termina o tranzactie neinceputa");
+  if (cfg_.faults && cfg_.faults->count != faultsAtBegin_)
+    return abandon(cfg_.faults->last, failureEndsRun);
   if (cfg_.commitAll) {
     Status s = cfg_.commitAll();
-    if (!s.ok()) fileError(journalPath(name_), s);  // the journal stays: recovery undoes it
+    if (!s.ok()) return abandon(s, failureEndsRun);
   }
   point("end-committed");
   std::string jur = journalPath(name_);
@@ -367,6 +448,7 @@ void Journal::end() {
     if (cfg_.warn) cfg_.warn(lines);
     warnList_.clear();
   }
+  return true;
 }
 
 std::optional<bool> Journal::rollback(const std::string& name) {
@@ -422,6 +504,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     RollbackTable rt;
     Status s =
         cfg_.openTable ? cfg_.openTable(e.alias, &rt) : Status(StatusCode::NotFound, e.alias);
+    if (s.ok() && rt.table && dropPending_) rt.table->dropChange();
     if (s.ok() && rt.table) s = rt.table->lockFile();
     if (!s.ok() || !rt.table) {
       ok = false;
@@ -494,13 +577,19 @@ std::optional<bool> Journal::rollback(const std::string& name) {
       continue;
     }
     bool rebuilt = true;
-    for (const std::string& f : rt.indexFiles)
-      if (ok && !t.rebuildIndexFile(f).ok()) rebuilt = false;
-    if (!rebuilt) staleIndexes_.push_back(tables[i].first);
+    for (const std::string& f : rt.indexFiles) {
+      Status b = ok ? t.rebuildIndexFile(f) : Status::Ok();
+      // No room to build it: the journal stays and the next recovery
+      // builds it; a damaged one is left to be reindexed.
+      if (writeRefused(b)) ok = false;
+      if (!b.ok()) rebuilt = false;
+    }
+    if (!rebuilt && ok) staleIndexes_.push_back(tables[i].first);
     (void)rt.owned->close();
   }
   tables.clear();
   jf.reset();
+  if (!ok) staleIndexes_.clear();  // the journal stays: the next recovery builds them
 
   if (ok) {
     Status s = env_->remove(path);

@@ -39,7 +39,14 @@
 //  8. Workstations waiting for the lock table are served in turn: the one
 //     holding the turn byte (docs/LOCKS.md) is the only one that tries, so a
 //     busy workstation cannot starve a quiet one. After lockWaitSeconds the
-//     retry-or-abandon box decides; nobody is refused without it.
+//     retry-or-abandon box decides; nobody is refused without it. While it
+//     waits the wait box names the workstation holding the transaction, Esc
+//     gives up, and a wait given up or abandoned is said.
+//  9. A transaction in which a write failed (disk full, quota, I/O error:
+//     counted in the run's table::WriteFaults, or the final commit of the
+//     tables) is never committed: end() rolls it back and says why. A rollback that cannot write
+//     either leaves the journal whole for the next recovery; an index it could not build for lack
+//     of room keeps the journal too (only a damaged one is left to be reindexed).
 #pragma once
 
 #include <compare>
@@ -100,7 +107,15 @@ struct JournalConfig {
   // ends there, as it does at once with lockWaitSeconds 0.
   double lockWaitSeconds = 10;
   std::function<bool(const std::string& text)> askRetry;
-  std::function<void(int milliseconds)> pause;  // default: the thread sleeps
+  // A pause between attempts (default: the thread sleeps); true when the
+  // user gave up waiting (Esc).
+  std::function<bool(int milliseconds)> pause;
+  // The wait box, shown while another workstation holds the transaction:
+  // its lines say which (the station in the transaction's journal) and that
+  // Esc gives up; called with no lines when the wait ends. A wait given up
+  // or abandoned is said in the "Atentie !" window (warn) before begin()
+  // answers nullopt.
+  std::function<void(const std::vector<std::string>& lines)> waitBox;
   // The "Atentie !" window: tables past the critical record number, and
   // after a rollback the tables whose indexes could not be rebuilt.
   using Warn = std::function<void(const std::vector<std::string>& lines)>;
@@ -109,6 +124,9 @@ struct JournalConfig {
   std::function<void(const std::string& text)> message;
   // Title of a catalogued alias ("" when not catalogued).
   std::function<std::string(const std::string& alias)> title;
+  // The writes refused to the run's tables: a transaction during which the
+  // count moves cannot be committed (none: only the final commit counts).
+  const table::WriteFaults* faults = nullptr;
   // Test hook: called at named points of the write and end sequences.
   std::function<void(const char* point)> crashPoint;
 };
@@ -137,8 +155,13 @@ class Journal {
   // "A" entry written, then the record appended. A later write(..., 'A') of
   // that record is already done and adds nothing.
   Status appendRecord(table::Table& t, const std::string& alias);
-  // H_ENDTRANSACTION.
-  void end();
+  // Ends the transaction: true committed. When a step of it or the commit
+  // failed it is rolled back (or its journal left for the recovery) and the
+  // reason said: with failureEndsRun the run then ends with it (level 1), so
+  // no caller can take the undone work for done; without it (H_ENDTRANSACTION,
+  // whose script sees the answer) the "Atentie !" window says it and end()
+  // answers false.
+  bool end(bool failureEndsRun = true);
   // H_ROLLBACKTRANSACTION: true applied and erased (or no journal); false a
   // table could not be opened or locked (the journal stays); nullopt the
   // lock table was not had.
@@ -158,7 +181,8 @@ class Journal {
  private:
   enum class Wait { Rule, Once };
   Status openLockTable(const std::string& name, Wait wait);
-  Status waitInTurn(const std::string& path);
+  Status waitInTurn(const std::string& name, const std::string& path);
+  std::string holderStation(const std::string& name) const;
   void writeAt(std::uint64_t off, const std::string& bytes, bool sync);
   void point(const char* p) {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
@@ -180,6 +204,7 @@ class Journal {
   void displacedBlocks(std::set<MemoBlock>* out) const;
   void releaseBlocks(const std::set<MemoBlock>& blocks);
   void eraseCommitted(const std::string& name);
+  bool abandon(const Status& why, bool endsRun);
 
   JournalConfig cfg_;
   Env* env_;
@@ -192,6 +217,8 @@ class Journal {
   std::set<MemoBlock> copies_;       // memo copies written for the images
   std::vector<MemoSlot> memoSlots_;  // memo pointers of the journalled records
   std::vector<std::string> staleIndexes_;
+  std::uint64_t faultsAtBegin_ = 0;
+  bool dropPending_ = false;  // the rollback forgets changes not yet written
 };
 
 // True while an unrecovered journal exists in dir and nobody holds its lock

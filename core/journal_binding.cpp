@@ -54,6 +54,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
     return openForRollback(s.areas.env(), s.areas.settings(), *e, out, s.areas.keyCompiler());
   };
   c.commitAll = [&s] { return s.areas.commitAll(true); };
+  c.faults = &s.areas.faults();
   // "Asteptati !" on the message line while the rollback runs; the row as it
   // was afterwards.
   Runtime* r = &rt;
@@ -83,7 +84,10 @@ JournalConfig journalConfigFor(Runtime& rt) {
   // Waiting for another workstation's transaction: the message line, the
   // idle hook around each pause, the retry-or-abandon box.
   c.askRetry = [r](const std::string& text) { return waitForLan(*r, text); };
-  c.pause = [r](int ms) { coreScreen(*r).keyWait(ms / 1000.0); };
+  c.pause = [r](int ms) { return coreScreen(*r).keyWait(ms / 1000.0) == 27; };  // Esc
+  c.waitBox = [r](const std::vector<std::string>& lines) {
+    if (!batchMode(*r)) coreScreen(*r).waitBox(lines);
+  };
   c.title = [&s](const std::string& alias) {
     const CatalogueEntry* e = entryOf(s, alias);
     return e ? e->title : std::string();

@@ -156,6 +156,45 @@ TEST(JournalBinding, WaitingForTheTransactionAsksBeforeItGivesUp) {
   waiter.end();
 }
 
+// The wait box names the workstation whose transaction runs; Esc gives up,
+// and so does " Abandon " once the wait is over: either is said, and the
+// box is gone.
+TEST(JournalBinding, TheWaitBoxNamesTheHolderAndEscGivesUp) {
+  testing::TempDb db;
+  Journal holder(testing::journalConfig(db.path));  // workstation "07"
+  ASSERT_EQ(holder.begin(), std::optional<bool>(true));
+  struct Case {
+    const char* name;
+    bool esc;
+    std::string said;
+  };
+  for (const Case& k : {Case{"Esc", true, "Ati renuntat la asteptarea tranzactiei."},
+                        Case{"time-out", false, "Timpul de asteptare a tranzactiei a expirat."}}) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::vector<std::string>> boxes;
+    std::vector<std::string> told;
+    int pauses = 0;
+    JournalConfig c = testing::journalConfig(db.path);
+    c.station = "12";
+    c.lockWaitSeconds = k.esc ? 30 : 0.05;
+    c.waitBox = [&](const std::vector<std::string>& lines) { boxes.push_back(lines); };
+    c.pause = [&](int) { return k.esc && ++pauses == 3; };
+    c.askRetry = [](const std::string&) { return false; };
+    c.warn = [&](const std::vector<std::string>& lines) { told = lines; };
+    Journal waiter(std::move(c));
+    EXPECT_EQ(waiter.begin(), std::nullopt);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes.front(),
+              (std::vector<std::string>{"Tranzactia JURVELTO este in lucru pe statia 07.",
+                                        "Asteptati ... (Esc - renuntare)"}));
+    EXPECT_TRUE(boxes.back().empty());  // the box is gone
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[1], k.said);
+    EXPECT_EQ(told[2], "Tranzactia JURVELTO este in lucru pe statia 07.");
+  }
+  holder.end();
+}
+
 TEST(JournalBinding, ParametersComeFromTheStateEntry) {
   testing::TempDb db;
   ASSERT_TRUE(

@@ -229,6 +229,19 @@ bool h_ValFName(std::string_view name) {
   return !name.empty() && name.find_first_of("\\/*?") == std::string_view::npos;
 }
 
+bool h_SafeFileName(std::string_view name) {
+  if (!h_ValFName(name) || name.size() > 255 || name == "." || name == "..") return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127 || c == ':') return false;
+  std::string base = upperAscii(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
+    if (base == device) return false;
+  bool numbered = base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+                  base[3] >= '1' && base[3] <= '9';
+  return !numbered;
+}
+
 bool h_ValEnvName(std::string_view name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {

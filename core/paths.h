@@ -13,7 +13,7 @@
 //   separators           h_TrPath h_StPath h_AddSl h_CutSl h_AddPath
 //   absolute paths       h_AbsPath h_TruePath
 //   parts                h_Path h_FileName h_FileFName h_FileExt
-//   validation           h_PathValid h_ValFName h_ValEnvName
+//   validation           h_PathValid h_ValFName h_SafeFileName h_ValEnvName
 #pragma once
 
 #include <string>
@@ -63,6 +63,12 @@ std::string h_FileExt(std::string_view path);    // extension without the dot
 // component may hold "*" and "?".
 bool h_PathValid(std::string_view path, int* depth = nullptr, std::string_view options = "");
 bool h_ValFName(std::string_view name);
+// A file name that a formula or a definition gives for a file the system
+// writes: H_VALFNAME's rule, and nothing that could make it leave its folder
+// or name something other than a plain file there: no ":", no control
+// character, not "." or "..", no device name (CON, PRN, AUX, NUL, COM1-9,
+// LPT1-9, with or without an extension), at most 255 characters.
+bool h_SafeFileName(std::string_view name);
 bool h_ValEnvName(std::string_view name);
 
 // Right-trimmed value of an environment variable ("" when unset).

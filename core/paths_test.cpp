@@ -102,6 +102,13 @@ TEST(Paths, TruePathAndValidation) {
   }
   EXPECT_TRUE(h_ValFName("a.txt"));
   for (const char* bad : {"", "a/b", "a\\b", "a*", "a?"}) EXPECT_FALSE(h_ValFName(bad)) << bad;
+  // The names a formula gives for a file the system writes.
+  for (const char* good : {"a.txt", "EXPORT.DBF", "con2.txt", "comx", "x..y", ".profile"})
+    EXPECT_TRUE(h_SafeFileName(good)) << good;
+  for (const std::string& bad : std::vector<std::string>{
+           "", "..", ".", "../x", "/etc/x.dbf", "a\\b", "c:x", "CON", "nul.txt", "Lpt1", "COM9.DBF",
+           "aux ", "a\tb", "b\x07", "a\nb", std::string(256, 'a')})
+    EXPECT_FALSE(h_SafeFileName(bad)) << bad;
   EXPECT_TRUE(h_ValEnvName("H_FIL0"));
   for (const char* bad : {"", "A-B", "A B", "%X"}) EXPECT_FALSE(h_ValEnvName(bad)) << bad;
 }

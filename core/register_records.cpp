@@ -181,8 +181,7 @@ Value writeTransaction(Runtime& rt, Args& a) {
   return Value::logical(true);
 }
 Value endTransaction(Runtime& rt, Args&) {
-  journal(rt).end();
-  return Value::logical(true);
+  return Value::logical(journal(rt).end(false));  // the script sees a failure
 }
 Value rollbackTransaction(Runtime& rt, Args& a) {
   return optResult(journal(rt).rollback(transactionName(a[0])));

@@ -166,6 +166,12 @@ bool h_UseAlias(Runtime& rt, const std::vector<std::string>& aliases, ArrayData*
     for (std::size_t i = 0; i < e.indexes.size() && !e.indexes[i].empty(); ++i) {
       const std::string& idx = e.indexes[i];
       std::string path = table::tableFileName(s.areas.settings(), idx, ".NTX");
+      // Another table's index copied over this one: said before its key,
+      // made of fields this table lacks, is ever evaluated.
+      if (Status k = checkIndexKey(s.areas.env(), path, e.indexKeys[i]); !k.ok()) {
+        (void)s.areas.close(n);
+        endDamagedIndex(rt, e.title, path, k);
+      }
       bool ok = openWithRetry(
           rt,
           [&] {

@@ -83,10 +83,13 @@ std::string targetOf(Runtime& rt, const CatalogueEntry& outside, const Value& na
   if (name.isNil() || (name.isText() && trimBlanks(name.str()).empty())) {
     target = outside.file + "." + ext;
   } else if (name.isText()) {
+    // A bare file name, written in the outside file's directory: a name
+    // with a path (or one that names a device) would write wherever it
+    // points, so it is refused.
     std::string n = trimBlanks(name.str());
-    if (h_Path(n).empty()) n = outside.dir + n;
+    bool bare = h_SafeFileName(n);
     if (h_FileExt(n).empty()) n += "." + ext;
-    target = n;
+    if (bare && h_SafeFileName(n)) target = outside.dir + n;
   }
   if (target.empty() || !h_PathValid(target) || h_FileName(target).empty() ||
       catalogued(rt, target, outside)) {

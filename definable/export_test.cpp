@@ -170,7 +170,8 @@ TEST_F(Exports, RefusalsLeaveEveryFile) {
             "Lista 07 referita din OpExport() nu este definita pentru C3 !"},
            {"OPEXPORT(NIL, NIL, 'DEL', NIL, .T.)",
             "Parametrul cod lista cimpuri de export eronat in OpExport() !"},
-           {"OPEXPORT(NIL, NIL, 'DEL', 'nodir/x', 1)", ""}}) {
+           {"OPEXPORT(NIL, NIL, 'DEL', 'nodir/x', 1)",
+            "Parametrul nume fisier export eronat in OpExport() !"}}) {
     shown.clear();
     EXPECT_FALSE(eval(c.call).logical()) << c.call;
     if (*c.message) {
@@ -184,6 +185,37 @@ TEST_F(Exports, RefusalsLeaveEveryFile) {
                        "Fisierul extern e1x este inaccesibil, nu poate fi generat ! "});
   EXPECT_FALSE(eval("SAL_PRINTX(1)").logical());
   EXPECT_EQ(shown.back(), "E1x -nedefinit in Catalogul fisierelor!");
+}
+
+// A file name from a formula is a bare name in the outside file's folder:
+// one that points elsewhere, names a device, is too long or holds a control
+// character is refused in every format, and nothing is written anywhere.
+TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
+  const std::string outside = d.path + "_outside";
+  std::filesystem::create_directory(outside);
+  auto listing = [&] {
+    std::string all;
+    for (const std::string& dir : {d.path, outside, d.path + "/.."})
+      for (const auto& e : std::filesystem::directory_iterator(dir))
+        all += e.path().string() + " " + std::to_string(e.is_regular_file() ? e.file_size() : 0) +
+               "\n";
+    return all;
+  };
+  const std::string before = listing();
+  for (const char* format : {"DBF", "TXT", "DEL", "XLSXML"})
+    for (const std::string& name : std::vector<std::string>{
+             "'../x'", "'../x.dbf'", "'" + outside + "/x.dbf'", "'" + outside + "/x'", "'sub/x'",
+             "'..'", "'CON'", "'nul.txt'", "'LPT1'", "'a:b'", "REPLICATE('a', 300)",
+             "'a' + CHR(7) + 'b'", "'a' + CHR(10)"}) {
+      SCOPED_TRACE(std::string(format) + " " + name);
+      shown.clear();
+      EXPECT_FALSE(
+          eval("OPEXPORT(NIL, NIL, '" + std::string(format) + "', " + name + ", 1)").logical());
+      EXPECT_EQ(shown,
+                std::vector<std::string>{"Parametrul nume fisier export eronat in OpExport() !"});
+    }
+  EXPECT_EQ(listing(), before);
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(Exports, SpreadsheetOfAList) {

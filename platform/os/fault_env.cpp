@@ -47,11 +47,12 @@ class FaultFile final : public File {
 }  // namespace
 
 Status FaultEnv::spend(const std::string& path, std::uint64_t n) {
-  if (plan.writeBudget < n) {
-    plan.writeBudget = 0;
+  if (plan.writeBudget < n || plan.writeCalls == 0) {
+    if (plan.writeBudget < n) plan.writeBudget = 0;  // no write fits any more
     return Status(StatusCode::DiskFull, path + ": injected disk full", ENOSPC);
   }
   plan.writeBudget -= n;
+  --plan.writeCalls;
   ++writes;
   return Status::Ok();
 }

@@ -3,12 +3,11 @@
 // Layer: platform/os (test double, compiled into the library so every layer's
 // tests can use it). It passes everything through to the base Env until a
 // planted fault fires: after `writeBudget` more bytes written (by a File or
-// an appendLocked), every write fails as DiskFull (ENOSPC) without touching
-// the file; with refuseWrites, every open for writing, append, rename,
-// removal, new directory and mode change is refused as AccessDenied (EACCES)
-// before it reaches the base; with failReads, reads fail as IoError; with
-// failSync, sync() fails. Counters let a test see how many writes and syncs
-// the code under test made.
+// an appendLocked), or after `writeCalls` more writes, every write fails as
+// DiskFull (ENOSPC) without touching the file; with refuseWrites, every open for writing, append,
+// rename, removal, new directory and mode change is refused as AccessDenied (EACCES) before it
+// reaches the base; with failReads, reads fail as IoError; with failSync, sync() fails. Counters
+// let a test see how many writes and syncs the code under test made.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,7 @@ class FaultEnv final : public EnvWrapper {
 
   struct Plan {
     std::uint64_t writeBudget = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t writeCalls = std::numeric_limits<std::uint64_t>::max();
     bool refuseWrites = false;
     bool failReads = false;
     bool failSync = false;

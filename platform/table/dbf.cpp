@@ -125,13 +125,21 @@ Status DbfFile::create(Env& env, const std::string& path, Structure fields) {
   // A table another workstation has open is not made anew under it (its
   // open sentinel says so). Written over an old file first and cut to size
   // after: a file never shrinks below a header while it is looked at.
+  // A new file whose header could not be written (disk full) is removed:
+  // a file without its header would refuse every later open.
   o.write = o.create = true;
+  bool existed = env.exists(path);
   QV_TRY(env.open(path, o, &f));
   Status busy = f->tryLock(locks::kOpenSentinel, 1, LockKind::Exclusive);
   if (busy.is(StatusCode::Locked))
     return Status(StatusCode::Locked, path + ": in use by another workstation", busy.sysErrno());
-  QV_TRY(f->writeAt(0, h.data(), h.size()));
-  return f->truncate(h.size());
+  Status s = f->writeAt(0, h.data(), h.size());
+  if (s.ok()) s = f->truncate(h.size());
+  if (!s.ok() && !existed) {
+    f.reset();
+    (void)env.remove(path);
+  }
+  return s;
 }
 
 Status DbfFile::open(Env& env, const std::string& path, bool write, std::unique_ptr<DbfFile>* out) {

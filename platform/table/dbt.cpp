@@ -20,7 +20,12 @@ Status DbtFile::create(Env& env, const std::string& path) {
   OpenOptions o;
   o.write = o.create = o.truncate = true;
   QV_TRY(env.open(path, o, &f));
-  return f->writeAt(0, b.data(), b.size());
+  Status s = f->writeAt(0, b.data(), b.size());
+  if (!s.ok()) {
+    f.reset();
+    (void)env.remove(path);  // no memo file rather than one without its header
+  }
+  return s;
 }
 
 Status DbtFile::open(Env& env, const std::string& path, bool write, std::unique_ptr<DbtFile>* out) {

@@ -91,8 +91,12 @@ Status Table::create(Env& env, const std::string& path, const Structure& fields)
   Structure f = fields;
   QV_TRY(normalizeStructure(f));
   QV_TRY(DbfFile::create(env, path, f));
-  for (const auto& x : f)
-    if (x.type == 'M') return DbtFile::create(env, memoPath(path));
+  for (const auto& x : f) {
+    if (x.type != 'M') continue;
+    Status s = DbtFile::create(env, memoPath(path));
+    if (!s.ok()) (void)env.remove(path);  // a table is made whole or not at all
+    return s;
+  }
   return Status::Ok();
 }
 
@@ -159,7 +163,7 @@ Status Table::close() {
   dbt_.reset();
   dbf_.reset();
   if (unwind) std::rethrow_exception(unwind);
-  return s;
+  return noted(s);
 }
 
 // In exclusive use an appended record reaches the file with its first
@@ -266,7 +270,9 @@ Status Table::openIndex(const std::string& path) {
   o.path = path;
   QV_TRY(NtxFile::open(*env_, path, !mode_.readOnly, mode_.exclusive, &o.ntx));
   if (!mode_.exclusive && mode_.settings->mapLocalFiles) o.ntx->mapFile();
-  QV_TRY(keys_->compile(*this, o.ntx->expr(), &o.expr));
+  Status c = keys_->compile(*this, o.ntx->expr(), &o.expr);
+  if (c.is(StatusCode::Corrupt)) return Status(StatusCode::Corrupt, path + ": " + c.detail());
+  QV_TRY(c);
   // The expression must give keys of the index's size.
   Value v;
   QV_TRY(o.expr->eval(&v));
@@ -1027,7 +1033,22 @@ Status Table::writeWithKeys(const std::vector<KeyChange>& keys,
   return first;
 }
 
+Status Table::noted(Status s) {
+  WriteFaults* f = mode_.settings->faults;
+  bool refused = s.is(StatusCode::DiskFull) || s.is(StatusCode::IoError) ||
+                 (s.is(StatusCode::AccessDenied) && s.sysErrno() != 0);
+  if (f && refused) {
+    ++f->count;
+    f->last = s;
+  }
+  return s;
+}
+
 Status Table::flush() {
+  return noted(writeChange());
+}
+
+Status Table::writeChange() {
   if (!dirty_ || eof_) return Status::Ok();
   std::vector<KeyChange> keys;
   QV_TRY(computeKeys(&keys));
@@ -1091,16 +1112,33 @@ Status Table::flush() {
   return s;
 }
 
-Status Table::commit(bool sync) {
-  QV_TRY(flush());
-  QV_TRY(flushTail());
-  QV_TRY(writeCountIfNeeded());
-  for (auto& o : orders_) QV_TRY(o.ntx->flush(sync));
-  if (sync) {
-    QV_TRY(dbf_->file().sync());
-    if (dbt_) QV_TRY(dbt_->sync());
+void Table::dropChange() {
+  if (!dirty_ || eof_) return;
+  memos_.clear();
+  if (mode_.exclusive && pendingAppend_ && recno_ == count_) {
+    --count_;
+    dirty_ = pendingAppend_ = false;
+    if (blockCount_ && blockFirst_ + blockCount_ - 1 == recno_) --blockCount_;
+    setEof();
+    return;
   }
-  return Status::Ok();
+  buf_ = orig_;
+  dirty_ = pendingAppend_ = false;
+  curKeyValid_ = false;
+}
+
+Status Table::commit(bool sync) {
+  return noted([&]() -> Status {
+    QV_TRY(flush());
+    QV_TRY(flushTail());
+    QV_TRY(writeCountIfNeeded());
+    for (auto& o : orders_) QV_TRY(o.ntx->flush(sync));
+    if (sync) {
+      QV_TRY(dbf_->file().sync());
+      if (dbt_) QV_TRY(dbt_->sync());
+    }
+    return Status::Ok();
+  }());
 }
 
 // ---- locks and append -------------------------------------------------------
@@ -1162,7 +1200,7 @@ Status Table::unlockAll() {
     if (!keepRecord || r != recno_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
   locked_.clear();
   if (keepRecord) locked_.insert(recno_);
-  return s;
+  return noted(s);
 }
 
 // Shared use: the new record's number is count+1, claimed by its record
@@ -1218,6 +1256,10 @@ Status Table::reserveAppend(std::uint32_t* recno) {
 }
 
 Status Table::append() {
+  return noted(appendBlank());
+}
+
+Status Table::appendBlank() {
   QV_TRY(flush());
   if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
   std::vector<char> blank(buf_.size(), ' ');

@@ -51,6 +51,14 @@
 
 namespace qv::table {
 
+// The writes the file layer refused (disk full, quota, I/O error) in the
+// tables of a run: how many, and the last one. The journalled transaction
+// looks here to know whether one of its steps failed.
+struct WriteFaults {
+  std::uint64_t count = 0;
+  Status last;
+};
+
 // The engine's settings for one run. Whoever opens tables owns a set (the
 // run's work areas: WorkAreas::settings()) and hands it to each table it
 // opens (OpenMode::settings); the table reads it for as long as it is open.
@@ -61,6 +69,8 @@ struct TableSettings {
   // Shared use maps files on local disks (filemap.h); off, every access is
   // a positional read or write as on a network share.
   bool mapLocalFiles = true;
+  // Where the tables count the writes refused to them (none: not counted).
+  WriteFaults* faults = nullptr;
 };
 // The defaults, for tables opened without settings (immutable).
 const TableSettings& defaultTableSettings();
@@ -190,6 +200,10 @@ class Table {
   // follows lands on it. A journal entry can so precede the record.
   Status reserveAppend(std::uint32_t* recno);
   Status flush();
+  // Forgets a change of the current record not written yet (one whose
+  // write failed, in a transaction being undone): the record reads as the
+  // file holds it, an exclusive append not yet written is not there.
+  void dropChange();
   Status commit(bool sync);
   Status pack();  // exclusive use only
   Status zap();   // exclusive use only
@@ -219,6 +233,10 @@ class Table {
   Status stepNatural(bool forward, bool* moved);
   Status skipHidden(bool forward);
   Status writeCountIfNeeded();
+  // A write the file layer refused is counted in the settings' faults.
+  Status noted(Status s);
+  Status writeChange();  // flush()
+  Status appendBlank();  // append()
   Status claimNewRecord(std::uint32_t* recno);
   bool canWrite(Status* why);
   Status buildIndex(Order& o);

@@ -213,7 +213,8 @@ inline void makeTenCodes(const TempDir& d, int codeWidth) {
                             {fld("CODE", 'C', codeWidth), fld("QTY", 'N', 6)})
                   .ok());
   WorkAreas w;
-  ASSERT_TRUE(w.use(d.file("nomm"), "", {true, false}).ok());
+  Status s = w.use(d.file("nomm"), "", {true, false});
+  ASSERT_TRUE(s.ok()) << s.toString();
   Table* t = w.table();
   for (int i = 1; i <= 10; ++i) {
     ASSERT_TRUE(t->append().ok());

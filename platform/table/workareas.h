@@ -23,7 +23,7 @@ class WorkAreas {
   static constexpr int kMaxAreas = 600;
   static constexpr int kAdHocFirst = 201;
 
-  explicit WorkAreas(Env& env = Env::posix()) : env_(&env) {}
+  explicit WorkAreas(Env& env = Env::posix()) : env_(&env) { settings_.faults = &faults_; }
   ~WorkAreas() { closeAll(); }
 
   // The Env every table of the run is opened through. setEnv changes it for
@@ -33,6 +33,8 @@ class WorkAreas {
   // The run's engine settings, handed to every table opened here; a table
   // the run opens elsewhere takes them through OpenMode::settings.
   TableSettings& settings() { return settings_; }
+  // The writes refused to the run's tables (settings().faults).
+  const WriteFaults& faults() const { return faults_; }
   // The compiler used for the index keys of every table opened from now on.
   void setKeyCompiler(KeyCompiler* k) { keys_ = k; }
   KeyCompiler* keyCompiler() { return keys_; }
@@ -82,6 +84,7 @@ class WorkAreas {
     std::uint64_t stamp = 0;
   };
   Env* env_;
+  WriteFaults faults_;
   TableSettings settings_;
   KeyCompiler* keys_ = nullptr;
   std::array<Slot, kMaxAreas + 1> slots_;

@@ -329,14 +329,21 @@ std::vector<std::string> stationWarning(const std::string& statId, const char* s
           "meniul programului qNAVI."};
 }
 
-std::vector<std::string> readOnlyRunLines(const std::string& statPath) {
-  return {"",
-          " Baza de date poate fi doar consultata: fisierul",
-          " " + statPath,
-          " nu poate fi scris de pe aceasta statie (drept de scriere lipsa).",
-          " Pentru actualizari cereti drept de scriere asupra directorului de "
-          "date.",
-          ""};
+std::vector<std::string> readOnlyRunLines(const std::string& statPath, bool journalWaits) {
+  std::vector<std::string> lines = {
+      "",
+      " Baza de date poate fi doar consultata: fisierul",
+      " " + statPath,
+      " nu poate fi scris de pe aceasta statie (drept de scriere lipsa).",
+      " Pentru actualizari cereti drept de scriere asupra directorului de "
+      "date.",
+      ""};
+  if (journalWaits) {
+    lines.push_back(" O tranzactie neterminata asteapta sa fie refacuta de o statie");
+    lines.push_back(" care poate scrie in directorul de date.");
+    lines.push_back("");
+  }
+  return lines;
 }
 
 void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args) {
@@ -406,11 +413,19 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     stop(rt, 1, why);
   };
   if (unattended) declareVar(rt, "APELBAT", Value::logical(true));
-  if (cs.accessMode == "R" && unattended) refuse(readOnlyRunLines(host.statPath));
+  // A journal left by a crash cannot be recovered from here: said too.
+  auto journalWaits = [&] {
+    const std::string jrn = journalConfigFor(rt).dir;
+    Env& env = cs.areas.env();
+    return !jrn.empty() &&
+           (env.exists(jrn + std::string(kTransactionName) + ".JUR") ||
+            env.exists(jrn + upperAscii(applicationTransaction(ed.applCode())) + ".JUR"));
+  };
+  if (cs.accessMode == "R" && unattended) refuse(readOnlyRunLines(host.statPath, journalWaits()));
   if (cs.accessMode == "R") {
-    auto w =
-        ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
-                       Value::chr("WARNING"), readOnlyRunLines(host.statPath), {" Continuare "}, 1);
+    auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
+                            Value::chr("WARNING"), readOnlyRunLines(host.statPath, journalWaits()),
+                            {" Continuare "}, 1);
     tk.popupWindow(w);
   }
   // 9. The dates of the run.

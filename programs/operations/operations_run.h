@@ -63,8 +63,10 @@ std::vector<std::string> stationWarning(const std::string& statId, const char* s
 // Runs the program to its end (never returns: ends through H_END).
 [[noreturn]] void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args);
 
-// The notice of a run that may only consult: the state table it cannot write.
-std::vector<std::string> readOnlyRunLines(const std::string& statPath);
+// The notice of a run that may only consult: the state table it cannot
+// write, and an unfinished transaction waiting to be recovered by a
+// workstation that can write.
+std::vector<std::string> readOnlyRunLines(const std::string& statPath, bool journalWaits = false);
 
 inline constexpr const char* kNoMonth = "Relansati programul si initializati baza de date !";
 inline constexpr const char* kNoAccounting = "Conexiune nereusita la BD qKALD !";

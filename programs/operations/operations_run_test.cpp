@@ -402,6 +402,15 @@ TEST_F(OperationsRun, Issue20DamagedStartUpInputsSayWhy) {
     std::vector<std::string> said;  // lines on the screen and on the console
     bool logWritten;                // the log gains the start and "!" records
   };
+  // Another table's index (its key of fields DICT lacks) copied over DICT1.NTX.
+  auto otherTablesIndex = [this] {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), dir + "/APL.DBF", {.exclusive = true}, nullptr, &t).ok());
+    ASSERT_TRUE(t->createIndex(dir + "/OTHER.NTX", "CODE").ok());
+    ASSERT_TRUE(t->close().ok());
+    std::filesystem::rename(dir + "/OTHER.NTX", dir + "/DICT1.NTX");
+  };
   std::string log = dir + "/HLOG.DBF";
   std::vector<Case> cases = {
       {"locked log",
@@ -421,6 +430,12 @@ TEST_F(OperationsRun, Issue20DamagedStartUpInputsSayWhy) {
        1,
        {"Indecsii fisierului Dictionar distrusi !", " Fisier : " + dir + "/DICT1.NTX",
         " Cauza  : cheia indexului este \"TERM\", iar catalogul cere \"RUB+TERM\""},
+       true},
+      {"another table's index",
+       otherTablesIndex,
+       1,
+       {"Indecsii fisierului Dictionar distrusi !", " Fisier : " + dir + "/DICT1.NTX",
+        " Cauza  : cheia indexului este \"CODE\", iar catalogul cere \"RUB+TERM\""},
        true},
       {"looping index",
        loopDictIndex,
@@ -481,36 +496,52 @@ TEST_F(OperationsRun, Issue20ParametersNeedTheSpecialPassword) {
 
 // A data directory this workstation may only read (as another user when
 // the tests run as root): the run only consults, says so first, and
-// changes nothing, not even the operations log.
+// changes nothing, not even the operations log. An unfinished transaction
+// there is said to wait for a workstation that can write.
 TEST_F(OperationsRun, Issue20ReadOnlyDirectoryRunsAsConsultation) {
-  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
-    std::filesystem::permissions(
-        f.path(), f.is_directory() ? std::filesystem::perms(0555) : std::filesystem::perms(0444));
-  std::filesystem::permissions(dir, std::filesystem::perms(0555));
-  auto before = snapshot(dir);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(9);
-    Ended e = run({key::Enter, key::Esc, key::Enter});
-    std::string report = std::to_string(e.level) + "\n" + shown;
-    (void)!::write(out[1], report.data(), report.size());
-    ::_exit(0);
+  const std::string waits = " O tranzactie neterminata asteapta sa fie refacuta de o statie";
+  for (bool journal : {false, true}) {
+    SCOPED_TRACE(journal ? "a journal waits" : "no journal");
+    std::filesystem::permissions(dir, std::filesystem::perms(0775));
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+      std::filesystem::permissions(
+          f.path(), f.is_directory() ? std::filesystem::perms(0775) : std::filesystem::perms(0664));
+    if (journal) {
+      // The journal a killed transaction leaves: its header, no entry yet.
+      std::filesystem::create_directories(dir + "/JURNAL");
+      std::ofstream(dir + "/JURNAL/JURVELTO.JUR", std::ios::binary)
+          << "07             I17/12/2612:00:00" << std::string(15, '#');
+    }
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+      std::filesystem::permissions(
+          f.path(), f.is_directory() ? std::filesystem::perms(0555) : std::filesystem::perms(0444));
+    std::filesystem::permissions(dir, std::filesystem::perms(0555));
+    auto before = snapshot(dir);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(9);
+      Ended e = run({key::Enter, key::Esc, key::Enter});
+      std::string report = std::to_string(e.level) + "\n" + shown;
+      (void)!::write(out[1], report.data(), report.size());
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+    ::close(out[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    std::filesystem::permissions(dir, std::filesystem::perms(0775));
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    EXPECT_EQ(report.substr(0, 2), "0\n");
+    EXPECT_NE(report.find(" Baza de date poate fi doar consultata: fisierul"), std::string::npos);
+    EXPECT_NE(report.find(" " + dir + "/STARE.DBF"), std::string::npos);
+    EXPECT_EQ(report.find(waits) != std::string::npos, journal);
+    EXPECT_EQ(snapshot(dir), before);
   }
-  ::close(out[1]);
-  std::string report;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, n);
-  ::close(out[0]);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  std::filesystem::permissions(dir, std::filesystem::perms(0775));
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-  EXPECT_EQ(report.substr(0, 2), "0\n");
-  EXPECT_NE(report.find(" Baza de date poate fi doar consultata: fisierul"), std::string::npos);
-  EXPECT_NE(report.find(" " + dir + "/STARE.DBF"), std::string::npos);
-  EXPECT_EQ(snapshot(dir), before);
 }
 
 // A stand-in command store: the start commands' sections and the end

@@ -72,6 +72,31 @@ void installScreen(Runtime& rt, Toolkit& tk) {
     term->flush();
   };
   s.keyWait = [t](double seconds) { return t->inkey(seconds); };
+  struct Box {
+    int top = 0, left = 0, bottom = -1, right = -1;
+    std::string under;  // the cells the box covers
+  };
+  s.waitBox = [term, box = std::make_shared<Box>()](const std::vector<std::string>& lines) {
+    if (box->bottom >= 0) term->restore(box->top, box->left, box->bottom, box->right, box->under);
+    box->bottom = -1;
+    if (!lines.empty()) {
+      std::size_t wide = 0;
+      for (const std::string& l : lines) wide = std::max(wide, l.size());
+      const int w = std::min(static_cast<int>(wide) + 4, term->maxCol() + 1);
+      const int h = std::min(static_cast<int>(lines.size()) + 2, term->maxRow() + 1);
+      box->top = (term->maxRow() + 1 - h) / 2;
+      box->left = (term->maxCol() + 1 - w) / 2;
+      box->bottom = box->top + h - 1;
+      box->right = box->left + w - 1;
+      box->under = term->save(box->top, box->left, box->bottom, box->right);
+      term->clear(box->top, box->left, box->bottom, box->right);
+      term->box(box->top, box->left, box->bottom, box->right, frames::kSingle);
+      for (int i = 0; i + 2 < h; ++i)
+        term->say(box->top + 1 + i, box->left + 2,
+                  lines[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(w - 4)));
+    }
+    term->flush();
+  };
   s.errorTone = [t] { t->beepErr(); };
   s.saveStartScreen = [term, start] {
     start->saved = true;

@@ -74,6 +74,42 @@ bool plainFieldKey(const Table& t, std::string_view text) {
   return true;
 }
 
+// The first name in a key expression that reads as a field of its table but
+// is none (nor a memory variable): "" when every such name is there. Names
+// of functions, aliases and fields behind an alias, words between dots
+// (.AND., .T.) and anything in quotes or brackets are not looked at.
+std::string strangeName(const Table& t, Runtime& rt, std::string_view text) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '"' || c == '\'' || c == '[') {
+      std::size_t end = text.find(c == '[' ? ']' : c, i + 1);
+      i = end == std::string_view::npos ? text.size() : end + 1;
+      continue;
+    }
+    if (!word(c)) {
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    while (i < text.size() && word(text[i])) ++i;
+    std::string name(text.substr(start, i - start));
+    if (std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::size_t after = i;
+    while (after < text.size() && text[after] == ' ') ++after;
+    std::size_t before = start;
+    while (before > 0 && text[before - 1] == ' ') --before;
+    bool call = after < text.size() && text[after] == '(';
+    bool aliased =
+        text.substr(after, 2) == "->" || (before >= 2 && text.substr(before - 2, 2) == "->");
+    bool dotted =
+        before > 0 && text[before - 1] == '.' && after < text.size() && text[after] == '.';
+    if (call || aliased || dotted) continue;
+    if (t.fieldPos(name.substr(0, 10)) == 0 && !rt.hasVar(name)) return name;
+  }
+  return "";
+}
+
 }  // namespace
 
 TableBinding::TableBinding(Runtime& rt, WorkAreas& areas) : rt_(rt), areas_(areas) {
@@ -161,6 +197,12 @@ Status TableBinding::compile(Table& t, std::string_view text, std::unique_ptr<Ke
   FormulaRef f = rt_.compile(text, Reach::Formula, &err);
   if (!f)
     return Status(StatusCode::Invalid, "key expression " + std::string(text) + ": " + err.message);
+  // A key of names the table does not have (another table's index copied
+  // over this one's) is damage, found before the key is ever evaluated.
+  if (std::string name = strangeName(t, rt_, text); !name.empty())
+    return Status(StatusCode::Corrupt, "cheia indexului \"" + std::string(text) +
+                                           "\" foloseste cimpul " + name +
+                                           ", care nu exista in fisier");
   if (areaOfTable(&t) == 0 || plainFieldKey(t, text))
     return fieldKeyCompiler().compile(t, text, out);  // plain fields only
   *out = std::make_unique<FormulaKey>(*this, t, std::move(f));

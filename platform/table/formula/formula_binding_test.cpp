@@ -2,6 +2,7 @@
 // the runtime (concatenation, DTOS, DESCEND) or, for plain fields, by the
 // engine, filters, and the built-ins.
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,38 @@ TEST_F(FormulaTables, IndexKeysAreFormulas) {
   eval("DBUNLOCK()");
   eval("DBSETORDER(1), DBGOTOP()");
   EXPECT_EQ(eval("RECNO()").num(), 4);
+}
+
+// An index whose key names fields the table lacks (another table's index
+// copied over one of this table's) is damage, found before the key is
+// evaluated; keys of the table's own fields, functions, quoted texts and
+// logical words are not mistaken for it.
+TEST_F(FormulaTables, AnotherTablesIndexIsDamageNotAnEvaluation) {
+  ASSERT_TRUE(Table::create(Env::posix(), d.file("OTHER.DBF"), {fld("NAME", 'C', 4)}).ok());
+  areas.select(2);
+  ASSERT_TRUE(areas.use(d.file("other"), "", {}).ok());
+  for (const char* key : {"NAME", "NAME+'x'", "UPPER(NAME)"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(areas.table()->createIndex(d.file("OTHER.NTX"), key).ok());
+    areas.table()->closeIndexes();
+    std::filesystem::copy_file(d.file("OTHER.NTX"), d.file("NOMMX.NTX"),
+                               std::filesystem::copy_options::overwrite_existing);
+    areas.select(1);
+    Status s = areas.openIndex("nommx");
+    EXPECT_TRUE(s.is(StatusCode::Corrupt)) << s.toString();
+    EXPECT_NE(s.detail().find("NOMMX.NTX: "), std::string::npos) << s.detail();
+    EXPECT_NE(s.detail().find("cimpul NAME"), std::string::npos) << s.detail();
+    EXPECT_EQ(areas.table()->orderCount(), 0);
+    areas.select(2);
+  }
+  areas.select(1);
+  rt.setVar("nLimit", Value::num(1));
+  for (const char* key : {"CODE+DTOS(DATA)", "DESCEND(CODE)", "UPPER(CODE)+\"N.A\"",
+                          "IIF(QTY > nLimit .AND. .T., CODE, 'xx  ')", "nomm->CODE"}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(areas.table()->createIndex(d.file("OWN.NTX"), key).ok());
+    areas.table()->closeIndexes();
+  }
 }
 
 // A key of plain fields is read by the engine's own field keys: the same
