@@ -192,27 +192,31 @@ void sqliteImports(const std::string& dir, int receipts, int invoices, double ou
   sqlite3_open((dir + "/bench.sqlite").c_str(), &db);
   exec(db, "PRAGMA journal_mode=DELETE");
   exec(db, "PRAGMA synchronous=FULL");
-  exec(db, "CREATE TABLE tran (nrjur, nrtran, dataint, tipdcm, nrdoc, model, datadoc, tipfurn, "
-           "codfurn, val, valtva, stare)");
+  exec(db,
+       "CREATE TABLE tran (nrjur, nrtran, dataint, tipdcm, nrdoc, model, datadoc, tipfurn, "
+       "codfurn, val, valtva, stare)");
   for (const char* k : {"nrtran", "nrjur, nrtran", "codfurn, dataint", "dataint", "nrdoc"})
     exec(db, ("CREATE INDEX tran_" + std::to_string(std::hash<std::string>{}(k) % 1000) +
               " ON tran (" + k + ")")
                  .c_str());
-  exec(db, "CREATE TABLE lotm (nrtran, codmat, gest, grupa, cont, cant, puach, puliv, puvin, "
-           "pcont, stoci)");
+  exec(db,
+       "CREATE TABLE lotm (nrtran, codmat, gest, grupa, cont, cant, puach, puliv, puvin, "
+       "pcont, stoci)");
   for (const char* k : {"nrtran, codmat, gest", "codmat, gest", "gest, codmat", "nrtran"})
     exec(db, ("CREATE INDEX lotm_" + std::to_string(std::hash<std::string>{}(k) % 1000) +
               " ON lotm (" + k + ")")
                  .c_str());
-  exec(db, "CREATE TABLE fac (nrjur, tip, nrfac, model, datafac, dscad, tipbenef, codbenef, val, "
-           "valtva, stare)");
-  for (const char* k : {"tip, nrfac", "datafac", "tipbenef, codbenef, datafac", "nrjur, nrfac",
-                        "model"})
+  exec(db,
+       "CREATE TABLE fac (nrjur, tip, nrfac, model, datafac, dscad, tipbenef, codbenef, val, "
+       "valtva, stare)");
+  for (const char* k :
+       {"tip, nrfac", "datafac", "tipbenef, codbenef, datafac", "nrjur, nrfac", "model"})
     exec(db, ("CREATE INDEX fac_" + std::to_string(std::hash<std::string>{}(k) % 1000) +
               " ON fac (" + k + ")")
                  .c_str());
-  exec(db, "CREATE TABLE facr (tip, nrfac, codmat, gest, nrtran, grupa, cant, puliv, puvin, "
-           "pucont)");
+  exec(db,
+       "CREATE TABLE facr (tip, nrfac, codmat, gest, nrtran, grupa, cant, puliv, puvin, "
+       "pucont)");
   for (const char* k : {"tip, nrfac", "codmat, gest, nrtran", "nrtran"})
     exec(db, ("CREATE INDEX facr_" + std::to_string(std::hash<std::string>{}(k) % 1000) +
               " ON facr (" + k + ")")
