@@ -161,22 +161,34 @@ class Rebuilder {
   // *losses: values that did not fit.
   Status build(int* losses) {
     QV_TRY(prepare());
+    // The indexes of the catalogue, under the temporary names.
+    std::vector<std::string> keys, paths;
+    for (int i = 0; i < 8; ++i) {
+      const std::string& idx = e_.indexes[static_cast<std::size_t>(i)];
+      const std::string key = trimBlanks(e_.indexKeys[static_cast<std::size_t>(i)]);
+      if (idx.empty() || key.empty()) break;
+      keys.push_back(key);
+      paths.push_back(tmp_ + "_" + std::to_string(i + 1) + ".NTX");
+      if (dst_) note_.renames.push_back({baseName(paths.back()), baseName(idx + ".NTX")});
+    }
     if (r_.fill && dst_) QV_TRY(r_.fill(*src_, *dst_));
+    // A record-for-record copy gathers each new record's keys as it is
+    // written: the indexes are built from them, the new file never read.
+    const bool gather = dst_ && !r_.fill;
+    if (gather) QV_TRY(dst_->startGathering(keys));
     for (std::uint32_t n = r_.fill ? 0 : src_->lastRec(), r = 1; r <= n; ++r) {
       QV_TRY(src_->goTo(r));
       if (dst_) QV_TRY(dst_->append());
       for (const Column& c : cols_) QV_TRY(copy(c, losses));
       if (dst_ && src_->deleted()) QV_TRY(dst_->deleteRecord());
+      if (gather) QV_TRY(dst_->gatherKeys());
     }
     if (!dst_) return Status::Ok();
     point("copied");
-    for (int i = 0; i < 8; ++i) {
-      const std::string& idx = e_.indexes[static_cast<std::size_t>(i)];
-      const std::string key = trimBlanks(e_.indexKeys[static_cast<std::size_t>(i)]);
-      if (idx.empty() || key.empty()) break;
-      const std::string tmpIdx = tmp_ + "_" + std::to_string(i + 1) + ".NTX";
-      QV_TRY(dst_->createIndex(tmpIdx, key));
-      note_.renames.push_back({baseName(tmpIdx), baseName(idx + ".NTX")});
+    if (gather) {
+      QV_TRY(dst_->buildGathered(paths));
+    } else {
+      for (std::size_t i = 0; i < keys.size(); ++i) QV_TRY(dst_->createIndex(paths[i], keys[i]));
     }
     QV_TRY(dst_->commit(true));
     point("indexed");

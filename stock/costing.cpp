@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/costing.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -168,29 +169,58 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   std::vector<LineChange> lineChanges;
   std::vector<DocChange> docChanges;
   std::string key;  // a lot's key being looked up
+  // The documents of the month in the order of their date index (DTOS of
+  // DATAFAC, ties in record order) and the lines of each in the order of
+  // the TIP+NRFAC index (record order within a document), both read in
+  // record order: a walk of the file is many times faster than one along
+  // an index.
+  struct Doc {
+    Date when;
+    std::uint32_t recno;
+    std::string key;  // TIP+NRFAC
+    bool mvi;
+    double inr, inc, liv, vin;
+  };
+  std::vector<Doc> docs;
+  std::unordered_map<std::string, std::vector<std::uint32_t>> linesOf;
   const int facOrder = fac.order(), lineOrder = facr.order();
-  (void)fac.setOrder(2);
-  (void)facr.setOrder(1);
-  char from[8];
-  period.start.toDtos(from);
-  const FieldsAt docAt(fac, {"DATAFAC", "STARE", "TIPBENEF", "NRJUR", "TIP", "NRFAC", "VALINR",
-                             "VALINC", "VALLIV", "VALVIN"});
+  {
+    const FieldsAt docAt(fac, {"DATAFAC", "STARE", "TIPBENEF", "NRJUR", "TIP", "NRFAC", "VALINR",
+                               "VALINC", "VALLIV", "VALVIN"});
+    (void)fac.setOrder(0);
+    for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
+      if (fac.deleted()) continue;
+      const Date when = docAt.date(0);
+      if (when < period.start || when > period.end || trimBlanks(docAt.text(1)) != "V" ||
+          trimBlanks(docAt.text(2)) == "G")
+        continue;
+      docs.push_back({when, fac.recNo(), docAt.text(4) + docAt.text(5),
+                      docAt.text(3).compare(0, 3, "MVI") == 0, docAt.num(6), docAt.num(7),
+                      docAt.num(8), docAt.num(9)});
+      linesOf.emplace(docs.back().key, std::vector<std::uint32_t>{});
+    }
+    std::stable_sort(docs.begin(), docs.end(),
+                     [](const Doc& a, const Doc& b) { return a.when < b.when; });
+    const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
+    (void)facr.setOrder(0);
+    for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
+      if (facr.deleted()) continue;
+      key.assign(keyAt.text(0)).append(keyAt.text(1));
+      if (auto it = linesOf.find(key); it != linesOf.end()) it->second.push_back(facr.recNo());
+    }
+  }
   const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
                                "PULIV", "PUVIN", "CANT"});
-  for ((void)fac.seek(Value::chr(std::string(from, 8)), table::SeekMode::Soft);
-       out.error.empty() && !fac.eof(); (void)fac.skip(1)) {
-    if (fac.deleted()) continue;
-    const Date when = docAt.date(0);
-    if (when > period.end) break;
-    if (when < period.start || trimBlanks(docAt.text(1)) != "V" || trimBlanks(docAt.text(2)) == "G")
-      continue;
-    const bool mvi = docAt.text(3).compare(0, 3, "MVI") == 0;
-    const std::string doc = docAt.text(4) + docAt.text(5);
+  for (const Doc& d : docs) {
+    if (!out.error.empty()) break;
+    const bool mvi = d.mvi;
     double cost = 0;
     bool costed = false;
-    for ((void)facr.seek(Value::chr(doc), table::SeekMode::Exact);
-         !facr.eof() && lineAt.text(0) + lineAt.text(1) == doc; (void)facr.skip(1)) {
-      if (facr.deleted()) continue;
+    for (std::uint32_t recno : linesOf[d.key]) {
+      if (!facr.goTo(recno).ok()) {
+        out.error = kCostingWriteFailed;
+        break;
+      }
       const std::string codmat = lineAt.text(2), gest = lineAt.text(3), nrtran = lineAt.text(4);
       double price = lineAt.num(5);
       key.assign(nrtran).append(codmat).append(gest);
@@ -212,16 +242,15 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         const double was = price;
         price = average->second;
         if (r2(was) != price || (mvi && (r2(lineAt.num(7)) != price || r2(lineAt.num(8)) != price)))
-          lineChanges.push_back({facr.recNo(), price, mvi});
+          lineChanges.push_back({recno, price, mvi});
       }
       cost += r2(price * lineAt.num(9));
     }
     cost = r2(cost);
     if (costed && out.error.empty()) {
-      const bool differs = r2(docAt.num(6)) != cost ||
-                           (mvi && (r2(docAt.num(7)) != cost || r2(docAt.num(8)) != cost ||
-                                    r2(docAt.num(9)) != cost));
-      if (differs) docChanges.push_back({fac.recNo(), cost, mvi});
+      const bool differs = r2(d.inr) != cost ||
+                           (mvi && (r2(d.inc) != cost || r2(d.liv) != cost || r2(d.vin) != cost));
+      if (differs) docChanges.push_back({d.recno, cost, mvi});
     }
   }
   (void)fac.setOrder(facOrder);

@@ -401,8 +401,14 @@ void AccountRun::totals() {
   auto sameCard = [&](std::size_t a, std::size_t b) {
     return cardOf_[order[a]] == cardOf_[order[b]];
   };
-  std::vector<CardRow> kept;
-  kept.reserve(rows_.size() + openings_.size());
+  // The result is put in place: `seq` lists the rows kept in their final
+  // order (a row, or rows_.size() + n for the n-th total row), then rows_ is
+  // permuted into it, so no second copy of every row is ever held.
+  std::vector<std::uint32_t> seq;
+  seq.reserve(rows_.size() + openings_.size());
+  std::vector<CardRow> totalRows;
+  totalRows.reserve(openings_.size());
+  const auto firstTotal = static_cast<std::uint32_t>(rows_.size());
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i;
     while (j < order.size() && sameCard(i, j)) ++j;
@@ -454,11 +460,31 @@ void AccountRun::totals() {
       t.pustoc = r2(h_Div(r2(vi - ve), r3(qi - qe)));
       t.pumed = r2(h_Div(r2(vi - tv), r3(qi - tq)));
     }
-    for (std::size_t k = i; k < j; ++k) kept.push_back(std::move(at(k)));
-    kept.push_back(std::move(t));
+    for (std::size_t k = i; k < j; ++k) seq.push_back(order[k]);
+    seq.push_back(firstTotal + static_cast<std::uint32_t>(totalRows.size()));
+    totalRows.push_back(std::move(t));
     i = j;
   }
-  rows_ = std::move(kept);
+  for (CardRow& t : totalRows) rows_.push_back(std::move(t));
+  totalRows.clear();
+  totalRows.shrink_to_fit();
+  // where[r]: the place of row r; the rows left out go past the kept ones.
+  std::vector<std::uint32_t> where(rows_.size(), 0);
+  std::vector<bool> placed(rows_.size(), false);
+  for (std::uint32_t p = 0; p < seq.size(); ++p) {
+    where[seq[p]] = p;
+    placed[seq[p]] = true;
+  }
+  auto next = static_cast<std::uint32_t>(seq.size());
+  for (std::uint32_t r = 0; r < rows_.size(); ++r)
+    if (!placed[r]) where[r] = next++;
+  for (std::uint32_t r = 0; r < rows_.size(); ++r)
+    while (where[r] != r) {
+      const std::uint32_t to = where[r];
+      std::swap(rows_[r], rows_[to]);
+      std::swap(where[r], where[to]);
+    }
+  rows_.resize(seq.size());
 }
 
 Extraction AccountRun::run() {

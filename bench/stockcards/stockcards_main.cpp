@@ -5,12 +5,17 @@
 // monthly weighted average. Prints the seconds of the per-account
 // extraction and of the costing (inside the journalled transaction), the
 // rows and records written and the peak memory. Goal: extraction plus
-// costing under 5 s. Beside each time the processor seconds of the run
-// (user + system), which a loaded machine stretches less than the clock's.
-// Nothing here fails on a goal: it prints.
+// costing under 5 s and 300 MB. Beside each time the processor seconds of
+// the run (user + system), which a loaded machine stretches less than the
+// clock's. Then (when built with SQLite) the same rows loaded into SQLite
+// (not timed) and the same extraction and weighted average computed there,
+// exit lines and documents updated in one transaction, with the ratio of
+// the processor seconds and the documents' cost totals of both (equal to
+// the cent). Nothing here fails on a goal: it prints.
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,6 +32,10 @@
 #include "platform/table/table.h"
 #include "stock/costing.h"
 #include "stock/stock_card_extract.h"
+
+#ifdef QV_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
 
 using namespace qv;
 using qv::bench::fillTable;
@@ -136,6 +145,126 @@ long peakKilobytes() {
   return u.ru_maxrss;
 }
 
+#ifdef QV_HAVE_SQLITE
+void exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+    std::exit(1);
+  }
+}
+
+// The rows of the demo directory's tran, lotm, fac and facr copied into
+// SQLite tables of the same names (the fields given), with the indexes the
+// computation looks up by.
+bool loadSqlite(const std::string& dir, sqlite3* db) {
+  struct Copy {
+    const char* name;
+    std::vector<const char*> fields;
+  };
+  const std::vector<Copy> copies = {
+      {"TRAN", {"NRTRAN", "DATAINT", "STARE", "TIPFURN"}},
+      {"LOTM", {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA", "PCONT", "STOCI"}},
+      {"FAC", {"TIP", "NRFAC", "DATAFAC", "STARE", "TIPBENEF", "VALINR"}},
+      {"FACR", {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "CANT", "PUCONT"}}};
+  exec(db, "BEGIN");
+  for (const Copy& c : copies) {
+    std::unique_ptr<table::Table> t;
+    if (!table::Table::open(Env::posix(), dir + "/" + c.name + ".DBF", {true, true}, nullptr, &t)
+             .ok())
+      return false;
+    std::string create = std::string("CREATE TABLE ") + c.name + " (", insert = "INSERT INTO ";
+    insert += std::string(c.name) + " VALUES (";
+    std::vector<int> pos;
+    for (const char* f : c.fields) {
+      create += std::string(pos.empty() ? "" : ", ") + f;
+      insert += pos.empty() ? "?" : ", ?";
+      pos.push_back(t->fieldPos(f));
+    }
+    exec(db, (create + ")").c_str());
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
+    for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
+      for (std::size_t i = 0; i < pos.size(); ++i) {
+        const Value v = t->get(pos[i]);
+        const int at = static_cast<int>(i + 1);
+        if (v.isNum()) {
+          sqlite3_bind_double(st, at, v.num());
+        } else if (v.isDate()) {
+          char b[8];
+          v.date().toDtos(b);
+          sqlite3_bind_text(st, at, b, 8, SQLITE_TRANSIENT);
+        } else {
+          const std::string text = v.str();
+          const std::size_t end = text.find_last_not_of(' ');
+          sqlite3_bind_text(st, at, text.c_str(),
+                            end == std::string::npos ? 0 : static_cast<int>(end + 1),
+                            SQLITE_TRANSIENT);
+        }
+      }
+      if (sqlite3_step(st) != SQLITE_DONE) return false;
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+  }
+  exec(db, "CREATE INDEX tran1 ON TRAN (NRTRAN)");
+  exec(db, "CREATE INDEX lotm1 ON LOTM (NRTRAN, CODMAT, GEST)");
+  exec(db, "CREATE INDEX fac1 ON FAC (TIP, NRFAC)");
+  exec(db, "CREATE INDEX facr1 ON FACR (TIP, NRFAC)");
+  exec(db, "COMMIT");
+  return true;
+}
+
+// The month's cards per account, warehouse, group and item, their average
+// (value in less the transfers' over the quantity in less theirs), the exit
+// lines that are no transfer priced at it and every document's cost total,
+// in one transaction. Answers the sum of the documents' cost totals.
+double sqliteCosting(sqlite3* db) {
+  exec(db, "BEGIN");
+  exec(db,
+       "CREATE TEMP TABLE lines AS SELECT r.rowid AS id, l.CONT AS cont, r.GEST AS gest, "
+       "l.GRUPA AS grupa, r.CODMAT AS codmat, r.CANT AS cant, r.PUCONT AS pucont, "
+       "f.TIPBENEF = 'G' AS trsf FROM FACR r JOIN FAC f ON f.TIP = r.TIP AND f.NRFAC = r.NRFAC "
+       "JOIN LOTM l ON l.NRTRAN = r.NRTRAN AND l.CODMAT = r.CODMAT AND l.GEST = r.GEST "
+       "WHERE f.STARE = 'V' AND f.DATAFAC BETWEEN '20240301' AND '20240331'");
+  exec(db,
+       "CREATE TEMP TABLE averages AS SELECT c.cont, c.gest, c.grupa, c.codmat, "
+       "round((c.vi - coalesce(x.tv, 0)) / (c.qi - coalesce(x.tq, 0)), 2) AS pumed FROM "
+       "(SELECT l.CONT AS cont, l.GEST AS gest, l.GRUPA AS grupa, l.CODMAT AS codmat, "
+       "sum(l.STOCI) AS qi, sum(round(l.STOCI * l.PCONT, 2)) AS vi FROM LOTM l JOIN TRAN t "
+       "ON t.NRTRAN = l.NRTRAN WHERE t.STARE = 'V' AND t.DATAINT <= '20240331' "
+       "GROUP BY 1, 2, 3, 4) c LEFT JOIN (SELECT cont, gest, grupa, codmat, sum(cant) AS tq, "
+       "sum(round(pucont * cant, 2)) AS tv FROM lines WHERE trsf GROUP BY 1, 2, 3, 4) x "
+       "USING (cont, gest, grupa, codmat)");
+  exec(db, "CREATE INDEX averages1 ON averages (cont, gest, grupa, codmat)");
+  exec(db,
+       "UPDATE FACR SET PUCONT = (SELECT a.pumed FROM lines n JOIN averages a USING (cont, gest, "
+       "grupa, codmat) WHERE n.id = FACR.rowid) WHERE rowid IN (SELECT id FROM lines WHERE NOT "
+       "trsf)");
+  exec(db,
+       "UPDATE FAC SET VALINR = (SELECT round(sum(round(r.PUCONT * r.CANT, 2)), 2) FROM FACR r "
+       "WHERE r.TIP = FAC.TIP AND r.NRFAC = FAC.NRFAC) WHERE STARE = 'V' AND DATAFAC BETWEEN "
+       "'20240301' AND '20240331' AND TIPBENEF <> 'G'");
+  exec(db, "COMMIT");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT sum(VALINR) FROM FAC", -1, &st, nullptr);
+  const double total = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
+  sqlite3_finalize(st);
+  return total;
+}
+#endif
+
+// The sum of the documents' cost totals (VALINR) in the directory.
+double costTotal(const std::string& dir) {
+  std::unique_ptr<table::Table> t;
+  if (!table::Table::open(Env::posix(), dir + "/FAC.DBF", {false, true}, nullptr, &t).ok())
+    return -1;
+  double sum = 0;
+  const int pos = t->fieldPos("VALINR");
+  for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) sum += t->get(pos).num();
+  return sum;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +277,14 @@ int main(int argc, char** argv) {
   }
   std::printf("build %.3f s (%d lots, %d exit lines, not timed below)\n", since(t0), kLots,
               kDocuments * kLinesPerDocument);
+#ifdef QV_HAVE_SQLITE
+  sqlite3* db = nullptr;
+  sqlite3_open((dir + "/peer.sqlite").c_str(), &db);
+  if (!loadSqlite(dir, db)) {
+    std::fprintf(stderr, "cannot load SQLite\n");
+    return 1;
+  }
+#endif
 
   Runtime rt;
   rt.declarePublic("H_APPLCODE", Value::chr("M"));
@@ -164,10 +301,14 @@ int main(int argc, char** argv) {
   c.end = Date::fromYmd(2024, 3, 31);
   auto s = std::chrono::steady_clock::now();
   double cpu = cpuSeconds();
-  const stock::Extraction x = stock::extractByAccount(rt, c);
+  stock::Extraction x = stock::extractByAccount(rt, c);
   const double extraction = since(s), extractionCpu = cpuSeconds() - cpu;
   std::printf("extraction    %.3f s (cpu %.3f s)   %zu rows of lotf%s\n", extraction, extractionCpu,
               x.rows.size(), x.done ? "" : (" FAILED: " + x.error).c_str());
+  const bool extracted = x.done;
+  // The program's extraction window keeps only the log: the rows are in lotf.
+  x.rows.clear();
+  x.rows.shrink_to_fit();
 
   stock::CardPeriod p;
   const stock::CostingStop stop = stock::costingRefusal(rt, &p);
@@ -183,7 +324,21 @@ int main(int argc, char** argv) {
       k.done ? "" : (" FAILED: " + k.error + costingRefusalText(stop)).c_str());
   std::printf("total         %.3f s (cpu %.3f s)   (goal < 5 s)\n", extraction + costing,
               extractionCpu + costingCpu);
-  std::printf("peak memory   %ld KB\n", peakKilobytes());
+  std::printf("peak memory   %ld KB   (goal < 300 MB)\n", peakKilobytes());
+  coreState(rt).areas.closeAll();
+#ifdef QV_HAVE_SQLITE
+  s = std::chrono::steady_clock::now();
+  cpu = cpuSeconds();
+  const double peerTotal = sqliteCosting(db);
+  const double peer = since(s), peerCpu = cpuSeconds() - cpu;
+  sqlite3_close(db);
+  std::printf("sqlite        %.3f s (cpu %.3f s)   extraction and costing together\n", peer,
+              peerCpu);
+  std::printf("ours / sqlite cpu %.2f\n", (extractionCpu + costingCpu) / peerCpu);
+  const double ours = costTotal(dir);
+  std::printf("cost totals   ours %.2f  sqlite %.2f  %s\n", ours, peerTotal,
+              std::fabs(ours - peerTotal) < 0.005 ? "equal" : "DIFFER");
+#endif
   std::filesystem::remove_all(dir);
-  return x.done && k.done ? 0 : 1;
+  return extracted && k.done ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,35 @@ Value decodeField(const FieldDesc& f, const char* raw) {
       const char* p = raw;
       const char* end = raw + f.width;
       while (p < end && *p == ' ') ++p;
+      // The usual form, digits with at most one point and a sign, read as
+      // an integer and scaled: exact (both numbers are exact doubles, and
+      // one division rounds once), so the same as the general reading.
+      {
+        const char* q = p;
+        const bool negative = q < end && *q == '-';
+        if (negative) ++q;
+        std::uint64_t m = 0;
+        int digits = 0, decimals = -1;
+        for (; q < end; ++q) {
+          if (*q >= '0' && *q <= '9') {
+            m = m * 10 + static_cast<unsigned>(*q - '0');
+            ++digits;
+            if (decimals >= 0) ++decimals;
+          } else if (*q == '.' && decimals < 0) {
+            decimals = 0;
+          } else {
+            break;
+          }
+        }
+        if (q == end && digits > 0 && digits <= 15 && decimals <= 22) {
+          static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+          double d = static_cast<double>(m);
+          if (decimals > 0) d /= kTens[decimals];
+          return Value::num(negative ? -d : d, f.width, f.dec);
+        }
+      }
       double d = 0;
       auto r = std::from_chars(p, end, d);
       if (r.ec != std::errc() && p < end) {  // "+1", odd texts of other programs

@@ -201,6 +201,7 @@ Status NtxFile::readPage(std::uint32_t off, unsigned char* b) {
 // Bytes inside the file go through the mapping when there is one; bytes that
 // grow the file are written.
 Status NtxFile::writeRun(std::uint64_t off, const unsigned char* b, std::size_t n) {
+  unsynced_ = true;
   if (map_.writable() && off + n <= map_.size()) {
     if (unsigned char* m = map_.at(off, n)) {
       std::memcpy(m, b, n);
@@ -515,7 +516,10 @@ Status NtxFile::flush(bool sync) {
     }
     if (!s.ok()) return s;
   }
-  if (sync) return file_->sync();
+  // A file this index did not write since its last sync needs none.
+  if (!sync || !unsynced_) return Status::Ok();
+  QV_TRY(file_->sync());
+  unsynced_ = false;
   return Status::Ok();
 }
 
@@ -849,6 +853,7 @@ Status NtxFile::remove(std::string_view key, std::uint32_t recno, bool* removed)
 
 Status NtxFile::clear() {
   dropCache();
+  unsynced_ = true;
   QV_TRY(file_->truncate(kPageSize));
   map_.setSize(kPageSize);
   fileSize_ = kPageSize;
@@ -867,9 +872,13 @@ Status NtxFile::clear() {
 }
 
 Status NtxFile::bulkLoad(std::vector<Entry>& entries) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.key != b.key ? a.key < b.key : a.recno < b.recno;
-  });
+  auto before = [](const Entry& a, const Entry& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  // Keys that arrive in order (a file written in key order) need no sort.
+  if (!std::is_sorted(entries.begin(), entries.end(), before))
+    std::sort(entries.begin(), entries.end(), before);
   QV_TRY(clear());
   std::vector<Item> level;
   level.reserve(entries.size());

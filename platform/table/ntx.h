@@ -142,7 +142,8 @@ class NtxFile {
   // Empties the index and fills it with these entries (sorted here).
   Status bulkLoad(std::vector<Entry>& entries);
 
-  // Writes cached changes (exclusive use) and optionally fsyncs.
+  // Writes cached changes (exclusive use) and optionally fsyncs: only a file
+  // this index wrote since its last sync (or its open) needs one.
   Status flush(bool sync);
   // Walks the whole tree checking its invariants; calls f for each entry.
   Status check(const std::function<void(const Entry&)>& f);
@@ -229,6 +230,7 @@ class NtxFile {
   // from here on are not on disk yet, so the journal keeps no image of them.
   std::uint64_t freshFrom_ = UINT64_MAX;
   bool headerDirty_ = false;
+  bool unsynced_ = true;  // bytes written since the last sync (or the open)
   int sessionDepth_ = 0;
   bool writing_ = false;
   std::unordered_map<std::uint32_t, Page> cache_;

@@ -170,6 +170,7 @@ Status Table::close() {
 // flush; one whose flush failed is not counted in the header.
 Status Table::writeCountIfNeeded() {
   if (!countDirty_) return Status::Ok();
+  unsynced_ = true;
   bool unwritten = mode_.exclusive && pendingAppend_ && dirty_ && !eof_ && recno_ == count_;
   countDirty_ = unwritten;  // counted once it is written
   return dbf_->writeCount(unwritten ? count_ - 1 : count_);
@@ -421,6 +422,60 @@ Status Table::createIndex(const std::string& path, const std::string& expr, bool
   return goTop();
 }
 
+Status Table::startGathering(const std::vector<std::string>& exprs) {
+  gathering_.clear();
+  for (const std::string& e : exprs) {
+    Gathering g;
+    g.expr = e;
+    QV_TRY(keys_->compile(*this, e, &g.compiled));
+    gathering_.push_back(std::move(g));
+  }
+  return Status::Ok();
+}
+
+Status Table::gatherKeys() {
+  for (Gathering& g : gathering_) {
+    Value v;
+    QV_TRY(g.compiled->eval(&v));
+    if (!g.shaped) {
+      QV_TRY(keyShape(v, &g.size, &g.dec));
+      g.shaped = true;
+    }
+    NtxFile::Entry e;
+    QV_TRY(keyBytes(v, g.size, g.dec, true, &e.key));
+    e.recno = recno_;
+    g.entries.push_back(std::move(e));
+  }
+  return Status::Ok();
+}
+
+Status Table::buildGathered(const std::vector<std::string>& paths, bool unique) {
+  if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  if (paths.size() != gathering_.size() || orderCount() + paths.size() > 8)
+    return Status(StatusCode::Invalid, path() + ": the gathered keys do not match the indexes");
+  QV_TRY(flush());
+  std::vector<Gathering> gathered = std::move(gathering_);
+  gathering_.clear();
+  for (std::size_t i = 0; i < gathered.size(); ++i) {
+    Gathering& g = gathered[i];
+    if (!g.shaped) {  // no record: the shape of the blank record's key
+      setEof();
+      Value v;
+      QV_TRY(g.compiled->eval(&v));
+      QV_TRY(keyShape(v, &g.size, &g.dec));
+    }
+    NtxFile::Shape shape{g.expr, g.size, g.dec, unique};
+    QV_TRY(NtxFile::build(*env_, paths[i], shape, g.entries));
+    Order o;
+    o.path = paths[i];
+    o.expr = std::move(g.compiled);
+    QV_TRY(openOrderFile(o));
+    orders_.push_back(std::move(o));
+  }
+  order_ = orderCount();
+  return goTop();
+}
+
 Status Table::reindex() {
   if (!mode_.exclusive)
     return Status(StatusCode::Invalid, path() + ": reindex needs exclusive use");
@@ -471,6 +526,7 @@ void Table::setEof() {
 
 Status Table::flushTail() {
   if (tail_.empty()) return Status::Ok();
+  unsynced_ = true;
   tail_.push_back(static_cast<char>(dbf::kEofMark));
   Status s = dbf_->file().writeAt(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
   std::uint32_t n = static_cast<std::uint32_t>((tail_.size() - 1) / buf_.size());
@@ -1050,6 +1106,7 @@ Status Table::flush() {
 
 Status Table::writeChange() {
   if (!dirty_ || eof_) return Status::Ok();
+  unsynced_ = true;
   std::vector<KeyChange> keys;
   QV_TRY(computeKeys(&keys));
   for (auto& [pos, text] : memos_) {
@@ -1133,9 +1190,12 @@ Status Table::commit(bool sync) {
     QV_TRY(flushTail());
     QV_TRY(writeCountIfNeeded());
     for (auto& o : orders_) QV_TRY(o.ntx->flush(sync));
-    if (sync) {
+    // Only what this table wrote since its last sync needs one: a table a
+    // transaction only read costs no disk wait at its end.
+    if (sync && unsynced_) {
       QV_TRY(dbf_->file().sync());
       if (dbt_) QV_TRY(dbt_->sync());
+      unsynced_ = false;
     }
     return Status::Ok();
   }());
@@ -1212,6 +1272,7 @@ Status Table::unlockAll() {
 // there: Locked, at once. Under the file lock no other workstation can lock
 // any record, so the count read is ours as it stands.
 Status Table::claimNewRecord(std::uint32_t* out) {
+  unsynced_ = true;
   File& f = dbf_->file();
   std::uint32_t r = count_ + 1, c = 0;
   for (int tries = 0; tries < 64; ++tries) {
@@ -1261,6 +1322,7 @@ Status Table::append() {
 
 Status Table::appendBlank() {
   QV_TRY(flush());
+  unsynced_ = true;
   if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
   std::vector<char> blank(buf_.size(), ' ');
   std::uint32_t r = 0;
@@ -1329,6 +1391,7 @@ Status Table::appendBlank() {
 Status Table::pack() {
   if (!mode_.exclusive) return Status(StatusCode::Invalid, path() + ": pack needs exclusive use");
   if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  unsynced_ = true;
   QV_TRY(flush());
   QV_TRY(flushTail());
   std::uint32_t n = lastRec(), keep = 0;
@@ -1351,6 +1414,7 @@ Status Table::pack() {
 Status Table::zap() {
   if (!mode_.exclusive) return Status(StatusCode::Invalid, path() + ": zap needs exclusive use");
   if (mode_.readOnly) return Status(StatusCode::AccessDenied, path() + ": table opened read-only");
+  unsynced_ = true;
   dirty_ = false;
   memos_.clear();
   blockCount_ = 0;

@@ -115,6 +115,14 @@ class Table {
   // its own header (its pages may be damaged); the index need not be open.
   // Exclusive use only.
   Status rebuildIndexFile(const std::string& ntxPath);
+  // Indexes built from keys gathered while the records are written, for a
+  // table filled from nothing in exclusive use (a rebuild's new file): no
+  // second read of the file. gatherKeys() after each record is complete;
+  // buildGathered() then writes each index file as createIndex() would and
+  // opens it as the next order. Keys that arrived in order are not sorted.
+  Status startGathering(const std::vector<std::string>& exprs);
+  Status gatherKeys();
+  Status buildGathered(const std::vector<std::string>& paths, bool unique = false);
   void closeIndexes();
   int orderCount() const { return static_cast<int>(orders_.size()); }
   int order() const { return order_; }
@@ -242,6 +250,16 @@ class Table {
   Status buildIndex(Order& o);
   Status collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile::Entry>* out);
   Status openOrderFile(Order& o);
+  // The keys gathered for each expression, and their shape (known from the
+  // first record, or from the blank record when there is none).
+  struct Gathering {
+    std::string expr;
+    std::unique_ptr<KeyExpr> compiled;
+    bool shaped = false;
+    int size = 0, dec = 0;
+    std::vector<NtxFile::Entry> entries;
+  };
+  std::vector<Gathering> gathering_;
   struct KeyChange {
     std::string was, now;  // an order's key before and after the change
   };
@@ -267,6 +285,9 @@ class Table {
   bool eof_ = true, bof_ = true, found_ = false;
   std::vector<char> buf_, orig_;
   bool dirty_ = false;
+  // Bytes of the DBF or DBT written since this table last synced them (or
+  // since it was opened): commit(true) syncs only then.
+  bool unsynced_ = true;
   bool pendingAppend_ = false;  // appended, keys not yet in the indexes
   std::map<int, std::string> memos_;
   std::string curKey_;  // the controlling order's key of the current record
