@@ -19,7 +19,7 @@ void fatalToEnd(int level, std::string_view text) {
 
 [[noreturn]] void finish(CoreState& s, int level) {
   if (s.endHook) s.endHook(level);  // none installed: the process itself ends
-  std::exit(level);  // an end hook that returns still ends the run
+  std::exit(level);                 // an end hook that returns still ends the run
 }
 
 }  // namespace
