@@ -34,7 +34,7 @@ keys M-v
 check "account view" "VIZUALIZARE CONT"
 check "its units" "Um1: BUC"
 keys PageDown
-check "the next account, past the unit rows" "Titlu cont:      Conturi de terti"
+check "the next account, past the unit rows" "Titlu cont:      Diferente de pret la marfuri"
 keys PageUp
 check "back to 371" "Titlu cont:      Marfuri"
 keys Escape

@@ -4,6 +4,8 @@
 // record and by field, and the operands of a stored export formula.
 #include <sys/wait.h>
 
+#include <cctype>
+
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
@@ -193,12 +195,18 @@ TEST_F(Exports, RefusalsLeaveEveryFile) {
 TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
   const std::string outside = d.path + "_outside";
   std::filesystem::create_directory(outside);
+  // The data and outside folders whole; of the shared folder above them
+  // (other programs write there too) the names "../x" could give.
   auto listing = [&] {
     std::string all;
     for (const std::string& dir : {d.path, outside, d.path + "/.."})
-      for (const auto& e : std::filesystem::directory_iterator(dir))
+      for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (dir == d.path + "/.." && name != "x" && name.rfind("x.", 0) != 0) continue;
         all += e.path().string() + " " + std::to_string(e.is_regular_file() ? e.file_size() : 0) +
                "\n";
+      }
     return all;
   };
   const std::string before = listing();

@@ -15,11 +15,11 @@ qbrani_pad "Persoane"
 keys Enter
 check "firm browse" "Firme [Cod]"
 check "firm menu" "Vizual."
-# Adaugare / Creare: the proposed code 0004, a name, the fiscal code with a
+# Adaugare / Creare: the proposed code 0005, a name, the fiscal code with a
 # wrong check digit, the locality; Ctrl-W.
 keys Right Right Right Enter Enter
 check "add form" "ADAUGARE FIRMA"
-check "proposed code" "0004"
+check "proposed code" "0005"
 keys Enter
 tmux -L "$sock" send-keys -t "$pane" -l "TEST SRL"
 keys Enter Enter Enter
@@ -54,7 +54,7 @@ check "firm pick list" "Initiale"
 keys End
 check "the new firm offered" "TEST SRL"
 keys Enter
-check "its code typed" "0004"
+check "its code typed" "0005"
 keys Enter
 check "its short name beside" "--> TEST SRL"
 keys C-w

@@ -177,8 +177,9 @@ TEST_F(LotBrowse, AStockLotIsEditedFromTheStockBrowse) {
   keys().keys({key::Enter, key::ctrl('W'), key::Enter, key::Esc});
   EXPECT_TRUE(run("OP_LOTM('', 'S')").logical());
   EXPECT_EQ(keys().scriptLeft(), 0u);
-  EXPECT_TRUE(shown(joined({"Fereastra", " Vizualizare ", "Modificare", "Transfer",
-                            "Modificari sel", "Listare sel", "Revenire"})));
+  // The bar's captions lose their padding blanks so that it fits the screen.
+  EXPECT_TRUE(shown(joined({"Fereastra", "Vizualizare", "Modificare", "Transfer", "Modificari sel",
+                            "Listare sel", "Revenire"})));
   EXPECT_TRUE(shown("Loturi de stoc [1. Loturi de stoc]"));
   EXPECT_TRUE(shown("MODIFICARE LOT DE INTRARE/STOC"));
   ASSERT_TRUE(seekLot(kValidated));

@@ -31,7 +31,7 @@ check "main menu again" "Terminare"
 qbrani_pad "Loturi de stoc"
 qbrani_entry "Loturi de stoc"
 check "stock lots" "Loturi de stoc [1. Loturi de stoc]"
-check "their menu" "Fereastra│ Vizualizare │Modificare│Transfer│Modificari sel│Listare sel│Revenire"
+check "their menu" "Fereastra│Vizualizare│Modificare│Transfer│Modificari sel│Listare sel│Revenire"
 check "the stock of the lot" "CALC01          ${yy}0003    2000.00      1.000"
 keys F3
 check "equivalent items" "Articole echivalente cu CALC01"
