@@ -329,7 +329,7 @@ TEST_F(ExitImport, RandomlyDamagedPackagesLeaveOnlyWholeDocuments) {
   for (int run = 0; run < runs; ++run) {
     std::string good;
     for (int d = 0; d < 3; ++d) {
-      char nr[8];
+      char nr[16];
       std::snprintf(nr, sizeof nr, "%06d", 800 + run * 3 + d);
       for (const char* qty : {"1", "2"}) good += text({.nr = nr, .qty = qty});
     }
