@@ -103,8 +103,9 @@ TEST_F(FormulaTables, AnotherTablesIndexIsDamageNotAnEvaluation) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(areas.table()->createIndex(d.file("OTHER.NTX"), key).ok());
     areas.table()->closeIndexes();
-    std::filesystem::copy_file(d.file("OTHER.NTX"), d.file("NOMMX.NTX"),
-                               std::filesystem::copy_options::overwrite_existing);
+    // Removed first: the Windows build's copy refuses to overwrite.
+    std::filesystem::remove(d.file("NOMMX.NTX"));
+    std::filesystem::copy_file(d.file("OTHER.NTX"), d.file("NOMMX.NTX"));
     areas.select(1);
     Status s = areas.openIndex("nommx");
     EXPECT_TRUE(s.is(StatusCode::Corrupt)) << s.toString();
