@@ -29,7 +29,7 @@ keys Enter
 check "journal choice" "Selectare jurnal/familie de jurnale"
 keys Enter
 check "the cash journal" "Incasari si plati / Casa"
-check "its menu" "Fereastra│Vizualiz│Modificare│Adaugare│Inchidere│Stergere│Listare│"
+check "its menu" "Fereastr│Vizualiz│Modifica│Adaugare│Inchider│Stergere│Listare│ImpExp│Esc-reven"
 check "its opening balance" "MIC   ${yy}0000"
 # Adaugare: the first type (CHIT); journal, sheet, date, model, number and
 # its date as proposed; no invoice; an explanation, the partner F-0001,
@@ -56,7 +56,7 @@ check "Validare offered" "Validare"
 keys Enter
 check "the collection validated" "I CHIT  A ${yy}0001                          100.00 V"
 # Inchidere: the sheet proposed; its balance row.
-qbrani_bar "Inchidere"
+qbrani_bar "Inchider"
 keys Enter
 check "closing form" "Inchidere FILA"
 check "the sheet proposed" "Fila: ${yy}0001"
@@ -126,7 +126,7 @@ check "/01 validated" "I CHIT  A ${yy}0002/01 "
 wait_for "/01 on the invoice, 1190.00" "${yy}0002/01 .*000777 .*1190\.00 V"
 wait_for "/02 without a document, 310.00" "${yy}0002/02 .* 310\.00 V"
 # Inchidere of the spread's sheet.
-qbrani_bar "Inchidere"
+qbrani_bar "Inchider"
 keys Enter
 check "closing form again" "Inchidere FILA"
 check "the spread's sheet proposed" "Fila: ${yy}0002"

@@ -3,9 +3,10 @@
 # warehouse 01 (3 and 2 pieces) added and validated; then a sales invoice
 # ("MVF  FACT", flag "S") numbered from the demo's range of series QVA, for
 # F-0001, with one row of 4 pieces on the first new lot: the row is spread
-# over the two lots (3 + 1); "Validare finala" from the pull-down that
+# over that lot and the oldest other lot of the same kind, the demo's
+# validated receipt (3 + 1); "Validare finala" from the pull-down that
 # follows, its totals saved; the browse shows it validated and the stock
-# lots show what is left (0 and 1). The VAT-status query of the validations
+# lots show what is left (0 on the first new lot, the second untouched). The VAT-status query of the validations
 # goes to a closed loopback port, so it only warns.
 #   invoicing/sale_lots_e2e.sh <build-dir>
 set -uo pipefail
@@ -92,7 +93,7 @@ for _ in 1 2 3; do
 done
 check "the rows" "Loturi de iesire"
 wait_for "3 from the first lot" "CALC01 .* ${yy}0004 +3\.000"
-wait_for "1 from the second" "CALC01 .* ${yy}0005 +1\.000"
+wait_for "1 from the demo's lot" "CALC01 .* ${yy}0003 +1\.000"
 absent "no rest on the last lot" "Ultimul lot are"
 keys Escape
 check "validation pull-down" "VALIDARE / ANULARE"
@@ -109,12 +110,12 @@ keys Enter
 wait_for "the invoice validated" "MVF   FACT  A 000001 .* V"
 qbrani_to_menu "main menu again"
 
-# The stock lots: nothing left on the first lot, 1 on the second.
+# The stock lots: nothing left on the first lot, the second keeps its 2.
 qbrani_pad "Loturi de stoc"
 qbrani_entry "Loturi de stoc"
 check "the stock lots" "Loturi"
 wait_for "first lot emptied" "CALC01 .* ${yy}0004 .* 0\.000"
-wait_for "second lot keeps 1" "CALC01 .* ${yy}0005 .* 1\.000"
+wait_for "second lot keeps 2" "CALC01 .* ${yy}0005 .* 2\.000"
 keys Escape
 check "menu at the end" "Terminare"
 keys Escape
