@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Value> ok = packages::checkedValue(f, given);
     const std::string refusal = packages::putChecked(*fx.t, f.name, given);
     if (!ok) {
-      if (refusal != packages::badValueMessage(f.name)) fail(f, part, "refused, then written");
+      if (refusal != packages::badValueMessage(f.name, given))
+        fail(f, part, "refused, then written");
       continue;
     }
     if (!refusal.empty()) fail(f, part, "taken, then refused by the write");
