@@ -121,6 +121,39 @@ TEST_F(CorrectionScreens, TheRenumberingAsksThenLogsAndEnds) {
   EXPECT_EQ(codes, (std::vector<std::string>{"    1", "    2"}));
 }
 
+// A correction takes the whole screen; when it ends, abandoned at its
+// question or run to its end, the screen it was chosen from is back cell
+// for cell (no title line or console left over the menu).
+TEST_F(CorrectionScreens, TheCorrectionsGiveTheScreenBack) {
+  item("EQA", "A", "5");
+  const struct {
+    const char* call;
+    std::vector<int> keys;
+  } cases[] = {
+      {"COR_IES('GRUPA')", {key::Esc}},
+      {"COR_IES('PUCONT')", {'N', key::Enter}},
+      {"COR_CODECH()", {key::Esc}},
+      {"COR_CODECH()", {'D', key::Enter, key::Enter}},
+  };
+  for (const auto& c : cases) {
+    auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
+    scripts::testing::OpenAccess access{ws->rt};
+    auto& term = screen->tk->term();
+    for (int row = 0; row <= screen->tk->maxRow(); ++row)
+      term.say(row, row, "Meniul principal, randul " + std::to_string(row));
+    term.setPos(3, 7);
+    const term::CellBuffer before = term.cells();
+    for (int k : c.keys) screen->vb->keys({k});
+    EXPECT_TRUE(ws->rt.eval(c.call).logical()) << c.call;
+    EXPECT_EQ(screen->vb->scriptLeft(), 0u) << c.call;
+    EXPECT_GT(screen->screens.size(), 0u) << c.call;
+    for (int row = 0; row <= screen->tk->maxRow(); ++row)
+      EXPECT_EQ(term.cells().rowText(row), before.rowText(row)) << c.call << " row " << row;
+    EXPECT_EQ(term.row(), 3);
+    EXPECT_EQ(term.col(), 7);
+  }
+}
+
 TEST_F(CorrectionScreens, TheReceiptMoveFormWantsADateAndAnExistingReceipt) {
   ws->append("lotm", {{"NRTRAN", Value::chr("900001")},
                       {"CODMAT", Value::chr("AB1")},

@@ -83,11 +83,40 @@ struct FrameText {
   std::string logText, logAlias, logTitle, endText;
 };
 
+// The screen as it was before a correction took it whole, given back
+// when the correction ends however it ends (the menu it was chosen from
+// is seen again as it was).
+class ScreenKept {
+ public:
+  explicit ScreenKept(ui::Toolkit& tk)
+      : t_(tk.term()),
+        rows_(tk.maxRow()),
+        cols_(tk.maxCol()),
+        image_(t_.save(0, 0, rows_, cols_)),
+        row_(t_.row()),
+        col_(t_.col()),
+        shape_(t_.shape()) {}
+  ~ScreenKept() {
+    t_.restore(0, 0, rows_, cols_, image_);
+    t_.setPos(row_, col_);
+    t_.setShape(shape_);
+  }
+  ScreenKept(const ScreenKept&) = delete;
+  ScreenKept& operator=(const ScreenKept&) = delete;
+
+ private:
+  term::Terminal& t_;
+  int rows_, cols_;
+  std::string image_;
+  int row_, col_, shape_;
+};
+
 bool runFrame(Runtime& rt, const FrameText& f,
               const std::function<CorrectionResult(Console&, CorrectionUi&)>& work) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return true;
   rt.setVar("X_OPER", Value::chr("O"));
+  const ScreenKept kept(*tk);
   Console c(rt, *tk);
   c.clear();
   c.line(f.title);

@@ -230,7 +230,12 @@ void hfRefrPos(Toolkit& tk, Window& w, std::uint32_t record) {
     queueJump(s, 0);
     s.cur = record;
     if (!s.hl) s.hl = 1;
-    s.fillUp = true;
+    // The highlighted record itself (one just edited) keeps the rows around
+    // it, the last one's empty row below it too; another (one just added
+    // near the end) fills the window from above.
+    const bool inPlace = s.hl >= 1 && s.hl <= static_cast<int>(s.rows.size()) &&
+                         s.rows[static_cast<std::size_t>(s.hl - 1)] == record;
+    s.fillUp = !inPlace;
     s.dirty = true;
   });
 }

@@ -633,6 +633,28 @@ TEST(Browse, Issue22RecordPlacedNearTheEndFillsTheWindow) {
   k.tk.endWindow(w);
 }
 
+// The last record edited and shown again with hfRefrPos stays where End put
+// it, the empty row below it kept: the rows do not move on the screen.
+TEST(Browse, LastRecordRefreshedInPlaceKeepsItsRows) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f);
+  k.tk.begWindow(w);
+  hfEnd(k.tk, *w);
+  const BrowseInfo before = browseInfo(*w);
+  ASSERT_EQ(before.highlight, before.visible - 1);
+  std::string screen;
+  for (int r = 0; r <= k.term.maxRow(); ++r) screen += k.rowText(r) + "\n";
+  hfRefrPos(k.tk, *w, before.record);
+  const BrowseInfo after = browseInfo(*w);
+  EXPECT_EQ(after.highlight, before.highlight);
+  EXPECT_EQ(after.rows, before.rows);
+  std::string again;
+  for (int r = 0; r <= k.term.maxRow(); ++r) again += k.rowText(r) + "\n";
+  EXPECT_EQ(again, screen);
+  k.tk.endWindow(w);
+}
+
 TEST(Browse, RefrCurrentLeavesADeletedRecord) {
   BrowseKit k;
   Fixture f;
