@@ -10,9 +10,9 @@
 #include "tools/sweep/menu_walk.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "platform/term/keys.h"
 #include "tools/sweep/screen_checks.h"
 #include "tools/sweep/testing/sweep_env.h"
+#include "ui/browse/browse.h"
 #include "ui/menu/menu.h"
 
 namespace qv::sweep {
@@ -41,17 +42,28 @@ std::string trimmed(std::string s) {
   return i == std::string::npos ? "" : s.substr(i);
 }
 
-// What tells a menu window again after it was made anew (a main pull-down
-// is drawn afresh when the run comes back to it): kind, place, title and
-// entries.
-std::string signature(const ui::WindowRef& w) {
+// An entry's caption without the mark before it (the window set or the
+// option chosen now is marked in its menu).
+std::string unmarked(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) < 0x20 ||
+                             static_cast<unsigned char>(text[i]) == 0xFB || text[i] == ' '))
+    ++i;
+  return trimmed(text.substr(i));
+}
+
+// What tells a window again after it was made anew (a main pull-down is
+// drawn afresh when the run comes back to it): kind, place, title and
+// entries. marks: with the marks of the entries, which an entry that
+// chooses a window set or an option moves on purpose.
+std::string signature(const ui::WindowRef& w, bool marks = false) {
   if (!w) return "";
   // A pull-down whose entry still runs is off the screen and unframed.
   std::string s = w->flags + (w->framed() ? "|framed|" : "|") + std::to_string(w->top) + "," +
                   std::to_string(w->left) + "," + std::to_string(w->bottom) + "," +
                   std::to_string(w->right) + "|" + w->title.value_or("");
   if (auto* items = ui::pullDownItems(*w))
-    for (const ui::PCmd& it : *items) s += "|" + it.text;
+    for (const ui::PCmd& it : *items) s += "|" + (marks ? it.text : unmarked(it.text));
   return s;
 }
 
@@ -94,6 +106,7 @@ class Walker {
   }
 
   const std::vector<std::string>& findings() const { return findings_; }
+  int entries() const { return entries_; }
 
  private:
   bool restart() {
@@ -155,6 +168,11 @@ class Walker {
       report(path, "the run is over: " + session_->endText(), 0, 0);
       throw Lost{};
     }
+    // A window the entries being entered did not have before opened.
+    for (Opened* o : opened_)
+      if (!o->any)
+        for (const ui::WindowRef& w : session_->tk().drawnWindows())
+          if (!o->before.count(w.get())) o->any = true;
     // QV_SWEEP_PATH=<part of a path>: every step of those entries shown.
     const char* follow = testing::debugSwitch("QV_SWEEP_PATH");
     if (follow && path.find(follow) != std::string::npos) {
@@ -165,6 +183,8 @@ class Walker {
         std::printf("  %s state %d [%d,%d]-[%d,%d]%s\n", w->flags.c_str(),
                     static_cast<int>(w->state), w->top, w->left, w->bottom, w->right,
                     w == active() ? " active" : "");
+      const auto& t = session_->tk().term();
+      std::printf("  cursor %d,%d shape %d\n", t.row(), t.col(), t.shape());
     }
     check(path);
   }
@@ -179,23 +199,49 @@ class Walker {
   // Back at the menu: it takes the keys again and shows (not while the
   // entry's last message still waits for a key with the menu hidden).
   bool backAt(const std::string& back) {
-    return signature(active()) == back && (session_->tk().drawnWindows().back() != active() ||
-                                           topShown(session_->cells(), boxesOf(session_->tk())));
+    return signature(active()) == back && !answerAwaited() &&
+           (session_->tk().drawnWindows().back() != active() ||
+            topShown(session_->cells(), boxesOf(session_->tk())));
   }
-  std::vector<std::string> signatures() {
+  // A message or a question on the status line waits for its key there
+  // (the cursor shown after it), whatever window is active.
+  bool answerAwaited() {
+    const auto& t = session_->tk().term();
+    return t.shape() != 0 && t.row() == session_->tk().maxRow();
+  }
+  std::vector<std::string> signatures(bool marks = false) {
     std::vector<std::string> out;
-    for (const ui::WindowRef& w : session_->tk().drawnWindows()) out.push_back(signature(w));
+    for (const ui::WindowRef& w : session_->tk().drawnWindows()) out.push_back(signature(w, marks));
     return out;
+  }
+  // The current row of the browse under the menu taking keys: what a
+  // command that opens no window may change on purpose.
+  RowSpan currentRow() {
+    std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
+    for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
+      const ui::BrowseInfo b = ui::browseInfo(**it);
+      if (b.visible > 0 && b.highlight > 0)
+        return {b.dataTop + b.highlight - 1, (*it)->left + 1, (*it)->right - 1};
+    }
+    return {};
   }
   // Enter on the highlighted entry of the menu taking keys now (a
   // pull-down or a browse's bar), the walk of the menus that open, Esc
   // until that menu takes keys again and the screen compared with before.
   void enter(const std::string& path, int depth) {
     if (testing::debugSwitch("QV_SWEEP_TRACE")) std::printf("enter %s\n", path.c_str());
+    ++entries_;
     term::CellBuffer before = session_->cells();
     const std::string back = signature(active());
-    const std::vector<std::string> stack = signatures();
+    const std::vector<std::string> stack = signatures(), marked = signatures(true);
     std::set<std::string> walked(stack.begin(), stack.end());
+    Opened opened;
+    for (const ui::WindowRef& w : session_->tk().drawnWindows()) opened.before.insert(w.get());
+    opened_.push_back(&opened);
+    struct Unwatch {
+      std::vector<Opened*>& v;
+      ~Unwatch() { v.pop_back(); }
+    } unwatch{opened_};
     press(key::Enter, path);
     for (int k = 0; k < 12; ++k) {
       if (backAt(back)) break;
@@ -219,10 +265,12 @@ class Walker {
       throw Lost{};
     }
     // An entry that changed the windows on purpose (another window set of a
-    // browse) is not compared.
-    if (signatures() == stack)
-      for (const Finding& f : compareScreens(before, session_->cells()))
-        report(path, f.what, f.row, f.col);
+    // browse, its mark moved in the menu) is not compared.
+    if (signatures(true) != marked) return;
+    // One that opened no window may change the current row of its browse.
+    const RowSpan own = opened.any ? RowSpan{} : currentRow();
+    for (const Finding& f : compareScreens(before, session_->cells(), own))
+      report(path, f.what, f.row, f.col);
   }
   // The pull-down taking keys now.
   void walkPullDown(const std::string& path, int depth) {
@@ -258,44 +306,31 @@ class Walker {
   Program program_;
   std::string dir_;
   int rows_, cols_;
+  // The windows on the screen when an entry was entered, and whether a
+  // window opened since (one per entry being entered, innermost last).
+  struct Opened {
+    std::set<const ui::Window*> before;
+    bool any = false;
+  };
+  std::vector<Opened*> opened_;
   std::unique_ptr<ProgramSession> session_;
   std::vector<std::unique_ptr<ProgramSession>> retired_;
   std::vector<std::string> findings_;
   std::set<std::string> seen_;
+  int entries_ = 0;
 };
 
 }  // namespace
 
-std::map<std::string, std::string> readKnown(const std::string& file) {
-  std::map<std::string, std::string> known;
-  std::string reason;
-  for (const std::string& line : testing::fileLines(file)) {
-    if (line.rfind("# ", 0) == 0)
-      reason = line.substr(2);
-    else if (!line.empty() && line[0] != '#')
-      known[line] = reason;
-  }
-  return known;
-}
-
-int sweepProgram(Program p, const std::string& dir, int rows, int cols,
-                 const std::string& knownFile) {
+int sweepProgram(Program p, const std::string& dir, int rows, int cols) {
+  const auto start = std::chrono::steady_clock::now();
   Walker w(p, dir, rows, cols);
   w.walk();
-  std::map<std::string, std::string> known = readKnown(knownFile);
-  int fresh = 0, old = 0;
-  for (const std::string& f : w.findings()) {
-    auto it = known.find(f);
-    if (it == known.end()) {
-      ++fresh;
-      std::printf("%s\n", f.c_str());
-    } else {
-      ++old;
-      std::printf("%s [known: %s]\n", f.c_str(), it->second.c_str());
-    }
-  }
-  std::printf("%d findings (%d known)\n", fresh + old, old);
-  return fresh == 0 ? 0 : 1;
+  const std::chrono::duration<double> walked = std::chrono::steady_clock::now() - start;
+  for (const std::string& f : w.findings()) std::printf("%s\n", f.c_str());
+  std::printf("%s %dx%d: %zu findings, %d entries opened, walked in %.1f s\n", programName(p), cols,
+              rows, w.findings().size(), w.entries(), walked.count());
+  return w.findings().empty() ? 0 : 1;
 }
 
 }  // namespace qv::sweep

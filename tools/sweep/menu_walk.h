@@ -10,8 +10,8 @@
 namespace qv::sweep {
 
 // Walks every menu of the program at rows x cols on the data directory and
-// prints the findings; the process exit code (0: nothing new).
-int sweepProgram(Program p, const std::string& dir, int rows, int cols,
-                 const std::string& knownFile);
+// prints the findings, their count, the entries opened and the run time;
+// the process exit code (0: no finding).
+int sweepProgram(Program p, const std::string& dir, int rows, int cols);
 
 }  // namespace qv::sweep

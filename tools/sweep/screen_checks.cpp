@@ -171,13 +171,15 @@ bool topShown(const term::CellBuffer& cells, std::vector<Box> boxes) {
   return boxes.empty() || boxes.back().shown;
 }
 
-std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::CellBuffer& after) {
+std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::CellBuffer& after,
+                                    const RowSpan& own) {
   if (before.rows() != after.rows() || before.cols() != after.cols())
     return {{"screen size changed", 0, 0}};
   int count = 0, row = 0, col = 0;
   for (int r = 0; r < before.rows(); ++r)
     for (int c = 0; c < before.cols(); ++c)
-      if (!(before.at(r, c) == after.at(r, c)) && count++ == 0) {
+      if (!(r == own.row && c >= own.left && c <= own.right) &&
+          !(before.at(r, c) == after.at(r, c)) && count++ == 0) {
         row = r;
         col = c;
       }

@@ -5,7 +5,7 @@
 // and the windows' rectangles, so that a test can plant a fault and see it
 // found. Rows and columns are 0-based here; a finding is told 1-based.
 //
-// Contents: Box, Finding, boxesOf, checkScreen, compareScreens.
+// Contents: Box, Finding, boxesOf, checkScreen, RowSpan, compareScreens.
 #pragma once
 
 #include <string>
@@ -51,8 +51,16 @@ std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box>
 // pull-down hides while the entry it started runs).
 bool topShown(const term::CellBuffer& cells, std::vector<Box> boxes);
 
+// A stretch of one row a command may change on purpose: the current row of
+// the browse it acts on, when it opened no window (a mark set or cleared).
+struct RowSpan {
+  int row = -1, left = 0, right = -1;
+};
+
 // Cell for cell: the first cell that differs and how many do ("" when the
-// two are the same), as one finding or none.
-std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::CellBuffer& after);
+// two are the same), as one finding or none. Cells of `own` are not
+// compared.
+std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::CellBuffer& after,
+                                    const RowSpan& own = {});
 
 }  // namespace qv::sweep

@@ -110,6 +110,22 @@ TEST(ScreenChecks, CloseBoxLeftBehindDiffersFromTheScreenBefore) {
   EXPECT_EQ(compareScreens(before.cells, shadow.cells).size(), 1u);
 }
 
+// What a command may change on purpose (a mark in the browse's current row
+// when it opened no window) hides no fault elsewhere.
+TEST(ScreenChecks, AChangeOnPurposeHidesNoCloseBoxLeftBehind) {
+  Screen before;
+  Screen marked = before;
+  marked.cells.text(9, 40, "\x10", kAttr);
+  const RowSpan own{9, 11, 49};
+  EXPECT_TRUE(compareScreens(before.cells, marked.cells, own).empty());
+  EXPECT_EQ(compareScreens(before.cells, marked.cells).size(), 1u);
+  marked.cells.text(4, 39, " X ", 0x4F);
+  std::vector<Finding> f = compareScreens(before.cells, marked.cells, own);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].what, "after Esc 3 cells differ");
+  EXPECT_EQ(f[0].row, 4);
+}
+
 TEST(ScreenChecks, ToolkitWindowsAreReadAndAHiddenPullDownIsSkipped) {
   ui::TestKit k;
   ui::installMenuPullDown(k.tk);

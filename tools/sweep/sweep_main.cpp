@@ -1,10 +1,10 @@
-// qvsweep <QBRANI|QBRANU|QBRANO> <rows>x<cols> [known-findings file]
+// qvsweep <QBRANI|QBRANU|QBRANO> <rows>x<cols>
 //   walks every menu of the program on a fresh demo database and prints one
-//   line per finding and their count; exits 1 on a finding not in the known
-//   list (or on a known one no longer found).
+//   line per finding, their count and the run time; exits 1 on a finding.
 // qvsweep --explore <program> <rows>x<cols> <key>...
 //   shows the screen and the windows after each key (Esc, Enter, Right,
 //   Left, Up, Down, Home, End, PgDn, PgUp, Fn or a character).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qvsweep [--explore] QBRANI|QBRANU|QBRANO <rows>x<cols> ...\n");
     return 2;
   }
+  const auto start = std::chrono::steady_clock::now();
   const std::string dir = testing::freshDemoDatabase();
   if (dir.empty()) {
     std::fprintf(stderr, "qvsweep: the demo database could not be built\n");
@@ -89,9 +90,12 @@ int main(int argc, char** argv) {
     }
     if (s.over()) std::printf("run over: %s\n", s.endText().c_str());
   } else {
-    code = sweepProgram(program, dir, rows, cols, argc > first + 2 ? argv[first + 2] : "");
+    code = sweepProgram(program, dir, rows, cols);
   }
   testing::removeDatabase(dir);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!explore)
+    std::printf("run time %.1f s, the demo database built and removed included\n", took.count());
   std::fflush(stdout);
   // Runs given up may still wait on their threads: end without unwinding them.
   std::_Exit(code);

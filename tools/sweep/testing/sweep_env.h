@@ -1,7 +1,7 @@
 // Test support of the screen sweep: the process around its runs, laid out
 // with the operating system itself as every test fixture is (a fresh demo
 // database in /tmp/qv_sweep_<process>, the workstation "A ", the sweep's
-// own debugging switches, the known-findings file read as lines).
+// own debugging switches).
 //
 // Layer: tools (the screen sweep; test support, header only).
 #pragma once
@@ -10,9 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "core/schema_demo.h"
 
@@ -36,13 +34,6 @@ inline void removeDatabase(const std::string& dir) {
 // QV_SWEEP_PATH); null when unset.
 inline const char* debugSwitch(const char* name) {
   return std::getenv(name);
-}
-
-inline std::vector<std::string> fileLines(const std::string& path) {
-  std::vector<std::string> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
 }
 
 }  // namespace qv::sweep::testing
