@@ -280,7 +280,7 @@ class Walker {
     for (std::size_t i = 1; i <= items.size(); ++i) {
       const ui::PCmd& it = items[i - 1];
       if (ui::isSeparator(it) || skipped(it.text)) continue;
-      std::string p = path + "/" + trimmed(it.text);
+      std::string p = path + "/" + unmarked(it.text);
       ui::WindowRef pd = active();
       if (signature(pd) != self) return;
       for (int k = 0; k < 60 && active() == pd && ui::pullDownItem(*pd) != static_cast<int>(i); ++k)
