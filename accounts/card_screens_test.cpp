@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/cards_testkit.h"
+#include "accounts/revaluation.h"
 #include "core/testing/other_station.h"
 #include "entity/record/run_tables.h"
 #include "platform/term/keys.h"
@@ -179,6 +180,51 @@ TEST_F(CardMenus, AnExtractionTurnsTheBrowseToItsScreen) {
   ASSERT_NE(turned, std::string::npos) << screen->screens.back();
   EXPECT_NE(all.find("Fise clienti [1. Clienti in lei si valuta]"), std::string::npos);
   EXPECT_NE(all.find("Reevaluare facturi externe", turned), std::string::npos);
+}
+
+// A second revaluation from "Operatii" on the currency screen finds the
+// cards stale and shows its error list; Esc from the list leaves the
+// pull-down as it was, the next Esc closes it and the bar takes the keys
+// again (Fereastra, back to the first screen).
+TEST_F(CardMenus, TheBarAnswersAfterTheErrorListOfASecondRevaluation) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 3), .val = 490, .moneda = "EUR", .dol = 100});
+  cash({.nrfac = "",
+        .day = ymd(2024, 6, 1),
+        .lei = 0,
+        .journal = "MIR  ",
+        .sheet = "240601",
+        .moneda = "EUR",
+        .tipip = "S"});
+  ws->append("csch", {{"MONEDA", Value::chr("EUR")},
+                      {"DATAC", Value::date(ymd(2024, 6, 28))},
+                      {"CURS", Value::num(4.97)},
+                      {"CURSREV", Value::num(4.97)},
+                      {"NB_UPD", Value::num(0)}});
+  // The first revaluation writes its record: the cards are stale since.
+  ASSERT_TRUE(extract(june('V'), " B F").done);
+  ASSERT_TRUE(revalueMethod1(ws->rt, Side::Customers).done);
+  // Without a mouse and with one (close boxes, the bottom row's buttons).
+  for (const bool mouse : {false, true}) {
+    screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt, mouse);
+    // "Operatii", its revaluation, " Da "; Esc from the error list, Esc
+    // from the pull-down; "Fereastra", the first screen.
+    keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter, key::Left, key::Enter,
+                 key::Esc, key::Esc, key::Left, key::Left, key::Left, key::Enter, key::Home,
+                 key::Enter, key::Esc});
+    (void)leave();
+    EXPECT_TRUE(screen->shown("LISTA DE ERORI:")) << mouse;
+    EXPECT_TRUE(screen->shown("Fise clienti [1. Clienti in lei si valuta]")) << mouse;
+    // The pull-down, once closed, is gone from every later screen.
+    std::size_t list = 0;
+    while (list < screen->screens.size() &&
+           screen->screens[list].find("LISTA DE ERORI:") == std::string::npos)
+      ++list;
+    ASSERT_LT(list + 2, screen->screens.size());
+    for (std::size_t i = list + 2; i < screen->screens.size(); ++i)
+      EXPECT_EQ(screen->screens[i].find("Reevaluare facturi externe"), std::string::npos)
+          << mouse << "\n"
+          << screen->screens[i];
+  }
 }
 
 // While a list prints, the browse's typed filters are cleared except the

@@ -113,6 +113,35 @@ TEST_F(DemoN6, AnEditSavesTheValueComputedFromTheNewPrice) {
   EXPECT_EQ(t->get(t->fieldPos("SN606")).num(), 770);
 }
 
+// At 80 columns the browse shows the columns up to the value; Ctrl-Right
+// to the date pans by a screen, the contract's code kept on the left; Right
+// at the last column shown pans by one.
+TEST_F(DemoN6, TheBrowseAtEightyColumnsPansToItsLastColumns) {
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+  ui::installCoreUiHooks(rt, *screen->tk);
+  scripts::testing::OpenAccess access(rt);
+  // To the browse; six times Ctrl-Right (partner ... value, date); Esc.
+  screen->vb->keys({key::Down});
+  for (int i = 0; i < 6; ++i) screen->vb->keys({key::CtrlRight});
+  screen->vb->keys({key::Esc});
+  (void)eval("OP_SAL()");
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  ASSERT_FALSE(screen->screens.empty());
+  auto headings = [](const std::string& s) {
+    const std::size_t at = s.find("Cod contract");
+    return at == std::string::npos ? std::string() : s.substr(at, s.find('\n', at) - at);
+  };
+  const std::string first = headings(screen->screens.front());
+  EXPECT_NE(first.find("Partener"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Data"), std::string::npos) << first;
+  const std::string last = headings(screen->screens.back());
+  EXPECT_NE(last.find("   Data"), std::string::npos) << last;
+  EXPECT_NE(last.find("Valoare"), std::string::npos) << last;
+  EXPECT_EQ(last.find("Partener"), std::string::npos) << last;
+  for (const std::string& s : screen->screens)
+    EXPECT_EQ(scripts::testing::openRightEdges(s), std::vector<int>{}) << s;
+}
+
 TEST_F(DemoN6, ItsWindowAndListCountTheirFields) {
   ASSERT_TRUE(tfl_Refr(rt));
   entity::TableScope s(rt, "tfl", 1);

@@ -309,12 +309,7 @@ bool sal_All(Runtime& rt) {
     if (!next.ok) return;
     filter = next.filter;
     extraHelp = next.extraHelp;
-    int offset = 0;
-    for (ui::FColumn& c : next.cols) {
-      c.offset = offset;
-      offset += static_cast<int>(c.heading.size()) + 1;
-    }
-    if (auto* now = ui::browseColumns(*bw)) *now = std::move(next.cols);
+    ui::setBrowseColumns(*bw, std::move(next.cols));
     if (menu) menu->title = titleOf(n);
     ui::hfSameCol(tk, *bw);
     if (bw->state == ui::WindowState::Drawn) {

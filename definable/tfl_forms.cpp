@@ -61,12 +61,15 @@ void callByName(Runtime& rt, const std::string& name, std::vector<Value> args) {
   if (rt.registry().find(name)) (void)rt.callFunction(name, args);
 }
 
-// A formula field: scrolling within the screen, F1 the formula help.
+// A formula field: scrolling within the screen, F1 the formula help. The
+// form spans the screen, its client one column in from the frame: the
+// field ends on the column before the right border.
 FormField formula(Runtime& rt, const std::string& label, const std::string& field, int row, int col,
                   const char* sources = "cfa") {
   FormField f = at(label, field, row, col);
   const int valueCol = col + static_cast<int>(label.size()) + 1;
-  f.picture = "@S" + std::to_string(std::max(1, screenWidth(rt) - 1 - valueCol));
+  const int screenCol = valueCol + 1;
+  f.picture = "@S" + std::to_string(std::max(1, screenWidth(rt) - 1 - screenCol));
   f.valid = [](Runtime& r, const Value& v) {
     return compiles(r, v.isText() ? v.str() : "") ? std::string()
                                                   : std::string("Formula eronata !");

@@ -305,6 +305,30 @@ TEST_F(TflScreens, ARowSavedByAnotherStationRefusesAStaleEdit) {
   EXPECT_EQ(row("C3503", "DENUM"), "Alt nume");
 }
 
+// Every row of a full-width form keeps its right border while a formula
+// longer than its field is typed (the field scrolls inside the frame).
+TEST_F(TflScreens, AFormulaTypedPastItsFieldKeepsTheRightBorder) {
+  // Adaugare, OPERATIE: number, name, no field filter, no options, four
+  // empty explanations; a formula of 90 characters; Esc, Esc leave.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Down, key::Enter});
+  keys().type("02");
+  keys().type("Operatie lunga");
+  for (int i = 0; i < 7; ++i) keys().keys({key::Enter});
+  std::string formula;
+  while (formula.size() < 90) formula += "1+";
+  keys().type(formula + "1");
+  keys().keys({key::Esc, key::Esc, key::Esc, key::Esc});
+  (void)run("OP_TFL('')");
+  int seen = 0;
+  for (const std::string& s : screen->screens) {
+    if (s.find("ADAUGARE TIP OPERATIE") == std::string::npos) continue;
+    ++seen;
+    EXPECT_EQ(scripts::testing::openRightEdges(s), std::vector<int>{}) << s;
+  }
+  EXPECT_GT(seen, 90);
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 TEST_F(TflScreens, CellsFlagWhatDoesNotFit) {
   struct Case {
     const char* kind;

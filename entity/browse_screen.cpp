@@ -160,14 +160,7 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
   // A layout chosen: the browse takes its columns (placed side by side, as
   // a new browse places them) and its title, and is drawn again.
   auto relayout = [&](int n) {
-    std::vector<ui::FColumn> cols = screenColumns(rt, def, *t, n);
-    int offset = 0;
-    for (ui::FColumn& c : cols) {
-      if (c.has('N')) continue;
-      c.offset = offset;
-      offset += static_cast<int>(c.heading.size()) + 1;
-    }
-    if (auto* now = ui::browseColumns(*bw)) *now = std::move(cols);
+    ui::setBrowseColumns(*bw, screenColumns(rt, def, *t, n));
     bw->title = titleFor(n);
     ui::hfSameCol(tk, *bw);
     if (bw->state == ui::WindowState::Drawn) {

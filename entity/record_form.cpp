@@ -3,6 +3,7 @@
 //
 // Layer: entity. See screens.h.
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "core/textutil.h"
@@ -109,6 +110,19 @@ void againFrom(ui::Window& form, const std::string& var) {
     }
 }
 
+// A scrolling picture ("@S66", "@xS66") whose window is wider than the room
+// left on its row takes the room; any other picture is kept.
+std::string scrollWithin(const std::string& picture, int room) {
+  if (picture.empty() || picture[0] != '@' || room < 1) return picture;
+  const std::size_t end = std::min(picture.find(' '), picture.size());
+  const std::size_t s = picture.find_first_of("Ss", 1);
+  if (s == std::string::npos || s >= end) return picture;
+  std::size_t digits = s + 1;
+  while (digits < end && std::isdigit(static_cast<unsigned char>(picture[digits]))) ++digits;
+  if (digits == s + 1 || std::stoi(picture.substr(s + 1, digits - s - 1)) <= room) return picture;
+  return picture.substr(0, s + 1) + std::to_string(room) + picture.substr(digits);
+}
+
 }  // namespace
 
 ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode) {
@@ -195,6 +209,8 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
         if (d.type == 'C' && d.width > room) picture = "@S" + std::to_string(room);
       }
     }
+    // The field ends inside the frame (client columns 0 .. cols - 3).
+    picture = scrollWithin(picture, cols - 2 - valueCol);
     ui::GetRef g = ui::newGet(
         var,
         [&rt, var](const std::optional<Value>& v) {

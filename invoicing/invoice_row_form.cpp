@@ -339,6 +339,9 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
   };
   l.add("Receptie:", "NRTRAN", "", Rule::Shown, true);
   l.add("Tip:", "TIPL", "", Rule::Shown, true);
+  // The lot's centre closes the lot's line: the price line has no room left
+  // for it inside an 80-column form.
+  if (!simplified(rt)) l.add("Centru stoc:", "CENTST", "", Rule::Shown, true);
   l.add("Stoc:", "STOC", kQuantity, Rule::Shown);
   l.add("UM:", "UM", "", Rule::Shown, true);
   if (!simplified(rt)) {
@@ -351,7 +354,6 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
     l.percentAfter();
     l.add("Acc:", "ACC", kRate, Rule::Shown, true);
     l.percentAfter();
-    l.add("Centru stoc:", "CENTST", "", Rule::Shown, true);
   }
   FormField& quantity = l.price("CANTITATE:", "CANT", kQuantity, Rule::Quantity, RowEdit::Quantity);
   quantity.note = [](Runtime& r) { return trimBlanks(textVar(r, "FACR_UM2")); };

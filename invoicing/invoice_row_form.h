@@ -10,8 +10,9 @@
 // Lines, in order: "FACTURA:" (and "Numar rind: " when adding without "S");
 // "ARTICOL:" with its name; the description; with "o" the extra description
 // lines and the observations; "Grupa:"; "LOT:     Gestiunea:", "Receptie:",
-// "Tip:"; "Stoc:", "UM:"; outside the simplified forms the lot's prices,
-// rate, excise and centre; "CANTITATE:"; the price lines of the model;
+// "Tip:" and outside the simplified forms "Centru stoc:"; "Stoc:", "UM:";
+// outside the simplified forms the lot's prices, rate and excise;
+// "CANTITATE:"; the price lines of the model;
 // "CENTRU GEST:" (flag "c") and "CENTRU LOT:" (flag "2").
 //
 // Field states:

@@ -293,6 +293,16 @@ TEST_F(RowScreens, ARowAddedThroughTheWindowTakesTheLotPicked) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
   EXPECT_TRUE(screen->shown("ADAUGARE LOT DE IESIRE"));
   EXPECT_EQ(rows(), (std::vector<std::string>{"240003:1.000", "240003:1.000"}));
+  // The form's lines stay inside its frame at 80 columns: the prices' line,
+  // the description, the lot's line with its centre.
+  int forms = 0;
+  for (const std::string& s : screen->screens) {
+    if (s.find("ADAUGARE LOT DE IESIRE") == std::string::npos) continue;
+    ++forms;
+    EXPECT_EQ(scripts::testing::openRightEdges(s), std::vector<int>{}) << s;
+    EXPECT_NE(s.find("Centru stoc:"), std::string::npos) << s;
+  }
+  EXPECT_GT(forms, 0);
 }
 
 TEST_F(RowScreens, TheEditFollowsTheCentreFlagsAndSavesUnderBothCounters) {

@@ -4,7 +4,8 @@
 //                throws, and a guard against a screen that waits for a key
 //                no test types
 //   RecordingScreen  a TestScreen that keeps the whole screen each time a
-//                window waits for a key
+//                window waits for a key; openRightEdges, the rows of such a
+//                screen where a full-width window lost its right border
 //   OnScreen     a fixture (with a workspace `ws`) run on a RecordingScreen:
 //                formulas run with what was shown on a stop, keys, shown
 //   OpenAccess   access hooks of a run under which every password is empty,
@@ -60,7 +61,7 @@ struct TestScreen {
 // A TestScreen that keeps the whole screen (rows joined by "\n") each time a
 // window waits for a key, so a test can ask what was shown.
 struct RecordingScreen : TestScreen {
-  explicit RecordingScreen(Runtime& rt) : TestScreen(rt) {
+  explicit RecordingScreen(Runtime& rt, bool mouse = false) : TestScreen(rt, mouse) {
     tk->hooks().idle = [this](std::string_view s) {
       if (++waits > 3000) throw std::runtime_error("the screen waited for a key nobody types");
       if (s != "<") return;
@@ -76,6 +77,25 @@ struct RecordingScreen : TestScreen {
   }
   std::vector<std::string> screens;
 };
+
+// The rows of a recorded screen where a window spanning the width (its left
+// border, or a tee on it, in the first column) has no right border (or tee)
+// in the last column: text that ran over the frame.
+inline std::vector<int> openRightEdges(const std::string& screen) {
+  std::vector<int> rows;
+  std::size_t from = 0;
+  for (int row = 0; from < screen.size(); ++row) {
+    std::size_t end = screen.find('\n', from);
+    if (end == std::string::npos) end = screen.size();
+    const std::string line = screen.substr(from, end - from);
+    from = end + 1;
+    if (line.empty()) continue;
+    const auto first = static_cast<unsigned char>(line.front());
+    const auto last = static_cast<unsigned char>(line.back());
+    if ((first == 0xB3 || first == 0xC3) && last != 0xB3 && last != 0xB4) rows.push_back(row);
+  }
+  return rows;
+}
 
 // The fixture `Base` (whose workspace `ws` has the run `rt`) on a
 // RecordingScreen made after Base's SetUp and dropped before its TearDown.

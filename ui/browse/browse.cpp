@@ -148,17 +148,18 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
   int off = 0;
   for (auto& c : s->cols) {
     if (c.has('N')) continue;
-    c.offset = off;
     off += static_cast<int>(c.heading.size()) + 1;
     if (!c.match) c.filter.clear();
     if (c.match) s->filters = true;
   }
   // Centred when no column is given; a layout wider than the screen starts
-  // at its left edge and is clipped on the right.
+  // at its left edge and pans (browse_pan.cpp).
   int l = left.value_or(std::max(0, (tk.maxCol() - off) / 2));
   int r = std::min(std::max(right.value_or(0), l + off), tk.maxCol());
   int b = bottom.value_or(tk.maxRow() - 2);
   auto w = tk.newWindow(std::move(flags), top, l, b, r, std::move(title), std::move(palette));
+  s->room = w->framed() ? r - l - 1 : r - l + 1;
+  layOut(*s);
   w->frame = [weak = std::weak_ptr<BrowseState>(s)](Toolkit& tk, Window& win,
                                                     std::string_view frame, std::string_view tees,
                                                     std::string_view) {
@@ -175,61 +176,16 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
   s->visible = b - top - 3 - (s->filters ? 2 : 0) - (w->title ? 2 : 0);
   w->postDraw = [s](Toolkit& tk, Window& win) {
     OrderScope scope(*s);
-    auto& term = tk.term();
     s->headRow = win.clientRow;
     s->clientCol = win.clientCol;
     s->lastCol = win.framed() ? win.right - 1 : win.right;
+    s->room = s->lastCol - s->clientCol + 1;
     s->dataTop = s->headRow + 2;
     s->bottom = win.bottom;
-    for (auto& c : s->cols) {
-      if (c.has('N')) continue;
-      int at = s->clientCol + c.offset;
-      term.sayAttr(s->headRow, at, clipped(c.heading, at, s->lastCol), tk.attrOf(kBright));
-    }
-    drawInnerLines(tk, win, *s);
-    if (s->filters) chooseIndex(*s);
+    layOut(*s);
     if (!s->started && !s->cur) queueJump(*s, -1);
     s->started = true;
-    s->dirty = true;
-    // A long search (a queue left by an interrupted scan) gives way to keys
-    // here too; the loop then takes the key that interrupted it.
-    stabilise(tk, *s, true);
-    refrFilter(tk, win, *s);
-    term.setShape(s->filters ? 1 : 0);
-    win.zones = std::vector<MouseZone>{
-        MouseZone{"L", s->dataTop, s->clientCol, s->dataTop + s->visible - 1, s->lastCol}};
-    // The filter cell of each visible, unlocked column, by column number.
-    for (std::size_t i = 0; s->filters && i < s->cols.size(); ++i) {
-      const FColumn& c = s->cols[i];
-      if (!usable(c)) continue;
-      int from = s->clientCol + c.offset;
-      win.zones->push_back(MouseZone{"F", win.bottom - 2, from, win.bottom,
-                                     from + static_cast<int>(c.heading.size()) - 1,
-                                     Value::num(static_cast<double>(i + 1))});
-    }
-    if (tk.mExit(win))
-      win.zones->push_back(MouseZone{"X", win.top, win.right - 3, win.top, win.right - 1});
-    std::vector<Toolkit::Button> buttons{{"?", "Help"}};
-    if (s->filters) buttons.push_back({"h", "F1"});
-    for (Toolkit::Button b : std::initializer_list<Toolkit::Button>{{"f", "Fx"},
-                                                                    {"A", "|<"},
-                                                                    {"U", "<<"},
-                                                                    {"u", "<"},
-                                                                    {"d", ">"},
-                                                                    {"D", ">>"},
-                                                                    {"Z", ">|"}})
-      buttons.push_back(b);
-    if (!s->inMenu) buttons.push_back({"S", "Enter"});
-    buttons.push_back({"x", "Esc"});
-    tk.bld24MZones(*win.zones, buttons);
-    // With a mouse the buttons stand in for the bottom line.
-    if (!tk.mPresent()) {
-      std::string line = "Shift F1-ajutor, ";
-      if (s->filters) line += "F1-ajutor filtru, ";
-      if (tk.isFuncKey(&win, key::F10)) line += "F10-meniu, ";
-      if (tk.isExitKey(&win, key::Enter)) line += "ENTER-acceptare, ";
-      win.bottomLine = line + "ESC-revenire";
-    }
+    drawInside(tk, win, *s);
     win.clientRow = s->dataTop;  // the client origin is the first data row
   };
   w->run = [](Toolkit& tk, Window& win) { return runFileWindow(tk, win); };
@@ -285,6 +241,14 @@ void setInTableScreen(Window& w, bool on, const WindowRef& bar) {
 std::vector<FColumn>* browseColumns(Window& w) {
   auto s = stateOf(&w);
   return s ? &s->cols : nullptr;
+}
+
+void setBrowseColumns(Window& w, std::vector<FColumn> cols) {
+  auto s = stateOf(&w);
+  if (!s) return;
+  s->cols = std::move(cols);
+  s->pan = 0;
+  layOut(*s);
 }
 
 void handBack(Toolkit& tk, const std::string& value, bool enter) {

@@ -17,7 +17,13 @@
 //      gives way to the next key (Ctrl-N: only Esc interrupts it); the
 //      position stays sound and the rows are drawn again on the next pass.
 //
-// Contents: FColumn newFColumn, newFileWindow runFileWindow browseInfo,
+// A layout wider than its window pans by whole columns, its leading key
+// columns kept (browse_pan.cpp): Left and Right by a column (inside a
+// table screen only at the edge, where they otherwise move the bar),
+// Ctrl-Left and Ctrl-Right by a screen as they move the active column.
+//
+// Contents: FColumn newFColumn, newFileWindow runFileWindow browseInfo
+// setBrowseColumns,
 // the moves hfHome hfEnd hfUp hfDown hfPageUp hfPageDown hfRefrAll
 // hfRefrPos hfRefrCurrent hfStabilize, positioning hfGoTop hfGoBottom
 // hfSkip hfBof hfEof hfFilter, drawing hfHilite hfPutLine hfRefrFilt,
@@ -27,7 +33,8 @@
 // Files: browse.cpp (state, columns, the window), browse_keys.cpp (keys
 // during a scan, queued keys, key help), browse_position.cpp (the walk over
 // the filters and the index range, hfGoTop ... hfFilter), browse_draw.cpp
-// (rows, the filter line, hfHilite ... hfSameCol), browse_moves.cpp (the
+// (rows, the filter line, hfHilite ... hfSameCol), browse_pan.cpp (the
+// columns of a wide layout, the window's inside), browse_moves.cpp (the
 // moves and their stabiliser), browse_loop.cpp (runFileWindow, the mouse),
 // browse_totals.cpp (hfSumCol hfNumCol hfContents); their shared inside is
 // browse_state.h.
@@ -94,6 +101,9 @@ BrowseInfo browseInfo(const Window& w);
 // with nothing and marks slot 35 "E"; the event stays in slot 25.
 void setInTableScreen(Window& w, bool on, const WindowRef& bar = nullptr);
 std::vector<FColumn>* browseColumns(Window& w);
+// Another set of columns (a layout chosen): laid out from the left again,
+// drawn when the caller draws the window again.
+void setBrowseColumns(Window& w, std::vector<FColumn> cols);
 
 void hfHome(Toolkit& tk, Window& w);
 void hfEnd(Toolkit& tk, Window& w);

@@ -14,12 +14,11 @@ namespace browse_detail {
 std::string rowText(BrowseState& s) {
   std::string line(static_cast<std::size_t>(std::max(s.lastCol - s.clientCol + 1, 0)), ' ');
   bool del = s.t->deleted();
-  bool firstCol = true;
   for (auto& c : s.cols) {
-    if (c.has('N')) continue;
-    if (!firstCol && c.offset > 0 && c.offset - 1 < static_cast<int>(line.size()))
+    if (!onScreen(c)) continue;
+    // The mark column before every column but the first shown.
+    if (c.offset > 0 && c.offset - 1 < static_cast<int>(line.size()))
       line[static_cast<std::size_t>(c.offset - 1)] = del ? '*' : ' ';
-    firstCol = false;
     std::string v = columnText(c.data ? c.data() : Value(), c.picture, c.heading.size());
     v.resize(c.heading.size(), ' ');
     for (std::size_t i = 0;
@@ -102,7 +101,7 @@ void refrFilter(Toolkit& tk, Window& w, BrowseState& s) {
   int row = w.bottom - 1, sep = w.bottom - 2;
   for (std::size_t i = 0; i < s.cols.size(); ++i) {
     auto& c = s.cols[i];
-    if (c.has('N')) continue;
+    if (!onScreen(c)) continue;
     std::string f = c.filter;
     f.resize(c.heading.size(), ' ');
     int at = s.clientCol + c.offset;
@@ -111,9 +110,10 @@ void refrFilter(Toolkit& tk, Window& w, BrowseState& s) {
     if (static_cast<int>(i) + 1 == s.idx) line[0] = tk.boxSD() ? '\xFB' : '\x1E';
     t.sayAttr(sep, at, clipped(line, at, s.lastCol), tk.attrOf(kBorder));
   }
-  if (FColumn* a = activeColumn(s))
-    t.setPos(row, s.clientCol + a->offset +
-                      static_cast<int>(std::min(a->filter.size(), a->heading.size())));
+  if (FColumn* a = activeColumn(s); a && onScreen(*a))
+    t.setPos(row, std::min(s.lastCol,
+                           s.clientCol + a->offset +
+                               static_cast<int>(std::min(a->filter.size(), a->heading.size()))));
 }
 
 void hilite(Toolkit& tk, BrowseState& s, int oldRow) {

@@ -34,12 +34,10 @@ int headingRow(const Window& w) {
 
 std::vector<int> columnBars(const BrowseState& s, const Window& w) {
   std::vector<int> out;
-  bool first = true;
   for (const auto& c : s.cols) {
-    if (c.has('N')) continue;
+    if (!onScreen(c) || c.offset == 0) continue;  // no bar before the first shown
     int x = clientLeft(w) + c.offset - 1;
-    if (!first && x <= clientRight(w)) out.push_back(x);
-    first = false;
+    if (x <= clientRight(w)) out.push_back(x);
   }
   return out;
 }

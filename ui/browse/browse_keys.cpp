@@ -20,6 +20,8 @@ bool abortsScan(BrowseState& s, int k) {
   if (k == key::PgDn || k == key::PgUp || k == key::ctrl('L')) return true;
   if (s.tk->isExitKey(s.win, k)) return true;
   if (s.inMenu && (k == key::Left || k == key::Right)) return true;
+  if (wider(s) && (k == key::Left || k == key::Right || k == key::CtrlLeft || k == key::CtrlRight))
+    return true;  // a pan
   FColumn* act = activeColumn(s);
   if (!s.filters || !act) return false;
   if (k == key::CtrlLeft || k == key::CtrlRight) return true;
@@ -113,6 +115,7 @@ WindowRef browseKeysPage(Toolkit& tk, const Window& w) {
   std::vector<std::string> lines{"\x18, \x19       - linie  sus, jos",
                                  "Home, End  - prima, ultima linie", "PgUp, PgDn - pagina sus, jos",
                                  "Ctrl L     - rescriere ecran"};
+  if (s && wider(*s)) lines.push_back("\x1B, \x1A       - coloane ascunse stinga, dreapta");
   if (s && s->filters)
     lines.insert(
         lines.end(),

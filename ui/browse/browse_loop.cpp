@@ -86,7 +86,11 @@ MouseResult browseMouse(Toolkit& tk, Window& w, BrowseState& s, int k) {
     if (s.active != i) {
       s.active = i;
       if (chooseIndex(s)) queueJump(s, -1);
-      refrFilter(tk, w, s);
+      // A column cut at the edge comes wholly into view.
+      if (showActive(s, false))
+        repaint(tk, w, s);
+      else
+        refrFilter(tk, w, s);
     }
     if (right) {
       if (c.f1)
@@ -163,6 +167,35 @@ int nextKey(Toolkit& tk, Window& w, BrowseState& s) {
   }
 }
 
+// Left, Right, Ctrl-Left and Ctrl-Right. With filters Ctrl-Left and
+// Ctrl-Right move the active column, and the view pans by a screen when it
+// leaves it. Inside a table screen Left and Right pan only when the active
+// column stands at the edge with columns past it (the next column becomes
+// active); otherwise the bar moves (false). Elsewhere Left and Right pan by
+// a column, and without filters Ctrl-Left and Ctrl-Right by a screen. A key
+// with nothing to do beeps.
+bool sideKey(Toolkit& tk, Window& w, BrowseState& s, int k) {
+  const int dir = k == key::Right || k == key::CtrlRight ? 1 : -1;
+  const bool ctrl = k == key::CtrlLeft || k == key::CtrlRight;
+  const bool cursor = s.filters && activeColumn(s);
+  const bool edge = cursor && (dir > 0 ? activeAtRightEdge(s) : activeAtLeftEdge(s));
+  if (s.inMenu && !ctrl && !edge) return false;
+  bool panned = false;
+  if (cursor && (ctrl || s.inMenu)) {
+    nextColumn(s, dir);
+    if (chooseIndex(s)) queueJump(s, -1);
+    panned = showActive(s, ctrl);
+  } else {
+    panned = ctrl ? panScreen(s, dir) : panColumns(s, dir);
+    if (!panned) tk.beepKey();
+  }
+  if (panned)
+    repaint(tk, w, s);
+  else
+    refrFilter(tk, w, s);
+  return true;
+}
+
 }  // namespace
 
 Value runFileWindow(Toolkit& tk, Window& w) {
@@ -211,7 +244,12 @@ Value runFileWindow(Toolkit& tk, Window& w) {
       continue;
     }
     if (runKeyAction(tk, w, k)) continue;
-    if (s.inMenu && (k == key::Left || k == key::Right)) break;  // the bar moves
+    if (k == key::Left || k == key::Right || k == key::CtrlLeft || k == key::CtrlRight) {
+      // Inside a table screen Left and Right move the bar, except at the
+      // edge of a browse wider than its window; elsewhere they pan.
+      if (!sideKey(tk, w, s, k)) break;
+      continue;
+    }
     if (s.inMenu && k == key::Enter) {
       hfRefrCurrent(tk, w);
       result = Value::logical(true);
@@ -237,12 +275,6 @@ Value runFileWindow(Toolkit& tk, Window& w) {
       continue;
     }
     if (s.filters && act) {
-      if (k == key::CtrlLeft || k == key::CtrlRight) {
-        nextColumn(s, k == key::CtrlRight ? 1 : -1);
-        if (chooseIndex(s)) queueJump(s, -1);
-        refrFilter(tk, w, s);
-        continue;
-      }
       if (k == key::CtrlY || k == key::Backspace) {
         if (act->filter.empty()) {
           tk.beepKey();

@@ -26,6 +26,8 @@
 //   drawing      rowText putLine refrAll refrFilter hilite (browse_draw.cpp)
 //   frame        columnBars drawBorderTees drawInnerLines clipped (browse_frame.cpp)
 //   moves        queueJump stabilise (browse_moves.cpp)
+//   panning      layOut onScreen wider panColumns panScreen showActive
+//                drawInside (browse_pan.cpp)
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,10 @@ struct BrowseState {
   std::uint32_t cur = 0;
   bool filters = false, started = false;
   int headRow = 0, dataTop = 0, clientCol = 0, lastCol = 0, bottom = 0;
+  // Panning: the columns of a layout wider than the window. The first
+  // `frozen` visible columns always show; of the others the first `pan`
+  // are scrolled off to the left. `room` is the width inside the frame.
+  int frozen = 0, pan = 0, room = 0;
   std::vector<std::uint32_t> rows;
   std::vector<std::string> texts;
   std::uint64_t reads = 0;
@@ -188,6 +194,37 @@ std::string clipped(const std::string& text, int col, int lastCol);
 bool stabilise(Toolkit& tk, BrowseState& s, bool watch);
 // Queues a jump; moves queued before it are superseded.
 void queueJump(BrowseState& s, int dir);
+
+// ---- Panning (browse_pan.cpp) -----------------------------------------------
+
+// The columns' offsets for the pan: frozen columns first, then the
+// columns from the pan on; a column scrolled off, or starting past the
+// right edge, gets offset -1.
+void layOut(BrowseState& s);
+// Whether a column is laid out on screen (visible, starting inside or just
+// past the right edge, where only its bar shows).
+bool onScreen(const FColumn& c);
+// Whether the layout is wider than the window (something to pan).
+bool wider(const BrowseState& s);
+// Pans by `delta` columns (clamped); false when nothing moved. The
+// active column stays on screen, wholly, when it can.
+bool panColumns(BrowseState& s, int delta);
+// Pans by a screen in direction dir; false when nothing moved.
+bool panScreen(BrowseState& s, int dir);
+// Pans the least (one column at a time, or by a screen with `byScreen`)
+// that shows the active column wholly; false when nothing moved.
+bool showActive(BrowseState& s, bool byScreen);
+// Whether the active column is the last one wholly shown with more
+// columns past the edge (Right pans), or the first scrolled one shown
+// with columns scrolled off (Left pans).
+bool activeAtRightEdge(BrowseState& s);
+bool activeAtLeftEdge(BrowseState& s);
+// The headings, the lines, the rows, the filter line, the zones and the
+// bottom line: the window's inside, from the state (the post-draw hook,
+// and after a pan).
+void drawInside(Toolkit& tk, Window& w, BrowseState& s);
+// The window drawn again after a pan: frame, title line and inside.
+void repaint(Toolkit& tk, Window& w, BrowseState& s);
 
 // ---- Scopes of an operation -------------------------------------------------
 

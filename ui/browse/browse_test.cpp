@@ -599,6 +599,112 @@ TEST(Browse, BottomLineAndKeyHelp) {
   EXPECT_EQ(k.vb->scriptLeft(), 0u);
 }
 
+// The item browse at column 50: Cod (the key, kept), Denumire and
+// Cantitate take 40 columns where the frame holds 28.
+WindowRef wideBrowse(BrowseKit& k, Fixture& f) {
+  std::vector<FColumn> cols{
+      fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
+      fieldColumn(*f.t, "Denumire            ", "NAME", hFname),
+      newFColumn(
+          "   Cantitate", [t = f.t.get()] { return t->get(3); }, "99999.99", "", hFnum)};
+  return newFileWindow(k.tk, "", 2, 50, 14, std::nullopt, std::nullopt, Value(), std::move(cols),
+                       *f.t);
+}
+
+// What the wide browse shows inside its frame: the headings, the first
+// data row; the frame's right edge on both rows.
+struct WideView {
+  std::string heading, row;
+  bool edges = false;
+};
+WideView wideView(BrowseKit& k) {
+  const std::string h = k.rowText(3), r = k.rowText(5);
+  return {h.substr(51, 28), r.substr(51, 28),
+          static_cast<unsigned char>(h[79]) == 0xB3 && static_cast<unsigned char>(r[79]) == 0xB3};
+}
+
+// A browse wider than its window pans by whole columns, the key column
+// kept: Left and Right by a column in a pick list (a beep at either end),
+// Ctrl-Left and Ctrl-Right as they move the active column past the edge.
+TEST(Browse, AWideBrowsePansByColumnsKeepingTheKey) {
+  BrowseKit k;
+  Fixture f;
+  auto w = wideBrowse(k, f);
+  k.tk.begWindow(w);
+  WideView v = wideView(k);
+  EXPECT_EQ(v.heading,
+            "Cod   \xB3"
+            "Denumire            \xB3");
+  EXPECT_EQ(v.row, "A01    Produs A01           ");
+  EXPECT_TRUE(v.edges);
+  struct Step {
+    int key;
+    const char* heading;
+    int active, beeps;
+  } steps[] = {{key::Right, "Cod   \xB3   Cantitate", 1, 0},
+               {key::Right, "Cod   \xB3   Cantitate", 1, 1},
+               {key::Left,
+                "Cod   \xB3"
+                "Denumire            \xB3",
+                1, 1},
+               {key::Left,
+                "Cod   \xB3"
+                "Denumire            \xB3",
+                1, 2},
+               {key::CtrlRight,
+                "Cod   \xB3"
+                "Denumire            \xB3",
+                2, 2},
+               {key::CtrlRight, "Cod   \xB3   Cantitate", 3, 2},
+               {key::CtrlLeft,
+                "Cod   \xB3"
+                "Denumire            \xB3",
+                2, 2}};
+  k.vb->clearTones();
+  for (const Step& st : steps) {
+    k.keys({st.key, key::Esc});
+    k.tk.runWindow();
+    v = wideView(k);
+    EXPECT_EQ(v.heading.substr(0, std::string(st.heading).size()), st.heading) << st.key;
+    EXPECT_TRUE(v.edges) << st.key;
+    EXPECT_EQ(browseInfo(*w).activeColumn, st.active) << st.key;
+    EXPECT_EQ(k.beeps(), st.beeps) << st.key;
+  }
+  // Panned, a row shows the key and the quantity.
+  k.keys({key::Right, key::Esc});
+  k.tk.runWindow();
+  v = wideView(k);
+  EXPECT_EQ(v.row.substr(0, 3), "A01");
+  EXPECT_NE(v.row.find("100.00"), std::string::npos) << v.row;
+  EXPECT_EQ(v.row.find("Produs"), std::string::npos) << v.row;
+  k.tk.endWindow(w);
+}
+
+// Inside a table screen Left and Right move the bar, but at the edge of a
+// wide browse: the active column at the right edge with columns past it
+// pans to the next one; at the left edge of a pan, back.
+TEST(Browse, AWideBrowseInATableScreenPansOnlyAtTheEdge) {
+  BrowseKit k;
+  Fixture f;
+  auto w = wideBrowse(k, f);
+  auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                        {newBCmd("Adaugare"), newBCmd("Modificare"), newBCmd("Stergere")});
+  std::vector<std::string> headings;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    headings.push_back(k.rowText(3).substr(51, 28));
+  };
+  // To the browse; Ctrl-Right to Denumire; Right pans to Cantitate; Left
+  // back; Left again moves the bar (to Stergere); Esc.
+  k.keys({key::Down, key::CtrlRight, key::Right, key::Left, key::Left, key::Esc});
+  (void)fileMenu(k.tk, w, bar);
+  EXPECT_EQ(menuBarChoice(*bar).first, 3);
+  const std::string panned = std::string("Cod   \xB3   Cantitate") + std::string(9, ' ');
+  EXPECT_NE(std::find(headings.begin(), headings.end(), panned), headings.end());
+  EXPECT_EQ(browseInfo(*w).activeColumn, 2);
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
 // A current record another workstation deleted: the browse moves on to the
 // next passing record, or back to the previous one at the end.
 // A record added at the end and shown with hfRefrPos fills the window from

@@ -95,6 +95,9 @@ bool modifyRow(Toolkit& tk, Window& w, table::Table& t, std::vector<TableColumn>
   int counterPos = t.fieldPos("NB_UPD");
   double counter = counterPos ? t.get(counterPos).num() : 0;
 
+  int row = info.dataTop + info.highlight - 1;
+  int left = w.framed() ? w.left + 1 : w.left;
+  int right = w.framed() ? w.right - 1 : w.right;
   std::vector<std::shared_ptr<Value>> edits;
   std::vector<FormItem> items;
   for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -102,13 +105,15 @@ bool modifyRow(Toolkit& tk, Window& w, table::Table& t, std::vector<TableColumn>
     cols[i].edit = pos ? t.get(pos) : Value();
     auto v = std::make_shared<Value>(cols[i].edit);
     edits.push_back(v);
+    // Of a browse wider than its window only the columns wholly shown are
+    // edited; the others keep their values.
+    const FColumn& fc = (*fcols)[i];
+    if (fc.offset < 0 || fc.offset + static_cast<int>(fc.heading.size()) > right - left + 1)
+      continue;
     TableColumn shown = cols[i];
     if (!pos) shown.mode = 'V';  // a column without a field is only shown
     items.push_back(buildRowGet(tk, static_cast<int>(i) + 1, w, shown, bindValue(v)));
   }
-  int row = info.dataTop + info.highlight - 1;
-  int left = w.framed() ? w.left + 1 : w.left;
-  int right = w.framed() ? w.right - 1 : w.right;
   auto form = newGetWindow(tk, "", row, left, row, right, std::nullopt, Value::num(w.paletteNo),
                            std::move(items));
   form->frame = nullptr;

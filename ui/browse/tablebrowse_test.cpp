@@ -227,6 +227,28 @@ TEST(TableBrowse, LayoutWiderThanTheScreenStartsAtTheLeftEdge) {
   EXPECT_TRUE(k.seen("P01"));
 }
 
+// A row of a browse wider than its window is edited in the columns shown:
+// panned to its last column (editable), Enter, a new name, Ctrl-W.
+TEST(TableBrowse, APannedRowEditsTheColumnsShown) {
+  TempDir dir;
+  std::string path = makeParts(dir);
+  auto t = openShared(path);
+  std::vector<TableColumn> cols{{"CODE", "Cod"}};
+  for (int i = 0; i < 4; ++i) cols.push_back({"NAME", "Denumire" + std::to_string(i)});
+  cols.push_back({"NAME", "Denumire noua", 'E'});
+  EditKit k;
+  PathLog pl;
+  k.keys({key::Right, key::Right, key::Right, key::Right, key::Enter, key::CtrlY});
+  k.vb->type("Surub M8");
+  k.keys({key::ctrl('W'), key::Esc});
+  t->goTop();
+  ASSERT_TRUE(
+      tableBrowse(k.tk, *t, cols, pl.path(), "", 2, std::nullopt, 12, std::nullopt, Value()));
+  EXPECT_TRUE(k.seen("Denumire noua"));
+  EXPECT_EQ(nameOf(path, 1), "Surub M8");
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
 // The frame of a generic browse, corner by corner: tees where the heading
 // line meets the border, junctions where the column bars meet the lines, no
 // heading past the right border; a date in its narrow column with a
