@@ -21,14 +21,14 @@ namespace {
 using rundata::num;
 using rundata::text;
 
-struct PurgeStation : stock::testing::Workstation {
-  explicit PurgeStation(const std::string& dir) : Workstation(dir) {
+struct HeavyPurgeStation : stock::testing::Workstation {
+  explicit HeavyPurgeStation(const std::string& dir) : Workstation(dir) {
     invoicing::registerInvoicingFunctions(rt.registry());
     registerPostingFunctions(rt.registry());
   }
 };
 
-bool purgeAll(PurgeStation& w) {
+bool purgeAll(HeavyPurgeStation& w) {
   return runPurge(w.rt, {Date::fromYmd(2020, 1, 1), false, false, 0}, {}).started;
 }
 
@@ -92,8 +92,8 @@ TEST_F(HeavyPurge, KilledPurgeLeavesEveryDocumentWholeOrGone) {
   ws.reset();
   const std::string pristine = path, dir = pristine + "_run";
   const int runs = coretest::crashRunCount(6, 40);
-  coretest::killedRuns<PurgeStation>(pristine, dir, runs, 20191231, purgeAll, [&](int run) {
-    PurgeStation w(dir);
+  coretest::killedRuns<HeavyPurgeStation>(pristine, dir, runs, 20191231, purgeAll, [&](int run) {
+    HeavyPurgeStation w(dir);
     stock::testing::recoverAfterKill(w, run);
     for (const char* a : {"fac", "facr", "inc"}) ASSERT_TRUE(h_UseAlias(w.rt, {a}));
     auto rows = [&](const char* alias, const std::function<void(table::Table&)>& each) {

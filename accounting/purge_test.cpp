@@ -30,10 +30,6 @@ TEST(PurgeMarks, SetXMarksOnce) {
   EXPECT_FALSE(isX("V  "));
 }
 
-Date ymd(int y, int m, int d) {
-  return Date::fromYmd(y, m, d);
-}
-
 // A workstation with the documents' rests (receipts and invoices) and the
 // purge's functions.
 struct PurgeStation : Workstation {
@@ -123,15 +119,15 @@ class PurgeTest : public stock::testing::Receipts {
 };
 
 TEST_F(PurgeTest, TheStagesKeepTheDatabaseCoherent) {
-  const Date old = ymd(2019, 5, 10);
+  const Date old = Date::fromYmd(2019, 5, 10);
   // Receipts: 901 paid before the cut-off, 902 paid on it, 903 paid 100
   // but its register holds 90.
   receipt("900901", old, "V  ", 100, 100);
-  cash("990001", ymd(2019, 6, 1), "900901", "F", 100);
+  cash("990001", Date::fromYmd(2019, 6, 1), "900901", "F", 100);
   receipt("900902", old, "V  ", 100, 100);
   cash("990002", kCutoff, "900902", "F", 100);
   receipt("900903", old, "V  ", 100, 100);
-  cash("990003", ymd(2019, 6, 1), "900903", "F", 90);
+  cash("990003", Date::fromYmd(2019, 6, 1), "900903", "F", 90);
   // A lot issued 10, its validated exits 9.5: it stays; an exhausted lot
   // with one validated exit goes with it and marks its invoice.
   receipt("900904", old, "V  ", 0, 0);
@@ -142,7 +138,7 @@ TEST_F(PurgeTest, TheStagesKeepTheDatabaseCoherent) {
   lot("900905", "ART2", 4, 4);
   invoice("900802", old, "V  ", 40, 40);
   line("900802", "900905", "ART2", 4);
-  cash("990004", ymd(2019, 7, 1), "900802", " ", 40);
+  cash("990004", Date::fromYmd(2019, 7, 1), "900802", " ", 40);
   // Invoices never validated: 803 without collections loses its line, is
   // marked and goes; 804 was collected on and is left alone.
   invoice("900803", old, "   ", 30, 0);
@@ -151,8 +147,8 @@ TEST_F(PurgeTest, TheStagesKeepTheDatabaseCoherent) {
   line("900804", "900904", "ART1", 2);
   // A collected invoice whose return is dated after the cut-off stays.
   invoice("900805", old, "V  ", 20, 20);
-  cash("990005", ymd(2019, 8, 1), "900805", " ", 20);
-  invoice("900806", ymd(2020, 2, 1), "V  ", -5, 0, "MVR", "900805");
+  cash("990005", Date::fromYmd(2019, 8, 1), "900805", " ", 20);
+  invoice("900806", Date::fromYmd(2020, 2, 1), "V  ", -5, 0, "MVR", "900805");
   // Loose cash rows: not validated, settling nothing, a sheet balance.
   cash("990006", old, "", " ", 7, "   ");
   cash("990007", old, "", " ", 8);
@@ -183,17 +179,17 @@ TEST_F(PurgeTest, TheStagesKeepTheDatabaseCoherent) {
 // invoice whose collections add up to another amount stays; a return dated
 // before the cut-off that still holds an exit lot keeps its invoice.
 TEST_F(PurgeTest, TheInvoicesCoherenceKeepsTheirDocuments) {
-  const Date old = ymd(2019, 5, 10);
+  const Date old = Date::fromYmd(2019, 5, 10);
   receipt("900907", old, "   ", 0, 0);
   lot("900907", "ART3", 2, 0);
   line("900899", "900907", "ART3", 2);
   invoice("900811", old, "V  ", 50, 50);
-  cash("990011", ymd(2019, 6, 1), "900811", " ", 45);
+  cash("990011", Date::fromYmd(2019, 6, 1), "900811", " ", 45);
   receipt("900908", old, "V  ", 0, 0);
   lot("900908", "ART4", 10, 0);
   invoice("900812", old, "V  ", 20, 20);
-  cash("990012", ymd(2019, 6, 1), "900812", " ", 20);
-  invoice("900813", ymd(2019, 6, 2), "V  ", -5, 0, "MVR", "900812");
+  cash("990012", Date::fromYmd(2019, 6, 1), "900812", " ", 20);
+  invoice("900813", Date::fromYmd(2019, 6, 2), "V  ", -5, 0, "MVR", "900812");
   line("900813", "900908", "ART4", -1);
 
   const PurgeResult r = purge();
@@ -211,7 +207,7 @@ TEST_F(PurgeTest, TheInvoicesCoherenceKeepsTheirDocuments) {
 }
 
 TEST_F(PurgeTest, StageOneMarksThenStageFourTakesTheDocument) {
-  invoice("900803", ymd(2019, 5, 10), "   ", 30, 0);
+  invoice("900803", Date::fromYmd(2019, 5, 10), "   ", 30, 0);
   line("900803", "900904", "ART1", 1);
   PurgeUi ui;
   ui.confirm = [](int stage) { return stage == 1; };
@@ -226,7 +222,7 @@ TEST_F(PurgeTest, StageOneMarksThenStageFourTakesTheDocument) {
 }
 
 TEST_F(PurgeTest, ATableHeldElsewhereEndsThePurgeBeforeAnyChange) {
-  receipt("900901", ymd(2019, 5, 10), "V  ", 0, 0);
+  receipt("900901", Date::fromYmd(2019, 5, 10), "V  ", 0, 0);
   ws.reset();
   coretest::FileLockHolder other(path + "/INC.DBF");
   ASSERT_TRUE(other.ready);
@@ -241,7 +237,7 @@ TEST_F(PurgeTest, ATableHeldElsewhereEndsThePurgeBeforeAnyChange) {
 }
 
 TEST_F(PurgeTest, TheFormAsksEveryStageAndShowsTheCounters) {
-  invoice("900803", ymd(2019, 5, 10), "   ", 30, 0);
+  invoice("900803", Date::fromYmd(2019, 5, 10), "   ", 30, 0);
   line("900803", "900904", "ART1", 1);
   auto screen = std::make_unique<scripts::testing::RecordingScreen>(ws->rt);
   scripts::testing::OpenAccess access{ws->rt};

@@ -15,30 +15,29 @@
 namespace qv::accounting {
 namespace {
 
-Date ymd(int y, int m, int d) {
-  return Date::fromYmd(y, m, d);
-}
-
 TEST(WorkingMonth, CalcDataCClampsIntoTheMonth) {
   // A date outside February 2024 takes today, clamped: after it -> 29 Feb.
-  EXPECT_EQ(calcDataC("2024.02", ymd(2024, 3, 15), ymd(2026, 12, 14)), ymd(2024, 2, 29));
-  EXPECT_EQ(calcDataC("2024.02", ymd(2024, 2, 10), ymd(2026, 12, 14)), ymd(2024, 2, 10));
-  EXPECT_EQ(calcDataC("2024.02", Date{}, ymd(2020, 1, 1)), ymd(2024, 2, 1));
-  EXPECT_EQ(calcDataC("2024.02", Date{}, ymd(2024, 2, 20)), ymd(2024, 2, 20));
+  EXPECT_EQ(calcDataC("2024.02", Date::fromYmd(2024, 3, 15), Date::fromYmd(2026, 12, 14)),
+            Date::fromYmd(2024, 2, 29));
+  EXPECT_EQ(calcDataC("2024.02", Date::fromYmd(2024, 2, 10), Date::fromYmd(2026, 12, 14)),
+            Date::fromYmd(2024, 2, 10));
+  EXPECT_EQ(calcDataC("2024.02", Date{}, Date::fromYmd(2020, 1, 1)), Date::fromYmd(2024, 2, 1));
+  EXPECT_EQ(calcDataC("2024.02", Date{}, Date::fromYmd(2024, 2, 20)), Date::fromYmd(2024, 2, 20));
 }
 
 TEST(WorkingMonth, DataCurentaPrefersTheF6Day) {
-  Date month = ymd(2025, 6, 1);
-  EXPECT_EQ(dataCurenta(month, Date{}, ymd(2025, 1, 5)), ymd(2025, 6, 1));
-  EXPECT_EQ(dataCurenta(month, Date{}, ymd(2025, 6, 17)), ymd(2025, 6, 17));
-  EXPECT_EQ(dataCurenta(month, Date{}, ymd(2026, 1, 5)), ymd(2025, 6, 30));
-  EXPECT_EQ(dataCurenta(month, ymd(2025, 6, 3), ymd(2026, 1, 5)), ymd(2025, 6, 3));
+  Date month = Date::fromYmd(2025, 6, 1);
+  EXPECT_EQ(dataCurenta(month, Date{}, Date::fromYmd(2025, 1, 5)), Date::fromYmd(2025, 6, 1));
+  EXPECT_EQ(dataCurenta(month, Date{}, Date::fromYmd(2025, 6, 17)), Date::fromYmd(2025, 6, 17));
+  EXPECT_EQ(dataCurenta(month, Date{}, Date::fromYmd(2026, 1, 5)), Date::fromYmd(2025, 6, 30));
+  EXPECT_EQ(dataCurenta(month, Date::fromYmd(2025, 6, 3), Date::fromYmd(2026, 1, 5)),
+            Date::fromYmd(2025, 6, 3));
 }
 
 TEST(WorkingMonth, ValidLunaAndMonthFields) {
   std::string msg;
-  EXPECT_TRUE(validLuna(ymd(2025, 6, 30), ymd(2025, 6, 1), &msg));
-  EXPECT_FALSE(validLuna(ymd(2024, 6, 30), ymd(2025, 6, 1), &msg));
+  EXPECT_TRUE(validLuna(Date::fromYmd(2025, 6, 30), Date::fromYmd(2025, 6, 1), &msg));
+  EXPECT_FALSE(validLuna(Date::fromYmd(2024, 6, 30), Date::fromYmd(2025, 6, 1), &msg));
   EXPECT_EQ(msg, kNotInMonth);
   struct Case {
     const char* text;
@@ -56,24 +55,25 @@ TEST(WorkingMonth, ValidLunaAndMonthFields) {
 }
 
 TEST(WorkingMonth, ArchiveAnswerNeverOpensWhatItCouldNotRead) {
-  EXPECT_TRUE(lPerArhiva(ymd(2024, 1, 31), ymd(2024, 1, 31)));
-  EXPECT_FALSE(lPerArhiva(ymd(2024, 2, 1), ymd(2024, 1, 31)));
-  EXPECT_FALSE(lPerArhiva(ymd(2024, 2, 1), Date{}));
-  EXPECT_TRUE(lPerArhiva(ymd(2024, 2, 1), std::nullopt));
+  EXPECT_TRUE(lPerArhiva(Date::fromYmd(2024, 1, 31), Date::fromYmd(2024, 1, 31)));
+  EXPECT_FALSE(lPerArhiva(Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 1, 31)));
+  EXPECT_FALSE(lPerArhiva(Date::fromYmd(2024, 2, 1), Date{}));
+  EXPECT_TRUE(lPerArhiva(Date::fromYmd(2024, 2, 1), std::nullopt));
   EXPECT_FALSE(readArchiveDate(Env::posix(), "/nonexistent/STARE.DBF").has_value());
 }
 
 TEST(WorkingMonth, StatusTextAndWarnings) {
-  EXPECT_EQ(staretVa(ymd(2014, 1, 1), ' '), "- TVAI Societate: ");
-  EXPECT_EQ(staretVa(ymd(2014, 1, 1), 'D'), "- TVAI Societate:D");
-  EXPECT_EQ(staretVa(ymd(2012, 1, 1), ' '), std::string(18, ' '));
-  auto w = monthWarnings(ymd(2024, 3, 1), ymd(2024, 3, 10), Date{});
+  EXPECT_EQ(staretVa(Date::fromYmd(2014, 1, 1), ' '), "- TVAI Societate: ");
+  EXPECT_EQ(staretVa(Date::fromYmd(2014, 1, 1), 'D'), "- TVAI Societate:D");
+  EXPECT_EQ(staretVa(Date::fromYmd(2012, 1, 1), ' '), std::string(18, ' '));
+  auto w = monthWarnings(Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 3, 10), Date{});
   ASSERT_EQ(w.size(), 4u);
   EXPECT_EQ(w[3], "Nu se pot anula/valida documente pana la: 2024.03.10 (inclusiv)");
-  w = monthWarnings(ymd(2024, 3, 1), ymd(2024, 4, 10), ymd(2024, 3, 20));
+  w = monthWarnings(Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 4, 10),
+                    Date::fromYmd(2024, 3, 20));
   EXPECT_EQ(w[3], "Nu se pot anula/valida documente in luna: 2024.03");
   EXPECT_EQ(w.back(), "executati modificari dupa aceasta data");
-  EXPECT_TRUE(monthWarnings(ymd(2024, 3, 1), ymd(2024, 2, 28), Date{}).empty());
+  EXPECT_TRUE(monthWarnings(Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 2, 28), Date{}).empty());
 }
 
 class PermanentMonth : public ::testing::Test {
@@ -82,7 +82,7 @@ class PermanentMonth : public ::testing::Test {
     dir = "/tmp/qv_wm_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     schema::DemoOptions o;
-    o.month = ymd(2024, 1, 1);
+    o.month = Date::fromYmd(2024, 1, 1);
     ASSERT_TRUE(schema::buildDemoDatabase(dir, o).ok());
     const auto* e = schema::findTable("stat");
     stat = dir + "/" + (e->path.empty() ? "" : e->path + "/") + e->name + ".DBF";
@@ -100,9 +100,9 @@ class PermanentMonth : public ::testing::Test {
 };
 
 TEST_F(PermanentMonth, WritesUnderTheLockAndKeepsDataWhenRefused) {
-  auto r = writePermanentMonth(Env::posix(), stat, ymd(2024, 2, 1), nullptr);
+  auto r = writePermanentMonth(Env::posix(), stat, Date::fromYmd(2024, 2, 1), nullptr);
   EXPECT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(stored(), ymd(2024, 2, 1));
+  EXPECT_EQ(stored(), Date::fromYmd(2024, 2, 1));
   // Another workstation holds the file lock: nothing changes.
   pid_t child = ::fork();
   if (child == 0) {
@@ -114,10 +114,11 @@ TEST_F(PermanentMonth, WritesUnderTheLockAndKeepsDataWhenRefused) {
   }
   ::usleep(500000);
   int tries = 0;
-  r = writePermanentMonth(Env::posix(), stat, ymd(2024, 5, 1), [&](int) { return ++tries < 3; });
+  r = writePermanentMonth(Env::posix(), stat, Date::fromYmd(2024, 5, 1),
+                          [&](int) { return ++tries < 3; });
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, kMonthLockRefused);
-  EXPECT_EQ(stored(), ymd(2024, 2, 1));
+  EXPECT_EQ(stored(), Date::fromYmd(2024, 2, 1));
   int status = 0;
   ::waitpid(child, &status, 0);
 }

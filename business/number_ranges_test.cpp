@@ -10,7 +10,7 @@ namespace {
 
 using namespace coretest;
 
-Value day(int y, int m, int d) {
+Value dayValue(int y, int m, int d) {
   return Value::date(Date::fromYmd(y, m, d));
 }
 
@@ -41,19 +41,19 @@ class Ranges : public testing::BusinessRun {
          {fld("SX2A1", 'D', 8), fld("SX2A2", 'D', 8), fld("SX2B1", 'C', 4), fld("SX2C0", 'C', 2),
           fld("SX2D0", 'C', 3), fld("SX2D1", 'C', 6), fld("SX2D2", 'C', 6), fld("SX2E1", 'C', 6),
           fld("SX2E2", 'C', 6), fld("SX2EPI", 'C', 1), fld("SX2O", 'C', 50)},
-         {range("MVF", day(2024, 1, 1), open, "  ", "ABC", "0001", "", "0001", ""),
-          range("MVF", day(2024, 6, 1), open, "  ", "ABC", "0500", "0999", "0500", "0999"),
-          range("MVF", day(2024, 1, 1), day(2024, 2, 29), "  ", "XYZ", "1000", "1999", "1000",
-                "1999"),
+         {range("MVF", dayValue(2024, 1, 1), open, "  ", "ABC", "0001", "", "0001", ""),
+          range("MVF", dayValue(2024, 6, 1), open, "  ", "ABC", "0500", "0999", "0500", "0999"),
+          range("MVF", dayValue(2024, 1, 1), dayValue(2024, 2, 29), "  ", "XYZ", "1000", "1999",
+                "1000", "1999"),
           // A data-entry slip: " 700" sorts before "0500" but lies above it.
-          range("MVR", day(2024, 1, 1), open, "FA", "RET", "", "", " 700", ""),
-          range("MVR", day(2024, 1, 1), open, "FA", "RET", "", "", "0500", "0600"),
+          range("MVR", dayValue(2024, 1, 1), open, "FA", "RET", "", "", " 700", ""),
+          range("MVR", dayValue(2024, 1, 1), open, "FA", "RET", "", "", "0500", "0600"),
           // Two open ranges of one series starting at the same number, the
           // lowest one of the width among them.
-          range("MVT", day(2024, 1, 1), open, "  ", "ZER", "F000", "", "", ""),
-          range("MVT", day(2024, 1, 1), open, "  ", "ZER", "F000", "", "", ""),
-          range("MVT", day(2024, 1, 1), open, "  ", "TWO", "F100", "", "", ""),
-          range("MVT", day(2024, 1, 1), open, "  ", "TWO", "F100", "", "", "")},
+          range("MVT", dayValue(2024, 1, 1), open, "  ", "ZER", "F000", "", "", ""),
+          range("MVT", dayValue(2024, 1, 1), open, "  ", "ZER", "F000", "", "", ""),
+          range("MVT", dayValue(2024, 1, 1), open, "  ", "TWO", "F100", "", "", ""),
+          range("MVT", dayValue(2024, 1, 1), open, "  ", "TWO", "F100", "", "", "")},
          {"SX2B1+STR(YEAR(SX2A1),4)", "SX2B1", "SX2B1+SX2D0+SX2D1", "SX2B1+SX2E1"}});
   }
   void SetUp() override {

@@ -11,14 +11,8 @@ namespace {
 
 using testing::c;
 using testing::d;
+using testing::golden;
 using testing::n;
-
-// A golden text of cash/testdata.
-std::string golden(const char* name) {
-  std::string text;
-  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/cash/testdata/" + name, &text);
-  return text;
-}
 
 class CashLists : public testing::Cash {
  protected:

@@ -14,13 +14,8 @@ namespace {
 
 using testing::c;
 using testing::d;
+using testing::golden;
 using testing::n;
-
-std::string golden(const char* name) {
-  std::string text;
-  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/cash/testdata/" + name, &text);
-  return text;
-}
 
 class CashPrint : public testing::Cash {
  protected:

@@ -16,8 +16,16 @@
 #include "cash/register_cash.h"
 #include "entity/record/buffer.h"
 #include "invoicing/invoice_validation_testkit.h"
+#include "platform/os/textfile.h"
 
 namespace qv::cash::testing {
+
+// A golden text of cash/testdata.
+inline std::string golden(const char* name) {
+  std::string text;
+  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/cash/testdata/" + name, &text);
+  return text;
+}
 
 using Field = std::pair<const char*, Value>;
 

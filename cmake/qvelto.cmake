@@ -15,6 +15,10 @@ else()
     math(EXPR QV_TIMEOUT_SCALE "1 + 2 * ${qv_load} / ${qv_cores}")
   endif()
 endif()
+# Programs built with the sanitizers run two to three times slower.
+if(QV_SANITIZE)
+  math(EXPR QV_TIMEOUT_SCALE "${QV_TIMEOUT_SCALE} * 2")
+endif()
 if(QV_TIMEOUT_SCALE GREATER 8)
   set(QV_TIMEOUT_SCALE 8)
 endif()
@@ -104,6 +108,12 @@ function(qv_library name)
     # The source folder is read from the environment, not compiled in (see cmake/test_dirs.h).
     target_compile_definitions(${name}_tests PRIVATE "QV_SOURCE_DIR=qvTestDir(\"QV_SOURCE_DIR\")")
     target_compile_options(${name}_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/test_dirs.h)
+    # QV_UNITY_TESTS: a library's test files compiled eight to one unit, so the
+    # test framework's headers and ours are read once per group, not per file
+    # (test files of a folder therefore keep their helpers' names apart).
+    if(QV_UNITY_TESTS)
+      set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     if(WIN32)
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
       set_tests_properties(${name}_tests PROPERTIES LABELS windows

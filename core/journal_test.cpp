@@ -20,11 +20,12 @@ namespace {
 
 using testing::TempDb;
 
-const testing::TableSpec kItems{"nom",
-                                {testing::field("COD", 'C', 6), testing::field("PRET", 'N', 8, 2),
-                                 testing::field("DATA", 'D', 8), testing::field("ACTIV", 'L', 1),
-                                 testing::field("NOTE", 'M', 10)},
-                                "COD"};
+const testing::TableSpec kItemTable{
+    "nom",
+    {testing::field("COD", 'C', 6), testing::field("PRET", 'N', 8, 2),
+     testing::field("DATA", 'D', 8), testing::field("ACTIV", 'L', 1),
+     testing::field("NOTE", 'M', 10)},
+    "COD"};
 
 struct JournalFixture : ::testing::Test {
   TempDb db;
@@ -32,7 +33,7 @@ struct JournalFixture : ::testing::Test {
   std::map<std::string, table::Table*> open;
 
   void SetUp() override {
-    ASSERT_TRUE(testing::createTable(db.path, kItems).ok());
+    ASSERT_TRUE(testing::createTable(db.path, kItemTable).ok());
     ASSERT_TRUE(testing::openTable(db.path, "nom", false, &t).ok());
     for (int i = 1; i <= 3; ++i) {
       ASSERT_TRUE(t->append().ok());

@@ -17,19 +17,19 @@ TypeFlags typeFlagsOf(const std::string& flags) {
       case 'l':
       case 't':
       case 'v':
-        f.model = PriceModel::VatLine;
+        f.model = TypePriceModel::VatLine;
         break;
       case 'L':
       case 'R':
       case 'A':
       case 'V':
-        f.model = PriceModel::Discount;
+        f.model = TypePriceModel::Discount;
         break;
       case 'E':
-        f.model = PriceModel::Export;
+        f.model = TypePriceModel::Export;
         break;
       default:
-        f.model = PriceModel::BookValue;
+        f.model = TypePriceModel::BookValue;
         f.modelLetter = 0;
     }
   }

@@ -23,19 +23,19 @@
 //   "m" lot list in its sale-price mode   "g" lot-search script "FACRL_"
 //   "G" "D" group markups ADCG / ADCD when a lot is chosen
 //
-// Contents: PriceModel, TypeFlags, typeFlagsOf.
+// Contents: TypePriceModel, TypeFlags, typeFlagsOf.
 #pragma once
 
 #include <string>
 
 namespace qv::invoicing {
 
-enum class PriceModel { BookValue, VatLine, Discount, Export };
+enum class TypePriceModel { BookValue, VatLine, Discount, Export };
 
 struct TypeFlags {
   std::string text;
   char modelLetter = 0;  // the letter that chose the price model, 0 none
-  PriceModel model = PriceModel::BookValue;
+  TypePriceModel model = TypePriceModel::BookValue;
   bool lockPurchase = false;        // "r" anywhere
   bool discountOnDelivery = false;  // "AV" first
 

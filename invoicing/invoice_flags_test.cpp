@@ -10,18 +10,18 @@ namespace {
 TEST(InvoiceFlags, PriceModelAndLetters) {
   struct {
     const char* flags;
-    PriceModel model;
+    TypePriceModel model;
     char letter;
     bool lockPurchase, onDelivery;
   } cases[] = {
-      {"vST", PriceModel::VatLine, 'v', false, false},
-      {"rLT", PriceModel::Discount, 'L', true, false},
-      {"AVT", PriceModel::Discount, 'A', false, true},
-      {"EJ", PriceModel::Export, 'E', false, false},
-      {"ST", PriceModel::BookValue, 0, false, false},
-      {"", PriceModel::BookValue, 0, false, false},
-      {"r", PriceModel::BookValue, 0, true, false},
-      {"Tr", PriceModel::BookValue, 0, true, false},  // "r" anywhere locks the purchase prices
+      {"vST", TypePriceModel::VatLine, 'v', false, false},
+      {"rLT", TypePriceModel::Discount, 'L', true, false},
+      {"AVT", TypePriceModel::Discount, 'A', false, true},
+      {"EJ", TypePriceModel::Export, 'E', false, false},
+      {"ST", TypePriceModel::BookValue, 0, false, false},
+      {"", TypePriceModel::BookValue, 0, false, false},
+      {"r", TypePriceModel::BookValue, 0, true, false},
+      {"Tr", TypePriceModel::BookValue, 0, true, false},  // "r" anywhere locks the purchase prices
   };
   for (const auto& c : cases) {
     const TypeFlags f = typeFlagsOf(c.flags);

@@ -32,13 +32,13 @@ using testing::readFile;
   if (!fs::exists(fixture("TEST.DBF")) || !fs::exists(fixture("TEST.FRM"))) \
   GTEST_SKIP() << "fixtures of another xBase program not found"
 
-struct TempDir {
+struct FrmDir {
   fs::path path;
-  TempDir() {
+  FrmDir() {
     path = fs::temp_directory_path() / ("qv_frm_" + std::to_string(::getpid()));
     fs::create_directories(path);
   }
-  ~TempDir() {
+  ~FrmDir() {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
@@ -115,7 +115,7 @@ struct Tables {
   }
 };
 
-std::string runForm(Tables& tb, const FrmForm& form, const TempDir& d, const std::string& code) {
+std::string runForm(Tables& tb, const FrmForm& form, const FrmDir& d, const std::string& code) {
   PrintJob job;
   job.flags = "D";
   job.code = code;
@@ -148,7 +148,7 @@ TEST(Frm, FixtureWrittenByAnotherProgramRunsIntoTheList) {
 
   Tables tb;
   ASSERT_NE(tb.t, nullptr);
-  TempDir d;
+  FrmDir d;
   std::string got = runForm(tb, form, d, "TESTU");
   // The header texts are expressions in that program's forms; ours shows
   // them as written, framed in code page 852 lines.
@@ -212,7 +212,7 @@ TEST(Frm, OwnFormWithGroupTotalsAndDoubleSpacing) {
   EXPECT_EQ(job.columns[2].caption[3], std::string(10, '\xC4') + "\xD9");
   EXPECT_EQ(job.columns[0].caption[0], "\xDA");
 
-  TempDir d;
+  FrmDir d;
   std::string got = runForm(tb, form, d, "SAL");
   EXPECT_NE(got.find("Statul IL"), std::string::npos);
   EXPECT_NE(got.find("Subtotal:"), std::string::npos);
@@ -324,7 +324,7 @@ TEST(Frm, DamagedFormsGiveTheMessageAndNoJob) {
 }
 
 TEST(Frm, FamilyPickList) {
-  TempDir d;
+  FrmDir d;
   FrmWriter w;
   int h = w.expr("Stoc pe magazii");
   w.params(h, 65535, 65535, 65535, 65535, 80, 60, 0, 0, 0, false, false, false);
@@ -355,7 +355,7 @@ TEST(Frm, GroupKeyTexts) {
 // the reader's own job; a damaged form leaves the job alone; X_VARIABILE
 // runs only the current table's loader.
 struct FormulaForms : Tables {
-  TempDir d;
+  FrmDir d;
   FormulaForms() {
     table::registerTableFunctions(rt.registry());
     registerOutputFunctions(rt.registry());

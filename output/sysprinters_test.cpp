@@ -12,13 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
+struct ScriptDir {
   fs::path dir;
-  TempDir() {
+  ScriptDir() {
     char tmpl[] = "/tmp/qv_sysprn_XXXXXX";
     dir = mkdtemp(tmpl);
   }
-  ~TempDir() { fs::remove_all(dir); }
+  ~ScriptDir() { fs::remove_all(dir); }
   std::string script(const std::string& name, const std::string& body) {
     fs::path p = dir / name;
     std::ofstream(p) << "#!/bin/sh\n" << body;
@@ -44,7 +44,7 @@ TEST(SystemPrinters, LpstatAnswersBecomeTheListWithItsDefault) {
 }
 
 TEST(SystemPrinters, ProgramAbsentOrFailingGivesAnEmptyList) {
-  TempDir t;
+  ScriptDir t;
   EXPECT_TRUE(systemPrinters(Env::posix(), "", (t.dir / "no_such_lpstat").string()).empty());
   std::string failing = t.script("lpstat", "echo laser; exit 1\n");
   EXPECT_TRUE(systemPrinters(Env::posix(), "", failing).empty());
@@ -57,7 +57,7 @@ TEST(SystemPrinters, ProgramAbsentOrFailingGivesAnEmptyList) {
 }
 
 TEST(SystemPrinters, WorkstationListFileComesFirst) {
-  TempDir t;
+  ScriptDir t;
   std::ofstream(t.dir / "PRINTR01.TXT") << "Birou;x;LOCAL;y;D\nDepozit;x;RETEA;y;N\n";
   auto list =
       systemPrinters(Env::posix(), (t.dir / "PRINTR01.TXT").string(), (t.dir / "none").string());
@@ -67,7 +67,7 @@ TEST(SystemPrinters, WorkstationListFileComesFirst) {
 }
 
 TEST(SpoolCommand, HostileFileNameIsOneWholeArgumentAndOutputIsErased) {
-  TempDir t;
+  ScriptDir t;
   std::string file = (t.dir / "A $(touch PWNED) & 'b'; rm -rf x.LST").string();
   std::ofstream(file) << "list\n";
   std::string lp = t.script("lp", "for a in \"$@\"; do echo \"[$a]\" >> \"" +

@@ -32,16 +32,12 @@ class ReferenceLookups : public ::testing::Test {
   EndCatcher catcher{rt};
 };
 
-Date ymd(int y, int m, int day) {
-  return Date::fromYmd(y, m, day);
-}
-
 TEST_F(ReferenceLookups, TheRateOfADayIsTheLatestNonZeroRateOnOrBeforeIt) {
   // A revaluation-only row on 03-04 (operation rate 0).
   table::Table& t = open("csch");
   ASSERT_TRUE(t.append().ok());
   ASSERT_TRUE(t.put(t.fieldPos("MONEDA"), Value::chr("EUR")).ok());
-  ASSERT_TRUE(t.put(t.fieldPos("DATAC"), Value::date(ymd(2024, 3, 4))).ok());
+  ASSERT_TRUE(t.put(t.fieldPos("DATAC"), Value::date(Date::fromYmd(2024, 3, 4))).ok());
   ASSERT_TRUE(t.put(t.fieldPos("CURSREV"), Value::num(4.99)).ok());
   ASSERT_TRUE(t.commit(false).ok());
   ASSERT_TRUE(t.unlockAll().ok());
@@ -53,13 +49,13 @@ TEST_F(ReferenceLookups, TheRateOfADayIsTheLatestNonZeroRateOnOrBeforeIt) {
     double rate;
     Date found;
   } cases[] = {
-      {"EUR", ymd(2024, 3, 4), false, 4.97, ymd(2024, 3, 1)},
-      {"EUR", ymd(2024, 3, 5), false, 4.98, ymd(2024, 3, 5)},
-      {"EUR", ymd(2024, 2, 29), false, 0, Date()},
-      {"EUR", ymd(2024, 3, 4), true, 4.99, ymd(2024, 3, 4)},
-      {"EUR", ymd(2024, 3, 3), true, 0, Date()},
-      {"USD", ymd(2030, 1, 1), false, 4.59, ymd(2024, 3, 1)},
-      {"EU", ymd(2024, 3, 4), false, 0, Date()},
+      {"EUR", Date::fromYmd(2024, 3, 4), false, 4.97, Date::fromYmd(2024, 3, 1)},
+      {"EUR", Date::fromYmd(2024, 3, 5), false, 4.98, Date::fromYmd(2024, 3, 5)},
+      {"EUR", Date::fromYmd(2024, 2, 29), false, 0, Date()},
+      {"EUR", Date::fromYmd(2024, 3, 4), true, 4.99, Date::fromYmd(2024, 3, 4)},
+      {"EUR", Date::fromYmd(2024, 3, 3), true, 0, Date()},
+      {"USD", Date::fromYmd(2030, 1, 1), false, 4.59, Date::fromYmd(2024, 3, 1)},
+      {"EU", Date::fromYmd(2024, 3, 4), false, 0, Date()},
   };
   for (const Case& c : cases) {
     RateFound r = vfRate(rt, c.currency, c.day, c.revaluation);

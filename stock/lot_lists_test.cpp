@@ -17,11 +17,7 @@ output::Clock fixedClock() {
   return output::Clock{Date::fromYmd(2024, 3, 20), 9, 30, 0};
 }
 
-std::string golden(const char* name) {
-  std::string text;
-  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/stock/testdata/" + name, &text);
-  return text;
-}
+using testing::golden;
 
 class LotLists : public testing::Receipts {
  protected:

@@ -18,12 +18,6 @@
 
 namespace qv::stock::testing {
 
-inline std::string golden(const char* name) {
-  std::string text;
-  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/stock/testdata/" + name, &text);
-  return text;
-}
-
 class ReceiptLists : public Receipts {
  protected:
   void SetUp() override {

@@ -20,13 +20,6 @@ inline Date ymd(int y, int m, int d) {
   return Date::fromYmd(y, m, d);
 }
 
-// A golden list of stock/testdata.
-inline std::string golden(const char* name) {
-  std::string text;
-  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/stock/testdata/" + name, &text);
-  return text;
-}
-
 // A workstation that reads the installation's parameters.
 struct CardStation : Workstation {
   explicit CardStation(const std::string& dir) : Workstation(dir) { installParamContext(rt); }

@@ -37,6 +37,13 @@ namespace qv::stock::testing {
 
 using namespace coretest;
 
+// A golden text of stock/testdata.
+inline std::string golden(const char* name) {
+  std::string text;
+  (void)readWholeFile(Env::posix(), std::string(QV_SOURCE_DIR) + "/stock/testdata/" + name, &text);
+  return text;
+}
+
 inline constexpr const char* kInternal = "240001";
 inline constexpr const char* kImport = "240002";
 inline constexpr const char* kValidated = "240003";

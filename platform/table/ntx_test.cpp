@@ -7,18 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/ntx.h"
+#include "platform/table/test_util.h"
 
 namespace qv::table {
 namespace {
 
-struct TempDir {
-  TempDir() {
-    char t[] = "/tmp/qv_ntx_XXXXXX";
-    path = ::mkdtemp(t);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string path;
-};
+using testing::TempDir;
 
 using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
 using Model = std::set<std::pair<std::string, std::uint32_t>>;

@@ -22,10 +22,6 @@ namespace {
 
 using namespace testing;
 
-Date ymd(int y, int m, int day) {
-  return Date::fromYmd(y, m, day);
-}
-
 TEST(RateJump, TenPercentOfTheNewRateIsTheLimit) {
   EXPECT_TRUE(jumpTooLarge(4.97, 5.60));   // 11.25 %
   EXPECT_FALSE(jumpTooLarge(4.97, 5.50));  // 9.64 %
@@ -39,7 +35,7 @@ class RateScreens : public RatesRun {
   void SetUp() override {
     RatesRun::SetUp();
     runLog(rt).state(true);
-    rt.declarePublic("DATACURENTA", Value::date(ymd(2024, 3, 4)));
+    rt.declarePublic("DATACURENTA", Value::date(Date::fromYmd(2024, 3, 4)));
     screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
     access.emplace(rt);
   }
@@ -88,8 +84,8 @@ TEST_F(RateScreens, TheContinuousAddRefusesAJumpOnceANegativeRateAndAnExistingPa
   EXPECT_TRUE(shown("Curs de schimb EXISTENT !"));
   EXPECT_TRUE(shown("Curs negativ !"));
   EXPECT_FALSE(shown("Salvati ?"));
-  EXPECT_DOUBLE_EQ(rateOf("EUR", ymd(2024, 3, 4)), 5.6);
-  EXPECT_DOUBLE_EQ(rateOf("USD", ymd(2024, 3, 4)), 4.6);
+  EXPECT_DOUBLE_EQ(rateOf("EUR", Date::fromYmd(2024, 3, 4)), 5.6);
+  EXPECT_DOUBLE_EQ(rateOf("USD", Date::fromYmd(2024, 3, 4)), 4.6);
   // The currency's sort key came from the dictionary.
   table::Table& t = open("csch");
   EXPECT_EQ(t.get(t.fieldPos("ORD")).str(), "  3");  // rateOf left it on the USD row
@@ -103,19 +99,19 @@ TEST_F(RateScreens, AnAddOfAPairSavedMeanwhileIsAbandonedAndLeavesNoRow) {
   entity::declareBuffer(rt, *def);
   entity::initBuffer(rt, *def);
   rt.setVar("CSCH_MONEDA", Value::chr("EUR"));
-  rt.setVar("CSCH_DATAC", Value::date(ymd(2024, 3, 5)));  // the demo has it
+  rt.setVar("CSCH_DATAC", Value::date(Date::fromYmd(2024, 3, 5)));  // the demo has it
   rt.setVar("CSCH_CURS", Value::num(4.99, 12, 6));
   const std::uint32_t before = t.lastRec();
   entity::Result r = entity::saveAdd(rt, *def);
   EXPECT_EQ(r.message, "Modificari de alt utilizator. ADAUGARE ABANDONATA !");
-  EXPECT_DOUBLE_EQ(rateOf("EUR", ymd(2024, 3, 5)), 4.98);
+  EXPECT_DOUBLE_EQ(rateOf("EUR", Date::fromYmd(2024, 3, 5)), 4.98);
   long live = 0;
   (void)t.setOrder(0);
   for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) live += t.deleted() ? 0 : 1;
   EXPECT_EQ(live, 3);
   EXPECT_EQ(t.lastRec(), before + 1);  // the appended row was deleted again
   // Another date of the same currency is a new pair.
-  rt.setVar("CSCH_DATAC", Value::date(ymd(2024, 3, 6)));
+  rt.setVar("CSCH_DATAC", Value::date(Date::fromYmd(2024, 3, 6)));
   EXPECT_TRUE(entity::saveAdd(rt, *def).ok());
   EXPECT_TRUE(rt.eval("VF_CSCH('EUR' + DESCEND(DTOS(STOD('20240306'))))").logical());
   EXPECT_FALSE(rt.eval("VF_CSCH('EUR' + DESCEND(DTOS(STOD('20240307'))))").logical());
@@ -134,10 +130,10 @@ TEST_F(RateScreens, TheMatrixHasTheDayBeforeEachDateAndTheDayAfter) {
   std::vector<RateMatrixRow> rows = rateMatrix(rt, t, {"EUR", "USD"}, false);
   ASSERT_EQ(rows.size(), 4u);
   const std::vector<std::pair<Date, std::vector<std::string>>> expected = {
-      {ymd(2024, 2, 29), {none, none}},
-      {ymd(2024, 3, 1), {" 4.970000", " 4.590000"}},
-      {ymd(2024, 3, 5), {" 4.980000", none}},
-      {ymd(2024, 3, 6), {" 4.980000", " 4.590000"}},
+      {Date::fromYmd(2024, 2, 29), {none, none}},
+      {Date::fromYmd(2024, 3, 1), {" 4.970000", " 4.590000"}},
+      {Date::fromYmd(2024, 3, 5), {" 4.980000", none}},
+      {Date::fromYmd(2024, 3, 6), {" 4.980000", " 4.590000"}},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].day, expected[i].first) << i;
@@ -149,7 +145,7 @@ TEST_F(RateScreens, TheMatrixHasTheDayBeforeEachDateAndTheDayAfter) {
 }
 
 TEST(PeriodList, TheLast24MonthsBeforeTheWorkingMonthNewestFirst) {
-  std::vector<std::string> m = lastMonths(ymd(2024, 1, 15));
+  std::vector<std::string> m = lastMonths(Date::fromYmd(2024, 1, 15));
   ASSERT_EQ(m.size(), 24u);
   EXPECT_EQ(m.front(), "2023.12");
   EXPECT_EQ(m[11], "2023.01");
@@ -222,7 +218,7 @@ TEST_F(RateScreens, TheRatePickListKeepsToItsCurrencyAndStartsOnItsKey) {
     EXPECT_TRUE(shown("Curs oper")) << c.what;
     EXPECT_FALSE(shown("USD")) << c.what;
   }
-  EXPECT_DOUBLE_EQ(rateOf("EUR", ymd(2024, 3, 4)), 4.975);
+  EXPECT_DOUBLE_EQ(rateOf("EUR", Date::fromYmd(2024, 3, 4)), 4.975);
 }
 
 TEST_F(RateScreens, ThePickListViewsTheRateAndOffersAddingOnlyWhenAReturnIsAsked) {

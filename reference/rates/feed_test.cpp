@@ -14,10 +14,6 @@ namespace {
 
 using namespace testing;
 
-Date ymd(int y, int m, int day) {
-  return Date::fromYmd(y, m, day);
-}
-
 std::string fixture(const std::string& name) {
   std::string bytes;
   EXPECT_TRUE(readWholeFile(Env::posix(), bankFixtures() + "/" + name, &bytes).ok()) << name;
@@ -28,7 +24,7 @@ TEST(BankFile, TheBanksOwnFilesAreRead) {
   if (bankFixtures().empty()) GTEST_SKIP() << "fixture directory testdata/bnr is missing";
   FeedDocument daily, yearly;
   ASSERT_TRUE(parseFeed(fixture("nbrfxrates-2023-05-17.xml"), &daily));
-  EXPECT_EQ(daily.publishing, ymd(2023, 5, 17));
+  EXPECT_EQ(daily.publishing, Date::fromYmd(2023, 5, 17));
   ASSERT_EQ(daily.cubes.size(), 1u);
   ASSERT_TRUE(parseFeed(fixture("nbrfxrates2023-excerpt.xml"), &yearly));
   ASSERT_EQ(yearly.cubes.size(), 2u);
@@ -36,14 +32,15 @@ TEST(BankFile, TheBanksOwnFilesAreRead) {
 
   RateCache c;
   c.reset(2023);
-  c.setFirstDay(ymd(2010, 1, 1));
-  c.setLastPublication(ymd(2023, 5, 18));
+  c.setFirstDay(Date::fromYmd(2010, 1, 1));
+  c.setLastPublication(Date::fromYmd(2023, 5, 18));
   for (const FeedCube& cube : yearly.cubes) c.add(cube);
-  RateAnswer eur = c.operationRate(ymd(2023, 5, 18), "EUR");
+  RateAnswer eur = c.operationRate(Date::fromYmd(2023, 5, 18), "EUR");
   EXPECT_DOUBLE_EQ(eur.rate, 4.961);
-  EXPECT_EQ(eur.day, ymd(2023, 5, 17));
-  EXPECT_DOUBLE_EQ(c.operationRate(ymd(2023, 5, 19), "HUF").rate, 0.013335);  // 1.3335 / 100
-  EXPECT_DOUBLE_EQ(c.operationRate(ymd(2023, 5, 19), "JPY").rate, 0.03337);
+  EXPECT_EQ(eur.day, Date::fromYmd(2023, 5, 17));
+  EXPECT_DOUBLE_EQ(c.operationRate(Date::fromYmd(2023, 5, 19), "HUF").rate,
+                   0.013335);  // 1.3335 / 100
+  EXPECT_DOUBLE_EQ(c.operationRate(Date::fromYmd(2023, 5, 19), "JPY").rate, 0.03337);
 
   // Both namespaces of the bank; any other, a DOCTYPE or a missing date is
   // not the bank's file.
@@ -72,8 +69,8 @@ TEST(BankFile, TheBanksOwnFilesAreRead) {
 RateCache week() {
   RateCache c;
   c.reset(2024);
-  c.setFirstDay(ymd(2010, 1, 1));
-  c.setLastPublication(ymd(2024, 3, 11));
+  c.setFirstDay(Date::fromYmd(2010, 1, 1));
+  c.setLastPublication(Date::fromYmd(2024, 3, 11));
   FeedDocument doc;
   EXPECT_TRUE(parseFeed(
       bankFile("2024-03-11", {{"2024-03-08",
@@ -99,24 +96,25 @@ TEST(RateCacheLookups, TheRateOfADayIsTheLastPublicationBeforeIt) {
     Date from;
     std::string error;
   } cases[] = {
-      {ymd(2024, 3, 9), "EUR", 4.972, ymd(2024, 3, 8), ""},   // Saturday
-      {ymd(2024, 3, 10), "EUR", 4.972, ymd(2024, 3, 8), ""},  // Sunday
-      {ymd(2024, 3, 11), "EUR", 4.972, ymd(2024, 3, 8), ""},  // Monday
-      {ymd(2024, 3, 8), "EUR", 4.97, ymd(2024, 3, 7), ""},    // Friday
-      {ymd(2024, 3, 9), "HUF", 0.0185, ymd(2024, 3, 8), ""},  // 1.8500 for 100
-      {ymd(2024, 3, 9), "eur ", 4.972, ymd(2024, 3, 8), ""},  // any case, blanks
+      {Date::fromYmd(2024, 3, 9), "EUR", 4.972, Date::fromYmd(2024, 3, 8), ""},   // Saturday
+      {Date::fromYmd(2024, 3, 10), "EUR", 4.972, Date::fromYmd(2024, 3, 8), ""},  // Sunday
+      {Date::fromYmd(2024, 3, 11), "EUR", 4.972, Date::fromYmd(2024, 3, 8), ""},  // Monday
+      {Date::fromYmd(2024, 3, 8), "EUR", 4.97, Date::fromYmd(2024, 3, 7), ""},    // Friday
+      {Date::fromYmd(2024, 3, 9), "HUF", 0.0185, Date::fromYmd(2024, 3, 8), ""},  // 1.8500 for 100
+      {Date::fromYmd(2024, 3, 9), "eur ", 4.972, Date::fromYmd(2024, 3, 8),
+       ""},  // any case, blanks
       // A rate not a number, a multiplier 0, negative or not a number: not
       // cached, so absent; nothing divides by zero.
-      {ymd(2024, 3, 9), "USD", 0, Date(), "USD absenta in 08.03.2024!"},
-      {ymd(2024, 3, 9), "GBP", 0, Date(), "GBP absenta in 08.03.2024!"},
-      {ymd(2024, 3, 9), "CHF", 0, Date(), "CHF absenta in 08.03.2024!"},
-      {ymd(2024, 3, 9), "JPY", 0, Date(), "JPY absenta in 08.03.2024!"},
-      {ymd(2024, 3, 8), "RUB", 0, Date(), "RUB in 07.03.2024 are curs 0!"},
+      {Date::fromYmd(2024, 3, 9), "USD", 0, Date(), "USD absenta in 08.03.2024!"},
+      {Date::fromYmd(2024, 3, 9), "GBP", 0, Date(), "GBP absenta in 08.03.2024!"},
+      {Date::fromYmd(2024, 3, 9), "CHF", 0, Date(), "CHF absenta in 08.03.2024!"},
+      {Date::fromYmd(2024, 3, 9), "JPY", 0, Date(), "JPY absenta in 08.03.2024!"},
+      {Date::fromYmd(2024, 3, 8), "RUB", 0, Date(), "RUB in 07.03.2024 are curs 0!"},
       // Seven days after the last cached day before 03-07.
-      {ymd(2024, 3, 6), "EUR", 0, Date(),
+      {Date::fromYmd(2024, 3, 6), "EUR", 0, Date(),
        "Date absente(29.02.2024-05.03.2024), incoerenta structura cursuri!"},
-      {ymd(2024, 3, 13), "EUR", 0, Date(), "Data 13.03.2024 > ultima publicare+1 zile!"},
-      {ymd(2023, 12, 29), "EUR", 0, Date(), "An 29.12.2023 # anul initializat:2024 !"},
+      {Date::fromYmd(2024, 3, 13), "EUR", 0, Date(), "Data 13.03.2024 > ultima publicare+1 zile!"},
+      {Date::fromYmd(2023, 12, 29), "EUR", 0, Date(), "An 29.12.2023 # anul initializat:2024 !"},
       {Date(), "EUR", 0, Date(), "Parametrii incorecti !"},
   };
   for (const Case& k : cases) {
@@ -127,17 +125,18 @@ TEST(RateCacheLookups, TheRateOfADayIsTheLastPublicationBeforeIt) {
   }
   // A day already cached keeps its rates.
   c.add({"2024-03-08", {{"EUR", "9.9999", ""}}});
-  EXPECT_DOUBLE_EQ(c.operationRate(ymd(2024, 3, 9), "EUR").rate, 4.972);
+  EXPECT_DOUBLE_EQ(c.operationRate(Date::fromYmd(2024, 3, 9), "EUR").rate, 4.972);
   // The revaluation rate of February is the one of its last bank day.
   RateAnswer feb = c.revaluationRate("2024.02", "EUR");
   EXPECT_DOUBLE_EQ(feb.rate, 4.96);
-  EXPECT_EQ(feb.day, ymd(2024, 2, 28));
+  EXPECT_EQ(feb.day, Date::fromYmd(2024, 2, 28));
   EXPECT_EQ(c.revaluationRate("2024.03", "EUR").error,
             "Luna 2024.03 >= luna ultimei publicari:2024.03 !");
   EXPECT_EQ(c.revaluationRate("2024.01", "EUR").error,
             "Date absente(2024.01), incoerenta structura cursuri!");
   RateCache none;
-  EXPECT_EQ(none.operationRate(ymd(2024, 3, 9), "EUR").error, "Cursuri BNR neinitializate !");
+  EXPECT_EQ(none.operationRate(Date::fromYmd(2024, 3, 9), "EUR").error,
+            "Cursuri BNR neinitializate !");
 }
 
 class Feed : public RatesRun {
@@ -157,14 +156,14 @@ TEST_F(Feed, AYearLoadsFromTheDailyAndTheYearlyFilesOfItAndTheYearBefore) {
   std::string error;
   ASSERT_TRUE(initYear(rt, 2024, &error)) << error;
   RateCache& c = rateCache(rt);
-  EXPECT_EQ(c.lastPublication(), ymd(2024, 3, 11));
-  EXPECT_EQ(c.firstDay(), ymd(2010, 1, 1));
+  EXPECT_EQ(c.lastPublication(), Date::fromYmd(2024, 3, 11));
+  EXPECT_EQ(c.firstDay(), Date::fromYmd(2010, 1, 1));
   // January 2 finds December's last rate through the previous year's file.
-  RateAnswer jan2 = c.operationRate(ymd(2024, 1, 2), "EUR");
+  RateAnswer jan2 = c.operationRate(Date::fromYmd(2024, 1, 2), "EUR");
   EXPECT_DOUBLE_EQ(jan2.rate, 4.9746);
-  EXPECT_EQ(jan2.day, ymd(2023, 12, 29));
+  EXPECT_EQ(jan2.day, Date::fromYmd(2023, 12, 29));
   // The daily file's Cube is cached too: Tuesday after it.
-  EXPECT_DOUBLE_EQ(c.operationRate(ymd(2024, 3, 12), "EUR").rate, 4.975);
+  EXPECT_DOUBLE_EQ(c.operationRate(Date::fromYmd(2024, 3, 12), "EUR").rate, 4.975);
   // Through the registry, results by reference.
   rt.setVar("X_D", Value());
   rt.setVar("X_E", Value());
@@ -177,7 +176,8 @@ TEST_F(Feed, AYearLoadsFromTheDailyAndTheYearlyFilesOfItAndTheYearBefore) {
   EXPECT_FALSE(initYear(rt, 2025, &error));
   EXPECT_EQ(error, "An 2025 > ultima publicare:11.03.2024 !");
   EXPECT_EQ(c.year(), 0);  // a failed load leaves nothing loaded
-  EXPECT_EQ(c.operationRate(ymd(2024, 3, 9), "EUR").error, "Cursuri BNR neinitializate !");
+  EXPECT_EQ(c.operationRate(Date::fromYmd(2024, 3, 9), "EUR").error,
+            "Cursuri BNR neinitializate !");
 }
 
 TEST_F(Feed, EveryDownloadFailureIsAnAccessOrStructureError) {
@@ -265,8 +265,8 @@ TEST_F(Feed, AGetWebCommandFetchesTheFilesInsteadOfTheProgram) {
   ASSERT_TRUE(initYear(rt, 2024, &error)) << error;
   EXPECT_EQ(rt.getVar("X_ASKED").str(),
             closed + "/daily.xml|" + closed + "/year2024.xml|" + closed + "/year2023.xml|");
-  EXPECT_DOUBLE_EQ(rateCache(rt).operationRate(ymd(2024, 3, 9), "EUR").rate, 4.972);
-  EXPECT_DOUBLE_EQ(rateCache(rt).operationRate(ymd(2024, 1, 2), "EUR").rate, 4.9746);
+  EXPECT_DOUBLE_EQ(rateCache(rt).operationRate(Date::fromYmd(2024, 3, 9), "EUR").rate, 4.972);
+  EXPECT_DOUBLE_EQ(rateCache(rt).operationRate(Date::fromYmd(2024, 1, 2), "EUR").rate, 4.9746);
   // A command that writes nothing: the address could not be read.
   rt.setVar("X_DAILY", Value::chr(""));
   EXPECT_FALSE(initYear(rt, 2024, &error));

@@ -21,10 +21,6 @@ namespace {
 
 using namespace testing;
 
-Date ymd(int y, int m, int day) {
-  return Date::fromYmd(y, m, day);
-}
-
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::size_t at = 0;
@@ -82,14 +78,17 @@ class Takeover : public RatesRun {
 TEST_F(Takeover, AWeekAddsTheOneChangeCorrectsAStoredRowAndLogsWhatItDid) {
   std::string error;
   ASSERT_TRUE(initYear(rt, 2024, &error)) << error;
-  EXPECT_EQ(checkOperationAdmitted(rateCache(rt), ymd(2024, 3, 4), ymd(2024, 3, 10)), "");
+  EXPECT_EQ(
+      checkOperationAdmitted(rateCache(rt), Date::fromYmd(2024, 3, 4), Date::fromYmd(2024, 3, 10)),
+      "");
   TakeoverRun run;
   run.title = text::kOperationTitle;
   run.currencies = currencyList("EUR,USD,EUR,   ,");
   run.listText = "EUR,USD,";
   std::string path;
   TakeoverCounts n;
-  ASSERT_TRUE(takeOverOperation(rt, run, ymd(2024, 3, 4), ymd(2024, 3, 10), &path, &error, &n));
+  ASSERT_TRUE(takeOverOperation(rt, run, Date::fromYmd(2024, 3, 4), Date::fromYmd(2024, 3, 10),
+                                &path, &error, &n));
   EXPECT_EQ(path.substr(path.size() - 12), "BNROPET7.TXT");
   EXPECT_EQ(n.errors, 1);
   EXPECT_EQ(n.warnings, 1);
@@ -119,7 +118,8 @@ TEST_F(Takeover, AWeekAddsTheOneChangeCorrectsAStoredRowAndLogsWhatItDid) {
                                                    "01.03.2024  4.970000  0.000000   0"}));
   EXPECT_EQ(rows("USD").size(), 1u);
   // Run again: nothing left to do, no warning, no totals line.
-  ASSERT_TRUE(takeOverOperation(rt, run, ymd(2024, 3, 4), ymd(2024, 3, 6), &path, &error, &n));
+  ASSERT_TRUE(takeOverOperation(rt, run, Date::fromYmd(2024, 3, 4), Date::fromYmd(2024, 3, 6),
+                                &path, &error, &n));
   EXPECT_EQ(n.errors + n.warnings, 0);
   EXPECT_EQ(lines(log(path)).back(), dashes);
   EXPECT_EQ(rows("EUR").size(), 3u);
@@ -182,9 +182,11 @@ TEST_F(Takeover, PeriodsAndListsAreCheckedBeforeAnyDownload) {
   struct Case {
     std::string why, expected;
   } cases[] = {
-      {checkOperationPeriod(ymd(2024, 3, 5), ymd(2024, 3, 4)), "Data inceput > Data sfarsit!"},
-      {checkOperationPeriod(ymd(2023, 12, 30), ymd(2024, 1, 2)), "Date din ani diferiti !"},
-      {checkOperationPeriod(ymd(2024, 1, 2), ymd(2024, 1, 2)), ""},
+      {checkOperationPeriod(Date::fromYmd(2024, 3, 5), Date::fromYmd(2024, 3, 4)),
+       "Data inceput > Data sfarsit!"},
+      {checkOperationPeriod(Date::fromYmd(2023, 12, 30), Date::fromYmd(2024, 1, 2)),
+       "Date din ani diferiti !"},
+      {checkOperationPeriod(Date::fromYmd(2024, 1, 2), Date::fromYmd(2024, 1, 2)), ""},
       {checkRevaluationPeriod("2024.03", "2024.02"), "Perioada inceput > Perioada sfarsit!"},
       {checkRevaluationPeriod("2023.12", "2024.01"), "Perioade din ani diferiti !"},
       {validCurrencyList(rt, "EUR,USD,   ,"), ""},
@@ -197,8 +199,9 @@ TEST_F(Takeover, PeriodsAndListsAreCheckedBeforeAnyDownload) {
   // Loaded: a period outside what the bank published.
   std::string error;
   ASSERT_TRUE(initYear(rt, 2024, &error)) << error;
-  EXPECT_EQ(checkOperationAdmitted(rateCache(rt), ymd(2024, 3, 4), ymd(2024, 3, 13)),
-            "13.03.2024 > ultima zi admisa:12.03.2024 ultima zi bancara (11.03.2024)");
+  EXPECT_EQ(
+      checkOperationAdmitted(rateCache(rt), Date::fromYmd(2024, 3, 4), Date::fromYmd(2024, 3, 13)),
+      "13.03.2024 > ultima zi admisa:12.03.2024 ultima zi bancara (11.03.2024)");
   // The default list: the currencies of the last 60 days of rows.
   EXPECT_EQ(defaultCurrencies(rt), (std::vector<std::string>{"EUR", "USD"}));
 }

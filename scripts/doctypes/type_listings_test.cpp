@@ -14,7 +14,7 @@
 namespace qv::doctypes {
 namespace {
 
-std::string container(std::initializer_list<std::pair<const char*, std::string>> parts) {
+std::string listingContainer(std::initializer_list<std::pair<const char*, std::string>> parts) {
   std::string c;
   for (const auto& [name, text] : parts) EXPECT_TRUE(putSection(c, name, text));
   return c;
@@ -22,11 +22,11 @@ std::string container(std::initializer_list<std::pair<const char*, std::string>>
 
 TypeText invoice() {
   TypeText t{.journal = "MV   ", .code = "FAC  ", .model = "A", .name = "Factura fiscala"};
-  t.descr = container({{kInit, "# X:=1\r\n"},
-                       {kValidation, "# X>0\r\n"},
-                       {kForm, "#RIND\r\nFACTURA {NR   }\r\n"},
-                       {kFields, "NR;;1;N5\r\n"},
-                       {kPosting, "'MV';'FAC';'1';DATE();'x';'4111';'707';1\r\n"}});
+  t.descr = listingContainer({{kInit, "# X:=1\r\n"},
+                              {kValidation, "# X>0\r\n"},
+                              {kForm, "#RIND\r\nFACTURA {NR   }\r\n"},
+                              {kFields, "NR;;1;N5\r\n"},
+                              {kPosting, "'MV';'FAC';'1';DATE();'x';'4111';'707';1\r\n"}});
   t.page = {20, 96, 10, 12, 2, 3, 12, 14, 6, 6, 1};
   return t;
 }
@@ -54,7 +54,7 @@ TEST(TypeListing, SectionsPageFormatAndFormInOrder) {
 
   // A posting-only type: its formulas alone, no page format.
   TypeText posting{.journal = "MI   ", .code = "CHIT ", .model = " "};
-  posting.descr = container({{kPosting, "'MI';'CHIT';'1';DATE();'x';'5311';'411';1"}});
+  posting.descr = listingContainer({{kPosting, "'MI';'CHIT';'1';DATE();'x';'5311';'411';1"}});
   parts = typeListing(posting);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].lines[0], "FORMULE DE CONTARE:");
@@ -75,8 +75,8 @@ TEST(TypeListing, PrintsTitledPagesAndTheFormUntitled) {
   c.clock = [] { return output::Clock{Date::fromYmd(2026, 3, 9), 14, 5, 0}; };
   output::Printer p(c);
   TypeText t = invoice();
-  t.descr = container({{kValidation, "# " + std::string(50, 'v') + "\r\n"},
-                       {kForm, "#RIND\r\nFACTURA NR 12345678901234\r\n"}});
+  t.descr = listingContainer({{kValidation, "# " + std::string(50, 'v') + "\r\n"},
+                              {kForm, "#RIND\r\nFACTURA NR 12345678901234\r\n"}});
   output::JobSpec spec;
   spec.flags = "D";
   spec.code = "DCMFAC";

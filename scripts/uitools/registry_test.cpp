@@ -71,9 +71,9 @@ TEST_F(RegistryFixture, EntrySavedAsNothingIsRemovedOnRestore) {
 }
 
 TEST_F(RegistryFixture, WrongArgumentsEndTheRun) {
-  EXPECT_EQ(testing::fatalText([&] { saveRegistry(rt, Value::logical(true)); }), kSaveFileArgs);
-  EXPECT_EQ(testing::fatalText([&] { restoreRegistry(rt, Value::num(1)); }), kRestFileArgs);
-  EXPECT_EQ(testing::fatalText([&] { restoreRegistry(rt, Value::chr("nom"), Value::num(3)); }),
+  EXPECT_EQ(qv::testing::fatalText([&] { saveRegistry(rt, Value::logical(true)); }), kSaveFileArgs);
+  EXPECT_EQ(qv::testing::fatalText([&] { restoreRegistry(rt, Value::num(1)); }), kRestFileArgs);
+  EXPECT_EQ(qv::testing::fatalText([&] { restoreRegistry(rt, Value::chr("nom"), Value::num(3)); }),
             kRestFileArgs);
 }
 

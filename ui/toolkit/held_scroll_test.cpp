@@ -68,18 +68,18 @@ TEST(HeldScroll, ListDragPastTheEndStopsOnTheLastRow) {
   EXPECT_TRUE(k.vb->tones().empty());  // dragging never beeps at the end
 }
 
-struct TempDir {
-  TempDir() {
+struct HeldDir {
+  HeldDir() {
     char tmpl[] = "/tmp/qv_held_XXXXXX";
     path = ::mkdtemp(tmpl);
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  ~HeldDir() { std::filesystem::remove_all(path); }
   std::string path;
 };
 
 TEST(HeldScroll, ViewerScrollsWhileHeldBelowTheText) {
   MouseKit k;
-  TempDir d;
+  HeldDir d;
   std::string file = d.path + "/R.TXT";
   {
     std::ofstream f(file, std::ios::binary);
