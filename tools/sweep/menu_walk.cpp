@@ -2,7 +2,7 @@
 //
 // From the main bar, each command's pull-down and each of its entries is
 // opened with Enter; a pull-down or a bar that opens (a browse's own bar) is
-// walked the same way, a few levels deep; every other window is left with
+// walked the same way, up to eight menus deep; every other window is left with
 // Esc until the menu the entry was chosen from is on top again, and the
 // screen is then compared with the one before Enter. Every screen the run
 // waits on is checked (screen_checks.h). A run that ends or stops answering
@@ -73,7 +73,7 @@ std::string signature(const ui::WindowRef& w, bool marks = false) {
 // first); QV_SWEEP_DEPTH=<n> for another depth.
 int depthOfWalk() {
   const char* d = testing::debugSwitch("QV_SWEEP_DEPTH");
-  return d && std::atoi(d) > 0 ? std::atoi(d) : 3;
+  return d && std::atoi(d) > 0 ? std::atoi(d) : 8;
 }
 
 // The walk lost its way (the run ended or Esc did not lead back).
