@@ -27,15 +27,17 @@ namespace qv::sweep {
 namespace {
 
 // Entries the walk never opens: they end the run or leave the browse it
-// walks, which Esc does anyway, or they send a list to the printer (the
-// list dialog's destination "IMPRIMANTA": printing starts at once and
-// nothing leads back but its end).
+// walks, which Esc does anyway; they send a list to the printer (the list
+// dialog's destination "IMPRIMANTA": printing starts at once and nothing
+// leads back but its end); or they change the data at once, with no window
+// and no question ("Desch/inch" opens or closes the current row). The walk
+// checks that no entry it chooses changes the data.
 bool skipped(const std::string& text) {
   std::string t;
   for (char c : text)
     if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return t.rfind("esc", 0) == 0 || t == "revenire" || t.find("terminare") != std::string::npos ||
-         t.find("iesire") == 0 || t == "imprimanta";
+         t.find("iesire") == 0 || t == "imprimanta" || t == "desch/inch";
 }
 
 std::string trimmed(std::string s) {
@@ -266,6 +268,8 @@ class Walker {
       ~Unwatch() { v.pop_back(); }
     } unwatch{opened_};
     const int item = ui::pullDownItems(*active()) ? ui::pullDownItem(*active()) : 0;
+    const std::string data = testing::dataFingerprint(dir_);
+    const int dataFindings = dataFindings_;
     // A bar command with no pull-down of its own runs an action, which may
     // open a choice list of its own.
     std::string barOpener;
@@ -294,6 +298,12 @@ class Walker {
     if (!backAt(back)) {
       report(path, "Esc does not lead back to the menu", 0, 0);
       throw Lost{};
+    }
+    // Nothing the walk does is saved (the entry itself, where the entries
+    // within it did not already tell).
+    if (dataFindings_ == dataFindings && testing::dataFingerprint(dir_) != data) {
+      ++dataFindings_;
+      report(path, "the data changed", 0, 0);
     }
     // An entry that changed the windows on purpose (another window set of a
     // browse, its mark moved in the menu) is not compared.
@@ -364,6 +374,7 @@ class Walker {
   std::vector<std::string> findings_;
   std::set<std::string> seen_;
   int entries_ = 0;
+  int dataFindings_ = 0;  // entries that changed the data
 };
 
 }  // namespace
