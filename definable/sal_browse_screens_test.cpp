@@ -14,6 +14,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
+#include "ui/browse/browse.h"
 #include "ui/toolkit/core_hooks.h"
 
 namespace qv::definable {
@@ -50,6 +51,7 @@ class SalBrowse : public DefinableRun {
                      tfl("2", "03", "Ajutor", {{"TIPF", Value::chr("H")}}),
                      tfl("3", "01", "Vizualizare", {{"TIPF", Value::chr("V")}}),
                      tfl("3", "03", "Proiectare", {{"TIPF", Value::chr("N")}}),
+                     tfl("3", "04", "Adaugare", {{"TIPF", Value::chr("A")}}),
                      tfl("3", "02", "Doar K2",
                          {{"TIPF", Value::chr("M")},
                           {"FILC", Value::chr("C303")},
@@ -124,11 +126,11 @@ TEST_F(SalBrowse, TheMenusFollowTheRecord) {
   // say so; the edit window limited to K2 is offered only on K2.
   EXPECT_EQ(captions(browseMenus(rt, *t, std::nullopt)),
             "Fereastra:01 Principala,02 Filtrata, Vizual.:01 Vizualizare, Modif.: "
-            "Listare selectiva:01 Lista (xls), Esc-revenire: ");
+            "Adaugare:04 Adaugare, Listare selectiva:01 Lista (xls), Esc-revenire: ");
   ASSERT_TRUE(t->goTo(2).ok());
   EXPECT_EQ(captions(browseMenus(rt, *t, std::nullopt)),
             "Fereastra:01 Principala,02 Filtrata, Vizual.:01 Vizualizare, Modif.:02 Doar K2, "
-            "Listare selectiva:01 Lista (xls), Esc-revenire: ");
+            "Adaugare:04 Adaugare, Listare selectiva:01 Lista (xls), Esc-revenire: ");
   // F10: only operations without first and last formulas, never hidden ones.
   std::string ops;
   for (const Definition& d : recordOperations(rt, *t, false)) ops += d.number + " ";
@@ -200,6 +202,26 @@ TEST_F(SalBrowse, F10RunsARecordOperationOnTheCurrentRecord) {
   EXPECT_FALSE(screen->shown("ascunsa"));
   EXPECT_EQ(eval("c3->(DBGOTO(1), SC301)").num(), 2);
   EXPECT_EQ(eval("c3->(DBGOTO(2), SC301)").num(), 1);
+}
+
+TEST_F(SalBrowse, AnAbandonedAddLeavesTheBrowseOnItsRecord) {
+  // The browse's highlighted record at each key it waits for.
+  std::vector<std::uint32_t> at;
+  auto recording = screen->tk->hooks().idle;
+  screen->tk->hooks().idle = [&](std::string_view s) {
+    if (ui::Window* b = browseWindow(rt)) at.push_back(ui::browseInfo(*b).record);
+    recording(s);
+  };
+  // Up to K1, Adaugare, its window, Esc and Esc abandon the form, Esc
+  // leaves the browse.
+  keys().keys({key::Up, key::Right, key::Right, key::Right, key::Enter, key::Enter, key::Esc,
+               key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_TRUE(screen->shown("04 Adaugare"));
+  EXPECT_EQ(c3()->lastRec(), 2u);
+  ASSERT_GE(at.size(), 3u);
+  EXPECT_EQ(at[1], 1u);
+  EXPECT_EQ(at.back(), 1u);
 }
 
 TEST_F(SalBrowse, ThePullDownOfAFile) {

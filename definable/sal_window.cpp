@@ -313,11 +313,13 @@ bool sal_Add(Runtime& rt, bool cycle, const std::string& number, const std::stri
     if (!cycle) break;
   }
   if (filter) t.setFilter(filter, filterText);
-  if (ui::Window* browse = browseWindow(rt)) {
+  // A record added takes the browse to its last line; an add abandoned
+  // leaves it on the record it stood on.
+  if (!added) return true;
+  if (ui::Window* browse = browseWindow(rt))
     ui::hfEnd(*tkp, *browse);
-  } else if (added) {
+  else
     (void)t.goTo(added);
-  }
   return true;
 }
 

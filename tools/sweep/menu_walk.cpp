@@ -2,7 +2,7 @@
 //
 // From the main bar, each command's pull-down and each of its entries is
 // opened with Enter; a pull-down or a bar that opens (a browse's own bar) is
-// walked the same way, a few levels deep; every other window is left with
+// walked the same way, up to eight menus deep; every other window is left with
 // Esc until the menu the entry was chosen from is on top again, and the
 // screen is then compared with the one before Enter. Every screen the run
 // waits on is checked (screen_checks.h). A run that ends or stops answering
@@ -27,13 +27,17 @@ namespace qv::sweep {
 namespace {
 
 // Entries the walk never opens: they end the run or leave the browse it
-// walks, which Esc does anyway.
+// walks, which Esc does anyway; they send a list to the printer (the list
+// dialog's destination "IMPRIMANTA": printing starts at once and nothing
+// leads back but its end); or they change the data at once, with no window
+// and no question ("Desch/inch" opens or closes the current row). The walk
+// checks that no entry it chooses changes the data.
 bool skipped(const std::string& text) {
   std::string t;
   for (char c : text)
     if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return t.rfind("esc", 0) == 0 || t == "revenire" || t.find("terminare") != std::string::npos ||
-         t.find("iesire") == 0;
+         t.find("iesire") == 0 || t == "imprimanta" || t == "desch/inch";
 }
 
 std::string trimmed(std::string s) {
@@ -65,6 +69,13 @@ std::string signature(const ui::WindowRef& w, bool marks = false) {
   if (auto* items = ui::pullDownItems(*w))
     for (const ui::PCmd& it : *items) s += "|" + (marks ? it.text : unmarked(it.text));
   return s;
+}
+
+// How many menus deep the walk goes (the main bar's pull-downs are the
+// first); QV_SWEEP_DEPTH=<n> for another depth.
+int depthOfWalk() {
+  const char* d = testing::debugSwitch("QV_SWEEP_DEPTH");
+  return d && std::atoi(d) > 0 ? std::atoi(d) : 8;
 }
 
 // The walk lost its way (the run ended or Esc did not lead back).
@@ -214,6 +225,15 @@ class Walker {
     for (const ui::WindowRef& w : session_->tk().drawnWindows()) out.push_back(signature(w, marks));
     return out;
   }
+  // A pull-down drawn right over a form is the list of values of one of
+  // its fields: an entry chosen there fills the field and the form goes on
+  // (to save, print or export), so it is left with Esc, never walked.
+  bool overForm(const ui::WindowRef& w) {
+    std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
+    for (std::size_t i = 1; i < ws.size(); ++i)
+      if (ws[i] == w) return ws[i - 1]->has('g');
+    return false;
+  }
   // The current row of the browse under the menu taking keys: what a
   // command that opens no window may change on purpose.
   RowSpan currentRow() {
@@ -228,7 +248,12 @@ class Walker {
   // Enter on the highlighted entry of the menu taking keys now (a
   // pull-down or a browse's bar), the walk of the menus that open, Esc
   // until that menu takes keys again and the screen compared with before.
-  void enter(const std::string& path, int depth) {
+  //
+  // opener: the bar whose command opened the choice list this entry is
+  // chosen from (its action's own list, closed once a choice is made); the
+  // walk is back when that bar takes the keys again and the list, opened
+  // anew on the same entry, shows as before.
+  void enter(const std::string& path, int depth, const std::string& opener = "") {
     if (testing::debugSwitch("QV_SWEEP_TRACE")) std::printf("enter %s\n", path.c_str());
     ++entries_;
     term::CellBuffer before = session_->cells();
@@ -242,27 +267,43 @@ class Walker {
       std::vector<Opened*>& v;
       ~Unwatch() { v.pop_back(); }
     } unwatch{opened_};
+    const int item = ui::pullDownItems(*active()) ? ui::pullDownItem(*active()) : 0;
+    const std::string data = testing::dataFingerprint(dir_);
+    const int dataFindings = dataFindings_;
+    // A bar command with no pull-down of its own runs an action, which may
+    // open a choice list of its own.
+    std::string barOpener;
+    if (ui::WindowRef m = active(); m->has('b'))
+      if (auto* own = ui::menuBarItems(*m, ui::menuBarChoice(*m).first); own && own->empty())
+        barOpener = back;
     press(key::Enter, path);
     for (int k = 0; k < 12; ++k) {
-      if (backAt(back)) break;
+      if (backAt(back) || reopened(opener, item, back, path)) break;
       // A menu that opened (a pull-down taking keys, or the bar heading a
-      // browse) is walked once.
-      if (depth < 3)
+      // browse) is walked once; not while a message waits for its key over
+      // it (the key is the message's, not the menu's).
+      if (depth < maxDepth_ && !answerAwaited())
         for (const ui::WindowRef& w : session_->tk().drawnWindows())
-          if ((ui::pullDownItems(*w) ? w == active() : w->has('b')) &&
+          if ((ui::pullDownItems(*w) ? w == active() && !overForm(w) : w->has('b')) &&
               walked.insert(signature(w)).second) {
             if (ui::pullDownItems(*w))
-              walkPullDown(path, depth + 1);
+              walkPullDown(path, depth + 1, barOpener);
             else
               walkBar(w, path, depth + 1);
             break;
           }
-      if (backAt(back)) break;
+      if (backAt(back) || reopened(opener, item, back, path)) break;
       press(key::Esc, path);
     }
     if (!backAt(back)) {
       report(path, "Esc does not lead back to the menu", 0, 0);
       throw Lost{};
+    }
+    // Nothing the walk does is saved (the entry itself, where the entries
+    // within it did not already tell).
+    if (dataFindings_ == dataFindings && testing::dataFingerprint(dir_) != data) {
+      ++dataFindings_;
+      report(path, "the data changed", 0, 0);
     }
     // An entry that changed the windows on purpose (another window set of a
     // browse, its mark moved in the menu) is not compared.
@@ -272,8 +313,22 @@ class Walker {
     for (const Finding& f : compareScreens(before, session_->cells(), own))
       report(path, f.what, f.row, f.col);
   }
-  // The pull-down taking keys now.
-  void walkPullDown(const std::string& path, int depth) {
+  // Back at the bar that opened a choice list (opener) with no list left:
+  // Enter on its command opens the list again, on the entry item; true when
+  // the list shows as before (back).
+  bool reopened(const std::string& opener, int item, const std::string& back,
+                const std::string& path) {
+    if (opener.empty() || !backAt(opener)) return false;
+    press(key::Enter, path);
+    ui::WindowRef pd = active();
+    if (!pd || !ui::pullDownItems(*pd)) return false;
+    for (int k = 0; k < 60 && active() == pd && ui::pullDownItem(*pd) != item; ++k)
+      press(key::Down, path);
+    return backAt(back);
+  }
+  // The pull-down taking keys now (opened by the bar opener's action, or
+  // "" for a menu's own pull-down).
+  void walkPullDown(const std::string& path, int depth, const std::string& opener) {
     const ui::WindowRef first = active();
     const std::string self = signature(first);
     std::vector<ui::PCmd> items = *ui::pullDownItems(*first);
@@ -286,7 +341,7 @@ class Walker {
       for (int k = 0; k < 60 && active() == pd && ui::pullDownItem(*pd) != static_cast<int>(i); ++k)
         press(key::Down, p);
       if (active() != pd || ui::pullDownItem(*pd) != static_cast<int>(i)) return;
-      enter(p, depth);
+      enter(p, depth, opener);
     }
   }
   // A browse's bar: it takes the keys while the browse is drawn below it.
@@ -306,6 +361,7 @@ class Walker {
   Program program_;
   std::string dir_;
   int rows_, cols_;
+  int maxDepth_ = depthOfWalk();
   // The windows on the screen when an entry was entered, and whether a
   // window opened since (one per entry being entered, innermost last).
   struct Opened {
@@ -318,6 +374,7 @@ class Walker {
   std::vector<std::string> findings_;
   std::set<std::string> seen_;
   int entries_ = 0;
+  int dataFindings_ = 0;  // entries that changed the data
 };
 
 }  // namespace

@@ -280,7 +280,11 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
   std::tie(s->dir, s->mask) = chooserStart(mask);
   s->marks = marks;
   s->given = mask;
-  s->nameWidth = std::max(right ? *right - left - 32 : tk.maxCol() - 31, 4);
+  // Without a right column the chooser ends two columns before the screen's
+  // edge, as one at column 2 does: the names take what the other columns
+  // and the frame leave from the left column on.
+  s->nameWidth =
+      std::max(right ? *right - left - 32 : std::min(tk.maxCol() - 31, tk.maxCol() - left - 29), 4);
   auto entry = [s](int row) -> const FileEntry* {
     return row >= 1 && row <= static_cast<int>(s->entries.size())
                ? &s->entries[static_cast<std::size_t>(row - 1)]

@@ -162,6 +162,23 @@ TEST(FileManager, HeldButtonBelowTheRowsMovesDown) {
   k.tk.endWindow(w);
 }
 
+// Without a right column the chooser keeps to the screen wherever its left
+// column lies; from column 2 it spans the screen as it always did.
+TEST(FileManager, AChooserWithoutRightColumnStaysOnTheScreen) {
+  TempDir d;
+  touch(d.file("DOC.TXT"));
+  struct Case {
+    int left, right;
+  };
+  for (const Case c : {Case{2, 77}, Case{10, 77}, Case{40, 77}}) {
+    ChooserKit k;
+    auto w = newFileMan(k.tk, "", 3, c.left, 19, std::nullopt, Value::chr("*"), d.path + "/");
+    k.tk.begWindow(w);
+    EXPECT_EQ(w->right, c.right) << c.left;
+    k.tk.endWindow(w);
+  }
+}
+
 TEST(FileManager, DirectoryTableListsNewestFirstAndIsErased) {
   TempDir d;
   touch(d.file("old.txt"));
