@@ -1,0 +1,99 @@
+// The steps document validations share. See validation_steps.h.
+//
+// Layer: entity.
+#include "entity/validation_steps.h"
+
+#include <vector>
+
+#include "core/core_state.h"
+#include "core/journal.h"
+#include "core/register_records.h"
+#include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
+#include "scripts/interpreter/interpreter.h"
+
+namespace qv::entity {
+
+bool editAllowed(Runtime& rt, const char* alias) {
+  auto& areas = coreState(rt).areas;
+  const int caller = areas.current();
+  areas.select(areas.areaOf(alias));
+  std::optional<Value> allowed = rundata::callOptional(rt, "X_ACCESTEST", {Value::chr("E")});
+  areas.select(caller);
+  return !(allowed && allowed->isLogical() && !allowed->logical());
+}
+
+bool asReadIntoForm(Runtime& rt, table::Table& t, const std::string& prefix) {
+  const Value state = rt.getVar(prefix + "STARE"), counter = rt.getVar(prefix + "NB_UPD");
+  return !t.deleted() && !(state.isText() && state.str() != rundata::text(t, "STARE")) &&
+         !(counter.isNum() && counter.num() != rundata::num(t, "NB_UPD"));
+}
+
+std::string documentDayRefusal(const Runtime& rt, Date day, const std::string& archived,
+                               const std::string& notInMonth) {
+  const Date archive = rundata::varDate(rt, "DATAARHIVA");
+  if (!archive.empty() && day <= archive) return archived;
+  const Date month = rundata::varDate(rt, "DATAVELTO");
+  if (day.empty() || day.year() != month.year() || day.month() != month.month()) return notInMonth;
+  return "";
+}
+
+PartnerStatus partnerVatStatus(Runtime& rt, const std::string& partner, Date day) {
+  std::vector<Value> a = {
+      Value::chr(partner), Value::date(day), Value(), Value(), Value(), Value(), Value()};
+  std::optional<Value> ok = rundata::callWithRefs(rt, "GET_ANAFWSSTATUS", a);
+  PartnerStatus s;
+  s.queried = ok && ok->isLogical() && ok->logical() && a[6].isLogical() && a[6].logical();
+  if (ok && !s.queried) {
+    if (a[5].isText() && !a[5].str().empty()) rundata::sayWarning(rt, a[5].str(), 3);
+  } else if (s.queried) {
+    auto str = [](const Value& v) { return v.isText() ? v.str() : std::string(); };
+    s.active = str(a[2]);
+    s.payer = str(a[3]);
+    s.onCollection = str(a[4]);
+  }
+  return s;
+}
+
+std::optional<bool> vatOperationAllowed(Runtime& rt, const char* kind, const Value& company,
+                                        const Value& partner, const Value& operation,
+                                        std::string* refusal) {
+  std::vector<Value> check = {Value::chr(kind), company,         partner,
+                              operation,        Value::chr("V"), Value::chr("")};
+  std::optional<Value> ok = rundata::callWithRefs(rt, "VAL_OPTVAI", check);
+  if (!ok) return std::nullopt;
+  const std::string said = check[5].isText() ? check[5].str() : "";
+  if (ok->isLogical() && !ok->logical()) {
+    *refusal = said;
+    return false;
+  }
+  if (!said.empty()) rundata::sayWarning(rt, said, 2);
+  return true;
+}
+
+bool beginValidation(Runtime& rt, bool nested, const std::string& unfinished) {
+  if (nested) return true;
+  std::optional<bool> begun = runJournal(rt).begin();
+  if (begun && *begun) return true;
+  rundata::sayError(rt, unfinished);
+  return false;
+}
+
+bool workOrRollback(const std::function<bool()>& work, const std::function<void()>& rollback) {
+  bool kept = false;
+  try {
+    kept = work();
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  if (!kept) rollback();
+  return kept;
+}
+
+void refuseValidation(Runtime& rt, const std::string& error, bool nested) {
+  if (!error.empty()) rundata::sayError(rt, error);
+  if (nested) scripts::abandon(rt, "", "A");
+}
+
+}  // namespace qv::entity

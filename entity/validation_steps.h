@@ -1,0 +1,70 @@
+// The steps every document validation takes alike (receipts' TRAN_VALID,
+// invoices' FAC_VALID, the register's INC_VALID): the edit right on the
+// document's table, the record still as the form read it, the document day
+// against the archive date and the working month, the partner's VAT status
+// asked of the tax authority's service, the VAT operation checked again,
+// and the journalled transaction around the work with its rollback and the
+// end of a run that was not kept.
+//
+// Layer: entity, over the run helpers of entity/record and the scripts'
+// abandon (a nested run hands the outcome to its caller's transaction).
+//
+// Contents: editAllowed, asReadIntoForm, documentDayRefusal,
+//           PartnerStatus, partnerVatStatus, vatOperationAllowed,
+//           beginValidation, workOrRollback, refuseValidation.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/formula/runtime.h"
+#include "platform/table/table.h"
+
+namespace qv::entity {
+
+// X_ACCESTEST("E") with the alias's area selected (the caller's selected
+// again after); false only when it answers .F..
+bool editAllowed(Runtime& rt, const char* alias);
+
+// Whether the current record of `t` is still as the form read it: not
+// deleted, its STARE and NB_UPD those of the form's <prefix>STARE and
+// <prefix>NB_UPD (each compared only when the variable holds a value).
+bool asReadIntoForm(Runtime& rt, table::Table& t, const std::string& prefix);
+
+// A document day against the archive date (DATAARHIVA) and the working
+// month (DATAVELTO): "" when it is after the first and in the second, else
+// the refusal given for the one it fails (`archived`, `notInMonth`).
+std::string documentDayRefusal(const Runtime& rt, Date day, const std::string& archived,
+                               const std::string& notInMonth);
+
+// GET_ANAFWSSTATUS(partner, day, @active, @payer, @onCollection, @message,
+// @byService). `queried`: the service answered (byService came back true);
+// then active, payer and onCollection hold its "D"/"N". A query that was
+// asked and failed only warns with its message.
+struct PartnerStatus {
+  bool queried = false;
+  std::string active, payer, onCollection;
+};
+PartnerStatus partnerVatStatus(Runtime& rt, const std::string& partner, Date day);
+
+// VAL_OPTVAI(kind, company, partner, operation, "V", @message): true when
+// the operation is allowed (its message, if any, shown as a warning); false
+// with *refusal the message when refused; nullopt when not registered.
+std::optional<bool> vatOperationAllowed(Runtime& rt, const char* kind, const Value& company,
+                                        const Value& partner, const Value& operation,
+                                        std::string* refusal);
+
+// Begins the run's transaction unless `nested` (a caller's transaction holds
+// the work); false, with `unfinished` shown, when the journal still holds one
+// not ended.
+bool beginValidation(Runtime& rt, bool nested, const std::string& unfinished);
+// Runs `work` and answers what it answers; `rollback` when it answers false
+// and when it throws (the throw goes on to the run's recovery point).
+bool workOrRollback(const std::function<bool()>& work, const std::function<void()>& rollback);
+// The end of a run that was not kept: the error shown (when there is one);
+// a nested run then ends its caller's script with "A", whose transaction
+// decides.
+void refuseValidation(Runtime& rt, const std::string& error, bool nested);
+
+}  // namespace qv::entity
