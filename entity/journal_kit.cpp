@@ -52,6 +52,12 @@ JournalPeriod journalPeriod(Date month, bool quarter) {
   return p;
 }
 
+std::string periodMonth(Date day) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d.%02d", day.year(), day.month());
+  return b;
+}
+
 std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day) {
   table::Table* icm = rundata::area(rt, "icm");
   if (!icm) return std::nullopt;
@@ -67,6 +73,14 @@ std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day) 
   (void)icm->setOrder(order);
   if (at) (void)icm->goTo(at);
   return rate;
+}
+
+std::optional<JournalRates> journalRates(Runtime& rt, const JournalPeriod& period) {
+  const Date end = h_Ldom(
+      Date::fromYmd(std::stoi(period.last.substr(0, 4)), std::stoi(period.last.substr(5, 2)), 1));
+  const std::optional<double> as = vatRateOn(rt, "AS", end), ar = vatRateOn(rt, "AR", end);
+  if (!as || !ar) return std::nullopt;
+  return JournalRates{*as, *ar};
 }
 
 void ensureParamSection(Runtime& rt, const std::string& section, const std::string& defaults) {

@@ -5,7 +5,8 @@
 //
 // Layer: entity, over core's parameters and the print jobs of output/.
 //
-// Contents: JournalPeriod, journalPeriod, vatRateOn, ensureParamSection,
+// Contents: JournalPeriod, journalPeriod, periodMonth, vatRateOn,
+//           JournalRates, journalRates, ensureParamSection,
 //           settingText, errorAmount, tempFolder, ErrorList, offerErrorList.
 #pragma once
 
@@ -25,10 +26,19 @@ struct JournalPeriod {
 };
 // The working month, or its quarter.
 JournalPeriod journalPeriod(Date month, bool quarter);
+// "aaaa.ll" of a day, as a period's months are written.
+std::string periodMonth(Date day);
 
 // The rate of a VAT type (icm, which must be open) valid on `day`: its
 // latest row not after it; nothing when the type has none.
 std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day);
+
+// The standard (AS) and reduced (AR) rates on the last day of the period;
+// nothing when either type has no rate then.
+struct JournalRates {
+  double standard = 0, reduced = 0;
+};
+std::optional<JournalRates> journalRates(Runtime& rt, const JournalPeriod& period);
 
 // Appends "[section]" and the lines of `defaults` to the parameter text
 // S_PARAM when it has no such section, under the state record's lock and
