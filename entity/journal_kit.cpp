@@ -101,6 +101,23 @@ void ensureParamSection(Runtime& rt, const std::string& section, const std::stri
   (void)paramDraftSave(h, std::string(kParamSubMemo), d);
 }
 
+void readJournalSettings(Runtime& rt, const std::string& section, const std::string& defaults,
+                         JournalSettings& s, ParamPairs& own) {
+  ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
+                      {"LATIME_A4", Value::chr(s.a4)},
+                      {"DIF_NESEMN", Value::num(s.tolerance)},
+                      {"LISTA_ERR", Value::chr(s.errors)}};
+  pairs.insert(pairs.end(), own.begin(), own.end());
+  ensureParamSection(rt, section, defaults);
+  (void)xparam_Sct(rt, kParamSubMemo, section, pairs);
+  s.period = settingText(pairs, "PERIOADA", s.period);
+  s.a4 = settingText(pairs, "LATIME_A4", s.a4);
+  s.errors = settingText(pairs, "LISTA_ERR", s.errors);
+  Value v;
+  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  own = std::move(pairs);
+}
+
 std::string settingText(const ParamPairs& pairs, const char* name, const std::string& dflt) {
   Value v;
   return xparam_Gv(pairs, name, &v) && v.isText() ? trimBlanks(v.str()) : dflt;

@@ -7,7 +7,8 @@
 //
 // Contents: JournalPeriod, journalPeriod, periodMonth, vatRateOn,
 //           JournalRates, journalRates, ensureParamSection,
-//           settingText, errorAmount, tempFolder, ErrorList, offerErrorList.
+//           JournalSettings, readJournalSettings, settingText, errorAmount, tempFolder, ErrorList,
+//           offerErrorList.
 #pragma once
 
 #include <functional>
@@ -44,6 +45,19 @@ std::optional<JournalRates> journalRates(Runtime& rt, const JournalPeriod& perio
 // S_PARAM when it has no such section, under the state record's lock and
 // update counter.
 void ensureParamSection(Runtime& rt, const std::string& section, const std::string& defaults);
+
+// The settings every VAT journal reads from its section of S_PARAM:
+// PERIOADA ("T": the quarter), LATIME_A4, LISTA_ERR and the tolerance
+// DIF_NESEMN in lei; a journal's own settings derive from it.
+struct JournalSettings {
+  std::string period = "L", a4 = "DA", errors = "NU";
+  double tolerance = 0;
+};
+// Reads the section into `s` (its values the defaults), writing it with
+// `defaults` when missing; the journal's `own` pairs (their defaults in
+// them) are read in the same pass and come back with the values read.
+void readJournalSettings(Runtime& rt, const std::string& section, const std::string& defaults,
+                         JournalSettings& s, ParamPairs& own);
 
 // A text setting read from the section's pairs, trimmed; `dflt` when the
 // section does not give it as a text.

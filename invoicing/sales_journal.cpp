@@ -146,17 +146,8 @@ SalesClasses classify(const SalesDocument& d, double as, double ar, double toler
 
 SalesSettings salesSettings(Runtime& rt) {
   SalesSettings s;
-  ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
-                      {"LATIME_A4", Value::chr(s.a4)},
-                      {"DIF_NESEMN", Value::num(s.tolerance)},
-                      {"LISTA_ERR", Value::chr(s.errors)}};
-  entity::ensureParamSection(rt, kSection, kDefaults);
-  (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
-  s.period = entity::settingText(pairs, "PERIOADA", s.period);
-  s.a4 = entity::settingText(pairs, "LATIME_A4", s.a4);
-  s.errors = entity::settingText(pairs, "LISTA_ERR", s.errors);
-  Value v;
-  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  ParamPairs none;
+  entity::readJournalSettings(rt, kSection, kDefaults, s, none);
   return s;
 }
 

@@ -156,19 +156,9 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
 
 JournalSettings journalSettings(Runtime& rt) {
   JournalSettings s;
-  ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
-                      {"LATIME_A4", Value::chr(s.a4)},
-                      {"DIF_NESEMN", Value::num(s.tolerance)},
-                      {"FAC_EXT", Value::chr(s.ext)},
-                      {"LISTA_ERR", Value::chr(s.errors)}};
-  entity::ensureParamSection(rt, kSection, kDefaults);
-  (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
-  s.period = entity::settingText(pairs, "PERIOADA", s.period);
-  s.a4 = entity::settingText(pairs, "LATIME_A4", s.a4);
-  s.ext = entity::settingText(pairs, "FAC_EXT", s.ext);
-  s.errors = entity::settingText(pairs, "LISTA_ERR", s.errors);
-  Value v;
-  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  ParamPairs own = {{"FAC_EXT", Value::chr(s.ext)}};
+  entity::readJournalSettings(rt, kSection, kDefaults, s, own);
+  s.ext = entity::settingText(own, "FAC_EXT", s.ext);
   return s;
 }
 
