@@ -88,23 +88,14 @@ bool secondMethod(Runtime& rt, bool collection) {
   return m->isNum() && m->num() == 2;
 }
 
-class Validation {
+class Validation : entity::DocumentValidation {
  public:
-  Validation(Runtime& rt, std::string requested)
-      : rt_(rt), requested_(std::move(requested)), locks_(rt) {
+  Validation(Runtime& rt, std::string requested) : DocumentValidation(rt, std::move(requested)) {
     validate_ = contains(requested_, 'V');
-  }
-  ~Validation() {
-    locks_.release();
-    rundata::closeTables(rt_, opened_);
   }
   bool run();
 
  private:
-  bool fail(const std::string& message) {
-    if (!message.empty()) rundata::sayError(rt_, message);
-    return false;
-  }
   bool prepare();
   bool checkRow();
   bool checkDocument();
@@ -116,19 +107,14 @@ class Validation {
   bool writeDocument();
   void rollback();
 
-  Runtime& rt_;
-  std::string requested_;
   bool validate_ = true;
-  entity::HeldLocks locks_;
-  std::vector<std::string> opened_;
-  bool nested_ = false, collection_ = true, revaluation2_ = false;
+  bool collection_ = true, revaluation2_ = false;
   table::Table* inc_ = nullptr;
   table::Table* doc_ = nullptr;  // fac or tran, on the settled document
   std::uint32_t recno_ = 0, docRecno_ = 0;
   std::string docAlias_, journal_, typeKey_, flags_, part_;
   Settlement settlement_;
   std::string updId_;  // the audit identifier of this run
-  std::string error_;
 };
 
 bool Validation::prepare() {

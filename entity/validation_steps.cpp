@@ -14,6 +14,19 @@
 
 namespace qv::entity {
 
+DocumentValidation::DocumentValidation(Runtime& rt, std::string requested)
+    : rt_(rt), requested_(std::move(requested)), locks_(rt) {}
+
+DocumentValidation::~DocumentValidation() {
+  locks_.release();  // before the tables it opened close
+  rundata::closeTables(rt_, opened_);
+}
+
+bool DocumentValidation::fail(const std::string& message) {
+  if (!message.empty()) rundata::sayError(rt_, message);
+  return false;
+}
+
 bool editAllowed(Runtime& rt, const char* alias) {
   auto& areas = coreState(rt).areas;
   const int caller = areas.current();

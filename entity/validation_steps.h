@@ -9,7 +9,7 @@
 // Layer: entity, over the run helpers of entity/record and the scripts'
 // abandon (a nested run hands the outcome to its caller's transaction).
 //
-// Contents: editAllowed, asReadIntoForm, documentDayRefusal,
+// Contents: DocumentValidation, editAllowed, asReadIntoForm, documentDayRefusal,
 //           PartnerStatus, partnerVatStatus, vatOperationAllowed,
 //           beginValidation, workOrRollback, refuseValidation.
 #pragma once
@@ -17,11 +17,36 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "entity/record/held_lock.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
 
 namespace qv::entity {
+
+// What every validation run holds: the run, the state requested, the file
+// locks it takes and the tables it opens (when it ends the locks are given
+// back first, then the tables closed), whether it runs nested in a caller's
+// transaction, and the pending error of its work.
+class DocumentValidation {
+ public:
+  DocumentValidation(const DocumentValidation&) = delete;
+  DocumentValidation& operator=(const DocumentValidation&) = delete;
+
+ protected:
+  DocumentValidation(Runtime& rt, std::string requested);
+  ~DocumentValidation();
+  // The message shown (when there is one); false.
+  bool fail(const std::string& message);
+
+  Runtime& rt_;
+  std::string requested_;
+  HeldLocks locks_;
+  std::vector<std::string> opened_;
+  bool nested_ = false;
+  std::string error_;
+};
 
 // X_ACCESTEST("E") with the alias's area selected (the caller's selected
 // again after); false only when it answers .F..

@@ -34,7 +34,6 @@
 namespace qv::invoicing {
 namespace {
 
-using entity::HeldLock;
 using entity::nextCounter;
 using rundata::area;
 using rundata::callNamed;
@@ -150,22 +149,14 @@ std::string ask(Runtime& rt, const std::string& question) {
 }
 
 // ---- one run ------------------------------------------------------------------------
-class Validation {
+class Validation : entity::DocumentValidation {
  public:
   Validation(Runtime& rt, std::string requested, StockPolicy policy, bool nestedRun)
-      : rt_(rt), requested_(std::move(requested)), policy_(policy), nestedRun_(nestedRun) {}
-  ~Validation() {
-    locks_.clear();  // before the tables it opened close
-    closeTables(rt_, opened_);
-  }
+      : DocumentValidation(rt, std::move(requested)), policy_(policy), nestedRun_(nestedRun) {}
 
   bool run();
 
  private:
-  bool fail(const std::string& message) {
-    if (!message.empty()) sayError(rt_, message);
-    return false;
-  }
   bool prepare();
   bool partnerQuery();
   bool documentChecks();
@@ -184,13 +175,8 @@ class Validation {
   void rollback();
   bool runSection(const char* block);
 
-  Runtime& rt_;
-  std::string requested_;
   StockPolicy policy_;
   bool nestedRun_;
-  bool nested_ = false;
-  std::vector<std::unique_ptr<HeldLock>> locks_;
-  std::vector<std::string> opened_;
   table::Table* fac_ = nullptr;
   std::uint32_t recno_ = 0;
   std::string journal_, type_, number_, flags_, typeKey_, sectionKey_, stored_;
@@ -199,7 +185,6 @@ class Validation {
   bool validAnaf_ = true, queried_ = false;
   std::string partnerPayer_;
   Collections collections_;
-  std::string error_;
   bool movedOut_ = false;  // the rows were written with "V" requested
 };
 
@@ -242,11 +227,8 @@ bool Validation::prepare() {
 bool Validation::lockTables() {
   std::vector<std::string> aliases = {"fac", "lotm", "facr"};
   if (isInvoice_ && area(rt_, "inc")) aliases.push_back("inc");
-  for (const std::string& a : aliases) {
-    auto lock = std::make_unique<HeldLock>(rt_, a);
-    if (!lock->ok()) return false;
-    locks_.push_back(std::move(lock));
-  }
+  for (const std::string& a : aliases)
+    if (!locks_.lockFile(a)) return false;
   return true;
 }
 
@@ -693,7 +675,7 @@ bool Validation::run() {
   (void)fac_->setOrder(1);
   (void)fac_->goTo(recno_);
   // 16. Release what this run took.
-  locks_.clear();
+  locks_.release();
   if (!keep) {
     // 17. A nested run ends the caller's script with "A": its transaction decides.
     entity::refuseValidation(rt_, error_, nested_);

@@ -76,22 +76,14 @@ Payments scanPayments(Runtime& rt, const std::string& nrtran, bool currency) {
 }
 
 // ---- one run -------------------------------------------------------------------------
-class Validation {
+class Validation : entity::DocumentValidation {
  public:
   Validation(Runtime& rt, std::string requested, std::vector<Value> typeList)
-      : rt_(rt), requested_(std::move(requested)), typeList_(std::move(typeList)), locks_(rt) {}
-  ~Validation() {
-    locks_.release();  // before the tables it opened close
-    closeTables(rt_, opened_);
-  }
+      : DocumentValidation(rt, std::move(requested)), typeList_(std::move(typeList)) {}
 
   bool run();
 
  private:
-  bool fail(const std::string& message) {
-    if (!message.empty()) sayError(rt_, message);
-    return false;
-  }
   bool prepare();
   bool statusQuery();
   bool body();
@@ -102,19 +94,13 @@ class Validation {
   void rollback();
   bool writeLot(table::Table& lot);
 
-  Runtime& rt_;
-  std::string requested_;
   std::vector<Value> typeList_;  // the type's VAT operations, as the caller's form had them
-  entity::HeldLocks locks_;
-  std::vector<std::string> opened_;
-  bool nested_ = false;
   table::Table* tran_ = nullptr;
   std::uint32_t recno_ = 0;
   std::string nrtran_, journal_, typeKey_, flags_;
   double cmpTolerance_ = 1.00, vatTolerance_ = 0.50;
   bool validAnaf_ = true, queried_ = false;
   Payments payments_;
-  std::string error_;  // the pending error of the transaction's body
   int lots_ = 0;
   double purchaseTotal_ = 0, vatTotal_ = 0;
   std::vector<std::string> noProductCode_;
