@@ -364,20 +364,13 @@ bool Validation::commit() {
   (void)inc_->goTo(recno_);
   const std::string key = journal_ + "/" + text(*inc_, "NRFILA") + "/" + text(*inc_, "NRDOC");
   const std::string what = std::string(validate_ ? "Validare" : "Invalidare") + " incasare/plata";
-  if (!rundata::logValidationOpen(rt_, *inc_, "inc", "Incasari/Plati", key, what)) {
-    error_ = msg::kLogRefused;
-    return false;
-  }
-  updId_ = rundata::auditId(rt_, 'I', journal_, text(*inc_, "NRFILA"));
-  const bool ok = writeRow() && writeDocument();
-  (void)inc_->goTo(recno_);
-  rundata::logValidationClose(rt_, *inc_, "inc", "Incasari/Plati", key);
-  if (!ok) {
-    error_ = msg::kChangedElsewhere;
-    return false;
-  }
-  if (!nested_) runJournal(rt_).end();
-  return true;
+  return commitLogged(*inc_, "inc", "Incasari/Plati", key, what, msg::kLogRefused, [this] {
+    updId_ = rundata::auditId(rt_, 'I', journal_, text(*inc_, "NRFILA"));
+    const bool ok = writeRow() && writeDocument();
+    (void)inc_->goTo(recno_);
+    if (!ok) error_ = msg::kChangedElsewhere;
+    return ok;
+  });
 }
 
 void Validation::rollback() {

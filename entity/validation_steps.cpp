@@ -8,8 +8,10 @@
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
+#include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
+#include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
 
 namespace qv::entity {
@@ -25,6 +27,31 @@ DocumentValidation::~DocumentValidation() {
 bool DocumentValidation::fail(const std::string& message) {
   if (!message.empty()) rundata::sayError(rt_, message);
   return false;
+}
+
+bool DocumentValidation::commitLogged(table::Table& t, const std::string& alias,
+                                      const std::string& title, const std::string& key,
+                                      const std::string& text, const std::string& logRefused,
+                                      const std::function<bool()>& write) {
+  if (!rundata::logValidationOpen(rt_, t, alias, title, key, text)) {
+    error_ = logRefused;
+    return false;
+  }
+  const bool ok = write();
+  rundata::logValidationClose(rt_, t, alias, title, key);
+  if (!ok) return false;
+  if (!nested_) runJournal(rt_).end();
+  return true;
+}
+
+bool stampValidated(table::Table& t, const std::string& finalState, const std::string& etType,
+                    const Value& updId) {
+  const bool cancel = trimBlanks(finalState).empty() || finalState.find('C') != std::string::npos;
+  bool ok = rundata::put(t, "STARE", Value::chr(cancel ? std::string("   ") : finalState));
+  ok = ok && rundata::put(t, "ET_TIP", Value::chr(cancel ? std::string("  ") : etType));
+  if (finalState.find('C') == std::string::npos) ok = ok && rundata::put(t, "UPD_ID", updId);
+  ok = ok && rundata::put(t, "NB_UPD", Value::num(nextCounter(rundata::num(t, "NB_UPD"))));
+  return ok && t.flush().ok();
 }
 
 bool editAllowed(Runtime& rt, const char* alias) {

@@ -9,7 +9,7 @@
 // Layer: entity, over the run helpers of entity/record and the scripts'
 // abandon (a nested run hands the outcome to its caller's transaction).
 //
-// Contents: DocumentValidation, editAllowed, asReadIntoForm, documentDayRefusal,
+// Contents: DocumentValidation, stampValidated, editAllowed, asReadIntoForm, documentDayRefusal,
 //           PartnerStatus, partnerVatStatus, vatOperationAllowed,
 //           beginValidation, workOrRollback, refuseValidation.
 #pragma once
@@ -39,6 +39,14 @@ class DocumentValidation {
   ~DocumentValidation();
   // The message shown (when there is one); false.
   bool fail(const std::string& message);
+  // The commit's frame: the operations log's opening record of `t`'s
+  // current record (alias, title, key, text) under the log's lock, refused
+  // with `logRefused` as the error; `write`; the closing record. False when
+  // refused or when `write` failed (leaving its error); else the run's
+  // transaction ended (unless nested).
+  bool commitLogged(table::Table& t, const std::string& alias, const std::string& title,
+                    const std::string& key, const std::string& text, const std::string& logRefused,
+                    const std::function<bool()>& write);
 
   Runtime& rt_;
   std::string requested_;
@@ -47,6 +55,13 @@ class DocumentValidation {
   bool nested_ = false;
   std::string error_;
 };
+
+// The outcome of a validation written into its document's header: STARE
+// (blanks for a cancellation, a blank state or one with "C"), ET_TIP
+// (`etType`; blanks for a cancellation), UPD_ID (except for "C"), the next
+// update counter; the record flushed. False when a write failed.
+bool stampValidated(table::Table& t, const std::string& finalState, const std::string& etType,
+                    const Value& updId);
 
 // X_ACCESTEST("E") with the alias's area selected (the caller's selected
 // again after); false only when it answers .F..

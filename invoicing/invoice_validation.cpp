@@ -172,6 +172,7 @@ class Validation : entity::DocumentValidation {
   bool vatOperationRecheck();
   void electronicSections();
   bool commit();
+  bool writeHeader(const std::string& finalState);
   void rollback();
   bool runSection(const char* block);
 
@@ -601,12 +602,12 @@ void Validation::electronicSections() {
 
 bool Validation::commit() {
   const std::string finalState = varText(rt_, "XF_STAREFAC");
-  const std::string key = type_ + number_;
-  if (!rundata::logValidationOpen(rt_, *fac_, "fac", "Facturi/iesiri", key,
-                                  rundata::validationLogText(finalState, queried_))) {
-    error_ = msg::kLogRefused;
-    return false;
-  }
+  return commitLogged(*fac_, "fac", "Facturi/iesiri", type_ + number_,
+                      rundata::validationLogText(finalState, queried_), msg::kLogRefused,
+                      [&] { return writeHeader(finalState); });
+}
+
+bool Validation::writeHeader(const std::string& finalState) {
   (void)fac_->goTo(recno_);
   static const rundata::FieldVar kHeader[] = {
       {"DSCAD", "XF_DATASCAD"},  {"TVAIBENEF", "XF_TVAICLIENT"}, {"CONT", "XF_CONTCLIENT"},
@@ -635,22 +636,14 @@ bool Validation::commit() {
     }
   }
   ok = ok && put(*fac_, "DSCADTVA", Value::date(vatDue));
-  const bool blank = trimBlanks(finalState).empty() || contains(finalState, 'C');
-  ok = ok && put(*fac_, "STARE", chr(blank ? std::string("   ") : finalState));
   ok = ok && put(*fac_, "EF_TIP",
                  chr(contains(finalState, 'V') ? varText(rt_, "XF_EFTIP") : std::string("  ")));
-  ok = ok && put(*fac_, "ET_TIP", chr(blank ? std::string("  ") : varText(rt_, "XF_ETTIP")));
-  if (!contains(finalState, 'C')) ok = ok && put(*fac_, "UPD_ID", rt_.getVar("XF_UPD_ID"));
-  ok = ok && put(*fac_, "NB_UPD", Value::num(nextCounter(num(*fac_, "NB_UPD"))));
-  ok = ok && fac_->flush().ok();
-  rundata::logValidationClose(rt_, *fac_, "fac", "Facturi/iesiri", key);
-  if (!ok) {
+  ok = ok &&
+       entity::stampValidated(*fac_, finalState, varText(rt_, "XF_ETTIP"), rt_.getVar("XF_UPD_ID"));
+  if (!ok)
     error_ = bad.empty() ? std::string(msg::kChanged)
                          : "Valoare eronata in campul " + bad + " al facturii !";
-    return false;
-  }
-  if (!nested_) runJournal(rt_).end();
-  return true;
+  return ok;
 }
 
 void Validation::rollback() {

@@ -91,6 +91,7 @@ class Validation : entity::DocumentValidation {
   bool vatOperationRecheck();
   void supplierClass();
   bool commit();
+  bool writeHeader(const std::string& finalState);
   void rollback();
   bool writeLot(table::Table& lot);
 
@@ -351,12 +352,12 @@ bool Validation::vatOperationRecheck() {
 
 bool Validation::commit() {
   const std::string finalState = varText(rt_, "XR_STAREREC");
-  const std::string key = nrtran_;
-  if (!rundata::logValidationOpen(rt_, *tran_, "tran", "Receptii/Intrari", key,
-                                  rundata::validationLogText(finalState, queried_))) {
-    error_ = msg::kLogRefused;
-    return false;
-  }
+  return commitLogged(*tran_, "tran", "Receptii/Intrari", nrtran_,
+                      rundata::validationLogText(finalState, queried_), msg::kLogRefused,
+                      [&] { return writeHeader(finalState); });
+}
+
+bool Validation::writeHeader(const std::string& finalState) {
   (void)tran_->goTo(recno_);
   static const rundata::FieldVar kHeader[] = {
       {"TVAIFURN", "XR_TVAIFURN"}, {"CODL", "XR_CODLISTA"},     {"OPTVA", "XR_OPTVA"},
@@ -366,21 +367,13 @@ bool Validation::commit() {
       {"FDSCAD", "XR_DATAFSCAD"},  {"VDSCAD", "XR_DATAVSCAD"},  {"CDSCAD", "XR_DATACSCAD"},
       {"ETMASA", "XR_ETMASA"},     {"ETVLIV", "XR_ETVLIV"}};
   std::string bad;
-  bool ok = rundata::putVars(rt_, *tran_, kHeader, &bad);
-  const bool blank = trimBlanks(finalState).empty() || contains(finalState, 'C');
-  ok = ok && put(*tran_, "STARE", Value::chr(blank ? std::string(kCancel) : finalState));
-  ok = ok && put(*tran_, "ET_TIP", Value::chr(blank ? "  " : varText(rt_, "XR_ETTIP")));
-  if (!contains(finalState, 'C')) ok = ok && put(*tran_, "UPD_ID", rt_.getVar("XR_UPD_ID"));
-  ok = ok && put(*tran_, "NB_UPD", Value::num(nextCounter(num(*tran_, "NB_UPD"))));
-  ok = ok && tran_->flush().ok();
-  rundata::logValidationClose(rt_, *tran_, "tran", "Receptii/Intrari", key);
-  if (!ok) {
+  const bool ok =
+      rundata::putVars(rt_, *tran_, kHeader, &bad) &&
+      entity::stampValidated(*tran_, finalState, varText(rt_, "XR_ETTIP"), rt_.getVar("XR_UPD_ID"));
+  if (!ok)
     error_ = bad.empty() ? std::string(msg::kChangedElsewhere)
                          : "Valoare eronata in campul " + bad + " al receptiei !";
-    return false;
-  }
-  if (!nested_) runJournal(rt_).end();
-  return true;
+  return ok;
 }
 
 void Validation::rollback() {
