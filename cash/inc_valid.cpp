@@ -105,7 +105,6 @@ class Validation : entity::DocumentValidation {
   bool commit();
   bool writeRow();
   bool writeDocument();
-  void rollback();
 
   bool validate_ = true;
   bool collection_ = true, revaluation2_ = false;
@@ -373,30 +372,19 @@ bool Validation::commit() {
   });
 }
 
-void Validation::rollback() {
-  if (!nested_) rundata::rollbackOrEnd(rt_, error_, {"inc", "fac", "tran"}, msg::kRestoreFailed);
-}
-
 bool Validation::run() {
   if (!prepare()) return false;
-  // 8. The transaction.
-  if (!entity::beginValidation(rt_, nested_, msg::kUnfinished)) return false;
-  const bool keep = entity::workOrRollback(
-      [this] {
-        const bool done = body();
-        // A section that turned the requested state the other way ends the run.
-        const bool valid = !trimBlanks(varText(rt_, "XI_STAREIP")).empty();
-        return done && valid == validate_ && compute() && commit();
-      },
-      [this] { rollback(); });
-  (void)inc_->goTo(recno_);
-  // 12. Release what this run took.
-  locks_.release();
-  if (!keep) {
-    entity::refuseValidation(rt_, error_, nested_);
-    return false;
-  }
-  return true;
+  // 8. - 12. The transaction; a section that turned the requested state
+  // the other way ends the run; the locks released.
+  return runJournalled({msg::kUnfinished,
+                        msg::kRestoreFailed,
+                        {"inc", "fac", "tran"},
+                        [this] {
+                          const bool done = body();
+                          const bool valid = !trimBlanks(varText(rt_, "XI_STAREIP")).empty();
+                          return done && valid == validate_ && compute() && commit();
+                        },
+                        [this] { (void)inc_->goTo(recno_); }});
 }
 
 }  // namespace

@@ -44,6 +44,22 @@ bool DocumentValidation::commitLogged(table::Table& t, const std::string& alias,
   return true;
 }
 
+bool DocumentValidation::runJournalled(const Journalled& run) {
+  if (!nested_) {
+    std::optional<bool> begun = runJournal(rt_).begin();
+    if (!begun || !*begun) return fail(run.unfinished);
+  }
+  const bool keep = workOrRollback(run.work, [&] {
+    if (!nested_) rundata::rollbackOrEnd(rt_, error_, run.tables, run.restoreFailed);
+  });
+  run.settle();
+  locks_.release();
+  if (keep) return true;
+  if (!error_.empty()) rundata::sayError(rt_, error_);
+  if (nested_) scripts::abandon(rt_, "", "A");
+  return false;
+}
+
 bool stampValidated(table::Table& t, const std::string& finalState, const std::string& etType,
                     const Value& updId) {
   const bool cancel = trimBlanks(finalState).empty() || finalState.find('C') != std::string::npos;
@@ -111,14 +127,6 @@ std::optional<bool> vatOperationAllowed(Runtime& rt, const char* kind, const Val
   return true;
 }
 
-bool beginValidation(Runtime& rt, bool nested, const std::string& unfinished) {
-  if (nested) return true;
-  std::optional<bool> begun = runJournal(rt).begin();
-  if (begun && *begun) return true;
-  rundata::sayError(rt, unfinished);
-  return false;
-}
-
 bool workOrRollback(const std::function<bool()>& work, const std::function<void()>& rollback) {
   bool kept = false;
   try {
@@ -129,11 +137,6 @@ bool workOrRollback(const std::function<bool()>& work, const std::function<void(
   }
   if (!kept) rollback();
   return kept;
-}
-
-void refuseValidation(Runtime& rt, const std::string& error, bool nested) {
-  if (!error.empty()) rundata::sayError(rt, error);
-  if (nested) scripts::abandon(rt, "", "A");
 }
 
 }  // namespace qv::entity

@@ -11,7 +11,7 @@
 //
 // Contents: DocumentValidation, stampValidated, editAllowed, asReadIntoForm, documentDayRefusal,
 //           PartnerStatus, partnerVatStatus, vatOperationAllowed,
-//           beginValidation, workOrRollback, refuseValidation.
+//           workOrRollback.
 #pragma once
 
 #include <functional>
@@ -47,6 +47,22 @@ class DocumentValidation {
   bool commitLogged(table::Table& t, const std::string& alias, const std::string& title,
                     const std::string& key, const std::string& text, const std::string& logRefused,
                     const std::function<bool()>& write);
+
+  // The journalled part of a run: the transaction begun unless nested
+  // (refused with `unfinished` when the journal holds one not ended);
+  // `work` inside the recovery point, rolled back on `tables` when it
+  // answers false or throws (a rollback that cannot put the before-images
+  // back ends the program with `restoreFailed`); `settle` puts the
+  // document's table back on its record; the locks given back. A run not
+  // kept shows its error and, nested, ends its caller's script with "A",
+  // whose transaction decides. True when kept.
+  struct Journalled {
+    std::string unfinished, restoreFailed;
+    std::vector<std::string> tables;
+    std::function<bool()> work;
+    std::function<void()> settle;
+  };
+  bool runJournalled(const Journalled& run);
 
   Runtime& rt_;
   std::string requested_;
@@ -95,16 +111,8 @@ std::optional<bool> vatOperationAllowed(Runtime& rt, const char* kind, const Val
                                         const Value& partner, const Value& operation,
                                         std::string* refusal);
 
-// Begins the run's transaction unless `nested` (a caller's transaction holds
-// the work); false, with `unfinished` shown, when the journal still holds one
-// not ended.
-bool beginValidation(Runtime& rt, bool nested, const std::string& unfinished);
 // Runs `work` and answers what it answers; `rollback` when it answers false
 // and when it throws (the throw goes on to the run's recovery point).
 bool workOrRollback(const std::function<bool()>& work, const std::function<void()>& rollback);
-// The end of a run that was not kept: the error shown (when there is one);
-// a nested run then ends its caller's script with "A", whose transaction
-// decides.
-void refuseValidation(Runtime& rt, const std::string& error, bool nested);
 
 }  // namespace qv::entity

@@ -173,7 +173,6 @@ class Validation : entity::DocumentValidation {
   void electronicSections();
   bool commit();
   bool writeHeader(const std::string& finalState);
-  void rollback();
   bool runSection(const char* block);
 
   StockPolicy policy_;
@@ -646,35 +645,25 @@ bool Validation::writeHeader(const std::string& finalState) {
   return ok;
 }
 
-void Validation::rollback() {
-  if (!nested_)
-    rundata::rollbackOrEnd(rt_, error_, {"fac", "facr", "lotm", "inc"}, msg::kRestoreFailed);
-}
-
 bool Validation::run() {
   if (!prepare()) return false;
-  // 12. The transaction.
-  if (!entity::beginValidation(rt_, nested_, msg::kUnfinished)) return false;
-  // 13. - 15. The body; the outcome: a script may switch between "V", "P"
-  // and "C", never between a state and a cancellation; the commit.
-  const bool keep = entity::workOrRollback(
-      [this] {
-        const bool done = body();
-        const bool wantsState = !trimBlanks(requested_).empty();
-        const bool hasState = !trimBlanks(varText(rt_, "XF_STAREFAC")).empty();
-        return done && wantsState == hasState && commit();
-      },
-      [this] { rollback(); });
-  (void)fac_->setOrder(1);
-  (void)fac_->goTo(recno_);
-  // 16. Release what this run took.
-  locks_.release();
-  if (!keep) {
-    // 17. A nested run ends the caller's script with "A": its transaction decides.
-    entity::refuseValidation(rt_, error_, nested_);
-    return false;
-  }
-  return true;
+  // 12. - 17. The transaction; the body; the outcome: a script may switch
+  // between "V", "P" and "C", never between a state and a cancellation; the
+  // commit; the locks released; a nested run not kept ends its caller's
+  // script with "A".
+  return runJournalled({msg::kUnfinished,
+                        msg::kRestoreFailed,
+                        {"fac", "facr", "lotm", "inc"},
+                        [this] {
+                          const bool done = body();
+                          const bool wantsState = !trimBlanks(requested_).empty();
+                          const bool hasState = !trimBlanks(varText(rt_, "XF_STAREFAC")).empty();
+                          return done && wantsState == hasState && commit();
+                        },
+                        [this] {
+                          (void)fac_->setOrder(1);
+                          (void)fac_->goTo(recno_);
+                        }});
 }
 
 }  // namespace

@@ -92,7 +92,6 @@ class Validation : entity::DocumentValidation {
   void supplierClass();
   bool commit();
   bool writeHeader(const std::string& finalState);
-  void rollback();
   bool writeLot(table::Table& lot);
 
   std::vector<Value> typeList_;  // the type's VAT operations, as the caller's form had them
@@ -376,10 +375,6 @@ bool Validation::writeHeader(const std::string& finalState) {
   return ok;
 }
 
-void Validation::rollback() {
-  if (!nested_) rundata::rollbackOrEnd(rt_, error_, {"tran", "lotm", "inc"}, msg::kRestoreFailed);
-}
-
 void Validation::supplierClass() {
   Date day = date(*tran_, "DATADOC");
   if (day.empty()) day = date(*tran_, "DATAINT");
@@ -406,25 +401,21 @@ void Validation::supplierClass() {
 
 bool Validation::run() {
   if (!prepare()) return false;
-  // 12. The transaction.
-  if (!entity::beginValidation(rt_, nested_, msg::kUnfinished)) return false;
-  // 13. - 15. Inside the recovery point: the body, the outcome, the commit.
-  const bool keep = entity::workOrRollback(
-      [this] {
-        const bool done = body();
-        const std::string state = trimBlanks(varText(rt_, "XR_STAREREC"));
-        const bool cancel = trimBlanks(requested_).empty();
-        return done && (cancel ? state.empty() : !state.empty()) && commit();
-      },
-      [this] { rollback(); });
-  (void)tran_->goTo(recno_);
-  // 16. Release what this run took.
-  locks_.release();
-  if (!keep) {
-    // 17. A nested run's caller's script ends with "A"; its transaction decides.
-    entity::refuseValidation(rt_, error_, nested_);
-    return false;
-  }
+  // 12. - 17. The transaction; inside the recovery point the body, the
+  // outcome and the commit; the locks released; a nested run not kept
+  // ends its caller's script with "A".
+  const bool kept =
+      runJournalled({msg::kUnfinished,
+                     msg::kRestoreFailed,
+                     {"tran", "lotm", "inc"},
+                     [this] {
+                       const bool done = body();
+                       const std::string state = trimBlanks(varText(rt_, "XR_STAREREC"));
+                       const bool cancel = trimBlanks(requested_).empty();
+                       return done && (cancel ? state.empty() : !state.empty()) && commit();
+                     },
+                     [this] { (void)tran_->goTo(recno_); }});
+  if (!kept) return false;
   // 18. After a final validation: the supplier's class for declaration 394.
   if (contains(varText(rt_, "XR_STAREREC"), 'V')) supplierClass();
   return true;
