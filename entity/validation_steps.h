@@ -3,15 +3,17 @@
 // document's table, the record still as the form read it, the document day
 // against the archive date and the working month, the partner's VAT status
 // asked of the tax authority's service, the VAT operation checked again,
-// and the journalled transaction around the work with its rollback and the
-// end of a run that was not kept.
+// the outcome stamped into the header under the operations log, and the
+// journalled transaction around the work with its rollback and the end of a
+// run that was not kept.
 //
 // Layer: entity, over the run helpers of entity/record and the scripts'
 // abandon (a nested run hands the outcome to its caller's transaction).
 //
-// Contents: DocumentValidation, stampValidated, editAllowed, asReadIntoForm, documentDayRefusal,
-//           PartnerStatus, partnerVatStatus, vatOperationAllowed,
-//           workOrRollback.
+// Contents: DocumentValidation (the run's state, its commit frame and its
+//           journalled part), stampValidated, editAllowed, asReadIntoForm,
+//           documentDayRefusal, PartnerStatus, partnerVatStatus,
+//           vatOperationAllowed, workOrRollback.
 #pragma once
 
 #include <functional>
