@@ -4,7 +4,6 @@
 #include "accounts/card_windows.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 #include "accounts/card_extract.h"
@@ -16,10 +15,11 @@
 #include "core/params.h"
 #include "core/register_records.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
+#include "entity/row_view.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/os/textfile.h"
-#include "platform/term/keys.h"
 #include "platform/term/terminal.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
@@ -28,6 +28,7 @@
 #include "ui/desk/calendar.h"
 #include "ui/form/form.h"
 #include "ui/list/listwin.h"
+#include "ui/toolkit/escape_poll.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/ui_runtime.h"
 #include "ui/viewer/textview.h"
@@ -39,33 +40,6 @@ using rundata::area;
 
 const char* word(Side s, const char* customers, const char* suppliers) {
   return s == Side::Customers ? customers : suppliers;
-}
-
-Date workingMonth(Runtime& rt) {
-  const Value v = rt.getVar("DATAVELTO");
-  return v.isDate() ? v.date() : Date{};
-}
-
-// Esc looked for now and then while the extraction runs; another key
-// typed meanwhile is kept for what comes next.
-EscapePoll escapePoll(ui::Toolkit& tk) {
-  auto last =
-      std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-  return [&tk, last] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - *last < std::chrono::milliseconds(200)) return false;
-    *last = now;
-    term::Terminal& term = tk.term();
-    if (term.keysWaiting()) {
-      if (term.peek() != key::Esc) return false;
-      (void)tk.inkeyNm(0);
-      return true;
-    }
-    const int k = tk.inkeyNm(0.001);
-    if (k == key::Esc) return true;
-    if (k != 0) term.stuff(k);
-    return false;
-  };
 }
 
 // Row 14 while the extraction reads: "Jurnal:", "Document:" and "Data: "
@@ -336,7 +310,7 @@ bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r) {
   if (r.mode == 'V' || r.mode == 'R') {
     if (!stored) return false;
   } else {
-    const Date month = workingMonth(rt);
+    const Date month = rundata::varDate(rt, "DATAVELTO");
     s = Selection{};
     s.start = month.empty() ? Date{} : Date::fromYmd(month.year(), month.month(), 1);
     s.end = h_Ldom(s.start);
@@ -353,7 +327,7 @@ bool cardsExtract(Runtime& rt, Side side, const ExtractRequest& r) {
   tk->mesHlp("Asteptati !");
   // The progress line's row comes back as it was.
   const std::string under = tk->term().save(14, 0, 14, tk->maxCol());
-  const Extraction x = extractCards(rt, side, s, l, escapePoll(*tk), progressLine(*tk));
+  const Extraction x = extractCards(rt, side, s, l, ui::escapePoll(*tk), progressLine(*tk));
   tk->term().restore(14, 0, 14, tk->maxCol(), under);
   tk->mesHlp("");
   if (!x.done && !x.error.empty()) rundata::sayError(rt, x.error, 1);
@@ -370,7 +344,7 @@ bool cardsView(Runtime& rt, Side side) {
   using rundata::date;
   using rundata::num;
   using rundata::text;
-  for (;;) {
+  auto view = [&] {
     const std::string kind = text(*t, "TIPINR");
     const char* what = kind == kOpening || kind == kTotals ? "SOLD"
                        : kind == kInvoice                  ? "FACTURA"
@@ -400,23 +374,10 @@ bool cardsView(Runtime& rt, Side side) {
         amount(word(side, "Incasat:", "Platit:"), "DOLPLA", "VALPLA"),
         "TVA neexig.: " + formatNumber(num(*t, "VALTVA"), 15, 2) + "  TVA exigib.: " +
             formatNumber(num(*t, vatDone.c_str()), 15, 2) + "  " + text(*t, "OPTVA")};
-    auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("VIZUALIZARE ") + what,
-                            Value::chr("POPUP"), std::move(lines), {" Revenire "}, 1);
-    int move = 0;
-    auto step = [&move](int by) {
-      return [&move, by](ui::Toolkit&, const ui::KeyCall&) {
-        move = by;
-        return Value::logical(false);
-      };
-    };
-    tk->setExitKey(w.get(), ui::Key{key::PgDn, "PgDn       - Rindul urmator", step(1)});
-    tk->setExitKey(w.get(), ui::Key{key::PgUp, "PgUp       - Rindul anterior", step(-1)});
-    (void)tk->popupWindow(w);
-    if (move == 0) return true;
-    (void)t->skip(move);
-    if (t->eof()) (void)t->goBottom();
-    if (t->bof()) (void)t->goTop();
-  }
+    return entity::RowView{std::string("VIZUALIZARE ") + what, std::move(lines)};
+  };
+  return entity::stepRowView(*tk, *t, view, "PgDn       - Rindul urmator",
+                             "PgUp       - Rindul anterior");
 }
 
 void leaveCards(Runtime& rt, Side side) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "business/dialogs.h"
+#include "entity/record/run_vars.h"
 #include "output/jobvalue.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -14,10 +15,7 @@
 namespace qv::business {
 namespace {
 
-std::string textVar(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 // F1 of the destination: a pull-down of the two destinations four rows
 // below and 27 columns right of the form's corner; the choice typed in.
@@ -51,7 +49,7 @@ std::string printDestination(Runtime& rt, ui::Toolkit& tk) {
   };
   g->cargo.f1 = destinationHelp;
   const std::string title =
-      " Listare Factura/iesire: " + textVar(rt, "XF_TIPFAC") + " " + textVar(rt, "XF_NRFAC") + " ";
+      " Listare Factura/iesire: " + varText(rt, "XF_TIPFAC") + " " + varText(rt, "XF_NRFAC") + " ";
   const int top = tk.wTop(7), left = tk.wLeft(40);
   auto w = ui::newGetWindow(tk, "", top, left, top + 6, left + 39, title, Value(),
                             {ui::sayItem(1, 2, "Destinatie: "), g});

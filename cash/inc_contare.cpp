@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "cash/inc_sheets.h"
 #include "cash/inc_formula_vars.h"
+#include "cash/inc_sheets.h"
 #include "entity/posting_walk.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
@@ -23,18 +23,9 @@ using rundata::text;
 
 constexpr const char* kTitle = "Contare incasari/plati";
 
-class Posting {
+class Posting : public entity::PostingSections {
  public:
-  explicit Posting(Runtime& rt) : rt_(rt) {}
-  bool hasBlock(const std::string& key, const char* block) {
-    return callNamed(rt_, "TDOC_CNTEXISTS", {Value::chr(key), Value::chr(block), cache_}).logical();
-  }
-  void run(const std::string& key, const char* block, const char* subop,
-           const std::string& centre) {
-    rt_.setVar("X_SUBOP", Value::chr(subop));
-    rt_.setVar("CEXP_CENTRU", Value::chr(centre));
-    (void)callNamed(rt_, "TDOC_CNTPROCESS", {Value::chr(key), Value::chr(block), cache_});
-  }
+  using PostingSections::PostingSections;
   // Posts the current row; false when its document is missing.
   bool post(table::Table& inc) {
     const std::string key =
@@ -58,10 +49,6 @@ class Posting {
     (void)inc.goTo(record);
     return true;
   }
-
- private:
-  Runtime& rt_;
-  Value cache_ = Value::array(std::vector<Value>{});
 };
 
 bool journalExists(Runtime& rt, const std::string& journal) {

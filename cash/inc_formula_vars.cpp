@@ -9,6 +9,7 @@
 
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -39,16 +40,6 @@ Value chr(const std::string& s) {
 }
 Value money(double v) {
   return Value::num(roundDecimal(v, 2), 12, 2);
-}
-
-// The application's identity: name + " - " + second part + " " + third.
-std::string application(Runtime& rt) {
-  if (!rt.hasVar("H_APPLIDNT")) return "";
-  const Value id = rt.getVar("H_APPLIDNT");
-  if (!id.isArray() || id.arrayRef()->items.size() < 3) return "";
-  const auto& s = id.arrayRef()->items;
-  auto str = [](const Value& v) { return v.isText() ? v.str() : std::string(); };
-  return str(s[0]) + " - " + str(s[1]) + " " + str(s[2]);
 }
 
 std::string trimPunctuation(const std::string& s) {
@@ -153,7 +144,7 @@ void loadIncVars(Runtime& rt, table::Table& inc) {
     if (!rt.hasVar(n)) rt.declarePrivate(n);
   for (const char* n : kFree)
     if (!rt.hasVar(n)) rt.declarePrivate(n);
-  rt.setVar("XI_APLICATIE", chr(application(rt)));
+  rt.setVar("XI_APLICATIE", chr(rundata::applicationIdentity(rt)));
   const std::string journal = text(inc, "NRJUR");
   rt.setVar("XI_JRN", chr(journal));
   rt.setVar("XI_NRFILA", chr(text(inc, "NRFILA")));

@@ -18,9 +18,10 @@
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
+#include "entity/validation_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
-#include "scripts/interpreter/interpreter.h"
 
 namespace qv::cash {
 namespace {
@@ -66,18 +67,10 @@ using rundata::text;
 bool contains(const std::string& s, char c) {
   return s.find(c) != std::string::npos;
 }
-std::string varText(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
-double varNum(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isNum() ? v.num() : 0;
-}
-Date varDate(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isDate() ? v.date() : Date{};
-}
+using rundata::varDate;
+using rundata::varNum;
+using rundata::varText;
+
 std::string dmy(Date d) {
   char b[16];
   std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.dayOfMonth(), d.month(), d.year());
@@ -95,23 +88,14 @@ bool secondMethod(Runtime& rt, bool collection) {
   return m->isNum() && m->num() == 2;
 }
 
-class Validation {
+class Validation : entity::DocumentValidation {
  public:
-  Validation(Runtime& rt, std::string requested)
-      : rt_(rt), requested_(std::move(requested)), locks_(rt) {
+  Validation(Runtime& rt, std::string requested) : DocumentValidation(rt, std::move(requested)) {
     validate_ = contains(requested_, 'V');
-  }
-  ~Validation() {
-    locks_.release();
-    rundata::closeTables(rt_, opened_);
   }
   bool run();
 
  private:
-  bool fail(const std::string& message) {
-    if (!message.empty()) rundata::sayError(rt_, message);
-    return false;
-  }
   bool prepare();
   bool checkRow();
   bool checkDocument();
@@ -121,35 +105,22 @@ class Validation {
   bool commit();
   bool writeRow();
   bool writeDocument();
-  void rollback();
 
-  Runtime& rt_;
-  std::string requested_;
   bool validate_ = true;
-  entity::HeldLocks locks_;
-  std::vector<std::string> opened_;
-  bool nested_ = false, collection_ = true, revaluation2_ = false;
+  bool collection_ = true, revaluation2_ = false;
   table::Table* inc_ = nullptr;
   table::Table* doc_ = nullptr;  // fac or tran, on the settled document
   std::uint32_t recno_ = 0, docRecno_ = 0;
   std::string docAlias_, journal_, typeKey_, flags_, part_;
   Settlement settlement_;
   std::string updId_;  // the audit identifier of this run
-  std::string error_;
 };
 
 bool Validation::prepare() {
   // 1. Access check for edit on inc.
-  auto& areas = coreState(rt_).areas;
   inc_ = rundata::area(rt_, "inc");
   if (!inc_ || inc_->eof() || inc_->deleted()) return fail(msg::kNoRow);
-  {
-    const int caller = areas.current();
-    areas.select(areas.areaOf("inc"));
-    std::optional<Value> allowed = callOptional(rt_, "X_ACCESTEST", {Value::chr("E")});
-    areas.select(caller);
-    if (allowed && allowed->isLogical() && !allowed->logical()) return false;
-  }
+  if (!entity::editAllowed(rt_, "inc")) return false;
   if (const auto& line = coreScreen(rt_).messageLine) line("Asteptati !");
   // 2. The working month.
   if (varDate(rt_, "DATAVELTO").empty()) return fail(msg::kNoMonth);
@@ -173,22 +144,17 @@ bool Validation::prepare() {
 
 bool Validation::checkRow() {
   // 4. As read into the buffer.
-  const Value state = rt_.getVar("INC_STARE"), counter = rt_.getVar("INC_NB_UPD");
-  if (inc_->deleted() || (state.isText() && state.str() != text(*inc_, "STARE")) ||
-      (counter.isNum() && counter.num() != num(*inc_, "NB_UPD")))
-    return fail(msg::kChangedElsewhere);
+  if (!entity::asReadIntoForm(rt_, *inc_, "INC_")) return fail(msg::kChangedElsewhere);
   const std::string stored = text(*inc_, "STARE");
   if (text(*inc_, "TIPIP") == "S") return fail(msg::kBalanceRow);
   if (contains(stored, 'F')) return fail(msg::kGenerated);
   if (validate_ && contains(stored, 'V')) return fail(msg::kAlreadyValid);
   if (!validate_ && !contains(stored, 'V')) return fail(msg::kNotValid);
   // 5. The dates and the type.
-  const Date day = date(*inc_, "DATA");
-  const Date month = varDate(rt_, "DATAVELTO");
-  const Date archive = varDate(rt_, "DATAARHIVA");
-  if (!archive.empty() && day <= archive) return fail(msg::kArchived);
-  if (day.empty() || day.year() != month.year() || day.month() != month.month())
-    return fail(msg::kNotInMonth);
+  if (const std::string refused =
+          entity::documentDayRefusal(rt_, date(*inc_, "DATA"), msg::kArchived, msg::kNotInMonth);
+      !refused.empty())
+    return fail(refused);
   journal_ = text(*inc_, "NRJUR");
   const std::string type = text(*inc_, "TIPDOC");
   typeKey_ = padRight(journal_, 5) + padRight(type, 5) + padRight(text(*inc_, "MODEL"), 1);
@@ -397,53 +363,28 @@ bool Validation::commit() {
   (void)inc_->goTo(recno_);
   const std::string key = journal_ + "/" + text(*inc_, "NRFILA") + "/" + text(*inc_, "NRDOC");
   const std::string what = std::string(validate_ ? "Validare" : "Invalidare") + " incasare/plata";
-  if (!rundata::logValidationOpen(rt_, *inc_, "inc", "Incasari/Plati", key, what)) {
-    error_ = msg::kLogRefused;
-    return false;
-  }
-  updId_ = rundata::auditId(rt_, 'I', journal_, text(*inc_, "NRFILA"));
-  const bool ok = writeRow() && writeDocument();
-  (void)inc_->goTo(recno_);
-  rundata::logValidationClose(rt_, *inc_, "inc", "Incasari/Plati", key);
-  if (!ok) {
-    error_ = msg::kChangedElsewhere;
-    return false;
-  }
-  if (!nested_) runJournal(rt_).end();
-  return true;
-}
-
-void Validation::rollback() {
-  if (!nested_) rundata::rollbackOrEnd(rt_, error_, {"inc", "fac", "tran"}, msg::kRestoreFailed);
+  return commitLogged(*inc_, "inc", "Incasari/Plati", key, what, msg::kLogRefused, [this] {
+    updId_ = rundata::auditId(rt_, 'I', journal_, text(*inc_, "NRFILA"));
+    const bool ok = writeRow() && writeDocument();
+    (void)inc_->goTo(recno_);
+    if (!ok) error_ = msg::kChangedElsewhere;
+    return ok;
+  });
 }
 
 bool Validation::run() {
   if (!prepare()) return false;
-  // 8. The transaction.
-  if (!nested_) {
-    std::optional<bool> begun = runJournal(rt_).begin();
-    if (!begun || !*begun) return fail(msg::kUnfinished);
-  }
-  bool keep = false;
-  try {
-    keep = body();
-    // A section that turned the requested state the other way ends the run.
-    const bool valid = !trimBlanks(varText(rt_, "XI_STAREIP")).empty();
-    keep = keep && valid == validate_ && compute() && commit();
-  } catch (...) {
-    rollback();
-    throw;
-  }
-  if (!keep) rollback();
-  (void)inc_->goTo(recno_);
-  // 12. Release what this run took.
-  locks_.release();
-  if (!keep) {
-    if (!error_.empty()) rundata::sayError(rt_, error_);
-    if (nested_) scripts::abandon(rt_, "", "A");
-    return false;
-  }
-  return true;
+  // 8. - 12. The transaction; a section that turned the requested state
+  // the other way ends the run; the locks released.
+  return runJournalled({msg::kUnfinished,
+                        msg::kRestoreFailed,
+                        {"inc", "fac", "tran"},
+                        [this] {
+                          const bool done = body();
+                          const bool valid = !trimBlanks(varText(rt_, "XI_STAREIP")).empty();
+                          return done && valid == validate_ && compute() && commit();
+                        },
+                        [this] { (void)inc_->goTo(recno_); }});
 }
 
 }  // namespace

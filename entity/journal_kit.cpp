@@ -52,6 +52,12 @@ JournalPeriod journalPeriod(Date month, bool quarter) {
   return p;
 }
 
+std::string periodMonth(Date day) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d.%02d", day.year(), day.month());
+  return b;
+}
+
 std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day) {
   table::Table* icm = rundata::area(rt, "icm");
   if (!icm) return std::nullopt;
@@ -67,6 +73,14 @@ std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day) 
   (void)icm->setOrder(order);
   if (at) (void)icm->goTo(at);
   return rate;
+}
+
+std::optional<JournalRates> journalRates(Runtime& rt, const JournalPeriod& period) {
+  const Date end = h_Ldom(
+      Date::fromYmd(std::stoi(period.last.substr(0, 4)), std::stoi(period.last.substr(5, 2)), 1));
+  const std::optional<double> as = vatRateOn(rt, "AS", end), ar = vatRateOn(rt, "AR", end);
+  if (!as || !ar) return std::nullopt;
+  return JournalRates{*as, *ar};
 }
 
 void ensureParamSection(Runtime& rt, const std::string& section, const std::string& defaults) {
@@ -85,6 +99,23 @@ void ensureParamSection(Runtime& rt, const std::string& section, const std::stri
   if (!d.text.empty() && d.text.back() != '\n') d.text += "\r\n";
   d.text += "[" + section + "]\r\n" + defaults;
   (void)paramDraftSave(h, std::string(kParamSubMemo), d);
+}
+
+void readJournalSettings(Runtime& rt, const std::string& section, const std::string& defaults,
+                         JournalSettings& s, ParamPairs& own) {
+  ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
+                      {"LATIME_A4", Value::chr(s.a4)},
+                      {"DIF_NESEMN", Value::num(s.tolerance)},
+                      {"LISTA_ERR", Value::chr(s.errors)}};
+  pairs.insert(pairs.end(), own.begin(), own.end());
+  ensureParamSection(rt, section, defaults);
+  (void)xparam_Sct(rt, kParamSubMemo, section, pairs);
+  s.period = settingText(pairs, "PERIOADA", s.period);
+  s.a4 = settingText(pairs, "LATIME_A4", s.a4);
+  s.errors = settingText(pairs, "LISTA_ERR", s.errors);
+  Value v;
+  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  own = std::move(pairs);
 }
 
 std::string settingText(const ParamPairs& pairs, const char* name, const std::string& dflt) {

@@ -5,8 +5,10 @@
 //
 // Layer: entity, over core's parameters and the print jobs of output/.
 //
-// Contents: JournalPeriod, journalPeriod, vatRateOn, ensureParamSection,
-//           settingText, errorAmount, tempFolder, ErrorList, offerErrorList.
+// Contents: JournalPeriod, journalPeriod, periodMonth, vatRateOn,
+//           JournalRates, journalRates, ensureParamSection,
+//           JournalSettings, readJournalSettings, settingText, errorAmount, tempFolder, ErrorList,
+//           offerErrorList.
 #pragma once
 
 #include <functional>
@@ -25,15 +27,37 @@ struct JournalPeriod {
 };
 // The working month, or its quarter.
 JournalPeriod journalPeriod(Date month, bool quarter);
+// "aaaa.ll" of a day, as a period's months are written.
+std::string periodMonth(Date day);
 
 // The rate of a VAT type (icm, which must be open) valid on `day`: its
 // latest row not after it; nothing when the type has none.
 std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day);
 
+// The standard (AS) and reduced (AR) rates on the last day of the period;
+// nothing when either type has no rate then.
+struct JournalRates {
+  double standard = 0, reduced = 0;
+};
+std::optional<JournalRates> journalRates(Runtime& rt, const JournalPeriod& period);
+
 // Appends "[section]" and the lines of `defaults` to the parameter text
 // S_PARAM when it has no such section, under the state record's lock and
 // update counter.
 void ensureParamSection(Runtime& rt, const std::string& section, const std::string& defaults);
+
+// The settings every VAT journal reads from its section of S_PARAM:
+// PERIOADA ("T": the quarter), LATIME_A4, LISTA_ERR and the tolerance
+// DIF_NESEMN in lei; a journal's own settings derive from it.
+struct JournalSettings {
+  std::string period = "L", a4 = "DA", errors = "NU";
+  double tolerance = 0;
+};
+// Reads the section into `s` (its values the defaults), writing it with
+// `defaults` when missing; the journal's `own` pairs (their defaults in
+// them) are read in the same pass and come back with the values read.
+void readJournalSettings(Runtime& rt, const std::string& section, const std::string& defaults,
+                         JournalSettings& s, ParamPairs& own);
 
 // A text setting read from the section's pairs, trimmed; `dflt` when the
 // section does not give it as a text.

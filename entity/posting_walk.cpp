@@ -27,4 +27,16 @@ bool postingAccepts(Runtime& rt, const char* filter, const char* mode) {
   return !v || !v->isLogical() || v->logical();
 }
 
+bool PostingSections::hasBlock(const std::string& key, const char* block) {
+  return rundata::callNamed(rt_, "TDOC_CNTEXISTS", {Value::chr(key), Value::chr(block), cache_})
+      .logical();
+}
+
+void PostingSections::run(const std::string& key, const char* block, const char* subop,
+                          const std::string& centre) {
+  rt_.setVar("X_SUBOP", Value::chr(subop));
+  rt_.setVar("CEXP_CENTRU", Value::chr(centre));
+  (void)rundata::callNamed(rt_, "TDOC_CNTPROCESS", {Value::chr(key), Value::chr(block), cache_});
+}
+
 }  // namespace qv::entity

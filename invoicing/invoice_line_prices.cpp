@@ -6,6 +6,7 @@
 #include <map>
 
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "platform/value/text.h"
 
 namespace qv::invoicing {
@@ -31,19 +32,16 @@ const Slot kSlots[] = {
     {"FACR_VDOL", &RowPrices::currencyValue, 2},  {"FACR_RABAT", &RowPrices::discountPct, 2},
     {"FACR_VRABAT", &RowPrices::discountValue, 2}};
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 RowPrices fromBuffer(Runtime& rt) {
   RowPrices r;
-  r.flags = flagsWithoutR(textVar(rt, "FAC_FL"));
+  r.flags = flagsWithoutR(varText(rt, "FAC_FL"));
   const Value rate = rt.getVar("FAC_CURS");
   r.docRate = rate.isNum() ? rate.num() : 0;
   (void)rundata::lookUp(
       rt, "lotm",
-      textVar(rt, "FACR_NRTRAN") + textVar(rt, "FACR_CODMAT") + textVar(rt, "FACR_GEST"),
+      varText(rt, "FACR_NRTRAN") + varText(rt, "FACR_CODMAT") + varText(rt, "FACR_GEST"),
       [&](table::Table& l) { r.lotKind = trimBlanks(rundata::text(l, "TIP")); });
   for (const Slot& s : kSlots) {
     const Value v = rt.getVar(s.var);

@@ -9,6 +9,7 @@
 
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
@@ -86,16 +87,6 @@ std::string firstLine40(const std::string& s) {
     }
   }
   return rtrimBlanks(s.substr(0, cut));
-}
-
-// The identity "code - name version" of the application (H_APPLIDNT).
-std::string application(Runtime& rt) {
-  if (!rt.hasVar("H_APPLIDNT")) return "";
-  const Value id = rt.getVar("H_APPLIDNT");
-  if (!id.isArray() || id.arrayRef()->items.size() < 3) return "";
-  const auto& s = id.arrayRef()->items;
-  auto str = [](const Value& v) { return v.isText() ? v.str() : std::string(); };
-  return str(s[0]) + " - " + str(s[1]) + " " + str(s[2]);
 }
 
 Date dueDate(Runtime& rt, table::Table& fac) {
@@ -184,7 +175,7 @@ void declareInvoiceVars(Runtime& rt) {
 
 void loadInvoiceHeader(Runtime& rt, table::Table& fac) {
   const bool validating = invoiceRunMode(rt) == 'V';
-  rt.setVar("XF_APLICATIE", chr(application(rt)));
+  rt.setVar("XF_APLICATIE", chr(rundata::applicationIdentity(rt)));
   static const struct {
     const char *var, *field;
   } kTexts[] = {

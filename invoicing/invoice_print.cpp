@@ -13,6 +13,7 @@
 #include "entity/document_page.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "invoicing/invoice_loaders.h"
 #include "output/memoprint.h"
 #include "platform/value/numfmt.h"
@@ -293,16 +294,13 @@ bool selected(Runtime& rt, const char* alias) {
   return at && at == areas.current();
 }
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : "";
-}
+using rundata::varText;
 
 // The lot of the current row variables (XF_NRREC, XF_CODM, XF_GEST): its
 // packaging unit and conversion factor.
 bool lotPackaging(Runtime& rt, std::string* unit, double* factor) {
   return rundata::lookUp(rt, "lotm",
-                         textVar(rt, "XF_NRREC") + textVar(rt, "XF_CODM") + textVar(rt, "XF_GEST"),
+                         varText(rt, "XF_NRREC") + varText(rt, "XF_CODM") + varText(rt, "XF_GEST"),
                          [&](table::Table& l) {
                            *unit = text(l, "UMAMB");
                            *factor = num(l, "FCTCV");
@@ -366,7 +364,7 @@ void registerInvoicePrint(Registry& reg) {
   }
   reg.addCallable("XF_COTETVA", [](Runtime& rt, Args&) {
     std::vector<Value> out;
-    for (double r : vatRatesOf(rt, textVar(rt, "XF_TIPFAC"), textVar(rt, "XF_NRFAC")))
+    for (double r : vatRatesOf(rt, varText(rt, "XF_TIPFAC"), varText(rt, "XF_NRFAC")))
       out.push_back(Value::num(r));
     return Value::array(std::move(out));
   });
@@ -412,7 +410,7 @@ void registerInvoicePrint(Registry& reg) {
     return Value::num(0);
   });
   reg.addCallable("XF_DENOPTVA", [](Runtime& rt, Args&) {
-    const Value optva = chr(textVar(rt, "XF_OPTVA"));
+    const Value optva = chr(varText(rt, "XF_OPTVA"));
     std::string letters;
     for (const char* cls : {"A", "a"})
       if (std::optional<Value> v = callOptional(rt, "GET_OPTVA", {chr(cls), optva});

@@ -9,6 +9,7 @@
 #include "core/rounding.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_rules.h"
 #include "platform/value/datefmt.h"
@@ -216,10 +217,7 @@ std::optional<PartnerDebt> partnerDebt(Runtime& rt, const std::string& kind,
 
 namespace {
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 double numOf(const Value& v) {
   return v.isNum() ? v.num() : 0;
@@ -235,7 +233,7 @@ Value collection(Runtime& rt, Args& a) {
   const char mode = invoiceRunMode(rt);
   Value number = a[4], docDate = a[5], amount = a[6];
   if (number.isText() && !number.str().empty()) number = Value::chr(padRight(number.str(), 20));
-  const std::string state = textVar(rt, "XF_STAREFAC");
+  const std::string state = varText(rt, "XF_STAREFAC");
   const bool validating = hasLetter(state, 'V') || hasLetter(state, 'P');
   const char* service = nullptr;
   if (mode == 'M') {
@@ -262,8 +260,8 @@ Value collection(Runtime& rt, Args& a) {
                           docDate,
                           rt.getVar("XF_NRFAC"),
                           Value::chr(" "),
-                          Value::chr(rtrimBlanks(textVar(rt, "XF_NRREGSP")) + "-" + when),
-                          Value::chr(textVar(rt, "XF_TIPCLIENT").substr(0, 1)),
+                          Value::chr(rtrimBlanks(varText(rt, "XF_NRREGSP")) + "-" + when),
+                          Value::chr(varText(rt, "XF_TIPCLIENT").substr(0, 1)),
                           rt.getVar("XF_CODCLIENT"),
                           rt.getVar("XF_CLIENT"),
                           rt.getVar("XF_CONTCLIENT"),

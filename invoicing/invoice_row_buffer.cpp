@@ -6,6 +6,7 @@
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_line_rules.h"
@@ -20,10 +21,7 @@ using rundata::area;
 using rundata::num;
 using rundata::text;
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 // The derived values of the buffer (each declared private with it).
 const char* const kDerived[] = {
@@ -103,7 +101,7 @@ RowDocument rowDocument(Runtime& rt) {
   d.rate = num(*fac, "CURS");
   d.counter = num(*fac, "NB_UPD");
   // The header form of this very document: its flags and counter.
-  const bool form = textVar(rt, "FAC_TIP") == d.type && textVar(rt, "FAC_NRFAC") == d.number;
+  const bool form = varText(rt, "FAC_TIP") == d.type && varText(rt, "FAC_NRFAC") == d.number;
   const Value fl = rt.getVar("FAC_FL");
   if (form && fl.isText()) {
     d.flags = fl.str();
@@ -123,9 +121,9 @@ RowDocument rowDocument(Runtime& rt) {
 
 bool lotOfBuffer(Runtime& rt, const std::function<void(table::Table&)>& use) {
   return rundata::lookUp(rt, "lotm",
-                         padRight(textVar(rt, "FACR_NRTRAN"), 6) +
-                             padRight(textVar(rt, "FACR_CODMAT"), 15) +
-                             padRight(textVar(rt, "FACR_GEST"), 4),
+                         padRight(varText(rt, "FACR_NRTRAN"), 6) +
+                             padRight(varText(rt, "FACR_CODMAT"), 15) +
+                             padRight(varText(rt, "FACR_GEST"), 4),
                          use);
 }
 
@@ -144,7 +142,7 @@ void readRowDerived(Runtime& rt) {
     factor = num(l, "FCTCV");
   });
   std::string unit = "   ";
-  (void)rundata::lookUp(rt, "nomm", textVar(rt, "FACR_CODMAT"),
+  (void)rundata::lookUp(rt, "nomm", varText(rt, "FACR_CODMAT"),
                         [&](table::Table& n) { unit = text(n, "UM"); });
   rt.setVar("FACR_STOC", Value::num(stock, 14, 3));
   rt.setVar("FACR_LPUINI", money(pini));
@@ -161,12 +159,12 @@ void readRowDerived(Runtime& rt) {
           : unit;
   rt.setVar("FACR_UM", Value::chr(padRight(packed, 20).substr(0, 20)));
   std::string warehouseName;
-  (void)rundata::lookUp(rt, "gest", textVar(rt, "FACR_CENT"),
+  (void)rundata::lookUp(rt, "gest", varText(rt, "FACR_CENT"),
                         [&](table::Table& g) { warehouseName = text(g, "DENUM"); });
   rt.setVar("CENT_DENUM", Value::chr(padRight(warehouseName, 30)));
-  rt.setVar("CENTL_DENUM", centreName(rt, "LV", textVar(rt, "FACR_CENTLOT")));
+  rt.setVar("CENTL_DENUM", centreName(rt, "LV", varText(rt, "FACR_CENTLOT")));
   double tranCounter = 0;
-  (void)rundata::lookUp(rt, "tran", textVar(rt, "FACR_NRTRAN"),
+  (void)rundata::lookUp(rt, "tran", varText(rt, "FACR_NRTRAN"),
                         [&](table::Table& t) { tranCounter = num(t, "NB_UPD"); });
   rt.setVar("TRAN_NB_UPD", Value::num(tranCounter, 3, 0));
   Value obs = Value::array();

@@ -6,6 +6,7 @@
 #include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "entity/screens.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_row_buffer.h"
@@ -46,14 +47,9 @@ struct RowChoices {
   bool viaList = false;  // the VAT type comes from its pick list
 };
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
-double numVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isNum() ? v.num() : 0;
-}
+using rundata::varNum;
+using rundata::varText;
+
 // A text of the buffer, padded to its field of facr (the form shows it in
 // the field's width).
 void setText(Runtime& rt, const char* name, const std::string& v) {
@@ -68,8 +64,8 @@ void setNum(Runtime& rt, const char* name, double v, int dec = 2) {
   rt.setVar(name, Value::num(roundDecimal(v, dec), 14, dec));
 }
 std::string lotKey(Runtime& rt) {
-  return padRight(textVar(rt, "FACR_NRTRAN"), 6) + padRight(textVar(rt, "FACR_CODMAT"), 15) +
-         padRight(textVar(rt, "FACR_GEST"), 4);
+  return padRight(varText(rt, "FACR_NRTRAN"), 6) + padRight(varText(rt, "FACR_CODMAT"), 15) +
+         padRight(varText(rt, "FACR_GEST"), 4);
 }
 
 // The item's values the row takes.
@@ -130,7 +126,7 @@ void clearPrices(Runtime& rt) {
 // its own stores (H_GESTALLOWED answers true in every other case).
 bool storeAllowed(Runtime& rt) {
   return !rt.registry().find("H_GESTALLOWED") ||
-         registeredTrue(rt, "H_GESTALLOWED", {Value::chr(textVar(rt, "FACR_GEST"))});
+         registeredTrue(rt, "H_GESTALLOWED", {Value::chr(varText(rt, "FACR_GEST"))});
 }
 
 // SCHLOTR: a changed lot key reads the client's earlier row; leaving, the
@@ -146,11 +142,11 @@ std::string returnLot(Runtime& rt) {
         seen.lot = lotKey(rt);
         return why;
       }
-    seen.vatType = textVar(rt, "FACR_TVAPOZ");
+    seen.vatType = varText(rt, "FACR_TVAPOZ");
   }
   if (std::string warning = returnVatWarning(rt); !warning.empty())
     rundata::sayWarning(rt, warning, 0);
-  seen.vatType = textVar(rt, "FACR_TVAPOZ");
+  seen.vatType = varText(rt, "FACR_TVAPOZ");
   return "";
 }
 
@@ -171,15 +167,15 @@ RowVat rowVat(Runtime& rt, const RowDocument& d, const std::string& itemType) {
 
 void forgetChoices(Runtime& rt) {
   RowChoices& s = rt.ext<RowChoices>();
-  s.item = textVar(rt, "FACR_CODMAT");
+  s.item = varText(rt, "FACR_CODMAT");
   s.lot = lotKey(rt);
-  s.vatType = textVar(rt, "FACR_TVAPOZ");
+  s.vatType = varText(rt, "FACR_TVAPOZ");
   s.viaList = false;
 }
 
 std::string chooseItem(Runtime& rt, bool returnRow) {
   RowChoices& seen = rt.ext<RowChoices>();
-  const std::string code = textVar(rt, "FACR_CODMAT");
+  const std::string code = varText(rt, "FACR_CODMAT");
   const Item item = itemOf(rt, code);
   const bool changed = code != seen.item;
   seen.item = code;
@@ -240,7 +236,7 @@ std::string chooseItem(Runtime& rt, bool returnRow) {
 }
 
 void enterLot(Runtime& rt, bool returnRow) {
-  if (!returnRow || !trimBlanks(textVar(rt, "FACR_GEST")).empty()) return;
+  if (!returnRow || !trimBlanks(varText(rt, "FACR_GEST")).empty()) return;
   // The client's earlier rows of the item: the pick list opens at once.
   if (!buildClientHistory(rt).empty()) return;
   ui::Toolkit* tk = ui::uiOf(rt);
@@ -250,8 +246,8 @@ void enterLot(Runtime& rt, bool returnRow) {
 std::string chooseLot(Runtime& rt, bool returnRow) {
   if (returnRow) return returnLot(rt);
   const RowDocument d = rowDocument(rt);
-  const std::string item = textVar(rt, "FACR_CODMAT");
-  if (trimBlanks(textVar(rt, "FACR_GEST")).empty()) {
+  const std::string item = varText(rt, "FACR_CODMAT");
+  if (trimBlanks(varText(rt, "FACR_GEST")).empty()) {
     if (hasFlag(d, 'g') && scripts::hookDefined(rt, "FACRL_", "CAUTA_LOT")) {
       lotHook(rt, d, "CAUTA_LOT");
     } else if (ui::Toolkit* tk = ui::uiOf(rt)) {
@@ -268,11 +264,11 @@ std::string chooseLot(Runtime& rt, bool returnRow) {
   if (!storeAllowed(rt)) return kStoreNotAllowed;
   RowChoices& seen = rt.ext<RowChoices>();
   const std::string key = lotKey(rt);
-  if (key == seen.lot && !trimBlanks(textVar(rt, "FACR_NRTRAN")).empty()) return "";
+  if (key == seen.lot && !trimBlanks(varText(rt, "FACR_NRTRAN")).empty()) return "";
   seen.lot = key;
-  if (!rundata::lookUp(rt, "gest", textVar(rt, "FACR_GEST"), [](table::Table&) {}))
+  if (!rundata::lookUp(rt, "gest", varText(rt, "FACR_GEST"), [](table::Table&) {}))
     return kNoWarehouse;
-  if (!rundata::lookUp(rt, "tran", textVar(rt, "FACR_NRTRAN"), [](table::Table&) {}))
+  if (!rundata::lookUp(rt, "tran", varText(rt, "FACR_NRTRAN"), [](table::Table&) {}))
     return kNoReceipt;
   struct Lot {
     std::string kind, gestKind;
@@ -324,7 +320,7 @@ std::string chooseLot(Runtime& rt, bool returnRow) {
   for (const auto& [flag, field] : {std::pair{'G', "ADCG"}, std::pair{'D', "ADCD"}}) {
     if (!hasFlag(d, flag)) continue;
     double markup = 0;
-    (void)rundata::lookUp(rt, "grm", textVar(rt, "FACR_GRUPA"),
+    (void)rundata::lookUp(rt, "grm", varText(rt, "FACR_GRUPA"),
                           [&](table::Table& g) { markup = g.fieldPos(field) ? num(g, field) : 0; });
     if (markup == 0) continue;
     delivery = roundDecimal(purchase + purchase * markup / 100, 2);
@@ -355,7 +351,7 @@ std::string chooseLot(Runtime& rt, bool returnRow) {
 
 std::string chooseVatType(Runtime& rt) {
   RowChoices& seen = rt.ext<RowChoices>();
-  const std::string type = textVar(rt, "FACR_TVAPOZ");
+  const std::string type = varText(rt, "FACR_TVAPOZ");
   if (type == seen.vatType) return "";
   const bool viaList = seen.viaList;
   seen.viaList = false;
@@ -381,7 +377,7 @@ std::string chooseVatType(Runtime& rt) {
   setNum(rt, "FACR_ICM", v.applied, 0);
   setText(rt, "FACR_TVAPOZ", padRight(type, 3).substr(0, 3));
   // The tax per unit and the sale price follow the new rate.
-  const double delivery = numVar(rt, "FACR_PULIV");
+  const double delivery = varNum(rt, "FACR_PULIV");
   setNum(rt, "FACR_PUICM", delivery * v.applied / 100);
   setNum(rt, "FACR_PUVIN", delivery + roundDecimal(delivery * v.applied / 100, 2));
   facrCalcul(rt);

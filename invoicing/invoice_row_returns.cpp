@@ -8,6 +8,7 @@
 #include "core/shutdown.h"
 #include "core/station.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_row_buffer.h"
 #include "platform/term/keys.h"
@@ -36,10 +37,7 @@ struct ClientHistory {
   std::string dbf, ntx1, ntx2, ntx3;
 };
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 // The temporary directory of the catalogue (with its separator).
 std::string tempDir(Runtime& rt) {
@@ -186,7 +184,7 @@ std::string buildClientHistory(Runtime& rt) {
   ClientHistory& h = rt.ext<ClientHistory>();
   const RowDocument d = rowDocument(rt);
   const std::string partner = d.partnerKind + "-" + d.partner;
-  const std::string item = textVar(rt, "FACR_CODMAT");
+  const std::string item = varText(rt, "FACR_CODMAT");
   if (history(rt) && h.partner == partner && h.item == item) return "";
   erase(rt, h);
   if (!create(rt, h)) h_End(rt, 1, std::string(kCannotMake));
@@ -250,7 +248,7 @@ bool pickClientRow(Runtime& rt, int top, int left, int bottom, const std::string
   if (t->eof()) (void)t->goTop();
   auto w = ui::newFileWindow(*tk, "", top, left, bottom, std::nullopt,
                              "Loturi de iesire pentru: " + trimBlanks(d.partner) + "/" +
-                                 trimBlanks(textVar(rt, "FACR_CODMAT")),
+                                 trimBlanks(varText(rt, "FACR_CODMAT")),
                              Value(), rowColumns(*t, true), *t, 1);
   const std::uint32_t picked = pickFrom(*tk, w);
   if (!picked || !t->goTo(picked).ok()) return false;
@@ -261,8 +259,8 @@ bool pickClientRow(Runtime& rt, int top, int left, int bottom, const std::string
 
 std::string takeClientRow(Runtime& rt) {
   table::Table* t = history(rt);
-  const std::string gest = padRight(textVar(rt, "FACR_GEST"), 4);
-  const std::string nrtran = padRight(textVar(rt, "FACR_NRTRAN"), 6);
+  const std::string gest = padRight(varText(rt, "FACR_GEST"), 4);
+  const std::string nrtran = padRight(varText(rt, "FACR_NRTRAN"), 6);
   bool found = false;
   if (t) {
     (void)t->setOrder(1);
@@ -272,7 +270,7 @@ std::string takeClientRow(Runtime& rt) {
       found = true;
     if (found) (void)t->skip(-1);
   }
-  const std::string item = textVar(rt, "FACR_CODMAT");
+  const std::string item = varText(rt, "FACR_CODMAT");
   if (!found) {
     // The row again from nothing, keeping item and warehouse.
     for (const char* f : {"FACR_NRTRAN", "FACR_DESCR", "FACR_TVAPOZ"}) rt.setVar(f, Value::chr(""));
@@ -300,7 +298,7 @@ std::string takeClientRow(Runtime& rt) {
 
 std::string returnVatWarning(Runtime& rt) {
   const RowDocument d = rowDocument(rt);
-  const std::string type = trimBlanks(textVar(rt, "FACR_TVAPOZ"));
+  const std::string type = trimBlanks(varText(rt, "FACR_TVAPOZ"));
   if (!d.vat || type.empty()) return "";
   const Value rateNow = rt.getVar("FACR_TVAN");
   const double rate = rateNow.isNum() ? rateNow.num() : 0;

@@ -19,6 +19,8 @@
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
+#include "entity/validation_steps.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_validation_posting.h"
 #include "invoicing/invoice_validation_setup.h"
@@ -26,14 +28,12 @@
 #include "invoicing/price_chain.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
-#include "scripts/interpreter/interpreter.h"
 #include "scripts/store/hooks.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::invoicing {
 namespace {
 
-using entity::HeldLock;
 using entity::nextCounter;
 using rundata::area;
 using rundata::callNamed;
@@ -102,14 +102,9 @@ bool containsText(const std::string& s, const char* t) {
 double r2(double v) {
   return roundDecimal(v, 2);
 }
-std::string varText(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
-double varNum(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isNum() ? v.num() : 0;
-}
+using rundata::varNum;
+using rundata::varText;
+
 Value chr(const std::string& s) {
   return Value::chr(s);
 }
@@ -154,22 +149,14 @@ std::string ask(Runtime& rt, const std::string& question) {
 }
 
 // ---- one run ------------------------------------------------------------------------
-class Validation {
+class Validation : entity::DocumentValidation {
  public:
   Validation(Runtime& rt, std::string requested, StockPolicy policy, bool nestedRun)
-      : rt_(rt), requested_(std::move(requested)), policy_(policy), nestedRun_(nestedRun) {}
-  ~Validation() {
-    locks_.clear();  // before the tables it opened close
-    closeTables(rt_, opened_);
-  }
+      : DocumentValidation(rt, std::move(requested)), policy_(policy), nestedRun_(nestedRun) {}
 
   bool run();
 
  private:
-  bool fail(const std::string& message) {
-    if (!message.empty()) sayError(rt_, message);
-    return false;
-  }
   bool prepare();
   bool partnerQuery();
   bool documentChecks();
@@ -185,16 +172,11 @@ class Validation {
   bool vatOperationRecheck();
   void electronicSections();
   bool commit();
-  void rollback();
+  bool writeHeader(const std::string& finalState);
   bool runSection(const char* block);
 
-  Runtime& rt_;
-  std::string requested_;
   StockPolicy policy_;
   bool nestedRun_;
-  bool nested_ = false;
-  std::vector<std::unique_ptr<HeldLock>> locks_;
-  std::vector<std::string> opened_;
   table::Table* fac_ = nullptr;
   std::uint32_t recno_ = 0;
   std::string journal_, type_, number_, flags_, typeKey_, sectionKey_, stored_;
@@ -203,23 +185,15 @@ class Validation {
   bool validAnaf_ = true, queried_ = false;
   std::string partnerPayer_;
   Collections collections_;
-  std::string error_;
   bool movedOut_ = false;  // the rows were written with "V" requested
 };
 
 bool Validation::prepare() {
-  auto& areas = coreState(rt_).areas;
   fac_ = area(rt_, "fac");
   if (!fac_ || fac_->eof()) return false;
   recno_ = fac_->recNo();
   // 1. Access check for edit.
-  {
-    const int caller = areas.current();
-    areas.select(areas.areaOf("fac"));
-    std::optional<Value> allowed = callOptional(rt_, "X_ACCESTEST", {chr("E")});
-    areas.select(caller);
-    if (allowed && allowed->isLogical() && !allowed->logical()) return false;
-  }
+  if (!entity::editAllowed(rt_, "fac")) return false;
   // 2. The working month.
   const Value month = rt_.getVar("DATAVELTO");
   if (!month.isDate() || month.date().empty()) return fail(msg::kNoMonth);
@@ -253,11 +227,8 @@ bool Validation::prepare() {
 bool Validation::lockTables() {
   std::vector<std::string> aliases = {"fac", "lotm", "facr"};
   if (isInvoice_ && area(rt_, "inc")) aliases.push_back("inc");
-  for (const std::string& a : aliases) {
-    auto lock = std::make_unique<HeldLock>(rt_, a);
-    if (!lock->ok()) return false;
-    locks_.push_back(std::move(lock));
-  }
+  for (const std::string& a : aliases)
+    if (!locks_.lockFile(a)) return false;
   return true;
 }
 
@@ -266,26 +237,14 @@ bool Validation::partnerQuery() {
       callOptional(rt_, "XPARAM_V", {chr("IESIRI"), chr("VALID_ANAF"), chr("DA")});
   if (v && v->isText()) validAnaf_ = upperTrimmed(v->str()).compare(0, 2, "DA") == 0;
   if (!validAnaf_) return true;
-  // GET_ANAFWSSTATUS(partner, date, @active, @payer, @onCollection, @message,
-  // @byService): the service's answer only when byService comes back true.
-  std::vector<Value> a = {chr(text(*fac_, "TIPBENEF") + text(*fac_, "CODBENEF")),
-                          Value::date(day_),
-                          Value(),
-                          Value(),
-                          Value(),
-                          Value(),
-                          Value()};
-  std::optional<Value> ok = callWithRefs(rt_, "GET_ANAFWSSTATUS", a);
-  queried_ = ok && ok->isLogical() && ok->logical() && a[6].isLogical() && a[6].logical();
-  if (ok && !queried_) {
-    if (a[5].isText() && !a[5].str().empty()) sayWarning(rt_, a[5].str(), 3);
-  } else if (queried_) {
-    partnerPayer_ = a[3].isText() ? a[3].str() : "";
-    const std::string active = a[2].isText() ? a[2].str() : "";
-    const std::string onCollection = a[4].isText() ? a[4].str() : "";
-    if (active == "N")
+  const entity::PartnerStatus answer =
+      entity::partnerVatStatus(rt_, text(*fac_, "TIPBENEF") + text(*fac_, "CODBENEF"), day_);
+  queried_ = answer.queried;
+  if (queried_) {
+    partnerPayer_ = answer.payer;
+    if (answer.active == "N")
       sayWarning(rt_, msg::kInactive, 3);
-    else if (onCollection == "D" && partnerPayer_ != "D")
+    else if (answer.onCollection == "D" && partnerPayer_ != "D")
       sayWarning(rt_, msg::kOnCollectionNotPayer, 3);
   }
   return true;
@@ -300,17 +259,12 @@ bool Validation::documentChecks() {
   (void)fac_->goTo(recno_);
   // 6. As read into the form.
   stored_ = text(*fac_, "STARE");
-  const Value formState = rt_.getVar("FAC_STARE"), formCounter = rt_.getVar("FAC_NB_UPD");
-  if (fac_->deleted() || (formState.isText() && formState.str() != stored_) ||
-      (formCounter.isNum() && formCounter.num() != num(*fac_, "NB_UPD")))
-    return fail(msg::kChanged);
+  if (!entity::asReadIntoForm(rt_, *fac_, "FAC_")) return fail(msg::kChanged);
   // 7. The dates.
-  const Value archive = rt_.getVar("DATAARHIVA");
-  if (archive.isDate() && !archive.date().empty() && day_ <= archive.date())
-    return fail(msg::kArchived);
-  const Date month = rt_.getVar("DATAVELTO").date();
-  if (day_.empty() || day_.year() != month.year() || day_.month() != month.month())
-    return fail(msg::kNotInMonth);
+  if (const std::string refused =
+          entity::documentDayRefusal(rt_, day_, msg::kArchived, msg::kNotInMonth);
+      !refused.empty())
+    return fail(refused);
   // 8. The collections of an invoice.
   if (isInvoice_) {
     collections_ = scanCollections(rt_, number_);
@@ -493,17 +447,13 @@ bool Validation::row(std::uint32_t recno) {
 }
 
 bool Validation::writeRow(table::Table& facr) {
-  struct Target {
-    const char *field, *var;
-  };
-  static const Target kRow[] = {
+  static const rundata::FieldVar kRow[] = {
       {"DESCR", "XF_DESCRM"},  {"OBS1", "XF_OBS1"},     {"OBS2", "XF_OBS2"},
       {"OBS3", "XF_OBS3"},     {"GRUPA", "XF_CODGR"},   {"CENTLOT", "XF_CENTLOT"},
       {"PUCONT", "XF_PUCONT"}, {"PUINI", "XF_PUINIT"},  {"PUVIN", "XF_PUVINZ"},
       {"PULIV", "XF_PULIV"},   {"PUDOL", "XF_PULIVVAL"}};
   std::string bad;
-  bool ok = true;
-  for (const Target& t : kRow) ok = ok && putVar(facr, t.field, rt_.getVar(t.var), &bad);
+  bool ok = rundata::putVars(rt_, facr, kRow, &bad);
   const Value rate = rt_.getVar(vatDoc_ ? "XF_TVA" : "XF_ICMN");
   ok = ok && putVar(facr, "ICM", rate, &bad);
   ok = ok && putVar(facr, "TVAPOZ", vatDoc_ ? rt_.getVar("XF_TIPTVA") : chr("   "), &bad);
@@ -639,17 +589,8 @@ bool Validation::vatOperationRecheck() {
   if (std::optional<Value> allowed = callOptional(
           rt_, "GET_LOPTVA", {chr("MV"), *company, partner, Value::array(typeList), chr("V")}))
     rt_.setVar("XF_LOPTVA", *allowed);
-  std::vector<Value> check = {chr("MV"), *company, partner, rt_.getVar("XF_OPTVA"),
-                              chr("V"),  chr("")};
-  std::optional<Value> ok = callWithRefs(rt_, "VAL_OPTVAI", check);
-  if (!ok) return true;
-  const std::string said = check[5].isText() ? check[5].str() : "";
-  if (ok->isLogical() && !ok->logical()) {
-    error_ = said;
-    return false;
-  }
-  if (!said.empty()) sayWarning(rt_, said, 2);
-  return true;
+  return entity::vatOperationAllowed(rt_, "MV", *company, partner, rt_.getVar("XF_OPTVA"), &error_)
+      .value_or(true);
 }
 
 void Validation::electronicSections() {
@@ -660,17 +601,14 @@ void Validation::electronicSections() {
 
 bool Validation::commit() {
   const std::string finalState = varText(rt_, "XF_STAREFAC");
-  const std::string key = type_ + number_;
-  if (!rundata::logValidationOpen(rt_, *fac_, "fac", "Facturi/iesiri", key,
-                                  rundata::validationLogText(finalState, queried_))) {
-    error_ = msg::kLogRefused;
-    return false;
-  }
+  return commitLogged(*fac_, "fac", "Facturi/iesiri", type_ + number_,
+                      rundata::validationLogText(finalState, queried_), msg::kLogRefused,
+                      [&] { return writeHeader(finalState); });
+}
+
+bool Validation::writeHeader(const std::string& finalState) {
   (void)fac_->goTo(recno_);
-  struct Target {
-    const char *field, *var;
-  };
-  static const Target kHeader[] = {
+  static const rundata::FieldVar kHeader[] = {
       {"DSCAD", "XF_DATASCAD"},  {"TVAIBENEF", "XF_TVAICLIENT"}, {"CONT", "XF_CONTCLIENT"},
       {"VALINC", "XF_TOTFAC"},   {"DOLINC", "XF_TOTFACVAL"},     {"VALVIN", "XF_TOTVINZ"},
       {"VALLIV", "XF_TOTLIV"},   {"DOLLIV", "XF_TOTLIVVAL"},     {"VALPLA", "XTOTINC"},
@@ -678,8 +616,7 @@ bool Validation::commit() {
       {"CODL", "XF_CODLISTA"},   {"OPTVA", "XF_OPTVA"},          {"NRCMD", "XF_NRCMD"},
       {"CENTDOC", "XF_CENTDOC"}, {"ETMASA", "XF_ETMASA"},        {"ETVLIV", "XF_ETVLIV"}};
   std::string bad;
-  bool ok = true;
-  for (const Target& t : kHeader) ok = ok && putVar(*fac_, t.field, rt_.getVar(t.var), &bad);
+  bool ok = rundata::putVars(rt_, *fac_, kHeader, &bad);
   ok = ok && putVar(*fac_, "VALICM", rt_.getVar(vatDoc_ ? "XF_TOTTVA" : "XF_TOTICM"), &bad);
   ok = ok && putVar(*fac_, "VALACC", rt_.getVar(vatDoc_ ? "XF_TOTACZ" : "XF_TOTACC"), &bad);
   // The VAT due date of a final validation before 2014.
@@ -698,70 +635,35 @@ bool Validation::commit() {
     }
   }
   ok = ok && put(*fac_, "DSCADTVA", Value::date(vatDue));
-  const bool blank = trimBlanks(finalState).empty() || contains(finalState, 'C');
-  ok = ok && put(*fac_, "STARE", chr(blank ? std::string("   ") : finalState));
   ok = ok && put(*fac_, "EF_TIP",
                  chr(contains(finalState, 'V') ? varText(rt_, "XF_EFTIP") : std::string("  ")));
-  ok = ok && put(*fac_, "ET_TIP", chr(blank ? std::string("  ") : varText(rt_, "XF_ETTIP")));
-  if (!contains(finalState, 'C')) ok = ok && put(*fac_, "UPD_ID", rt_.getVar("XF_UPD_ID"));
-  ok = ok && put(*fac_, "NB_UPD", Value::num(nextCounter(num(*fac_, "NB_UPD"))));
-  ok = ok && fac_->flush().ok();
-  rundata::logValidationClose(rt_, *fac_, "fac", "Facturi/iesiri", key);
-  if (!ok) {
+  ok = ok &&
+       entity::stampValidated(*fac_, finalState, varText(rt_, "XF_ETTIP"), rt_.getVar("XF_UPD_ID"));
+  if (!ok)
     error_ = bad.empty() ? std::string(msg::kChanged)
                          : "Valoare eronata in campul " + bad + " al facturii !";
-    return false;
-  }
-  if (!nested_) runJournal(rt_).end();
-  return true;
-}
-
-void Validation::rollback() {
-  if (!nested_)
-    rundata::rollbackOrEnd(rt_, error_, {"fac", "facr", "lotm", "inc"}, msg::kRestoreFailed);
+  return ok;
 }
 
 bool Validation::run() {
   if (!prepare()) return false;
-  // 12. The transaction.
-  if (!nested_) {
-    std::optional<bool> begun = runJournal(rt_).begin();
-    if (!begun || !*begun) return fail(msg::kUnfinished);
-  }
-  // 13. The body.
-  bool done = false;
-  try {
-    done = body();
-  } catch (...) {
-    rollback();
-    throw;
-  }
-  // 14. The outcome: a script may switch between "V", "P" and "C", never
-  // between a state and a cancellation.
-  const bool wantsState = !trimBlanks(requested_).empty();
-  const bool hasState = !trimBlanks(varText(rt_, "XF_STAREFAC")).empty();
-  bool keep = done && wantsState == hasState;
-  // 15. Commit.
-  if (keep) {
-    try {
-      keep = commit();
-    } catch (...) {
-      rollback();
-      throw;
-    }
-  }
-  if (!keep) rollback();
-  (void)fac_->setOrder(1);
-  (void)fac_->goTo(recno_);
-  // 16. Release what this run took.
-  locks_.clear();
-  if (!keep) {
-    if (!error_.empty()) sayError(rt_, error_);
-    // 17. A nested run ends the caller's script with "A": its transaction decides.
-    if (nested_) scripts::abandon(rt_, "", "A");
-    return false;
-  }
-  return true;
+  // 12. - 17. The transaction; the body; the outcome: a script may switch
+  // between "V", "P" and "C", never between a state and a cancellation; the
+  // commit; the locks released; a nested run not kept ends its caller's
+  // script with "A".
+  return runJournalled({msg::kUnfinished,
+                        msg::kRestoreFailed,
+                        {"fac", "facr", "lotm", "inc"},
+                        [this] {
+                          const bool done = body();
+                          const bool wantsState = !trimBlanks(requested_).empty();
+                          const bool hasState = !trimBlanks(varText(rt_, "XF_STAREFAC")).empty();
+                          return done && wantsState == hasState && commit();
+                        },
+                        [this] {
+                          (void)fac_->setOrder(1);
+                          (void)fac_->goTo(recno_);
+                        }});
 }
 
 }  // namespace

@@ -32,18 +32,9 @@ bool seekOn(table::Table& t, int order, const std::string& key) {
   return t.seek(Value::chr(key), table::SeekMode::Exact).ok() && t.found() && !t.deleted();
 }
 
-class Posting {
+class Posting : public entity::PostingSections {
  public:
-  explicit Posting(Runtime& rt) : rt_(rt) {}
-  bool hasBlock(const std::string& key, const char* block) {
-    return callNamed(rt_, "TDOC_CNTEXISTS", {Value::chr(key), Value::chr(block), cache_}).logical();
-  }
-  void run(const std::string& key, const char* block, const char* subop,
-           const std::string& centre) {
-    rt_.setVar("X_SUBOP", Value::chr(subop));
-    rt_.setVar("CEXP_CENTRU", Value::chr(centre));
-    (void)callNamed(rt_, "TDOC_CNTPROCESS", {Value::chr(key), Value::chr(block), cache_});
-  }
+  using PostingSections::PostingSections;
   // The sections' key of the current document; "" when it has none.
   std::string sectionsOf(table::Table& fac) {
     std::string key = text(fac, "NRJUR") + text(fac, "TIP") + padRight(text(fac, "MODEL"), 1);
@@ -63,10 +54,6 @@ class Posting {
     return !ref.empty() && any(ref) ? ref : "";
   }
   void post(table::Table& fac, const std::string& key);
-
- private:
-  Runtime& rt_;
-  Value cache_ = Value::array(std::vector<Value>{});
 };
 
 void Posting::post(table::Table& fac, const std::string& key) {

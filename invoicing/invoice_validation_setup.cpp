@@ -8,6 +8,7 @@
 
 #include "core/core_state.h"
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "platform/value/text.h"
 
 namespace qv::invoicing {
@@ -20,17 +21,14 @@ struct LotFilterRun {
   std::string savedText;
 };
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 }  // namespace
 
 bool facInitialize(Runtime& rt) {
-  const std::string key = padRight(textVar(rt, "FAC_NRJUR"), 5) +
-                          padRight(textVar(rt, "FAC_TIP"), 5) +
-                          padRight(textVar(rt, "FAC_MODEL"), 1);
+  const std::string key = padRight(varText(rt, "FAC_NRJUR"), 5) +
+                          padRight(varText(rt, "FAC_TIP"), 5) +
+                          padRight(varText(rt, "FAC_MODEL"), 1);
   if (!rundata::callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
     rundata::sayError(rt, "Tip document inexistent ! Validare/anulare interzisa");
     return false;
@@ -43,7 +41,7 @@ bool facInitialize(Runtime& rt) {
 
 bool facLotFilter(Runtime& rt) {
   table::Table* lots = rundata::area(rt, "lotm");
-  const std::string text = trimBlanks(textVar(rt, "XF_FILTLOT"));
+  const std::string text = trimBlanks(varText(rt, "XF_FILTLOT"));
   if (!lots || text.empty()) return false;
   CompileError err;
   FormulaRef f = rt.compile(text, Reach::Formula, &err);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "entity/record/run_vars.h"
 #include "platform/value/numfmt.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/ui_runtime.h"
@@ -22,10 +23,7 @@ struct Line {
   bool editable;
 };
 
-double varNum(Runtime& rt, const std::string& name) {
-  Value v = rt.getVar(name);
-  return v.isNum() ? v.num() : 0;
-}
+using rundata::varNum;
 
 }  // namespace
 

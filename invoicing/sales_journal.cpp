@@ -12,6 +12,7 @@
 #include "core/rounding.h"
 #include "core/station.h"
 #include "entity/journal_kit.h"
+#include "entity/journal_run.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_rules.h"
 #include "platform/os/textfile.h"
@@ -63,15 +64,7 @@ void addAside(SalesClasses& x, double base, double vat) {
 // The error file of this workstation's journal: "ERRJV" + station + ".txt"
 // in the temporary folder; empty without one.
 std::string errorFileOf(Runtime& rt) {
-  const std::string dir = entity::tempFolder(rt);
-  return dir.empty() ? "" : dir + "ERRJV" + trimBlanks(h_StatId()) + ".txt";
-}
-
-// "aaaa.ll" of a day.
-std::string monthOf(Date d) {
-  char month[16];
-  std::snprintf(month, sizeof month, "%04d.%02d", d.year(), d.month());
-  return month;
+  return entity::stationErrorFile(rt, "ERRJV");
 }
 
 }  // namespace
@@ -153,17 +146,8 @@ SalesClasses classify(const SalesDocument& d, double as, double ar, double toler
 
 SalesSettings salesSettings(Runtime& rt) {
   SalesSettings s;
-  ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
-                      {"LATIME_A4", Value::chr(s.a4)},
-                      {"DIF_NESEMN", Value::num(s.tolerance)},
-                      {"LISTA_ERR", Value::chr(s.errors)}};
-  entity::ensureParamSection(rt, kSection, kDefaults);
-  (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
-  s.period = entity::settingText(pairs, "PERIOADA", s.period);
-  s.a4 = entity::settingText(pairs, "LATIME_A4", s.a4);
-  s.errors = entity::settingText(pairs, "LISTA_ERR", s.errors);
-  Value v;
-  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  ParamPairs none;
+  entity::readJournalSettings(rt, kSection, kDefaults, s, none);
   return s;
 }
 
@@ -200,18 +184,13 @@ struct Journal {
   SalesSettings settings;
   entity::JournalPeriod period;
   double as = 0, ar = 0;
-  std::string errorFile;
-  std::vector<std::string> errors;
+  entity::JournalErrors errors;
   std::vector<Entry> entries;
 
-  bool toFile() const { return upperAscii(settings.errors).compare(0, 1, "D") == 0; }
   bool narrow() const { return upperAscii(settings.a4).compare(0, 1, "D") == 0; }
 
   // FAC_JURERR.
-  void error(const std::string& text) {
-    errors.push_back(text);
-    if (!toFile()) rundata::sayError(rt, text);
-  }
+  void error(const std::string& text) { errors.add(rt, text); }
 
   // The current document and its rows (facr order 4), facr given back.
   SalesDocument document() {
@@ -243,14 +222,14 @@ struct Journal {
   // FAC_JURSKP over the period's documents, FAC_JURSF ending the walk.
   void gather() {
     entries.clear();
-    errors.clear();
+    errors.lines.clear();
     const int order = fac.order();
     (void)fac.setOrder(2);
     const std::string from = period.first.substr(0, 4) + period.first.substr(5, 2) + "01";
     for (Status s = fac.seek(Value::chr(from), table::SeekMode::Soft); s.ok() && !fac.eof();
          s = fac.skip(1)) {
       const Date d = date(fac, "DATAFAC");
-      if (!d.empty() && monthOf(d) > period.last) break;
+      if (!d.empty() && entity::periodMonth(d) > period.last) break;
       const std::string state = text(fac, "STARE");
       if (fac.deleted() || (!hasLetter(state, 'V') && !hasLetter(state, 'P')) ||
           text(fac, "CODL").find(kind) == std::string::npos)
@@ -271,11 +250,7 @@ struct Journal {
       entries.push_back(std::move(e));
     }
     (void)fac.setOrder(order);
-    if (toFile() && !errors.empty() && !errorFile.empty()) {
-      std::string all;
-      for (const std::string& e : errors) all += e + "\r\n";
-      (void)writeWholeFile(runEnv(rt), errorFile, all);
-    }
+    errors.write(rt);
   }
 
   std::string documentText(const Entry& e) const {
@@ -388,15 +363,8 @@ struct Journal {
 
   // The error list "ERRJV" + kind, when asked for.
   void printErrors(entity::BrowseList& c, const SalesRun& run) {
-    char count[8];
-    std::snprintf(count, sizeof count, "%4zu", errors.size());
-    entity::ErrorList e;
-    e.question = std::string("Nr.erori in jurnal vinzari:") + count + " Listati erorile ? [DN]";
-    e.code = "ERRJV" + kind;
-    e.name = "Erori jurnal vinzari";
-    e.titles = {"ERORI", kindTitle(kind), period.text, ""};
-    e.file = errorFile;
-    entity::offerErrorList(rt, e, run.ask, c.print);
+    entity::offerJournalErrors(rt, errors, "vinzari", "ERRJV" + kind, kindTitle(kind), period,
+                               run.ask, c.print);
   }
 };
 
@@ -404,20 +372,18 @@ struct Journal {
 // rates; false (with the message) when a rate is missing.
 bool setUp(Runtime& rt, Journal& j) {
   j.settings = salesSettings(rt);
+  j.errors.toFile = entity::errorsToFile(j.settings.errors);
   const Value month = rt.getVar("DATAVELTO");
   j.period = entity::journalPeriod(month.isDate() ? month.date() : Date{},
                                    upperAscii(trimBlanks(j.settings.period)) == "T");
   if (j.period.last.empty()) return false;
-  const Date end = h_Ldom(Date::fromYmd(std::stoi(j.period.last.substr(0, 4)),
-                                        std::stoi(j.period.last.substr(5, 2)), 1));
-  const std::optional<double> as = entity::vatRateOn(rt, "AS", end);
-  const std::optional<double> ar = entity::vatRateOn(rt, "AR", end);
-  if (!as || !ar) {
+  const std::optional<entity::JournalRates> rates = entity::journalRates(rt, j.period);
+  if (!rates) {
     rundata::sayError(rt, kNoRates);
     return false;
   }
-  j.as = *as;
-  j.ar = *ar;
+  j.as = rates->standard;
+  j.ar = rates->reduced;
   return true;
 }
 
@@ -425,34 +391,20 @@ bool setUp(Runtime& rt, Journal& j) {
 
 bool salesJournal(entity::BrowseList& c, const SalesRun& run) {
   Runtime& rt = c.rt;
-  std::vector<std::string> opened;
-  if (!rundata::openTables(rt, {"icm", "facr"}, &opened)) {
-    rundata::closeTables(rt, opened);
-    return false;
-  }
-  struct Close {
-    Runtime& rt;
-    std::vector<std::string>& opened;
-    ~Close() { rundata::closeTables(rt, opened); }
-  } closer{rt, opened};
-  Journal j{rt, c.table, trimBlanks(run.kind), {}, {}, 0, 0, {}, {}, {}};
+  entity::JournalTables tables(rt, {"icm", "facr"});
+  if (!tables.ok()) return false;
+  Journal j{rt, c.table, trimBlanks(run.kind), {}, {}, 0, 0, {}, {}};
   if (!setUp(rt, j)) return false;
   // The error file: erased at the end whatever happens.
-  if (j.toFile()) j.errorFile = errorFileOf(rt);
-  struct Erase {
-    Env& env;
-    const std::string& file;
-    ~Erase() {
-      if (!file.empty()) (void)env.remove(file);
-    }
-  } erase{runEnv(rt), j.errorFile};
+  if (j.errors.toFile) j.errors.file = errorFileOf(rt);
+  tables.eraseAtEnd(j.errors.file);
   const int order = c.table.order();
   const std::uint32_t at = c.table.eof() ? 0 : c.table.recNo();
   output::PrintJob job = output::newPrint(j.job(c.filter));
   const bool printed = c.print(job);
   (void)c.table.setOrder(order);
   if (at) (void)c.table.goTo(at);
-  if (printed && j.toFile() && !j.errors.empty()) j.printErrors(c, run);
+  if (printed && j.errors.toFile && !j.errors.lines.empty()) j.printErrors(c, run);
   return printed;
 }
 
@@ -472,7 +424,7 @@ void registerSalesJournal(Registry& reg) {
     if (!fac || fac->eof()) return Value::logical(false);
     std::vector<std::string> opened;
     (void)rundata::openTables(rt, {"icm", "facr"}, &opened);
-    Journal j{rt, *fac, "", {}, {}, 0, 0, {}, {}, {}};
+    Journal j{rt, *fac, "", {}, {}, 0, 0, {}, {}};
     const bool ready = setUp(rt, j);
     SalesClasses x;
     if (ready) {
@@ -522,7 +474,7 @@ void registerSalesJournal(Registry& reg) {
                   .last;
     }
     const Date d = date(*fac, "DATAFAC");
-    return Value::logical(!d.empty() && monthOf(d) > month);
+    return Value::logical(!d.empty() && entity::periodMonth(d) > month);
   });
 }
 

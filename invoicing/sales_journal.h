@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "entity/journal_kit.h"
 #include "entity/list_kit.h"
 #include "platform/formula/registry.h"
 
@@ -70,9 +71,8 @@ struct SalesDocument {
 SalesClasses classify(const SalesDocument& d, double standardRate, double reducedRate,
                       double tolerance, std::vector<std::string>& errors);
 
-struct SalesSettings {
-  std::string period = "L", a4 = "DA", errors = "NU";
-  double tolerance = 10;
+struct SalesSettings : entity::JournalSettings {
+  SalesSettings() { tolerance = 10; }
 };
 // The section JURNAL_VINZARI, written with its defaults when missing.
 SalesSettings salesSettings(Runtime& rt);

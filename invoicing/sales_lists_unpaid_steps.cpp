@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "entity/record/run_tables.h"
+#include "entity/record/run_vars.h"
 #include "invoicing/sales_lists_unpaid.h"
 #include "platform/value/text.h"
 
@@ -52,10 +53,7 @@ void toVars(Runtime& rt, table::Table& fac, const UnpaidInvoice& r) {
   rt.setVar("X_EOF", Value::logical(false));
 }
 
-double numVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isNum() ? v.num() : 0;
-}
+using rundata::varNum;
 
 // The working values of the current invoice, or its start at the cut-off
 // when they belong to another one.
@@ -65,11 +63,11 @@ UnpaidInvoice fromVars(Runtime& rt, table::Table& fac) {
   if (!nr.isText() || nr.str() != d.number) return unpaidStart(d);
   UnpaidInvoice r;
   r.doc = d;
-  r.currencyTotal = numVar(rt, "X_TOTVAL");
-  r.total = numVar(rt, "X_TOT");
-  r.unpaidCurrency = numVar(rt, "X_NEINCVAL");
-  r.unpaid = numVar(rt, "X_NEINC");
-  r.collectedAfter = numVar(rt, "X_INCD");
+  r.currencyTotal = varNum(rt, "X_TOTVAL");
+  r.total = varNum(rt, "X_TOT");
+  r.unpaidCurrency = varNum(rt, "X_NEINCVAL");
+  r.unpaid = varNum(rt, "X_NEINC");
+  r.collectedAfter = varNum(rt, "X_INCD");
   return r;
 }
 

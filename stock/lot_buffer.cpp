@@ -4,6 +4,7 @@
 #include "stock/lot_buffer.h"
 
 #include "core/rounding.h"
+#include "entity/record/run_vars.h"
 #include "platform/table/field.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -20,15 +21,8 @@ const char* const kFormVars[] = {
     "LOTM_ADCVIN",  "LOTM_PADVIN", "LOTM_VTVA", "LOTM_PACC", "LOTM_VACH", "LOTM_VCHELT",
     "LOTM_STOCF",   "LOTM_VERR",   "LOTM_CS"};
 
-double numVar(Runtime& rt, const std::string& name) {
-  const Value v = rt.getVar(name);
-  return v.isNum() ? v.num() : 0;
-}
-
-std::string textVar(Runtime& rt, const std::string& name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varNum;
+using rundata::varText;
 
 Value money(double v) {
   return Value::num(roundDecimal(v, 2), 14, 2);
@@ -90,7 +84,7 @@ void declareLotBuffer(Runtime& rt) {
 
 bool lotItem(Runtime& rt, const LotReceipt& r, bool proposeRates, std::string* name) {
   table::Table* items = area(rt, "nomm");
-  const std::string code = textVar(rt, "LOTM_CODMAT");
+  const std::string code = varText(rt, "LOTM_CODMAT");
   bool found = false;
   std::uint32_t rec = 0;
   int order = 0;
@@ -105,7 +99,7 @@ bool lotItem(Runtime& rt, const LotReceipt& r, bool proposeRates, std::string* n
   if (found) {
     rt.setVar("LOTM_UM", Value::chr(text(*items, "UM")));
     rt.setVar("LOTM_TVA",
-              percent(itemVatRate(rt, *items, trimBlanks(textVar(rt, "LOTM_TIPGEST")), r.date)));
+              percent(itemVatRate(rt, *items, trimBlanks(varText(rt, "LOTM_TIPGEST")), r.date)));
     rt.setVar("LOTM_ACC", percent(num(*items, "ACZ")));
     rt.setVar("LOTM_PNOM", money(num(*items, "PVIN")));
     rt.setVar("LOTM_PNOMA", money(num(*items, "PVINA")));
@@ -221,15 +215,15 @@ const char* exciseVar(char kind) {
 
 LotPrices lotPrices(Runtime& rt, const std::string& flags) {
   LotPrices p;
-  const std::string kind = trimBlanks(textVar(rt, "LOTM_TIP"));
+  const std::string kind = trimBlanks(varText(rt, "LOTM_TIP"));
   p.kind = kind.empty() ? (flags.empty() ? 'C' : flags[0]) : kind[0];
   p.expenses = flags.find('H') != std::string::npos;
-  p.rate = numVar(rt, "LOTM_FCVLEI");
-  p.quantity = numVar(rt, "LOTM_STOCI");
-  p.vatRate = numVar(rt, "LOTM_TVA");
-  p.exciseRate = numVar(rt, exciseVar(p.kind));
-  p.pachdol = numVar(rt, "LOTM_PACHDOL");
-  for (const PriceVar& v : kPriceVars) p.*v.member = numVar(rt, v.var);
+  p.rate = varNum(rt, "LOTM_FCVLEI");
+  p.quantity = varNum(rt, "LOTM_STOCI");
+  p.vatRate = varNum(rt, "LOTM_TVA");
+  p.exciseRate = varNum(rt, exciseVar(p.kind));
+  p.pachdol = varNum(rt, "LOTM_PACHDOL");
+  for (const PriceVar& v : kPriceVars) p.*v.member = varNum(rt, v.var);
   return p;
 }
 
@@ -241,7 +235,7 @@ void putLotPrices(Runtime& rt, const LotPrices& p) {
   rt.setVar("LOTM_VACH", money(lotValue(p.quantity, p.kind == 'I' ? p.pachdol : p.pach)));
   rt.setVar("LOTM_VCHELT", money(lotValue(p.quantity, p.pchelt)));
   rt.setVar("LOTM_STOCF",
-            Value::num(roundDecimal(p.quantity - numVar(rt, "LOTM_IESIRI"), 3), 14, 3));
+            Value::num(roundDecimal(p.quantity - varNum(rt, "LOTM_IESIRI"), 3), 14, 3));
   rt.setVar("LOTM_VERR", Value::chr(saleMismatch(p.pliv, p.pvin, p.vatRate) ? "!" : " "));
 }
 

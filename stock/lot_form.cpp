@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "entity/record/run_vars.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/value/text.h"
@@ -142,10 +143,7 @@ std::vector<Row> priceRows(char kind, bool expenses) {
   return rows;
 }
 
-std::string textVar(Runtime& rt, const std::string& name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 // The form being read: what its fields' checks and the recompute need.
 struct FormCtx {
@@ -179,9 +177,9 @@ void recompute(FormCtx& c, Edit e) {
 bool lotExists(Runtime& rt) {
   table::Table* lots = area(rt, "lotm");
   if (!lots) return false;
-  const std::string key = padRight(textVar(rt, "LOTM_NRTRAN"), 6) +
-                          padRight(textVar(rt, "LOTM_CODMAT"), 15) +
-                          padRight(textVar(rt, "LOTM_GEST"), 4);
+  const std::string key = padRight(varText(rt, "LOTM_NRTRAN"), 6) +
+                          padRight(varText(rt, "LOTM_CODMAT"), 15) +
+                          padRight(varText(rt, "LOTM_GEST"), 4);
   const int order = lots->order();
   const std::uint32_t rec = lots->recNo();
   (void)lots->setOrder(1);
@@ -200,8 +198,8 @@ bool lotExists(Runtime& rt) {
 // type and stock account; a missing one refuses (services need none).
 std::string stockAccounts(FormCtx& c) {
   Runtime& rt = *c.rt;
-  const std::string gest = textVar(rt, "LOTM_GEST"), group = textVar(rt, "LOTM_GRUPA");
-  if (trimBlanks(gest).empty() || trimBlanks(textVar(rt, "LOTM_CODMAT")).empty()) return "";
+  const std::string gest = varText(rt, "LOTM_GEST"), group = varText(rt, "LOTM_GRUPA");
+  if (trimBlanks(gest).empty() || trimBlanks(varText(rt, "LOTM_CODMAT")).empty()) return "";
   std::vector<Value> a = {Value::chr(gest), Value::chr(group), Value(), Value()};
   std::optional<Value> found = callWithRefs(rt, "CNTS_GETCONT", a);
   if (!found) return "";  // no stock accounts in this program
@@ -210,7 +208,7 @@ std::string stockAccounts(FormCtx& c) {
     rt.setVar("LOTM_CONT", Value::chr(padRight(a[3].str(), 11)));
     return "";
   }
-  if (trimBlanks(textVar(rt, "LOTM_TIP")) == "S") return "";
+  if (trimBlanks(varText(rt, "LOTM_TIP")) == "S") return "";
   return "Gest:" + gest + " grupa:" + group + " - Cont de stoc INEXISTENT !";
 }
 
@@ -218,11 +216,11 @@ std::string stockAccounts(FormCtx& c) {
 // unit, rates and catalogue prices come with it.
 std::string itemCheck(FormCtx& c, bool changed) {
   Runtime& rt = *c.rt;
-  const bool import = trimBlanks(textVar(rt, "LOTM_TIP")) == "I";
+  const bool import = trimBlanks(varText(rt, "LOTM_TIP")) == "I";
   if (!lotItem(rt, c.receipt, import && changed, &c.itemName)) return msg::kNoItem;
   if (table::Table* items = area(rt, "nomm")) {
     (void)items->setOrder(1);
-    if (items->seek(Value::chr(textVar(rt, "LOTM_CODMAT")), table::SeekMode::Exact).ok() &&
+    if (items->seek(Value::chr(varText(rt, "LOTM_CODMAT")), table::SeekMode::Exact).ok() &&
         items->found())
       rt.setVar("LOTM_GRUPA", Value::chr(padRight(text(*items, "GRUPA"), 6)));
   }
@@ -280,7 +278,7 @@ bool entered(Runtime& rt, const FormCtx& c, Access a) {
     case Access::Acquisition:
       return add || c.receipt.open();
     case Access::Sale:
-      return add || c.receipt.open() || trimBlanks(textVar(rt, "LOTM_TIPGEST")) != "MA";
+      return add || c.receipt.open() || trimBlanks(varText(rt, "LOTM_TIPGEST")) != "MA";
     case Access::Packaging:
       return flags.find('u') != std::string::npos;
     case Access::Remarks:
@@ -323,7 +321,7 @@ class Builder {
     if (c.var.empty()) return col;
     if (c.var == "LOTM_VERR") {
       Runtime* rt = &rt_;
-      return note(at, col, [rt] { return textVar(*rt, "LOTM_VERR") == "!" ? "!!!" : "   "; });
+      return note(at, col, [rt] { return varText(*rt, "LOTM_VERR") == "!" ? "!!!" : "   "; });
     }
     Runtime* rt = &rt_;
     const std::string var = c.var;
@@ -393,7 +391,7 @@ class Builder {
       g->cargo.f1 = [rt, help, var](ui::Toolkit& k, ui::Get& get) {
         const int top = std::min(get.row + 1, k.maxRow() - 8);
         // The warehouse of an item chosen: the stock accounts of its group.
-        const std::string group = trimBlanks(textVar(*rt, "LOTM_GRUPA"));
+        const std::string group = trimBlanks(varText(*rt, "LOTM_GRUPA"));
         if (var == "LOTM_GEST" && !group.empty() && rt->registry().find("HLP_CNTS")) {
           (void)callNamed(*rt, "HLP_CNTS",
                           {Value::num(top), Value::num(get.col), Value::num(k.maxRow() - 2),
@@ -449,7 +447,7 @@ ui::WindowRef lotForm(Runtime& rt, const LotReceipt& r, const LotFormMode& m) {
   ctx->rt = &rt;
   ctx->receipt = r;
   ctx->mode = m;
-  const std::string kindText = trimBlanks(textVar(rt, "LOTM_TIP"));
+  const std::string kindText = trimBlanks(varText(rt, "LOTM_TIP"));
   const char kind = !kindText.empty() ? kindText[0] : r.flags.empty() ? 'C' : r.flags[0];
   const bool withFlag2 = r.flags.find('2') != std::string::npos;
   (void)lotItem(rt, r, false, &ctx->itemName);

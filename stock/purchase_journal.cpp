@@ -14,6 +14,7 @@
 #include "core/station.h"
 #include "core/xparam_edit.h"
 #include "entity/journal_kit.h"
+#include "entity/journal_run.h"
 #include "entity/screen_parts.h"
 #include "platform/os/textfile.h"
 #include "platform/value/numfmt.h"
@@ -155,19 +156,9 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
 
 JournalSettings journalSettings(Runtime& rt) {
   JournalSettings s;
-  ParamPairs pairs = {{"PERIOADA", Value::chr(s.period)},
-                      {"LATIME_A4", Value::chr(s.a4)},
-                      {"DIF_NESEMN", Value::num(s.tolerance)},
-                      {"FAC_EXT", Value::chr(s.ext)},
-                      {"LISTA_ERR", Value::chr(s.errors)}};
-  entity::ensureParamSection(rt, kSection, kDefaults);
-  (void)xparam_Sct(rt, kParamSubMemo, kSection, pairs);
-  s.period = entity::settingText(pairs, "PERIOADA", s.period);
-  s.a4 = entity::settingText(pairs, "LATIME_A4", s.a4);
-  s.ext = entity::settingText(pairs, "FAC_EXT", s.ext);
-  s.errors = entity::settingText(pairs, "LISTA_ERR", s.errors);
-  Value v;
-  if (xparam_Gv(pairs, "DIF_NESEMN", &v) && v.isNum()) s.tolerance = v.num();
+  ParamPairs own = {{"FAC_EXT", Value::chr(s.ext)}};
+  entity::readJournalSettings(rt, kSection, kDefaults, s, own);
+  s.ext = entity::settingText(own, "FAC_EXT", s.ext);
   return s;
 }
 
@@ -196,16 +187,11 @@ struct Journal {
   JournalSettings settings;
   JournalPeriod period;
   double as = 0, ar = 0;
-  std::string errorFile;
-  std::vector<std::string> errors;
+  entity::JournalErrors errors;
   std::vector<Entry> entries;
 
   // TRAN_JURERR.
-  void error(const std::string& text) {
-    errors.push_back(text);
-    if (!toFile()) sayError(rt, text);
-  }
-  bool toFile() const { return upperAscii(settings.errors).compare(0, 1, "D") == 0; }
+  void error(const std::string& text) { errors.add(rt, text); }
 
   // The lots of the current receipt valued for a supplier or customs line.
   std::vector<LotValue> lotsOf(bool customs, bool* any) {
@@ -271,9 +257,7 @@ struct Journal {
     for (Status s = tran.seek(Value::chr(from), table::SeekMode::Soft); s.ok() && !tran.eof();
          s = tran.skip(1)) {
       const Date d = date(tran, "DATAINT");
-      char month[16];
-      std::snprintf(month, sizeof month, "%04d.%02d", d.year(), d.month());
-      if (!d.empty() && std::string(month) > period.last) break;  // TRAN_JURSF
+      if (!d.empty() && entity::periodMonth(d) > period.last) break;  // TRAN_JURSF
       if (tran.deleted() || !has(text(tran, "STARE"), 'V') ||
           text(tran, "CODL").find(list) == std::string::npos)
         continue;
@@ -301,11 +285,7 @@ struct Journal {
              num(tran, "TVACHEL"));
     }
     (void)tran.setOrder(order);
-    if (toFile() && !errors.empty() && !errorFile.empty()) {
-      std::string all;
-      for (const std::string& e : errors) all += e + "\r\n";
-      (void)writeWholeFile(runEnv(rt), errorFile, all);
-    }
+    errors.write(rt);
   }
 
   std::string heading() const {
@@ -391,7 +371,7 @@ struct Journal {
         [] { return Value::logical(true); }, false, {}, 0));
     spec.before = [this, at](output::PrintJob&) {
       *at = 0;
-      errors.clear();
+      errors.lines.clear();
       gather();
     };
     spec.skip = [at](output::PrintJob&) { ++*at; };
@@ -402,15 +382,8 @@ struct Journal {
 
   // The error list "ERRJC" + list, when asked for.
   void printErrors(ListContext& c, const JournalRun& run) {
-    char count[8];
-    std::snprintf(count, sizeof count, "%4zu", errors.size());
-    entity::ErrorList e;
-    e.question = std::string("Nr.erori in jurnal cumparari:") + count + " Listati erorile ? [DN]";
-    e.code = "ERRJC" + list;
-    e.name = "Erori jurnal cumparari";
-    e.titles = {"ERORI", heading(), period.text, ""};
-    e.file = errorFile;
-    entity::offerErrorList(rt, e, run.ask, c.print);
+    entity::offerJournalErrors(rt, errors, "cumparari", "ERRJC" + list, heading(), period, run.ask,
+                               c.print);
   }
 };
 
@@ -418,48 +391,39 @@ struct Journal {
 
 bool purchaseJournal(ListContext& c, const JournalRun& run) {
   Runtime& rt = c.rt;
-  std::vector<std::string> opened;
-  if (!openTables(rt, {"icm", "nomm", "lotm"}, &opened)) {
-    closeTables(rt, opened);
-    return false;
-  }
-  struct Close {
-    Runtime& rt;
-    std::vector<std::string>& opened;
-    ~Close() { closeTables(rt, opened); }
-  } closer{rt, opened};
+  entity::JournalTables tables(rt, {"icm", "nomm", "lotm"});
+  if (!tables.ok()) return false;
   const Value month = rt.getVar("DATAVELTO");
-  Journal j{rt, c.tran, trimBlanks(run.list), journalSettings(rt), {}, 0, 0, {}, {}, {}};
+  const JournalSettings settings = journalSettings(rt);
+  Journal j{rt,
+            c.tran,
+            trimBlanks(run.list),
+            settings,
+            {},
+            0,
+            0,
+            {entity::errorsToFile(settings.errors), "", {}},
+            {}};
   j.period = journalPeriod(month.isDate() ? month.date() : Date{},
                            upperAscii(trimBlanks(j.settings.period)) == "T");
   if (j.period.last.empty()) return false;
-  const Date end = h_Ldom(Date::fromYmd(std::stoi(j.period.last.substr(0, 4)),
-                                        std::stoi(j.period.last.substr(5, 2)), 1));
-  const std::optional<double> as = entity::vatRateOn(rt, "AS", end),
-                              ar = entity::vatRateOn(rt, "AR", end);
-  if (!as || !ar) {
+  const std::optional<entity::JournalRates> rates = entity::journalRates(rt, j.period);
+  if (!rates) {
     sayError(rt, kNoRates);
     return false;
   }
-  j.as = *as;
-  j.ar = *ar;
+  j.as = rates->standard;
+  j.ar = rates->reduced;
   // The error file: erased at the end whatever happens.
-  const std::string dir = entity::tempFolder(rt);
-  if (j.toFile() && !dir.empty()) j.errorFile = dir + "ERRJC" + trimBlanks(h_StatId()) + ".txt";
-  struct Erase {
-    Env& env;
-    const std::string& file;
-    ~Erase() {
-      if (!file.empty()) (void)env.remove(file);
-    }
-  } erase{runEnv(rt), j.errorFile};
+  if (j.errors.toFile) j.errors.file = entity::stationErrorFile(rt, "ERRJC");
+  tables.eraseAtEnd(j.errors.file);
   const int order = c.tran.order();
   const std::uint32_t at = c.tran.eof() ? 0 : c.tran.recNo();
   output::PrintJob job = output::newPrint(j.job(c.filter));
   const bool printed = c.print(job);
   (void)c.tran.setOrder(order);
   if (at) (void)c.tran.goTo(at);
-  if (printed && j.toFile() && !j.errors.empty()) j.printErrors(c, run);
+  if (printed && j.errors.toFile && !j.errors.lines.empty()) j.printErrors(c, run);
   return printed;
 }
 
@@ -477,7 +441,9 @@ void registerPurchaseJournal(Registry& reg) {
     table::Table* tran = area(rt, "tran");
     if (!tran || tran->eof()) return Value::logical(false);
     JournalSettings s = journalSettings(rt);
-    Journal j{rt, *tran, trimBlanks(a[1].str()), s, {}, 0, 0, {}, {}, {}};
+    Journal j{
+        rt, *tran, trimBlanks(a[1].str()), s, {}, 0, 0, {entity::errorsToFile(s.errors), "", {}},
+        {}};
     const Value month = rt.getVar("DATAVELTO");
     const Date day = month.isDate() ? h_Ldom(month.date()) : Date{};
     std::vector<std::string> opened;

@@ -70,9 +70,9 @@ struct SplitInput {
 // TRAN_COTECALC; `errors` receives the texts of the inconsistencies.
 JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors);
 
-struct JournalSettings {
-  std::string period = "L", a4 = "DA", ext = "NU", errors = "NU";
-  double tolerance = 100;
+struct JournalSettings : entity::JournalSettings {
+  JournalSettings() { tolerance = 100; }
+  std::string ext = "NU";  // FAC_EXT
 };
 // The section JURNAL_CUMPARARI, written with its defaults when missing.
 JournalSettings journalSettings(Runtime& rt);

@@ -137,7 +137,7 @@ bool postReceipts(Runtime& rt, const std::string& start) {
   table::Table& lots = *area(rt, "lotm");
   const int order = tran->order();
   (void)tran->setOrder(2);
-  Value cache = Value::array(std::vector<Value>{});
+  entity::PostingSections sections(rt);
   int notValidated = 0;
   bool abandoned = false;
   for ((void)tran->seek(Value::chr(start), table::SeekMode::Soft); !tran->eof();
@@ -160,15 +160,11 @@ bool postReceipts(Runtime& rt, const std::string& start) {
       continue;
     }
     const std::string key = padRight(journal, 5) + padRight(text(*tran, "TIPDCM"), 5);
-    auto has = [&](const char* block) {
-      return callNamed(rt, "TDOC_CNTEXISTS", {Value::chr(key), Value::chr(block), cache}).logical();
-    };
+    auto has = [&](const char* block) { return sections.hasBlock(key, block); };
     const bool head = has("#INCEPUT"), line = has("#RIND"), end = has("#SFIRSIT");
     if (!head && !line && !end) continue;
     auto run = [&](const char* block, const char* subop, const std::string& centre) {
-      rt.setVar("X_SUBOP", Value::chr(subop));
-      rt.setVar("CEXP_CENTRU", Value::chr(centre));
-      (void)callNamed(rt, "TDOC_CNTPROCESS", {Value::chr(key), Value::chr(block), cache});
+      sections.run(key, block, subop, centre);
     };
     // The XR_ variables live for one receipt.
     Runtime::Frame frame(rt, "TRAN_CONTARE");

@@ -10,7 +10,6 @@
 #include <set>
 #include <vector>
 
-#include "core/core_state.h"
 #include "core/journal.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -18,9 +17,10 @@
 #include "core/shutdown.h"
 #include "core/station.h"
 #include "entity/record/buffer.h"
+#include "entity/record/run_vars.h"
+#include "entity/validation_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
-#include "scripts/interpreter/interpreter.h"
 #include "stock/held_lock.h"
 #include "stock/receipt_data.h"
 #include "stock/receipt_letters.h"
@@ -40,15 +40,8 @@ bool contains(const std::string& s, char c) {
   return s.find(c) != std::string::npos;
 }
 
-std::string varText(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
-
-double varNum(Runtime& rt, const char* name) {
-  Value v = rt.getVar(name);
-  return v.isNum() ? v.num() : 0;
-}
+using rundata::varNum;
+using rundata::varText;
 
 using rundata::putVar;
 
@@ -83,22 +76,14 @@ Payments scanPayments(Runtime& rt, const std::string& nrtran, bool currency) {
 }
 
 // ---- one run -------------------------------------------------------------------------
-class Validation {
+class Validation : entity::DocumentValidation {
  public:
   Validation(Runtime& rt, std::string requested, std::vector<Value> typeList)
-      : rt_(rt), requested_(std::move(requested)), typeList_(std::move(typeList)), locks_(rt) {}
-  ~Validation() {
-    locks_.release();  // before the tables it opened close
-    closeTables(rt_, opened_);
-  }
+      : DocumentValidation(rt, std::move(requested)), typeList_(std::move(typeList)) {}
 
   bool run();
 
  private:
-  bool fail(const std::string& message) {
-    if (!message.empty()) sayError(rt_, message);
-    return false;
-  }
   bool prepare();
   bool statusQuery();
   bool body();
@@ -106,22 +91,16 @@ class Validation {
   bool vatOperationRecheck();
   void supplierClass();
   bool commit();
-  void rollback();
+  bool writeHeader(const std::string& finalState);
   bool writeLot(table::Table& lot);
 
-  Runtime& rt_;
-  std::string requested_;
   std::vector<Value> typeList_;  // the type's VAT operations, as the caller's form had them
-  entity::HeldLocks locks_;
-  std::vector<std::string> opened_;
-  bool nested_ = false;
   table::Table* tran_ = nullptr;
   std::uint32_t recno_ = 0;
   std::string nrtran_, journal_, typeKey_, flags_;
   double cmpTolerance_ = 1.00, vatTolerance_ = 0.50;
   bool validAnaf_ = true, queried_ = false;
   Payments payments_;
-  std::string error_;  // the pending error of the transaction's body
   int lots_ = 0;
   double purchaseTotal_ = 0, vatTotal_ = 0;
   std::vector<std::string> noProductCode_;
@@ -130,16 +109,9 @@ class Validation {
 
 bool Validation::prepare() {
   // 1. Access check for edit.
-  auto& areas = coreState(rt_).areas;
   tran_ = area(rt_, "tran");
   if (!tran_ || tran_->eof()) return fail(msg::kNoReceipt);
-  {
-    const int caller = areas.current();
-    areas.select(areas.areaOf("tran"));
-    std::optional<Value> allowed = callOptional(rt_, "X_ACCESTEST", {Value::chr("E")});
-    areas.select(caller);
-    if (allowed && allowed->isLogical() && !allowed->logical()) return false;
-  }
+  if (!entity::editAllowed(rt_, "tran")) return false;
   // 2. The tolerances.
   auto param = [&](const char* name, Value dflt) {
     std::optional<Value> v =
@@ -174,17 +146,12 @@ bool Validation::prepare() {
   if (!callNamed(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical()) return fail(msg::kNoType);
   flags_ = typeFlags(rt_, journal_, text(*tran_, "TIPDCM"));
   // 7. As read into the form.
-  const Value formState = rt_.getVar("TRAN_STARE"), formCounter = rt_.getVar("TRAN_NB_UPD");
-  if (tran_->deleted() || (formState.isText() && formState.str() != text(*tran_, "STARE")) ||
-      (formCounter.isNum() && formCounter.num() != num(*tran_, "NB_UPD")))
-    return fail(msg::kChangedElsewhere);
+  if (!entity::asReadIntoForm(rt_, *tran_, "TRAN_")) return fail(msg::kChangedElsewhere);
   // 8. The dates.
-  const Date entry = date(*tran_, "DATAINT");
-  const Value archive = rt_.getVar("DATAARHIVA");
-  if (archive.isDate() && !archive.date().empty() && entry <= archive.date())
-    return fail(msg::kArchived);
-  if (entry.empty() || entry.year() != month.year() || entry.month() != month.month())
-    return fail(msg::kNotInMonth);
+  if (const std::string refused = entity::documentDayRefusal(rt_, date(*tran_, "DATAINT"),
+                                                             msg::kArchived, msg::kNotInMonth);
+      !refused.empty())
+    return fail(refused);
   // 9. The payments.
   payments_ = scanPayments(rt_, nrtran_, !trimBlanks(text(*tran_, "MONEDA")).empty());
   if (payments_.currencySupplier) return fail(msg::kCurrencyPayments);
@@ -203,23 +170,13 @@ bool Validation::statusQuery() {
   if (validAnaf_) {
     Date day = date(*tran_, "DATADOC");
     if (day.empty()) day = date(*tran_, "DATAINT");
-    // GET_ANAFWSSTATUS(partner, date, @active, @payer, @onReceipt, @message,
-    // @byService): the service's answer only when byService comes back true.
-    std::vector<Value> a = {Value::chr(text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR")),
-                            Value::date(day),
-                            Value(),
-                            Value(),
-                            Value(),
-                            Value(),
-                            Value()};
-    std::optional<Value> ok = callWithRefs(rt_, "GET_ANAFWSSTATUS", a);
-    queried_ = ok && ok->isLogical() && ok->logical() && a[6].isLogical() && a[6].logical();
-    if (ok && !queried_) {
-      // A failed query only warns.
-      if (a[5].isText() && !a[5].str().empty()) sayWarning(rt_, a[5].str(), 3);
-    } else if (queried_) {
-      const std::string active = a[2].str(), onReceipt = a[4].str();
-      payer = a[3].str();
+    const entity::PartnerStatus answer =
+        entity::partnerVatStatus(rt_, text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR"), day);
+    queried_ = answer.queried;
+    if (queried_) {
+      const std::string& active = answer.active;
+      const std::string& onReceipt = answer.onCollection;
+      payer = answer.payer;
       const std::string service = onReceipt == "D" ? "D" : "N";
       if (status != "&" && !(status == " " && service == "N") && trimBlanks(status) != service)
         sayWarning(rt_, "RTVAI document (" + status + ") # RTVAI ANAF (" + service + ") !", 3);
@@ -240,22 +197,18 @@ bool Validation::statusQuery() {
 }
 
 bool Validation::writeLot(table::Table& lot) {
-  struct Target {
-    const char *field, *var;
-  };
-  static const Target kTargets[] = {
+  static const rundata::FieldVar kTargets[] = {
       {"CENTLOT", "XR_CENTLOT"},  {"PACH", "XR_PUCMP"},     {"PACHDOL", "XR_PUCMPVAL"},
       {"PINVAMA", "XR_PUINVAMA"}, {"PVAMA", "XR_PUVAMA"},   {"PTAXE", "XR_PUTVA"},
       {"PACCR", "XR_PUACZ"},      {"PCHELT", "XR_PUCHELT"}, {"PINR", "XR_PUINR"},
       {"PINI", "XR_PUINIT"},      {"PLIV", "XR_PULIVCAT"},  {"PVIN", "XR_PUVINZCAT"},
       {"PCONT", "XR_PUCONT"},     {"CONT", "XR_CONTM"}};
   std::string bad;
-  for (const Target& t : kTargets)
-    if (!putVar(lot, t.field, rt_.getVar(t.var), &bad)) {
-      error_ = "Valoare eronata in campul " + bad + " al lotului " +
-               trimBlanks(text(lot, "CODMAT")) + " !";
-      return false;
-    }
+  if (!rundata::putVars(rt_, lot, kTargets, &bad)) {
+    error_ = "Valoare eronata in campul " + bad + " al lotului " + trimBlanks(text(lot, "CODMAT")) +
+             " !";
+    return false;
+  }
   return put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD")))) && lot.flush().ok();
 }
 
@@ -389,32 +342,23 @@ bool Validation::vatOperationRecheck() {
       callNamed(rt_, "GET_LOPTVA",
                 {Value::chr("MR"), *company, partner, Value::array(typeList_), Value::chr("V")});
   rt_.setVar("XR_LOPTVA", allowed);
-  std::vector<Value> check = {Value::chr("MR"),       *company,        partner,
-                              rt_.getVar("XR_OPTVA"), Value::chr("V"), Value::chr("")};
-  std::optional<Value> ok = callWithRefs(rt_, "VAL_OPTVAI", check);
-  if (!ok) ok = callNamed(rt_, "VAL_OPTVAI");  // the registry's error
-  const std::string said = check[5].isText() ? check[5].str() : "";
-  if (ok->isLogical() && !ok->logical()) {
-    error_ = said;
-    return false;
-  }
-  if (!said.empty()) sayWarning(rt_, said, 2);
-  return true;
+  std::optional<bool> ok =
+      entity::vatOperationAllowed(rt_, "MR", *company, partner, rt_.getVar("XR_OPTVA"), &error_);
+  if (ok) return *ok;
+  const Value missing = callNamed(rt_, "VAL_OPTVAI");  // the registry's error
+  return !missing.isLogical() || missing.logical();
 }
 
 bool Validation::commit() {
   const std::string finalState = varText(rt_, "XR_STAREREC");
-  const std::string key = nrtran_;
-  if (!rundata::logValidationOpen(rt_, *tran_, "tran", "Receptii/Intrari", key,
-                                  rundata::validationLogText(finalState, queried_))) {
-    error_ = msg::kLogRefused;
-    return false;
-  }
+  return commitLogged(*tran_, "tran", "Receptii/Intrari", nrtran_,
+                      rundata::validationLogText(finalState, queried_), msg::kLogRefused,
+                      [&] { return writeHeader(finalState); });
+}
+
+bool Validation::writeHeader(const std::string& finalState) {
   (void)tran_->goTo(recno_);
-  struct Target {
-    const char *field, *var;
-  };
-  static const Target kHeader[] = {
+  static const rundata::FieldVar kHeader[] = {
       {"TVAIFURN", "XR_TVAIFURN"}, {"CODL", "XR_CODLISTA"},     {"OPTVA", "XR_OPTVA"},
       {"NRCMD", "XR_NRCMD"},       {"CENTDOC", "XR_CENTDOC"},   {"VAL", "XR_TOT"},
       {"TVANED", "XR_TVANEDED"},   {"PLA", "XPLAFURN"},         {"VALVAMA", "XR_TOTVAMA"},
@@ -422,26 +366,13 @@ bool Validation::commit() {
       {"FDSCAD", "XR_DATAFSCAD"},  {"VDSCAD", "XR_DATAVSCAD"},  {"CDSCAD", "XR_DATACSCAD"},
       {"ETMASA", "XR_ETMASA"},     {"ETVLIV", "XR_ETVLIV"}};
   std::string bad;
-  bool ok = true;
-  for (const Target& t : kHeader) ok = ok && putVar(*tran_, t.field, rt_.getVar(t.var), &bad);
-  const bool blank = trimBlanks(finalState).empty() || contains(finalState, 'C');
-  ok = ok && put(*tran_, "STARE", Value::chr(blank ? std::string(kCancel) : finalState));
-  ok = ok && put(*tran_, "ET_TIP", Value::chr(blank ? "  " : varText(rt_, "XR_ETTIP")));
-  if (!contains(finalState, 'C')) ok = ok && put(*tran_, "UPD_ID", rt_.getVar("XR_UPD_ID"));
-  ok = ok && put(*tran_, "NB_UPD", Value::num(nextCounter(num(*tran_, "NB_UPD"))));
-  ok = ok && tran_->flush().ok();
-  rundata::logValidationClose(rt_, *tran_, "tran", "Receptii/Intrari", key);
-  if (!ok) {
+  const bool ok =
+      rundata::putVars(rt_, *tran_, kHeader, &bad) &&
+      entity::stampValidated(*tran_, finalState, varText(rt_, "XR_ETTIP"), rt_.getVar("XR_UPD_ID"));
+  if (!ok)
     error_ = bad.empty() ? std::string(msg::kChangedElsewhere)
                          : "Valoare eronata in campul " + bad + " al receptiei !";
-    return false;
-  }
-  if (!nested_) runJournal(rt_).end();
-  return true;
-}
-
-void Validation::rollback() {
-  if (!nested_) rundata::rollbackOrEnd(rt_, error_, {"tran", "lotm", "inc"}, msg::kRestoreFailed);
+  return ok;
 }
 
 void Validation::supplierClass() {
@@ -470,46 +401,21 @@ void Validation::supplierClass() {
 
 bool Validation::run() {
   if (!prepare()) return false;
-  // 12. The transaction.
-  if (!nested_) {
-    std::optional<bool> begun = runJournal(rt_).begin();
-    if (!begun || !*begun) return fail(msg::kUnfinished);
-  }
-  // 13. Inside the recovery point.
-  bool done = false;
-  try {
-    done = body();
-  } catch (...) {
-    rollback();
-    throw;
-  }
-  // 14. The outcome.
-  const std::string state = trimBlanks(varText(rt_, "XR_STAREREC"));
-  const bool cancel = trimBlanks(requested_).empty();
-  bool keep = done && (cancel ? state.empty() : !state.empty());
-  // 15. Commit.
-  if (keep) {
-    try {
-      keep = commit();
-    } catch (...) {
-      rollback();
-      throw;
-    }
-  }
-  if (!keep) rollback();
-  (void)tran_->goTo(recno_);
-  // 16. Release what this run took.
-  locks_.release();
-  if (!keep) {
-    if (nested_) {
-      // 17. The caller's script ends with "A"; its transaction decides.
-      if (!error_.empty()) sayError(rt_, error_);
-      scripts::abandon(rt_, "", "A");
-      return false;
-    }
-    if (!error_.empty()) sayError(rt_, error_);
-    return false;
-  }
+  // 12. - 17. The transaction; inside the recovery point the body, the
+  // outcome and the commit; the locks released; a nested run not kept
+  // ends its caller's script with "A".
+  const bool kept =
+      runJournalled({msg::kUnfinished,
+                     msg::kRestoreFailed,
+                     {"tran", "lotm", "inc"},
+                     [this] {
+                       const bool done = body();
+                       const std::string state = trimBlanks(varText(rt_, "XR_STAREREC"));
+                       const bool cancel = trimBlanks(requested_).empty();
+                       return done && (cancel ? state.empty() : !state.empty()) && commit();
+                     },
+                     [this] { (void)tran_->goTo(recno_); }});
+  if (!kept) return false;
   // 18. After a final validation: the supplier's class for declaration 394.
   if (contains(varText(rt_, "XR_STAREREC"), 'V')) supplierClass();
   return true;

@@ -3,15 +3,14 @@
 // Layer: stock.
 #include "stock/stock_card_windows.h"
 
-#include <chrono>
 #include <memory>
 
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/rounding.h"
+#include "entity/record/run_vars.h"
+#include "entity/row_view.h"
 #include "output/listdriver_browse.h"
-#include "platform/term/keys.h"
-#include "platform/term/terminal.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -26,6 +25,7 @@
 #include "ui/browse/filter_match.h"
 #include "ui/form/form.h"
 #include "ui/list/listwin.h"
+#include "ui/toolkit/escape_poll.h"
 #include "ui/toolkit/optionbox.h"
 #include "ui/toolkit/ui_runtime.h"
 #include "ui/viewer/textview.h"
@@ -57,11 +57,6 @@ bool codeExists(Runtime& rt, const char* alias, const std::string& prefix) {
   return found;
 }
 
-Date workingMonth(Runtime& rt) {
-  const Value v = rt.getVar("DATAVELTO");
-  return v.isDate() ? v.date() : Date{};
-}
-
 void showLog(ui::Toolkit& tk, const Extraction& x) {
   if (x.showLog && !x.log.empty()) (void)ui::viewFile(tk, x.log, kLogTitle, 120, 66);
 }
@@ -71,29 +66,6 @@ void warnWindow(ui::Toolkit& tk, std::vector<std::string> lines) {
   auto w = ui::newOptions(tk, "", std::nullopt, std::nullopt, std::string(""), Value::chr("POPUP"),
                           std::move(lines), {" Abandon "}, 1);
   (void)tk.popupWindow(w);
-}
-
-// Esc looked for now and then while an extraction runs (a look at the
-// keyboard for every lot would slow the walk down), the first time after a
-// while; another key typed meanwhile is kept for what comes next.
-EscapePoll escapePoll(ui::Toolkit& tk) {
-  auto last =
-      std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-  return [&tk, last] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - *last < std::chrono::milliseconds(200)) return false;
-    *last = now;
-    term::Terminal& term = tk.term();
-    if (term.keysWaiting()) {
-      if (term.peek() != key::Esc) return false;
-      (void)tk.inkeyNm(0);
-      return true;
-    }
-    const int k = tk.inkeyNm(0.001);
-    if (k == key::Esc) return true;
-    if (k != 0) term.stuff(k);
-    return false;
-  };
 }
 
 // "Selectie loturi de intrare/stoc": the lots with their receipt's state
@@ -159,7 +131,7 @@ bool lotfInc(Runtime& rt, int how) {
   // 1. The period and the previous grouping.
   const CardPeriod before = periodOfCards(rt);
   Date start, end;
-  const Date month = workingMonth(rt);
+  const Date month = rundata::varDate(rt, "DATAVELTO");
   if (how == 1 || before.start.empty()) {
     start = month.empty() ? Date{} : Date::fromYmd(month.year(), month.month(), 1);
     end = h_Ldom(start);
@@ -253,7 +225,7 @@ bool lotfInc(Runtime& rt, int how) {
     break;
   }
   tk->mesHlp(msg::kWait);
-  const Extraction x = extractByAccount(rt, c, escapePoll(*tk));
+  const Extraction x = extractByAccount(rt, c, ui::escapePoll(*tk));
   tk->mesHlp("");
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   showLog(*tk, x);
@@ -289,7 +261,7 @@ bool lotfIncByLot(Runtime& rt) {
     closeTables(rt, opened);
     return false;
   }
-  const Extraction x = extractByLot(rt, code, *lots, escapePoll(*tk));
+  const Extraction x = extractByLot(rt, code, *lots, ui::escapePoll(*tk));
   closeTables(rt, opened);
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   return x.done;
@@ -327,7 +299,7 @@ bool lotfView(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   table::Table* t = area(rt, "lotf");
   if (!tk || !t || t->eof()) return false;
-  for (;;) {
+  auto view = [&] {
     const std::string stamp = text(*t, "EXTRASLA");
     std::string when;
     if (stamp.size() >= 16)
@@ -357,23 +329,10 @@ bool lotfView(Runtime& rt) {
         line("INTRAT:", ci, vi),
         line("IESIT:", ce, ve),
         line("SOLD:", roundDecimal(ci - ce, 3), roundDecimal(vi - ve, 2))};
-    auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("MISCARE"),
-                            Value::chr("POPUP"), std::move(lines), {" Revenire "}, 1);
-    int move = 0;
-    auto step = [&move](int by) {
-      return [&move, by](ui::Toolkit&, const ui::KeyCall&) {
-        move = by;
-        return Value::logical(false);
-      };
-    };
-    tk->setExitKey(w.get(), ui::Key{key::PgDn, "PgDn       - Miscarea urmatoare", step(1)});
-    tk->setExitKey(w.get(), ui::Key{key::PgUp, "PgUp       - Miscarea anterioara", step(-1)});
-    (void)tk->popupWindow(w);
-    if (move == 0) return true;
-    (void)t->skip(move);
-    if (t->eof()) (void)t->goBottom();
-    if (t->bof()) (void)t->goTop();
-  }
+    return entity::RowView{"MISCARE", std::move(lines)};
+  };
+  return entity::stepRowView(*tk, *t, view, "PgDn       - Miscarea urmatoare",
+                             "PgUp       - Miscarea anterioara");
 }
 
 void leaveCards(Runtime& rt) {

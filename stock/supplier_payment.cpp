@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/supplier_payment.h"
 
+#include "entity/record/run_vars.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -11,10 +12,7 @@
 namespace qv::stock {
 namespace {
 
-std::string textVar(Runtime& rt, const char* name) {
-  const Value v = rt.getVar(name);
-  return v.isText() ? v.str() : std::string();
-}
+using rundata::varText;
 
 double numOf(const Value& v) {
   return v.isNum() ? v.num() : 0;
@@ -41,7 +39,7 @@ std::string reasonOf(const Value& v) {
 
 bool supplierPayment(Runtime& rt, PaymentRequest& p) {
   if (!validationRunning(rt)) return false;
-  const std::string state = textVar(rt, "XR_STAREREC");
+  const std::string state = varText(rt, "XR_STAREREC");
   const bool validating = state.find('V') != std::string::npos;
   if (!validating && !trimBlanks(state).empty()) return false;  // a calculation pays nothing
   const Value supplierDate = rt.getVar("XR_DATAFURN");
@@ -63,7 +61,7 @@ bool supplierPayment(Runtime& rt, PaymentRequest& p) {
                           docDate,
                           rt.getVar("XR_NRREC"),
                           Value::chr("F"),
-                          Value::chr(rtrimBlanks(textVar(rt, "XR_DOCFURN")) + "-" +
+                          Value::chr(rtrimBlanks(varText(rt, "XR_DOCFURN")) + "-" +
                                      callNamed(rt, "DTOC", {supplierDate}).str()),
                           rt.getVar("XR_TIPFURN"),
                           rt.getVar("XR_CODFURN"),
