@@ -206,20 +206,28 @@ void Journal::eraseCommitted(const std::string& name) {
   if (env_->exists(ok)) (void)env_->remove(ok);
 }
 
+// The journal file stays open from its first entry to the transaction's
+// end (closed before it is renamed or erased).
 void Journal::writeAt(std::uint64_t off, const std::string& bytes, bool sync) {
   std::string path = journalPath(name_);
-  std::unique_ptr<File> f;
-  OpenOptions o;
-  o.write = true;
-  Status s = env_->open(path, o, &f);
-  if (s.ok()) s = f->writeAt(off, bytes.data(), bytes.size());
-  if (s.ok() && sync) s = f->sync();
-  if (!s.ok()) fileError(path, s);
+  Status s;
+  if (!file_) {
+    OpenOptions o;
+    o.write = true;
+    s = env_->open(path, o, &file_);
+  }
+  if (s.ok()) s = file_->writeAt(off, bytes.data(), bytes.size());
+  if (s.ok() && sync) s = file_->sync();
+  if (!s.ok()) {
+    file_.reset();
+    fileError(path, s);
+  }
 }
 
 std::optional<bool> Journal::begin(const std::string& name) {
   if (cfg_.dir.empty()) fatalExit(2, "Fisierul jurnal nu este definit in catalogul fisierelor");
   if (!openLockTable(name, Wait::Rule).ok()) return std::nullopt;
+  file_.reset();
   eraseCommitted(name);
   std::string path = journalPath(name);
   if (env_->exists(path)) {
@@ -397,6 +405,7 @@ bool Journal::abandon(const Status& why, bool endsRun) {
     // The journal stays for the next recovery; this run lets go of it.
     name_.clear();
     offset_ = 0;
+    file_.reset();
     preJournalled_.clear();
     copies_.clear();
     memoSlots_.clear();
@@ -421,6 +430,7 @@ bool Journal::end(bool failureEndsRun) {
     if (!s.ok()) return abandon(s, failureEndsRun);
   }
   point("end-committed");
+  file_.reset();
   std::string jur = journalPath(name_);
   std::string ok = cfg_.dir + name_ + ".JOK";
   Status s = env_->rename(jur, ok);
@@ -452,6 +462,7 @@ bool Journal::end(bool failureEndsRun) {
 }
 
 std::optional<bool> Journal::rollback(const std::string& name) {
+  file_.reset();
   bool own = active();
   std::string tname = own ? name_ : upperAscii(name);
   if (!own && !openLockTable(tname, Wait::Rule).ok()) return std::nullopt;

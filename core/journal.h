@@ -210,6 +210,7 @@ class Journal {
   Env* env_;
   std::unique_ptr<table::Table> lock_;
   std::string name_;
+  std::unique_ptr<File> file_;  // the journal, open while its transaction writes
   std::uint64_t offset_ = 0;
   std::vector<std::string> warnList_;
   // Appends journalled before they happened: (table, record).
