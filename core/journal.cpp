@@ -206,6 +206,16 @@ void Journal::eraseCommitted(const std::string& name) {
   if (env_->exists(ok)) (void)env_->remove(ok);
 }
 
+// The last committed journal's file becomes the next one's: renamed to the
+// temporary name and written over, rather than erased and a new file made
+// for each transaction (a file system that passes over recently erased
+// files when it makes one pays for every one of them). Erased as before
+// when it cannot be renamed.
+void Journal::reuseCommitted(const std::string& name, const std::string& fresh) {
+  std::string ok = cfg_.dir + upperAscii(name) + ".JOK";
+  if (env_->exists(ok) && !env_->rename(ok, fresh).ok()) (void)env_->remove(ok);
+}
+
 // The journal file stays open from its first entry to the transaction's
 // end (closed before it is renamed or erased).
 void Journal::writeAt(std::uint64_t off, const std::string& bytes, bool sync) {
@@ -228,7 +238,6 @@ std::optional<bool> Journal::begin(const std::string& name) {
   if (cfg_.dir.empty()) fatalExit(2, "Fisierul jurnal nu este definit in catalogul fisierelor");
   if (!openLockTable(name, Wait::Rule).ok()) return std::nullopt;
   file_.reset();
-  eraseCommitted(name);
   std::string path = journalPath(name);
   if (env_->exists(path)) {
     lock_.reset();
@@ -245,6 +254,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
   // Written whole under a temporary name, then renamed: a journal is never
   // seen without its header, whenever the workstation dies.
   std::string fresh = cfg_.dir + upperAscii(name) + ".JUN";
+  reuseCommitted(name, fresh);
   std::unique_ptr<File> f;
   OpenOptions o;
   o.write = o.create = o.truncate = true;
@@ -436,7 +446,7 @@ bool Journal::end(bool failureEndsRun) {
   Status s = env_->rename(jur, ok);
   if (s.ok()) (void)syncDirectoryOf(jur);
   point("end-renamed");
-  if (s.ok()) s = env_->remove(ok);
+  // The committed journal stays as N.JOK for the next begin() to write in.
   if (!s.ok()) fatalExit(2, "Fisierul jurnal " + jur + " nu poate fi sters !");
   point("end-erased");
   std::set<MemoBlock> gone = copies_;
