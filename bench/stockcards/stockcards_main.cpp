@@ -218,6 +218,9 @@ double sqliteCosting(sqlite3* db) {
        "sum(round(pucont * cant, 2)) AS tv FROM lines WHERE trsf GROUP BY 1, 2, 3, 4) x "
        "USING (cont, gest, grupa, codmat)");
   exec(db, "CREATE INDEX averages1 ON averages (cont, gest, grupa, codmat)");
+  // The exit lines are found by their row number below: without this index
+  // every one of the 180,000 updates would read the whole temporary table.
+  exec(db, "CREATE INDEX lines1 ON lines (id)");
   exec(db,
        "UPDATE FACR SET PUCONT = (SELECT a.pumed FROM lines n JOIN averages a USING (cont, gest, "
        "grupa, codmat) WHERE n.id = FACR.rowid) WHERE rowid IN (SELECT id FROM lines WHERE NOT "
@@ -249,6 +252,7 @@ double costTotal(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each phase shown as it ends
   const std::string dir = argc > 1 ? argv[1] : "/tmp/qv_bench_stockcards";
   std::filesystem::remove_all(dir);
   const Clock built;
