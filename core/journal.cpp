@@ -206,21 +206,38 @@ void Journal::eraseCommitted(const std::string& name) {
   if (env_->exists(ok)) (void)env_->remove(ok);
 }
 
+// The last committed journal's file becomes the next one's: renamed to the
+// temporary name and written over, rather than erased and a new file made
+// for each transaction (a file system that passes over recently erased
+// files when it makes one pays for every one of them). Erased as before
+// when it cannot be renamed.
+void Journal::reuseCommitted(const std::string& name, const std::string& fresh) {
+  std::string ok = cfg_.dir + upperAscii(name) + ".JOK";
+  if (env_->exists(ok) && !env_->rename(ok, fresh).ok()) (void)env_->remove(ok);
+}
+
+// The journal file stays open from its first entry to the transaction's
+// end (closed before it is renamed or erased).
 void Journal::writeAt(std::uint64_t off, const std::string& bytes, bool sync) {
   std::string path = journalPath(name_);
-  std::unique_ptr<File> f;
-  OpenOptions o;
-  o.write = true;
-  Status s = env_->open(path, o, &f);
-  if (s.ok()) s = f->writeAt(off, bytes.data(), bytes.size());
-  if (s.ok() && sync) s = f->sync();
-  if (!s.ok()) fileError(path, s);
+  Status s;
+  if (!file_) {
+    OpenOptions o;
+    o.write = true;
+    s = env_->open(path, o, &file_);
+  }
+  if (s.ok()) s = file_->writeAt(off, bytes.data(), bytes.size());
+  if (s.ok() && sync) s = file_->sync();
+  if (!s.ok()) {
+    file_.reset();
+    fileError(path, s);
+  }
 }
 
 std::optional<bool> Journal::begin(const std::string& name) {
   if (cfg_.dir.empty()) fatalExit(2, "Fisierul jurnal nu este definit in catalogul fisierelor");
   if (!openLockTable(name, Wait::Rule).ok()) return std::nullopt;
-  eraseCommitted(name);
+  file_.reset();
   std::string path = journalPath(name);
   if (env_->exists(path)) {
     lock_.reset();
@@ -237,6 +254,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
   // Written whole under a temporary name, then renamed: a journal is never
   // seen without its header, whenever the workstation dies.
   std::string fresh = cfg_.dir + upperAscii(name) + ".JUN";
+  reuseCommitted(name, fresh);
   std::unique_ptr<File> f;
   OpenOptions o;
   o.write = o.create = o.truncate = true;
@@ -397,6 +415,7 @@ bool Journal::abandon(const Status& why, bool endsRun) {
     // The journal stays for the next recovery; this run lets go of it.
     name_.clear();
     offset_ = 0;
+    file_.reset();
     preJournalled_.clear();
     copies_.clear();
     memoSlots_.clear();
@@ -421,12 +440,13 @@ bool Journal::end(bool failureEndsRun) {
     if (!s.ok()) return abandon(s, failureEndsRun);
   }
   point("end-committed");
+  file_.reset();
   std::string jur = journalPath(name_);
   std::string ok = cfg_.dir + name_ + ".JOK";
   Status s = env_->rename(jur, ok);
   if (s.ok()) (void)syncDirectoryOf(jur);
   point("end-renamed");
-  if (s.ok()) s = env_->remove(ok);
+  // The committed journal stays as N.JOK for the next begin() to write in.
   if (!s.ok()) fatalExit(2, "Fisierul jurnal " + jur + " nu poate fi sters !");
   point("end-erased");
   std::set<MemoBlock> gone = copies_;
@@ -452,6 +472,7 @@ bool Journal::end(bool failureEndsRun) {
 }
 
 std::optional<bool> Journal::rollback(const std::string& name) {
+  file_.reset();
   bool own = active();
   std::string tname = own ? name_ : upperAscii(name);
   if (!own && !openLockTable(tname, Wait::Rule).ok()) return std::nullopt;

@@ -14,7 +14,9 @@
 //  1. An entry reaches the disk before the change it guards (the caller
 //     changes the record only after write() returned).
 //  2. A journal of a finished transaction is never rolled back: end() syncs
-//     the tables, then renames N.JUR to N.JOK atomically, then erases it.
+//     the tables, then renames N.JUR to N.JOK atomically; the N.JOK stays
+//     as the file the next begin() writes its journal in (renamed to
+//     N.JUN first), or is erased by exists() and rollback().
 //  3. A record number beyond seven digits is refused before anything is
 //     written (fatal, level 1).
 //  4. Memo texts are restored too: the image keeps the block number of a
@@ -204,12 +206,14 @@ class Journal {
   void displacedBlocks(std::set<MemoBlock>* out) const;
   void releaseBlocks(const std::set<MemoBlock>& blocks);
   void eraseCommitted(const std::string& name);
+  void reuseCommitted(const std::string& name, const std::string& fresh);
   bool abandon(const Status& why, bool endsRun);
 
   JournalConfig cfg_;
   Env* env_;
   std::unique_ptr<table::Table> lock_;
   std::string name_;
+  std::unique_ptr<File> file_;  // the journal, open while its transaction writes
   std::uint64_t offset_ = 0;
   std::vector<std::string> warnList_;
   // Appends journalled before they happened: (table, record).

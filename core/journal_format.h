@@ -31,7 +31,10 @@
 // its header is there; the end block always follows the last whole entry.
 //
 // Commit: the touched tables are synced, the journal is renamed to N.JOK
-// (the commit point: a N.JOK is never rolled back) and then erased.
+// (the commit point: a N.JOK is never rolled back). The next transaction
+// renames the N.JOK to N.JUN and writes its journal over it (one file
+// reused, not one made and erased a transaction); a N.JOK or N.JUN found
+// at the start is only a file to erase or write over.
 #pragma once
 
 #include <cstddef>

@@ -222,6 +222,36 @@ TEST_F(JournalFixture, MemoBlocksOfFinishedTransactionsAreUsedAgain) {
   }
 }
 
+// A committed journal stays as N.JOK and the next transaction writes its
+// journal over that file: nothing of the committed one is read as the new
+// one's, whatever the next begin() finds beside it.
+TEST_F(JournalFixture, TheNextJournalIsWrittenOverTheCommittedOne) {
+  ASSERT_TRUE(t->lockFile().ok());
+  Journal j(testing::journalConfig(db.path, &open));
+  ASSERT_EQ(j.begin(), std::optional<bool>(true));
+  j.write(*t, "nom", 1, 'E');
+  ASSERT_TRUE(t->goTo(1).ok());
+  put(1, Value::chr("K1"));
+  ASSERT_TRUE(t->flush().ok());
+  ASSERT_TRUE(j.end());
+  EXPECT_FALSE(std::filesystem::exists(db.path + "JURVELTO.JUR"));
+  ASSERT_GT(std::filesystem::file_size(db.path + "JURVELTO.JOK"), 47u);
+  // A workstation killed inside begin() left its temporary file.
+  std::ofstream(db.path + "JURVELTO.JUN") << "left by a killed begin";
+
+  ASSERT_EQ(j.begin(), std::optional<bool>(true));
+  EXPECT_EQ(table::testing::readFile(db.path + "JURVELTO.JUR").size(), 47u);
+  EXPECT_FALSE(std::filesystem::exists(db.path + "JURVELTO.JOK"));
+  EXPECT_FALSE(std::filesystem::exists(db.path + "JURVELTO.JUN"));
+  j.write(*t, "nom", 2, 'E');
+  ASSERT_TRUE(t->goTo(2).ok());
+  put(1, Value::chr("K2"));
+  ASSERT_TRUE(t->flush().ok());
+  EXPECT_EQ(j.rollback(), std::optional<bool>(true));
+  EXPECT_EQ(row(1).substr(0, 8), " K1    |");
+  EXPECT_EQ(row(2).substr(0, 8), " C2    |");
+}
+
 TEST_F(JournalFixture, AppendThatNeverHappenedIsSkipped) {
   Journal j(testing::journalConfig(db.path, &open));
   ASSERT_EQ(j.begin(), std::optional<bool>(true));

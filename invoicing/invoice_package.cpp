@@ -258,19 +258,34 @@ void eachLot(table::Table& lots, const LotKey& k, bool stay,
   (void)lots.goTo(here);
 }
 
+// Every lot of the key, each with whether its receipt is validated. The
+// receipts are sought in their first order as lookUp seeks them, but the
+// table's order and record are put back once at the end, not after each
+// lot (an item's lots run to thousands).
 std::vector<WalkLot> walkLotsOf(Runtime& rt, table::Table& lots, const LotKey& k) {
   std::vector<WalkLot> out;
+  table::Table* tran = area(rt, "tran");
+  const int order = tran ? tran->order() : 0;
+  const std::uint32_t rec = tran ? tran->recNo() : 0;
+  if (tran) (void)tran->setOrder(1);
+  const int stare = tran ? tran->fieldPos("STARE") : 0;
   eachLot(lots, k, false, [&](table::Table& t) {
     WalkLot l;
     l.rec = t.recNo();
     l.stoci = num(t, "STOCI");
     l.iesiri = num(t, "IESIRI");
-    (void)lookUp(rt, "tran", rundata::text(t, "NRTRAN"), [&](table::Table& r) {
-      l.validated = rundata::text(r, "STARE").find('V') != std::string::npos;
-    });
+    const std::string receipt = rundata::text(t, "NRTRAN");
+    if (tran && !trimBlanks(receipt).empty() &&
+        tran->seek(Value::chr(receipt), table::SeekMode::Exact).ok() && tran->found() &&
+        !tran->deleted())
+      l.validated = stare && tran->get(stare).str().find('V') != std::string::npos;
     out.push_back(l);
     return true;
   });
+  if (tran) {
+    (void)tran->setOrder(order);
+    (void)tran->goTo(rec);
+  }
   return out;
 }
 

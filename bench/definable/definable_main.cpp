@@ -5,44 +5,31 @@
 //   - a columnar list grouped on the partner with the value totalled,
 //     printed to a list file; goal: under 2 s.
 // Prints:
-//   pass records <n> seconds <s>
-//   list records <n> seconds <s> bytes <b>
+//   pass records <n> seconds <s> cpu <s>
+//   list records <n> seconds <s> cpu <s> bytes <b>
 // Usage: bench_definable [records]   (default 100000)
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/definable/definable_run.h"
+#include "bench/support/clock.h"
 #include "core/core_state.h"
-#include "core/register_core.h"
-#include "core/register_dates.h"
 #include "core/schema_demo.h"
-#include "core/startup.h"
 #include "core/tables.h"
 #include "definable/layout.h"
-#include "definable/register_definable.h"
 #include "definable/registry.h"
 #include "definable/sal_calc.h"
 #include "definable/sal_print.h"
 #include "output/printer.h"
-#include "platform/table/formula/formula_binding.h"
 
 namespace {
 
 using namespace qv;
-
-// The run's end (a fatal message) as an exception, its text kept.
-struct Ended {
-  std::string text;
-};
-
-double seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 bool put(table::Table& t, const char* field, const Value& v) {
   const int pos = t.fieldPos(field);
@@ -62,31 +49,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   Runtime rt;
-  std::string last;
-  coreState(rt).console = [&last](const std::string& l) {
-    if (!l.empty()) last = l;
-  };
-  coreState(rt).endHook = [&last](int) { throw Ended{last}; };
-  rt.declarePublic("H_APPLCODE", Value::chr("M"));
   try {
-    BeginRequest r;
-    r.dataPath = data;
-    r.splash = false;
-    h_Begin(rt, r);
-    registerCoreFunctions(rt.registry());
-    table::registerTableFunctions(rt.registry());
-    registerDateFunctions(rt.registry());
-    definable::registerDefinableFunctions(rt.registry());
-    rt.declarePublic("X_FISIERE",
-                     Value::array({Value::array({Value::chr("N6"), Value::chr(""), Value::chr(""),
-                                                 Value(), Value::num(0)})}));
-    rt.declarePublic("X_INDEX", Value::num(0));
-    rt.declarePublic("X_FIL", Value::num(0));
-    rt.declarePublic("APELBAT", Value::logical(true));
-    if (!rt.eval("SAL_GETNAMEXFIS()", Reach::Script).logical()) throw Ended{"names"};
-    definable::x_SetFis(rt, 1);
-    if (!definable::ensureDataFile(rt, "n6") || !h_UseAlias(rt, {"n6"})) throw Ended{"n6"};
-  } catch (const Ended& e) {
+    bench::startDefinableRun(rt, data, "N6");
+    if (!h_UseAlias(rt, {"n6"})) throw bench::RunEnded{"n6"};
+  } catch (const bench::RunEnded& e) {
     std::fprintf(stderr, "the run did not start: %s\n", e.text.c_str());
     return 1;
   }
@@ -110,14 +76,14 @@ int main(int argc, char** argv) {
   pass.kind = "1";
   pass.number = "90";
   pass.oper[1] = "ART_CALCUL('')";
-  auto t0 = std::chrono::steady_clock::now();
+  bench::Clock clock;
   const bool passed = definable::sal_CalcN(rt, pass, {});
-  const double passSeconds = seconds(t0);
+  const double passSeconds = clock.seconds(), passCpu = clock.cpuSeconds();
   // The pass computed the value: quantity times price on every record.
   (void)t.goTo(t.lastRec());
   const double want = t.get(t.fieldPos("SN603")).num() * t.get(t.fieldPos("SN604")).num();
   const bool computed = std::abs(t.get(t.fieldPos("SN606")).num() - want) < 0.005;
-  std::printf("pass records %ld seconds %.3f%s\n", records, passSeconds,
+  std::printf("pass records %ld seconds %.3f cpu %.3f%s\n", records, passSeconds, passCpu,
               passed && computed ? "" : " (failed)");
 
   definable::Definition list;
@@ -126,7 +92,7 @@ int main(int argc, char** argv) {
   list.name = "Contracte pe parteneri";
   list.listKind = "L";
   list.groups[0] = "N602";
-  t0 = std::chrono::steady_clock::now();
+  clock = bench::Clock();
   std::shared_ptr<definable::ListRows> rows = definable::listRows(rt, t, list);
   output::PrintJob job = output::newPrint(definable::salListSpec(rt, list, t, rows));
   job.atEnd = [rows] { return rows->at >= rows->recnos.size(); };
@@ -137,11 +103,12 @@ int main(int argc, char** argv) {
   ctx.listDir = dir + "/";
   output::Printer p(ctx);
   const bool printed = p.begin(job) && p.report(job, false) && p.end(job);
-  const double listSeconds = seconds(t0);
+  const double listSeconds = clock.seconds(), listCpu = clock.cpuSeconds();
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(dir + "/" + job.code + ".LST", ec);
-  std::printf("list records %zu seconds %.3f bytes %lld%s\n", rows->recnos.size(), listSeconds,
-              static_cast<long long>(ec ? 0 : bytes), printed ? "" : " (failed)");
+  std::printf("list records %zu seconds %.3f cpu %.3f bytes %lld%s\n", rows->recnos.size(),
+              listSeconds, listCpu, static_cast<long long>(ec ? 0 : bytes),
+              printed ? "" : " (failed)");
   std::filesystem::remove_all(dir, ec);
   return passed && computed && printed ? 0 : 1;
 }

@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/clock.h"
 #include "platform/formula/runtime.h"
 
 extern char** environ;
@@ -69,9 +69,7 @@ std::map<std::string, double> luaTimes(long n) {
 }
 
 double cpuNow() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+  return qv::bench::cpuSeconds() * 1e9;
 }
 
 double median(std::vector<double> v) {

@@ -10,15 +10,14 @@
 // which a loaded machine stretches less than the clock's, and the ratio to
 // SQLite's. Goal: each import under 10 s on a quiet machine and no slower
 // than twice SQLite. Nothing here fails on a goal: it prints.
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/clock.h"
+#include "bench/support/run_start.h"
 #include "business/register_business.h"
 #include "core/access.h"
 #include "core/core_state.h"
@@ -27,7 +26,6 @@
 #include "core/register_dates.h"
 #include "core/register_records.h"
 #include "core/schema_demo.h"
-#include "core/startup.h"
 #include "core/tables.h"
 #include "invoicing/invoice_package.h"
 #include "invoicing/register_invoicing.h"
@@ -51,24 +49,8 @@ using namespace qv;
 
 namespace {
 
-struct Ended {
-  std::string text;
-};
-
-struct Clock {
-  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  double cpu = cpuNow();
-  static double cpuNow() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return s(u.ru_utime) + s(u.ru_stime);
-  }
-  double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-  }
-  double cpuSeconds() const { return cpuNow() - cpu; }
-};
+using bench::Clock;
+using bench::RunEnded;
 
 std::string number(long n) {
   char b[16];
@@ -118,11 +100,7 @@ bool stockForInvoices(Runtime& rt) {
 }
 
 void start(Runtime& rt, const std::string& dir) {
-  rt.declarePublic("H_APPLCODE", Value::chr("M"));
-  BeginRequest r;
-  r.dataPath = dir;
-  r.splash = false;
-  h_Begin(rt, r);
+  bench::startRun(rt, dir);
   resetAccessState(rt);
   AccessHooks ah;
   ah.passwords = [](const std::string&) {
@@ -281,11 +259,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   Runtime rt;
-  std::string last;
-  coreState(rt).console = [&last](const std::string& l) {
-    if (!l.empty()) last = l;
-  };
-  coreState(rt).endHook = [&last](int) { throw Ended{last}; };
   double ours[2] = {0, 0};
   bool ok = true;
   try {
@@ -300,10 +273,10 @@ int main(int argc, char** argv) {
       ok = in.ok && in.documents == receipts;
     }
     coreState(rt).areas.closeAll();
-    if (!stockForInvoices(rt)) throw Ended{"no stock for the invoices"};
+    if (!stockForInvoices(rt)) throw RunEnded{"no stock for the invoices"};
     coreState(rt).areas.closeAll();
     // As the invoices' menu leaves them: the document types and the exits open.
-    if (!h_UseAlias(rt, {"tdoc", "facr", "fac"})) throw Ended{"fac facr tdoc"};
+    if (!h_UseAlias(rt, {"tdoc", "facr", "fac"})) throw RunEnded{"fac facr tdoc"};
     {
       Clock c;
       const packages::ImportOutcome in = invoicing::facImport(rt, "IFAC_1");
@@ -313,7 +286,7 @@ int main(int argc, char** argv) {
       ok = ok && in.ok && in.documents == invoices;
     }
     coreState(rt).areas.closeAll();
-  } catch (const Ended& e) {
+  } catch (const RunEnded& e) {
     std::fprintf(stderr, "the run ended: %s\n", e.text.c_str());
     return 1;
   }

@@ -12,9 +12,6 @@
 // exit lines and documents updated in one transaction, with the ratio of
 // the processor seconds and the documents' cost totals of both (equal to
 // the cent). Nothing here fails on a goal: it prints.
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,11 +19,12 @@
 #include <string>
 
 #include "bench/support/bulk_fill.h"
+#include "bench/support/clock.h"
+#include "bench/support/run_start.h"
 #include "core/core_state.h"
 #include "core/journal_binding.h"
 #include "core/register_records.h"
 #include "core/schema_demo.h"
-#include "core/startup.h"
 #include "core/submemo_port.h"
 #include "core/tables.h"
 #include "platform/table/table.h"
@@ -38,6 +36,7 @@
 #endif
 
 using namespace qv;
+using qv::bench::Clock;
 using qv::bench::fillTable;
 using qv::bench::put;
 
@@ -45,10 +44,6 @@ namespace {
 
 constexpr int kItems = 5000, kLots = 40000, kLotsPerReceipt = 10, kDocuments = 30000,
               kLinesPerDocument = 6;
-
-double since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 std::string numbered(char letter, long n) {
   char c[32];
@@ -129,20 +124,6 @@ bool grow(const std::string& dir) {
            }
        });
   return ok;
-}
-
-// User + system seconds of the process so far.
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
-
-long peakKilobytes() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
 }
 
 #ifdef QV_HAVE_SQLITE
@@ -237,6 +218,9 @@ double sqliteCosting(sqlite3* db) {
        "sum(round(pucont * cant, 2)) AS tv FROM lines WHERE trsf GROUP BY 1, 2, 3, 4) x "
        "USING (cont, gest, grupa, codmat)");
   exec(db, "CREATE INDEX averages1 ON averages (cont, gest, grupa, codmat)");
+  // The exit lines are found by their row number below: without this index
+  // every one of the 180,000 updates would read the whole temporary table.
+  exec(db, "CREATE INDEX lines1 ON lines (id)");
   exec(db,
        "UPDATE FACR SET PUCONT = (SELECT a.pumed FROM lines n JOIN averages a USING (cont, gest, "
        "grupa, codmat) WHERE n.id = FACR.rowid) WHERE rowid IN (SELECT id FROM lines WHERE NOT "
@@ -268,14 +252,15 @@ double costTotal(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each phase shown as it ends
   const std::string dir = argc > 1 ? argv[1] : "/tmp/qv_bench_stockcards";
   std::filesystem::remove_all(dir);
-  auto t0 = std::chrono::steady_clock::now();
+  const Clock built;
   if (!grow(dir)) {
     std::fprintf(stderr, "cannot build %s\n", dir.c_str());
     return 1;
   }
-  std::printf("build %.3f s (%d lots, %d exit lines, not timed below)\n", since(t0), kLots,
+  std::printf("build %.3f s (%d lots, %d exit lines, not timed below)\n", built.seconds(), kLots,
               kDocuments * kLinesPerDocument);
 #ifdef QV_HAVE_SQLITE
   sqlite3* db = nullptr;
@@ -287,11 +272,12 @@ int main(int argc, char** argv) {
 #endif
 
   Runtime rt;
-  rt.declarePublic("H_APPLCODE", Value::chr("M"));
-  BeginRequest begin;
-  begin.dataPath = dir;
-  begin.splash = false;
-  h_Begin(rt, begin);
+  try {
+    bench::startRun(rt, dir);
+  } catch (const bench::RunEnded& e) {
+    std::fprintf(stderr, "the run did not start: %s\n", e.text.c_str());
+    return 1;
+  }
   installParamContext(rt);
   rt.setVar("DATAVELTO", Value::date(Date::fromYmd(2024, 3, 1)));
   rt.setVar("DATAARHIVA", Value::date(Date::fromYmd(2024, 2, 29)));
@@ -299,10 +285,12 @@ int main(int argc, char** argv) {
   stock::CardCriteria c;
   c.start = Date::fromYmd(2024, 3, 1);
   c.end = Date::fromYmd(2024, 3, 31);
-  auto s = std::chrono::steady_clock::now();
-  double cpu = cpuSeconds();
+  // The peak below is the run's: the folder's and SQLite's filling is not.
+  const long before = bench::peakKilobytes();
+  bench::resetPeak();
+  Clock clock;
   stock::Extraction x = stock::extractByAccount(rt, c);
-  const double extraction = since(s), extractionCpu = cpuSeconds() - cpu;
+  const double extraction = clock.seconds(), extractionCpu = clock.cpuSeconds();
   std::printf("extraction    %.3f s (cpu %.3f s)   %zu rows of lotf%s\n", extraction, extractionCpu,
               x.rows.size(), x.done ? "" : (" FAILED: " + x.error).c_str());
   const bool extracted = x.done;
@@ -312,11 +300,10 @@ int main(int argc, char** argv) {
 
   stock::CardPeriod p;
   const stock::CostingStop stop = stock::costingRefusal(rt, &p);
-  s = std::chrono::steady_clock::now();
-  cpu = cpuSeconds();
+  clock = Clock();
   const stock::Costing k =
       stop == stock::CostingStop::None ? stock::costMonthly(rt, p) : stock::Costing{};
-  const double costing = since(s), costingCpu = cpuSeconds() - cpu;
+  const double costing = clock.seconds(), costingCpu = clock.cpuSeconds();
   std::printf(
       "costing       %.3f s (cpu %.3f s)   %zu cards costed, %zu lines and %zu documents "
       "written%s\n",
@@ -324,13 +311,13 @@ int main(int argc, char** argv) {
       k.done ? "" : (" FAILED: " + k.error + costingRefusalText(stop)).c_str());
   std::printf("total         %.3f s (cpu %.3f s)   (goal < 5 s)\n", extraction + costing,
               extractionCpu + costingCpu);
-  std::printf("peak memory   %ld KB   (goal < 300 MB)\n", peakKilobytes());
+  std::printf("peak memory   %ld KB   (goal < 300 MB; %ld KB before the extraction)\n",
+              bench::peakKilobytes(), before);
   coreState(rt).areas.closeAll();
 #ifdef QV_HAVE_SQLITE
-  s = std::chrono::steady_clock::now();
-  cpu = cpuSeconds();
+  clock = Clock();
   const double peerTotal = sqliteCosting(db);
-  const double peer = since(s), peerCpu = cpuSeconds() - cpu;
+  const double peer = clock.seconds(), peerCpu = clock.cpuSeconds();
   sqlite3_close(db);
   std::printf("sqlite        %.3f s (cpu %.3f s)   extraction and costing together\n", peer,
               peerCpu);

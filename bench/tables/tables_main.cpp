@@ -1,6 +1,8 @@
 // bench_tables [N] [dir]: the table engine's workload, printed as
-// "phase seconds" lines, then the same work on SQLite as "sqlite_<phase>
-// seconds" (each SQLite phase in one transaction), and last
+// "phase seconds cpu <s>" lines (cpu: the processor seconds, user + system,
+// which a loaded machine stretches less than the clock's), then the same
+// work on SQLite as "sqlite_<phase> seconds cpu <s>" (each SQLite phase in
+// one transaction), and last
 // "sqlite_row_commit_append seconds": N more rows, each committed on its own
 // (WAL, no sync per row), which is what a shared append is.
 //
@@ -17,18 +19,20 @@
 // seconds": the system calls a shared append cannot do without and nothing
 // else (record lock, the write that grows the file, two index update lock
 // and unlock pairs: the blank key at once, the real key at unlock, record
-// unlock), N times on scratch files.
+// unlock), N times on scratch files. Last, "ratio <phase> cpu <r> wall <r>":
+// each phase's time over SQLite's.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/clock.h"
 #include "platform/table/table.h"
 
 #ifdef QV_HAVE_SQLITE
@@ -40,15 +44,17 @@ using namespace qv::table;
 
 namespace {
 
-struct Timer {
-  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
-  double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-};
+using Timer = bench::Clock;
 
-void report(const char* phase, double s) {
-  std::printf("%s %.3f\n", phase, s);
+// Every phase's time, for the ratios printed at the end.
+std::map<std::string, bench::Timing>& timings() {
+  static std::map<std::string, bench::Timing> all;
+  return all;
+}
+
+void report(const char* phase, const Timer& tm) {
+  const bench::Timing t = timings()[phase] = tm.timing();
+  std::printf("%s %.3f cpu %.3f\n", phase, t.seconds, t.cpu);
   std::fflush(stdout);
 }
 
@@ -96,7 +102,7 @@ void benchEngine(const std::string& dir, int n) {
       fill(*t, codes[static_cast<std::size_t>(i)], i);
     }
     if (!(s = t->close()).ok()) die("close", s);
-    report("append_indexed", tm.seconds());
+    report("append_indexed", tm);
   }
   std::unique_ptr<Table> t;
   if (!(s = Table::open(Env::posix(), dbf, {true, false}, nullptr, &t)).ok()) die("open", s);
@@ -105,7 +111,7 @@ void benchEngine(const std::string& dir, int n) {
     Timer tm;
     if (!(s = t->reindex()).ok()) die("reindex", s);
     if (!(s = t->commit(false)).ok()) die("commit", s);
-    report("reindex", tm.seconds());
+    report("reindex", tm);
   }
   {
     Timer tm;
@@ -117,7 +123,7 @@ void benchEngine(const std::string& dir, int n) {
         die("seek", s);
       len += t->get(2).str().size();
     }
-    report("seek", tm.seconds());
+    report("seek", tm);
     if (len == 0) std::printf("?\n");
   }
   {
@@ -127,7 +133,7 @@ void benchEngine(const std::string& dir, int n) {
     for (s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1))
       sum += t->get(3).num() * t->get(4).num();
     if (!s.ok()) die("scan", s);
-    report("scan", tm.seconds());
+    report("scan", tm);
     if (sum < 0) std::printf("?\n");
   }
   if (!(s = t->close()).ok()) die("close", s);
@@ -143,7 +149,7 @@ void benchEngine(const std::string& dir, int n) {
       if (!(s = t->unlockAll()).ok()) die("unlock", s);
     }
     if (!(s = t->close()).ok()) die("close", s);
-    report("shared_append", tm.seconds());
+    report("shared_append", tm);
   }
 }
 
@@ -174,7 +180,7 @@ void benchFloor(const std::string& dir, int n) {
     }
     ofdLock(dbf, r, F_UNLCK);
   }
-  report("floor_shared_append", tm.seconds());
+  report("floor_shared_append", tm);
   ::close(dbf);
   ::close(ntx);
 }
@@ -219,14 +225,14 @@ void benchSqlite(const std::string& dir, int n) {
     exec(db, "CREATE TABLE article (code TEXT, name TEXT, qty REAL, price REAL, data TEXT)");
     exec(db, "CREATE INDEX article_code ON article (code)");
     insertAll(db, codes);
-    report("sqlite_append_indexed", tm.seconds());
+    report("sqlite_append_indexed", tm);
   }
   {
     Timer tm;
     exec(db, "BEGIN");
     exec(db, "REINDEX article_code");
     exec(db, "COMMIT");
-    report("sqlite_reindex", tm.seconds());
+    report("sqlite_reindex", tm);
   }
   {
     Timer tm;
@@ -243,7 +249,7 @@ void benchSqlite(const std::string& dir, int n) {
     }
     exec(db, "COMMIT");
     sqlite3_finalize(st);
-    report("sqlite_seek", tm.seconds());
+    report("sqlite_seek", tm);
     if (len == 0) std::printf("?\n");
   }
   {
@@ -254,13 +260,13 @@ void benchSqlite(const std::string& dir, int n) {
     while (sqlite3_step(st) == SQLITE_ROW)
       sum += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
     sqlite3_finalize(st);
-    report("sqlite_scan", tm.seconds());
+    report("sqlite_scan", tm);
     if (sum < 0) std::printf("?\n");
   }
   {
     Timer tm;
     insertAll(db, more);
-    report("sqlite_shared_append", tm.seconds());
+    report("sqlite_shared_append", tm);
   }
   {
     // What a shared append is: each row visible to others at once, so each
@@ -269,7 +275,7 @@ void benchSqlite(const std::string& dir, int n) {
     exec(db, "PRAGMA synchronous=OFF");
     Timer tm;
     insertAll(db, each, true);
-    report("sqlite_row_commit_append", tm.seconds());
+    report("sqlite_row_commit_append", tm);
   }
   sqlite3_close(db);
 }
@@ -291,6 +297,15 @@ int main(int argc, char** argv) {
 #ifdef QV_HAVE_SQLITE
   benchSqlite(dir, n);
 #endif
+  // "ratio <phase> cpu <ours / SQLite's> wall <the same>" for each phase run
+  // on both; a shared append's peer is SQLite's append a commit a row.
+  for (const auto& [phase, ours] : timings()) {
+    auto peer = timings().find(phase == "shared_append" ? std::string("sqlite_row_commit_append")
+                                                        : "sqlite_" + phase);
+    if (peer != timings().end() && peer->second.cpu > 0 && peer->second.seconds > 0)
+      std::printf("ratio %s cpu %.2f wall %.2f\n", phase.c_str(), ours.cpu / peer->second.cpu,
+                  ours.seconds / peer->second.seconds);
+  }
   if (argc <= 2) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -912,6 +912,12 @@ Status Table::seek(const Value& key, SeekMode mode) {
 // ---- fields and changes ---------------------------------------------------
 
 Value Table::get(int pos) {
+  // A field of the record read straight into the answer (a scan reads
+  // millions); memos, the end of file and bad positions as readField.
+  if (pos >= 1 && pos <= fieldCount() && !eof_) {
+    const FieldDesc& f = fields()[static_cast<std::size_t>(pos - 1)];
+    if (f.type != 'M') return decodeField(f, buf_.data() + f.offset);
+  }
   Value v;
   (void)readField(pos, &v);
   return v;
