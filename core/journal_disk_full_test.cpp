@@ -40,14 +40,16 @@ std::string code(const char* prefix, int i) {
   return b;
 }
 
-// The tables a run has open, through one Env.
+// The tables a run has open, through one Env: shared, or the run's alone.
 struct Workstation {
   std::map<std::string, std::unique_ptr<table::Table>> t;
   std::map<std::string, table::Table*> borrowed;
-  Status open(Env& env, const std::string& dir, table::TableSettings* settings) {
+  Status open(Env& env, const std::string& dir, table::TableSettings* settings,
+              bool exclusive = false) {
     for (const TableSpec& s : kTables) {
       table::OpenMode m;
       m.settings = settings;
+      m.exclusive = exclusive;
       QV_TRY(table::Table::open(env, testing::tablePath(dir, s.alias), m, nullptr, &t[s.alias]));
       QV_TRY(t[s.alias]->openIndex(testing::indexPath(dir, s.alias)));
       borrowed[s.alias] = t[s.alias].get();
@@ -151,8 +153,8 @@ std::string contents(const std::string& dir) {
 // the file does not hold, and every index holds exactly one key per record,
 // equal to the record's field. "" when whole. With `settling`, an index
 // whose change counter is odd (a change whose write failed, put right by the
-// next session of that index) is not walked.
-std::string walk(const std::string& dir, bool settling = false) {
+// next session of that index) is not walked; with `countsOnly` no index is.
+std::string walk(const std::string& dir, bool settling = false, bool countsOnly = false) {
   for (const TableSpec& s : kTables) {
     std::string dbf = table::testing::readFile(testing::tablePath(dir, s.alias));
     auto u16 = [&](std::size_t o) {
@@ -164,6 +166,7 @@ std::string walk(const std::string& dir, bool settling = false) {
     if (headerLen + std::uint64_t{count} * recLen > dbf.size())
       return s.alias + ": the header counts " + std::to_string(count) +
              " records, the file holds " + std::to_string((dbf.size() - headerLen) / recLen);
+    if (countsOnly) continue;
     table::testing::RawNtx ntx(table::testing::readFile(testing::indexPath(dir, s.alias)));
     if (settling && ntx.counter % 2) continue;
     if (!ntx.why.empty()) return s.alias + ": " + ntx.why;
@@ -191,6 +194,7 @@ struct DiskFull : ::testing::Test {
   TempDb seed;
   std::string before, after;
   std::uint64_t calls = 0;  // writes of the whole transaction
+  bool exclusive = false;   // the run opens the tables for itself alone
 
   void SetUp() override {
     for (const TableSpec& s : kTables) ASSERT_TRUE(testing::createTable(seed.path, s).ok());
@@ -208,8 +212,11 @@ struct DiskFull : ::testing::Test {
     for (auto& [alias, t] : r.t) ASSERT_TRUE(t->commit(true).ok());
     r.t.clear();
     before = contents(seed.path);
-    // The transaction once with room enough: what it leaves, and how many
-    // writes it makes.
+    measure();
+  }
+  // The transaction once with room enough: what it leaves, and how many
+  // writes it makes.
+  void measure() {
     TempDb d;
     copy(d.path);
     FaultEnv env(Env::posix());
@@ -218,7 +225,7 @@ struct DiskFull : ::testing::Test {
     settings.faults = &faults;
     {
       Workstation run;
-      ASSERT_TRUE(run.open(env, d.path, &settings).ok());
+      ASSERT_TRUE(run.open(env, d.path, &settings, exclusive).ok());
       Journal j(configOver(env, d.path, &run, &faults));
       transaction(j, run, true);
     }
@@ -227,6 +234,7 @@ struct DiskFull : ::testing::Test {
     ASSERT_NE(before, after);
     ASSERT_EQ(walk(d.path), "");
   }
+  void everyFailurePoint();
   void failAndRecover(Env& env, const std::string& dir, const std::function<void()>& roomAgain,
                       bool failureEndsRun);
   void copy(const std::string& to) {
@@ -251,7 +259,7 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
   std::vector<std::string> told;
   {
     Workstation run;
-    ASSERT_TRUE(run.open(env, dir, &settings).ok());
+    ASSERT_TRUE(run.open(env, dir, &settings, exclusive).ok());
     JournalConfig c = configOver(env, dir, &run, &faults);
     c.warn = [&](const std::vector<std::string>& lines) { told = lines; };
     Journal j(c);
@@ -263,8 +271,11 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
     }
   }  // the run closes its tables as the shutdown does
   const std::string jur = dir + "JURVELTO.JUR";
-  // Right after the failure, the disk still full.
-  EXPECT_EQ(walk(dir, true), "");
+  // Right after the failure, the disk still full. A run of its own keeps an
+  // index's changes in memory until they go out as one: one that could not
+  // go out leaves the index as before the transaction, put in step with its
+  // table by the recovery of the journal left.
+  EXPECT_EQ(walk(dir, true, exclusive && std::filesystem::exists(jur)), "");
   std::string expected = before;  // once there is room again
   if (!std::filesystem::exists(jur)) {
     // Nothing half done: the work committed whole (a failure after the
@@ -304,7 +315,7 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
 // Every write of the transaction in turn is the first that fails (every
 // third under QV_CI); a failed end alternately ends the run (the system's
 // own callers) and answers false (a script's H_ENDTRANSACTION).
-TEST_F(DiskFull, EveryFailurePointLeavesTheTablesWholeAndRecoverable) {
+void DiskFull::everyFailurePoint() {
   ASSERT_GT(calls, 20u);
   const std::uint64_t step = Env::posix().variable("QV_CI") ? 3 : 1;
   for (std::uint64_t n = 0; n < calls; n += step) {
@@ -318,6 +329,19 @@ TEST_F(DiskFull, EveryFailurePointLeavesTheTablesWholeAndRecoverable) {
         env, d.path, [&] { env.plan = FaultEnv::Plan(); }, n % 2 == 0);
     if (HasFailure()) break;  // one failure point reported, not all that follow
   }
+}
+
+TEST_F(DiskFull, EveryFailurePointLeavesTheTablesWholeAndRecoverable) {
+  everyFailurePoint();
+}
+
+// The same with the tables opened for the run alone, where the engine keeps
+// the header's count in memory between writes: an append the disk refuses
+// never leaves a count beyond the records written.
+TEST_F(DiskFull, ExclusiveTablesRefusedAppendsKeepTheCountsInStep) {
+  exclusive = true;
+  measure();
+  everyFailurePoint();
 }
 
 // The same on a real filesystem that fills up: a small tmpfs (root only;

@@ -4,6 +4,7 @@
 // record and by field, and the operands of a stored export formula.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/company.h"
@@ -17,6 +18,8 @@
 #include "definable/export_extern.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
+#include "output/printjob.h"
+#include "output/register_output.h"
 #include "platform/os/textfile.h"
 #include "platform/sheet/testing/xlsx_dump.h"
 #include "platform/value/text.h"
@@ -192,14 +195,23 @@ TEST_F(Exports, RefusalsLeaveEveryFile) {
 // A file name from a formula is a bare name in the outside file's folder:
 // one that points elsewhere, names a device, is too long or holds a control
 // character is refused in every format, and nothing is written anywhere.
+// The spreadsheet's path may name any folder (the user chooses it), but its
+// file's own name is checked the same; a list's code passes the list codes'
+// filter and a device's name left by it is refused.
 TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
-  const std::string outside = d.path + "_outside";
+  const std::string outside = d.path + "_outside", lists = d.path + "_lists";
   std::filesystem::create_directory(outside);
-  // The data and outside folders whole; of the shared folder above them
-  // (other programs write there too) the names "../x" could give.
+  std::filesystem::create_directory(lists);
+  registerOutputFunctions(rt.registry());
+  output::PrintContext print;
+  print.listDir = lists + "/";
+  print.message = [this](const std::string& m) { shown.push_back(m); };
+  setPrintContext(rt, print);
+  // The data, outside and list folders whole; of the shared folder above
+  // them (other programs write there too) the names "../x" could give.
   auto listing = [&] {
     std::string all;
-    for (const std::string& dir : {d.path, outside, d.path + "/.."})
+    for (const std::string& dir : {d.path, outside, lists, d.path + "/.."})
       for (const auto& e : std::filesystem::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
         for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -210,11 +222,20 @@ TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
     return all;
   };
   const std::string before = listing();
+  // Names that are no plain name of a file, then paths out of the folder.
+  const std::vector<std::string> plainHostile = {"'..'",
+                                                 "'CON'",
+                                                 "'nul.txt'",
+                                                 "'LPT1'",
+                                                 "'a:b'",
+                                                 "REPLICATE('a', 300)",
+                                                 "'a' + CHR(7) + 'b'",
+                                                 "'a' + CHR(10)"};
+  std::vector<std::string> hostile = {"'../x'", "'../x.dbf'", "'" + outside + "/x.dbf'",
+                                      "'" + outside + "/x'", "'sub/x'"};
+  hostile.insert(hostile.end(), plainHostile.begin(), plainHostile.end());
   for (const char* format : {"DBF", "TXT", "DEL", "XLSXML"})
-    for (const std::string& name : std::vector<std::string>{
-             "'../x'", "'../x.dbf'", "'" + outside + "/x.dbf'", "'" + outside + "/x'", "'sub/x'",
-             "'..'", "'CON'", "'nul.txt'", "'LPT1'", "'a:b'", "REPLICATE('a', 300)",
-             "'a' + CHR(7) + 'b'", "'a' + CHR(10)"}) {
+    for (const std::string& name : hostile) {
       SCOPED_TRACE(std::string(format) + " " + name);
       shown.clear();
       EXPECT_FALSE(
@@ -222,7 +243,42 @@ TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
       EXPECT_EQ(shown,
                 std::vector<std::string>{"Parametrul nume fisier export eronat in OpExport() !"});
     }
+  for (const std::string& name : plainHostile) {
+    SCOPED_TRACE("spreadsheet " + name);
+    const std::string path = "'" + outside + "/' + " + name;
+    rt.setVar("ERR", Value::chr(""));
+    EXPECT_FALSE(eval("H_EXPXLSXML('<', {'T'}, {}, " + path + ", @ERR)").logical());
+    EXPECT_EQ(rt.getVar("ERR").str(), "Erorare Parametrii h_ExpXlsXml(): Nume fisier eronat !");
+    EXPECT_FALSE(eval("H_DBF2XLSXML(" + path + ", NIL, {}, @ERR)").logical());
+    EXPECT_EQ(rt.getVar("ERR").str(), "Cod:2.Erorare parametrii!");
+  }
+  // Lists to disc: the codes of devices are refused; any other code is
+  // filtered into a plain name of the list folder ("../x" gives ___X.LST).
+  for (const char* code : {"CON", "nul", "LPT1", "CLOCK$", "com3"}) {
+    SCOPED_TRACE(std::string("list ") + code);
+    shown.clear();
+    eval("J := H_NEWPRINT('D', '" + std::string(code) + "', 'Lista', {}, {}, NIL, {})");
+    EXPECT_FALSE(eval("H_BEGPRINT(J)").logical());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("nume de fisier nepermis"), std::string::npos) << shown[0];
+  }
   EXPECT_EQ(listing(), before);
+  std::vector<std::string> want, written;
+  for (const std::string& code : {std::string("../x"), outside + "/x", std::string("a\x07")}) {
+    eval("J := H_NEWPRINT('D', '" + code + "', 'Lista', {}, {}, NIL, {})");
+    EXPECT_TRUE(eval("H_BEGPRINT(J)").logical()) << code;
+    EXPECT_TRUE(eval("H_ENDPRINT(J)").logical()) << code;
+    want.push_back(output::filterListCode(code) + ".LST");
+  }
+  for (const auto& e : std::filesystem::directory_iterator(lists)) {
+    written.push_back(e.path().filename().string());
+    std::filesystem::remove(e.path());
+  }
+  std::sort(want.begin(), want.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, want);
+  EXPECT_EQ(listing(), before);
+  std::filesystem::remove_all(lists);
   std::filesystem::remove_all(outside);
 }
 

@@ -257,6 +257,13 @@ bool Printer::openOutput(PrintJob& job, bool) {
   toNull_ = false;
   if (job.flags.find('D') != std::string::npos) {
     outPath_ = listPath(job);
+    // The code passed the list codes' filter; a device's name ("CON",
+    // "LPT1") is still no file of the list folder.
+    if (!h_SafeFileName(trimBlanks(job.code) + ".LST")) {
+      if (ctx_.message)
+        ctx_.message("Fisierul " + outPath_ + " nu poate fi creat: nume de fisier nepermis");
+      return false;
+    }
     out_ = openFileSink(*ctx_.env, outPath_, false, &error);
     if (!out_) {
       if (ctx_.message) ctx_.message("Fisierul " + outPath_ + " nu poate fi creat: " + error);

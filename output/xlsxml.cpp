@@ -63,6 +63,15 @@ std::vector<std::string> memoLines(std::string_view text) {
   return out;
 }
 
+// A path the spreadsheet may be written to: any folder (the user chooses
+// it), but the file's own name a plain one (no device, no control
+// character, not "..", not over-long).
+bool writablePath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return h_PathValid(path) &&
+         h_SafeFileName(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 }  // namespace
 
 std::string xlsErrorText(int code, const std::string& fileName) {
@@ -172,7 +181,7 @@ bool XlsXmlExport::phase(const Value& ph, const Value& titles, const Value& colu
   if (p == "<" || p.empty()) {
     if (!fileName.isChar() || trimBlanks(fileName.str()).empty()) return fail(101);
     std::string name = trimBlanks(fileName.str());
-    if (!h_PathValid(name)) {
+    if (!writablePath(name)) {
       if (error) *error = "Erorare Parametrii h_ExpXlsXml(): Nume fisier eronat !";
       abandon();
       return false;
@@ -597,7 +606,7 @@ bool XlsXmlExport::exportTable(const Value& fileName, const Value& tableArg, con
     return false;
   };
   if (argCount < 4) return fail(1);
-  if (!fileName.isChar() || trimBlanks(fileName.str()).empty()) return fail(2);
+  if (!fileName.isChar() || !writablePath(trimBlanks(fileName.str()))) return fail(2);
   if (!tableArg.isChar() && !tableArg.isNum() && !tableArg.isNil()) return fail(3);
   table::TableBinding* b = table::TableBinding::of(rt_);
   if (!b) return fail(4);

@@ -160,7 +160,7 @@ TEST(XlsXml, SheetNameFitsWhatSpreadsheetProgramsAccept) {
     const char* file;
     const char* sheet;
   } cases[] = {
-      {"vinz:[1]&co.xml", "vinz__1_&#38;co"},
+      {"vinz][1]&co.xml", "vinz__1_&#38;co"},  // ":" is no part of a file name
       {"vinzari pe orase in luna martie a anului 2026.xml", "vinzaripeoraseinlunamartieaanul"}};
   for (const Case& c : cases) {
     XlsXmlExport x(f.rt);

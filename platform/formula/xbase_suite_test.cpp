@@ -208,7 +208,24 @@ std::string runCase(const Case& c) {
     if (sep == std::string::npos) break;
     at = sep + 2;
   }
-  auto out = rt.protect([&] { return rt.eval(restoreLeadingLiteral(rt, c.expr), Reach::Script); });
+  std::string expr = restoreLeadingLiteral(rt, c.expr);
+  // MemoRead cases read the file the suite's own program wrote just before
+  // with MemoWrit: it is written here with the recorded text, in a folder of
+  // the test's own.
+  const std::string memoFile = "\"$$MEMOFI.TMP\"";
+  if (std::size_t at = expr.find(memoFile);
+      at != std::string::npos && c.expected.rfind("C:", 0) == 0) {
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("qv_memofi_" + std::to_string(c.line) + ".tmp"))
+            .string();
+    rt.setVar("cMemoWritten", Value::chr(unescape(c.expected.substr(2))));
+    rt.eval("MemoWrit(\"" + path + "\", cMemoWritten)");
+    expr.replace(at, memoFile.size(), "\"" + path + "\"");
+    auto out = rt.protect([&] { return rt.eval(expr, Reach::Script); });
+    std::filesystem::remove(path);
+    return out.ok ? recorded(out.value) : "E:";
+  }
+  auto out = rt.protect([&] { return rt.eval(expr, Reach::Script); });
   if (!out.ok) return out.error && out.error->kind == ErrorKind::Syntax ? "SYNTAX" : "E:";
   return recorded(out.value);
 }
@@ -225,13 +242,20 @@ bool matches(const std::string& got, const std::string& want) {
 struct LeftAlone {
   const char* expr;
   const char* reason;
+  const char* settings = "";  // a part of the case's settings, when it alone is kept apart
 };
 const char* const kZeroDivisor = "a zero divisor gives 0, the system's rule";
 const char* const kIdentity = "identity comparison of blocks and objects";
 const char* const kLimit = "the old runtime's 64 KB limits (4,096 elements)";
-const char* const kOwnFile = "reads a file the suite's own program wrote before";
-const char* const kBug = "a fault of the old runtime's pictures: digits dropped or moved";
-const char* const kNoPicture = "a picture the old runtime reads as garbage for this type";
+const char* const kPointsDropDigits =
+    "a second decimal point in a number's picture: the old runtime drops a digit for it, so "
+    "the number printed is not the number";
+const char* const kMinusMoved =
+    "a minus written before the digits of a positive number's picture: the old runtime moves "
+    "it onto the comma beside it";
+const char* const kPastTheText =
+    "\"@E\" over a text shorter than the date's first two fields: the old runtime reads past "
+    "the text's end (a NUL in the result)";
 const char* const kPadded =
     "a text shorter than its picture is padded to the picture (the old runtime cuts it): "
     "form fields and printed columns keep their width";
@@ -241,45 +265,17 @@ const LeftAlone kLeftAlone[] = {
     {"sbBlock==sbBlock", kIdentity},
     {"soObject!=soObject", kIdentity},
     {"ASize({1},5000)", kLimit},
-    {"MemoRead(\"$$MEMOFI.TMP\")", kOwnFile},
-    // Digits lost or shifted, literal signs moved, separators after the
-    // decimal point copying their neighbour.
-    {"Transform(123.123456,\"***.**.**.**\")", kBug},
-    {"Transform(123.345678912,\"@E999.99.99,99.99.\")", kBug},
-    {"Transform(12345,\"@E-,999,999\")", kBug},
-    {"Transform(12345,\"@E^-,|999,999\")", kBug},
-    {"Transform(12345,\"@E-,|999,999\")", kBug},
-    {"Transform(12.34,\",,,,*,*,.,*|,*\")", kBug},
-    {"Transform(12.34,\",,,,*,*,.,**\")", kBug},
-    {"Transform(1234.56789,\"@D\")", kBug},
-    {"Transform(1234,\"@D9999\")", kBug},
-    {"Transform(\"1984032598765\",\"@DE\")", kBug},
-    {"Transform(\"19840325\",\"@D\")", kBug},
-    {"Transform(\"abcdefg\",\"@D!\")", kBug},
-    {"Transform(\"CDEFG\",\"@DB\")", kBug},
-    // Date, @E and @Z pictures over texts, templates over logicals.
+    {"Transform(123.123456,\"***.**.**.**\")", kPointsDropDigits},
+    {"Transform(123.345678912,\"@E999.99.99,99.99.\")", kPointsDropDigits},
+    {"Transform(1234.56789,\"@D\")", kPointsDropDigits, "datefmt=YYYY.MM.DD;"},
+    {"Transform(1234,\"@D9999\")", kPointsDropDigits, "datefmt=yy.mm.dd;"},
+    {"Transform(12345,\"@E-,999,999\")", kMinusMoved},
+    {"Transform(12345,\"@E^-,|999,999\")", kMinusMoved},
+    {"Transform(12345,\"@E-,|999,999\")", kMinusMoved},
+    {"Transform(\".\",\"@E\")", kPastTheText},
+    {"Transform(\"..\",\"@E\")", kPastTheText},
+    {"Transform(\"JKL\",\"@ER,\")", kPastTheText},
     {"Transform(\"Hall\",\"ZQA9!\")", kPadded},
-    {"Transform(\".\",\"@E\")", kNoPicture},
-    {"Transform(\"..\",\"@E\")", kNoPicture},
-    {"Transform(\"JKL\",\"@ER,\")", kNoPicture},
-    {"Transform(\"Hello\",\"@Z\")", kNoPicture},
-    {"Transform(\"Hallo\",\"@Z\")", kNoPicture},
-    {"Transform(sdDate,\"@Z\")", kNoPicture},
-    {"Transform(.T.,\"#ylntfhekko\")", kNoPicture},
-    {"Transform(.T.,\"#YLNTFHEKKO\")", kNoPicture},
-    {"Transform(.T.,\"XLNTFHEKKO#\")", kNoPicture},
-    {"Transform(.T.,\"ABCDEFGHIJKLMNOPQRSTUVWXYZ9#!$*.,\")", kNoPicture},
-    {"Transform(.F.,\"@RYLNTFHEKKO#\")", kNoPicture},
-    {"Transform(.F.,\"@RXLNTFHEKKO#\")", kNoPicture},
-    {"Transform(.F.,\"@Z#\")", kNoPicture},
-    {"Transform(.F.,\"@Z#ylntfhekko\")", kNoPicture},
-    {"Transform(.T.,\"@ZXLNTFHEKKO#\")", kNoPicture},
-    {"Transform(.T.,\"@ZABCDEFGHIJKLMNOPQRSTUVWXYZ9#!$*.,\")", kNoPicture},
-    {"Transform(.T.,\"@RZ#\")", kNoPicture},
-    {"Transform(.F.,\"@RZYLNTFHEKKO#\")", kNoPicture},
-    {"Transform(.T.,\"@RE<|,yY#lL,|>\")", kNoPicture},
-    {"Transform(.T.,\"@RD<|,yY#lL,|>\")", kNoPicture},
-    {"Transform(.F.,\"@RE<|,yY#lL,|>\")", kNoPicture},
 };
 
 // Cases of SET FIXED, which nothing in the system sets: left apart too.
@@ -309,8 +305,11 @@ TEST(XbaseSuite, RecordedResults) {
   std::ifstream in(dir + "/cases.tsv");
   std::string line;
   std::getline(in, line);  // the header
-  std::map<std::string, std::string> leftAlone;
-  for (const LeftAlone& l : kLeftAlone) leftAlone[l.expr] = l.reason;
+  auto keptApart = [](const std::string& key, const std::string& settings) {
+    return std::any_of(std::begin(kLeftAlone), std::end(kLeftAlone), [&](const LeftAlone& l) {
+      return key == l.expr && settings.find(l.settings) != std::string::npos;
+    });
+  };
   std::map<std::string, int> seen;
   int lineNo = 1, run = 0, passed = 0, kept = 0;
   while (std::getline(in, line)) {
@@ -322,7 +321,7 @@ TEST(XbaseSuite, RecordedResults) {
     std::string got = runCase(c);
     bool ok = matches(got, c.expected) || (!c.alt.empty() && matches(got, c.alt));
     std::string key = noBlanks(c.expr);
-    if (leftAlone.count(key) || underFixed(c.settings)) {
+    if (keptApart(key, c.settings) || underFixed(c.settings)) {
       ++kept;
       ++seen[key];
       continue;

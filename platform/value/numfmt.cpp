@@ -255,6 +255,18 @@ Picture parsePicture(std::string_view pic) {
   return p;
 }
 
+// The run's date format as a template: its letters become digit places and
+// its separators stay ("dd.mm.yy" gives "99.99.99"). "@D" lays a number or
+// a text out by it, and so does "@E" a text.
+std::string datePicture() {
+  std::string t = runSettings().dateFormat;
+  for (char& c : t) {
+    char l = static_cast<char>(c | 0x20);
+    if (l == 'd' || l == 'm' || l == 'y') c = '9';
+  }
+  return t;
+}
+
 bool isNumSlot(char c) {
   return c == '9' || c == '#' || c == '*' || c == '$';
 }
@@ -332,8 +344,13 @@ std::string numberByTemplate(double v, const std::string& t, bool euro) {
   if (point != std::string::npos) {
     out[point] = decimalPoint;
     std::size_t fi = 0;
+    // A comma among the decimals stays after a digit and repeats any other
+    // character left of it.
     for (std::size_t k = point + 1; k < t.size(); ++k)
-      if (isNumSlot(t[k])) out[k] = fi < fp.size() ? fp[fi++] : '0';
+      if (isNumSlot(t[k]))
+        out[k] = fi < fp.size() ? fp[fi++] : '0';
+      else if (t[k] == ',' && (out[k - 1] < '0' || out[k - 1] > '9'))
+        out[k] = out[k - 1];
   }
   return out;
 }
@@ -378,7 +395,9 @@ std::string transformNumber(const Value& v, const Picture& p) {
   // in the field the signed number would have.
   double shown = paren || debit ? -d : d;
   std::string s;
-  if (p.tmpl.empty()) {
+  if (p.has('D')) {
+    s = numberByTemplate(shown, datePicture(), false);
+  } else if (p.tmpl.empty()) {
     int dec = effectiveDecimals(v);
     int width = v.width() > 0 ? v.width() : defaultWidth(d, dec);
     s = formatNumber(shown, width, dec);
@@ -401,7 +420,15 @@ std::string transformNumber(const Value& v, const Picture& p) {
   return s;
 }
 
-std::string transformText(const std::string& src, const Picture& p) {
+// A text under "@D" or "@E" takes the date format's separators in their
+// places, cut to the text's length; "@E" then swaps the first two fields
+// (characters 1-2 and 4-5) as from month/day to day/month.
+std::string transformText(const std::string& src, Picture p) {
+  bool asDate = p.has('D') || p.has('E');
+  if (asDate) {
+    p.tmpl = datePicture();
+    p.fn.erase(std::remove(p.fn.begin(), p.fn.end(), 'R'), p.fn.end());
+  }
   bool upper = p.has('!');
   auto upc = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   std::string out;
@@ -437,6 +464,13 @@ std::string transformText(const std::string& src, const Picture& p) {
       out += rest;
     }
   }
+  if (asDate) {
+    if (out.size() > src.size()) out.resize(src.size());
+    if (p.has('E') && out.size() >= 5) {
+      std::swap(out[0], out[3]);
+      std::swap(out[1], out[4]);
+    }
+  }
   if (p.has('B')) {
     std::size_t first = out.find_first_not_of(' ');
     if (first != std::string::npos && first > 0) out = out.substr(first) + std::string(first, ' ');
@@ -449,10 +483,36 @@ std::string transformText(const std::string& src, const Picture& p) {
   return out;
 }
 
-}  // namespace
+// A logical: without "@R" the template's first character alone ("Y" gives
+// Y/N, "L" and "#" T/F, any other shows as written); with "@R" the first of
+// those places takes the value, later ones are blanks and other characters
+// stay, the value following them when there is no such place. Under "@D"
+// or "@E" the template is the date format's.
+std::string transformLogical(bool b, const Picture& p) {
+  std::string t = p.has('D') || p.has('E') ? datePicture() : p.tmpl;
+  auto valueAt = [b](char c) -> char {
+    char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (u == 'Y') return b ? 'Y' : 'N';
+    if (u == 'L' || u == '#') return b ? 'T' : 'F';
+    return 0;
+  };
+  if (!p.has('R')) {
+    if (t.empty()) return b ? "T" : "F";
+    char c = valueAt(t[0]);
+    return std::string(1, c ? c : t[0]);
+  }
+  std::string out;
+  bool placed = false;
+  for (char c : t) {
+    char shown = valueAt(c);
+    out += !shown ? c : (placed ? ' ' : shown);
+    placed = placed || shown;
+  }
+  if (!placed) out += b ? 'T' : 'F';
+  return out;
+}
 
-std::string transform(const Value& v, std::string_view picture) {
-  Picture p = parsePicture(picture);
+std::string transformAny(const Value& v, const Picture& p) {
   switch (v.type()) {
     case Type::Numeric:
       return transformNumber(v, p);
@@ -466,13 +526,21 @@ std::string transform(const Value& v, std::string_view picture) {
                      runSettings().dateFormat.find("YYYY") != std::string::npos;
       return dtocFormat(v.date(), century ? "dd/mm/yyyy" : "dd/mm/yy");
     }
-    case Type::Logical: {
-      bool yn = p.tmpl.find_first_of("Yy") != std::string::npos;
-      return std::string(1, v.logical() ? (yn ? 'Y' : 'T') : (yn ? 'N' : 'F'));
-    }
+    case Type::Logical:
+      return transformLogical(v.logical(), p);
     default:
       return "";
   }
+}
+
+}  // namespace
+
+std::string transform(const Value& v, std::string_view picture) {
+  Picture p = parsePicture(picture);
+  std::string s = transformAny(v, p);
+  // "@Z" blanks a zero number, and any value that is not a number.
+  if (p.has('Z') && v.type() != Type::Numeric) s.assign(s.size(), ' ');
+  return s;
 }
 
 }  // namespace qv

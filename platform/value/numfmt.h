@@ -72,8 +72,13 @@ Value valText(std::string_view s);
 // stands just left of the first digit (on a comma of the template if that
 // is where the digits begin); @( puts parentheses at the edges of the field,
 // @) next to the digits; @C adds " CR" to a positive number, @X shows a
-// negative one without its sign and with " DB"; @E swaps point and comma.
-// Dates: the run's date format; @E day/month/year with the run's century.
+// negative one without its sign and with " DB"; @E swaps point and comma;
+// @D lays the number out by the run's date format as a template. Dates: the
+// run's date format; @E day/month/year with the run's century. Texts under
+// @D or @E take the date format's separators in their places (@E swapping
+// the first two fields). Logicals: the template's first character, or with
+// @R its first Y, L or # place. @Z blanks a zero and any value that is not a
+// number.
 std::string transform(const Value& v, std::string_view picture);
 
 }  // namespace qv

@@ -114,9 +114,18 @@ TEST(ExportNames, StayInTheTemporaryDirectory28) {
     char model;
     std::string section, want;
   } cases[] = {
-      {"FAC  ", 'A', "VALIDARE", "/t/FAC__AV.TXT"}, {"NIR", ' ', "CONTARE", "/t/NIR___C.TXT"},
-      {"AVIZE", 'B', "FORMULE", "/t/AVIZEBM2.TXT"}, {"F", 'A', "TXTLIBER", "/t/F____AE1.TXT"},
-      {"../x", 'A', "MODEL", "/t/___X_AM1.TXT"},    {"a/b", 'A', "MODEL", "/t/A_B__AM1.TXT"},
+      {"FAC  ", 'A', "VALIDARE", "/t/FAC__AV.TXT"},
+      {"NIR", ' ', "CONTARE", "/t/NIR___C.TXT"},
+      {"AVIZE", 'B', "FORMULE", "/t/AVIZEBM2.TXT"},
+      {"F", 'A', "TXTLIBER", "/t/F____AE1.TXT"},
+      {"../x", 'A', "MODEL", "/t/___X_AM1.TXT"},
+      {"a/b", 'A', "MODEL", "/t/A_B__AM1.TXT"},
+      // Nor does the model letter.
+      {"FAC", '/', "MODEL", "/t/FAC___M1.TXT"},
+      {"FAC", '.', "CONTARE", "/t/FAC___C.TXT"},
+      {"FAC", '\x07', "MODEL", "/t/FAC___M1.TXT"},
+      {"FAC", '\\', "MODEL", "/t/FAC___M1.TXT"},
+      {"FAC", 'a', "MODEL", "/t/FAC__AM1.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(exportName("/t/", c.code, c.model, c.section), c.want);
   EXPECT_FALSE(exportName("/t/", "FAC", 'A', "MACHETA"));

@@ -104,9 +104,12 @@ std::optional<std::string> exportName(const std::string& tempDir, const std::str
                        : section == kPosting    ? "C"
                                                 : nullptr;
   if (!suffix) return std::nullopt;
+  // The code and the model letter pass the list codes' filter: whatever the
+  // type's record holds, the name stays a plain one in the folder.
   std::string name = output::filterListCode(rtrimBlanks(code));
   if (name.size() < 5) name.append(5 - name.size(), '_');
-  return tempDir + name + (model == ' ' ? '_' : model) + suffix + ".TXT";
+  std::string letter = output::filterListCode(std::string(1, model));
+  return tempDir + name + (letter.empty() ? "_" : letter) + suffix + ".TXT";
 }
 
 std::string exportText(const std::string& section) {
