@@ -21,7 +21,9 @@ constexpr char kReceiptValidation[] =
     "#RIND\r\n"
     "    #DACA XR_CANTIT<=0\r\n"
     "        # H_MESERR('Cantitate nula sau negativa !')\r\n"
-    "        #ABANDON\r\n";
+    "        #ABANDON\r\n"
+    "    # XR_PUINR:=ROUND(XR_PUCMP+XR_PUTVA+XR_PUCHELT,2); XR_PUINIT:=XR_PUINR\r\n"
+    "    # XR_PUCONT:=XR_PUINR\r\n";
 
 constexpr char kReceiptPosting[] =
     "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare\r\n"
@@ -35,7 +37,7 @@ constexpr char kInvoiceInit[] = "# XF_OBS:='Factura fiscala'\r\n";
 
 constexpr char kInvoiceValidation[] =
     "#INCEPUT\r\n"
-    "    #DACA EMPTY(XF_PART)\r\n"
+    "    #DACA EMPTY(XF_CODCLIENT)\r\n"
     "        # H_MESERR('Partener necompletat !')\r\n"
     "        #ABANDON\r\n";
 
