@@ -39,7 +39,13 @@ constexpr char kInvoiceValidation[] =
     "#INCEPUT\r\n"
     "    #DACA EMPTY(XF_CODCLIENT)\r\n"
     "        # H_MESERR('Partener necompletat !')\r\n"
-    "        #ABANDON\r\n";
+    "        #ABANDON\r\n"
+    "#RIND\r\n"
+    "    # XF_TOTLIV:=ROUND(XF_TOTLIV+XF_VLIV,2)\r\n"
+    "    # XF_TOTICM:=ROUND(XF_TOTICM+XF_VICM,2)\r\n"
+    "    # XF_TOTFAC:=ROUND(XF_TOTFAC+XF_VLIV+XF_VICM,2)\r\n"
+    "    # XF_TOTVINZ:=ROUND(XF_TOTVINZ+XF_VVINZ,2)\r\n"
+    "    # XF_TOTCONT:=ROUND(XF_TOTCONT+XF_VCONT,2)\r\n";
 
 // The general exit document's short form.
 constexpr char kDocumentForm[] =

@@ -17,9 +17,7 @@ py=/usr/bin/python3
   exit 77
 }
 qbrani_run_setup "${1:-build}" invoice_types
-mkdir -p "$work/db/E5P/D394"
-printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
-  >"$work/db/E5P/D394/D394.INI"
+anaf_offline
 yy=$(date +%y)
 
 # "journal type" of each open type of the family "MV".
@@ -58,11 +56,7 @@ for row in "${types[@]}"; do
   qbrani_bar Adaugare
   keys Enter
   check "$type: document types" "Adaugare document"
-  for _ in $(seq 1 8); do
-    tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qE -- $'\e\\[44m'"$jur +$type " && break
-    keys Down
-  done
-  keys Enter
+  doc_type "$jur" "$type"
   check "$type: add form" "ADAUGARE FACTURA/DOC.IESIRE"
   case "$jur" in
     MVF)
@@ -99,7 +93,7 @@ for row in "${types[@]}"; do
     keys C-w
   fi
   for _ in 1 2 3 4; do
-    screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" -e "Cod articol  │Cant" || break
+    screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" -e "Factura: " || break
     keys Escape
   done
   check "$type: the rows" "Loturi de iesire"

@@ -12,9 +12,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" salelots
-mkdir -p "$work/db/E5P/D394"
-printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
-  >"$work/db/E5P/D394/D394.INI"
+anaf_offline
 
 # A receipt of CALC01 (warehouse 01, supplier F-0001) from the main menu:
 # the journal "MR", added, its lot typed, validated final; back in the menu.

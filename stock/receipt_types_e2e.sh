@@ -18,9 +18,7 @@ py=/usr/bin/python3
   exit 77
 }
 qbrani_run_setup "${1:-build}" receipt_types
-mkdir -p "$work/db/E5P/D394"
-printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
-  >"$work/db/E5P/D394/D394.INI"
+anaf_offline
 yy=$(date +%y)
 
 # The open types of the journal "MR" and the euro's latest rate up to today.

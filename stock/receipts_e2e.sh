@@ -10,9 +10,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" receipts
-mkdir -p "$work/db/E5P/D394"
-printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
-  >"$work/db/E5P/D394/D394.INI"
+anaf_offline
 
 # The demo's receipts are numbered in the current year.
 yy=$(date +%y)

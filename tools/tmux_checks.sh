@@ -17,6 +17,8 @@
 #                          highlighted (a pad that runs without a pull-down)
 #   choose <entry>         down a document's pull-down (as "VALIDARE /
 #                          ANULARE") until the entry is highlighted, Enter
+#   doc_type <jur> <type>  the type chosen in "Adaugare document"
+#   anaf_offline           the VAT-status query of $work/db only warns
 #   qbrani_receipt <type> <number> <supplier> <invoice> <lot>...
 #                          from the receipts' browse: a receipt of the type
 #                          added, its header typed and saved, its lots typed,
@@ -246,19 +248,50 @@ qbrani_bar() {  # <pad>
   screen
 }
 
-# Down the open pull-down until <entry> is the highlighted one (white on
-# blue), then Enter. Counted as a check.
-qbrani_entry() {  # <entry>
+# An extended regexp matching the text as it is.
+ere_quote() {  # <text>
+  sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$1"
+}
+
+# Down the open list until a line of the screen with its colours matches the
+# extended regexp, then Enter. Counted as a check named <name>.
+down_to() {  # <name> <extended regexp over the coloured screen>
   for _ in $(seq 1 15); do
-    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qF -- $'\e[97m\e[44m '"$1"; then
-      ok "entry \"$1\""
+    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qE -- "$2"; then
+      ok "$1"
       keys Enter
       return
     fi
     keys Down
   done
-  bad "entry \"$1\": not found in the pull-down"
+  bad "$1: not found in the list"
   screen
+}
+
+# Down the open pull-down until <entry> is the highlighted one (white on
+# blue), then Enter. Counted as a check.
+qbrani_entry() {  # <entry>
+  down_to "entry \"$1\"" $'\e\\[97m\e\\[44m '"$(ere_quote "$1")"
+}
+
+# Down a document's own pull-down (black on white highlight, as the
+# validation's "VALIDARE / ANULARE") until <entry> is the highlighted one,
+# then Enter. Counted as a check.
+choose() {  # <entry>
+  down_to "entry \"$1\"" $'\e\\[30m\e\\[47m '"$(ere_quote "$1")"
+}
+
+# In "Adaugare document", down to the type <type> of journal <journal>
+# (highlighted), then Enter. Counted as a check.
+doc_type() {  # <journal> <type>
+  down_to "$2: the type chosen" $'\e\\[44m'"$1 +$2 "
+}
+
+# The VAT-status query of the validations sent to a closed loopback port of
+# the database in $work/db, so it only warns.
+anaf_offline() {
+  mkdir -p "$work/db/E5P/D394"
+  printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' >"$work/db/E5P/D394/D394.INI"
 }
 
 # From the browse of a receipts journal (its menu bar waiting): "Adaugare",
@@ -277,11 +310,7 @@ qbrani_receipt() {  # <type> <number> <supplier> <invoice> <lot>...
   qbrani_bar Adaugare
   keys Enter
   check "$type: document types" "Adaugare document"
-  for _ in $(seq 1 12); do
-    tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qE -- $'\e\\[44mMR +'"$type " && break
-    keys Down
-  done
-  keys Enter
+  doc_type MR "$type"
   check "$type: add form" "ADAUGARE RECEPTIE"
   check "$type: proposed number" "$number Tip: $type"
   keys Enter Enter Enter
@@ -308,22 +337,6 @@ qbrani_receipt() {  # <type> <number> <supplier> <invoice> <lot>...
   check "$type: the next lot's form" "ADAUGARE LOT DE INTRARE/STOC"
   keys Escape
   said_and_gone "$type: lot form left" "ESC apasat => Abandon"
-}
-
-# Down a document's own pull-down (black on white highlight, as the
-# validation's "VALIDARE / ANULARE") until <entry> is the highlighted one,
-# then Enter. Counted as a check.
-choose() {  # <entry>
-  for _ in $(seq 1 10); do
-    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qF -- $'\e[30m\e[47m '"$1"; then
-      ok "entry \"$1\""
-      keys Enter
-      return
-    fi
-    keys Down
-  done
-  bad "entry \"$1\": not found in the pull-down"
-  screen
 }
 
 # The live rows of a table file, "FIELD=value|..." each, values trimmed.
