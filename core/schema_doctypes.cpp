@@ -21,7 +21,9 @@ constexpr char kReceiptValidation[] =
     "#RIND\r\n"
     "    #DACA XR_CANTIT<=0\r\n"
     "        # H_MESERR('Cantitate nula sau negativa !')\r\n"
-    "        #ABANDON\r\n";
+    "        #ABANDON\r\n"
+    "    # XR_PUINR:=ROUND(XR_PUCMP+XR_PUTVA+XR_PUCHELT,2); XR_PUINIT:=XR_PUINR\r\n"
+    "    # XR_PUCONT:=XR_PUINR\r\n";
 
 constexpr char kReceiptPosting[] =
     "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare\r\n"
@@ -35,9 +37,15 @@ constexpr char kInvoiceInit[] = "# XF_OBS:='Factura fiscala'\r\n";
 
 constexpr char kInvoiceValidation[] =
     "#INCEPUT\r\n"
-    "    #DACA EMPTY(XF_PART)\r\n"
+    "    #DACA EMPTY(XF_CODCLIENT)\r\n"
     "        # H_MESERR('Partener necompletat !')\r\n"
-    "        #ABANDON\r\n";
+    "        #ABANDON\r\n"
+    "#RIND\r\n"
+    "    # XF_TOTLIV:=ROUND(XF_TOTLIV+XF_VLIV,2)\r\n"
+    "    # XF_TOTICM:=ROUND(XF_TOTICM+XF_VICM,2)\r\n"
+    "    # XF_TOTFAC:=ROUND(XF_TOTFAC+XF_VLIV+XF_VICM,2)\r\n"
+    "    # XF_TOTVINZ:=ROUND(XF_TOTVINZ+XF_VVINZ,2)\r\n"
+    "    # XF_TOTCONT:=ROUND(XF_TOTCONT+XF_VCONT,2)\r\n";
 
 // The general exit document's short form.
 constexpr char kDocumentForm[] =

@@ -229,6 +229,8 @@ std::string referenceRule(Runtime& rt, const Value& v) {
   if (!ok) return kBadReference;
   for (auto& [f, value] : copied) set(rt, f, value);
   set(rt, "NRSEC", Value::chr(number));
+  // Its rows are what the return's rows are picked from.
+  set(rt, "REF", Value::logical(referenceHasRows(rt)));
   readPartner(rt);
   return "";
 }
@@ -590,15 +592,16 @@ void registerInvoiceFormChecks(Registry& reg) {
   // (the buffer's when none is given) at the document's date.
   reg.addCallable("VAL_TVAI", [told](Runtime& rt, Args& a) {
     const Value op = a[0].isText() ? a[0] : rt.getVar("FAC_OPTVA");
-    return told(rt, rundata::vatOnCollectionRefusal(
-                        rt, op, {"E", "MV", "XF_LOPTVA", str(rt, "TVAIBENEF"), day(rt, "DATAFAC")}));
+    return told(rt,
+                rundata::vatOnCollectionRefusal(
+                    rt, op, {"E", "MV", "XF_LOPTVA", str(rt, "TVAIBENEF"), day(rt, "DATAFAC")}));
   });
   // PTVAI_PART(): the partner's VAT-on-collection status at the document's
   // date into the buffer, and handed back.
   reg.addCallable("PTVAI_PART", [](Runtime& rt, Args&) {
     const Date d = day(rt, "DATAFAC");
-    const Value status = Value::chr(padRight(
-        rundata::partnerVatStatus(rt, str(rt, "TIPBENEF"), str(rt, "CODBENEF"), d, d), 1));
+    const Value status = Value::chr(
+        padRight(rundata::partnerVatStatus(rt, str(rt, "TIPBENEF"), str(rt, "CODBENEF"), d, d), 1));
     set(rt, "TVAIBENEF", status);
     return status;
   });

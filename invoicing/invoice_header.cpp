@@ -59,7 +59,8 @@ void readCentre(Runtime& rt) {
   rt.setVar("CENTD_DENUM", centreName(rt, "V", bufferText(rt, "CENTDOC")));
 }
 
-// For a return: whether the referenced "MVF  " invoice has rows.
+}  // namespace
+
 bool referenceHasRows(Runtime& rt) {
   const std::string ref = bufferText(rt, "NRSEC");
   if (trimBlanks(ref).empty()) return false;
@@ -77,8 +78,6 @@ bool referenceHasRows(Runtime& rt) {
   return r && r->seek(Value::chr(type + padRight(ref, 6)), table::SeekMode::Exact).ok() &&
          r->found();
 }
-
-}  // namespace
 
 std::string bufferText(Runtime& rt, const std::string& name) {
   const Value v = rt.getVar("FAC_" + name);

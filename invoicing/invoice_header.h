@@ -74,6 +74,10 @@ std::string bufferText(Runtime& rt, const std::string& field);
 // PART_NB_UPD (blanks when there is none).
 void readPartner(Runtime& rt);
 
+// For a return: whether the invoice its buffer refers to ("MVF  " +
+// FAC_NRSEC) has rows.
+bool referenceHasRows(Runtime& rt);
+
 // The dictionary name of a centre under the centre kind GET_CENTRU gives
 // for kindKey ("V" the documents', "LV" the rows'); 30 blanks when the
 // centre is empty or not a term of the kind.

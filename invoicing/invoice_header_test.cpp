@@ -70,6 +70,16 @@ TEST_F(Invoices, AReturnKnowsWhetherItsInvoiceHasRows) {
   addHeader(*ws, "MVR", "RETUR", "000103", "", "", {{"NRSEC", Value::chr("000101")}});
   ASSERT_TRUE(eval("FAC_READ()").logical());
   EXPECT_FALSE(eval("FAC_REF").logical());
+  // A new return knows it as soon as its reference is typed, so its first
+  // rows are picked from that invoice's.
+  for (const auto& [ref, rows] : {std::pair{"000100", true}, {"000101", false}}) {
+    ASSERT_TRUE(eval("FAC_INIT()").logical());
+    ws->rt.setVar("FAC_NRJUR", Value::chr("MVR  "));
+    ws->rt.setVar("FAC_REF", Value::logical(!rows));
+    ws->rt.setVar("FAC_NRSEC", Value::chr(ref));
+    ASSERT_TRUE(eval("VALID_NRSEC()").logical()) << ref;
+    EXPECT_EQ(eval("FAC_REF").logical(), rows) << ref;
+  }
 }
 
 TEST_F(Invoices, KeyLookUpsByTypeAndByJournal) {

@@ -12,9 +12,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" salelots
-mkdir -p "$work/db/E5P/D394"
-printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
-  >"$work/db/E5P/D394/D394.INI"
+anaf_offline
 
 # A receipt of CALC01 (warehouse 01, supplier F-0001) from the main menu:
 # the journal "MR", added, its lot typed, validated final; back in the menu.
@@ -24,28 +22,7 @@ receipt() {  # <number> <quantity>
   check "journal choice ($1)" "Selectare jurnal/familie de jurnale"
   keys Enter
   check "the receipts ($1)" "Receptii [ 1. Receptii]"
-  keys Right Right Right Enter
-  check "document types ($1)" "NIRC"
-  keys Down Enter
-  check "receipt form ($1)" "ADAUGARE RECEPTIE"
-  check "proposed number ($1)" "$1"
-  keys Enter Enter Enter
-  type_in 01
-  keys Enter
-  type_in 0001
-  type_in F
-  type_in "$1"
-  keys Enter
-  keys Tab
-  check "lot form ($1)" "ADAUGARE LOT DE INTRARE/STOC"
-  type_in CALC01
-  type_in "$2"
-  type_in 100
-  keys C-w
-  check "save question ($1)" "Salvati ?"
-  keys Enter
-  keys Escape
-  said_and_gone "lot form left ($1)" "ESC apasat => Abandon"
+  qbrani_receipt NIRC "$1" 0001 "$1" "CALC01 $2 100"
   check "the lot ($1)" "CALC01                 $2.000       100.00"
   keys Enter
   check "validation pull-down ($1)" "VALIDARE / ANULARE"

@@ -10,9 +10,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "${1:-build}" receipts
-mkdir -p "$work/db/E5P/D394"
-printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' \
-  >"$work/db/E5P/D394/D394.INI"
+anaf_offline
 
 # The demo's receipts are numbered in the current year.
 yy=$(date +%y)
@@ -26,42 +24,12 @@ check "the journal's browse" "Receptii [ 1. Receptii]"
 check "its menu" "Fereastra│Vizualizare│Modificare│Adaugare│Stergere│"
 check "the validated demo receipt" "${yy}0003"
 # Adaugare: the internal type, the proposed number, model and date; the
-# warehouse, the supplier, its invoice letter and number.
-keys Right Right Right Enter
-check "document types" "NIRC"
-keys Down Enter
-check "add form" "ADAUGARE RECEPTIE"
-check "proposed number" "${yy}0004"
-keys Enter Enter Enter
-tmux -L "$sock" send-keys -t "$pane" -l "01"
-keys Enter Enter
-tmux -L "$sock" send-keys -t "$pane" -l "0001"
-keys Enter
-tmux -L "$sock" send-keys -t "$pane" -l "F"
-keys Enter
-tmux -L "$sock" send-keys -t "$pane" -l "77"
-keys Enter Enter
-# Tab saves the header and goes on to the lot window, which starts adding a
-# lot: two lots typed, the price build-up recomputed as their fields change.
-keys Tab
-check "lot form" "ADAUGARE LOT DE INTRARE/STOC"
-type_in CALC01
-check "the item's name" "Calculator portabil"
-type_in 3
-type_in 100
-check "the price build-up" "Pret de vinzare:       119.00"
-keys C-w
-check "save question" "Salvati ?"
-keys Enter
-type_in ZAH01
-type_in 10
-type_in 4.5
-check "the second lot's value" "Valoare:        45.00"
-keys C-w
-keys Enter
-# Esc leaves the next lot's empty form; the window shows the two lots.
-keys Escape
-said_and_gone "form abandoned" "ESC apasat => Abandon"
+# warehouse, the supplier, its invoice letter and number; Tab saves the
+# header and goes on to the lot window, which starts adding a lot: two lots
+# typed, the price build-up recomputed as their fields change; Esc leaves the
+# next lot's empty form.
+qbrani_receipt NIRC "${yy}0004" 0001 77 \
+  "CALC01 3 100 Pret de vinzare:       119.00" "ZAH01 10 4.5 Valoare:        45.00"
 check "first lot in the window" "CALC01                 3.000       100.00"
 check "second lot in the window" "ZAH01                 10.000         4.50"
 keys Enter

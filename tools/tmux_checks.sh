@@ -15,6 +15,14 @@
 #                          a new pad on the bar moves nothing here)
 #   qbrani_bar <pad>       the menu bar moved right until the pad itself is
 #                          highlighted (a pad that runs without a pull-down)
+#   choose <entry>         down a document's pull-down (as "VALIDARE /
+#                          ANULARE") until the entry is highlighted, Enter
+#   doc_type <jur> <type>  the type chosen in "Adaugare document"
+#   anaf_offline           the VAT-status query of $work/db only warns
+#   qbrani_receipt <type> <number> <supplier> <invoice> <lot>...
+#                          from the receipts' browse: a receipt of the type
+#                          added, its header typed and saved, its lots typed,
+#                          the lot window left showing them
 #   dbf_rows <file>        the live rows of a table, "FIELD=value|..." each
 #   dbf_fields <file>      its columns, "FIELD:type:width" each
 #   row_check <name> <file> <FIELD=value>...
@@ -240,19 +248,95 @@ qbrani_bar() {  # <pad>
   screen
 }
 
-# Down the open pull-down until <entry> is the highlighted one (white on
-# blue), then Enter. Counted as a check.
-qbrani_entry() {  # <entry>
+# An extended regexp matching the text as it is.
+ere_quote() {  # <text>
+  sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$1"
+}
+
+# Down the open list until a line of the screen with its colours matches the
+# extended regexp, then Enter. Counted as a check named <name>.
+down_to() {  # <name> <extended regexp over the coloured screen>
   for _ in $(seq 1 15); do
-    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qF -- $'\e[97m\e[44m '"$1"; then
-      ok "entry \"$1\""
+    if tmux -L "$sock" capture-pane -p -e -t "$pane" | grep -qE -- "$2"; then
+      ok "$1"
       keys Enter
       return
     fi
     keys Down
   done
-  bad "entry \"$1\": not found in the pull-down"
+  bad "$1: not found in the list"
   screen
+}
+
+# Down the open pull-down until <entry> is the highlighted one (white on
+# blue), then Enter. Counted as a check.
+qbrani_entry() {  # <entry>
+  down_to "entry \"$1\"" $'\e\\[97m\e\\[44m '"$(ere_quote "$1")"
+}
+
+# Down a document's own pull-down (black on white highlight, as the
+# validation's "VALIDARE / ANULARE") until <entry> is the highlighted one,
+# then Enter. Counted as a check.
+choose() {  # <entry>
+  down_to "entry \"$1\"" $'\e\\[30m\e\\[47m '"$(ere_quote "$1")"
+}
+
+# In "Adaugare document", down to the type <type> of journal <journal>
+# (highlighted), then Enter. Counted as a check.
+doc_type() {  # <journal> <type>
+  down_to "$2: the type chosen" $'\e\\[44m'"$1 +$2 "
+}
+
+# The VAT-status query of the validations sent to a closed loopback port of
+# the database in $work/db, so it only warns.
+anaf_offline() {
+  mkdir -p "$work/db/E5P/D394"
+  printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' >"$work/db/E5P/D394/D394.INI"
+}
+
+# From the browse of a receipts journal (its menu bar waiting): "Adaugare",
+# the type chosen in "Adaugare document" (found by its code), the proposed
+# number checked; the header (number, model and date as proposed, warehouse
+# 01, the supplier F-<supplier>, its invoice "F" <invoice> of today, then
+# what $receipt_header_keys names: a function typing the type's own fields)
+# saved with Tab; each lot "<item> <quantity> <price> [<text>]" typed in the
+# lot form (the text, when given, awaited before the save), saved with Ctrl W
+# and "Salvati ?"; the next lot's empty form left with Esc. It ends in the lot
+# window, which shows the lots; the caller checks them and goes on.
+receipt_header_keys=""
+qbrani_receipt() {  # <type> <number> <supplier> <invoice> <lot>...
+  local type=$1 number=$2 supplier=$3 invoice=$4 lot item quantity price text
+  shift 4
+  qbrani_bar Adaugare
+  keys Enter
+  check "$type: document types" "Adaugare document"
+  doc_type MR "$type"
+  check "$type: add form" "ADAUGARE RECEPTIE"
+  check "$type: proposed number" "$number Tip: $type"
+  keys Enter Enter Enter
+  type_in 01
+  keys Enter
+  type_in "$supplier"
+  type_in F
+  type_in "$invoice"
+  keys Enter
+  [ -n "$receipt_header_keys" ] && "$receipt_header_keys"
+  # Tab saves the header and opens a new lot's form.
+  keys Tab
+  for lot in "$@"; do
+    read -r item quantity price text <<<"$lot"
+    check "$type: lot form ($item)" "ADAUGARE LOT DE INTRARE/STOC"
+    type_in "$item"
+    type_in "$quantity"
+    type_in "$price"
+    [ -n "$text" ] && check "$type: $item's form shows \"$text\"" "$text"
+    keys C-w
+    check "$type: save question ($item)" "Salvati ?"
+    keys Enter
+  done
+  check "$type: the next lot's form" "ADAUGARE LOT DE INTRARE/STOC"
+  keys Escape
+  said_and_gone "$type: lot form left" "ESC apasat => Abandon"
 }
 
 # The live rows of a table file, "FIELD=value|..." each, values trimmed.
