@@ -24,10 +24,10 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "definable/layout.h"
+#include "definable/list_print.h"
+#include "definable/operation_run.h"
 #include "definable/register_definable.h"
 #include "definable/registry.h"
-#include "definable/sal_calc.h"
-#include "definable/sal_print.h"
 #include "output/printer.h"
 #include "platform/table/formula/formula_binding.h"
 

@@ -27,7 +27,7 @@
 #include "core/schema_build.h"
 #include "core/schema_demo.h"
 #include "core/startup.h"
-#include "definable/cmps_changes.h"
+#include "definable/field_changes.h"
 #include "definable/layout.h"
 #include "definable/register_definable.h"
 #include "definable/registry.h"
