@@ -300,7 +300,7 @@ std::optional<bool> addGenerated(Runtime& rt, GeneratedRow& g) {
     handBack(inc, g, false);
     g.amount = given;
   } else {
-    IncDefaults d = proposeRow(rt, inc, padRight(g.journal, 5), "", padRight(g.type, 5), "A", 0);
+    RowDefaults d = proposeRow(rt, inc, padRight(g.journal, 5), "", padRight(g.type, 5), "A", 0);
     kind = d.kind;
     if (trimBlanks(g.sheet).empty()) g.sheet = d.sheet;
     if (g.day.empty()) g.day = d.day;

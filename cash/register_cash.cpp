@@ -171,7 +171,7 @@ void registerCashFunctions(Registry& reg) {
   entity::EntityRef def = incDefinition();
   attachIncScreens(def);
   entity::registerEntity(reg, def);
-  registerIncScreenFunctions(reg, def);
+  registerRowScreenFunctions(reg, def);
   registerDefaults(reg, def);
   registerSheets(reg);
   registerArithmetic(reg);

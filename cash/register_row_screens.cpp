@@ -83,7 +83,7 @@ void attachIncScreens(const entity::EntityRef& def) {
   };
 }
 
-void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def) {
+void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
   registerCashLists(reg);
   registerCashPrint(reg);
   registerCashDocument(reg);

@@ -16,6 +16,6 @@ namespace qv::cash {
 
 // The browse, the keys and the dispatcher's operation into the definition.
 void attachIncScreens(const entity::EntityRef& def);
-void registerIncScreenFunctions(Registry& reg, const entity::EntityRef& def);
+void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def);
 
 }  // namespace qv::cash

@@ -38,12 +38,12 @@ bool sheetExists(table::Table& inc, const std::string& journal, const std::strin
 }
 
 // The sheet after a balance row (the row inc stands on) and the later date.
-void afterBalance(table::Table& inc, Date today, IncDefaults& d) {
+void afterBalance(table::Table& inc, Date today, RowDefaults& d) {
   d.sheet = padRight(h_IncNrDoc(text(inc, "NRFILA")), 6);
   d.day = std::max(today, date(inc, "DATA"));
 }
 
-void proposeSheet(table::Table& inc, Date today, std::uint32_t current, IncDefaults& d) {
+void proposeSheet(table::Table& inc, Date today, std::uint32_t current, RowDefaults& d) {
   (void)inc.setOrder(1);
   const std::string code = padRight(d.journal, 5);
   (void)inc.seek(Value::chr(code + "\xff"), table::SeekMode::Soft);
@@ -84,7 +84,7 @@ void proposeSheet(table::Table& inc, Date today, std::uint32_t current, IncDefau
 
 // The automatic number of a type: the last number of the journal and type
 // (order 6) without its "/nn", counted up; else the year + "0001".
-std::string proposeNumber(table::Table& inc, const IncDefaults& d, Date today) {
+std::string proposeNumber(table::Table& inc, const RowDefaults& d, Date today) {
   // The key fills the whole index key: the last row is found walking the
   // rows of the key, not one step back from a longer one.
   (void)inc.setOrder(6);
@@ -110,12 +110,12 @@ std::string proposeNumber(table::Table& inc, const IncDefaults& d, Date today) {
 
 }  // namespace
 
-IncDefaults proposeRow(Runtime& rt, table::Table& inc, const std::string& journal,
+RowDefaults proposeRow(Runtime& rt, table::Table& inc, const std::string& journal,
                        const std::string& kind, const std::string& type, const std::string& model,
                        std::uint32_t current) {
   const int order = inc.order();
   const std::uint32_t rec = inc.recNo();
-  IncDefaults d;
+  RowDefaults d;
   d.journal = padRight(journal, 5);
   Value currency = rt.getVar("X_MONEDA");
   d.currency = padRight(currency.isText() ? trimBlanks(currency.str()) : "", 3);
@@ -153,7 +153,7 @@ IncDefaults proposeRow(Runtime& rt, table::Table& inc, const std::string& journa
   return d;
 }
 
-void fillBuffer(Runtime& rt, const IncDefaults& d) {
+void fillBuffer(Runtime& rt, const RowDefaults& d) {
   auto set = [&rt](const char* field, Value v) { rt.setVar(std::string("INC_") + field, v); };
   auto blanks = [](int n) { return Value::chr(std::string(static_cast<std::size_t>(n), ' ')); };
   auto zero = [] { return Value::num(0, 12, 2); };

@@ -14,7 +14,7 @@
 // row (its sheet and date) or at a balance row (the sheet after it, the
 // later date).
 //
-// Contents: IncDefaults, proposeRow, fillBuffer.
+// Contents: RowDefaults, proposeRow, fillBuffer.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@
 
 namespace qv::cash {
 
-struct IncDefaults {
+struct RowDefaults {
   std::string journal, sheet, kind, type, model, number, flags, currency;
   Date day, documentDay;
   double rate = 0;
@@ -35,12 +35,12 @@ struct IncDefaults {
 // The defaults of a row of `journal` (kind "S": the journal's opening
 // balance) of type + model, the browse standing on `current` (0: none).
 // inc keeps its order and record.
-IncDefaults proposeRow(Runtime& rt, table::Table& inc, const std::string& journal,
+RowDefaults proposeRow(Runtime& rt, table::Table& inc, const std::string& journal,
                        const std::string& kind, const std::string& type, const std::string& model,
                        std::uint32_t current);
 
 // Writes the defaults into the buffer INC_<FIELD> (every other field blank
 // or 0), INC_FL and INC_CURS.
-void fillBuffer(Runtime& rt, const IncDefaults& d);
+void fillBuffer(Runtime& rt, const RowDefaults& d);
 
 }  // namespace qv::cash

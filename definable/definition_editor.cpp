@@ -490,7 +490,7 @@ entity::EntityRef tflGroupsEntity() {
 
 }  // namespace
 
-void registerTflScreens(Registry& reg) {
+void registerDefinitionEditor(Registry& reg) {
   const entity::EntityRef tfl = tflEntity();
   const entity::EntityRef groups = tflGroupsEntity();
   entity::registerEntity(reg, tfl);

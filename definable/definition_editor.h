@@ -15,7 +15,7 @@
 //      in the same step.
 //   3. OP_TFL reloads the help-window catalogue when it ends.
 //
-// Contents: tflEntity, tfl_AfNCol, tfl_AfLat, tfl_Oper, registerTflScreens.
+// Contents: tflEntity, tfl_AfNCol, tfl_AfLat, tfl_Oper, registerDefinitionEditor.
 #pragma once
 
 #include <string>
@@ -37,6 +37,6 @@ std::string tfl_AfLat(const std::string& kind, int width);
 bool tfl_Oper(Runtime& rt, const std::string& op);
 // OP_TFL, the template's TFL_* names, TFL_OPER, HLP_TFL, the cells, the
 // option pop-ups and VALLOPER1.
-void registerTflScreens(Registry& reg);
+void registerDefinitionEditor(Registry& reg);
 
 }  // namespace qv::definable

@@ -78,7 +78,7 @@ std::string operandError(Runtime& rt, const std::string& operand) {
   return "";
 }
 
-void registerCmpfPack(Registry& reg) {
+void registerExportFormulaPack(Registry& reg) {
   reg.addCallable("CMPE_GETOPER", [](Runtime& rt, Args& a) {
     const std::string text = a[0].isText() ? a[0].str() : "";
     const int list = a[1].isNum() ? static_cast<int>(a[1].num()) : 1;

@@ -12,7 +12,7 @@
 //      (operandError), so a packed text always unpacks as it was packed.
 //
 // Contents: kOperands, ExportLists, cmpe_GetOper, cmpe_PutOper, packExport,
-// unpackExport, operandError, registerCmpfPack.
+// unpackExport, operandError, registerExportFormulaPack.
 #pragma once
 
 #include <array>
@@ -46,6 +46,6 @@ ExportLists unpackExport(const std::string& packed);
 std::string operandError(Runtime& rt, const std::string& operand);
 
 // CMPE_GETOPER(cText [, nList]) (an array of 15 texts), CMPE_PUTOPER(aTexts).
-void registerCmpfPack(Registry& reg);
+void registerExportFormulaPack(Registry& reg);
 
 }  // namespace qv::definable

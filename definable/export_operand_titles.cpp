@@ -95,7 +95,7 @@ std::array<std::string, kOperands> cmpe_GetTitle(Runtime& rt, const std::string&
   return titles;
 }
 
-void registerCmpfTitles(Registry& reg) {
+void registerExportOperandTitles(Registry& reg) {
   reg.addCallable("REF_CIMP", [](Runtime&, Args& a) {
     Value* text = a.ref(0);
     const std::string s = text && text->isText() ? text->str() : a[0].isText() ? a[0].str() : "";

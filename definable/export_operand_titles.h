@@ -4,7 +4,7 @@
 //
 // Layer: definable (subsystem 13), over cmps and cmpf.
 //
-// Contents: refCimp, cmpe_GetTitle, registerCmpfTitles.
+// Contents: refCimp, cmpe_GetTitle, registerExportOperandTitles.
 #pragma once
 
 #include <array>
@@ -25,6 +25,6 @@ std::array<std::string, kOperands> cmpe_GetTitle(Runtime& rt, const std::string&
                                                  bool details);
 
 // REF_CIMP(@cText), CMPE_GETTITLE(cExport, lDetails).
-void registerCmpfTitles(Registry& reg);
+void registerExportOperandTitles(Registry& reg);
 
 }  // namespace qv::definable

@@ -86,7 +86,7 @@ Value shown(Runtime& rt, const Verdict& v) {
 
 }  // namespace
 
-void registerCmpsChecks(Registry& reg) {
+void registerFieldChecks(Registry& reg) {
   reg.add(
       "VAL_TIP", +[](Runtime& rt) { return shown(rt, val_Tip(formShape(rt).type)); });
   reg.add(

@@ -6,7 +6,7 @@
 // answers the warning in `warning`.
 //
 // Contents: FieldShape, val_Tip, typeChanged, cmps_VerLat, val_Lgz,
-// registerCmpsChecks.
+// registerFieldChecks.
 #pragma once
 
 #include <string>
@@ -41,6 +41,6 @@ Verdict val_Lgz(const FieldShape& f);
 
 // VAL_TIP(), CMPS_VERLAT(), VAL_LGZ() over the form's memory variables
 // CMPS_TIP, CMPS_LGE, CMPS_LGZ: the message on the message line, false.
-void registerCmpsChecks(Registry& reg);
+void registerFieldChecks(Registry& reg);
 
 }  // namespace qv::definable

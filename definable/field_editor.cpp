@@ -438,7 +438,7 @@ entity::EntityRef cmpsEntity(Runtime& rt) {
   return d;
 }
 
-void registerCmpsScreens(Registry& reg) {
+void registerFieldEditor(Registry& reg) {
   reg.addCallable("OP_CMPS", [](Runtime& rt, Args& a) {
     const std::string op = a[0].isText() ? upperAscii(trimBlanks(a[0].str())) : "";
     const std::string arg = a[1].isText() ? a[1].str() : "";

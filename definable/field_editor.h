@@ -12,7 +12,7 @@
 //      before anything else; an add then goes on as an edit of the new
 //      field, so that formulas can be added at once.
 //
-// Contents: cmpsEntity, registerCmpsScreens.
+// Contents: cmpsEntity, registerFieldEditor.
 #pragma once
 
 #include "entity/record/entity_def.h"
@@ -23,6 +23,6 @@ namespace qv::definable {
 entity::EntityRef cmpsEntity(Runtime& rt);
 // OP_CMPS, CMPS_VIEW, CMPS_EDIT, CMPS_ADD, CMPS_DELETE, CMPS_DESCH,
 // CMPS_CHNGFLDN, CMPS_INIT, CMPS_READ, CMPS_RECOP.
-void registerCmpsScreens(Registry& reg);
+void registerFieldEditor(Registry& reg);
 
 }  // namespace qv::definable

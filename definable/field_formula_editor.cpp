@@ -461,7 +461,7 @@ PaneEnd FormulaPane::run(bool changes) {
   return v.isText() && v.str() == "TAB" ? PaneEnd::Switch : PaneEnd::Leave;
 }
 
-void registerCmpfScreens(Registry& reg) {
+void registerFieldFormulaEditor(Registry& reg) {
   entity::registerEntity(reg, cmpfEntity());
   reg.addCallable("CMPF_VAL", [](Runtime& rt, Args& a) {
     const std::string why =

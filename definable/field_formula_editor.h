@@ -13,7 +13,7 @@
 //   2. The pane shows only the field's formulas of the edited kind; the
 //      table's filter and record come back when it ends.
 //
-// Contents: cmpfEntity, PaneEnd, FormulaPane, cmpf_Val, registerCmpfScreens.
+// Contents: cmpfEntity, PaneEnd, FormulaPane, cmpf_Val, registerFieldFormulaEditor.
 #pragma once
 
 #include <string>
@@ -58,6 +58,6 @@ std::string cmpf_Val(Runtime& rt, const std::string& code, const std::string& fe
                      const std::string& value);
 
 // OP_CMPF, CMPF_VAL.
-void registerCmpfScreens(Registry& reg);
+void registerFieldFormulaEditor(Registry& reg);
 
 }  // namespace qv::definable

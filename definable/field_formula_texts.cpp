@@ -87,7 +87,7 @@ std::vector<std::string> cmpf_EPrint(const std::array<std::string, kOperands>& t
   return out;
 }
 
-void registerCmpfTexts(Registry& reg) {
+void registerFieldFormulaTexts(Registry& reg) {
   reg.addCallable("CMPF_PRINT", [](Runtime& rt, Args& a) {
     return lines(cmpf_Print(rt, a[0].isText() ? a[0].str() : ""));
   });

@@ -4,7 +4,7 @@
 //
 // Layer: definable (subsystem 13), over cmpf.
 //
-// Contents: cmpf_Print, cmpf_FPrint, cmpf_EPrint, registerCmpfTexts.
+// Contents: cmpf_Print, cmpf_FPrint, cmpf_EPrint, registerFieldFormulaTexts.
 #pragma once
 
 #include <string>
@@ -31,6 +31,6 @@ std::vector<std::string> cmpf_EPrint(const std::array<std::string, kOperands>& t
                                      const ExportLists& lists);
 
 // CMPF_PRINT(cField), CMPF_FPRINT(cField) (arrays of lines).
-void registerCmpfTexts(Registry& reg);
+void registerFieldFormulaTexts(Registry& reg);
 
 }  // namespace qv::definable

@@ -78,7 +78,7 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
   return m;
 }
 
-void registerCmpsReferit(Registry& reg) {
+void registerFieldReferences(Registry& reg) {
   reg.add(
       "CMPS_REFERIT",
       +[](Runtime& rt, Args& a) {

@@ -9,7 +9,7 @@
 //   2. Formula texts are searched for the code as a whole word (field_code_words.h);
 //      condition, file-filter and group columns must equal it.
 //
-// Contents: cmps_Referit, registerCmpsReferit.
+// Contents: cmps_Referit, registerFieldReferences.
 #pragma once
 
 #include <string>
@@ -24,6 +24,6 @@ std::string cmps_Referit(Runtime& rt, const std::string& code);
 
 // CMPS_REFERIT([cCode]): true, after showing why, when the field (the
 // form's CMPS_COMP when no code is given) is referred to.
-void registerCmpsReferit(Registry& reg);
+void registerFieldReferences(Registry& reg);
 
 }  // namespace qv::definable

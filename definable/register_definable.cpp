@@ -179,7 +179,7 @@ Value valNr(Runtime& rt, Args& a) {
 void registerDefinableFunctions(Registry& reg) {
   // The editor's names first: the template's VF_TFL and HLP_TFL give way to
   // the ones below.
-  registerTflScreens(reg);
+  registerDefinitionEditor(reg);
   registerHelps(reg);
   reg.add(
       "X_SETFIS", +[](Runtime& rt, int n) { return x_SetFis(rt, n); });
@@ -218,19 +218,19 @@ void registerDefinableFunctions(Registry& reg) {
       "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
   reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
-  registerCmpsChecks(reg);
+  registerFieldChecks(reg);
   registerDefUtils(reg);
   registerHeritageUtils(reg);
   registerHeritageFiles(reg);
   registerHeritageTerms(reg);
   registerExports(reg);
   registerUserGroups(reg);
-  registerCmpsReferit(reg);
-  registerCmpfPack(reg);
-  registerCmpsScreens(reg);
-  registerCmpfScreens(reg);
-  registerCmpfTitles(reg);
-  registerCmpfTexts(reg);
+  registerFieldReferences(reg);
+  registerExportFormulaPack(reg);
+  registerFieldEditor(reg);
+  registerFieldFormulaEditor(reg);
+  registerExportOperandTitles(reg);
+  registerFieldFormulaTexts(reg);
   registerRangePick(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
@@ -301,7 +301,7 @@ void registerDefinableFunctions(Registry& reg) {
         }
         return true;
       });
-  registerSalFunctions(reg);
+  registerOperationFunctions(reg);
   reg.add(
       "VER_SALLIB", +[] { return std::string("3.1"); });
 }

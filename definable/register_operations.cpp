@@ -100,7 +100,7 @@ Value onCurrent(Runtime& rt, F&& f) {
 
 }  // namespace
 
-void registerSalFunctions(Registry& reg) {
+void registerOperationFunctions(Registry& reg) {
   reg.add("OP_SAL", &opSal, 0, 4);
   reg.add("X_USE_X_FIS", &useXFis, 2, 2);
   reg.add("SAL_CALCN", &calcN, 0, 1);
@@ -205,7 +205,7 @@ void registerSalFunctions(Registry& reg) {
   reg.add(
       "FIS_CENTRALIZARE",
       +[](Runtime& rt, Args& a) { return Value::logical(fis_Centralizare(rt, a[0])); }, 1, 1);
-  registerSalWindowFunctions(reg);
+  registerRecordWindowFunctions(reg);
 }
 
 }  // namespace qv::definable

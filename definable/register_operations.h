@@ -12,8 +12,8 @@ class Registry;
 
 namespace qv::definable {
 
-void registerSalFunctions(Registry& reg);
+void registerOperationFunctions(Registry& reg);
 // The record windows and their helpers (register_record_windows.cpp).
-void registerSalWindowFunctions(Registry& reg);
+void registerRecordWindowFunctions(Registry& reg);
 
 }  // namespace qv::definable

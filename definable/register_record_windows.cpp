@@ -80,7 +80,7 @@ Value xTipTotFn(Runtime& rt, Args& a) {
 
 }  // namespace
 
-void registerSalWindowFunctions(Registry& reg) {
+void registerRecordWindowFunctions(Registry& reg) {
   reg.add(
       "SAL_VIEW",
       +[](Runtime& rt, Args& a) {
