@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cash/inc_screens.h"
 #include "cash/journal_view.h"
+#include "cash/row_screens.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"
 #include "core/company.h"

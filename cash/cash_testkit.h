@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cash/inc_entity.h"
 #include "cash/register_cash.h"
+#include "cash/row_entity.h"
 #include "entity/record/buffer.h"
 #include "invoicing/invoice_validation_testkit.h"
 #include "platform/os/textfile.h"

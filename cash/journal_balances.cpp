@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cash/inc_screens.h"
+#include "cash/row_screens.h"
 #include "core/access.h"
 #include "core/core_state.h"
 #include "core/dates.h"

@@ -5,16 +5,16 @@
 #include "cash/register_cash.h"
 
 #include "cash/collection_window.h"
-#include "cash/inc_package.h"
+#include "cash/row_import.h"
 
 #include <algorithm>
 
-#include "cash/inc_defaults.h"
-#include "cash/inc_entity.h"
-#include "cash/inc_rules.h"
-#include "cash/inc_sheets.h"
-#include "cash/register_inc_screens.h"
+#include "cash/register_row_screens.h"
 #include "cash/register_valid.h"
+#include "cash/row_arithmetic.h"
+#include "cash/row_defaults.h"
+#include "cash/row_entity.h"
+#include "cash/sheet_numbers.h"
 #include "core/core_state.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
@@ -171,7 +171,7 @@ void registerCashFunctions(Registry& reg) {
   entity::EntityRef def = incDefinition();
   attachIncScreens(def);
   entity::registerEntity(reg, def);
-  registerIncScreenFunctions(reg, def);
+  registerRowScreenFunctions(reg, def);
   registerDefaults(reg, def);
   registerSheets(reg);
   registerArithmetic(reg);

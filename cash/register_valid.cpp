@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "cash/inc_contare.h"
-#include "cash/inc_generated.h"
-#include "cash/inc_getch.h"
-#include "cash/inc_sums.h"
-#include "cash/inc_valfac.h"
-#include "cash/inc_valid.h"
-#include "cash/inc_formula_vars.h"
+#include "cash/generated_row.h"
+#include "cash/generated_row_form.h"
+#include "cash/row_formula_vars.h"
+#include "cash/row_posting.h"
+#include "cash/row_sums.h"
+#include "cash/row_validation.h"
+#include "cash/settled_document_check.h"
 #include "core/core_state.h"
 #include "core/shutdown.h"
 #include "entity/record/run_tables.h"

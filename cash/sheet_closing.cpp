@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "cash/inc_sheets.h"
+#include "cash/sheet_numbers.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"
 #include "core/journal.h"

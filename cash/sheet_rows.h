@@ -1,7 +1,7 @@
 // The sheets of a cash or bank journal as rows of inc (order 1: journal +
 // sheet + kind + date): the rows of one sheet, its balance row "S", the
 // journal's currency, and the fields of a sheet's balance row (whether a
-// sheet is closed: inc_sheets.h).
+// sheet is closed: sheet_numbers.h).
 //
 // Layer: cash, over the table layer. The table's order and record are the
 // caller's to keep; deleted rows are skipped.

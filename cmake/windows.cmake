@@ -35,5 +35,5 @@ set(QV_FUZZ OFF CACHE BOOL "" FORCE)
 set(QV_WINDOWS_LAYERS
   platform/value platform/formula platform/automation platform/os platform/crypto platform/net platform/sheet
   platform/table platform/term
-  core entity/record ui output scripts entity business reference parties accounting definable
+  core ui output entity/record entity scripts business reference parties accounting definable
   programs/startup programs/windows)

@@ -10,8 +10,8 @@
 #include "core/tables.h"
 #include "definable/export_central.h"
 #include "definable/fill.h"
+#include "definable/operation_filter.h"
 #include "definable/registry.h"
-#include "definable/sal_calc_filter.h"
 #include "entity/record/buffer.h"
 
 namespace qv::definable {

@@ -11,8 +11,8 @@
 #include "core/testing/other_station.h"
 #include "definable/definable_testkit.h"
 #include "definable/layout.h"
+#include "definable/operation_filter.h"
 #include "definable/registry.h"
-#include "definable/sal_calc_filter.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {

@@ -8,9 +8,9 @@
 #include "definable/field_codes.h"
 #include "definable/fill.h"
 #include "definable/layout.h"
+#include "definable/nomenclature_aliases.h"
+#include "definable/operation_ui.h"
 #include "definable/registry.h"
-#include "definable/sal_aliases.h"
-#include "definable/sal_ui.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
 

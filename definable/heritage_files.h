@@ -5,7 +5,7 @@
 // lists, and the reference check before one of their records is deleted.
 //
 // Layer: definable (subsystem 13), over the key lookup and pick lists of
-// definable files (sal_pick.h) and the nomenclature aliases (sal_aliases.h).
+// definable files (file_pick.h) and the nomenclature aliases (nomenclature_aliases.h).
 //
 // Key fields (a field not bound to a nomenclature file):
 //   id    own file (adding: the key must be new)   other files: bound to
@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "definable/sal_pick.h"
+#include "definable/file_pick.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 

@@ -10,8 +10,8 @@
 #include "definable/definable_testkit.h"
 #include "definable/descriptors.h"
 #include "definable/layout.h"
+#include "definable/nomenclature_aliases.h"
 #include "definable/registry.h"
-#include "definable/sal_aliases.h"
 
 namespace qv::definable {
 namespace {

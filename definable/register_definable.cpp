@@ -4,20 +4,21 @@
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/calc.h"
-#include "definable/cmpf_pack.h"
-#include "definable/cmpf_screens.h"
-#include "definable/cmpf_texts.h"
-#include "definable/cmpf_titles.h"
-#include "definable/cmps_checks.h"
-#include "definable/cmps_referit.h"
-#include "definable/cmps_screens.h"
-#include "definable/cmps_words.h"
 #include "definable/def_utils.h"
+#include "definable/definition_editor.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
+#include "definable/export_formula_pack.h"
+#include "definable/export_operand_titles.h"
 #include "definable/export_run.h"
 #include "definable/ext_library.h"
+#include "definable/field_checks.h"
+#include "definable/field_code_words.h"
 #include "definable/field_codes.h"
+#include "definable/field_editor.h"
+#include "definable/field_formula_editor.h"
+#include "definable/field_formula_texts.h"
+#include "definable/field_references.h"
 #include "definable/field_vars.h"
 #include "definable/file_library.h"
 #include "definable/fill.h"
@@ -29,10 +30,9 @@
 #include "definable/layout.h"
 #include "definable/picture.h"
 #include "definable/range_pick.h"
-#include "definable/register_sal.h"
+#include "definable/register_operations.h"
 #include "definable/registry.h"
 #include "definable/restructure.h"
-#include "definable/tfl_screens.h"
 #include "definable/user_groups.h"
 #include "entity/record/table_scope.h"
 #include "platform/formula/registry.h"
@@ -179,7 +179,7 @@ Value valNr(Runtime& rt, Args& a) {
 void registerDefinableFunctions(Registry& reg) {
   // The editor's names first: the template's VF_TFL and HLP_TFL give way to
   // the ones below.
-  registerTflScreens(reg);
+  registerDefinitionEditor(reg);
   registerHelps(reg);
   reg.add(
       "X_SETFIS", +[](Runtime& rt, int n) { return x_SetFis(rt, n); });
@@ -218,19 +218,19 @@ void registerDefinableFunctions(Registry& reg) {
       "BLDCB", +[](Runtime& rt, std::string t) { return bldCb(rt, t); });
   reg.add("CMPS_BLDSTR", &bldStrFn, 1, 1);
   reg.add("CMPS_SALSTR", &salStrFn, 0, 1);
-  registerCmpsChecks(reg);
+  registerFieldChecks(reg);
   registerDefUtils(reg);
   registerHeritageUtils(reg);
   registerHeritageFiles(reg);
   registerHeritageTerms(reg);
   registerExports(reg);
   registerUserGroups(reg);
-  registerCmpsReferit(reg);
-  registerCmpfPack(reg);
-  registerCmpsScreens(reg);
-  registerCmpfScreens(reg);
-  registerCmpfTitles(reg);
-  registerCmpfTexts(reg);
+  registerFieldReferences(reg);
+  registerExportFormulaPack(reg);
+  registerFieldEditor(reg);
+  registerFieldFormulaEditor(reg);
+  registerExportOperandTitles(reg);
+  registerFieldFormulaTexts(reg);
   registerRangePick(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
@@ -301,7 +301,7 @@ void registerDefinableFunctions(Registry& reg) {
         }
         return true;
       });
-  registerSalFunctions(reg);
+  registerOperationFunctions(reg);
   reg.add(
       "VER_SALLIB", +[] { return std::string("3.1"); });
 }

@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "definable/sal_definition.h"
+#include "definable/definition_row.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 

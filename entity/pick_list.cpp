@@ -6,11 +6,11 @@
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "core/textutil.h"
+#include "entity/command_hooks.h"
 #include "entity/record/buffer.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
-#include "scripts/optools/menu.h"
 #include "ui/bindings/native_block.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
@@ -169,7 +169,7 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
   if (!def.pickPlain)
     tk.setFuncKey(bw,
                   ui::Key{key::F10, kF10Pick, [&rt, fromField](ui::Toolkit&, const ui::KeyCall&) {
-                            (void)scripts::xF10(rt, fromField ? "VEro" : "V");
+                            operationsMenu(rt, fromField ? "VEro" : "V");
                             return Value();
                           }});
   Value ran = tk.popupWindow(w);

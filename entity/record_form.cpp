@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/textutil.h"
+#include "entity/command_hooks.h"
 #include "entity/record/buffer.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/lookup.h"
@@ -15,7 +16,6 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
-#include "scripts/store/hooks.h"
 #include "ui/bindings/register_supptouch.h"
 #include "ui/form/form.h"
 #include "ui/form/suppfields.h"
@@ -360,7 +360,7 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const For
   auto& known = rt.ext<HookKnown>().defined;
   auto it = known.find(def.hookName());
   if (it == known.end())
-    it = known.emplace(def.hookName(), scripts::hookDefined(rt, def.hookName())).first;
+    it = known.emplace(def.hookName(), commandDefined(rt, def.hookName())).first;
   Runtime::Frame frame(rt, "X_READ");
   rt.declarePrivate("XRETURN", Value::logical(true));
   for (;;) {
@@ -375,8 +375,8 @@ bool readWithHook(Runtime& rt, const EntityDef& def, ui::Window& form, const For
     }
     if (!it->second || (def.hookWhen && !def.hookWhen(rt))) return true;
     rt.setVar("XRETURN", Value::logical(true));
-    scripts::HookResult h = scripts::runHook(rt, def.hookName());
-    if ((!h.ran() || h.ok()) && rt.getVar("XRETURN").logical()) return true;
+    const output::CommandRun h = runCommand(rt, def.hookName());
+    if ((!h.ran || h.ok) && rt.getVar("XRETURN").logical()) return true;
   }
 }
 

@@ -8,11 +8,10 @@
 
 #include "core/core_state.h"
 #include "core/textutil.h"
+#include "entity/command_hooks.h"
 #include "entity/record/buffer.h"
 #include "entity/record/table_scope.h"
 #include "entity/screens.h"
-#include "scripts/optools/menu.h"
-#include "scripts/store/hooks.h"
 #include "ui/bindings/native_block.h"
 #include "ui/browse/filter_match.h"
 #include "ui/form/suppfields.h"
@@ -227,7 +226,7 @@ bool ask(Runtime& rt, const std::string& question, const std::string& preset) {
 }
 
 void userOperations(Runtime& rt, const EntityDef& def, char letter) {
-  (void)scripts::xExecIeF10(rt, std::string(1, letter), def.alias);
+  tableCommands(rt, std::string(1, letter), def.alias);
 }
 
 bool firmStatus(Runtime& rt, const std::string& code, Date day) {
@@ -241,7 +240,7 @@ bool firmStatus(Runtime& rt, const std::string& code, Date day) {
   }
   rt.setVar("HCIF_CIF", Value::chr(fiscal));
   rt.setVar("HCIF_DATA", Value::date(day));
-  (void)scripts::runHook(rt, scripts::kHookHcif);
+  firmCheck(rt);
   rt.setVar("HCIF_CIF", Value::chr(""));
   rt.setVar("HCIF_DATA", Value::chr(""));
   return true;

@@ -4,12 +4,12 @@
 #include "entity/table_pick.h"
 
 #include "core/core_state.h"
+#include "entity/command_hooks.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
-#include "scripts/optools/menu.h"
 #include "ui/bindings/native_block.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
@@ -75,7 +75,7 @@ bool pickFromTable(Runtime& rt, const EntityDef& def, const TablePick& p) {
                              }});
   tk->setFuncKey(bw, ui::Key{key::F10, "F10        - Meniu de operatii",
                              [&rt](ui::Toolkit&, const ui::KeyCall&) {
-                               (void)scripts::xF10(rt, "V");
+                               operationsMenu(rt, "V");
                                return Value();
                              }});
   const Value ran = tk->popupWindow(w);

@@ -23,8 +23,8 @@
 #include "core/tables.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
-#include "definable/sal_calc.h"
-#include "definable/sal_print.h"
+#include "definable/operation_run.h"
+#include "definable/list_print.h"
 #include "output/printer.h"
 
 namespace {

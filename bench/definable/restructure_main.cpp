@@ -27,7 +27,7 @@
 #include "core/core_state.h"
 #include "core/schema_build.h"
 #include "core/schema_demo.h"
-#include "definable/cmps_changes.h"
+#include "definable/field_changes.h"
 #include "definable/layout.h"
 #include "definable/registry.h"
 #include "platform/table/table.h"

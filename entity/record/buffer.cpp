@@ -3,10 +3,9 @@
 // Layer: entity/record. See buffer.h.
 #include "entity/record/buffer.h"
 
-#include <cmath>
-
 #include "core/core_state.h"
 #include "core/textutil.h"
+#include "core/update_counter.h"
 #include "entity/record/lookup.h"
 
 namespace qv::entity {
@@ -19,9 +18,9 @@ std::string EntityDef::var(const std::string& field) const {
   return upper() + "_" + field;
 }
 
+// The core's rule, shared with the forms' saves.
 double nextCounter(double n, int width) {
-  double limit = std::pow(10.0, width);
-  return n + 1 >= limit ? 0 : n + 1;
+  return qv::nextCounter(n, width);
 }
 
 table::Table* entityTable(Runtime& rt, const EntityDef& def) {

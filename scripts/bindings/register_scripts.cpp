@@ -7,10 +7,12 @@
 #include "output/commands.h"
 
 #include "core/error_handler.h"
+#include "entity/command_hooks.h"
 #include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
 #include "scripts/interpreter/script_messages.h"
 #include "scripts/interpreter/script_syntax.h"
+#include "scripts/optools/menu.h"
 #include "scripts/store/command_pick.h"
 #include "scripts/store/command_store.h"
 #include "scripts/store/hooks.h"
@@ -19,6 +21,12 @@
 namespace qv::scripts {
 
 namespace {
+
+// The store's command of the code run as a fixed-name hook.
+output::CommandRun runStoreCommand(Runtime& r, const std::string& code) {
+  HookResult h = runHook(r, code);
+  return output::CommandRun{h.ran(), h.ok(), h.endCode};
+}
 
 Value text(std::string s) {
   return Value::chr(std::move(s));
@@ -71,6 +79,20 @@ void wireHelpCommands(Runtime& rt) {
 
 void registerScriptFunctions(Runtime& rt) {
   registerScriptFunctions(rt, ScriptParts{});
+}
+
+void installEntityHooks(Runtime& rt) {
+  entity::CommandHooks entityHooks;
+  entityHooks.operationsMenu = [](Runtime& r, const std::string& ops) { (void)xF10(r, ops); };
+  entityHooks.tableCommands = [](Runtime& r, const std::string& prefix, const std::string& table) {
+    (void)xExecIeF10(r, prefix, table);
+  };
+  entityHooks.commandDefined = [](Runtime& r, std::string_view code) {
+    return hookDefined(r, code);
+  };
+  entityHooks.runCommand = runStoreCommand;
+  entityHooks.firmCheck = [](Runtime& r) { (void)runHook(r, kHookHcif); };
+  entity::setCommandHooks(rt, std::move(entityHooks));
 }
 
 void registerScriptFunctions(Runtime& rt, const ScriptParts& parts) {
@@ -237,10 +259,8 @@ void registerScriptFunctions(Runtime& rt, const ScriptParts& parts) {
   errorHandlerHooks(rt).scriptPosition = [self] { return currentScriptPosition(*self); };
   // The printing layer's fixed points (RUND, FN_PRN, the spool commands)
   // run the store's command of that code; a missing one is skipped.
-  output::setCommandRunner(rt, [](Runtime& r, const std::string& code) {
-    HookResult h = runHook(r, code);
-    return output::CommandRun{h.ran(), h.ok(), h.endCode};
-  });
+  output::setCommandRunner(rt, runStoreCommand);
+  installEntityHooks(rt);
   wireHelpCommands(rt);
   rt.clearCache();
 }

@@ -1,8 +1,8 @@
 // Test support of the scripts layer for the tests that drive windows:
 //   TestScreen   a headless screen attached to a run: a virtual terminal with
 //                scripted keys, the fixture colour table, a fatal end that
-//                throws, and a guard against a screen that waits for a key
-//                no test types
+//                throws, a guard against a screen that waits for a key no
+//                test types, and the store's commands for the entity screens
 //   RecordingScreen  a TestScreen that keeps the whole screen each time a
 //                window waits for a key; openRightEdges, the rows of such a
 //                screen where a full-width window lost its right border
@@ -35,6 +35,7 @@
 #include "platform/table/table.h"
 #include "platform/term/virtual_backend.h"
 #include "platform/value/text.h"
+#include "scripts/bindings/register_scripts.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -51,6 +52,8 @@ struct TestScreen {
       if (++waits > 2000) throw std::runtime_error("the screen waited for a key nobody types");
     };
     tk->setColourTable(&colours);
+    // The store's commands the entity screens offer, as a program has them.
+    installEntityHooks(rt);
   }
   term::VirtualBackend* vb = nullptr;  // owned by the terminal
   ui::Toolkit* tk = nullptr;

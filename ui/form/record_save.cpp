@@ -3,7 +3,7 @@
 // Layer: ui. See record_save.h.
 #include "ui/form/record_save.h"
 
-#include "entity/record/buffer.h"
+#include "core/update_counter.h"
 
 namespace qv::ui {
 
@@ -34,7 +34,7 @@ SaveResult saveRecord(Toolkit* tk, table::Table& t, const RecordSave& save) {
   bool ok = !save.write || save.write(t);
   if (ok && pos) {
     int width = t.fields()[static_cast<std::size_t>(pos - 1)].width;
-    ok = t.put(pos, Value::num(entity::nextCounter(now, width), width, 0)).ok();
+    ok = t.put(pos, Value::num(nextCounter(now, width), width, 0)).ok();
   }
   ok = ok && t.flush().ok();
   if (save.log) save.log('>');

@@ -1,10 +1,10 @@
 // Saving a record edited in a form under the update counter NB_UPD.
 //
-// Layer: ui, over platform/table and the entity template's record protocol
-// (entity/record), whose counter rule it shares; master tables save through
-// that protocol itself (entity/record/record_protocol.h). A form edits copies of the fields; the
-// counter read with them tells, at save time, whether another workstation
-// saved the record in between. The save locks the record, reads the counter
+// Layer: ui, over platform/table and the core's counter rule
+// (core/update_counter.h), which the entity template's record protocol shares;
+// master tables save through that protocol (entity/record, a floor above).
+// A form edits copies of the fields; the counter read with them tells, at save time, whether
+// another workstation saved the record in between. The save locks the record, reads the counter
 // again and writes only when it is unchanged, raising it by one (wrapping to
 // 0 past the field's width); otherwise it writes nothing and tells the user.
 // Guarantees: another workstation's save is never overwritten silently; the

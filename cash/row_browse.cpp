@@ -1,0 +1,396 @@
+// The cash and bank register's browse. See row_browse.h.
+//
+// Layer: cash.
+#include "cash/row_browse.h"
+
+#include <utility>
+
+#include "cash/journal_view.h"
+#include "cash/sheet_rows.h"
+#include "core/interaction.h"
+#include "entity/record/def_builders.h"
+#include "entity/record/run_tables.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/term/keys.h"
+#include "platform/value/datefmt.h"
+#include "platform/value/text.h"
+#include "scripts/packages/package_menu.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace qv::cash {
+namespace {
+
+using namespace ccol;
+using rundata::area;
+using rundata::date;
+using rundata::num;
+using rundata::text;
+
+constexpr int kAmount = 12;
+constexpr char kAmountPicture[] = "999999999.99";
+constexpr char kFamily[] = "MI";
+
+entity::BrowseColumn field(const std::string& heading, const char* name, int order = 0) {
+  return entity::columnOf(heading, name, order);
+}
+
+entity::BrowseColumn computed(const std::string& heading,
+                              std::function<Value(Runtime&, table::Table&)> data,
+                              const std::string& picture = "") {
+  entity::BrowseColumn c = entity::columnOf(heading, "", 0, "", false, picture);
+  c.data = std::move(data);
+  return c;
+}
+
+entity::BrowseColumn amount(const std::string& heading, const char* name) {
+  return computed(
+      heading, [name](Runtime&, table::Table& t) { return Value::num(num(t, name), kAmount, 2); },
+      kAmountPicture);
+}
+
+entity::BrowseColumn day(const std::string& heading, const char* name, const char* format) {
+  return computed(heading, [name, format](Runtime&, table::Table& t) {
+    return Value::chr(dtocFormat(date(t, name), format));
+  });
+}
+
+// F1 of a one-letter column: the list of its letters, the chosen one typed.
+std::function<void(Runtime&, int, int, int)> letterHelp(std::string title,
+                                                        std::vector<std::string> entries) {
+  return [title = std::move(title), entries = std::move(entries)](Runtime& rt, int top, int left,
+                                                                  int) {
+    ChooserRequest req;
+    req.row = top;
+    req.col = left;
+    req.title = title;
+    req.palette = "HELP";
+    req.entries = entries;
+    req.keyHelp = {"Enter      - Selectare optiune"};
+    const CoreUiHooks& h = coreUiHooks(rt);
+    if (!h.choose) return;
+    const std::optional<int> chosen = h.choose(req);
+    if (!chosen || *chosen < 1 || *chosen > static_cast<int>(req.entries.size())) return;
+    h_Keyboard(rt, Value::chr(req.entries[static_cast<std::size_t>(*chosen - 1)].substr(0, 1)));
+  };
+}
+
+std::vector<entity::BrowseColumn> columns() {
+  std::vector<entity::BrowseColumn> c(kColumns);
+  c[kJur] = field("Jurn.", "NRJUR");
+  c[kSheet] = field("Nr.fil", "NRFILA");
+  c[kSheetDate] = day(" Data fil ", "DATA", "yyyy.mm.dd");
+  c[kKind] = field("/", "TIPIP");
+  c[kKind].helpRun =
+      letterHelp("", {"/ - Incasare sau plata", "I - Incasare", "P - Plata", "S - Sold"});
+  c[kType] = field("T.doc", "TIPDOC");
+  c[kModel] = field("M", "MODEL");
+  c[kNumber] = computed("    Nr.document   ", [](Runtime&, table::Table& t) {
+    return Value::chr(padRight(text(t, "NRDOC"), 18).substr(0, 18));
+  });
+  c[kNumber].substring = true;
+  c[kDocDate] = day("Data doc", "DATADOC", "yy.mm.dd");
+  c[kOrder] = field("Nr.comanda", "NRCMD");
+  c[kOrder].substring = true;
+  c[kSettled] = field("Re/Fac", "NRFAC", 3);
+  c[kSettled].helpRun =
+      letterHelp("Tip factura", {"F - furnizor  ", "V - vama      ", "C - cheltuieli"});
+  c[kObs1] = computed("     Explicatii rind 1     ", [](Runtime&, table::Table& t) {
+    return Value::chr(padRight(text(t, "OBS1FAC"), 27).substr(0, 27));
+  });
+  c[kObs1].substring = true;
+  c[kObs2] = computed("     Explicatii rind 2     ", [](Runtime&, table::Table& t) {
+    return Value::chr(padRight(text(t, "OBS2FAC"), 27).substr(0, 27));
+  });
+  c[kObs2].substring = true;
+  c[kPartner] = computed(
+      "Partener ",
+      [](Runtime&, table::Table& t) {
+        return Value::chr(text(t, "TIPPART") + "-" + text(t, "PARTENER"));
+      },
+      "!-!!!!!!!");
+  c[kPartner].order = 4;
+  c[kPartnerObs] = computed("      Explicatii        ", [](Runtime&, table::Table& t) {
+    return Value::chr(padRight(text(t, "OBSPART"), 24).substr(0, 24));
+  });
+  c[kPartnerObs].substring = true;
+  c[kCurAmount] = amount(" Suma valuta", "SUMAVAL");
+  c[kCurrency] = field("Mon", "MONEDA");
+  c[kLei] = amount("  Suma lei  ", "SUMA");
+  c[kVatDue] = amount(" TVA exig.  ", "TVAIP");
+  c[kAccount] = field("Cont coresp", "CONTCR");
+  c[kCentre] = computed("  Centru   ", [](Runtime&, table::Table& t) {
+    return Value::chr(padRight(text(t, "CENTDOC"), 11).substr(0, 11));
+  });
+  c[kCentre].substring = true;
+  c[kState] = computed("St.", [](Runtime&, table::Table& t) {
+    return Value::chr(padRight(text(t, "STARE"), 3).substr(0, 3));
+  });
+  c[kState].helpRun =
+      letterHelp("", {"V - validat                     ", "  - nevalidat                   ",
+                      "F - generat din factura/receptie"});
+  return c;
+}
+
+std::vector<entity::Layout> layouts() {
+  using L = entity::Layout;
+  L extra{"11.Campuri suplimentare ",
+          {kSheet, kKind, kNumber, kDocDate, kLei, kState},
+          true,
+          // Dropped in this order while they do not fit: the amount, the
+          // state, the document date, the number.
+          {4, 5, 3, 2}};
+  return {
+      {"1. Documente (in lei)   ",
+       {kJur, kSheet, kSheetDate, kKind, kType, kModel, kNumber, kSettled, kLei, kState}},
+      {"2. Documente (in valuta)",
+       {kSheet, kKind, kType, kNumber, kSettled, kCurAmount, kCurrency, kLei, kState}},
+      {"3. Documente (TVA exig.)",
+       {kSheet, kKind, kType, kNumber, kSettled, kLei, kVatDue, kState}},
+      {"4. Reprezentind1..      ", {kSheet, kKind, kType, kNumber, kSettled, kObs1, kState}},
+      {"5. Reprezentind2..      ", {kSheet, kKind, kType, kNumber, kSettled, kObs2, kState}},
+      {"6. Parteneri            ", {kSheet, kNumber, kPartner, kPartnerObs, kLei, kState}},
+      {"7. Contabilitate        ",
+       {kSheet, kKind, kType, kModel, kNumber, kSettled, kLei, kAccount, kState}},
+      {"8. Centre               ",
+       {kSheet, kKind, kType, kNumber, kCentre, kPartner, kLei, kState}},
+      {"9. Comenzi              ", {kSheet, kKind, kType, kNumber, kOrder, kPartner, kLei, kState}},
+      {"10.Centre-Comenzi       ", {kSheet, kKind, kType, kNumber, kCentre, kOrder, kLei, kState}},
+      extra,
+  };
+}
+
+// ---- Keys ------------------------------------------------------------------
+
+table::Table* currentRow(Runtime& rt) {
+  table::Table* t = area(rt, "inc");
+  return t && !t->eof() ? t : nullptr;
+}
+
+bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {
+  if (!currentRow(rt) || !rt.registry().find(name)) return false;
+  (void)rundata::callNamed(rt, name, std::move(args));
+  return true;
+}
+
+// The print of the current row; a balance row has none (a beep).
+bool printRow(Runtime& rt) {
+  table::Table* t = currentRow(rt);
+  if (!t || text(*t, "TIPIP") == "S") return false;
+  return callIfThere(rt, "INC_PMODEL", {Value::chr("P")});
+}
+
+std::vector<entity::BrowseKey> keys() {
+  return {
+      {key::F2, "F2         - Suma cumulata document",
+       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "INC_SUM"); }},
+      {key::alt('L'), "Alt L      - Listare document inc/plata",
+       [](Runtime& rt, ui::Window&) { return printRow(rt); }},
+  };
+}
+
+// ---- The menu bar ----------------------------------------------------------
+
+const char kLine[] = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+
+// A pull-down whose entries run registry names; entries whose function this
+// program lacks are absent, and so are separators and labels left with
+// nothing after them.
+class PullDown {
+ public:
+  PullDown(Runtime& rt, std::string caption) : rt_(rt) { m_.caption = std::move(caption); }
+  void add(const std::string& text, const char* name, std::vector<Value> args = {}) {
+    if (!rt_.registry().find(name)) return;
+    m_.entries.emplace_back(text, name);
+    m_.actions.push_back([name, args](Runtime& r) { (void)rundata::callNamed(r, name, args); });
+  }
+  void addAction(const std::string& text, std::function<void(Runtime&)> run) {
+    m_.entries.emplace_back(text, "");
+    m_.actions.push_back(std::move(run));
+  }
+  // A separator line or a label: no action; none at the top, and a line
+  // never twice in a row.
+  void label(const std::string& text) {
+    if (m_.entries.empty()) return;
+    if (isLabel() && m_.entries.back().first == text) return;
+    m_.entries.emplace_back(text, "");
+    m_.actions.emplace_back();
+  }
+  entity::MenuEntry done() {
+    trimTrailingLabels();
+    return m_;
+  }
+
+ private:
+  bool isLabel() const {
+    return !m_.entries.empty() && m_.entries.back().second.empty() && !m_.actions.back();
+  }
+  // Labels with nothing under them at the end.
+  void trimTrailingLabels() {
+    while (isLabel()) {
+      m_.entries.pop_back();
+      m_.actions.pop_back();
+    }
+  }
+  Runtime& rt_;
+  entity::MenuEntry m_;
+};
+
+// "Listare" of a journal of the last level.
+entity::MenuEntry journalLists(Runtime& rt, bool currency) {
+  PullDown m(rt, "Listare");
+  if (rt.registry().find("INC_PMODEL"))
+    m.addAction("Document inc/plata", [](Runtime& r) {
+      if (!printRow(r))
+        if (ui::Toolkit* tk = entity::toolkitOf(r)) tk->beepErr();
+    });
+  m.label(kLine);
+  m.add("Fila utilizator    ", "INC_PFILA", {Value::chr("")});
+  m.add("Fila utilizator-sel", "INC_PFILA", {Value::chr("S")});
+  m.add("Fila tip registru  ", "INC_PRINTREG");
+  m.add("Fila tip borderou  ", "INC_PRINTBOR");
+  m.label(kLine);
+  m.label("Listare selectiva: ");
+  m.add(" -in lei           ", "INC_PRINT", {Value::chr("")});
+  if (currency) m.add(" -in valuta si lei ", "INC_PRINT", {Value::chr("V")});
+  m.add(" -liste utilizator ", "INC_REPO");
+  m.add("Export in Excel    ", "X_XLS");
+  return m.done();
+}
+
+// "Listare selectiva " of a family.
+entity::MenuEntry familyLists(Runtime& rt, bool currency) {
+  PullDown m(rt, "Listare selectiva ");
+  m.add("Solduri jurnale   ", "INC_SOLD");
+  m.label("Listare selectiva:");
+  m.add("-in lei           ", "INC_PRINT", {Value::chr("")});
+  if (currency) m.add("-in valuta si lei ", "INC_PRINT", {Value::chr("V")});
+  m.add("-liste utilizator ", "INC_REPO");
+  m.add("Export in Excel   ", "X_XLS");
+  return m.done();
+}
+
+struct Choice {
+  bool chosen = false;
+  std::string code;  // padded to 5
+  bool journal = false;
+  std::string name;
+};
+
+// The journal or family inside "MI"; the one of the last run proposed, else
+// the cash journal.
+Choice chooseJournal(Runtime& rt) {
+  Choice c;
+  table::Table* tjur = area(rt, "tjur");
+  if (!tjur) return c;
+  const std::function<bool()> before = tjur->filter();
+  const std::string beforeText = tjur->filterText();
+  const int pos = tjur->fieldPos("NRJUR");
+  tjur->setFilter(
+      [tjur, pos, before] {
+        return pos && tjur->get(pos).str().compare(0, 2, kFamily) == 0 && (!before || before());
+      },
+      std::string("NRJUR='") + kFamily + "'");
+  const Value last = rt.getVar("X_JUR");
+  std::string proposed = last.isText() ? trimBlanks(last.str()) : "";
+  if (proposed.compare(0, 2, kFamily) != 0) proposed = "MIC";
+  std::vector<Value> args{Value::num(5), Value(), Value(), Value::chr(kFamily),
+                          Value::chr(proposed)};
+  const std::optional<Value> r = rundata::callWithRefs(rt, "HLP_TJURSEL", args);
+  if (r && r->isLogical() && r->logical()) {
+    c.chosen = true;
+    c.journal = args[4].isText() && !trimBlanks(args[4].str()).empty();
+    const Value& code = c.journal ? args[4] : args[3];
+    c.code = padRight(trimBlanks(code.isText() ? code.str() : ""), 5);
+    if (!tjur->eof()) c.name = rtrimBlanks(text(*tjur, "DENUM"));
+  }
+  if (before)
+    tjur->setFilter(before, beforeText);
+  else
+    tjur->clearFilter();
+  return c;
+}
+
+// Once the dispatcher opened the tables: tjur keeps the journals of this
+// application that are not deleted.
+bool afterOpen(Runtime& rt) {
+  return rundata::keepApplicationJournals(rt);
+}
+
+}  // namespace
+
+void attachIncBrowse(entity::EntityDef& d) {
+  d.columns = columns();
+  d.layouts = layouts();
+  d.browseKeys = keys();
+  d.pickColumns = {kSheet, kSheetDate, kKind, kNumber, kLei};
+  d.afterOpen = afterOpen;
+}
+
+bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
+  table::Table* inc = area(rt, "inc");
+  if (!inc) return false;
+  Runtime::Frame frame(rt, "INC_ALL");
+  auto keep = [&rt](const char* name) {
+    const Value v = rt.getVar(name);
+    rt.declarePrivate(name, v.isText() ? v : Value::chr(""));
+  };
+  keep("X_JUR");
+  keep("X_JURDENUM");
+  keep("X_MONEDA");
+  const Choice c = chooseJournal(rt);
+  if (!c.chosen) return false;
+  rt.setVar("X_JUR", Value::chr(c.code));
+  rt.setVar("X_JURDENUM", Value::chr(c.name));
+  std::string currency;
+  {
+    const std::uint32_t at = inc->eof() ? 0 : inc->recNo();
+    const int order = inc->order();
+    currency = journalCurrency(*inc, c.journal ? c.code : trimBlanks(c.code));
+    (void)inc->setOrder(order);
+    if (at) (void)inc->goTo(at);
+  }
+  rt.setVar("X_MONEDA", Value::chr(currency));
+  const bool foreign = !trimBlanks(currency).empty();
+
+  entity::EntityDef d = def;
+  const std::string title = std::string(kIncTitle) + " / " + c.name;
+  d.browseTitleOf = [title](Runtime&) { return title; };
+  for (entity::Layout& l : d.layouts) l.title = title;
+  if (c.journal) {
+    d.menu.layouts = "Fereastra";
+    d.menu.view = "Vizualiz";
+    d.menu.edit = "Modificare";
+    d.menu.add = "Adaugare";
+    d.menu.create = "";
+    d.menu.copy = "";
+    d.menu.remove = "Stergere";
+    d.menu.back = "Esc-revenire";
+    // A currency journal opens on its currency set.
+    if (foreign) d.firstLayout = [](Runtime&, table::Table&) { return 2; };
+    d.extraMenu.clear();
+    if (rt.registry().find("INC_INCH")) {
+      entity::MenuEntry close;
+      close.caption = "Inchidere";
+      close.name = "INC_INCH";
+      close.beforeDelete = true;
+      d.extraMenu.push_back(close);
+    }
+    d.extraMenu.push_back(journalLists(rt, foreign));
+  } else {
+    d.layoutsWhen = [](Runtime&, table::Table&) { return false; };
+    d.menu.view = "Vizualizare";
+    d.menu.edit = d.menu.add = d.menu.copy = d.menu.remove = "";
+    d.menu.back = "Esc-revenire";
+    d.extraMenu = {familyLists(rt, foreign)};
+  }
+  std::erase_if(d.extraMenu,
+                [](const entity::MenuEntry& e) { return e.name.empty() && e.entries.empty(); });
+  if (auto m = packages::importExportMenu(rt, "INC_", c.code)) d.extraMenu.push_back(std::move(*m));
+  d.lists.clear();
+  JournalView view(*inc, c.journal ? c.code : trimBlanks(c.code));
+  (void)inc->goBottom();
+  return entity::allEntity(rt, d, op);
+}
+
+}  // namespace qv::cash

@@ -1,0 +1,459 @@
+// The record operations of a cash row. See row_operations.h.
+//
+// Layer: cash.
+#include "cash/row_operations.h"
+
+#include "cash/row_arithmetic.h"
+#include "cash/row_buffer.h"
+#include "cash/row_form.h"
+#include "cash/sheet_numbers.h"
+#include "cash/spread_shares.h"
+#include "core/access.h"
+#include "core/rounding.h"
+#include "entity/record/buffer.h"
+#include "entity/record/record_protocol.h"
+#include "entity/record/run_tables.h"
+#include "entity/record/table_scope.h"
+#include "entity/record/texts.h"
+#include "entity/screen_parts.h"
+#include "entity/screens.h"
+#include "platform/table/field.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+#include "ui/toolkit/optionbox.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace qv::cash {
+namespace {
+
+using rundata::area;
+using rundata::callOptional;
+using rundata::callWithRefs;
+using rundata::text;
+
+constexpr char kEditStale[] = "Modificari de alt utilizator, MODIFICARE ABANDONATA !";
+constexpr char kNumberTakenAdd[] = "Numar document existent. ADAUGARE ABANDONATA !";
+constexpr char kTooLong[] = "Numar document prea lung. Modificati numar document si reluati";
+constexpr char kOver99[] = "Numar ordine document generat > 99 !";
+constexpr int kMaxCounter = 99;
+
+using incvar::balance;
+using incvar::collection;
+using incvar::day;
+using incvar::flag;
+using incvar::foreign;
+using incvar::generated;
+using incvar::get;
+using incvar::number;
+using incvar::set;
+using incvar::setAmount;
+using incvar::validated;
+using incvar::yes;
+std::string str(Runtime& rt, const std::string& field) {
+  return incvar::text(rt, field);
+}
+bool cashCollection(Runtime& rt) {
+  return collection(rt) && str(rt, "NRJUR").compare(0, 3, "MIC") == 0;
+}
+std::string amountText(double v) {
+  return trimBlanks(formatNumber(v, 16, 2));
+}
+ui::Toolkit* toolkit(Runtime& rt) {
+  return entity::toolkitOf(rt);
+}
+
+entity::FormMode formMode(Runtime& rt, char op) {
+  const Value layout = rt.getVar("X_FLGECRAN");
+  return {op, false, layout.isNum() ? static_cast<int>(layout.num()) : 1, ""};
+}
+
+// The form read once: false when abandoned.
+bool readForm(Runtime& rt, const entity::EntityDef& def, char op) {
+  ui::Toolkit* tk = toolkit(rt);
+  if (!tk) return false;
+  const entity::FormMode mode = formMode(rt, op);
+  ui::WindowRef form = entity::getsEntity(rt, def, mode);
+  ui::WindowScope shown(*tk, form);
+  return entity::readWithHook(rt, def, *form, mode);
+}
+
+// The menu "VALIDARE/INVALIDARE"; the entry chosen, "" on Esc.
+std::string chooseEntry(Runtime& rt, const std::vector<std::string>& entries) {
+  ui::Toolkit* tk = toolkit(rt);
+  if (!tk || entries.empty()) return "";
+  ui::PullDownSpec spec;
+  spec.title = "VALIDARE/INVALIDARE";
+  for (const std::string& e : entries) spec.items.push_back({e, 0});
+  tk->mesHlp("Enter      - Selectare optiune");
+  const int choice = tk->pullDown(spec);
+  if (choice < 1 || choice > static_cast<int>(entries.size())) return "";
+  return entries[static_cast<std::size_t>(choice - 1)];
+}
+
+void validate(Runtime& rt, const char* state) {
+  (void)callOptional(rt, "INC_VALID", {Value::chr(state)});
+}
+
+// ---- The add ------------------------------------------------------------------
+
+// The type's "#INCEPUT" initialisation.
+bool initialise(Runtime& rt) {
+  if (rt.registry().find("INC_INITIALIZARE")) return yes(callOptional(rt, "INC_INITIALIZARE"));
+  const std::string key = padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDOC"), 5) +
+                          padRight(str(rt, "MODEL"), 1);
+  (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(key)});
+  return true;
+}
+
+bool journalEmpty(Runtime& rt, const std::string& journal) {
+  entity::TableScope scope(rt, "inc", 1);
+  table::Table* inc = scope.table();
+  if (!inc) return true;
+  for ((void)inc->seek(Value::chr(journal), table::SeekMode::Soft); !inc->eof();
+       (void)inc->skip(1)) {
+    if (text(*inc, "NRJUR") != journal) return true;
+    if (!inc->deleted()) return false;
+  }
+  return true;
+}
+
+// The new row's buffer: the opening balance of an empty journal, else a
+// type chosen and initialised. False when abandoned.
+bool startRow(Runtime& rt, const entity::EntityDef& def, const std::string& journal) {
+  entity::initBuffer(rt, def);
+  if (journalEmpty(rt, journal)) {
+    (void)callOptional(rt, "INC_INIT", {Value::chr("S")});
+    loadDerived(rt);
+    return true;
+  }
+  const std::optional<Value> chosen =
+      callOptional(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(journal)});
+  table::Table* tdoc = area(rt, "tdoc");
+  if (!yes(chosen) || !tdoc || tdoc->eof()) return false;
+  (void)callOptional(
+      rt, "INC_INIT",
+      {Value::chr(""), Value::chr(text(*tdoc, "COD")), Value::chr(text(*tdoc, "MODEL"))});
+  loadDerived(rt);
+  return initialise(rt);
+}
+
+SpreadStart spreadStart(Runtime& rt) {
+  SpreadStart start;
+  start.collection = collection(rt);
+  start.partnerKind = str(rt, "TIPPART");
+  start.partner = str(rt, "PARTENER");
+  start.currency = str(rt, "MONEDA");
+  start.number = str(rt, "NRFAC");
+  start.part = str(rt, "TIPFACT");
+  start.negative = flag(rt, '-');
+  return start;
+}
+
+// The amount typed against the named document's open amount: the
+// difference to spread (the open amounts shown in the form).
+double difference(Runtime& rt) {
+  const std::vector<OpenDocument> docs = spreadDocuments(rt, spreadStart(rt));
+  if (!docs.empty()) {
+    setAmount(rt, "DE", docs.front().lei);
+    setAmount(rt, "DEVAL", docs.front().currency);
+  }
+  if (foreign(rt)) return roundDecimal(number(rt, "SUMAVAL") - number(rt, "DEVAL"), 2);
+  return roundDecimal(number(rt, "SUMA") - number(rt, "DE"), 2);
+}
+
+enum class Answer { Spread, Accept, Abandon };
+
+// " Repartizare ", " Acceptare suma ", " Esc - Abandon ".
+Answer askSpread(Runtime& rt, double diff) {
+  ui::Toolkit* tk = toolkit(rt);
+  if (!tk) return Answer::Accept;
+  const bool in = collection(rt);
+  const std::string cur = trimBlanks(str(rt, "MONEDA"));
+  auto amounts = [&](double lei, double currency) {
+    std::string s = amountText(lei) + " lei";
+    if (!cur.empty()) s += " (" + amountText(currency) + " " + cur + ")";
+    return s;
+  };
+  std::vector<Value> a(15);
+  a[0] = Value::chr(str(rt, "TIPPART") + str(rt, "PARTENER"));
+  (void)callWithRefs(rt, "VF_PART", a);
+  const std::string name = a[1].isText() ? rtrimBlanks(a[1].str()) : "";
+  std::vector<std::string> lines = {
+      std::string(in ? "incasata:" : "platita:") + " " +
+          amounts(number(rt, "SUMA"), number(rt, "SUMAVAL")),
+      std::string(in ? "incasat:" : "platit:") + " " +
+          amounts(number(rt, "DE"), number(rt, "DEVAL")),
+      std::string(40, '-'),
+      "Diferenta:       " + amountText(diff) + (cur.empty() ? " lei" : " " + cur),
+      "",
+      std::string("Repartizati diferenta pe facturile ") +
+          (in ? "neincasate ale clientului: " : "neplatite ale furnizorului: ") +
+          trimBlanks(str(rt, "PARTENER")) + " - " + name + " ?"};
+  auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::nullopt, Value::chr("POPUP"),
+                          lines, {" Repartizare ", " Acceptare suma ", " Esc - Abandon "}, 1);
+  const Value ran = tk->popupWindow(w);
+  if (!ran.isLogical() || !ran.logical()) return Answer::Abandon;
+  switch (ui::optionsChoice(*w)) {
+    case 1:
+      return Answer::Spread;
+    case 2:
+      return Answer::Accept;
+    default:
+      return Answer::Abandon;
+  }
+}
+
+// The buffer as a new row; validated when asked. The row added, 0 when not.
+std::uint32_t save(Runtime& rt, const entity::EntityDef& def, bool validateIt) {
+  const entity::Result r = entity::saveAdd(rt, def);
+  entity::tell(rt, r);
+  table::Table* inc = area(rt, "inc");
+  if (!r.ok() || !inc) return 0;
+  const std::uint32_t added = inc->recNo();
+  if (validateIt) validate(rt, "V  ");
+  (void)inc->goTo(added);
+  return added;
+}
+
+// The blank of a field of inc, as wide as the table has it.
+Value blankOf(Runtime& rt, const std::string& field) {
+  table::Table* inc = area(rt, "inc");
+  const int pos = inc ? inc->fieldPos(field) : 0;
+  if (pos == 0) return Value::chr("");
+  return table::blankValue(inc->fields()[static_cast<std::size_t>(pos - 1)]);
+}
+
+// One row of a spread: the document, its number and its share.
+void generatedRow(Runtime& rt, const std::string& base, int counter, const OpenDocument* doc) {
+  set(rt, "NRDOC", Value::chr(subRowNumber(base, counter)));
+  set(rt, "STARE", Value::chr("   "));
+  set(rt, "NRFAC", Value::chr(doc ? padRight(doc->number, 6) : std::string(6, ' ')));
+  set(rt, "TIPFACT", Value::chr(doc ? doc->part : (collection(rt) ? " " : "F")));
+  set(rt, "SRV0", Value::num(number(rt, foreign(rt) ? "SUMARV" : "SUMAR"), 12, 2));
+  set(rt, "SUMAR0", Value::num(number(rt, "SUMAR"), 12, 2));
+  Share s{number(rt, "SUMAR"), number(rt, "SUMARV")};
+  if (doc) {
+    s = shareOf(number(rt, "SUMAR"), number(rt, "SUMARV"), *doc, number(rt, "CURS"), foreign(rt));
+    // The document's data (partner, explanation, account, open amounts),
+    // the share kept.
+    setAmount(rt, "SUMA", s.lei);
+    setAmount(rt, "SUMAVAL", s.currency);
+    if (rt.registry().find("INC_VALFAC")) {
+      std::vector<Value> a{Value::chr("g"), Value::chr(""), Value::logical(true)};
+      (void)callWithRefs(rt, "INC_VALFAC", a);
+    }
+  } else {
+    // The rest without a document: its partner stays, and it and the
+    // account are the user's again, blank as wide as their fields so the
+    // form edits them whole.
+    for (const char* f : {"OBS1FAC", "CONTCR"}) set(rt, f, blankOf(rt, f));
+    for (const char* f : {"DE", "DEVAL", "FTVANEEX"}) setAmount(rt, f, 0);
+    if (rt.hasVar("INC_DOCFIX")) rt.setVar("INC_DOCFIX", Value::logical(false));
+  }
+  setAmount(rt, "SUMA", s.lei);
+  setAmount(rt, "SUMAVAL", s.currency);
+  setAmount(rt, "SUMAR", number(rt, "SUMAR") - s.lei);
+  setAmount(rt, "SUMARV", number(rt, "SUMARV") - s.currency);
+}
+
+bool restLeft(Runtime& rt) {
+  return roundDecimal(number(rt, foreign(rt) ? "SUMARV" : "SUMAR"), 2) > 0;
+}
+
+// The rest that was not spread.
+void tellRest(Runtime& rt) {
+  ui::Toolkit* tk = toolkit(rt);
+  if (!tk || !restLeft(rt)) return;
+  const std::string what =
+      foreign(rt) ? amountText(number(rt, "SUMARV")) + " " + trimBlanks(str(rt, "MONEDA"))
+                  : amountText(number(rt, "SUMAR")) + " lei";
+  auto w =
+      ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("Atentie !"),
+                     Value::chr("POPUP"), {what + " nu a fost repartizata !"}, {" Terminare "}, 1);
+  (void)tk->popupWindow(w);
+}
+
+// The spreading from the row typed: its number base, the named document
+// first. The last row added.
+std::uint32_t spread(Runtime& rt, const entity::EntityDef& def) {
+  const std::string base = dropSubRow(str(rt, "NRDOC"));
+  const std::vector<OpenDocument> docs = spreadDocuments(rt, spreadStart(rt));
+  setAmount(rt, "SUMAR", number(rt, "SUMA"));
+  setAmount(rt, "SUMARV", number(rt, "SUMAVAL"));
+  std::uint32_t last = 0;
+  std::size_t next = 0;
+  for (int counter = 1; restLeft(rt); ++counter) {
+    if (counter > kMaxCounter) {
+      rundata::sayError(rt, kOver99);
+      break;
+    }
+    const OpenDocument* doc = next < docs.size() ? &docs[next++] : nullptr;
+    const double rest = number(rt, "SUMAR"), restCurrency = number(rt, "SUMARV");
+    generatedRow(rt, base, counter, doc);
+    if (!readForm(rt, def, 'A')) break;
+    std::vector<std::string> entries = validationEntries(rt, true, true);
+    const std::string choice = chooseEntry(rt, entries);
+    if (choice == "Ignora ") {
+      setAmount(rt, "SUMAR", rest);
+      setAmount(rt, "SUMARV", restCurrency);
+      --counter;  // the number is not used
+      if (!doc) break;
+      continue;
+    }
+    if (choice != "Validare" && choice != "Continuare") break;
+    const std::uint32_t added = save(rt, def, choice == "Validare");
+    if (!added) break;
+    last = added;
+    if (!doc) break;
+  }
+  tellRest(rt);
+  return last;
+}
+
+}  // namespace
+
+std::vector<std::string> validationEntries(Runtime& rt, bool add, bool spreading) {
+  std::vector<std::string> out;
+  if (balance(rt) || generated(rt)) return out;
+  const bool offered = !trimBlanks(str(rt, "CONTCR")).empty() || flag(rt, 'C');
+  if (!add) {
+    if (validated(rt))
+      out.push_back("Invalidare");
+    else if (offered)
+      out.push_back("Validare");
+    return out;
+  }
+  if (offered) out.push_back("Validare");
+  if (spreading) {
+    if (!offered) out.push_back("Continuare");
+    out.push_back("Ignora ");
+  }
+  if (!out.empty()) out.push_back("Abandon");
+  return out;
+}
+
+std::string incMayOpen(Runtime& rt, char op) {
+  if (op == 'E') return balance(rt) ? "Modificare sold INTERZISA !" : "";
+  if (op != 'D') return "";
+  entity::TableScope scope(rt, "inc", 1);
+  table::Table* inc = scope.table();
+  if (!inc) return "";
+  const std::string journal = padRight(str(rt, "NRJUR"), 5), sheet = padRight(str(rt, "NRFILA"), 6);
+  if (balance(rt)) {
+    if (nextSheetClosed(*inc, journal, sheet))
+      return "Fila urmatoare este inchisa, STERGERE INTERZISA !";
+    const Value archive = rt.getVar("DATAARHIVA");
+    if (archive.isDate() && !archive.date().empty() && day(rt, "DATA") <= archive.date())
+      return "Data <= data arhiva. STERGERE INTERZISA !";
+    return "";
+  }
+  if (sheetClosed(*inc, journal, sheet)) return "Fila este inchisa, STERGERE INTERZISA !";
+  if (validated(rt))
+    return std::string(collection(rt) ? "Incasare" : "Plata") + " validata, STERGERE INTERZISA !";
+  return "";
+}
+
+std::string incPrepare(Runtime& rt, char op) {
+  if (op != 'A' && op != 'E') return "";
+  if (!balance(rt)) {
+    entity::TableScope scope(rt, "inc", 1);
+    table::Table* inc = scope.table();
+    if (inc && sheetClosed(*inc, padRight(str(rt, "NRJUR"), 5), padRight(str(rt, "NRFILA"), 6)))
+      return op == 'A' ? entity::text::kAddStale : kEditStale;
+  }
+  if (op == 'A' && cashCollection(rt)) {
+    entity::TableScope scope(rt, "inc", -1);
+    table::Table* inc = scope.table();
+    NumberCheck c;
+    c.journal = str(rt, "NRJUR");
+    c.sheet = str(rt, "NRFILA");
+    c.kind = str(rt, "TIPIP");
+    c.type = padRight(str(rt, "TIPDOC"), 5);
+    c.number = str(rt, "NRDOC");
+    c.day = day(rt, "DATA");
+    c.documentDay = day(rt, "DATADOC");
+    // The row just appended is the only one to leave out.
+    c.self = inc && !inc->eof() ? inc->recNo() : 0;
+    if (inc && numberTaken(*inc, c)) return kNumberTakenAdd;
+  }
+  return "";
+}
+
+std::uint32_t addCash(Runtime& rt, const entity::EntityDef& def) {
+  entity::OperationScope op(rt, def, 'A');
+  table::Table* inc = area(rt, "inc");
+  if (!inc || !toolkit(rt) || !x_AccesTest(rt, "A")) return 0;
+  Runtime::Frame frame(rt, "INC_ADD");
+  const Value journal = rt.getVar("X_JUR");
+  const std::string jur = padRight(journal.isText() ? journal.str() : "MIC", 5);
+  // The filter is off while the row is added.
+  const std::function<bool()> filter = inc->filter();
+  const std::string filterText = inc->filterText();
+  inc->clearFilter();
+  std::uint32_t added = 0;
+  if (startRow(rt, def, jur)) {
+    for (;;) {
+      if (!readForm(rt, def, 'A')) break;
+      bool spreadIt = false;
+      if (!balance(rt) && !trimBlanks(str(rt, "NRFAC")).empty() &&
+          !trimBlanks(str(rt, "PARTENER")).empty() && number(rt, "SUMA") > 0) {
+        const double diff = difference(rt);
+        if (diff > 0) {
+          const Answer a = askSpread(rt, diff);
+          if (a == Answer::Abandon) break;
+          spreadIt = a == Answer::Spread;
+        }
+      }
+      if (spreadIt) {
+        if (trimBlanks(dropSubRow(str(rt, "NRDOC"))).size() > 17) {
+          rundata::sayError(rt, kTooLong);
+          continue;
+        }
+        added = spread(rt, def);
+        break;
+      }
+      const std::vector<std::string> entries = validationEntries(rt, true, false);
+      const std::string choice = chooseEntry(rt, entries);
+      added = save(rt, def, choice == "Validare");
+      break;
+    }
+  }
+  if (filter) inc->setFilter(filter, filterText);
+  if (added) (void)inc->goTo(added);
+  return added;
+}
+
+std::optional<bool> editCash(Runtime& rt, const entity::EntityDef& def) {
+  table::Table* inc = area(rt, "inc");
+  if (!inc || inc->eof() || !toolkit(rt)) return false;
+  Runtime::Frame frame(rt, "INC_EDIT");
+  loadDerived(rt);
+  struct Kept {
+    std::string journal, sheet, model, centre;
+    Date day;
+  };
+  auto kept = [&rt] {
+    return Kept{str(rt, "NRJUR"), str(rt, "NRFILA"), str(rt, "MODEL"), str(rt, "CENTDOC"),
+                day(rt, "DATA")};
+  };
+  const Kept before = kept();
+  const bool wasOpen = trimBlanks(str(rt, "STARE")).empty();
+  if (!readForm(rt, def, 'E')) return false;
+  entity::Result r = entity::saveEdit(rt, def);
+  if (r.outcome == entity::Outcome::Stale) r.message = kEditStale;
+  entity::tell(rt, r);
+  if (!r.ok()) return false;
+  const Kept now = kept();
+  if (now.journal != before.journal || now.sheet != before.sheet || now.day != before.day)
+    return true;
+  const bool same = now.model == before.model && now.centre == before.centre;
+  if (!wasOpen && !same) return true;
+  const std::string choice = chooseEntry(rt, validationEntries(rt, false, false));
+  if (choice == "Validare")
+    validate(rt, "V  ");
+  else if (choice == "Invalidare")
+    validate(rt, "   ");
+  return true;
+}
+
+}  // namespace qv::cash

@@ -1,0 +1,93 @@
+// Sums of register rows. See row_sums.h.
+//
+// Layer: cash.
+#include "cash/row_sums.h"
+
+#include <optional>
+
+#include "cash/row_arithmetic.h"
+#include "entity/record/run_tables.h"
+#include "platform/table/kept_place.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+
+namespace qv::cash {
+namespace {
+
+using rundata::date;
+using rundata::num;
+using rundata::text;
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+IpSum sumValidated(table::Table& inc, const IpFilter& f) {
+  table::KeptPlace keep(inc);
+  IpSum sum;
+  (void)inc.setOrder(1);
+  for ((void)inc.seek(Value::chr(f.journal), table::SeekMode::Soft); !inc.eof();
+       (void)inc.skip(1)) {
+    if (!startsWith(text(inc, "NRJUR"), f.journal)) break;
+    if (inc.deleted() || text(inc, "TIPIP") != f.kind ||
+        text(inc, "STARE").find('V') == std::string::npos)
+      continue;
+    if (!f.upTo.empty() && date(inc, "DATA") > f.upTo) continue;
+    if (!startsWith(text(inc, "TIPPART") + "-" + text(inc, "PARTENER"), f.partner)) continue;
+    if (!startsWith(text(inc, "NRFAC") + text(inc, "TIPFACT"), f.document)) continue;
+    sum.lei = roundDecimal(sum.lei + num(inc, "SUMA"), 2);
+    ++sum.rows;
+  }
+  return sum;
+}
+
+MultiSum sumSubRows(table::Table& inc) {
+  MultiSum m;
+  const std::string number = text(inc, "NRDOC");
+  const std::optional<std::string> base = subRowBase(number);
+  if (!base) {
+    m.base = trimBlanks(number);
+    m.lei = num(inc, "SUMA");
+    m.currency = num(inc, "SUMAVAL");
+    m.explanations = rtrimBlanks(text(inc, "OBS1FAC"));
+    return m;
+  }
+  m.base = *base;
+  const std::string journal = text(inc, "NRJUR"), sheet = text(inc, "NRFILA"),
+                    kind = text(inc, "TIPIP"), type = text(inc, "TIPDOC"),
+                    partner = text(inc, "TIPPART") + text(inc, "PARTENER");
+  const Date day = date(inc, "DATA"), docDay = date(inc, "DATADOC");
+  const bool cashCollection = startsWith(journal, "MIC") && kind == "I";
+  table::KeptPlace keep(inc);
+  (void)inc.setOrder(2);
+  const std::string key = type + *base + "/";
+  for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
+    if (text(inc, "TIPDOC") != type || !startsWith(text(inc, "NRDOC"), *base + "/")) break;
+    if (inc.deleted() || subRowBase(text(inc, "NRDOC")) != base) continue;
+    const std::string other = trimBlanks(text(inc, "NRDOC"));
+    const bool sameDates = date(inc, "DATA") == day && date(inc, "DATADOC") == docDay;
+    if (text(inc, "NRJUR") == journal && text(inc, "NRFILA") == sheet &&
+        text(inc, "TIPIP") == kind && sameDates) {
+      if (text(inc, "STARE").find('V') == std::string::npos) {
+        m.ok = false;
+        m.reason = other + " este nevalidat";
+        return m;
+      }
+      m.lei = roundDecimal(m.lei + num(inc, "SUMA"), 2);
+      m.currency = roundDecimal(m.currency + num(inc, "SUMAVAL"), 2);
+      const std::string obs = rtrimBlanks(text(inc, "OBS1FAC"));
+      if (!obs.empty()) m.explanations += (m.explanations.empty() ? "" : ", ") + obs;
+    } else if (cashCollection && startsWith(text(inc, "NRJUR"), "MIC") &&
+               text(inc, "TIPIP") == "I" &&
+               (!sameDates || text(inc, "TIPPART") + text(inc, "PARTENER") != partner)) {
+      m.ok = false;
+      m.reason = other + " este incasare in casa pe alta data/partener";
+      return m;
+    }
+  }
+  return m;
+}
+
+}  // namespace qv::cash
