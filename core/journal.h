@@ -54,9 +54,9 @@
 //     them back and cuts what grew, its records and index keys with them. The
 //     cut waits for sole use: while another workstation has the table open
 //     (and may read the grown bytes through its mapping) the bytes stay
-//     beyond the restored count and index root, unreachable, and the next
-//     append takes them over. Other tables are undone record by record as
-//     before (an appended one is deleted).
+//     beyond the restored count, free-block pointer and index root,
+//     unreachable (docs/LOCKS.md). Other tables are undone record by record
+//     as before (an appended one is deleted).
 #pragma once
 
 #include <compare>
