@@ -244,18 +244,13 @@ void Journal::forget() {
   logical_.clear();
 }
 
-std::string Journal::image(table::Table& t, bool keepMemos) {
+std::string Journal::image(table::Table& t) {
+  const bool paged = paged_.count(&t) > 0;
   std::string img(t.rawRecord().begin(), t.rawRecord().end());
   std::unique_ptr<table::DbtFile> dbt;
   for (int pos = 1; pos <= t.fieldCount(); ++pos) {
     const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
     if (f.type != 'M') continue;
-    if (!keepMemos) {  // its files are put back whole: no copy of the text
-      std::uint32_t was = memoBlockAt(img.data() + f.offset);
-      if (was) memoSlots_.push_back({t.path(), t.recNo(), f.offset, was});
-      img.replace(static_cast<std::size_t>(f.offset), kMemoSlot, std::string(kMemoSlot, ' '));
-      continue;
-    }
     std::string path = memoPathOf(t.path());
     std::uint32_t was = memoBlockAt(img.data() + f.offset);
     if (was) memoSlots_.push_back({t.path(), t.recNo(), f.offset, was});
@@ -263,6 +258,11 @@ std::string Journal::image(table::Table& t, bool keepMemos) {
     std::uint32_t block = 0;
     if (!text.empty()) {
       Status s = dbt ? Status::Ok() : table::DbtFile::open(*env_, path, true, &dbt);
+      // A table put back whole keeps the bytes the copy overwrites too.
+      if (s.ok() && paged)
+        dbt->setBeforeWrite([this, &t](File& file, std::uint64_t off, std::uint64_t n) {
+          return beforeWrite(t, file, off, n);
+        });
       if (s.ok()) s = dbt->write(text, 0, true, &block);
       if (!s.ok()) fileError(path, s);
       copies_.insert({path, block});
@@ -320,7 +320,7 @@ void Journal::write(table::Table& t, const std::string& alias, std::uint32_t rec
     std::uint32_t keep = t.recNo();
     Status s = t.goTo(recno);
     if (!s.ok()) fileError(t.path(), s);
-    img = image(t, !paged_.count(&t));
+    img = image(t);
     if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
     if (keep != recno) (void)t.goTo(keep);
   }
@@ -356,7 +356,7 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
       warnList_.push_back(alias);
     Status s = t.goTo(recno);
     if (!s.ok()) fileError(t.path(), s);
-    const std::string img = image(t, !paged_.count(&t));
+    const std::string img = image(t);
     if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
     entries += rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
                rjust(recno, kRecnoWidth) + "E" + img;
@@ -492,6 +492,9 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   // and file-locked, or opened exclusively without its indexes.
   std::vector<Entry> entries;
   std::map<std::string, std::vector<Page>> pages;  // by alias: tables put back whole
+  // A recovery undoes the run's own open tables record by record: their
+  // indexes may have been settled since the kill, by writes no image holds.
+  std::set<std::string> recordWise;
   std::vector<std::pair<std::string, RollbackTable>> tables;
   std::vector<std::uint32_t> keepRec;
   bool ok = true;
@@ -523,7 +526,9 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     Status s =
         cfg_.openTable ? cfg_.openTable(e.alias, &rt) : Status(StatusCode::NotFound, e.alias);
     // A table put back whole starts with its mark: its unwritten changes go.
-    if (s.ok() && rt.table && e.op == 'P') rt.table->discardUnwritten();
+    if (s.ok() && rt.table && e.op == 'P' && !own && !rt.owned) recordWise.insert(e.alias);
+    if (s.ok() && rt.table && e.op == 'P' && !recordWise.count(e.alias))
+      rt.table->discardUnwritten();
     if (s.ok() && rt.table && dropPending_) rt.table->dropChange();
     if (s.ok() && rt.table) s = rt.table->lockFile();
     if (!s.ok() || !rt.table) {
@@ -533,6 +538,8 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     keepRec.push_back(rt.table->recNo());
     tables.emplace_back(e.alias, std::move(rt));
   }
+
+  for (const std::string& a : recordWise) pages.erase(a);
 
   // Backward pass: the images, newest first. The memo copies, and the
   // blocks a restored text moved away from, are given back at the end.
@@ -587,6 +594,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   // its file and renamed over it, before the journal goes, so a kill at any
   // point leaves the journal and every index file whole.
   staleIndexes_.clear();
+  std::set<std::string> restoredMemos;  // their copies went with the restore
   for (std::size_t i = 0; i < tables.size(); ++i) {
     RollbackTable& rt = tables[i].second;
     table::Table& t = *rt.table;
@@ -595,6 +603,8 @@ std::optional<bool> Journal::rollback(const std::string& name) {
       // Its files byte for byte as they were, its indexes with them.
       if (ok && !restorePages(*jf, pg->second, rt)) ok = false;
       if (!t.resync(keepRec[i]).ok()) ok = false;
+      if (ok && rt.owned && !own) settledIndexes(tables[i].first, rt);
+      restoredMemos.insert(memoPathOf(t.path()));
       (void)t.unlockAll();
       if (rt.owned) (void)rt.owned->close();
       continue;
@@ -627,6 +637,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     (void)syncDirectoryOf(path);
     gone.insert(copies_.begin(), copies_.end());
     displacedBlocks(&gone);
+    std::erase_if(gone, [&](const MemoBlock& b) { return restoredMemos.count(b.dbt) > 0; });
     releaseBlocks(gone);
   }
   if (cfg_.message) cfg_.message("");

@@ -56,7 +56,11 @@
 //     (and may read the grown bytes through its mapping) the bytes stay
 //     beyond the restored count, free-block pointer and index root,
 //     unreachable (docs/LOCKS.md). Other tables are undone record by record
-//     as before (an appended one is deleted).
+//     as before (an appended one is deleted), and so is a table the run has
+//     open when it recovers another run's journal: its indexes may have been
+//     settled since the kill by writes no image holds. A recovery that opens
+//     the table itself checks each index it put back and builds again one
+//     that does not agree with its table.
 #pragma once
 
 #include <compare>
@@ -201,7 +205,7 @@ class Journal : private table::WriteGuard {
   void point(const char* p) {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }
-  std::string image(table::Table& t, bool keepMemos);
+  std::string image(table::Table& t);
   void writeEntry(const std::string& alias, std::uint32_t recno, char op, const std::string& img);
   void forget();
   // Byte-for-byte undo (journal_pages.cpp).
@@ -226,6 +230,11 @@ class Journal : private table::WriteGuard {
   static bool readPage(File& jf, std::uint64_t off, std::size_t len, Page* out);
   // Puts the files of one table back; false when a write failed.
   bool restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt);
+  // After a recovery put a table opened for it back: another workstation
+  // may have settled an index change the kill left half-done (writes no
+  // image holds), so an index that does not agree with its table is built
+  // again.
+  void settledIndexes(const std::string& alias, RollbackTable& rt);
   // Blocks given back once the transaction is over.
   struct MemoBlock {
     std::string dbt;

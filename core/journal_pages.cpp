@@ -181,4 +181,15 @@ bool Journal::restorePages(File& jf, const std::vector<Page>& pages, RollbackTab
   return ok;
 }
 
+void Journal::settledIndexes(const std::string& alias, RollbackTable& rt) {
+  table::Table& t = *rt.table;
+  for (const std::string& f : rt.indexFiles) {
+    bool agrees = t.openIndex(f).ok() && t.verifyIndexes().ok();
+    t.closeIndexes();
+    if (!agrees && !t.rebuildIndexFile(f).ok() &&
+        std::find(staleIndexes_.begin(), staleIndexes_.end(), alias) == staleIndexes_.end())
+      staleIndexes_.push_back(alias);
+  }
+}
+
 }  // namespace qv
