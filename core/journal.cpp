@@ -65,7 +65,9 @@ struct Entry {
 Journal::Journal(JournalConfig cfg)
     : cfg_(std::move(cfg)), env_(cfg_.env ? cfg_.env : &Env::posix()) {}
 
-Journal::~Journal() = default;
+Journal::~Journal() {
+  forget();
+}
 
 std::string Journal::journalPath(const std::string& name) const {
   return cfg_.dir + upperAscii(name) + ".JUR";
@@ -233,7 +235,10 @@ std::optional<bool> Journal::begin(const std::string& name) {
   memoSlots_.clear();
   paged_.clear();
   logical_.clear();
-  if (cfg_.settings) cfg_.settings->guard = this;
+  // Another journal of the run already guarding (an application's
+  // transaction inside JURVELTO's) keeps the guard: this one then undoes
+  // record by record.
+  if (cfg_.settings && !cfg_.settings->guard) cfg_.settings->guard = this;
   return true;
 }
 

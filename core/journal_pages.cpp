@@ -47,8 +47,8 @@ void Journal::adopt(table::Table& t, const std::string& alias, bool beforeChange
   if (paged_.count(&t) || logical_.count(&t)) return;
   // Put back whole only a table whose every write passes this journal and
   // that nobody else can change until the transaction ends.
-  bool whole = cfg_.settings && &t.settings() == cfg_.settings && beforeChange && !t.readOnly() &&
-               (t.exclusive() || t.fileLocked());
+  bool whole = cfg_.settings && cfg_.settings->guard == this && &t.settings() == cfg_.settings &&
+               beforeChange && !t.readOnly() && (t.exclusive() || t.fileLocked());
   // What was written before the transaction is not its to undo.
   if (whole && !t.commit(false).ok()) whole = false;
   std::unique_ptr<File> f;
