@@ -112,6 +112,38 @@ TEST_F(CashImport, MultiRowNumbers) {
   EXPECT_EQ(again.message, "Document existent: CHIT 100/03 !");
 }
 
+// A refused cash row leaves every table file of the data folder byte for
+// byte as it was before it began.
+TEST_F(CashImport, ARefusedRowLeavesEveryTableFileByteForByte) {
+  ASSERT_TRUE(import(text({.nr = "100/02"})).ok);  // the one a duplicate meets
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* mode = "D";
+  };
+  const std::vector<Case> cases = {
+      {"value too large", text({.lei = "1E20"})},
+      {"bad date", text({.docDay = "20240230"})},
+      {"missing invoice", text({.settled = "999999"})},
+      {"unknown partner", text({.partner = "9999"})},
+      {"duplicate", text({.nr = "100/02"})},
+      {"a package refused at its second row",
+       text({.nr = "101"}) + text({.nr = "102", .partner = "9999"}), "P"},
+  };
+  for (const Case& c : cases) {
+    ws->rt.setVar("X_PACJUR", Value::chr(c.mode));
+    coreState(ws->rt).areas.closeAll();
+    const auto before = packages::testing::tableFiles(path, packages::testing::kOperationsLog);
+    const packages::ImportOutcome out = import(c.bytes);
+    EXPECT_FALSE(out.ok) << c.name;
+    coreState(ws->rt).areas.closeAll();
+    EXPECT_EQ(packages::testing::differingFiles(
+                  before, packages::testing::tableFiles(path, packages::testing::kOperationsLog)),
+              "")
+        << c.name << ": " << out.message;
+  }
+}
+
 TEST_F(CashImport, RefusedRowsLeaveNothing) {
   struct Case {
     const char* name;

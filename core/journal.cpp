@@ -12,6 +12,7 @@
 
 #include "core/exit_hook.h"
 #include "core/journal_format.h"
+#include "core/journal_text.h"
 #include "core/schema.h"
 #include "platform/table/dbf.h"
 #include "platform/table/dbt.h"
@@ -22,29 +23,6 @@ namespace qv {
 namespace {
 
 using namespace journal;
-
-std::string rjust(std::uint64_t n, std::size_t width) {
-  std::string s = std::to_string(n);
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string ljust(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string memoPathOf(const std::string& dbf) {
-  std::string p = dbf;
-  std::size_t dot = p.find_last_of('.');
-  std::size_t slash = p.find_last_of('/');
-  bool lower = false;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    lower = dot + 1 < p.size() && std::islower(static_cast<unsigned char>(p[dot + 1]));
-    p.resize(dot);
-  }
-  return p + (lower ? ".dbt" : ".DBT");
-}
 
 // The block number in a record's memo slot (10 characters), 0 when blank.
 std::uint32_t memoBlockAt(const char* slot) {
@@ -87,7 +65,9 @@ struct Entry {
 Journal::Journal(JournalConfig cfg)
     : cfg_(std::move(cfg)), env_(cfg_.env ? cfg_.env : &Env::posix()) {}
 
-Journal::~Journal() = default;
+Journal::~Journal() {
+  forget();
+}
 
 std::string Journal::journalPath(const std::string& name) const {
   return cfg_.dir + upperAscii(name) + ".JUR";
@@ -271,10 +251,24 @@ std::optional<bool> Journal::begin(const std::string& name) {
   warnList_.clear();
   copies_.clear();
   memoSlots_.clear();
+  paged_.clear();
+  logical_.clear();
+  // Another journal of the run already guarding (an application's
+  // transaction inside JURVELTO's) keeps the guard: this one then undoes
+  // record by record.
+  if (cfg_.settings && !cfg_.settings->guard) cfg_.settings->guard = this;
   return true;
 }
 
+// The transaction is over for this run: its tables write straight on.
+void Journal::forget() {
+  if (cfg_.settings && cfg_.settings->guard == this) cfg_.settings->guard = nullptr;
+  paged_.clear();
+  logical_.clear();
+}
+
 std::string Journal::image(table::Table& t) {
+  const bool paged = paged_.count(&t) > 0;
   std::string img(t.rawRecord().begin(), t.rawRecord().end());
   std::unique_ptr<table::DbtFile> dbt;
   for (int pos = 1; pos <= t.fieldCount(); ++pos) {
@@ -287,6 +281,11 @@ std::string Journal::image(table::Table& t) {
     std::uint32_t block = 0;
     if (!text.empty()) {
       Status s = dbt ? Status::Ok() : table::DbtFile::open(*env_, path, true, &dbt);
+      // A table put back whole keeps the bytes the copy overwrites too.
+      if (s.ok() && paged)
+        dbt->setBeforeWrite([this, &t](File& file, std::uint64_t off, std::uint64_t n) {
+          return beforeWrite(t, file, off, n);
+        });
       if (s.ok()) s = dbt->write(text, 0, true, &block);
       if (!s.ok()) fileError(path, s);
       copies_.insert({path, block});
@@ -338,6 +337,7 @@ void Journal::write(table::Table& t, const std::string& alias, std::uint32_t rec
       std::find(warnList_.begin(), warnList_.end(), alias) == warnList_.end())
     warnList_.push_back(alias);
   if (op == 'A' && preJournalled_.erase({&t, recno})) return;  // journalled before the append
+  adopt(t, alias, op != 'A');
   std::string img;
   if (op == 'E') {
     std::uint32_t keep = t.recNo();
@@ -347,6 +347,13 @@ void Journal::write(table::Table& t, const std::string& alias, std::uint32_t rec
     if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
     if (keep != recno) (void)t.goTo(keep);
   }
+  writeEntry(alias, recno, op, img);
+}
+
+// One entry: "#" over its place and the end block, the image and a sync,
+// then the header and a sync.
+void Journal::writeEntry(const std::string& alias, std::uint32_t recno, char op,
+                         const std::string& img) {
   std::string header = rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
                        rjust(recno, kRecnoWidth) + std::string(1, op);
   writeAt(offset_, std::string(2 * kEntryHeader + img.size(), '#'), false);
@@ -361,6 +368,7 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
                          const std::vector<std::uint32_t>& recnos) {
   if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
   if (recnos.empty()) return;
+  adopt(t, alias, true);
   const std::uint32_t keep = t.recNo();
   // The entries as they will stand, and the same bytes with "#" headers.
   std::string entries, blank;
@@ -387,6 +395,7 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
 }
 
 Status Journal::appendRecord(table::Table& t, const std::string& alias) {
+  adopt(t, alias, true);
   std::uint32_t next = 0;
   QV_TRY(t.reserveAppend(&next));
   std::uint64_t at = offset_;
@@ -420,6 +429,7 @@ bool Journal::abandon(const Status& why, bool endsRun) {
     copies_.clear();
     memoSlots_.clear();
     lock_.reset();
+    forget();
   }
   warnList_.clear();
   const std::string undone = erased ? "Modificarile ei au fost anulate."
@@ -456,6 +466,7 @@ bool Journal::end(bool failureEndsRun) {
   offset_ = 0;
   preJournalled_.clear();
   lock_.reset();
+  forget();
   if (!warnList_.empty()) {
     std::vector<std::string> lines{"", "Fisiere implicate in jurnalizare,",
                                    "care au depasit numarul critic de articole:"};
@@ -483,7 +494,13 @@ std::optional<bool> Journal::rollback(const std::string& name) {
       preJournalled_.clear();
     }
     if (erased || !own) lock_.reset();
+    forget();
   };
+  // The changes of the tables put back whole are forgotten unwritten, and
+  // nothing the rollback writes is kept as a before-image.
+  if (own)
+    for (auto& [t, pt] : paged_) t->discardUnwritten();
+  if (cfg_.settings && cfg_.settings->guard == this) cfg_.settings->guard = nullptr;
   eraseCommitted(tname);
   std::string path = journalPath(tname);
   if (!env_->exists(path)) {
@@ -500,6 +517,10 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   // Forward pass: the whole entries, and every table they name: borrowed
   // and file-locked, or opened exclusively without its indexes.
   std::vector<Entry> entries;
+  std::map<std::string, std::vector<Page>> pages;  // by alias: tables put back whole
+  // A recovery undoes the run's own open tables record by record: their
+  // indexes may have been settled since the kill, by writes no image holds.
+  std::set<std::string> recordWise;
   std::vector<std::pair<std::string, RollbackTable>> tables;
   std::vector<std::uint32_t> keepRec;
   bool ok = true;
@@ -517,6 +538,11 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     e.recno = static_cast<std::uint32_t>(
         std::strtoul(std::string(hv.substr(10, 7)).c_str(), nullptr, 10));
     e.op = h[17];
+    if (e.op == 'P') {
+      Page pg;
+      if (!readPage(*jf, e.off + kEntryHeader, e.len, &pg)) damaged();
+      pages[e.alias].push_back(pg);
+    }
     entries.push_back(e);
     off += kEntryHeader + e.len;
     bool known =
@@ -525,6 +551,10 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     RollbackTable rt;
     Status s =
         cfg_.openTable ? cfg_.openTable(e.alias, &rt) : Status(StatusCode::NotFound, e.alias);
+    // A table put back whole starts with its mark: its unwritten changes go.
+    if (s.ok() && rt.table && e.op == 'P' && !own && !rt.owned) recordWise.insert(e.alias);
+    if (s.ok() && rt.table && e.op == 'P' && !recordWise.count(e.alias))
+      rt.table->discardUnwritten();
     if (s.ok() && rt.table && dropPending_) rt.table->dropChange();
     if (s.ok() && rt.table) s = rt.table->lockFile();
     if (!s.ok() || !rt.table) {
@@ -535,11 +565,14 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     tables.emplace_back(e.alias, std::move(rt));
   }
 
+  for (const std::string& a : recordWise) pages.erase(a);
+
   // Backward pass: the images, newest first. The memo copies, and the
   // blocks a restored text moved away from, are given back at the end.
   std::set<MemoBlock> gone;
   for (auto it = entries.rbegin(); ok && it != entries.rend(); ++it) {
     const Entry& e = *it;
+    if (pages.count(e.alias)) continue;  // put back whole below
     auto tp =
         std::find_if(tables.begin(), tables.end(), [&](auto& p) { return p.first == e.alias; });
     table::Table& t = *tp->second.table;
@@ -587,9 +620,21 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   // its file and renamed over it, before the journal goes, so a kill at any
   // point leaves the journal and every index file whole.
   staleIndexes_.clear();
+  std::set<std::string> restoredMemos;  // their copies went with the restore
   for (std::size_t i = 0; i < tables.size(); ++i) {
     RollbackTable& rt = tables[i].second;
     table::Table& t = *rt.table;
+    auto pg = pages.find(tables[i].first);
+    if (pg != pages.end()) {
+      // Its files byte for byte as they were, its indexes with them.
+      if (ok && !restorePages(*jf, pg->second, rt)) ok = false;
+      if (!t.resync(keepRec[i]).ok()) ok = false;
+      if (ok && rt.owned && !own) settledIndexes(tables[i].first, rt);
+      restoredMemos.insert(memoPathOf(t.path()));
+      (void)t.unlockAll();
+      if (rt.owned) (void)rt.owned->close();
+      continue;
+    }
     Status s = t.commit(true);
     if (!s.ok()) ok = false;
     (void)t.unlockAll();
@@ -618,6 +663,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     (void)syncDirectoryOf(path);
     gone.insert(copies_.begin(), copies_.end());
     displacedBlocks(&gone);
+    std::erase_if(gone, [&](const MemoBlock& b) { return restoredMemos.count(b.dbt) > 0; });
     releaseBlocks(gone);
   }
   if (cfg_.message) cfg_.message("");

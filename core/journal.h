@@ -49,11 +49,26 @@
 //     tables) is never committed: end() rolls it back and says why. A rollback that cannot write
 //     either leaves the journal whole for the next recovery; an index it could not build for lack
 //     of room keeps the journal too (only a damaged one is left to be reindexed).
+// 10. A table file-locked or exclusive at its first journalled change is put
+//     back byte for byte: before its first byte is written, each 512-byte
+//     chunk of its DBF, DBT and NTX files gets a "P" entry with its bytes as
+//     they were and the file's size (journal_pages.cpp); the rollback writes
+//     them back and cuts what grew, its records and index keys with them. The
+//     cut waits for sole use: while another workstation has the table open
+//     (and may read the grown bytes through its mapping) the bytes stay
+//     beyond the restored count, free-block pointer and index root,
+//     unreachable (docs/LOCKS.md). Other tables are undone record by record
+//     as before (an appended one is deleted), and so is a table the run has
+//     open when it recovers another run's journal: its indexes may have been
+//     settled since the kill by writes no image holds. A recovery that opens
+//     the table itself checks each index it put back and builds again one
+//     that does not agree with its table.
 #pragma once
 
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -129,11 +144,14 @@ struct JournalConfig {
   // The writes refused to the run's tables: a transaction during which the
   // count moves cannot be committed (none: only the final commit counts).
   const table::WriteFaults* faults = nullptr;
+  // The run's table settings: the journal sets itself as their write guard
+  // while a transaction runs (none: every table is undone record by record).
+  table::TableSettings* settings = nullptr;
   // Test hook: called at named points of the write and end sequences.
   std::function<void(const char* point)> crashPoint;
 };
 
-class Journal {
+class Journal : private table::WriteGuard {
  public:
   explicit Journal(JournalConfig cfg);
   ~Journal();
@@ -190,6 +208,35 @@ class Journal {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }
   std::string image(table::Table& t);
+  void writeEntry(const std::string& alias, std::uint32_t recno, char op, const std::string& img);
+  void forget();
+  // Byte-for-byte undo (journal_pages.cpp).
+  struct PagedFile {
+    std::uint64_t size = 0;        // as it was at the first write
+    std::set<std::uint64_t> kept;  // chunks whose before-image is in the journal
+  };
+  struct PagedTable {
+    std::string alias;
+    std::map<std::string, PagedFile> files;  // by path
+  };
+  struct Page {  // a "P" entry as read back
+    std::string file;
+    std::uint64_t size = 0, off = 0, at = 0;  // at: the bytes' place in the journal
+    std::size_t len = 0;
+  };
+  // Decides at a table's first journalled change how it is undone.
+  void adopt(table::Table& t, const std::string& alias, bool beforeChange);
+  Status beforeWrite(table::Table& t, File& f, std::uint64_t off, std::uint64_t n) override;
+  void keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
+                  std::uint64_t to);
+  static bool readPage(File& jf, std::uint64_t off, std::size_t len, Page* out);
+  // Puts the files of one table back; false when a write failed.
+  bool restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt);
+  // After a recovery put a table opened for it back: another workstation
+  // may have settled an index change the kill left half-done (writes no
+  // image holds), so an index that does not agree with its table is built
+  // again.
+  void settledIndexes(const std::string& alias, RollbackTable& rt);
   // Blocks given back once the transaction is over.
   struct MemoBlock {
     std::string dbt;
@@ -223,6 +270,8 @@ class Journal {
   std::vector<std::string> staleIndexes_;
   std::uint64_t faultsAtBegin_ = 0;
   bool dropPending_ = false;  // the rollback forgets changes not yet written
+  std::map<table::Table*, PagedTable> paged_;
+  std::set<const table::Table*> logical_;
 };
 
 // True while an unrecovered journal exists in dir and nobody holds its lock

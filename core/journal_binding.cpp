@@ -55,6 +55,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
   };
   c.commitAll = [&s] { return s.areas.commitAll(true); };
   c.faults = &s.areas.faults();
+  c.settings = &s.areas.settings();
   // "Asteptati !" on the message line while the rollback runs; the row as it
   // was afterwards.
   Runtime* r = &rt;

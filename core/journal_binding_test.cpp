@@ -3,9 +3,12 @@
 #include "core/journal_binding.h"
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fstream>
+#include <iterator>
 
 #include <filesystem>
 
@@ -45,13 +48,20 @@ TEST(JournalBinding, RollsBackThroughTheCatalogue) {
   ASSERT_TRUE(s.areas.openIndex(db.path + "NOM").ok());
   table::Table* t = s.areas.table(2);
   ASSERT_TRUE(t->lockFile().ok());
+  auto bytes = [&](const char* name) {
+    std::ifstream in(db.path + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string dbf = bytes("NOM.DBF"), ntx = bytes("NOM.NTX");
   Journal j(journalConfigFor(rt));
   ASSERT_EQ(j.begin(), std::optional<bool>(true));
   ASSERT_TRUE(j.appendRecord(*t, "nom").ok());
   ASSERT_TRUE(t->put(1, Value::chr("NOU")).ok());
-  EXPECT_EQ(j.rollback(), std::optional<bool>(true));  // borrows the open table
-  ASSERT_TRUE(t->goTo(1).ok());
-  EXPECT_TRUE(t->deleted());
+  // Borrows the open table, file-locked: its files come back whole.
+  EXPECT_EQ(j.rollback(), std::optional<bool>(true));
+  EXPECT_EQ(t->lastRec(), 0u);
+  EXPECT_TRUE(bytes("NOM.DBF") == dbf);
+  EXPECT_TRUE(bytes("NOM.NTX") == ntx);
 
   OpLogConfig lc = opLogConfigFor(rt);
   EXPECT_EQ(lc.path, "");  // no log in this catalogue: logging stays inactive

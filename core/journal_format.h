@@ -19,7 +19,8 @@
 //        0      6  image length L (0 for "A" and "D")
 //        6      4  table alias, blank-padded
 //       10      7  record number
-//       17      1  "E" edited, "A" appended, "D" deleted
+//       17      1  "E" edited, "A" appended, "D" deleted, "P" bytes of a file
+//                  put back whole (record number 0; journal_pages.cpp)
 //       18      L  image ("E" only): " " or "*" (deleted), then every field at
 //                  its full width as stored in the table; a memo field holds
 //                  the block number of a copy of the memo text made before

@@ -187,6 +187,41 @@ TEST_F(ExitImport, RefusedDocumentsLeaveNothing) {
   }
 }
 
+// A refused invoice leaves every table file of the data folder byte for
+// byte as it was before it began: its records, their index keys and memo
+// blocks gone with it, however far it went (a package of two refused at its
+// second invoice included).
+TEST_F(ExitImport, ARefusedInvoiceLeavesEveryTableFileByteForByte) {
+  lots(10, 0);
+  ASSERT_TRUE(import(text({.nr = "000400"})).ok);  // the one a duplicate meets
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string mode;
+  };
+  const std::vector<Case> cases = {
+      {"value too large", text({.qty = "1E20"}), "D"},
+      {"value too large in the second row", text({}) + text({.qty = "1E20"}), "D"},
+      {"bad date", text({.day = "20240231"}), "D"},
+      {"missing item", text({}) + text({.item = "NIMIC"}), "D"},
+      {"unknown partner", text({.client = "9999"}), "D"},
+      {"duplicate", text({.nr = "000400"}), "D"},
+      {"a package refused at its second invoice", text({}) + text({.nr = "000501", .qty = "1E20"}),
+       "P"},
+  };
+  for (const Case& c : cases) {
+    coreState(ws->rt).areas.closeAll();
+    const auto before = packages::testing::tableFiles(path, packages::testing::kOperationsLog);
+    const packages::ImportOutcome out = import(c.bytes, c.mode);
+    EXPECT_FALSE(out.ok) << c.name;
+    coreState(ws->rt).areas.closeAll();
+    EXPECT_EQ(packages::testing::differingFiles(
+                  before, packages::testing::tableFiles(path, packages::testing::kOperationsLog)),
+              "")
+        << c.name << ": " << out.message;
+  }
+}
+
 // A bad value or a bad line is quoted by its first 80 characters and its
 // line's number, however long it is.
 TEST_F(ExitImport, LongBadValuesAreQuotedShort) {
@@ -285,7 +320,8 @@ TEST_F(ExitImport, ValidationJoinsTheImportsTransaction) {
 // damaged by a seeded generator (bytes changed to separators, line ends,
 // digits or letters, ranges cut out, lines doubled, the file cut short) and
 // imported, by document or as one package. Refused or accepted, no row is
-// left without its header, a refused package adds nothing, and every index
+// left without its header, a refused package leaves every table file byte
+// for byte, and every index
 // of the invoices, their rows and the lots holds one key per record.
 TEST_F(ExitImport, RandomlyDamagedPackagesLeaveOnlyWholeDocuments) {
   lots(1000, 0);
@@ -335,7 +371,16 @@ TEST_F(ExitImport, RandomlyDamagedPackagesLeaveOnlyWholeDocuments) {
     }
     const std::vector<std::string> before = live("fac");
     const char* mode = run % 2 ? "P" : "D";
+    coreState(ws->rt).areas.closeAll();
+    const auto files = packages::testing::tableFiles(path, packages::testing::kOperationsLog);
     const packages::ImportOutcome out = import(damaged(good), mode);
+    if (!out.ok && std::string(mode) == "P") {
+      coreState(ws->rt).areas.closeAll();
+      EXPECT_EQ(packages::testing::differingFiles(
+                    files, packages::testing::tableFiles(path, packages::testing::kOperationsLog)),
+                "")
+          << "run " << run << ": " << out.message;
+    }
     const std::vector<std::string> headers = live("fac");
     for (const std::string& row : live("facr"))
       EXPECT_NE(std::find(headers.begin(), headers.end(), row), headers.end())

@@ -110,6 +110,40 @@ TEST_F(ReceiptImport, RefusedDocumentsLeaveNothing) {
   }
 }
 
+// A refused receipt leaves every table file of the data folder byte for
+// byte as it was before it began, however far it went.
+TEST_F(ReceiptImport, ARefusedReceiptLeavesEveryTableFileByteForByte) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string mode;
+  };
+  const std::vector<Case> cases = {
+      {"value too large", line("240010", "01", "CALC01", "1190", "MR", "0001", "20240305", "1E20"),
+       "D"},
+      {"value too large in the second lot",
+       line("240010") + line("240010", "01", "ZAH01", "1190", "MR", "0001", "20240305", "1E20"),
+       "D"},
+      {"bad date", line("240010", "01", "CALC01", "1190", "MR", "0001", "20240231"), "D"},
+      {"missing item", line("240010") + line("240010", "01", "NIMIC"), "D"},
+      {"unknown partner", line("240010", "01", "CALC01", "1190", "MR", "9999"), "D"},
+      {"duplicate", line(testing::kInternal), "D"},
+      {"duplicate lot", line("240010") + line("240010"), "D"},
+      {"a package refused at its second receipt", line("240010") + line("240011", "77"), "P"},
+  };
+  for (const Case& c : cases) {
+    coreState(ws->rt).areas.closeAll();
+    const auto before = packages::testing::tableFiles(path, packages::testing::kOperationsLog);
+    packages::ImportOutcome out = import(c.bytes, c.mode);
+    EXPECT_FALSE(out.ok) << c.name;
+    coreState(ws->rt).areas.closeAll();
+    EXPECT_EQ(packages::testing::differingFiles(
+                  before, packages::testing::tableFiles(path, packages::testing::kOperationsLog)),
+              "")
+        << c.name << ": " << out.message;
+  }
+}
+
 TEST_F(ReceiptImport, ByDocumentKeepsTheGoodOnesByPackageNone) {
   const std::string bytes = line("240010") + line("240011") + line("240012", "77");
   packages::ImportOutcome p = import(bytes, "P");

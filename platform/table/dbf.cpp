@@ -206,6 +206,7 @@ Status DbfFile::writeCount(std::uint32_t count) {
   b[1] = static_cast<unsigned char>(m);
   b[2] = static_cast<unsigned char>(d);
   put32(b + 3, count);
+  QV_TRY(guard(dbf::kUpdateYear, 7));
   if (unsigned char* m = map_.writable() ? map_.at(dbf::kUpdateYear, 7) : nullptr) {
     // The date, then the count in one store after the records it counts.
     std::memcpy(m, b, 3);
@@ -234,6 +235,7 @@ Status DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buf)
 
 Status DbfFile::writeRecord(std::uint32_t recno, const char* buf, bool last) {
   std::size_t n = static_cast<std::size_t>(recLen_);
+  QV_TRY(guard(recordOffset(recno), last ? n + 1 : n));
   if (!last) {
     if (unsigned char* m = map_.writable() ? map_.at(recordOffset(recno), n) : nullptr) {
       std::memcpy(m, buf, n);
@@ -251,9 +253,26 @@ Status DbfFile::writeRecord(std::uint32_t recno, const char* buf, bool last) {
 
 Status DbfFile::truncateTo(std::uint32_t count) {
   char eof = static_cast<char>(dbf::kEofMark);
+  QV_TRY(guard(recordOffset(count + 1), 0));
+  QV_TRY(guard(recordOffset(count + 1), 1));
   QV_TRY(file_->writeAt(recordOffset(count + 1), &eof, 1));
   QV_TRY(file_->truncate(recordOffset(count + 1) + 1));
   map_.setSize(recordOffset(count + 1) + 1);
+  return Status::Ok();
+}
+
+Status DbfFile::writeRaw(std::uint64_t off, const char* buf, std::size_t n) {
+  QV_TRY(guard(off, n));
+  QV_TRY(file_->writeAt(off, buf, n));
+  map_.grown(off + n);
+  return Status::Ok();
+}
+
+Status DbfFile::resync() {
+  if (!map_.active()) return Status::Ok();
+  std::uint64_t size = 0;
+  QV_TRY(file_->size(&size));
+  map_.setSize(size);
   return Status::Ok();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/os/env.h"
 #include "platform/table/field.h"
 #include "platform/table/filemap.h"
+#include "platform/table/write_guard.h"
 
 namespace qv::table {
 
@@ -53,6 +54,13 @@ class DbfFile {
   Status readRecords(std::uint32_t first, std::uint32_t count, char* buf);
   // Cuts the file after `count` records (pack, zap).
   Status truncateTo(std::uint32_t count);
+  // Writes bytes at an offset (a run of appended records).
+  Status writeRaw(std::uint64_t off, const char* buf, std::size_t n);
+  // Called before every write and cut of this file.
+  void setBeforeWrite(BeforeWrite f) { before_ = std::move(f); }
+  // The file was put back from outside (a transaction undone): the mapping
+  // takes the file's size as it is now.
+  Status resync();
 
   std::uint64_t recordOffset(std::uint32_t recno) const {
     return static_cast<std::uint64_t>(hdrLen_) + static_cast<std::uint64_t>(recno - 1) * recLen_;
@@ -68,6 +76,10 @@ class DbfFile {
   Env* env_ = nullptr;
   std::vector<char> scratch_;  // a last record and its end mark
   FileMap map_;
+  BeforeWrite before_;
+  Status guard(std::uint64_t off, std::uint64_t n) {
+    return before_ ? before_(*file_, off, n) : Status::Ok();
+  }
 };
 
 // Parses a header and field descriptors from memory (the whole header region

@@ -82,7 +82,7 @@ Status DbtFile::setHead(std::uint32_t head) {
   unsigned char b[8];
   std::memcpy(b, dbt::kListMagic, 4);
   put32(b + 4, head);
-  return file_->writeAt(dbt::kListMark, b, sizeof b);
+  return put(dbt::kListMark, b, sizeof b);
 }
 
 namespace {
@@ -148,15 +148,13 @@ Status DbtFile::takeFree(std::uint32_t blocks, std::uint32_t nextFree, std::uint
   if (best.blocks == blocks) {  // the whole run: unlinked
     put32(b, best.next);
     QV_TRY(bestPrev
-               ? file_->writeAt(
-                     static_cast<std::uint64_t>(bestPrev) * dbt::kBlockSize + dbt::kRunNext, b, 4)
+               ? put(static_cast<std::uint64_t>(bestPrev) * dbt::kBlockSize + dbt::kRunNext, b, 4)
                : setHead(best.next));
     *block = best.at;
     return Status::Ok();
   }
   put32(b, best.blocks - blocks);  // the run's end: its header stays
-  QV_TRY(file_->writeAt(static_cast<std::uint64_t>(best.at) * dbt::kBlockSize + dbt::kRunBlocks, b,
-                        4));
+  QV_TRY(put(static_cast<std::uint64_t>(best.at) * dbt::kBlockSize + dbt::kRunBlocks, b, 4));
   *block = best.at + best.blocks - blocks;
   return Status::Ok();
 }
@@ -206,23 +204,22 @@ Status DbtFile::releaseRun(std::uint32_t block, std::uint32_t blocks, bool share
     unsigned char b[dbt::kRunHeader];
     if (before.at != 0) {  // the run before grows over these blocks
       put32(b, before.blocks + blocks);
-      return file_->writeAt(
-          static_cast<std::uint64_t>(before.at) * dbt::kBlockSize + dbt::kRunBlocks, b, 4);
+      return put(static_cast<std::uint64_t>(before.at) * dbt::kBlockSize + dbt::kRunBlocks, b, 4);
     }
     std::memcpy(b, dbt::kRunMagic, dbt::kRunMagicLen);
     if (after.at != 0) {  // a run here takes the place of the one after
       put32(b + dbt::kRunBlocks, blocks + after.blocks);
       put32(b + dbt::kRunNext, after.next);
-      QV_TRY(file_->writeAt(static_cast<std::uint64_t>(block) * dbt::kBlockSize, b, sizeof b));
+      QV_TRY(put(static_cast<std::uint64_t>(block) * dbt::kBlockSize, b, sizeof b));
       put32(b, block);
-      return afterPrev ? file_->writeAt(static_cast<std::uint64_t>(afterPrev) * dbt::kBlockSize +
-                                            dbt::kRunNext,
-                                        b, 4)
-                       : setHead(block);
+      return afterPrev
+                 ? put(static_cast<std::uint64_t>(afterPrev) * dbt::kBlockSize + dbt::kRunNext, b,
+                       4)
+                 : setHead(block);
     }
     put32(b + dbt::kRunBlocks, blocks);
     put32(b + dbt::kRunNext, head);
-    QV_TRY(file_->writeAt(static_cast<std::uint64_t>(block) * dbt::kBlockSize, b, sizeof b));
+    QV_TRY(put(static_cast<std::uint64_t>(block) * dbt::kBlockSize, b, sizeof b));
     return setHead(block);
   }();
   if (shared) (void)file_->unlock(locks::kHeaderLock, 1);
@@ -243,8 +240,8 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
           static_cast<std::uint32_t>((old.size() + 2 + dbt::kBlockSize - 1) / dbt::kBlockSize);
       if (blocks <= oldBlocks) {
         *block = oldBlock;
-        QV_TRY(file_->writeAt(static_cast<std::uint64_t>(oldBlock) * dbt::kBlockSize, data.data(),
-                              data.size()));
+        QV_TRY(
+            put(static_cast<std::uint64_t>(oldBlock) * dbt::kBlockSize, data.data(), data.size()));
         // The blocks a shorter text no longer reaches (counted as little as
         // the old text could have had) are free from now on.
         auto had =
@@ -258,20 +255,25 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
   Status s = nextFreeBlock(*file_, &next);
   if (s.ok()) s = takeFree(blocks, next, &at);
   if (s.ok() && at != 0) {
-    s = file_->writeAt(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
+    s = put(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
   } else if (s.ok()) {
     at = next;  // never reuse live blocks: the end of the file
     data.resize(static_cast<std::size_t>(blocks) * dbt::kBlockSize, '\0');
-    s = file_->writeAt(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
+    s = put(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
     if (s.ok()) {
       unsigned char h[4];
       put32(h, at + blocks);
-      s = file_->writeAt(0, h, 4);
+      s = put(0, h, 4);
     }
   }
   if (shared) (void)file_->unlock(locks::kHeaderLock, 1);
   if (s.ok()) *block = at;
   return s;
+}
+
+Status DbtFile::put(std::uint64_t off, const void* buf, std::size_t n) {
+  if (before_) QV_TRY(before_(*file_, off, n));
+  return file_->writeAt(off, buf, n);
 }
 
 }  // namespace qv::table

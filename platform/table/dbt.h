@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/os/env.h"
+#include "platform/table/write_guard.h"
 
 namespace qv::table {
 
@@ -38,6 +39,8 @@ class DbtFile {
   Status release(std::uint32_t block, bool shared);
   Status sync() { return file_->sync(); }
   File& file() { return *file_; }
+  // Called before every write of this file.
+  void setBeforeWrite(BeforeWrite f) { before_ = std::move(f); }
 
  private:
   Status lockHeader(bool shared);
@@ -46,7 +49,9 @@ class DbtFile {
   Status takeFree(std::uint32_t blocks, std::uint32_t nextFree, std::uint32_t* block);
   Status setHead(std::uint32_t head);
 
+  Status put(std::uint64_t off, const void* buf, std::size_t n);
   std::unique_ptr<File> file_;
+  BeforeWrite before_;
 };
 
 }  // namespace qv::table

@@ -201,6 +201,7 @@ Status NtxFile::readPage(std::uint32_t off, unsigned char* b) {
 // Bytes inside the file go through the mapping when there is one; bytes that
 // grow the file are written.
 Status NtxFile::writeRun(std::uint64_t off, const unsigned char* b, std::size_t n) {
+  if (before_) QV_TRY(before_(*file_, off, n));
   unsynced_ = true;
   if (map_.writable() && off + n <= map_.size()) {
     if (unsigned char* m = map_.at(off, n)) {
@@ -308,6 +309,23 @@ void NtxFile::dropCache() {
   dirtyOffs_.clear();
   freshFrom_ = UINT64_MAX;
   ++generation_;
+}
+
+Status NtxFile::resync() {
+  dropCache();
+  handedOut_.clear();
+  headerDirty_ = false;
+  jrnOpen_ = false;
+  std::uint64_t sz = 0;
+  QV_TRY(file_->size(&sz));
+  map_.setSize(sz);
+  fileSize_ = sz;
+  unsigned char h[12];
+  QV_TRY(file_->readExact(0, h, sizeof h));
+  counter_ = get16(h + kCounter);
+  root_ = diskRoot_ = get32(h + kRoot);
+  freeHead_ = diskFree_ = get32(h + kFreeHead);
+  return readJournalPlace();
 }
 
 void NtxFile::mark(std::uint32_t off) {
@@ -854,6 +872,7 @@ Status NtxFile::remove(std::string_view key, std::uint32_t recno, bool* removed)
 Status NtxFile::clear() {
   dropCache();
   unsynced_ = true;
+  if (before_) QV_TRY(before_(*file_, kPageSize, 0));
   QV_TRY(file_->truncate(kPageSize));
   map_.setSize(kPageSize);
   fileSize_ = kPageSize;

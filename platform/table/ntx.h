@@ -40,6 +40,7 @@
 
 #include "platform/os/env.h"
 #include "platform/table/filemap.h"
+#include "platform/table/write_guard.h"
 
 namespace qv::table {
 
@@ -116,6 +117,12 @@ class NtxFile {
   void abortWrite();
 
   void setKeyOfRecord(KeyOfRecord f) { keyOfRecord_ = std::move(f); }
+  // Called before every write and cut of this file.
+  void setBeforeWrite(BeforeWrite f) { before_ = std::move(f); }
+  // The file was put back from outside (a transaction undone): every cached
+  // page and change is forgotten unwritten, and the header, the size and the
+  // journal region are read again.
+  Status resync();
   // Killed writers' changes this handle settled (a crash was detected).
   int recoveries() const { return recoveries_; }
   // Moves whenever the tree may have changed under a cursor (our changes,
@@ -221,6 +228,7 @@ class NtxFile {
   bool cleared_ = false;                  // the session emptied the file (a rebuild): no images
   std::vector<std::uint32_t> handedOut_;  // pages taken from the free list
   KeyOfRecord keyOfRecord_;
+  BeforeWrite before_;
   int recoveries_ = 0;
   bool foreignOddSeen_ = false;
   std::uint16_t foreignOdd_ = 0;

@@ -124,6 +124,8 @@ Status Table::open(Env& env, const std::string& path, OpenMode mode, KeyCompiler
                   path + (s.is(StatusCode::Locked) ? ": in use by another workstation" : ""),
                   s.sysErrno());
   if (t->dbf_->hasMemo()) QV_TRY(DbtFile::open(env, memoPath(path), !mode.readOnly, &t->dbt_));
+  t->dbf_->setBeforeWrite(t->beforeWrite());
+  if (t->dbt_) t->dbt_->setBeforeWrite(t->beforeWrite());
   QV_TRY(t->dbf_->readCount(&t->count_));
   t->buf_.assign(static_cast<std::size_t>(t->dbf_->recordLength()), ' ');
   t->setEof();
@@ -287,8 +289,16 @@ Status Table::openIndex(const std::string& path) {
   return Status::Ok();
 }
 
+BeforeWrite Table::beforeWrite() {
+  return [this](File& f, std::uint64_t off, std::uint64_t n) {
+    WriteGuard* g = mode_.settings->guard;
+    return g ? g->beforeWrite(*this, f, off, n) : Status::Ok();
+  };
+}
+
 void Table::attachRepair(Order& o) {
   NtxFile* x = o.ntx.get();
+  x->setBeforeWrite(beforeWrite());
   x->setKeyOfRecord([this, x](std::uint32_t recno, std::string* key, bool* present) {
     for (std::size_t i = 0; i < orders_.size(); ++i)
       if (orders_[i].ntx.get() == x) return diskKey(i, recno, key, present);
@@ -528,7 +538,7 @@ Status Table::flushTail() {
   if (tail_.empty()) return Status::Ok();
   unsynced_ = true;
   tail_.push_back(static_cast<char>(dbf::kEofMark));
-  Status s = dbf_->file().writeAt(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
+  Status s = dbf_->writeRaw(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
   std::uint32_t n = static_cast<std::uint32_t>((tail_.size() - 1) / buf_.size());
   tail_.clear();
   if (!s.ok()) {
@@ -1188,6 +1198,34 @@ void Table::dropChange() {
   buf_ = orig_;
   dirty_ = pendingAppend_ = false;
   curKeyValid_ = false;
+}
+
+void Table::discardUnwritten() {
+  memos_.clear();
+  dirty_ = pendingAppend_ = countDirty_ = false;
+  tail_.clear();
+  blockCount_ = 0;
+  curKeyValid_ = false;
+}
+
+Status Table::resync(std::uint32_t recno) {
+  discardUnwritten();
+  QV_TRY(dbf_->resync());
+  QV_TRY(dbf_->peekCount(&count_));
+  for (auto& o : orders_) QV_TRY(o.ntx->resync());
+  landed_ = Landing{};
+  if (recno >= 1 && recno <= count_) return loadRecord(recno);
+  setEof();
+  return Status::Ok();
+}
+
+bool Table::trySoleUse() {
+  if (mode_.exclusive) return true;
+  return dbf_->file().tryLock(locks::kOpenSentinel, 1, LockKind::Exclusive).ok();
+}
+
+void Table::endSoleUse() {
+  if (!mode_.exclusive) (void)dbf_->file().tryLock(locks::kOpenSentinel, 1, LockKind::Shared);
 }
 
 Status Table::commit(bool sync) {

@@ -48,6 +48,7 @@
 #include "platform/table/dbt.h"
 #include "platform/table/key.h"
 #include "platform/table/ntx.h"
+#include "platform/table/write_guard.h"
 
 namespace qv::table {
 
@@ -71,6 +72,9 @@ struct TableSettings {
   bool mapLocalFiles = true;
   // Where the tables count the writes refused to them (none: not counted).
   WriteFaults* faults = nullptr;
+  // Sees every byte before the tables write it (a transaction keeping
+  // before-images); none: writes go straight on.
+  WriteGuard* guard = nullptr;
 };
 // The defaults, for tables opened without settings (immutable).
 const TableSettings& defaultTableSettings();
@@ -216,6 +220,20 @@ class Table {
   Status pack();  // exclusive use only
   Status zap();   // exclusive use only
 
+  // ---- files put back from outside (a transaction undone) --------------
+  // Forgets every change not written yet (the record's, appended records
+  // collected in exclusive use), writing nothing.
+  void discardUnwritten();
+  // The files were put back: the count, the mappings, the index headers and
+  // pages are read again, nothing cached is written; the cursor goes to
+  // `recno` (the end of file when it is no more).
+  Status resync(std::uint32_t recno);
+  // True when nobody else has the table open: in shared use the open
+  // sentinel is then held exclusively (nobody maps the files meanwhile) until
+  // endSoleUse() gives it back to shared. Exclusive use: always true.
+  bool trySoleUse();
+  void endSoleUse();
+
   // Reads the raw bytes of the current record (flag byte first).
   const std::vector<char>& rawRecord() const { return buf_; }
 
@@ -238,6 +256,7 @@ class Table {
   // index's repair of a killed writer's change).
   Status diskKey(std::size_t i, std::uint32_t recno, std::string* key, bool* present);
   void attachRepair(Order& o);
+  BeforeWrite beforeWrite();
   Status stepNatural(bool forward, bool* moved);
   Status skipHidden(bool forward);
   Status writeCountIfNeeded();

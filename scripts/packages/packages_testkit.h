@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,42 @@ inline std::string readBytes(const std::string& path) {
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(writeWholeFile(Env::posix(), path, bytes).ok()) << path;
+}
+
+// The operations log: an import records its start and end there whatever
+// becomes of its documents.
+inline const std::vector<std::string> kOperationsLog = {"HLOG.DBF"};
+
+// Every DBF, NTX and DBT under dir (names relative to it), read whole, but
+// those named in `skip` (upper case, relative): what a refused document must
+// leave byte for byte.
+inline std::map<std::string, std::string> tableFiles(const std::string& dir,
+                                                     const std::vector<std::string>& skip = {}) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::string name = std::filesystem::relative(e.path(), dir).string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    if (ext != ".DBF" && ext != ".NTX" && ext != ".DBT") continue;
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    out[name] = readBytes(e.path().string());
+  }
+  return out;
+}
+
+// The names of the files that differ between two tableFiles() (or are in
+// one only), joined: "" when every byte is the same.
+inline std::string differingFiles(const std::map<std::string, std::string>& a,
+                                  const std::map<std::string, std::string>& b) {
+  std::string out;
+  for (const auto& [name, bytes] : a) {
+    auto it = b.find(name);
+    if (it == b.end() || it->second != bytes) out += name + " ";
+  }
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) out += name + " ";
+  return out;
 }
 
 // A workstation ready for packages over a fresh demo database.

@@ -1,0 +1,195 @@
+// The journal's byte-for-byte undo: before-images of the chunks of a table's
+// files ("P" entries) and their restore (see journal.h, guarantee 10).
+//
+// Layer: core. A "P" entry's image (journal_format.h):
+//   3 digits  length of the file's name, then the name (no directory)
+//   12 digits the file's size before the transaction
+//   12 digits the offset of the bytes
+//   the bytes as they were (none in the mark written when a table is adopted)
+// Its record number is 0, which editions that do not know "P" pass over.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "core/exit_hook.h"
+#include "core/journal.h"
+#include "core/journal_format.h"
+#include "core/journal_text.h"
+#include "platform/table/lock_scheme.h"
+
+namespace qv {
+namespace {
+
+using namespace journal;
+
+constexpr std::uint64_t kChunk = 512;
+constexpr std::size_t kNameDigits = 3, kSizeDigits = 12;
+
+std::uint64_t number(std::string_view s) {
+  return std::strtoull(std::string(s).c_str(), nullptr, 10);
+}
+
+// A page of an index is rewritten while nobody walks it: its update lock,
+// which readers hold for a moment.
+bool lockIndexFile(File& f) {
+  for (int i = 0; i < 5000; ++i) {
+    Status s = f.tryLock(table::locks::kIndexLock, 1, LockKind::Exclusive);
+    if (!s.is(StatusCode::Locked)) return s.ok();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace
+
+void Journal::adopt(table::Table& t, const std::string& alias, bool beforeChange) {
+  if (paged_.count(&t) || logical_.count(&t)) return;
+  // Put back whole only a table whose every write passes this journal and
+  // that nobody else can change until the transaction ends.
+  bool whole = cfg_.settings && cfg_.settings->guard == this && &t.settings() == cfg_.settings &&
+               beforeChange && !t.readOnly() && (t.exclusive() || t.fileLocked());
+  // What was written before the transaction is not its to undo.
+  if (whole && !t.commit(false).ok()) whole = false;
+  std::unique_ptr<File> f;
+  if (whole && !env_->open(t.path(), OpenOptions{}, &f).ok()) whole = false;
+  PagedFile pf;
+  if (whole && !f->size(&pf.size).ok()) whole = false;
+  if (!whole) {
+    logical_.insert(&t);
+    return;
+  }
+  PagedTable& pt = paged_[&t];
+  pt.alias = alias;
+  pt.files[t.path()] = pf;
+  keepChunks(pt, t.path(), f.get(), pf.size, pf.size);  // the mark
+}
+
+Status Journal::beforeWrite(table::Table& t, File& f, std::uint64_t off, std::uint64_t n) {
+  auto it = paged_.find(&t);
+  if (!active() || it == paged_.end()) return Status::Ok();
+  PagedTable& pt = it->second;
+  auto [fi, fresh] = pt.files.try_emplace(f.path());
+  if (fresh) QV_TRY(f.size(&fi->second.size));
+  std::uint64_t to = n == 0 ? fi->second.size : std::min(off + n, fi->second.size);
+  keepChunks(pt, f.path(), &f, off, fresh ? std::max(to, fi->second.size) : to);
+  return Status::Ok();
+}
+
+// Entries for the chunks of [from, to) not kept yet, written as a batch
+// (images and a sync, then headers and a sync). With from == to at the
+// file's size: the mark that says its size alone.
+void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
+                         std::uint64_t to) {
+  PagedFile& pf = pt.files[path];
+  const std::string name = baseName(path);
+  std::string entries, blank;
+  auto add = [&](std::uint64_t at, const std::string& bytes) {
+    std::string img = rjust(name.size(), kNameDigits) + name + rjust(pf.size, kSizeDigits) +
+                      rjust(at, kSizeDigits) + bytes;
+    entries += rjust(img.size(), kLengthWidth) + ljust(pt.alias, kAliasWidth) +
+               rjust(0, kRecnoWidth) + "P" + img;
+    blank += std::string(kEntryHeader, '#') + img;
+  };
+  bool mark = from >= pf.size;
+  for (std::uint64_t c = from / kChunk; c * kChunk < std::min(to, pf.size); ++c) {
+    if (!pf.kept.insert(c).second) continue;
+    std::uint64_t at = c * kChunk;
+    std::string bytes(static_cast<std::size_t>(std::min(kChunk, pf.size - at)), '\0');
+    Status s = f->readExact(at, bytes.data(), bytes.size());
+    if (!s.ok()) fatalExit(1, "Eroare la citirea fisierului " + path + " (" + s.toString() + ")");
+    add(at, bytes);
+  }
+  if (entries.empty() && mark && from == to) add(pf.size, "");
+  if (entries.empty()) return;
+  writeAt(offset_, blank + std::string(kEntryHeader, '#'), true);
+  point("pages-images");
+  writeAt(offset_, entries, true);
+  point("pages-headers");
+  offset_ += entries.size();
+}
+
+bool Journal::readPage(File& jf, std::uint64_t off, std::size_t len, Page* out) {
+  constexpr std::size_t kFixed = kNameDigits + 2 * kSizeDigits;
+  if (len < kFixed) return false;
+  char head[kNameDigits];
+  if (!jf.readExact(off, head, kNameDigits).ok()) return false;
+  std::size_t nameLen = static_cast<std::size_t>(number(std::string_view(head, kNameDigits)));
+  if (nameLen == 0 || kFixed + nameLen > len) return false;
+  std::string rest(nameLen + 2 * kSizeDigits, ' ');
+  if (!jf.readExact(off + kNameDigits, rest.data(), rest.size()).ok()) return false;
+  out->file = rest.substr(0, nameLen);
+  out->size = number(std::string_view(rest).substr(nameLen, kSizeDigits));
+  out->off = number(std::string_view(rest).substr(nameLen + kSizeDigits, kSizeDigits));
+  out->at = off + kFixed + nameLen;
+  out->len = len - kFixed - nameLen;
+  return out->file.find('/') == std::string::npos && out->file != "." && out->file != ".." &&
+         out->off + out->len <= out->size;
+}
+
+// Every kept chunk back, newest entry first so the oldest image of a chunk
+// is the one left; then what grew is cut when nobody else has the table
+// open. The files are synced before the journal may go.
+bool Journal::restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt) {
+  table::Table& t = *rt.table;
+  const std::string dir = t.path().substr(0, t.path().size() - baseName(t.path()).size());
+  auto pathOf = [&](const std::string& name) {
+    if (name == baseName(t.path())) return t.path();
+    if (name == baseName(memoPathOf(t.path()))) return memoPathOf(t.path());
+    for (int n = 1; n <= t.orderCount(); ++n)
+      if (baseName(t.indexPath(n)) == name) return t.indexPath(n);
+    for (const std::string& f : rt.indexFiles)
+      if (baseName(f) == name) return f;
+    return dir + name;
+  };
+  struct Target {
+    std::unique_ptr<File> file;
+    std::uint64_t size = 0;
+  };
+  std::map<std::string, Target> files;
+  bool ok = true;
+  std::string bytes;
+  for (auto p = pages.rbegin(); ok && p != pages.rend(); ++p) {
+    std::string path = pathOf(p->file);
+    Target& tg = files[path];
+    tg.size = p->size;
+    if (!tg.file) {
+      OpenOptions o;
+      o.write = true;
+      if (!env_->open(path, o, &tg.file).ok()) {
+        ok = false;
+        break;
+      }
+      bool index = path != t.path() && path != memoPathOf(t.path());
+      if (index && !lockIndexFile(*tg.file)) ok = false;
+    }
+    if (!ok || !p->len) continue;
+    bytes.resize(p->len);
+    if (!jf.readExact(p->at, bytes.data(), bytes.size()).ok())
+      fatalExit(2, "Fisier jurnal distrus");
+    if (!tg.file->writeAt(p->off, bytes.data(), bytes.size()).ok()) ok = false;
+  }
+  bool sole = ok && t.trySoleUse();
+  for (auto& [path, tg] : files) {
+    std::uint64_t now = 0;
+    if (ok && sole && tg.file->size(&now).ok() && now > tg.size && !tg.file->truncate(tg.size).ok())
+      ok = false;
+    if (ok && !tg.file->sync().ok()) ok = false;
+    if (tg.file) tg.file->unlockAll();
+  }
+  if (sole) t.endSoleUse();
+  return ok;
+}
+
+void Journal::settledIndexes(const std::string& alias, RollbackTable& rt) {
+  table::Table& t = *rt.table;
+  for (const std::string& f : rt.indexFiles) {
+    bool agrees = t.openIndex(f).ok() && t.verifyIndexes().ok();
+    t.closeIndexes();
+    if (!agrees && !t.rebuildIndexFile(f).ok() &&
+        std::find(staleIndexes_.begin(), staleIndexes_.end(), alias) == staleIndexes_.end())
+      staleIndexes_.push_back(alias);
+  }
+}
+
+}  // namespace qv

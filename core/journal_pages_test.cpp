@@ -1,0 +1,206 @@
+// Tests of the byte-for-byte undo: a table file-locked or exclusive at its
+// first journalled change comes back with every byte of its DBF, DBT and NTX
+// files as before, from a rollback and from the recovery after a kill.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/journal.h"
+#include "core/journal_test_util.h"
+
+namespace qv {
+namespace {
+
+using testing::TempDb;
+
+const testing::TableSpec kItems{"nom",
+                                {testing::field("COD", 'C', 6), testing::field("PRET", 'N', 8, 2),
+                                 testing::field("NOTE", 'M', 10)},
+                                "COD"};
+
+using Files = std::map<std::string, std::string>;
+
+// Every file of the folder but the transaction's own.
+Files snapshot(const std::string& dir) {
+  Files out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("JURVELTO", 0) == 0) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out[name] = ss.str();
+  }
+  return out;
+}
+
+struct PagesFixture : ::testing::Test {
+  TempDb db;
+  table::TableSettings settings;
+
+  void SetUp() override {
+    ASSERT_TRUE(testing::createTable(db.path, kItems).ok());
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(testing::openTable(db.path, "nom", false, &t).ok());
+    for (int i = 1; i <= 40; ++i) {  // a few index pages
+      ASSERT_TRUE(t->append().ok());
+      ASSERT_TRUE(t->put(1, Value::chr("C" + std::to_string(1000 + i * 7 % 40))).ok());
+      ASSERT_TRUE(t->put(2, Value::num(i * 1.5)).ok());
+      ASSERT_TRUE(t->put(3, Value::memo("nota " + std::to_string(i))).ok());
+    }
+    ASSERT_TRUE(t->close().ok());
+    // A header dated long ago: the rollback must bring the date back too.
+    std::fstream f(testing::tablePath(db.path, "nom"),
+                   std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1);
+    f.write("\x63\x01\x02", 3);
+  }
+
+  Status open(bool exclusive, std::unique_ptr<table::Table>* out) {
+    QV_TRY(table::Table::open(Env::posix(), testing::tablePath(db.path, "nom"),
+                              {exclusive, false, &settings}, nullptr, out));
+    return (*out)->openIndex(testing::indexPath(db.path, "nom"));
+  }
+
+  JournalConfig config(std::map<std::string, table::Table*>* borrowed) {
+    JournalConfig c = testing::journalConfig(db.path, borrowed);
+    c.settings = &settings;
+    return c;
+  }
+
+  // The document refused halfway: two records appended (memo and key), one
+  // changed (key and a longer memo), one deleted.
+  static void change(Journal& j, table::Table& t) {
+    for (const char* code : {"ZZ1", "A00"}) {
+      ASSERT_TRUE(j.appendRecord(t, "nom").ok());
+      ASSERT_TRUE(t.put(1, Value::chr(code)).ok());
+      ASSERT_TRUE(t.put(3, Value::memo(std::string(900, 'm'))).ok());
+      ASSERT_TRUE(t.flush().ok());
+    }
+    j.write(t, "nom", 5, 'E');
+    ASSERT_TRUE(t.goTo(5).ok());
+    ASSERT_TRUE(t.put(1, Value::chr("B55")).ok());
+    ASSERT_TRUE(t.put(3, Value::memo(std::string(1500, 'x'))).ok());
+    j.write(t, "nom", 9, 'D');
+    ASSERT_TRUE(t.goTo(9).ok());
+    ASSERT_TRUE(t.deleteRecord().ok());
+    ASSERT_TRUE(t.flush().ok());
+  }
+};
+
+TEST_F(PagesFixture, ARollbackLeavesEveryFileByteForByteAndTheTableWorking) {
+  for (bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared, file locked");
+    const Files before = snapshot(db.path);
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(open(exclusive, &t).ok());
+    ASSERT_TRUE(t->lockFile().ok());
+    std::map<std::string, table::Table*> borrowed{{"nom", t.get()}};
+    Journal j(config(&borrowed));
+    ASSERT_EQ(j.begin(), std::optional<bool>(true));
+    change(j, *t);
+    ASSERT_EQ(j.rollback(), std::optional<bool>(true));
+    EXPECT_EQ(settings.guard, nullptr);
+    // The open table reads what the files hold.
+    EXPECT_EQ(t->lastRec(), 40u);
+    ASSERT_TRUE(t->goTo(5).ok());
+    EXPECT_EQ(t->get(3).str(), "nota 5");
+    EXPECT_TRUE(t->verifyIndexes().ok());
+    ASSERT_TRUE(t->close().ok());
+    const Files after = snapshot(db.path);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
+
+    // Committed, the same change stays, and the indexes agree.
+    ASSERT_TRUE(open(exclusive, &t).ok());
+    ASSERT_TRUE(t->lockFile().ok());
+    borrowed["nom"] = t.get();
+    Journal k(config(&borrowed));
+    ASSERT_EQ(k.begin(), std::optional<bool>(true));
+    change(k, *t);
+    ASSERT_TRUE(k.end());
+    EXPECT_EQ(t->lastRec(), 42u);
+    EXPECT_TRUE(t->verifyIndexes().ok());
+    ASSERT_TRUE(t->close().ok());
+    SetUp();  // the next mode from the same start
+    std::filesystem::remove(db.path + "NOM.DBF");
+    std::filesystem::remove(db.path + "NOM.DBT");
+    std::filesystem::remove(db.path + "NOM.NTX");
+    SetUp();
+  }
+}
+
+TEST_F(PagesFixture, WhileAnotherWorkstationHasItOpenTheGrownBytesStayUnreachable) {
+  const Files before = snapshot(db.path);
+  std::unique_ptr<table::Table> other, t;
+  ASSERT_TRUE(open(false, &other).ok());
+  ASSERT_TRUE(open(false, &t).ok());
+  ASSERT_TRUE(t->lockFile().ok());
+  std::map<std::string, table::Table*> borrowed{{"nom", t.get()}};
+  Journal j(config(&borrowed));
+  ASSERT_EQ(j.begin(), std::optional<bool>(true));
+  change(j, *t);
+  ASSERT_EQ(other->lastRec(), 42u);  // it saw the appended records
+  ASSERT_EQ(j.rollback(), std::optional<bool>(true));
+  // Not cut (the other may be reading them); every byte before them as it was.
+  const Files after = snapshot(db.path);
+  for (const auto& [name, bytes] : before) {
+    ASSERT_GE(after.at(name).size(), bytes.size()) << name;
+    EXPECT_TRUE(after.at(name).compare(0, bytes.size(), bytes) == 0) << name;
+  }
+  EXPECT_GT(after.at("NOM.DBF").size(), before.at("NOM.DBF").size());
+  EXPECT_EQ(other->lastRec(), 40u);
+  EXPECT_TRUE(other->verifyIndexes().ok());
+  EXPECT_TRUE(t->verifyIndexes().ok());
+  // The next append takes the place over.
+  ASSERT_TRUE(t->lockFile().ok());
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(1, Value::chr("NOU")).ok());
+  ASSERT_TRUE(t->commit(true).ok());
+  EXPECT_EQ(other->lastRec(), 41u);
+  EXPECT_TRUE(other->verifyIndexes().ok());
+}
+
+// The change in a child process killed at the nth passage of a point; the
+// recovery then opens the table itself (exclusively, without its index).
+TEST_F(PagesFixture, AKillAnywhereRecoversToTheSameBytes) {
+  const Files before = snapshot(db.path);
+  JournalConfig plain = testing::journalConfig(db.path);
+  for (const char* at : {"pages-images", "pages-headers", "entry-header", "end-committed"}) {
+    for (int nth = 1;; ++nth) {
+      pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        JournalConfig c = config(nullptr);
+        c.crashPoint = [at, nth, seen = 0](const char* p) mutable {
+          if (std::string(p) == at && ++seen == nth) ::kill(::getpid(), SIGKILL);
+        };
+        std::unique_ptr<table::Table> t;
+        if (!open(false, &t).ok() || !t->lockFile().ok()) ::_exit(3);
+        Journal j(c);
+        if (j.begin() != std::optional<bool>(true)) ::_exit(4);
+        change(j, *t);
+        (void)t->commit(true);
+        ::_exit(0);  // killed before its end: the kill of a finished change
+      }
+      int st = 0;
+      ::waitpid(pid, &st, 0);
+      ASSERT_TRUE(WIFSIGNALED(st) || (WIFEXITED(st) && WEXITSTATUS(st) == 0)) << at << nth;
+      Journal rec(plain);
+      ASSERT_EQ(rec.rollback(), std::optional<bool>(true)) << at << nth;
+      EXPECT_TRUE(rec.staleIndexes().empty());
+      const Files after = snapshot(db.path);
+      for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(after.at(name) == bytes) << at << " " << nth << " " << name;
+      if (!WIFSIGNALED(st) || std::string(at) == "end-committed") break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,42 @@
+// The journal's small text helpers: decimal fields right-aligned with
+// blanks, names blank-padded, and the memo file beside a table.
+//
+// Layer: core (journal.cpp, journal_pages.cpp only).
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv::journal {
+
+inline std::string rjust(std::uint64_t n, std::size_t width) {
+  std::string s = std::to_string(n);
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+inline std::string ljust(std::string_view s, std::size_t width) {
+  std::string out(s.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+inline std::string memoPathOf(const std::string& dbf) {
+  std::string p = dbf;
+  std::size_t dot = p.find_last_of('.');
+  std::size_t slash = p.find_last_of('/');
+  bool lower = false;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    lower = dot + 1 < p.size() && std::islower(static_cast<unsigned char>(p[dot + 1]));
+    p.resize(dot);
+  }
+  return p + (lower ? ".dbt" : ".DBT");
+}
+
+inline std::string baseName(const std::string& path) {
+  std::size_t k = path.find_last_of('/');
+  return k == std::string::npos ? path : path.substr(k + 1);
+}
+
+}  // namespace qv::journal
