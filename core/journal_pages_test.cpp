@@ -18,15 +18,16 @@ namespace {
 
 using testing::TempDb;
 
-const testing::TableSpec kItems{"nom",
-                                {testing::field("COD", 'C', 6), testing::field("PRET", 'N', 8, 2),
-                                 testing::field("NOTE", 'M', 10)},
-                                "COD"};
+const testing::TableSpec kPagedItems{
+    "nom",
+    {testing::field("COD", 'C', 6), testing::field("PRET", 'N', 8, 2),
+     testing::field("NOTE", 'M', 10)},
+    "COD"};
 
 using Files = std::map<std::string, std::string>;
 
 // Every file of the folder but the transaction's own.
-Files snapshot(const std::string& dir) {
+Files fileImages(const std::string& dir) {
   Files out;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
@@ -44,7 +45,7 @@ struct PagesFixture : ::testing::Test {
   table::TableSettings settings;
 
   void SetUp() override {
-    ASSERT_TRUE(testing::createTable(db.path, kItems).ok());
+    ASSERT_TRUE(testing::createTable(db.path, kPagedItems).ok());
     std::unique_ptr<table::Table> t;
     ASSERT_TRUE(testing::openTable(db.path, "nom", false, &t).ok());
     for (int i = 1; i <= 40; ++i) {  // a few index pages
@@ -96,7 +97,7 @@ struct PagesFixture : ::testing::Test {
 TEST_F(PagesFixture, ARollbackLeavesEveryFileByteForByteAndTheTableWorking) {
   for (bool exclusive : {false, true}) {
     SCOPED_TRACE(exclusive ? "exclusive" : "shared, file locked");
-    const Files before = snapshot(db.path);
+    const Files before = fileImages(db.path);
     std::unique_ptr<table::Table> t;
     ASSERT_TRUE(open(exclusive, &t).ok());
     ASSERT_TRUE(t->lockFile().ok());
@@ -112,7 +113,7 @@ TEST_F(PagesFixture, ARollbackLeavesEveryFileByteForByteAndTheTableWorking) {
     EXPECT_EQ(t->get(3).str(), "nota 5");
     EXPECT_TRUE(t->verifyIndexes().ok());
     ASSERT_TRUE(t->close().ok());
-    const Files after = snapshot(db.path);
+    const Files after = fileImages(db.path);
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
 
@@ -136,7 +137,7 @@ TEST_F(PagesFixture, ARollbackLeavesEveryFileByteForByteAndTheTableWorking) {
 }
 
 TEST_F(PagesFixture, WhileAnotherWorkstationHasItOpenTheGrownBytesStayUnreachable) {
-  const Files before = snapshot(db.path);
+  const Files before = fileImages(db.path);
   std::unique_ptr<table::Table> other, t;
   ASSERT_TRUE(open(false, &other).ok());
   ASSERT_TRUE(open(false, &t).ok());
@@ -148,7 +149,7 @@ TEST_F(PagesFixture, WhileAnotherWorkstationHasItOpenTheGrownBytesStayUnreachabl
   ASSERT_EQ(other->lastRec(), 42u);  // it saw the appended records
   ASSERT_EQ(j.rollback(), std::optional<bool>(true));
   // Not cut (the other may be reading them); every byte before them as it was.
-  const Files after = snapshot(db.path);
+  const Files after = fileImages(db.path);
   for (const auto& [name, bytes] : before) {
     ASSERT_GE(after.at(name).size(), bytes.size()) << name;
     EXPECT_TRUE(after.at(name).compare(0, bytes.size(), bytes) == 0) << name;
@@ -169,7 +170,7 @@ TEST_F(PagesFixture, WhileAnotherWorkstationHasItOpenTheGrownBytesStayUnreachabl
 // The change in a child process killed at the nth passage of a point; the
 // recovery then opens the table itself (exclusively, without its index).
 TEST_F(PagesFixture, AKillAnywhereRecoversToTheSameBytes) {
-  const Files before = snapshot(db.path);
+  const Files before = fileImages(db.path);
   JournalConfig plain = testing::journalConfig(db.path);
   for (const char* at : {"pages-images", "pages-headers", "entry-header", "end-committed"}) {
     for (int nth = 1;; ++nth) {
@@ -194,7 +195,7 @@ TEST_F(PagesFixture, AKillAnywhereRecoversToTheSameBytes) {
       Journal rec(plain);
       ASSERT_EQ(rec.rollback(), std::optional<bool>(true)) << at << nth;
       EXPECT_TRUE(rec.staleIndexes().empty());
-      const Files after = snapshot(db.path);
+      const Files after = fileImages(db.path);
       for (const auto& [name, bytes] : before)
         EXPECT_TRUE(after.at(name) == bytes) << at << " " << nth << " " << name;
       if (!WIFSIGNALED(st) || std::string(at) == "end-committed") break;
