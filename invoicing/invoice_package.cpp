@@ -18,6 +18,7 @@
 #include "invoicing/invoice_row_choice.h"
 #include "invoicing/invoice_validation_setup.h"
 #include "invoicing/lot_walk.h"
+#include "platform/table/read_hold.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/field_values.h"
@@ -261,7 +262,8 @@ void eachLot(table::Table& lots, const LotKey& k, bool stay,
 // Every lot of the key, each with whether its receipt is validated. The
 // receipts are sought in their first order as lookUp seeks them, but the
 // table's order and record are put back once at the end, not after each
-// lot (an item's lots run to thousands).
+// lot (an item's lots run to thousands); both indexes are read under one
+// session for the walk (only reads happen in it).
 std::vector<WalkLot> walkLotsOf(Runtime& rt, table::Table& lots, const LotKey& k) {
   std::vector<WalkLot> out;
   table::Table* tran = area(rt, "tran");
@@ -269,19 +271,28 @@ std::vector<WalkLot> walkLotsOf(Runtime& rt, table::Table& lots, const LotKey& k
   const std::uint32_t rec = tran ? tran->recNo() : 0;
   if (tran) (void)tran->setOrder(1);
   const int stare = tran ? tran->fieldPos("STARE") : 0;
-  eachLot(lots, k, false, [&](table::Table& t) {
-    WalkLot l;
-    l.rec = t.recNo();
-    l.stoci = num(t, "STOCI");
-    l.iesiri = num(t, "IESIRI");
-    const std::string receipt = rundata::text(t, "NRTRAN");
-    if (tran && !trimBlanks(receipt).empty() &&
-        tran->seek(Value::chr(receipt), table::SeekMode::Exact).ok() && tran->found() &&
-        !tran->deleted())
-      l.validated = stare && tran->get(stare).str().find('V') != std::string::npos;
-    out.push_back(l);
-    return true;
-  });
+  const int stoci = lots.fieldPos("STOCI"), iesiri = lots.fieldPos("IESIRI");
+  const int nrtran = lots.fieldPos("NRTRAN");
+  {
+    table::ReadHold lotReads(lots, k.order);
+    std::optional<table::ReadHold> tranReads;
+    if (tran) tranReads.emplace(*tran, 1);
+    eachLot(lots, k, false, [&](table::Table& t) {
+      lotReads.step();
+      if (tranReads) tranReads->step();
+      WalkLot l;
+      l.rec = t.recNo();
+      l.stoci = stoci ? t.get(stoci).num() : 0;
+      l.iesiri = iesiri ? t.get(iesiri).num() : 0;
+      const std::string receipt = nrtran ? t.get(nrtran).str() : std::string();
+      if (tran && !trimBlanks(receipt).empty() &&
+          tran->seek(Value::chr(receipt), table::SeekMode::Exact).ok() && tran->found() &&
+          !tran->deleted())
+        l.validated = stare && tran->get(stare).str().find('V') != std::string::npos;
+      out.push_back(l);
+      return true;
+    });
+  }
   if (tran) {
     (void)tran->setOrder(order);
     (void)tran->goTo(rec);

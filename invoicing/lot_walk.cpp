@@ -15,7 +15,10 @@ double r3(double v) {
   return roundDecimal(v, 3);
 }
 
-std::size_t indexOf(const std::vector<WalkLot>& lots, std::uint32_t rec) {
+// The place of lot `rec`, looked for at `hint` first: the walk mostly
+// moves to the next lot, and an item's lots run to thousands.
+std::size_t indexOf(const std::vector<WalkLot>& lots, std::uint32_t rec, std::size_t hint = kNone) {
+  if (hint < lots.size() && lots[hint].rec == rec) return hint;
   for (std::size_t i = 0; i < lots.size(); ++i)
     if (lots[i].rec == rec) return i;
   return kNone;
@@ -63,8 +66,9 @@ bool walkLots(WalkState& s, const std::string& key, const std::vector<WalkLot>& 
   q = r3(q);
   if (q == 0) return true;
   if ((key != s.key || indexOf(lots, s.target) == kNone) && !start(s, key, lots, q)) return false;
+  std::size_t hint = kNone;
   for (std::size_t guard = 4 * lots.size() + 8; q != 0; --guard) {
-    std::size_t i = indexOf(lots, s.at);
+    std::size_t i = indexOf(lots, s.at, hint);
     if (i == kNone || guard == 0) {
       s.at = s.target;
       s.taken = 0;
@@ -76,7 +80,9 @@ bool walkLots(WalkState& s, const std::string& key, const std::vector<WalkLot>& 
       }
     }
     const WalkLot& l = lots[i];
+    hint = i;
     auto moveOn = [&] {
+      hint = i + 1;
       s.at = i + 1 < lots.size() ? lots[i + 1].rec : s.target;
       s.taken = 0;
     };
