@@ -73,13 +73,15 @@ struct BrowseKit : TestKit {
   int waits = 0;
 };
 
+std::vector<FColumn> itemColumns(Fixture& f) {
+  return {fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
+          fieldColumn(*f.t, "Denumire            ", "NAME", hFname),
+          newFColumn(
+              "   Cantitate", [t = f.t.get()] { return t->get(3); }, "99999.99", "", hFnum)};
+}
+
 WindowRef itemBrowse(BrowseKit& k, Fixture& f, int bottom = 14) {
-  std::vector<FColumn> cols{
-      fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
-      fieldColumn(*f.t, "Denumire            ", "NAME", hFname),
-      newFColumn(
-          "   Cantitate", [t = f.t.get()] { return t->get(3); }, "99999.99", "", hFnum)};
-  return newFileWindow(k.tk, "", 2, 5, bottom, std::nullopt, std::nullopt, Value(), std::move(cols),
+  return newFileWindow(k.tk, "", 2, 5, bottom, std::nullopt, std::nullopt, Value(), itemColumns(f),
                        *f.t);
 }
 
@@ -758,6 +760,28 @@ TEST(Browse, LastRecordRefreshedInPlaceKeepsItsRows) {
   std::string again;
   for (int r = 0; r <= k.term.maxRow(); ++r) again += k.rowText(r) + "\n";
   EXPECT_EQ(again, screen);
+  k.tk.endWindow(w);
+}
+
+// A browse as wide as the screen, drawn again at each new width: its
+// buttons stay centred on the bottom row, from "Help" on, wider and back.
+TEST(Browse, ResizedScreenKeepsTheWholeButtonRow) {
+  BrowseKit k(true);
+  Fixture f;
+  auto w =
+      newFileWindow(k.tk, "", 2, 0, 14, k.tk.maxCol(), std::nullopt, Value(), itemColumns(f), *f.t);
+  k.tk.begWindow(w);
+  k.tk.pMessMZone(*w->zones, w.get());
+  const std::string before = k.rowText(k.term.maxRow());
+  ASSERT_EQ(before.find_first_not_of(' '), before.find(" Help ") + 1);
+  for (int cols : {132, 80}) {
+    k.vb->resizeTo(25, cols);
+    EXPECT_EQ(k.tk.inkey(0.1), 0);
+    k.tk.pMessMZone(*w->zones, w.get());
+    const std::string row = k.rowText(k.term.maxRow());
+    EXPECT_EQ(row.find_first_not_of(' '), row.find(" Help ") + 1) << cols << ": " << row;
+  }
+  EXPECT_EQ(k.rowText(k.term.maxRow()), before);
   k.tk.endWindow(w);
 }
 

@@ -92,6 +92,8 @@ void Toolkit::followResize(const term::CellBuffer& old) {
   // 2-3. Placed and drawn, bottom to top.
   term_.beginUpdate();
   int slot = colourSlot_, palette = palette_;
+  // The windows drawn again built their buttons for the new size already.
+  std::vector<bool> repainted(ws.size(), false);
   for (std::size_t i = 0; i < ws.size(); ++i) {
     Window& w = *ws[i];
     Place p = placeOf(w, oR, oC, R, C);
@@ -107,6 +109,7 @@ void Toolkit::followResize(const term::CellBuffer& old) {
       int savedCol = w.savedCol.value_or(0) - w.clientCol;
       bool hadSaved = w.savedRow && w.savedCol;
       paintWindow(w);
+      repainted[i] = true;
       if (hadSaved) {
         w.savedRow = w.clientRow + savedRow;
         w.savedCol = w.clientCol + savedCol;
@@ -135,8 +138,9 @@ void Toolkit::followResize(const term::CellBuffer& old) {
   }
   // The bottom-row buttons of the windows not drawn again: on the new
   // message line, centred as they are built.
-  for (const WindowRef& w : ws) {
-    if (!w->zones) continue;
+  for (std::size_t i = 0; i < ws.size(); ++i) {
+    const WindowRef& w = ws[i];
+    if (repainted[i] || !w->zones) continue;
     int first = -1, last = -1;
     for (const MouseZone& z : *w->zones)
       if (isBottomButton(z, oR)) {
