@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cash/cash_testkit.h"
-#include "cash/inc_package.h"
+#include "cash/row_import.h"
 #include "core/schema_demo_packages.h"
 #include "invoicing/invoice_package.h"
 #include "parties/register_parties.h"
@@ -55,8 +55,8 @@ std::string invoices() {
   std::string out;
   for (int d = 0; d < kDocuments; ++d)
     for (auto [item, qty] : {std::pair{"CALC01", "1"}, {"ZAH01", "2"}, {"CALC01", "3"}})
-      out += "MVF|FACT|" + invoiceNr(d) + "||A|20240310||F|0001|||0|0|0|0|01|" + item + "||" +
-             qty + "|0|0|0|\r\n";
+      out += "MVF|FACT|" + invoiceNr(d) + "||A|20240310||F|0001|||0|0|0|0|01|" + item + "||" + qty +
+             "|0|0|0|\r\n";
   return out;
 }
 std::string cashRows() {
