@@ -65,7 +65,7 @@ TEST(DefinitionOptions, LettersOnceFromTheirKind) {
         << c.letters;
 }
 
-schema::Row definition(const char* ord, const char* nr, const char* name, Row more = {}) {
+schema::Row tflRow(const char* ord, const char* nr, const char* name, Row more = {}) {
   schema::Row r = {{"FIS", Value::chr("C3")},          {"ORD", Value::chr(ord)},
                    {"TIP", Value::chr(kindName(ord))}, {"NR", Value::chr(nr)},
                    {"DENUM", Value::chr(name)},        {"NB_UPD", Value::num(7)}};
@@ -89,11 +89,11 @@ class Definitions : public DefinableRun {
                 {"TL1", Value::chr("Observatii")}}),
          field("C304  ", "N", 9, 0, {{"FF", Value::chr("X")}, {"DESCH", Value::logical(false)}})});
     ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
-                                 {definition("1", "1A", "Recalculare", {{"NCOL", Value::num(5)}}),
-                                  definition("2", "01", "Fereastra"),
-                                  definition("3", "01", "Articol"), definition("5", "03", "Lista"),
-                                  definition("5", "16", "Lista lunga",
-                                             {{"NCOL", Value::num(9)}, {"LAT", Value::num(99)}})})
+                                 {tflRow("1", "1A", "Recalculare", {{"NCOL", Value::num(5)}}),
+                                  tflRow("2", "01", "Fereastra"), tflRow("3", "01", "Articol"),
+                                  tflRow("5", "03", "Lista"),
+                                  tflRow("5", "16", "Lista lunga",
+                                         {{"NCOL", Value::num(9)}, {"LAT", Value::num(99)}})})
                     .ok());
   }
   void SetUp() override {
