@@ -109,10 +109,7 @@ keys Enter
 check "the new lot" "Receptie: $rec"
 type_in 4
 keys C-w
-for _ in 1 2 3; do
-  screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" || break
-  keys Escape
-done
+escape_while "ADAUGARE LOT DE IESIRE"
 check "the invoice rows" "Loturi de iesire"
 keys Escape
 check "invoice validation" "Validare finala"
@@ -161,10 +158,7 @@ keys Escape
 check "the invoice on the card" "FACT  QVA000001            476.00         0.00"
 check "the collection on the card" "CHIT  ${yy}0001                 0.00       476.00"
 check "the card's totals" "TSUME                      476.00       476.00"
-for _ in 1 2 3; do
-  screen | grep -qF "Golire fise clienti" && break
-  keys Escape
-done
+escape_until "Golire fise clienti"
 check "the question on leaving the cards" "Golire fise clienti ? [D,N]:"
 keys D Enter
 check "menu after the cards" "Terminare"

@@ -82,10 +82,7 @@ check "the sheet's turnover" "RULAJ FILA: ${yy}0001"
 keys Escape
 check "browse again" "Incasari si plati / Casa"
 # The list's pull-down closed: the browse's menu bar again.
-for _ in 1 2 3; do
-  screen | grep -qF "Fila tip borderou" || break
-  keys Escape
-done
+escape_while "Fila tip borderou"
 absent "the list's pull-down closed" "Fila tip borderou"
 # Adaugare in the next sheet: the invoice 000777 gives the partner and the
 # account; 1500.00 collected on it, 310.00 more than it owes.
@@ -152,10 +149,7 @@ check "the spread sheet's turnover" "RULAJ FILA: ${yy}0002"
 keys Escape
 check "browse once more" "Incasari si plati / Casa"
 # The list's pull-down, then the browse.
-for _ in 1 2 3; do
-  screen | grep -qF "Terminare" && break
-  keys Escape
-done
+escape_until "Terminare"
 check "menu again" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"

@@ -64,10 +64,7 @@ check "the chosen lot" "Receptie: ${yy}0004"
 type_in 4
 keys C-w
 # The next row's form, and its abandon, are left with Esc.
-for _ in 1 2 3; do
-  screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" || break
-  keys Escape
-done
+escape_while "ADAUGARE LOT DE IESIRE"
 check "the rows" "Loturi de iesire"
 wait_for "3 from the first lot" "CALC01 .* ${yy}0004 +3\.000"
 wait_for "1 from the demo's lot" "CALC01 .* ${yy}0003 +1\.000"

@@ -119,6 +119,59 @@ keys() {
   tmux -L "$sock" send-keys -t "$pane" "$@"
   sleep "$key_pause"
 }
+# The processor ticks used so far by the programs of the pane (the pane's
+# process and its children).
+pane_ticks() {
+  local top pids p t=0
+  top=$(tmux -L "$sock" display-message -p -t "$pane" '#{pane_pid}' 2>/dev/null) || return
+  pids="$top $(pgrep -P "$top" 2>/dev/null)"
+  for p in $pids; do
+    # utime and stime, fields 14 and 15 of /proc/<pid>/stat (after the name).
+    t=$((t + $(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$p/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$t"
+}
+# Waits until the pane's program has used no processor time for 0.3 s: it
+# has taken the keys sent and waits for more (at most 10 s, scaled).
+settle() {
+  local last now
+  last=$(pane_ticks)
+  for _ in $(seq 1 "$(polls 10)"); do
+    sleep 0.3
+    now=$(pane_ticks)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+}
+# Esc, each one after the program has taken the one before, while any of the
+# texts shows (at most three): a form left with Esc. The message of its
+# abandon ("ESC apasat => Abandon") goes on its own: it is waited out, never
+# answered, so no Esc reaches the window under it.
+escape_while() {  # <text>...
+  local args=() t
+  for t in "$@"; do args+=(-e "$t"); done
+  for _ in 1 2 3 4; do
+    settle
+    if screen | grep -qF "ESC apasat"; then
+      for _ in $(seq 1 "$(polls 10)"); do
+        screen | grep -qF "ESC apasat" || break
+        sleep 0.1
+      done
+      continue
+    fi
+    screen | grep -qF "${args[@]}" || return 0
+    keys Escape
+  done
+}
+# Esc, each one after the program has taken the one before, until the text
+# shows (at most three).
+escape_until() {  # <text>
+  for _ in 1 2 3; do
+    settle
+    screen | grep -qF -- "$1" && return 0
+    keys Escape
+  done
+}
 on() {
   local pane=$1
   shift

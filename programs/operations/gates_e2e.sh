@@ -40,10 +40,7 @@ PY
 
 # Esc until the end question shows (a pull-down may be open or closed).
 to_end() {
-  for _ in 1 2 3; do
-    screen | grep -qF "Sfirsit program ?" && break
-    keys Escape
-  done
+    escape_until "Sfirsit program ?"
 }
 
 qbrani_start A

@@ -78,10 +78,7 @@ keys Enter
 check "the chosen lot in store 01" "Receptie: ${yy}0003"
 type_in 1
 keys C-w
-for _ in 1 2 3; do
-  screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" || break
-  keys Escape
-done
+escape_while "ADAUGARE LOT DE IESIRE"
 check "the rows" "Loturi de iesire"
 keys Escape
 check "validation pull-down" "VALIDARE / ANULARE"
@@ -95,10 +92,7 @@ keys Enter Enter Enter Enter Enter
 check "the save question" "Salvati ?"
 keys Enter
 wait_for "the invoice validated in store 01" "MVF   FACT  A 000001 .* F-0001 .* V"
-for _ in 1 2 3; do
-  screen | grep -qF "Terminare" && break
-  keys Escape
-done
+escape_until "Terminare"
 check "QBRANO's menu again" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"
