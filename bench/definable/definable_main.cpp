@@ -22,9 +22,9 @@
 #include "core/schema_demo.h"
 #include "core/tables.h"
 #include "definable/layout.h"
-#include "definable/registry.h"
-#include "definable/operation_run.h"
 #include "definable/list_print.h"
+#include "definable/operation_run.h"
+#include "definable/registry.h"
 #include "output/printer.h"
 
 namespace {
