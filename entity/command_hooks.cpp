@@ -37,4 +37,8 @@ void firmCheck(Runtime& rt) {
   if (const auto& f = commandHooks(rt).firmCheck) f(rt);
 }
 
+void abandonRun(Runtime& rt, const std::string& flags, const std::string& code) {
+  if (const auto& f = commandHooks(rt).abandon) f(rt, flags, code);
+}
+
 }  // namespace qv::entity

@@ -8,7 +8,7 @@
 //
 // Contents: CommandHooks, setCommandHooks, commandHooks, and the calls
 // through them: operationsMenu, tableCommands, commandDefined, runCommand,
-// firmCheck.
+// firmCheck, abandonRun.
 #pragma once
 
 #include <functional>
@@ -34,6 +34,8 @@ struct CommandHooks {
   std::function<output::CommandRun(Runtime&, const std::string& code)> runCommand;
   // The firm look-up's hook (HCIF_CIF and HCIF_DATA set by the caller).
   std::function<void(Runtime&)> firmCheck;
+  // ABANDON(flags, code): the run abandoned through the command store's signal.
+  std::function<void(Runtime&, const std::string& flags, const std::string& code)> abandon;
 };
 
 // Installs the run's hooks (they are an extension of its runtime).
@@ -45,5 +47,7 @@ void tableCommands(Runtime& rt, const std::string& prefix, const std::string& ta
 bool commandDefined(Runtime& rt, std::string_view code);
 output::CommandRun runCommand(Runtime& rt, const std::string& code);
 void firmCheck(Runtime& rt);
+// Abandons the run as ABANDON does; nothing without the command store.
+void abandonRun(Runtime& rt, const std::string& flags, const std::string& code);
 
 }  // namespace qv::entity

@@ -8,11 +8,11 @@
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
+#include "entity/command_hooks.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
 #include "platform/value/text.h"
-#include "scripts/interpreter/interpreter.h"
 
 namespace qv::entity {
 
@@ -56,7 +56,7 @@ bool DocumentValidation::runJournalled(const Journalled& run) {
   locks_.release();
   if (keep) return true;
   if (!error_.empty()) rundata::sayError(rt_, error_);
-  if (nested_) scripts::abandon(rt_, "", "A");
+  if (nested_) abandonRun(rt_, "", "A");
   return false;
 }
 

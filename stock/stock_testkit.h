@@ -30,6 +30,7 @@
 #include "platform/table/bytes.h"
 #include "platform/table/dbf_format.h"
 #include "reference/register_reference.h"
+#include "scripts/bindings/register_scripts.h"
 #include "scripts/doctypes/register_doctypes.h"
 #include "stock/register_stock.h"
 
@@ -98,6 +99,8 @@ struct Workstation {
     };
     setAccessHooks(rt, ah);
     doctypes::registerDocTypeFunctions(rt.registry());
+    // The template's hooks into the command store (ABANDON of a nested run).
+    scripts::installEntityHooks(rt);
     reference::registerReferenceFunctions(rt.registry());
     registerStockFunctions(rt.registry());
     for (const char* name : {"H_MESERR", "H_MESWAR"})

@@ -92,6 +92,9 @@ void installEntityHooks(Runtime& rt) {
   };
   entityHooks.runCommand = runStoreCommand;
   entityHooks.firmCheck = [](Runtime& r) { (void)runHook(r, kHookHcif); };
+  entityHooks.abandon = [](Runtime& r, const std::string& flags, const std::string& code) {
+    abandon(r, flags, code);
+  };
   entity::setCommandHooks(rt, std::move(entityHooks));
 }
 
