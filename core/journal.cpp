@@ -256,13 +256,17 @@ std::optional<bool> Journal::begin(const std::string& name) {
   // Another journal of the run already guarding (an application's
   // transaction inside JURVELTO's) keeps the guard: this one then undoes
   // record by record.
-  if (cfg_.settings && !cfg_.settings->guard) cfg_.settings->guard = this;
+  if (cfg_.settings && !cfg_.settings->guard) {
+    cfg_.settings->guard = this;
+    guarding_ = true;
+  }
   return true;
 }
 
 // The transaction is over for this run: its tables write straight on.
 void Journal::forget() {
-  if (cfg_.settings && cfg_.settings->guard == this) cfg_.settings->guard = nullptr;
+  if (guarding_ && cfg_.settings && cfg_.settings->guard == this) cfg_.settings->guard = nullptr;
+  guarding_ = false;
   paged_.clear();
   logical_.clear();
 }
@@ -500,7 +504,8 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   // nothing the rollback writes is kept as a before-image.
   if (own)
     for (auto& [t, pt] : paged_) t->discardUnwritten();
-  if (cfg_.settings && cfg_.settings->guard == this) cfg_.settings->guard = nullptr;
+  if (guarding_ && cfg_.settings && cfg_.settings->guard == this) cfg_.settings->guard = nullptr;
+  guarding_ = false;
   eraseCommitted(tname);
   std::string path = journalPath(tname);
   if (!env_->exists(path)) {

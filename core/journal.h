@@ -210,6 +210,10 @@ class Journal : private table::WriteGuard {
   std::string image(table::Table& t);
   void writeEntry(const std::string& alias, std::uint32_t recno, char op, const std::string& img);
   void forget();
+  // Whether this journal set itself as the run's write guard (and so may
+  // still find itself there): the settings are read only then, never once
+  // the run that owns them is being taken down.
+  bool guarding_ = false;
   // Byte-for-byte undo (journal_pages.cpp).
   struct PagedFile {
     std::uint64_t size = 0;        // as it was at the first write
