@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/journal.h"
 #include "core/journal_test_util.h"
+#include "platform/table/test_util.h"
 
 namespace qv {
 namespace {
@@ -28,15 +27,8 @@ using Files = std::map<std::string, std::string>;
 
 // Every file of the folder but the transaction's own.
 Files fileImages(const std::string& dir) {
-  Files out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    std::string name = e.path().filename().string();
-    if (name.rfind("JURVELTO", 0) == 0) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out[name] = ss.str();
-  }
+  Files out = table::testing::folderFiles(Env::posix(), dir);
+  std::erase_if(out, [](const auto& f) { return f.first.rfind("JURVELTO", 0) == 0; });
   return out;
 }
 

@@ -21,16 +21,8 @@ namespace qv::definable {
 namespace {
 
 using testing::DefinableRun;
+using testing::definition;
 using testing::field;
-
-schema::Row tfl(const char* ord, const char* nr, const char* name, schema::Row more = {}) {
-  schema::Row r = {{"FIS", Value::chr("C3")},
-                   {"ORD", Value::chr(ord)},
-                   {"NR", Value::chr(nr)},
-                   {"DENUM", Value::chr(name)}};
-  r.insert(r.end(), more.begin(), more.end());
-  return r;
-}
 
 class SalBrowse : public DefinableRun {
  protected:
@@ -43,25 +35,26 @@ class SalBrowse : public DefinableRun {
          field("C303  ", "C", 4, 0, {{"FF", Value::chr("XX")}, {"TF", Value::chr("Cod")}}),
          field("C3Z1  ", "C", 20, 0, {{"FF", Value::chr("X")}, {"TF", Value::chr("?")}}),
          field("X3    ", "C", 1), field("X303  ", "C", 4)});
-    ASSERT_TRUE(schema::fillRows(
-                    Env::posix(), d.path, "tfl",
-                    {tfl("2", "01", "Principala"),
-                     tfl("2", "02", "Filtrata",
-                         {{"FILC", Value::chr("C303")}, {"FILV", Value::chr("'K2'")}}),
-                     tfl("2", "03", "Ajutor", {{"TIPF", Value::chr("H")}}),
-                     tfl("3", "01", "Vizualizare", {{"TIPF", Value::chr("V")}}),
-                     tfl("3", "03", "Proiectare", {{"TIPF", Value::chr("N")}}),
-                     tfl("3", "04", "Adaugare", {{"TIPF", Value::chr("A")}}),
-                     tfl("3", "02", "Doar K2",
-                         {{"TIPF", Value::chr("M")},
-                          {"FILC", Value::chr("C303")},
-                          {"FILV", Value::chr("'K2'")}}),
-                     tfl("1", "01", "Recalcul",
-                         {{"TIPF", Value::chr("D")}, {"OPER2", Value::chr("C301 := C301 + 1")}}),
-                     tfl("1", "02", "Cu formula initiala", {{"OPER1", Value::chr(".T.")}}),
-                     tfl("1", "05", "<ascunsa>", {{"OPER2", Value::chr("C301 := 50")}}),
-                     tfl("5", "01", "Lista", {{"TIPL", Value::chr("X")}})})
-                    .ok());
+    ASSERT_TRUE(
+        schema::fillRows(
+            Env::posix(), d.path, "tfl",
+            {definition("2", "01", "Principala"),
+             definition("2", "02", "Filtrata",
+                        {{"FILC", Value::chr("C303")}, {"FILV", Value::chr("'K2'")}}),
+             definition("2", "03", "Ajutor", {{"TIPF", Value::chr("H")}}),
+             definition("3", "01", "Vizualizare", {{"TIPF", Value::chr("V")}}),
+             definition("3", "03", "Proiectare", {{"TIPF", Value::chr("N")}}),
+             definition("3", "04", "Adaugare", {{"TIPF", Value::chr("A")}}),
+             definition("3", "02", "Doar K2",
+                        {{"TIPF", Value::chr("M")},
+                         {"FILC", Value::chr("C303")},
+                         {"FILV", Value::chr("'K2'")}}),
+             definition("1", "01", "Recalcul",
+                        {{"TIPF", Value::chr("D")}, {"OPER2", Value::chr("C301 := C301 + 1")}}),
+             definition("1", "02", "Cu formula initiala", {{"OPER1", Value::chr(".T.")}}),
+             definition("1", "05", "<ascunsa>", {{"OPER2", Value::chr("C301 := 50")}}),
+             definition("5", "01", "Lista", {{"TIPL", Value::chr("X")}})})
+            .ok());
   }
   void SetUp() override {
     DefinableRun::SetUp();

@@ -20,16 +20,8 @@ namespace qv::definable {
 namespace {
 
 using testing::DefinableRun;
+using testing::definition;
 using testing::field;
-
-schema::Row windowTfl(const char* ord, const char* nr, const char* name, schema::Row more = {}) {
-  schema::Row r = {{"FIS", Value::chr("C3")},
-                   {"ORD", Value::chr(ord)},
-                   {"NR", Value::chr(nr)},
-                   {"DENUM", Value::chr(name)}};
-  r.insert(r.end(), more.begin(), more.end());
-  return r;
-}
 
 class SalWindow : public DefinableRun {
  protected:
@@ -42,24 +34,25 @@ class SalWindow : public DefinableRun {
          field("C303  ", "C", 4, 0, {{"FG", Value::chr("XXXX")}, {"TG", Value::chr("Cod")}}),
          field("C305  ", "M", 10, 4, {{"FG", Value::chr("    M")}, {"TG", Value::chr("Nota")}}),
          field("X3    ", "C", 1), field("X303  ", "C", 4)});
-    ASSERT_TRUE(schema::fillRows(
-                    Env::posix(), d.path, "tfl",
-                    {windowTfl("3", "01", "Fara intrebare", {{"TIPF", Value::chr("M#")}}),
-                     windowTfl("3", "02", "Cu intrebare", {{"TIPF", Value::chr("M")}}),
-                     windowTfl("3", "03", "Cu veto",
-                               {{"TIPF", Value::chr("M#")},
-                                {"OPER1", Value::chr("X_SUBOPER <> '" + veto + "'")}}),
-                     windowTfl("3", "04", "Veto dupa scriere",
-                               {{"TIPF", Value::chr("M#")},
-                                {"OPER1", Value::chr("IIF(X_SUBOPER = '>', (X_MESERR := "
-                                                     "'Refuzat de formula', X_SEEN()), .T.)")}}),
-                     windowTfl("3", "05", "Cu memo", {{"TIPF", Value::chr("M#")}}),
-                     windowTfl("3", "06", "Ciclu pe serie",
-                               {{"TIPF", Value::chr("m#")}, {"FILT", Value::chr("LEFT(C303, 1)")}}),
-                     windowTfl("1", "01", "Recalculare valori",
-                               {{"TIPF", Value::chr("-")},
-                                {"OPER2", Value::chr("(C301 := C301 + 1, X_SEEN())")}})})
-                    .ok());
+    ASSERT_TRUE(
+        schema::fillRows(
+            Env::posix(), d.path, "tfl",
+            {definition("3", "01", "Fara intrebare", {{"TIPF", Value::chr("M#")}}),
+             definition("3", "02", "Cu intrebare", {{"TIPF", Value::chr("M")}}),
+             definition("3", "03", "Cu veto",
+                        {{"TIPF", Value::chr("M#")},
+                         {"OPER1", Value::chr("X_SUBOPER <> '" + veto + "'")}}),
+             definition("3", "04", "Veto dupa scriere",
+                        {{"TIPF", Value::chr("M#")},
+                         {"OPER1", Value::chr("IIF(X_SUBOPER = '>', (X_MESERR := "
+                                              "'Refuzat de formula', X_SEEN()), .T.)")}}),
+             definition("3", "05", "Cu memo", {{"TIPF", Value::chr("M#")}}),
+             definition("3", "06", "Ciclu pe serie",
+                        {{"TIPF", Value::chr("m#")}, {"FILT", Value::chr("LEFT(C303, 1)")}}),
+             definition("1", "01", "Recalculare valori",
+                        {{"TIPF", Value::chr("-")},
+                         {"OPER2", Value::chr("(C301 := C301 + 1, X_SEEN())")}})})
+            .ok());
   }
   void SetUp() override {
     DefinableRun::SetUp();

@@ -308,3 +308,40 @@ struct RawNtx {
 };
 
 }  // namespace qv::table::testing
+
+#include <map>
+
+#include "platform/os/textfile.h"
+
+namespace qv::table::testing {
+
+// Every regular file under dir, read whole through the Env, by its name
+// relative to dir ("SUB/NOM.DBF"): what a test compares byte for byte before
+// and after a piece of work.
+inline void addFolderFiles(Env& env, const std::string& dir, const std::string& prefix,
+                           std::map<std::string, std::string>* out) {
+  std::vector<std::string> names;
+  if (!env.listDir(dir, &names).ok()) return;
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    FileInfo info;
+    if (!env.stat(path, &info, false).ok()) continue;
+    if (info.isDir()) {
+      addFolderFiles(env, path, prefix + name + "/", out);
+    } else if (info.isFile()) {
+      std::string bytes;
+      (void)readWholeFile(env, path, &bytes);
+      (*out)[prefix + name] = std::move(bytes);
+    }
+  }
+}
+
+inline std::map<std::string, std::string> folderFiles(Env& env, const std::string& dir) {
+  std::map<std::string, std::string> out;
+  std::string root = dir;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  addFolderFiles(env, root, "", &out);
+  return out;
+}
+
+}  // namespace qv::table::testing

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +21,8 @@
 #include "platform/os/textfile.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/table/table.h"
+#include "platform/table/test_util.h"
+#include "platform/value/text.h"
 #include "reference/reference_testkit.h"
 #include "scripts/bindings/register_scripts.h"
 #include "scripts/packages/package_import.h"
@@ -94,14 +95,12 @@ inline const std::vector<std::string> kOperationsLog = {"HLOG.DBF"};
 inline std::map<std::string, std::string> tableFiles(const std::string& dir,
                                                      const std::vector<std::string>& skip = {}) {
   std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    std::string name = std::filesystem::relative(e.path(), dir).string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+  for (auto& [file, bytes] : table::testing::folderFiles(Env::posix(), dir)) {
+    const std::string name = upperAscii(file);
+    const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
     if (ext != ".DBF" && ext != ".NTX" && ext != ".DBT") continue;
     if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
-    out[name] = readBytes(e.path().string());
+    out[name] = std::move(bytes);
   }
   return out;
 }
