@@ -5,8 +5,12 @@
 # how long the whole command took (from <start>, when make began) and, when
 # something failed, one line per failed test with the file that keeps its
 # output (<build>/test-logs/<test>.log).
-# The runs of the real programs take one slot each of the resource
-# "program_runs" (half the cores, at least two).
+# The runs of the real programs (label e2e) go in a ctest of their own beside
+# the other tests: they spend most of their time waiting on the program
+# between keys (a run of two minutes uses a few seconds of processor), so on
+# a machine of few cores they would leave the cores idle if they took turns
+# with the rest. Each takes a slot of the resource "program_runs": half the
+# cores, at least four, side by side; their lines are marked "[runs]".
 # The default time limit of a test (900 s) is multiplied by QV_TIMEOUT_SCALE
 # like the limits of the program runs (cmake/qvelto.cmake chose it when the
 # build was configured and wrote it to <build>/timeout_scale).
@@ -18,23 +22,31 @@ shift $(($# < 3 ? $# : 3))
 scale=$(cat "$build/timeout_scale" 2>/dev/null || echo 1)
 cd "$build" || exit 1
 rm -rf test-logs
-# The runs of the real programs (label e2e) take a slot each of
-# "program_runs": half the cores, at least two, run side by side.
 runs=$(($(nproc) / 2))
-[ "$runs" -ge 2 ] || runs=2
+[ "$runs" -ge 4 ] || runs=4
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"program_runs": [{"id": "0", "slots": %d}]}]}\n' \
   "$runs" >resources.json
-ctest --output-on-failure -j "$jobs" --timeout $((900 * scale)) --output-junit test-results.xml \
-  --resource-spec-file resources.json "$@"
+common=(--output-on-failure --timeout $((900 * scale)) --resource-spec-file resources.json)
+rm -f test-results.xml test-results-runs.xml runs-status
+{
+  ctest -L e2e -j "$runs" "${common[@]}" --output-junit test-results-runs.xml "$@" 2>&1
+  echo $? >runs-status
+} | sed -u 's/^/[runs] /' &
+runs_pid=$!
+ctest -LE e2e -j "$jobs" "${common[@]}" --output-junit test-results.xml "$@"
 status=$?
-python3 - test-results.xml test-logs <<'PY'
+wait "$runs_pid"
+[ "$(cat runs-status 2>/dev/null)" = 0 ] || status=1
+python3 - test-logs test-results.xml test-results-runs.xml <<'PY'
 import os, sys, xml.etree.ElementTree as ET
-try:
-    suite = ET.parse(sys.argv[1]).getroot()
-except (OSError, ET.ParseError) as e:
-    print("make test: no test results (%s)" % e)
-    sys.exit(0)
-cases = suite.iter("testcase")
+cases = []
+for path in sys.argv[2:]:
+    if not os.path.exists(path):
+        continue  # a selection without tests of that kind
+    try:
+        cases += list(ET.parse(path).getroot().iter("testcase"))
+    except (OSError, ET.ParseError) as e:
+        print("make test: no test results in %s (%s)" % (path, e))
 failed = []
 total = 0
 for c in cases:
@@ -42,12 +54,12 @@ for c in cases:
     if c.get("status") in ("fail",) or c.find("failure") is not None:
         failed.append(c)
 if failed:
-    os.makedirs(sys.argv[2], exist_ok=True)
+    os.makedirs(sys.argv[1], exist_ok=True)
     print("\nFailed tests, each with its output:")
 for c in failed:
     name = c.get("name")
     out = c.findtext("system-out") or ""
-    path = os.path.join(sys.argv[2], "".join(ch if ch.isalnum() or ch in "._-" else "_" for ch in name) + ".log")
+    path = os.path.join(sys.argv[1], "".join(ch if ch.isalnum() or ch in "._-" else "_" for ch in name) + ".log")
     with open(path, "w") as f:
         f.write(out)
     print("  FAILED %s (%.1f s): %s" % (name, float(c.get("time") or 0), os.path.abspath(path)))
