@@ -535,10 +535,13 @@ void Table::setEof() {
 }
 
 Status Table::flushTail() {
-  if (tail_.empty()) return Status::Ok();
+  // Memo texts collected in sole use go first: no record reaches the file
+  // before the texts it points to.
+  Status s = dbt_ ? dbt_->flush() : Status::Ok();
+  if (tail_.empty()) return s;
   unsynced_ = true;
   tail_.push_back(static_cast<char>(dbf::kEofMark));
-  Status s = dbf_->writeRaw(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
+  if (s.ok()) s = dbf_->writeRaw(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
   std::uint32_t n = static_cast<std::uint32_t>((tail_.size() - 1) / buf_.size());
   tail_.clear();
   if (!s.ok()) {
@@ -960,9 +963,16 @@ Status Table::readField(int pos, Value* out) {
   if (block <= 0) return Status::Ok();
   if (!dbt_) return Status(StatusCode::Corrupt, path() + ": memo pointer without a memo file");
   std::string text;
+  QV_TRY(dbt_->setSole(soleMemos()));
   QV_TRY(dbt_->read(static_cast<std::uint32_t>(block), &text));
   *out = Value::memo(std::move(text));
   return Status::Ok();
+}
+
+// Memo texts are kept and collected in memory only while nobody else can
+// write the memo file: exclusive use with no transaction watching the writes.
+bool Table::soleMemos() const {
+  return mode_.exclusive && !mode_.settings->guard;
 }
 
 bool Table::canWrite(Status* why) {
@@ -1135,6 +1145,7 @@ Status Table::writeChange() {
     if (!text.empty()) {
       if (!dbt_) return Status(StatusCode::Invalid, path() + ": memo field without a memo file");
       std::uint32_t block = 0;
+      QV_TRY(dbt_->setSole(soleMemos()));
       QV_TRY(dbt_->write(text, old > 0 ? static_cast<std::uint32_t>(old) : 0, !mode_.exclusive,
                          &block));
       std::string n = std::to_string(block);
@@ -1202,6 +1213,7 @@ void Table::dropChange() {
 
 void Table::discardUnwritten() {
   memos_.clear();
+  if (dbt_) dbt_->forget();
   dirty_ = pendingAppend_ = countDirty_ = false;
   tail_.clear();
   blockCount_ = 0;
@@ -1469,9 +1481,11 @@ Status Table::zap() {
   countDirty_ = false;
   if (dbt_) {
     std::string mp = dbt_->file().path();
+    dbt_->forget();  // made again: nothing collected is written
     dbt_.reset();
     QV_TRY(DbtFile::create(*env_, mp));
     QV_TRY(DbtFile::open(*env_, mp, true, &dbt_));
+    dbt_->setBeforeWrite(beforeWrite());
   }
   for (auto& o : orders_) QV_TRY(buildIndex(o));
   return goTop();

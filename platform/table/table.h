@@ -266,6 +266,7 @@ class Table {
   Status appendBlank();  // append()
   Status claimNewRecord(std::uint32_t* recno);
   bool canWrite(Status* why);
+  bool soleMemos() const;
   Status buildIndex(Order& o);
   Status collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile::Entry>* out);
   Status openOrderFile(Order& o);
