@@ -156,6 +156,7 @@ class NtxFile {
   Status check(const std::function<void(const Entry&)>& f);
 
  private:
+  static constexpr std::size_t kBuildRunBytes = 1 << 20;  // a bulk load's write
   struct Item {
     std::uint32_t child = 0;
     std::uint32_t recno = 0;
