@@ -130,8 +130,7 @@ Status NtxFile::readShape(Env& env, const std::string& path, Shape* out) {
   return Status::Ok();
 }
 
-Status NtxFile::build(Env& env, const std::string& path, const Shape& shape,
-                      std::vector<Entry>& entries) {
+Status NtxFile::build(Env& env, const std::string& path, const Shape& shape, KeyRun& keys) {
   std::string fresh = path + "~";
   Status s;
   {
@@ -139,7 +138,7 @@ Status NtxFile::build(Env& env, const std::string& path, const Shape& shape,
     s = create(env, fresh, shape.expr, shape.keySize, shape.keyDec, shape.unique, true, &x);
     if (s.ok()) s = x->beginWrite();
     if (s.ok()) {
-      s = x->bulkLoad(entries);
+      s = x->bulkLoad(keys);
       Status e = x->endWrite();
       if (s.ok()) s = e;
     }
@@ -905,6 +904,19 @@ std::uint64_t headOf(const char* k, std::size_t n) {
   for (unsigned char c : b) h = h << 8 | c;
   return h;
 }
+// memcmp's answer for short keys, eight bytes a step, without a call.
+int compareBytes(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t x = headOf(a + i, 8), y = headOf(b + i, 8);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  for (; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
 // An item of a level being built: its key is the sorted key number `key`.
 struct BuiltItem {
   std::uint32_t child, recno, key;
@@ -917,19 +929,32 @@ struct BuiltItem {
 // the order they are made, the first leaf taking the root's place; the last
 // page made is the root.
 Status NtxFile::bulkLoad(std::vector<Entry>& entries) {
-  const std::size_t ks = static_cast<std::size_t>(keySize_);
-  std::vector<char> keys(entries.size() * ks, ' ');
-  std::vector<SortKey> order(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    char* k = keys.data() + i * ks;
-    std::memcpy(k, entries[i].key.data(), std::min(ks, entries[i].key.size()));
-    order[i] = SortKey{headOf(k, ks), static_cast<std::uint32_t>(i), entries[i].recno};
+  KeyRun keys;
+  keys.bytes.reserve(entries.size() * static_cast<std::size_t>(keySize_));
+  keys.recnos.reserve(entries.size());
+  for (Entry& e : entries) {
+    e.key.resize(static_cast<std::size_t>(keySize_), ' ');
+    keys.bytes += e.key;
+    keys.recnos.push_back(e.recno);
   }
   std::vector<Entry>().swap(entries);  // taken: its memory goes back now
+  return bulkLoad(keys);
+}
+
+Status NtxFile::bulkLoad(KeyRun& given) {
+  const std::size_t ks = static_cast<std::size_t>(keySize_);
+  const std::size_t count = given.recnos.size();
+  if (given.bytes.size() != count * ks)
+    return Status(StatusCode::Invalid, path() + ": keys of another size than the index's");
+  const char* keys = given.bytes.data();
+  std::vector<SortKey> order(count);
+  for (std::size_t i = 0; i < count; ++i)
+    order[i] = SortKey{headOf(keys + i * ks, ks), static_cast<std::uint32_t>(i), given.recnos[i]};
+  std::vector<std::uint32_t>().swap(given.recnos);
   auto before = [&](const SortKey& a, const SortKey& b) {
     if (a.head != b.head) return a.head < b.head;
     if (ks > 8) {
-      const int c = std::memcmp(keys.data() + a.at * ks + 8, keys.data() + b.at * ks + 8, ks - 8);
+      const int c = compareBytes(keys + a.at * ks + 8, keys + b.at * ks + 8, ks - 8);
       if (c != 0) return c < 0;
     }
     return a.recno < b.recno;
@@ -937,7 +962,7 @@ Status NtxFile::bulkLoad(std::vector<Entry>& entries) {
   // Keys that arrive in order (a file written in key order) need no sort.
   if (!std::is_sorted(order.begin(), order.end(), before))
     std::sort(order.begin(), order.end(), before);
-  auto keyAt = [&](std::uint32_t n) { return keys.data() + order[n].at * ks; };
+  auto keyAt = [&](std::uint32_t n) { return keys + order[n].at * ks; };
   QV_TRY(clear());
   std::vector<BuiltItem> level;
   level.reserve(order.size());

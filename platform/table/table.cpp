@@ -371,18 +371,28 @@ Status Table::verifyIndexes() {
   return Status::Ok();
 }
 
-Status Table::collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile::Entry>* out) {
+// One key of the current record for a build, exactly `size` bytes long.
+Status Table::appendKey(KeyExpr& expr, int size, int dec, std::string* scratch,
+                        NtxFile::KeyRun* out) {
+  Value v;
+  QV_TRY(expr.eval(&v));
+  QV_TRY(keyBytes(v, size, dec, true, scratch));
+  scratch->resize(static_cast<std::size_t>(size), ' ');
+  out->bytes += *scratch;
+  out->recnos.push_back(recno_);
+  return Status::Ok();
+}
+
+Status Table::collectKeys(KeyExpr& expr, int size, int dec, NtxFile::KeyRun* out) {
   std::uint32_t n = lastRec();
-  out->clear();
-  out->reserve(n);
+  out->bytes.clear();
+  out->recnos.clear();
+  out->bytes.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(size));
+  out->recnos.reserve(n);
+  std::string scratch;
   for (std::uint32_t r = 1; r <= n; ++r) {
     QV_TRY(loadRecord(r));
-    NtxFile::Entry e;
-    Value v;
-    QV_TRY(expr.eval(&v));
-    QV_TRY(keyBytes(v, size, dec, true, &e.key));
-    e.recno = r;
-    out->push_back(std::move(e));
+    QV_TRY(appendKey(expr, size, dec, &scratch, out));
   }
   return Status::Ok();
 }
@@ -401,9 +411,9 @@ Status Table::openOrderFile(Order& o) {
 // then opened again: the old File still sees the old pages.
 Status Table::buildIndex(Order& o) {
   NtxFile::Shape shape{o.ntx->expr(), o.ntx->keySize(), o.ntx->keyDec(), o.ntx->unique()};
-  std::vector<NtxFile::Entry> entries;
-  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &entries));
-  QV_TRY(NtxFile::build(*env_, o.path, shape, entries));
+  NtxFile::KeyRun keys;
+  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &keys));
+  QV_TRY(NtxFile::build(*env_, o.path, shape, keys));
   return openOrderFile(o);
 }
 
@@ -423,9 +433,9 @@ Status Table::createIndex(const std::string& path, const std::string& expr, bool
   QV_TRY(o.expr->eval(&v));
   NtxFile::Shape shape{expr, 0, 0, unique};
   QV_TRY(keyShape(v, &shape.keySize, &shape.keyDec));
-  std::vector<NtxFile::Entry> entries;
-  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &entries));
-  QV_TRY(NtxFile::build(*env_, path, shape, entries));
+  NtxFile::KeyRun keys;
+  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &keys));
+  QV_TRY(NtxFile::build(*env_, path, shape, keys));
   QV_TRY(openOrderFile(o));
   orders_.push_back(std::move(o));
   order_ = orderCount();
@@ -445,16 +455,13 @@ Status Table::startGathering(const std::vector<std::string>& exprs) {
 
 Status Table::gatherKeys() {
   for (Gathering& g : gathering_) {
-    Value v;
-    QV_TRY(g.compiled->eval(&v));
     if (!g.shaped) {
+      Value v;
+      QV_TRY(g.compiled->eval(&v));
       QV_TRY(keyShape(v, &g.size, &g.dec));
       g.shaped = true;
     }
-    NtxFile::Entry e;
-    QV_TRY(keyBytes(v, g.size, g.dec, true, &e.key));
-    e.recno = recno_;
-    g.entries.push_back(std::move(e));
+    QV_TRY(appendKey(*g.compiled, g.size, g.dec, &g.scratch, &g.keys));
   }
   return Status::Ok();
 }
@@ -475,7 +482,7 @@ Status Table::buildGathered(const std::vector<std::string>& paths, bool unique) 
       QV_TRY(keyShape(v, &g.size, &g.dec));
     }
     NtxFile::Shape shape{g.expr, g.size, g.dec, unique};
-    QV_TRY(NtxFile::build(*env_, paths[i], shape, g.entries));
+    QV_TRY(NtxFile::build(*env_, paths[i], shape, g.keys));
     Order o;
     o.path = paths[i];
     o.expr = std::move(g.compiled);
@@ -505,9 +512,9 @@ Status Table::rebuildIndexFile(const std::string& ntxPath) {
   QV_TRY(NtxFile::readShape(*env_, ntxPath, &shape));
   std::unique_ptr<KeyExpr> expr;
   QV_TRY(keys_->compile(*this, shape.expr, &expr));
-  std::vector<NtxFile::Entry> entries;
-  QV_TRY(collectKeys(*expr, shape.keySize, shape.keyDec, &entries));
-  QV_TRY(NtxFile::build(*env_, ntxPath, shape, entries));
+  NtxFile::KeyRun keys;
+  QV_TRY(collectKeys(*expr, shape.keySize, shape.keyDec, &keys));
+  QV_TRY(NtxFile::build(*env_, ntxPath, shape, keys));
   return goTop();
 }
 
