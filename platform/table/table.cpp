@@ -577,15 +577,22 @@ Status Table::loadRecord(std::uint32_t r) {
       blockFirst_ = r;
       blockCount_ = n;
     }
-    std::memcpy(buf_.data(),
-                block_.data() + static_cast<std::size_t>(r - blockFirst_) * dbf_->recordLength(),
-                buf_.size());
-  } else {
-    QV_TRY(dbf_->readRecord(r, buf_.data()));
+    takeFromBlock(r);
+    return Status::Ok();
   }
+  QV_TRY(dbf_->readRecord(r, buf_.data()));
   recno_ = r;
   eof_ = false;
   return Status::Ok();
+}
+
+// Record r from the block read ahead (the caller knows it is there).
+void Table::takeFromBlock(std::uint32_t r) {
+  std::memcpy(buf_.data(), block_.data() + static_cast<std::size_t>(r - blockFirst_) * buf_.size(),
+              buf_.size());
+  recno_ = r;
+  eof_ = false;
+  curKeyValid_ = false;
 }
 
 std::uint32_t Table::lastRec() {
@@ -811,6 +818,15 @@ Status Table::goBottom() {
 }
 
 Status Table::skip(long n) {
+  // A scan's usual step: the next record in record order, already read
+  // ahead in exclusive use, nothing to write first, and shown.
+  if (n == 1 && order_ == 0 && !eof_ && !dirty_ && mode_.exclusive && tail_.empty() &&
+      recno_ + 1 >= blockFirst_ && recno_ + 1 < blockFirst_ + blockCount_ && recno_ < count_) {
+    found_ = bof_ = false;
+    takeFromBlock(recno_ + 1);
+    if (visible()) return Status::Ok();
+    // Hidden: the general step goes on from here.
+  }
   QV_TRY(flush());
   found_ = false;
   if (n == 0) {
@@ -1194,9 +1210,8 @@ Status Table::writeChange() {
     return s;
   }
   if (mode_.exclusive && recno_ >= blockFirst_ && recno_ < blockFirst_ + blockCount_)
-    std::memcpy(
-        block_.data() + static_cast<std::size_t>(recno_ - blockFirst_) * dbf_->recordLength(),
-        buf_.data(), buf_.size());
+    std::memcpy(block_.data() + static_cast<std::size_t>(recno_ - blockFirst_) * buf_.size(),
+                buf_.data(), buf_.size());
   dirty_ = false;
   pendingAppend_ = false;
   curKeyValid_ = false;

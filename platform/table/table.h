@@ -245,6 +245,7 @@ class Table {
   };
   Table() = default;
   Status loadRecord(std::uint32_t recno);
+  void takeFromBlock(std::uint32_t recno);
   void setEof();
   Status keyOf(Order& o, std::string* out);
   Status recordFlag(std::uint32_t recno, char* flag);  // the deleted mark, cursor kept

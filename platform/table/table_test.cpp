@@ -230,6 +230,40 @@ TEST_F(TableTest, DeletedAndFilteredRecordsAreSkippedButGotoLands) {
   }
 }
 
+// A scan in exclusive use steps through records read ahead in blocks: across
+// the blocks' edges it still passes over deleted and filtered records, sees
+// a change made on the way and stops at the end.
+TEST_F(TableTest, AnExclusiveScanAcrossReadBlocksSkipsWhatIsHidden) {
+  auto t = make({fld("CODE", 'N', 6), fld("PAD", 'C', 120)}, {true, false});
+  const int n = 3000;  // several blocks of records read ahead
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(1, Value::num(i)).ok());
+    if (i % 7 == 0) {
+      ASSERT_TRUE(t->deleteRecord().ok());
+    }
+  }
+  ASSERT_TRUE(t->close().ok());
+  t = openT({true, false});
+  t->setFilter([&] { return static_cast<int>(t->get(1).num()) % 5 != 0; }, "CODE%5<>0");
+  std::vector<std::uint32_t> want;
+  for (int i = 1; i <= n; ++i)
+    if (i % 7 != 0 && i % 5 != 0) want.push_back(static_cast<std::uint32_t>(i));
+  EXPECT_EQ(walk(*t), want);
+  // A change on the way is written before the next step and read back.
+  ASSERT_TRUE(t->goTo(1000).ok());
+  ASSERT_TRUE(t->put(1, Value::num(1005)).ok());  // now filtered out
+  ASSERT_TRUE(t->skip(1).ok());
+  EXPECT_EQ(t->recNo(), 1002u);  // 1001 is deleted
+  ASSERT_TRUE(t->goTo(999).ok());
+  ASSERT_TRUE(t->skip(1).ok());
+  EXPECT_EQ(t->recNo(), 1002u);  // 1001 is deleted
+  ASSERT_TRUE(t->goTo(2999).ok());
+  ASSERT_TRUE(t->skip(1).ok());
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(t->recNo(), static_cast<std::uint32_t>(n + 1));
+}
+
 TEST_F(TableTest, EmptyTableAndEndOfFile) {
   auto t = make({fld("N", 'N', 5, 1)});
   ASSERT_TRUE(t->goTop().ok());
@@ -453,8 +487,11 @@ TEST(FieldText, NumbersBothWays) {
   struct Dec {
     const char* text;
     double v;
-  } dec[] = {{"  -12.50", -12.5}, {"      +3", 3},    {"        ", 0},
-             {"   1.5e2", 150},   {"  12.5  ", 12.5}, {"-0.75   ", -0.75}};
+  } dec[] = {{"  -12.50", -12.5}, {"      +3", 3},       {"        ", 0},
+             {"   1.5e2", 150},   {"  12.5  ", 12.5},    {"-0.75   ", -0.75},
+             {"    -.50", -0.5},  {"     .05", 0.05},    {"   1 .50", 1},
+             {"  12.5x ", 12.5},  {"1234.56 ", 1234.56}, {"99999.99", 99999.99},
+             {"  1-2.00", 1}};
   for (const auto& c : dec) {
     FieldDesc f{"N", 'N', 8, 2, 1};
     EXPECT_EQ(decodeField(f, c.text).num(), c.v) << c.text;
