@@ -12,7 +12,8 @@
 //                   (table opened exclusively)
 //   reindex         build that index from scratch
 //   seek            N/2 random exact seeks, reading NAME
-//   scan            every record in record order, summing QTY*PRICE
+//   scan            every record in record order, summing QTY*PRICE (run
+//                   kScans times on both sides; one scan's time printed)
 //   shared_append   N more appends with the table opened shared, each one
 //                   locked, written and unlocked (visible to others at once)
 // and, as the bound of the last phase on this machine, "floor_shared_append
@@ -52,11 +53,19 @@ std::map<std::string, bench::Timing>& timings() {
   return all;
 }
 
-void report(const char* phase, const Timer& tm) {
-  const bench::Timing t = timings()[phase] = tm.timing();
+// `times`: the phase ran that many times over; the figure is one run's.
+void report(const char* phase, const Timer& tm, int times = 1) {
+  bench::Timing t = tm.timing();
+  t.seconds /= times;
+  t.cpu /= times;
+  timings()[phase] = t;
   std::printf("%s %.3f cpu %.3f\n", phase, t.seconds, t.cpu);
   std::fflush(stdout);
 }
+
+// A full scan takes some milliseconds: both sides run it this many times
+// and print one scan's time, so the clocks' grain does not decide.
+constexpr int kScans = 20;
 
 void die(const char* what, const Status& s) {
   std::fprintf(stderr, "%s: %s\n", what, s.toString().c_str());
@@ -130,10 +139,12 @@ void benchEngine(const std::string& dir, int n) {
     Timer tm;
     if (!(s = t->setOrder(0)).ok()) die("order", s);
     double sum = 0;
-    for (s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1))
-      sum += t->get(3).num() * t->get(4).num();
-    if (!s.ok()) die("scan", s);
-    report("scan", tm);
+    for (int k = 0; k < kScans; ++k) {
+      for (s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1))
+        sum += t->get(3).num() * t->get(4).num();
+      if (!s.ok()) die("scan", s);
+    }
+    report("scan", tm, kScans);
     if (sum < 0) std::printf("?\n");
   }
   if (!(s = t->close()).ok()) die("close", s);
@@ -257,10 +268,13 @@ void benchSqlite(const std::string& dir, int n) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT qty, price FROM article", -1, &st, nullptr);
     double sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      sum += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
+    for (int k = 0; k < kScans; ++k) {
+      while (sqlite3_step(st) == SQLITE_ROW)
+        sum += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
+      sqlite3_reset(st);
+    }
     sqlite3_finalize(st);
-    report("sqlite_scan", tm);
+    report("sqlite_scan", tm, kScans);
     if (sum < 0) std::printf("?\n");
   }
   {

@@ -192,6 +192,43 @@ TEST_F(Damage, AFullDiskLeavesTheTableAsItWas) {
   EXPECT_TRUE(walkIndex().ok());
 }
 
+// Exclusive use holds appended records and their memo texts back for large
+// writes; a disk that fills then loses exactly those records, never leaves a
+// counted record pointing at a text that is not there.
+TEST_F(Damage, AFullDiskInExclusiveUseLosesOnlyTheRecordsHeldBack) {
+  ASSERT_TRUE(
+      Table::create(Env::posix(), d.file("M.DBF"), {fld("K", 'C', 8), fld("NOTE", 'M')}).ok());
+  auto fill = [](Table& t, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      ASSERT_TRUE(t.append().ok());
+      ASSERT_TRUE(t.put(1, Value::chr("K" + std::to_string(i))).ok());
+      ASSERT_TRUE(t.put(2, Value::memo("text " + std::to_string(i))).ok());
+    }
+  };
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(Table::open(Env::posix(), d.file("M.DBF"), {true, false}, nullptr, &t).ok());
+  fill(*t, 0, 100);
+  ASSERT_TRUE(t->close().ok());
+  for (std::uint64_t budget : {0u, 600u, 6000u}) {
+    FaultEnv env(Env::posix());
+    ASSERT_TRUE(Table::open(env, d.file("M.DBF"), {true, false}, nullptr, &t).ok());
+    env.plan.writeBudget = budget;
+    fill(*t, 100, 120);
+    EXPECT_EQ(t->commit(true).code(), StatusCode::DiskFull) << budget;
+    (void)t->close();
+    t.reset();
+    ASSERT_TRUE(Table::open(Env::posix(), d.file("M.DBF"), {}, nullptr, &t).ok());
+    EXPECT_GE(t->lastRec(), 100u) << budget;
+    for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
+      ASSERT_TRUE(t->goTo(r).ok());
+      Value v;
+      ASSERT_TRUE(t->readField(2, &v).ok()) << budget << " record " << r;
+      EXPECT_EQ(v.str(), "text " + std::to_string(r - 1)) << budget;
+    }
+    t.reset();
+  }
+}
+
 // issue 19: an index damaged so that its keys are not in byte order, a
 // free-page list that points at the wrong page, a table header length off
 // by one: damage reported, never a walk in circles, never a crash.

@@ -43,8 +43,19 @@ Status DbtFile::open(Env& env, const std::string& path, bool write, std::unique_
 Status DbtFile::read(std::uint32_t block, std::string* text) {
   text->clear();
   if (block == 0) return Status::Ok();
+  if (sole_) QV_TRY(know());
+  if (!tail_.empty() && block >= tailAt_ && block < next_) {
+    // A text still collected: it ends inside what was collected.
+    const std::size_t at = static_cast<std::size_t>(block - tailAt_) * dbt::kBlockSize;
+    const void* end = std::memchr(tail_.data() + at, dbt::kEnd, tail_.size() - at);
+    const std::size_t len =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - (tail_.data() + at))
+            : tail_.size() - at;
+    text->assign(tail_.data() + at, len);
+    return Status::Ok();
+  }
   std::uint64_t size = 0;
-  QV_TRY(file_->size(&size));
+  QV_TRY(fileSize(&size));
   std::uint64_t off = static_cast<std::uint64_t>(block) * dbt::kBlockSize;
   if (off >= size)
     return Status(StatusCode::Corrupt,
@@ -52,7 +63,7 @@ Status DbtFile::read(std::uint32_t block, std::string* text) {
   char buf[dbt::kBlockSize];
   while (off < size) {
     std::size_t got = 0;
-    QV_TRY(file_->readAt(off, buf, sizeof buf, &got));
+    QV_TRY(readSome(off, buf, sizeof buf, &got));
     if (got == 0) break;
     const void* end = std::memchr(buf, dbt::kEnd, got);
     if (end) {
@@ -65,6 +76,32 @@ Status DbtFile::read(std::uint32_t block, std::string* text) {
     off += got;
   }
   return Status::Ok();  // a text running to the end of the file: take what is there
+}
+
+Status DbtFile::fileSize(std::uint64_t* size) {
+  if (sole_ && known_) {
+    *size = size_;
+    return Status::Ok();
+  }
+  return file_->size(size);
+}
+
+Status DbtFile::readSome(std::uint64_t off, char* buf, std::size_t n, std::size_t* got) {
+  if (!sole_) return file_->readAt(off, buf, n, got);
+  const bool inside = off >= windowAt_ && off - windowAt_ < window_.size();
+  if (!inside || window_.size() - (off - windowAt_) < n) {
+    // Read ahead from here: texts are mostly read in the order they lie.
+    window_.resize(kWindowBytes);
+    std::size_t have = 0;
+    Status s = file_->readAt(off, window_.data(), window_.size(), &have);
+    window_.resize(s.ok() ? have : 0);
+    windowAt_ = off;
+    QV_TRY(s);
+  }
+  const std::size_t at = static_cast<std::size_t>(off - windowAt_);
+  *got = std::min(n, window_.size() - at);
+  std::memcpy(buf, window_.data() + at, *got);
+  return Status::Ok();
 }
 
 Status DbtFile::lockHeader(bool shared) {
@@ -172,6 +209,8 @@ Status DbtFile::release(std::uint32_t block, bool shared) {
 // links to it, so a kill only loses blocks. A run next to a free one joins it.
 Status DbtFile::releaseRun(std::uint32_t block, std::uint32_t blocks, bool shared) {
   if (block == 0 || blocks == 0) return Status::Ok();
+  QV_TRY(flush());
+  known_ = false;
   QV_TRY(lockHeader(shared));
   Status s = [&]() -> Status {
     std::uint32_t next = 0;
@@ -233,6 +272,20 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
   data.push_back(static_cast<char>(dbt::kEnd));
   std::uint32_t blocks =
       static_cast<std::uint32_t>((data.size() + dbt::kBlockSize - 1) / dbt::kBlockSize);
+  if (sole_ && !shared && oldBlock == 0) {
+    QV_TRY(know());
+    if (head_ == 0) {  // no free run to take: the end of the file, collected
+      if (tail_.empty()) tailAt_ = next_;
+      data.resize(static_cast<std::size_t>(blocks) * dbt::kBlockSize, '\0');
+      tail_ += data;
+      *block = next_;
+      next_ += blocks;
+      return tail_.size() >= kTailBytes ? flush() : Status::Ok();
+    }
+  }
+  // Anything else works on the file as it is, read again afterwards.
+  QV_TRY(flush());
+  known_ = false;
   if (oldBlock != 0) {
     std::string old;
     if (read(oldBlock, &old).ok()) {
@@ -273,7 +326,65 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
 
 Status DbtFile::put(std::uint64_t off, const void* buf, std::size_t n) {
   if (before_) QV_TRY(before_(*file_, off, n));
-  return file_->writeAt(off, buf, n);
+  if (off < windowAt_ + window_.size() && windowAt_ < off + n) window_.clear();
+  Status s = file_->writeAt(off, buf, n);
+  if (!s.ok()) known_ = false;  // how much got there is not known
+  if (known_) size_ = std::max<std::uint64_t>(size_, off + n);
+  return s;
+}
+
+Status DbtFile::know() {
+  if (known_) return Status::Ok();
+  std::uint32_t next = 0, head = 0;
+  QV_TRY(nextFreeBlock(*file_, &next));
+  QV_TRY(listHead(*file_, &head));
+  QV_TRY(file_->size(&size_));
+  nextOnDisk_ = next;  // a header lagging behind the size is left as it is
+  next_ = next;
+  head_ = head;
+  known_ = true;
+  return Status::Ok();
+}
+
+Status DbtFile::flush() {
+  if (tail_.empty() && (!known_ || next_ == nextOnDisk_)) return Status::Ok();
+  if (!tail_.empty()) {
+    Status s =
+        put(static_cast<std::uint64_t>(tailAt_) * dbt::kBlockSize, tail_.data(), tail_.size());
+    tail_.clear();
+    if (!s.ok()) {
+      known_ = false;  // those texts are not there; the header never pointed past them
+      return s;
+    }
+  }
+  unsigned char h[4];
+  put32(h, next_);
+  QV_TRY(put(0, h, 4));
+  nextOnDisk_ = next_;
+  return Status::Ok();
+}
+
+Status DbtFile::sync() {
+  QV_TRY(flush());
+  return file_->sync();
+}
+
+Status DbtFile::setSole(bool on) {
+  if (on == sole_) return Status::Ok();
+  Status s = flush();
+  forget();
+  sole_ = on;
+  return s;
+}
+
+void DbtFile::forget() {
+  tail_.clear();
+  window_.clear();
+  known_ = false;
+}
+
+DbtFile::~DbtFile() {
+  (void)flush();
 }
 
 }  // namespace qv::table

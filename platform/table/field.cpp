@@ -112,15 +112,39 @@ Value decodeField(const FieldDesc& f, const char* raw) {
     case 'N': {
       const char* p = raw;
       const char* end = raw + f.width;
+      while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;  // numbers lie right
       while (p < end && *p == ' ') ++p;
       // The usual form, digits with at most one point and a sign, read as
       // an integer and scaled: exact (both numbers are exact doubles, and
       // one division rounds once), so the same as the general reading.
       {
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const char* q = p;
         const bool negative = q < end && *q == '-';
         if (negative) ++q;
         std::uint64_t m = 0;
+        // As we write them: the point where the field's decimals put it.
+        const char* point = f.dec > 0 && f.dec < f.width - 1 ? end - f.dec - 1 : nullptr;
+        if (point && q <= point && *point == '.' && (point - q) + f.dec <= 15) {
+          unsigned bad = 0;
+          for (const char* c = q; c < point; ++c) {
+            const unsigned v = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
+            bad |= v > 9;
+            m = m * 10 + v;
+          }
+          for (const char* c = point + 1; c < end; ++c) {
+            const unsigned v = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
+            bad |= v > 9;
+            m = m * 10 + v;
+          }
+          if (!bad) {
+            const double d = static_cast<double>(m) / kTens[f.dec];
+            return Value::num(negative ? -d : d, f.width, f.dec);
+          }
+          m = 0;
+        }
         int digits = 0, decimals = -1;
         for (; q < end; ++q) {
           if (*q >= '0' && *q <= '9') {
@@ -134,9 +158,6 @@ Value decodeField(const FieldDesc& f, const char* raw) {
           }
         }
         if (q == end && digits > 0 && digits <= 15 && decimals <= 22) {
-          static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
           double d = static_cast<double>(m);
           if (decimals > 0) d /= kTens[decimals];
           return Value::num(negative ? -d : d, f.width, f.dec);

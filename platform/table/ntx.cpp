@@ -130,8 +130,7 @@ Status NtxFile::readShape(Env& env, const std::string& path, Shape* out) {
   return Status::Ok();
 }
 
-Status NtxFile::build(Env& env, const std::string& path, const Shape& shape,
-                      std::vector<Entry>& entries) {
+Status NtxFile::build(Env& env, const std::string& path, const Shape& shape, KeyRun& keys) {
   std::string fresh = path + "~";
   Status s;
   {
@@ -139,7 +138,7 @@ Status NtxFile::build(Env& env, const std::string& path, const Shape& shape,
     s = create(env, fresh, shape.expr, shape.keySize, shape.keyDec, shape.unique, true, &x);
     if (s.ok()) s = x->beginWrite();
     if (s.ok()) {
-      s = x->bulkLoad(entries);
+      s = x->bulkLoad(keys);
       Status e = x->endWrite();
       if (s.ok()) s = e;
     }
@@ -890,59 +889,147 @@ Status NtxFile::clear() {
   return Status::Ok();
 }
 
+namespace {
+// A key to sort: its first eight bytes as one number (their order is the
+// bytes' order), where its bytes lie, and its record.
+struct SortKey {
+  std::uint64_t head;
+  std::uint32_t at;
+  std::uint32_t recno;
+};
+std::uint64_t headOf(const char* k, std::size_t n) {
+  unsigned char b[8] = {};
+  std::memcpy(b, k, std::min<std::size_t>(n, 8));
+  std::uint64_t h = 0;
+  for (unsigned char c : b) h = h << 8 | c;
+  return h;
+}
+// memcmp's answer for short keys, eight bytes a step, without a call.
+int compareBytes(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t x = headOf(a + i, 8), y = headOf(b + i, 8);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  for (; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+// An item of a level being built: its key is the sorted key number `key`.
+struct BuiltItem {
+  std::uint32_t child, recno, key;
+};
+}  // namespace
+
+// The tree is written bottom up straight into the file after the empty root
+// clear() left: pages filled to three quarters, the key after each page
+// going up as the separator whose child it is. Pages follow one another in
+// the order they are made, the first leaf taking the root's place; the last
+// page made is the root.
 Status NtxFile::bulkLoad(std::vector<Entry>& entries) {
-  auto before = [](const Entry& a, const Entry& b) {
-    const int c = a.key.compare(b.key);
-    return c != 0 ? c < 0 : a.recno < b.recno;
+  KeyRun keys;
+  keys.bytes.reserve(entries.size() * static_cast<std::size_t>(keySize_));
+  keys.recnos.reserve(entries.size());
+  for (Entry& e : entries) {
+    e.key.resize(static_cast<std::size_t>(keySize_), ' ');
+    keys.bytes += e.key;
+    keys.recnos.push_back(e.recno);
+  }
+  std::vector<Entry>().swap(entries);  // taken: its memory goes back now
+  return bulkLoad(keys);
+}
+
+Status NtxFile::bulkLoad(KeyRun& given) {
+  const std::size_t ks = static_cast<std::size_t>(keySize_);
+  const std::size_t count = given.recnos.size();
+  if (given.bytes.size() != count * ks)
+    return Status(StatusCode::Invalid, path() + ": keys of another size than the index's");
+  const char* keys = given.bytes.data();
+  std::vector<SortKey> order(count);
+  for (std::size_t i = 0; i < count; ++i)
+    order[i] = SortKey{headOf(keys + i * ks, ks), static_cast<std::uint32_t>(i), given.recnos[i]};
+  std::vector<std::uint32_t>().swap(given.recnos);
+  auto before = [&](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (ks > 8) {
+      const int c = compareBytes(keys + a.at * ks + 8, keys + b.at * ks + 8, ks - 8);
+      if (c != 0) return c < 0;
+    }
+    return a.recno < b.recno;
   };
   // Keys that arrive in order (a file written in key order) need no sort.
-  if (!std::is_sorted(entries.begin(), entries.end(), before))
-    std::sort(entries.begin(), entries.end(), before);
+  if (!std::is_sorted(order.begin(), order.end(), before))
+    std::sort(order.begin(), order.end(), before);
+  auto keyAt = [&](std::uint32_t n) { return keys + order[n].at * ks; };
   QV_TRY(clear());
-  std::vector<Item> level;
-  level.reserve(entries.size());
-  for (auto& e : entries) {
-    if (unique_ && !level.empty() && level.back().key == e.key) continue;
-    e.key.resize(static_cast<std::size_t>(keySize_), ' ');
-    level.push_back(Item{0, e.recno, std::move(e.key)});
+  std::vector<BuiltItem> level;
+  level.reserve(order.size());
+  for (std::uint32_t n = 0; n < order.size(); ++n) {
+    if (unique_ && !level.empty() && std::memcmp(keyAt(level.back().key), keyAt(n), ks) == 0)
+      continue;
+    level.push_back(BuiltItem{0, order[n].recno, n});
   }
   if (level.empty()) return Status::Ok();
-  // Level by level from the leaves up: pages filled to three quarters, the
-  // key after each page going up as the separator whose child it is.
+  // The pages go out in runs of neighbours; the first starts at the root.
+  dropCache();
+  const std::uint32_t first = root_;
+  std::uint32_t nextPage = first;
+  std::vector<unsigned char> run;
+  std::uint32_t runAt = first;
+  const int base = kPageSlots + (maxItems_ + 1) * 2;
+  auto emit = [&](const BuiltItem* items, std::size_t n, std::uint32_t right,
+                  std::uint32_t* off) -> Status {
+    if (static_cast<std::uint64_t>(nextPage) + kPageSize > 0xFFFFFFFFull)
+      return Status(StatusCode::DiskFull, path() + ": index over 4 GB");
+    *off = nextPage;
+    nextPage += kPageSize;
+    run.resize(run.size() + kPageSize);
+    unsigned char* b = run.data() + run.size() - kPageSize;
+    std::memset(b, 0, kPageSize);
+    put16(b + kPageCount, static_cast<std::uint32_t>(n));
+    for (int i = 0; i <= maxItems_; ++i)
+      put16(b + kPageSlots + 2 * i, static_cast<std::uint32_t>(base + i * itemSize_));
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char* it = b + base + i * itemSize_;
+      put32(it + kItemChild, items[i].child);
+      put32(it + kItemRecno, items[i].recno);
+      std::memcpy(it + kItemKey, keyAt(items[i].key), ks);
+    }
+    put32(b + base + n * itemSize_ + kItemChild, right);
+    if (run.size() < kBuildRunBytes) return Status::Ok();
+    Status w = writeRun(runAt, run.data(), run.size());
+    runAt += static_cast<std::uint32_t>(run.size());
+    run.clear();
+    return w;
+  };
   const std::size_t max = static_cast<std::size_t>(maxItems_);
   const std::size_t fill = std::max<std::size_t>(1, max * 3 / 4);
-  bool firstLevel = true;
   std::uint32_t right = 0;
   for (;;) {
-    std::vector<Item> up;
+    std::vector<BuiltItem> up;
     std::uint32_t last = 0;
     std::size_t i = 0;
     while (i < level.size()) {
       std::size_t rem = level.size() - i, take = rem <= max ? rem : fill;
       if (rem > max && rem - take == 1) take = take + 1 <= max ? take + 1 : take - 1;
       std::uint32_t off = 0;
-      Page* p = nullptr;
-      QV_TRY(firstLevel && i == 0 ? Status::Ok() : allocPage(&off, &p));
-      if (firstLevel && i == 0) {
-        off = root_;  // clear() left an empty root page: the first leaf
-        QV_TRY(page(off, &p));
-        mark(off);
-      }
-      p->items.assign(std::make_move_iterator(level.begin() + static_cast<long>(i)),
-                      std::make_move_iterator(level.begin() + static_cast<long>(i + take)));
+      const std::size_t from = i;
       i += take;
       if (i < level.size()) {
-        Item sep = std::move(level[i++]);
-        p->right = sep.child;
+        BuiltItem sep = level[i++];
+        QV_TRY(emit(level.data() + from, take, sep.child, &off));
         sep.child = off;
-        up.push_back(std::move(sep));
+        up.push_back(sep);
       } else {
-        p->right = right;
+        QV_TRY(emit(level.data() + from, take, right, &off));
       }
       last = off;
     }
-    firstLevel = false;
     if (up.empty()) {
+      if (!run.empty()) QV_TRY(writeRun(runAt, run.data(), run.size()));
+      fileSize_ = std::max<std::uint64_t>(fileSize_, nextPage);
       root_ = last;
       headerDirty_ = true;
       return Status::Ok();

@@ -50,6 +50,12 @@ class NtxFile {
     std::string key;
     std::uint32_t recno = 0;
   };
+  // Keys laid end to end, each exactly the index's key size, and the record
+  // of each: what a build gathers (no string per key).
+  struct KeyRun {
+    std::string bytes;
+    std::vector<std::uint32_t> recnos;
+  };
   // A position in key order: the path of (page, slot) from the root. Valid
   // only inside the session that produced it.
   struct Cursor {
@@ -86,14 +92,13 @@ class NtxFile {
   // are not looked at (they may be damaged or missing), so a damaged index
   // can still be built again.
   static Status readShape(Env& env, const std::string& path, Shape* out);
-  // Builds a complete index of these entries (sorted here) in a file beside
+  // Builds a complete index of these keys (sorted here; taken) in a file beside
   // `path` (path + "~"), forces it to the disk and renames it over `path`:
   // whoever opens `path`, whenever this process dies, finds the old whole
   // file or the new whole file, never a file cut short. The caller holds the
   // table exclusively, so no workstation has the old file open; a File
   // still open on it keeps the old pages and must be opened again.
-  static Status build(Env& env, const std::string& path, const Shape& shape,
-                      std::vector<Entry>& entries);
+  static Status build(Env& env, const std::string& path, const Shape& shape, KeyRun& keys);
   ~NtxFile();
 
   const std::string& expr() const { return expr_; }
@@ -146,8 +151,9 @@ class NtxFile {
   Status remove(std::string_view key, std::uint32_t recno, bool* removed);
   // Empties the index (a fresh empty root): the start of a build.
   Status clear();
-  // Empties the index and fills it with these entries (sorted here).
+  // Empties the index and fills it with these entries (sorted here; taken).
   Status bulkLoad(std::vector<Entry>& entries);
+  Status bulkLoad(KeyRun& keys);
 
   // Writes cached changes (exclusive use) and optionally fsyncs: only a file
   // this index wrote since its last sync (or its open) needs one.
@@ -156,6 +162,7 @@ class NtxFile {
   Status check(const std::function<void(const Entry&)>& f);
 
  private:
+  static constexpr std::size_t kBuildRunBytes = 1 << 20;  // a bulk load's write
   struct Item {
     std::uint32_t child = 0;
     std::uint32_t recno = 0;

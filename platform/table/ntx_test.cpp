@@ -127,6 +127,52 @@ TEST(NtxBulk, BulkLoadedTreesAreValidAndStayValid) {
   }
 }
 
+// Long keys that agree in their first bytes and differ after (bytes above
+// 0x7F among them), equal keys ordered by record, keys arriving in order
+// and in reverse, a unique index keeping each key's first record; deep
+// enough for several branch levels.
+TEST(NtxBulk, LongKeysSortByEveryByteThenByRecord) {
+  TempDir d;
+  for (int arrival : {0, 1, 2}) {
+    for (bool unique : {false, true}) {
+      SCOPED_TRACE(std::to_string(arrival) + (unique ? " unique" : ""));
+      std::unique_ptr<NtxFile> x;
+      ASSERT_TRUE(
+          NtxFile::create(Env::posix(), d.path + "/L.NTX", "K", 20, 0, unique, true, &x).ok());
+      std::mt19937 rng(7);
+      std::vector<NtxFile::Entry> entries;
+      for (std::uint32_t i = 1; i <= 20000; ++i) {
+        std::string k = "SAME PREFIX ";
+        const unsigned v = rng() % 5000;
+        k += static_cast<char>(v % 2 ? 0xC3 : 0x41);
+        k += std::to_string(v);
+        k.resize(20, ' ');
+        entries.push_back({k, i});
+      }
+      auto byKey = [](const NtxFile::Entry& a, const NtxFile::Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+      };
+      if (arrival == 1) std::sort(entries.begin(), entries.end(), byKey);
+      if (arrival == 2)
+        std::sort(entries.begin(), entries.end(),
+                  [&](const auto& a, const auto& b) { return byKey(b, a); });
+      Model m;
+      std::set<std::string> seen;
+      for (const auto& e : std::vector<NtxFile::Entry>(entries)) m.emplace(e.key, e.recno);
+      if (unique) {
+        Model first;
+        for (const auto& e : m)
+          if (seen.insert(e.first).second) first.insert(e);
+        m = first;
+      }
+      ASSERT_TRUE(x->beginWrite().ok());
+      ASSERT_TRUE(x->bulkLoad(entries).ok());
+      ASSERT_TRUE(x->endWrite().ok());
+      expectSame(*x, m);
+    }
+  }
+}
+
 TEST(NtxSeek, PrefixSeeksAndFindLast) {
   TempDir d;
   std::unique_ptr<NtxFile> x;

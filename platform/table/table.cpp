@@ -371,18 +371,28 @@ Status Table::verifyIndexes() {
   return Status::Ok();
 }
 
-Status Table::collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile::Entry>* out) {
+// One key of the current record for a build, exactly `size` bytes long.
+Status Table::appendKey(KeyExpr& expr, int size, int dec, std::string* scratch,
+                        NtxFile::KeyRun* out) {
+  Value v;
+  QV_TRY(expr.eval(&v));
+  QV_TRY(keyBytes(v, size, dec, true, scratch));
+  scratch->resize(static_cast<std::size_t>(size), ' ');
+  out->bytes += *scratch;
+  out->recnos.push_back(recno_);
+  return Status::Ok();
+}
+
+Status Table::collectKeys(KeyExpr& expr, int size, int dec, NtxFile::KeyRun* out) {
   std::uint32_t n = lastRec();
-  out->clear();
-  out->reserve(n);
+  out->bytes.clear();
+  out->recnos.clear();
+  out->bytes.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(size));
+  out->recnos.reserve(n);
+  std::string scratch;
   for (std::uint32_t r = 1; r <= n; ++r) {
     QV_TRY(loadRecord(r));
-    NtxFile::Entry e;
-    Value v;
-    QV_TRY(expr.eval(&v));
-    QV_TRY(keyBytes(v, size, dec, true, &e.key));
-    e.recno = r;
-    out->push_back(std::move(e));
+    QV_TRY(appendKey(expr, size, dec, &scratch, out));
   }
   return Status::Ok();
 }
@@ -401,9 +411,9 @@ Status Table::openOrderFile(Order& o) {
 // then opened again: the old File still sees the old pages.
 Status Table::buildIndex(Order& o) {
   NtxFile::Shape shape{o.ntx->expr(), o.ntx->keySize(), o.ntx->keyDec(), o.ntx->unique()};
-  std::vector<NtxFile::Entry> entries;
-  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &entries));
-  QV_TRY(NtxFile::build(*env_, o.path, shape, entries));
+  NtxFile::KeyRun keys;
+  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &keys));
+  QV_TRY(NtxFile::build(*env_, o.path, shape, keys));
   return openOrderFile(o);
 }
 
@@ -423,9 +433,9 @@ Status Table::createIndex(const std::string& path, const std::string& expr, bool
   QV_TRY(o.expr->eval(&v));
   NtxFile::Shape shape{expr, 0, 0, unique};
   QV_TRY(keyShape(v, &shape.keySize, &shape.keyDec));
-  std::vector<NtxFile::Entry> entries;
-  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &entries));
-  QV_TRY(NtxFile::build(*env_, path, shape, entries));
+  NtxFile::KeyRun keys;
+  QV_TRY(collectKeys(*o.expr, shape.keySize, shape.keyDec, &keys));
+  QV_TRY(NtxFile::build(*env_, path, shape, keys));
   QV_TRY(openOrderFile(o));
   orders_.push_back(std::move(o));
   order_ = orderCount();
@@ -445,16 +455,13 @@ Status Table::startGathering(const std::vector<std::string>& exprs) {
 
 Status Table::gatherKeys() {
   for (Gathering& g : gathering_) {
-    Value v;
-    QV_TRY(g.compiled->eval(&v));
     if (!g.shaped) {
+      Value v;
+      QV_TRY(g.compiled->eval(&v));
       QV_TRY(keyShape(v, &g.size, &g.dec));
       g.shaped = true;
     }
-    NtxFile::Entry e;
-    QV_TRY(keyBytes(v, g.size, g.dec, true, &e.key));
-    e.recno = recno_;
-    g.entries.push_back(std::move(e));
+    QV_TRY(appendKey(*g.compiled, g.size, g.dec, &g.scratch, &g.keys));
   }
   return Status::Ok();
 }
@@ -475,7 +482,7 @@ Status Table::buildGathered(const std::vector<std::string>& paths, bool unique) 
       QV_TRY(keyShape(v, &g.size, &g.dec));
     }
     NtxFile::Shape shape{g.expr, g.size, g.dec, unique};
-    QV_TRY(NtxFile::build(*env_, paths[i], shape, g.entries));
+    QV_TRY(NtxFile::build(*env_, paths[i], shape, g.keys));
     Order o;
     o.path = paths[i];
     o.expr = std::move(g.compiled);
@@ -505,9 +512,9 @@ Status Table::rebuildIndexFile(const std::string& ntxPath) {
   QV_TRY(NtxFile::readShape(*env_, ntxPath, &shape));
   std::unique_ptr<KeyExpr> expr;
   QV_TRY(keys_->compile(*this, shape.expr, &expr));
-  std::vector<NtxFile::Entry> entries;
-  QV_TRY(collectKeys(*expr, shape.keySize, shape.keyDec, &entries));
-  QV_TRY(NtxFile::build(*env_, ntxPath, shape, entries));
+  NtxFile::KeyRun keys;
+  QV_TRY(collectKeys(*expr, shape.keySize, shape.keyDec, &keys));
+  QV_TRY(NtxFile::build(*env_, ntxPath, shape, keys));
   return goTop();
 }
 
@@ -535,10 +542,13 @@ void Table::setEof() {
 }
 
 Status Table::flushTail() {
-  if (tail_.empty()) return Status::Ok();
+  // Memo texts collected in sole use go first: no record reaches the file
+  // before the texts it points to.
+  Status s = dbt_ ? dbt_->flush() : Status::Ok();
+  if (tail_.empty()) return s;
   unsynced_ = true;
   tail_.push_back(static_cast<char>(dbf::kEofMark));
-  Status s = dbf_->writeRaw(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
+  if (s.ok()) s = dbf_->writeRaw(dbf_->recordOffset(tailFirst_), tail_.data(), tail_.size());
   std::uint32_t n = static_cast<std::uint32_t>((tail_.size() - 1) / buf_.size());
   tail_.clear();
   if (!s.ok()) {
@@ -567,15 +577,22 @@ Status Table::loadRecord(std::uint32_t r) {
       blockFirst_ = r;
       blockCount_ = n;
     }
-    std::memcpy(buf_.data(),
-                block_.data() + static_cast<std::size_t>(r - blockFirst_) * dbf_->recordLength(),
-                buf_.size());
-  } else {
-    QV_TRY(dbf_->readRecord(r, buf_.data()));
+    takeFromBlock(r);
+    return Status::Ok();
   }
+  QV_TRY(dbf_->readRecord(r, buf_.data()));
   recno_ = r;
   eof_ = false;
   return Status::Ok();
+}
+
+// Record r from the block read ahead (the caller knows it is there).
+void Table::takeFromBlock(std::uint32_t r) {
+  std::memcpy(buf_.data(), block_.data() + static_cast<std::size_t>(r - blockFirst_) * buf_.size(),
+              buf_.size());
+  recno_ = r;
+  eof_ = false;
+  curKeyValid_ = false;
 }
 
 std::uint32_t Table::lastRec() {
@@ -801,6 +818,15 @@ Status Table::goBottom() {
 }
 
 Status Table::skip(long n) {
+  // A scan's usual step: the next record in record order, already read
+  // ahead in exclusive use, nothing to write first, and shown.
+  if (n == 1 && order_ == 0 && !eof_ && !dirty_ && mode_.exclusive && tail_.empty() &&
+      recno_ + 1 >= blockFirst_ && recno_ + 1 < blockFirst_ + blockCount_ && recno_ < count_) {
+    found_ = bof_ = false;
+    takeFromBlock(recno_ + 1);
+    if (visible()) return Status::Ok();
+    // Hidden: the general step goes on from here.
+  }
   QV_TRY(flush());
   found_ = false;
   if (n == 0) {
@@ -960,9 +986,16 @@ Status Table::readField(int pos, Value* out) {
   if (block <= 0) return Status::Ok();
   if (!dbt_) return Status(StatusCode::Corrupt, path() + ": memo pointer without a memo file");
   std::string text;
+  QV_TRY(dbt_->setSole(soleMemos()));
   QV_TRY(dbt_->read(static_cast<std::uint32_t>(block), &text));
   *out = Value::memo(std::move(text));
   return Status::Ok();
+}
+
+// Memo texts are kept and collected in memory only while nobody else can
+// write the memo file: exclusive use with no transaction watching the writes.
+bool Table::soleMemos() const {
+  return mode_.exclusive && !mode_.settings->guard;
 }
 
 bool Table::canWrite(Status* why) {
@@ -1135,6 +1168,7 @@ Status Table::writeChange() {
     if (!text.empty()) {
       if (!dbt_) return Status(StatusCode::Invalid, path() + ": memo field without a memo file");
       std::uint32_t block = 0;
+      QV_TRY(dbt_->setSole(soleMemos()));
       QV_TRY(dbt_->write(text, old > 0 ? static_cast<std::uint32_t>(old) : 0, !mode_.exclusive,
                          &block));
       std::string n = std::to_string(block);
@@ -1176,9 +1210,8 @@ Status Table::writeChange() {
     return s;
   }
   if (mode_.exclusive && recno_ >= blockFirst_ && recno_ < blockFirst_ + blockCount_)
-    std::memcpy(
-        block_.data() + static_cast<std::size_t>(recno_ - blockFirst_) * dbf_->recordLength(),
-        buf_.data(), buf_.size());
+    std::memcpy(block_.data() + static_cast<std::size_t>(recno_ - blockFirst_) * buf_.size(),
+                buf_.data(), buf_.size());
   dirty_ = false;
   pendingAppend_ = false;
   curKeyValid_ = false;
@@ -1202,6 +1235,7 @@ void Table::dropChange() {
 
 void Table::discardUnwritten() {
   memos_.clear();
+  if (dbt_) dbt_->forget();
   dirty_ = pendingAppend_ = countDirty_ = false;
   tail_.clear();
   blockCount_ = 0;
@@ -1469,9 +1503,11 @@ Status Table::zap() {
   countDirty_ = false;
   if (dbt_) {
     std::string mp = dbt_->file().path();
+    dbt_->forget();  // made again: nothing collected is written
     dbt_.reset();
     QV_TRY(DbtFile::create(*env_, mp));
     QV_TRY(DbtFile::open(*env_, mp, true, &dbt_));
+    dbt_->setBeforeWrite(beforeWrite());
   }
   for (auto& o : orders_) QV_TRY(buildIndex(o));
   return goTop();

@@ -245,6 +245,7 @@ class Table {
   };
   Table() = default;
   Status loadRecord(std::uint32_t recno);
+  void takeFromBlock(std::uint32_t recno);
   void setEof();
   Status keyOf(Order& o, std::string* out);
   Status recordFlag(std::uint32_t recno, char* flag);  // the deleted mark, cursor kept
@@ -266,8 +267,10 @@ class Table {
   Status appendBlank();  // append()
   Status claimNewRecord(std::uint32_t* recno);
   bool canWrite(Status* why);
+  bool soleMemos() const;
   Status buildIndex(Order& o);
-  Status collectKeys(KeyExpr& expr, int size, int dec, std::vector<NtxFile::Entry>* out);
+  Status collectKeys(KeyExpr& expr, int size, int dec, NtxFile::KeyRun* out);
+  Status appendKey(KeyExpr& expr, int size, int dec, std::string* scratch, NtxFile::KeyRun* out);
   Status openOrderFile(Order& o);
   // The keys gathered for each expression, and their shape (known from the
   // first record, or from the blank record when there is none).
@@ -276,7 +279,8 @@ class Table {
     std::unique_ptr<KeyExpr> compiled;
     bool shaped = false;
     int size = 0, dec = 0;
-    std::vector<NtxFile::Entry> entries;
+    NtxFile::KeyRun keys;
+    std::string scratch;
   };
   std::vector<Gathering> gathering_;
   struct KeyChange {

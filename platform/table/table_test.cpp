@@ -102,6 +102,67 @@ TEST_F(TableTest, MemoRewriteStaysWhenItFitsElseMoves) {
   EXPECT_EQ(t->get(1).str(), std::string(700, 'z'));
 }
 
+// Exclusive use collects memo texts and writes them in large pieces: they
+// read back before and after they reach the file, a rewrite in place or a
+// transaction watching the writes sees the file as it is, and what another
+// handle finds after the close is whole (texts, the header's next free block).
+TEST_F(TableTest, ExclusiveMemosAreCollectedYetAlwaysReadAsWritten) {
+  struct Seen : WriteGuard {
+    Status beforeWrite(Table&, File& f, std::uint64_t, std::uint64_t n) override {
+      if (n > 0 && f.path().size() > 4 && f.path().substr(f.path().size() - 4) == ".DBT") ++memo;
+      return Status::Ok();
+    }
+    int memo = 0;
+  };
+  auto text = [](int i) {
+    return i % 7 == 0 ? std::string(static_cast<std::size_t>(600 + i % 900), 'a' + i % 26)
+                      : "memo " + std::to_string(i);
+  };
+  auto t = make({fld("CODE", 'C', 8), fld("NOTE", 'M')}, {true, false});
+  const int n = 3000;
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(1, Value::chr(std::to_string(i))).ok());
+    if (i % 3) {
+      ASSERT_TRUE(t->put(2, Value::memo(text(i))).ok());
+    }
+    if (i % 500 == 0) {  // texts written a moment ago, read back at once
+      ASSERT_TRUE(t->flush().ok());
+      EXPECT_EQ(t->get(2).str(), i % 3 ? text(i) : "");
+      ASSERT_TRUE(t->goTo(static_cast<std::uint32_t>(i - 1)).ok());
+      EXPECT_EQ(t->get(2).str(), (i - 1) % 3 ? text(i - 1) : "");
+    }
+  }
+  ASSERT_TRUE(t->goTo(10).ok());  // rewritten in place, then moved
+  ASSERT_TRUE(t->put(2, Value::memo("short")).ok());
+  ASSERT_TRUE(t->goTo(11).ok());
+  ASSERT_TRUE(t->put(2, Value::memo(std::string(2000, 'q'))).ok());
+  ASSERT_TRUE(t->flush().ok());
+  Seen seen;
+  settings.guard = &seen;  // a transaction watches: every write goes out as it comes
+  ASSERT_TRUE(t->goTo(12).ok());
+  ASSERT_TRUE(t->put(2, Value::memo("watched")).ok());
+  ASSERT_TRUE(t->flush().ok());
+  EXPECT_GT(seen.memo, 0);
+  settings.guard = nullptr;
+  ASSERT_TRUE(t->close().ok());
+  const std::string dbt = slurp(d.file("T.DBT"));
+  const auto next = static_cast<std::size_t>(static_cast<unsigned char>(dbt[0]) |
+                                             static_cast<unsigned char>(dbt[1]) << 8 |
+                                             static_cast<unsigned char>(dbt[2]) << 16);
+  EXPECT_EQ(next * 512, dbt.size());
+  auto r = openT();
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(r->goTo(static_cast<std::uint32_t>(i)).ok());
+    const std::string want = i == 10   ? "short"
+                             : i == 11 ? std::string(2000, 'q')
+                             : i == 12 ? "watched"
+                             : i % 3   ? text(i)
+                                       : "";
+    ASSERT_EQ(r->get(2).str(), want) << i;
+  }
+}
+
 TEST_F(TableTest, SeekModesOnAPrefix) {
   auto t = make({fld("K", 'C', 3)});
   for (const char* k : {"AB1", "AC1", "AB2"}) add(*t, k);
@@ -167,6 +228,40 @@ TEST_F(TableTest, DeletedAndFilteredRecordsAreSkippedButGotoLands) {
     ASSERT_TRUE(t->goTo(2).ok());
     ASSERT_TRUE(t->recall().ok());
   }
+}
+
+// A scan in exclusive use steps through records read ahead in blocks: across
+// the blocks' edges it still passes over deleted and filtered records, sees
+// a change made on the way and stops at the end.
+TEST_F(TableTest, AnExclusiveScanAcrossReadBlocksSkipsWhatIsHidden) {
+  auto t = make({fld("CODE", 'N', 6), fld("PAD", 'C', 120)}, {true, false});
+  const int n = 3000;  // several blocks of records read ahead
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(1, Value::num(i)).ok());
+    if (i % 7 == 0) {
+      ASSERT_TRUE(t->deleteRecord().ok());
+    }
+  }
+  ASSERT_TRUE(t->close().ok());
+  t = openT({true, false});
+  t->setFilter([&] { return static_cast<int>(t->get(1).num()) % 5 != 0; }, "CODE%5<>0");
+  std::vector<std::uint32_t> want;
+  for (int i = 1; i <= n; ++i)
+    if (i % 7 != 0 && i % 5 != 0) want.push_back(static_cast<std::uint32_t>(i));
+  EXPECT_EQ(walk(*t), want);
+  // A change on the way is written before the next step and read back.
+  ASSERT_TRUE(t->goTo(1000).ok());
+  ASSERT_TRUE(t->put(1, Value::num(1005)).ok());  // now filtered out
+  ASSERT_TRUE(t->skip(1).ok());
+  EXPECT_EQ(t->recNo(), 1002u);  // 1001 is deleted
+  ASSERT_TRUE(t->goTo(999).ok());
+  ASSERT_TRUE(t->skip(1).ok());
+  EXPECT_EQ(t->recNo(), 1002u);  // 1001 is deleted
+  ASSERT_TRUE(t->goTo(2999).ok());
+  ASSERT_TRUE(t->skip(1).ok());
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(t->recNo(), static_cast<std::uint32_t>(n + 1));
 }
 
 TEST_F(TableTest, EmptyTableAndEndOfFile) {
@@ -392,8 +487,11 @@ TEST(FieldText, NumbersBothWays) {
   struct Dec {
     const char* text;
     double v;
-  } dec[] = {{"  -12.50", -12.5}, {"      +3", 3},    {"        ", 0},
-             {"   1.5e2", 150},   {"  12.5  ", 12.5}, {"-0.75   ", -0.75}};
+  } dec[] = {{"  -12.50", -12.5}, {"      +3", 3},       {"        ", 0},
+             {"   1.5e2", 150},   {"  12.5  ", 12.5},    {"-0.75   ", -0.75},
+             {"    -.50", -0.5},  {"     .05", 0.05},    {"   1 .50", 1},
+             {"  12.5x ", 12.5},  {"1234.56 ", 1234.56}, {"99999.99", 99999.99},
+             {"  1-2.00", 1}};
   for (const auto& c : dec) {
     FieldDesc f{"N", 'N', 8, 2, 1};
     EXPECT_EQ(decodeField(f, c.text).num(), c.v) << c.text;
