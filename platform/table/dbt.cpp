@@ -273,6 +273,7 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
 
 Status DbtFile::put(std::uint64_t off, const void* buf, std::size_t n) {
   if (before_) QV_TRY(before_(*file_, off, n));
+  unsynced_ = true;
   return file_->writeAt(off, buf, n);
 }
 

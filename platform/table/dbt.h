@@ -37,7 +37,17 @@ class DbtFile {
   // (up to its first 0x1A), so a text shortened in place leaves its tail
   // lost rather than freed. Out-of-range blocks are ignored.
   Status release(std::uint32_t block, bool shared);
-  Status sync() { return file_->sync(); }
+  // Forces this handle's writes to the disk: none since its open or its
+  // last sync, no wait (a table that wrote no memo costs nothing here).
+  Status sync() {
+    if (!unsynced_) return Status::Ok();
+    QV_TRY(file_->sync());
+    unsynced_ = false;
+    return Status::Ok();
+  }
+  void startSync() {
+    if (unsynced_) file_->startSync();
+  }
   File& file() { return *file_; }
   // Called before every write of this file.
   void setBeforeWrite(BeforeWrite f) { before_ = std::move(f); }
@@ -52,6 +62,7 @@ class DbtFile {
   Status put(std::uint64_t off, const void* buf, std::size_t n);
   std::unique_ptr<File> file_;
   BeforeWrite before_;
+  bool unsynced_ = false;
 };
 
 }  // namespace qv::table

@@ -158,6 +158,10 @@ class NtxFile {
   // Writes cached changes (exclusive use) and optionally fsyncs: only a file
   // this index wrote since its last sync (or its open) needs one.
   Status flush(bool sync);
+  // Starts the disk writes a flush(true) would wait for (see File::startSync).
+  void startSync() {
+    if (unsynced_) file_->startSync();
+  }
   // Walks the whole tree checking its invariants; calls f for each entry.
   Status check(const std::function<void(const Entry&)>& f);
 

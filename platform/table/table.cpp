@@ -1271,16 +1271,25 @@ Status Table::commit(bool sync) {
         if (mode_.exclusive) o.ntx->plannedWrites(&w);
       (void)announce(w);
     }
-    for (auto& o : orders_) QV_TRY(o.ntx->flush(sync));
+    for (auto& o : orders_) QV_TRY(o.ntx->flush(false));
+    if (!sync) return Status::Ok();
+    startSync();
+    for (auto& o : orders_) QV_TRY(o.ntx->flush(true));
     // Only what this table wrote since its last sync needs one: a table a
     // transaction only read costs no disk wait at its end.
-    if (sync && unsynced_) {
+    if (unsynced_) {
       QV_TRY(dbf_->file().sync());
       if (dbt_) QV_TRY(dbt_->sync());
       unsynced_ = false;
     }
     return Status::Ok();
   }());
+}
+
+void Table::startSync() {
+  if (unsynced_) dbf_->file().startSync();
+  if (unsynced_ && dbt_) dbt_->startSync();
+  for (auto& o : orders_) o.ntx->startSync();
 }
 
 // ---- locks and append -------------------------------------------------------

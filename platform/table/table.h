@@ -217,6 +217,8 @@ class Table {
   // file holds it, an exclusive append not yet written is not there.
   void dropChange();
   Status commit(bool sync);
+  // Starts the disk writes a commit(true) then waits for (File::startSync).
+  void startSync();
   Status pack();  // exclusive use only
   Status zap();   // exclusive use only
 
