@@ -320,17 +320,24 @@ void Journal::displacedBlocks(std::set<MemoBlock>* out) const {
 }
 
 // Each block once, each memo file opened once; a failure only loses blocks.
+// Each memo file is synced once its blocks are back: its table syncs at its
+// next commit only what the table itself wrote.
 void Journal::releaseBlocks(const std::set<MemoBlock>& blocks) {
   std::unique_ptr<table::DbtFile> dbt;
   std::string open;
+  auto done = [&] {
+    if (dbt) (void)dbt->sync();
+    dbt.reset();
+  };
   for (const MemoBlock& b : blocks) {
     if (b.dbt != open) {
-      dbt.reset();
+      done();
       open = b.dbt;
       if (!table::DbtFile::open(*env_, b.dbt, true, &dbt).ok()) dbt.reset();
     }
     if (dbt) (void)dbt->release(b.block, true);
   }
+  done();
   copies_.clear();
   memoSlots_.clear();
 }
