@@ -253,6 +253,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
   memoSlots_.clear();
   paged_.clear();
   logical_.clear();
+  pending_ = Pending();
   // Another journal of the run already guarding (an application's
   // transaction inside JURVELTO's) keeps the guard: this one then undoes
   // record by record.
@@ -269,6 +270,7 @@ void Journal::forget() {
   guarding_ = false;
   paged_.clear();
   logical_.clear();
+  pending_ = Pending();
 }
 
 std::string Journal::image(table::Table& t) {
@@ -318,17 +320,24 @@ void Journal::displacedBlocks(std::set<MemoBlock>* out) const {
 }
 
 // Each block once, each memo file opened once; a failure only loses blocks.
+// Each memo file is synced once its blocks are back: its table syncs at its
+// next commit only what the table itself wrote.
 void Journal::releaseBlocks(const std::set<MemoBlock>& blocks) {
   std::unique_ptr<table::DbtFile> dbt;
   std::string open;
+  auto done = [&] {
+    if (dbt) (void)dbt->sync();
+    dbt.reset();
+  };
   for (const MemoBlock& b : blocks) {
     if (b.dbt != open) {
-      dbt.reset();
+      done();
       open = b.dbt;
       if (!table::DbtFile::open(*env_, b.dbt, true, &dbt).ok()) dbt.reset();
     }
     if (dbt) (void)dbt->release(b.block, true);
   }
+  done();
   copies_.clear();
   memoSlots_.clear();
 }
@@ -360,12 +369,24 @@ void Journal::writeEntry(const std::string& alias, std::uint32_t recno, char op,
                          const std::string& img) {
   std::string header = rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
                        rjust(recno, kRecnoWidth) + std::string(1, op);
-  writeAt(offset_, std::string(2 * kEntryHeader + img.size(), '#'), false);
-  if (!img.empty()) writeAt(offset_ + kEntryHeader, img, true);
-  point("entry-image");
-  writeAt(offset_, header, true);
-  point("entry-header");
-  offset_ += kEntryHeader + img.size();
+  writeEntries(header + img, std::string(kEntryHeader, '#') + img, "entry-image", "entry-header");
+}
+
+void Journal::writeEntries(std::string entries, std::string blank, const char* imagesPoint,
+                           const char* headersPoint) {
+  if (!pending_.empty()) {
+    entries.insert(0, pending_.entries);
+    blank.insert(0, pending_.blank);
+    pending_ = Pending();
+  }
+  if (entries.empty()) return;
+  // Only headers: nothing to wait for before them but their place.
+  const bool images = blank.find_first_not_of('#') != std::string::npos;
+  writeAt(offset_, blank + std::string(kEntryHeader, '#'), images);
+  point(imagesPoint);
+  writeAt(offset_, entries, true);
+  point(headersPoint);
+  offset_ += entries.size();
 }
 
 void Journal::writeBatch(table::Table& t, const std::string& alias,
@@ -390,25 +411,23 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
     blank += std::string(kEntryHeader, '#') + img;
   }
   if (keep != t.recNo()) (void)t.goTo(keep);
-  const std::string end(kEntryHeader, '#');
-  writeAt(offset_, blank + end, true);
-  point("batch-images");
-  writeAt(offset_, entries, true);
-  point("batch-headers");
-  offset_ += entries.size();
+  writeEntries(std::move(entries), std::move(blank), "batch-images", "batch-headers");
 }
 
 Status Journal::appendRecord(table::Table& t, const std::string& alias) {
   adopt(t, alias, true);
   std::uint32_t next = 0;
   QV_TRY(t.reserveAppend(&next));
-  std::uint64_t at = offset_;
   write(t, alias, next, 'A');
+  const std::uint64_t at = offset_ - kEntryHeader;  // the entry, the last one written
   Status s = t.append();
   if (!s.ok()) {
-    // No record: the entry is taken back (the end block over its header).
-    writeAt(at, std::string(2 * kEntryHeader, '#'), true);
-    offset_ = at;
+    // No record: the entry is taken back (the end block over its header),
+    // unless the append kept bytes after it, which stay.
+    if (offset_ == at + kEntryHeader) {
+      writeAt(at, std::string(2 * kEntryHeader, '#'), true);
+      offset_ = at;
+    }
     return s;
   }
   if (t.recNo() != next) write(t, alias, t.recNo(), 'A');

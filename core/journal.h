@@ -231,8 +231,23 @@ class Journal : private table::WriteGuard {
   // Decides at a table's first journalled change how it is undone.
   void adopt(table::Table& t, const std::string& alias, bool beforeChange);
   Status beforeWrite(table::Table& t, File& f, std::uint64_t off, std::uint64_t n) override;
+  Status beforeWrites(table::Table& t, const std::vector<table::PlannedWrite>& writes) override;
+  // The chunks of one write not kept yet, gathered into pending_.
+  Status gatherWrite(PagedTable& pt, File& f, std::uint64_t off, std::uint64_t n);
   void keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
                   std::uint64_t to);
+  // Entries gathered and not yet written (a table's mark waits here for the
+  // table's first entry, so both cost one pair of syncs): written before
+  // the next entry, in the same pair of syncs.
+  struct Pending {
+    std::string entries, blank;  // as they will stand; with "#" headers
+    bool empty() const { return entries.empty(); }
+  };
+  Pending pending_;
+  // Writes pending_ and then `entries` (their "#" form `blank`): images and
+  // a sync, then headers and a sync; a lone image-less entry costs one sync.
+  void writeEntries(std::string entries, std::string blank, const char* imagesPoint,
+                    const char* headersPoint);
   static bool readPage(File& jf, std::uint64_t off, std::size_t len, Page* out);
   // Puts the files of one table back; false when a write failed.
   bool restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt);

@@ -62,34 +62,56 @@ void Journal::adopt(table::Table& t, const std::string& alias, bool beforeChange
   PagedTable& pt = paged_[&t];
   pt.alias = alias;
   pt.files[t.path()] = pf;
-  keepChunks(pt, t.path(), f.get(), pf.size, pf.size);  // the mark
+  // The mark, with the header's chunk (its count and date change with any
+  // write), waits for the table's first entry.
+  keepChunks(pt, t.path(), f.get(), pf.size, pf.size);
+  keepChunks(pt, t.path(), f.get(), 0, 1);
+}
+
+Status Journal::gatherWrite(PagedTable& pt, File& f, std::uint64_t off, std::uint64_t n) {
+  auto [fi, fresh] = pt.files.try_emplace(f.path());
+  if (fresh) QV_TRY(f.size(&fi->second.size));
+  const std::uint64_t size = fi->second.size;
+  // A file's first write in the transaction keeps its header chunk too (an
+  // index's counter and root, a memo file's free block: written by most
+  // changes), or the mark of an empty file: whatever grows is cut.
+  if (fresh) keepChunks(pt, f.path(), &f, 0, size == 0 ? 0 : 1);
+  keepChunks(pt, f.path(), &f, off, n == 0 ? size : std::min(off + n, size));
+  return Status::Ok();
 }
 
 Status Journal::beforeWrite(table::Table& t, File& f, std::uint64_t off, std::uint64_t n) {
   auto it = paged_.find(&t);
   if (!active() || it == paged_.end()) return Status::Ok();
-  PagedTable& pt = it->second;
-  auto [fi, fresh] = pt.files.try_emplace(f.path());
-  if (fresh) QV_TRY(f.size(&fi->second.size));
-  std::uint64_t to = n == 0 ? fi->second.size : std::min(off + n, fi->second.size);
-  keepChunks(pt, f.path(), &f, off, fresh ? std::max(to, fi->second.size) : to);
+  QV_TRY(gatherWrite(it->second, f, off, n));
+  if (!pending_.empty()) writeEntries("", "", "pages-images", "pages-headers");
   return Status::Ok();
 }
 
-// Entries for the chunks of [from, to) not kept yet, written as a batch
-// (images and a sync, then headers and a sync). With from == to at the
-// file's size: the mark that says its size alone.
+Status Journal::beforeWrites(table::Table& t, const std::vector<table::PlannedWrite>& writes) {
+  auto it = paged_.find(&t);
+  if (!active() || it == paged_.end()) return Status::Ok();
+  for (const table::PlannedWrite& w : writes)
+    if (w.file && w.n) QV_TRY(gatherWrite(it->second, *w.file, w.off, w.n));
+  if (!pending_.empty()) writeEntries("", "", "pages-images", "pages-headers");
+  return Status::Ok();
+}
+
+// Entries for the chunks of [from, to) not kept yet, gathered for the next
+// write (pending_). With from == to at the file's size: the mark that says
+// its size alone.
 void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
                          std::uint64_t to) {
   PagedFile& pf = pt.files[path];
   const std::string name = baseName(path);
-  std::string entries, blank;
+  bool added = false;
   auto add = [&](std::uint64_t at, const std::string& bytes) {
     std::string img = rjust(name.size(), kNameDigits) + name + rjust(pf.size, kSizeDigits) +
                       rjust(at, kSizeDigits) + bytes;
-    entries += rjust(img.size(), kLengthWidth) + ljust(pt.alias, kAliasWidth) +
-               rjust(0, kRecnoWidth) + "P" + img;
-    blank += std::string(kEntryHeader, '#') + img;
+    pending_.entries += rjust(img.size(), kLengthWidth) + ljust(pt.alias, kAliasWidth) +
+                        rjust(0, kRecnoWidth) + "P" + img;
+    pending_.blank += std::string(kEntryHeader, '#') + img;
+    added = true;
   };
   bool mark = from >= pf.size;
   for (std::uint64_t c = from / kChunk; c * kChunk < std::min(to, pf.size); ++c) {
@@ -100,13 +122,7 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, std::
     if (!s.ok()) fatalExit(1, "Eroare la citirea fisierului " + path + " (" + s.toString() + ")");
     add(at, bytes);
   }
-  if (entries.empty() && mark && from == to) add(pf.size, "");
-  if (entries.empty()) return;
-  writeAt(offset_, blank + std::string(kEntryHeader, '#'), true);
-  point("pages-images");
-  writeAt(offset_, entries, true);
-  point("pages-headers");
-  offset_ += entries.size();
+  if (!added && mark && from == to) add(pf.size, "");
 }
 
 bool Journal::readPage(File& jf, std::uint64_t off, std::size_t len, Page* out) {

@@ -159,6 +159,35 @@ TEST_F(PagesFixture, WhileAnotherWorkstationHasItOpenTheGrownBytesStayUnreachabl
   EXPECT_TRUE(other->verifyIndexes().ok());
 }
 
+// A change of one record keeps the chunks it writes (the record, the headers,
+// the index pages and the index's own change region), not the rest of a large
+// index; and the rollback still puts every byte back.
+TEST_F(PagesFixture, AOneRecordChangeKeepsOnlyTheChunksItWrites) {
+  std::unique_ptr<table::Table> t;
+  ASSERT_TRUE(open(false, &t).ok());
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(1, Value::chr("K" + std::to_string(10000 + i * 7919 % 3000))).ok());
+  }
+  ASSERT_TRUE(t->close().ok());
+  const Files before = fileImages(db.path);
+  ASSERT_GT(before.at("NOM.NTX").size(), 64u * 1024);
+  ASSERT_TRUE(open(false, &t).ok());
+  ASSERT_TRUE(t->lockFile().ok());
+  std::map<std::string, table::Table*> borrowed{{"nom", t.get()}};
+  Journal j(config(&borrowed));
+  ASSERT_EQ(j.begin(), std::optional<bool>(true));
+  j.write(*t, "nom", 1500, 'E');
+  ASSERT_TRUE(t->goTo(1500).ok());
+  ASSERT_TRUE(t->put(1, Value::chr("A0")).ok());
+  ASSERT_TRUE(t->flush().ok());
+  EXPECT_LT(std::filesystem::file_size(j.journalPath(kTransactionName)), 32u * 1024);
+  ASSERT_EQ(j.rollback(), std::optional<bool>(true));
+  ASSERT_TRUE(t->close().ok());
+  const Files after = fileImages(db.path);
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
+}
+
 // The change in a child process killed at the nth passage of a point; the
 // recovery then opens the table itself (exclusively, without its index).
 TEST_F(PagesFixture, AKillAnywhereRecoversToTheSameBytes) {

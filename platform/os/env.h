@@ -67,6 +67,10 @@ class File {
   virtual Status truncate(std::uint64_t len) = 0;
   // Forces written data to the disk (fsync).
   virtual Status sync() = 0;
+  // Starts writing the changed data to the disk without waiting, so that
+  // several files' writes go out together and each later sync() waits for
+  // less; nothing where the system has no such call.
+  virtual void startSync() {}
   // Non-blocking byte-range lock; Locked when anyone else holds a
   // conflicting one. Taking a range this File already holds converts it.
   virtual Status tryLock(std::uint64_t start, std::uint64_t len, LockKind kind) = 0;

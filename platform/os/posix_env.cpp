@@ -108,6 +108,12 @@ class PosixFile final : public File {
     return Status::Ok();
   }
 
+  void startSync() override {
+#ifdef __linux__
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
   Status tryLock(std::uint64_t start, std::uint64_t len, LockKind kind) override {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -150,10 +156,18 @@ class PosixFile final : public File {
     held_.clear();
   }
 
-  const std::vector<LockRange>& held() const override { return held_; }
-  FileId id() const override { return id_; }
-  const std::string& path() const override { return path_; }
-  bool writable() const override { return writable_; }
+  const std::vector<LockRange>& held() const override {
+    return held_;
+  }
+  FileId id() const override {
+    return id_;
+  }
+  const std::string& path() const override {
+    return path_;
+  }
+  bool writable() const override {
+    return writable_;
+  }
 
  private:
   // Drops the book entries inside [start, start+len): callers lock and unlock

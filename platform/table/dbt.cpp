@@ -327,6 +327,7 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
 Status DbtFile::put(std::uint64_t off, const void* buf, std::size_t n) {
   if (before_) QV_TRY(before_(*file_, off, n));
   if (off < windowAt_ + window_.size() && windowAt_ < off + n) window_.clear();
+  unsynced_ = true;
   Status s = file_->writeAt(off, buf, n);
   if (!s.ok()) known_ = false;  // how much got there is not known
   if (known_) size_ = std::max<std::uint64_t>(size_, off + n);
@@ -366,7 +367,10 @@ Status DbtFile::flush() {
 
 Status DbtFile::sync() {
   QV_TRY(flush());
-  return file_->sync();
+  if (!unsynced_) return Status::Ok();
+  QV_TRY(file_->sync());
+  unsynced_ = false;
+  return Status::Ok();
 }
 
 Status DbtFile::setSole(bool on) {

@@ -47,8 +47,14 @@ class DbtFile {
   // (up to its first 0x1A), so a text shortened in place leaves its tail
   // lost rather than freed. Out-of-range blocks are ignored.
   Status release(std::uint32_t block, bool shared);
-  // Writes what sole use collected, then syncs.
+  // Writes what sole use collected, then forces this handle's writes to the
+  // disk (none since its open or its last sync: a table that wrote no memo
+  // costs nothing here).
   Status sync();
+  // Starts the disk writes of this handle's writes, no wait.
+  void startSync() {
+    if (unsynced_) file_->startSync();
+  }
   // Sole use on or off (off: what was collected is written first, and every
   // step reads and writes the file again as it goes).
   Status setSole(bool on);
@@ -90,6 +96,7 @@ class DbtFile {
   std::uint32_t tailAt_ = 0;
   std::vector<char> window_;  // bytes read ahead, from windowAt_
   std::uint64_t windowAt_ = 0;
+  bool unsynced_ = false;
 };
 
 }  // namespace qv::table

@@ -155,9 +155,19 @@ class NtxFile {
   Status bulkLoad(std::vector<Entry>& entries);
   Status bulkLoad(KeyRun& keys);
 
+  // The writes the change made so far will cost when it is written (its
+  // header, its journal region, its changed pages already in the file), for
+  // a guard to keep at once; a write left out is still seen when it happens.
+  // Nothing when nothing changed, unless a change is about to begin.
+  void plannedWrites(std::vector<PlannedWrite>* out, bool beginning = false);
+
   // Writes cached changes (exclusive use) and optionally fsyncs: only a file
   // this index wrote since its last sync (or its open) needs one.
   Status flush(bool sync);
+  // Starts the disk writes a flush(true) would wait for (see File::startSync).
+  void startSync() {
+    if (unsynced_) file_->startSync();
+  }
   // Walks the whole tree checking its invariants; calls f for each entry.
   Status check(const std::function<void(const Entry&)>& f);
 

@@ -216,6 +216,24 @@ Status NtxFile::commit(bool* journalled) {
   return Status::Ok();
 }
 
+void NtxFile::plannedWrites(std::vector<PlannedWrite>* out, bool beginning) {
+  if (!beginning && !headerDirty_ && dirtyOffs_.empty() && !jrnOpen_) return;
+  out->push_back({file_.get(), 0, static_cast<std::uint64_t>(kRoot + 8)});
+  std::uint32_t pages = 0;
+  for (std::uint32_t o : dirtyOffs_) {
+    auto it = cache_.find(o);
+    if (it != cache_.end() && it->second.dirty && o < freshFrom_ && o + kPageSize <= fileSize_) {
+      out->push_back({file_.get(), o, static_cast<std::uint64_t>(kPageSize)});
+      ++pages;
+    }
+  }
+  // The directory and, at most, an image of every page.
+  if (jrnOff_ != 0)
+    out->push_back(
+        {file_.get(), jrnOff_,
+         static_cast<std::uint64_t>(std::min(dirPages(pages) + pages, jrnPages_)) * kPageSize});
+}
+
 // ---- settling a killed writer's change -------------------------------------
 
 // Called holding the update lock (or in exclusive use) with an odd counter.

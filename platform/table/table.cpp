@@ -289,6 +289,11 @@ Status Table::openIndex(const std::string& path) {
   return Status::Ok();
 }
 
+Status Table::announce(const std::vector<PlannedWrite>& writes) {
+  WriteGuard* g = mode_.settings->guard;
+  return g && !writes.empty() ? g->beforeWrites(*this, writes) : Status::Ok();
+}
+
 BeforeWrite Table::beforeWrite() {
   return [this](File& f, std::uint64_t off, std::uint64_t n) {
     WriteGuard* g = mode_.settings->guard;
@@ -1092,6 +1097,15 @@ Status Table::writeWithKeys(const std::vector<KeyChange>& keys,
     if (pendingAppend_ || keys[i].was != keys[i].now) changing.push_back(i);
   std::size_t opened = 0;
   auto ntx = [&](std::size_t k) -> NtxFile& { return *orders_[changing[k]].ntx; };
+  const bool guarded = mode_.settings->guard != nullptr;
+  if (guarded) {
+    // The record, the header and the indexes' intents, kept at once. A
+    // refusal here is met again by the write itself.
+    std::vector<PlannedWrite> w{{&dbf_->file(), 0, 32},
+                                {&dbf_->file(), dbf_->recordOffset(recno_), buf_.size() + 1}};
+    for (std::size_t k = 0; k < changing.size(); ++k) ntx(k).plannedWrites(&w, true);
+    (void)announce(w);
+  }
   Status s;
   try {
     if (!mode_.exclusive) {
@@ -1118,21 +1132,39 @@ Status Table::writeWithKeys(const std::vector<KeyChange>& keys,
   }
   *written = true;
   Status first;
-  for (std::size_t k = 0; k < changing.size(); ++k) {
-    const KeyChange& kc = keys[changing[k]];
-    NtxFile& x = ntx(k);
-    Status c = mode_.exclusive ? x.beginWrite() : Status::Ok();
-    if (!c.ok()) {
-      if (first.ok()) first = c;
-      continue;
+  // Every index changed in its cache first, then their pages kept at once
+  // (under a guard), then each change written.
+  std::vector<std::size_t> changed;
+  try {
+    for (std::size_t k = 0; k < changing.size(); ++k) {
+      const KeyChange& kc = keys[changing[k]];
+      NtxFile& x = ntx(k);
+      Status c = mode_.exclusive ? x.beginWrite() : Status::Ok();
+      if (!c.ok()) {
+        if (first.ok()) first = c;
+        continue;
+      }
+      bool removed = false;
+      if (!pendingAppend_) c = x.remove(kc.was, recno_, &removed);
+      if (c.ok()) c = x.insert(kc.now, recno_);
+      if (c.ok()) {
+        changed.push_back(k);
+      } else {
+        x.abortWrite();  // its intent stays for the next session to settle
+        if (first.ok()) first = c;
+      }
     }
-    bool removed = false;
-    if (!pendingAppend_) c = x.remove(kc.was, recno_, &removed);
-    if (c.ok()) c = x.insert(kc.now, recno_);
-    if (c.ok())
-      c = x.endWrite();
-    else
-      x.abortWrite();  // its intent stays for the next session to settle
+  } catch (...) {  // a key settled for a killed writer unwound
+    for (std::size_t k : changed) ntx(k).abortWrite();
+    throw;
+  }
+  if (guarded) {
+    std::vector<PlannedWrite> w;
+    for (std::size_t k : changed) ntx(k).plannedWrites(&w);
+    (void)announce(w);
+  }
+  for (std::size_t k : changed) {
+    Status c = ntx(k).endWrite();
     if (!c.ok() && first.ok()) first = c;
   }
   return first;
@@ -1267,16 +1299,31 @@ Status Table::commit(bool sync) {
     QV_TRY(flush());
     QV_TRY(flushTail());
     QV_TRY(writeCountIfNeeded());
-    for (auto& o : orders_) QV_TRY(o.ntx->flush(sync));
+    if (mode_.settings->guard) {  // the indexes' cached changes, kept at once
+      std::vector<PlannedWrite> w;
+      for (auto& o : orders_)
+        if (mode_.exclusive) o.ntx->plannedWrites(&w);
+      (void)announce(w);
+    }
+    for (auto& o : orders_) QV_TRY(o.ntx->flush(false));
+    if (!sync) return Status::Ok();
+    startSync();
+    for (auto& o : orders_) QV_TRY(o.ntx->flush(true));
     // Only what this table wrote since its last sync needs one: a table a
     // transaction only read costs no disk wait at its end.
-    if (sync && unsynced_) {
+    if (unsynced_) {
       QV_TRY(dbf_->file().sync());
       if (dbt_) QV_TRY(dbt_->sync());
       unsynced_ = false;
     }
     return Status::Ok();
   }());
+}
+
+void Table::startSync() {
+  if (unsynced_) dbf_->file().startSync();
+  if (unsynced_ && dbt_) dbt_->startSync();
+  for (auto& o : orders_) o.ntx->startSync();
 }
 
 // ---- locks and append -------------------------------------------------------

@@ -217,6 +217,8 @@ class Table {
   // file holds it, an exclusive append not yet written is not there.
   void dropChange();
   Status commit(bool sync);
+  // Starts the disk writes a commit(true) then waits for (File::startSync).
+  void startSync();
   Status pack();  // exclusive use only
   Status zap();   // exclusive use only
 
@@ -258,6 +260,9 @@ class Table {
   Status diskKey(std::size_t i, std::uint32_t recno, std::string* key, bool* present);
   void attachRepair(Order& o);
   BeforeWrite beforeWrite();
+  // Tells the settings' guard, when there is one, the writes about to be
+  // made, so it can keep their bytes at once.
+  Status announce(const std::vector<PlannedWrite>& writes);
   Status stepNatural(bool forward, bool* moved);
   Status skipHidden(bool forward);
   Status writeCountIfNeeded();

@@ -136,6 +136,14 @@ Status WorkAreas::unlockAll() {
 
 Status WorkAreas::commitAll(bool sync) {
   Status first;
+  // Every table's writes made and sent to the disk first, then waited for
+  // table by table.
+  for (int i = 1; sync && i <= kMaxAreas; ++i)
+    if (Table* t = table(i)) {
+      Status s = t->commit(false);
+      if (s.ok()) t->startSync();
+      if (first.ok()) first = s;
+    }
   for (int i = 1; i <= kMaxAreas; ++i)
     if (Table* t = table(i)) {
       Status s = t->commit(sync);
