@@ -106,6 +106,9 @@ class Table {
   const Structure& fields() const { return dbf_->fields(); }
   int fieldCount() const { return static_cast<int>(dbf_->fields().size()); }
   int fieldPos(std::string_view name) const;  // 1-based; 0 when absent
+  // Where record `recno` lies in the record file, and its length in bytes.
+  std::uint64_t recordOffset(std::uint32_t recno) const { return dbf_->recordOffset(recno); }
+  int recordLength() const { return dbf_->recordLength(); }
 
   // ---- orders -----------------------------------------------------------
   Status openIndex(const std::string& path);
