@@ -396,6 +396,7 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
   writeAt(offset_, entries, true);
   point("batch-headers");
   offset_ += entries.size();
+  keepRecords(t, recnos);
 }
 
 Status Journal::appendRecord(table::Table& t, const std::string& alias) {

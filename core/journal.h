@@ -233,6 +233,12 @@ class Journal : private table::WriteGuard {
   Status beforeWrite(table::Table& t, File& f, std::uint64_t off, std::uint64_t n) override;
   void keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
                   std::uint64_t to);
+  // The same for several ranges [first, second) in one batch.
+  using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  void keepChunks(PagedTable& pt, const std::string& path, File* f, const Ranges& ranges);
+  // A table put back whole: the chunks of the records a batch is about to
+  // change, kept ahead in one batch (two syncs in all, not two a chunk).
+  void keepRecords(table::Table& t, const std::vector<std::uint32_t>& recnos);
   static bool readPage(File& jf, std::uint64_t off, std::size_t len, Page* out);
   // Puts the files of one table back; false when a write failed.
   bool restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt);
