@@ -166,7 +166,9 @@ class Journal : private table::WriteGuard {
   // image is written and synced, then every header and a sync (two syncs for
   // the batch instead of two per record). Killed before the headers are all
   // on the disk, the rollback restores the entries whose headers are there,
-  // which still equal their records: nothing had changed yet. The table's
+  // which still equal their records: nothing had changed yet. On a table
+  // put back whole (guarantee 10) the chunks of those records are kept with
+  // the batch too, so their writes add nothing to the journal. The table's
   // current record is kept.
   void writeBatch(table::Table& t, const std::string& alias,
                   const std::vector<std::uint32_t>& recnos);
