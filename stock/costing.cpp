@@ -37,6 +37,12 @@ double r2(double v) {
 
 struct Lot {
   std::string cont, grupa;
+  // The lot's card as its first line found it, for the lines after it (per
+  // item the card key holds neither the price nor the receipt): whether
+  // the cards have its total, and its average when it is costed.
+  bool looked = false;
+  const bool* total = nullptr;
+  const double* average = nullptr;
 };
 
 struct LineChange {
@@ -228,19 +234,33 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       if (lot == lots.end())
         out.lines.push_back("Lotul de iesire: " + lineAt.text(1) + " " + codmat + " " + gest + " " +
                             nrtran + " --> lipseste intrarea");
-      const std::string cont = lot == lots.end() ? "???" : lot->second.cont;
-      const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
-      const std::string card = cardKey(c.grouping, cont, gest, grupa, codmat, price, nrtran);
-      auto known = cards.find(card);
-      if (known == cards.end()) {
+      const bool reuse = lot != lots.end() && c.grouping.item == ' ';
+      const bool* total = nullptr;
+      const double* average = nullptr;
+      if (reuse && lot->second.looked) {
+        total = lot->second.total;
+        average = lot->second.average;
+      } else {
+        const std::string cont = lot == lots.end() ? "???" : lot->second.cont;
+        const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
+        const std::string card = cardKey(c.grouping, cont, gest, grupa, codmat, price, nrtran);
+        if (auto k = cards.find(card); k != cards.end()) total = &k->second;
+        if (auto a = averages.find(card); a != averages.end()) average = &a->second;
+        if (reuse) {
+          lot->second.looked = true;
+          lot->second.total = total;
+          lot->second.average = average;
+        }
+      }
+      if (!total) {
+        const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
         out.error = "TSUME: " + gest + "-" + grupa + "-" + codmat + kNoTotal;
         break;
       }
-      auto average = averages.find(card);
-      if (average != averages.end()) {
+      if (average) {
         costed = true;
         const double was = price;
-        price = average->second;
+        price = *average;
         if (r2(was) != price || (mvi && (r2(lineAt.num(7)) != price || r2(lineAt.num(8)) != price)))
           lineChanges.push_back({recno, price, mvi});
       }
