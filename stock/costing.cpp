@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -170,6 +171,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
     lots.reserve(lotm.lastRec());
     for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
       if (!lotm.deleted()) lots[at.text(0) + at.text(1) + at.text(2)] = Lot{at.text(3), at.text(4)};
+    lotm.forgetWalkedRecords();
     (void)lotm.setOrder(order);
   }
   std::vector<LineChange> lineChanges;
@@ -205,6 +207,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
                       docAt.num(8), docAt.num(9)});
       linesOf.emplace(docs.back().key, std::vector<std::uint32_t>{});
     }
+    fac.forgetWalkedRecords();
     std::stable_sort(docs.begin(), docs.end(),
                      [](const Doc& a, const Doc& b) { return a.when < b.when; });
     const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
@@ -214,6 +217,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       key.assign(keyAt.text(0)).append(keyAt.text(1));
       if (auto it = linesOf.find(key); it != linesOf.end()) it->second.push_back(facr.recNo());
     }
+    facr.forgetWalkedRecords();
   }
   const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
                                "PULIV", "PUVIN", "CANT"});
@@ -273,6 +277,12 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       if (differs) docChanges.push_back({d.recno, cost, mvi});
     }
   }
+  facr.forgetWalkedRecords();
+  // The changes are decided: what deciding them took is let go before the
+  // writes and the cards' write.
+  (void)std::exchange(lots, {});
+  (void)std::exchange(docs, {});
+  (void)std::exchange(linesOf, {});
   (void)fac.setOrder(facOrder);
   (void)facr.setOrder(lineOrder);
   auto release = [&] {
@@ -326,6 +336,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         ++out.linesWritten;
       }
       if (!facr.flush().ok()) return false;
+      facr.forgetWalkedRecords();  // the batch is on disk: its pages need not stay resident
     }
     for (std::size_t at = 0; at < docChanges.size(); at += kBatch) {
       const std::size_t to = std::min(docChanges.size(), at + kBatch);
@@ -343,6 +354,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         ++out.documentsWritten;
       }
       if (!fac.flush().ok()) return false;
+      fac.forgetWalkedRecords();
     }
     return true;
   };
