@@ -411,6 +411,7 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
     blank += std::string(kEntryHeader, '#') + img;
   }
   if (keep != t.recNo()) (void)t.goTo(keep);
+  keepRecords(t, recnos);
   writeEntries(std::move(entries), std::move(blank), "batch-images", "batch-headers");
 }
 

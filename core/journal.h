@@ -166,7 +166,9 @@ class Journal : private table::WriteGuard {
   // image is written and synced, then every header and a sync (two syncs for
   // the batch instead of two per record). Killed before the headers are all
   // on the disk, the rollback restores the entries whose headers are there,
-  // which still equal their records: nothing had changed yet. The table's
+  // which still equal their records: nothing had changed yet. On a table
+  // put back whole (guarantee 10) the chunks of those records are kept with
+  // the batch too, so their writes add nothing to the journal. The table's
   // current record is kept.
   void writeBatch(table::Table& t, const std::string& alias,
                   const std::vector<std::uint32_t>& recnos);
@@ -248,6 +250,13 @@ class Journal : private table::WriteGuard {
   // a sync, then headers and a sync; a lone image-less entry costs one sync.
   void writeEntries(std::string entries, std::string blank, const char* imagesPoint,
                     const char* headersPoint);
+  // The same for several ranges [first, second) in one batch.
+  using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  void keepChunks(PagedTable& pt, const std::string& path, File* f, const Ranges& ranges);
+  // A table put back whole: the chunks of the records a batch is about to
+  // change, gathered ahead (written with the batch's entries: two syncs in
+  // all, not two a chunk).
+  void keepRecords(table::Table& t, const std::vector<std::uint32_t>& recnos);
   static bool readPage(File& jf, std::uint64_t off, std::size_t len, Page* out);
   // Puts the files of one table back; false when a write failed.
   bool restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt);

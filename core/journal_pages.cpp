@@ -102,6 +102,10 @@ Status Journal::beforeWrites(table::Table& t, const std::vector<table::PlannedWr
 // its size alone.
 void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
                          std::uint64_t to) {
+  keepChunks(pt, path, f, Ranges{{from, to}});
+}
+
+void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const Ranges& ranges) {
   PagedFile& pf = pt.files[path];
   const std::string name = baseName(path);
   bool added = false;
@@ -113,16 +117,36 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, std::
     pending_.blank += std::string(kEntryHeader, '#') + img;
     added = true;
   };
-  bool mark = from >= pf.size;
-  for (std::uint64_t c = from / kChunk; c * kChunk < std::min(to, pf.size); ++c) {
-    if (!pf.kept.insert(c).second) continue;
-    std::uint64_t at = c * kChunk;
-    std::string bytes(static_cast<std::size_t>(std::min(kChunk, pf.size - at)), '\0');
-    Status s = f->readExact(at, bytes.data(), bytes.size());
-    if (!s.ok()) fatalExit(1, "Eroare la citirea fisierului " + path + " (" + s.toString() + ")");
-    add(at, bytes);
+  for (const auto& [from, to] : ranges)
+    for (std::uint64_t c = from / kChunk; c * kChunk < std::min(to, pf.size); ++c) {
+      if (!pf.kept.insert(c).second) continue;
+      std::uint64_t at = c * kChunk;
+      std::string bytes(static_cast<std::size_t>(std::min(kChunk, pf.size - at)), '\0');
+      Status s = f->readExact(at, bytes.data(), bytes.size());
+      if (!s.ok()) fatalExit(1, "Eroare la citirea fisierului " + path + " (" + s.toString() + ")");
+      add(at, bytes);
+    }
+  if (!added && ranges.size() == 1 && ranges[0].first >= pf.size &&
+      ranges[0].first == ranges[0].second)
+    add(pf.size, "");
+}
+
+void Journal::keepRecords(table::Table& t, const std::vector<std::uint32_t>& recnos) {
+  auto it = paged_.find(&t);
+  if (!active() || it == paged_.end() || recnos.empty()) return;
+  // The bytes are read through a handle of our own, as at the adoption; the
+  // table's pending record was written by the batch's reads before this.
+  std::unique_ptr<File> f;
+  if (!env_->open(t.path(), OpenOptions{}, &f).ok()) return;  // kept write by write then
+  Ranges ranges;
+  ranges.reserve(recnos.size());
+  const auto length = static_cast<std::uint64_t>(t.recordLength());
+  for (std::uint32_t recno : recnos) {
+    const std::uint64_t at = t.recordOffset(recno);
+    ranges.emplace_back(at, at + length);
   }
-  if (!added && mark && from == to) add(pf.size, "");
+  std::sort(ranges.begin(), ranges.end());
+  keepChunks(it->second, t.path(), f.get(), ranges);
 }
 
 bool Journal::readPage(File& jf, std::uint64_t off, std::size_t len, Page* out) {

@@ -224,5 +224,62 @@ TEST_F(PagesFixture, AKillAnywhereRecoversToTheSameBytes) {
   }
 }
 
+// A batch of record changes: the chunks of its records are kept with the
+// batch, so the writes that follow add nothing to the journal; killed
+// anywhere, or rolled back, every file is as it was.
+TEST_F(PagesFixture, ABatchKeepsItsRecordsAheadAndComesBackByteForByte) {
+  const Files before = fileImages(db.path);
+  const std::vector<std::uint32_t> batch = {40, 3, 17, 29, 30};
+  auto changeBatch = [&](Journal& j, table::Table& t) {
+    j.writeBatch(t, "nom", batch);
+    std::uintmax_t kept = std::filesystem::file_size(j.journalPath(kTransactionName));
+    for (std::uint32_t r : batch) {
+      ASSERT_TRUE(t.goTo(r).ok());
+      ASSERT_TRUE(t.put(2, Value::num(r * 100.0)).ok());
+    }
+    ASSERT_TRUE(t.flush().ok());
+    EXPECT_EQ(std::filesystem::file_size(j.journalPath(kTransactionName)), kept);
+  };
+  {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(open(false, &t).ok());
+    ASSERT_TRUE(t->lockFile().ok());
+    std::map<std::string, table::Table*> borrowed{{"nom", t.get()}};
+    Journal j(config(&borrowed));
+    ASSERT_EQ(j.begin(), std::optional<bool>(true));
+    changeBatch(j, *t);
+    ASSERT_EQ(j.rollback(), std::optional<bool>(true));
+    ASSERT_TRUE(t->close().ok());
+    const Files after = fileImages(db.path);
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
+  }
+  JournalConfig plain = testing::journalConfig(db.path);
+  for (const char* at : {"batch-images", "batch-headers", "pages-images", "pages-headers"}) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      JournalConfig c = config(nullptr);
+      c.crashPoint = [at, seen = 0](const char* p) mutable {
+        // The second passage of a page point: the mark is the first.
+        const bool pages = std::string(at).rfind("pages", 0) == 0;
+        if (std::string(p) == at && ++seen == (pages ? 2 : 1)) ::kill(::getpid(), SIGKILL);
+      };
+      std::unique_ptr<table::Table> t;
+      if (!open(false, &t).ok() || !t->lockFile().ok()) ::_exit(3);
+      Journal j(c);
+      if (j.begin() != std::optional<bool>(true)) ::_exit(4);
+      changeBatch(j, *t);
+      ::_exit(5);  // never reached: killed inside the batch
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFSIGNALED(st)) << at;
+    Journal rec(plain);
+    ASSERT_EQ(rec.rollback(), std::optional<bool>(true)) << at;
+    const Files after = fileImages(db.path);
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << at << name;
+  }
+}
+
 }  // namespace
 }  // namespace qv

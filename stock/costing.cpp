@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -37,6 +38,12 @@ double r2(double v) {
 
 struct Lot {
   std::string cont, grupa;
+  // The lot's card as its first line found it, for the lines after it (per
+  // item the card key holds neither the price nor the receipt): whether
+  // the cards have its total, and its average when it is costed.
+  bool looked = false;
+  const bool* total = nullptr;
+  const double* average = nullptr;
 };
 
 struct LineChange {
@@ -164,6 +171,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
     lots.reserve(lotm.lastRec());
     for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
       if (!lotm.deleted()) lots[at.text(0) + at.text(1) + at.text(2)] = Lot{at.text(3), at.text(4)};
+    lotm.forgetWalkedRecords();
     (void)lotm.setOrder(order);
   }
   std::vector<LineChange> lineChanges;
@@ -199,6 +207,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
                       docAt.num(8), docAt.num(9)});
       linesOf.emplace(docs.back().key, std::vector<std::uint32_t>{});
     }
+    fac.forgetWalkedRecords();
     std::stable_sort(docs.begin(), docs.end(),
                      [](const Doc& a, const Doc& b) { return a.when < b.when; });
     const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
@@ -208,6 +217,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       key.assign(keyAt.text(0)).append(keyAt.text(1));
       if (auto it = linesOf.find(key); it != linesOf.end()) it->second.push_back(facr.recNo());
     }
+    facr.forgetWalkedRecords();
   }
   const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
                                "PULIV", "PUVIN", "CANT"});
@@ -228,19 +238,33 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       if (lot == lots.end())
         out.lines.push_back("Lotul de iesire: " + lineAt.text(1) + " " + codmat + " " + gest + " " +
                             nrtran + " --> lipseste intrarea");
-      const std::string cont = lot == lots.end() ? "???" : lot->second.cont;
-      const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
-      const std::string card = cardKey(c.grouping, cont, gest, grupa, codmat, price, nrtran);
-      auto known = cards.find(card);
-      if (known == cards.end()) {
+      const bool reuse = lot != lots.end() && c.grouping.item == ' ';
+      const bool* total = nullptr;
+      const double* average = nullptr;
+      if (reuse && lot->second.looked) {
+        total = lot->second.total;
+        average = lot->second.average;
+      } else {
+        const std::string cont = lot == lots.end() ? "???" : lot->second.cont;
+        const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
+        const std::string card = cardKey(c.grouping, cont, gest, grupa, codmat, price, nrtran);
+        if (auto k = cards.find(card); k != cards.end()) total = &k->second;
+        if (auto a = averages.find(card); a != averages.end()) average = &a->second;
+        if (reuse) {
+          lot->second.looked = true;
+          lot->second.total = total;
+          lot->second.average = average;
+        }
+      }
+      if (!total) {
+        const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
         out.error = "TSUME: " + gest + "-" + grupa + "-" + codmat + kNoTotal;
         break;
       }
-      auto average = averages.find(card);
-      if (average != averages.end()) {
+      if (average) {
         costed = true;
         const double was = price;
-        price = average->second;
+        price = *average;
         if (r2(was) != price || (mvi && (r2(lineAt.num(7)) != price || r2(lineAt.num(8)) != price)))
           lineChanges.push_back({recno, price, mvi});
       }
@@ -253,6 +277,12 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       if (differs) docChanges.push_back({d.recno, cost, mvi});
     }
   }
+  facr.forgetWalkedRecords();
+  // The changes are decided: what deciding them took is let go before the
+  // writes and the cards' write.
+  (void)std::exchange(lots, {});
+  (void)std::exchange(docs, {});
+  (void)std::exchange(linesOf, {});
   (void)fac.setOrder(facOrder);
   (void)facr.setOrder(lineOrder);
   auto release = [&] {
@@ -306,6 +336,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         ++out.linesWritten;
       }
       if (!facr.flush().ok()) return false;
+      facr.forgetWalkedRecords();  // the batch is on disk: its pages need not stay resident
     }
     for (std::size_t at = 0; at < docChanges.size(); at += kBatch) {
       const std::size_t to = std::min(docChanges.size(), at + kBatch);
@@ -323,6 +354,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         ++out.documentsWritten;
       }
       if (!fac.flush().ok()) return false;
+      fac.forgetWalkedRecords();
     }
     return true;
   };

@@ -87,6 +87,7 @@ std::unordered_map<std::string, Receipt> readReceipts(table::Table& tran) {
               text(tran, "STARE"), text(tran, "TIPFURN"), date(tran, "DATAINT")};
     m.emplace(text(tran, "NRTRAN"), std::move(r));
   }
+  tran.forgetWalkedRecords();
   (void)tran.setOrder(order);
   return m;
 }
@@ -100,6 +101,7 @@ std::unordered_map<std::string, Document> readDocuments(table::Table& fac) {
     Document d{text(fac, "NRJUR"), text(fac, "STARE"), text(fac, "TIPBENEF"), date(fac, "DATAFAC")};
     m.emplace(text(fac, "TIP") + text(fac, "NRFAC"), std::move(d));
   }
+  fac.forgetWalkedRecords();
   (void)fac.setOrder(order);
   return m;
 }
@@ -280,6 +282,7 @@ bool AccountRun::lots() {
       (void)lotm.flush();
     }
   }
+  lotm.forgetWalkedRecords();
   (void)lotm.setOrder(order);
   return true;
 }
@@ -363,6 +366,7 @@ bool AccountRun::exits() {
              " --> PU Cont=" + formatNumber(lot.pcont, 12, 3));
     }
   }
+  facr.forgetWalkedRecords();
   (void)facr.setOrder(order);
   return true;
 }

@@ -11,7 +11,8 @@
 // (not timed) and the same extraction and weighted average computed there,
 // exit lines and documents updated in one transaction, with the ratio of
 // the processor seconds and the documents' cost totals of both (equal to
-// the cent). Nothing here fails on a goal: it prints.
+// the cent), and the exit lines and documents of both compared row by row.
+// Nothing here fails on a goal: it prints.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -236,6 +237,30 @@ double sqliteCosting(sqlite3* db) {
   sqlite3_finalize(st);
   return total;
 }
+
+// The records of the directory's table whose number field differs by a cent
+// or more from SQLite's copy of the same row (rows in record order); -1
+// when the two cannot be read side by side.
+long differing(const std::string& dir, sqlite3* db, const char* name, const char* field) {
+  std::unique_ptr<table::Table> t;
+  if (!table::Table::open(Env::posix(), dir + "/" + name + ".DBF", {false, true}, nullptr, &t).ok())
+    return -1;
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = std::string("SELECT ") + field + " FROM " + name + " ORDER BY rowid";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+  const int pos = t->fieldPos(field);
+  long differ = 0;
+  for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
+    if (sqlite3_step(st) != SQLITE_ROW) {
+      differ = -1;
+      break;
+    }
+    if (std::fabs(t->get(pos).num() - sqlite3_column_double(st, 0)) >= 0.005) ++differ;
+  }
+  if (differ >= 0 && sqlite3_step(st) == SQLITE_ROW) differ = -1;
+  sqlite3_finalize(st);
+  return differ;
+}
 #endif
 
 // The sum of the documents' cost totals (VALINR) in the directory.
@@ -318,6 +343,8 @@ int main(int argc, char** argv) {
   clock = Clock();
   const double peerTotal = sqliteCosting(db);
   const double peer = clock.seconds(), peerCpu = clock.cpuSeconds();
+  const long lines = differing(dir, db, "FACR", "PUCONT"),
+             docs = differing(dir, db, "FAC", "VALINR");
   sqlite3_close(db);
   std::printf("sqlite        %.3f s (cpu %.3f s)   extraction and costing together\n", peer,
               peerCpu);
@@ -325,6 +352,9 @@ int main(int argc, char** argv) {
   const double ours = costTotal(dir);
   std::printf("cost totals   ours %.2f  sqlite %.2f  %s\n", ours, peerTotal,
               std::fabs(ours - peerTotal) < 0.005 ? "equal" : "DIFFER");
+  // Every exit line's book price and every document's cost total, row by row.
+  std::printf("rows differing from sqlite: %ld exit lines (PUCONT), %ld documents (VALINR)%s\n",
+              lines, docs, lines == 0 && docs == 0 ? "" : "   DIFFER");
 #endif
   std::filesystem::remove_all(dir);
   return extracted && k.done ? 0 : 1;

@@ -37,6 +37,8 @@ class DbfFile {
   // and written through a mapping of the file (see filemap.h); appends still
   // grow the file with a write of the record and its end mark.
   void mapFile() { map_.attach(*file_, file_->writable()); }
+  // The mapped records read so far are no longer kept resident (filemap.h).
+  void forgetMappedPages() { map_.forgetPages(); }
 
   // The record count in the header as it is on disk now (other workstations
   // append); also checks the file holds that many records.

@@ -109,6 +109,12 @@ unsigned char* FileMap::at(std::uint64_t off, std::size_t n) {
   return base_ + off;
 }
 
+void FileMap::forgetPages() {
+#ifndef _WIN32
+  if (base_) (void)::madvise(base_, cap_, MADV_DONTNEED);
+#endif
+}
+
 std::uint32_t FileMap::load32(std::uint64_t off) {
   auto* p = reinterpret_cast<std::uint32_t*>(base_ + off);
   return __atomic_load_n(p, __ATOMIC_ACQUIRE);

@@ -55,6 +55,12 @@ class FileMap {
   // through the File instead.
   unsigned char* at(std::uint64_t off, std::size_t n);
 
+  // The pages mapped in so far are handed back to the page cache (a read
+  // after it maps them in again from there): a walk over a whole file does
+  // not keep all of it resident in this process. Nothing is lost, written
+  // pages included: the mapping is shared, its bytes are the file's.
+  void forgetPages();
+
   std::uint32_t load32(std::uint64_t off);               // at(off, 4) must hold
   void store32(std::uint64_t off, std::uint32_t value);  // at(off, 4) must hold
 

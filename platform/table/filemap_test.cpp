@@ -61,6 +61,32 @@ TEST(FileMapTest, HandsOutOnlyBytesInsideTheFile) {
   EXPECT_EQ(m.at(0, 3)[0], 'X');
 }
 
+// Pages given back after a walk lose nothing: what was stored through the
+// mapping is read again through it and by another open, and the mapping
+// keeps working for reads and stores.
+TEST(FileMapTest, ForgottenPagesKeepTheirBytes) {
+  TempDir d;
+  auto f = openRw(d.file("F.BIN"));
+  std::string page(3 * 4096, 'a');
+  ASSERT_TRUE(f->writeAt(0, page.data(), page.size()).ok());
+  FileMap m;
+  m.attach(*f, true);
+  if (!m.active()) GTEST_SKIP() << "temporary directory not on a local disk";
+  std::memcpy(m.at(4096, 4), "WXYZ", 4);  // stored, not synced
+  m.forgetPages();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.at(4096, 4)), 4), "WXYZ");
+  EXPECT_EQ(m.at(0, 1)[0], 'a');
+  auto g = openRw(d.file("F.BIN"));
+  char back[4];
+  std::size_t got = 0;
+  ASSERT_TRUE(g->readAt(4096, back, 4, &got).ok());
+  EXPECT_EQ(std::string(back, 4), "WXYZ");
+  m.forgetPages();
+  std::memcpy(m.at(8192, 2), "QQ", 2);
+  ASSERT_TRUE(g->readAt(8192, back, 2, &got).ok());
+  EXPECT_EQ(std::string(back, 2), "QQ");
+}
+
 // The DBF ends with the end mark right after the last record and holds
 // exactly the records its header counts.
 void expectWellFormed(const std::string& dbf) {

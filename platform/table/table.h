@@ -106,6 +106,14 @@ class Table {
   const Structure& fields() const { return dbf_->fields(); }
   int fieldCount() const { return static_cast<int>(dbf_->fields().size()); }
   int fieldPos(std::string_view name) const;  // 1-based; 0 when absent
+  // Where record `recno` lies in the record file, and its length in bytes.
+  std::uint64_t recordOffset(std::uint32_t recno) const { return dbf_->recordOffset(recno); }
+  int recordLength() const { return dbf_->recordLength(); }
+  // A walk over the whole record file is done: the records it mapped in are
+  // no longer kept resident by this process (they stay in the system's page
+  // cache and are mapped in again when read), so one pass over a big table
+  // does not hold all of it in memory to the end of the run.
+  void forgetWalkedRecords() { dbf_->forgetMappedPages(); }
 
   // ---- orders -----------------------------------------------------------
   Status openIndex(const std::string& path);
