@@ -254,15 +254,14 @@ TEST_F(PagesFixture, ABatchKeepsItsRecordsAheadAndComesBackByteForByte) {
     for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
   }
   JournalConfig plain = testing::journalConfig(db.path);
-  for (const char* at : {"batch-images", "batch-headers", "pages-images", "pages-headers"}) {
+  // The records' chunks go with the batch's entries, in its two syncs.
+  for (const char* at : {"batch-images", "batch-headers"}) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       JournalConfig c = config(nullptr);
-      c.crashPoint = [at, seen = 0](const char* p) mutable {
-        // The second passage of a page point: the mark is the first.
-        const bool pages = std::string(at).rfind("pages", 0) == 0;
-        if (std::string(p) == at && ++seen == (pages ? 2 : 1)) ::kill(::getpid(), SIGKILL);
+      c.crashPoint = [at](const char* p) {
+        if (std::string(p) == at) ::kill(::getpid(), SIGKILL);
       };
       std::unique_ptr<table::Table> t;
       if (!open(false, &t).ok() || !t->lockFile().ok()) ::_exit(3);
