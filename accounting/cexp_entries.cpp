@@ -26,9 +26,9 @@ using entity::columnOf;
 using entity::FormField;
 using entity::FormMode;
 
-constexpr char kNoJournal[] = "Jurnal contabil INEXISTENT !";
+constexpr char kJournalMissing[] = "Jurnal contabil INEXISTENT !";
 constexpr char kNotImportable[] = "Jurnalul nu poate fi importat in qKALD !";
-constexpr char kNoType[] = "Tip document INEXISTENT !";
+constexpr char kTypeMissing[] = "Tip document INEXISTENT !";
 constexpr char kNoTerm[] = "Termen inexistent !";
 constexpr const char* kAmountPicture = "999999999999.99";
 constexpr const char* kQuantityPicture = "99999999999.999";
@@ -130,7 +130,7 @@ std::string journalCheck(Runtime& rt, const Value& v) {
   const bool found = rundata::lookUp(rt, "tjur", padRight(v.str(), 5), [&aplic](table::Table& t) {
     aplic = rundata::text(t, "APLIC");
   });
-  if (!found) return kNoJournal;
+  if (!found) return kJournalMissing;
   if (aplic.find('C') == std::string::npos) return kNotImportable;
   return "";
 }
@@ -145,7 +145,7 @@ std::string typeCheck(Runtime& rt, const Value& v) {
     found = rundata::lookUp(rt, "tdoc", key, [](table::Table&) {});
     if (found) return "";
   }
-  rundata::sayWarning(rt, kNoType, 1);
+  rundata::sayWarning(rt, kTypeMissing, 1);
   return "";
 }
 

@@ -11,14 +11,14 @@ namespace {
 std::optional<int> optInt(const Value& v) {
   return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
 }
-std::string text(const Value& v) {
+std::string charText(const Value& v) {
   return v.isChar() ? v.str() : std::string();
 }
 
 // CNTS_GETCONT(key, group, @type, @stock, @difference, @revenue, @discharge,
 // @management stock, @settlement, @management revenue, @management discharge).
 Value getContFn(Runtime& rt, Args& a) {
-  StockAccounts r = cntsGetCont(rt, text(a[0]), text(a[1]));
+  StockAccounts r = cntsGetCont(rt, charText(a[0]), charText(a[1]));
   a.setRef(2, Value::chr(r.type));
   for (std::size_t i = 0; i < r.accounts.size(); ++i)
     a.setRef(static_cast<int>(i) + 3, Value::chr(r.accounts[i]));
@@ -28,7 +28,7 @@ Value getContFn(Runtime& rt, Args& a) {
 // VF_CNTS(key, @counter).
 Value vfCntsFn(Runtime& rt, Args& a) {
   double counter = 0;
-  bool found = vfCnts(rt, text(a[0]), &counter);
+  bool found = vfCnts(rt, charText(a[0]), &counter);
   a.setRef(1, Value::num(counter, 3, 0));
   return Value::logical(found);
 }
@@ -43,7 +43,8 @@ void registerStockAccountFunctions(Registry& reg) {
   // HLP_CNTS(top, left, bottom, lEnter, start key, group).
   reg.addCallable("HLP_CNTS", [def](Runtime& rt, Args& a) {
     return Value::logical(hlpCnts(rt, *def, optInt(a[0]).value_or(5), optInt(a[1]), optInt(a[2]),
-                                  a[3].isLogical() && a[3].logical(), text(a[4]), text(a[5])));
+                                  a[3].isLogical() && a[3].logical(), charText(a[4]),
+                                  charText(a[5])));
   });
   reg.addCallable("CNTS_PRINT", [](Runtime& rt, Args&) {
     return Value::logical(entity::printOverBrowse(

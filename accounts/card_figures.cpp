@@ -11,9 +11,6 @@
 namespace qv::accounts {
 namespace {
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
 std::string whole(double v) {
   return trimBlanks(formatNumber(v, 12, 0));
 }
@@ -73,13 +70,13 @@ Slots accumulate(const std::vector<CardRow>& rows, const CardSpan& card, bool by
       s.dueDate = r.datascad;
     }
   }
-  const double base = r2(s[1] + s[2]);
-  s[6] = base == 0 ? 0 : r2(vat / (s[1] + s[2]) * s[4]);
+  const double base = roundAmount(s[1] + s[2]);
+  s[6] = base == 0 ? 0 : roundAmount(vat / (s[1] + s[2]) * s[4]);
   return s;
 }
 
 bool balanced(const Slots& s) {
-  return r2(s[1] + s[2] - s[3]) == r2(s[4]) &&
+  return roundAmount(s[1] + s[2] - s[3]) == roundAmount(s[4]) &&
          roundDecimal(s[7] + s[8] - s[9], 3) == roundDecimal(s[10], 3);
 }
 
@@ -115,7 +112,7 @@ std::vector<Penalty> penalties(const std::vector<CardRow>& rows, const CardSpan&
     Penalty p;
     p.row = i;
     remaining += r.valfac - r.valpla;
-    p.remaining = r2(remaining);
+    p.remaining = roundAmount(remaining);
     const bool opening = r.is(kOpening) || r.is(kInvoice);
     if (opening) due = r.datascad.empty() ? r.data : r.datascad;
     if (p.remaining != 0) {
@@ -123,8 +120,8 @@ std::vector<Penalty> penalties(const std::vector<CardRow>& rows, const CardSpan&
       const Date from = opening ? std::max(Date{run.start.day - 1}, due) : std::max(dayOf(r), due);
       p.days = std::max<long>(0, static_cast<long>(std::max(next, due).day) - from.day);
     }
-    p.perDay = r2(p.remaining * run.percent / 100);
-    p.amount = r2(static_cast<double>(p.days) * p.perDay);
+    p.perDay = roundAmount(p.remaining * run.percent / 100);
+    p.amount = roundAmount(static_cast<double>(p.days) * p.perDay);
     out.push_back(p);
   }
   return out;

@@ -14,6 +14,7 @@
 #include "core/tables.h"
 #include "entity/journal_kit.h"
 #include "entity/record/run_tables.h"
+#include "platform/value/datefmt.h"
 #include "platform/value/text.h"
 
 namespace qv::accounts {
@@ -25,12 +26,6 @@ std::string fit(std::string_view s, std::size_t width) {
   std::string r(s.substr(0, std::min(s.size(), width)));
   r.resize(width, ' ');
   return r;
-}
-
-std::string dtosOf(Date d) {
-  char b[8];
-  d.toDtos(b);
-  return std::string(b, 8);
 }
 
 // "zz/ll/aa"
@@ -138,7 +133,7 @@ const char* cardSection(Side s) {
 // ---- the selection -----------------------------------------------------------
 
 std::string Selection::compose(Side s) const {
-  std::string f = dtosOf(start) + dtosOf(end);
+  std::string f = dtos(start) + dtos(end);
   f += s == Side::Suppliers ? creditor : ' ';
   f += partnerType;
   f += fit(partner, 7) + fit(firmTypes, 10) + fit(account, 11);

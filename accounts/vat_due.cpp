@@ -28,9 +28,6 @@ using rundata::text;
 
 constexpr const char* kJournal = "MII  ";
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
 std::string shortDate(Date d) {
   char b[16];
   std::snprintf(b, sizeof b, "%02d/%02d/%02d", d.dayOfMonth(), d.month(), d.year() % 100);
@@ -49,16 +46,16 @@ std::string isoDate(Date d) {
 
 // A card that gets a record: its totals row, the VAT it makes due, the
 // invoice, the record's dates and the record it adds to (0: a new one).
-struct Card {
+struct DueCard {
   CardRow totals;
   double due = 0;
   std::uint32_t invoice = 0, existing = 0;
   Date day, docDay;
 };
 
-class Run {
+class DueRun {
  public:
-  Run(Runtime& rt, VatRule rule, std::vector<CardRow> rows, VatDue& out)
+  DueRun(Runtime& rt, VatRule rule, std::vector<CardRow> rows, VatDue& out)
       : rt_(rt),
         rule_(rule),
         rows_(std::move(rows)),
@@ -81,8 +78,8 @@ class Run {
   void collections(const std::string& nr, F f);
   void checkBefore2014();
   void checkFrom2014();
-  void tableLine(const Card& c);
-  bool write(const Card& c);
+  void tableLine(const DueCard& c);
+  bool write(const DueCard& c);
   void generate();
   void closing();
 
@@ -95,13 +92,13 @@ class Run {
   std::vector<std::string>& lines_;
   table::Table* inc_ = nullptr;
   table::Table* fac_ = nullptr;
-  std::vector<Card> cards_;
+  std::vector<DueCard> cards_;
   bool problem_ = false, failed_ = false;
 };
 
 // Journal "MII  " has rows, and the period-end sheet is open with no later
 // sheet closed.
-bool Run::journalReady() {
+bool DueRun::journalReady() {
   {
     KeptPlace keep(*inc_);
     (void)inc_->setOrder(1);
@@ -121,7 +118,7 @@ bool Run::journalReady() {
   return true;
 }
 
-std::uint32_t Run::invoiceOf(const std::string& nr) {
+std::uint32_t DueRun::invoiceOf(const std::string& nr) {
   KeptPlace keep(*fac_);
   (void)fac_->setOrder(5);
   if (fac_->seek(Value::chr("MVF  " + padRight(nr, 6)), table::SeekMode::Exact).ok() &&
@@ -131,7 +128,7 @@ std::uint32_t Run::invoiceOf(const std::string& nr) {
 }
 
 template <typename F>
-void Run::collections(const std::string& nr, F f) {
+void DueRun::collections(const std::string& nr, F f) {
   KeptPlace keep(*inc_);
   (void)inc_->setOrder(3);
   const std::string key = padRight(nr, 6) + " ";
@@ -146,10 +143,10 @@ void Run::collections(const std::string& nr, F f) {
 }
 
 // Up to 2013: the cards whose VAT becomes due by the period end.
-void Run::checkBefore2014() {
+void DueRun::checkBefore2014() {
   for (const CardRow& r : rows_) {
     if (r.dscadtva.empty() || r.optva.find('z') == std::string::npos ||
-        r2(r.valtva) == r2(r.inctva))
+        roundAmount(r.valtva) == roundAmount(r.inctva))
       continue;
     if (r.is(kOpening) && r.dscadtva <= r.data) {
       lines_.push_back("    Factura nr.: " + r.nr + " data scadenta TVA:" + isoDate(r.dscadtva) +
@@ -157,19 +154,19 @@ void Run::checkBefore2014() {
       continue;
     }
     if (!r.is(kTotals) || r.dscadtva > sel_.end) continue;
-    Card c;
+    DueCard c;
     c.totals = r;
     c.invoice = invoiceOf(r.nr);
     if (!c.invoice) {
       problem("*** Factura inexistenta: MVF  " + r.nr);
       continue;
     }
-    const double open = r2(r.valtva - r.inctva);
+    const double open = roundAmount(r.valtva - r.inctva);
     double billed = 0;
     {
       KeptPlace keep(*fac_);
       (void)fac_->goTo(c.invoice);
-      billed = r2(num(*fac_, "VALICM") - num(*fac_, "TVAI"));
+      billed = roundAmount(num(*fac_, "VALICM") - num(*fac_, "TVAI"));
     }
     if (open != billed) {
       problem("*** Factura: MVF  " + r.nr + " - TVA neexigibil diferit in fisa (" +
@@ -198,10 +195,11 @@ void Run::checkBefore2014() {
 }
 
 // From 2014: the share of the VAT the period's collections make due.
-void Run::checkFrom2014() {
+void DueRun::checkFrom2014() {
   for (const CardRow& r : rows_) {
-    if (!r.is(kTotals) || r.optva.find('z') == std::string::npos || r2(r.valtva) == 0) continue;
-    Card c;
+    if (!r.is(kTotals) || r.optva.find('z') == std::string::npos || roundAmount(r.valtva) == 0)
+      continue;
+    DueCard c;
     c.totals = r;
     c.invoice = invoiceOf(r.nr);
     if (!c.invoice) {
@@ -216,11 +214,11 @@ void Run::checkFrom2014() {
         problem("*** Factura nr.: " + r.nr + " cu incasari ulterioare MII/" + text(inc, "NRFILA") +
                 "/TVAI/" + rtrimBlanks(text(inc, "NRDOC")) + " care modifica TVA la incasare !");
       if (d >= sel_.start && d <= sel_.end) {
-        paid = r2(paid + num(inc, "SUMA"));
-        madeDue = r2(madeDue + num(inc, "TVAIP"));
+        paid = roundAmount(paid + num(inc, "SUMA"));
+        madeDue = roundAmount(madeDue + num(inc, "TVAIP"));
       }
     });
-    if (paid != r2(r.valpla) || madeDue != r2(r.inctva)) {
+    if (paid != roundAmount(r.valpla) || madeDue != roundAmount(r.inctva)) {
       problem("*** Continutul fisei nu este in conformitate cu baza de date. Reextrageti fisa !");
       continue;
     }
@@ -233,7 +231,7 @@ void Run::checkFrom2014() {
 
 // From 2014: the card's line of the operations journal (the table head
 // before the first).
-void Run::tableLine(const Card& c) {
+void DueRun::tableLine(const DueCard& c) {
   const CardRow& r = c.totals;
   const std::string head[] = {
       "Numar  Data     Facturi       Incasari      Facturi       TVA neexigibil  TVA exigibil  "
@@ -251,7 +249,7 @@ void Run::tableLine(const Card& c) {
 }
 
 // One card's record and invoice, inside the caller's transaction.
-bool Run::write(const Card& c) {
+bool DueRun::write(const DueCard& c) {
   Journal& jrn = runJournal(rt_);
   table::Table& inc = *inc_;
   const CardRow& r = c.totals;
@@ -259,7 +257,8 @@ bool Run::write(const Card& c) {
   if (c.existing) {
     (void)inc.goTo(c.existing);
     jrn.write(inc, "inc", c.existing, 'E');
-    if (text(inc, "STARE").find('V') != std::string::npos) tvaip = r2(tvaip + num(inc, "TVAIP"));
+    if (text(inc, "STARE").find('V') != std::string::npos)
+      tvaip = roundAmount(tvaip + num(inc, "TVAIP"));
   } else if (!jrn.appendRecord(inc, "inc").ok()) {
     return false;
   }
@@ -289,12 +288,12 @@ bool Run::write(const Card& c) {
   table::Table& fac = *fac_;
   (void)fac.goTo(c.invoice);
   jrn.write(fac, "fac", c.invoice, 'E');
-  return put(fac, "TVAI", Value::num(r2(num(fac, "TVAI") + c.due))) &&
+  return put(fac, "TVAI", Value::num(roundAmount(num(fac, "TVAI") + c.due))) &&
          put(fac, "NB_UPD", Value::num(entity::nextCounter(num(fac, "NB_UPD")))) &&
          fac.flush().ok();
 }
 
-void Run::generate() {
+void DueRun::generate() {
   OpLog& log = runLog(rt_);
   OpContext ctx;
   ctx.oper = 'O';
@@ -315,7 +314,7 @@ void Run::generate() {
   const std::string abandoned = early() ? "Generare TVA exigibil ABANDONATA"
                                         : "Generare TVA exigibil pt.incasarile dupa d.scadentei";
   Journal& jrn = runJournal(rt_);
-  for (const Card& c : cards_) {
+  for (const DueCard& c : cards_) {
     if (c.due == 0) continue;
     if (!early()) tableLine(c);
     const std::optional<bool> begun = jrn.begin();
@@ -350,7 +349,7 @@ void Run::generate() {
   }
 }
 
-void Run::closing() {
+void DueRun::closing() {
   const bool ok = !problem_ && !failed_;
   if (ok && out_.written) {
     lines_.push_back("Inregistrarile au fost generate in jurnalul/fila: " +
@@ -366,7 +365,7 @@ void Run::closing() {
   out_.done = ok;
 }
 
-void Run::run() {
+void DueRun::run() {
   if (!x_AccesTest(rt_, "A") || !rundata::openTables(rt_, {"inc", "fac"})) return;
   inc_ = area(rt_, "inc");
   fac_ = area(rt_, "fac");
@@ -402,9 +401,9 @@ VatRule vatRule(Runtime& rt, std::string* refusal) {
 }
 
 double vatDueShare(double valfac, double valpla, double valtva, double inctva) {
-  const double open = r2(valtva - inctva);
-  if (open == 0 || r2(valfac) == 0) return 0;
-  double v = r2(valtva * (valpla / valfac) - inctva);
+  const double open = roundAmount(valtva - inctva);
+  if (open == 0 || roundAmount(valfac) == 0) return 0;
+  double v = roundAmount(valtva * (valpla / valfac) - inctva);
   if (open >= 0 ? v > open : v < open) v = open;
   return v;
 }
@@ -413,7 +412,7 @@ VatDue vatMadeDue(Runtime& rt) {
   VatDue out;
   const VatRule rule = vatRule(rt, &out.message);
   if (rule == VatRule::None) return out;
-  Run(rt, rule, readCards(rt, Side::Customers, true), out).run();
+  DueRun(rt, rule, readCards(rt, Side::Customers, true), out).run();
   return out;
 }
 

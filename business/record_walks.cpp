@@ -12,7 +12,7 @@
 namespace qv::business {
 namespace {
 
-std::string field(table::Table& t, const char* name) {
+std::string rawField(table::Table& t, const char* name) {
   int pos = t.fieldPos(name);
   Value v = pos ? t.get(pos) : Value();
   return v.isText() ? v.str() : std::string();
@@ -41,10 +41,10 @@ std::vector<std::string> receiptsOfDocument(Runtime& rt, const std::string& kind
   const std::string wanted = rtrimBlanks(partner);
   for (Status s = t->seek(Value::chr(wanted), table::SeekMode::Soft); s.ok() && !t->eof();
        s = t->skip(1)) {
-    if (rtrimBlanks(field(*t, "TIPFURN") + "-" + field(*t, "FURNIZOR")) != wanted) break;
+    if (rtrimBlanks(rawField(*t, "TIPFURN") + "-" + rawField(*t, "FURNIZOR")) != wanted) break;
     if (t->deleted() || t->recNo() == current) continue;
-    if (field(*t, "STARE").find('V') == std::string::npos) continue;
-    if (field(*t, "NRDOC").compare(0, nrDoc.size(), nrDoc) != 0) continue;
+    if (rawField(*t, "STARE").find('V') == std::string::npos) continue;
+    if (rawField(*t, "NRDOC").compare(0, nrDoc.size(), nrDoc) != 0) continue;
     const int pos = t->fieldPos("DATADOC");
     const Date when = pos && t->get(pos).isDate() ? t->get(pos).date() : Date();
     if (date.isText()) {
@@ -53,7 +53,7 @@ std::vector<std::string> receiptsOfDocument(Runtime& rt, const std::string& kind
     } else if (date.isDate() && when != date.date()) {
       continue;
     }
-    out.push_back(field(*t, "NRTRAN"));
+    out.push_back(rawField(*t, "NRTRAN"));
   }
   return out;
 }

@@ -34,14 +34,8 @@ constexpr char kCurrencyPicture[] = "999999999.99";
 constexpr char kLeiPicture[] = "9999999999.99";
 constexpr char kRatePicture[] = "9999.9999";
 
-Value chr(std::string s) {
-  return Value::chr(std::move(s));
-}
-std::string cut(const std::string& s, std::size_t n) {
-  return padRight(s.substr(0, std::min(s.size(), n)), n);
-}
 Value listDate(Date d) {
-  return chr(d.empty() ? std::string(8, ' ') : h_Dtoc(d, "zz/ll/aa"));
+  return Value::chr(d.empty() ? std::string(8, ' ') : h_Dtoc(d, "zz/ll/aa"));
 }
 
 // A column: text to the left, numbers (picture given) to the right.
@@ -54,10 +48,10 @@ Column column(std::string caption, ValueFn value, const std::string& picture = "
   return output::newColumnLines({caption}, {std::move(value)}, {pic});
 }
 
-std::string partnerName(Runtime& rt, const std::string& kind, const std::string& code) {
+std::string partnerNameOrUnknown(Runtime& rt, const std::string& kind, const std::string& code) {
   if (trimBlanks(code).empty()) return "";
   std::vector<Value> a(15);
-  a[0] = chr(kind + code);
+  a[0] = Value::chr(kind + code);
   const std::optional<Value> ok = rundata::callWithRefs(rt, "VF_PART", a);
   return ok && ok->isLogical() && ok->logical() && a[1].isText() ? trimBlanks(a[1].str()) : "???";
 }
@@ -76,7 +70,8 @@ std::string vatOperationOf(Runtime& rt, table::Table& inc) {
   if (kind == "I") {
     entity::TableScope scope(rt, "fac", 5);
     table::Table* fac = scope.table();
-    if (!fac || !fac->seek(chr("MVF  " + number), table::SeekMode::Exact).ok() || !fac->found())
+    if (!fac || !fac->seek(Value::chr("MVF  " + number), table::SeekMode::Exact).ok() ||
+        !fac->found())
       return "???";
     return text(*fac, "OPTVA");
   }
@@ -84,7 +79,7 @@ std::string vatOperationOf(Runtime& rt, table::Table& inc) {
     return "";
   entity::TableScope scope(rt, "tran", 1);
   table::Table* tran = scope.table();
-  if (!tran || !tran->seek(chr(number), table::SeekMode::Exact).ok() || !tran->found())
+  if (!tran || !tran->seek(Value::chr(number), table::SeekMode::Exact).ok() || !tran->found())
     return "???";
   return text(*tran, "OPTVA");
 }
@@ -97,32 +92,33 @@ output::JobSpec cashListJob(Runtime& rt, table::Table& t, bool currency,
   spec.header = {journalName};
   spec.leftOdd = spec.leftEven = 8;
   std::vector<Column> cols;
-  cols.push_back(column("Jurn.", [&t] { return chr(text(t, "NRJUR")); }));
-  cols.push_back(column("Nr.fil", [&t] { return chr(text(t, "NRFILA")); }));
+  cols.push_back(column("Jurn.", [&t] { return Value::chr(text(t, "NRJUR")); }));
+  cols.push_back(column("Nr.fil", [&t] { return Value::chr(text(t, "NRFILA")); }));
   cols.push_back(column(
       "Data fil", [&t] { return listDate(date(t, "DATA")); }, "", 8));
-  cols.push_back(column("/", [&t] { return chr(text(t, "TIPIP")); }));
+  cols.push_back(column("/", [&t] { return Value::chr(text(t, "TIPIP")); }));
   cols.push_back(
-      column("T.doc/M", [&t] { return chr(text(t, "TIPDOC") + "/" + text(t, "MODEL")); }));
+      column("T.doc/M", [&t] { return Value::chr(text(t, "TIPDOC") + "/" + text(t, "MODEL")); }));
   cols.push_back(column(
       "Nr.document / data",
       [&t] {
-        return chr(cut(trimBlanks(text(t, "NRDOC")), 20) + " " +
-                   listDate(date(t, "DATADOC")).str());
+        return Value::chr(fitRight(trimBlanks(text(t, "NRDOC")), 20) + " " +
+                          listDate(date(t, "DATADOC")).str());
       },
       "", 29));
   cols.push_back(column("Re/Fac  ", [&t] {
     const std::string nr = trimBlanks(text(t, "NRFAC"));
-    return chr(nr.empty() ? "" : std::string(text(t, "TIPIP") == "I" ? "F-" : "R-") + nr);
+    return Value::chr(nr.empty() ? "" : std::string(text(t, "TIPIP") == "I" ? "F-" : "R-") + nr);
   }));
   cols.push_back(column(
       "Partener / explicatii",
       [&rt, &t] {
         const std::string code = text(t, "PARTENER");
-        if (trimBlanks(code).empty()) return chr(cut(trimBlanks(text(t, "OBS1FAC")), 32));
-        return chr(cut(text(t, "TIPPART") + "-" + trimBlanks(code) + "-" +
-                           partnerName(rt, text(t, "TIPPART"), code),
-                       32));
+        if (trimBlanks(code).empty())
+          return Value::chr(fitRight(trimBlanks(text(t, "OBS1FAC")), 32));
+        return Value::chr(fitRight(text(t, "TIPPART") + "-" + trimBlanks(code) + "-" +
+                                       partnerNameOrUnknown(rt, text(t, "TIPPART"), code),
+                                   32));
       },
       "", 32));
   std::vector<std::size_t> sums;
@@ -138,7 +134,7 @@ output::JobSpec cashListJob(Runtime& rt, table::Table& t, bool currency,
         "Platit val.", [&t] { return byKind(t, "P", "SUMAVAL"); }, kCurrencyPicture);
     amount(
         "Sold val.", [&t] { return byKind(t, "S", "SUMAVAL"); }, kCurrencyPicture);
-    cols.push_back(column("Mon", [&t] { return chr(text(t, "MONEDA")); }));
+    cols.push_back(column("Mon", [&t] { return Value::chr(text(t, "MONEDA")); }));
     cols.push_back(column(
         "Curs",
         [&t] { return Value::num(std::fabs(h_Div(num(t, "SUMA"), num(t, "SUMAVAL"))), 12, 4); },
@@ -152,13 +148,13 @@ output::JobSpec cashListJob(Runtime& rt, table::Table& t, bool currency,
       "Sold lei", [&t] { return byKind(t, "S", "SUMA"); }, kLeiPicture);
   if (!currency) {
     cols.push_back(column(
-        "OpTva", [&rt, &t] { return chr(vatOperationOf(rt, t)); }, "", 5));
+        "OpTva", [&rt, &t] { return Value::chr(vatOperationOf(rt, t)); }, "", 5));
     amount(
         "TVA incasat", [&t] { return byKind(t, "I", "TVAIP"); }, kCurrencyPicture);
     amount(
         "TVA platit", [&t] { return byKind(t, "P", "TVAIP"); }, kCurrencyPicture);
   }
-  cols.push_back(column("St.", [&t] { return chr(text(t, "STARE")); }));
+  cols.push_back(column("St.", [&t] { return Value::chr(text(t, "STARE")); }));
   std::vector<std::optional<output::TotalCell::Kind>> totals(cols.size());
   for (std::size_t i : sums) totals[i] = output::TotalCell::Number;
   spec.titles.push_back([] { return std::optional<std::string>(""); });

@@ -33,10 +33,7 @@ using rundata::callOptional;
 using rundata::date;
 using rundata::text;
 
-Value chr(std::string s) {
-  return Value::chr(std::move(s));
-}
-int intVar(Runtime& rt, const char* name, int dflt) {
+int intVarOr(Runtime& rt, const char* name, int dflt) {
   const Value v = rt.getVar(name);
   return v.isNum() ? static_cast<int>(v.num()) : dflt;
 }
@@ -65,7 +62,7 @@ std::vector<std::string> sheetsBetween(table::Table& inc, const std::string& jou
                                        const std::string& from, const std::string& to) {
   std::vector<std::string> out;
   (void)inc.setOrder(1);
-  (void)inc.seek(chr(journal + from), table::SeekMode::Soft);
+  (void)inc.seek(Value::chr(journal + from), table::SeekMode::Soft);
   for (; !inc.eof(); (void)inc.skip(1)) {
     if (text(inc, "NRJUR") != journal) break;
     const std::string sheet = text(inc, "NRFILA");
@@ -78,7 +75,7 @@ std::vector<std::string> sheetsBetween(table::Table& inc, const std::string& jou
 bool sheetExists(table::Table& inc, const std::string& journal, const std::string& sheet) {
   (void)inc.setOrder(1);
   const std::string key = journal + padRight(sheet, 6);
-  (void)inc.seek(chr(key), table::SeekMode::Soft);
+  (void)inc.seek(Value::chr(key), table::SeekMode::Soft);
   for (; !inc.eof(); (void)inc.skip(1)) {
     if (text(inc, "NRJUR") + text(inc, "NRFILA") != key) return false;
     if (!inc.deleted()) return true;
@@ -119,7 +116,7 @@ SheetRange sheetRange(table::Table& inc, const std::string& journal, bool month)
   const Date d = date(inc, "DATA");
   const Date start = Date::fromYmd(d.year(), d.month(), 1);
   (void)inc.setOrder(5);
-  (void)inc.seek(chr(dtos(start)), table::SeekMode::Soft);
+  (void)inc.seek(Value::chr(dtos(start)), table::SeekMode::Soft);
   r.from.clear();
   for (; !inc.eof(); (void)inc.skip(1)) {
     const Date x = date(inc, "DATA");
@@ -162,10 +159,10 @@ std::string renderSheet(Runtime& rt, table::Table& inc, const std::string& key,
   entity::AreaScope selected(rt, coreState(rt).areas.areaOf("inc"));
   Value cache = Value::array(std::vector<Value>{});
   auto render = [&](std::vector<Value> sections) {
-    const std::optional<Value> part =
-        callOptional(rt, "TDOC_FRMPROCESS", {chr(key), Value::array(std::move(sections)), cache});
+    const std::optional<Value> part = callOptional(
+        rt, "TDOC_FRMPROCESS", {Value::chr(key), Value::array(std::move(sections)), cache});
     if (part && part->isText()) *all += part->str();
-    rt.setVar("XI_SDCM", chr(*all));
+    rt.setVar("XI_SDCM", Value::chr(*all));
   };
   auto empty = [&inc] {
     (void)inc.goBottom();
@@ -179,7 +176,7 @@ std::string renderSheet(Runtime& rt, table::Table& inc, const std::string& key,
   (void)inc.goTo(s.rows.front());
   (void)inc.skip(-1);
   if (inc.bof() || text(inc, "NRJUR") != journal || text(inc, "TIPIP") != "S") empty();
-  render({chr("#INCEPUT")});
+  render({Value::chr("#INCEPUT")});
   for (const std::uint32_t at : s.rows) {
     (void)inc.goTo(at);
     const std::string number = text(inc, "NRFAC");
@@ -188,19 +185,19 @@ std::string renderSheet(Runtime& rt, table::Table& inc, const std::string& key,
       entity::TableScope doc(rt, in ? "fac" : "tran", in ? 5 : 1);
       table::Table* t = doc.table();
       const std::string wanted = in ? "MVF  " + number : number;
-      if (!t || !t->seek(chr(wanted), table::SeekMode::Exact).ok() || !t->found())
+      if (!t || !t->seek(Value::chr(wanted), table::SeekMode::Exact).ok() || !t->found())
         return in ? "**  MVF  /" + number + " -factura INEXISTENTA !"
                   : "**  " + number + "Receptie INEXISTENTA !";
     }
     (void)callOptional(rt, "INC_INCEPUT");
-    render({chr("#RIND"), chr("#SFIRSITPAGINA"), chr("#INCEPUTPAGINA")});
+    render({Value::chr("#RIND"), Value::chr("#SFIRSITPAGINA"), Value::chr("#INCEPUTPAGINA")});
   }
   if (s.balance)
     (void)inc.goTo(s.balance);
   else
     empty();
   rt.setVar("XI_SF", Value::logical(true));
-  render({chr("#SFIRSIT")});
+  render({Value::chr("#SFIRSIT")});
   return "";
 }
 
@@ -212,21 +209,22 @@ struct SheetRun {
 bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return true;
-  auto model = std::make_shared<Value>(chr(run.model));
-  auto from = std::make_shared<Value>(chr(padRight(run.from, 6)));
-  auto to = std::make_shared<Value>(chr(padRight(run.to, 6)));
+  auto model = std::make_shared<Value>(Value::chr(run.model));
+  auto from = std::make_shared<Value>(Value::chr(padRight(run.from, 6)));
+  auto to = std::make_shared<Value>(Value::chr(padRight(run.to, 6)));
   const std::string type = run.journal + "FILA ";
   ui::GetRef m = ui::newGet("MODEL", ui::bindValue(model), 2, 16, "!");
   m->postValidate = [&rt, type](ui::Get& g, bool) {
     const std::string v = g.bufferValue().str();
     if (!ui::hValid(!trimBlanks(v).empty(), "Cod model absent !")) return false;
-    const std::optional<Value> ok = callOptional(rt, "SR_TDOC", {chr(type + v)});
+    const std::optional<Value> ok = callOptional(rt, "SR_TDOC", {Value::chr(type + v)});
     return ui::hValid(!ok || (ok->isLogical() && ok->logical()), "Tip document INEXISTENT !");
   };
   m->cargo.f1 = [&rt, type](ui::Toolkit&, ui::Get&) {
-    (void)callOptional(rt, "HLP_TDOCMODEL",
-                       {Value::num(8), Value(), Value(), Value::logical(true),
-                        chr(type.substr(0, 5)), chr(type.substr(5, 5)), chr("")});
+    (void)callOptional(
+        rt, "HLP_TDOCMODEL",
+        {Value::num(8), Value(), Value(), Value::logical(true), Value::chr(type.substr(0, 5)),
+         Value::chr(type.substr(5, 5)), Value::chr("")});
   };
   auto sheetGet = [&](const char* name, std::shared_ptr<Value> v, int row, bool last) {
     ui::GetRef g = ui::newGet(name, ui::bindValue(v), row, 16, "@!");
@@ -240,14 +238,15 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
     g->cargo.f1 = [&rt, &run](ui::Toolkit& k, ui::Get&) {
       (void)callOptional(rt, "HLP_INC",
                          {Value::num(7), Value::num(k.maxCol() / 4), Value::num(k.maxRow() - 2),
-                          chr(run.journal), Value::logical(true)});
+                          Value::chr(run.journal), Value::logical(true)});
     };
     return g;
   };
   auto dateOf = [&inc, &run](std::shared_ptr<Value> v) {
     return [&inc, &run, v] {
       const SheetSpan s = spanOf(inc, run.journal, padRight(v->isText() ? v->str() : "", 6));
-      return chr("/ " + (s.first.empty() ? std::string("???") : dtocFormat(s.first, "yyyy.mm.dd")));
+      return Value::chr("/ " +
+                        (s.first.empty() ? std::string("???") : dtocFormat(s.first, "yyyy.mm.dd")));
     };
   };
   auto say = [](int row, int col, std::function<Value()> f) {
@@ -274,7 +273,7 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
 
 bool printSheets(Runtime& rt, bool month) {
   Runtime::Frame frame(rt, "INC_PFILA");
-  rt.declarePrivate("X_OPER", chr("P"));
+  rt.declarePrivate("X_OPER", Value::chr("P"));
   for (const char* v : {"XI_SDCM", "XI_SF", "XI_NREX", "XI_NRFILAL", "XI_DATAINC", "XI_DATASF",
                         "XTDCMKEY", "X_FILA1", "X_FILA2", "LERR"})
     rt.declarePrivate(v);
@@ -286,7 +285,7 @@ bool printSheets(Runtime& rt, bool month) {
   run.journal = padRight(jur.isText() ? jur.str() : "", 5);
   run.model = "A";
   const std::string type = run.journal + "FILA ";
-  const std::optional<Value> found = callOptional(rt, "SR_TDOC", {chr(type)});
+  const std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(type)});
   if (found && !(found->isLogical() && found->logical())) {
     rundata::sayError(rt, "Tip document: " + type + " INEXISTENT !");
     return false;
@@ -311,11 +310,11 @@ bool printSheets(Runtime& rt, bool month) {
   run.to = proposed.to;
   if (!askRange(rt, *inc, run)) return false;
   const std::string key = type + padRight(run.model, 1);
-  rt.setVar("XTDCMKEY", chr(key));
-  rt.setVar("X_FILA1", chr(run.from));
-  rt.setVar("X_FILA2", chr(run.to));
+  rt.setVar("XTDCMKEY", Value::chr(key));
+  rt.setVar("X_FILA1", Value::chr(run.from));
+  rt.setVar("X_FILA2", Value::chr(run.to));
   Value cache = Value::array(std::vector<Value>{});
-  (void)callOptional(rt, "TDOC_FRMEXISTS", {chr(key), chr("#INCEPUT"), cache});
+  (void)callOptional(rt, "TDOC_FRMEXISTS", {Value::chr(key), Value::chr("#INCEPUT"), cache});
   const bool range = run.from != run.to;
   output::JobSpec spec;
   const std::string station = trimBlanks(h_StatId());
@@ -323,23 +322,23 @@ bool printSheets(Runtime& rt, bool month) {
   spec.name = (range ? "File: " + trimBlanks(run.from) + " - " + trimBlanks(run.to)
                      : "Fila: " + trimBlanks(run.from)) +
               " din: " + trimBlanks(run.journal);
-  spec.pageLength = intVar(rt, "TDOC_LUPG", 62);
-  spec.topMargin = intVar(rt, "TDOC_MSUS", 2);
-  spec.bottomMargin = intVar(rt, "TDOC_MJOS", 4);
-  spec.leftOdd = intVar(rt, "TDOC_MSTI", 12);
-  spec.leftEven = intVar(rt, "TDOC_MSTP", 12);
+  spec.pageLength = intVarOr(rt, "TDOC_LUPG", 62);
+  spec.topMargin = intVarOr(rt, "TDOC_MSUS", 2);
+  spec.bottomMargin = intVarOr(rt, "TDOC_MJOS", 4);
+  spec.leftOdd = intVarOr(rt, "TDOC_MSTI", 12);
+  spec.leftEven = intVarOr(rt, "TDOC_MSTP", 12);
   output::PrintJob job = output::newPrint(std::move(spec));
-  job.lineWidth = intVar(rt, "TDOC_LATXT", 78);  // the job has no columns to measure
+  job.lineWidth = intVarOr(rt, "TDOC_LATXT", 78);  // the job has no columns to measure
   std::vector<std::string> report;
   output::OutputHost host = output::hostFromRuntime(rt);
   (void)output::runList(*tk, host, job, [&](output::Printer& p, output::PrintJob& j) {
     j.titles.clear();
     report = walkSheets(*inc, run.journal, run.from, run.to, range,
                         [&](const std::string& sheet, Date first, Date last) -> std::string {
-                          rt.setVar("XI_NRFILAL", chr(sheet));
+                          rt.setVar("XI_NRFILAL", Value::chr(sheet));
                           rt.setVar("XI_DATAINC", Value::date(first));
                           rt.setVar("XI_DATASF", Value::date(last));
-                          const int copies = intVar(rt, "TDOC_NREX", 1);
+                          const int copies = intVarOr(rt, "TDOC_NREX", 1);
                           for (int copy = 1; copy <= copies; ++copy) {
                             rt.setVar("XI_NREX", Value::num(copy));
                             std::string all;

@@ -9,30 +9,24 @@
 #include "platform/value/numfmt.h"
 
 namespace qv::cash {
-namespace {
-
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 double openAmount(const SpreadInvoice& i) {
-  return r2(i.total - i.paid);
+  return roundAmount(i.total - i.paid);
 }
 
 double spreadGreedy(std::vector<SpreadInvoice>& invoices, double amount) {
-  double left = r2(amount);
+  double left = roundAmount(amount);
   for (SpreadInvoice& i : invoices) {
     i.share = std::max(0.0, std::min(openAmount(i), left));
-    left = r2(left - i.share);
+    left = roundAmount(left - i.share);
   }
   return left;
 }
 
 double leftOf(const std::vector<SpreadInvoice>& invoices, double amount) {
-  double left = r2(amount);
-  for (const SpreadInvoice& i : invoices) left = r2(left - i.share);
+  double left = roundAmount(amount);
+  for (const SpreadInvoice& i : invoices) left = roundAmount(left - i.share);
   return left;
 }
 
@@ -40,8 +34,8 @@ std::string editShare(std::vector<SpreadInvoice>& invoices, std::size_t i, doubl
                       double amount) {
   if (i >= invoices.size()) return kBadShare;
   SpreadInvoice& inv = invoices[i];
-  const double most = std::min(openAmount(inv), r2(inv.share + leftOf(invoices, amount)));
-  share = r2(share);
+  const double most = std::min(openAmount(inv), roundAmount(inv.share + leftOf(invoices, amount)));
+  share = roundAmount(share);
   if (share < 0 || share > most) return kBadShare;
   inv.share = share;
   return "";

@@ -27,10 +27,6 @@ using rundata::text;
 constexpr char kBadParameters[] = "Functia h_IncMRepS - parametri incorecti!";
 constexpr char kNoTables[] = "Nu se pot deschide fisierele necesare";
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
 std::string dayText(Date d) {
   if (d.empty()) return "  .  .    ";
   char b[16];
@@ -126,9 +122,9 @@ Value record(const SpreadInvoice& i) {
            Value::chr(i.type),
            Value::chr(i.number),
            Value::date(i.date),
-           Value::num(r2(i.total), 12, 2),
-           Value::num(r2(i.paid), 12, 2),
-           Value::num(r2(i.share), 12, 2)};
+           Value::num(roundAmount(i.total), 12, 2),
+           Value::num(roundAmount(i.paid), 12, 2),
+           Value::num(roundAmount(i.share), 12, 2)};
   return a;
 }
 
@@ -183,8 +179,8 @@ std::vector<SpreadInvoice> spreadCandidates(Runtime& rt, const std::string& firm
     i.type = text(*fac, "TIP");
     i.number = text(*fac, "NRFAC");
     i.date = d;
-    i.total = r2(num(*fac, "VALINC") + num(*fac, "VALREV"));
-    i.paid = r2(num(*fac, "VALPLA"));
+    i.total = roundAmount(num(*fac, "VALINC") + num(*fac, "VALREV"));
+    i.paid = roundAmount(num(*fac, "VALPLA"));
     if (openAmount(i) > 0) out.push_back(i);
   }
   return out;
@@ -214,7 +210,7 @@ bool incMRepS(Runtime& rt, const Value& firm, const Value& amount, const Value& 
   }
   *left = spreadGreedy(*invoices, amount.num());
   if (ui::Toolkit* tk = ui::uiOf(rt); tk && !invoices->empty())
-    runWindow(*tk, firm.str(), r2(amount.num()), *invoices);
+    runWindow(*tk, firm.str(), roundAmount(amount.num()), *invoices);
   *left = leftOf(*invoices, amount.num());
   return true;
 }

@@ -26,7 +26,7 @@ namespace {
 std::optional<int> optInt(const Value& v) {
   return v.isNum() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
 }
-std::string textArg(const Value& v) {
+std::string screenTextArg(const Value& v) {
   return v.isText() ? v.str() : "";
 }
 
@@ -92,16 +92,17 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
   // INC_VALJUR(cJournal): "" when valid, else the refusal.
   reg.add(
       "INC_VALJUR",
-      +[](Runtime& rt, Args& a) { return Value::chr(journalError(rt, textArg(a[0]))); }, 1, 1);
+      +[](Runtime& rt, Args& a) { return Value::chr(journalError(rt, screenTextArg(a[0]))); }, 1,
+      1);
   reg.addCallable("INC_ALL", [def](Runtime& rt, Args& a) {
-    return Value::logical(allCash(rt, *def, textArg(a[0])));
+    return Value::logical(allCash(rt, *def, screenTextArg(a[0])));
   });
   // HLP_INC(top, left, bottom, cJournal, lEnter); the journal defaults to X_JUR.
   reg.add(
       "HLP_INC",
       +[](Runtime& rt, Args& a) {
-        std::string journal = textArg(a[3]);
-        if (journal.empty()) journal = textArg(rt.getVar("X_JUR"));
+        std::string journal = screenTextArg(a[3]);
+        if (journal.empty()) journal = screenTextArg(rt.getVar("X_JUR"));
         return Value::logical(pickSheet(rt, optInt(a[0]).value_or(5), optInt(a[1]), optInt(a[2]),
                                         journal, !a[4].isLogical() || a[4].logical()));
       },
@@ -123,7 +124,9 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
   reg.add(
       "X_LISTA_FACTURI",
       +[](Runtime& rt, Args& a) {
-        auto var = [&rt](const char* f) { return textArg(rt.getVar(std::string("INC_") + f)); };
+        auto var = [&rt](const char* f) {
+          return screenTextArg(rt.getVar(std::string("INC_") + f));
+        };
         const std::string partner = var("PARTENER").find_first_not_of(' ') == std::string::npos
                                         ? ""
                                         : var("TIPPART") + var("PARTENER");
@@ -167,7 +170,8 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
   reg.add(
       "INC_GETFILA",
       +[](Runtime& rt, Args& a) {
-        const std::optional<std::string> sheet = askSheet(rt, textArg(a[0]), textArg(a[1]));
+        const std::optional<std::string> sheet =
+            askSheet(rt, screenTextArg(a[0]), screenTextArg(a[1]));
         if (sheet) a.setRef(1, Value::chr(*sheet));
         return Value::logical(sheet.has_value());
       },
@@ -186,7 +190,7 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
   reg.add(
       "INC_LOBSFAC",
       +[](Runtime& rt, Args& a) {
-        const std::string kind = textArg(a[0]);
+        const std::string kind = screenTextArg(a[0]);
         if (kind.empty())
           return Value::logical(explanationList(rt, "I").exists || explanationList(rt, "P").exists);
         const ExplanationList l = explanationList(rt, kind);

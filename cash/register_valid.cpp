@@ -23,7 +23,7 @@
 namespace qv::cash {
 namespace {
 
-std::string textArg(const Value& v) {
+std::string validTextArg(const Value& v) {
   return v.isText() ? v.str() : "";
 }
 
@@ -50,8 +50,8 @@ Value sumIp(Runtime& rt, const char* name, const std::string& kind, Args& a, int
   if (!document.isNil() && !document.isText()) stop("nrdoc");
   IpFilter f{.kind = kind,
              .journal = rtrimBlanks(journal.str()),
-             .partner = rtrimBlanks(textArg(partner)),
-             .document = rtrimBlanks(textArg(document)),
+             .partner = rtrimBlanks(validTextArg(partner)),
+             .document = rtrimBlanks(validTextArg(document)),
              .upTo = day.isDate() ? day.date() : Date{}};
   table::Table* inc = rundata::area(rt, "inc");
   IpSum s;
@@ -101,7 +101,7 @@ void registerRun(Registry& reg) {
   reg.add(
       "INC_INITIALIZARE",
       +[](Runtime& rt, Args&) {
-        auto buf = [&](const char* f) { return textArg(rt.getVar(std::string("INC_") + f)); };
+        auto buf = [&](const char* f) { return validTextArg(rt.getVar(std::string("INC_") + f)); };
         const std::string key =
             padRight(buf("NRJUR"), 5) + padRight(buf("TIPDOC"), 5) + padRight(buf("MODEL"), 1);
         if (!rundata::callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
@@ -118,7 +118,7 @@ void registerRun(Registry& reg) {
       +[](Runtime& rt, Args& a) {
         std::vector<std::string> opened;
         (void)rundata::openTables(rt, {"tjur"}, &opened);
-        const std::string account = journalAccount(rt, textArg(a[0]));
+        const std::string account = journalAccount(rt, validTextArg(a[0]));
         rundata::closeTables(rt, opened);
         return Value::chr(account);
       },
@@ -131,7 +131,7 @@ void registerDocument(Registry& reg) {
       "INC_VALFAC",
       +[](Runtime& rt, Args& a) {
         ValFacMode mode;
-        mode.generated = textArg(a[0]).find('g') != std::string::npos;
+        mode.generated = validTextArg(a[0]).find('g') != std::string::npos;
         mode.keepAmount = a[2].isLogical() && a[2].logical();
         std::string message;
         const bool ok = incValFac(rt, mode, &message);
@@ -161,19 +161,19 @@ void registerDocument(Registry& reg) {
 GeneratedRow generatedArgs(const Args& a) {
   auto day = [](const Value& v) { return v.isDate() ? v.date() : Date{}; };
   GeneratedRow g;
-  g.journal = textArg(a[0]);
-  g.sheet = textArg(a[1]);
+  g.journal = validTextArg(a[0]);
+  g.sheet = validTextArg(a[1]);
   g.day = day(a[2]);
-  g.type = textArg(a[3]);
-  g.number = textArg(a[4]);
+  g.type = validTextArg(a[3]);
+  g.number = validTextArg(a[4]);
   g.documentDay = day(a[5]);
-  g.settled = textArg(a[6]);
-  g.settledKind = textArg(a[7]);
-  g.explanation = textArg(a[8]);
-  g.partnerKind = textArg(a[9]);
-  g.partnerCode = textArg(a[10]);
-  g.partnerName = textArg(a[11]);
-  g.account = textArg(a[12]);
+  g.settled = validTextArg(a[6]);
+  g.settledKind = validTextArg(a[7]);
+  g.explanation = validTextArg(a[8]);
+  g.partnerKind = validTextArg(a[9]);
+  g.partnerCode = validTextArg(a[10]);
+  g.partnerName = validTextArg(a[11]);
+  g.account = validTextArg(a[12]);
   g.amount = a[13].isNum() ? a[13].num() : 0;
   return g;
 }
@@ -243,7 +243,7 @@ void registerSums(Registry& reg) {
   reg.add(
       "XI_SUMAIP",
       +[](Runtime& rt, Args& a) {
-        return sumIp(rt, "XI_SUMAIP", rtrimBlanks(textArg(a[0])), a, 1);
+        return sumIp(rt, "XI_SUMAIP", rtrimBlanks(validTextArg(a[0])), a, 1);
       },
       2, 6);
   reg.add(

@@ -13,10 +13,6 @@
 namespace qv::cash {
 namespace {
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -24,12 +20,12 @@ bool isDigit(char c) {
 }  // namespace
 
 bool isOpenAmount(double amount, std::string_view flags) {
-  const double a = r2(amount);
+  const double a = roundAmount(amount);
   return flags.find('-') != std::string_view::npos ? a != 0 : a > 0;
 }
 
 bool exceedsTotal(double cumulative, double total) {
-  const double c = r2(cumulative), t = r2(total);
+  const double c = roundAmount(cumulative), t = roundAmount(total);
   return t >= 0 ? c > t : c < t;
 }
 
@@ -37,15 +33,15 @@ double vatShare(const VatShareCase& c) {
   if (c.state.find('V') == std::string::npos || c.operation.find('z') == std::string::npos ||
       !c.flag)
     return 0;
-  if (exceedsTotal(c.paid + c.amount, c.total)) return r2(c.vatTotal - c.vatDue);
-  if (r2(c.vatTotal) == r2(c.vatDue)) return 0;
-  return r2(h_Div(c.paid + c.amount, c.total) * c.vatTotal - c.vatDue);
+  if (exceedsTotal(c.paid + c.amount, c.total)) return roundAmount(c.vatTotal - c.vatDue);
+  if (roundAmount(c.vatTotal) == roundAmount(c.vatDue)) return 0;
+  return roundAmount(h_Div(c.paid + c.amount, c.total) * c.vatTotal - c.vatDue);
 }
 
 double currencySettled(double a, double openCurrency, double openLei, double snap) {
   if (a == 0) return 0;
-  const double share = r2(h_Div(a * openLei, openCurrency));
-  if (r2(openCurrency - a) == 0 && std::fabs(share - openLei) < snap) return openLei;
+  const double share = roundAmount(h_Div(a * openLei, openCurrency));
+  if (roundAmount(openCurrency - a) == 0 && std::fabs(share - openLei) < snap) return openLei;
   return share;
 }
 

@@ -49,11 +49,8 @@ using incvar::set;
 using incvar::setAmount;
 using incvar::validated;
 using incvar::yes;
-std::string str(Runtime& rt, const std::string& field) {
-  return incvar::text(rt, field);
-}
 bool cashCollection(Runtime& rt) {
-  return collection(rt) && str(rt, "NRJUR").compare(0, 3, "MIC") == 0;
+  return collection(rt) && incvar::text(rt, "NRJUR").compare(0, 3, "MIC") == 0;
 }
 std::string amountText(double v) {
   return trimBlanks(formatNumber(v, 16, 2));
@@ -99,8 +96,9 @@ void validate(Runtime& rt, const char* state) {
 // The type's "#INCEPUT" initialisation.
 bool initialise(Runtime& rt) {
   if (rt.registry().find("INC_INITIALIZARE")) return yes(callOptional(rt, "INC_INITIALIZARE"));
-  const std::string key = padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDOC"), 5) +
-                          padRight(str(rt, "MODEL"), 1);
+  const std::string key = padRight(incvar::text(rt, "NRJUR"), 5) +
+                          padRight(incvar::text(rt, "TIPDOC"), 5) +
+                          padRight(incvar::text(rt, "MODEL"), 1);
   (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(key)});
   return true;
 }
@@ -140,11 +138,11 @@ bool startRow(Runtime& rt, const entity::EntityDef& def, const std::string& jour
 SpreadStart spreadStart(Runtime& rt) {
   SpreadStart start;
   start.collection = collection(rt);
-  start.partnerKind = str(rt, "TIPPART");
-  start.partner = str(rt, "PARTENER");
-  start.currency = str(rt, "MONEDA");
-  start.number = str(rt, "NRFAC");
-  start.part = str(rt, "TIPFACT");
+  start.partnerKind = incvar::text(rt, "TIPPART");
+  start.partner = incvar::text(rt, "PARTENER");
+  start.currency = incvar::text(rt, "MONEDA");
+  start.number = incvar::text(rt, "NRFAC");
+  start.part = incvar::text(rt, "TIPFACT");
   start.negative = flag(rt, '-');
   return start;
 }
@@ -168,14 +166,14 @@ Answer askSpread(Runtime& rt, double diff) {
   ui::Toolkit* tk = toolkit(rt);
   if (!tk) return Answer::Accept;
   const bool in = collection(rt);
-  const std::string cur = trimBlanks(str(rt, "MONEDA"));
+  const std::string cur = trimBlanks(incvar::text(rt, "MONEDA"));
   auto amounts = [&](double lei, double currency) {
     std::string s = amountText(lei) + " lei";
     if (!cur.empty()) s += " (" + amountText(currency) + " " + cur + ")";
     return s;
   };
   std::vector<Value> a(15);
-  a[0] = Value::chr(str(rt, "TIPPART") + str(rt, "PARTENER"));
+  a[0] = Value::chr(incvar::text(rt, "TIPPART") + incvar::text(rt, "PARTENER"));
   (void)callWithRefs(rt, "VF_PART", a);
   const std::string name = a[1].isText() ? rtrimBlanks(a[1].str()) : "";
   std::vector<std::string> lines = {
@@ -188,7 +186,7 @@ Answer askSpread(Runtime& rt, double diff) {
       "",
       std::string("Repartizati diferenta pe facturile ") +
           (in ? "neincasate ale clientului: " : "neplatite ale furnizorului: ") +
-          trimBlanks(str(rt, "PARTENER")) + " - " + name + " ?"};
+          trimBlanks(incvar::text(rt, "PARTENER")) + " - " + name + " ?"};
   auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::nullopt, Value::chr("POPUP"),
                           lines, {" Repartizare ", " Acceptare suma ", " Esc - Abandon "}, 1);
   const Value ran = tk->popupWindow(w);
@@ -265,7 +263,7 @@ void tellRest(Runtime& rt) {
   ui::Toolkit* tk = toolkit(rt);
   if (!tk || !restLeft(rt)) return;
   const std::string what =
-      foreign(rt) ? amountText(number(rt, "SUMARV")) + " " + trimBlanks(str(rt, "MONEDA"))
+      foreign(rt) ? amountText(number(rt, "SUMARV")) + " " + trimBlanks(incvar::text(rt, "MONEDA"))
                   : amountText(number(rt, "SUMAR")) + " lei";
   auto w =
       ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("Atentie !"),
@@ -276,7 +274,7 @@ void tellRest(Runtime& rt) {
 // The spreading from the row typed: its number base, the named document
 // first. The last row added.
 std::uint32_t spread(Runtime& rt, const entity::EntityDef& def) {
-  const std::string base = dropSubRow(str(rt, "NRDOC"));
+  const std::string base = dropSubRow(incvar::text(rt, "NRDOC"));
   const std::vector<OpenDocument> docs = spreadDocuments(rt, spreadStart(rt));
   setAmount(rt, "SUMAR", number(rt, "SUMA"));
   setAmount(rt, "SUMARV", number(rt, "SUMAVAL"));
@@ -315,7 +313,7 @@ std::uint32_t spread(Runtime& rt, const entity::EntityDef& def) {
 std::vector<std::string> validationEntries(Runtime& rt, bool add, bool spreading) {
   std::vector<std::string> out;
   if (balance(rt) || generated(rt)) return out;
-  const bool offered = !trimBlanks(str(rt, "CONTCR")).empty() || flag(rt, 'C');
+  const bool offered = !trimBlanks(incvar::text(rt, "CONTCR")).empty() || flag(rt, 'C');
   if (!add) {
     if (validated(rt))
       out.push_back("Invalidare");
@@ -338,7 +336,8 @@ std::string incMayOpen(Runtime& rt, char op) {
   entity::TableScope scope(rt, "inc", 1);
   table::Table* inc = scope.table();
   if (!inc) return "";
-  const std::string journal = padRight(str(rt, "NRJUR"), 5), sheet = padRight(str(rt, "NRFILA"), 6);
+  const std::string journal = padRight(incvar::text(rt, "NRJUR"), 5),
+                    sheet = padRight(incvar::text(rt, "NRFILA"), 6);
   if (balance(rt)) {
     if (nextSheetClosed(*inc, journal, sheet))
       return "Fila urmatoare este inchisa, STERGERE INTERZISA !";
@@ -358,18 +357,19 @@ std::string incPrepare(Runtime& rt, char op) {
   if (!balance(rt)) {
     entity::TableScope scope(rt, "inc", 1);
     table::Table* inc = scope.table();
-    if (inc && sheetClosed(*inc, padRight(str(rt, "NRJUR"), 5), padRight(str(rt, "NRFILA"), 6)))
+    if (inc && sheetClosed(*inc, padRight(incvar::text(rt, "NRJUR"), 5),
+                           padRight(incvar::text(rt, "NRFILA"), 6)))
       return op == 'A' ? entity::text::kAddStale : kEditStale;
   }
   if (op == 'A' && cashCollection(rt)) {
     entity::TableScope scope(rt, "inc", -1);
     table::Table* inc = scope.table();
     NumberCheck c;
-    c.journal = str(rt, "NRJUR");
-    c.sheet = str(rt, "NRFILA");
-    c.kind = str(rt, "TIPIP");
-    c.type = padRight(str(rt, "TIPDOC"), 5);
-    c.number = str(rt, "NRDOC");
+    c.journal = incvar::text(rt, "NRJUR");
+    c.sheet = incvar::text(rt, "NRFILA");
+    c.kind = incvar::text(rt, "TIPIP");
+    c.type = padRight(incvar::text(rt, "TIPDOC"), 5);
+    c.number = incvar::text(rt, "NRDOC");
     c.day = day(rt, "DATA");
     c.documentDay = day(rt, "DATADOC");
     // The row just appended is the only one to leave out.
@@ -395,8 +395,8 @@ std::uint32_t addCash(Runtime& rt, const entity::EntityDef& def) {
     for (;;) {
       if (!readForm(rt, def, 'A')) break;
       bool spreadIt = false;
-      if (!balance(rt) && !trimBlanks(str(rt, "NRFAC")).empty() &&
-          !trimBlanks(str(rt, "PARTENER")).empty() && number(rt, "SUMA") > 0) {
+      if (!balance(rt) && !trimBlanks(incvar::text(rt, "NRFAC")).empty() &&
+          !trimBlanks(incvar::text(rt, "PARTENER")).empty() && number(rt, "SUMA") > 0) {
         const double diff = difference(rt);
         if (diff > 0) {
           const Answer a = askSpread(rt, diff);
@@ -405,7 +405,7 @@ std::uint32_t addCash(Runtime& rt, const entity::EntityDef& def) {
         }
       }
       if (spreadIt) {
-        if (trimBlanks(dropSubRow(str(rt, "NRDOC"))).size() > 17) {
+        if (trimBlanks(dropSubRow(incvar::text(rt, "NRDOC"))).size() > 17) {
           rundata::sayError(rt, kTooLong);
           continue;
         }
@@ -433,11 +433,11 @@ std::optional<bool> editCash(Runtime& rt, const entity::EntityDef& def) {
     Date day;
   };
   auto kept = [&rt] {
-    return Kept{str(rt, "NRJUR"), str(rt, "NRFILA"), str(rt, "MODEL"), str(rt, "CENTDOC"),
-                day(rt, "DATA")};
+    return Kept{incvar::text(rt, "NRJUR"), incvar::text(rt, "NRFILA"), incvar::text(rt, "MODEL"),
+                incvar::text(rt, "CENTDOC"), day(rt, "DATA")};
   };
   const Kept before = kept();
-  const bool wasOpen = trimBlanks(str(rt, "STARE")).empty();
+  const bool wasOpen = trimBlanks(incvar::text(rt, "STARE")).empty();
   if (!readForm(rt, def, 'E')) return false;
   entity::Result r = entity::saveEdit(rt, def);
   if (r.outcome == entity::Outcome::Stale) r.message = kEditStale;

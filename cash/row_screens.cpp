@@ -35,7 +35,7 @@ std::string sheetKey(table::Table& inc) {
   return text(inc, "NRJUR") + text(inc, "NRFILA");
 }
 
-std::string amountText(double v) {
+std::string amountShown(double v) {
   return trimBlanks(formatNumber(v, 16, 2));
 }
 
@@ -135,8 +135,8 @@ bool showSubRowSum(Runtime& rt) {
   const std::string currency = text(*inc, "MONEDA");
   std::string total = "Suma totala   : ";
   if (!trimBlanks(currency).empty())
-    total += amountText(s.currency) + " " + trimBlanks(currency) + " / ";
-  total += amountText(s.lei) + " lei";
+    total += amountShown(s.currency) + " " + trimBlanks(currency) + " / ";
+  total += amountShown(s.lei) + " lei";
   auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::nullopt, Value::chr("POPUP"),
                           {total, "in documentele: " + *base + "/.."}, {" Revenire "}, 1);
   (void)tk->popupWindow(w);

@@ -33,7 +33,7 @@ double bufNum(Runtime& rt, const char* field) {
 void set(Runtime& rt, const char* field, Value v) {
   rt.setVar(std::string("INC_") + field, std::move(v));
 }
-bool contains(const std::string& s, char c) {
+bool holdsChar(const std::string& s, char c) {
   return s.find(c) != std::string::npos;
 }
 std::string dateText(Date d) {
@@ -63,7 +63,7 @@ bool invoice(Runtime& rt, const std::string& number, const std::string& flags, F
     *message = "Factura INEXISTENTA !";
     return false;
   }
-  if (contains(text(*t, "CODL"), 'T') && !contains(flags, 'T')) {
+  if (holdsChar(text(*t, "CODL"), 'T') && !holdsChar(flags, 'T')) {
     *message = "Factura nu poate fi platita !";
     return false;
   }
@@ -75,7 +75,7 @@ bool invoice(Runtime& rt, const std::string& number, const std::string& flags, F
   f->openCurrency = roundDecimal(num(*t, "DOLINC") - num(*t, "DOLPLA"), 2);
   f->openLei = roundDecimal(num(*t, "VALINC") + num(*t, "VALREV") - num(*t, "VALPLA"), 2);
   f->rate = num(*t, "CURS");
-  if (contains(text(*t, "OPTVA"), 'z'))
+  if (holdsChar(text(*t, "OPTVA"), 'z'))
     f->vatNotDue = roundDecimal(num(*t, "VALICM") - num(*t, "TVAI"), 2);
   return true;
 }
@@ -114,7 +114,7 @@ bool reception(Runtime& rt, const std::string& number, const std::string& part, 
   f->openCurrency = roundDecimal(num(*t, "VALDOL") - num(*t, "PLADOL"), 2);
   f->openLei = roundDecimal(num(*t, "VAL") + num(*t, "VALREV") - num(*t, "PLA"), 2);
   f->rate = roundDecimal(h_Div(num(*t, "VAL"), num(*t, "VALDOL")), 6);
-  if (contains(text(*t, "OPTVA"), 'z'))
+  if (holdsChar(text(*t, "OPTVA"), 'z'))
     f->vatNotDue = roundDecimal(num(*t, "TVA") - num(*t, "TVANED") - num(*t, "TVAP"), 2);
   return true;
 }
@@ -146,7 +146,7 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
   const bool collection = bufText(rt, "TIPIP") == "I";
   const std::string flags = bufText(rt, "FL");
   const std::string rowCurrency = trimBlanks(bufText(rt, "MONEDA"));
-  const bool vatOnly = contains(flags, 'T');
+  const bool vatOnly = holdsChar(flags, 'T');
   std::string part = trimBlanks(bufText(rt, "TIPFACT"));
   Found f;
   if (collection) {

@@ -38,7 +38,7 @@ std::string sheetKey(const std::string& journal, const std::string& sheet) {
   return padRight(journal, 5) + padRight(sheet, 6);
 }
 
-bool hasBalance(table::Table& inc, const std::string& journal, const std::string& sheet) {
+bool balanceRowFound(table::Table& inc, const std::string& journal, const std::string& sheet) {
   const std::string key = sheetKey(journal, sheet) + "S";
   for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
     if (text(inc, "NRJUR") + text(inc, "NRFILA") + text(inc, "TIPIP") != key) return false;
@@ -66,9 +66,9 @@ bool cashJournal(const std::string& journal) {
 
 bool sheetClosed(table::Table& inc, const std::string& journal, const std::string& sheet) {
   Keep keep(inc, 1);
-  if (hasBalance(inc, journal, sheet)) return true;
+  if (balanceRowFound(inc, journal, sheet)) return true;
   std::optional<std::string> next = sheetAfter(inc, journal, sheet);
-  return next && hasBalance(inc, journal, *next);
+  return next && balanceRowFound(inc, journal, *next);
 }
 
 std::optional<std::string> nextSheet(table::Table& inc, const std::string& journal,
@@ -80,7 +80,7 @@ std::optional<std::string> nextSheet(table::Table& inc, const std::string& journ
 bool nextSheetClosed(table::Table& inc, const std::string& journal, const std::string& sheet) {
   Keep keep(inc, 1);
   std::optional<std::string> next = sheetAfter(inc, journal, sheet);
-  return next && hasBalance(inc, journal, *next);
+  return next && balanceRowFound(inc, journal, *next);
 }
 
 bool numberTaken(table::Table& inc, const NumberCheck& c) {

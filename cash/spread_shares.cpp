@@ -18,7 +18,7 @@ namespace {
 using rundata::num;
 using rundata::text;
 
-bool has(const std::string& s, char c) {
+bool hasFlag(const std::string& s, char c) {
   return s.find(c) != std::string::npos;
 }
 std::string flags(bool negative) {
@@ -35,8 +35,9 @@ OpenDocument invoiceOf(table::Table& fac) {
 
 bool invoiceQualifies(table::Table& fac, const SpreadStart& s) {
   const std::string state = text(fac, "STARE");
-  return !fac.deleted() && (has(state, 'V') || has(state, 'P')) && text(fac, "NRJUR") == "MVF  " &&
-         has(text(fac, "CODL"), 'F') && trimBlanks(text(fac, "MONEDA")) == trimBlanks(s.currency) &&
+  return !fac.deleted() && (hasFlag(state, 'V') || hasFlag(state, 'P')) &&
+         text(fac, "NRJUR") == "MVF  " && hasFlag(text(fac, "CODL"), 'F') &&
+         trimBlanks(text(fac, "MONEDA")) == trimBlanks(s.currency) &&
          isOpenAmount(invoiceOf(fac).lei, flags(s.negative));
 }
 
@@ -77,7 +78,8 @@ std::optional<OpenDocument> partOf(table::Table& tran, char part) {
 }
 
 void receptionParts(table::Table& tran, const SpreadStart& s, std::vector<OpenDocument>& out) {
-  if (tran.deleted() || !has(text(tran, "STARE"), 'V') || !has(text(tran, "CODL"), 'F')) return;
+  if (tran.deleted() || !hasFlag(text(tran, "STARE"), 'V') || !hasFlag(text(tran, "CODL"), 'F'))
+    return;
   const bool lei = trimBlanks(s.currency).empty();
   const std::string partner = trimBlanks(s.partner);
   auto open = [&](const OpenDocument& d) { return isOpenAmount(d.lei, flags(s.negative)); };

@@ -93,6 +93,13 @@ function(qv_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # QV_UNITY_LIBS: the library's sources compiled QV_UNITY_BATCH to one unit, the
+  # headers they share read once per group. Every build compiles this way (the
+  # sanitizer, optimised and Windows builds alike), so two files of a folder
+  # that give a local helper the same name collide in every build at once.
+  if(QV_UNITY_LIBS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+  endif()
   target_link_libraries(${name} PUBLIC ${QV_DEPS})
   list(TRANSFORM dirs APPEND "/*_test.cpp" OUTPUT_VARIABLE test_patterns)
   file(GLOB tests CONFIGURE_DEPENDS ${test_patterns})

@@ -30,7 +30,7 @@ Status openReadOnly(Env& env, const std::string& path, std::unique_ptr<table::Ta
   return table::Table::open(env, path, m, nullptr, out);
 }
 
-std::string text(table::Table& t, const char* field) {
+std::string fieldText(table::Table& t, const char* field) {
   int p = t.fieldPos(field);
   return p ? t.get(p).str() : "";
 }
@@ -64,7 +64,7 @@ std::string x_VerDb(Runtime& rt, const RunRecordsHost& host, bool reload, std::s
   if (!openReadOnly(envOf(host.env), host.aplPath, &apl).ok()) {
     if (error) *error = "Fisierul Aplicatii nu poate fi deschis!";
   } else if (findApl(*apl, host.applCode)) {
-    companyCache(rt).dbVersion = trimBlanks(text(*apl, "V"));
+    companyCache(rt).dbVersion = trimBlanks(fieldText(*apl, "V"));
   } else if (error) {
     *error = host.applCode + " -aplicatie nedefinita in Aplicatii!";
   }
@@ -77,7 +77,7 @@ bool vf_Apl(const RunRecordsHost& host, const std::string& code, std::string* ex
   if (exeFile) *exeFile = std::string(12, ' ');
   if (nbUpd) *nbUpd = 0;
   if (!openReadOnly(envOf(host.env), host.aplPath, &apl).ok() || !findApl(*apl, code)) return false;
-  if (exeFile) *exeFile = text(*apl, "EXE_FILE");
+  if (exeFile) *exeFile = fieldText(*apl, "EXE_FILE");
   int p = apl->fieldPos("NB_UPD");
   if (nbUpd && p) *nbUpd = apl->get(p).num();
   return true;
@@ -104,7 +104,7 @@ bool x_Citeste(Runtime& rt, const RunRecordsHost& host, RunState* out, bool prob
       return false;
     }
     CompanyCache& c = companyCache(rt);
-    if (comp->goTo(1).ok()) c.programOwner = trimBlanks(text(*comp, "SH_NAME"));
+    if (comp->goTo(1).ok()) c.programOwner = trimBlanks(fieldText(*comp, "SH_NAME"));
     if (goCurrentCompany(*comp).ok()) {
       c.company.clear();
       for (int p = 1; p <= comp->fieldCount(); ++p) {
@@ -114,8 +114,8 @@ bool x_Citeste(Runtime& rt, const RunRecordsHost& host, RunState* out, bool prob
       }
       for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
-        c.signatories[i] = {trimBlanks(text(*comp, ("TIT" + n).c_str())),
-                            trimBlanks(text(*comp, ("NAME" + n).c_str()))};
+        c.signatories[i] = {trimBlanks(fieldText(*comp, ("TIT" + n).c_str())),
+                            trimBlanks(fieldText(*comp, ("NAME" + n).c_str()))};
       }
     }
     if (stat->goTo(1).ok() && out) {
@@ -298,28 +298,28 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
     a.resize(4, ' ');
     for (std::uint32_t r = 1; r <= cat->lastRec(); ++r) {
       if (!cat->goTo(r).ok() || cat->deleted()) continue;
-      std::string open = trimBlanks(text(*cat, "OPEN"));
+      std::string open = trimBlanks(fieldText(*cat, "OPEN"));
       if (!open.empty() && open.find(code) == std::string::npos) continue;
-      std::string ca = text(*cat, "ALIAS");
+      std::string ca = fieldText(*cat, "ALIAS");
       if (lowerAscii(ca) == a) return true;
     }
     return false;
   };
   auto fileOf = [&] {
-    std::string path = trimBlanks(text(*cat, "PATH"));
+    std::string path = trimBlanks(fieldText(*cat, "PATH"));
     return path.empty() ? d : h_AddSl(x_FileFnp(path, d));
   };
   if (!row("apl")) return fail("Fisierul aplicatii nedefinit in " + d);
   std::unique_ptr<table::Table> apl;
-  if (!openReadOnly(env, fileOf() + trimBlanks(text(*cat, "NAME")) + ".DBF", &apl).ok())
+  if (!openReadOnly(env, fileOf() + trimBlanks(fieldText(*cat, "NAME")) + ".DBF", &apl).ok())
     return fail("aplicatii din " + d);
   if (!findApl(*apl, code)) return fail(product + " -aplicatie nepermisa in " + d);
   if (!row("comp")) return fail("Fisierul societate nedefinit in " + d);
   std::unique_ptr<table::Table> comp;
-  if (!openReadOnly(env, fileOf() + trimBlanks(text(*cat, "NAME")) + ".DBF", &comp).ok())
+  if (!openReadOnly(env, fileOf() + trimBlanks(fieldText(*cat, "NAME")) + ".DBF", &comp).ok())
     return fail("societate din " + d);
   if (mode != 'x' && goCurrentCompany(*comp).ok() &&
-      trimBlanks(text(*comp, "SH_NAME")) != host.ownerName) {
+      trimBlanks(fieldText(*comp, "SH_NAME")) != host.ownerName) {
     std::string line = "Proprietar date diferit in " + product + " si " + host.product;
     if (mode == 'D') return fail(line);
     if (host.warn) host.warn({line});
@@ -330,13 +330,13 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
     MappedEntry e;
     e.alias = local.empty() ? alias : local;
     e.dir = fileOf();
-    e.file = e.dir + trimBlanks(text(*cat, "NAME"));
-    e.title = trimBlanks(text(*cat, "USER"));
+    e.file = e.dir + trimBlanks(fieldText(*cat, "NAME"));
+    e.title = trimBlanks(fieldText(*cat, "USER"));
     for (int i = 0; i < 8; ++i) {
-      std::string n = trimBlanks(text(*cat, ("INDF" + std::to_string(i + 1)).c_str()));
+      std::string n = trimBlanks(fieldText(*cat, ("INDF" + std::to_string(i + 1)).c_str()));
       e.indexes[static_cast<std::size_t>(i)] = n.empty() ? "" : e.dir + n;
     }
-    e.key = trimBlanks(text(*cat, "INDK1"));
+    e.key = trimBlanks(fieldText(*cat, "INDK1"));
     mapped.push_back(e);
   }
   for (const MappedEntry& e : mapped)

@@ -5,6 +5,7 @@
 
 #include "core/access.h"
 #include "core/files.h"
+#include "core/submemo_port.h"
 
 namespace qv::schema {
 
@@ -142,6 +143,12 @@ Status writeCatalogue(Env& env, const std::string& dataDir,
     QV_TRY(appendRow(*t, r));
   }
   return t->close();
+}
+
+std::string sections(std::initializer_list<std::pair<const char*, const char*>> parts) {
+  std::string c;
+  for (const auto& [name, text] : parts) (void)subMemoPut(c, name, text);
+  return c;
 }
 
 }  // namespace qv::schema

@@ -7,6 +7,7 @@
 // it was.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,12 @@ Status fillRows(Env& env, const std::string& dir, const char* alias, const std::
 inline Value txt(const char* s) {
   return Value::chr(s);
 }
+// A number value of a demo row.
+inline Value num(double d) {
+  return Value::num(d);
+}
+// A memo of named sections ({name, text} in order), as a document type keeps them.
+std::string sections(std::initializer_list<std::pair<const char*, const char*>> parts);
 
 // Creates FILES.DBF in the data directory with one row per entry.
 Status writeCatalogue(Env& env, const std::string& dataDir, const std::vector<TableSchema>& tables);

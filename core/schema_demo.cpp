@@ -241,9 +241,6 @@ Status fillDictionary(Env& env, const std::string& dir) {
 }
 
 // ---- items and their reference tables ---------------------------------------------
-Value num(double d) {
-  return Value::num(d);
-}
 Value day(int y, int m, int d) {
   return Value::date(Date::fromYmd(y, m, d));
 }

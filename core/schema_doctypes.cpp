@@ -191,13 +191,6 @@ constexpr char kBankPosting[] =
     "#INCEPUT\r\n"
     "    XI_JRN;XI_TIPDOC;XI_NRDOC;XI_DATADOC;XI_EXPLICATII;'5121';XI_CONTCRSP;XI_SUMA\r\n";
 
-// A container of named sections.
-std::string sections(std::initializer_list<std::pair<const char*, const char*>> parts) {
-  std::string c;
-  for (const auto& [name, text] : parts) (void)subMemoPut(c, name, text);
-  return c;
-}
-
 Row journal(const char* code, const char* name, const char* bank = "") {
   return {{"NRJUR", txt(code)}, {"DENUM", txt(name)}, {"CONTBANCA", txt(bank)},
           {"APLIC", txt("MC")}, {"REZ", txt("D")},    {"NB_UPD", Value::num(0)}};

@@ -72,7 +72,7 @@ constexpr char kReceiptFields[] =
     "VALOARE;Valoare;XR_VINR;N14.2\r\n"
     "TOTAL;Total document;XR_TOT;N14.2\r\n";
 
-constexpr char kReceiptPosting[] =
+constexpr char kReceiptTypePosting[] =
     "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare\r\n"
     "#RIND\r\n"
     "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'Receptie marfa';XR_CONTM;XR_CONTFURN;XR_VINR\r\n"
@@ -80,13 +80,7 @@ constexpr char kReceiptPosting[] =
     "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'TVA deductibil';'4426';XR_CONTFURN;"
     "ROUND(XR_TOTTVA-XR_TVANEDED,2)\r\n";
 
-constexpr char kPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
-
-std::string sections(std::initializer_list<std::pair<const char*, const char*>> parts) {
-  std::string c;
-  for (const auto& [name, text] : parts) (void)subMemoPut(c, name, text);
-  return c;
-}
+constexpr char kReceiptPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
 
 Row receiptType(const char* code, const char* name, const char* flags, const char* validation) {
   return {{"NRJUR", txt("MR")},
@@ -100,13 +94,9 @@ Row receiptType(const char* code, const char* name, const char* flags, const cha
                                           {"VALIDARE", validation},
                                           {"MODEL", kReceiptForm},
                                           {"FORMULE", kReceiptFields},
-                                          {"CONTARE", kReceiptPosting},
-                                          {"PgDescr:", kPage}}))},
+                                          {"CONTARE", kReceiptTypePosting},
+                                          {"PgDescr:", kReceiptPage}}))},
           {"NB_UPD", Value::num(0)}};
-}
-
-Value num(double d) {
-  return Value::num(d);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ bool isSep(char c) {
   return c == '\\' || c == '/';
 }
 
-bool isLetter(char c) {
+bool isDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool hasDrive(std::string_view p) {
-  return p.size() >= 2 && isLetter(p[0]) && p[1] == ':';
+  return p.size() >= 2 && isDriveLetter(p[0]) && p[1] == ':';
 }
 
 bool isShare(std::string_view p) {

@@ -23,14 +23,14 @@ int screenWidth(Runtime& rt) {
   return tk ? tk->maxCol() + 1 : 80;
 }
 
-std::string var(Runtime& rt, const char* field) {
+std::string tflVar(Runtime& rt, const char* field) {
   const Value v = rt.getVar(std::string("TFL_") + field);
   return v.isText() ? v.str() : "";
 }
 
 // Empties a text variable of the buffer (blanks of its width).
 void blankOut(Runtime& rt, const char* field) {
-  rt.setVar(std::string("TFL_") + field, Value::chr(std::string(var(rt, field).size(), ' ')));
+  rt.setVar(std::string("TFL_") + field, Value::chr(std::string(tflVar(rt, field).size(), ' ')));
 }
 
 FormField at(const std::string& label, const std::string& field, int row, int col,
@@ -111,7 +111,7 @@ FormField filterField(const std::string& label, int row) {
 
 FormField filterValue(Runtime& rt, const std::string& label, int row) {
   FormField f = formula(rt, label, "FILV", row, 1);
-  f.when = [](Runtime& r) { return !trimBlanks(var(r, "FILC")).empty(); };
+  f.when = [](Runtime& r) { return !trimBlanks(tflVar(r, "FILC")).empty(); };
   return f;
 }
 
@@ -207,7 +207,7 @@ bool valLOper1(Runtime& rt, const std::string& text) {
 }
 
 std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
-  const std::string kind = var(rt, "ORD").empty() ? " " : var(rt, "ORD").substr(0, 1);
+  const std::string kind = tflVar(rt, "ORD").empty() ? " " : tflVar(rt, "ORD").substr(0, 1);
   std::vector<FormField> v;
   FormField tip = at("Tip/nr. :", "TIP", 0, 1);
   tip.state = entity::locked;
@@ -258,7 +258,7 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     v.push_back(at("Coloana inceput:", "NFLUT", 6, 1, "@Z 9"));
     FormField key = formula(rt, "Cheie returnata:", "OPER1", 7, 1);
     key.when = [](Runtime& r) {
-      const std::string t = var(r, "TIPF");
+      const std::string t = tflVar(r, "TIPF");
       return !t.empty() && (t[0] == 'H' || t[0] == 'h');
     };
     v.push_back(key);
@@ -295,7 +295,7 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
                         "TIPL", 4, 1, "!");
     type.valid = [docs](Runtime& r, const Value& x) -> std::string {
       const std::string refusal =
-          trimBlanks(var(r, "DENUM")).empty()
+          trimBlanks(tflVar(r, "DENUM")).empty()
               ? oneOf(x, " ", "Valoare eronata !")
               : oneOf(x, docs ? "LCEXDP" : "LCEXP",
                       std::string("Valoare eronata !  Introduceti: L,C,E,X") + (docs ? ",D" : "") +
@@ -306,7 +306,7 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     type.refreshes = {"NFLUT"};
     v.push_back(type);
     FormField across = at("Numar extrase pe orizontala:", "NFLUT", 5, 1, "99");
-    across.when = [](Runtime& r) { return var(r, "TIPL") == "E"; };
+    across.when = [](Runtime& r) { return tflVar(r, "TIPL") == "E"; };
     v.push_back(across);
     FormField density = at("Densitate (8/6 Lpi, necompletat=6 Lpi):", "OPER2", 6, 1, "X");
     density.valid = [](Runtime&, const Value& x) {

@@ -57,7 +57,7 @@ std::string text(table::Table& t, const char* name) {
   return p ? t.get(p).str() : "";
 }
 
-int number(table::Table& t, const char* name) {
+int fieldNumber(table::Table& t, const char* name) {
   const int p = t.fieldPos(name);
   return p ? static_cast<int>(t.get(p).num()) : 0;
 }
@@ -144,7 +144,7 @@ TflFound vf_Tfl(Runtime& rt, const std::string& key) {
   if (r.found) {
     s.keep();
     r.name = text(*t, "DENUM");
-    r.counter = number(*t, "NB_UPD");
+    r.counter = fieldNumber(*t, "NB_UPD");
   } else {
     r.name = std::string(30, ' ');
   }
@@ -170,7 +170,7 @@ bool tfl_Refr(Runtime& rt) {
     if (cmps->deleted()) continue;
     const int desch = cmps->fieldPos("DESCH");
     if (!desch || !cmps->get(desch).logical()) continue;
-    const int width = number(*cmps, "LGE");
+    const int width = fieldNumber(*cmps, "LGE");
     const std::string ff = text(*cmps, "FF"), fg = text(*cmps, "FG"), ll = text(*cmps, "LL");
     int listW = text(*cmps, "TIP") == "T" ? std::min(width, 50) : width;
     for (const char* tl : {"TL1", "TL2", "TL3", "TL4"})
@@ -240,7 +240,7 @@ bool cmps_Oper(Runtime& rt, const std::string& op, const std::string& kind, cons
     if (m == padRight(t->get(pos).str(), static_cast<std::size_t>(positions))) continue;
     ok = t->put(pos, Value::chr(m)).ok() && ok;
     if (upd)
-      ok = t->put(upd, Value::num(entity::nextCounter(number(*t, "NB_UPD")), 3, 0)).ok() && ok;
+      ok = t->put(upd, Value::num(entity::nextCounter(fieldNumber(*t, "NB_UPD")), 3, 0)).ok() && ok;
   }
   ok = t->flush().ok() && ok;
   resetDescriptors(rt, code);

@@ -21,8 +21,8 @@
 namespace qv::definable {
 namespace {
 
-constexpr const char* kEnterPick = "Enter      - Revenire cu selectie";
-constexpr const char* kEscPick = "Esc        - Revenire fara selectie";
+constexpr const char* kTermsEnterPick = "Enter      - Revenire cu selectie";
+constexpr const char* kTermsEscPick = "Esc        - Revenire fara selectie";
 constexpr const char* kTermsRubric = "DU-Grupa    ";
 
 }  // namespace
@@ -95,11 +95,12 @@ bool hlp_N8(Runtime& rt, int top, std::optional<int> left, std::optional<int> bo
   auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, title, Value::chr("HELP"),
                              std::move(cols), *t, 2, 4);
   ui::Window* bw = w.get();
-  tk->setExitKey(bw, ui::Key{key::Enter, kEnterPick, [](ui::Toolkit& k, const ui::KeyCall& kc) {
-                               if (kc.window) ui::hfRefrCurrent(k, *kc.window);
-                               return Value::logical(true);
-                             }});
-  tk->setExitKey(bw, ui::Key{key::Esc, kEscPick, [](ui::Toolkit&, const ui::KeyCall&) {
+  tk->setExitKey(bw,
+                 ui::Key{key::Enter, kTermsEnterPick, [](ui::Toolkit& k, const ui::KeyCall& kc) {
+                           if (kc.window) ui::hfRefrCurrent(k, *kc.window);
+                           return Value::logical(true);
+                         }});
+  tk->setExitKey(bw, ui::Key{key::Esc, kTermsEscPick, [](ui::Toolkit&, const ui::KeyCall&) {
                                return Value::logical(false);
                              }});
   tk->setFuncKey(bw, ui::Key{key::F10, "F10        - Vizualizare",

@@ -17,7 +17,7 @@
 namespace qv::definable {
 namespace {
 
-std::string textArg(const Value& v) {
+std::string textOrBlank(const Value& v) {
   return v.isText() ? v.str() : "";
 }
 
@@ -183,7 +183,7 @@ void registerHeritageUtils(Registry& reg) {
       +[](Runtime&, Args& a) {
         int length = 0;
         std::string prefix;
-        const bool r = fAlias(textArg(a[0]), &length, &prefix);
+        const bool r = fAlias(textOrBlank(a[0]), &length, &prefix);
         if (r) {
           a.setRef(1, Value::num(length));
           a.setRef(2, Value::chr(prefix));
@@ -196,14 +196,14 @@ void registerHeritageUtils(Registry& reg) {
   reg.add(
       "SAL_CHDUBLA",
       +[](Runtime& rt, Args& a) {
-        const std::string op = a[3].isText() ? a[3].str() : textArg(rt.getVar("X_OPER"));
-        return Value::logical(sal_ChDubla(rt, a[0], orderArg(a[1]), textArg(a[2]), op));
+        const std::string op = a[3].isText() ? a[3].str() : textOrBlank(rt.getVar("X_OPER"));
+        return Value::logical(sal_ChDubla(rt, a[0], orderArg(a[1]), textOrBlank(a[2]), op));
       },
       1, 4);
   reg.add(
       "SAL_VFCODE",
       +[](Runtime& rt, Args& a) {
-        const std::string check = textArg(a[1]);
+        const std::string check = textOrBlank(a[1]);
         FormulaRef f;
         if (!trimBlanks(check).empty()) {
           if (rt.typeOf(check) != "L")

@@ -36,13 +36,13 @@ Value bldObj(Runtime& rt, Args& a) {
   return Value();
 }
 
-std::string textArg(const Value& v) {
+std::string textOrNumberArg(const Value& v) {
   return v.isText() ? v.str() : v.isNum() ? std::to_string(static_cast<int>(v.num())) : "";
 }
 
 // An operation number as formulas give it: "05", "5" or 5.
 std::string numberArg(const Value& v) {
-  std::string n = trimBlanks(textArg(v));
+  std::string n = trimBlanks(textOrNumberArg(v));
   if (n.size() == 1) n = "0" + n;
   return n;
 }
@@ -58,7 +58,7 @@ Value useXFis(Runtime& rt, Args& a) {
   Value list = a[0];
   if (!list.isArray()) list = Value::array(std::vector<Value>{});
   return Value::logical(
-      x_UseXFis(rt, list.arrayRef().get(), upperAscii(trimBlanks(textArg(a[1])))));
+      x_UseXFis(rt, list.arrayRef().get(), upperAscii(trimBlanks(textOrNumberArg(a[1])))));
 }
 
 // SAL_CALCN(): the record pass of the running operation.
@@ -77,7 +77,7 @@ Value calcA(Runtime& rt, Args& a) {
 // The descriptor of a field of the current file by code; nil when none.
 Value descriptorOf(Runtime& rt, const Value& code) {
   const std::vector<Value>* all = descriptors(rt);
-  const std::string c = padRight(upperAscii(trimBlanks(textArg(code))), 6);
+  const std::string c = padRight(upperAscii(trimBlanks(textOrNumberArg(code))), 6);
   if (all)
     for (const Value& d : *all)
       if (dtext(d, dCode) == c) return d;

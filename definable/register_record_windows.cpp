@@ -18,7 +18,7 @@ namespace qv::definable {
 namespace {
 
 // A window number as formulas give it: "05", "5" or 5.
-std::string numberArg(const Value& v) {
+std::string windowNumberArg(const Value& v) {
   std::string n = v.isText()  ? trimBlanks(v.str())
                   : v.isNum() ? std::to_string(static_cast<int>(v.num()))
                               : "";
@@ -84,25 +84,25 @@ void registerRecordWindowFunctions(Registry& reg) {
   reg.add(
       "SAL_VIEW",
       +[](Runtime& rt, Args& a) {
-        return Value::logical(sal_View(rt, numberArg(a[0]), titleArg(a[1])));
+        return Value::logical(sal_View(rt, windowNumberArg(a[0]), titleArg(a[1])));
       },
       1, 2);
   reg.add(
       "SAL_EDIT",
       +[](Runtime& rt, Args& a) {
-        return Value::logical(sal_Edit(rt, cycleArg(a[0]), numberArg(a[1]), titleArg(a[2])));
+        return Value::logical(sal_Edit(rt, cycleArg(a[0]), windowNumberArg(a[1]), titleArg(a[2])));
       },
       2, 3);
   reg.add(
       "SAL_ADD",
       +[](Runtime& rt, Args& a) {
-        return Value::logical(sal_Add(rt, cycleArg(a[0]), numberArg(a[1]), titleArg(a[2])));
+        return Value::logical(sal_Add(rt, cycleArg(a[0]), windowNumberArg(a[1]), titleArg(a[2])));
       },
       2, 3);
   reg.add(
       "SAL_DELETE",
       +[](Runtime& rt, Args& a) {
-        return Value::logical(sal_Delete(rt, numberArg(a[0]), titleArg(a[1])));
+        return Value::logical(sal_Delete(rt, windowNumberArg(a[0]), titleArg(a[1])));
       },
       1, 2);
   reg.add(
@@ -119,7 +119,7 @@ void registerRecordWindowFunctions(Registry& reg) {
         const int top = a[1].isNum() ? static_cast<int>(a[1].num()) : 5;
         return Value::logical(hlp_Sal(rt, titleArg(a[0]), top, optionalNum(a[2]), optionalNum(a[3]),
                                       a[4].isLogical() && a[4].logical(),
-                                      a[5].isNum() ? Value::chr(numberArg(a[5])) : a[5]));
+                                      a[5].isNum() ? Value::chr(windowNumberArg(a[5])) : a[5]));
       },
       1, 6);
   reg.add(
@@ -132,7 +132,7 @@ void registerRecordWindowFunctions(Registry& reg) {
       "READ_TFL_HLPF",
       +[](Runtime& rt, Args& a) {
         const std::optional<PickLayout> l =
-            read_TflHlpF(rt, a[0].isNil() ? std::string() : numberArg(a[0]));
+            read_TflHlpF(rt, a[0].isNil() ? std::string() : windowNumberArg(a[0]));
         return l ? pickLayoutValue(*l) : Value();
       },
       0, 1);
@@ -150,13 +150,15 @@ void registerRecordWindowFunctions(Registry& reg) {
       1);
   reg.add("XTIPTOT", &xTipTotFn, 3, 3);
   reg.add(
-      "SAL_PRINT", +[](Runtime& rt, Args& a) { return sal_Print(rt, numberArg(a[0])); }, 1, 3);
+      "SAL_PRINT", +[](Runtime& rt, Args& a) { return sal_Print(rt, windowNumberArg(a[0])); }, 1,
+      3);
   reg.add(
-      "SAL_PRINTP", +[](Runtime& rt, Args& a) { return sal_PrintP(rt, numberArg(a[0])); }, 1, 1);
+      "SAL_PRINTP", +[](Runtime& rt, Args& a) { return sal_PrintP(rt, windowNumberArg(a[0])); }, 1,
+      1);
   reg.add(
       "SAL_PRINTD",
       +[](Runtime& rt, Args& a) {
-        const std::optional<Definition> def = readDefinition(rt, "5", numberArg(a[0]));
+        const std::optional<Definition> def = readDefinition(rt, "5", windowNumberArg(a[0]));
         table::Table* t = currentFileTable(rt);
         if (!def || !t) return Value::logical(false);
         return Value::logical(sal_PrintD(rt, *def, *t, listRows(rt, *t, *def)->recnos));

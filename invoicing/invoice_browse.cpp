@@ -23,7 +23,6 @@
 namespace qv::invoicing {
 namespace {
 
-using namespace icol;
 using rundata::area;
 using rundata::callOptional;
 using rundata::date;
@@ -127,6 +126,7 @@ entity::BrowseColumn state(const std::string& heading, int width, const std::str
 }
 
 std::vector<entity::BrowseColumn> columns() {
+  using namespace icol;
   std::vector<entity::BrowseColumn> c(kColumns);
   c[kJur] = field("Jurn.", "NRJUR", 5);
   c[kType] = field("Tip  ", "TIP");
@@ -199,6 +199,7 @@ std::vector<entity::BrowseColumn> columns() {
 }
 
 std::vector<entity::Layout> layouts() {
+  using namespace icol;
   using L = entity::Layout;
   L extra{"12. Campuri suplimentare",
           {kType, kDate, kNr, kClient, kOrder, kTotal},
@@ -388,6 +389,7 @@ bool afterOpen(Runtime& rt) {
 }  // namespace
 
 void attachInvoiceBrowse(entity::EntityDef& d) {
+  using namespace icol;
   d.opens = {"grm",  "facr", "tjur", "tdoc", "nomm", "tran", "lotm",
              "dict", "csch", "cf",   "funi", "icm",  "stat"};
   d.opensIfCatalogued = {"x2", "c5", "firm", "loc", "jud", "tari", "per", "um", "u3"};
@@ -399,6 +401,7 @@ void attachInvoiceBrowse(entity::EntityDef& d) {
 }
 
 bool allInvoices(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
+  using namespace icol;
   table::Table* fac = area(rt, "fac");
   if (!fac) return false;
   entity::EntityDef d = def;

@@ -201,7 +201,7 @@ struct Row {
   }
 };
 
-constexpr int kDate = 10, kAmount = 12;
+constexpr int kDate = 10, kAmountWidth = 12;
 
 // ---- Field rules -----------------------------------------------------------
 
@@ -504,19 +504,20 @@ void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out,
 void totalsRows(Runtime& rt, std::vector<FormField>& out, int& row) {
   Row a{out, row++};
   if (flags(rt).exportDocument()) {
-    a.add("Total doc.:", "DOLINC", kAmount, "999999999.99");
+    a.add("Total doc.:", "DOLINC", kAmountWidth, "999999999.99");
     a.add("Moneda:", "MONEDA", 3, "@!").valid = currencyRule;
     out.back().refreshes = {"CURS"};
     a.add("Curs sch.:", "CURS", 9, "99.999999");
   } else {
-    a.add("Total document:", "VALINC", kAmount, "999999999.99");
-    a.add(flags(rt).vat() ? "Din care TVA:" : "Din care ICM:", "VALICM", kAmount, "999999999.99");
+    a.add("Total document:", "VALINC", kAmountWidth, "999999999.99");
+    a.add(flags(rt).vat() ? "Din care TVA:" : "Din care ICM:", "VALICM", kAmountWidth,
+          "999999999.99");
   }
   a.add("Cod:", "CODL", 5);
   Row b{out, row};
   table::Table* fac = rundata::area(rt, "fac");
   if (flags(rt).collectionsInProgress() && fac && fac->fieldPos("INCCURS"))
-    b.add("Inc. in curs:", "INCCURS", kAmount, "999999999.99");
+    b.add("Inc. in curs:", "INCCURS", kAmountWidth, "999999999.99");
   if (flags(rt).headerCentre()) {
     FormField& c = b.add("Centru:", "CENTDOC", 11);
     c.valid = centreRule;

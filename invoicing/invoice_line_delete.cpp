@@ -25,11 +25,11 @@ using rundata::num;
 using rundata::sayError;
 using rundata::text;
 
-constexpr const char* kHeaderChanged = "Modificari de alt Utilizator. STERGERE NEPERMISA !";
+constexpr const char* kHeaderChangedNoDelete = "Modificari de alt Utilizator. STERGERE NEPERMISA !";
 constexpr const char* kRowChanged = "Modificari de alt Utilizator. STERGERE ABANDONATA !";
 constexpr const char* kGroupStopped = "STERGERE ABANDONATA !";
 constexpr const char* kUnfinished = "Tranzactie JURVELTO neterminata ! STERGERE ABANDONATA !";
-constexpr const char* kTitle = "Loturi de iesire";
+constexpr const char* kDeleteTitle = "Loturi de iesire";
 
 std::optional<double> numVar(Runtime& rt, const char* name) {
   const Value v = rt.getVar(name);
@@ -53,7 +53,7 @@ std::string gestKindOf(Runtime& rt, table::Table& row) {
 
 bool deleteLogged(Runtime& rt, table::Table& row) {
   const std::string key = text(row, "TIP") + text(row, "NRFAC");
-  return loggedChange(runLog(rt), rundata::logContext(row, "facr", kTitle, key, 'D'),
+  return loggedChange(runLog(rt), rundata::logContext(row, "facr", kDeleteTitle, key, 'D'),
                       [&] { return row.deleteRecord().ok() && row.flush().ok(); });
 }
 
@@ -95,7 +95,7 @@ std::string deleteRows(Runtime& rt, std::optional<double> headerCounter,
   const int facOrder = fac->order();
   std::string message;
   if (!headerOf(*fac, type, number)) {
-    message = kHeaderChanged;
+    message = kHeaderChangedNoDelete;
   } else if (std::string refusal = rowChangeRefusal(text(*fac, "STARE"), 'D'); !refusal.empty()) {
     message = refusal;
   } else {
@@ -104,7 +104,7 @@ std::string deleteRows(Runtime& rt, std::optional<double> headerCounter,
     table::Table& h = header.table();
     const std::string flags = rundata::typeFlags(rt, text(h, "NRJUR"), text(h, "TIP"));
     if (h.deleted() || (headerCounter && num(h, "NB_UPD") != *headerCounter)) {
-      message = kHeaderChanged;
+      message = kHeaderChangedNoDelete;
     } else if (std::string refusal = rowChangeRefusal(text(h, "STARE"), 'D'); !refusal.empty()) {
       message = refusal;
     } else if (flags.find('S') != std::string::npos) {
@@ -149,7 +149,7 @@ std::string deleteAllRows(Runtime& rt, std::optional<double> headerCounter, int*
     table::Table& h = header.table();
     const std::string doc = text(h, "TIP") + text(h, "NRFAC");
     if (h.deleted() || (headerCounter && num(h, "NB_UPD") != *headerCounter)) {
-      message = kHeaderChanged;
+      message = kHeaderChangedNoDelete;
     } else if (std::string refusal = rowChangeRefusal(text(h, "STARE"), 'd'); !refusal.empty()) {
       message = refusal;
     } else {
@@ -166,8 +166,8 @@ std::string deleteAllRows(Runtime& rt, std::optional<double> headerCounter, int*
         if (!begun || !*begun) {
           message = kUnfinished;
         } else {
-          const bool done =
-              loggedChange(runLog(rt), rundata::logContext(*rows, "facr", kTitle, doc, 'D'), [&] {
+          const bool done = loggedChange(
+              runLog(rt), rundata::logContext(*rows, "facr", kDeleteTitle, doc, 'D'), [&] {
                 for (std::uint32_t r : records) {
                   if (!rows->goTo(r).ok()) return false;
                   journal.write(*rows, "facr", r, 'D');

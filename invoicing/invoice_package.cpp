@@ -302,12 +302,12 @@ std::vector<WalkLot> walkLotsOf(Runtime& rt, table::Table& lots, const LotKey& k
 
 // The prices of a row: the package's, the currency's, the lot's and the
 // VAT rate's (rate: the rate applied).
-struct RowPrices {
+struct PackagePrices {
   double book = 0, initial = 0, delivery = 0, sale = 0, currency = 0;
 };
-RowPrices pricesOf(const RowDocument& d, table::Table& lot, double delivery, double sale,
-                   double saleInCurrency, double rate) {
-  RowPrices p;
+PackagePrices pricesOf(const RowDocument& d, table::Table& lot, double delivery, double sale,
+                       double saleInCurrency, double rate) {
+  PackagePrices p;
   p.book = num(lot, "PCONT");
   p.initial = num(lot, "PINI");
   if (!isBlank(d.currency) && d.rate != 0) {
@@ -376,7 +376,7 @@ std::string facrCrRind(Runtime& rt) {
   const std::uint32_t here = lots->recNo();
   for (const WalkRow& w : walked) {
     if (!lots->goTo(w.rec).ok()) return "Eroare la citire in lotm !";
-    const RowPrices p = pricesOf(d, *lots, delivery.num(), sale.num(), inCurrency.num(), icm);
+    const PackagePrices p = pricesOf(d, *lots, delivery.num(), sale.num(), inCurrency.num(), icm);
     const std::vector<std::pair<const char*, Value>> fields = {
         {"TIP", Value::chr(d.type)},
         {"NRFAC", Value::chr(d.number)},

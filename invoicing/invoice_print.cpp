@@ -46,10 +46,6 @@ struct InvoicePrintRun {
   std::vector<double> rates;
 };
 
-Value chr(const std::string& s) {
-  return Value::chr(s);
-}
-
 int intVar(Runtime& rt, const char* name, int dflt) {
   const Value v = rt.getVar(name);
   return v.isNum() ? static_cast<int>(v.num()) : dflt;
@@ -141,14 +137,15 @@ std::string renderInvoice(Runtime& rt, bool* ok) {
   Value cache = Value::array(std::vector<Value>{});
   std::string all;
   auto append = [&](const char* section) {
-    all += callNamed(
-               rt, "TDOC_FRMPROCESS",
-               {chr(key),
-                Value::array({chr(section), chr("#SFIRSITPAGINA"), chr("#INCEPUTPAGINA")}), cache})
+    all += callNamed(rt, "TDOC_FRMPROCESS",
+                     {Value::chr(key),
+                      Value::array({Value::chr(section), Value::chr("#SFIRSITPAGINA"),
+                                    Value::chr("#INCEPUTPAGINA")}),
+                      cache})
                .str();
-    rt.setVar("XF_SDCM", chr(all));
+    rt.setVar("XF_SDCM", Value::chr(all));
   };
-  rt.setVar("XF_SDCM", chr(""));
+  rt.setVar("XF_SDCM", Value::chr(""));
   rt.setVar("XF_SFGRUPA", Value::logical(false));
   rt.setVar("XF_SF", Value::logical(false));
   const std::string docKey = text(*fac, "TIP") + text(*fac, "NRFAC");
@@ -163,7 +160,7 @@ std::string renderInvoice(Runtime& rt, bool* ok) {
       groups.push_back(groupKey(rt, *facr, 4));
     }
     if (!rows.empty()) (void)facr->goTo(rows.front());
-    rt.setVar("XF_TIPTVA", chr(rows.empty() ? "   " : text(*facr, "TVAPOZ")));
+    rt.setVar("XF_TIPTVA", Value::chr(rows.empty() ? "   " : text(*facr, "TVAPOZ")));
     rt.setVar("XF_TVA", Value::num(rows.empty() ? 0 : num(*facr, "ICM")));
   }
   loadInvoiceHeader(rt, *fac);
@@ -215,7 +212,7 @@ bool printInvoiceJob(Runtime& rt) {
   if (destination == "E") {
     spec.flags = "D";
     spec.code = "ECRAN" + trimBlanks(h_StatId());
-    keys = Value::array({chr("ECRAN"), Value::num(13)});
+    keys = Value::array({Value::chr("ECRAN"), Value::num(13)});
   } else {
     spec.flags = destination;
     spec.code = "F" + trimBlanks(text(*fac, "NRFAC"));
@@ -253,7 +250,7 @@ bool printInvoice(Runtime& rt, const std::string& destination) {
   declareInvoiceVars(rt);
   for (const char* v : kPrintVars) rt.declarePrivate(v);
   for (const char* v : kPageVars) rt.declarePrivate(v);
-  rt.declarePrivate("PRT_DEST", chr(destination));
+  rt.declarePrivate("PRT_DEST", Value::chr(destination));
   // The mode and the caller's area come back however the run ends.
   struct Restore {
     Runtime& rt;
@@ -272,15 +269,15 @@ bool printInvoice(Runtime& rt, const std::string& destination) {
     return true;
   }
   const std::string key = typeKey(*fac);
-  if (!callNamed(rt, "VF_TDOC", {chr(key)}).logical()) {
+  if (!callNamed(rt, "VF_TDOC", {Value::chr(key)}).logical()) {
     rundata::sayError(rt, "Tip document: " + key + " INEXISTENT !");
     return true;
   }
   // The type's page format into the TDOC_ variables.
   Value cache = Value::array(std::vector<Value>{});
-  (void)callNamed(rt, "TDOC_FRMEXISTS", {chr(key), chr("#INCEPUT"), cache});
+  (void)callNamed(rt, "TDOC_FRMEXISTS", {Value::chr(key), Value::chr("#INCEPUT"), cache});
   loadInvoiceHeader(rt, *fac);
-  (void)callNamed(rt, "GCMD_EXEC", {chr("DOC_PR"), chr("")});
+  (void)callNamed(rt, "GCMD_EXEC", {Value::chr("DOC_PR"), Value::chr("")});
   return true;
 }
 
@@ -349,7 +346,7 @@ void registerInvoicePrint(Registry& reg) {
         bool ok = false;
         std::string s = renderInvoice(rt, &ok);
         a.setRef(0, Value::logical(ok));
-        return chr(s);
+        return Value::chr(s);
       },
       0, 1);
   for (const char* name : {"XF_CHEIE", "XF_GRCHEIE"}) {
@@ -358,8 +355,8 @@ void registerInvoicePrint(Registry& reg) {
       auto& areas = coreState(rt).areas;
       table::Table* t = areas.table();
       const int order = a[0].isNum() ? static_cast<int>(a[0].num()) : 0;
-      if (!t) return chr("");
-      return chr(group ? groupKey(rt, *t, order) : keyOfOrder(rt, *t, order));
+      if (!t) return Value::chr("");
+      return Value::chr(group ? groupKey(rt, *t, order) : keyOfOrder(rt, *t, order));
     });
   }
   reg.addCallable("XF_COTETVA", [](Runtime& rt, Args&) {
@@ -376,7 +373,7 @@ void registerInvoicePrint(Registry& reg) {
     } else if (selected(rt, "facr") && facr && fac) {
       const std::string key = text(*facr, "TIP") + text(*facr, "NRFAC");
       (void)fac->setOrder(1);
-      if (!fac->seek(chr(key), table::SeekMode::Exact).ok() || !fac->found())
+      if (!fac->seek(Value::chr(key), table::SeekMode::Exact).ok() || !fac->found())
         (void)fac->goBottom(), (void)fac->skip(1);
       loadInvoiceHeader(rt, *fac);
       loadInvoiceRow(rt, *facr, true);
@@ -384,20 +381,21 @@ void registerInvoicePrint(Registry& reg) {
     return Value();
   });
   reg.addCallable("XF_UMAMB", [](Runtime& rt, Args&) {
-    if (!rt.hasVar("XF_UM") || !rt.getVar("XF_UM").isText()) return chr("");
+    if (!rt.hasVar("XF_UM") || !rt.getVar("XF_UM").isText()) return Value::chr("");
     const std::string unit = rt.getVar("XF_UM").str();
     std::string packaging;
     double factor = 0;
     (void)lotPackaging(rt, &packaging, &factor);
-    if (factor != 0) return chr(packaging + " = " + formatNumber(factor, 10, 3) + " " + unit);
-    return chr(unit + std::string(17, ' '));
+    if (factor != 0)
+      return Value::chr(packaging + " = " + formatNumber(factor, 10, 3) + " " + unit);
+    return Value::chr(unit + std::string(17, ' '));
   });
   reg.addCallable("XF_CANTAMB", [](Runtime& rt, Args&) {
-    if (!rt.hasVar("XF_CANTIT") || !rt.getVar("XF_CANTIT").isNum()) return chr("");
+    if (!rt.hasVar("XF_CANTIT") || !rt.getVar("XF_CANTIT").isNum()) return Value::chr("");
     std::string packaging;
     double factor = 0;
     (void)lotPackaging(rt, &packaging, &factor);
-    return chr(packagingQuantity(rt.getVar("XF_CANTIT").num(), factor, packaging));
+    return Value::chr(packagingQuantity(rt.getVar("XF_CANTIT").num(), factor, packaging));
   });
   // XF_FCTINT(value, {{limit, factor}, ...}).
   reg.addCallable("XF_FCTINT", [](Runtime&, Args& a) {
@@ -410,16 +408,17 @@ void registerInvoicePrint(Registry& reg) {
     return Value::num(0);
   });
   reg.addCallable("XF_DENOPTVA", [](Runtime& rt, Args&) {
-    const Value optva = chr(varText(rt, "XF_OPTVA"));
+    const Value optva = Value::chr(varText(rt, "XF_OPTVA"));
     std::string letters;
     for (const char* cls : {"A", "a"})
-      if (std::optional<Value> v = callOptional(rt, "GET_OPTVA", {chr(cls), optva});
+      if (std::optional<Value> v = callOptional(rt, "GET_OPTVA", {Value::chr(cls), optva});
           v && v->isText())
         letters += v->str();
-    std::vector<Value> args = {chr("Oper.TVA-den" + padRight(letters, 2)), chr(""), Value()};
+    std::vector<Value> args = {Value::chr("Oper.TVA-den" + padRight(letters, 2)), Value::chr(""),
+                               Value()};
     std::optional<Value> found = callWithRefs(rt, "VF_DICT", args);
-    if (!found || !found->isLogical() || !found->logical()) return chr("");
-    return chr(args[1].isText() ? rtrimBlanks(args[1].str()) : "");
+    if (!found || !found->isLogical() || !found->logical()) return Value::chr("");
+    return Value::chr(args[1].isText() ? rtrimBlanks(args[1].str()) : "");
   });
   // XF_CONT(warehouse, group, nine outputs by reference): the stock accounts.
   reg.add(

@@ -53,18 +53,18 @@ bool keyTaken(Runtime& rt, table::Table& t, std::uint32_t self) {
 // The delete's checks over a state, a special-regime number and the rows.
 std::string refusalOf(Runtime& rt, const std::string& state, const std::string& nrrs,
                       std::uint32_t self) {
-  if (hasLetter(state, 'V') || hasLetter(state, 'P')) return text::kValidatedNoDelete;
+  if (hasLetter(state, 'V') || hasLetter(state, 'P')) return delete_text::kValidatedNoDelete;
   table::Table* fac = tableOf(rt, "fac");
   const std::string whole = padRight(nrrs, kSeriesWidth + kSpecialWidth);
   const std::string special = rtrimBlanks(whole.substr(kSeriesWidth));
   if (fac && !trimBlanks(special).empty()) {
     const std::string next =
         whole.substr(0, kSeriesWidth) + padRight(h_IncNrDoc(special), kSpecialWidth);
-    if (heldElsewhere(*fac, 6, next, self)) return text::kNotLastSpecial;
+    if (heldElsewhere(*fac, 6, next, self)) return delete_text::kNotLastSpecial;
   }
   table::Table* rows = tableOf(rt, "facr");
   if (rows && heldElsewhere(*rows, 1, padRight(bufferText(rt, "TIP"), 5) + number(rt), 0))
-    return text::kHasRows;
+    return delete_text::kHasRows;
   return "";
 }
 
@@ -113,8 +113,8 @@ void addSaveRules(entity::EntityDef& d) {
   cash.verify = [](Runtime& rt, table::Table& t) {
     return padRight(bufferText(rt, "NRJUR"), 5) == "MVF  " && !t.deleted();
   };
-  cash.progress = text::kCashProgress;
-  cash.message = text::kInCash;
+  cash.progress = delete_text::kCashProgress;
+  cash.message = delete_text::kInCash;
   d.guards = {cash};
 }
 

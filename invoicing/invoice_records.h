@@ -38,14 +38,14 @@
 
 namespace qv::invoicing {
 
-namespace text {
+namespace delete_text {
 inline constexpr char kValidatedNoDelete[] = "Factura/doc.iesire validat ! Stergere interzisa";
 inline constexpr char kNotLastSpecial[] =
     "Numai ultimul document \"regim special\" poate fi sters !";
 inline constexpr char kHasRows[] = "Factura/doc.iesire are rinduri. STERGERE ABANDONATA !";
 inline constexpr char kCashProgress[] = "Se verifica daca exista in Incasari";
 inline constexpr char kInCash[] = "Factura existenta in Incasari. STERGERE ABANDONATA !";
-}  // namespace text
+}  // namespace delete_text
 
 // Which key of the buffer's new header another live row of fac holds:
 // type + number (order 1), journal + number for "MVF  " / "MVR  " (order 5),

@@ -51,9 +51,9 @@ TEST_F(Deletes, EachRefusal) {
     const char* number;
     const char* message;
   } cases[] = {
-      {"000100", text::kValidatedNoDelete}, {"000101", text::kValidatedNoDelete},
-      {"000102", text::kNotLastSpecial},  // 000103 holds the next special number
-      {"000103", text::kHasRows},           {"000104", text::kInCash},
+      {"000100", delete_text::kValidatedNoDelete}, {"000101", delete_text::kValidatedNoDelete},
+      {"000102", delete_text::kNotLastSpecial},  // 000103 holds the next special number
+      {"000103", delete_text::kHasRows},           {"000104", delete_text::kInCash},
   };
   for (const auto& c : cases) {
     at(c.number);
@@ -83,7 +83,7 @@ TEST_F(Deletes, ARowAddedAfterTheQuestionStopsTheDelete) {
                   return true;
                 }),
             0);
-  EXPECT_EQ(remove(), text::kHasRows);
+  EXPECT_EQ(remove(), delete_text::kHasRows);
   EXPECT_TRUE(exists("000100"));
   // A counter changed elsewhere.
   moveRow("000100", "000199");

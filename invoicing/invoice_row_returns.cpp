@@ -29,7 +29,7 @@ constexpr char kAlias[] = "facrR";
 constexpr char kCannotMake[] =
     "Crearea/deschidere fisier manevra nereusita: Loturi de iesire Client";
 constexpr char kExtractFailed[] = "Extragere nereusita Loturi de iesire Client !";
-constexpr char kNoLot[] = "Lot inexistent !";
+constexpr char kNoReturnLot[] = "Lot inexistent !";
 
 // The history of the run: for whom it was built, and its files.
 struct ClientHistory {
@@ -279,7 +279,7 @@ std::string takeClientRow(Runtime& rt) {
       rt.setVar(f, Value::num(0));
     rt.setVar("FACR_GEST", Value::chr(gest));
     readRowDerived(rt);
-    return kNoLot;
+    return kNoReturnLot;
   }
   const RowDocument d = rowDocument(rt);
   for (const table::FieldDesc& f : t->fields()) {

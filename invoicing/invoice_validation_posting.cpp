@@ -27,7 +27,7 @@ using rundata::text;
 
 constexpr const char* kTitle = "Contare iesiri";
 
-bool seekOn(table::Table& t, int order, const std::string& key) {
+bool seekLiveRow(table::Table& t, int order, const std::string& key) {
   (void)t.setOrder(order);
   return t.seek(Value::chr(key), table::SeekMode::Exact).ok() && t.found() && !t.deleted();
 }
@@ -47,7 +47,7 @@ class Posting : public entity::PostingSections {
     const std::uint32_t here = fac.recNo();
     const int order = fac.order();
     std::string ref;
-    if (seekOn(fac, 5, "MVF  " + text(fac, "NRSEC")))
+    if (seekLiveRow(fac, 5, "MVF  " + text(fac, "NRSEC")))
       ref = text(fac, "NRJUR") + text(fac, "TIP") + padRight(text(fac, "MODEL"), 1);
     (void)fac.setOrder(order);
     (void)fac.goTo(here);
@@ -93,7 +93,7 @@ void Posting::post(table::Table& fac, const std::string& key) {
       const std::string nrtran = text(rows, "NRTRAN"), item = text(rows, "CODMAT"),
                         gest = text(rows, "GEST");
       const int lotOrder = lots.order();
-      const bool lot = seekOn(lots, 1, nrtran + item + gest);
+      const bool lot = seekLiveRow(lots, 1, nrtran + item + gest);
       (void)lots.setOrder(lotOrder);
       if (!lot) {
         postingNote(rt_, "*** Lotul: " + nrtran + "/" + item + "/" + gest + " NU EXISTA !");
@@ -102,7 +102,7 @@ void Posting::post(table::Table& fac, const std::string& key) {
       bool known = false;
       if (items) {
         const int itemOrder = items->order();
-        known = seekOn(*items, 1, item);
+        known = seekLiveRow(*items, 1, item);
         (void)items->setOrder(itemOrder);
       }
       if (!known) {

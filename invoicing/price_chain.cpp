@@ -9,10 +9,6 @@
 namespace qv::invoicing {
 namespace {
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
 bool has(std::string_view s, char c) {
   return s.find(c) != std::string_view::npos;
 }
@@ -29,18 +25,18 @@ void followPurchase(RowPrices& r) {
 }
 
 double pctOver(double price, double base) {
-  return r2(h_Div((price - base) * 100, base));
+  return roundAmount(h_Div((price - base) * 100, base));
 }
 
 void values(RowPrices& r) {
-  r.deliveryValue = r2(r.quantity * r.delivery);
-  r.saleValue = r2(r.quantity * r.sale);
-  r.currencyValue = r2(r.quantity * r.currency);
+  r.deliveryValue = roundAmount(r.quantity * r.delivery);
+  r.saleValue = roundAmount(r.quantity * r.sale);
+  r.currencyValue = roundAmount(r.quantity * r.currency);
 }
 
 // The markup of delivery and of sale over purchase.
 void markups(RowPrices& r) {
-  r.markupUnit = r2(r.delivery - r.purchase);
+  r.markupUnit = roundAmount(r.delivery - r.purchase);
   r.markupPct = pctOver(r.delivery, r.purchase);
   r.saleMarkup = pctOver(r.sale, r.purchase);
 }
@@ -48,8 +44,8 @@ void markups(RowPrices& r) {
 // The VAT-line tail: tax per unit on the delivery price, sale = delivery +
 // tax, the values.
 void taxAndSale(RowPrices& r) {
-  r.taxUnit = r2(r.delivery * r.rate / 100);
-  r.sale = r2(r.delivery + r.taxUnit);
+  r.taxUnit = roundAmount(r.delivery * r.rate / 100);
+  r.sale = roundAmount(r.delivery + r.taxUnit);
   values(r);
 }
 
@@ -57,14 +53,14 @@ void taxAndSale(RowPrices& r) {
 // delivery value, the others against the sale value.
 void discountFromValues(RowPrices& r) {
   values(r);
-  r.discountValue = r2(r.saleValue - r.deliveryValue);
+  r.discountValue = roundAmount(r.saleValue - r.deliveryValue);
   const double base = startsWith(r.flags, "AV") ? r.deliveryValue : r.saleValue;
-  r.discountPct = r2(h_Div(r.discountValue * 100, base));
+  r.discountPct = roundAmount(h_Div(r.discountValue * 100, base));
 }
 
 void fromMarkupPct(RowPrices& r) {
-  r.markupUnit = r2(r.purchase * r.markupPct / 100);
-  r.delivery = r2(r.purchase + r.markupUnit);
+  r.markupUnit = roundAmount(r.purchase * r.markupPct / 100);
+  r.delivery = roundAmount(r.purchase + r.markupUnit);
   taxAndSale(r);
   r.saleMarkup = pctOver(r.sale, r.purchase);
 }
@@ -72,18 +68,18 @@ void fromMarkupPct(RowPrices& r) {
 void discountPctTyped(RowPrices& r) {
   const double pct = r.discountPct;
   if (startsWith(r.flags, "AV")) {
-    r.sale = r2(r.delivery + r.delivery * pct / 100);
+    r.sale = roundAmount(r.delivery + r.delivery * pct / 100);
   } else if (startsWith(r.flags, "V")) {
-    r.delivery = r2(r.sale * (100 - pct) / 100);
+    r.delivery = roundAmount(r.sale * (100 - pct) / 100);
     followPurchase(r);
   } else if (startsWith(r.flags, "L")) {
     // 100 % has no sale price: the safe division gives 0.
-    r.sale = r2(h_Div(100 * r.delivery, 100 - pct));
+    r.sale = roundAmount(h_Div(100 * r.delivery, 100 - pct));
   }
   values(r);
-  r.discountValue = r2(r.saleValue - r.deliveryValue);
+  r.discountValue = roundAmount(r.saleValue - r.deliveryValue);
   if (!startsWith(r.flags, "AV") && !startsWith(r.flags, "V") && !startsWith(r.flags, "L"))
-    r.discountValue = r2(r.saleValue * pct / 100);
+    r.discountValue = roundAmount(r.saleValue * pct / 100);
   markups(r);
 }
 
@@ -95,9 +91,9 @@ void saleTypedDiscount(RowPrices& r) {
   }
   const bool groupMarkup = has(r.flags, 'G') || has(r.flags, 'D');
   if (groupMarkup && has(r.flags, 'L') && has(r.flags, 'R') && has(r.flags, 'V')) {
-    r.discountValue = r2(r.saleValue * r.discountPct / 100);
-    r.deliveryValue = r2(r.saleValue - r.discountValue);
-    r.delivery = r2(h_Div(r.deliveryValue, r.quantity));
+    r.discountValue = roundAmount(r.saleValue * r.discountPct / 100);
+    r.deliveryValue = roundAmount(r.saleValue - r.discountValue);
+    r.delivery = roundAmount(h_Div(r.deliveryValue, r.quantity));
     followPurchase(r);
   } else {
     discountFromValues(r);
@@ -141,21 +137,21 @@ void applyRowEdit(RowPrices& r, RowEdit what) {
     case RowEdit::PurchaseDiscount:
       r.markupPct = pctOver(r.delivery, r.purchase);
       r.saleMarkup = pctOver(r.sale, r.purchase);
-      r.markupUnit = r2(r.delivery - r.purchase);
+      r.markupUnit = roundAmount(r.delivery - r.purchase);
       break;
     case RowEdit::DeliveryVat:
       taxAndSale(r);
       markups(r);
       break;
     case RowEdit::SaleVat:
-      r.taxUnit = r2(h_Div(r.sale * r.rate, 100 + r.rate));
-      r.delivery = r2(r.sale - r.taxUnit);
+      r.taxUnit = roundAmount(h_Div(r.sale * r.rate, 100 + r.rate));
+      r.delivery = roundAmount(r.sale - r.taxUnit);
       values(r);
       markups(r);
       break;
     case RowEdit::CurrencyPrice:
-      r.currencyValue = r2(r.quantity * r.currency);
-      r.delivery = r2(r.currency * r.docRate);
+      r.currencyValue = roundAmount(r.quantity * r.currency);
+      r.delivery = roundAmount(r.currency * r.docRate);
       followPurchase(r);
       r.sale = r.delivery;
       values(r);
@@ -191,19 +187,20 @@ void recalcRow(RowPrices& r) {
   values(r);
   markups(r);
   const PriceModel m = priceModel(r.flags);
-  r.taxUnit = (m == PriceModel::VatLine || m == PriceModel::Export) ? r2(r.sale - r.delivery) : 0;
+  r.taxUnit =
+      (m == PriceModel::VatLine || m == PriceModel::Export) ? roundAmount(r.sale - r.delivery) : 0;
   if (m == PriceModel::Discount) discountFromValues(r);
 }
 
 bool keepsSalePrice(double delivery, double sale, double rate) {
-  return r2(delivery * (100 + rate) / 100) == r2(sale) ||
-         r2(h_Div(sale, 100 + rate) * 100) == r2(delivery);
+  return roundAmount(delivery * (100 + rate) / 100) == roundAmount(sale) ||
+         roundAmount(h_Div(sale, 100 + rate) * 100) == roundAmount(delivery);
 }
 
 VatAmounts vatAmounts(double quantity, double delivery, double rate) {
   VatAmounts a;
-  a.base = r2(quantity * delivery);
-  a.vat = r2(a.base * rate / 100);
+  a.base = roundAmount(quantity * delivery);
+  a.vat = roundAmount(a.base * rate / 100);
   return a;
 }
 
@@ -219,8 +216,8 @@ void applyRate(RowPrices& r, double rate) {
   r.rate = rate;
   const PriceModel m = priceModel(r.flags);
   if (m == PriceModel::VatLine || m == PriceModel::Export) {
-    r.taxUnit = r2(r.delivery * rate / 100);
-    r.sale = r2(r.delivery + r.taxUnit);
+    r.taxUnit = roundAmount(r.delivery * rate / 100);
+    r.sale = roundAmount(r.delivery + r.taxUnit);
   } else {
     r.taxUnit = 0;
     r.sale = r.delivery;

@@ -20,7 +20,6 @@
 namespace qv::invoicing {
 namespace {
 
-using namespace xcol;
 using entity::BrowseColumn;
 using rundata::num;
 using rundata::text;
@@ -83,6 +82,7 @@ std::string placeOf(Runtime& rt, table::Table& r, const char* field) {
 }
 
 std::vector<BrowseColumn> columns() {
+  using namespace xcol;
   std::vector<BrowseColumn> c(kColumns);
   c[kJur] = ofDocument("Jurn.", "NRJUR", 5);
   c[kType] = entity::columnOf("Tip  ", "TIP", 1);
@@ -140,6 +140,7 @@ std::vector<BrowseColumn> columns() {
 }
 
 std::vector<entity::Layout> layouts(bool delegates) {
+  using namespace xcol;
   entity::Layout extra{"9. Campuri suplimentare (St.=V)",
                        {kStateHidden, kType, kNr, kItem, kQuantity},
                        true,

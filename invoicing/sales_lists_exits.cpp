@@ -28,14 +28,6 @@ constexpr char kQuantity[] = "9999999.999";
 constexpr char kPrice[] = "99999999.99";
 constexpr char kValue[] = "9999999999.99";
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
-std::string cut(const std::string& s, std::size_t n) {
-  return padRight(s.substr(0, std::min(s.size(), n)), n);
-}
-
 // Looks `key` up in table `alias` on `order`; the table's order and record
 // come back.
 bool lookUp(Runtime& rt, const char* alias, int order, const std::string& key,
@@ -74,8 +66,8 @@ std::vector<ExitRow> exitRows(Runtime& rt, table::Table& facr, const std::string
     r.quantity = num(facr, "CANT");
     r.bookPrice = num(facr, "PUCONT");
     r.deliveryPrice = num(facr, "PULIV");
-    r.bookValue = r2(r.quantity * r.bookPrice);
-    r.deliveryValue = r2(r.quantity * r.deliveryPrice);
+    r.bookValue = roundAmount(r.quantity * r.bookPrice);
+    r.deliveryValue = roundAmount(r.quantity * r.deliveryPrice);
     std::string state, partner;
     (void)lookUp(rt, "fac", 1, r.type + r.number, [&](table::Table& f) {
       r.date = date(f, "DATAFAC");
@@ -138,7 +130,7 @@ output::JobSpec exitListJob(Runtime& rt, int order, std::shared_ptr<std::vector<
   auto at = std::make_shared<std::size_t>(0);
   auto cur = [rows, at]() -> const ExitRow& { return (*rows)[*at]; };
   auto chr = [cur](std::string ExitRow::*f, std::size_t w) {
-    return [cur, f, w] { return Value::chr(cut(cur().*f, w)); };
+    return [cur, f, w] { return Value::chr(fitRight(cur().*f, w)); };
   };
   auto amount = [cur](double ExitRow::*f, int dec) {
     return [cur, f, dec] { return Value::num(cur().*f, 15, dec); };
@@ -213,7 +205,7 @@ output::JobSpec centreListJob(Runtime& rt, int layout, const std::string& month,
   auto at = std::make_shared<std::size_t>(0);
   auto cur = [rows, at]() -> const ExitRow& { return (*rows)[*at]; };
   auto chr = [cur](std::string ExitRow::*f, std::size_t w) {
-    return [cur, f, w] { return Value::chr(cut(cur().*f, w)); };
+    return [cur, f, w] { return Value::chr(fitRight(cur().*f, w)); };
   };
   std::vector<Column> cols;
   cols.push_back(listColumn({"Articol"}, {chr(&ExitRow::item, 15)}, "", 15));
@@ -225,8 +217,8 @@ output::JobSpec centreListJob(Runtime& rt, int layout, const std::string& month,
       listColumn({"UM"}, {[cur] {
                    const ExitRow& r = cur();
                    const std::string u = rtrimBlanks(r.unit);
-                   return Value::chr(
-                       cut(r.factor != 0 && !r.packaging.empty() ? u + " " + r.packaging : u, 20));
+                   return Value::chr(fitRight(
+                       r.factor != 0 && !r.packaging.empty() ? u + " " + r.packaging : u, 20));
                  }},
                  "", 20));
   cols.push_back(

@@ -24,7 +24,6 @@
 namespace qv::invoicing {
 namespace {
 
-using namespace icol;
 using entity::BrowseColumn;
 using rundata::num;
 using rundata::text;
@@ -65,6 +64,7 @@ bool wideScreen(Runtime& rt) {
 }  // namespace
 
 bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a) {
+  using namespace icol;
   const std::vector<BrowseColumn>& c = def.columns;
   entity::TablePick p = basePick(a);
   // All columns: journal and type on any screen, and the amounts both in
@@ -116,6 +116,7 @@ bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArg
 }
 
 bool pickTransportInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a) {
+  using namespace icol;
   const std::vector<BrowseColumn>& c = def.columns;
   entity::TablePick p = basePick(a);
   p.frame = "HLP_FACET";
@@ -136,6 +137,7 @@ bool pickTransportInvoice(Runtime& rt, const entity::EntityDef& def, const Invoi
 }
 
 bool pickVatOnCollection(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a) {
+  using namespace icol;
   const std::vector<BrowseColumn>& c = def.columns;
   entity::TablePick p = basePick(a);
   p.frame = "HLP_FACTVAI";

@@ -29,10 +29,6 @@ constexpr char kLei[] = "9999999999.99";
 constexpr char kCurrency[] = "999999999.99";
 constexpr char kRate[] = "99.999999";
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
 std::string slashed(Date d) {
   return h_Dtoc(d, "zz/ll/aaaa");
 }
@@ -58,18 +54,18 @@ UnpaidInvoice rowOf(const InvoiceDue& d) {
 
 UnpaidInvoice unpaidStored(const InvoiceDue& d) {
   UnpaidInvoice r = rowOf(d);
-  r.total = r2(d.total + d.revaluation);
-  r.unpaid = r2(r.total - d.paid);
-  r.unpaidCurrency = r2(d.currencyTotal - d.paidCurrency);
+  r.total = roundAmount(d.total + d.revaluation);
+  r.unpaid = roundAmount(r.total - d.paid);
+  r.unpaidCurrency = roundAmount(d.currencyTotal - d.paidCurrency);
   r.unpaidToday = r.unpaid;
   return r;
 }
 
 UnpaidInvoice unpaidStart(const InvoiceDue& d) {
   UnpaidInvoice r = rowOf(d);
-  r.total = r2(d.total);
+  r.total = roundAmount(d.total);
   r.unpaid = r.total;
-  r.unpaidCurrency = r2(d.currencyTotal);
+  r.unpaidCurrency = roundAmount(d.currencyTotal);
   return r;
 }
 
@@ -77,23 +73,23 @@ void settleInto(UnpaidInvoice& r, const Settlement& x, Date cutOff, bool after) 
   const bool before = x.date.day <= cutOff.day;
   if (!before && !after) return;
   if (x.isReturn && before) {
-    r.unpaidCurrency = r2(r.unpaidCurrency + x.currency);
-    r.unpaid = r2(r.unpaid + x.lei);
+    r.unpaidCurrency = roundAmount(r.unpaidCurrency + x.currency);
+    r.unpaid = roundAmount(r.unpaid + x.lei);
   } else if (x.isReturn) {
-    r.collectedAfter = r2(r.collectedAfter - x.lei);
+    r.collectedAfter = roundAmount(r.collectedAfter - x.lei);
   } else if (before) {
-    r.total = r2(r.total + x.revaluation);
-    r.unpaid = r2(r2(r.unpaid + x.revaluation) - x.lei);
-    r.unpaidCurrency = r2(r.unpaidCurrency - x.currency);
+    r.total = roundAmount(r.total + x.revaluation);
+    r.unpaid = roundAmount(roundAmount(r.unpaid + x.revaluation) - x.lei);
+    r.unpaidCurrency = roundAmount(r.unpaidCurrency - x.currency);
   } else {
-    r.collectedAfter = r2(r.collectedAfter + x.lei);
+    r.collectedAfter = roundAmount(r.collectedAfter + x.lei);
   }
 }
 
 void unpaidFinish(UnpaidInvoice& r) {
-  r.unpaidToday = r2(r.unpaid - r.collectedAfter);
-  const double paid = r2(r.total - r.unpaid);
-  r.mark = r2(r.doc.paid) != r2(paid + r.collectedAfter) ? "!" : "";
+  r.unpaidToday = roundAmount(r.unpaid - r.collectedAfter);
+  const double paid = roundAmount(r.total - r.unpaid);
+  r.mark = roundAmount(r.doc.paid) != roundAmount(paid + r.collectedAfter) ? "!" : "";
 }
 
 UnpaidInvoice unpaidAtCutOff(const InvoiceDue& d, const std::vector<Settlement>& s, Date cutOff) {
@@ -221,10 +217,6 @@ std::string bound(double v) {
   return trimBlanks(output::formatWithPicture(Value::num(v, 5, 0), "99999"));
 }
 
-std::string cut(const std::string& s, std::size_t n) {
-  return padRight(s.substr(0, std::min(s.size(), n)), n);
-}
-
 struct Builder {
   Runtime& rt;
   const UnpaidListOptions& o;
@@ -257,7 +249,7 @@ struct Builder {
       const std::string& part = c().doc.partner;
       entity::PartnerInfo p =
           entity::partnerOf(*r, part.substr(0, 1) + (part.size() > 2 ? part.substr(2) : ""));
-      return Value::chr(cut(p.name + (p.locality.empty() ? "" : "-" + p.locality), 30));
+      return Value::chr(fitRight(p.name + (p.locality.empty() ? "" : "-" + p.locality), 30));
     };
   }
   void separator() {
@@ -270,7 +262,7 @@ struct Builder {
     Runtime* r = &rt;
     auto c = cur;
     auto rate = [r, c, reev, day] { return rateAt(*r, c().doc.currency, day, reev); };
-    auto revalued = [c, rate] { return r2(c().unpaidCurrency * rate()); };
+    auto revalued = [c, rate] { return roundAmount(c().unpaidCurrency * rate()); };
     text("Mon / eda", [c] { return Value::chr(padRight(c().doc.currency, 3)); });
     add(listColumn({"Curs", "factura"},
                    {[c] { return Value::num(h_Div(c().unpaid, c().unpaidCurrency, 6), 12, 6); }},
@@ -279,7 +271,7 @@ struct Builder {
     add(listColumn({"Curs", reev ? "reev." : "oper.", slashed(day)},
                    {[rate] { return Value::num(rate(), 12, 6); }}, kRate, 10));
     amount("Neincasat / reevaluat", revalued);
-    amount("Diferenta", [c, revalued] { return r2(revalued() - c().unpaid); });
+    amount("Diferenta", [c, revalued] { return roundAmount(revalued() - c().unpaid); });
   }
   void bracketColumns(const std::string& common, const char* picture) {
     const std::size_t first = cols.size();

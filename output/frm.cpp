@@ -28,8 +28,8 @@ constexpr std::uint16_t kNone = 65535;
 
 // Code page 852 box characters.
 constexpr char kVert = '\xB3', kHoriz = '\xC4';
-constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kTopTee = '\xC2';
-constexpr char kBottomLeft = '\xC0', kBottomRight = '\xD9', kBottomTee = '\xC1';
+constexpr char kBoxTopLeft = '\xDA', kBoxTopRight = '\xBF', kBoxTopTee = '\xC2';
+constexpr char kBoxBottomLeft = '\xC0', kBoxBottomRight = '\xD9', kBoxBottomTee = '\xC1';
 
 std::uint16_t word(std::string_view b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
@@ -198,9 +198,9 @@ void frameCaptions(std::vector<Column>& columns) {
     Column& c = columns[i];
     bool first = i == 0, last = i + 1 == columns.size();
     std::string top(static_cast<std::size_t>(c.width), kHoriz);
-    top += first ? kTopLeft : last ? kTopRight : kTopTee;
+    top += first ? kBoxTopLeft : last ? kBoxTopRight : kBoxTopTee;
     std::string bottom(static_cast<std::size_t>(c.width), kHoriz);
-    bottom += first ? kBottomLeft : last ? kBottomRight : kBottomTee;
+    bottom += first ? kBoxBottomLeft : last ? kBoxBottomRight : kBoxBottomTee;
     if (rule) {
       c.caption.front() = top;
       c.caption.back() = bottom;

@@ -35,7 +35,7 @@ namespace qv::output {
 
 namespace {
 
-std::string lowerFirst(std::string n) {
+std::string aliasLowerFirst(std::string n) {
   if (!n.empty()) n[0] = lowerAscii(n[0]);
   return n;
 }
@@ -253,7 +253,7 @@ std::optional<std::pair<int, int>> askPageRange(ui::Toolkit& tk, const ListEntry
   int rows = 9, cols = 44;
   int top = tk.wTop(rows), left = tk.wLeft(cols);
   auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1,
-                            "Listare " + lowerFirst(e.name), Value::chr("*"), items, 10);
+                            "Listare " + aliasLowerFirst(e.name), Value::chr("*"), items, 10);
   if (!tk.popupWindow(w).logical()) return std::nullopt;
   int f = static_cast<int>(first->num()), l = static_cast<int>(last->num());
   if (f < 1 || l < f || l > e.pages) return std::nullopt;

@@ -14,7 +14,7 @@ namespace qv::output {
 
 namespace {
 
-std::string centred(const std::string& s, int width) {
+std::string indentedToCentre(const std::string& s, int width) {
   int left = std::max(0, (width - static_cast<int>(s.size())) / 2);
   return std::string(static_cast<std::size_t>(left), ' ') + s;
 }
@@ -87,7 +87,7 @@ bool printMemo(Printer& p, PrintJob& job, std::string_view text, int tabSize, bo
         auto s = t();
         if (!s) continue;
         p.devPos(p.row() + 1, left);
-        p.devOut(centred(*s, lineWidth));
+        p.devOut(indentedToCentre(*s, lineWidth));
       }
       while (next < lines.size()) {
         if (usable > 0 && p.row() + 1 >= usable) break;
@@ -104,7 +104,7 @@ bool printMemo(Printer& p, PrintJob& job, std::string_view text, int tabSize, bo
       if (!noPageNumber && pageLength > 0 && job.bottomMargin >= 3 && !singlePage) {
         std::string foot = "- " + std::to_string(job.page) + ". -";
         p.devPos(usable, left);
-        p.devOut(centred(foot, lineWidth));
+        p.devOut(indentedToCentre(foot, lineWidth));
       }
     } while (next < lines.size());
   } catch (const PrintAbandoned&) {

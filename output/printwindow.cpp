@@ -88,7 +88,7 @@ std::vector<std::weak_ptr<Dialog>>& openDialogs(ui::Toolkit& tk) {
   return tk.ext<OpenDialogs>().all;
 }
 
-std::string lowerFirst(const std::string& name) {
+std::string nameLowerFirst(const std::string& name) {
   std::string n = trimBlanks(name);
   if (n.size() > 1) {
     std::string rest = n.substr(1);
@@ -221,7 +221,7 @@ bool applyToJob(Dialog& d, ui::Toolkit& t) {
 }  // namespace
 
 std::string dialogTitle(const std::string& listName) {
-  return "Listare " + lowerFirst(listName);
+  return "Listare " + nameLowerFirst(listName);
 }
 
 ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables,

@@ -28,9 +28,9 @@ namespace {
 
 using entity::columnOf;
 
-constexpr char kSection[] = "NOMENCLATOR_ARTICOLE";
+constexpr char kItemsSection[] = "NOMENCLATOR_ARTICOLE";
 constexpr char kF3Help[] = "F3         - Stocuri echivalente";
-constexpr int kNameOrder = 2;
+constexpr int kItemsNameOrder = 2;
 
 int widthOf(const std::vector<entity::BrowseColumn>& cols) {
   int w = 0;
@@ -40,7 +40,7 @@ int widthOf(const std::vector<entity::BrowseColumn>& cols) {
 
 // The name column: "Denumire" in the layouts, order 2 its index.
 entity::NameOrder itemNames() {
-  return {"nomm", "Denumire", kNameOrder, {}};
+  return {"nomm", "Denumire", kItemsNameOrder, {}};
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ bool xRun(Runtime& rt, const std::string& target) {
 
 std::vector<std::pair<std::string, std::function<void(Runtime&)>>> catalogueLinks(Runtime& rt) {
   std::vector<std::pair<std::string, std::string>> links;
-  for (const ParamPair& p : xparam_List(rt, kSection, "CATALOG")) {
+  for (const ParamPair& p : xparam_List(rt, kItemsSection, "CATALOG")) {
     if (!p.value.isArray()) continue;
     const auto& items = p.value.arrayRef()->items;
     if (items.size() >= 2 && items[0].isText() && items[1].isText())
@@ -91,7 +91,7 @@ std::vector<entity::BrowseColumn> itemPickColumns(Runtime& rt, table::Table& t,
   // Read without ending the run: a state table that cannot be read leaves
   // the list its usual columns.
   std::vector<std::string> named;
-  for (const ParamPair& p : xparam_List(rt, kSection, "HLP_COL"))
+  for (const ParamPair& p : xparam_List(rt, kItemsSection, "HLP_COL"))
     if (p.name == "HLP_COL") named = scripts::helpColumnsOf(p.value);
   auto names = [&named](const std::string& s) {
     return std::find(named.begin(), named.end(), h_UCars(s)) != named.end();

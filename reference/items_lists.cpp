@@ -23,7 +23,7 @@ namespace qv::reference {
 namespace {
 
 constexpr char kWrapAt[] = " ,;:-";
-constexpr int kGroupOrder = 3;
+constexpr int kListGroupOrder = 3;
 
 using output::Column;
 using output::ValueFn;
@@ -152,7 +152,8 @@ bool printItems(Runtime& rt, int n) {
   entity::AreaScope scope(rt, area);
   output::ListTableScope rows(rt, browse.get(), true);
   table::Table& t = *areas.table(area);
-  output::PrintJob job = output::newPrint(itemListJob(rt, t, n, n > 1 && t.order() == kGroupOrder));
+  output::PrintJob job =
+      output::newPrint(itemListJob(rt, t, n, n > 1 && t.order() == kListGroupOrder));
   job.atEnd = [&t] { return t.eof(); };
   output::applySelection(job, rows.selection());
   output::OutputHost host = output::hostFromRuntime(rt);

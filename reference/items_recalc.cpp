@@ -30,7 +30,7 @@ constexpr char kLetterError[] = "Introduceti L-lei, V-valuta!";
 constexpr char kNotInMonth[] = "Data nu este in luna curenta, F6 - modificare luna curenta";
 constexpr char kBadDate[] = "Data eronata !";
 
-bool blank(const std::string& s) {
+bool blankText(const std::string& s) {
   return trimBlanks(s).empty();
 }
 
@@ -85,7 +85,7 @@ RecalcCount recalcItems(Runtime& rt, table::Table& t, const std::vector<std::uin
   for (std::uint32_t rec : records) {
     if (!t.goTo(rec).ok() || t.eof() || t.deleted()) continue;
     std::string cur = t.get(mon).str();
-    if (blank(cur)) continue;
+    if (blankText(cur)) continue;
     auto it = rates.find(cur);
     if (it == rates.end()) it = rates.emplace(cur, vfRate(rt, cur, day, false).rate).first;
     const double rate = it->second;

@@ -25,7 +25,7 @@ constexpr char kTitle[] = "LOT DE INTRARE/STOC";
 constexpr char kMoney[] = "999999999.99";
 constexpr char kPercent[] = "999.99";
 constexpr char kWhole[] = "9999";
-constexpr char kQuantity[] = "99999999.999";
+constexpr char kFormQuantity[] = "99999999.999";
 
 // Whether the run's command store has the refresh hook "RLOTM " (looked up
 // once per run).
@@ -471,9 +471,9 @@ ui::WindowRef lotForm(Runtime& rt, const LotReceipt& r, const LotFormMode& m) {
                 {typed("Ambalat in:", "LOTM_UMAMB", "@!", Access::Packaging),
                  typed("=", "LOTM_FCTCV", "999999.999", Access::Packaging), shown("", "LOTM_UM")});
   Row quantity = {shown("UM:", "LOTM_UM"),
-                  typed("Intrat:", "LOTM_STOCI", kQuantity, Access::Quantity)};
-  if (m.op != 'A') quantity.push_back(shown("Iesit:", "LOTM_IESIRI", kQuantity));
-  quantity.push_back(shown("Stoc:", "LOTM_STOCF", kQuantity));
+                  typed("Intrat:", "LOTM_STOCI", kFormQuantity, Access::Quantity)};
+  if (m.op != 'A') quantity.push_back(shown("Iesit:", "LOTM_IESIRI", kFormQuantity));
+  quantity.push_back(shown("Stoc:", "LOTM_STOCF", kFormQuantity));
   (void)b.row(at++, 1, quantity);
   for (const Row& r : priceRows(kind, r.flags.find('H') != std::string::npos))
     (void)b.row(at++, 1, r);

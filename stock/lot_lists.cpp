@@ -24,10 +24,10 @@ using output::Group;
 using output::TotalCell;
 using output::ValueFn;
 
-constexpr char kPrice[] = "999999999.99";
+constexpr char kListPrice[] = "999999999.99";
 constexpr char kValue[] = "9999999999.99";
-constexpr char kQuantity[] = "99999999.999";
-constexpr char kPercent[] = "9999";
+constexpr char kListQuantity[] = "99999999.999";
+constexpr char kListPercent[] = "9999";
 
 ValueFn textOf(table::Table& t, const char* field) {
   return [&t, field] { return Value::chr(text(t, field)); };
@@ -102,30 +102,30 @@ double vatPercent(table::Table& t) {
 // ---- Loturi de intrare / de stoc --------------------------------------------
 
 enum LotCol {
-  kGest,
-  kNr,
-  kItem,
-  kPach,
-  kPinr,
-  kPvin,
-  kIn,
-  kOut,
-  kStock,
-  kValIn,
-  kValOut,
-  kValStock,
-  kProfit,
-  kExpiry,
-  kRemarks,
+  kLotGest,
+  kLotNr,
+  kLotItem,
+  kLotPach,
+  kLotPinr,
+  kLotPvin,
+  kLotIn,
+  kLotOut,
+  kLotStock,
+  kLotValIn,
+  kLotValOut,
+  kLotValStock,
+  kLotProfit,
+  kLotExpiry,
+  kLotRemarks,
   kLotCols
 };
 
 std::vector<std::optional<TotalCell::Kind>> totals(bool quantities) {
   std::vector<std::optional<TotalCell::Kind>> t(kLotCols);
-  for (int c : {kValIn, kValOut, kValStock, kProfit})
+  for (int c : {kLotValIn, kLotValOut, kLotValStock, kLotProfit})
     t[static_cast<std::size_t>(c)] = TotalCell::Number;
   if (quantities)
-    for (int c : {kIn, kOut, kStock}) t[static_cast<std::size_t>(c)] = TotalCell::Number;
+    for (int c : {kLotIn, kLotOut, kLotStock}) t[static_cast<std::size_t>(c)] = TotalCell::Number;
   return t;
 }
 
@@ -152,25 +152,25 @@ output::JobSpec lotsJob(Runtime& rt, table::Table& t, bool stock, int order) {
   spec.leftOdd = spec.leftEven = 1;
   auto pinr = [&t](double q) { return Value::num(valueOf(num(t, "PINR"), q), 14, 2); };
   std::vector<Column> c(kLotCols);
-  c[kGest] = col({"Gest"}, textOf(t, "GEST"));
-  c[kNr] = col({"Nr.rec"}, textOf(t, "NRTRAN"));
-  c[kItem] = itemDescription(rt, t, 40);
-  c[kPach] = col({"PU-", "cumparare"}, numberOf(t, "PACH"), kPrice);
-  c[kPinr] = col({"PU-", "inregist."}, numberOf(t, "PINR"), kPrice);
-  c[kPvin] = col({"PU-", "vinzare"}, numberOf(t, "PVIN"), kPrice);
-  c[kIn] = col({"Cant.-", "intrari"}, numberOf(t, "STOCI"), kQuantity);
-  c[kOut] = col({"Cant.-", "iesiri"}, numberOf(t, "IESIRI"), kQuantity);
-  c[kStock] = col(
-      {"Cant.-", "stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kQuantity);
-  c[kValIn] = col(
+  c[kLotGest] = col({"Gest"}, textOf(t, "GEST"));
+  c[kLotNr] = col({"Nr.rec"}, textOf(t, "NRTRAN"));
+  c[kLotItem] = itemDescription(rt, t, 40);
+  c[kLotPach] = col({"PU-", "cumparare"}, numberOf(t, "PACH"), kListPrice);
+  c[kLotPinr] = col({"PU-", "inregist."}, numberOf(t, "PINR"), kListPrice);
+  c[kLotPvin] = col({"PU-", "vinzare"}, numberOf(t, "PVIN"), kListPrice);
+  c[kLotIn] = col({"Cant.-", "intrari"}, numberOf(t, "STOCI"), kListQuantity);
+  c[kLotOut] = col({"Cant.-", "iesiri"}, numberOf(t, "IESIRI"), kListQuantity);
+  c[kLotStock] = col(
+      {"Cant.-", "stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kListQuantity);
+  c[kLotValIn] = col(
       {"Val. -", "intrari"}, [&t, pinr] { return pinr(num(t, "STOCI")); }, kValue);
-  c[kValOut] = col(
+  c[kLotValOut] = col(
       {"inr. -", "iesiri"}, [&t, pinr] { return pinr(num(t, "IESIRI")); }, kValue);
-  c[kValStock] = col(
+  c[kLotValStock] = col(
       {"     -", "stoc"}, [&t, pinr] { return pinr(stockOf(t)); }, kValue);
-  c[kProfit] = col({"Cistig", "realizat"}, numberOf(t, "CIST"), kPrice);
-  c[kExpiry] = col({"Data de", "expirare"}, dateOf(t, "DATAEXP"), "", 10);
-  c[kRemarks] = col({"Observatii"}, textOf(t, "OBS"), "", 20);
+  c[kLotProfit] = col({"Cistig", "realizat"}, numberOf(t, "CIST"), kListPrice);
+  c[kLotExpiry] = col({"Data de", "expirare"}, dateOf(t, "DATAEXP"), "", 10);
+  c[kLotRemarks] = col({"Observatii"}, textOf(t, "OBS"), "", 20);
   spec.columns = std::move(c);
   auto field = [&t](const char* f) { return [&t, f] { return Value::chr(text(t, f)); }; };
   auto two = [&t](const char* a, const char* b) {
@@ -224,10 +224,10 @@ output::JobSpec shortList(Runtime& rt, table::Table& t, const char* code, const 
 
 // PU livrare, TVA %, PU vinzare.
 void salePrices(std::vector<Column>& columns, table::Table& t) {
-  columns.push_back(col({"PU livrare", "(lei)"}, numberOf(t, "PLIV"), kPrice));
+  columns.push_back(col({"PU livrare", "(lei)"}, numberOf(t, "PLIV"), kListPrice));
   columns.push_back(col(
-      {"TVA", "%"}, [&t] { return Value::num(vatPercent(t), 4, 0); }, kPercent));
-  columns.push_back(col({"PU vinzare", "(lei)"}, numberOf(t, "PVIN"), kPrice));
+      {"TVA", "%"}, [&t] { return Value::num(vatPercent(t), 4, 0); }, kListPercent));
+  columns.push_back(col({"PU vinzare", "(lei)"}, numberOf(t, "PVIN"), kListPrice));
 }
 
 output::JobSpec catalogueJob(Runtime& rt, table::Table& t) {
@@ -240,16 +240,16 @@ output::JobSpec catalogueJob(Runtime& rt, table::Table& t) {
 output::JobSpec stockJob(Runtime& rt, table::Table& t) {
   output::JobSpec spec = shortList(rt, t, "STOC", "Stocuri");
   spec.columns.push_back(col(
-      {"Stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kQuantity));
+      {"Stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kListQuantity));
   spec.columns.push_back(col({"Data", "expirare"}, dateOf(t, "DATAEXP"), "", 10));
-  spec.columns.push_back(col({"PU ridicata", "(lei)"}, numberOf(t, "PINI"), kPrice));
+  spec.columns.push_back(col({"PU ridicata", "(lei)"}, numberOf(t, "PINI"), kListPrice));
   spec.columns.push_back(col(
       {"AdC", "%"},
       [&t] {
         return Value::num(
             roundDecimal(h_Div((num(t, "PLIV") - num(t, "PINI")) * 100, num(t, "PINI")), 0), 5, 0);
       },
-      kPercent));
+      kListPercent));
   salePrices(spec.columns, t);
   countedWithDashes(spec, t);
   return spec;
@@ -273,9 +273,9 @@ output::JobSpec valuesJob(Runtime& rt, table::Table& t, bool full) {
                                     {"PLIV", "livrare", "       valoare livrare:     "}};
   output::JobSpec spec = shortList(rt, t, full ? "VSTOC2" : "VSTOC1", "Valori stocuri");
   spec.columns.push_back(col(
-      {"Stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kQuantity));
+      {"Stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kListQuantity));
   for (const PriceKind& k : kinds)
-    spec.columns.push_back(col({"PU", k.caption}, numberOf(t, k.field), kPrice));
+    spec.columns.push_back(col({"PU", k.caption}, numberOf(t, k.field), kListPrice));
   for (const PriceKind& k : kinds)
     spec.columns.push_back(col(
         {"Val.", k.caption},
@@ -364,12 +364,12 @@ output::JobSpec intartJob(Runtime& rt, table::Table& t, std::vector<std::uint32_
       col(
           {"UM"}, [&rt, &t] { return Value::chr(padRight(itemOf(rt, t).unit, 3)); }, "", 3),
       col(
-          {"Cantitate"}, [quantity] { return Value::num(quantity(), 14, 3); }, kQuantity),
-      col({"Pret", "inregistrare"}, numberOf(t, "PINR"), kPrice),
+          {"Cantitate"}, [quantity] { return Value::num(quantity(), 14, 3); }, kListQuantity),
+      col({"Pret", "inregistrare"}, numberOf(t, "PINR"), kListPrice),
       col(
           {"Valoare", "inregistrare"}, [registered] { return Value::num(registered(), 14, 2); },
           kValue),
-      col({"Pret", "contabil"}, numberOf(t, "PCONT"), kPrice),
+      col({"Pret", "contabil"}, numberOf(t, "PCONT"), kListPrice),
       col(
           {"Valoare", "contabila"}, [booked] { return Value::num(booked(), 14, 2); }, kValue),
       col(

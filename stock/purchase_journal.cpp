@@ -33,10 +33,6 @@ constexpr char kDefaults[] =
     "LISTA_ERR = \"NU\"   // \"D\": erorile intr-un fisier, listat la sfirsit\r\n";
 constexpr char kNoRates[] = "Cota redusa AR sau cota standard As nedefinita !";
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
 bool has(const std::string& s, char c) {
   return s.find(c) != std::string::npos;
 }
@@ -45,19 +41,19 @@ bool has(const std::string& s, char c) {
 // the proportion of R and S; the rounding rest goes to the standard share
 // unless only the reduced one is not 0.
 void shareVat(JournalLine& x, double vat, double r, double s) {
-  x.reducedVat = r2(h_Div(vat * r, r + s));
-  x.standardVat = r2(h_Div(vat * s, r + s));
-  const double rest = r2(vat - x.reducedVat - x.standardVat);
+  x.reducedVat = roundAmount(h_Div(vat * r, r + s));
+  x.standardVat = roundAmount(h_Div(vat * s, r + s));
+  const double rest = roundAmount(vat - x.reducedVat - x.standardVat);
   if ((x.reducedVat == 0 && x.standardVat == 0) || x.standardVat != 0)
-    x.standardVat = r2(x.standardVat + rest);
+    x.standardVat = roundAmount(x.standardVat + rest);
   else
-    x.reducedVat = r2(x.reducedVat + rest);
+    x.reducedVat = roundAmount(x.reducedVat + rest);
 }
 
 void moveAside(JournalLine& x, const std::string& codl) {
   if (!has(codl, 'a')) return;
-  x.asideBase = r2(x.standardBase + x.reducedBase);
-  x.asideVat = r2(x.standardVat + x.reducedVat);
+  x.asideBase = roundAmount(x.standardBase + x.reducedBase);
+  x.asideVat = roundAmount(x.standardVat + x.reducedVat);
   x.standardBase = x.standardVat = x.reducedBase = x.reducedVat = 0;
 }
 
@@ -68,7 +64,7 @@ void moveAside(JournalLine& x, const std::string& codl) {
 JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
   JournalLine x;
   x.total = in.total;
-  const double base = r2(in.base), vat = r2(in.vat);
+  const double base = roundAmount(in.base), vat = roundAmount(in.vat);
   const double as = in.standardRate, ar = in.reducedRate, tol = in.tolerance;
   const bool importOnCustoms = in.importOnCustoms && in.kind == 2;
   // The standard rate only when it fits at least as well as the reduced one:
@@ -84,15 +80,15 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
   if (standardFits) {
     x.standardBase = base;
     x.standardVat = vat;
-    if (importOnCustoms) x.total = r2(x.standardBase + vat);
+    if (importOnCustoms) x.total = roundAmount(x.standardBase + vat);
     moveAside(x, in.codl);
     return x;
   }
   if (!in.hasLots || in.kind == 3) {
     if (has(in.codl, '-')) {
-      x.standardBase = r2(h_Div(vat * 100, as));
+      x.standardBase = roundAmount(h_Div(vat * 100, as));
       x.standardVat = vat;
-      x.exempt = r2(x.total - x.standardBase - x.standardVat);
+      x.exempt = roundAmount(x.total - x.standardBase - x.standardVat);
     } else if (offReduced <= tol) {
       x.reducedBase = base;
       x.reducedVat = vat;
@@ -102,7 +98,7 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
       x.standardBase = base;
       x.standardVat = vat;
     }
-    if (importOnCustoms) x.total = r2(x.exempt + x.standardBase + x.reducedBase + vat);
+    if (importOnCustoms) x.total = roundAmount(x.exempt + x.standardBase + x.reducedBase + vat);
     moveAside(x, in.codl);
     return x;
   }
@@ -111,43 +107,43 @@ JournalLine splitLine(const SplitInput& in, std::vector<std::string>& errors) {
   for (const LotValue& l : in.lots) {
     const std::string type = trimBlanks(l.vatType);
     if (type.compare(0, 1, "C") == 0)
-      exempt = r2(exempt + l.value);
+      exempt = roundAmount(exempt + l.value);
     else if (type.compare(0, 2, "AR") == 0)
-      reduced = r2(reduced + l.value);
+      reduced = roundAmount(reduced + l.value);
     else if (type.compare(0, 2, "AS") == 0)
-      standard = r2(standard + l.value);
+      standard = roundAmount(standard + l.value);
     else
       errors.push_back("Receptia:" + in.receipt + " lotul:" + trimBlanks(l.item) + " pozitia TVA " +
                        type + " eronata");
   }
-  const double rVat = r2(reduced * ar / 100), sVat = r2(standard * as / 100);
+  const double rVat = roundAmount(reduced * ar / 100), sVat = roundAmount(standard * as / 100);
   if (in.kind == 2) {
     shareVat(x, vat, rVat, sVat);
-    x.exempt = r2(exempt);
-    x.reducedBase = r2(h_Div(x.reducedVat * 100, ar));
-    x.standardBase = r2(h_Div(x.standardVat * 100, as));
-    if (importOnCustoms) x.total = r2(x.exempt + x.reducedBase + x.standardBase + vat);
+    x.exempt = roundAmount(exempt);
+    x.reducedBase = roundAmount(h_Div(x.reducedVat * 100, ar));
+    x.standardBase = roundAmount(h_Div(x.standardVat * 100, as));
+    if (importOnCustoms) x.total = roundAmount(x.exempt + x.reducedBase + x.standardBase + vat);
     moveAside(x, in.codl);
     return x;
   }
-  const double sum = r2(exempt + reduced + standard);
+  const double sum = roundAmount(exempt + reduced + standard);
   if (std::fabs(sum - base) >= tol)
     errors.push_back("Receptia:" + in.receipt + " baza/doc: " + entity::errorAmount(base) +
                      " # suma baze/rinduri: " + entity::errorAmount(sum));
-  if (std::fabs(r2(rVat + sVat) - vat) >= tol)
+  if (std::fabs(roundAmount(rVat + sVat) - vat) >= tol)
     errors.push_back("Receptia:" + in.receipt + " TVA/doc: " + entity::errorAmount(vat) +
-                     " # suma TVA/rinduri: " + entity::errorAmount(r2(rVat + sVat)));
-  x.exempt = r2(h_Div(base * exempt, sum));
-  x.reducedBase = r2(h_Div(base * reduced, sum));
-  x.standardBase = r2(h_Div(base * standard, sum));
-  const double rest = r2(base - x.exempt - x.reducedBase - x.standardBase);
+                     " # suma TVA/rinduri: " + entity::errorAmount(roundAmount(rVat + sVat)));
+  x.exempt = roundAmount(h_Div(base * exempt, sum));
+  x.reducedBase = roundAmount(h_Div(base * reduced, sum));
+  x.standardBase = roundAmount(h_Div(base * standard, sum));
+  const double rest = roundAmount(base - x.exempt - x.reducedBase - x.standardBase);
   if (x.standardBase != 0)
-    x.standardBase = r2(x.standardBase + rest);
+    x.standardBase = roundAmount(x.standardBase + rest);
   else if (x.reducedBase != 0)
-    x.reducedBase = r2(x.reducedBase + rest);
+    x.reducedBase = roundAmount(x.reducedBase + rest);
   else
-    x.exempt = r2(x.exempt + rest);
-  shareVat(x, vat, r2(x.reducedBase * ar / 100), r2(x.standardBase * as / 100));
+    x.exempt = roundAmount(x.exempt + rest);
+  shareVat(x, vat, roundAmount(x.reducedBase * ar / 100), roundAmount(x.standardBase * as / 100));
   moveAside(x, in.codl);
   return x;
 }
@@ -209,7 +205,7 @@ struct Journal {
                                : num(*lots, "PACH");
       LotValue v;
       v.item = text(*lots, "CODMAT");
-      v.value = r2(num(*lots, "STOCI") * price);
+      v.value = roundAmount(num(*lots, "STOCI") * price);
       if (items) {
         (void)items->setOrder(1);
         if (items->seek(Value::chr(v.item), table::SeekMode::Exact).ok() && items->found())
@@ -234,7 +230,7 @@ struct Journal {
     in.reducedRate = ar;
     in.tolerance = settings.tolerance;
     in.importOnCustoms = upperAscii(settings.ext).compare(0, 1, "N") == 0;
-    if (kind != 3 && r2(vat) != 0) in.lots = lotsOf(kind == 2, &in.hasLots);
+    if (kind != 3 && roundAmount(vat) != 0) in.lots = lotsOf(kind == 2, &in.hasLots);
     std::vector<std::string> found;
     Entry e;
     e.x = splitLine(in, found);

@@ -94,21 +94,21 @@ void leiFromCurrency(Runtime& rt) {
 
 // ---- Field states ------------------------------------------------------------
 
-enum class Edit { Never, Key, Main, Letter, Vat };
+enum class FieldEdit { Never, Key, Main, Letter, Vat };
 
-std::function<int(Runtime&, const FormMode&)> stateOf(Edit e) {
+std::function<int(Runtime&, const FormMode&)> stateOf(FieldEdit e) {
   return [e](Runtime& rt, const FormMode& m) {
-    if (m.op == 'V' || m.op == 'D' || e == Edit::Never) return entity::kLocked;
+    if (m.op == 'V' || m.op == 'D' || e == FieldEdit::Never) return entity::kLocked;
     if (m.op == 'A')
-      return e == Edit::Key   ? entity::kRequired
-             : e == Edit::Vat ? (flag(rt, "J") ? entity::kEditable : entity::kLocked)
-                              : entity::kEditable;
+      return e == FieldEdit::Key   ? entity::kRequired
+             : e == FieldEdit::Vat ? (flag(rt, "J") ? entity::kEditable : entity::kLocked)
+                                   : entity::kEditable;
     switch (e) {
-      case Edit::Letter:
+      case FieldEdit::Letter:
         return entity::kEditable;
-      case Edit::Main:
+      case FieldEdit::Main:
         return open(rt) ? entity::kEditable : entity::kLocked;
-      case Edit::Vat:
+      case FieldEdit::Vat:
         return open(rt) && flag(rt, "J") ? entity::kEditable : entity::kLocked;
       default:
         return entity::kLocked;
@@ -123,7 +123,7 @@ struct Row {
   std::vector<FormField>& out;
   int row;
   int col = 1;
-  FormField& add(const std::string& label, const std::string& field, int width, Edit e,
+  FormField& add(const std::string& label, const std::string& field, int width, FieldEdit e,
                  const std::string& picture = "") {
     FormField f = entity::fieldOf(label, field, picture);
     f.row = row;
@@ -349,21 +349,21 @@ void dueField(FormField& due, const char* d, const char* u) {
 
 void supplierBlock(Runtime& rt, const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
-  a.add("FURNIZOR:", "TIPFURN", 1, Edit::Main);
-  a.add("-", "FURNIZOR", 7, Edit::Main).valid = supplierRule;
+  a.add("FURNIZOR:", "TIPFURN", 1, FieldEdit::Main);
+  a.add("-", "FURNIZOR", 7, FieldEdit::Main).valid = supplierRule;
   out.back().refreshes = {"NUMEFURN", "TVAIFURN", "OPTVA"};
-  letterField(a.add("Doc:", "FDOC", 1, Edit::Letter), mode, kLetterParts[0], nullptr);
-  a.add("-", "NRDOC", 19, Edit::Main, "@S19");
-  documentDate(a.add("din", "DATADOC", kDate, Edit::Main), "DATADOC", "FDSCAD", nullptr);
+  letterField(a.add("Doc:", "FDOC", 1, FieldEdit::Letter), mode, kLetterParts[0], nullptr);
+  a.add("-", "NRDOC", 19, FieldEdit::Main, "@S19");
+  documentDate(a.add("din", "DATADOC", kDate, FieldEdit::Main), "DATADOC", "FDSCAD", nullptr);
   Row b{out, r++};
-  b.add("RTVAI:", "TVAIFURN", 1, Edit::Never);
-  FormField& vat = b.add("OpTVA:", "OPTVA", 5, Edit::Vat);
+  b.add("RTVAI:", "TVAIFURN", 1, FieldEdit::Never);
+  FormField& vat = b.add("OpTVA:", "OPTVA", 5, FieldEdit::Vat);
   vat.valid = vatOperationRule;
   vat.helpRun = [](Runtime& r2, int, int, int) {
     (void)callOptional(r2, "HLP_OPTVA", {Value::chr("I"), Value::chr(str(r2, "OPTVA"))});
   };
   if (flag(rt, "s")) {
-    FormField& due = b.add("Scadent:", "FDSCAD", kDate, Edit::Main);
+    FormField& due = b.add("Scadent:", "FDSCAD", kDate, FieldEdit::Main);
     due.valid = dueRule('F', nullptr, "DATADOC");
     dueField(due, "DATADOC", "FDSCAD");
   }
@@ -385,12 +385,12 @@ struct Creditor {
 };
 Row creditorRows(const FormMode& mode, std::vector<FormField>& out, int& r, const Creditor& c) {
   Row a{out, r++};
-  a.add(c.label, c.code, 7, Edit::Main).valid = firmRule(c.part);
-  letterField(a.add("Doc:", c.letter, 1, Edit::Letter), mode, c.letters, c.missing);
-  a.add("-", c.number, 19, Edit::Main, "@S19");
-  documentDate(a.add("din", c.date, kDate, Edit::Main), c.date, c.due, c.code);
+  a.add(c.label, c.code, 7, FieldEdit::Main).valid = firmRule(c.part);
+  letterField(a.add("Doc:", c.letter, 1, FieldEdit::Letter), mode, c.letters, c.missing);
+  a.add("-", c.number, 19, FieldEdit::Main, "@S19");
+  documentDate(a.add("din", c.date, kDate, FieldEdit::Main), c.date, c.due, c.code);
   Row b{out, r++};
-  FormField& due = b.add("Scadent:", c.due, kDate, Edit::Main);
+  FormField& due = b.add("Scadent:", c.due, kDate, FieldEdit::Main);
   due.valid = dueRule(c.part, c.code, c.date);
   dueField(due, c.date, c.due);
   return b;
@@ -398,12 +398,12 @@ Row creditorRows(const FormMode& mode, std::vector<FormField>& out, int& r, cons
 
 void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
-  a.add("Valoare:", "VALDOL", kAmount, Edit::Main).valid = [](Runtime& rt, const Value&) {
+  a.add("Valoare:", "VALDOL", kAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value&) {
     leiFromCurrency(rt);
     return "";
   };
   out.back().refreshes = {"VAL"};
-  a.add("", "MONEDA", 3, Edit::Main).valid = [](Runtime& rt, const Value& v) {
+  a.add("", "MONEDA", 3, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
     if (trimBlanks(v.str()).empty()) return std::string();
     std::string why;
     if (!found(rt, "VF_DICT", "Moneda      " + v.str())) return std::string("Moneda INEXISTENTA !");
@@ -412,12 +412,12 @@ void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
     return why;
   };
   out.back().refreshes = {"CURS", "VAL"};
-  a.add("x", "CURS", 9, Edit::Main, "99.999999").valid = [](Runtime& rt, const Value&) {
+  a.add("x", "CURS", 9, FieldEdit::Main, "99.999999").valid = [](Runtime& rt, const Value&) {
     leiFromCurrency(rt);
     return "";
   };
   out.back().refreshes = {"VAL"};
-  a.add("=", "VAL", kAmount, Edit::Main).valid = [](Runtime& rt, const Value& v) {
+  a.add("=", "VAL", kAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
     // The lei value typed: the rate it implies.
     if (number(rt, "VALDOL") != 0)
       set(rt, "CURS", Value::num(roundDecimal(h_Div(v.num(), number(rt, "VALDOL")), 6), 12, 6));
@@ -427,22 +427,22 @@ void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row d = creditorRows(mode, out, r,
                        {"VAMA:    F-", "FURVAMA", "FVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", 'V',
                         "Furnizor vama necompletat !", kLetterParts[1]});
-  d.add("Total vama", "VALVAMA", kAmount, Edit::Main);
+  d.add("Total vama", "VALVAMA", kAmount, FieldEdit::Main);
   Row e{out, r++};
-  e.add("din care: taxa vamala", "TXVAMA", kAmount, Edit::Main);
-  e.add("accize", "ACC", kAmount, Edit::Main);
+  e.add("din care: taxa vamala", "TXVAMA", kAmount, FieldEdit::Main);
+  e.add("accize", "ACC", kAmount, FieldEdit::Main);
   Row f{out, r++};
-  f.add("          T.V.A.", "TVAVAMA", kAmount, Edit::Main).valid = [](Runtime& rt, const Value&) {
-    return customsRule(rt);
-  };
+  f.add("          T.V.A.", "TVAVAMA", kAmount, FieldEdit::Main).valid =
+      [](Runtime& rt, const Value&) { return customsRule(rt); };
 }
 
 void totalBlock(Runtime& rt, std::vector<FormField>& out, int& r, bool withVat) {
   Row a{out, r++};
-  const Edit e = withVat ? Edit::Main : Edit::Never;
+  const FieldEdit e = withVat ? FieldEdit::Main : FieldEdit::Never;
   a.add("Total document furnizor", "VAL", kAmount, e);
   if (!withVat) return;
-  a.add("din care: T.V.A.", "TVA", kAmount, Edit::Main).valid = [](Runtime& r2, const Value& v) {
+  a.add("din care: T.V.A.", "TVA", kAmount, FieldEdit::Main).valid = [](Runtime& r2,
+                                                                        const Value& v) {
     // A warning only: the form goes on.
     std::string w = totalBelowVat(number(r2, "VAL"), v.num());
     if (!w.empty()) sayWarning(r2, w, 5);
@@ -455,9 +455,9 @@ void expensesBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row b = creditorRows(mode, out, r,
                        {"CHELT.:  F-", "FURCHEL", "FCHEL", "NRCHEL", "DATACHEL", "CDSCAD", 'C',
                         "Furnizor cheltuieli necompletat !", kLetterParts[2]});
-  b.add("Total cheltuieli", "VALCHEL", kAmount, Edit::Main);
+  b.add("Total cheltuieli", "VALCHEL", kAmount, FieldEdit::Main);
   Row c{out, r++};
-  c.add("din care: T.V.A.", "TVACHEL", kAmount, Edit::Main).valid =
+  c.add("din care: T.V.A.", "TVACHEL", kAmount, FieldEdit::Main).valid =
       [](Runtime& rt, const Value& v) { return expensesBelowVat(number(rt, "VALCHEL"), v.num()); };
 }
 
@@ -510,15 +510,15 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
   std::vector<FormField> out;
   int r = 0;
   Row first{out, r++};
-  first.add("RECEPTIE:Nr:", "NRTRAN", 6, Edit::Key).valid = numberRule;
-  first.add("Tip:", "TIPDCM", 5, Edit::Never);
-  first.add("/", "MODEL", 1, Edit::Letter).valid = modelRule;
-  first.add("din", "DATAINT", kDate, Edit::Main).valid = [mode](Runtime& r2, const Value& v) {
+  first.add("RECEPTIE:Nr:", "NRTRAN", 6, FieldEdit::Key).valid = numberRule;
+  first.add("Tip:", "TIPDCM", 5, FieldEdit::Never);
+  first.add("/", "MODEL", 1, FieldEdit::Letter).valid = modelRule;
+  first.add("din", "DATAINT", kDate, FieldEdit::Main).valid = [mode](Runtime& r2, const Value& v) {
     return entryDateRule(r2, v, mode);
   };
   out.back().refreshes = {"DATADOC", "FDSCAD", "CURS", "VAL", "TVAIFURN", "OPTVA"};
   out.back().when = [](Runtime& r2) { return kind(r2) != 'I' || !hasLots(r2); };
-  first.add("Gestiunea:", "GEST", 4, Edit::Main).valid = warehouseRule;
+  first.add("Gestiunea:", "GEST", 4, FieldEdit::Main).valid = warehouseRule;
   out.back().when = [](Runtime& r2) { return !hasLots(r2); };
   supplierBlock(rt, mode, out, r);
   switch (kind(rt)) {
@@ -534,10 +534,10 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
   if (flag(rt, "H")) expensesBlock(mode, out, r);
   Row last{out, r++};
   if (flag(rt, "d") && area(rt, "tran") && area(rt, "tran")->fieldPos("DELEG"))
-    last.add("Delegat:", "DELEG", 5, Edit::Main).valid = delegateRule;
-  if (flag(rt, "N")) last.add("NUMAR COMANDA:", "NRCMD", 12, Edit::Main);
+    last.add("Delegat:", "DELEG", 5, FieldEdit::Main).valid = delegateRule;
+  if (flag(rt, "N")) last.add("NUMAR COMANDA:", "NRCMD", 12, FieldEdit::Main);
   if (flag(rt, "1")) {
-    FormField& c = last.add("CENTRU:", "CENTDOC", 11, Edit::Main);
+    FormField& c = last.add("CENTRU:", "CENTDOC", 11, FieldEdit::Main);
     c.valid = centreRule;
     c.note = [](Runtime& r2) { return centreName(r2); };
     // Display only once the receipt's month is archived.

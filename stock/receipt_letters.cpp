@@ -21,26 +21,17 @@ const LetterPart kLetterParts[3] = {
 
 namespace {
 
-std::string str(Runtime& rt, const std::string& field) {
-  Value v = rt.getVar("TRAN_" + field);
-  return v.isText() ? v.str() : std::string();
-}
-Date day(Runtime& rt, const std::string& field) {
-  Value v = rt.getVar("TRAN_" + field);
-  return v.isDate() ? v.date() : Date{};
-}
-
 std::string creditorCode(Runtime& rt, const LetterPart& p) {
-  return trimBlanks(str(rt, p.creditor));
+  return trimBlanks(tranText(rt, p.creditor));
 }
 
 // The creditor's class at its document's date (the entry date without one).
 std::optional<PartnerClass> creditorClass(Runtime& rt, const LetterPart& p) {
-  const std::string kind = *p.kind ? p.kind : trimBlanks(str(rt, "TIPFURN"));
-  Date d = day(rt, p.date);
-  if (d.empty()) d = day(rt, "DATAINT");
+  const std::string kind = *p.kind ? p.kind : trimBlanks(tranText(rt, "TIPFURN"));
+  Date d = tranDate(rt, p.date);
+  if (d.empty()) d = tranDate(rt, "DATAINT");
   if (d.empty()) return std::nullopt;
-  return partnerClass(rt, kind + str(rt, p.creditor), d);
+  return partnerClass(rt, kind + tranText(rt, p.creditor), d);
 }
 
 bool holds(const std::vector<DocumentLetter>& list, const std::string& letter) {
@@ -104,7 +95,8 @@ void enterLetter(Runtime& rt, const LetterPart& p) {
     return;
   }
   std::optional<std::vector<DocumentLetter>> list = allowed(rt, p);
-  if (!list || list->empty() || holds(*list, padRight(str(rt, p.letter), 1).substr(0, 1))) return;
+  if (!list || list->empty() || holds(*list, padRight(tranText(rt, p.letter), 1).substr(0, 1)))
+    return;
   rt.setVar(var, Value::chr(list->front().letter));
 }
 
@@ -120,7 +112,7 @@ std::string letterUnknown(Runtime& rt, const LetterPart& p, const Value& letter)
 std::string notRecommended(Runtime& rt, const LetterPart& p) {
   std::optional<std::vector<DocumentLetter>> list = allowed(rt, p);
   if (!list) return "";
-  const std::string l = padRight(str(rt, p.letter), 1).substr(0, 1);
+  const std::string l = padRight(tranText(rt, p.letter), 1).substr(0, 1);
   if (holds(*list, l)) return "";
   return std::string("Tip document ") + p.word + " nerecomandat!";
 }
@@ -158,7 +150,7 @@ void pickLetter(Runtime& rt, const LetterPart& p, int top, int left, int bottom)
         return Value::chr(padRight((*list)[static_cast<std::size_t>(row - 1)].text, nameWidth));
       }));
   int current = 1;
-  const std::string now = padRight(str(rt, p.letter), 1).substr(0, 1);
+  const std::string now = padRight(tranText(rt, p.letter), 1).substr(0, 1);
   for (std::size_t i = 0; i < list->size(); ++i)
     if ((*list)[i].letter == now) current = static_cast<int>(i) + 1;
   // Frame, title and headings take five rows besides the letters.

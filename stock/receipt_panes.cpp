@@ -36,13 +36,6 @@ constexpr int kLotRows = 11;
 constexpr int kLotRowsBelowText = 9;
 constexpr char kNoTextField[] = "Eroare de structura in fisierul tran";
 
-std::string var(Runtime& rt, const char* field) {
-  return tranText(rt, field);
-}
-Date dateVar(Runtime& rt, const char* field) {
-  return tranDate(rt, field);
-}
-
 Value keep(ui::Toolkit&, const ui::KeyCall&) {
   return Value::logical(true);
 }
@@ -57,8 +50,8 @@ struct Dialog {
 
 // The warnings of a form left, 5 seconds each.
 void leaveWarnings(Runtime& rt) {
-  const std::string flags = var(rt, "FL");
-  LeaveFacts f{dateVar(rt, "DATAINT"), dateVar(rt, "DATADOC"), dateVar(rt, "DATACHEL"),
+  const std::string flags = tranText(rt, "FL");
+  LeaveFacts f{tranDate(rt, "DATAINT"), tranDate(rt, "DATADOC"), tranDate(rt, "DATACHEL"),
                flags.find('H') != std::string::npos};
   Value vat = rt.getVar("TRAN_TVA");
   f.unregisteredWithVat = vat.isNum() && vat.num() != 0 && supplierUnregistered(rt);
@@ -86,7 +79,7 @@ entity::Outcome save(Dialog& d, ui::Window* form) {
   if (d.op == 'A') {
     d.op = 'E';
     d.rt.setVar("X_OPER", Value::chr("E"));
-    const std::string gest = var(d.rt, "GEST");
+    const std::string gest = tranText(d.rt, "GEST");
     d.rt.setVar("TRAN_ADDRIND", Value::logical(!(gest.size() == 4 && gest[0] == 'X' &&
                                                  trimBlanks(gest).size() == 4)));
     if (form)
@@ -167,13 +160,13 @@ void viewCreditors(Runtime& rt) {
   ui::PullDownSpec spec;
   spec.title = "Vizualizare";
   auto add = [&](const char* label, std::string kind, const char* field) {
-    const std::string code = trimBlanks(var(rt, field));
+    const std::string code = trimBlanks(tranText(rt, field));
     if (code.empty()) return;
     kind = trimBlanks(kind);
     spec.items.push_back({std::string(label) + kind + "-" + code, 0});
     entries.push_back({kind, code});
   };
-  add("Furnizor   ", var(rt, "TIPFURN"), "FURNIZOR");
+  add("Furnizor   ", tranText(rt, "TIPFURN"), "FURNIZOR");
   add("Vama       ", "F", "FURVAMA");
   add("Cheltuieli ", "F", "FURCHEL");
   if (entries.empty()) {
@@ -219,7 +212,7 @@ ui::WindowRef lotPane(Runtime& rt, int top, int least) {
   lots->run = [&rt, own = lots->run](ui::Toolkit& k, ui::Window& w) {
     // The receipt's lots: a new receipt has its number once saved.
     if (auto* cols = ui::browseColumns(w); cols && !cols->empty()) {
-      (*cols)[0].filter = padRight(var(rt, "NRTRAN"), 6);
+      (*cols)[0].filter = padRight(tranText(rt, "NRTRAN"), 6);
       ui::hfRefrAll(k, w);
     }
     Value adding = rt.getVar("TRAN_ADDRIND");
@@ -235,8 +228,8 @@ ui::WindowRef lotPane(Runtime& rt, int top, int least) {
 }  // namespace
 
 bool freeTextShown(Runtime& rt, char op) {
-  if (var(rt, "FL").find('x') != std::string::npos) return true;
-  return op != 'A' && !trimBlanks(var(rt, "TXTLIBER")).empty();
+  if (tranText(rt, "FL").find('x') != std::string::npos) return true;
+  return op != 'A' && !trimBlanks(tranText(rt, "TXTLIBER")).empty();
 }
 
 PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
@@ -252,7 +245,7 @@ PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
     shiftUp(header, std::min(over, header.top - 1));
   int next = header.bottom + 1;
   if (text) {
-    const bool editable = op == 'A' || trimBlanks(var(rt, "STARE")).empty();
+    const bool editable = op == 'A' || trimBlanks(tranText(rt, "STARE")).empty();
     // What is left after the lot window's rows, four at the least.
     const int rows = std::clamp(tk->maxRow() - next - kLotRows, 5, textRows(*tk));
     panes.push_back(textPane(d, next, rows, editable));

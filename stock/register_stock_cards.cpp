@@ -14,7 +14,7 @@
 namespace qv::stock {
 namespace {
 
-std::string textArg(const Value& v) {
+std::string cardTextArg(const Value& v) {
   return v.isText() ? v.str() : std::string();
 }
 
@@ -54,9 +54,9 @@ void registerStockCardFunctions(Registry& reg) {
           table::Table* t = area(rt, "lotf");
           return Value::chr(t && !t->eof() ? text(*t, "CHEIE").substr(0, kCardKeyWidth + 4) : "");
         }
-        return Value::chr(cardKey(Grouping::fromLetters(textArg(a[6])), textArg(a[0]),
-                                  textArg(a[1]), textArg(a[2]), textArg(a[3]),
-                                  a[4].isNum() ? a[4].num() : 0, textArg(a[5])));
+        return Value::chr(cardKey(Grouping::fromLetters(cardTextArg(a[6])), cardTextArg(a[0]),
+                                  cardTextArg(a[1]), cardTextArg(a[2]), cardTextArg(a[3]),
+                                  a[4].isNum() ? a[4].num() : 0, cardTextArg(a[5])));
       },
       0, 7);
   // LOTF_PER([@oneMonth]): the text of the extracted period.

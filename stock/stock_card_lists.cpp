@@ -31,19 +31,12 @@ namespace {
 using output::Column;
 using output::TotalCell;
 
-constexpr char kPrice[] = "999999999.99";
-constexpr char kValue[] = "9999999999.99";
-constexpr char kQuantity[] = "99999999.999";
+constexpr char kPricePicture[] = "999999999.99";
+constexpr char kValuePicture[] = "9999999999.99";
+constexpr char kQuantityPicture[] = "99999999.999";
 constexpr const char* kIncoherent = "Eroare de coerenta in Fise de magazie ! Executati Extragere";
 constexpr const char* kNoGroupKey = "Cimp sau index GRUPA nedefinit";
 constexpr const char* kInventoryByPrice = "Executati Extragere cu pret (fara Nr.rec) !";
-
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-double r3(double v) {
-  return roundDecimal(v, 3);
-}
 
 // The lines a job walks, one at a time.
 struct Cursor {
@@ -69,10 +62,10 @@ std::string accountTitle(Runtime& rt, const std::string& account) {
 }
 
 Value money(double v) {
-  return Value::num(r2(v), 14, 2);
+  return Value::num(roundAmount(v), 14, 2);
 }
 Value qty(double v) {
-  return Value::num(r3(v), 14, 3);
+  return Value::num(roundQuantity(v), 14, 3);
 }
 
 std::vector<std::optional<TotalCell::Kind>> sums(std::size_t columns,
@@ -133,12 +126,12 @@ std::vector<CardLine> summed(const std::vector<CardLine>& lines, bool byAccount)
     s.cont = l.cont;
     s.gest = l.gest;
     s.grupa = l.grupa;
-    s.v0 = r2(s.v0 + l.v0);
-    s.vi = r2(s.vi + l.vi);
-    s.ve = r2(s.ve + l.ve);
-    s.q0 = r3(s.q0 + l.q0);
-    s.qi = r3(s.qi + l.qi);
-    s.qe = r3(s.qe + l.qe);
+    s.v0 = roundAmount(s.v0 + l.v0);
+    s.vi = roundAmount(s.vi + l.vi);
+    s.ve = roundAmount(s.ve + l.ve);
+    s.q0 = roundQuantity(s.q0 + l.q0);
+    s.qi = roundQuantity(s.qi + l.qi);
+    s.qe = roundQuantity(s.qe + l.qe);
   }
   std::vector<CardLine> out;
   for (auto& [k, l] : by) out.push_back(l);
@@ -156,10 +149,10 @@ CardItem cardItem(Runtime& rt, const std::string& code) {
 }
 
 double CardLine::qf() const {
-  return r3(q0 + qi - qe);
+  return roundQuantity(q0 + qi - qe);
 }
 double CardLine::vf() const {
-  return r2(v0 + vi - ve);
+  return roundAmount(v0 + vi - ve);
 }
 
 std::vector<CardLine> cardLines(const std::vector<CardRow>& rows, bool perAccount, Date upTo,
@@ -180,18 +173,18 @@ std::vector<CardLine> cardLines(const std::vector<CardRow>& rows, bool perAccoun
       if (r.tip == kTotal) continue;
       if (!upTo.empty() && !r.datadoc.empty() && r.datadoc > upTo) continue;
       if (keep && r.tip != kOpening && !keep(r)) continue;
-      const double vi = perAccount ? r.vali : r2(r.canti * r.pustoc);
-      const double ve = perAccount ? r.vale : r2(r.cante * r.pustoc);
+      const double vi = perAccount ? r.vali : roundAmount(r.canti * r.pustoc);
+      const double ve = perAccount ? r.vale : roundAmount(r.cante * r.pustoc);
       if (perAccount && r.tip == kOpening) {
-        l.q0 = r3(l.q0 + r.canti);
-        l.v0 = r2(l.v0 + vi);
+        l.q0 = roundQuantity(l.q0 + r.canti);
+        l.v0 = roundAmount(l.v0 + vi);
         l.price0 = r.pustoc;
         continue;
       }
-      l.qi = r3(l.qi + r.canti);
-      l.vi = r2(l.vi + vi);
-      l.qe = r3(l.qe + r.cante);
-      l.ve = r2(l.ve + ve);
+      l.qi = roundQuantity(l.qi + r.canti);
+      l.vi = roundAmount(l.vi + vi);
+      l.qe = roundQuantity(l.qe + r.cante);
+      l.ve = roundAmount(l.ve + ve);
       if (!perAccount && l.price0 == 0) l.price0 = r.pustoc;
     }
     out.push_back(l);
@@ -206,8 +199,8 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
   // The skip rule of the balances (guarantee 2).
   std::vector<CardLine> kept;
   for (const CardLine& l : lines)
-    if (r3(l.q0) != 0 || r3(l.qi) != 0 || r3(l.qe) != 0 || std::fabs(l.v0) > tolerance ||
-        std::fabs(l.vi) > tolerance || std::fabs(l.ve) > tolerance)
+    if (roundQuantity(l.q0) != 0 || roundQuantity(l.qi) != 0 || roundQuantity(l.qe) != 0 ||
+        std::fabs(l.v0) > tolerance || std::fabs(l.vi) > tolerance || std::fabs(l.ve) > tolerance)
       kept.push_back(l);
   const bool synthetic = kind == BalanceKind::Synthetic || kind == BalanceKind::LotSynthetic;
   if (synthetic) kept = summed(kept, kind == BalanceKind::Synthetic);
@@ -236,13 +229,13 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
           {"Grupa "}, [L] { return Value::chr(L().grupa); }, "", 6));
     }
     spec.columns.push_back(col(
-        {"  Sold prec. "}, [L] { return money(L().v0); }, kValue));
+        {"  Sold prec. "}, [L] { return money(L().v0); }, kValuePicture));
     spec.columns.push_back(col(
-        {"  Val. debit "}, [L] { return money(L().vi); }, kValue));
+        {"  Val. debit "}, [L] { return money(L().vi); }, kValuePicture));
     spec.columns.push_back(col(
-        {" Val. credit "}, [L] { return money(L().ve); }, kValue));
+        {" Val. credit "}, [L] { return money(L().ve); }, kValuePicture));
     spec.columns.push_back(col(
-        {"  Sold final "}, [L] { return money(L().vf()); }, kValue));
+        {"  Sold final "}, [L] { return money(L().vf()); }, kValuePicture));
     spec.groups.push_back(footerGroup(
         {}, [](const Value&) { return std::string(" TOTAL:"); }, sums(6, {2, 3, 4, 5})));
     walk(spec, c);
@@ -250,7 +243,9 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
     return spec;
   }
   const bool byPrice = g.item == 'P';
-  auto finalPrice = [L, byPrice] { return byPrice ? r2(h_Div(L().vf(), L().qf())) : L().price0; };
+  auto finalPrice = [L, byPrice] {
+    return byPrice ? roundAmount(h_Div(L().vf(), L().qf())) : L().price0;
+  };
   spec.columns.push_back(col(
       {"  Cod articol  "}, [L] { return Value::chr(L().codmat); }, "", 15));
   spec.columns.push_back(col(
@@ -266,10 +261,10 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
                    std::function<double()> q) {
       if (!quantities) caption.resize(1);
       std::vector<output::ValueFn> values{[v] { return money(v()); }};
-      std::vector<std::optional<std::string>> pictures{std::string(kValue)};
+      std::vector<std::optional<std::string>> pictures{std::string(kValuePicture)};
       if (quantities) {
         values.push_back([q] { return qty(q()); });
-        pictures.push_back(std::string(" ") + kQuantity);
+        pictures.push_back(std::string(" ") + kQuantityPicture);
       }
       spec.columns.push_back(
           output::newColumnLines(std::move(caption), std::move(values), std::move(pictures)));
@@ -297,25 +292,25 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
       spec.columns.push_back(col(std::move(caption), std::move(v), picture));
     };
     add(
-        {"Stoc", "initial"}, [L] { return qty(L().q0); }, kQuantity, true, false);
+        {"Stoc", "initial"}, [L] { return qty(L().q0); }, kQuantityPicture, true, false);
     add(
-        {"PU", "initial"}, [L] { return money(L().price0); }, kPrice, false, false);
+        {"PU", "initial"}, [L] { return money(L().price0); }, kPricePicture, false, false);
     add(
-        {"Sold", "initial"}, [L] { return money(L().v0); }, kValue, false, true);
+        {"Sold", "initial"}, [L] { return money(L().v0); }, kValuePicture, false, true);
     add(
-        {"Cantitate", "intrari"}, [L] { return qty(L().qi); }, kQuantity, true, false);
+        {"Cantitate", "intrari"}, [L] { return qty(L().qi); }, kQuantityPicture, true, false);
     add(
-        {"Valoare", "intrari"}, [L] { return money(L().vi); }, kValue, false, true);
+        {"Valoare", "intrari"}, [L] { return money(L().vi); }, kValuePicture, false, true);
     add(
-        {"Cantitate", "iesiri"}, [L] { return qty(L().qe); }, kQuantity, true, false);
+        {"Cantitate", "iesiri"}, [L] { return qty(L().qe); }, kQuantityPicture, true, false);
     add(
-        {"Valoare", "iesiri"}, [L] { return money(L().ve); }, kValue, false, true);
+        {"Valoare", "iesiri"}, [L] { return money(L().ve); }, kValuePicture, false, true);
     add(
-        {"Stoc", "final"}, [L] { return qty(L().qf()); }, kQuantity, true, false);
+        {"Stoc", "final"}, [L] { return qty(L().qf()); }, kQuantityPicture, true, false);
     add(
-        {"PU", "final"}, [finalPrice] { return money(finalPrice()); }, kPrice, false, false);
+        {"PU", "final"}, [finalPrice] { return money(finalPrice()); }, kPricePicture, false, false);
     add(
-        {"Sold", "final"}, [L] { return money(L().vf()); }, kValue, false, true);
+        {"Sold", "final"}, [L] { return money(L().vf()); }, kValuePicture, false, true);
   }
   std::vector<std::optional<TotalCell::Kind>> t(spec.columns.size());
   for (std::size_t k : totals) t[k] = TotalCell::Number;
@@ -352,15 +347,16 @@ output::JobSpec inventoryJob(Runtime& rt, std::vector<CardLine> lines, const Gro
   spec.columns.push_back(col(
       {"UM"}, [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).unit, 3)); }, "", 3));
   spec.columns.push_back(col(
-      {"Cantitate", "scriptica"}, [L] { return qty(L().qf()); }, kQuantity));
+      {"Cantitate", "scriptica"}, [L] { return qty(L().qf()); }, kQuantityPicture));
   spec.columns.push_back(col(
       {"Cantitate", "faptica"}, [] { return Value::chr(""); }, "", 12));
   spec.columns.push_back(col(
       {"Diferenta"}, [] { return Value::chr(""); }, "", 12));
   spec.columns.push_back(col(
-      {"Pret", "unitar"}, [L] { return money(r2(h_Div(L().vf(), L().qf()))); }, kPrice));
+      {"Pret", "unitar"}, [L] { return money(roundAmount(h_Div(L().vf(), L().qf()))); },
+      kPricePicture));
   spec.columns.push_back(col(
-      {"Valoare", "contabila"}, [L] { return money(L().vf()); }, kValue));
+      {"Valoare", "contabila"}, [L] { return money(L().vf()); }, kValuePicture));
   spec.columns.push_back(col(
       {"Valoare", "inventar"}, [] { return Value::chr(""); }, "", 13));
   spec.columns.push_back(col(

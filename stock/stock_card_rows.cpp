@@ -19,7 +19,7 @@
 namespace qv::stock {
 namespace {
 
-std::string dtos(Date d) {
+std::string dtosOrBlank(Date d) {
   if (d.empty()) return std::string(8, ' ');
   char b[8];
   d.toDtos(b);
@@ -85,7 +85,7 @@ std::string cardKey(const Grouping& g, std::string_view account, std::string_vie
 }
 
 std::string rowKey(const std::string& card, Date date, std::string_view tip, bool noCriteria) {
-  return card + dtos(date) + std::string(tip) + (noCriteria ? "X" : " ");
+  return card + dtosOrBlank(date) + std::string(tip) + (noCriteria ? "X" : " ");
 }
 
 CardSettings readCardSettings(Runtime& rt) {

@@ -28,10 +28,6 @@ constexpr char kCurrency[] = "999999999.99";
 constexpr char kRate[] = "99.999999";
 constexpr char kDays[] = "99999";
 
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
 std::string slashed(Date d) {
   return h_Dtoc(d, "zz/ll/aaaa");
 }
@@ -74,8 +70,8 @@ void intoBrackets(UnpaidRow& r, std::vector<Bracket>& brackets, bool lei, Date c
   for (Bracket& b : brackets) b.lei = b.currency = 0;
   if (overdueAt(r.due, cutOff) && (r.unpaid != 0 || r.unpaidCurrency != 0)) {
     if (Bracket* b = bracketOf(brackets, cutOff.day - r.due.day)) {
-      b->lei = r2(b->lei + r.unpaid);
-      b->currency = r2(b->currency + r.unpaidCurrency);
+      b->lei = roundAmount(b->lei + r.unpaid);
+      b->currency = roundAmount(b->currency + r.unpaidCurrency);
     }
   } else {
     r.unpaid = r.unpaidCurrency = 0;
@@ -115,7 +111,7 @@ std::vector<CreditorPart> creditorParts(table::Table& tran, bool lei, bool reval
     p.partner = text(tran, "TIPFURN") + "-" + text(tran, "FURNIZOR");
     p.currency = text(tran, "MONEDA");
     p.currencyTotal = num(tran, "VALDOL");
-    p.total = r2(num(tran, "VAL") + (revalued ? num(tran, "VALREV") : 0));
+    p.total = roundAmount(num(tran, "VAL") + (revalued ? num(tran, "VALREV") : 0));
     p.paidCurrency = num(tran, "PLADOL");
     p.paid = num(tran, "PLA");
     out.push_back(p);
@@ -169,8 +165,8 @@ std::optional<UnpaidRow> fillFromStored(const CreditorPart& p, bool lei,
   UnpaidRow r = rowOf(p);
   r.paidCurrency = p.paidCurrency;
   r.paid = p.paid;
-  r.unpaidCurrency = r2(p.currencyTotal - p.paidCurrency);
-  r.unpaid = r2(p.total - p.paid);
+  r.unpaidCurrency = roundAmount(p.currencyTotal - p.paidCurrency);
+  r.unpaid = roundAmount(p.total - p.paid);
   if (brackets) {
     r.unpaidCurrency = std::max(r.unpaidCurrency, 0.0);
     r.unpaid = std::max(r.unpaid, 0.0);
@@ -185,18 +181,18 @@ std::optional<UnpaidRow> fillAtCutOff(const CreditorPart& p, const std::vector<P
   UnpaidRow r = rowOf(p);
   for (const Payment& pay : paid) {
     if (pay.date.day <= cutOff.day) {
-      r.total = r2(r.total + pay.revaluation);
-      r.paidCurrency = r2(r.paidCurrency + pay.currency);
-      r.paid = r2(r.paid + pay.lei);
+      r.total = roundAmount(r.total + pay.revaluation);
+      r.paidCurrency = roundAmount(r.paidCurrency + pay.currency);
+      r.paid = roundAmount(r.paid + pay.lei);
     } else {
-      r.paidAfter = r2(r.paidAfter + pay.lei);
+      r.paidAfter = roundAmount(r.paidAfter + pay.lei);
     }
   }
-  r.unpaid = r2(r.total - r.paid);
-  r.unpaidCurrency = r2(r.currencyTotal - r.paidCurrency);
+  r.unpaid = roundAmount(r.total - r.paid);
+  r.unpaidCurrency = roundAmount(r.currencyTotal - r.paidCurrency);
   if (!keep(r, lei)) return std::nullopt;
-  r.unpaidToday = r2(r.total - r.paid - r.paidAfter);
-  r.mark = p.paid != r2(r.paid + r.paidAfter) ? "!" : "";
+  r.unpaidToday = roundAmount(r.total - r.paid - r.paidAfter);
+  r.mark = p.paid != roundAmount(r.paid + r.paidAfter) ? "!" : "";
   return r;
 }
 
@@ -205,12 +201,12 @@ std::optional<UnpaidRow> fillOverdue(const CreditorPart& p, const std::vector<Pa
   UnpaidRow r = rowOf(p);
   for (const Payment& pay : paid) {
     if (pay.date.day > cutOff.day) break;
-    r.total = r2(r.total + pay.revaluation);
-    r.paidCurrency = r2(r.paidCurrency + pay.currency);
-    r.paid = r2(r.paid + pay.lei);
+    r.total = roundAmount(r.total + pay.revaluation);
+    r.paidCurrency = roundAmount(r.paidCurrency + pay.currency);
+    r.paid = roundAmount(r.paid + pay.lei);
   }
-  r.unpaidCurrency = std::max(r2(r.currencyTotal - r.paidCurrency), 0.0);
-  r.unpaid = std::max(r2(r.total - r.paid), 0.0);
+  r.unpaidCurrency = std::max(roundAmount(r.currencyTotal - r.paidCurrency), 0.0);
+  r.unpaid = std::max(roundAmount(r.total - r.paid), 0.0);
   intoBrackets(r, brackets, lei, cutOff);
   if (!keep(r, lei)) return std::nullopt;
   return r;

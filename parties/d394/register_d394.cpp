@@ -8,10 +8,8 @@
 #include "parties/d394/d394_common.h"
 #include "parties/d394/numbers.h"
 
-namespace qv::parties {
+namespace qv::parties::d394 {
 namespace {
-
-using namespace d394;
 
 // TIP_PART394(cPartner, [nNumber], dDate, @slot4 ... @slot18), or no
 // argument: the override prepared.
@@ -112,8 +110,12 @@ Value trsfNrFacFn(Runtime& rt, Args& a) {
 }
 
 }  // namespace
+}  // namespace qv::parties::d394
+
+namespace qv::parties {
 
 void registerD394Functions(Registry& reg) {
+  using namespace d394;
   reg.add("TIP_PART394", &tipPart394Fn, 0, 18);
   reg.add("D394T_OPA", &opaFn, 0, 10);
   reg.add("D394T_OPL", &oplFn, 0, 10);

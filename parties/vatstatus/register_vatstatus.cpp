@@ -9,10 +9,8 @@
 #include "parties/vatstatus/rtvai.h"
 #include "parties/vatstatus/tvaisoc.h"
 
-namespace qv::parties {
+namespace qv::parties::vatstatus {
 namespace {
-
-using namespace vatstatus;
 
 bool nonEmptyText(const Value& v) {
   return v.isText() && !v.str().empty();
@@ -146,8 +144,12 @@ Value getTvaiSocFn(Runtime& rt, Args& a) {
 }
 
 }  // namespace
+}  // namespace qv::parties::vatstatus
+
+namespace qv::parties {
 
 void registerVatStatusFunctions(Registry& reg) {
+  using namespace vatstatus;
   reg.add("GET_ANAFWS", &getAnafWsFn, 1, 4);
   reg.add("GET_CIFANAFWS", &getCifAnafWsFn, 2, 4);
   reg.add("GET_ANAFWSTEXT", &getAnafWsTextFn, 0, 2);

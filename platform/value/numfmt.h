@@ -40,6 +40,14 @@ enum class RoundMode {
 
 // ROUND(v, dec); a negative dec rounds to tens, hundreds...
 double roundDecimal(double v, int dec, RoundMode mode = RoundMode::HalfAway);
+// An amount rounded to its 2 decimals (ROUND(v, 2)).
+inline double roundAmount(double v) {
+  return roundDecimal(v, kAmountDecimals);
+}
+// A quantity rounded to its 3 decimals (ROUND(v, 3)).
+inline double roundQuantity(double v) {
+  return roundDecimal(v, kQuantityDecimals);
+}
 
 // |v| rounded to dec decimals as plain digits with exactly dec decimals
 // ("1234.50"); digits past the 16th significant one are zeros.

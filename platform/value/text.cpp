@@ -129,6 +129,10 @@ std::string padRight(std::string_view s, std::size_t n) {
   return r;
 }
 
+std::string fitRight(std::string_view s, std::size_t n) {
+  return padRight(s.substr(0, std::min(s.size(), n)), n);
+}
+
 std::string padLeft(std::string_view s, std::size_t n) {
   if (s.size() >= n) return std::string(s);
   return std::string(n - s.size(), ' ') + std::string(s);

@@ -68,6 +68,8 @@ bool isLowerText(char c);
 // kept whole (the core's H_PADR and H_PADL cut it instead).
 std::string padRight(std::string_view s, std::size_t n);
 std::string padLeft(std::string_view s, std::size_t n);
+// Exactly n characters: cut to n, or blanks added on the right (H_PADR).
+std::string fitRight(std::string_view s, std::size_t n);
 
 // ---- Splitting -------------------------------------------------------------
 // The pieces between the separators, empty ones included: "" gives {""},

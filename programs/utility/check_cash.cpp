@@ -10,10 +10,6 @@
 namespace qv::utility {
 namespace {
 
-bool validated(const std::string& state) {
-  return state.find('V') != std::string::npos;
-}
-
 // XF_REEVTIP / XR_REEVTIP: the revaluation method of customers and suppliers.
 std::string method(Runtime& rt, const char* name) {
   std::optional<Value> v = rundata::callOptional(rt, name);
@@ -43,7 +39,7 @@ bool verIncPl(Runtime& rt, bool alone) {
       const std::string journal = c.text("NRJUR"), sheet = c.text("NRFILA");
       if (type != "I" && type != "P")
         return xuMesErr(rt, "Incasare/Plata " + journal + " " + sheet + ": Tip incorect: " + type);
-      if (!validated(c.text("STARE"))) return true;
+      if (!validatedState(c.text("STARE"))) return true;
       const bool collection = type == "I";
       const std::string p =
           std::string(collection ? "Incasare " : "Plata    ") + journal + " " + sheet;
@@ -82,7 +78,7 @@ bool verIncPl(Runtime& rt, bool alone) {
         if (!holds(rcodl, "FT") &&
             !xuMesErr(rt, rr + ": receptia " + number + " nu este platibila!"))
           return false;
-        if (!validated(r.text("STARE")) &&
+        if (!validatedState(r.text("STARE")) &&
             !xuMesErr(rt, rr + ": receptia " + number + " este anulata!"))
           return false;
         const std::string which = c.text("TIPFACT");
@@ -111,7 +107,7 @@ bool verIncPl(Runtime& rt, bool alone) {
       }
       const std::string q = "Incasarea " + journal + "/" + sheet;
       if (seekLive(fac, 5, "MVF  " + number)) {
-        if (!validated(f.text("STARE")) &&
+        if (!validatedState(f.text("STARE")) &&
             !xuMesErr(rt, q + ": factura " + number + " este anulata!"))
           return false;
         if (!holds(f.text("CODL"), "FT") &&

@@ -26,6 +26,11 @@
 
 namespace qv::utility {
 
+// Whether a record's state (STARE) says it is validated.
+inline bool validatedState(const std::string& state) {
+  return state.find('V') != std::string::npos;
+}
+
 // The tables of one check, closed again (those it opened) when it ends.
 class CheckTables {
  public:

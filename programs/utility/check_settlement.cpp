@@ -10,20 +10,13 @@
 namespace qv::utility {
 namespace {
 
-bool validated(const std::string& state) {
-  return state.find('V') != std::string::npos;
-}
-
-double r2(double v) {
-  return roundDecimal(v, 2);
-}
-
 // Whether `sum` has reached `value` in the value's direction.
 bool reached(double sum, double value) {
-  return value >= 0 ? r2(sum) >= r2(value) : r2(sum) <= r2(value);
+  return value >= 0 ? roundAmount(sum) >= roundAmount(value)
+                    : roundAmount(sum) <= roundAmount(value);
 }
 
-std::string padded(std::string s, std::size_t width) {
+std::string paddedTo(std::string s, std::size_t width) {
   if (s.size() < width) s.resize(width, ' ');
   return s;
 }
@@ -40,7 +33,7 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
   const std::string docWord = invoice ? "factura" : "receptia";
   double cur = 0, lei = 0, vat = 0, reval = 0;
   bool ok = eachWithKey(inc, 3, d.key, [&] {
-    if (!validated(c.text("STARE"))) return true;
+    if (!validatedState(c.text("STARE"))) return true;
     cur += c.num("SUMAVAL");
     lei += c.num("SUMAFAC");
     vat += c.num("TVAIP");
@@ -60,7 +53,7 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
     const int order = fac.order();
     const std::string number = d.key.substr(0, 6);
     ok = eachWithKey(fac, 4, number, [&] {
-      if (f.text("NRJUR") != "MVR  " || !validated(f.text("STARE"))) return true;
+      if (f.text("NRJUR") != "MVR  " || !validatedState(f.text("STARE"))) return true;
       cur -= f.num("DOLPLA");
       lei -= f.num("VALPLA");
       reval -= f.num("VALREV");
@@ -76,11 +69,11 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
   const std::string total = invoice ? "incasari din factura: " : "plati din receptia: ";
   const std::string sum = invoice ? "incasari:              " : "plati:               ";
   const std::string pad8(8, ' ');
-  if (r2(lei) != r2(d.paidLei) &&
+  if (roundAmount(lei) != roundAmount(d.paidLei) &&
       !xuMesErr(rt, "Total " + total + d.key + " " + amount(d.paidLei, 15, 2) + " lei",
                 "Suma " + sum + pad8 + amount(lei, 15, 2) + " lei"))
     return false;
-  if (r2(vat) != r2(d.vatOnReceipt) &&
+  if (roundAmount(vat) != roundAmount(d.vatOnReceipt) &&
       !xuMesErr(rt,
                 "Total TVA exigibil " +
                     std::string(invoice ? "din factura:    " : "din receptia:   ") + d.key + " " +
@@ -91,16 +84,16 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
     return false;
   const bool inLei = isBlank(d.currency);
   if (inLei) {
-    if (r2(d.reval) != 0 &&
+    if (roundAmount(d.reval) != 0 &&
         !xuMesErr(rt, "Total reevaluari din " + std::string(invoice ? "factura: " : "receptia: ") +
                           d.key + " # zero --> " + amount(d.reval, 15, 2)))
       return false;
   } else {
-    if (r2(cur) != r2(d.paidCur) &&
+    if (roundAmount(cur) != roundAmount(d.paidCur) &&
         !xuMesErr(rt, "Total " + total + d.key + " " + amount(d.paidCur, 12, 2) + " " + d.currency,
                   "Suma " + sum + pad8 + amount(cur, 12, 2) + " " + d.currency))
       return false;
-    if (r2(reval) != r2(d.reval) &&
+    if (roundAmount(reval) != roundAmount(d.reval) &&
         !xuMesErr(rt,
                   "Total reevaluari din " + std::string(invoice ? "factura " : "receptia ") +
                       d.key + ": " + amount(d.reval, 15, 2),
@@ -109,9 +102,9 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
       return false;
   }
   if (d.hasValues && d.vatOp.find("Iz") != std::string::npos &&
-      r2(d.vatOnReceipt) != r2(d.vatTotal) &&
+      roundAmount(d.vatOnReceipt) != roundAmount(d.vatTotal) &&
       (inLei ? reached(lei, d.valueLei) : reached(cur, d.valueCur))) {
-    const std::string head = padded(
+    const std::string head = paddedTo(
         "Factura: " + d.key + (invoice ? " incasata" : " platita") + " integral, TVA neexigibil: ",
         52);
     if (!xuMesErr(rt, head + amount(d.vatTotal - d.vatOnReceipt, 12, 2) + " != 0")) return false;
@@ -133,7 +126,7 @@ bool verPla(Runtime& rt, bool alone) {
     return eachRecord(rt, tran, [&] {
       const std::string number = r.text("NRTRAN"), currency = r.text("MONEDA");
       const std::string codl = r.text("CODL");
-      if (isBlank(currency) && r2(r.num("VALREV")) != 0 &&
+      if (isBlank(currency) && roundAmount(r.num("VALREV")) != 0 &&
           !xuMesErr(rt, "Receptia: " + number + ": VALREV # 0"))
         return false;
       if (holds(codl, "FT")) {
@@ -159,7 +152,8 @@ bool verPla(Runtime& rt, bool alone) {
           e.paidLei = r.num(paid);
           if (!incVerst(rt, e)) return false;
         }
-      } else if (validated(r.text("STARE")) && r.text("OPTVA").find("Iz") != std::string::npos &&
+      } else if (validatedState(r.text("STARE")) &&
+                 r.text("OPTVA").find("Iz") != std::string::npos &&
                  !xuMesErr(rt,
                            "Receptia: " + number +
                                ": Operatia TVA la plata, documentul trebuie sa fie platibil !")) {
@@ -184,7 +178,8 @@ bool verInc(Runtime& rt, bool alone) {
     return eachRecord(rt, fac, [&] {
       const std::string d = "Document iesire: " + f.text("NRJUR") + " " + f.text("NRFAC");
       const std::string currency = f.text("MONEDA"), codl = f.text("CODL");
-      if (isBlank(currency) && r2(f.num("VALREV")) != 0 && !xuMesErr(rt, d + ": VALREV # 0"))
+      if (isBlank(currency) && roundAmount(f.num("VALREV")) != 0 &&
+          !xuMesErr(rt, d + ": VALREV # 0"))
         return false;
       const bool collectible = holds(codl, "FT");
       if (collectible && f.text("NRJUR") != "MVR  ") {
@@ -202,7 +197,7 @@ bool verInc(Runtime& rt, bool alone) {
         t.hasValues = true;
         if (!incVerst(rt, t)) return false;
       }
-      if (!validated(f.text("STARE"))) return true;
+      if (!validatedState(f.text("STARE"))) return true;
       if (!collectible && f.text("OPTVA").find("Iz") != std::string::npos &&
           !xuMesErr(rt, d + ": Operatia TVA la incasare, documentul trebuie sa fie incasabil !"))
         return false;

@@ -19,10 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool validated(const std::string& state) {
-  return state.find('V') != std::string::npos;
-}
-
 // The shared transaction's state: a journal left by a crash (true), one
 // being written by another workstation (nullopt), none (false). Without a
 // journal file there is neither (a look at the directory, once per lot).
@@ -62,7 +58,7 @@ bool verStoc(Runtime& rt, bool alone) {
         if (!seekLive(fac, 1, key)) {
           p.judged = false;
           p.missing.push_back(key);
-        } else if (validated(doc.text("STARE"))) {
+        } else if (validatedState(doc.text("STARE"))) {
           p.sum += line.num("CANT");
         }
         return true;

@@ -39,7 +39,7 @@ namespace {
 
 using entity::EntityDef;
 
-constexpr char kMoneyRubric[] = "Moneda      ";
+constexpr char kScreenMoneyRubric[] = "Moneda      ";
 constexpr char kAskSelected[] = "Stergeti cursurile selectate ? [D,N] : ";
 constexpr char kWait[] = "Asteptati !";
 
@@ -95,7 +95,8 @@ ui::WindowRef rateForm(Runtime& rt, char op, bool revaluation) {
   money->postValidate = [&rt, pairCheck](ui::Get& g, bool) {
     std::string cur = g.bufferValue().str();
     if (trimBlanks(cur).empty()) return ui::hValid(false, text::kEmptyMoney);
-    if (!vfDict(rt, kMoneyRubric + cur).found) return ui::hValid(false, text::kMoneyNotInDict);
+    if (!vfDict(rt, kScreenMoneyRubric + cur).found)
+      return ui::hValid(false, text::kMoneyNotInDict);
     return ui::hValid(!pairCheck(cur, dateVar(rt, "CSCH_DATAC")), text::kRateExists);
   };
   money->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get& g) {

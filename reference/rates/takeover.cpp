@@ -23,7 +23,7 @@
 namespace qv::reference {
 namespace {
 
-constexpr char kMoneyRubric[] = "Moneda      ";
+constexpr char kTakeoverMoneyRubric[] = "Moneda      ";
 const std::string kDashes(90, '-');
 
 std::string rate96(double v) {
@@ -120,7 +120,7 @@ struct Rates {
     bool ok = logged('A', title, [&] {
       if (!t.append().ok()) return false;
       rec = t.recNo();
-      std::string order = vfDict(rt, kMoneyRubric + cur).order;
+      std::string order = vfDict(rt, kTakeoverMoneyRubric + cur).order;
       return t.put(mon, Value::chr(cur)).ok() && t.put(datac, Value::date(day)).ok() &&
              (!ord || t.put(ord, Value::chr(order)).ok()) &&
              t.put(curs, Value::num(op, 12, 6)).ok() &&
@@ -255,7 +255,7 @@ std::string validCurrencyList(Runtime& rt, const std::string& text) {
     std::string slot = text.substr(at, 3);
     if (trimBlanks(slot).empty()) continue;
     slot.resize(3, ' ');
-    if (slot.find(',') != std::string::npos || !vfDict(rt, kMoneyRubric + slot).found)
+    if (slot.find(',') != std::string::npos || !vfDict(rt, kTakeoverMoneyRubric + slot).found)
       return text::kBadList;
   }
   return "";

@@ -17,11 +17,11 @@ namespace {
 using entity::FormField;
 using entity::FormMode;
 
-std::string var(Runtime& rt, const char* field) {
+std::string journalVar(Runtime& rt, const char* field) {
   return rt.getVar(std::string("TJUR_") + field).str();
 }
 bool filled(Runtime& rt, const char* field) {
-  return !trimBlanks(var(rt, field)).empty();
+  return !trimBlanks(journalVar(rt, field)).empty();
 }
 
 // The account field is shown only when both account sheets revalue by
@@ -65,7 +65,7 @@ entity::DeleteGuard familyGuard(const char* alias, const char* progress, const c
   g.message = message;
   g.verify = [](Runtime& rt, table::Table& t) {
     const int pos = t.fieldPos("NRJUR");
-    return pos && t.get(pos).str().starts_with(trimBlanks(var(rt, "NRJUR")));
+    return pos && t.get(pos).str().starts_with(trimBlanks(journalVar(rt, "NRJUR")));
   };
   return g;
 }
@@ -84,7 +84,7 @@ std::vector<std::string> otherApplications(Runtime& rt) {
               trimBlanks(t->get(t->fieldPos("NAME")).str());
   }
   std::vector<std::string> names;
-  for (char c : rtrimBlanks(var(rt, "APLIC"))) {
+  for (char c : rtrimBlanks(journalVar(rt, "APLIC"))) {
     const std::string letter(1, c);
     if (c == ' ' || letter == applicationCode(rt) || letter == "C") continue;
     auto it = known.find(c);
@@ -169,10 +169,10 @@ entity::EntityRef journalEntity() {
   // In an add the code is typed first: the bank account, the account and
   // the currency are entered only while the code typed allows them.
   auto lastBank = [](Runtime& rt) {
-    const std::string c = var(rt, "NRJUR");
+    const std::string c = journalVar(rt, "NRJUR");
     return bankJournal(c) && lastLevel(rt, c);
   };
-  auto last = [](Runtime& rt) { return lastLevel(rt, var(rt, "NRJUR")); };
+  auto last = [](Runtime& rt) { return lastLevel(rt, journalVar(rt, "NRJUR")); };
   bank.stateOf = [lastBank](Runtime& rt, const FormMode& m) {
     if (m.op == 'A') return entity::kEditable;
     return m.op == 'E' && lastBank(rt) ? entity::kEditable : entity::kLocked;
@@ -218,10 +218,10 @@ entity::EntityRef journalEntity() {
   reserved.state = entity::locked;
   // The source of imported documents, display only.
   FormField source{.label = "Sursa       :", .field = "ICATFIS"};
-  source.shows = [](Runtime& rt) { return Value::chr(var(rt, "ICATFIS")); };
+  source.shows = [](Runtime& rt) { return Value::chr(journalVar(rt, "ICATFIS")); };
   FormField sourceApp{.label = "Aplicatia:", .field = "IAPLCOD", .sameRow = true};
   sourceApp.shows = [](Runtime& rt) {
-    return Value::chr(var(rt, "IAPLCOD") + " --> " + rtrimBlanks(var(rt, "IAPLNAM")));
+    return Value::chr(journalVar(rt, "IAPLCOD") + " --> " + rtrimBlanks(journalVar(rt, "IAPLNAM")));
   };
   d->fields = {code,
                name,
@@ -237,7 +237,7 @@ entity::EntityRef journalEntity() {
                reserved};
   // The source is shown only for a journal of the accounting product.
   d->formFor = [fields = d->fields](Runtime& rt, const FormMode&) {
-    if (var(rt, "APLIC").find('C') != std::string::npos) return fields;
+    if (journalVar(rt, "APLIC").find('C') != std::string::npos) return fields;
     std::vector<FormField> out;
     for (const FormField& f : fields)
       if (f.field != "ICATFIS" && f.field != "IAPLCOD") out.push_back(f);
@@ -245,7 +245,7 @@ entity::EntityRef journalEntity() {
   };
 
   auto answers = [](Runtime& rt) {
-    const std::string aplic = var(rt, "APLIC");
+    const std::string aplic = journalVar(rt, "APLIC");
     rt.setVar("TJUR_XAPL",
               Value::chr(aplic.find(applicationCode(rt)) != std::string::npos ? "D" : "N"));
     rt.setVar("TJUR_XCONTAB", Value::chr(aplic.find('C') != std::string::npos ? "D" : "N"));
@@ -257,7 +257,7 @@ entity::EntityRef journalEntity() {
   };
   d->lockFile = [](Runtime& rt, char op) { return op != 'D' && filled(rt, "CONTBANCA"); };
   d->prepare = [](Runtime& rt, char op) -> std::string {
-    const std::string c = var(rt, "NRJUR");
+    const std::string c = journalVar(rt, "NRJUR");
     if (op == 'A') {
       const bool any = filled(rt, "CONTBANCA") || filled(rt, "CONT") || filled(rt, "MONEDA");
       if (any && !lastLevel(rt, c)) return text::kNotLastLevelAdd;
@@ -271,19 +271,20 @@ entity::EntityRef journalEntity() {
   // The D/N answers add or remove the application's letter and "C".
   d->preWrite = [](Runtime& rt, char op) {
     if (op == 'D') return true;
-    std::string aplic = rtrimBlanks(var(rt, "APLIC"));
+    std::string aplic = rtrimBlanks(journalVar(rt, "APLIC"));
     auto apply = [&aplic](const std::string& letter, bool on) {
       if (letter.empty()) return;
       for (std::size_t p; (p = aplic.find(letter)) != std::string::npos;) aplic.erase(p, 1);
       if (on) aplic += letter;
     };
-    apply(applicationCode(rt), var(rt, "XAPL") == "D");
-    if (applicationCode(rt) != "C") apply("C", var(rt, "XCONTAB") == "D");
+    apply(applicationCode(rt), journalVar(rt, "XAPL") == "D");
+    if (applicationCode(rt) != "C") apply("C", journalVar(rt, "XCONTAB") == "D");
     rt.setVar("TJUR_APLIC", Value::chr(padRight(aplic, 10)));
     return true;
   };
   d->mayOpen = [](Runtime& rt, char op) -> std::string {
-    if (op == 'D' && (var(rt, "REZ") == "D" || filled(rt, "ICATFIS"))) return text::kReserved;
+    if (op == 'D' && (journalVar(rt, "REZ") == "D" || filled(rt, "ICATFIS")))
+      return text::kReserved;
     return "";
   };
   d->guards = {familyGuard("tdoc", text::kTypesProgress, text::kJournalInTypes),

@@ -8,7 +8,7 @@ namespace qv::packages {
 namespace {
 
 // The pair of a field, or null.
-Value* slotOf(Runtime& rt, std::string_view name) {
+Value* fieldSlot(Runtime& rt, std::string_view name) {
   if (!rt.hasVar(kRecordVar)) return nullptr;
   const Value record = rt.getVar(kRecordVar);
   const ArrayRef rec = record.arrayRef();
@@ -48,14 +48,14 @@ void newRecord(Runtime& rt, const std::vector<std::string>& fields) {
 }
 
 bool writeField(Runtime& rt, std::string_view name, const Value& v) {
-  Value* slot = slotOf(rt, name);
+  Value* slot = fieldSlot(rt, name);
   if (!slot) return false;
   *slot = v;
   return true;
 }
 
 Value readField(Runtime& rt, std::string_view name) {
-  Value* slot = slotOf(rt, name);
+  Value* slot = fieldSlot(rt, name);
   return slot ? *slot : Value::nil();
 }
 

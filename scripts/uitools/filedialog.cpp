@@ -15,10 +15,10 @@ namespace qv::scripts {
 
 namespace {
 
-constexpr int kNameWidth = 80;
+constexpr int kDialogNameWidth = 80;
 
 struct RememberedName {
-  std::string name = std::string(kNameWidth, ' ');
+  std::string name = std::string(kDialogNameWidth, ' ');
 };
 
 }  // namespace
@@ -51,7 +51,7 @@ std::string pathHelp(ui::Toolkit& tk, const std::string& path) {
 std::optional<std::string> readExternalFile(Runtime& rt, ui::Toolkit& tk,
                                             const ExternalFileRequest& req) {
   std::string& remembered = rt.ext<RememberedName>().name;
-  if (req.defaultName) remembered = h_PadR(*req.defaultName, kNameWidth);
+  if (req.defaultName) remembered = h_PadR(*req.defaultName, kDialogNameWidth);
   auto name = std::make_shared<Value>(Value::chr(remembered));
   int mid = tk.maxRow() / 2;
   int visible = std::max(10, tk.maxCol() + 1 - 32);  // the screen width - 32
@@ -74,7 +74,7 @@ std::optional<std::string> readExternalFile(Runtime& rt, ui::Toolkit& tk,
                 ui::Key{key::Enter, kEnterFileDialog,
                         [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
   bool accepted = tk.popupWindow(w).logical();
-  remembered = h_PadR(name->str(), kNameWidth);
+  remembered = h_PadR(name->str(), kDialogNameWidth);
   if (!accepted) return std::nullopt;
   if (req.nameOnly) return trimBlanks(name->str());
   return text;

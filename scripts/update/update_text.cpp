@@ -11,7 +11,7 @@ bool startsNoCase(std::string_view line, std::string_view marker) {
   return line.size() >= marker.size() && equalsNoCase(line.substr(0, marker.size()), marker);
 }
 
-constexpr std::string_view kHeader = "//Inceput update:";
+constexpr std::string_view kTextHeader = "//Inceput update:";
 constexpr std::string_view kBlock = "//V ";
 constexpr std::string_view kDo = "//#DO";
 constexpr std::string_view kScript = "//Inceput script";
@@ -47,8 +47,8 @@ UpdateText parseUpdateText(std::string_view text, std::string_view databaseVersi
   std::size_t i = 0, n = lines.size();
   // header
   for (; i < n; ++i) {
-    if (!startsNoCase(lines[i], kHeader) || lines[i].size() == kHeader.size()) continue;
-    u.version = trimBlanks(std::string_view(lines[i]).substr(kHeader.size()));
+    if (!startsNoCase(lines[i], kTextHeader) || lines[i].size() == kTextHeader.size()) continue;
+    u.version = trimBlanks(std::string_view(lines[i]).substr(kTextHeader.size()));
     ++i;
     break;
   }

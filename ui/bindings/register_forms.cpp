@@ -3,6 +3,7 @@
 // Layer: ui. See register_forms.h. Validation helpers without a value take
 // the active field's value, as post-validation callbacks call them.
 #include "ui/bindings/register_forms.h"
+#include "ui/bindings/formula_args.h"
 
 #include <functional>
 #include <optional>
@@ -76,17 +77,9 @@ bool match(Value v, std::string f) {
   return F(v, f);
 }
 
-std::optional<int> optInt(const Value& v) {
-  if (v.isNum()) return static_cast<int>(v.num());
-  return std::nullopt;
-}
-std::optional<std::string> optText(const Value& v) {
-  if (v.isText()) return v.str();
-  return std::nullopt;
-}
-std::string text(const Value& v) {
-  return v.isText() ? v.str() : std::string();
-}
+using args::optInt;
+using args::optText;
+using args::textOf;
 
 // ---- File chooser and directory table ---------------------------------------
 
@@ -97,7 +90,7 @@ Value fileManFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return Value::chr("");
   return Value::chr(
-      fileMan(*tk, optInt(a[0]).value_or(3), optInt(a[1]).value_or(2), optInt(a[2]), text(a[3])));
+      fileMan(*tk, optInt(a[0]).value_or(3), optInt(a[1]).value_or(2), optInt(a[2]), textOf(a[3])));
 }
 Value newFileManFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
@@ -106,11 +99,12 @@ Value newFileManFn(Runtime& rt, Args& a) {
   bool marks = false;
   if (a[8].isArray()) {
     const auto& it = a[8].arrayRef()->items;
-    if (it.size() > 3) mask = text(it[3]);
+    if (it.size() > 3) mask = textOf(it[3]);
     marks = it.size() > 5 && it[5].isLogical() && it[5].logical();
   }
-  return windowValue(newFileMan(*tk, text(a[0]), optInt(a[1]).value_or(3), optInt(a[2]).value_or(2),
-                                optInt(a[3]), optInt(a[4]), a[6], mask, marks));
+  return windowValue(newFileMan(*tk, textOf(a[0]), optInt(a[1]).value_or(3),
+                                optInt(a[2]).value_or(2), optInt(a[3]), optInt(a[4]), a[6], mask,
+                                marks));
 }
 Value rescanFileManFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
@@ -131,15 +125,15 @@ Value dirDbfFn(Runtime& rt, Args& a) {
       return r.isLogical() && r.logical();
     };
   }
-  return Value::logical(dirDbf(rt, optInt(a[0]).value_or(0), text(a[1]),
-                               a[2].isLogical() && a[2].logical(), byDate, text(a[4]), filter));
+  return Value::logical(dirDbf(rt, optInt(a[0]).value_or(0), textOf(a[1]),
+                               a[2].isLogical() && a[2].logical(), byDate, textOf(a[4]), filter));
 }
 
 // ---- Printer and paper pickers ------------------------------------------------
 
 template <const char* Alias>
 Value vfCodeFn(Runtime& rt, Args& a) {
-  CodeFound f = vfCode(rt, Alias, text(a[0]));
+  CodeFound f = vfCode(rt, Alias, textOf(a[0]));
   a.setRef(1, Value::chr(f.name));
   a.setRef(2, Value::num(f.nbUpd));
   return Value::logical(f.found);
@@ -176,7 +170,7 @@ constexpr char kPaps[] = "paps";
 Value fBrowseFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
   if (!tk) return Value::logical(false);
-  return Value::logical(fBrowse(rt, *tk, text(a[0]), optInt(a[1]).value_or(2), optInt(a[2]),
+  return Value::logical(fBrowse(rt, *tk, textOf(a[0]), optInt(a[1]).value_or(2), optInt(a[2]),
                                 optInt(a[3]), optText(a[5]), a[6], a[7]));
 }
 Value dbfBrowseFn(Runtime& rt, Args& a) {
@@ -204,13 +198,13 @@ Value getParamFn(Runtime& rt, Args& a) {
   };
   if (!a[1].isNil() && !a[1].isText()) bad("titlu");
   if (!a[2].isNil() && !a[2].isText()) bad("titlu cimp");
-  std::string help = text(a[3]), valid = text(a[4]);
+  std::string help = textOf(a[3]), valid = textOf(a[4]);
   if (!isBlank(help) && !rt.compile(help)) bad("formula ajutor");
   if (!isBlank(valid) && !rt.compile(valid)) bad("formula validare");
   ParamDialog d;
-  d.title = text(a[1]);
-  d.label = text(a[2]);
-  d.picture = text(a[5]);
+  d.title = textOf(a[1]);
+  d.label = textOf(a[2]);
+  d.picture = textOf(a[5]);
   d.top = optInt(a[6]);
   d.left = optInt(a[7]);
   if (!isBlank(valid))
@@ -232,7 +226,7 @@ Value getParamFn(Runtime& rt, Args& a) {
 }
 
 Value valSnrFn(Runtime&, Args& a) {
-  std::string m = valSnr(text(a[0]), optInt(a[1]).value_or(15), optInt(a[2]).value_or(0),
+  std::string m = valSnr(textOf(a[0]), optInt(a[1]).value_or(15), optInt(a[2]).value_or(0),
                          a[3].isLogical() && a[3].logical(), a[4].isLogical() && a[4].logical());
   a.setRef(5, Value::chr(m));
   return Value::logical(m.empty());
@@ -240,7 +234,7 @@ Value valSnrFn(Runtime&, Args& a) {
 
 Value helpFormatFn(Runtime& rt, Args& a) {
   Toolkit* tk = uiOf(rt);
-  std::string mode = text(a[0]);
+  std::string mode = textOf(a[0]);
   if (!tk || mode.empty()) return Value();
   std::string dir;
   for (const auto& e : coreState(rt).registry)

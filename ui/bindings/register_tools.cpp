@@ -6,6 +6,7 @@
 // runtime; a failed file operation ends the program through the core's
 // fatal door. "@var" arguments receive secondary results.
 #include "ui/bindings/register_tools.h"
+#include "ui/bindings/formula_args.h"
 
 #include "core/core_state.h"
 #include "core/exit_hook.h"
@@ -34,9 +35,7 @@ TextFiles& filesOf(Runtime& rt) {
   return *f;
 }
 
-std::optional<std::string> optText(const Value& v) {
-  return v.isText() ? std::optional<std::string>(v.str()) : std::nullopt;
-}
+using args::optText;
 int intOr(const Value& v, int d) {
   return v.isNum() ? static_cast<int>(v.num()) : d;
 }

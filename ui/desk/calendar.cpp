@@ -15,7 +15,7 @@
 namespace qv::ui {
 namespace {
 
-constexpr int kHeight = 11, kWidth = 24;
+constexpr int kCalendarHeight = 11, kCalendarWidth = 24;
 
 struct CalGlobal {
   bool open = false;
@@ -24,7 +24,7 @@ struct CalGlobal {
   DateTarget target;
 };
 // The desk tool of a toolkit's run (its store).
-CalGlobal& global(Toolkit& tk) {
+CalGlobal& calendarOf(Toolkit& tk) {
   return tk.ext<CalGlobal>();
 }
 
@@ -103,12 +103,13 @@ WindowRef makeCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
                        std::optional<int> left, Value palette, std::shared_ptr<CalRun> cp) {
   CalRun& c = *cp;
   if (flags.find('N') == std::string::npos) flags += 'N';
-  int t = top.value_or((tk.maxRow() - kHeight) / 2);
-  int l = left.value_or((tk.maxCol() - (kWidth - 1)) / 2);
-  t = std::clamp(t, 0, std::max(tk.maxRow() - kHeight, 0));
-  l = std::clamp(l, 0, std::max(tk.maxCol() - (kWidth - 1), 0));
-  auto w = tk.newWindow(std::move(flags), t, l, t + kHeight - 1, l + kWidth - 1, std::nullopt,
-                        palette.isNil() ? Value::chr("CALENDAR") : std::move(palette));
+  int t = top.value_or((tk.maxRow() - kCalendarHeight) / 2);
+  int l = left.value_or((tk.maxCol() - (kCalendarWidth - 1)) / 2);
+  t = std::clamp(t, 0, std::max(tk.maxRow() - kCalendarHeight, 0));
+  l = std::clamp(l, 0, std::max(tk.maxCol() - (kCalendarWidth - 1), 0));
+  auto w =
+      tk.newWindow(std::move(flags), t, l, t + kCalendarHeight - 1, l + kCalendarWidth - 1,
+                   std::nullopt, palette.isNil() ? Value::chr("CALENDAR") : std::move(palette));
   tk.setExitKey(
       w.get(),
       Key{key::Esc, c.buttons.empty() ? text::kEscBack : "Esc        - Revenire fara selectie",
@@ -177,7 +178,7 @@ WindowRef makeCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
 
 std::optional<Date> runCalendar(Toolkit& tk, const std::shared_ptr<CalRun>& cp,
                                 std::optional<int> top, std::optional<int> left) {
-  CalGlobal& g = global(tk);
+  CalGlobal& g = calendarOf(tk);
   if (g.open) {
     tk.beepKey();
     return std::nullopt;
@@ -267,7 +268,7 @@ Date parseFilterDate(const std::string& text, const std::string& format) {
 }
 
 void setCalendarTarget(Toolkit& tk, DateTarget target) {
-  global(tk).target = std::move(target);
+  calendarOf(tk).target = std::move(target);
 }
 
 std::optional<Date> calendar(Toolkit& tk, std::optional<int> top, std::optional<int> left,
@@ -277,17 +278,17 @@ std::optional<Date> calendar(Toolkit& tk, std::optional<int> top, std::optional<
   c.today = today.empty() ? systemToday() : today;
   std::optional<std::function<std::string(Date)>> format;
   std::optional<Date> fieldDate;  // the date field's value, when it has one
-  if (global(tk).target) {
-    format = global(tk).target(tk);
+  if (calendarOf(tk).target) {
+    format = calendarOf(tk).target(tk);
   } else if (auto field = activeDateTarget(tk)) {
     format = field->format;
     fieldDate = field->value;
   }
   if (format) c.buttons = "E";
-  c.selected = date && !date->empty()     ? *date
-               : fieldDate                ? *fieldDate
-               : !global(tk).last.empty() ? global(tk).last
-                                          : c.today;
+  c.selected = date && !date->empty()         ? *date
+               : fieldDate                    ? *fieldDate
+               : !calendarOf(tk).last.empty() ? calendarOf(tk).last
+                                              : c.today;
   auto chosen = runCalendar(tk, cp, top, left);
   if (chosen && format) {
     tk.term().stuff(key::CtrlY);

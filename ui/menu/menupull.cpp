@@ -66,7 +66,7 @@ using namespace menu;
 namespace {
 
 constexpr char kMenuBottom[] = "Shift F1-ajutor, ENTER-acceptare, ESC-revenire";
-constexpr char kEscNoChoice[] = "Esc        - Revenire fara selectie";
+constexpr char kPullEscNoChoice[] = "Esc        - Revenire fara selectie";
 
 int stepUsable(const std::vector<PCmd>& items, int from, int dir) {
   int n = static_cast<int>(items.size());
@@ -269,7 +269,7 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
   setSlot13(*w, {start});
   bool topGiven = top.has_value(), leftGiven = left.has_value(), rightGiven = right.has_value();
   setMenuHelpKey(tk, *w);
-  tk.setExitKey(w.get(), Key{key::Esc, kEscNoChoice, falseValue});
+  tk.setExitKey(w.get(), Key{key::Esc, kPullEscNoChoice, falseValue});
   w->layout = [st, topGiven, leftGiven, rightGiven](Toolkit& tk, Window& win) {
     int n = static_cast<int>(st->items.size());
     bool oneRow = win.has('t');
