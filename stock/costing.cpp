@@ -213,6 +213,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
     const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
     (void)facr.setOrder(0);
     for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
+      if (facr.recNo() % kWalkRun == 0) facr.forgetWalkedRecords();
       if (facr.deleted()) continue;
       key.assign(keyAt.text(0)).append(keyAt.text(1));
       if (auto it = linesOf.find(key); it != linesOf.end()) it->second.push_back(facr.recNo());
@@ -221,8 +222,14 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   }
   const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
                                "PULIV", "PUVIN", "CANT"});
+  std::size_t read = 0;  // lines read since their records were let go
   for (const Doc& d : docs) {
     if (!out.error.empty()) break;
+    if (read >= kWalkRun) {
+      facr.forgetWalkedRecords();
+      read = 0;
+    }
+    read += linesOf[d.key].size();
     const bool mvi = d.mvi;
     double cost = 0;
     bool costed = false;

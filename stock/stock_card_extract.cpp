@@ -295,6 +295,9 @@ bool AccountRun::exits() {
   const int order = facr.order();
   (void)facr.setOrder(0);
   for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
+    // The exit lines are the biggest file read: its records are let go as
+    // the walk goes, not only at its end.
+    if (facr.recNo() % kWalkRun == 0) facr.forgetWalkedRecords();
     if (facr.deleted()) continue;
     if (!escaped()) return false;
     const std::string tip = f.text(0), nrfac = f.text(1), codmat = f.text(2), gest = f.text(3),

@@ -22,6 +22,7 @@
 //           FieldsAt, writeCards, readCards, emptyCards, stampNow.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ inline constexpr const char* kEntry = "C1+";
 inline constexpr const char* kExit = "C1-";
 inline constexpr const char* kTotal = "D2 ";
 inline constexpr const char* kCmpl = "CMPL";
+// A walk over a big table lets go of the records it mapped in after this
+// many (Table::forgetWalkedRecords), so its file is never all resident.
+inline constexpr std::uint32_t kWalkRun = 16384;
 
 // The four grouping letters: per account, per warehouse, per item group
 // ("D"/"N") and per item (' '), item and price ('P') or item and lot ('L').
