@@ -369,21 +369,42 @@ void Journal::writeEntry(const std::string& alias, std::uint32_t recno, char op,
                          const std::string& img) {
   std::string header = rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
                        rjust(recno, kRecnoWidth) + std::string(1, op);
-  writeEntries(header + img, std::string(kEntryHeader, '#') + img, "entry-image", "entry-header");
+  writeEntries(header + img, "entry-image", "entry-header");
 }
 
-void Journal::writeEntries(std::string entries, std::string blank, const char* imagesPoint,
-                           const char* headersPoint) {
+void Journal::writeEntries(std::string entries, const char* imagesPoint, const char* headersPoint) {
   if (!pending_.empty()) {
-    entries.insert(0, pending_.entries);
-    blank.insert(0, pending_.blank);
+    std::string all;
+    all.reserve(pending_.entries.size() + entries.size() + kEntryHeader);
+    all += pending_.entries;
     pending_ = Pending();
+    all += entries;
+    entries = std::move(all);
   }
   if (entries.empty()) return;
-  // Only headers: nothing to wait for before them but their place.
-  const bool images = blank.find_first_not_of('#') != std::string::npos;
-  writeAt(offset_, blank + std::string(kEntryHeader, '#'), images);
+  // The "#" form in place: each header set aside and blanked.
+  std::string headers;
+  std::vector<std::size_t> lengths;
+  bool images = false;  // only headers: nothing to wait for before them but their place
+  for (std::size_t at = 0; at + kEntryHeader <= entries.size();) {
+    std::size_t len = 0;
+    for (std::size_t k = at; k < at + kLengthWidth; ++k)
+      if (entries[k] >= '0' && entries[k] <= '9') len = len * 10 + (entries[k] - '0');
+    headers.append(entries, at, kEntryHeader);
+    entries.replace(at, kEntryHeader, kEntryHeader, '#');
+    lengths.push_back(len);
+    images = images || len > 0;
+    at += kEntryHeader + len;
+  }
+  entries.append(kEntryHeader, '#');  // the end block
+  writeAt(offset_, entries, images);
   point(imagesPoint);
+  entries.resize(entries.size() - kEntryHeader);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    entries.replace(at, kEntryHeader, headers, i * kEntryHeader, kEntryHeader);
+    at += kEntryHeader + lengths[i];
+  }
   writeAt(offset_, entries, true);
   point(headersPoint);
   offset_ += entries.size();
@@ -395,8 +416,8 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
   if (recnos.empty()) return;
   adopt(t, alias, true);
   const std::uint32_t keep = t.recNo();
-  // The entries as they will stand, and the same bytes with "#" headers.
-  std::string entries, blank;
+  // The entries as they will stand.
+  std::string entries;
   for (std::uint32_t recno : recnos) {
     if (recno > kMaxRecno) fatalExit(1, "depasire numar maxim de articole admise in " + alias);
     if (recno >= kWarnRecno &&
@@ -408,11 +429,10 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
     if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
     entries += rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
                rjust(recno, kRecnoWidth) + "E" + img;
-    blank += std::string(kEntryHeader, '#') + img;
   }
   if (keep != t.recNo()) (void)t.goTo(keep);
   keepRecords(t, recnos);
-  writeEntries(std::move(entries), std::move(blank), "batch-images", "batch-headers");
+  writeEntries(std::move(entries), "batch-images", "batch-headers");
 }
 
 Status Journal::appendRecord(table::Table& t, const std::string& alias) {

@@ -242,14 +242,14 @@ class Journal : private table::WriteGuard {
   // table's first entry, so both cost one pair of syncs): written before
   // the next entry, in the same pair of syncs.
   struct Pending {
-    std::string entries, blank;  // as they will stand; with "#" headers
+    std::string entries;  // as they will stand
     bool empty() const { return entries.empty(); }
   };
   Pending pending_;
-  // Writes pending_ and then `entries` (their "#" form `blank`): images and
-  // a sync, then headers and a sync; a lone image-less entry costs one sync.
-  void writeEntries(std::string entries, std::string blank, const char* imagesPoint,
-                    const char* headersPoint);
+  // Writes pending_ and then `entries`: first their "#" form (every header
+  // blanked, in the same buffer) and a sync, then the headers and a sync; a
+  // lone image-less entry costs one sync.
+  void writeEntries(std::string entries, const char* imagesPoint, const char* headersPoint);
   // The same for several ranges [first, second) in one batch.
   using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   void keepChunks(PagedTable& pt, const std::string& path, File* f, const Ranges& ranges);

@@ -84,7 +84,7 @@ Status Journal::beforeWrite(table::Table& t, File& f, std::uint64_t off, std::ui
   auto it = paged_.find(&t);
   if (!active() || it == paged_.end()) return Status::Ok();
   QV_TRY(gatherWrite(it->second, f, off, n));
-  if (!pending_.empty()) writeEntries("", "", "pages-images", "pages-headers");
+  if (!pending_.empty()) writeEntries("", "pages-images", "pages-headers");
   return Status::Ok();
 }
 
@@ -93,7 +93,7 @@ Status Journal::beforeWrites(table::Table& t, const std::vector<table::PlannedWr
   if (!active() || it == paged_.end()) return Status::Ok();
   for (const table::PlannedWrite& w : writes)
     if (w.file && w.n) QV_TRY(gatherWrite(it->second, *w.file, w.off, w.n));
-  if (!pending_.empty()) writeEntries("", "", "pages-images", "pages-headers");
+  if (!pending_.empty()) writeEntries("", "pages-images", "pages-headers");
   return Status::Ok();
 }
 
@@ -114,7 +114,6 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
                       rjust(at, kSizeDigits) + bytes;
     pending_.entries += rjust(img.size(), kLengthWidth) + ljust(pt.alias, kAliasWidth) +
                         rjust(0, kRecnoWidth) + "P" + img;
-    pending_.blank += std::string(kEntryHeader, '#') + img;
     added = true;
   };
   for (const auto& [from, to] : ranges)
