@@ -1046,8 +1046,10 @@ Status NtxFile::check(const std::function<void(const Entry&)>& f) {
   int leafDepth = -1;
   std::string prevKey;
   bool havePrev = false;
+  std::vector<std::uint32_t> brought;  // pages not cached before the walk
   std::function<Status(std::uint32_t, int)> walk = [&](std::uint32_t off, int depth) -> Status {
     if (depth > kMaxDepth || !seen.insert(off).second) return corrupt(path(), "page reached twice");
+    if (!cache_.count(off)) brought.push_back(off);
     Page* p = nullptr;
     QV_TRY(page(off, &p));
     Page copy = *p;
@@ -1071,7 +1073,13 @@ Status NtxFile::check(const std::function<void(const Entry&)>& f) {
     }
     return Status::Ok();
   };
-  return walk(root_, 0);
+  Status s = walk(root_, 0);
+  // The walk reads every page once: the pages it brought in go again (a
+  // check at a table's open would otherwise keep its whole index parsed in
+  // memory); pages cached before it, or changed since, stay.
+  for (std::uint32_t off : brought)
+    if (auto it = cache_.find(off); it != cache_.end() && !it->second.dirty) cache_.erase(it);
+  return s;
 }
 
 }  // namespace qv::table

@@ -169,6 +169,7 @@ class NtxFile {
     if (unsynced_) file_->startSync();
   }
   // Walks the whole tree checking its invariants; calls f for each entry.
+  // The pages it reads are not kept cached after it.
   Status check(const std::function<void(const Entry&)>& f);
 
  private:
