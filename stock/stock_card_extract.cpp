@@ -276,7 +276,7 @@ bool AccountRun::lots() {
       add(std::move(e), opened);
     }
     // The lot's costing method follows the card row just written.
-    const std::string method = rows_[written].metstoc;
+    const std::string method = rows_[written].metstoc.str();
     if (trimBlanks(text(lotm, "METSTOC")) != trimBlanks(method)) {
       (void)put(lotm, "METSTOC", Value::chr(method));
       (void)lotm.flush();
@@ -395,7 +395,7 @@ void AccountRun::totals() {
       return std::tie(card, day, kind, row) < std::tie(o.card, o.day, o.kind, o.row);
     }
   };
-  auto kindOf = [](const std::string& tip) -> std::uint8_t {
+  auto kindOf = [](std::string_view tip) -> std::uint8_t {
     return tip == kOpening ? 0 : tip == kEntry ? 1 : tip == kExit ? 2 : 3;
   };
   std::vector<SortKey> keys(rows_.size());

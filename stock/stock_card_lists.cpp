@@ -167,7 +167,8 @@ std::vector<CardLine> cardLines(const std::vector<CardRow>& rows, bool perAccoun
       if (error) *error = kIncoherent;
       return {};
     }
-    CardLine l{first.cont, first.gest, first.grupa, first.codmat, first.nrtran, first.obs};
+    CardLine l{first.cont.str(),   first.gest.str(),   first.grupa.str(),
+               first.codmat.str(), first.nrtran.str(), first.obs.str()};
     for (std::size_t k = i; k < j; ++k) {
       const CardRow& r = rows[k];
       if (r.tip == kTotal) continue;

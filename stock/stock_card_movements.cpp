@@ -42,7 +42,7 @@ std::string cardOf(const CardRow& r) {
          formatNumber(r.pustoc, 15, 2);
 }
 
-int kindOrder(const std::string& tip) {
+int kindOrder(std::string_view tip) {
   return tip == kOpening ? 0 : tip == kEntry ? 1 : 2;
 }
 
@@ -103,8 +103,9 @@ bool buildLines(Runtime& rt, Cursor& c, const MovementsList& list) {
     std::size_t j = i;
     while (j < c.rows.size() && cardOf(c.rows[j]) == card) ++j;
     const CardRow& first = c.rows[i];
-    auto it = items.find(first.codmat);
-    if (it == items.end()) it = items.emplace(first.codmat, cardItem(rt, first.codmat)).first;
+    const std::string codmat = first.codmat.str();
+    auto it = items.find(codmat);
+    if (it == items.end()) it = items.emplace(codmat, cardItem(rt, codmat)).first;
     if (!it->second.found) return false;
     // What came before the month, then the rows from it on.
     Line open{card, monthKey(card, list.from), nullptr, Date{}};
@@ -187,9 +188,12 @@ output::JobSpec movementsJob(Runtime& rt, const std::vector<CardRow>& rows,
       col(
           {"Data"}, [L] { return L().row ? Value::date(L().date) : Value::chr(""); }, "", 10),
       col(
-          {"T.doc"}, [L] { return Value::chr(L().row ? L().row->coddoc : "STOCP"); }, "", 5),
+          {"T.doc"},
+          [L] { return Value::chr(L().row ? L().row->coddoc.view() : std::string_view("STOCP")); },
+          "", 5),
       col(
-          {"Nr.doc"}, [L] { return Value::chr(L().row ? L().row->nrdoc : ""); }, "", 6),
+          {"Nr.doc"},
+          [L] { return Value::chr(L().row ? L().row->nrdoc.view() : std::string_view()); }, "", 6),
       col(
           {"Cantitate", "intrari"},
           [L, blankOr] { return blankOr(!L().row, Value::num(r3(L().qi), 14, 3)); }, kQuantity),

@@ -161,13 +161,13 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
   // A text into a character field as its bytes, blank-padded or cut to its
   // width, as put() would store it (without making a value of it first).
   std::string bytes;
-  auto text = [&](int i, const std::string& v) {
+  auto text = [&](int i, std::string_view v) {
     const int pos = f.pos[i];
     if (pos == 0) return true;
     const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
     if (d.type != 'C') return t->put(pos, Value::chr(v)).ok();
     const auto width = static_cast<std::size_t>(d.width);
-    bytes.assign(v, 0, std::min(v.size(), width));
+    bytes.assign(v.substr(0, std::min(v.size(), width)));
     bytes.resize(width, ' ');
     return t->putRaw(pos, bytes).ok();
   };

@@ -30,6 +30,7 @@
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
 #include "platform/value/date.h"
+#include "stock/short_text.h"
 
 namespace qv::stock {
 
@@ -54,13 +55,20 @@ struct Grouping {
   static Grouping fromLetters(std::string_view letters);
 };
 
-// A row of lotf.
+// A row of lotf. An extraction holds one per lot and exit line: the texts
+// are kept in place at about the widths lotf gives them (longer ones still
+// whole, see short_text.h), so a row takes under 300 bytes and no heap.
 struct CardRow {
-  std::string cheie, cont, gest, grupa, codmat, nrtran, metstoc, nrjur, coddoc, nrdoc;
-  std::string trsf, tip, obs, extrasla;
+  ShortText<64> cheie;
+  ShortText<23> extrasla;  // the stamp: 16 + the workstation
+  ShortText<15> cont, codmat;
+  ShortText<7> gest, grupa, nrtran, metstoc, nrjur, coddoc, nrdoc, trsf, tip;
+  ShortText<20> obs;
   Date datadoc;
   double canti = 0, cante = 0, vali = 0, vale = 0, pustoc = 0, pumed = 0;
-  std::string card() const { return cheie.substr(0, kCardKeyWidth + 4); }
+  // The card: the first 52 bytes of CHEIE.
+  std::string_view cardView() const { return cheie.view().substr(0, kCardKeyWidth + 4); }
+  std::string card() const { return std::string(cardView()); }
 };
 
 // LOTF_CHEIE: the card key (52) of an account, warehouse, group, item, price
