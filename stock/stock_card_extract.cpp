@@ -45,8 +45,15 @@ bool prefixed(const std::string& value, const std::string& prefix) {
   return p.empty() || value.compare(0, p.size(), p) == 0;
 }
 
-bool validated(const std::string& stare) {
-  return trimBlanks(stare) == "V";
+bool validated(std::string_view stare) {
+  return trimView(stare) == "V";
+}
+
+// The account of an exit line whose lot is missing.
+const std::string kLotlessAccount = "???";
+
+bool costedCard(std::string_view metstoc) {
+  return trimView(metstoc) == kCmpl;
 }
 
 // "aaaa.ll.zz"
@@ -63,10 +70,12 @@ struct Receipt {
   std::string nrjur, type, stare, supplierType;
   Date date;
 };
-// A document of exits.
+// A document of exits: its journal, state and beneficiary's type read once.
 struct Document {
-  std::string nrjur, stare, beneficiaryType;
+  std::string nrjur;
   Date date;
+  bool valid = false;     // validated
+  bool transfer = false;  // the beneficiary is a warehouse ("G")
 };
 // A lot as the exit lines need it; with its card and the card's opening
 // row once the lot has made them (-1 before).
@@ -81,11 +90,12 @@ std::unordered_map<std::string, Receipt> readReceipts(table::Table& tran) {
   std::unordered_map<std::string, Receipt> m;
   const int order = tran.order();
   (void)tran.setOrder(0);
+  const FieldsAt f(tran, {"NRJUR", "TIPDCM", "STARE", "TIPFURN", "DATAINT", "NRTRAN"});
+  m.reserve(tran.lastRec());
   for ((void)tran.goTop(); !tran.eof(); (void)tran.skip(1)) {
     if (tran.deleted()) continue;
-    Receipt r{tran.recNo(),        text(tran, "NRJUR"),   text(tran, "TIPDCM"),
-              text(tran, "STARE"), text(tran, "TIPFURN"), date(tran, "DATAINT")};
-    m.emplace(text(tran, "NRTRAN"), std::move(r));
+    Receipt r{tran.recNo(), f.text(0), f.text(1), f.text(2), f.text(3), f.date(4)};
+    m.emplace(f.text(5), std::move(r));
   }
   tran.forgetWalkedRecords();
   (void)tran.setOrder(order);
@@ -96,10 +106,14 @@ std::unordered_map<std::string, Document> readDocuments(table::Table& fac) {
   std::unordered_map<std::string, Document> m;
   const int order = fac.order();
   (void)fac.setOrder(0);
+  const FieldsAt f(fac, {"NRJUR", "STARE", "TIPBENEF", "DATAFAC", "TIP", "NRFAC"});
+  m.reserve(fac.lastRec());
+  std::string key;
   for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
     if (fac.deleted()) continue;
-    Document d{text(fac, "NRJUR"), text(fac, "STARE"), text(fac, "TIPBENEF"), date(fac, "DATAFAC")};
-    m.emplace(text(fac, "TIP") + text(fac, "NRFAC"), std::move(d));
+    Document d{f.text(0), f.date(3), validated(f.text(1)), trimView(f.text(2)) == "G"};
+    key.assign(f.text(4)).append(f.text(5));
+    m.emplace(key, std::move(d));
   }
   fac.forgetWalkedRecords();
   (void)fac.setOrder(order);
@@ -159,9 +173,10 @@ class AccountRun {
     if (esc_ && esc_()) return stop(kEscape);
     return true;
   }
-  CardRow& opening(const std::string& card, const std::string& cont, const std::string& gest,
-                   const std::string& grupa, const std::string& codmat, const std::string& nrtran,
-                   double price, const std::string& obs, const std::function<bool()>& cmpl);
+  // The card's opening row (made when the card is new): its place in rows_.
+  std::size_t opening(const std::string& card, std::string_view cont, std::string_view gest,
+                      std::string_view grupa, std::string_view codmat, std::string_view nrtran,
+                      double price, std::string_view obs, const std::function<bool()>& cmpl);
   bool lots();
   bool exits();
   void totals();
@@ -173,10 +188,11 @@ class AccountRun {
   CardSettings settings_;
   bool noCriteria_;
   std::string stamp_;
-  // A row of the card whose opening is row `opening`.
-  void add(CardRow&& r, std::size_t opening) {
+  // A new row of the card whose opening is row `opening`, made in place
+  // (references to other rows may not outlive it).
+  CardRow& add(std::size_t opening) {
     cardOf_.push_back(static_cast<std::uint32_t>(opening));
-    rows_.push_back(std::move(r));
+    return rows_.emplace_back();
   }
 
   Extraction out_;
@@ -188,30 +204,30 @@ class AccountRun {
   std::string key_;                                 // a lot's key being looked up
 };
 
-CardRow& AccountRun::opening(const std::string& card, const std::string& cont,
-                             const std::string& gest, const std::string& grupa,
-                             const std::string& codmat, const std::string& nrtran, double price,
-                             const std::string& obs, const std::function<bool()>& cmpl) {
-  if (auto it = openings_.find(card); it != openings_.end()) return rows_[it->second];
-  openings_.emplace(card, rows_.size());
+std::size_t AccountRun::opening(const std::string& card, std::string_view cont,
+                                std::string_view gest, std::string_view grupa,
+                                std::string_view codmat, std::string_view nrtran, double price,
+                                std::string_view obs, const std::function<bool()>& cmpl) {
+  const auto [it, fresh] = openings_.try_emplace(card, rows_.size());
+  if (!fresh) return it->second;
   const Grouping& g = c_.grouping;
-  CardRow r;
+  const std::size_t at = rows_.size();
+  CardRow& r = add(at);
   const Date before{c_.start.day - 1};
-  r.cheie = rowKey(card, before, kOpening, noCriteria_);
+  setRowKey(r, card, before, kOpening, noCriteria_);
   r.extrasla = stamp_;
-  r.cont = g.account ? cont : "";
-  r.gest = g.warehouse ? gest : "";
-  r.grupa = g.group ? grupa : "";
+  if (g.account) r.cont = cont;
+  if (g.warehouse) r.gest = gest;
+  if (g.group) r.grupa = grupa;
   r.codmat = codmat;
-  r.nrtran = g.item == 'L' ? nrtran : "";
+  if (g.item == 'L') r.nrtran = nrtran;
   r.coddoc = "STOCP";
   r.datadoc = before;
   r.pustoc = g.item == 'P' ? r2(price) : 0;
   r.obs = obs;
   r.tip = kOpening;
-  if (cmpl && cmpl()) r.metstoc = kCmpl;
-  add(std::move(r), rows_.size());
-  return rows_.back();
+  if (cmpl && cmpl()) rows_[at].metstoc = kCmpl;
+  return at;
 }
 
 bool AccountRun::lots() {
@@ -221,9 +237,11 @@ bool AccountRun::lots() {
   const Grouping& g = c_.grouping;
   // In record order: the cards are put in key order at the end, and a walk
   // of the file is many times faster than one along an index.
-  const FieldsAt f(lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA", "PCONT", "STOCI"});
+  const FieldsAt f(
+      lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA", "PCONT", "STOCI", "OBS", "METSTOC"});
   const int order = lotm.order();
   (void)lotm.setOrder(0);
+  lotsByKey_.reserve(lotm.lastRec());
   for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1)) {
     if (lotm.deleted()) continue;
     if (!escaped()) return false;
@@ -244,18 +262,20 @@ bool AccountRun::lots() {
       return costedMonthly(rt_, settings_);
     };
     const std::string card = cardKey(g, cont, gest, grupa, codmat, pcont, nrtran);
-    CardRow& open =
-        opening(card, cont, gest, grupa, codmat, nrtran, pcont, text(lotm, "OBS"), cmpl);
-    const std::size_t opened = openings_[card];
+    const std::size_t opened =
+        opening(card, cont, gest, grupa, codmat, nrtran, pcont, f.text(7), cmpl);
     std::size_t written = opened;
     known.card = card;
     known.opening = static_cast<std::int64_t>(opened);
     if (receipt.date < c_.start) {
+      CardRow& open = rows_[opened];
       open.canti = r3(open.canti + qty);
       open.vali = r2(open.vali + r2(qty * pcont));
     } else if (receipt.date <= c_.end) {
-      CardRow e;
-      e.cheie = rowKey(card, receipt.date, kEntry, noCriteria_);
+      written = rows_.size();
+      CardRow& e = add(opened);
+      const CardRow& open = rows_[opened];
+      setRowKey(e, card, receipt.date, kEntry, noCriteria_);
       e.extrasla = stamp_;
       e.cont = open.cont;
       e.gest = open.gest;
@@ -266,18 +286,16 @@ bool AccountRun::lots() {
       e.coddoc = receipt.type;
       e.nrdoc = nrtran;
       e.datadoc = receipt.date;
-      e.trsf = trimBlanks(receipt.supplierType) == "G" ? "D" : "N";
+      e.trsf = trimView(receipt.supplierType) == "G" ? "D" : "N";
       e.canti = r3(qty);
       e.pustoc = r2(pcont);
       e.vali = r2(qty * pcont);
       e.tip = kEntry;
-      if (cmpl()) e.metstoc = kCmpl;
-      written = rows_.size();
-      add(std::move(e), opened);
+      if (cmpl()) rows_[written].metstoc = kCmpl;
     }
     // The lot's costing method follows the card row just written.
     const std::string method = rows_[written].metstoc.str();
-    if (trimBlanks(text(lotm, "METSTOC")) != trimBlanks(method)) {
+    if (trimBlanks(f.text(8)) != trimBlanks(method)) {
       (void)put(lotm, "METSTOC", Value::chr(method));
       (void)lotm.flush();
     }
@@ -294,6 +312,7 @@ bool AccountRun::exits() {
   const FieldsAt f(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "GRUPA", "CANT", "PUCONT"});
   const int order = facr.order();
   (void)facr.setOrder(0);
+  std::string docKey;
   for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
     // The exit lines are the biggest file read: its records are let go as
     // the walk goes, not only at its end.
@@ -313,31 +332,33 @@ bool AccountRun::exits() {
             : codmat + " " + gest + " " + nrtran;
     if (!haveLot)
       out_.lines.push_back("Lotul de iesire: " + nrfac + " " + where + " --> lipseste intrarea");
-    const std::string cont = haveLot ? lotIt->second.cont : "???";
-    const std::string grupa = haveLot ? lotIt->second.grupa : lineGroup;
+    const std::string& cont = haveLot ? lotIt->second.cont : kLotlessAccount;
+    const std::string& grupa = haveLot ? lotIt->second.grupa : lineGroup;
     const double price = haveLot ? lotIt->second.pcont : pucont;
     if (!haveLot) out_.showLog = true;
     if (!prefixed(cont, c_.account) || !prefixed(gest, c_.warehouse) || !prefixed(grupa, c_.group))
       continue;
-    auto doc = docs.find(tip + nrfac);
+    docKey.assign(tip).append(nrfac);
+    auto doc = docs.find(docKey);
     if (doc == docs.end()) return stop(kNoDocument + tip + nrfac + kAbsent);
-    if (!validated(doc->second.stare)) continue;
+    if (!doc->second.valid) continue;
     // The card of the lot, made with it (by price, the line's price decides).
     const bool lotsCard = haveLot && lotIt->second.opening >= 0 && g.item != 'P';
     const std::string card =
         lotsCard ? std::string() : cardKey(g, cont, gest, grupa, codmat, pucont, nrtran);
-    CardRow& open = lotsCard ? rows_[static_cast<std::size_t>(lotIt->second.opening)]
-                             : opening(card, cont, gest, grupa, codmat, nrtran, pucont, "", {});
     const std::size_t opened =
-        lotsCard ? static_cast<std::size_t>(lotIt->second.opening) : openings_[card];
-    const bool cmplCard = trimBlanks(open.metstoc) == kCmpl;
+        lotsCard ? static_cast<std::size_t>(lotIt->second.opening)
+                 : opening(card, cont, gest, grupa, codmat, nrtran, pucont, "", {});
+    const bool cmplCard = costedCard(rows_[opened].metstoc);
     const Date when = doc->second.date;
     if (when < c_.start) {
+      CardRow& open = rows_[opened];
       open.canti = r3(open.canti - qty);
       open.vali = r2(open.vali - r2(qty * pucont));
     } else if (when <= c_.end) {
-      CardRow x;
-      x.cheie = rowKey(lotsCard ? lotIt->second.card : card, when, kExit, noCriteria_);
+      CardRow& x = add(opened);
+      const CardRow& open = rows_[opened];
+      setRowKey(x, lotsCard ? lotIt->second.card : card, when, kExit, noCriteria_);
       x.extrasla = stamp_;
       x.cont = open.cont;
       x.gest = open.gest;
@@ -348,13 +369,12 @@ bool AccountRun::exits() {
       x.coddoc = tip;
       x.nrdoc = nrfac;
       x.datadoc = when;
-      x.trsf = trimBlanks(doc->second.beneficiaryType) == "G" ? "D" : "N";
+      x.trsf = doc->second.transfer ? "D" : "N";
       x.cante = r3(qty);
       x.pustoc = r2(cmplCard ? pucont : price);
       x.vale = r2(qty * x.pustoc);
       x.metstoc = open.metstoc;
       x.tip = kExit;
-      add(std::move(x), opened);
     }
     if (haveLot) {
       const Lot& lot = lotIt->second;
@@ -420,7 +440,6 @@ void AccountRun::totals() {
     std::size_t j = i;
     while (j < order.size() && sameCard(i, j)) ++j;
     CardRow& open = at(i);
-    const std::string card = open.card();
     // The opening price: the card's by price, else its value / quantity.
     if (g.item != 'P') open.pustoc = r2(h_Div(open.vali, open.canti));
     if (j == i + 1 && r3(open.canti) == 0 && std::fabs(open.vali) <= settings_.tolerance + 1e-9) {
@@ -435,6 +454,7 @@ void AccountRun::totals() {
     }
     double qi = 0, qe = 0, vi = 0, ve = 0, tq = 0, tv = 0;
     for (std::size_t k = i; k < j; ++k) {
+      seq.push_back(order[k]);
       const CardRow& r = at(k);
       qi += r.canti;
       qe += r.cante;
@@ -445,8 +465,9 @@ void AccountRun::totals() {
         tv += r2(r.pustoc * r.cante);
       }
     }
-    CardRow t;
-    t.cheie = rowKey(card, c_.end, kTotal, noCriteria_);
+    seq.push_back(firstTotal + static_cast<std::uint32_t>(totalRows.size()));
+    CardRow& t = totalRows.emplace_back();
+    setRowKey(t, open.cardView(), c_.end, kTotal, noCriteria_);
     t.extrasla = stamp_;
     t.cont = open.cont;
     t.gest = open.gest;
@@ -467,31 +488,42 @@ void AccountRun::totals() {
       t.pustoc = r2(h_Div(r2(vi - ve), r3(qi - qe)));
       t.pumed = r2(h_Div(r2(vi - tv), r3(qi - tq)));
     }
-    for (std::size_t k = i; k < j; ++k) seq.push_back(order[k]);
-    seq.push_back(firstTotal + static_cast<std::uint32_t>(totalRows.size()));
-    totalRows.push_back(std::move(t));
     i = j;
   }
   for (CardRow& t : totalRows) rows_.push_back(std::move(t));
   totalRows.clear();
   totalRows.shrink_to_fit();
-  // where[r]: the place of row r; the rows left out go past the kept ones.
-  std::vector<std::uint32_t> where(rows_.size(), 0);
-  std::vector<bool> placed(rows_.size(), false);
-  for (std::uint32_t p = 0; p < seq.size(); ++p) {
-    where[seq[p]] = p;
-    placed[seq[p]] = true;
+  // src[p]: the row that goes to place p; the rows left out go past the
+  // kept ones.
+  std::vector<std::uint32_t> src = std::move(seq);
+  const std::size_t kept = src.size();
+  {
+    std::vector<bool> placed(rows_.size(), false);
+    for (std::uint32_t r : src) placed[r] = true;
+    for (std::uint32_t r = 0; r < rows_.size(); ++r)
+      if (!placed[r]) src.push_back(r);
   }
-  auto next = static_cast<std::uint32_t>(seq.size());
-  for (std::uint32_t r = 0; r < rows_.size(); ++r)
-    if (!placed[r]) where[r] = next++;
-  for (std::uint32_t r = 0; r < rows_.size(); ++r)
-    while (where[r] != r) {
-      const std::uint32_t to = where[r];
-      std::swap(rows_[r], rows_[to]);
-      std::swap(where[r], where[to]);
+  // Each cycle of the permutation is followed once, its first row held
+  // aside: a row is moved once, straight to its place.
+  constexpr std::uint32_t kDone = UINT32_MAX;
+  for (std::uint32_t p = 0; p < src.size(); ++p) {
+    if (src[p] == kDone) continue;
+    if (src[p] == p) {
+      src[p] = kDone;
+      continue;
     }
-  rows_.resize(seq.size());
+    CardRow held = std::move(rows_[p]);
+    std::uint32_t hole = p;
+    while (src[hole] != p) {
+      const std::uint32_t from = src[hole];
+      rows_[hole] = std::move(rows_[from]);
+      src[hole] = kDone;
+      hole = from;
+    }
+    rows_[hole] = std::move(held);
+    src[hole] = kDone;
+  }
+  rows_.resize(kept);
 }
 
 Extraction AccountRun::run() {
@@ -694,7 +726,7 @@ Extraction extractByLot(Runtime& rt, const std::string& codeIn,
          (void)facr.skip(1)) {
       if (facr.deleted()) continue;
       auto doc = docs.find(text(facr, "TIP") + text(facr, "NRFAC"));
-      if (doc != docs.end() && !validated(doc->second.stare)) continue;
+      if (doc != docs.end() && !doc->second.valid) continue;
       CardRow x = row(kExit, doc == docs.end() ? Date{} : doc->second.date, num(facr, "PUCONT"));
       x.nrjur = doc == docs.end() ? "" : doc->second.nrjur;
       x.coddoc = doc == docs.end() ? "???" : text(facr, "TIP");

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/station.h"
 #include "core/tables.h"
+#include "platform/table/field.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -84,8 +86,29 @@ std::string cardKey(const Grouping& g, std::string_view account, std::string_vie
   return k + g.letters();
 }
 
-std::string rowKey(const std::string& card, Date date, std::string_view tip, bool noCriteria) {
-  return card + dtosOrBlank(date) + std::string(tip) + (noCriteria ? "X" : " ");
+std::string rowKey(std::string_view card, Date date, std::string_view tip, bool noCriteria) {
+  std::string k;
+  k.reserve(card.size() + 8 + tip.size() + 1);
+  k.append(card).append(dtosOrBlank(date)).append(tip).push_back(noCriteria ? 'X' : ' ');
+  return k;
+}
+
+void setRowKey(CardRow& r, std::string_view card, Date date, std::string_view tip,
+               bool noCriteria) {
+  char b[96];
+  const std::size_t n = card.size() + 8 + tip.size() + 1;
+  if (n > sizeof b) {
+    r.cheie = rowKey(card, date, tip, noCriteria);
+    return;
+  }
+  std::memcpy(b, card.data(), card.size());
+  if (date.empty())
+    std::memset(b + card.size(), ' ', 8);
+  else
+    date.toDtos(b + card.size());
+  std::memcpy(b + card.size() + 8, tip.data(), tip.size());
+  b[n - 1] = noCriteria ? 'X' : ' ';
+  r.cheie = std::string_view(b, n);
 }
 
 CardSettings readCardSettings(Runtime& rt) {
@@ -171,16 +194,46 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
     bytes.resize(width, ' ');
     return t->putRaw(pos, bytes).ok();
   };
+  // A number as put() would store it, formatted once for a run of rows with
+  // the same value (most rows repeat the zeros of a field).
+  struct Formatted {
+    bool has = false;
+    double v = 0;
+    std::string bytes;
+  };
+  std::array<Formatted, Fields::kNames.size()> last;
+  auto number = [&](int i, double v) {
+    const int pos = f.pos[i];
+    if (pos == 0) return true;
+    const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
+    Formatted& l = last[static_cast<std::size_t>(i)];
+    if (d.type != 'N') return put(i, Value::num(v));
+    if (!l.has || l.v != v || std::signbit(l.v) != std::signbit(v)) {
+      l.has = false;
+      if (!table::formatNumber(v, d.width, d.dec, &l.bytes)) return put(i, Value::num(v));
+      l.has = true;
+      l.v = v;
+    }
+    return t->putRaw(pos, l.bytes).ok();
+  };
+  auto day = [&](int i, Date v) {
+    const int pos = f.pos[i];
+    if (pos == 0) return true;
+    const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
+    if (d.type != 'D' || d.width != 8) return put(i, Value::date(v));
+    char b[8];
+    v.toDtos(b);
+    return t->putRaw(pos, std::string_view(b, 8)).ok();
+  };
   for (std::uint32_t i : order) {
     const CardRow& r = rows[i];
     const bool ok = t->append().ok() && text(0, r.cheie) && text(1, r.extrasla) &&
                     text(2, r.cont) && text(3, r.gest) && text(4, r.grupa) && text(5, r.codmat) &&
                     text(6, r.nrtran) && text(7, r.metstoc) && text(8, r.nrjur) &&
-                    text(9, r.coddoc) && text(10, r.nrdoc) && put(11, Value::date(r.datadoc)) &&
-                    text(12, r.trsf) && put(13, Value::num(r.canti)) &&
-                    put(14, Value::num(r.cante)) && put(15, Value::num(r.vali)) &&
-                    put(16, Value::num(r.vale)) && put(17, Value::num(r.pustoc)) &&
-                    put(18, Value::num(r.pumed)) && text(19, r.tip) && text(20, r.obs);
+                    text(9, r.coddoc) && text(10, r.nrdoc) && day(11, r.datadoc) &&
+                    text(12, r.trsf) && number(13, r.canti) && number(14, r.cante) &&
+                    number(15, r.vali) && number(16, r.vale) && number(17, r.pustoc) &&
+                    number(18, r.pumed) && text(19, r.tip) && text(20, r.obs);
     if (!ok) {
       (void)t->zap();
       (void)indexed();

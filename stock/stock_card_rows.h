@@ -18,7 +18,7 @@
 //     values and prices), so what a caller computed from a row equals what a
 //     later reader of lotf computes.
 //
-// Contents: Grouping, CardRow, cardKey, rowKey, CardSettings, readCardSettings,
+// Contents: Grouping, CardRow, cardKey, rowKey, setRowKey, CardSettings, readCardSettings,
 //           FieldsAt, writeCards, readCards, emptyCards, stampNow.
 #pragma once
 
@@ -77,7 +77,9 @@ std::string cardKey(const Grouping& g, std::string_view account, std::string_vie
                     std::string_view group, std::string_view item, double price,
                     std::string_view receipt);
 // CHEIE: card key + DTOS(date) + kind + "X" when there were no criteria.
-std::string rowKey(const std::string& card, Date date, std::string_view tip, bool noCriteria);
+std::string rowKey(std::string_view card, Date date, std::string_view tip, bool noCriteria);
+// The same key put in r.cheie, without a text in between.
+void setRowKey(CardRow& r, std::string_view card, Date date, std::string_view tip, bool noCriteria);
 
 // Section FISE_MAGAZIE of S_PARAM.
 struct CardSettings {
