@@ -221,16 +221,20 @@ Status NtxFile::page(std::uint32_t off, Page** out) {
     *out = &it->second;
     return Status::Ok();
   }
+  Page p;
+  QV_TRY(loadPage(off, &p));
+  auto ins = cache_.emplace(off, std::move(p));
+  *out = &ins.first->second;
+  return Status::Ok();
+}
+
+Status NtxFile::loadPage(std::uint32_t off, Page* out) {
   if (off + kPageSize > fileSize_ && !writing_) QV_TRY(refreshSize());  // grown by another writer?
   if (off < static_cast<std::uint32_t>(kPageSize) || off % kPageSize || off + kPageSize > fileSize_)
     return corrupt(path(), "page " + std::to_string(off) + " outside the file");
   unsigned char b[kPageSize];
   QV_TRY(readPage(off, b));
-  Page p;
-  QV_TRY(parsePage(off, b, &p));
-  auto ins = cache_.emplace(off, std::move(p));
-  *out = &ins.first->second;
-  return Status::Ok();
+  return parsePage(off, b, out);
 }
 
 Status NtxFile::parsePage(std::uint32_t off, const unsigned char* b, Page* out) {
@@ -1046,13 +1050,19 @@ Status NtxFile::check(const std::function<void(const Entry&)>& f) {
   int leafDepth = -1;
   std::string prevKey;
   bool havePrev = false;
-  std::vector<std::uint32_t> brought;  // pages not cached before the walk
+  // Every page is read once: one not cached is read into the walk's own
+  // place and not kept (a check at a table's open would otherwise keep its
+  // whole index parsed in memory). Nothing below drops the cache, so a
+  // cached page stays where it is while its children are walked.
   std::function<Status(std::uint32_t, int)> walk = [&](std::uint32_t off, int depth) -> Status {
     if (depth > kMaxDepth || !seen.insert(off).second) return corrupt(path(), "page reached twice");
-    if (!cache_.count(off)) brought.push_back(off);
-    Page* p = nullptr;
-    QV_TRY(page(off, &p));
-    Page copy = *p;
+    Page read;
+    const Page* p = &read;
+    if (auto it = cache_.find(off); it != cache_.end())
+      p = &it->second;
+    else
+      QV_TRY(loadPage(off, &read));
+    const Page& copy = *p;
     if (copy.items.empty() && off != root_) return corrupt(path(), "empty page");
     for (std::size_t i = 0; i <= copy.items.size(); ++i) {
       std::uint32_t ch = copy.child(static_cast<int>(i));
@@ -1073,13 +1083,7 @@ Status NtxFile::check(const std::function<void(const Entry&)>& f) {
     }
     return Status::Ok();
   };
-  Status s = walk(root_, 0);
-  // The walk reads every page once: the pages it brought in go again (a
-  // check at a table's open would otherwise keep its whole index parsed in
-  // memory); pages cached before it, or changed since, stay.
-  for (std::uint32_t off : brought)
-    if (auto it = cache_.find(off); it != cache_.end() && !it->second.dirty) cache_.erase(it);
-  return s;
+  return walk(root_, 0);
 }
 
 }  // namespace qv::table

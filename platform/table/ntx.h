@@ -198,6 +198,8 @@ class NtxFile {
   Status readHeader();
   Status refreshSize();
   Status page(std::uint32_t off, Page** p);
+  // A page read from the file (or its mapping) and parsed, not cached.
+  Status loadPage(std::uint32_t off, Page* p);
   Status allocPage(std::uint32_t* off, Page** p);
   Status parsePage(std::uint32_t off, const unsigned char* b, Page* p);
   // The journal (ntx_journal.cpp).
