@@ -40,9 +40,9 @@ double r3(double v) {
   return roundDecimal(v, 3);
 }
 
-bool prefixed(const std::string& value, const std::string& prefix) {
-  const std::string p = trimBlanks(prefix);
-  return p.empty() || value.compare(0, p.size(), p) == 0;
+bool prefixed(std::string_view value, std::string_view prefix) {
+  const std::string_view p = trimView(prefix);
+  return p.empty() || value.substr(0, p.size()) == p;
 }
 
 bool validated(std::string_view stare) {
@@ -50,7 +50,7 @@ bool validated(std::string_view stare) {
 }
 
 // The account of an exit line whose lot is missing.
-const std::string kLotlessAccount = "???";
+constexpr std::string_view kLotlessAccount = "???";
 
 bool costedCard(std::string_view metstoc) {
   return trimView(metstoc) == kCmpl;
@@ -319,28 +319,33 @@ bool AccountRun::exits() {
     if (facr.recNo() % kWalkRun == 0) facr.forgetWalkedRecords();
     if (facr.deleted()) continue;
     if (!escaped()) return false;
-    const std::string tip = f.text(0), nrfac = f.text(1), codmat = f.text(2), gest = f.text(3),
-                      nrtran = f.text(4), lineGroup = f.text(5);
+    // The line's texts read in place (views of the record, valid until the
+    // walk moves on).
+    const std::string_view tip = f.chars(0), nrfac = f.chars(1), codmat = f.chars(2),
+                           gest = f.chars(3), nrtran = f.chars(4), lineGroup = f.chars(5);
     const double qty = f.num(6), pucont = f.num(7);
     key_.assign(nrtran).append(codmat).append(gest);
     auto lotIt = lotsByKey_.find(key_);
     const bool haveLot = lotIt != lotsByKey_.end();
-    const std::string where =
-        haveLot && lineGroup == lotIt->second.grupa &&
-                roundDecimal(pucont, 2) == roundDecimal(lotIt->second.pcont, 2)
-            ? std::string()
-            : codmat + " " + gest + " " + nrtran;
+    std::string where;
+    if (!haveLot || lineGroup != lotIt->second.grupa ||
+        roundDecimal(pucont, 2) != roundDecimal(lotIt->second.pcont, 2))
+      where.append(codmat).append(" ").append(gest).append(" ").append(nrtran);
     if (!haveLot)
-      out_.lines.push_back("Lotul de iesire: " + nrfac + " " + where + " --> lipseste intrarea");
-    const std::string& cont = haveLot ? lotIt->second.cont : kLotlessAccount;
-    const std::string& grupa = haveLot ? lotIt->second.grupa : lineGroup;
+      out_.lines.push_back(std::string("Lotul de iesire: ")
+                               .append(nrfac)
+                               .append(" ")
+                               .append(where)
+                               .append(" --> lipseste intrarea"));
+    const std::string_view cont = haveLot ? std::string_view(lotIt->second.cont) : kLotlessAccount;
+    const std::string_view grupa = haveLot ? std::string_view(lotIt->second.grupa) : lineGroup;
     const double price = haveLot ? lotIt->second.pcont : pucont;
     if (!haveLot) out_.showLog = true;
     if (!prefixed(cont, c_.account) || !prefixed(gest, c_.warehouse) || !prefixed(grupa, c_.group))
       continue;
     docKey.assign(tip).append(nrfac);
     auto doc = docs.find(docKey);
-    if (doc == docs.end()) return stop(kNoDocument + tip + nrfac + kAbsent);
+    if (doc == docs.end()) return stop(std::string(kNoDocument) + docKey + kAbsent);
     if (!doc->second.valid) continue;
     // The card of the lot, made with it (by price, the line's price decides).
     const bool lotsCard = haveLot && lotIt->second.opening >= 0 && g.item != 'P';
@@ -379,11 +384,13 @@ bool AccountRun::exits() {
     if (haveLot) {
       const Lot& lot = lotIt->second;
       auto pair = [&](const std::string& tail, const std::string& lotTail) {
-        out_.lines.push_back("Lotul de iesire:  " + nrfac + " " + where + tail);
+        out_.lines.push_back(
+            std::string("Lotul de iesire:  ").append(nrfac).append(" ").append(where).append(tail));
         out_.lines.push_back("Lotul de intrare:        " + where + lotTail);
         out_.showLog = true;
       };
-      if (lineGroup != lot.grupa) pair(" --> Grupa=" + lineGroup, " --> Grupa=" + lot.grupa);
+      if (lineGroup != lot.grupa)
+        pair(std::string(" --> Grupa=").append(lineGroup), " --> Grupa=" + lot.grupa);
       if (!cmplCard && r2(pucont) != r2(lot.pcont))
         pair(" --> PU Cont=" + formatNumber(pucont, 12, 3),
              " --> PU Cont=" + formatNumber(lot.pcont, 12, 3));

@@ -42,12 +42,27 @@ struct Fields {
 
 }  // namespace
 
-FieldsAt::FieldsAt(table::Table& t, std::initializer_list<const char*> names) : t_(t) {
+FieldsAt::FieldsAt(table::Table& t, std::initializer_list<const char*> names)
+    : t_(t), kept_(names.size()) {
   for (const char* n : names) pos_.push_back(t.fieldPos(n));
 }
 std::string FieldsAt::text(int i) const {
   const int p = pos(i);
   return p ? t_.get(p).str() : std::string();
+}
+std::string_view FieldsAt::chars(int i) const {
+  const int p = pos(i);
+  if (p && !t_.eof()) {
+    const table::FieldDesc& d = t_.fields()[static_cast<std::size_t>(p - 1)];
+    const std::vector<char>& record = t_.rawRecord();
+    const auto end = static_cast<std::size_t>(d.offset) + static_cast<std::size_t>(d.width);
+    // A character field reads as its bytes (get() gives them unchanged).
+    if (d.type == 'C' && end <= record.size())
+      return std::string_view(record.data() + d.offset, static_cast<std::size_t>(d.width));
+  }
+  std::string& k = kept_[static_cast<std::size_t>(i)];
+  k = text(i);
+  return k;
 }
 double FieldsAt::num(int i) const {
   const int p = pos(i);

@@ -102,13 +102,17 @@ class FieldsAt {
  public:
   FieldsAt(table::Table& t, std::initializer_list<const char*> names);
   std::string text(int i) const;  // "" for a field the table lacks
-  double num(int i) const;        // 0 for a field the table lacks
+  // The same text as a view of the record's bytes (a character field) or of
+  // a copy kept here: valid until the table moves or this field is read again.
+  std::string_view chars(int i) const;
+  double num(int i) const;  // 0 for a field the table lacks
   Date date(int i) const;
   int pos(int i) const { return pos_[static_cast<std::size_t>(i)]; }
 
  private:
   table::Table& t_;
   std::vector<int> pos_;
+  mutable std::vector<std::string> kept_;  // chars() of fields not read in place
 };
 
 // Opens lotf exclusively (when not open yet); false when it cannot be had.
