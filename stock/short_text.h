@@ -118,12 +118,6 @@ class ShortText {
   }
   // s may lie inside this text: the new bytes are made before the old go.
   void assign(std::string_view s) {
-    if (n_ != kHeap && s.size() <= N) {
-      std::memmove(b_, s.data(), s.size());
-      b_[s.size()] = 0;
-      n_ = static_cast<std::uint8_t>(s.size());
-      return;
-    }
     ShortText fresh(s);
     release();
     take(fresh);

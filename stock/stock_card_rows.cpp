@@ -194,23 +194,29 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
   auto byKey = [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].cheie < rows[b].cheie; };
   if (!std::is_sorted(order.begin(), order.end(), byKey))
     std::stable_sort(order.begin(), order.end(), byKey);
+  // Each row is laid out as the record's bytes, the fields as put() would
+  // store them, and handed over in one step.
   const Fields f(*t);
-  auto put = [&](int i, Value v) { return f.pos[i] == 0 || t->put(f.pos[i], v).ok(); };
-  // A text into a character field as its bytes, blank-padded or cut to its
-  // width, as put() would store it (without making a value of it first).
-  std::string bytes;
-  auto text = [&](int i, std::string_view v) {
-    const int pos = f.pos[i];
-    if (pos == 0) return true;
-    const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
-    if (d.type != 'C') return t->put(pos, Value::chr(v)).ok();
-    const auto width = static_cast<std::size_t>(d.width);
-    bytes.assign(v.substr(0, std::min(v.size(), width)));
-    bytes.resize(width, ' ');
-    return t->putRaw(pos, bytes).ok();
+  const std::vector<table::FieldDesc>& fields = t->fields();
+  std::string rec;
+  auto desc = [&](int i) -> const table::FieldDesc* {
+    const int pos = f.pos[static_cast<std::size_t>(i)];
+    return pos ? &fields[static_cast<std::size_t>(pos - 1)] : nullptr;
   };
-  // A number as put() would store it, formatted once for a run of rows with
-  // the same value (most rows repeat the zeros of a field).
+  auto at = [&](const table::FieldDesc& d) { return rec.data() + d.offset - 1; };
+  auto encode = [&](const table::FieldDesc& d, const Value& v) {
+    return table::encodeField(d, v, at(d)).ok();
+  };
+  // A text into a character field as its bytes, blank-padded or cut.
+  auto text = [&](int i, std::string_view v) {
+    const table::FieldDesc* d = desc(i);
+    if (!d) return true;
+    if (d->type != 'C') return encode(*d, Value::chr(v));
+    std::memcpy(at(*d), v.data(), std::min(v.size(), static_cast<std::size_t>(d->width)));
+    return true;
+  };
+  // A number formatted once for a run of rows with the same value (most
+  // rows repeat the zeros of a field).
   struct Formatted {
     bool has = false;
     double v = 0;
@@ -218,37 +224,53 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
   };
   std::array<Formatted, Fields::kNames.size()> last;
   auto number = [&](int i, double v) {
-    const int pos = f.pos[i];
-    if (pos == 0) return true;
-    const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
+    const table::FieldDesc* d = desc(i);
+    if (!d) return true;
     Formatted& l = last[static_cast<std::size_t>(i)];
-    if (d.type != 'N') return put(i, Value::num(v));
+    if (d->type != 'N') return encode(*d, Value::num(v));
     if (!l.has || l.v != v || std::signbit(l.v) != std::signbit(v)) {
       l.has = false;
-      if (!table::formatNumber(v, d.width, d.dec, &l.bytes)) return put(i, Value::num(v));
+      if (!table::formatNumber(v, d->width, d->dec, &l.bytes) ||
+          l.bytes.size() != static_cast<std::size_t>(d->width))
+        return encode(*d, Value::num(v));
       l.has = true;
       l.v = v;
     }
-    return t->putRaw(pos, l.bytes).ok();
+    std::memcpy(at(*d), l.bytes.data(), l.bytes.size());
+    return true;
   };
   auto day = [&](int i, Date v) {
-    const int pos = f.pos[i];
-    if (pos == 0) return true;
-    const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
-    if (d.type != 'D' || d.width != 8) return put(i, Value::date(v));
-    char b[8];
-    v.toDtos(b);
-    return t->putRaw(pos, std::string_view(b, 8)).ok();
+    const table::FieldDesc* d = desc(i);
+    if (!d) return true;
+    if (d->type != 'D' || d->width != 8) return encode(*d, Value::date(v));
+    v.toDtos(at(*d));
+    return true;
   };
+  bool memo = false;
+  for (const table::FieldDesc& d : fields) memo = memo || d.type == 'M';
+  // With a memo field among them, the fields laid out go one by one.
+  auto hand = [&] {
+    if (!memo) return t->putFieldBytes(rec).ok();
+    for (int pos : f.pos)
+      if (pos) {
+        const table::FieldDesc& d = fields[static_cast<std::size_t>(pos - 1)];
+        if (d.type != 'M' &&
+            !t->putRaw(pos, std::string_view(at(d), static_cast<std::size_t>(d.width))).ok())
+          return false;
+      }
+    return true;
+  };
+  const auto width = static_cast<std::size_t>(t->recordLength() - 1);
   for (std::uint32_t i : order) {
     const CardRow& r = rows[i];
-    const bool ok = t->append().ok() && text(0, r.cheie) && text(1, r.extrasla) &&
-                    text(2, r.cont) && text(3, r.gest) && text(4, r.grupa) && text(5, r.codmat) &&
-                    text(6, r.nrtran) && text(7, r.metstoc) && text(8, r.nrjur) &&
-                    text(9, r.coddoc) && text(10, r.nrdoc) && day(11, r.datadoc) &&
-                    text(12, r.trsf) && number(13, r.canti) && number(14, r.cante) &&
-                    number(15, r.vali) && number(16, r.vale) && number(17, r.pustoc) &&
-                    number(18, r.pumed) && text(19, r.tip) && text(20, r.obs);
+    rec.assign(width, ' ');  // what append() leaves in every field
+    const bool ok = text(0, r.cheie) && text(1, r.extrasla) && text(2, r.cont) && text(3, r.gest) &&
+                    text(4, r.grupa) && text(5, r.codmat) && text(6, r.nrtran) &&
+                    text(7, r.metstoc) && text(8, r.nrjur) && text(9, r.coddoc) &&
+                    text(10, r.nrdoc) && day(11, r.datadoc) && text(12, r.trsf) &&
+                    number(13, r.canti) && number(14, r.cante) && number(15, r.vali) &&
+                    number(16, r.vale) && number(17, r.pustoc) && number(18, r.pumed) &&
+                    text(19, r.tip) && text(20, r.obs) && t->append().ok() && hand();
     if (!ok) {
       (void)t->zap();
       (void)indexed();

@@ -211,5 +211,53 @@ TEST_F(StockCards, RowValuesAndThePeriodForFormulas) {
   EXPECT_EQ(ws->rt.eval("LOTF_CHEIE()").str(), mvi.cheie.substr(0, 52));
 }
 
+TEST_F(StockCards, WrittenRowsHoldWhatEachFieldPutStores) {
+  // Rows laid out whole must store what put() of every field stores: texts
+  // cut or padded, numbers rounded (negative zero, halves, big), dates and
+  // the empty date.
+  CardRow a, b;
+  a.cheie = std::string(70, 'K');  // longer than CHEIE
+  a.extrasla = stampNow();
+  a.cont = "371";
+  a.codmat = "ART1";
+  a.obs = std::string(25, 'o');  // longer than OBS
+  a.tip = kOpening;
+  a.canti = -0.0;
+  a.cante = 1234.5675;
+  a.vali = -5.005;
+  a.vale = 9999999.99;
+  a.pustoc = 0.125;
+  a.pumed = 1.0 / 3;
+  b = a;
+  b.cheie = "L";
+  b.datadoc = ymd(2024, 3, 31);
+  b.tip = kTotal;
+  b.canti = b.cante = 0;
+  ASSERT_TRUE(openCards(ws->rt));
+  ASSERT_TRUE(writeCards(ws->rt, {a, b}));
+  table::Table& f = ws->t("lotf");
+  ASSERT_EQ(f.lastRec(), 2u);
+  for (const CardRow* r : {&a, &b}) {
+    ASSERT_TRUE(f.goTo(r == &a ? 1 : 2).ok());
+    const std::vector<char> laid = f.rawRecord();
+    const std::vector<std::pair<const char*, Value>> puts = {
+        {"CHEIE", Value::chr(r->cheie)},   {"EXTRASLA", Value::chr(r->extrasla)},
+        {"CONT", Value::chr(r->cont)},     {"GEST", Value::chr(r->gest)},
+        {"GRUPA", Value::chr(r->grupa)},   {"CODMAT", Value::chr(r->codmat)},
+        {"NRTRAN", Value::chr(r->nrtran)}, {"METSTOC", Value::chr(r->metstoc)},
+        {"NRJUR", Value::chr(r->nrjur)},   {"CODDOC", Value::chr(r->coddoc)},
+        {"NRDOC", Value::chr(r->nrdoc)},   {"DATADOC", Value::date(r->datadoc)},
+        {"TRSF", Value::chr(r->trsf)},     {"CANTI", Value::num(r->canti)},
+        {"CANTE", Value::num(r->cante)},   {"VALI", Value::num(r->vali)},
+        {"VALE", Value::num(r->vale)},     {"PUSTOC", Value::num(r->pustoc)},
+        {"PUMED", Value::num(r->pumed)},   {"TIP", Value::chr(r->tip)},
+        {"OBS", Value::chr(r->obs)}};
+    for (const auto& [name, v] : puts) ASSERT_TRUE(f.put(f.fieldPos(name), v).ok()) << name;
+    EXPECT_EQ(std::string(laid.begin(), laid.end()),
+              std::string(f.rawRecord().begin(), f.rawRecord().end()));
+  }
+  EXPECT_TRUE(emptyCards(ws->rt));
+}
+
 }  // namespace
 }  // namespace qv::stock::testing

@@ -1052,6 +1052,20 @@ Status Table::putRaw(int pos, std::string_view bytes) {
   return Status::Ok();
 }
 
+Status Table::putFieldBytes(std::string_view bytes) {
+  Status why;
+  if (!canWrite(&why)) return why;
+  if (bytes.size() + 1 != buf_.size())
+    return Status(StatusCode::Invalid, path() + ": record bytes of another width");
+  for (const FieldDesc& f : fields())
+    if (f.type == 'M') return Status(StatusCode::Invalid, f.name + ": memo field in record bytes");
+  if (!dirty_) orig_ = buf_;
+  std::copy(bytes.begin(), bytes.end(), buf_.begin() + 1);
+  dirty_ = true;
+  curKeyValid_ = false;
+  return Status::Ok();
+}
+
 Status Table::deleteRecord() {
   Status why;
   if (!canWrite(&why)) return why;

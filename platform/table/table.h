@@ -201,6 +201,10 @@ class Table {
   // The field's bytes as they are (not a memo; exactly its width): a
   // before-image put back byte for byte, blank numbers staying blank.
   Status putRaw(int pos, std::string_view bytes);
+  // Every field's bytes at once, as laid out after the deletion flag
+  // (exactly the record's width less one; not for a table with memos): the
+  // putRaw of each field in one step, for a writer that lays out many rows.
+  Status putFieldBytes(std::string_view bytes);
   Status deleteRecord();
   Status recall();
 

@@ -294,6 +294,21 @@ TEST_F(TableTest, RefusedWritesLeaveTheRecord) {
   EXPECT_EQ(raw, " 999.9ab");
 }
 
+TEST_F(TableTest, FieldBytesAtOnceAreEveryFieldsRawBytes) {
+  auto t = make({fld("N", 'N', 5, 1), fld("C", 'C', 2)});
+  ASSERT_TRUE(t->append().ok());
+  EXPECT_EQ(t->putFieldBytes("  1.5abX").code(), StatusCode::Invalid);  // not the record's width
+  ASSERT_TRUE(t->putFieldBytes("  1.5ab").ok());
+  ASSERT_TRUE(t->flush().ok());
+  ASSERT_TRUE(t->unlockAll().ok());
+  ASSERT_TRUE(t->goTo(1).ok());
+  EXPECT_EQ(t->get(1).num(), 1.5);
+  EXPECT_EQ(t->get(2).str(), "ab");
+  // Unlocked in shared use: refused, as put() is.
+  EXPECT_EQ(t->putFieldBytes("  2.5cd").code(), StatusCode::Invalid);
+  EXPECT_EQ(t->get(2).str(), "ab");
+}
+
 TEST_F(TableTest, NumericKeysSortNumericallyNegativesIncluded) {
   auto t = make({fld("N", 'N', 8, 2)});
   std::vector<double> vals{5, -3.5, 0, 12.25, -100, 0.01, -0.01};
