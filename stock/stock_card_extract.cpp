@@ -435,14 +435,15 @@ void AccountRun::totals() {
   auto sameCard = [&](std::size_t a, std::size_t b) {
     return cardOf_[order[a]] == cardOf_[order[b]];
   };
-  // The result is put in place: `seq` lists the rows kept in their final
-  // order (a row, or rows_.size() + n for the n-th total row), then rows_ is
-  // permuted into it, so no second copy of every row is ever held.
-  std::vector<std::uint32_t> seq;
-  seq.reserve(rows_.size() + openings_.size());
-  std::vector<CardRow> totalRows;
-  totalRows.reserve(openings_.size());
-  const auto firstTotal = static_cast<std::uint32_t>(rows_.size());
+  // The result is put in place: `src` lists the rows kept in their final
+  // order, each card's rows followed by a place for its total (a blank row
+  // appended here), then rows_ is permuted into it, so no second copy of
+  // every row is ever held; the totals are then summed along each card's
+  // rows, which lie together by then.
+  std::vector<std::uint32_t> src;
+  src.reserve(rows_.size() + openings_.size());
+  std::vector<std::uint32_t> lengths;  // the rows of each card kept, its total aside
+  auto next = static_cast<std::uint32_t>(rows_.size());
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i;
     while (j < order.size() && sameCard(i, j)) ++j;
@@ -459,56 +460,18 @@ void AccountRun::totals() {
       i = j;
       continue;
     }
-    double qi = 0, qe = 0, vi = 0, ve = 0, tq = 0, tv = 0;
-    for (std::size_t k = i; k < j; ++k) {
-      seq.push_back(order[k]);
-      const CardRow& r = at(k);
-      qi += r.canti;
-      qe += r.cante;
-      vi += r.vali;
-      ve += r.vale;
-      if (r.tip == kExit && r.trsf == "D") {
-        tq += r.cante;
-        tv += r2(r.pustoc * r.cante);
-      }
-    }
-    seq.push_back(firstTotal + static_cast<std::uint32_t>(totalRows.size()));
-    CardRow& t = totalRows.emplace_back();
-    setRowKey(t, open.cardView(), c_.end, kTotal, noCriteria_);
-    t.extrasla = stamp_;
-    t.cont = open.cont;
-    t.gest = open.gest;
-    t.grupa = open.grupa;
-    t.codmat = open.codmat;
-    t.nrtran = open.nrtran;
-    t.metstoc = open.metstoc;
-    t.coddoc = "TSUME";
-    t.datadoc = c_.end;
-    t.canti = r3(qi);
-    t.cante = r3(qe);
-    t.vali = r2(vi);
-    t.vale = r2(ve);
-    t.tip = kTotal;
-    if (g.item == 'P') {
-      t.pustoc = t.pumed = open.pustoc;
-    } else {
-      t.pustoc = r2(h_Div(r2(vi - ve), r3(qi - qe)));
-      t.pumed = r2(h_Div(r2(vi - tv), r3(qi - tq)));
-    }
+    for (std::size_t k = i; k < j; ++k) src.push_back(order[k]);
+    src.push_back(next++);
+    lengths.push_back(static_cast<std::uint32_t>(j - i));
     i = j;
   }
-  for (CardRow& t : totalRows) rows_.push_back(std::move(t));
-  totalRows.clear();
-  totalRows.shrink_to_fit();
-  // src[p]: the row that goes to place p; the rows left out go past the
-  // kept ones.
-  std::vector<std::uint32_t> src = std::move(seq);
   const std::size_t kept = src.size();
+  rows_.resize(next);  // the totals' places
   {
     std::vector<bool> placed(rows_.size(), false);
     for (std::uint32_t r : src) placed[r] = true;
     for (std::uint32_t r = 0; r < rows_.size(); ++r)
-      if (!placed[r]) src.push_back(r);
+      if (!placed[r]) src.push_back(r);  // the rows left out go past the kept ones
   }
   // Each cycle of the permutation is followed once, its first row held
   // aside: a row is moved once, straight to its place.
@@ -531,6 +494,47 @@ void AccountRun::totals() {
     src[hole] = kDone;
   }
   rows_.resize(kept);
+  // The totals, card by card along the rows.
+  std::size_t i = 0;
+  for (const std::uint32_t n : lengths) {
+    const std::size_t j = i + n;
+    const CardRow& open = rows_[i];
+    double qi = 0, qe = 0, vi = 0, ve = 0, tq = 0, tv = 0;
+    for (std::size_t k = i; k < j; ++k) {
+      const CardRow& r = rows_[k];
+      qi += r.canti;
+      qe += r.cante;
+      vi += r.vali;
+      ve += r.vale;
+      if (r.tip == kExit && r.trsf == "D") {
+        tq += r.cante;
+        tv += r2(r.pustoc * r.cante);
+      }
+    }
+    CardRow& t = rows_[j];
+    setRowKey(t, open.cardView(), c_.end, kTotal, noCriteria_);
+    t.extrasla = stamp_;
+    t.cont = open.cont;
+    t.gest = open.gest;
+    t.grupa = open.grupa;
+    t.codmat = open.codmat;
+    t.nrtran = open.nrtran;
+    t.metstoc = open.metstoc;
+    t.coddoc = "TSUME";
+    t.datadoc = c_.end;
+    t.canti = r3(qi);
+    t.cante = r3(qe);
+    t.vali = r2(vi);
+    t.vale = r2(ve);
+    t.tip = kTotal;
+    if (g.item == 'P') {
+      t.pustoc = t.pumed = open.pustoc;
+    } else {
+      t.pustoc = r2(h_Div(r2(vi - ve), r3(qi - qe)));
+      t.pumed = r2(h_Div(r2(vi - tv), r3(qi - tq)));
+    }
+    i = j + 1;
+  }
 }
 
 Extraction AccountRun::run() {
