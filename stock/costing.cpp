@@ -18,6 +18,7 @@
 #include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "stock/costed_cards.h"
 #include "stock/held_lock.h"
 #include "stock/log_pair.h"
 #include "stock/receipt_data.h"
@@ -382,7 +383,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   if (done) {
     journal.end();
     // The cards as costed (lotf needs no journal: it is this run's own).
-    if (!writeCards(rt, rows)) out.error = kCostingWriteFailed;
+    if (!writeCostedCards(rt, rows)) out.error = kCostingWriteFailed;
   } else {
     rollback();
     out.linesWritten = out.documentsWritten = 0;
