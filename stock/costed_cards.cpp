@@ -79,13 +79,13 @@ InPlace writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
   const int keyPos = cols[0].pos;
   if (keyPos == 0) return InPlace::Other;
   const std::vector<std::uint32_t> order = keyOrder(rows);
-  const int was = t.order();
   if (!t.setOrder(0).ok()) return InPlace::Failed;
   auto done = [&](InPlace result) {
     if (result == InPlace::Done && !t.flush().ok()) result = InPlace::Failed;
     if (result != InPlace::Done) t.dropChange();
     t.forgetWalkedRecords();
-    (void)t.setOrder(was);
+    // Left as writeCards leaves it: in key order, at the top.
+    (void)t.setOrder(1);
     (void)t.goTop();
     return result;
   };
