@@ -418,6 +418,7 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
   const std::uint32_t keep = t.recNo();
   // The entries as they will stand.
   std::string entries;
+  entries.reserve(recnos.size() * (kEntryHeader + 1 + static_cast<std::size_t>(t.recordLength())));
   for (std::uint32_t recno : recnos) {
     if (recno > kMaxRecno) fatalExit(1, "depasire numar maxim de articole admise in " + alias);
     if (recno >= kWarnRecno &&
@@ -427,8 +428,11 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
     if (!s.ok()) fileError(t.path(), s);
     const std::string img = image(t);
     if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
-    entries += rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
-               rjust(recno, kRecnoWidth) + "E" + img;
+    entries += rjust(img.size(), kLengthWidth);
+    entries += ljust(alias, kAliasWidth);
+    entries += rjust(recno, kRecnoWidth);
+    entries += 'E';
+    entries += img;
   }
   if (keep != t.recNo()) (void)t.goTo(keep);
   keepRecords(t, recnos);

@@ -107,27 +107,49 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, std::
 
 void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const Ranges& ranges) {
   PagedFile& pf = pt.files[path];
-  const std::string name = baseName(path);
+  std::string name;  // the file's, made for its first entry (most calls find every chunk kept)
   bool added = false;
-  auto add = [&](std::uint64_t at, const std::string& bytes) {
-    std::string img = rjust(name.size(), kNameDigits) + name + rjust(pf.size, kSizeDigits) +
-                      rjust(at, kSizeDigits) + bytes;
-    pending_.entries += rjust(img.size(), kLengthWidth) + ljust(pt.alias, kAliasWidth) +
-                        rjust(0, kRecnoWidth) + "P" + img;
+  std::string& out = pending_.entries;
+  auto add = [&](std::uint64_t at, const char* bytes, std::size_t n) {
+    if (name.empty()) name = baseName(path);
+    out += rjust(kNameDigits + name.size() + 2 * kSizeDigits + n, kLengthWidth);
+    out += ljust(pt.alias, kAliasWidth);
+    out += rjust(0, kRecnoWidth);
+    out += 'P';
+    out += rjust(name.size(), kNameDigits);
+    out += name;
+    out += rjust(pf.size, kSizeDigits);
+    out += rjust(at, kSizeDigits);
+    out.append(bytes, n);
     added = true;
   };
-  for (const auto& [from, to] : ranges)
-    for (std::uint64_t c = from / kChunk; c * kChunk < std::min(to, pf.size); ++c) {
-      if (!pf.kept.insert(c).second) continue;
-      std::uint64_t at = c * kChunk;
-      std::string bytes(static_cast<std::size_t>(std::min(kChunk, pf.size - at)), '\0');
-      Status s = f->readExact(at, bytes.data(), bytes.size());
+  // Chunks not kept yet that follow each other are read at once, up to
+  // kRunChunks of them.
+  constexpr std::uint64_t kRunChunks = 256;
+  std::string run;
+  for (const auto& [from, to] : ranges) {
+    const std::uint64_t end = std::min(to, pf.size);
+    for (std::uint64_t c = from / kChunk; c * kChunk < end;) {
+      if (pf.kept.count(c)) {
+        ++c;
+        continue;
+      }
+      const std::uint64_t first = c;
+      while (c * kChunk < end && c - first < kRunChunks && !pf.kept.count(c)) ++c;
+      const std::uint64_t at = first * kChunk;
+      run.resize(static_cast<std::size_t>(std::min(c * kChunk, pf.size) - at));
+      Status s = f->readExact(at, run.data(), run.size());
       if (!s.ok()) fatalExit(1, "Eroare la citirea fisierului " + path + " (" + s.toString() + ")");
-      add(at, bytes);
+      for (std::uint64_t k = first; k < c; ++k) {
+        pf.kept.insert(k);
+        const std::size_t in = static_cast<std::size_t>((k - first) * kChunk);
+        add(k * kChunk, run.data() + in, std::min<std::size_t>(kChunk, run.size() - in));
+      }
     }
+  }
   if (!added && ranges.size() == 1 && ranges[0].first >= pf.size &&
       ranges[0].first == ranges[0].second)
-    add(pf.size, "");
+    add(pf.size, "", 0);
 }
 
 void Journal::keepRecords(table::Table& t, const std::vector<std::uint32_t>& recnos) {

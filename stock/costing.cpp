@@ -18,6 +18,7 @@
 #include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "stock/costed_cards.h"
 #include "stock/held_lock.h"
 #include "stock/log_pair.h"
 #include "stock/receipt_data.h"
@@ -35,6 +36,40 @@ constexpr std::size_t kBatch = 20000;
 double r2(double v) {
   return roundDecimal(v, 2);
 }
+
+// Whether a text is the word with blanks around it (no text made).
+bool trimmedIs(std::string_view s, std::string_view word) {
+  const std::size_t from = s.find_first_not_of(' ');
+  if (from == std::string_view::npos) return word.empty();
+  const std::size_t to = s.find_last_not_of(' ');
+  return s.substr(from, to - from + 1) == word;
+}
+
+// A row's card: the first 52 characters of its key.
+std::string_view cardOf(const CardRow& r) {
+  return std::string_view(r.cheie).substr(0, kCardKeyWidth + 4);
+}
+
+// The texts of some fields of a table's current record, as FieldsAt reads
+// them, a character field straight from the record's bytes (no value
+// made); valid until the next read of the same field or a move.
+class StoredTexts {
+ public:
+  StoredTexts(table::Table& t, const FieldsAt& at, int count) : t_(t), at_(at), scratch_(count) {}
+  std::string_view operator()(int i) {
+    const int pos = at_.pos(i);
+    if (pos == 0) return {};
+    const table::FieldDesc& f = t_.fields()[static_cast<std::size_t>(pos - 1)];
+    if (f.type == 'C')
+      return std::string_view(t_.rawRecord().data() + f.offset, static_cast<std::size_t>(f.width));
+    return scratch_[static_cast<std::size_t>(i)] = at_.text(i);
+  }
+
+ private:
+  table::Table& t_;
+  const FieldsAt& at_;
+  std::vector<std::string> scratch_;
+};
 
 struct Lot {
   std::string cont, grupa;
@@ -63,18 +98,19 @@ struct DocChange {
 void costCards(std::vector<CardRow>& rows, std::unordered_map<std::string, double>* averages,
                std::unordered_map<std::string, bool>* cards) {
   for (std::size_t i = 0; i < rows.size();) {
-    const std::string card = rows[i].card();
+    const std::string_view card = cardOf(rows[i]);
     std::size_t j = i;
-    while (j < rows.size() && rows[j].card() == card) ++j;
+    while (j < rows.size() && cardOf(rows[j]) == card) ++j;
     CardRow& total = rows[j - 1];
-    const bool costed = total.tip == kTotal && trimBlanks(total.metstoc) == kCmpl;
-    if (total.tip == kTotal) (*cards)[card] = costed;
+    const bool isTotal = total.tip == kTotal;
+    const bool costed = isTotal && trimmedIs(total.metstoc, kCmpl);
+    if (isTotal) (*cards)[std::string(card)] = costed;
     if (costed) {
       const double average = total.pumed;
       double sum = 0;
       for (std::size_t k = i; k + 1 < j; ++k) {
         CardRow& r = rows[k];
-        if (r.tip != kExit || trimBlanks(r.metstoc) != kCmpl) continue;
+        if (r.tip != kExit || !trimmedIs(r.metstoc, kCmpl)) continue;
         if (r.trsf != "D") {
           r.pustoc = average;
           r.vale = r2(average * r.cante);
@@ -83,7 +119,7 @@ void costCards(std::vector<CardRow>& rows, std::unordered_map<std::string, doubl
       }
       total.pustoc = average;
       total.vale = r2(sum);
-      (*averages)[card] = average;
+      (*averages)[std::string(card)] = average;
     }
     i = j;
   }
@@ -185,12 +221,13 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   struct Doc {
     Date when;
     std::uint32_t recno;
-    std::string key;  // TIP+NRFAC
+    std::uint32_t lines;  // its list in lineLists (documents of one key share one)
     bool mvi;
     double inr, inc, liv, vin;
   };
   std::vector<Doc> docs;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> linesOf;
+  std::unordered_map<std::string, std::uint32_t> listOf;  // by TIP+NRFAC
+  std::vector<std::vector<std::uint32_t>> lineLists;
   const int facOrder = fac.order(), lineOrder = facr.order();
   {
     const FieldsAt docAt(fac, {"DATAFAC", "STARE", "TIPBENEF", "NRJUR", "TIP", "NRFAC", "VALINR",
@@ -202,26 +239,30 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       if (when < period.start || when > period.end || trimBlanks(docAt.text(1)) != "V" ||
           trimBlanks(docAt.text(2)) == "G")
         continue;
-      docs.push_back({when, fac.recNo(), docAt.text(4) + docAt.text(5),
-                      docAt.text(3).compare(0, 3, "MVI") == 0, docAt.num(6), docAt.num(7),
-                      docAt.num(8), docAt.num(9)});
-      linesOf.emplace(docs.back().key, std::vector<std::uint32_t>{});
+      const auto [list, fresh] = listOf.emplace(docAt.text(4) + docAt.text(5),
+                                                static_cast<std::uint32_t>(lineLists.size()));
+      if (fresh) lineLists.emplace_back();
+      docs.push_back({when, fac.recNo(), list->second, docAt.text(3).compare(0, 3, "MVI") == 0,
+                      docAt.num(6), docAt.num(7), docAt.num(8), docAt.num(9)});
     }
     fac.forgetWalkedRecords();
     std::stable_sort(docs.begin(), docs.end(),
                      [](const Doc& a, const Doc& b) { return a.when < b.when; });
     const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
+    StoredTexts keyText(facr, keyAt, 2);
     (void)facr.setOrder(0);
     for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
       if (facr.recNo() % kWalkRun == 0) facr.forgetWalkedRecords();
       if (facr.deleted()) continue;
-      key.assign(keyAt.text(0)).append(keyAt.text(1));
-      if (auto it = linesOf.find(key); it != linesOf.end()) it->second.push_back(facr.recNo());
+      key.assign(keyText(0)).append(keyText(1));
+      if (auto it = listOf.find(key); it != listOf.end())
+        lineLists[it->second].push_back(facr.recNo());
     }
     facr.forgetWalkedRecords();
   }
   const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
                                "PULIV", "PUVIN", "CANT"});
+  StoredTexts lineText(facr, lineAt, 10);
   std::size_t read = 0;  // lines read since their records were let go
   for (const Doc& d : docs) {
     if (!out.error.empty()) break;
@@ -229,22 +270,24 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       facr.forgetWalkedRecords();
       read = 0;
     }
-    read += linesOf[d.key].size();
+    const std::vector<std::uint32_t>& lines = lineLists[d.lines];
+    read += lines.size();
     const bool mvi = d.mvi;
     double cost = 0;
     bool costed = false;
-    for (std::uint32_t recno : linesOf[d.key]) {
+    for (std::uint32_t recno : lines) {
       if (!facr.goTo(recno).ok()) {
         out.error = kCostingWriteFailed;
         break;
       }
-      const std::string codmat = lineAt.text(2), gest = lineAt.text(3), nrtran = lineAt.text(4);
+      const std::string_view codmat = lineText(2), gest = lineText(3), nrtran = lineText(4);
       double price = lineAt.num(5);
       key.assign(nrtran).append(codmat).append(gest);
       auto lot = lots.find(key);
       if (lot == lots.end())
-        out.lines.push_back("Lotul de iesire: " + lineAt.text(1) + " " + codmat + " " + gest + " " +
-                            nrtran + " --> lipseste intrarea");
+        out.lines.push_back("Lotul de iesire: " + lineAt.text(1) + " " + std::string(codmat) + " " +
+                            std::string(gest) + " " + std::string(nrtran) +
+                            " --> lipseste intrarea");
       const bool reuse = lot != lots.end() && c.grouping.item == ' ';
       const bool* total = nullptr;
       const double* average = nullptr;
@@ -265,7 +308,8 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       }
       if (!total) {
         const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
-        out.error = "TSUME: " + gest + "-" + grupa + "-" + codmat + kNoTotal;
+        out.error =
+            "TSUME: " + std::string(gest) + "-" + grupa + "-" + std::string(codmat) + kNoTotal;
         break;
       }
       if (average) {
@@ -289,7 +333,8 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   // writes and the cards' write.
   (void)std::exchange(lots, {});
   (void)std::exchange(docs, {});
-  (void)std::exchange(linesOf, {});
+  (void)std::exchange(listOf, {});
+  (void)std::exchange(lineLists, {});
   (void)fac.setOrder(facOrder);
   (void)facr.setOrder(lineOrder);
   auto release = [&] {
@@ -382,7 +427,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   if (done) {
     journal.end();
     // The cards as costed (lotf needs no journal: it is this run's own).
-    if (!writeCards(rt, rows)) out.error = kCostingWriteFailed;
+    if (!writeCostedCards(rt, rows)) out.error = kCostingWriteFailed;
   } else {
     rollback();
     out.linesWritten = out.documentsWritten = 0;

@@ -11,9 +11,10 @@
 // document validated since the user's extraction is neither missed nor
 // stops the run); the cards costed from the total rows' averages (total
 // PUSTOC = PUMED, an exit that is no transfer at the average, the exits'
-// value summed into the total's VALE) and written to lotf; the documents
-// of the month that are validated and no transfer walked, each line of a
-// costed card taking the average as PUCONT (and PULIV, PUVIN on journals
+// value summed into the total's VALE) and written to lotf (in place when
+// it holds the same cards: costed_cards.h); the documents of the month
+// that are validated and no transfer walked, each line of a costed card
+// taking the average as PUCONT (and PULIV, PUVIN on journals
 // "MVI..."), each such document its cost total as VALINR (and VALINC,
 // VALLIV, VALVIN on "MVI..."). Every change to fac and facr is decided
 // first and written inside JURVELTO under the log pair "Calcul C.M.P.

@@ -115,6 +115,42 @@ TEST_F(Costings, ADocumentValidatedSinceTheExtractionIsCostedToo) {
   EXPECT_EQ(fieldOf("fac", "000003", "VALINR"), 12.66);
 }
 
+TEST_F(Costings, TheCardsAreCostedInPlaceUnlessLotfHoldsOtherCards) {
+  cardSettings("CRIT_CMPL = .T.");
+  example();
+  ASSERT_TRUE(extractByAccount(ws->rt, march()).done);
+  ASSERT_TRUE(openCards(ws->rt));
+  // A stamp no extraction writes, so a rewrite would show.
+  const std::string stamp = "19991231" + std::string(10, '-');
+  table::Table& lotf = ws->t("lotf");
+  for ((void)lotf.goTop(); !lotf.eof(); (void)lotf.skip(1))
+    ASSERT_TRUE(lotf.put(lotf.fieldPos("EXTRASLA"), Value::chr(stamp)).ok());
+  ASSERT_TRUE(lotf.flush().ok());
+  const std::vector<CardRow> extracted = readCards(ws->rt);
+  ASSERT_FALSE(extracted.empty());
+  // The same cards: the records keep their places, keys and stamp.
+  ASSERT_TRUE(cost().done);
+  std::vector<CardRow> costed = readCards(ws->rt);
+  ASSERT_EQ(costed.size(), extracted.size());
+  for (std::size_t i = 0; i < costed.size(); ++i) {
+    EXPECT_EQ(costed[i].cheie, extracted[i].cheie);
+    EXPECT_EQ(costed[i].extrasla, stamp);
+  }
+  EXPECT_EQ(rowsOf(costed, "ART1")[3], "C1-|FACT|000002|N|0.000|5.000|0.00|31.65|6.33|0.00|CMPL");
+  EXPECT_TRUE(ws->t("lotf").verifyIndexes().ok());
+  // A document validated since: other cards, written whole and indexed.
+  document("000003", ymd(2024, 3, 20));
+  line("000003", "ART1", "01", "900001", 2, 5.00);
+  ASSERT_TRUE(cost().done);
+  EXPECT_EQ(lotfRows("ART1"), (Rows{"B3+|STOCP|||10.000|0.000|50.00|0.00|5.00|0.00|CMPL",
+                                    "C1+|NIRC|900002|N|10.000|0.000|70.00|0.00|7.00|0.00|CMPL",
+                                    "C1-|FACT|000001|D|0.000|5.000|0.00|25.00|5.00|0.00|CMPL",
+                                    "C1-|FACT|000002|N|0.000|5.000|0.00|31.65|6.33|0.00|CMPL",
+                                    "C1-|FACT|000003|N|0.000|2.000|0.00|12.66|6.33|0.00|CMPL",
+                                    "D2 |TSUME|||20.000|12.000|120.00|69.31|6.33|6.33|CMPL"}));
+  EXPECT_TRUE(ws->t("lotf").verifyIndexes().ok());
+}
+
 TEST_F(Costings, FixedPriceCardsAndASecondRunChangeNothing) {
   example();  // CRIT_CMPL stays .F.
   ASSERT_TRUE(extractByAccount(ws->rt, march()).done);

@@ -97,6 +97,16 @@ class FieldKey final : public KeyExpr {
     std::string acc;
     for (std::size_t i = 0; i < terms_.size(); ++i) {
       const Term& tm = terms_[i];
+      // A character field joined to others: its bytes as stored, which is
+      // what reading it gives (every key written computes two keys an index).
+      if (terms_.size() > 1 && tm.kind == Term::Field && !tm.descend && !t_.eof() &&
+          tm.field >= 1 && tm.field <= t_.fieldCount()) {
+        const FieldDesc& f = t_.fields()[static_cast<std::size_t>(tm.field - 1)];
+        if (f.type == 'C') {
+          acc.append(t_.rawRecord().data() + f.offset, static_cast<std::size_t>(f.width));
+          continue;
+        }
+      }
       Value v = tm.kind == Term::Literal ? Value::chr(tm.text) : t_.get(tm.field);
       switch (tm.kind) {
         case Term::Field:

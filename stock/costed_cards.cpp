@@ -1,0 +1,139 @@
+// The costed cards written back into lotf. See costed_cards.h.
+//
+// Layer: stock.
+#include "stock/costed_cards.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "entity/record/run_tables.h"
+#include "platform/table/field.h"
+#include "platform/table/table.h"
+#include "platform/value/numfmt.h"
+#include "platform/value/text.h"
+
+namespace qv::stock {
+namespace {
+
+// Whether the stored bytes of a character field hold the text as a write
+// would store it (cut or blank-padded to the width).
+bool sameText(const char* raw, int width, std::string_view text) {
+  const auto w = static_cast<std::size_t>(width);
+  const std::size_t n = std::min(text.size(), w);
+  if (std::memcmp(raw, text.data(), n) != 0) return false;
+  for (std::size_t i = n; i < w; ++i)
+    if (raw[i] != ' ') return false;
+  return true;
+}
+
+// Whether a number's stored text holds the value as a write would store it,
+// rounded to the field's decimals (a value equal to it in another layout
+// counts as equal).
+bool sameNumber(const table::FieldDesc& f, const char* raw, double v) {
+  const Value was = table::decodeField(f, raw);
+  return was.isNum() && was.num() == roundDecimal(v, f.dec);
+}
+
+// The rows in CHEIE order (rows of one key as given), as writeCards puts
+// them in lotf.
+std::vector<std::uint32_t> keyOrder(const std::vector<CardRow>& rows) {
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto byKey = [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].cheie < rows[b].cheie; };
+  if (!std::is_sorted(order.begin(), order.end(), byKey))
+    std::stable_sort(order.begin(), order.end(), byKey);
+  return order;
+}
+
+enum class InPlace { Done, Other, Failed };
+
+// The rows over lotf's records in place; Other when lotf holds other cards.
+InPlace writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
+  if (!t.exclusive() || t.readOnly() || t.lastRec() != rows.size()) return InPlace::Other;
+  // Only keys that these writes cannot change: every index on CHEIE alone.
+  for (int o = 1; o <= t.orderCount(); ++o)
+    if (upperAscii(trimBlanks(t.indexKey(o))) != "CHEIE") return InPlace::Other;
+  // lotf's fields but EXTRASLA, each with its place among a row's texts or
+  // numbers (the order of the arrays below).
+  enum Kind { Text, Number, When };
+  struct Column {
+    const char* name;
+    Kind kind;
+    int index;
+    int pos = 0;
+  };
+  Column cols[] = {
+      {"CHEIE", Text, 0},  {"CONT", Text, 1},    {"GEST", Text, 2},     {"GRUPA", Text, 3},
+      {"CODMAT", Text, 4}, {"NRTRAN", Text, 5},  {"METSTOC", Text, 6},  {"NRJUR", Text, 7},
+      {"CODDOC", Text, 8}, {"NRDOC", Text, 9},   {"TRSF", Text, 10},    {"TIP", Text, 11},
+      {"OBS", Text, 12},   {"DATADOC", When, 0}, {"CANTI", Number, 0},  {"CANTE", Number, 1},
+      {"VALI", Number, 2}, {"VALE", Number, 3},  {"PUSTOC", Number, 4}, {"PUMED", Number, 5}};
+  for (Column& c : cols) {
+    c.pos = t.fieldPos(c.name);
+    if (c.pos == 0) continue;
+    const char type = t.fields()[static_cast<std::size_t>(c.pos - 1)].type;
+    if (type != (c.kind == Text ? 'C' : c.kind == Number ? 'N' : 'D')) return InPlace::Other;
+  }
+  const int keyPos = cols[0].pos;
+  if (keyPos == 0) return InPlace::Other;
+  const std::vector<std::uint32_t> order = keyOrder(rows);
+  if (!t.setOrder(0).ok()) return InPlace::Failed;
+  auto done = [&](InPlace result) {
+    if (result == InPlace::Done && !t.flush().ok()) result = InPlace::Failed;
+    if (result != InPlace::Done) t.dropChange();
+    t.forgetWalkedRecords();
+    // Left as writeCards leaves it: in key order, at the top.
+    (void)t.setOrder(1);
+    (void)t.goTop();
+    return result;
+  };
+  std::size_t k = 0;
+  for (Status s = t.goTop(); k < order.size(); s = t.skip(1), ++k) {
+    if (!s.ok()) return done(InPlace::Failed);
+    if (k % kWalkRun == 0) t.forgetWalkedRecords();
+    if (t.eof() || t.deleted() || t.recNo() != k + 1) return done(InPlace::Other);
+    const CardRow& r = rows[order[k]];
+    const std::string_view texts[] = {r.cheie,  r.cont,    r.gest,  r.grupa,  r.codmat,
+                                      r.nrtran, r.metstoc, r.nrjur, r.coddoc, r.nrdoc,
+                                      r.trsf,   r.tip,     r.obs};
+    const double numbers[] = {r.canti, r.cante, r.vali, r.vale, r.pustoc, r.pumed};
+    for (const Column& c : cols) {
+      if (c.pos == 0) continue;
+      const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(c.pos - 1)];
+      const char* at = t.rawRecord().data() + f.offset;
+      Value now;
+      if (c.kind == Text) {
+        const std::string_view text = texts[c.index];
+        if (sameText(at, f.width, text)) continue;
+        // The key is the record's place: another key, other cards.
+        if (c.pos == keyPos) return done(InPlace::Other);
+        now = Value::chr(std::string(text));
+      } else if (c.kind == Number) {
+        const double v = numbers[c.index];
+        if (sameNumber(f, at, v)) continue;
+        now = Value::num(v);
+      } else {
+        char b[8];
+        now = Value::date(r.datadoc);
+        if (!table::encodeField(f, now, b).ok()) return done(InPlace::Failed);
+        if (std::memcmp(at, b, sizeof b) == 0) continue;
+      }
+      if (!t.put(c.pos, now).ok()) return done(InPlace::Failed);
+    }
+  }
+  return done(InPlace::Done);
+}
+
+}  // namespace
+
+bool writeCostedCards(Runtime& rt, const std::vector<CardRow>& rows) {
+  table::Table* t = rundata::area(rt, "lotf");
+  if (!t) return false;
+  const InPlace in = writeInPlace(*t, rows);
+  if (in == InPlace::Done) return true;
+  return writeCards(rt, rows);
+}
+
+}  // namespace qv::stock
