@@ -17,8 +17,8 @@
 #include "invoicing/invoice_row_buffer.h"
 #include "invoicing/invoice_row_choice.h"
 #include "invoicing/invoice_validation_setup.h"
+#include "invoicing/lot_reads.h"
 #include "invoicing/lot_walk.h"
-#include "platform/table/read_hold.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/field_values.h"
@@ -259,46 +259,18 @@ void eachLot(table::Table& lots, const LotKey& k, bool stay,
   (void)lots.goTo(here);
 }
 
-// Every lot of the key, each with whether its receipt is validated. The
-// receipts are sought in their first order as lookUp seeks them, but the
-// table's order and record are put back once at the end, not after each
-// lot (an item's lots run to thousands); both indexes are read under one
-// session for the walk (only reads happen in it).
-std::vector<WalkLot> walkLotsOf(Runtime& rt, table::Table& lots, const LotKey& k) {
-  std::vector<WalkLot> out;
-  table::Table* tran = area(rt, "tran");
-  const int order = tran ? tran->order() : 0;
-  const std::uint32_t rec = tran ? tran->recNo() : 0;
-  if (tran) (void)tran->setOrder(1);
-  const int stare = tran ? tran->fieldPos("STARE") : 0;
-  const int stoci = lots.fieldPos("STOCI"), iesiri = lots.fieldPos("IESIRI");
-  const int nrtran = lots.fieldPos("NRTRAN");
-  {
-    table::ReadHold lotReads(lots, k.order);
-    std::optional<table::ReadHold> tranReads;
-    if (tran) tranReads.emplace(*tran, 1);
-    eachLot(lots, k, false, [&](table::Table& t) {
-      lotReads.step();
-      if (tranReads) tranReads->step();
-      WalkLot l;
-      l.rec = t.recNo();
-      l.stoci = stoci ? t.get(stoci).num() : 0;
-      l.iesiri = iesiri ? t.get(iesiri).num() : 0;
-      const std::string receipt = nrtran ? t.get(nrtran).str() : std::string();
-      if (tran && !trimBlanks(receipt).empty() &&
-          tran->seek(Value::chr(receipt), table::SeekMode::Exact).ok() && tran->found() &&
-          !tran->deleted())
-        l.validated = stare && tran->get(stare).str().find('V') != std::string::npos;
-      out.push_back(l);
-      return true;
-    });
-  }
-  if (tran) {
-    (void)tran->setOrder(order);
-    (void)tran->goTo(rec);
-  }
-  return out;
-}
+// Where the lots and their receipts are filed is kept while an import
+// runs, however the run ends.
+class KeptFiling {
+ public:
+  explicit KeptFiling(LotReads& r) : r_(r) { r_.keep(true); }
+  ~KeptFiling() { r_.keep(false); }
+  KeptFiling(const KeptFiling&) = delete;
+  KeptFiling& operator=(const KeptFiling&) = delete;
+
+ private:
+  LotReads& r_;
+};
 
 // The prices of a row: the package's, the currency's, the lot's and the
 // VAT rate's (rate: the rate applied).
@@ -359,9 +331,12 @@ std::string facrCrRind(Runtime& rt) {
   if (qty.num() == 0) return "";
   const Item item = itemOf(rt, code);
   if (!item.found) return "Articolul " + trimBlanks(code) + " nu exista in nomenclator !";
+  const LotKey k = lotKeyOf(gest, code);
+  std::vector<WalkLot> filed;
+  if (!rt.ext<LotReads>().read(*lots, area(rt, "tran"), k.order, k.key, &filed).ok())
+    return "Eroare la citire in lotm !";
   std::vector<WalkRow> walked;
-  if (!walkLots(rt.ext<WalkState>(), walkKey(gest, code, qty.num()),
-                walkLotsOf(rt, *lots, lotKeyOf(gest, code)), qty.num(), &walked))
+  if (!walkLots(rt.ext<WalkState>(), walkKey(gest, code, qty.num()), filed, qty.num(), &walked))
     return rtrimBlanks(code) + "-" + rtrimBlanks(item.name) + " s-a vindut, si nu exista in loturi";
   const RowDocument d = rowDocument(rt);
   double tvan = 0, icm = item.icm, acc = item.acc;
@@ -429,6 +404,7 @@ packages::ImportOutcome facImport(Runtime& rt, const std::string& command) {
   auto s = std::make_shared<RunState>();
   s->verifyHeader = xparam_Gdanu(rt, "IMPORT", "VERIF_ANTETD", "DA");
   rt.ext<WalkState>() = WalkState{};
+  const KeptFiling kept(rt.ext<LotReads>());
   pk::Importer imp;
   imp.code = command;
   imp.fields = exitFields();

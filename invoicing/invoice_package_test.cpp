@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core/journal_binding.h"
+#include "core/schema_demo_packages.h"
 #include "invoicing/invoice_testkit.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -314,6 +315,80 @@ TEST_F(ExitImport, ValidationJoinsTheImportsTransaction) {
                      table::SeekMode::Exact)
                   .ok());
   EXPECT_DOUBLE_EQ(field("lotm", "IESIRI").num(), 3);
+}
+
+// What changes between two documents of one run is seen by the next
+// document's walk over the lots, though where the lots and their receipts
+// are filed is kept for the run: a receipt validated meanwhile by another
+// workstation, and the stock the run's own validation of the first
+// document took. Each case's command forgets the last allocation after
+// every document (NEW_LOTM), so the second document's row walks afresh.
+TEST_F(ExitImport, WhatChangesBetweenDocumentsIsSeenByTheNextWalk) {
+  std::string command;
+  for (const schema::DemoCommand& c : schema::demoPackageCommands())
+    if (c.code == "IFAC_1") command = c.text;
+  const std::string end = "#SFIRSIT_DOC_SFIRSIT";
+  ASSERT_NE(command.find(end), std::string::npos);
+  command.replace(command.find(end), 0, "T_ENTRE()\r\nNEW_LOTM()\r\n");
+  // Receipt 240009 validated by another workstation: its own handle on
+  // the file, the record locked, written and let go.
+  auto validateElsewhere = [this] {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(table::Table::open(Env::posix(), packages::testing::tableFile(ws->rt, "tran"),
+                                   table::OpenMode{}, nullptr, &t)
+                    .ok());
+    bool done = false;
+    for ((void)t->goTop(); !t->eof() && !done; (void)t->skip(1)) {
+      if (t->get(t->fieldPos("NRTRAN")).str() != "240009") continue;
+      ASSERT_TRUE(t->lockRecord().ok());
+      ASSERT_TRUE(t->put(t->fieldPos("STARE"), Value::chr("V")).ok());
+      ASSERT_TRUE(t->flush().ok());
+      ASSERT_TRUE(t->unlockAll().ok());
+      done = true;
+    }
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(t->close().ok());
+  };
+  struct Case {
+    const char* name;
+    bool openReceipt;               // 240009 starts not validated
+    const char* validation;         // X_PACVAL
+    std::function<void()> between;  // after the first document
+    const char *first, *second;     // quantities
+    const char* rows;               // the second document's rows
+  };
+  const std::vector<Case> cases = {
+      // Seen: 240003's 10 then 2 of 240009's 5, the last lot with free
+      // stock. Unseen, 240003 alone would take the 12.
+      {"a receipt validated elsewhere", true, "N", validateElsewhere, "1", "12",
+       "240003:10 240009:2 "},
+      // Seen: 240003 has 2 left after the first document's 8 went out.
+      // Unseen, it would give the 4 itself.
+      {"the stock the run's validation took", false, "D", nullptr, "8", "4", "240003:2 240009:2 "},
+  };
+  for (const Case& c : cases) {
+    if (&c != &cases.front()) SetUp();  // the demo's lots again
+    packages::testing::putCommand(ws->rt, "IFAC_1", command);
+    int documents = 0;
+    ws->rt.registry().addCallable("T_ENTRE", [&](Runtime&, Args&) {
+      if (documents++ == 0 && c.between) c.between();
+      return Value::logical(true);
+    });
+    lots(10, 5);
+    if (c.openReceipt) {
+      table::Table& t = ws->t("tran");
+      (void)t.setOrder(1);
+      ASSERT_TRUE(t.seek(Value::chr("240009"), table::SeekMode::Exact).ok() && t.found());
+      ws->set("tran", {{"STARE", Value::chr("   ")}});
+    }
+    coreState(ws->rt).areas.closeAll();
+    ws->rt.setVar("X_PACVAL", Value::chr(c.validation));
+    const packages::ImportOutcome out =
+        import(text({.nr = "000501", .qty = c.first}) + text({.nr = "000502", .qty = c.second}));
+    ASSERT_TRUE(out.ok) << c.name << ": " << out.message;
+    EXPECT_EQ(documents, 2) << c.name;
+    EXPECT_EQ(rowsOf("000502"), c.rows) << c.name;
+  }
 }
 
 // Whole imports under random damage. A good package of three invoices is

@@ -225,6 +225,19 @@ Status DbfFile::readRecord(std::uint32_t recno, char* buf) {
   return Status::Ok();
 }
 
+Status DbfFile::peekRecord(std::uint32_t recno, std::vector<char>* scratch, const char** out) {
+  const std::size_t n = static_cast<std::size_t>(recLen_);
+  if (const unsigned char* m = map_.at(recordOffset(recno), n)) {
+    *out = reinterpret_cast<const char*>(m);
+  } else {
+    scratch->resize(n);
+    QV_TRY(file_->readExact(recordOffset(recno), scratch->data(), n));
+    *out = scratch->data();
+  }
+  if (!validFlag(static_cast<unsigned char>(**out))) return badFlag(path(), recno);
+  return Status::Ok();
+}
+
 Status DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buf) {
   QV_TRY(file_->readExact(recordOffset(first), buf, static_cast<std::size_t>(recLen_) * count));
   for (std::uint32_t i = 0; i < count; ++i)

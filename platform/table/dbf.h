@@ -50,6 +50,9 @@ class DbfFile {
   // Stores a record count and today's date in the header.
   Status writeCount(std::uint32_t count);
   Status readRecord(std::uint32_t recno, char* buf);
+  // Record recno's bytes where the file is mapped (no copy), else read
+  // into *scratch; *out points at them.
+  Status peekRecord(std::uint32_t recno, std::vector<char>* scratch, const char** out);
   // Writes a record; when it is the last one, the 0x1A end mark follows.
   Status writeRecord(std::uint32_t recno, const char* buf, bool last);
   // Bulk read of consecutive records (count * recordLength bytes).

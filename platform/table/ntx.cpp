@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 
@@ -91,7 +92,9 @@ Status NtxFile::create(Env& env, const std::string& path, const std::string& exp
 
 Status NtxFile::open(Env& env, const std::string& path, bool write, bool exclusive,
                      std::unique_ptr<NtxFile>* out) {
+  static std::atomic<std::uint64_t> opened{0};
   std::unique_ptr<NtxFile> x(new NtxFile());
+  x->generation_ = (opened.fetch_add(1) + 1) << 32;
   OpenOptions o;
   o.write = write;
   QV_TRY(env.open(path, o, &x->file_));

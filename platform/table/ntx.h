@@ -132,7 +132,10 @@ class NtxFile {
   int recoveries() const { return recoveries_; }
   // Moves whenever the tree may have changed under a cursor (our changes,
   // pages dropped for another workstation's): equal generations mean a
-  // position found again must be the same position.
+  // position found again must be the same position. Each handle opened in
+  // the process starts from its own range, so a generation is never seen
+  // again on another handle (one opened where a closed one lay), and is
+  // never 0.
   std::uint64_t generation() const { return generation_; }
 
   Status first(Cursor* c);

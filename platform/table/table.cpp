@@ -634,6 +634,16 @@ Status Table::goTo(std::uint32_t r) {
   return Status::Ok();
 }
 
+Status Table::peekRecord(std::uint32_t r, const char** out) {
+  if (dirty_ || !tail_.empty()) {
+    QV_TRY(flush());
+    QV_TRY(flushTail());
+  }
+  if (r < 1 || (r > count_ && r > lastRec()))
+    return Status(StatusCode::Invalid, path() + ": no record " + std::to_string(r));
+  return dbf_->peekRecord(r, &peeked_, out);
+}
+
 Status Table::currentKey(std::string* out) {
   if (!curKeyValid_) {
     QV_TRY(keyOf(orders_[static_cast<std::size_t>(order_ - 1)], &curKey_));

@@ -250,6 +250,14 @@ class Table {
 
   // Reads the raw bytes of the current record (flag byte first).
   const std::vector<char>& rawRecord() const { return buf_; }
+  // The bytes of record `recno` as the file holds them now (flag byte
+  // first; fields at their FieldDesc offsets, decodeField reads them), for
+  // a walk reading a few fields of many records it found in an index: read
+  // in place where the file is mapped, else into a buffer of the table's;
+  // valid until the table's next call. The cursor stays where it is; a
+  // change not yet written is written first. No filter is asked (a caller
+  // that must ask goes to the record). Invalid past the last record.
+  Status peekRecord(std::uint32_t recno, const char** out);
 
  private:
   struct Order {
@@ -355,6 +363,7 @@ class Table {
   std::uint32_t tailFirst_ = 0;
   std::vector<char> block_;
   std::uint32_t blockFirst_ = 0, blockCount_ = 0;
+  std::vector<char> peeked_;  // peekRecord() where the file is not mapped
 };
 
 // "name" -> "NAME.DBF" style: adds the extension when missing and, with the
