@@ -52,6 +52,21 @@ bool writeRefused(const Status& s) {
          (s.is(StatusCode::AccessDenied) && s.sysErrno() != 0);
 }
 
+// A transaction's nonce (never 0): its groups bear it, so no group of an
+// earlier journal in the same file passes for one of its own.
+std::uint64_t freshNonce(Env& env) {
+  std::uint64_t n = static_cast<std::uint64_t>(env.processId()) << 40;
+  n ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  n ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
+       << 17;
+  try {
+    std::random_device rd;
+    n ^= static_cast<std::uint64_t>(rd()) << 32 | rd();
+  } catch (...) {  // no source of randomness: the clocks and the process
+  }
+  return n ? n : 1;
+}
+
 struct Entry {
   std::uint64_t off = 0;
   std::size_t len = 0;
@@ -247,6 +262,8 @@ std::optional<bool> Journal::begin(const std::string& name) {
   (void)syncDirectoryOf(path);
   name_ = upperAscii(name);
   offset_ = kHeaderSize;
+  nonce_ = freshNonce(*env_);
+  filled_ = kCreateSize;
   faultsAtBegin_ = cfg_.faults ? cfg_.faults->count : 0;
   warnList_.clear();
   copies_.clear();
@@ -408,6 +425,7 @@ void Journal::writeEntries(std::string entries, const char* imagesPoint, const c
   writeAt(offset_, entries, true);
   point(headersPoint);
   offset_ += entries.size();
+  filled_ = std::max(filled_, offset_ + kEntryHeader);
 }
 
 void Journal::writeBatch(table::Table& t, const std::string& alias,
@@ -570,6 +588,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   std::vector<std::uint32_t> keepRec;
   bool ok = true;
   std::uint64_t off = kHeaderSize;
+  std::uint64_t nonce = 0;  // the transaction's, from its first group
   for (;;) {
     char h[kEntryHeader];
     if (!jf->readExact(off, h, kEntryHeader).ok()) damaged();
@@ -583,6 +602,13 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     e.recno = static_cast<std::uint32_t>(
         std::strtoul(std::string(hv.substr(10, 7)).c_str(), nullptr, 10));
     e.op = h[17];
+    if (e.op == 'G') {
+      // A group of page images counts only whole: one the kill cut short
+      // guarded no write yet, and ends the journal.
+      if (!groupChecks(*jf, off, e.len, &nonce)) break;
+      off += kEntryHeader + e.len;
+      continue;
+    }
     if (e.op == 'P') {
       Page pg;
       if (!readPage(*jf, e.off + kEntryHeader, e.len, &pg)) damaged();

@@ -250,6 +250,12 @@ class Journal : private table::WriteGuard {
   // blanked, in the same buffer) and a sync, then the headers and a sync; a
   // lone image-less entry costs one sync.
   void writeEntries(std::string entries, const char* imagesPoint, const char* headersPoint);
+  // Page images alone (what pending_ holds) in one write and one sync,
+  // behind a "G" entry that checks them (journal_format.h).
+  void writeGroup(const char* point);
+  // Whether the group whose "G" entry is at `off` reached the disk whole;
+  // `nonce` is the transaction's (0 until its first group gives it).
+  static bool groupChecks(File& jf, std::uint64_t off, std::size_t len, std::uint64_t* nonce);
   // The same for several ranges [first, second) in one batch.
   using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   void keepChunks(PagedTable& pt, const std::string& path, File* f, const Ranges& ranges);
@@ -290,6 +296,10 @@ class Journal : private table::WriteGuard {
   std::string name_;
   std::unique_ptr<File> file_;  // the journal, open while its transaction writes
   std::uint64_t offset_ = 0;
+  std::uint64_t nonce_ = 0;  // the transaction's, in each of its "G" entries
+  // The journal holds "#" on the disk from offset_ up to here: a group is
+  // written only over such bytes (the file grown with "#" and synced first).
+  std::uint64_t filled_ = 0;
   std::vector<std::string> warnList_;
   // Appends journalled before they happened: (table, record).
   std::set<std::pair<const table::Table*, std::uint32_t>> preJournalled_;
