@@ -359,13 +359,17 @@ void Journal::releaseBlocks(const std::set<MemoBlock>& blocks) {
   memoSlots_.clear();
 }
 
-void Journal::write(table::Table& t, const std::string& alias, std::uint32_t recno, char op) {
-  if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
-  if (op != 'E' && op != 'D' && op != 'A') fatalExit(2, "Operatie eronata la jurnalizare articole");
+void Journal::noteRecno(const std::string& alias, std::uint32_t recno) {
   if (recno > kMaxRecno) fatalExit(1, "depasire numar maxim de articole admise in " + alias);
   if (recno >= kWarnRecno &&
       std::find(warnList_.begin(), warnList_.end(), alias) == warnList_.end())
     warnList_.push_back(alias);
+}
+
+void Journal::write(table::Table& t, const std::string& alias, std::uint32_t recno, char op) {
+  if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
+  if (op != 'E' && op != 'D' && op != 'A') fatalExit(2, "Operatie eronata la jurnalizare articole");
+  noteRecno(alias, recno);
   if (op == 'A' && preJournalled_.erase({&t, recno})) return;  // journalled before the append
   adopt(t, alias, op != 'A');
   std::string img;
@@ -457,13 +461,27 @@ Status Journal::appendRecord(table::Table& t, const std::string& alias) {
   adopt(t, alias, true);
   std::uint32_t next = 0;
   QV_TRY(t.reserveAppend(&next));
-  write(t, alias, next, 'A');
+  // A table put back whole: the entry waits with its table's page images
+  // and goes out with those the append keeps, before the append writes
+  // anything (as the entry of a record number no append reaches, it does no
+  // harm when a failed append kept bytes).
+  const bool waits = paged_.count(&t) > 0;
+  const std::size_t waiting = pending_.entries.size();
+  if (waits) {
+    noteRecno(alias, next);
+    pending_.entries +=
+        rjust(0, kLengthWidth) + ljust(alias, kAliasWidth) + rjust(next, kRecnoWidth) + "A";
+  } else {
+    write(t, alias, next, 'A');
+  }
   const std::uint64_t at = offset_ - kEntryHeader;  // the entry, the last one written
   Status s = t.append();
   if (!s.ok()) {
     // No record: the entry is taken back (the end block over its header),
     // unless the append kept bytes after it, which stay.
-    if (offset_ == at + kEntryHeader) {
+    if (waits) {
+      if (pending_.entries.size() == waiting + kEntryHeader) pending_.entries.resize(waiting);
+    } else if (offset_ == at + kEntryHeader) {
       writeAt(at, std::string(2 * kEntryHeader, '#'), true);
       offset_ = at;
     }

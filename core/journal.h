@@ -210,6 +210,9 @@ class Journal : private table::WriteGuard {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }
   std::string image(table::Table& t);
+  // A record number beyond seven digits is fatal; one past the critical
+  // number puts the alias on the warning list.
+  void noteRecno(const std::string& alias, std::uint32_t recno);
   void writeEntry(const std::string& alias, std::uint32_t recno, char op, const std::string& img);
   void forget();
   // Whether this journal set itself as the run's write guard (and so may
