@@ -53,17 +53,15 @@ bool writeRefused(const Status& s) {
 }
 
 // A transaction's nonce (never 0): its groups bear it, so no group of an
-// earlier journal in the same file passes for one of its own.
-std::uint64_t freshNonce(Env& env) {
-  std::uint64_t n = static_cast<std::uint64_t>(env.processId()) << 40;
+// earlier journal in the same file passes for one of its own. The clocks,
+// the process and the journal's previous nonce, mixed.
+std::uint64_t freshNonce(Env& env, std::uint64_t previous) {
+  std::uint64_t n = static_cast<std::uint64_t>(env.processId()) << 40 ^ previous;
   n ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   n ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
        << 17;
-  try {
-    std::random_device rd;
-    n ^= static_cast<std::uint64_t>(rd()) << 32 | rd();
-  } catch (...) {  // no source of randomness: the clocks and the process
-  }
+  n = (n ^ n >> 31) * 0x9e3779b97f4a7c15ULL;
+  n ^= n >> 29;
   return n ? n : 1;
 }
 
@@ -262,7 +260,7 @@ std::optional<bool> Journal::begin(const std::string& name) {
   (void)syncDirectoryOf(path);
   name_ = upperAscii(name);
   offset_ = kHeaderSize;
-  nonce_ = freshNonce(*env_);
+  nonce_ = freshNonce(*env_, nonce_);
   filled_ = kCreateSize;
   faultsAtBegin_ = cfg_.faults ? cfg_.faults->count : 0;
   warnList_.clear();
