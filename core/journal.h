@@ -242,8 +242,10 @@ class Journal : private table::WriteGuard {
   void keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
                   std::uint64_t to);
   // Entries gathered and not yet written (a table's mark waits here for the
-  // table's first entry, so both cost one pair of syncs): written before
-  // the next entry, in the same pair of syncs.
+  // table's first entry, so both cost one pair of syncs; an append's "A"
+  // entry on a table put back whole waits for the page images its append
+  // keeps): written before the next entry, or as a group before the next
+  // write of a table put back whole.
   struct Pending {
     std::string entries;  // as they will stand
     bool empty() const { return entries.empty(); }
@@ -253,8 +255,9 @@ class Journal : private table::WriteGuard {
   // blanked, in the same buffer) and a sync, then the headers and a sync; a
   // lone image-less entry costs one sync.
   void writeEntries(std::string entries, const char* imagesPoint, const char* headersPoint);
-  // Page images alone (what pending_ holds) in one write and one sync,
-  // behind a "G" entry that checks them (journal_format.h).
+  // What pending_ holds (page images, and the "A" entries of appends
+  // waiting with them) in one write and one sync, behind a "G" entry that
+  // checks them (journal_format.h).
   void writeGroup(const char* point);
   // Whether the group whose "G" entry is at `off` reached the disk whole;
   // `nonce` is the transaction's (0 until its first group gives it).
