@@ -52,6 +52,19 @@ bool writeRefused(const Status& s) {
          (s.is(StatusCode::AccessDenied) && s.sysErrno() != 0);
 }
 
+// A transaction's nonce (never 0): its groups bear it, so no group of an
+// earlier journal in the same file passes for one of its own. The clocks,
+// the process and the journal's previous nonce, mixed.
+std::uint64_t freshNonce(Env& env, std::uint64_t previous) {
+  std::uint64_t n = static_cast<std::uint64_t>(env.processId()) << 40 ^ previous;
+  n ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  n ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
+       << 17;
+  n = (n ^ n >> 31) * 0x9e3779b97f4a7c15ULL;
+  n ^= n >> 29;
+  return n ? n : 1;
+}
+
 struct Entry {
   std::uint64_t off = 0;
   std::size_t len = 0;
@@ -247,6 +260,8 @@ std::optional<bool> Journal::begin(const std::string& name) {
   (void)syncDirectoryOf(path);
   name_ = upperAscii(name);
   offset_ = kHeaderSize;
+  nonce_ = freshNonce(*env_, nonce_);
+  filled_ = kCreateSize;
   faultsAtBegin_ = cfg_.faults ? cfg_.faults->count : 0;
   warnList_.clear();
   copies_.clear();
@@ -342,13 +357,17 @@ void Journal::releaseBlocks(const std::set<MemoBlock>& blocks) {
   memoSlots_.clear();
 }
 
-void Journal::write(table::Table& t, const std::string& alias, std::uint32_t recno, char op) {
-  if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
-  if (op != 'E' && op != 'D' && op != 'A') fatalExit(2, "Operatie eronata la jurnalizare articole");
+void Journal::noteRecno(const std::string& alias, std::uint32_t recno) {
   if (recno > kMaxRecno) fatalExit(1, "depasire numar maxim de articole admise in " + alias);
   if (recno >= kWarnRecno &&
       std::find(warnList_.begin(), warnList_.end(), alias) == warnList_.end())
     warnList_.push_back(alias);
+}
+
+void Journal::write(table::Table& t, const std::string& alias, std::uint32_t recno, char op) {
+  if (!active()) fatalExit(2, "Incercare de jurnalizare in afara unei tranzactii !");
+  if (op != 'E' && op != 'D' && op != 'A') fatalExit(2, "Operatie eronata la jurnalizare articole");
+  noteRecno(alias, recno);
   if (op == 'A' && preJournalled_.erase({&t, recno})) return;  // journalled before the append
   adopt(t, alias, op != 'A');
   std::string img;
@@ -408,6 +427,7 @@ void Journal::writeEntries(std::string entries, const char* imagesPoint, const c
   writeAt(offset_, entries, true);
   point(headersPoint);
   offset_ += entries.size();
+  filled_ = std::max(filled_, offset_ + kEntryHeader);
 }
 
 void Journal::writeBatch(table::Table& t, const std::string& alias,
@@ -443,13 +463,27 @@ Status Journal::appendRecord(table::Table& t, const std::string& alias) {
   adopt(t, alias, true);
   std::uint32_t next = 0;
   QV_TRY(t.reserveAppend(&next));
-  write(t, alias, next, 'A');
+  // A table put back whole: the entry waits with its table's page images
+  // and goes out with those the append keeps, before the append writes
+  // anything (as the entry of a record number no append reaches, it does no
+  // harm when a failed append kept bytes).
+  const bool waits = paged_.count(&t) > 0;
+  const std::size_t waiting = pending_.entries.size();
+  if (waits) {
+    noteRecno(alias, next);
+    pending_.entries +=
+        rjust(0, kLengthWidth) + ljust(alias, kAliasWidth) + rjust(next, kRecnoWidth) + "A";
+  } else {
+    write(t, alias, next, 'A');
+  }
   const std::uint64_t at = offset_ - kEntryHeader;  // the entry, the last one written
   Status s = t.append();
   if (!s.ok()) {
     // No record: the entry is taken back (the end block over its header),
     // unless the append kept bytes after it, which stay.
-    if (offset_ == at + kEntryHeader) {
+    if (waits) {
+      if (pending_.entries.size() == waiting + kEntryHeader) pending_.entries.resize(waiting);
+    } else if (offset_ == at + kEntryHeader) {
       writeAt(at, std::string(2 * kEntryHeader, '#'), true);
       offset_ = at;
     }
@@ -574,6 +608,7 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   std::vector<std::uint32_t> keepRec;
   bool ok = true;
   std::uint64_t off = kHeaderSize;
+  std::uint64_t nonce = 0;  // the transaction's, from its first group
   for (;;) {
     char h[kEntryHeader];
     if (!jf->readExact(off, h, kEntryHeader).ok()) damaged();
@@ -587,6 +622,13 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     e.recno = static_cast<std::uint32_t>(
         std::strtoul(std::string(hv.substr(10, 7)).c_str(), nullptr, 10));
     e.op = h[17];
+    if (e.op == 'G') {
+      // A group of page images counts only whole: one the kill cut short
+      // guarded no write yet, and ends the journal.
+      if (!groupChecks(*jf, off, e.len, &nonce)) break;
+      off += kEntryHeader + e.len;
+      continue;
+    }
     if (e.op == 'P') {
       Page pg;
       if (!readPage(*jf, e.off + kEntryHeader, e.len, &pg)) damaged();

@@ -210,6 +210,9 @@ class Journal : private table::WriteGuard {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }
   std::string image(table::Table& t);
+  // A record number beyond seven digits is fatal; one past the critical
+  // number puts the alias on the warning list.
+  void noteRecno(const std::string& alias, std::uint32_t recno);
   void writeEntry(const std::string& alias, std::uint32_t recno, char op, const std::string& img);
   void forget();
   // Whether this journal set itself as the run's write guard (and so may
@@ -239,8 +242,10 @@ class Journal : private table::WriteGuard {
   void keepChunks(PagedTable& pt, const std::string& path, File* f, std::uint64_t from,
                   std::uint64_t to);
   // Entries gathered and not yet written (a table's mark waits here for the
-  // table's first entry, so both cost one pair of syncs): written before
-  // the next entry, in the same pair of syncs.
+  // table's first entry, so both cost one pair of syncs; an append's "A"
+  // entry on a table put back whole waits for the page images its append
+  // keeps): written before the next entry, or as a group before the next
+  // write of a table put back whole.
   struct Pending {
     std::string entries;  // as they will stand
     bool empty() const { return entries.empty(); }
@@ -250,6 +255,13 @@ class Journal : private table::WriteGuard {
   // blanked, in the same buffer) and a sync, then the headers and a sync; a
   // lone image-less entry costs one sync.
   void writeEntries(std::string entries, const char* imagesPoint, const char* headersPoint);
+  // What pending_ holds (page images, and the "A" entries of appends
+  // waiting with them) in one write and one sync, behind a "G" entry that
+  // checks them (journal_format.h).
+  void writeGroup(const char* point);
+  // Whether the group whose "G" entry is at `off` reached the disk whole;
+  // `nonce` is the transaction's (0 until its first group gives it).
+  static bool groupChecks(File& jf, std::uint64_t off, std::size_t len, std::uint64_t* nonce);
   // The same for several ranges [first, second) in one batch.
   using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   void keepChunks(PagedTable& pt, const std::string& path, File* f, const Ranges& ranges);
@@ -290,6 +302,10 @@ class Journal : private table::WriteGuard {
   std::string name_;
   std::unique_ptr<File> file_;  // the journal, open while its transaction writes
   std::uint64_t offset_ = 0;
+  std::uint64_t nonce_ = 0;  // the transaction's, in each of its "G" entries
+  // The journal holds "#" on the disk from offset_ up to here: a group is
+  // written only over such bytes (the file grown with "#" and synced first).
+  std::uint64_t filled_ = 0;
   std::vector<std::string> warnList_;
   // Appends journalled before they happened: (table, record).
   std::set<std::pair<const table::Table*, std::uint32_t>> preJournalled_;

@@ -7,9 +7,13 @@
 //   12 digits the offset of the bytes
 //   the bytes as they were (none in the mark written when a table is adopted)
 // Its record number is 0, which editions that do not know "P" pass over.
+// The "P" entries kept before a write go out as one group behind a "G"
+// entry that checks them (journal_format.h): one write and one sync.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "core/exit_hook.h"
@@ -25,9 +29,64 @@ using namespace journal;
 
 constexpr std::uint64_t kChunk = 512;
 constexpr std::size_t kNameDigits = 3, kSizeDigits = 12;
+constexpr std::uint64_t kFillStep = 64 * 1024;  // the journal grown with "#" at least so much
 
 std::uint64_t number(std::string_view s) {
   return std::strtoull(std::string(s).c_str(), nullptr, 10);
+}
+
+// The check of a group: 64 bits over the nonce, the length and the bytes,
+// eight bytes a step (read little-endian on every machine).
+std::uint64_t groupCheck(std::uint64_t nonce, std::string_view bytes) {
+  auto mix = [](std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+  };
+  auto word = [](const char* p, std::size_t n) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return w;
+  };
+  constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t h = mix(nonce ^ (bytes.size() * kOdd));
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    h = (h ^ word(bytes.data() + i, 8)) * kOdd;
+    h ^= h >> 29;
+  }
+  h = (h ^ word(bytes.data() + i, bytes.size() - i) ^ (bytes.size() - i)) * kOdd;
+  return mix(h);
+}
+
+// `n` hexadecimal digits, every one of them; false otherwise.
+bool hexDigits(const char* p, std::size_t n, std::uint64_t* out) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = p[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return false;
+    v = v << 4 | static_cast<std::uint64_t>(d);
+  }
+  *out = v;
+  return true;
+}
+
+// A decimal field right-aligned with blanks, at least one digit.
+bool decimalField(const char* p, std::size_t n, std::uint64_t* out) {
+  std::size_t i = 0;
+  while (i < n && p[i] == ' ') ++i;
+  if (i == n) return false;
+  std::uint64_t v = 0;
+  for (; i < n; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    v = v * 10 + static_cast<std::uint64_t>(p[i] - '0');
+  }
+  *out = v;
+  return true;
 }
 
 // A page of an index is rewritten while nobody walks it: its update lock,
@@ -84,7 +143,7 @@ Status Journal::beforeWrite(table::Table& t, File& f, std::uint64_t off, std::ui
   auto it = paged_.find(&t);
   if (!active() || it == paged_.end()) return Status::Ok();
   QV_TRY(gatherWrite(it->second, f, off, n));
-  if (!pending_.empty()) writeEntries("", "pages-images", "pages-headers");
+  writeGroup("pages-group");
   return Status::Ok();
 }
 
@@ -93,7 +152,7 @@ Status Journal::beforeWrites(table::Table& t, const std::vector<table::PlannedWr
   if (!active() || it == paged_.end()) return Status::Ok();
   for (const table::PlannedWrite& w : writes)
     if (w.file && w.n) QV_TRY(gatherWrite(it->second, *w.file, w.off, w.n));
-  if (!pending_.empty()) writeEntries("", "pages-images", "pages-headers");
+  writeGroup("pages-group");
   return Status::Ok();
 }
 
@@ -150,6 +209,52 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
   if (!added && ranges.size() == 1 && ranges[0].first >= pf.size &&
       ranges[0].first == ranges[0].second)
     add(pf.size, "", 0);
+}
+
+void Journal::writeGroup(const char* p) {
+  if (pending_.empty()) return;
+  std::string body = std::move(pending_.entries);
+  pending_ = Pending();
+  char image[kGroupImage + 1];
+  std::snprintf(image, sizeof image, "%016llx%12llu%016llx",
+                static_cast<unsigned long long>(nonce_),
+                static_cast<unsigned long long>(body.size()),
+                static_cast<unsigned long long>(groupCheck(nonce_, body)));
+  std::string all;
+  all.reserve(2 * kEntryHeader + kGroupImage + body.size());
+  all += rjust(kGroupImage, kLengthWidth) + std::string(kAliasWidth, ' ') + rjust(0, kRecnoWidth) +
+         "G";
+  all.append(image, kGroupImage);
+  all += body;
+  all.append(kEntryHeader, '#');  // the end block
+  if (offset_ + all.size() > filled_) {
+    // Ahead of the group, "#" on the disk where it goes: whatever part of
+    // its write a crash loses then reads as "#", never as older bytes.
+    const std::uint64_t to =
+        std::max(offset_ + all.size(), filled_ + std::max<std::uint64_t>(kFillStep, filled_));
+    writeAt(filled_, std::string(static_cast<std::size_t>(to - filled_), '#'), true);
+    point("pages-fill");
+    filled_ = to;
+  }
+  writeAt(offset_, all, true);
+  point(p);
+  offset_ += all.size() - kEntryHeader;
+}
+
+bool Journal::groupChecks(File& jf, std::uint64_t off, std::size_t len, std::uint64_t* nonce) {
+  char image[kGroupImage];
+  std::uint64_t n = 0, length = 0, check = 0, size = 0;
+  if (len != kGroupImage || !jf.readExact(off + kEntryHeader, image, kGroupImage).ok() ||
+      !hexDigits(image, 16, &n) || !decimalField(image + 16, 12, &length) ||
+      !hexDigits(image + 28, 16, &check) || n == 0 || (*nonce && n != *nonce))
+    return false;
+  const std::uint64_t at = off + kEntryHeader + kGroupImage;
+  if (!jf.size(&size).ok() || at + length > size) return false;
+  std::string body(static_cast<std::size_t>(length), '\0');
+  if (!jf.readExact(at, body.data(), body.size()).ok() || groupCheck(n, body) != check)
+    return false;
+  *nonce = n;
+  return true;
 }
 
 void Journal::keepRecords(table::Table& t, const std::vector<std::uint32_t>& recnos) {

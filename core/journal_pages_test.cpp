@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/journal.h"
 #include "core/journal_test_util.h"
@@ -30,6 +31,29 @@ Files fileImages(const std::string& dir) {
   Files out = table::testing::folderFiles(Env::posix(), dir);
   std::erase_if(out, [](const auto& f) { return f.first.rfind("JURVELTO", 0) == 0; });
   return out;
+}
+
+// Where the entries of a journal end (its end block; the file may be
+// longer, grown with "#" ahead of its groups).
+std::uint64_t journalLength(const std::string& path) {
+  const std::string bytes = table::testing::readFile(path);
+  std::size_t off = 29;
+  while (off + 18 <= bytes.size() && bytes.compare(off, 18, std::string(18, '#')) != 0)
+    off += 18 + std::stoul(bytes.substr(off, 6));
+  return off;
+}
+
+// The last group of page images in a journal: the place of its "G" entry
+// and the end of its entries.
+std::pair<std::size_t, std::size_t> lastGroup(const std::string& bytes) {
+  std::pair<std::size_t, std::size_t> found{0, 0};
+  for (std::size_t off = 29; off + 18 <= bytes.size() && bytes[off] != '#';) {
+    const std::size_t len = std::stoul(bytes.substr(off, 6));
+    if (bytes[off + 17] == 'G')
+      found = {off, off + 18 + len + std::stoul(bytes.substr(off + 34, 12))};
+    off += 18 + len;
+  }
+  return found;
 }
 
 struct PagesFixture : ::testing::Test {
@@ -181,7 +205,7 @@ TEST_F(PagesFixture, AOneRecordChangeKeepsOnlyTheChunksItWrites) {
   ASSERT_TRUE(t->goTo(1500).ok());
   ASSERT_TRUE(t->put(1, Value::chr("A0")).ok());
   ASSERT_TRUE(t->flush().ok());
-  EXPECT_LT(std::filesystem::file_size(j.journalPath(kTransactionName)), 32u * 1024);
+  EXPECT_LT(journalLength(j.journalPath(kTransactionName)), 32u * 1024);
   ASSERT_EQ(j.rollback(), std::optional<bool>(true));
   ASSERT_TRUE(t->close().ok());
   const Files after = fileImages(db.path);
@@ -193,7 +217,8 @@ TEST_F(PagesFixture, AOneRecordChangeKeepsOnlyTheChunksItWrites) {
 TEST_F(PagesFixture, AKillAnywhereRecoversToTheSameBytes) {
   const Files before = fileImages(db.path);
   JournalConfig plain = testing::journalConfig(db.path);
-  for (const char* at : {"pages-images", "pages-headers", "entry-header", "end-committed"}) {
+  for (const char* at :
+       {"pages-fill", "pages-group", "entry-image", "entry-header", "end-committed"}) {
     for (int nth = 1;; ++nth) {
       pid_t pid = ::fork();
       ASSERT_GE(pid, 0);
@@ -221,6 +246,62 @@ TEST_F(PagesFixture, AKillAnywhereRecoversToTheSameBytes) {
         EXPECT_TRUE(after.at(name) == bytes) << at << " " << nth << " " << name;
       if (!WIFSIGNALED(st) || std::string(at) == "end-committed") break;
     }
+  }
+}
+
+// A group of page images goes out in one write and one sync. A crash in
+// that write leaves any part of it as it was ("#", the file having been
+// grown with "#" ahead of it) and the kill comes before the writes it
+// guards: the recovery ends the journal at a group that does not check, and
+// applies none of it, even where older entries' bytes stand in its place.
+TEST_F(PagesFixture, AGroupCutShortByACrashEndsTheJournalThere) {
+  const Files before = fileImages(db.path);
+  JournalConfig plain = testing::journalConfig(db.path);
+  const std::string staleAppend = "     0nom      1A";  // an older journal's entry: record 1
+  struct Tear {
+    const char* name;
+    int nth;                // the group torn: its passage of the point
+    double from, to;        // the part of the group lost, as fractions of it
+    const std::string* as;  // what stands there instead ("#" when null)
+  } tears[] = {
+      {"its G entry", 1, 0.0, 0.01, nullptr},
+      {"its middle", 1, 0.4, 0.6, nullptr},
+      {"its last bytes", 2, 0.95, 1.0, nullptr},
+      {"its middle, older entries there", 3, 0.3, 0.7, &staleAppend},
+  };
+  for (const Tear& tear : tears) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      JournalConfig c = config(nullptr);
+      const std::string path = c.dir + "JURVELTO.JUR";
+      c.crashPoint = [&tear, path, seen = 0](const char* p) mutable {
+        if (std::string(p) != "pages-group" || ++seen != tear.nth) return;
+        std::string bytes = table::testing::readFile(path);
+        auto [at, end] = lastGroup(bytes);
+        if (end == 0) ::_exit(6);
+        const auto from = at + static_cast<std::size_t>(tear.from * (end - at));
+        const auto to = at + static_cast<std::size_t>(tear.to * (end - at));
+        for (std::size_t k = from; k < std::max(to, from + 1); ++k)
+          bytes[k] = tear.as ? (*tear.as)[(k - from) % tear.as->size()] : '#';
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        ::kill(::getpid(), SIGKILL);
+      };
+      std::unique_ptr<table::Table> t;
+      if (!open(false, &t).ok() || !t->lockFile().ok()) ::_exit(3);
+      Journal j(c);
+      if (j.begin() != std::optional<bool>(true)) ::_exit(4);
+      change(j, *t);
+      ::_exit(5);  // never reached: killed at the torn group
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFSIGNALED(st)) << tear.name << " " << (WIFEXITED(st) ? WEXITSTATUS(st) : 0);
+    Journal rec(plain);
+    ASSERT_EQ(rec.rollback(), std::optional<bool>(true)) << tear.name;
+    const Files after = fileImages(db.path);
+    for (const auto& [name, bytes] : before)
+      EXPECT_TRUE(after.at(name) == bytes) << tear.name << " " << name;
   }
 }
 
