@@ -150,6 +150,12 @@ class FieldKey final : public KeyExpr {
     *out = Value::chr(acc);
     return Status::Ok();
   }
+  bool fieldsRead(std::vector<int>* fields) const override {
+    fields->clear();
+    for (const Term& tm : terms_)
+      if (tm.kind != Term::Literal) fields->push_back(tm.field);
+    return true;
+  }
 
  private:
   Table& t_;
