@@ -1086,7 +1086,9 @@ Status Table::recall() {
 
 // Every key a record change needs, computed before any byte of the change
 // is written: a key expression that fails (or unwinds) leaves the files as
-// they were.
+// they were. A key made only of fields the change left alone is neither
+// computed nor moved (its old and new key are the same); a key whose reads
+// are not known is computed twice, as the record was and as it is.
 Status Table::computeKeys(std::vector<KeyChange>* out) {
   out->clear();
   out->resize(orders_.size());
