@@ -98,7 +98,8 @@ class FieldKey final : public KeyExpr {
     for (std::size_t i = 0; i < terms_.size(); ++i) {
       const Term& tm = terms_[i];
       // A character field joined to others: its bytes as stored, which is
-      // what reading it gives (every key written computes two keys an index).
+      // what reading it gives (a record written computes two keys an index
+      // when a field of the key changed).
       if (terms_.size() > 1 && tm.kind == Term::Field && !tm.descend && !t_.eof() &&
           tm.field >= 1 && tm.field <= t_.fieldCount()) {
         const FieldDesc& f = t_.fields()[static_cast<std::size_t>(tm.field - 1)];
@@ -149,6 +150,12 @@ class FieldKey final : public KeyExpr {
     }
     *out = Value::chr(acc);
     return Status::Ok();
+  }
+  bool fieldsRead(std::vector<int>* fields) const override {
+    fields->clear();
+    for (const Term& tm : terms_)
+      if (tm.kind != Term::Literal) fields->push_back(tm.field);
+    return true;
   }
 
  private:

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/status.h"
 #include "platform/value/value.h"
@@ -24,6 +25,14 @@ class KeyExpr {
   virtual ~KeyExpr() = default;
   // The expression's value for the table's current record.
   virtual Status eval(Value* out) = 0;
+  // The fields (1-based positions) whose stored values alone decide the
+  // value, when that is known: a record written with those bytes unchanged
+  // keeps its key, which then need not be computed. False (the default):
+  // the expression may read anything (other tables, variables, the clock).
+  virtual bool fieldsRead(std::vector<int>* fields) const {
+    (void)fields;
+    return false;
+  }
 };
 
 class KeyCompiler {

@@ -1096,12 +1096,15 @@ Status Table::recall() {
 
 // Every key a record change needs, computed before any byte of the change
 // is written: a key expression that fails (or unwinds) leaves the files as
-// they were.
+// they were. A key made only of fields the change left alone is neither
+// computed nor moved (its old and new key are the same); a key whose reads
+// are not known is computed twice, as the record was and as it is.
 Status Table::computeKeys(std::vector<KeyChange>* out) {
   out->clear();
   out->resize(orders_.size());
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     KeyChange& k = (*out)[i];
+    if (!pendingAppend_ && keyUnchanged(orders_[i])) continue;  // was == now
     QV_TRY(keyOf(orders_[i], &k.now));
     if (pendingAppend_) continue;
     // The record as it is on disk: its old bytes, no memo text pending.
@@ -1111,6 +1114,33 @@ Status Table::computeKeys(std::vector<KeyChange>* out) {
     QV_TRY(keyOf(orders_[i], &k.was));
   }
   return Status::Ok();
+}
+
+bool Table::keyUnchanged(Order& o) {
+  if (o.readsOf != o.expr.get()) {
+    o.readsOf = o.expr.get();
+    o.reads.clear();
+    std::vector<int> read;
+    o.readsKnown = o.expr && o.expr->fieldsRead(&read);
+    for (int pos : read) {
+      if (pos < 1 || pos > fieldCount()) {
+        o.readsKnown = false;
+        break;
+      }
+      const FieldDesc& f = fields()[static_cast<std::size_t>(pos - 1)];
+      // A memo's text lives outside the record (and may be pending).
+      if (f.type != 'C' && f.type != 'N' && f.type != 'F' && f.type != 'D' && f.type != 'L') {
+        o.readsKnown = false;
+        break;
+      }
+      o.reads.emplace_back(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
+    }
+    if (!o.readsKnown) o.reads.clear();
+  }
+  if (!o.readsKnown || orig_.size() != buf_.size()) return false;
+  for (const auto& [at, width] : o.reads)
+    if (std::memcmp(orig_.data() + at, buf_.data() + at, width) != 0) return false;
+  return true;
 }
 
 Status Table::writeWithKeys(const std::vector<KeyChange>& keys,

@@ -264,6 +264,12 @@ class Table {
     std::unique_ptr<NtxFile> ntx;
     std::unique_ptr<KeyExpr> expr;
     std::string path;
+    // The record bytes (offset, width) the key is made of, learnt from
+    // `readsOf` (the expression they were asked of); none known: empty
+    // `reads` with `readsKnown` false.
+    const KeyExpr* readsOf = nullptr;
+    bool readsKnown = false;
+    std::vector<std::pair<std::size_t, std::size_t>> reads;
   };
   Table() = default;
   Status loadRecord(std::uint32_t recno);
@@ -312,6 +318,9 @@ class Table {
     std::string was, now;  // an order's key before and after the change
   };
   Status computeKeys(std::vector<KeyChange>* out);
+  // The record change leaves order o's key as it was: none of the bytes the
+  // key is made of changed (false when those bytes are not known).
+  bool keyUnchanged(Order& o);
   // Writes a record change (`write`) and its keys: in shared use every
   // order whose key changes is opened with its intent first (ntx.h), so a
   // writer killed anywhere leaves the next session what it needs to settle.

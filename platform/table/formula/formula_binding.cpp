@@ -35,12 +35,34 @@ class FormulaKey final : public KeyExpr {
     *out = f_->run(b_.runtime());
     return Status::Ok();
   }
+  bool fieldsRead(std::vector<int>* fields) const override {
+    if (!known_) return false;
+    *fields = fields_;
+    return true;
+  }
+  // The key reads these fields of its own table and nothing else.
+  void readsOnly(std::vector<int> fields) {
+    fields_ = std::move(fields);
+    known_ = true;
+  }
 
  private:
   TableBinding& b_;
   Table& t_;
   FormulaRef f_;
+  std::vector<int> fields_;
+  bool known_ = false;
 };
+
+// The fields a key formula reads, when the engine's field keys understand
+// it too: its own table's fields (no alias), literals and DTOS, UPPER, STR
+// and DESCEND of them, each a function of its argument alone.
+bool ownFieldsRead(Table& t, std::string_view text, std::vector<int>* fields) {
+  if (text.find("->") != std::string_view::npos) return false;
+  std::unique_ptr<KeyExpr> probe;
+  if (!fieldKeyCompiler().compile(t, text, &probe).ok()) return false;
+  return probe->fieldsRead(fields);
+}
 
 // A key of the table's own fields and nothing else: one field (not a memo),
 // or character fields joined by "+". Such a key reads the same through the engine's field
@@ -205,7 +227,9 @@ Status TableBinding::compile(Table& t, std::string_view text, std::unique_ptr<Ke
                                            ", care nu exista in fisier");
   if (areaOfTable(&t) == 0 || plainFieldKey(t, text))
     return fieldKeyCompiler().compile(t, text, out);  // plain fields only
-  *out = std::make_unique<FormulaKey>(*this, t, std::move(f));
+  auto key = std::make_unique<FormulaKey>(*this, t, std::move(f));
+  if (std::vector<int> fields; ownFieldsRead(t, text, &fields)) key->readsOnly(std::move(fields));
+  *out = std::move(key);
   return Status::Ok();
 }
 

@@ -2,6 +2,7 @@
 // the runtime (concatenation, DTOS, DESCEND) or, for plain fields, by the
 // engine, filters, and the built-ins.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,56 @@ TEST_F(FormulaTables, PlainFieldKeysReadAsFormulasDo) {
   eval("DBSETORDER(1), DBGOTO(4), RLOCK(), FIELDPUT(1, 'A0'), DBUNLOCK(), DBGOTOP()");
   EXPECT_EQ(eval("RECNO()").num(), 4);
   EXPECT_TRUE(eval("DBSEEK('B1')").logical());
+}
+
+// A record written keeps its keys unless a field they read changed: keys
+// of plain fields (engine and formula ones) are left alone when other
+// fields change, and follow their own fields; a key whose reads are not
+// known (a function of the caller's, a variable) is computed on every
+// write, so it follows a field its text never names.
+TEST_F(FormulaTables, AWriteMovesEveryKeyWhoseFieldsChanged) {
+  rt.registry().addCallable("QTYTAG", [this](Runtime&, Args&) -> Value {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08.2f", areas.table()->get(3).num() + 1000);
+    return Value::chr(b);
+  });
+  rt.setVar("nLimit", Value::num(1));
+  Table* t = areas.table();
+  const char* keys[] = {"CODE", "DTOS(DATA)+CODE", "DESCEND(CODE)+\"-\"+STR(QTY,8,2)", "QTYTAG()",
+                        "IIF(QTY > nLimit, CODE, 'xx  ')"};
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(t->createIndex(d.file("W" + std::to_string(i) + ".NTX"), keys[i]).ok());
+  // The record first in order n after each write.
+  auto firstIn = [&](int n) {
+    EXPECT_TRUE(t->setOrder(n).ok());
+    EXPECT_TRUE(t->goTop().ok());
+    return t->recNo();
+  };
+  // Records 1-4: B1 day 3 qty 1.5, A1 day 5 qty -2, A1 day 1 qty 7, C9 day 2 qty 0.
+  struct Write {
+    const char* what;
+    std::uint32_t recno;
+    int field;
+    Value value;
+    std::uint32_t first[5];  // first record in each order afterwards
+  } writes[] = {
+      {"non-key field of the plain keys", 4, 3, Value::num(-5), {2, 3, 4, 4, 3}},
+      {"key field", 1, 1, Value::chr("A0"), {1, 3, 4, 4, 1}},
+      {"date in a formula key", 2, 2, Value::date(Date::fromYmd(2023, 12, 31)), {1, 2, 4, 4, 1}},
+      {"a field only a function reads", 3, 3, Value::num(-9), {1, 2, 4, 3, 1}},
+      {"over a variable's limit", 2, 3, Value::num(3), {1, 2, 4, 3, 1}},
+      {"under it", 1, 3, Value::num(0), {1, 2, 4, 3, 2}},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    ASSERT_TRUE(t->lockRecord(w.recno).ok());
+    ASSERT_TRUE(t->goTo(w.recno).ok());
+    ASSERT_TRUE(t->put(w.field, w.value).ok());
+    ASSERT_TRUE(t->unlockAll().ok());
+    Status v = t->verifyIndexes();
+    EXPECT_TRUE(v.ok()) << v.toString();
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(firstIn(n), w.first[n - 1]) << keys[n - 1];
+  }
 }
 
 TEST_F(FormulaTables, FiltersLocksAndErrors) {
