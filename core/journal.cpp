@@ -211,7 +211,7 @@ void Journal::reuseCommitted(const std::string& name, const std::string& fresh) 
 
 // The journal file stays open from its first entry to the transaction's
 // end (closed before it is renamed or erased).
-void Journal::writeAt(std::uint64_t off, const std::string& bytes, bool sync) {
+void Journal::writeAt(std::uint64_t off, std::string_view bytes, bool sync) {
   std::string path = journalPath(name_);
   Status s;
   if (!file_) {

@@ -205,7 +205,7 @@ class Journal : private table::WriteGuard {
   Status openLockTable(const std::string& name, Wait wait);
   Status waitInTurn(const std::string& name, const std::string& path);
   std::string holderStation(const std::string& name) const;
-  void writeAt(std::uint64_t off, const std::string& bytes, bool sync);
+  void writeAt(std::uint64_t off, std::string_view bytes, bool sync);
   void point(const char* p) {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }

@@ -29,7 +29,10 @@ using namespace journal;
 
 constexpr std::uint64_t kChunk = 512;
 constexpr std::size_t kNameDigits = 3, kSizeDigits = 12;
-constexpr std::uint64_t kFillStep = 64 * 1024;  // the journal grown with "#" at least so much
+// The journal is grown with "#" by its own size, at least kFillStep and at
+// most kFillMax at a time: few fills (each a sync) while it is small, and
+// never much more "#" than entries once a large batch has made it big.
+constexpr std::uint64_t kFillStep = 64 * 1024, kFillMax = 8 * 1024 * 1024;
 
 std::uint64_t number(std::string_view s) {
   return std::strtoull(std::string(s).c_str(), nullptr, 10);
@@ -213,32 +216,40 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
 
 void Journal::writeGroup(const char* p) {
   if (pending_.empty()) return;
-  std::string body = std::move(pending_.entries);
+  const std::string body = std::move(pending_.entries);
   pending_ = Pending();
   char image[kGroupImage + 1];
   std::snprintf(image, sizeof image, "%016llx%12llu%016llx",
                 static_cast<unsigned long long>(nonce_),
                 static_cast<unsigned long long>(body.size()),
                 static_cast<unsigned long long>(groupCheck(nonce_, body)));
-  std::string all;
-  all.reserve(2 * kEntryHeader + kGroupImage + body.size());
-  all += rjust(kGroupImage, kLengthWidth) + std::string(kAliasWidth, ' ') + rjust(0, kRecnoWidth) +
-         "G";
-  all.append(image, kGroupImage);
-  all += body;
-  all.append(kEntryHeader, '#');  // the end block
-  if (offset_ + all.size() > filled_) {
+  std::string head = rjust(kGroupImage, kLengthWidth) + std::string(kAliasWidth, ' ') +
+                     rjust(0, kRecnoWidth) + "G";
+  head.append(image, kGroupImage);
+  const std::string end(kEntryHeader, '#');
+  const std::uint64_t size = head.size() + body.size() + end.size();
+  if (offset_ + size > filled_) {
     // Ahead of the group, "#" on the disk where it goes: whatever part of
-    // its write a crash loses then reads as "#", never as older bytes.
-    const std::uint64_t to =
-        std::max(offset_ + all.size(), filled_ + std::max<std::uint64_t>(kFillStep, filled_));
-    writeAt(filled_, std::string(static_cast<std::size_t>(to - filled_), '#'), true);
+    // its writes a crash loses then reads as "#", never as older bytes.
+    const std::uint64_t step = std::clamp(filled_, kFillStep, kFillMax);
+    const std::uint64_t to = std::max(offset_ + size, filled_ + step);
+    const std::string fill(static_cast<std::size_t>(std::min(to - filled_, kFillMax)), '#');
+    for (std::uint64_t at = filled_; at < to;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(fill.size(), to - at));
+      writeAt(at, std::string_view(fill.data(), n), at + n == to);
+      at += n;
+    }
     point("pages-fill");
     filled_ = to;
   }
-  writeAt(offset_, all, true);
+  // The group's pieces go out one after the other and are synced once: a
+  // crash before the sync leaves some of them over the "#", and the check
+  // then fails.
+  writeAt(offset_, head, false);
+  writeAt(offset_ + head.size(), body, false);
+  writeAt(offset_ + head.size() + body.size(), end, true);
   point(p);
-  offset_ += all.size() - kEntryHeader;
+  offset_ += size - kEntryHeader;
 }
 
 bool Journal::groupChecks(File& jf, std::uint64_t off, std::size_t len, std::uint64_t* nonce) {
