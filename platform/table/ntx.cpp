@@ -527,6 +527,29 @@ void NtxFile::abortWrite() {
   if (writing_) (void)endSession(false);
 }
 
+Status NtxFile::writeIntent(const Intent& intent) {
+  if (!writing_ || exclusive_ || jrnOpen_)
+    return Status(StatusCode::Invalid, path() + ": no change to carry an intent");
+  return openJournal(&intent);
+}
+
+Status NtxFile::cancelWrite() {
+  if (!writing_) return Status::Ok();
+  if (exclusive_) return Status(StatusCode::Invalid, path() + ": changes kept until flush");
+  dropCache();
+  handedOut_.clear();
+  headerDirty_ = cleared_ = false;
+  // Pages given out in the cache were never written: the file ends where it did.
+  std::uint64_t sz = 0;
+  if (file_->size(&sz).ok()) {
+    map_.setSize(sz);
+    fileSize_ = sz;
+  }
+  root_ = diskRoot_;
+  freeHead_ = diskFree_;
+  return endWrite();
+}
+
 // Exclusive use writes its cached changes here, as one change.
 Status NtxFile::flush(bool sync) {
   if (exclusive_ && writable_ && (headerDirty_ || !dirtyOffs_.empty())) {

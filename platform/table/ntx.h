@@ -120,6 +120,15 @@ class NtxFile {
   // Ends a session whose change failed: nothing more is written; an intent
   // stays on disk for the next session to settle.
   void abortWrite();
+  // Shared use, a change worked out before its record is written: the
+  // session is begun without an intent, the keys are moved in the cache
+  // (nothing written), then the intent goes on disk here, before the
+  // record; endWrite() writes the pages as usual.
+  Status writeIntent(const Intent& intent);
+  // Ends a session whose cached changes are not wanted (the record was not
+  // written): they are forgotten unwritten, and an intent on disk is closed
+  // as a change of nothing. Shared use only.
+  Status cancelWrite();
 
   void setKeyOfRecord(KeyOfRecord f) { keyOfRecord_ = std::move(f); }
   // Called before every write and cut of this file.

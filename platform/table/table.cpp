@@ -1149,66 +1149,112 @@ Status Table::writeWithKeys(const std::vector<KeyChange>& keys,
   std::vector<std::size_t> changing;
   for (std::size_t i = 0; i < orders_.size() && i < keys.size(); ++i)
     if (pendingAppend_ || keys[i].was != keys[i].now) changing.push_back(i);
-  std::size_t opened = 0;
+  return mode_.exclusive ? writeKeysAfter(changing, keys, write, written)
+                         : writeKeysAround(changing, keys, write, written);
+}
+
+// The writes of the record and of the header, then (beginning: whether or
+// not they changed yet) those of the indexes in `changing`.
+std::vector<PlannedWrite> Table::recordWrites(const std::vector<std::size_t>& changing,
+                                              bool beginning) {
+  std::vector<PlannedWrite> w{{&dbf_->file(), 0, 32},
+                              {&dbf_->file(), dbf_->recordOffset(recno_), buf_.size() + 1}};
+  for (std::size_t i : changing) orders_[i].ntx->plannedWrites(&w, beginning);
+  return w;
+}
+
+// Shared use. Every index is taken and its keys moved in its cache first,
+// nothing written; then the record, the header and every changed page are
+// kept at once (under a guard); then each index's intent goes on disk, the
+// record is written, and the pages follow.
+Status Table::writeKeysAround(const std::vector<std::size_t>& changing,
+                              const std::vector<KeyChange>& keys,
+                              const std::function<Status()>& write, bool* written) {
   auto ntx = [&](std::size_t k) -> NtxFile& { return *orders_[changing[k]].ntx; };
-  const bool guarded = mode_.settings->guard != nullptr;
-  if (guarded) {
-    // The record, the header and the indexes' intents, kept at once. A
-    // refusal here is met again by the write itself.
-    std::vector<PlannedWrite> w{{&dbf_->file(), 0, 32},
-                                {&dbf_->file(), dbf_->recordOffset(recno_), buf_.size() + 1}};
-    for (std::size_t k = 0; k < changing.size(); ++k) ntx(k).plannedWrites(&w, true);
-    (void)announce(w);
-  }
-  Status s;
+  std::size_t opened = 0;
+  std::vector<char> failed(changing.size(), 0);
+  Status first;
   try {
-    if (!mode_.exclusive) {
-      for (; s.ok() && opened < changing.size(); ++opened) {
-        const KeyChange& k = keys[changing[opened]];
-        NtxFile::Intent in;
-        in.recno = recno_;
-        in.hasWas = !pendingAppend_;
-        in.was = k.was;
-        in.hasNow = true;
-        in.now = k.now;
-        s = ntx(opened).beginWrite(&in);
-        if (!s.ok()) break;
+    Status s;
+    for (; opened < changing.size(); ++opened) {
+      s = ntx(opened).beginWrite();
+      if (!s.ok()) break;
+    }
+    if (!s.ok()) {
+      for (std::size_t k = 0; k < opened; ++k) ntx(k).abortWrite();
+      return s;
+    }
+    for (std::size_t k = 0; k < changing.size(); ++k) {
+      const KeyChange& kc = keys[changing[k]];
+      bool removed = false;
+      Status c = pendingAppend_ ? Status::Ok() : ntx(k).remove(kc.was, recno_, &removed);
+      if (c.ok()) c = ntx(k).insert(kc.now, recno_);
+      if (!c.ok()) {
+        failed[k] = 1;  // its intent still goes out, for the next session to settle
+        if (first.ok()) first = c;
       }
     }
+    // A refusal here is met again by the writes themselves.
+    if (mode_.settings->guard) (void)announce(recordWrites(changing, true));
+    for (std::size_t k = 0; s.ok() && k < changing.size(); ++k) {
+      const KeyChange& kc = keys[changing[k]];
+      NtxFile::Intent in;
+      in.recno = recno_;
+      in.hasWas = !pendingAppend_;
+      in.was = kc.was;
+      in.hasNow = true;
+      in.now = kc.now;
+      s = ntx(k).writeIntent(in);
+    }
     if (s.ok()) s = write();
+    if (!s.ok()) {
+      for (std::size_t k = 0; k < changing.size(); ++k) (void)ntx(k).cancelWrite();
+      return s;
+    }
   } catch (...) {  // a key settled for a killed writer unwound
     for (std::size_t k = 0; k < opened; ++k) ntx(k).abortWrite();
     throw;
   }
-  if (!s.ok()) {
-    for (std::size_t k = 0; k < opened; ++k) (void)ntx(k).endWrite();
-    return s;
+  *written = true;
+  for (std::size_t k = 0; k < changing.size(); ++k) {
+    if (failed[k]) {
+      ntx(k).abortWrite();
+      continue;
+    }
+    Status c = ntx(k).endWrite();
+    if (!c.ok() && first.ok()) first = c;
   }
+  return first;
+}
+
+// Exclusive use: the record first, then the indexes changed in their caches
+// (written at flush).
+Status Table::writeKeysAfter(const std::vector<std::size_t>& changing,
+                             const std::vector<KeyChange>& keys,
+                             const std::function<Status()>& write, bool* written) {
+  auto ntx = [&](std::size_t k) -> NtxFile& { return *orders_[changing[k]].ntx; };
+  const bool guarded = mode_.settings->guard != nullptr;
+  if (guarded) (void)announce(recordWrites(changing, true));
+  QV_TRY(write());
   *written = true;
   Status first;
-  // Every index changed in its cache first, then their pages kept at once
-  // (under a guard), then each change written.
   std::vector<std::size_t> changed;
   try {
     for (std::size_t k = 0; k < changing.size(); ++k) {
       const KeyChange& kc = keys[changing[k]];
       NtxFile& x = ntx(k);
-      Status c = mode_.exclusive ? x.beginWrite() : Status::Ok();
-      if (!c.ok()) {
-        if (first.ok()) first = c;
-        continue;
-      }
+      Status c = x.beginWrite();
       bool removed = false;
-      if (!pendingAppend_) c = x.remove(kc.was, recno_, &removed);
+      if (c.ok() && !pendingAppend_) c = x.remove(kc.was, recno_, &removed);
       if (c.ok()) c = x.insert(kc.now, recno_);
       if (c.ok()) {
         changed.push_back(k);
       } else {
-        x.abortWrite();  // its intent stays for the next session to settle
+        x.abortWrite();
         if (first.ok()) first = c;
       }
     }
-  } catch (...) {  // a key settled for a killed writer unwound
+  } catch (...) {
     for (std::size_t k : changed) ntx(k).abortWrite();
     throw;
   }
@@ -1361,7 +1407,9 @@ Status Table::commit(bool sync) {
     }
     for (auto& o : orders_) QV_TRY(o.ntx->flush(false));
     if (!sync) return Status::Ok();
-    startSync();
+    // Started already by whoever commits several tables together: once is enough.
+    if (!syncStarted_) startSync();
+    syncStarted_ = false;
     for (auto& o : orders_) QV_TRY(o.ntx->flush(true));
     // Only what this table wrote since its last sync needs one: a table a
     // transaction only read costs no disk wait at its end.
@@ -1375,6 +1423,7 @@ Status Table::commit(bool sync) {
 }
 
 void Table::startSync() {
+  syncStarted_ = true;
   if (unsynced_) dbf_->file().startSync();
   if (unsynced_ && dbt_) dbt_->startSync();
   for (auto& o : orders_) o.ntx->startSync();

@@ -322,11 +322,20 @@ class Table {
   // key is made of changed (false when those bytes are not known).
   bool keyUnchanged(Order& o);
   // Writes a record change (`write`) and its keys: in shared use every
-  // order whose key changes is opened with its intent first (ntx.h), so a
-  // writer killed anywhere leaves the next session what it needs to settle.
+  // order whose key changes has its intent on disk before the record (ntx.h),
+  // so a writer killed anywhere leaves the next session what it needs to
+  // settle, and its keys are moved in memory first, so that a guard keeps
+  // the record's and the pages' bytes at once.
   // *written: `write` succeeded.
   Status writeWithKeys(const std::vector<KeyChange>& keys, const std::function<Status()>& write,
                        bool* written);
+  Status writeKeysAround(const std::vector<std::size_t>& changing,
+                         const std::vector<KeyChange>& keys, const std::function<Status()>& write,
+                         bool* written);
+  Status writeKeysAfter(const std::vector<std::size_t>& changing,
+                        const std::vector<KeyChange>& keys, const std::function<Status()>& write,
+                        bool* written);
+  std::vector<PlannedWrite> recordWrites(const std::vector<std::size_t>& changing, bool beginning);
 
   Env* env_ = nullptr;
   OpenMode mode_;
@@ -345,6 +354,7 @@ class Table {
   // Bytes of the DBF or DBT written since this table last synced them (or
   // since it was opened): commit(true) syncs only then.
   bool unsynced_ = true;
+  bool syncStarted_ = false;    // startSync() ran since the last commit(true)
   bool pendingAppend_ = false;  // appended, keys not yet in the indexes
   std::map<int, std::string> memos_;
   std::string curKey_;  // the controlling order's key of the current record

@@ -163,6 +163,62 @@ TEST_F(TableTest, ExclusiveMemosAreCollectedYetAlwaysReadAsWritten) {
   }
 }
 
+// In shared use a record change tells a guard of all its writes at once,
+// the index pages it changes among them (one group in a transaction's
+// journal): no later write of the change lands on bytes the file had and
+// the guard was not told of.
+TEST_F(TableTest, AGuardLearnsEveryWriteOfARecordChangeAtOnce) {
+  struct Seen : WriteGuard {
+    Status beforeWrite(Table&, File& f, std::uint64_t off, std::uint64_t n) override {
+      std::uint64_t size = 0;
+      EXPECT_TRUE(f.size(&size).ok());
+      bool told = off >= size;  // growth: nothing there to keep
+      for (const PlannedWrite& w : planned)
+        told = told || (w.file == &f && off >= w.off && off + n <= w.off + w.n);
+      if (!told) ++untold;
+      return Status::Ok();
+    }
+    Status beforeWrites(Table&, const std::vector<PlannedWrite>& ws) override {
+      ++groups;
+      planned.insert(planned.end(), ws.begin(), ws.end());
+      return Status::Ok();
+    }
+    int groups = 0, untold = 0;
+    std::vector<PlannedWrite> planned;
+  };
+  auto t = make({fld("K", 'C', 8), fld("N", 'N', 6)});
+  ASSERT_TRUE(t->createIndex(d.file("K.NTX"), "K").ok());
+  ASSERT_TRUE(t->createIndex(d.file("N.NTX"), "N").ok());
+  for (int i = 1; i <= 300; ++i) add(*t, ("K" + std::to_string(1000 + i)).c_str());
+  Seen seen;
+  settings.guard = &seen;
+  const auto change = [&](std::uint32_t r, const std::string& k, int n) {
+    if (r == 0) {
+      ASSERT_TRUE(t->append().ok());  // the blank record: a write of its own
+    } else {
+      ASSERT_TRUE(t->lockRecord(r).ok());
+      ASSERT_TRUE(t->goTo(r).ok());
+    }
+    seen.planned.clear();
+    seen.groups = seen.untold = 0;
+    ASSERT_TRUE(t->put(1, Value::chr(k)).ok());
+    ASSERT_TRUE(t->put(2, Value::num(n)).ok());
+    ASSERT_TRUE(t->flush().ok());
+    EXPECT_EQ(seen.groups, 1) << k;
+    EXPECT_EQ(seen.untold, 0) << k;
+  };
+  change(150, "A0", 7);   // both keys move, to the front
+  change(0, "ZZ", 9);     // an append
+  change(20, "M500", 3);  // into the middle
+  settings.guard = nullptr;
+  ASSERT_TRUE(t->unlockAll().ok());
+  ASSERT_TRUE(t->setOrder(1).ok());
+  const auto order = walk(*t);
+  ASSERT_EQ(order.size(), 301u);
+  EXPECT_EQ(order.front(), 150u);
+  EXPECT_EQ(order.back(), 301u);
+}
+
 TEST_F(TableTest, SeekModesOnAPrefix) {
   auto t = make({fld("K", 'C', 3)});
   for (const char* k : {"AB1", "AC1", "AB2"}) add(*t, k);
