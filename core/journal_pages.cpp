@@ -174,14 +174,14 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
   std::string& out = pending_.entries;
   auto add = [&](std::uint64_t at, const char* bytes, std::size_t n) {
     if (name.empty()) name = baseName(path);
-    out += rjust(kNameDigits + name.size() + 2 * kSizeDigits + n, kLengthWidth);
-    out += ljust(pt.alias, kAliasWidth);
-    out += rjust(0, kRecnoWidth);
+    appendRjust(out, kNameDigits + name.size() + 2 * kSizeDigits + n, kLengthWidth);
+    appendLjust(out, pt.alias, kAliasWidth);
+    appendRjust(out, 0, kRecnoWidth);
     out += 'P';
-    out += rjust(name.size(), kNameDigits);
+    appendRjust(out, name.size(), kNameDigits);
     out += name;
-    out += rjust(pf.size, kSizeDigits);
-    out += rjust(at, kSizeDigits);
+    appendRjust(out, pf.size, kSizeDigits);
+    appendRjust(out, at, kSizeDigits);
     out.append(bytes, n);
     added = true;
   };
