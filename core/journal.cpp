@@ -289,14 +289,23 @@ void Journal::forget() {
 }
 
 std::string Journal::image(table::Table& t) {
-  const bool paged = paged_.count(&t) > 0;
-  std::string img(t.rawRecord().begin(), t.rawRecord().end());
+  std::string img;
+  appendImage(t, img);
+  return img;
+}
+
+// The record's bytes as they stand, each memo's text copied to a block of
+// its own whose number takes the memo's place.
+void Journal::appendImage(table::Table& t, std::string& out) {
+  const std::size_t base = out.size();
+  out.append(t.rawRecord().begin(), t.rawRecord().end());
   std::unique_ptr<table::DbtFile> dbt;
   for (int pos = 1; pos <= t.fieldCount(); ++pos) {
     const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
     if (f.type != 'M') continue;
+    const bool paged = paged_.count(&t) > 0;
     std::string path = memoPathOf(t.path());
-    std::uint32_t was = memoBlockAt(img.data() + f.offset);
+    std::uint32_t was = memoBlockAt(out.data() + base + f.offset);
     if (was) memoSlots_.push_back({t.path(), t.recNo(), f.offset, was});
     std::string text = t.get(pos).str();
     std::uint32_t block = 0;
@@ -311,13 +320,12 @@ std::string Journal::image(table::Table& t) {
       if (!s.ok()) fileError(path, s);
       copies_.insert({path, block});
     }
-    img.replace(static_cast<std::size_t>(f.offset), kMemoSlot, rjust(block, kMemoSlot));
+    out.replace(base + static_cast<std::size_t>(f.offset), kMemoSlot, rjust(block, kMemoSlot));
   }
   if (dbt) {
     Status s = dbt->sync();
     if (!s.ok()) fileError(memoPathOf(t.path()), s);
   }
-  return img;
 }
 
 // The old memo blocks of journalled records that now point elsewhere.
@@ -392,41 +400,55 @@ void Journal::writeEntry(const std::string& alias, std::uint32_t recno, char op,
 }
 
 void Journal::writeEntries(std::string entries, const char* imagesPoint, const char* headersPoint) {
-  if (!pending_.empty()) {
-    std::string all;
-    all.reserve(pending_.entries.size() + entries.size() + kEntryHeader);
-    all += pending_.entries;
-    pending_ = Pending();
-    all += entries;
-    entries = std::move(all);
-  }
-  if (entries.empty()) return;
+  // What waits goes out first, from its own buffer: the two are written one
+  // after the other rather than copied into one.
+  std::string waiting = std::move(pending_.entries);
+  pending_ = Pending();
+  if (waiting.empty() && entries.empty()) return;
+  std::string* const pieces[2] = {&waiting, &entries};
+  std::string& last = entries.empty() ? waiting : entries;
   // The "#" form in place: each header set aside and blanked.
   std::string headers;
   std::vector<std::size_t> lengths;
   bool images = false;  // only headers: nothing to wait for before them but their place
-  for (std::size_t at = 0; at + kEntryHeader <= entries.size();) {
-    std::size_t len = 0;
-    for (std::size_t k = at; k < at + kLengthWidth; ++k)
-      if (entries[k] >= '0' && entries[k] <= '9') len = len * 10 + (entries[k] - '0');
-    headers.append(entries, at, kEntryHeader);
-    entries.replace(at, kEntryHeader, kEntryHeader, '#');
-    lengths.push_back(len);
-    images = images || len > 0;
-    at += kEntryHeader + len;
+  for (std::string* piece : pieces) {
+    std::string& e = *piece;
+    for (std::size_t at = 0; at + kEntryHeader <= e.size();) {
+      std::size_t len = 0;
+      for (std::size_t k = at; k < at + kLengthWidth; ++k)
+        if (e[k] >= '0' && e[k] <= '9') len = len * 10 + static_cast<std::size_t>(e[k] - '0');
+      headers.append(e, at, kEntryHeader);
+      std::fill_n(e.begin() + static_cast<std::ptrdiff_t>(at), kEntryHeader, '#');
+      lengths.push_back(len);
+      images = images || len > 0;
+      at += kEntryHeader + len;
+    }
   }
-  entries.append(kEntryHeader, '#');  // the end block
-  writeAt(offset_, entries, images);
+  last.append(kEntryHeader, '#');  // the end block
+  std::uint64_t off = offset_;
+  for (std::string* piece : pieces) {
+    if (piece->empty()) continue;
+    writeAt(off, *piece, piece == &last && images);
+    off += piece->size();
+  }
   point(imagesPoint);
-  entries.resize(entries.size() - kEntryHeader);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < lengths.size(); ++i) {
-    entries.replace(at, kEntryHeader, headers, i * kEntryHeader, kEntryHeader);
-    at += kEntryHeader + lengths[i];
+  last.resize(last.size() - kEntryHeader);
+  std::size_t i = 0;
+  for (std::string* piece : pieces) {
+    std::string& e = *piece;
+    for (std::size_t at = 0; at + kEntryHeader <= e.size() && i < lengths.size(); ++i) {
+      e.replace(at, kEntryHeader, headers, i * kEntryHeader, kEntryHeader);
+      at += kEntryHeader + lengths[i];
+    }
   }
-  writeAt(offset_, entries, true);
+  off = offset_;
+  for (std::string* piece : pieces) {
+    if (piece->empty()) continue;
+    writeAt(off, *piece, piece == &last);
+    off += piece->size();
+  }
   point(headersPoint);
-  offset_ += entries.size();
+  offset_ = off;
   filled_ = std::max(filled_, offset_ + kEntryHeader);
 }
 
@@ -446,13 +468,18 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
       warnList_.push_back(alias);
     Status s = t.goTo(recno);
     if (!s.ok()) fileError(t.path(), s);
-    const std::string img = image(t);
-    if (img.size() > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
-    entries += rjust(img.size(), kLengthWidth);
-    entries += ljust(alias, kAliasWidth);
-    entries += rjust(recno, kRecnoWidth);
+    // The header's length is known once the image stands behind it.
+    const std::size_t head = entries.size();
+    entries.append(kLengthWidth, ' ');
+    appendLjust(entries, alias, kAliasWidth);
+    appendRjust(entries, recno, kRecnoWidth);
     entries += 'E';
-    entries += img;
+    appendImage(t, entries);
+    const std::size_t size = entries.size() - head - kEntryHeader;
+    if (size > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
+    std::string length;
+    appendRjust(length, size, kLengthWidth);
+    entries.replace(head, kLengthWidth, length);
   }
   if (keep != t.recNo()) (void)t.goTo(keep);
   keepRecords(t, recnos);

@@ -210,6 +210,7 @@ class Journal : private table::WriteGuard {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }
   std::string image(table::Table& t);
+  void appendImage(table::Table& t, std::string& out);
   // A record number beyond seven digits is fatal; one past the critical
   // number puts the alias on the warning list.
   void noteRecno(const std::string& alias, std::uint32_t recno);

@@ -174,14 +174,14 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
   std::string& out = pending_.entries;
   auto add = [&](std::uint64_t at, const char* bytes, std::size_t n) {
     if (name.empty()) name = baseName(path);
-    out += rjust(kNameDigits + name.size() + 2 * kSizeDigits + n, kLengthWidth);
-    out += ljust(pt.alias, kAliasWidth);
-    out += rjust(0, kRecnoWidth);
+    appendRjust(out, kNameDigits + name.size() + 2 * kSizeDigits + n, kLengthWidth);
+    appendLjust(out, pt.alias, kAliasWidth);
+    appendRjust(out, 0, kRecnoWidth);
     out += 'P';
-    out += rjust(name.size(), kNameDigits);
+    appendRjust(out, name.size(), kNameDigits);
     out += name;
-    out += rjust(pf.size, kSizeDigits);
-    out += rjust(at, kSizeDigits);
+    appendRjust(out, pf.size, kSizeDigits);
+    appendRjust(out, at, kSizeDigits);
     out.append(bytes, n);
     added = true;
   };
@@ -189,9 +189,15 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
   // kRunChunks of them.
   constexpr std::uint64_t kRunChunks = 256;
   std::string run;
+  // The chunks [lo, hi) are kept by now: ranges in order that share chunks
+  // look each one up once.
+  std::uint64_t lo = 0, hi = 0;
   for (const auto& [from, to] : ranges) {
     const std::uint64_t end = std::min(to, pf.size);
-    for (std::uint64_t c = from / kChunk; c * kChunk < end;) {
+    const std::uint64_t start = from / kChunk;
+    const bool joins = start >= lo && start <= hi;
+    std::uint64_t c = joins ? std::max(start, hi) : start;
+    while (c * kChunk < end) {
       if (pf.kept.count(c)) {
         ++c;
         continue;
@@ -208,6 +214,8 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
         add(k * kChunk, run.data() + in, std::min<std::size_t>(kChunk, run.size() - in));
       }
     }
+    if (!joins) lo = start;
+    hi = std::max(joins ? hi : start, c);
   }
   if (!added && ranges.size() == 1 && ranges[0].first >= pf.size &&
       ranges[0].first == ranges[0].second)

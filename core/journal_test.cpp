@@ -13,12 +13,33 @@
 
 #include "core/fatal_catcher_test.h"
 #include "core/journal_test_util.h"
+#include "core/journal_text.h"
 #include "platform/table/test_util.h"
 
 namespace qv {
 namespace {
 
 using testing::TempDb;
+
+// Entries built in place carry the same header fields as those built from
+// strings of their own: widths met, numbers wider than their field whole,
+// names cut at their width.
+TEST(JournalText, FieldsAppendedInPlaceMatchTheirOwnStrings) {
+  const struct {
+    std::uint64_t n;
+    std::size_t width;
+  } numbers[] = {{0, 6}, {7, 1}, {42, 7}, {999999, 6}, {1234567, 6}, {18446744073709551615u, 20}};
+  for (const auto& c : numbers) {
+    std::string out = "x";
+    journal::appendRjust(out, c.n, c.width);
+    EXPECT_EQ(out, "x" + journal::rjust(c.n, c.width)) << c.n << " in " << c.width;
+  }
+  for (const char* name : {"", "AB", "ABCD", "ABCDEF"}) {
+    std::string out = "x";
+    journal::appendLjust(out, name, 4);
+    EXPECT_EQ(out, "x" + journal::ljust(name, 4)) << name;
+  }
+}
 
 const testing::TableSpec kItemTable{
     "nom",

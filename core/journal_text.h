@@ -22,6 +22,25 @@ inline std::string ljust(std::string_view s, std::size_t width) {
   return out;
 }
 
+// The same, appended to `out` without a string of their own.
+inline void appendRjust(std::string& out, std::uint64_t n, std::size_t width) {
+  char digits[20];
+  std::size_t k = sizeof digits;
+  do {
+    digits[--k] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  const std::size_t len = sizeof digits - k;
+  if (len < width) out.append(width - len, ' ');
+  out.append(digits + k, len);
+}
+
+inline void appendLjust(std::string& out, std::string_view s, std::size_t width) {
+  s = s.substr(0, width);
+  out.append(s);
+  out.append(width - s.size(), ' ');
+}
+
 inline std::string memoPathOf(const std::string& dbf) {
   std::string p = dbf;
   std::size_t dot = p.find_last_of('.');
