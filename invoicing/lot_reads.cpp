@@ -122,8 +122,7 @@ Status LotReads::read(table::Table& lots, table::Table* tran, int order, const s
     l.iesiri = iesiri.num(b);
     out->push_back(l);
     of.push_back(&lot);
-    if (!tran || (lot.tranGeneration == tranGeneration && nrtran.textIs(b, lot.receipt)))
-      continue;
+    if (!tran || (lot.tranGeneration == tranGeneration && nrtran.textIs(b, lot.receipt))) continue;
     // Where its receipt is filed, for this number and this index.
     lot.receipt = nrtran.text(b);
     lot.tranGeneration = tranGeneration;
