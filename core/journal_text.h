@@ -11,18 +11,8 @@
 
 namespace qv::journal {
 
-inline std::string rjust(std::uint64_t n, std::size_t width) {
-  std::string s = std::to_string(n);
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-inline std::string ljust(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-// The same, appended to `out` without a string of their own.
+// A number right-aligned in `width` (wider numbers whole), a text cut or
+// padded to `width`, appended to `out` without a string of their own.
 inline void appendRjust(std::string& out, std::uint64_t n, std::size_t width) {
   char digits[20];
   std::size_t k = sizeof digits;
@@ -39,6 +29,18 @@ inline void appendLjust(std::string& out, std::string_view s, std::size_t width)
   s = s.substr(0, width);
   out.append(s);
   out.append(width - s.size(), ' ');
+}
+
+inline std::string rjust(std::uint64_t n, std::size_t width) {
+  std::string out;
+  appendRjust(out, n, width);
+  return out;
+}
+
+inline std::string ljust(std::string_view s, std::size_t width) {
+  std::string out;
+  appendLjust(out, s, width);
+  return out;
 }
 
 inline std::string memoPathOf(const std::string& dbf) {
