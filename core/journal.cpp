@@ -227,6 +227,16 @@ void Journal::writeAt(std::uint64_t off, std::string_view bytes, bool sync) {
   }
 }
 
+std::uint64_t Journal::writePieces(std::uint64_t off,
+                                   std::initializer_list<std::string_view> pieces, bool sync) {
+  for (const std::string_view& piece : pieces) {
+    if (piece.empty()) continue;
+    writeAt(off, piece, sync && &piece == pieces.end() - 1);
+    off += piece.size();
+  }
+  return off;
+}
+
 std::optional<bool> Journal::begin(const std::string& name) {
   if (cfg_.dir.empty()) fatalExit(2, "Fisierul jurnal nu este definit in catalogul fisierelor");
   if (!openLockTable(name, Wait::Rule).ok()) return std::nullopt;
@@ -394,9 +404,11 @@ void Journal::write(table::Table& t, const std::string& alias, std::uint32_t rec
 // then the header and a sync.
 void Journal::writeEntry(const std::string& alias, std::uint32_t recno, char op,
                          const std::string& img) {
-  std::string header = rjust(img.size(), kLengthWidth) + ljust(alias, kAliasWidth) +
-                       rjust(recno, kRecnoWidth) + std::string(1, op);
-  writeEntries(header + img, "entry-image", "entry-header");
+  std::string entry;
+  entry.reserve(kEntryHeader + img.size());
+  appendEntryHeader(entry, img.size(), alias, recno, op);
+  entry += img;
+  writeEntries(std::move(entry), "entry-image", "entry-header");
 }
 
 void Journal::writeEntries(std::string entries, const char* imagesPoint, const char* headersPoint) {
@@ -404,9 +416,7 @@ void Journal::writeEntries(std::string entries, const char* imagesPoint, const c
   // after the other rather than copied into one.
   std::string waiting = std::move(pending_.entries);
   pending_ = Pending();
-  if (waiting.empty() && entries.empty()) return;
   std::string* const pieces[2] = {&waiting, &entries};
-  std::string& last = entries.empty() ? waiting : entries;
   // The "#" form in place: each header set aside and blanked.
   std::string headers;
   std::vector<std::size_t> lengths;
@@ -424,15 +434,10 @@ void Journal::writeEntries(std::string entries, const char* imagesPoint, const c
       at += kEntryHeader + len;
     }
   }
-  last.append(kEntryHeader, '#');  // the end block
-  std::uint64_t off = offset_;
-  for (std::string* piece : pieces) {
-    if (piece->empty()) continue;
-    writeAt(off, *piece, piece == &last && images);
-    off += piece->size();
-  }
+  entries.append(kEntryHeader, '#');  // the end block
+  writePieces(offset_, {waiting, entries}, images);
   point(imagesPoint);
-  last.resize(last.size() - kEntryHeader);
+  entries.resize(entries.size() - kEntryHeader);
   std::size_t i = 0;
   for (std::string* piece : pieces) {
     std::string& e = *piece;
@@ -441,12 +446,7 @@ void Journal::writeEntries(std::string entries, const char* imagesPoint, const c
       at += kEntryHeader + lengths[i];
     }
   }
-  off = offset_;
-  for (std::string* piece : pieces) {
-    if (piece->empty()) continue;
-    writeAt(off, *piece, piece == &last);
-    off += piece->size();
-  }
+  const std::uint64_t off = writePieces(offset_, {waiting, entries}, true);
   point(headersPoint);
   offset_ = off;
   filled_ = std::max(filled_, offset_ + kEntryHeader);
@@ -462,18 +462,12 @@ void Journal::writeBatch(table::Table& t, const std::string& alias,
   std::string entries;
   entries.reserve(recnos.size() * (kEntryHeader + 1 + static_cast<std::size_t>(t.recordLength())));
   for (std::uint32_t recno : recnos) {
-    if (recno > kMaxRecno) fatalExit(1, "depasire numar maxim de articole admise in " + alias);
-    if (recno >= kWarnRecno &&
-        std::find(warnList_.begin(), warnList_.end(), alias) == warnList_.end())
-      warnList_.push_back(alias);
+    noteRecno(alias, recno);
     Status s = t.goTo(recno);
     if (!s.ok()) fileError(t.path(), s);
     // The header's length is known once the image stands behind it.
     const std::size_t head = entries.size();
-    entries.append(kLengthWidth, ' ');
-    appendLjust(entries, alias, kAliasWidth);
-    appendRjust(entries, recno, kRecnoWidth);
-    entries += 'E';
+    appendEntryHeader(entries, 0, alias, recno, 'E');
     appendImage(t, entries);
     const std::size_t size = entries.size() - head - kEntryHeader;
     if (size > kMaxImage) fatalExit(2, "Operatie eronata la jurnalizare articole");
@@ -498,8 +492,7 @@ Status Journal::appendRecord(table::Table& t, const std::string& alias) {
   const std::size_t waiting = pending_.entries.size();
   if (waits) {
     noteRecno(alias, next);
-    pending_.entries +=
-        rjust(0, kLengthWidth) + ljust(alias, kAliasWidth) + rjust(next, kRecnoWidth) + "A";
+    appendEntryHeader(pending_.entries, 0, alias, next, 'A');
   } else {
     write(t, alias, next, 'A');
   }

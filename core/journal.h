@@ -68,11 +68,13 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/env.h"
@@ -206,6 +208,11 @@ class Journal : private table::WriteGuard {
   Status waitInTurn(const std::string& name, const std::string& path);
   std::string holderStation(const std::string& name) const;
   void writeAt(std::uint64_t off, std::string_view bytes, bool sync);
+  // `pieces` one after the other from `off`, empty ones skipped (the last
+  // never is), and one sync after the last when `sync`; returns the offset
+  // past them.
+  std::uint64_t writePieces(std::uint64_t off, std::initializer_list<std::string_view> pieces,
+                            bool sync);
   void point(const char* p) {
     if (cfg_.crashPoint) cfg_.crashPoint(p);
   }

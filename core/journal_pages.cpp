@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "core/exit_hook.h"
@@ -174,10 +173,7 @@ void Journal::keepChunks(PagedTable& pt, const std::string& path, File* f, const
   std::string& out = pending_.entries;
   auto add = [&](std::uint64_t at, const char* bytes, std::size_t n) {
     if (name.empty()) name = baseName(path);
-    appendRjust(out, kNameDigits + name.size() + 2 * kSizeDigits + n, kLengthWidth);
-    appendLjust(out, pt.alias, kAliasWidth);
-    appendRjust(out, 0, kRecnoWidth);
-    out += 'P';
+    appendEntryHeader(out, kNameDigits + name.size() + 2 * kSizeDigits + n, pt.alias, 0, 'P');
     appendRjust(out, name.size(), kNameDigits);
     out += name;
     appendRjust(out, pf.size, kSizeDigits);
@@ -231,8 +227,8 @@ void Journal::writeGroup(const char* p) {
                 static_cast<unsigned long long>(nonce_),
                 static_cast<unsigned long long>(body.size()),
                 static_cast<unsigned long long>(groupCheck(nonce_, body)));
-  std::string head = rjust(kGroupImage, kLengthWidth) + std::string(kAliasWidth, ' ') +
-                     rjust(0, kRecnoWidth) + "G";
+  std::string head;
+  appendEntryHeader(head, kGroupImage, "", 0, 'G');
   head.append(image, kGroupImage);
   const std::string end(kEntryHeader, '#');
   const std::uint64_t size = head.size() + body.size() + end.size();
@@ -253,9 +249,7 @@ void Journal::writeGroup(const char* p) {
   // The group's pieces go out one after the other and are synced once: a
   // crash before the sync leaves some of them over the "#", and the check
   // then fails.
-  writeAt(offset_, head, false);
-  writeAt(offset_ + head.size(), body, false);
-  writeAt(offset_ + head.size() + body.size(), end, true);
+  writePieces(offset_, {head, body, end}, true);
   point(p);
   offset_ += size - kEntryHeader;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/journal_format.h"
+
 namespace qv::journal {
 
 // A number right-aligned in `width` (wider numbers whole), a text cut or
@@ -29,6 +31,16 @@ inline void appendLjust(std::string& out, std::string_view s, std::size_t width)
   s = s.substr(0, width);
   out.append(s);
   out.append(width - s.size(), ' ');
+}
+
+// An entry's 18-byte header (journal_format.h): image length, alias,
+// record number and operation.
+inline void appendEntryHeader(std::string& out, std::size_t len, std::string_view alias,
+                              std::uint64_t recno, char op) {
+  appendRjust(out, len, kLengthWidth);
+  appendLjust(out, alias, kAliasWidth);
+  appendRjust(out, recno, kRecnoWidth);
+  out += op;
 }
 
 inline std::string rjust(std::uint64_t n, std::size_t width) {
