@@ -238,25 +238,20 @@ LotKey lotKeyOf(const std::string& gest, const std::string& item) {
   return {2, gest + item};
 }
 
-// Visits the item's lots in the key's order; lotm keeps its order and
-// record unless `stay` (then it stands on the first lot, or at its end).
-void eachLot(table::Table& lots, const LotKey& k, bool stay,
-             const std::function<bool(table::Table&)>& visit) {
-  const std::uint32_t here = lots.recNo();
-  const int order = lots.order();
+// Visits the item's lots in the key's order; lotm is left in that order,
+// on the lot where the visit stopped, or at its end.
+void eachLot(table::Table& lots, const LotKey& k, const std::function<bool(table::Table&)>& visit) {
   (void)lots.setOrder(k.order);
   for ((void)lots.seek(Value::chr(k.key), table::SeekMode::Soft); !lots.eof(); (void)lots.skip(1)) {
     std::string key;
     if (!lots.orderKey(&key).ok() || key.compare(0, k.key.size(), k.key) != 0) {
-      if (stay) (void)lots.goBottom(), (void)lots.skip(1);
+      (void)lots.goBottom();
+      (void)lots.skip(1);
       break;
     }
     if (lots.deleted() || !lots.visible()) continue;
     if (!visit(lots)) break;
   }
-  if (stay) return;
-  (void)lots.setOrder(order);
-  (void)lots.goTo(here);
 }
 
 // Where the lots and their receipts are filed is kept while an import
@@ -389,7 +384,7 @@ bool findLot(Runtime& rt) {
   const std::string code = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
   if (!why.empty()) return false;
   bool any = false;
-  eachLot(*lots, lotKeyOf(gest, code), true, [&](table::Table&) {
+  eachLot(*lots, lotKeyOf(gest, code), [&](table::Table&) {
     any = true;
     return false;
   });

@@ -49,7 +49,8 @@ struct Field {
   double num(const char* bytes) const {
     return desc ? table::decodeField(*desc, bytes + desc->offset).num() : 0;
   }
-  // A character field as it is stored, with no copy.
+  // The field's text: a character field's stored bytes copied as they are
+  // (no value decoded), any other field decoded.
   std::string text(const char* bytes) const {
     if (!desc) return std::string();
     if (desc->type == 'C') return std::string(bytes + desc->offset, desc->width);

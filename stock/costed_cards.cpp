@@ -36,25 +36,13 @@ bool sameNumber(const table::FieldDesc& f, const char* raw, double v) {
   return was.isNum() && was.num() == roundDecimal(v, f.dec);
 }
 
-// The rows in CHEIE order (rows of one key as given), as writeCards puts
-// them in lotf.
-std::vector<std::uint32_t> keyOrder(const std::vector<CardRow>& rows) {
-  std::vector<std::uint32_t> order(rows.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto byKey = [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].cheie < rows[b].cheie; };
-  if (!std::is_sorted(order.begin(), order.end(), byKey))
-    std::stable_sort(order.begin(), order.end(), byKey);
-  return order;
-}
-
-enum class InPlace { Done, Other, Failed };
-
-// The rows over lotf's records in place; Other when lotf holds other cards.
-InPlace writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
-  if (!t.exclusive() || t.readOnly() || t.lastRec() != rows.size()) return InPlace::Other;
+// The rows over lotf's records in place; false when lotf holds other cards
+// or a write fails.
+bool writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
+  if (!t.exclusive() || t.readOnly() || t.lastRec() != rows.size()) return false;
   // Only keys that these writes cannot change: every index on CHEIE alone.
   for (int o = 1; o <= t.orderCount(); ++o)
-    if (upperAscii(trimBlanks(t.indexKey(o))) != "CHEIE") return InPlace::Other;
+    if (upperAscii(trimBlanks(t.indexKey(o))) != "CHEIE") return false;
   // lotf's fields but EXTRASLA, each with its place among a row's texts or
   // numbers (the order of the arrays below).
   enum Kind { Text, Number, When };
@@ -74,26 +62,26 @@ InPlace writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
     c.pos = t.fieldPos(c.name);
     if (c.pos == 0) continue;
     const char type = t.fields()[static_cast<std::size_t>(c.pos - 1)].type;
-    if (type != (c.kind == Text ? 'C' : c.kind == Number ? 'N' : 'D')) return InPlace::Other;
+    if (type != (c.kind == Text ? 'C' : c.kind == Number ? 'N' : 'D')) return false;
   }
   const int keyPos = cols[0].pos;
-  if (keyPos == 0) return InPlace::Other;
-  const std::vector<std::uint32_t> order = keyOrder(rows);
-  if (!t.setOrder(0).ok()) return InPlace::Failed;
-  auto done = [&](InPlace result) {
-    if (result == InPlace::Done && !t.flush().ok()) result = InPlace::Failed;
-    if (result != InPlace::Done) t.dropChange();
+  if (keyPos == 0) return false;
+  const std::vector<std::uint32_t> order = cardOrder(rows);
+  if (!t.setOrder(0).ok()) return false;
+  auto done = [&](bool ok) {
+    ok = ok && t.flush().ok();
+    if (!ok) t.dropChange();
     t.forgetWalkedRecords();
     // Left as writeCards leaves it: in key order, at the top.
     (void)t.setOrder(1);
     (void)t.goTop();
-    return result;
+    return ok;
   };
   std::size_t k = 0;
   for (Status s = t.goTop(); k < order.size(); s = t.skip(1), ++k) {
-    if (!s.ok()) return done(InPlace::Failed);
+    if (!s.ok()) return done(false);
     if (k % kWalkRun == 0) t.forgetWalkedRecords();
-    if (t.eof() || t.deleted() || t.recNo() != k + 1) return done(InPlace::Other);
+    if (t.eof() || t.deleted() || t.recNo() != k + 1) return done(false);
     const CardRow& r = rows[order[k]];
     const std::string_view texts[] = {r.cheie,  r.cont,    r.gest,  r.grupa,  r.codmat,
                                       r.nrtran, r.metstoc, r.nrjur, r.coddoc, r.nrdoc,
@@ -108,7 +96,7 @@ InPlace writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
         const std::string_view text = texts[c.index];
         if (sameText(at, f.width, text)) continue;
         // The key is the record's place: another key, other cards.
-        if (c.pos == keyPos) return done(InPlace::Other);
+        if (c.pos == keyPos) return done(false);
         now = Value::chr(std::string(text));
       } else if (c.kind == Number) {
         const double v = numbers[c.index];
@@ -117,13 +105,13 @@ InPlace writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
       } else {
         char b[8];
         now = Value::date(r.datadoc);
-        if (!table::encodeField(f, now, b).ok()) return done(InPlace::Failed);
+        if (!table::encodeField(f, now, b).ok()) return done(false);
         if (std::memcmp(at, b, sizeof b) == 0) continue;
       }
-      if (!t.put(c.pos, now).ok()) return done(InPlace::Failed);
+      if (!t.put(c.pos, now).ok()) return done(false);
     }
   }
-  return done(InPlace::Done);
+  return done(true);
 }
 
 }  // namespace
@@ -131,9 +119,7 @@ InPlace writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
 bool writeCostedCards(Runtime& rt, const std::vector<CardRow>& rows) {
   table::Table* t = rundata::area(rt, "lotf");
   if (!t) return false;
-  const InPlace in = writeInPlace(*t, rows);
-  if (in == InPlace::Done) return true;
-  return writeCards(rt, rows);
+  return writeInPlace(*t, rows) || writeCards(rt, rows);
 }
 
 }  // namespace qv::stock

@@ -9,15 +9,15 @@
 // keys, so lotf's indexes stay as they are (no second build), and the
 // stamp EXTRASLA stays the extraction's. When lotf holds other cards (a
 // document validated since the extraction adds a row, a record counted
-// or keyed otherwise, an index on more than CHEIE) the rows are written
-// whole by writeCards.
+// or keyed otherwise, an index on more than CHEIE), or when a write in
+// place fails, the rows are written whole by writeCards.
 //
 // Guarantees:
 //  1. Afterwards lotf holds the rows given in CHEIE order, as writeCards
 //     would leave them, but for EXTRASLA, which keeps the extraction's
 //     stamp when the records were written in place.
-//  2. On failure lotf is empty (writeCards' guarantee) or holds the cards
-//     partly costed; false is returned either way.
+//  2. False is returned when lotf is not open (it is left as it is) or
+//     when writeCards fails (lotf is empty, writeCards' guarantee).
 //
 // Contents: writeCostedCards.
 #pragma once

@@ -37,40 +37,6 @@ double r2(double v) {
   return roundDecimal(v, 2);
 }
 
-// Whether a text is the word with blanks around it (no text made).
-bool trimmedIs(std::string_view s, std::string_view word) {
-  const std::size_t from = s.find_first_not_of(' ');
-  if (from == std::string_view::npos) return word.empty();
-  const std::size_t to = s.find_last_not_of(' ');
-  return s.substr(from, to - from + 1) == word;
-}
-
-// A row's card: the first 52 characters of its key.
-std::string_view cardOf(const CardRow& r) {
-  return std::string_view(r.cheie).substr(0, kCardKeyWidth + 4);
-}
-
-// The texts of some fields of a table's current record, as FieldsAt reads
-// them, a character field straight from the record's bytes (no value
-// made); valid until the next read of the same field or a move.
-class StoredTexts {
- public:
-  StoredTexts(table::Table& t, const FieldsAt& at, int count) : t_(t), at_(at), scratch_(count) {}
-  std::string_view operator()(int i) {
-    const int pos = at_.pos(i);
-    if (pos == 0) return {};
-    const table::FieldDesc& f = t_.fields()[static_cast<std::size_t>(pos - 1)];
-    if (f.type == 'C')
-      return std::string_view(t_.rawRecord().data() + f.offset, static_cast<std::size_t>(f.width));
-    return scratch_[static_cast<std::size_t>(i)] = at_.text(i);
-  }
-
- private:
-  table::Table& t_;
-  const FieldsAt& at_;
-  std::vector<std::string> scratch_;
-};
-
 struct Lot {
   std::string cont, grupa;
   // The lot's card as its first line found it, for the lines after it (per
@@ -98,19 +64,19 @@ struct DocChange {
 void costCards(std::vector<CardRow>& rows, std::unordered_map<std::string, double>* averages,
                std::unordered_map<std::string, bool>* cards) {
   for (std::size_t i = 0; i < rows.size();) {
-    const std::string_view card = cardOf(rows[i]);
+    const std::string_view card = rows[i].cardView();
     std::size_t j = i;
-    while (j < rows.size() && cardOf(rows[j]) == card) ++j;
+    while (j < rows.size() && rows[j].cardView() == card) ++j;
     CardRow& total = rows[j - 1];
     const bool isTotal = total.tip == kTotal;
-    const bool costed = isTotal && trimmedIs(total.metstoc, kCmpl);
+    const bool costed = isTotal && costedCard(total.metstoc);
     if (isTotal) (*cards)[std::string(card)] = costed;
     if (costed) {
       const double average = total.pumed;
       double sum = 0;
       for (std::size_t k = i; k + 1 < j; ++k) {
         CardRow& r = rows[k];
-        if (r.tip != kExit || !trimmedIs(r.metstoc, kCmpl)) continue;
+        if (r.tip != kExit || !costedCard(r.metstoc)) continue;
         if (r.trsf != "D") {
           r.pustoc = average;
           r.vale = r2(average * r.cante);
@@ -249,12 +215,11 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
     std::stable_sort(docs.begin(), docs.end(),
                      [](const Doc& a, const Doc& b) { return a.when < b.when; });
     const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
-    StoredTexts keyText(facr, keyAt, 2);
     (void)facr.setOrder(0);
     for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
       if (facr.recNo() % kWalkRun == 0) facr.forgetWalkedRecords();
       if (facr.deleted()) continue;
-      key.assign(keyText(0)).append(keyText(1));
+      key.assign(keyAt.chars(0)).append(keyAt.chars(1));
       if (auto it = listOf.find(key); it != listOf.end())
         lineLists[it->second].push_back(facr.recNo());
     }
@@ -262,7 +227,6 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   }
   const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
                                "PULIV", "PUVIN", "CANT"});
-  StoredTexts lineText(facr, lineAt, 10);
   std::size_t read = 0;  // lines read since their records were let go
   for (const Doc& d : docs) {
     if (!out.error.empty()) break;
@@ -280,7 +244,8 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         out.error = kCostingWriteFailed;
         break;
       }
-      const std::string_view codmat = lineText(2), gest = lineText(3), nrtran = lineText(4);
+      const std::string_view codmat = lineAt.chars(2), gest = lineAt.chars(3),
+                             nrtran = lineAt.chars(4);
       double price = lineAt.num(5);
       key.assign(nrtran).append(codmat).append(gest);
       auto lot = lots.find(key);

@@ -135,7 +135,7 @@ struct Row {
   }
 };
 
-constexpr int kDate = 10, kAmount = 14;
+constexpr int kFormDate = 10, kFormAmount = 14;
 
 // ---- Field rules ---------------------------------------------------------------
 
@@ -354,7 +354,7 @@ void supplierBlock(Runtime& rt, const FormMode& mode, std::vector<FormField>& ou
   out.back().refreshes = {"NUMEFURN", "TVAIFURN", "OPTVA"};
   letterField(a.add("Doc:", "FDOC", 1, FieldEdit::Letter), mode, kLetterParts[0], nullptr);
   a.add("-", "NRDOC", 19, FieldEdit::Main, "@S19");
-  documentDate(a.add("din", "DATADOC", kDate, FieldEdit::Main), "DATADOC", "FDSCAD", nullptr);
+  documentDate(a.add("din", "DATADOC", kFormDate, FieldEdit::Main), "DATADOC", "FDSCAD", nullptr);
   Row b{out, r++};
   b.add("RTVAI:", "TVAIFURN", 1, FieldEdit::Never);
   FormField& vat = b.add("OpTVA:", "OPTVA", 5, FieldEdit::Vat);
@@ -363,7 +363,7 @@ void supplierBlock(Runtime& rt, const FormMode& mode, std::vector<FormField>& ou
     (void)callOptional(r2, "HLP_OPTVA", {Value::chr("I"), Value::chr(str(r2, "OPTVA"))});
   };
   if (flag(rt, "s")) {
-    FormField& due = b.add("Scadent:", "FDSCAD", kDate, FieldEdit::Main);
+    FormField& due = b.add("Scadent:", "FDSCAD", kFormDate, FieldEdit::Main);
     due.valid = dueRule('F', nullptr, "DATADOC");
     dueField(due, "DATADOC", "FDSCAD");
   }
@@ -388,9 +388,9 @@ Row creditorRows(const FormMode& mode, std::vector<FormField>& out, int& r, cons
   a.add(c.label, c.code, 7, FieldEdit::Main).valid = firmRule(c.part);
   letterField(a.add("Doc:", c.letter, 1, FieldEdit::Letter), mode, c.letters, c.missing);
   a.add("-", c.number, 19, FieldEdit::Main, "@S19");
-  documentDate(a.add("din", c.date, kDate, FieldEdit::Main), c.date, c.due, c.code);
+  documentDate(a.add("din", c.date, kFormDate, FieldEdit::Main), c.date, c.due, c.code);
   Row b{out, r++};
-  FormField& due = b.add("Scadent:", c.due, kDate, FieldEdit::Main);
+  FormField& due = b.add("Scadent:", c.due, kFormDate, FieldEdit::Main);
   due.valid = dueRule(c.part, c.code, c.date);
   dueField(due, c.date, c.due);
   return b;
@@ -398,7 +398,7 @@ Row creditorRows(const FormMode& mode, std::vector<FormField>& out, int& r, cons
 
 void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
-  a.add("Valoare:", "VALDOL", kAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value&) {
+  a.add("Valoare:", "VALDOL", kFormAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value&) {
     leiFromCurrency(rt);
     return "";
   };
@@ -417,7 +417,7 @@ void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
     return "";
   };
   out.back().refreshes = {"VAL"};
-  a.add("=", "VAL", kAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
+  a.add("=", "VAL", kFormAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
     // The lei value typed: the rate it implies.
     if (number(rt, "VALDOL") != 0)
       set(rt, "CURS", Value::num(roundDecimal(h_Div(v.num(), number(rt, "VALDOL")), 6), 12, 6));
@@ -427,22 +427,22 @@ void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row d = creditorRows(mode, out, r,
                        {"VAMA:    F-", "FURVAMA", "FVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", 'V',
                         "Furnizor vama necompletat !", kLetterParts[1]});
-  d.add("Total vama", "VALVAMA", kAmount, FieldEdit::Main);
+  d.add("Total vama", "VALVAMA", kFormAmount, FieldEdit::Main);
   Row e{out, r++};
-  e.add("din care: taxa vamala", "TXVAMA", kAmount, FieldEdit::Main);
-  e.add("accize", "ACC", kAmount, FieldEdit::Main);
+  e.add("din care: taxa vamala", "TXVAMA", kFormAmount, FieldEdit::Main);
+  e.add("accize", "ACC", kFormAmount, FieldEdit::Main);
   Row f{out, r++};
-  f.add("          T.V.A.", "TVAVAMA", kAmount, FieldEdit::Main).valid =
+  f.add("          T.V.A.", "TVAVAMA", kFormAmount, FieldEdit::Main).valid =
       [](Runtime& rt, const Value&) { return customsRule(rt); };
 }
 
 void totalBlock(Runtime& rt, std::vector<FormField>& out, int& r, bool withVat) {
   Row a{out, r++};
   const FieldEdit e = withVat ? FieldEdit::Main : FieldEdit::Never;
-  a.add("Total document furnizor", "VAL", kAmount, e);
+  a.add("Total document furnizor", "VAL", kFormAmount, e);
   if (!withVat) return;
-  a.add("din care: T.V.A.", "TVA", kAmount, FieldEdit::Main).valid = [](Runtime& r2,
-                                                                        const Value& v) {
+  a.add("din care: T.V.A.", "TVA", kFormAmount, FieldEdit::Main).valid = [](Runtime& r2,
+                                                                            const Value& v) {
     // A warning only: the form goes on.
     std::string w = totalBelowVat(number(r2, "VAL"), v.num());
     if (!w.empty()) sayWarning(r2, w, 5);
@@ -455,9 +455,9 @@ void expensesBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row b = creditorRows(mode, out, r,
                        {"CHELT.:  F-", "FURCHEL", "FCHEL", "NRCHEL", "DATACHEL", "CDSCAD", 'C',
                         "Furnizor cheltuieli necompletat !", kLetterParts[2]});
-  b.add("Total cheltuieli", "VALCHEL", kAmount, FieldEdit::Main);
+  b.add("Total cheltuieli", "VALCHEL", kFormAmount, FieldEdit::Main);
   Row c{out, r++};
-  c.add("din care: T.V.A.", "TVACHEL", kAmount, FieldEdit::Main).valid =
+  c.add("din care: T.V.A.", "TVACHEL", kFormAmount, FieldEdit::Main).valid =
       [](Runtime& rt, const Value& v) { return expensesBelowVat(number(rt, "VALCHEL"), v.num()); };
 }
 
@@ -513,9 +513,8 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
   first.add("RECEPTIE:Nr:", "NRTRAN", 6, FieldEdit::Key).valid = numberRule;
   first.add("Tip:", "TIPDCM", 5, FieldEdit::Never);
   first.add("/", "MODEL", 1, FieldEdit::Letter).valid = modelRule;
-  first.add("din", "DATAINT", kDate, FieldEdit::Main).valid = [mode](Runtime& r2, const Value& v) {
-    return entryDateRule(r2, v, mode);
-  };
+  first.add("din", "DATAINT", kFormDate, FieldEdit::Main).valid =
+      [mode](Runtime& r2, const Value& v) { return entryDateRule(r2, v, mode); };
   out.back().refreshes = {"DATADOC", "FDSCAD", "CURS", "VAL", "TVAIFURN", "OPTVA"};
   out.back().when = [](Runtime& r2) { return kind(r2) != 'I' || !hasLots(r2); };
   first.add("Gestiunea:", "GEST", 4, FieldEdit::Main).valid = warehouseRule;

@@ -52,10 +52,6 @@ bool validated(std::string_view stare) {
 // The account of an exit line whose lot is missing.
 constexpr std::string_view kLotlessAccount = "???";
 
-bool costedCard(std::string_view metstoc) {
-  return trimView(metstoc) == kCmpl;
-}
-
 // "aaaa.ll.zz"
 std::string dotted(Date d) {
   if (d.empty()) return "    .  .  ";

@@ -54,7 +54,7 @@ struct Line {
   double qi = 0, qe = 0, vi = 0, ve = 0, stock = 0, balance = 0;
 };
 
-struct Cursor {
+struct MovementsCursor {
   std::vector<CardRow> rows;  // what the lines point into
   std::vector<Line> lines;
   std::map<std::string, std::vector<std::string>> headings;  // per card
@@ -90,7 +90,7 @@ std::string priceLine(const CardRow& r, const CardItem& item) {
 }
 
 // The lines of the list from the rows; false when an item is missing.
-bool buildLines(Runtime& rt, Cursor& c, const MovementsList& list) {
+bool buildLines(Runtime& rt, MovementsCursor& c, const MovementsList& list) {
   std::stable_sort(c.rows.begin(), c.rows.end(), [](const CardRow& a, const CardRow& b) {
     const std::string ka = cardOf(a), kb = cardOf(b);
     if (ka != kb) return ka < kb;
@@ -160,7 +160,7 @@ std::string textOf(const Value& v) {
 
 output::JobSpec movementsJob(Runtime& rt, const std::vector<CardRow>& rows,
                              const MovementsList& list, std::string* error) {
-  auto c = std::make_shared<Cursor>();
+  auto c = std::make_shared<MovementsCursor>();
   c->rows = rows;
   output::JobSpec spec;
   spec.code = "LISMS";

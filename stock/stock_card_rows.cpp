@@ -87,6 +87,15 @@ Grouping Grouping::fromLetters(std::string_view l) {
   return g;
 }
 
+std::vector<std::uint32_t> cardOrder(const std::vector<CardRow>& rows) {
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto byKey = [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].cheie < rows[b].cheie; };
+  if (!std::is_sorted(order.begin(), order.end(), byKey))
+    std::stable_sort(order.begin(), order.end(), byKey);
+  return order;
+}
+
 std::string cardKey(const Grouping& g, std::string_view account, std::string_view warehouse,
                     std::string_view group, std::string_view item, double price,
                     std::string_view receipt) {
@@ -189,11 +198,7 @@ bool writeCards(Runtime& rt, const std::vector<CardRow>& rows) {
     return ok && t->reindex().ok();
   };
   // The rows in CHEIE order (rows of one key as given), without moving them.
-  std::vector<std::uint32_t> order(rows.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto byKey = [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].cheie < rows[b].cheie; };
-  if (!std::is_sorted(order.begin(), order.end(), byKey))
-    std::stable_sort(order.begin(), order.end(), byKey);
+  const std::vector<std::uint32_t> order = cardOrder(rows);
   // Each row is laid out as the record's bytes, the fields as put() would
   // store them, and handed over in one step.
   const Fields f(*t);

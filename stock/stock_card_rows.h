@@ -18,8 +18,8 @@
 //     values and prices), so what a caller computed from a row equals what a
 //     later reader of lotf computes.
 //
-// Contents: Grouping, CardRow, cardKey, rowKey, setRowKey, CardSettings, readCardSettings,
-//           FieldsAt, writeCards, readCards, emptyCards, stampNow.
+// Contents: Grouping, CardRow, costedCard, cardOrder, cardKey, rowKey, setRowKey, CardSettings,
+//           readCardSettings, FieldsAt, writeCards, readCards, emptyCards, stampNow.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
 #include "platform/value/date.h"
+#include "platform/value/text.h"
 #include "stock/short_text.h"
 
 namespace qv::stock {
@@ -70,6 +71,15 @@ struct CardRow {
   std::string_view cardView() const { return cheie.view().substr(0, kCardKeyWidth + 4); }
   std::string card() const { return std::string(cardView()); }
 };
+
+// Whether a row's METSTOC, blanks aside, is CMPL: its card is costed monthly.
+inline bool costedCard(std::string_view metstoc) {
+  return trimView(metstoc) == kCmpl;
+}
+
+// The places of the rows in CHEIE order (rows of one key as given), the
+// order writeCards puts them in lotf.
+std::vector<std::uint32_t> cardOrder(const std::vector<CardRow>& rows);
 
 // LOTF_CHEIE: the card key (52) of an account, warehouse, group, item, price
 // and receipt under the grouping.

@@ -317,6 +317,15 @@ void NtxFile::dropCache() {
   ++generation_;
 }
 
+// The session's changes, kept only in the cache, are let go: the tree is
+// the one on disk again.
+void NtxFile::forgetChanges() {
+  dropCache();
+  headerDirty_ = false;
+  root_ = diskRoot_;
+  freeHead_ = diskFree_;
+}
+
 Status NtxFile::resync() {
   dropCache();
   handedOut_.clear();
@@ -429,11 +438,8 @@ Status NtxFile::lockIndex(LockKind kind) {
 // of earlier sessions that are not in the file yet.)
 Status NtxFile::endSession(bool wrote) {
   if (!wrote && !exclusive_) {
-    dropCache();
-    headerDirty_ = false;
+    forgetChanges();
     jrnOpen_ = false;
-    root_ = diskRoot_;
-    freeHead_ = diskFree_;
   }
   handedOut_.clear();
   sessionDepth_ = 0;
@@ -536,17 +542,15 @@ Status NtxFile::writeIntent(const Intent& intent) {
 Status NtxFile::cancelWrite() {
   if (!writing_) return Status::Ok();
   if (exclusive_) return Status(StatusCode::Invalid, path() + ": changes kept until flush");
-  dropCache();
+  forgetChanges();
   handedOut_.clear();
-  headerDirty_ = cleared_ = false;
+  cleared_ = false;
   // Pages given out in the cache were never written: the file ends where it did.
   std::uint64_t sz = 0;
   if (file_->size(&sz).ok()) {
     map_.setSize(sz);
     fileSize_ = sz;
   }
-  root_ = diskRoot_;
-  freeHead_ = diskFree_;
   return endWrite();
 }
 

@@ -231,6 +231,7 @@ class NtxFile {
   Status freePage(std::uint32_t off);
   void mark(std::uint32_t off);  // the page must be written
   void dropCache();
+  void forgetChanges();  // drops the cache; root and free list as on disk
   Status writePages();
   void encodePage(const Page& p, unsigned char* out) const;
   template <class Pred>  // bool(const Item&), false then true along a page

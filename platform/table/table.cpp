@@ -1067,8 +1067,10 @@ Status Table::putFieldBytes(std::string_view bytes) {
   if (!canWrite(&why)) return why;
   if (bytes.size() + 1 != buf_.size())
     return Status(StatusCode::Invalid, path() + ": record bytes of another width");
-  for (const FieldDesc& f : fields())
-    if (f.type == 'M') return Status(StatusCode::Invalid, f.name + ": memo field in record bytes");
+  if (dbf_->hasMemo())
+    for (const FieldDesc& f : fields())
+      if (f.type == 'M')
+        return Status(StatusCode::Invalid, f.name + ": memo field in record bytes");
   if (!dirty_) orig_ = buf_;
   std::copy(bytes.begin(), bytes.end(), buf_.begin() + 1);
   dirty_ = true;
@@ -1117,11 +1119,11 @@ Status Table::computeKeys(std::vector<KeyChange>* out) {
 }
 
 bool Table::keyUnchanged(Order& o) {
-  if (o.readsOf != o.expr.get()) {
-    o.readsOf = o.expr.get();
+  if (!o.readsLearnt) {
+    o.readsLearnt = true;
     o.reads.clear();
     std::vector<int> read;
-    o.readsKnown = o.expr && o.expr->fieldsRead(&read);
+    o.readsKnown = o.expr->fieldsRead(&read);
     for (int pos : read) {
       if (pos < 1 || pos > fieldCount()) {
         o.readsKnown = false;
@@ -1153,13 +1155,12 @@ Status Table::writeWithKeys(const std::vector<KeyChange>& keys,
                          : writeKeysAround(changing, keys, write, written);
 }
 
-// The writes of the record and of the header, then (beginning: whether or
-// not they changed yet) those of the indexes in `changing`.
-std::vector<PlannedWrite> Table::recordWrites(const std::vector<std::size_t>& changing,
-                                              bool beginning) {
+// The writes of the record and of the header, then those of the indexes in
+// `changing`, whether or not they changed yet (their change is beginning).
+std::vector<PlannedWrite> Table::recordWrites(const std::vector<std::size_t>& changing) {
   std::vector<PlannedWrite> w{{&dbf_->file(), 0, 32},
                               {&dbf_->file(), dbf_->recordOffset(recno_), buf_.size() + 1}};
-  for (std::size_t i : changing) orders_[i].ntx->plannedWrites(&w, beginning);
+  for (std::size_t i : changing) orders_[i].ntx->plannedWrites(&w, true);
   return w;
 }
 
@@ -1195,7 +1196,7 @@ Status Table::writeKeysAround(const std::vector<std::size_t>& changing,
       }
     }
     // A refusal here is met again by the writes themselves.
-    if (mode_.settings->guard) (void)announce(recordWrites(changing, true));
+    if (mode_.settings->guard) (void)announce(recordWrites(changing));
     for (std::size_t k = 0; s.ok() && k < changing.size(); ++k) {
       const KeyChange& kc = keys[changing[k]];
       NtxFile::Intent in;
@@ -1234,7 +1235,7 @@ Status Table::writeKeysAfter(const std::vector<std::size_t>& changing,
                              const std::function<Status()>& write, bool* written) {
   auto ntx = [&](std::size_t k) -> NtxFile& { return *orders_[changing[k]].ntx; };
   const bool guarded = mode_.settings->guard != nullptr;
-  if (guarded) (void)announce(recordWrites(changing, true));
+  if (guarded) (void)announce(recordWrites(changing));
   QV_TRY(write());
   *written = true;
   Status first;
@@ -1395,7 +1396,7 @@ void Table::endSoleUse() {
 }
 
 Status Table::commit(bool sync) {
-  return noted([&]() -> Status {
+  Status s = noted([&]() -> Status {
     QV_TRY(flush());
     QV_TRY(flushTail());
     QV_TRY(writeCountIfNeeded());
@@ -1406,10 +1407,15 @@ Status Table::commit(bool sync) {
       (void)announce(w);
     }
     for (auto& o : orders_) QV_TRY(o.ntx->flush(false));
-    if (!sync) return Status::Ok();
-    // Started already by whoever commits several tables together: once is enough.
-    if (!syncStarted_) startSync();
-    syncStarted_ = false;
+    return Status::Ok();
+  }());
+  if (!s.ok() || !sync) return s;
+  startSync();
+  return finishSync();
+}
+
+Status Table::finishSync() {
+  return noted([&]() -> Status {
     for (auto& o : orders_) QV_TRY(o.ntx->flush(true));
     // Only what this table wrote since its last sync needs one: a table a
     // transaction only read costs no disk wait at its end.
@@ -1423,7 +1429,6 @@ Status Table::commit(bool sync) {
 }
 
 void Table::startSync() {
-  syncStarted_ = true;
   if (unsynced_) dbf_->file().startSync();
   if (unsynced_ && dbt_) dbt_->startSync();
   for (auto& o : orders_) o.ntx->startSync();

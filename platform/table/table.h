@@ -228,9 +228,13 @@ class Table {
   // write failed, in a transaction being undone): the record reads as the
   // file holds it, an exclusive append not yet written is not there.
   void dropChange();
+  // Writes what is pending; with sync, startSync() and finishSync() follow.
   Status commit(bool sync);
   // Starts the disk writes a commit(true) then waits for (File::startSync).
   void startSync();
+  // Waits for them: each index's sync, then the table's and its memos'.
+  // Several tables committed together are each written and started first.
+  Status finishSync();
   Status pack();  // exclusive use only
   Status zap();   // exclusive use only
 
@@ -265,9 +269,9 @@ class Table {
     std::unique_ptr<KeyExpr> expr;
     std::string path;
     // The record bytes (offset, width) the key is made of, learnt from
-    // `readsOf` (the expression they were asked of); none known: empty
-    // `reads` with `readsKnown` false.
-    const KeyExpr* readsOf = nullptr;
+    // `expr` the first time they are asked for; none known: empty `reads`
+    // with `readsKnown` false.
+    bool readsLearnt = false;
     bool readsKnown = false;
     std::vector<std::pair<std::size_t, std::size_t>> reads;
   };
@@ -335,7 +339,7 @@ class Table {
   Status writeKeysAfter(const std::vector<std::size_t>& changing,
                         const std::vector<KeyChange>& keys, const std::function<Status()>& write,
                         bool* written);
-  std::vector<PlannedWrite> recordWrites(const std::vector<std::size_t>& changing, bool beginning);
+  std::vector<PlannedWrite> recordWrites(const std::vector<std::size_t>& changing);
 
   Env* env_ = nullptr;
   OpenMode mode_;
@@ -354,7 +358,6 @@ class Table {
   // Bytes of the DBF or DBT written since this table last synced them (or
   // since it was opened): commit(true) syncs only then.
   bool unsynced_ = true;
-  bool syncStarted_ = false;    // startSync() ran since the last commit(true)
   bool pendingAppend_ = false;  // appended, keys not yet in the indexes
   std::map<int, std::string> memos_;
   std::string curKey_;  // the controlling order's key of the current record

@@ -137,16 +137,18 @@ Status WorkAreas::unlockAll() {
 Status WorkAreas::commitAll(bool sync) {
   Status first;
   // Every table's writes made and sent to the disk first, then waited for
-  // table by table.
+  // table by table (a table whose writes failed is committed again).
+  std::array<bool, kMaxAreas + 1> started{};
   for (int i = 1; sync && i <= kMaxAreas; ++i)
     if (Table* t = table(i)) {
       Status s = t->commit(false);
       if (s.ok()) t->startSync();
+      started[static_cast<std::size_t>(i)] = s.ok();
       if (first.ok()) first = s;
     }
   for (int i = 1; i <= kMaxAreas; ++i)
     if (Table* t = table(i)) {
-      Status s = t->commit(sync);
+      Status s = started[static_cast<std::size_t>(i)] ? t->finishSync() : t->commit(sync);
       if (first.ok()) first = s;
     }
   return first;
