@@ -666,7 +666,15 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     if (s.ok() && rt.table && e.op == 'P' && !own && !rt.owned) recordWise.insert(e.alias);
     if (s.ok() && rt.table && e.op == 'P' && !recordWise.count(e.alias))
       rt.table->discardUnwritten();
-    if (s.ok() && rt.table && dropPending_) rt.table->dropChange();
+    // A borrowed table's change not yet written: dropped when the
+    // transaction is given up (it may be what the disk refused), else
+    // written before the images go back over it.
+    if (s.ok() && rt.table && !rt.owned) {
+      if (dropPending_)
+        rt.table->dropChange();
+      else
+        s = rt.table->flush();
+    }
     if (s.ok() && rt.table) s = rt.table->lockFile();
     if (!s.ok() || !rt.table) {
       ok = false;
@@ -723,7 +731,12 @@ std::optional<bool> Journal::rollback(const std::string& name) {
           gone.insert({memoPathOf(t.path()), was});
     }
     if (s.ok()) s = t.flush();
-    if (!s.ok()) ok = false;
+    if (!s.ok()) {
+      // Not written: nothing of it stays pending to go out later (the
+      // journal stays and the next recovery puts the record back).
+      t.dropChange();
+      ok = false;
+    }
   }
 
   // Tables back as they were; the changes on disk. The indexes of the
@@ -748,11 +761,19 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     }
     Status s = t.commit(true);
     if (!s.ok()) ok = false;
-    (void)t.unlockAll();
     if (!rt.owned) {
+      // An index change the disk cut short is settled before the journal
+      // goes: the index then holds the keys of the records put back.
+      if (ok && !t.settleIndexes().ok()) ok = false;
+      if (!ok) t.dropChange();
+      (void)t.unlockAll();
       (void)t.goTo(keepRec[i]);
       continue;
     }
+    // A record an append wrote past the count (killed before the count
+    // went out) is cut off: the file holds exactly the records counted.
+    if (ok && !t.cutToCount().ok()) ok = false;
+    (void)t.unlockAll();
     bool rebuilt = true;
     for (const std::string& f : rt.indexFiles) {
       Status b = ok ? t.rebuildIndexFile(f) : Status::Ok();

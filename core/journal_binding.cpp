@@ -48,8 +48,8 @@ JournalConfig journalConfigFor(Runtime& rt) {
     if (!e) return Status(StatusCode::NotFound, alias + ": not in the catalogue");
     int area = s.areas.areaOf(alias);
     if (area > 0 && s.areas.table(area)) {
-      out->table = s.areas.table(area);
-      return out->table->flush();
+      out->table = s.areas.table(area);  // its pending change: the rollback decides
+      return Status::Ok();
     }
     return openForRollback(s.areas.env(), s.areas.settings(), *e, out, s.areas.keyCompiler());
   };

@@ -312,7 +312,13 @@ Status DbtFile::write(const std::string& text, std::uint32_t oldBlock, bool shar
   } else if (s.ok()) {
     at = next;  // never reuse live blocks: the end of the file
     data.resize(static_cast<std::size_t>(blocks) * dbt::kBlockSize, '\0');
-    s = put(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
+    std::uint64_t was = 0;
+    s = file_->size(&was);
+    if (s.ok()) s = put(static_cast<std::uint64_t>(at) * dbt::kBlockSize, data.data(), data.size());
+    // What the disk took of a text it could not hold is cut off again
+    // (under the header lock nobody points there): the file ends as it did.
+    std::uint64_t now = 0;
+    if (!s.ok() && was && file_->size(&now).ok() && now > was) (void)file_->truncate(was);
     if (s.ok()) {
       unsigned char h[4];
       put32(h, at + blocks);

@@ -92,7 +92,16 @@ Status NtxFile::ensureRegion(std::uint32_t pages) {
     return Status(StatusCode::DiskFull, path() + ": index over 4 GB");
   std::vector<unsigned char> z(static_cast<std::size_t>(want) * kPageSize, 0);
   if (jrnOpen_) std::memcpy(z.data(), dir_.data(), dir_.size());
-  QV_TRY(writeRun(end, z.data(), z.size()));
+  std::uint64_t was = 0;
+  QV_TRY(file_->size(&was));
+  Status grown = writeRun(end, z.data(), z.size());
+  if (!grown.ok()) {
+    // Nothing points at a region the disk took only in part (the header
+    // still names the old one, under the update lock): it is cut off.
+    std::uint64_t now = 0;
+    if (file_->size(&now).ok() && now > was) (void)file_->truncate(was);
+    return grown;
+  }
   fileSize_ = end + z.size();
   unsigned char b[12];
   put32(b, kJournalMark);

@@ -557,7 +557,9 @@ Status Table::flushTail() {
   std::uint32_t n = static_cast<std::uint32_t>((tail_.size() - 1) / buf_.size());
   tail_.clear();
   if (!s.ok()) {
-    // Those appended records never reached the file: they are not there.
+    // Those appended records never reached the file: they are not there,
+    // nor any part of them the disk took.
+    (void)dbf_->truncateTo(tailFirst_ - 1);
     count_ = tailFirst_ - 1;
     blockCount_ = 0;
     if (recno_ > count_) setEof();
@@ -1146,13 +1148,78 @@ bool Table::keyUnchanged(Order& o) {
 }
 
 Status Table::writeWithKeys(const std::vector<KeyChange>& keys,
-                            const std::function<Status()>& write, bool* written) {
+                            const std::function<Status()>& write,
+                            const std::function<Status()>& undo, bool* written) {
   *written = false;
   std::vector<std::size_t> changing;
   for (std::size_t i = 0; i < orders_.size() && i < keys.size(); ++i)
     if (pendingAppend_ || keys[i].was != keys[i].now) changing.push_back(i);
   return mode_.exclusive ? writeKeysAfter(changing, keys, write, written)
-                         : writeKeysAround(changing, keys, write, written);
+                         : writeKeysAround(changing, keys, write, undo, written);
+}
+
+namespace {
+// The disk refused a write (as opposed to damage found in a file).
+bool refusedByDisk(const Status& s) {
+  return s.is(StatusCode::DiskFull) || s.is(StatusCode::IoError) ||
+         (s.is(StatusCode::AccessDenied) && s.sysErrno() != 0);
+}
+}  // namespace
+
+Status Table::restoreKey(std::size_t i, const KeyChange& kc, bool present) {
+  NtxFile& x = *orders_[i].ntx;
+  // A change the disk cut short is settled first (beginWrite), the file's
+  // record deciding the key.
+  QV_TRY(x.beginWrite());
+  Status s = [&]() -> Status {
+    for (int n = 0; n < 64; ++n) {
+      bool removed = false;
+      QV_TRY(x.remove(kc.now, recno_, &removed));
+      if (!removed) break;
+    }
+    if (present) {
+      NtxFile::Cursor c;
+      bool exact = false;
+      QV_TRY(x.locate(kc.was, recno_, &c, &exact));
+      if (!exact) QV_TRY(x.insert(kc.was, recno_));
+    }
+    NtxFile::Intent in;
+    in.recno = recno_;
+    in.hasWas = true;
+    in.was = kc.now;
+    in.hasNow = present;
+    in.now = kc.was;
+    return x.writeIntent(in);
+  }();
+  if (!s.ok()) {
+    x.abortWrite();
+    return s;
+  }
+  return x.endWrite();
+}
+
+Status Table::cutToCount() {
+  if (!mode_.exclusive) return Status(StatusCode::Invalid, path() + ": cut needs exclusive use");
+  QV_TRY(flush());
+  QV_TRY(flushTail());
+  QV_TRY(writeCountIfNeeded());
+  std::uint64_t size = 0;
+  QV_TRY(dbf_->file().size(&size));
+  const std::uint64_t end = dbf_->recordOffset(count_ + 1);
+  char mark = 0;
+  if (size == end + 1) QV_TRY(dbf_->file().readExact(end, &mark, 1));
+  if (size == end + 1 && mark == static_cast<char>(dbf::kEofMark)) return Status::Ok();
+  if (size < end) return Status::Ok();  // short of its count: not ours to mend here
+  unsynced_ = true;
+  return dbf_->truncateTo(count_);
+}
+
+Status Table::settleIndexes() {
+  for (auto& o : orders_) {
+    QV_TRY(o.ntx->beginRead());
+    o.ntx->endRead();
+  }
+  return Status::Ok();
 }
 
 // The writes of the record and of the header, then those of the indexes in
@@ -1170,7 +1237,8 @@ std::vector<PlannedWrite> Table::recordWrites(const std::vector<std::size_t>& ch
 // record is written, and the pages follow.
 Status Table::writeKeysAround(const std::vector<std::size_t>& changing,
                               const std::vector<KeyChange>& keys,
-                              const std::function<Status()>& write, bool* written) {
+                              const std::function<Status()>& write,
+                              const std::function<Status()>& undo, bool* written) {
   auto ntx = [&](std::size_t k) -> NtxFile& { return *orders_[changing[k]].ntx; };
   std::size_t opened = 0;
   std::vector<char> failed(changing.size(), 0);
@@ -1217,14 +1285,25 @@ Status Table::writeKeysAround(const std::vector<std::size_t>& changing,
     throw;
   }
   *written = true;
+  bool refused = false;
   for (std::size_t k = 0; k < changing.size(); ++k) {
     if (failed[k]) {
       ntx(k).abortWrite();
       continue;
     }
     Status c = ntx(k).endWrite();
+    refused = refused || refusedByDisk(c);
     if (!c.ok() && first.ok()) first = c;
   }
+  if (!refused || !undo) return first;
+  // The disk took the record but not every index: the record goes back as
+  // it was, then each index gets its old key back (one whose write was cut
+  // short is settled first, from the record as the file has it again).
+  Status u = undo();
+  if (!u.ok()) return first;
+  *written = false;
+  for (std::size_t k = 0; k < changing.size(); ++k)
+    (void)restoreKey(changing[k], keys[changing[k]], !pendingAppend_);
   return first;
 }
 
@@ -1328,10 +1407,19 @@ Status Table::writeChange() {
       return tail_.size() >= kTailBytes ? flushTail() : Status::Ok();
     }
     QV_TRY(flushTail());
-    return dbf_->writeRecord(recno_, buf_.data(), mode_.exclusive && recno_ == count_);
+    const bool last = mode_.exclusive && recno_ == count_;
+    Status w = dbf_->writeRecord(recno_, buf_.data(), last);
+    // A last record the disk took only in part: the file ends where it did.
+    if (!w.ok() && last && pendingAppend_) (void)dbf_->truncateTo(recno_ - 1);
+    return w;
+  };
+  // Shared use: the record as the file had it before this change.
+  auto undo = [&]() -> Status {
+    if (orig_.size() != buf_.size()) return Status(StatusCode::Invalid, path() + ": no record");
+    return dbf_->writeRecord(recno_, orig_.data(), false);
   };
   bool written = false;
-  Status s = writeWithKeys(keys, write, &written);
+  Status s = writeWithKeys(keys, write, undo, &written);
   if (!written) {
     if (mode_.exclusive && pendingAppend_ && recno_ == count_) {
       // The appended record never reached the file: it is not there.
@@ -1581,7 +1669,12 @@ Status Table::appendBlank() {
   // Shared: the record, its count and its blank keys go in as one step
   // (writeWithKeys), so the indexes never miss a counted record.
   QV_TRY(claimNewRecord(&r));
+  // The record is not there: the file ends after the records counted, as
+  // it did (a write the disk took only in part is cut off), and the slot is
+  // given up.
+  bool touched = false;
   auto giveUp = [&] {
+    if (touched) (void)dbf_->truncateTo(r - 1);
     if (!fileLocked_) (void)dbf_->file().unlock(locks::recordByte(r), 1);
     pendingAppend_ = dirty_ = false;
     setEof();
@@ -1601,10 +1694,11 @@ Status Table::appendBlank() {
       s = writeWithKeys(
           keys,
           [&]() -> Status {
+            touched = true;
             QV_TRY(dbf_->writeRecord(r, blank.data(), true));
             return dbf_->writeCount(r);
           },
-          &written);
+          [&]() -> Status { return dbf_->writeCount(r - 1); }, &written);
   } catch (...) {
     giveUp();
     throw;

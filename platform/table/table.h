@@ -246,6 +246,15 @@ class Table {
   // pages are read again, nothing cached is written; the cursor goes to
   // `recno` (the end of file when it is no more).
   Status resync(std::uint32_t recno);
+  // Exclusive use: the file ends right after the records the header
+  // counts, with its end mark (bytes an append wrote past the count, its
+  // writer killed before the count, are cut off).
+  Status cutToCount();
+  // Every order's change left half-written by a refused write (or a killed
+  // writer) is settled now: the index holds the keys of the records as the
+  // file has them. Fails when it cannot be settled yet (no room).
+  Status settleIndexes();
+
   // True when nobody else has the table open: in shared use the open
   // sentinel is then held exclusively (nobody maps the files meanwhile) until
   // endSoleUse() gives it back to shared. Exclusive use: always true.
@@ -329,13 +338,20 @@ class Table {
   // order whose key changes has its intent on disk before the record (ntx.h),
   // so a writer killed anywhere leaves the next session what it needs to
   // settle, and its keys are moved in memory first, so that a guard keeps
-  // the record's and the pages' bytes at once.
-  // *written: `write` succeeded.
+  // the record's and the pages' bytes at once. In shared use an index the
+  // disk refused to take the change after the record went out has the change
+  // taken back whole: `undo` puts the record (and an append's count and
+  // bytes) back, and every index that took part gets the record's old key
+  // again (none for an append).
+  // *written: `write` succeeded and stands.
   Status writeWithKeys(const std::vector<KeyChange>& keys, const std::function<Status()>& write,
-                       bool* written);
+                       const std::function<Status()>& undo, bool* written);
   Status writeKeysAround(const std::vector<std::size_t>& changing,
                          const std::vector<KeyChange>& keys, const std::function<Status()>& write,
-                         bool* written);
+                         const std::function<Status()>& undo, bool* written);
+  // Order i holds the key `was` for the current record again (none with
+  // `present` false) in place of `now`: an index change taken back.
+  Status restoreKey(std::size_t i, const KeyChange& kc, bool present);
   Status writeKeysAfter(const std::vector<std::size_t>& changing,
                         const std::vector<KeyChange>& keys, const std::function<Status()>& write,
                         bool* written);
