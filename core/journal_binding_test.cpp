@@ -19,7 +19,9 @@
 #include "core/schema.h"
 #include "core/submemo_port.h"
 #include "platform/formula/registry.h"
+#include "platform/os/env_wrapper.h"
 #include "platform/table/formula/formula_binding.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -228,6 +230,154 @@ TEST(JournalBinding, ParametersComeFromTheStateEntry) {
   coreState(rt).registry.clear();
   EXPECT_FALSE(xparam_Gdanu(rt, "IESIRI", "X", "NU"));
   setParamContext(rt, {});
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// An Env whose files kill the process at their nth write or cut (counted
+// across every file), so a test can stop a workstation at each step of an
+// operation in turn. Its files have no descriptor, so nothing is mapped and
+// every write passes here.
+class KillingEnv final : public EnvWrapper {
+ public:
+  KillingEnv(Env& base, long at) : EnvWrapper(base), at_(at) {}
+  long steps = 0;
+  Status open(const std::string& path, const OpenOptions& o, std::unique_ptr<File>* out) override {
+    std::unique_ptr<File> f;
+    QV_TRY(target().open(path, o, &f));
+    *out = std::make_unique<Killing>(std::move(f), *this);
+    return Status::Ok();
+  }
+
+ private:
+  class Killing final : public File {
+   public:
+    Killing(std::unique_ptr<File> f, KillingEnv& env) : f_(std::move(f)), env_(env) {}
+    Status readAt(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override {
+      return f_->readAt(o, b, n, got);
+    }
+    Status writeAt(std::uint64_t o, const void* b, std::size_t n) override {
+      env_.step();
+      return f_->writeAt(o, b, n);
+    }
+    Status size(std::uint64_t* out) override { return f_->size(out); }
+    Status truncate(std::uint64_t len) override {
+      env_.step();
+      return f_->truncate(len);
+    }
+    Status sync() override { return f_->sync(); }
+    Status tryLock(std::uint64_t s, std::uint64_t l, LockKind k) override {
+      return f_->tryLock(s, l, k);
+    }
+    Status unlock(std::uint64_t s, std::uint64_t l) override { return f_->unlock(s, l); }
+    void unlockAll() override { f_->unlockAll(); }
+    const std::vector<LockRange>& held() const override { return f_->held(); }
+    FileId id() const override { return f_->id(); }
+    const std::string& path() const override { return f_->path(); }
+    bool writable() const override { return f_->writable(); }
+
+   private:
+    std::unique_ptr<File> f_;
+    KillingEnv& env_;
+  };
+  void step() {
+    if (++steps == at_) ::kill(::getpid(), SIGKILL);
+  }
+  long at_;
+};
+
+// H_ADDREC inside a transaction, on a table other workstations share: its
+// "A" entry, the index's intent, the record with its end mark, the count,
+// the index pages. A workstation killed at each of those writes in turn
+// leaves, once the next start recovered the journal, a table of exactly
+// header + count x record + end mark, no live blank record and an index in
+// step with it.
+TEST(JournalBinding, AKillAtEveryStepOfAnAppendLeavesTheTableExactlyItsCount) {
+  testing::TempDb seed;
+  ASSERT_TRUE(
+      testing::createTable(seed.path, {"nom", {testing::field("COD", 'C', 6)}, "COD"}).ok());
+  {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(testing::openTable(seed.path, "nom", true, &t).ok());
+    for (int i = 1; i <= 40; ++i) {  // the index splits a page on the next append
+      ASSERT_TRUE(t->append().ok());
+      ASSERT_TRUE(t->put(1, Value::chr("C" + std::to_string(100 + i))).ok());
+    }
+    ASSERT_TRUE(t->commit(true).ok());
+  }
+  {  // the lock table made, as by any earlier transaction
+    Journal j(testing::journalConfig(seed.path));
+    ASSERT_EQ(j.begin(), std::optional<bool>(true));
+    ASSERT_TRUE(j.end());
+  }
+  // The workstation: a transaction, one append, its field set, the end.
+  auto work = [](Env& env, const std::string& dir) {
+    std::unique_ptr<table::Table> t;
+    if (!table::Table::open(env, testing::tablePath(dir, "nom"), {}, nullptr, &t).ok() ||
+        !t->openIndex(testing::indexPath(dir, "nom")).ok())
+      ::_exit(3);
+    JournalConfig c = testing::journalConfig(dir);
+    c.env = &env;
+    Journal j(c);
+    if (j.begin() != std::optional<bool>(true)) ::_exit(4);
+    if (!j.appendRecord(*t, "nom").ok()) ::_exit(5);
+    (void)t->put(1, Value::chr("NEW"));
+    (void)t->commit(true);
+    (void)j.end();
+  };
+  auto copy = [&](const std::string& to) {
+    for (const auto& e : std::filesystem::directory_iterator(seed.path))
+      std::filesystem::copy_file(e.path(), to + e.path().filename().string());
+  };
+  long steps = 0;
+  {
+    testing::TempDb d;
+    copy(d.path);
+    KillingEnv count(Env::posix(), 0);
+    work(count, d.path);
+    steps = count.steps;
+  }
+  ASSERT_GT(steps, 5);
+  for (long at = 1; at <= steps; ++at) {
+    SCOPED_TRACE("killed at write " + std::to_string(at) + " of " + std::to_string(steps));
+    testing::TempDb d;
+    copy(d.path);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      KillingEnv env(Env::posix(), at);
+      work(env, d.path);
+      ::_exit(0);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(st));
+    Journal rec(testing::journalConfig(d.path));
+    ASSERT_EQ(rec.rollback(), std::optional<bool>(true));
+    const std::string dbf = [&] {
+      std::ifstream in(testing::tablePath(d.path, "nom"), std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto u16 = [&](std::size_t o) {
+      return static_cast<unsigned>(static_cast<unsigned char>(dbf[o]) |
+                                   static_cast<unsigned char>(dbf[o + 1]) << 8);
+    };
+    const std::uint64_t count = u16(4) | std::uint64_t{u16(6)} << 16;
+    ASSERT_EQ(dbf.size(), u16(8) + count * u16(10) + 1);
+    EXPECT_EQ(dbf.back(), '\x1A');
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(testing::openTable(d.path, "nom", false, &t).ok());
+    EXPECT_TRUE(t->verifyIndexes().ok());
+    for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
+      ASSERT_TRUE(t->goTo(r).ok());
+      EXPECT_TRUE(t->deleted() || !trimBlanks(t->get(1).str()).empty()) << "record " << r;
+    }
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

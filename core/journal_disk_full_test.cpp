@@ -85,14 +85,22 @@ JournalConfig configOver(Env& env, const std::string& dir, Workstation* run,
 // a delete.
 // True when it began. A failure at its end ends the run (as for the
 // system's own callers) or only answers false (as for a script).
-bool transaction(Journal& j, Workstation& r, bool failureEndsRun) {
+// With `recordLocks` the tables stay open to every workstation and only the
+// records changed are locked, as a script does (H_RECLOCK, H_ADDREC): they
+// are then undone record by record, not put back byte for byte.
+bool transaction(Journal& j, Workstation& r, bool failureEndsRun, bool recordLocks = false) {
   table::Table& art = *r.t["art"];
   table::Table& doc = *r.t["doc"];
   table::Table& mis = *r.t["mis"];
   if (j.begin() != std::optional<bool>(true)) return false;
-  (void)art.lockFile();
-  (void)doc.lockFile();
-  (void)mis.lockFile();
+  if (recordLocks) {
+    (void)art.lockRecord(3);
+    for (std::uint32_t rec = 1; rec <= 5; ++rec) (void)mis.lockRecord(rec);
+  } else {
+    (void)art.lockFile();
+    (void)doc.lockFile();
+    (void)mis.lockFile();
+  }
   j.write(art, "art", 3, 'E');
   (void)art.goTo(3);
   (void)art.put(1, Value::chr("Z0003"));
@@ -166,6 +174,14 @@ std::string walk(const std::string& dir, bool settling = false, bool countsOnly 
     if (headerLen + std::uint64_t{count} * recLen > dbf.size())
       return s.alias + ": the header counts " + std::to_string(count) +
              " records, the file holds " + std::to_string((dbf.size() - headerLen) / recLen);
+    // Nothing past the records counted but the end mark: no part of a
+    // record an append could not finish (once settled: a journal left for
+    // the recovery cuts what its tables grew).
+    const std::uint64_t body = dbf.size() - headerLen;
+    if (!settling && body != std::uint64_t{count} * recLen &&
+        body != std::uint64_t{count} * recLen + 1)
+      return s.alias + ": " + std::to_string(body - std::uint64_t{count} * recLen) +
+             " bytes past the " + std::to_string(count) + " records counted";
     if (countsOnly) continue;
     table::testing::RawNtx ntx(table::testing::readFile(testing::indexPath(dir, s.alias)));
     if (settling && ntx.counter % 2) continue;
@@ -193,8 +209,9 @@ std::string verify(const std::string& dir) {
 struct DiskFull : ::testing::Test {
   TempDb seed;
   std::string before, after;
-  std::uint64_t calls = 0;  // writes of the whole transaction
-  bool exclusive = false;   // the run opens the tables for itself alone
+  std::uint64_t calls = 0;   // writes of the whole transaction
+  bool exclusive = false;    // the run opens the tables for itself alone
+  bool recordLocks = false;  // only the records changed are locked (as a script does)
 
   void SetUp() override {
     for (const TableSpec& s : kTables) ASSERT_TRUE(testing::createTable(seed.path, s).ok());
@@ -227,7 +244,7 @@ struct DiskFull : ::testing::Test {
       Workstation run;
       ASSERT_TRUE(run.open(env, d.path, &settings, exclusive).ok());
       Journal j(configOver(env, d.path, &run, &faults));
-      transaction(j, run, true);
+      transaction(j, run, true, recordLocks);
     }
     calls = env.writes;
     after = contents(d.path);
@@ -264,7 +281,7 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
     c.warn = [&](const std::vector<std::string>& lines) { told = lines; };
     Journal j(c);
     try {
-      began = transaction(j, run, failureEndsRun);
+      began = transaction(j, run, failureEndsRun, recordLocks);
     } catch (const testing::FatalExit& e) {
       stopped = true;
       ended = e.text;
@@ -275,7 +292,11 @@ void DiskFull::failAndRecover(Env& env, const std::string& dir,
   // index's changes in memory until they go out as one: one that could not
   // go out leaves the index as before the transaction, put in step with its
   // table by the recovery of the journal left.
-  EXPECT_EQ(walk(dir, true, exclusive && std::filesystem::exists(jur)), "");
+  // Tables undone record by record are in step at once: an index change
+  // the disk cut short was settled before the transaction was let go.
+  EXPECT_EQ(walk(dir, !(recordLocks && !std::filesystem::exists(jur)),
+                 exclusive && std::filesystem::exists(jur)),
+            "");
   std::string expected = before;  // once there is room again
   if (!std::filesystem::exists(jur)) {
     // Nothing half done: the work committed whole (a failure after the
@@ -344,6 +365,17 @@ TEST_F(DiskFull, ExclusiveTablesRefusedAppendsKeepTheCountsInStep) {
   everyFailurePoint();
 }
 
+// The same with only the changed records locked, as a script locks them:
+// an append refused inside the transaction (the caller goes on and ends it),
+// a record or an index page the disk refuses after the record went out, the
+// journal's own write refused. The tables come back whole: no record part
+// past the count, no live blank record, every index in step at once.
+TEST_F(DiskFull, RecordLockedTablesComeBackWholeWhateverTheDiskRefuses) {
+  recordLocks = true;
+  measure();
+  everyFailurePoint();
+}
+
 // The same on a real filesystem that fills up: a small tmpfs (root only;
 // skipped where it cannot be mounted) with a filler file leaving a few pages
 // free, one more each round, until the transaction fits.
@@ -377,6 +409,9 @@ TEST_F(DiskFull, OnASmallFilesystemThatFillsUp) {
       for (std::uint64_t left = free - std::uint64_t(pages) * 4096; left >= 4096; left -= 4096)
         filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     }
+    // A real disk takes part of a write before it refuses the rest; every
+    // other pair of rounds the tables are record-locked, as by a script.
+    recordLocks = pages % 4 >= 2;
     failAndRecover(
         env, dir, [&] { std::filesystem::remove(m.path + "filler"); }, pages % 2 == 0);
     fitted = contents(dir) == after;

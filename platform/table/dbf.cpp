@@ -1,6 +1,8 @@
 // DbfFile: header parsing and checks, record I/O. Layer: platform/table.
 #include "platform/table/dbf.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -264,13 +266,20 @@ Status DbfFile::writeRecord(std::uint32_t recno, const char* buf, bool last) {
   return Status::Ok();
 }
 
+// Cut first, then the end mark written over the byte kept after the last
+// record: a disk with no room left still takes it (nothing grows), and a
+// mark that cannot be written leaves no more than one byte past the records.
 Status DbfFile::truncateTo(std::uint32_t count) {
   char eof = static_cast<char>(dbf::kEofMark);
-  QV_TRY(guard(recordOffset(count + 1), 0));
-  QV_TRY(guard(recordOffset(count + 1), 1));
-  QV_TRY(file_->writeAt(recordOffset(count + 1), &eof, 1));
-  QV_TRY(file_->truncate(recordOffset(count + 1) + 1));
-  map_.setSize(recordOffset(count + 1) + 1);
+  const std::uint64_t end = recordOffset(count + 1);
+  std::uint64_t size = 0;
+  QV_TRY(file_->size(&size));
+  QV_TRY(guard(end + 1, 0));
+  if (size > end + 1) QV_TRY(file_->truncate(end + 1));
+  map_.setSize(std::min(size, end + 1));
+  QV_TRY(guard(end, 1));
+  QV_TRY(file_->writeAt(end, &eof, 1));
+  map_.grown(end + 1);
   return Status::Ok();
 }
 
