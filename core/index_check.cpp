@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/status_text.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -65,7 +66,7 @@ Status checkIndex(table::Table& t, int n, const std::string& catalogueKey, Index
     seen[e.recno] = true;
   });
   x->endRead();
-  if (!s.ok()) return damaged(path, "paginile nu pot fi parcurse (" + s.detail() + ")");
+  if (!s.ok()) return damaged(path, "paginile nu pot fi parcurse (" + damageText(s.detail()) + ")");
   if (!bad.empty()) return damaged(path, bad);
   done.walked.insert(path);
   return Status::Ok();

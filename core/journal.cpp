@@ -14,6 +14,7 @@
 #include "core/journal_format.h"
 #include "core/journal_text.h"
 #include "core/schema.h"
+#include "core/status_text.h"
 #include "platform/table/dbf.h"
 #include "platform/table/dbt.h"
 #include "platform/table/lock_scheme.h"
@@ -34,16 +35,20 @@ std::uint32_t memoBlockAt(const char* slot) {
   fatalExit(2, "Fisier jurnal distrus");
 }
 
-[[noreturn]] void fileError(const std::string& path, const Status& s) {
-  fatalExit(1, "Eroare la scrierea fisierului " + path + " (" + s.toString() + ")");
-}
-
 // A write the file layer refused, in the user's words.
 std::string refusedWrite(const Status& s) {
+  if (s.is(StatusCode::DiskFull)) return writeRefusedText(s);
   std::string file = s.detail().substr(0, s.detail().find(": "));
-  if (s.is(StatusCode::DiskFull)) return "Disc plin la scrierea fisierului " + file;
   if (s.is(StatusCode::AccessDenied)) return "Scriere interzisa in fisierul " + file;
   return "Eroare la scrierea fisierului " + file;
+}
+
+// The journal (or a memo copy it keeps) could not be written: the change it
+// was to guard is not made; the run ends and the next start rolls back what
+// the journal holds.
+[[noreturn]] void fileError(const std::string& path, const Status& s) {
+  Status named = s.detail().rfind(path, 0) == 0 ? s : Status(s.code(), path, s.sysErrno());
+  fatalExit(1, refusedWrite(named) + ". Tranzactia va fi anulata la refacerea bazei de date.");
 }
 
 // A refusal of the disk (as opposed to damage in the file).
@@ -150,6 +155,9 @@ Status Journal::waitInTurn(const std::string& name, const std::string& path) {
   auto refused = [&](const char* how) {
     Status s = done(Status(StatusCode::Locked, path + ": in use by another workstation"));
     if (holder.empty()) holder = holderStation(name);
+    if (cfg_.waitRefused)
+      cfg_.waitRefused("Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
+                       (holder.empty() ? "?" : holder));
     if (cfg_.warn)
       cfg_.warn({"", std::string(how),
                  "Tranzactia " + upperAscii(name) + " este in lucru pe statia " +
@@ -516,7 +524,12 @@ Status Journal::appendRecord(table::Table& t, const std::string& alias) {
 
 // A transaction one of whose writes failed: rolled back here, or its journal
 // left whole for the recovery when the rollback cannot write either; the
-// user is told why.
+// user is told why. The changes of its tables not yet written are dropped,
+// never written (one of them may be what the disk refused), and an index
+// change the disk cut short is settled before the journal goes; a rollback
+// that fails leaves nothing of it pending in the run's tables. (A journal
+// write the disk refuses ends the run instead, "Disc plin: ...": the change
+// it was to guard is not made, and the next start rolls back the journal.)
 bool Journal::abandon(const Status& why, bool endsRun) {
   dropPending_ = true;
   std::optional<bool> result = rollback(name_);
@@ -833,6 +846,21 @@ std::optional<bool> Journal::exists(const std::string& name, TransactionInfo* in
   }
   lock_.reset();
   return there;
+}
+
+Status Journal::setAside(const std::string& name, std::string* aside) {
+  QV_TRY(openLockTable(name, Wait::Once));
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char when[80];
+  std::snprintf(when, sizeof when, "_%04d%02d%02d_%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  *aside = cfg_.dir + upperAscii(name) + when + ".JUR";
+  Status s = env_->rename(journalPath(name), *aside);
+  if (s.ok()) (void)syncDirectoryOf(*aside);
+  lock_.reset();
+  return s;
 }
 
 std::string applicationTransaction(const std::string& applCode) {

@@ -135,6 +135,10 @@ struct JournalConfig {
   // or abandoned is said in the "Atentie !" window (warn) before begin()
   // answers nullopt.
   std::function<void(const std::vector<std::string>& lines)> waitBox;
+  // A wait for the lock table given up or abandoned, with its reason
+  // ("Tranzactia JURVELTO este in lucru pe statia 27"): a run with no screen
+  // writes it to its error output and to the operations log.
+  std::function<void(const std::string& reason)> waitRefused;
   // The "Atentie !" window: tables past the critical record number, and
   // after a rollback the tables whose indexes could not be rebuilt.
   using Warn = std::function<void(const std::vector<std::string>& lines)>;
@@ -193,6 +197,11 @@ class Journal : private table::WriteGuard {
   // H_EXISTTRANSACTION: true an unfinished journal exists (info filled);
   // false none; nullopt the lock table is held (a transaction is running).
   std::optional<bool> exists(const std::string& name, TransactionInfo* info);
+
+  // A journal that cannot be rolled back, given up by the user: renamed to
+  // N_aaaallzz_hhmmss.JUR beside it (*aside: its new path), so it no longer
+  // blocks changes and stays for a look. Under the lock table.
+  Status setAside(const std::string& name, std::string* aside);
 
   bool active() const { return !name_.empty(); }
   // Tables whose indexes could not be rebuilt after the last rollback (also

@@ -17,7 +17,7 @@ std::vector<std::string> fileFailureLines(const std::string& what, const std::st
       out.push_back("          operatia (sau iese din program).");
       break;
     case StatusCode::Corrupt:
-      out.push_back(" Cauza  : fisierul este deteriorat (" + s.detail() + ").");
+      out.push_back(" Cauza  : fisierul este deteriorat (" + damageText(s.detail()) + ").");
       out.push_back(" Remediu: refaceti fisierul cu programul de intretinere");
       out.push_back("          sau restaurati ultima copie de siguranta.");
       break;

@@ -15,4 +15,19 @@ namespace qv {
 // "Disc plin la scrierea fisierului /d/X.DBF !" style text; "" for ok.
 std::string statusText(const Status& s);
 
+// A write the disk refused, naming the file: "Disc plin: <file> nu a putut
+// fi scris" when there is no room, the wording of statusText otherwise.
+std::string writeRefusedText(const Status& s);
+
+// An append refused inside an import: "Disc plin: <file> nu a putut fi
+// scris" for lack of room, else "Eroare la adaugare in <alias> !"; the
+// document being imported named after it when given.
+std::string appendRefusedText(const Status& s, const std::string& alias,
+                              const std::string& document = "");
+
+// The table engine's account of damage in a file ("index header: not an NTX
+// index", "page 2048 outside the file" ...) in Romanian, for the "Cauza"
+// line of a damage box; file names and numbers stay as they are.
+std::string damageText(const std::string& engineDetail);
+
 }  // namespace qv

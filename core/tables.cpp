@@ -1,5 +1,6 @@
 // Tables by alias (see tables.h).
 #include "core/tables.h"
+#include "core/status_text.h"
 
 #include <cctype>
 
@@ -106,7 +107,7 @@ void applyFilter(Runtime& rt, int area, table::Table& t, const std::string& text
   std::string detail = why.detail();
   if (detail.rfind(path + ": ", 0) == 0) detail = detail.substr(path.size() + 2);
   h_EndExplained(rt, 1, "Indecsii fisierului " + title + " distrusi !",
-                 {" Fisier : " + path, " Cauza  : " + detail,
+                 {" Fisier : " + path, " Cauza  : " + damageText(detail),
                   " Remediu: refaceti indecsii (reindexare) cu programul de intretinere."});
 }
 

@@ -8,6 +8,7 @@
 #include "core/journal.h"
 #include "core/params.h"
 #include "core/register_records.h"
+#include "core/status_text.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
@@ -152,7 +153,8 @@ std::string header(Runtime& rt, RunState& s) {
   if (!pk::readField(rt, "DOC_VALTVA").isNil()) setTran(rt, "TVA", vat);
   // The header written, its append journalled.
   if (receiptExists(rt, number)) return "Receptie existenta: " + trimBlanks(number) + " !";
-  if (!runJournal(rt).appendRecord(*tran, "tran").ok()) return "Eroare la adaugare in tran !";
+  if (Status st = runJournal(rt).appendRecord(*tran, "tran"); !st.ok())
+    return appendRefusedText(st, "tran", "receptia " + trimBlanks(number));
   if (!entity::writeBuffer(rt, *receiptDefinition()) || !tran->flush().ok())
     return "Eroare la scriere in tran !";
   s.header = pk::headerFields(rt, kHeader);
@@ -253,7 +255,8 @@ std::string lotmCrRind(Runtime& rt) {
     if (!fits) return pk::badValueMessage(name);
     rt.setVar(lotVar(name), *fits);
   }
-  if (!runJournal(rt).appendRecord(*lots, "lotm").ok()) return "Eroare la adaugare in lotm !";
+  if (Status st = runJournal(rt).appendRecord(*lots, "lotm"); !st.ok())
+    return appendRefusedText(st, "lotm", "receptia " + trimBlanks(rt.getVar("LOTM_NRTRAN").str()));
   for (const auto& [f, v] : lotFields(rt))
     if (!rundata::put(*lots, f, v)) return pk::badValueMessage(f);
   if (!lots->flush().ok()) return "Eroare la scriere in lotm !";
