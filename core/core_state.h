@@ -55,6 +55,9 @@ struct CoreState {
   std::function<void(int level)> endHook;
   // Console echo of the shutdown; default stdout.
   std::function<void(const std::string& line)> console;
+  // A run with no screen: the error output, where a fatal end also writes
+  // its reason (none: only the console echo).
+  std::function<void(const std::string& line)> errorLine;
   // The operations-log record of a fatal end (wired by the operations log);
   // answers false when the log could not be locked.
   std::function<bool(const std::string& message)> logFatal;

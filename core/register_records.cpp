@@ -6,6 +6,7 @@
 // each a thin layer over the typed function of its own file.
 #include "core/register_records.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "core/company.h"
@@ -64,6 +65,22 @@ Journal& journal(Runtime& rt) {
         run(rt).ui.warn(lines);
       else if (window)
         window(lines);
+    };
+    // A run with no screen: nobody sees the window, so the reason goes to
+    // the error output and into the operations log as an operation of its
+    // own (opened and closed at once, inside whatever operation is open).
+    c.waitRefused = [&rt](const std::string& reason) {
+      if (!batchMode(rt)) return;
+      CoreState& cs = coreState(rt);
+      if (cs.errorLine)
+        cs.errorLine(reason);
+      else
+        std::fprintf(stderr, "%s\n", reason.c_str());
+      OpLog& log = runLog(rt);
+      OpContext ctx = logContext(rt);
+      if (!log.lock(ctx)) return;
+      if (log.log('<', ctx, false, reason)) (void)log.log('>', ctx, false);
+      log.unlock();
     };
     r.journal = std::make_unique<Journal>(std::move(c));
     // Appends of work areas (H_ADDREC, DBAPPEND, H_PUTREC...) inside the

@@ -6,6 +6,7 @@
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -96,6 +97,14 @@ void h_End(Runtime& rt, int level, const std::string* message,
   } else if (message) {
     s.console("");
     s.console(reason);
+  }
+  // A run with no screen also gives the reason to its error output.
+  if (batch && level > 0 && s.errorLine) {
+    std::string why = message ? *message : std::string();
+    if (lines)
+      for (const auto& l : *lines)
+        if (!trimBlanks(l).empty()) why += (why.empty() ? "" : " ") + trimBlanks(l);
+    if (!why.empty()) s.errorLine(why);
   }
   // 9. The call chain for programming and run-time errors.
   if (level > 1) {

@@ -1,9 +1,12 @@
 // The batch of QBRANI as real processes without a terminal, each under a
 // timeout, on a fresh demo database: the chain script "IMPEXP" choosing the
-// steps, a chain stopped by SIGTERM between two steps, and a leftover
-// journal refusing the run before any step.
+// steps, a chain stopped by SIGTERM between two steps, a leftover journal
+// refusing the run before any step, and a receipt import the disk, the
+// journal or another workstation's transaction refuses.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,12 +14,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/journal.h"
+#include "core/register_records.h"
+#include "core/schema.h"
 #include "core/scramble.h"
+#include "core/tables.h"
 #include "platform/value/text.h"
 #include "scripts/packages/packages_testkit.h"
 
@@ -46,13 +56,23 @@ class BatchProcess : public reference::testing::DemoDatabase {
   }
   // QBRANI over the demo database in folder `pac` with `command`, stdin
   // closed, no TERM; the workstation's tables closed first.
-  pid_t start(const std::string& command) {
+  // With `db` the database of another folder; with `fileLimit` every file
+  // the run writes stops growing at that size, as on a full disk.
+  pid_t start(const std::string& command, const std::string& db = "", long fileLimit = 0) {
     ws.reset();
     const std::string bin = QV_QBRANI;
     const std::string err = d.path + "/err.txt";
+    const std::string data = db.empty() ? d.path : db;
     pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(pac.c_str()) != 0) ::_exit(120);
+      if (fileLimit > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails (EFBIG) instead
+        struct rlimit l {
+          static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)
+        };
+        ::setrlimit(RLIMIT_FSIZE, &l);
+      }
       int in = ::open("/dev/null", O_RDONLY);
       int out = ::open((d.path + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int er = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -61,7 +81,7 @@ class BatchProcess : public reference::testing::DemoDatabase {
       ::dup2(er, 2);
       ::unsetenv("TERM");
       ::setenv("STATION", "B1", 1);
-      ::execl(bin.c_str(), bin.c_str(), d.path.c_str(), command.c_str(), nullptr);
+      ::execl(bin.c_str(), bin.c_str(), data.c_str(), command.c_str(), nullptr);
       ::_exit(121);
     }
     return pid;
@@ -230,6 +250,153 @@ TEST_F(BatchProcess, ALeftoverJournalRefusesTheRun) {
   EXPECT_TRUE(steps().empty());
   EXPECT_TRUE(Env::posix().exists(jdir + "/JURVELTO.JUR"));
   EXPECT_EQ(readBytes(d.path + "/NOMM.DBF"), nomm);
+}
+
+// The receipts of the demo database exported (ETRAN1), then taken out of it,
+// so that ITRAN1 takes them in again; what the tables hold before.
+struct Receipts {
+  std::string tran, lotm;
+};
+
+// A receipt import refused, as a table of cases: the disk full while it
+// writes (a small filesystem; only where one can be mounted), the journal's
+// own write refused (every file of the run stops growing where the journal
+// must grow), the transaction held by another workstation. Each ends with
+// exit 1 and its reason in Romanian on the error output, no English; nothing
+// is left half-written: the receipt tables as before once the journal left
+// is recovered, or each receipt whole with its lots.
+TEST_F(BatchProcess, AReceiptImportRefusedEndsWithItsReasonAndNothingHalfWritten) {
+  ASSERT_EQ(run("ETRAN1").level, 0);
+  ASSERT_FALSE(readBytes(pac + "/TRAN.TXT").empty());
+  ws = std::make_unique<reference::testing::Workstation>(d.path);
+  for (const char* alias : {"tran", "lotm"}) {
+    ASSERT_TRUE(h_UseAlias(rt(), {alias}, nullptr, "E"));
+    table::Table* t = coreState(rt()).areas.table(coreState(rt()).areas.areaOf(alias));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->zap().ok());
+  }
+  ws.reset();
+  const Receipts before{readBytes(d.path + "/TRAN.DBF"), readBytes(d.path + "/LOTM.DBF")};
+  // The journal a refused run leaves is recovered as the next start does.
+  auto recover = [&](const std::string& db) {
+    reference::testing::Workstation w(db);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(runJournal(w.rt).rollback(kTransactionName), std::optional<bool>(true));
+  };
+  // Every lot's receipt is there, every receipt has its lots, the indexes
+  // agree with their tables.
+  auto whole = [&](const std::string& db) {
+    std::set<std::string> receipts, withLots;
+    for (const char* alias : {"tran", "lotm"}) {
+      std::unique_ptr<table::Table> t;
+      ASSERT_TRUE(
+          table::Table::open(Env::posix(), db + "/" + upperAscii(alias) + ".DBF", {}, nullptr, &t)
+              .ok());
+      for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
+        ASSERT_TRUE(t->goTo(r).ok());
+        if (t->deleted()) continue;
+        const std::string nr = t->get(t->fieldPos("NRTRAN")).str();
+        EXPECT_FALSE(trimBlanks(nr).empty()) << alias << " record " << r << " is blank";
+        (std::string(alias) == "tran" ? receipts : withLots).insert(nr);
+      }
+    }
+    EXPECT_EQ(receipts, withLots);
+  };
+  auto english = [](const std::string& err) {
+    for (const char* w : {"disk full", "No space", "in use by", "File too large"})
+      if (err.find(w) != std::string::npos) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    const char* reason;  // on the error output
+  };
+  const Case cases[] = {
+      {"the journal's own write refused", "Disc plin: "},
+      {"the transaction held elsewhere", "Tranzactia JURVELTO este in lucru pe statia 27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exit e;
+    if (std::string(c.name) == "the journal's own write refused") {
+      // The tables can still grow a little; the journal, which grows by
+      // whole runs of its end block, cannot.
+      e = wait(start("ITRAN1", "", 40000));
+    } else {
+      // Another workstation inside the transaction: its lock table held,
+      // its journal naming it.
+      const std::string jdir = d.path + "/JURNAL";
+      (void)::mkdir(jdir.c_str(), 0755);
+      std::unique_ptr<table::Table> held;
+      if (!Env::posix().exists(jdir + "/JURVELTO.DBF")) {
+        ASSERT_TRUE(
+            table::Table::create(Env::posix(), jdir + "/JURVELTO.DBF", schema::structureOf("jrn"))
+                .ok());
+      }
+      ASSERT_TRUE(
+          table::Table::open(Env::posix(), jdir + "/JURVELTO.DBF", {true, false}, nullptr, &held)
+              .ok());
+      packages::testing::writeBytes(
+          jdir + "/JURVELTO.JUR",
+          "27" + std::string(13, ' ') + "M17/12/2612:00:00" + std::string(15, '#'));
+      e = run("ITRAN1");
+      held.reset();
+      ::unlink((jdir + "/JURVELTO.JUR").c_str());
+    }
+    EXPECT_EQ(e.level, 1) << e.err;
+    EXPECT_NE(e.err.find(c.reason), std::string::npos) << e.err;
+    EXPECT_FALSE(english(e.err)) << e.err;
+    if (Env::posix().exists(d.path + "/JURNAL/JURVELTO.JUR")) recover(d.path);
+    EXPECT_EQ(readBytes(d.path + "/TRAN.DBF"), before.tran);
+    EXPECT_EQ(readBytes(d.path + "/LOTM.DBF"), before.lotm);
+  }
+  // The disk full while the import writes: a small filesystem filled to a
+  // few pages free, more each round, until the import fits.
+  const std::string m = d.path + ".mnt";
+  ASSERT_EQ(::mkdir(m.c_str(), 0755), 0);
+  struct Unmount {
+    std::string dir;
+    bool mounted = false;
+    ~Unmount() {
+      if (mounted) ::umount(dir.c_str());
+      std::filesystem::remove_all(dir);
+    }
+  } unmount{m};
+  if (::mount("tmpfs", m.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: the full disk is not tried";
+  }
+  unmount.mounted = true;
+  bool fitted = false, said = false;
+  for (int pages = 0; pages < 40 && !fitted; pages += 3) {
+    SCOPED_TRACE("full disk, " + std::to_string(pages) + " pages free");
+    std::filesystem::remove_all(m + "/db");
+    std::filesystem::remove(m + "/filler");
+    std::filesystem::copy(
+        d.path, m + "/db",
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_symlinks);
+    std::filesystem::remove_all(m + "/db/pac");
+    const std::uint64_t free = Env::posix().freeDiskSpace(m);
+    {
+      std::ofstream filler(m + "/filler", std::ios::binary);
+      std::string chunk(4096, 'f');
+      for (std::uint64_t left = free - std::uint64_t(pages) * 4096; left >= 4096; left -= 4096)
+        filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+    const Exit e = wait(start("ITRAN1", m + "/db"));
+    std::filesystem::remove(m + "/filler");
+    EXPECT_TRUE(e.level == 0 || e.level == 1) << e.err;
+    if (e.level == 1) {
+      EXPECT_FALSE(trimBlanks(e.err).empty());
+    }
+    said = said || e.err.find("Disc plin: ") != std::string::npos;
+    EXPECT_FALSE(english(e.err)) << e.err;
+    if (Env::posix().exists(m + "/db/JURNAL/JURVELTO.JUR")) recover(m + "/db");
+    whole(m + "/db");
+    fitted = e.level == 0;
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(fitted);
+  EXPECT_TRUE(said);  // the import itself refused for lack of room, and said so
 }
 
 }  // namespace

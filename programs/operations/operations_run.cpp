@@ -22,6 +22,7 @@
 #include "core/startup.h"
 #include "core/startup_failure.h"
 #include "core/station.h"
+#include "core/status_text.h"
 #include "core/tables.h"
 #include "core/xparam_edit.h"
 #include "platform/table/table.h"
@@ -112,10 +113,43 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
       "       de pe discheta.",
       "",
       "                                 Refaceti ?"};
+  std::vector<std::string> buttons = {" DA ", " NU "};
   for (;;) {
-    auto w = ui::newOptions(tk, "O", 1, 0, std::nullopt, Value::chr("WARNING"), lines,
-                            {" DA ", " NU "}, 1);
+    auto w = ui::newOptions(tk, "O", 1, 0, std::nullopt, Value::chr("WARNING"), lines, buttons, 1);
     Value v = tk.popupWindow(w);
+    if (v.logical() && ui::optionsChoice(*w) == 3) {
+      // Given up: the journal is kept aside under a name of its own (no
+      // longer blocking changes), said and logged; the run only consults
+      // until the data is checked.
+      Journal j(journalConfigFor(rt));
+      std::string aside;
+      Status st = j.setAside(name, &aside);
+      std::vector<std::string> told;
+      if (st.ok()) {
+        told = {"",
+                "Jurnalul tranzactiei " + name + " a fost pus deoparte ca",
+                aside,
+                "",
+                "Verificati datele cu verificarea globala din QBRANU",
+                "inainte de a lucra mai departe !"};
+        rt.setVar("X_OPER", Value::chr("O"));
+        OpContext ctx;
+        ctx.oper = 'O';
+        if (log.lock(ctx)) {
+          if (log.log('<', ctx, false, "Jurnal pus deoparte: " + aside))
+            (void)log.log('>', ctx, false);
+          log.unlock();
+        }
+        rt.setVar("X_OPER", Value::chr("<"));
+      } else {
+        told = {"",
+                "Jurnalul tranzactiei " + name + " nu a putut fi pus deoparte:", statusText(st)};
+      }
+      auto said = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
+                                 Value::chr("WARNING"), told, {" Continuare "}, 1);
+      tk.popupWindow(said);
+      return false;
+    }
     if (!v.logical() || ui::optionsChoice(*w) != 1) return false;
     rt.setVar("X_OPER", Value::chr("O"));
     OpContext ctx;
@@ -136,6 +170,7 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
       return true;
     }
     lines = {"", "Tranzactia " + name + " nu au fost restaurata !", "Reluati ?"};
+    buttons = {" DA ", " NU ", " Renuntare "};
     rt.setVar("X_OPER", Value::chr("<"));
   }
 }
@@ -550,6 +585,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       (void)logError(rt, nullptr, {m});
     };
     bh.stopRequested = args.stopRequested;
+    // A fatal end inside the batch (a journal the disk refuses, say) writes
+    // its reason to the error output too.
+    cs.errorLine = args.errorLine;
     endRun(rt, tk, background, ed, *log, runBatch(rt, bh) ? 0 : 1, "");
   }
   // 26. The code dictionary.
