@@ -274,7 +274,13 @@ std::optional<bool> Journal::begin(const std::string& name) {
   if (s.ok()) s = f->sync();
   f.reset();
   if (s.ok()) s = env_->rename(fresh, path);
-  if (!s.ok()) fileError(path, s);
+  if (!s.ok()) {
+    // No journal: nothing of the transaction was done.
+    (void)env_->remove(fresh);
+    lock_.reset();
+    Status named = s.detail().rfind(path, 0) == 0 ? s : Status(s.code(), path, s.sysErrno());
+    fatalExit(1, refusedWrite(named) + ". Tranzactia nu a inceput.");
+  }
   (void)syncDirectoryOf(path);
   name_ = upperAscii(name);
   offset_ = kHeaderSize;
