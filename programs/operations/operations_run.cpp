@@ -136,7 +136,8 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
         OpContext ctx;
         ctx.oper = 'O';
         if (log.lock(ctx)) {
-          if (log.log('<', ctx, false, "Jurnal pus deoparte: " + aside))
+          if (log.log('<', ctx, false,
+                      "Jurnal pus deoparte: " + aside.substr(aside.find_last_of('/') + 1)))
             (void)log.log('>', ctx, false);
           log.unlock();
         }

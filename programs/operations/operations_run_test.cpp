@@ -211,6 +211,31 @@ TEST_F(OperationsRun, LeftoverJournalKeptWithNu) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/JURNAL/JURVELTO.JUR"));
 }
 
+// A journal that cannot be restored (its entry names an alias the catalogue
+// lacks): after the refused restore the user gives up; the journal is kept
+// aside under a name of its own, said and logged, and the run only consults.
+TEST_F(OperationsRun, AJournalThatCannotBeRestoredIsPutAsideWhenGivenUp) {
+  const std::string jdir = dir + "/JURNAL";
+  std::filesystem::create_directories(jdir);
+  {
+    std::ofstream(jdir + "/JURVELTO.JUR", std::ios::binary)
+        << "07" << std::string(13, ' ') << "M17/12/2612:00"
+        << "     0zzzz      1A" << std::string(18, '#');
+  }
+  bool readOnly = false;
+  atEnd = [&](Runtime& rt) { readOnly = coreState(rt).accessMode == "R"; };
+  // " DA " (refused), then " Renuntare ", the window that says it, the end.
+  Ended e = run({key::Enter, key::Right, key::Right, key::Enter, key::Enter, key::Esc, key::Enter});
+  EXPECT_EQ(e.level, 0) << e.text;
+  EXPECT_TRUE(readOnly);
+  EXPECT_FALSE(std::filesystem::exists(jdir + "/JURVELTO.JUR"));
+  int aside = 0;
+  for (const auto& f : std::filesystem::directory_iterator(jdir))
+    aside += f.path().filename().string().rfind("JURVELTO_", 0) == 0;
+  EXPECT_EQ(aside, 1);
+  EXPECT_NE(logText().find("Jurnal pus deoparte: JURVELTO_"), std::string::npos) << logText();
+}
+
 // A record window's save (the application's own transaction, JUR_M) left
 // unfinished: the start offers the same recovery.
 TEST_F(OperationsRun, LeftoverApplicationJournalRestoredWithDa) {
