@@ -75,7 +75,7 @@ TEST(ListUtility, CatalogueFollowsTheApplicationAndDeleteRemovesRecordAndFile) {
 
 // A list code that names a path never reaches a file outside the list
 // directory: the record and every file stay.
-TEST(ListUtility, Issue20DeleteRefusesACodeWithAPath) {
+TEST(ListUtility, DeleteRefusesACodeWithAPath) {
   Catalogue c;
   fs::create_directories(c.dir / "sub");
   std::ofstream(c.dir / "sub" / "X.LST") << "keep";
@@ -252,8 +252,8 @@ TEST(ListUtility, ViewOfAGoneFileAndDeleteFromTheBar) {
 }
 
 // "Vizualizare" shows the list's text without the printer's sequences,
-// through a copy that is gone afterwards (issue 22).
-TEST(ListUtility, Issue22ViewShowsTheTextWithoutPrinterSequences) {
+// through a copy that is gone afterwards.
+TEST(ListUtility, ViewShowsTheTextWithoutPrinterSequences) {
   UtilityRun u;
   u.c.add("I", "FACT", 2);
   std::ofstream(u.c.dir / "FACT.LST", std::ios::binary)

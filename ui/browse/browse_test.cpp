@@ -729,8 +729,8 @@ TEST(Browse, AWideBrowseInATableScreenPansOnlyAtTheEdge) {
 // A current record another workstation deleted: the browse moves on to the
 // next passing record, or back to the previous one at the end.
 // A record added at the end and shown with hfRefrPos fills the window from
-// above, where it used to show alone with the row before it (issue 22).
-TEST(Browse, Issue22RecordPlacedNearTheEndFillsTheWindow) {
+// above, where it used to show alone with the row before it.
+TEST(Browse, RecordPlacedNearTheEndFillsTheWindow) {
   BrowseKit k;
   Fixture f;
   auto w = itemBrowse(k, f);  // 7 visible rows
