@@ -223,7 +223,7 @@ TEST_F(Qkald, TheBalancesOfAnotherOwnersCompanyAreNotOpened) {
 
 // A row of the entries archive changed behind its index (the debit 401 of
 // its first row now reads 999): the sum stops the run, the files untouched.
-TEST_F(Balances, Issue29ADamagedEntriesIndexEndsTheRun) {
+TEST_F(Balances, ADamagedEntriesIndexEndsTheRun) {
   const std::string dir = d.path + "/" + schema::kQkaldDirectory + "/";
   {
     std::unique_ptr<table::Table> t;

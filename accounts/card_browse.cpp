@@ -168,8 +168,8 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
     }
     if (op == "E" || op == "A" || op == "D") return;
     (void)entity::allEntity(rt, *self, op);
-    leaveCards(rt, side);
   };
+  d->leaving = [side](Runtime& rt) { leaveCards(rt, side); };
   entity::MenuCaptions& m = d->menu;
   m.edit = m.add = m.remove = "";
   m.layouts = "Fereastra";

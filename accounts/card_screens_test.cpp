@@ -55,7 +55,13 @@ TEST_F(CardScreens, ExtractWithAPresetThenViewAndLeave) {
   EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
   EXPECT_TRUE(shown("Fise clienti [1. Clienti in lei si valuta]"));
   EXPECT_TRUE(shown("VIZUALIZARE SOLD"));
-  EXPECT_TRUE(shown("Golire fise clienti ? [D,N]:"));
+  // The question is asked over the browse, still on the screen.
+  auto asked =
+      std::find_if(screen->screens.begin(), screen->screens.end(), [](const std::string& s) {
+        return s.find("Golire fise clienti ? [D,N]:") != std::string::npos;
+      });
+  ASSERT_NE(asked, screen->screens.end());
+  EXPECT_NE(asked->find("Fise clienti [1. Clienti in lei si valuta]"), std::string::npos) << *asked;
   EXPECT_TRUE(stored().empty());
   EXPECT_TRUE(ws->logged("Golire fise clienti"));
 }

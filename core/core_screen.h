@@ -5,7 +5,8 @@
 // messages go nowhere, option windows and alerts answer their last button
 // (" Abandon ", " Continuare "), key waits only sleep, and no screen can be
 // saved or dumped. In batch mode (memory variable ApelBat) the core never
-// calls a hook that waits for a key.
+// calls a hook that waits for a person; a key wait there only lets its time
+// pass (0 seconds answers Esc at once).
 #pragma once
 
 #include <functional>

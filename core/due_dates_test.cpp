@@ -42,7 +42,7 @@ class DemoCalendarTest : public ::testing::Test {
   Runtime rt_;
 };
 
-// Issue 21. Each row checked by hand against the legal list: 1-2, 6-7 and
+// Each row checked by hand against the legal list: 1-2, 6-7 and
 // 24 January, Good Friday, Easter Sunday and Monday, 1 May, 1 June, Pentecost
 // Sunday and Monday, 15 August, 30 November, 1 December, 25-26 December, and
 // Saturday and Sunday. Orthodox Easter 2018..2026: 8 Apr, 28 Apr, 19 Apr,
@@ -135,7 +135,7 @@ TEST_F(DemoCalendarTest, DueDatesOnTheLawsWorkingDays) {
   EXPECT_FALSE(rt_.eval("X_ZISARB(STOD('20241224'))").logical()) << "Christmas Eve 2024";
 }
 
-// Issue 21: a day count that leaves the calendar gives the empty date, as
+// A day count that leaves the calendar gives the empty date, as
 // date + n does, never a day past 31.12.9999 or before 01.01.0001.
 TEST_F(DemoCalendarTest, OutOfRangeDueDatesAreEmpty) {
   const std::string blank(8, ' ');

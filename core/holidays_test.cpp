@@ -37,7 +37,7 @@ TEST(EasterTest, KnownYears) {
   EXPECT_EQ(orthodoxPentecost(2024), ymd(2024, 6, 23));
 }
 
-// Issue 21: Easter outside 1900..2099, where the Julian calendar is 10 (1583),
+// Easter outside 1900..2099, where the Julian calendar is 10 (1583),
 // 11, 12, 13, then 14 (from 2100) and more days behind. The Julian dates of
 // the computus, checked by hand for 1583 (31 March), 2024 (22 April) and 2100
 // (18 April), are moved by the century difference Y/100 - Y/400 - 2.
@@ -89,7 +89,7 @@ TEST(ZiSarbTest, WeekdaysAndHolidays) {
     EXPECT_EQ(h_ZiSarb(Value::date(c.d), weekend(), hol), c.nonWorking) << c.d.day;
 }
 
-// Issue 21: "vine1" is Orthodox Good Friday, Easter Sunday - 2 days, in any
+// "vine1" is Orthodox Good Friday, Easter Sunday - 2 days, in any
 // year the dates reach.
 TEST(ZiSarbTest, GoodFriday) {
   Value hol = list({Value::chr(" Vine1 ")});

@@ -97,7 +97,7 @@ struct AppendRun {
   Runtime rt;
 };
 
-// Issue 20: H_ADDREC inside a transaction journals the append before the
+// H_ADDREC inside a transaction journals the append before the
 // record exists, so a kill right after it (before the script's own
 // H_WRITETRANSACTION) leaves no live record behind the recovery.
 TEST(JournalBinding, AnAppendFromAFormulaIsJournalledBeforeTheRecordExists) {

@@ -204,7 +204,7 @@ TEST_F(JournalFixture, IndexesThatCannotBeRebuiltAreShownAfterTheRollback) {
   EXPECT_EQ(t->get(2).num(), 1.5);
 }
 
-// Issue 20: memo blocks of finished transactions go back to the memo file
+// Memo blocks of finished transactions go back to the memo file
 // (the copies kept for the images, the blocks a longer text left, and after
 // a rollback those of the changed texts), so a memo rewritten again and
 // again no longer grows the file; the other records' memos are untouched.

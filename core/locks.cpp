@@ -7,6 +7,7 @@
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/files.h"
+#include "core/interaction.h"
 
 namespace qv {
 namespace {
@@ -35,7 +36,11 @@ std::string currentFileName(Runtime& rt) {
 }  // namespace
 
 bool waitForLan(Runtime& rt, const std::string& message) {
-  if (batchMode(rt)) return false;
+  // Unattended: nobody can choose; the run gives up and says why.
+  if (batchMode(rt)) {
+    showCoreMessage(rt, message);
+    return false;
+  }
   const CoreScreen& scr = coreScreen(rt);
   std::vector<std::string> buttons = {" Reluare ", " Abandon "};
   int choice;

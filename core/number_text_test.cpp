@@ -1,4 +1,4 @@
-// Document numbers as texts: the cases of the numbering and issue 26's end
+// Document numbers as texts: the cases of the numbering and the end
 // of the width.
 #include "core/number_text.h"
 
@@ -26,7 +26,7 @@ TEST(NumberText, TheLastRunMovesAndKeepsItsWidth) {
   }
 }
 
-TEST(NumberText, Issue26NoWrapPastTheWidth) {
+TEST(NumberText, NoWrapPastTheWidth) {
   EXPECT_EQ(h_IncNrDoc("F999"), "");  // not F000, a number already issued
   EXPECT_EQ(h_IncNrDoc("9999/B"), "");
   EXPECT_EQ(x_DecrNrDoc("F000"), "");

@@ -46,7 +46,7 @@ struct RecordsUiHooks {
   std::function<std::optional<std::string>(const PasswordPrompt&)> ask;  // masked entry
   // The memo window of the parameter editor ('s' saved, 'x' abandoned, 'e' F6).
   std::function<char(std::string& text, const std::string& title, bool view)> memoWindow;
-  std::function<bool(const std::string& question)> question;  // Da / Nu
+  std::function<bool(const std::string& question)> question;  // D / N on the message line
   // HLP_APL: the chosen code (colour set in colour mode), nil when abandoned.
   std::function<Value(const ApplicationPick&)> pickApplication;
 };

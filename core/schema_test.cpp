@@ -470,7 +470,7 @@ TEST(DemoDatabaseBuild, SamplesOfTheMonthBeforeLeaveTheWorkingMonthEmpty) {
 // The applications table holds the scrambled passwords: in a directory
 // shared through its group (set-group-ID) it is readable by the group only;
 // elsewhere it keeps the usual mode, so no workstation is locked out.
-TEST(Schema, Issue20PasswordTableKeptInTheGroup) {
+TEST(Schema, PasswordTableKeptInTheGroup) {
   for (bool shared : {true, false}) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path.c_str(), shared ? 02775 : 0775), 0);

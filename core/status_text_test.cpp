@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-TEST(StatusText, Issue20SystemFailuresInRomanian) {
+TEST(StatusText, SystemFailuresInRomanian) {
   struct Case {
     int err;
     const char* text;

@@ -173,7 +173,7 @@ TEST_F(TablesTest, NewAliasRulesAndMisuse) {
             "1: EROARE: h_NewAlias(...) cu parametrii eronati");
 }
 
-// issue 19: a walk over an index whose keys are out of order ends the run
+// A walk over an index whose keys are out of order ends the run
 // with the broken-index message instead of going round for ever.
 TEST_F(TablesTest, ASkipLoopOverAnIndexOutOfOrderEndsWithTheBrokenIndexMessage) {
   table::registerTableFunctions(rt.registry());
@@ -234,7 +234,7 @@ TEST_F(TablesTest, KeyLookupAndBrokenIndex) {
 
 // Damaged or foreign indexes found when the table opens by its alias: the
 // run ends with the system's message and exit level, and the cause beside it.
-TEST_F(TablesTest, Issue20DamagedOrForeignIndexEndsTheRunAtOpen) {
+TEST_F(TablesTest, DamagedOrForeignIndexEndsTheRunAtOpen) {
   using table::ntx::kPageSize;
   auto patch = [&](std::size_t off, std::uint32_t v) {
     std::fstream f(d.file("NOMM1.NTX"), std::ios::in | std::ios::out | std::ios::binary);

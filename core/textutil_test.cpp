@@ -52,7 +52,7 @@ TEST(BlanksTest, CaseAndRuns) {
   EXPECT_EQ(h_LeftAlpha("1A"), "");
 }
 
-// Issue 21: the Romanian letters of code page 852 are letters, and H_UCARS
+// The Romanian letters of code page 852 are letters, and H_UCARS
 // lowers their capitals (Ă Â Î Ş Ţ -> ă â î ş ţ; other bytes stay).
 TEST(BlanksTest, RomanianLettersAreLetters) {
   struct Case {

@@ -92,7 +92,7 @@ TEST(MonLitereTest, Amounts) {
   EXPECT_EQ(h_LeiLitere(21.5), "Douazecisiunu lei 50 bani");
 }
 
-// Issue 21: twelve is "doi"-sprezece wherever the words are masculine (the
+// Twelve is "doi"-sprezece wherever the words are masculine (the
 // units of lei and of H_NRLITERE without a gender) and "doua"-sprezece where
 // they are feminine (thousands) or neuter (millions, billions).
 TEST(MonLitereTest, TwelveByGender) {
@@ -136,7 +136,7 @@ TEST(MonLitereTest, TwelveByGender) {
   for (const Gendered& c : gendered) EXPECT_EQ(nr(c.n, 0, c.gender), c.want) << c.n << c.gender;
 }
 
-// Issue 21: "minus " counts on the first line, so at every width a line is
+// "minus " counts on the first line, so at every width a line is
 // whole groups of words followed by "-" fill; a width below 35 is ignored.
 TEST(NrLitereTest, NegativeAmountWrapsWithoutSplittingAWord) {
   const std::vector<std::string> nrTokens = {"minus ", "patrusutedouazecisiunumiliarde",

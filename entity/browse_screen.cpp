@@ -454,6 +454,13 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     }
     if (v.isLogical() && !v.logical()) break;
   }
+  if (def.leaving) {
+    tk.createWindow(menu);
+    tk.createWindow(browse);
+    def.leaving(rt);
+    tk.destroyWindow(browse);
+    tk.destroyWindow(menu);
+  }
   return true;
 }
 

@@ -1,4 +1,4 @@
-// One rounding for money (issue 18): over every half-cent amount from 0.005
+// One rounding for money: over every half-cent amount from 0.005
 // to 999.995 the stored N12.2 field, its index key, ROUND(x,2) and the report
 // engine's printed column agree, all rounding half away from zero on the
 // decimal value (1.005 is 1.01 everywhere, not 1.00 in some places).

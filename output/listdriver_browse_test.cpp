@@ -302,6 +302,28 @@ TEST_F(BrowseList, UserReportRunsOverTheBrowseSelection) {
   eval("H_ENDWINDOW(B)");
 }
 
+// The family's forms are offered one row each, the whole row shown: the
+// file name in nine positions, "-", then the description.
+TEST_F(BrowseList, UserReportPickerShowsEveryRowWhole) {
+  fs::copy_file(fixture("TEST.FRM"), root + "NOMM1.FRM");
+  fs::copy_file(fixture("TEST.FRM"), root + "NOMM_T1.FRM");
+  openItems();
+  rt.setVar("B", eval("H_NEWFILEWINDOW('', 2, NIL, 15, NIL, 'Articole', NIL, "
+                      "{H_NEWFCOLUMN('Cod ', {|| CODE})}, {'art', 1, 1, NIL})"));
+  eval("H_BEGWINDOW(B)");
+  eval("X_WFILE := B");
+  vb->keys({key::Esc});
+  keepScreens = true;
+  EXPECT_TRUE(eval("X_REPO('nomm', 'NOMMU', 'Nomenclator(lista utilizator)')").logical());
+  keepScreens = false;
+  ASSERT_FALSE(screens.empty());
+  const std::string& shown = screens.back();
+  EXPECT_NE(shown.find("Liste utilizator"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" NOMM1   -"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" NOMM_T1 -"), std::string::npos) << shown;
+  eval("H_ENDWINDOW(B)");
+}
+
 // The dialog's rules called from formulas on the dialog window of X_OPRINT;
 // the job's header slot keeps the shape it was given.
 TEST_F(BrowseList, DialogRulesFromFormulas) {

@@ -250,7 +250,8 @@ std::optional<std::pair<int, int>> askPageRange(ui::Toolkit& tk, const ListEntry
                                      gLast,
                                      ui::sayItem(6, 2, "Destinatia:"),
                                      ui::sayItem(6, 17, "IMPRIMANTA")};
-  int rows = 9, cols = 44;
+  // Frame, title and its rule, then the client rows 0 to 6.
+  int rows = 11, cols = 44;
   int top = tk.wTop(rows), left = tk.wLeft(cols);
   auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1,
                             "Listare " + aliasLowerFirst(e.name), Value::chr("*"), items, 10);

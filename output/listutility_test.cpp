@@ -1,7 +1,9 @@
 #include "output/listutility.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -73,7 +75,7 @@ TEST(ListUtility, CatalogueFollowsTheApplicationAndDeleteRemovesRecordAndFile) {
 
 // A list code that names a path never reaches a file outside the list
 // directory: the record and every file stay.
-TEST(ListUtility, Issue20DeleteRefusesACodeWithAPath) {
+TEST(ListUtility, DeleteRefusesACodeWithAPath) {
   Catalogue c;
   fs::create_directories(c.dir / "sub");
   std::ofstream(c.dir / "sub" / "X.LST") << "keep";
@@ -250,8 +252,8 @@ TEST(ListUtility, ViewOfAGoneFileAndDeleteFromTheBar) {
 }
 
 // "Vizualizare" shows the list's text without the printer's sequences,
-// through a copy that is gone afterwards (issue 22).
-TEST(ListUtility, Issue22ViewShowsTheTextWithoutPrinterSequences) {
+// through a copy that is gone afterwards.
+TEST(ListUtility, ViewShowsTheTextWithoutPrinterSequences) {
   UtilityRun u;
   u.c.add("I", "FACT", 2);
   std::ofstream(u.c.dir / "FACT.LST", std::ios::binary)
@@ -336,6 +338,17 @@ TEST(ListUtility, PageRangeOfADirectPrint) {
   EXPECT_NE(shown.find("Listare facturi emise"), std::string::npos);
   EXPECT_NE(shown.find("Ultima pagina > nr.pagini din lista"), std::string::npos);
   EXPECT_NE(shown.find("IMPRIMANTA"), std::string::npos);
+  // Every row stands inside the frame, and the window leaves nothing behind.
+  for (const char* label : {"Nr.pagina:", "Destinatia:"}) {
+    std::size_t at = shown.rfind(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    std::size_t from = shown.rfind('\n', at) + 1;
+    std::string line = shown.substr(from, shown.find('\n', at) - from);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\xB3'), 2) << line;
+  }
+  std::string after;
+  for (int r = 0; r <= k.tk.maxRow(); ++r) after += k.rowText(r) + "\n";
+  EXPECT_EQ(after.find("IMPRIMANTA"), std::string::npos) << after;
   // A list without pages asks nothing.
   e.pages = 0;
   EXPECT_FALSE(askPageRange(k.tk, e).has_value());

@@ -78,8 +78,8 @@ TEST(StoredLists, LineTerminators) {
 
 // The screen shows a stored list without its printer's sequences: the
 // initialisation text, PCL and ESC/P commands and bare control bytes go,
-// lines, form feeds and the code-page-852 text stay (issue 22).
-TEST(StoredLists, Issue22ScreenTextWithoutDeviceSequences) {
+// lines, form feeds and the code-page-852 text stay.
+TEST(StoredLists, ScreenTextWithoutDeviceSequences) {
   struct Case {
     std::string bytes;
     int seq;

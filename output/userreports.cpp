@@ -62,10 +62,14 @@ bool xRepo(ui::Toolkit& tk, Runtime& rt, const std::string& prefix, const std::s
   int count = static_cast<int>(rows->size());
   int height = std::min(count + 5, tk.maxRow() - 4);
   int top = (tk.maxRow() + 1 - height) / 2;
-  std::vector<ui::LColumn> cols = {ui::newLColumn(Value::chr(""), [rows](int r) {
-    if (r < 1 || r > static_cast<int>(rows->size())) return Value::chr("");
-    return Value::chr((*rows)[static_cast<std::size_t>(r - 1)].row);
-  })};
+  // The rows have no heading: the column is as wide as the widest row.
+  std::size_t wide = 0;
+  for (const FrmChoice& c : *rows) wide = std::max(wide, c.row.size());
+  std::vector<ui::LColumn> cols = {
+      ui::newLColumn(Value::num(static_cast<double>(wide)), [rows](int r) {
+        if (r < 1 || r > static_cast<int>(rows->size())) return Value::chr("");
+        return Value::chr((*rows)[static_cast<std::size_t>(r - 1)].row);
+      })};
   auto w = ui::newListWindow(tk, "", top, std::nullopt, top + height - 1,
                              std::string("Liste utilizator"), Value::chr("*"), cols, count);
   tk.setExitKey(w.get(),

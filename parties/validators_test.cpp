@@ -76,7 +76,7 @@ TEST(ValCnp, EachTestHasItsMessage) {
       // 9 and four zeros: no date to test unless one is asked for.
       {"9000000000015", "M", {}, "", ""},
       {"9000000000015", "", Date::fromYmd(2000, 1, 1), "", "CNP: data eronata 000000"},
-      // Issue 26: 0 belongs to no century, with or without a sex asked.
+      // 0 belongs to no century, with or without a sex asked.
       {"0800101221144", "", {}, "", "CNP: cifra sex incorecta 0"},
       {"0800101221144", "M", {}, "", "CNP: cifra sex incorecta 0"},
   };
@@ -132,7 +132,7 @@ TEST(VerifyIban, LengthsAndCharacters) {
       {"ro49AAAA1B31007593840000", "Nu este cifra sau litera: r"},
       {"RO49AAAA1B3100759384000", "Lungime 23#24"},
       {"RO49AAAA1B310075938400000", "Lungime 25#24"},
-      // Issue 26: a foreign IBAN has its country's length.
+      // A foreign IBAN has its country's length.
       {"DE8937040044053201300", "Lungime 21#22"},
       {"GB82WEST1234569876543", "Lungime 21#22"},
       {"XX49AAAA1B3100759384000", "Lungime 23#24"},  // not in the registry

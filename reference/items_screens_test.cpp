@@ -214,7 +214,7 @@ TEST_F(ItemScreens, InsSwitchesTheNameColumnBetweenItsIndexAndASearchAnywhere) {
 }
 
 // Order 2 is the catalogue's key UPPER(DENUM): its prefix search finds the
-// names however they are written (issue 23: "Calc" found nothing in
+// names however they are written (once "Calc" found nothing in
 // "Calculator portabil", the typed text compared with the name as shown).
 TEST_F(ItemScreens, WithOrdineDenumTheNameColumnStartsInItsIndexFromTheBeginning) {
   ASSERT_TRUE(ws->add(*itemsEntity(), {{"COD", Value::chr("CAB01")},

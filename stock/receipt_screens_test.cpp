@@ -128,7 +128,10 @@ TEST_F(ReceiptScreens, AJournalOpensOnItsLastReceiptWithTheWholeMenu) {
             std::string::npos)
       << row(2);
   EXPECT_NE(row(7).find("Receptii [ 1. Receptii]"), std::string::npos) << row(7);
-  EXPECT_EQ(row(11), joined({"",
+  // The last receipt under the two before it, all three in view.
+  EXPECT_NE(row(11).find("240001"), std::string::npos) << row(11);
+  EXPECT_NE(row(12).find("240002"), std::string::npos) << row(12);
+  EXPECT_EQ(row(13), joined({"",
                              "MR    01   240003 NIRC  A 2024.03.01 F-0001         2380.00      "
                              "2380.00 V    ",
                              ""}));
@@ -161,7 +164,8 @@ TEST_F(ReceiptScreens, AFamilyShowsTheReceiptsOfItsJournalsWithViewsAndListsOnly
       << row(2);
   // On the latest entry date, the family's name in the title.
   EXPECT_NE(row(7).find("Receptii [ 1. Receptii]"), std::string::npos) << row(7);
-  EXPECT_EQ(row(11).substr(0, 26), "\xB3MRA        240009 NIRC  A");
+  EXPECT_NE(row(11).find("240001"), std::string::npos) << row(11);
+  EXPECT_EQ(row(14).substr(0, 26), "\xB3MRA        240009 NIRC  A");
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 

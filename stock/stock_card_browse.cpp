@@ -118,8 +118,8 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
     }
     if (op == "E" || op == "A" || op == "D") return;
     (void)entity::allEntity(rt, *self, op);
-    leaveCards(rt);
   };
+  d->leaving = [](Runtime& rt) { leaveCards(rt); };
   entity::MenuCaptions& m = d->menu;
   m.layouts = m.edit = m.add = m.remove = "";
   m.view = " Vizualizare ";

@@ -4,7 +4,8 @@
 # run of `make test`. ctest over the build folder (every test, -j <jobs>), then
 # how long the whole command took (from <start>, when make began) and, when
 # something failed, one line per failed test with the file that keeps its
-# output (<build>/test-logs/<test>.log).
+# output (<build>/test-logs/<test>.log), and one line per skipped test with
+# the reason it gave; the summary line counts the skipped tests and names them.
 # The runs of the real programs (label e2e) go in a ctest of their own beside
 # the other tests: they spend most of their time waiting on the program
 # between keys (a run of two minutes uses a few seconds of processor), so on
@@ -48,11 +49,27 @@ for path in sys.argv[2:]:
     except (OSError, ET.ParseError) as e:
         print("make test: no test results in %s (%s)" % (path, e))
 failed = []
+skipped = []
 total = 0
 for c in cases:
     total += 1
     if c.get("status") in ("fail",) or c.find("failure") is not None:
         failed.append(c)
+    elif c.get("status") in ("notrun", "disabled", "skipped") or c.find("skipped") is not None:
+        skipped.append(c)
+
+def skip_reason(c):
+    # GoogleTest writes "Skipped" and then the reason on the next line; a
+    # script that skips says why on its last line.
+    lines = [l.strip() for l in (c.findtext("system-out") or "").splitlines()]
+    for i, l in enumerate(lines):
+        if l.endswith("Skipped") and i + 1 < len(lines) and lines[i + 1]:
+            return lines[i + 1]
+    for l in reversed(lines):
+        if l and not l.startswith("["):
+            return l
+    s = c.find("skipped")
+    return (s.get("message") if s is not None else "") or c.get("status") or ""
 if failed:
     os.makedirs(sys.argv[1], exist_ok=True)
     print("\nFailed tests, each with its output:")
@@ -63,7 +80,13 @@ for c in failed:
     with open(path, "w") as f:
         f.write(out)
     print("  FAILED %s (%.1f s): %s" % (name, float(c.get("time") or 0), os.path.abspath(path)))
-print("make test: %d tests, %d failed" % (total, len(failed)))
+if skipped:
+    print("\nSkipped tests, each with the reason it gave:")
+for c in skipped:
+    print("  SKIPPED %s: %s" % (c.get("name"), skip_reason(c)))
+names = ", ".join(c.get("name") for c in skipped)
+print("make test: %d tests, %d failed, %d skipped%s"
+      % (total, len(failed), len(skipped), " (" + names + ")" if skipped else ""))
 PY
 took=$(($(date +%s) - start))
 printf 'make test took %d min %02d s (build and tests), time limits scaled by %s\n' \

@@ -336,6 +336,9 @@ struct EntityDef {
   // argument (a kind chosen in the add pull-down, say).
   std::function<void(Runtime&, const std::string& mode)> initAdd;
   std::vector<BrowseKey> browseKeys;
+  // Run as the table screen is left, the browse and its menu still shown
+  // (a question whose answer clears the screen's work table, say).
+  std::function<void(Runtime&)> leaving;
   // The entity's own record windows and table screen: called by the
   // dispatcher, once the tables are open and the access passed, in place of
   // the template's (op "V" "A" "E" "D", anything else the table screen).

@@ -1,6 +1,6 @@
 // The recorded results of the classic xBase runtime for expressions users'
-// stored formulas are made of (shared/fixtures/xbase-suite/cases.tsv beside
-// the source tree), run as one table: every case gives its recorded result
+// stored formulas are made of (testdata/xbase-suite/cases.tsv), run as one
+// table: every case gives its recorded result
 // except the cases of kLeftAlone, which name the rule we keep on purpose.
 #include <gtest/gtest.h>
 
@@ -26,13 +26,10 @@ struct Case {
   std::string expr, expected, alt, settings, setup;
 };
 
-// The folder of the recorded cases beside the source tree ("" when absent).
+// The folder of the recorded cases, carried with the sources.
 std::string suiteDir() {
-  for (const char* rel : {"/../shared/fixtures/", "/../../shared/fixtures/"}) {
-    std::string p = std::string(QV_SOURCE_DIR) + rel + "xbase-suite";
-    if (std::filesystem::exists(p + "/cases.tsv")) return p;
-  }
-  return "";
+  std::string p = std::string(QV_SOURCE_DIR) + "/testdata/xbase-suite";
+  return std::filesystem::exists(p + "/cases.tsv") ? p : "";
 }
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -301,7 +298,7 @@ bool usesSuiteHelper(const std::string& expr) {
 
 TEST(XbaseSuite, RecordedResults) {
   std::string dir = suiteDir();
-  if (dir.empty()) GTEST_SKIP() << "fixture directory ../shared/fixtures/xbase-suite is missing";
+  ASSERT_FALSE(dir.empty()) << "testdata/xbase-suite/cases.tsv is missing";
   std::ifstream in(dir + "/cases.tsv");
   std::string line;
   std::getline(in, line);  // the header

@@ -229,7 +229,7 @@ TEST_F(Damage, AFullDiskInExclusiveUseLosesOnlyTheRecordsHeldBack) {
   }
 }
 
-// issue 19: an index damaged so that its keys are not in byte order, a
+// An index damaged so that its keys are not in byte order, a
 // free-page list that points at the wrong page, a table header length off
 // by one: damage reported, never a walk in circles, never a crash.
 class ForeignDamage : public ::testing::Test {

@@ -1,6 +1,9 @@
 // The headless backend (see virtual_backend.h).
 #include "platform/term/virtual_backend.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 
 #include "platform/term/keys.h"
@@ -55,6 +58,12 @@ std::optional<Event> VirtualBackend::read(long timeoutMs) {
   }
   now_ += timeoutMs;
   return std::nullopt;
+}
+
+void VirtualBackend::sleep(long ms) {
+  if (ms <= 0) return;
+  now_ += ms;
+  if (unattended_) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace qv::term

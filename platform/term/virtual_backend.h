@@ -6,7 +6,9 @@
 // time at which they arrive; a timed read with nothing due by its deadline
 // advances the clock to the deadline and returns nothing; an unbounded read
 // on an empty script throws ScriptExhausted (a test can never hang), unless
-// the backend was made unattended, when it answers Esc.
+// the backend was made unattended, when it answers Esc. An unattended
+// backend's sleep lasts its time: the run it serves waits for other
+// workstations between retries.
 #pragma once
 
 #include <deque>
@@ -71,7 +73,7 @@ class VirtualBackend : public Backend {
   int takeStop() override { return std::exchange(stop_, 0); }
   bool takeResize() override { return std::exchange(resized_, false); }
   long now() const override { return now_; }
-  void sleep(long ms) override { now_ += ms > 0 ? ms : 0; }
+  void sleep(long ms) override;
   void tone(int hz, int ticks) override { tones_.push_back({hz, ticks}); }
   bool mousePresent() const override { return mouse_; }
 

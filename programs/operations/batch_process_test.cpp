@@ -80,7 +80,7 @@ class BatchProcess : public reference::testing::DemoDatabase {
       ::dup2(out, 1);
       ::dup2(er, 2);
       ::unsetenv("TERM");
-      ::setenv("STATION", "B1", 1);
+      ::setenv("STATION", station.c_str(), 1);
       ::execl(bin.c_str(), bin.c_str(), data.c_str(), command.c_str(), nullptr);
       ::_exit(121);
     }
@@ -131,6 +131,7 @@ class BatchProcess : public reference::testing::DemoDatabase {
     return out;
   }
   std::string pac;
+  std::string station = "B1";
 };
 
 // "IMPEXP" runs first and after every step: the items' export, the exits'
@@ -397,6 +398,49 @@ TEST_F(BatchProcess, AReceiptImportRefusedEndsWithItsReasonAndNothingHalfWritten
   }
   EXPECT_TRUE(fitted);
   EXPECT_TRUE(said);  // the import itself refused for lack of room, and said so
+}
+
+// Another workstation holds record 2 of the items. The unattended run waits
+// for it as a person would: -3 tries six times half a second apart, 0 once,
+// a file lock of -2 four times; the retry-or-abandon box cannot be asked, so
+// it answers " Abandon " with its text on the error output. A workstation
+// named in full ("PC12") runs as workstation "12".
+TEST_F(BatchProcess, ALockHeldElsewhereIsWaitedForWithoutATerminal) {
+  packages::testing::putCommand(
+      rt(), "IMPEXP",
+      "H_USEALIAS(\"nomm\")\r\n"
+      "DBGOTO(2)\r\n"
+      "nT := SECONDS()\r\n"
+      "l3 := H_RECLOCK(-3)\r\n"
+      "n3 := SECONDS() - nT\r\n"
+      "nT := SECONDS()\r\n"
+      "l0 := H_RECLOCK(0)\r\n"
+      "n0 := SECONDS() - nT\r\n"
+      "nT := SECONDS()\r\n"
+      "lF := H_FILLOCK(-2)\r\n"
+      "nF := SECONDS() - nT\r\n"
+      "lW := WAIT_FOR_LAN(\"Incerc sa blochez un articol in fis. NOMM\")\r\n"
+      "MEMOWRIT(\"lock.txt\", H_STATID() + \"|\" + IIF(l3, \"T\", \"F\") + STR(n3, 6, 2) + \"|\" + "
+      "IIF(l0, \"T\", \"F\") + STR(n0, 6, 2) + \"|\" + IIF(lF, \"T\", \"F\") + STR(nF, 6, 2) + "
+      "\"|\" + IIF(lW, \"T\", \"F\"))\r\n"
+      "M_IMPEXPC(\"\")\r\n");
+  ws.reset();
+  std::unique_ptr<table::Table> nomm;
+  ASSERT_TRUE(table::Table::open(Env::posix(), d.path + "/NOMM.DBF", {}, nullptr, &nomm).ok());
+  ASSERT_TRUE(nomm->lockRecord(2).ok());
+  station = "PC12";
+  const Exit e = run("IMPEXP");
+  const std::vector<std::string> got = splitAt(readBytes(pac + "/lock.txt"), '|');
+  ASSERT_EQ(got.size(), 5u) << e.level << " " << e.err;
+  EXPECT_EQ(got[0], "12");
+  EXPECT_EQ(got[1][0], 'F');
+  EXPECT_GE(std::stod(got[1].substr(1)), 2.4) << "six tries take five half-second waits";
+  EXPECT_EQ(got[2][0], 'F');
+  EXPECT_LT(std::stod(got[2].substr(1)), 0.4) << "one try, no wait";
+  EXPECT_EQ(got[3][0], 'F');
+  EXPECT_GE(std::stod(got[3].substr(1)), 1.4) << "four tries take three waits";
+  EXPECT_EQ(got[4], "F");
+  EXPECT_NE(e.err.find("Incerc sa blochez un articol in fis. NOMM"), std::string::npos) << e.err;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(MainMenu, CaptionsPaddedRowsByNameAndTheChosenAction) {
 
 // A bar entry without pull-down that calls a subsystem by name: present
 // only when registered; its logical false result ends the menu.
-TEST(MainMenu, Issue22EntryWithoutPullDownRunsItsFunction) {
+TEST(MainMenu, EntryWithoutPullDownRunsItsFunction) {
   Runtime rt;
   openGate(rt);
   int calls = 0;
@@ -89,7 +89,7 @@ TEST(MainMenu, Issue22EntryWithoutPullDownRunsItsFunction) {
 
 // Each row passes X_ACCESTEST with its own operation first: a run that may
 // only consult refuses a row that changes, and its action does not run.
-TEST(MainMenu, Issue20EachRowThroughTheAccessGate) {
+TEST(MainMenu, EachRowThroughTheAccessGate) {
   Runtime rt;
   int changed = 0, viewed = 0;
   const std::vector<MenuPad> pads = {{"Tipuri", 20}};

@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/errorlog.h"
+#include "core/interaction.h"
 #include "core/journal_binding.h"
 #include "core/register_records.h"
 #include "core/schema.h"
@@ -537,6 +538,11 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     };
     h.question = [](const std::string&) { return false; };
     setRecordsUiHooks(rt, std::move(h));
+    // The core's message boxes (a wait for another workstation given up,
+    // say) become lines of the error output too.
+    CoreUiHooks core = coreUiHooks(rt);
+    core.message = [tell](std::string_view m) { tell(std::string(m)); };
+    setCoreUiHooks(rt, std::move(core));
   }
   if (!x_AccesTest(rt)) stop(rt, 1, "");
   // 17. Start commands.
@@ -544,8 +550,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   // 19. Workstation check.
   std::optional<std::string> station = runEnv(rt).variable("STATION");
   auto warn = stationWarning(h_StatId(), station ? station->c_str() : nullptr);
-  if (!warn.empty() && unattended) refuse(warn);
-  if (!warn.empty()) {
+  // A warning, not a question: an unattended run notes it and goes on.
+  if (!warn.empty() && unattended && args.errorLine) args.errorLine(warn.front());
+  if (!warn.empty() && !unattended) {
     auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
                             Value::chr("WARNING"), warn, {" Continuare "}, 1);
     tk.popupWindow(w);

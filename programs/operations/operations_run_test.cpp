@@ -392,7 +392,7 @@ pid_t holdLogLock(const std::string& dir, int* release) {
 // wrong and what to do, ends with its exit level and leaves the data as
 // it was (the operations log gains only the run's start and fatal-end
 // records where it can be written).
-TEST_F(OperationsRun, Issue20DamagedStartUpInputsSayWhy) {
+TEST_F(OperationsRun, DamagedStartUpInputsSayWhy) {
   // The root page of DICT1.NTX: every child pointer back to itself.
   auto loopDictIndex = [this] {
     std::ifstream in(dir + "/DICT1.NTX", std::ios::binary);
@@ -505,7 +505,7 @@ TEST_F(OperationsRun, Issue20DamagedStartUpInputsSayWhy) {
 
 // Only the application password: "Tipuri / Parametri" asks the special
 // password and, without it, the parameter text is never shown.
-TEST_F(OperationsRun, Issue20ParametersNeedTheSpecialPassword) {
+TEST_F(OperationsRun, ParametersNeedTheSpecialPassword) {
   setField("APL.DBF", "PW1", Value::chr(h_Encode("TAINA     ")));
   setField("APL.DBF", "PW2", Value::chr(h_Encode("SPECIAL   ")));
   setup = [](Runtime& rt) { registerRecordFunctions(rt.registry()); };
@@ -523,7 +523,7 @@ TEST_F(OperationsRun, Issue20ParametersNeedTheSpecialPassword) {
 // the tests run as root): the run only consults, says so first, and
 // changes nothing, not even the operations log. An unfinished transaction
 // there is said to wait for a workstation that can write.
-TEST_F(OperationsRun, Issue20ReadOnlyDirectoryRunsAsConsultation) {
+TEST_F(OperationsRun, ReadOnlyDirectoryRunsAsConsultation) {
   const std::string waits = " O tranzactie neterminata asteapta sa fie refacuta de o statie";
   for (bool journal : {false, true}) {
     SCOPED_TRACE(journal ? "a journal waits" : "no journal");
@@ -721,7 +721,7 @@ TEST(Declarations, StatementsJoinSkipAndEvaluate) {
 
 // The bar opens on its second entry with no item chosen (Enter there does
 // nothing); "Terminare", a bar entry without pull-down, ends the run.
-TEST_F(OperationsRun, Issue22TerminareEndsTheRun) {
+TEST_F(OperationsRun, TerminareEndsTheRun) {
   Ended e = run({key::Enter, key::Right, key::Enter});
   EXPECT_EQ(e.level, 0) << e.text;
   EXPECT_EQ(logRecords(), 2);
@@ -730,7 +730,7 @@ TEST_F(OperationsRun, Issue22TerminareEndsTheRun) {
 
 // The operations log carries the working month in force when each record
 // is written: the end record of a run that moved the month has the new one.
-TEST_F(OperationsRun, Issue22LogCarriesTheMonthInForce) {
+TEST_F(OperationsRun, LogCarriesTheMonthInForce) {
   Ended e = run({key::Left, key::Down, key::Enter, key::CtrlY, '2', '0', '2', '6', '0', '9',
                  key::Enter, key::Esc, key::Enter});
   EXPECT_EQ(e.level, 0) << e.text;
@@ -743,7 +743,7 @@ TEST_F(OperationsRun, Issue22LogCarriesTheMonthInForce) {
 // SIGTERM (likewise SIGHUP, SIGINT) reported by the terminal: the run ends
 // in order from its key read, with its end in the operations log and a
 // non-zero level, and no window waiting for a key.
-TEST_F(OperationsRun, Issue22EndingSignalEndsTheRunInOrder) {
+TEST_F(OperationsRun, EndingSignalEndsTheRunInOrder) {
   stopSignal = SIGTERM;
   Ended e = run({key::Enter});
   EXPECT_EQ(e.level, 1) << e.text;
@@ -753,8 +753,8 @@ TEST_F(OperationsRun, Issue22EndingSignalEndsTheRunInOrder) {
 
 // "Tabele": Esc from the table list comes back to the menu with its
 // pull-down on "Tabele" again (Enter reopens the list); F4 in a table's
-// browse draws its count and waits for a key (issue 22).
-TEST_F(OperationsRun, Issue22TabeleReopensAndF4CountsTheRows) {
+// browse draws its count and waits for a key.
+TEST_F(OperationsRun, TabeleReopensAndF4CountsTheRows) {
   setup = [](Runtime& rt) {
     registerRecordFunctions(rt.registry());
     table::registerTableFunctions(rt.registry());

@@ -111,7 +111,7 @@ TEST_F(Dictionary, ARubricOfAnotherApplicationIsIncludedWhole) {
   EXPECT_EQ(rubric("Centre      "), "C1:CM:1 C2:CM:0 C3:ABM:1 ");
 }
 
-TEST_F(Dictionary, Issue24AFullTipRefusesTheWholeInclusion) {
+TEST_F(Dictionary, AFullTipRefusesTheWholeInclusion) {
   raw("Sectoare    ", "S1", 2, "C");
   raw("Sectoare    ", "S2", 2, "ABCDEFGHIJ");
   Inclusion inc = includeRubric(rt(), "Sectoare    ");

@@ -227,8 +227,8 @@ TEST_F(CommandBrowserItems, OpenCloseFlipsTheFlagAfterTheDisplayOnlyForm) {
 }
 
 // Each item whose form opens over the bar draws it whole, on top: its title
-// and "Cod:" never crossed by the bar's frame (issue 22).
-TEST_F(CommandBrowserItems, Issue22EveryFormDrawsWholeOverTheBar) {
+// and "Cod:" never crossed by the bar's frame.
+TEST_F(CommandBrowserItems, EveryFormDrawsWholeOverTheBar) {
   struct Case {
     const char* title;
     std::vector<int> keys;
@@ -449,7 +449,7 @@ TEST_F(CommandBrowserItems, OpGcmdStartsOnTheCommandOfTheSettingsFile) {
 
 // Every path to the command store asks the developer password first, as
 // the developer tools do: without it nothing is shown, added or changed.
-TEST_F(CommandBrowserItems, Issue20EveryPathToTheStoreAsksTheDeveloperPassword) {
+TEST_F(CommandBrowserItems, EveryPathToTheStoreAsksTheDeveloperPassword) {
   DevToolsState& s = devToolsState(rt);
   DevToolsHooks& h = devToolsHooks(rt);
   s.state = 0;

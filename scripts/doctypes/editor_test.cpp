@@ -53,7 +53,7 @@ TEST_F(Editor, ChecksSetTheFlagsAndNeverBlockTheSave) {
   EXPECT_EQ(ok(), "  X       ");
 }
 
-// Issue 28: a text the container cannot hold is checked as stored.
+// A text the container cannot hold is checked as stored.
 TEST_F(Editor, ATextTooLongIsCheckedAsStored28) {
   store(kPosting, "'MR';'T'\r\n");  // stored, and flagged: too few expressions
   ASSERT_EQ(ok(), "    X     ");
@@ -107,7 +107,7 @@ TEST(SectionEntries, MarkedByTheirFlags) {
   EXPECT_EQ(sectionEntries('B', "").size(), 3u);
 }
 
-// Issue 28: a type code never takes the export out of the temporary directory.
+// A type code never takes the export out of the temporary directory.
 TEST(ExportNames, StayInTheTemporaryDirectory28) {
   struct Case {
     std::string code;

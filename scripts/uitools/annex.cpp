@@ -71,15 +71,17 @@ output::PrintJob annexReport(table::Table& t, const std::string& dir,
   std::string line = "Catalog anexe: " + dir.substr(0, kDirLineWidth);
   spec.titles = {[line] { return std::optional<std::string>(line); }};
   table::Table* tp = &t;
+  // A caption fixes its column's width: each one is as wide as its values
+  // and a blank, so that the columns stand apart.
   spec.columns = {
-      output::newColumn("Nume fisier/ catalog",
+      output::newColumn(h_PadR("Nume fisier/ catalog", kNameWidth + 1),
                         [tp] { return Value::chr(h_PadR(tp->get(1).str(), kNameWidth)); }),
-      output::newColumn("       Dimensiune",
+      output::newColumn("       Dimensiune ",
                         [tp] {
                           if (tp->get(5).str() == "D") return Value::chr(h_PadL("<DIR>", 17));
                           return Value::chr(output::formatWithPicture(tp->get(2), kSizePicture));
                         }),
-      output::newColumn("   Data   ", [tp] { return tp->get(3); }),
+      output::newColumn("   Data    ", [tp] { return tp->get(3); }),
       output::newColumn("  Ora   ", [tp] { return tp->get(4); })};
   spec.groups = {output::newGroup({}, {[printed](const Value&) {
                                     return std::optional<std::string>(

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,39 @@ TEST_F(Annexes, ReportListsEveryEntryAndTheCount) {
     EXPECT_NE(list.find(want), std::string::npos) << want;
   EXPECT_LT(list.find("Alfa"), list.find("b.txt"));
   EXPECT_EQ(*printed, 5);
+  // Every row is one printed line, each heading stands over its own values
+  // and the values stand apart: name, size (right-aligned in 17), date, time.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; at < list.size(); at = nl + 2) {
+    nl = list.find("\r\n", at);
+    if (nl == std::string::npos) nl = list.size();
+    lines.push_back(list.substr(at, nl - at));
+  }
+  auto lineWith = [&](const std::string& text) {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return l;
+    return std::string();
+  };
+  const std::string head = lineWith("Nume fisier/ catalog");
+  auto over = [&head](const char* heading, std::size_t from, std::size_t to) {
+    std::size_t at = head.find(heading);
+    return at != std::string::npos && at >= from && at + std::strlen(heading) <= to;
+  };
+  for (const char* name : {"A.TXT", "Alfa"}) {
+    const std::string row = lineWith(name);
+    ASSERT_FALSE(row.empty()) << name;
+    EXPECT_EQ(row.find_first_of("\r\f"), std::string::npos) << row;
+    const std::size_t start = row.find(name);
+    const std::size_t size = row.find_first_not_of(' ', start + std::strlen(name));
+    const std::size_t end = row.find(' ', size);
+    ASSERT_NE(end, std::string::npos) << row;
+    EXPECT_TRUE(over("Nume fisier/ catalog", start, end - 17)) << head << "\n" << row;
+    EXPECT_TRUE(over("Dimensiune", end - 17, end)) << head << "\n" << row;
+    EXPECT_EQ(row.substr(end, 1) + row[end + 3] + row[end + 6] + row[end + 11], " // ") << row;
+    EXPECT_TRUE(over("Data", end + 1, end + 11)) << head << "\n" << row;
+    EXPECT_EQ(std::string(1, row[end + 14]) + row[end + 17], "::") << row;
+    EXPECT_TRUE(over("Ora", end + 12, end + 20)) << head << "\n" << row;
+  }
 }
 
 TEST_F(Annexes, MissingDirectoryAndARunThatLeavesNoTableBehind) {

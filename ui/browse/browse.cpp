@@ -184,6 +184,8 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
     s->bottom = win.bottom;
     layOut(*s);
     if (!s->started && !s->cur) queueJump(*s, -1);
+    // Opened on a record near the end: the rows above it fill the window.
+    if (!s->started && s->cur) s->fillUp = true;
     s->started = true;
     drawInside(tk, win, *s);
     win.clientRow = s->dataTop;  // the client origin is the first data row

@@ -124,6 +124,22 @@ TEST(Browse, MovesInIndexOrder) {
   k.tk.endWindow(w);
 }
 
+// A browse opened on a record near the end fills the window with the
+// records before it, instead of leaving them scrolled out of view.
+TEST(Browse, OpensWithTheRecordsBeforeANearEndRecordInView) {
+  BrowseKit k;
+  Fixture f;
+  ASSERT_TRUE(f.t->goBottom().ok());
+  auto w = itemBrowse(k, f);
+  k.tk.begWindow(w);
+  auto info = browseInfo(*w);
+  EXPECT_EQ(codeAt(f, info.record), "C02");
+  EXPECT_EQ(info.rows.size(), 7u);
+  EXPECT_EQ(info.highlight, 7);
+  EXPECT_EQ(codeAt(f, info.rows.front()), "B04");
+  k.tk.endWindow(w);
+}
+
 // Quantities -90..100 in steps of 10; the filter ">-25" lets -20..100 through.
 TEST(Browse, ColumnTotalsOverTheFilteredRecords) {
   BrowseKit k;
@@ -147,7 +163,10 @@ TEST(Browse, ColumnTotalsOverTheFilteredRecords) {
   k.keys({key::CtrlRight, key::CtrlRight, key::ctrl('T'), ' ', key::CtrlLeft, key::CtrlLeft,
           key::ctrl('T'), ' ', key::Esc});
   k.tk.popupWindow(w);
-  EXPECT_NE(shown.find("Suma"), std::string::npos);
+  // The heading shows whole inside the frame.
+  EXPECT_NE(shown.find("Suma" + std::string(24, ' ') + "Cantitate   Nr.articole      Media \xB3"),
+            std::string::npos)
+      << shown;
   EXPECT_NE(shown.find("TOTAL:"), std::string::npos);
   EXPECT_NE(shown.find("520.00"), std::string::npos);  // -30 + 550
   EXPECT_NE(shown.find("Apasati orice pentru continuare"), std::string::npos);
@@ -710,8 +729,8 @@ TEST(Browse, AWideBrowseInATableScreenPansOnlyAtTheEdge) {
 // A current record another workstation deleted: the browse moves on to the
 // next passing record, or back to the previous one at the end.
 // A record added at the end and shown with hfRefrPos fills the window from
-// above, where it used to show alone with the row before it (issue 22).
-TEST(Browse, Issue22RecordPlacedNearTheEndFillsTheWindow) {
+// above, where it used to show alone with the row before it.
+TEST(Browse, RecordPlacedNearTheEndFillsTheWindow) {
   BrowseKit k;
   Fixture f;
   auto w = itemBrowse(k, f);  // 7 visible rows

@@ -82,8 +82,12 @@ void hfSumCol(Toolkit& tk, Window& w) {
   head.erase(head.find_last_not_of(' ') + 1);
   std::string title = "Suma " + std::string(head.size() < 32 ? 32 - head.size() : 0, ' ') +
                       head.substr(0, 32) + "   Nr.articole      Media ";
-  int top = std::max(w.bottom - 11, 4), left = std::max(w.left + (w.right - w.left) / 2 - 31, 2);
-  auto win = tk.newWindow("mO", top, left, top + 8, left + 62, title, w.palette);
+  // The heading is 63 characters: the frame stands one column outside it on
+  // each side.
+  const int wide = static_cast<int>(title.size()) + 2;
+  int top = std::max(w.bottom - 11, 4),
+      left = std::max(w.left + (w.right - w.left) / 2 - wide / 2, 2);
+  auto win = tk.newWindow("mO", top, left, top + 8, left + wide - 1, title, w.palette);
   WindowScope scope(tk, win);
   auto show = [&](const ColumnTotals& t) {
     auto line = [&](int row, const char* label, int k) {

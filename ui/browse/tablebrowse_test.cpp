@@ -253,7 +253,7 @@ TEST(TableBrowse, APannedRowEditsTheColumnsShown) {
 // line meets the border, junctions where the column bars meet the lines, no
 // heading past the right border; a date in its narrow column with a
 // two-digit year, a memo as "<memo>" or its first line.
-TEST(TableBrowse, Issue22FrameWithTeesClippedHeadingsShortDatesAndMemos) {
+TEST(TableBrowse, FrameWithTeesClippedHeadingsShortDatesAndMemos) {
   using table::testing::fld;
   TempDir dir;
   std::string path = dir.file("NOTE.DBF");

@@ -75,7 +75,11 @@ void addNumberTarget(Toolkit& tk, std::function<std::optional<NumberFormat>(Tool
 }
 
 void installFormCalculator(Toolkit& tk) {
-  setFormCalculator(tk, [](Toolkit& t, Get&) { calculator(t); });
+  // The calculator starts from the number in the field.
+  setFormCalculator(tk, [](Toolkit& t, Get& g) {
+    Value v = g.bufferValue();
+    calculator(t, v.isNum() ? std::optional<double>(v.num()) : std::nullopt);
+  });
 }
 
 }  // namespace qv::ui

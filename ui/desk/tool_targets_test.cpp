@@ -46,6 +46,22 @@ TEST(ToolTargets, CalculatorResultGoesIntoTheNumericField) {
   EXPECT_EQ(name->str(), "Pix  ");
 }
 
+// F1 on a numeric field without help: the calculator opens holding the
+// number typed, and its result goes back into the field.
+TEST(ToolTargets, F1CalculatorStartsFromTheFieldsNumber) {
+  TargetKit k;
+  installFormCalculator(k.tk);
+  auto qty = std::make_shared<Value>(Value::num(0, 4, 0));
+  auto w = newGetWindow(k.tk, "", 5, 10, 12, 60, std::nullopt, Value(),
+                        {newGet("QTY", bindValue(qty), 1, 12, "9999")});
+  k.type("999");
+  k.vb->keys({key::F1});
+  k.type("+1");
+  k.vb->keys({key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(k.tk.popupWindow(w).logical());
+  EXPECT_EQ(qty->num(), 1000);
+}
+
 TEST(ToolTargets, NoTargetOverATextField) {
   TargetKit k;
   auto name = std::make_shared<Value>(Value::chr("     "));

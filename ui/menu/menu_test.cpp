@@ -261,6 +261,33 @@ TEST(OptionBox, ChoosesWithKeysAndMouse) {
   k.tk.endWindow(one);
 }
 
+// The letter a button begins with answers it at once, either case; a letter
+// no button or two buttons begin with beeps and answers nothing.
+TEST(OptionBox, TheFirstLetterOfAButtonAnswersIt) {
+  struct Case {
+    std::vector<std::string> buttons;
+    int letter;
+    int choice;  // 0: not answered (Esc ends the box after the beep)
+  };
+  const Case cases[] = {
+      {{" Da ", " Nu "}, 'D', 1},           {{" Da ", " Nu "}, 'n', 2},
+      {{" Reluare ", " Abandon "}, 'a', 2}, {{" Da ", " Nu "}, 'x', 0},
+      {{" Anulare ", " Abandon "}, 'a', 0},
+  };
+  for (const Case& c : cases) {
+    MenuKit k;
+    auto box = newOptions(k.tk, "OW", std::nullopt, std::nullopt, std::nullopt,
+                          Value::chr("WARNING"), {" ", " Sfirsit program ? "}, c.buttons, 1);
+    k.vb->keys({c.letter, key::Esc});
+    const bool answered = k.tk.popupWindow(box).logical();
+    EXPECT_EQ(answered, c.choice != 0) << static_cast<char>(c.letter);
+    if (c.choice) {
+      EXPECT_EQ(optionsChoice(*box), c.choice) << static_cast<char>(c.letter);
+    }
+    EXPECT_EQ(k.beeps(), c.choice ? 0 : 1) << static_cast<char>(c.letter);
+  }
+}
+
 // A question longer than the screen (the cash spread question naming the
 // client) wraps between words inside the box instead of being cut.
 TEST(OptionBox, LongLineWrapsBetweenWords) {

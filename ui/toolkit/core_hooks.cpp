@@ -42,6 +42,15 @@ int optionWindow(Toolkit& tk, const OptionRequest& r) {
   return optionsChoice(*w);
 }
 
+}  // namespace
+
+bool saveQuestion(Toolkit& tk, const std::string& question) {
+  std::string answer = "D";
+  return tk.mesQry(question, "DN", answer) && answer == "D";
+}
+
+namespace {
+
 void installScreen(Runtime& rt, Toolkit& tk) {
   Toolkit* t = &tk;
   term::Terminal* term = &tk.term();
@@ -71,7 +80,18 @@ void installScreen(Runtime& rt, Toolkit& tk) {
     bottom->pop_back();
     term->flush();
   };
-  s.keyWait = [t](double seconds) { return t->inkey(seconds); };
+  // Without a terminal nobody presses a key, but the core's waits between
+  // retries still last their time: another workstation is being waited for.
+  s.keyWait = [t, term](double seconds) {
+    if (t->batch() && !term->keysWaiting()) {
+      if (seconds <= 0) return static_cast<int>(key::Esc);
+      if (t->hooks().idle) t->hooks().idle("<");
+      term->sleep(static_cast<long>(seconds * 1000 + 0.5));
+      if (t->hooks().idle) t->hooks().idle(">");
+      return 0;
+    }
+    return t->inkey(seconds);
+  };
   struct Box {
     int top = 0, left = 0, bottom = -1, right = -1;
     std::string under;  // the cells the box covers
@@ -263,12 +283,7 @@ void installCoreUiHooks(Runtime& rt, Toolkit& tk) {
     t->popupWindow(w);
   };
   h.ask = [t](const PasswordPrompt& p) { return passwordPrompt(*t, p); };
-  h.question = [t](const std::string& q) {
-    auto w = newOptions(*t, "OW", std::nullopt, std::nullopt, std::nullopt, Value::chr("WARNING"),
-                        {q}, {" Da ", " Nu "}, 1);
-    Value v = t->popupWindow(w);
-    return v.logical() && optionsChoice(*w) == 1;
-  };
+  h.question = [t](const std::string& q) { return saveQuestion(*t, q); };
   Runtime* r = &rt;
   h.pickApplication = [r, t](const ApplicationPick& p) { return pickApplication(*r, *t, p); };
   h.memoWindow = [t](std::string& text, const std::string& title, bool view) -> char {

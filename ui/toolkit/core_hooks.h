@@ -51,6 +51,10 @@ void showSplash(Runtime& rt, Toolkit& tk, const std::vector<std::string>& lines)
 // colour set in colour mode), nil when abandoned.
 Value pickApplication(Runtime& rt, Toolkit& tk, const ApplicationPick& p);
 
+// The records layer's save question ("Salvati ? [D/N] : ") on the message
+// line, letters D and N with D proposed: true when D is the answer.
+bool saveQuestion(Toolkit& tk, const std::string& question);
+
 // The password prompt on its own: nullopt for Esc.
 std::optional<std::string> passwordPrompt(Toolkit& tk, const PasswordPrompt& p);
 

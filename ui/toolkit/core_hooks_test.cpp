@@ -11,6 +11,7 @@
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/errorlog.h"
+#include "core/locks.h"
 #include "core/register_core.h"
 #include "core/register_records.h"
 #include "core/schema.h"
@@ -23,6 +24,7 @@
 #include "ui/form/field_input.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/testkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::ui {
 namespace {
@@ -214,6 +216,63 @@ TEST(CoreUiHooks, ApplicationPickListHandsTheCodeBackIntoTheField) {
   EXPECT_TRUE(k.seen("Alegere fisier culori"));
   EXPECT_TRUE(k.seen(" Fisier culori "));
   EXPECT_EQ(cs.areas.current(), 1);
+}
+
+// An unattended run has no terminal to wait on, yet a lock held by another
+// workstation must still be waited for: the retries keep their half-second
+// steps, and the retry-or-abandon box gives up with its text in the run's
+// messages.
+TEST(CoreUiHooks, RetriesWithoutATerminalKeepTheirPaceThenGiveUpWithTheText) {
+  Runtime rt;
+  registerCoreFunctions(rt.registry());
+  Toolkit& tk = attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(
+                                 new term::VirtualBackend(25, 80, false))));
+  installCoreUiHooks(rt, tk);
+  rt.declarePublic("APELBAT", Value::logical(true));
+  ASSERT_TRUE(tk.batch());
+  struct Case {
+    std::optional<double> wait;
+    std::vector<long> triedAt;  // ms after the first try
+    bool gaveUpWithText;
+  };
+  const Case cases[] = {
+      {-3, {0, 500, 1000, 1500, 2000, 2500}, false},
+      {0, {0}, false},
+      {-2, {0, 500, 1000, 1500}, false},
+      {1, {0, 500}, true},
+  };
+  for (const Case& c : cases) {
+    const long start = tk.term().now();
+    const std::size_t said = tk.batchList().size();
+    std::vector<long> at;
+    EXPECT_FALSE(retryRule(
+        rt, [&] { return at.push_back(tk.term().now() - start), false; }, c.wait, 0.5,
+        "Incerc sa blochez un articol in fis. NOMM.DBF"));
+    EXPECT_EQ(at, c.triedAt) << *c.wait;
+    ASSERT_EQ(tk.batchList().size(), said + (c.gaveUpWithText ? 1 : 0)) << *c.wait;
+    if (c.gaveUpWithText) {
+      EXPECT_EQ(tk.batchList().back(), "*   Incerc sa blochez un articol in fis. NOMM.DBF");
+    }
+  }
+}
+
+// The save question of the parameter editor is asked on the message line:
+// the letter proposed is D, typed letters answer it.
+TEST(CoreUiHooks, SaveQuestionOnTheMessageLine) {
+  struct Case {
+    const char* typed;
+    bool saved;
+  };
+  for (const Case& c : {Case{"", true}, Case{"n", false}, Case{"d", true}}) {
+    HooksKit k;
+    k.type(c.typed);
+    k.keys({key::Enter});
+    EXPECT_EQ(saveQuestion(k.tk, "Salvati ? [D/N] : "), c.saved) << c.typed;
+    ASSERT_FALSE(k.screens.empty());
+    EXPECT_NE(k.screens.front().find("Salvati ? [D/N] : D"), std::string::npos)
+        << k.screens.front();
+    EXPECT_EQ(k.vb->scriptLeft(), 0u);
+  }
 }
 
 }  // namespace

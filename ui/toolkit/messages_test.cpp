@@ -76,7 +76,7 @@ TEST(Query, LetterMode) {
   // "x" beeped and Enter was refused while the answer was not valid.
   EXPECT_EQ(k.vb->tones(), (std::vector<Tone>{{150, 1}, {150, 1}}));
   EXPECT_NE(shown.find("Salvati ? [D/N] : N"), std::string::npos);
-  // Answered, the question leaves the message line at once (issue 22).
+  // Answered, the question leaves the message line at once.
   EXPECT_EQ(k.rowText(24).find("Salvati"), std::string::npos);
   k.vb->keys({key::Esc});
   EXPECT_FALSE(k.tk.mesQry("Salvati ? [D/N] : ", "DN", answer));

@@ -4,6 +4,7 @@
 #include "ui/toolkit/optionbox.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/term/keys.h"
 #include "ui/menu/menu.h"
@@ -29,6 +30,23 @@ void drawButtons(Toolkit& tk, const OptState& st, int chosen) {
   for (std::size_t i = 0; i < st.buttons.size(); ++i)
     tk.term().sayAttr(st.row, st.cols[i], st.buttons[i],
                       tk.attrOf(static_cast<int>(i) + 1 == chosen ? kSelected : kNormal));
+}
+
+// The button whose text begins (blanks aside) with the letter k, either
+// case; 0 when none does or when two do.
+int buttonOfLetter(const OptState& st, int k) {
+  if (k <= ' ' || k >= 127 || !std::isalpha(k)) return 0;
+  int found = 0;
+  for (std::size_t i = 0; i < st.buttons.size(); ++i) {
+    const std::string& b = st.buttons[i];
+    std::size_t at = b.find_first_not_of(' ');
+    if (at == std::string::npos ||
+        std::toupper(static_cast<unsigned char>(b[at])) != std::toupper(k))
+      continue;
+    if (found) return 0;
+    found = static_cast<int>(i) + 1;
+  }
+  return found;
 }
 
 Value runOptions(Toolkit& tk, Window& w, OptState& st) {
@@ -77,7 +95,14 @@ Value runOptions(Toolkit& tk, Window& w, OptState& st) {
       choose(1);
     else if (k == key::End)
       choose(n);
-    else
+    else if (int j = buttonOfLetter(st, k); j > 0) {
+      // The letter a button begins with answers it, as Enter would.
+      choose(j);
+      Key enter;
+      if (tk.isExitKey(&w, key::Enter, &enter) && enter.action)
+        return enter.action(tk, KeyCall{&w, "", 0, ""});
+      return Value::logical(true);
+    } else
       tk.beepKey();
   }
 }

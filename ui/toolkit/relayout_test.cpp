@@ -31,7 +31,7 @@ struct Desk {
   WindowRef desk, bar, list, fixed, msg;
 };
 
-TEST(Relayout, Issue22ResizedScreenDrawsTheWholeStackAtTheNewSize) {
+TEST(Relayout, ResizedScreenDrawsTheWholeStackAtTheNewSize) {
   TestKit k;
   Desk d(k);
   std::string before = k.screen();
@@ -69,7 +69,7 @@ TEST(Relayout, Issue22ResizedScreenDrawsTheWholeStackAtTheNewSize) {
 
 // A window drawn over an active one stays whole when the one under it is
 // deactivated and its frame drawn again (the bar under a view form).
-TEST(Relayout, Issue22FrameRedrawnUnderAWindowLeavesItWhole) {
+TEST(Relayout, FrameRedrawnUnderAWindowLeavesItWhole) {
   TestKit k;
   auto under = k.tk.newWindow("", 1, 0, 5, 79, std::string("Bara de comenzi"));
   k.tk.begWindow(under);
