@@ -134,7 +134,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   int labelWidth = 0;
   for (const FormField& f : fields)
     labelWidth = std::max<int>(labelWidth, static_cast<int>(f.label.size()));
-  const int cols = tk.maxCol() + 1;
+  const int cols = def.formWidth > 0 ? std::min(def.formWidth, tk.maxCol() + 1) : tk.maxCol() + 1;
   const int fieldCol = labelWidth + 2;
   const int room = cols - fieldCol - 4;
   // Fields placed by the definition set the height; the others take one
@@ -151,7 +151,8 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   if (def.supplementaryState && t)
     if (auto cs = ui::supplementaryFields(rt, *t, cols)) supp = std::move(*cs);
   // The frame, the title and its separator take four rows.
-  const int rows = std::min<int>(lines + static_cast<int>(supp.size()) + 4, tk.maxRow() - 1);
+  const int rows = std::min<int>(
+      std::max(def.formHeight, lines + static_cast<int>(supp.size()) + 4), tk.maxRow() - 1);
   const int suppRoom = std::max(0, rows - 4 - lines);
   const int suppShown = static_cast<int>(supp.size()) <= suppRoom ? static_cast<int>(supp.size())
                                                                   : std::max(0, suppRoom - 1);
@@ -271,7 +272,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       // Padded to the longest text it has shown (within the frame), so a
       // shorter name drawn again hides a longer one, and a field further
       // on the row is left alone.
-      const auto room = static_cast<std::size_t>(std::max(0, tk.maxCol() - 1 - note->col));
+      const auto room = static_cast<std::size_t>(std::max(0, cols - 2 - note->col));
       auto widest = std::make_shared<std::size_t>(0);
       note->text = [&rt, text = f.note, room, widest] {
         std::string t = text(rt);
@@ -317,8 +318,9 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   if (suppShown < static_cast<int>(supp.size()))
     ui::csSayA(static_cast<int>(supp.size()) - suppShown, lines + suppShown, items);
   int top = std::max(1, tk.wTop(rows));
-  auto w = ui::newGetWindow(tk, "", top, 0, top + rows - 1, tk.maxCol(), modeTitle(def, mode, rt),
-                            Value(), std::move(items));
+  const int left = (tk.maxCol() + 1 - cols) / 2;
+  auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1,
+                            modeTitle(def, mode, rt), Value(), std::move(items));
   tk.setFuncKey(w.get(),
                 ui::Key{key::F10, kF10Record, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
                           userOperations(rt, def, 'A');

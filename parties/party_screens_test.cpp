@@ -334,5 +334,28 @@ TEST_F(PartyScreens, SupplementaryFieldsAreEditedOnlyWhereTheyMayBe) {
   }
 }
 
+// Each place browse shows its own captions on the bar; the localities and
+// countries offer their two lists under "Lista selectiva".
+TEST_F(PartyScreens, ThePlaceBrowsesShowTheirOwnCaptions) {
+  struct Case {
+    const char* formula;
+    const char* lists;
+  } cases[] = {{"OP_LOC('')", "Lista selectiva"},
+               {"OP_JUD('')", "Listare selectiva"},
+               {"OP_TARI('')", "Lista selectiva"}};
+  for (const Case& c : cases) {
+    keys().keys({key::Esc});
+    EXPECT_TRUE(run(c.formula).logical()) << c.formula;
+    for (const char* caption : {"Vizualizare", "Modificare", "Esc-revenire", c.lists})
+      EXPECT_TRUE(shown(caption)) << c.formula << " " << caption << "\n" << screen->screens.back();
+    EXPECT_FALSE(shown("Vizual.")) << c.formula;
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+  }
+  // The localities' lists pull-down: "Simpla" and "Completa".
+  keys().keys({key::Left, key::Left, key::Enter, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_LOC('')").logical());
+  EXPECT_TRUE(shown("Completa")) << screen->screens.back();
+}
+
 }  // namespace
 }  // namespace qv::parties

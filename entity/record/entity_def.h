@@ -266,6 +266,9 @@ struct EntityDef {
   std::vector<std::string> opensIfCatalogued;
 
   std::vector<FormField> fields;
+  // The form's own size (columns, rows), centred on the screen; 0 = the
+  // screen's width and as many rows as the fields take.
+  int formWidth = 0, formHeight = 0;
   // When given, the form shows the table's supplementary fields (those
   // after NB_UPD) on the rows after its own, in this state per mode; a
   // last row "Campuri neafisate: nn" stands for those that do not fit.

@@ -228,7 +228,6 @@ entity::EntityRef constantsEntity() {
   d->menu.back = "Esc-revenire ";
   for (const char* t : {"C", "D", "O", "I", "F", "P"})
     d->addEntries.push_back({typeName(t), std::string("CF_ADD_") + t});
-  d->extraMenu = {{"Intervale ", "CF_INTERVALE", {}}};
   d->lists = {{"Constante si functii", "", "", {}, "CF_PRINT"}};
   d->afterInit = [](Runtime& rt) {
     Value t = rt.getVar("CF_TIPNOU");
@@ -347,17 +346,6 @@ void registerConstantEntities(Registry& reg) {
   reg.addCallable("FUNI_WFILE", [](Runtime& rt, Args& a) {
     currentFunction(rt) = a[0].str();
     std::vector<Value> args{Value::chr(a[1].str()), Value::chr("r")};
-    (void)rt.callFunction("OP_FUNI", args);
-    return Value::logical(true);
-  });
-  // The intervals of the current constant's function.
-  reg.addCallable("CF_INTERVALE", [](Runtime& rt, Args&) {
-    auto& areas = coreState(rt).areas;
-    table::Table* t = areas.table(areas.areaOf("cf"));
-    if (!t || t->eof() || !isFunction(trimBlanks(t->get(t->fieldPos("TIP")).str())))
-      return Value::logical(false);
-    currentFunction(rt) = t->get(t->fieldPos("COD")).str();
-    std::vector<Value> args{Value::chr("")};
     (void)rt.callFunction("OP_FUNI", args);
     return Value::logical(true);
   });
