@@ -134,7 +134,10 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   int labelWidth = 0;
   for (const FormField& f : fields)
     labelWidth = std::max<int>(labelWidth, static_cast<int>(f.label.size()));
-  const int cols = def.formWidth > 0 ? std::min(def.formWidth, tk.maxCol() + 1) : tk.maxCol() + 1;
+  const auto [formWidth, formHeight] = def.formSizeOf
+                                           ? def.formSizeOf(rt, mode)
+                                           : std::pair<int, int>(def.formWidth, def.formHeight);
+  const int cols = formWidth > 0 ? std::min(formWidth, tk.maxCol() + 1) : tk.maxCol() + 1;
   const int fieldCol = labelWidth + 2;
   const int room = cols - fieldCol - 4;
   // Fields placed by the definition set the height; the others take one
@@ -151,8 +154,8 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   if (def.supplementaryState && t)
     if (auto cs = ui::supplementaryFields(rt, *t, cols)) supp = std::move(*cs);
   // The frame, the title and its separator take four rows.
-  const int rows = std::min<int>(
-      std::max(def.formHeight, lines + static_cast<int>(supp.size()) + 4), tk.maxRow() - 1);
+  const int rows = std::min<int>(std::max(formHeight, lines + static_cast<int>(supp.size()) + 4),
+                                 tk.maxRow() - 1);
   const int suppRoom = std::max(0, rows - 4 - lines);
   const int suppShown = static_cast<int>(supp.size()) <= suppRoom ? static_cast<int>(supp.size())
                                                                   : std::max(0, suppRoom - 1);
@@ -196,7 +199,12 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       auto say = std::make_shared<ui::SayItem>();
       say->row = at;
       say->col = valueCol;
-      say->text = [&rt, shows = f.shows] { return shows(rt); };
+      // The line ends inside the frame (client columns 0 .. cols - 3).
+      say->text = [&rt, shows = f.shows, room = std::max(0, cols - 2 - valueCol)] {
+        Value v = shows(rt);
+        if (!v.isText() || static_cast<int>(v.str().size()) <= room) return v;
+        return Value::chr(v.str().substr(0, static_cast<std::size_t>(room)));
+      };
       says[f.field] = say;
       items.push_back(say);
       nextCol = say->col + static_cast<int>(say->text().str().size()) + 2;

@@ -549,6 +549,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       if (args.errorLine) args.errorLine(m);
       (void)logError(rt, nullptr, {m});
     };
+    bh.say = [&args](const std::string& m) {
+      if (args.errorLine) args.errorLine(m);
+    };
     bh.stopRequested = args.stopRequested;
     endRun(rt, tk, background, ed, *log, runBatch(rt, bh) ? 0 : 1, "");
   }
