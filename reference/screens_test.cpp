@@ -217,6 +217,20 @@ TEST_F(ReferenceScreens, TheCataloguesShowTheirOwnTextsAndFormSizes) {
   std::string row = rowWith(screen->screens, "Cod UN/ECE:");
   ASSERT_FALSE(row.empty());
   EXPECT_EQ(row.find("Cod UN/ECE:"), 18u) << row;
+  // The group and customs forms, 72 and 74 wide.
+  struct Size {
+    const char *alias, *key, *code, *formula, *label;
+    std::size_t column;
+  } sizes[] = {{"grm", "COD", "ALIM", "GRM_VIEW()", "Cod grupa:", 6},
+               {"vama", "VAMAPOZ", "8471300000", "VAMA_VIEW()", "Pozitia:", 5}};
+  for (const Size& z : sizes) {
+    ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = z.alias}),
+             [&](table::Table& t) { return rtrimBlanks(ws->text(t, z.key)) == z.code; });
+    keys().keys({key::Esc});
+    EXPECT_TRUE(run(z.formula).logical()) << z.formula;
+    const std::string r = rowWith(screen->screens, z.label);
+    EXPECT_EQ(r.find(z.label), z.column) << r;
+  }
   // The excise rate stands inside "Cota:     %".
   ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "acc"}),
            [&](table::Table& a) { return rtrimBlanks(ws->text(a, "ACCPOZ")) == "A1"; });

@@ -28,6 +28,8 @@ entity::EntityRef customsEntity() {
   // The browse keeps its own title; the pick list takes the catalogue's.
   d->browseTitleOf = [](Runtime&) { return std::string("Taxe vamale"); };
   d->formTitle = "TAXA VAMALA";
+  d->formWidth = 74;
+  d->formHeight = 9;
   d->noun = "taxa vamala";
   d->keyField = "VAMAPOZ";
   d->menu = plainMenu();

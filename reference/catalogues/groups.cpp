@@ -51,6 +51,8 @@ entity::EntityRef groupsEntity() {
   d->opens = {"um"};
   d->opensIfCatalogued = {"cont"};
   d->menu = plainMenu();
+  d->formWidth = 72;
+  d->formHeight = 12;
   // The accounting product's tables are checked first, by name: a program
   // without the accounting access has nothing to check.
   d->afterOpen = [](Runtime& rt) {
