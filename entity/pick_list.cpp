@@ -173,6 +173,7 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
                             return Value();
                           }});
   Value ran = tk.popupWindow(w);
+  if (def.pickClosed) def.pickClosed(rt, *w);
   std::uint32_t chosen = ui::browseInfo(*w).record;
   bool handed = false;
   int keyPos = t->fieldPos(def.keyField);

@@ -134,7 +134,10 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   int labelWidth = 0;
   for (const FormField& f : fields)
     labelWidth = std::max<int>(labelWidth, static_cast<int>(f.label.size()));
-  const int cols = tk.maxCol() + 1;
+  const auto [formWidth, formHeight] = def.formSizeOf
+                                           ? def.formSizeOf(rt, mode)
+                                           : std::pair<int, int>(def.formWidth, def.formHeight);
+  const int cols = formWidth > 0 ? std::min(formWidth, tk.maxCol() + 1) : tk.maxCol() + 1;
   const int fieldCol = labelWidth + 2;
   const int room = cols - fieldCol - 4;
   // Fields placed by the definition set the height; the others take one
@@ -151,7 +154,8 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   if (def.supplementaryState && t)
     if (auto cs = ui::supplementaryFields(rt, *t, cols)) supp = std::move(*cs);
   // The frame, the title and its separator take four rows.
-  const int rows = std::min<int>(lines + static_cast<int>(supp.size()) + 4, tk.maxRow() - 1);
+  const int rows = std::min<int>(std::max(formHeight, lines + static_cast<int>(supp.size()) + 4),
+                                 tk.maxRow() - 1);
   const int suppRoom = std::max(0, rows - 4 - lines);
   const int suppShown = static_cast<int>(supp.size()) <= suppRoom ? static_cast<int>(supp.size())
                                                                   : std::max(0, suppRoom - 1);
@@ -195,7 +199,12 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       auto say = std::make_shared<ui::SayItem>();
       say->row = at;
       say->col = valueCol;
-      say->text = [&rt, shows = f.shows] { return shows(rt); };
+      // The line ends inside the frame (client columns 0 .. cols - 3).
+      say->text = [&rt, shows = f.shows, room = std::max(0, cols - 2 - valueCol)] {
+        Value v = shows(rt);
+        if (!v.isText() || static_cast<int>(v.str().size()) <= room) return v;
+        return Value::chr(v.str().substr(0, static_cast<std::size_t>(room)));
+      };
       says[f.field] = say;
       items.push_back(say);
       nextCol = say->col + static_cast<int>(say->text().str().size()) + 2;
@@ -271,7 +280,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
       // Padded to the longest text it has shown (within the frame), so a
       // shorter name drawn again hides a longer one, and a field further
       // on the row is left alone.
-      const auto room = static_cast<std::size_t>(std::max(0, tk.maxCol() - 1 - note->col));
+      const auto room = static_cast<std::size_t>(std::max(0, cols - 2 - note->col));
       auto widest = std::make_shared<std::size_t>(0);
       note->text = [&rt, text = f.note, room, widest] {
         std::string t = text(rt);
@@ -317,8 +326,9 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   if (suppShown < static_cast<int>(supp.size()))
     ui::csSayA(static_cast<int>(supp.size()) - suppShown, lines + suppShown, items);
   int top = std::max(1, tk.wTop(rows));
-  auto w = ui::newGetWindow(tk, "", top, 0, top + rows - 1, tk.maxCol(), modeTitle(def, mode, rt),
-                            Value(), std::move(items));
+  const int left = (tk.maxCol() + 1 - cols) / 2;
+  auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1,
+                            modeTitle(def, mode, rt), Value(), std::move(items));
   tk.setFuncKey(w.get(),
                 ui::Key{key::F10, kF10Record, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
                           userOperations(rt, def, 'A');

@@ -9,6 +9,7 @@
 #include "parties/alias_use.h"
 #include "parties/place_info.h"
 #include "platform/formula/registry.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 
 namespace qv::parties {
@@ -282,11 +283,80 @@ output::JobSpec personListJob(Runtime& rt, table::Table& t, int n) {
   return spec;
 }
 
+output::JobSpec localityListJob(Runtime& rt, table::Table& t) {
+  output::JobSpec spec;
+  Counter count;
+  spec.code = "LOCC";
+  spec.name = "Localitati (lista completa)";
+  // In country order; the browse's own order comes back at the end.
+  const int order = t.order();
+  if (t.orderCount() >= 2) (void)t.setOrder(2);
+  (void)t.goTop();
+  spec.columns = {col("     Localitate     ", fieldOf(t, "DENUM")),
+                  col("Prefix ", fieldOf(t, "PREFIX")), col("Cod postal ", fieldOf(t, "CODPOSTAL")),
+                  linesColumn("                  Informatii                      ", [&rt, &t] {
+                    const int pos = t.fieldPos("DECORA");
+                    const double offset = pos ? t.get(pos).num() : 0;
+                    std::string s;
+                    if (offset != 0)
+                      s = "Decalaj orar:" + trimBlanks(formatNumber(offset, 3, 0));
+                    else
+                      s = "Judetul  : " +
+                          rtrimBlanks(rowText(rt, "jud", "COD", fieldText(t, "JUD"), "DENUM"));
+                    return Value::chr(s + observations(fieldText(t, "OBS")));
+                  })};
+  count.install(spec, t, " TOTAL LOCALITATI: ", 4);
+  // A page of its own per country, headed by its name and prefix.
+  spec.groups.push_back(output::newGroup(
+      {[&rt](bool, const Value& key) -> std::optional<std::string> {
+        const std::string code = key.str();
+        std::string name = rowText(rt, "tari", "COD", code, "DENUM");
+        std::string prefix = rowText(rt, "tari", "COD", code, "PREFIX");
+        if (trimBlanks(code).empty() || trimBlanks(name).empty()) return std::string("???");
+        return upperAscii(rtrimBlanks(name)) + "  Prefix tara: " + rtrimBlanks(prefix);
+      }},
+      {}, [&t] { return Value::chr(fieldText(t, "TARA")); }, true, {}));
+  spec.after = [&t, order](output::PrintJob&) { (void)t.setOrder(order); };
+  spec.continued = continuedOf(t, "DENUM");
+  spec.header = {spec.name};
+  return spec;
+}
+
+output::JobSpec countryListJob(Runtime&, table::Table& t) {
+  output::JobSpec spec;
+  Counter count;
+  spec.code = "TARIC";
+  spec.name = "Tari (lista completa)";
+  spec.columns = {col("Cod ", fieldOf(t, "COD")), col("        Tara        ", fieldOf(t, "DENUM")),
+                  linesColumn("                  Informatii                      ", [&t] {
+                    const int pos = t.fieldPos("DECORA");
+                    const double offset = pos ? t.get(pos).num() : 0;
+                    std::string s = "Prefix          : " + rtrimBlanks(fieldText(t, "PREFIX"));
+                    s += kCrLf + std::string("Decalaj orar    : ") +
+                         (offset != 0 ? trimBlanks(formatNumber(offset, 3, 0)) : std::string());
+                    return Value::chr(s + observations(fieldText(t, "OBS")));
+                  })};
+  count.install(spec, t, " TOTAL TARI:", 4);
+  spec.continued = continuedOf(t, "DENUM");
+  spec.header = {spec.name};
+  return spec;
+}
+
 void registerPartyLists(Registry& reg) {
   reg.addCallable("FIRM_PRINT", [](Runtime& rt, Args& a) {
     int n = a[0].isNum() ? static_cast<int>(a[0].num()) : 1;
     return Value::logical(entity::printOverBrowse(
         rt, "firm", "FIRM_PRINT", [&rt, n](table::Table& t) { return firmListJob(rt, t, n); }));
+  });
+  // LOC_PRINT() and TARI_PRINT(): the complete lists (the simple ones are
+  // the template's).
+  reg.addCallable("LOC_PRINTC", [](Runtime& rt, Args&) {
+    return Value::logical(entity::printOverBrowse(
+        rt, "loc", "LOC_PRINTC", [&rt](table::Table& t) { return localityListJob(rt, t); }));
+  });
+  reg.addCallable("TARI_PRINTC", [](Runtime& rt, Args&) {
+    return Value::logical(entity::printOverBrowse(
+        rt, "tari", "TARI_PRINTC", [&rt](table::Table& t) { return countryListJob(rt, t); }));
   });
   reg.addCallable("PER_PRINT", [](Runtime& rt, Args& a) {
     int n = a[0].isNum() ? static_cast<int>(a[0].num()) : 1;

@@ -11,7 +11,8 @@
 //   3. A complete list's block that goes on past a page break starts the new
 //      page with the partner's name + " (continuare)".
 //
-// Contents: firmListJob personListJob, registerPartyLists (FIRM_PRINT PER_PRINT).
+// Contents: firmListJob personListJob localityListJob countryListJob,
+//           registerPartyLists (FIRM_PRINT PER_PRINT LOC_PRINTC TARI_PRINTC).
 #pragma once
 
 #include "output/printjob.h"
@@ -25,6 +26,14 @@ output::JobSpec firmListJob(Runtime& rt, table::Table& t, int n);
 // List n of the persons (1 "Simpla", 2 "Completa"); the simple list is
 // grouped by firm in order 3 and by locality in order 4.
 output::JobSpec personListJob(Runtime& rt, table::Table& t, int n);
+
+// The complete list of the localities: in country order, a page per
+// country headed by its upper-cased name and "  Prefix tara: ", ended by
+// " TOTAL LOCALITATI:"; the table's order comes back at the end.
+output::JobSpec localityListJob(Runtime& rt, table::Table& t);
+// The complete list of the countries: prefix, hour offset and observations
+// per country, ended by " TOTAL TARI:".
+output::JobSpec countryListJob(Runtime& rt, table::Table& t);
 
 // FIRM_PRINT(n) and PER_PRINT(n): the list over the browse running now.
 void registerPartyLists(Registry& reg);

@@ -124,5 +124,37 @@ TEST_F(PartyLists, ABlockPastAPageBreakGoesOnUnderItsName) {
   }
 }
 
+// The complete lists of the places: the localities a page per country in
+// country order (the browse's order back afterwards), the countries with
+// their information lines; each ends with its own total.
+TEST_F(PartyLists, TheCompletePlaceListsGoByCountryAndCountTheirRows) {
+  table::Table& loc = table("loc");
+  ASSERT_TRUE(loc.setOrder(1).ok());
+  (void)loc.goTop();
+  output::JobSpec spec = localityListJob(rt, loc);
+  spec.flags = "D";
+  spec.feed = output::FeedPolicy::formFeed();
+  output::PrintJob job = output::newPrint(std::move(spec));
+  job.atEnd = [&loc] { return loc.eof(); };
+  output::PrintContext ctx;
+  ctx.listDir = d.path + "/";
+  output::Printer printer(ctx);
+  ASSERT_TRUE(printer.begin(job) && printer.report(job, false) && printer.end(job));
+  std::string l;
+  ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/LOCC.LST", &l).ok());
+  EXPECT_TRUE(has(l, "GERMANIA  Prefix tara: 0049")) << l;
+  EXPECT_TRUE(has(l, "ROMANIA  Prefix tara: 0040")) << l;
+  EXPECT_LT(l.find("GERMANIA"), l.find("ROMANIA")) << l;  // DE before RO, a page each
+  EXPECT_LT(l.find("Pag.  2"), l.find("REPUBLICA MOLDOVA")) << l;
+  EXPECT_TRUE(has(l, "Decalaj orar:-1")) << l;  // Berlin
+  EXPECT_TRUE(has(l, "Judetul  : Cluj")) << l;
+  EXPECT_TRUE(has(l, " TOTAL LOCALITATI:    6")) << l;
+  EXPECT_EQ(loc.order(), 1);
+  std::string c = toScreen("tari", countryListJob(rt, table("tari")));
+  EXPECT_TRUE(has(c, "Prefix          : 00373")) << c;
+  EXPECT_TRUE(has(c, "Decalaj orar    : ")) << c;
+  EXPECT_TRUE(has(c, " TOTAL TARI:")) << c;
+}
+
 }  // namespace
 }  // namespace qv::parties

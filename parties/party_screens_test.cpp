@@ -171,6 +171,8 @@ TEST_F(PartyScreens, ThePersonFormShowsItsFirmAndItsPlace) {
   EXPECT_TRUE(shown("--> ALFA COM SRL"));
   EXPECT_TRUE(shown("Tara: Romania (0040)"));
   EXPECT_TRUE(shown("0040-021-3101010  fax:"));
+  for (const std::string& s : screen->screens)
+    EXPECT_TRUE(scripts::testing::openRightEdges(s).empty()) << s;
   // The firm's form under its locality too.
   ASSERT_TRUE(h_UseAlias(rt, {"firm"}));
   ASSERT_TRUE(table("firm").seek(Value::chr("0003"), table::SeekMode::Exact).ok());
@@ -331,6 +333,129 @@ TEST_F(PartyScreens, SupplementaryFieldsAreEditedOnlyWhereTheyMayBe) {
       EXPECT_EQ(status, ui::kGetValid) << what;
     else
       EXPECT_TRUE(status == 0 || status == ui::kGetLocked) << what << ": " << status;
+  }
+}
+
+// Each place browse shows its own captions on the bar; the localities and
+// countries offer their two lists under "Lista selectiva".
+TEST_F(PartyScreens, ThePlaceBrowsesShowTheirOwnCaptions) {
+  struct Case {
+    const char* formula;
+    const char* lists;
+  } cases[] = {{"OP_LOC('')", "Lista selectiva"},
+               {"OP_JUD('')", "Listare selectiva"},
+               {"OP_TARI('')", "Lista selectiva"}};
+  for (const Case& c : cases) {
+    keys().keys({key::Esc});
+    EXPECT_TRUE(run(c.formula).logical()) << c.formula;
+    for (const char* caption : {"Vizualizare", "Modificare", "Esc-revenire", c.lists})
+      EXPECT_TRUE(shown(caption)) << c.formula << " " << caption << "\n" << screen->screens.back();
+    EXPECT_FALSE(shown("Vizual.")) << c.formula;
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+  }
+  // The localities' lists pull-down: "Simpla" and "Completa".
+  keys().keys({key::Left, key::Left, key::Enter, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_LOC('')").logical());
+  EXPECT_TRUE(shown("Completa")) << screen->screens.back();
+}
+
+// The section form's ruler of 50 columns under the description.
+TEST_F(PartyScreens, TheSectionFormRulesItsDescription) {
+  ASSERT_TRUE(h_UseAlias(rt, {"sect"}));
+  (void)table("sect").goTop();
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("SECT_VIEW()").logical());
+  EXPECT_TRUE(shown(std::string("1234567890123456789012345678901234567890") + "1234567890 "))
+      << screen->screens.back();
+}
+
+// The pick lists' columns follow HLP_COL of their section: the persons'
+// firm and locality only when it is empty or names them, and after them the
+// supplementary columns it names (persons and sections alike).
+TEST_F(PartyScreens, ThePickListsTakeTheColumnsHlpColNames) {
+  withZone(d.path + "/PER.DBF");
+  withZone(d.path + "/SECT.DBF");
+  const ParamContext saved = paramContext(rt);
+  struct Case {
+    const char *what, *section, *setting, *formula;
+    std::vector<const char*> shows, hides;
+  } cases[] = {
+      {"persons, no setting",
+       "PERSOANE",
+       "",
+       "HLP_PER(3, 0, 20, .F.)",
+       {" Firma ", "    Localitatea     "},
+       {"Zona"}},
+      {"persons, the locality and a field",
+       "PERSOANE",
+       "HLP_COL={\"Localitatea\",\"zona\"}",
+       "HLP_PER(3, 0, 20, .F.)",
+       {"    Localitatea     ", "Zona"},
+       {" Firma "}},
+      {"sections, a field",
+       "SECTII",
+       "HLP_COL={\"ZONA\"}",
+       "HLP_SECT(3, 0, 20, .F.)",
+       {"Zona"},
+       {}},
+      {"sections, no setting", "SECTII", "", "HLP_SECT(3, 0, 20, .F.)", {}, {"Zona"}},
+  };
+  for (const Case& c : cases) {
+    std::string memo;
+    ASSERT_TRUE(subMemoPut(memo, kParamSubMemo,
+                           "[" + std::string(c.section) + "]\r\n" + c.setting + "\r\n"));
+    ParamContext ctx;
+    ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
+    setParamContext(rt, std::move(ctx));
+    keys().keys({key::Esc});
+    EXPECT_FALSE(run(c.formula).logical()) << c.what;
+    ASSERT_FALSE(screen->screens.empty());
+    const std::string& last = screen->screens.back();
+    for (const char* t : c.shows)
+      EXPECT_NE(last.find(t), std::string::npos) << c.what << "\n" << last;
+    for (const char* t : c.hides)
+      EXPECT_EQ(last.find(t), std::string::npos) << c.what << "\n" << last;
+  }
+  setParamContext(rt, saved);
+}
+
+// In the application "S" the persons' pick list keeps the filter typed on
+// its firm column for the next call; elsewhere each call starts unfiltered.
+TEST_F(PartyScreens, ThePersonsPickListKeepsItsFirmFilterInTheApplicationS) {
+  std::vector<int> pending;
+  auto record = screen->tk->hooks().idle;
+  screen->tk->hooks().idle = [&, record](std::string_view s) {
+    record(s);
+    if (s == "<" && !pending.empty() && keys().scriptLeft() == 0) {
+      if (pending.front()) keys().keys({pending.front()});
+      pending.erase(pending.begin());
+    }
+  };
+  // A second person, of another firm.
+  ASSERT_TRUE(h_UseAlias(rt, {"per"}));
+  table::Table& per = table("per");
+  ASSERT_TRUE(per.append().ok());
+  ASSERT_TRUE(per.put(per.fieldPos("MARCA"), Value::chr("00002")).ok());
+  ASSERT_TRUE(per.put(per.fieldPos("NUME"), Value::chr("IONESCU ANA")).ok());
+  ASSERT_TRUE(per.put(per.fieldPos("CODFIRMA"), Value::chr("0002")).ok());
+  ASSERT_TRUE(per.put(per.fieldPos("NB_UPD"), Value::num(0)).ok());
+  ASSERT_TRUE(per.flush().ok());
+  (void)per.unlockAll();
+  if (!rt.hasVar("H_APPLCODE")) rt.declarePublic("H_APPLCODE", Value::chr("I"));
+  for (const char* app : {"S", "I"}) {
+    rt.setVar("H_APPLCODE", Value::chr(app));
+    // The firm column (after the name, where the list starts), "0002"; Esc.
+    pending = {key::CtrlRight, '0', '0', '0', '2', 0, key::Esc};
+    EXPECT_FALSE(run("HLP_PER(3, 0, 20, .F.)").logical()) << app;
+    EXPECT_TRUE(pending.empty()) << app;
+    const std::string typed = screen->screens.back();
+    // The next call, left at once.
+    pending = {key::Esc};
+    EXPECT_FALSE(run("HLP_PER(3, 0, 20, .F.)").logical()) << app;
+    const std::string& first = screen->screens.front();
+    EXPECT_EQ(first.find("POPESCU ION") == std::string::npos, std::string(app) == "S")
+        << app << "\n"
+        << typed << first;
   }
 }
 

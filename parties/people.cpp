@@ -4,8 +4,11 @@
 #include "parties/people.h"
 
 #include "core/core_state.h"
+#include "core/params.h"
+#include "core/textutil.h"
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
+#include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "parties/alias_use.h"
 #include "parties/firms.h"
@@ -15,6 +18,8 @@
 #include "parties/validators.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "scripts/uitools/forms.h"
+#include "ui/browse/browse.h"
 #include "ui/form/suppfields.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -38,6 +43,34 @@ FirmPersons& firmPersons(Runtime& rt) {
 bool withSupplementaryFields(Runtime&, table::Table& t) {
   return ui::hasSupplementaryFields(t);
 }
+
+// The columns a pick list's HLP_COL (of the parameter section `section`)
+// names: lower case, no blanks.
+std::vector<std::string> pickNames(Runtime& rt, const char* section) {
+  std::vector<std::string> named;
+  for (const ParamPair& p : xparam_List(rt, section, "HLP_COL"))
+    if (p.name == "HLP_COL") named = scripts::helpColumnsOf(p.value);
+  return named;
+}
+bool named(const std::vector<std::string>& names, const std::string& column) {
+  return std::find(names.begin(), names.end(), h_UCars(column)) != names.end();
+}
+// The supplementary columns HLP_COL names, after a pick list's own.
+void addNamedSupplementary(std::vector<BrowseColumn>& cols, table::Table& t,
+                           const std::vector<std::string>& names) {
+  for (const BrowseColumn& c : entity::supplementaryColumns(t))
+    if (named(names, c.field) || named(names, c.heading)) cols.push_back(c);
+}
+
+// In the application "S" the persons' pick list keeps the filter typed on
+// its firm column from one call to the next.
+struct PickFirmFilter {
+  std::string text;
+};
+bool keepsFirmFilter(Runtime& rt) {
+  return rt.hasVar("H_APPLCODE") && trimBlanks(rt.getVar("H_APPLCODE").str()) == "S";
+}
+constexpr char kPickFirm[] = " Firma ";
 
 std::string abandoned(const char* who, const char* where) {
   return std::string(who) + " existenta in " + where + text::kAbandoned;
@@ -135,6 +168,15 @@ std::vector<FormField> sectionFields(Runtime& rt) {
   }
   v.push_back(fieldOf("Descriere:", "DESC1", "", editable));
   v.push_back(fieldOf("", "DESC2", "", editable));
+  // A ruler of the 50 columns under the description.
+  FormField ruler;
+  ruler.field = "RIGLA";
+  ruler.shows = [](Runtime&) {
+    std::string r;
+    for (int i = 0; i < 5; ++i) r += "1234567890";
+    return Value::chr(r);
+  };
+  v.push_back(ruler);
   return v;
 }
 
@@ -204,7 +246,32 @@ entity::EntityRef personsEntity() {
       columnOf(" Firma ", "CODFIRMA", 3, "HLP_FIRM"),
       columnOf("    Localitatea     ", "LOCALITATE", 4, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
       columnOf("  Functia      ", "FUNCTIA")};
-  d->pickColumns = {0, 1, 2, 3};
+  // The pick list: number, name (where it starts), the firm and the
+  // locality unless HLP_COL of PERSOANE names others, then the
+  // supplementary columns it names.
+  d->pickColumnsOf = [number = d->columns[0], name = d->columns[1], firm = d->columns[2],
+                      place = d->columns[3]](Runtime& rt, table::Table& t, const Value&, int) {
+    const std::vector<std::string> names = pickNames(rt, "PERSOANE");
+    BrowseColumn full = name;
+    full.heading = "       Nume si prenume        ";
+    full.picture.clear();
+    std::vector<BrowseColumn> cols{number, full};
+    if (names.empty() || named(names, "firma")) {
+      BrowseColumn f = firm;
+      if (keepsFirmFilter(rt)) f.filter = rt.ext<PickFirmFilter>().text;
+      cols.push_back(f);
+    }
+    if (names.empty() || named(names, "localitatea")) cols.push_back(place);
+    addNamedSupplementary(cols, t, names);
+    return cols;
+  };
+  d->pickStartColumn = [](Runtime&, table::Table&) { return 2; };
+  d->pickClosed = [](Runtime& rt, ui::Window& w) {
+    if (!keepsFirmFilter(rt)) return;
+    if (auto* cols = ui::browseColumns(w))
+      for (const ui::FColumn& c : *cols)
+        if (c.heading == kPickFirm) rt.ext<PickFirmFilter>().text = c.filter;
+  };
   // The views exist only over a table with supplementary fields; beside
   // them the function goes first, then the locality, the firm and the name.
   d->layouts = {{"Nume, localitate, functia", {0, 1, 2, 3, 4}},
@@ -298,6 +365,12 @@ entity::EntityRef sectionsEntity() {
                 columnOf("           Denumire           ", "DENUM", 0, "", true),
                 columnOf("                Descriere               ", "DESCR", 0, "", true, "@S40")};
   d->layouts = {{"Cod, denumire", {0, 1, 2}}, {"Campuri suplimentare", {0, 1, 2}, true, {2}}};
+  d->pickColumnsOf = [code = d->columns[0], name = d->columns[1]](Runtime& rt, table::Table& t,
+                                                                  const Value&, int) {
+    std::vector<BrowseColumn> cols{code, name};
+    addNamedSupplementary(cols, t, pickNames(rt, "SECTII"));
+    return cols;
+  };
   d->layoutsWhen = withSupplementaryFields;
   d->markLayouts = true;
   d->lists = {{"Listare sel. ", "SECT", "Sectii", {}, "", 0, " TOTAL:", 4}};

@@ -80,6 +80,15 @@ std::vector<FormField> localityFields() {
   return v;
 }
 
+entity::MenuCaptions placeMenu(const char* lists) {
+  entity::MenuCaptions m;
+  m.view = "Vizualizare";
+  m.edit = "Modificare";
+  m.lists = lists;
+  m.back = "Esc-revenire";
+  return m;
+}
+
 void placeTime(Runtime& rt, const char* prefix) {
   std::string p = prefix;
   rt.setVar(p + "_ORACUR", Value::chr(nowAt(rt, rt.getVar(p + "_DECORA").num())));
@@ -135,7 +144,9 @@ entity::EntityRef localitiesEntity() {
                 columnOf("Prefix", "PREFIX", 0, "", false, ""),
                 columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
-  d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "", 0, " TOTAL:", 4}};
+  d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "", 0, " TOTAL:", 4},
+              {"Completa", "", "", {}, "LOC_PRINTC"}};
+  d->menu = placeMenu("Lista selectiva");
   d->afterRead = [](Runtime& rt) { placeTime(rt, "LOC"); };
   d->afterInit = [country](Runtime& rt) {
     rt.setVar("LOC_TARA", Value::chr(kRomania));
@@ -167,6 +178,7 @@ entity::EntityRef countiesEntity() {
                 columnOf("     Judet     ", "DENUM", 0, "", true, ""),
                 columnOf("     Resedinta      ", "RES", 0, "HLP_LOC", false, "")};
   d->lists = {{"Listare selectiva", "JUD", "Judete", {}, "", 0, " TOTAL:", 4}};
+  d->menu = placeMenu("Listare selectiva");
   return d;
 }
 
@@ -191,7 +203,9 @@ entity::EntityRef countriesEntity() {
                 columnOf("        Tara        ", "DENUM", 0, "", true, ""),
                 columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
                 columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
-  d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, " TOTAL:", 4}};
+  d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, " TOTAL:", 4},
+              {"Completa", "", "", {}, "TARI_PRINTC"}};
+  d->menu = placeMenu("Lista selectiva");
   d->afterRead = [](Runtime& rt) { placeTime(rt, "TARI"); };
   d->afterInit = [](Runtime& rt) { placeTime(rt, "TARI"); };
   return d;

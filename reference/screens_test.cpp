@@ -191,5 +191,64 @@ TEST_F(ReferenceScreens, TheGroupFormNamesItsUnitAndTheExcisePickListOnlyChooses
   EXPECT_FALSE(run("VAMA_RASFOIRE(" + std::to_string(key::CtrlPgUp) + ")").logical());
 }
 
+// The screen row holding `text`, or "" when no screen shows it.
+std::string rowWith(const std::vector<std::string>& screens, const std::string& text) {
+  for (auto s = screens.rbegin(); s != screens.rend(); ++s) {
+    std::size_t at = s->find(text);
+    if (at == std::string::npos) continue;
+    std::size_t from = s->rfind('\n', at);
+    from = from == std::string::npos ? 0 : from + 1;
+    return s->substr(from, s->find('\n', at) - from);
+  }
+  return "";
+}
+
+TEST_F(ReferenceScreens, TheCataloguesShowTheirOwnTextsAndFormSizes) {
+  // The customs browse keeps its title.
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("OP_VAMA('')").logical());
+  EXPECT_TRUE(shown("Taxe vamale"));
+  EXPECT_FALSE(shown("Tarif vamal"));
+  // The units form is 48 columns wide, centred.
+  ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "um"}),
+           [&](table::Table& u) { return rtrimBlanks(ws->text(u, "COD")) == "KG"; });
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("UM_VIEW()").logical());
+  std::string row = rowWith(screen->screens, "Cod UN/ECE:");
+  ASSERT_FALSE(row.empty());
+  EXPECT_EQ(row.find("Cod UN/ECE:"), 18u) << row;
+  // The group and customs forms, 72 and 74 wide.
+  struct Size {
+    const char *alias, *key, *code, *formula, *label;
+    std::size_t column;
+  } sizes[] = {{"grm", "COD", "ALIM", "GRM_VIEW()", "Cod grupa:", 6},
+               {"vama", "VAMAPOZ", "8471300000", "VAMA_VIEW()", "Pozitia:", 5}};
+  for (const Size& z : sizes) {
+    ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = z.alias}),
+             [&](table::Table& t) { return rtrimBlanks(ws->text(t, z.key)) == z.code; });
+    keys().keys({key::Esc});
+    EXPECT_TRUE(run(z.formula).logical()) << z.formula;
+    const std::string r = rowWith(screen->screens, z.label);
+    EXPECT_EQ(r.find(z.label), z.column) << r;
+  }
+  // The excise rate stands inside "Cota:     %".
+  ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "acc"}),
+           [&](table::Table& a) { return rtrimBlanks(ws->text(a, "ACCPOZ")) == "A1"; });
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("ACC_VIEW()").logical());
+  EXPECT_TRUE(shown("Cota:   5 %")) << rowWith(screen->screens, "Cota:");
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+TEST_F(ReferenceScreens, TheConstantsBarHasItsOwnCaptionsOnly) {
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("OP_CF('')").logical());
+  // The bar: the Part's own entries, whole.
+  std::string bar = rowWith(screen->screens, "Esc-revenire");
+  EXPECT_NE(bar.find("Listare selectiva"), std::string::npos) << bar;
+  EXPECT_EQ(bar.find("Intervale"), std::string::npos) << bar;
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace qv::reference

@@ -266,6 +266,12 @@ struct EntityDef {
   std::vector<std::string> opensIfCatalogued;
 
   std::vector<FormField> fields;
+  // The form's own size (columns, rows), centred on the screen; 0 = the
+  // screen's width and as many rows as the fields take.
+  int formWidth = 0, formHeight = 0;
+  // When given, the size from the buffer (a form of its own for some kinds
+  // of record); it takes the place of formWidth and formHeight.
+  std::function<std::pair<int, int>(Runtime&, const FormMode&)> formSizeOf;
   // When given, the form shows the table's supplementary fields (those
   // after NB_UPD) on the rows after its own, in this state per mode; a
   // last row "Campuri neafisate: nn" stands for those that do not fit.
@@ -364,6 +370,9 @@ struct EntityDef {
   // When given, the code chosen in the pick list goes to it in place of the
   // hand-back (a marks field set in place, a code typed without Ctrl-Y).
   std::function<void(Runtime&, const std::string& code)> pickChosen;
+  // When given, called with the pick list's window as it closes (a filter
+  // typed in it kept for the next call, say).
+  std::function<void(Runtime&, ui::Window&)> pickClosed;
   // When given, the pick list's title (in place of the table's).
   std::function<std::string(Runtime&)> pickTitleOf;
   // Adjusts a copied buffer before the add form (a proposed code ...).

@@ -110,8 +110,15 @@ std::optional<std::string> batchPassword(Runtime& rt, std::string* why) {
 }
 
 bool runBatch(Runtime& rt, const BatchHost& host) {
-  // Every message of a package run goes to the error output, never a window.
+  // Every message of a package run, and the store's word on a command it
+  // lacks, goes to the error output, never a window; an import's outcome
+  // also goes to the operations log.
   packages::packageHooks(rt).tell = host.error;
+  scripts::commandStoreHooks(rt).message = host.error;
+  packages::packageHooks(rt).report = [&rt, &host](const std::string& line) {
+    (host.say ? host.say : host.error)(line);
+    (void)packages::logPair(rt, line);
+  };
   std::string command = impExpCommand(rt);
   if (!isImpExpCommand(command)) {
     if (scripts::gcmdExec(rt, command)) return true;

@@ -41,6 +41,7 @@ inline constexpr char kChainCommand[] = "IMPEXP";
 
 struct BatchHost {
   std::function<void(const std::string&)> error;  // a failure's message
+  std::function<void(const std::string&)> say;    // a line of the outcome (none: error)
   std::function<bool()> stopRequested;            // an ending signal came
 };
 

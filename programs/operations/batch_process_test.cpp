@@ -443,5 +443,73 @@ TEST_F(BatchProcess, ALockHeldElsewhereIsWaitedForWithoutATerminal) {
   EXPECT_NE(e.err.find("Incerc sa blochez un articol in fis. NOMM"), std::string::npos) << e.err;
 }
 
+// What an import says unattended, on the error output and in the operations
+// log: the documents that went in, and for a refused one the refusal's own
+// text and which document of which line stopped the package (the earlier
+// ones stay); an empty package says it took nothing; a command the store
+// lacks says so.
+TEST_F(BatchProcess, AnImportSaysWhatWentInAndWhereItStopped) {
+  auto line = [](const char* nr, const char* item) {
+    return std::string("MVF|FACT|") + nr + "||A|20240310||F|0001|||0|0|0|0|01|" + item +
+           "||1|2500|0|0|\r\n";
+  };
+  auto logged = [this](const std::string& text) {
+    for (const LogRecord& r : records(false))
+      if (r.text == text) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    const char* command;
+    std::string bytes;
+    int level;
+    std::vector<std::string> said;  // on the error output, each in order
+    std::vector<std::string> log;   // records of the operations log
+  };
+  const Case cases[] = {
+      {"a bad third invoice",
+       "IFAC_1",
+       line("000321", "CALC01") + line("000322", "CALC01") + "\r\n" + line("000323", "XX999"),
+       1,
+       {"Articolul XX999 nu exista in nomenclator !", "Import IFAC_1: 2 documente",
+        "Oprit la documentul MVF/FACT/000323, linia 4"},
+       {"Import IFAC_1: 2 documente", "Oprit la documentul MVF/FACT/000323, linia 4"}},
+      {"an empty package",
+       "IFAC_1",
+       "",
+       0,
+       {"Import IFAC_1: 0 documente"},
+       {"Import IFAC_1: 0 documente"}},
+      {"blank lines only", "IFAC_1", "\r\n  \r\n", 0, {"Import IFAC_1: 0 documente"}, {}},
+      {"no such command",
+       "IFAC_../../etc/passwd",
+       "",
+       1,
+       {"IFAC_../../ETC/PASSWD - comanda generala inexistenta sau inchisa !"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    packages::testing::writeBytes(pac + "/FAC.TXT", c.bytes);
+    const Exit e = run(c.command);
+    EXPECT_EQ(e.level, c.level) << e.err;
+    std::size_t at = 0;
+    for (const std::string& s : c.said) {
+      at = e.err.find(s, at);
+      EXPECT_NE(at, std::string::npos) << s << "\n" << e.err;
+    }
+    for (const std::string& t : c.log) EXPECT_TRUE(logged(t)) << t;
+    ws = std::make_unique<reference::testing::Workstation>(d.path);
+  }
+  // The two invoices before the bad one stayed.
+  table::Table* fac = ws->open("fac");
+  ASSERT_TRUE(fac);
+  int found = 0;
+  for ((void)fac->goTop(); !fac->eof(); (void)fac->skip(1))
+    found += trimBlanks(fac->get(fac->fieldPos("NRFAC")).str()) == "000321" ||
+             trimBlanks(fac->get(fac->fieldPos("NRFAC")).str()) == "000322";
+  EXPECT_EQ(found, 2);
+}
+
 }  // namespace
 }  // namespace qv::operations

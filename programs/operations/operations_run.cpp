@@ -592,6 +592,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       if (args.errorLine) args.errorLine(m);
       (void)logError(rt, nullptr, {m});
     };
+    bh.say = [&args](const std::string& m) {
+      if (args.errorLine) args.errorLine(m);
+    };
     bh.stopRequested = args.stopRequested;
     // A fatal end inside the batch (a journal the disk refuses, say) writes
     // its reason to the error output too.

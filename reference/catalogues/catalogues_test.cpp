@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/textutil.h"
+#include "entity/entity_lists.h"
+#include "output/printjob.h"
 #include "reference/items.h"
 #include "reference/reference_testkit.h"
 
@@ -124,6 +126,26 @@ TEST_F(Catalogues, TheExciseRateIsTextReadByItsValue) {
   EXPECT_EQ(ws->text(*ws->open("nomm"), "ACZPOZ"), "B2  ");
   EXPECT_EQ(ws->add(*excise, {{"ACCPOZ", Value::chr("A1")}}).message,
             "Modificari de alt utilizator. ADAUGARE ABANDONATA !");
+}
+
+TEST_F(Catalogues, TheGroupAndCustomsListsHeadTheirColumnsAsTheirOwn) {
+  restructure(d.file("GRM.DBF"), {{"ADCG", 'N', 5, 1}, {"ADCD", 'N', 5, 1}});
+  auto captions = [this](const entity::EntityDef& def, const char* alias) {
+    table::Table* t = ws->open(alias);
+    std::vector<std::string> out;
+    output::PrintJob job = entity::entityListJob(rt(), def, 1, *t);
+    for (const output::Column& c : job.columns)
+      out.push_back(c.caption.empty() ? "" : c.caption[0]);
+    return out;
+  };
+  std::vector<std::string> groups = captions(*groupsEntity(), "grm");
+  EXPECT_NE(std::find(groups.begin(), groups.end(), "Ad.com.ridicata"), groups.end())
+      << ::testing::PrintToString(groups);
+  EXPECT_NE(std::find(groups.begin(), groups.end(), "Ad.com.amanunt"), groups.end());
+  auto customs = customsEntity();
+  std::vector<std::string> duty = captions(*customs, "vama");
+  EXPECT_NE(std::find(duty.begin(), duty.end(), " Taxa"), duty.end());
+  EXPECT_EQ(customs->columns[4].picture, "999.9 %");
 }
 
 }  // namespace

@@ -25,7 +25,11 @@ entity::EntityRef customsEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "vama";
   d->title = "Taxe vamale";
+  // The browse keeps its own title; the pick list takes the catalogue's.
+  d->browseTitleOf = [](Runtime&) { return std::string("Taxe vamale"); };
   d->formTitle = "TAXA VAMALA";
+  d->formWidth = 74;
+  d->formHeight = 9;
   d->noun = "taxa vamala";
   d->keyField = "VAMAPOZ";
   d->menu = plainMenu();
@@ -33,12 +37,12 @@ entity::EntityRef customsEntity() {
       columnOf("                          Denumire                         ", "DENUM");
   name.substring = true;
   // The list shows no duty for chapters and groups.
-  entity::BrowseColumn duty = columnOf("Taxa (%)", "");
+  entity::BrowseColumn duty = columnOf(" Taxa", "");
   duty.data = [](Runtime&, table::Table& t) {
     if (!trimBlanks(t.get(t.fieldPos("NIVEL")).str()).empty()) return Value::chr("       ");
     return Value::num(t.get(t.fieldPos("VAMA")).num(), 5, 1);
   };
-  duty.picture = "999.9";
+  duty.picture = "999.9 %";
   d->columns = {columnOf("N", "NIVEL", 0, "VAMA_FNIVEL"),
                 columnOf(" Pozitia  ", "VAMAPOZ", 1, "", false, "@!"),
                 name,

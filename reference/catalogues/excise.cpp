@@ -14,6 +14,8 @@ entity::EntityRef exciseEntity() {
   d->noun = "acciza";
   d->keyField = "ACCPOZ";
   d->menu = plainMenu();
+  d->formWidth = 74;
+  d->formHeight = 8;
   entity::BrowseColumn name =
       columnOf("                          Denumire                          ", "DENUM");
   name.substring = true;
@@ -24,8 +26,18 @@ entity::EntityRef exciseEntity() {
   d->lists = {{"Listare selectiva ", "ACC", "Accize", {}}};
   entity::FormField pos = fieldOf("Pozitia:", "ACCPOZ", "@!");
   pos.valid = keyValidation("acc", "ACCPOZ", text::kEmptyExcise, text::kExciseExists);
-  // The rate is text: the item catalogue reads its value.
-  d->fields = {fieldOf("Denumire:", "DENUM"), pos, fieldOf("Cota:", "ACC", "###")};
+  // The labels end on one column; the rate is text (the item catalogue
+  // reads its value) and stands inside "Cota:     %".
+  entity::FormField label = fieldOf("Denumire:", "DENUM");
+  label.row = 0;
+  label.col = 1;
+  pos.row = 1;
+  pos.col = 2;
+  entity::FormField rate = fieldOf("Cota:", "ACC", "###");
+  rate.row = 2;
+  rate.col = 5;
+  rate.note = [](Runtime&) { return std::string("%"); };
+  d->fields = {label, pos, rate};
   return d;
 }
 

@@ -51,6 +51,8 @@ entity::EntityRef groupsEntity() {
   d->opens = {"um"};
   d->opensIfCatalogued = {"cont"};
   d->menu = plainMenu();
+  d->formWidth = 72;
+  d->formHeight = 12;
   // The accounting product's tables are checked first, by name: a program
   // without the accounting access has nothing to check.
   d->afterOpen = [](Runtime& rt) {
@@ -63,12 +65,19 @@ entity::EntityRef groupsEntity() {
   ws.optional = true;
   entity::BrowseColumn rs = columnOf("Adc.amanunt", "ADCD", 0, "", false, "@Z 999.9 %");
   rs.optional = true;
+  // The list heads the mark-ups at length (columns the browse leaves out).
+  entity::BrowseColumn wsList = ws, rsList = rs;
+  wsList.heading = "Ad.com.ridicata";
+  rsList.heading = "Ad.com.amanunt";
   d->columns = {columnOf(" Cod  ", "COD", 1),
                 columnOf("           Denumire           ", "DENUM"),
                 columnOf("U.M", "UM", 0, "HLP_UM"),
                 columnOf("Cont venit ", "CONTV", 0, "HLP_CONT"),
                 ws,
-                rs};
+                rs,
+                wsList,
+                rsList};
+  d->layouts = {{"", {0, 1, 2, 3, 4, 5}}};
   entity::FormField code = fieldOf("Cod grupa:", "COD", "@!");
   code.valid = keyValidation("grm", "COD", text::kEmptyCode, text::kGroupExists);
   entity::FormField unit = fieldOf("Unit.masura:", "UM", "@!");
@@ -96,7 +105,7 @@ entity::EntityRef groupsEntity() {
   d->guards = {items};
   d->prepare = accountFunctionsGuard;
   d->lists = {
-      {"Listare selectiva ", "GRM", "Grupe de articole", {0, 1, 2, 4, 5, 3}, "", 0, " TOTAL:", 4}};
+      {"Listare selectiva ", "GRM", "Grupe de articole", {0, 1, 2, 6, 7, 3}, "", 0, " TOTAL:", 4}};
   return d;
 }
 

@@ -33,6 +33,8 @@ entity::EntityRef unitsEntity() {
   d->noun = "unitate de masura";
   d->opensIfCatalogued = {"u5", "tfl"};
   d->menu = plainMenu();
+  d->formWidth = 48;
+  d->formHeight = 8;
   entity::BrowseColumn name = columnOf("           Denumire           ", "DENUM");
   name.substring = true;
   d->columns = {columnOf("Cod", "COD", 1), columnOf("Cod UN/ECE", "CODN", 0, "HLP_U5", false, "@!"),

@@ -23,7 +23,15 @@ struct CalcField {
   std::string name;
 };
 
-// The dictionary rubric's term width (0 when the rubric has no term).
+// The error text as COFCT and CODICT deliver it.
+std::string delivered(Runtime& rt, const std::string& fn, const std::string& why, bool argError) {
+  std::string prefix;
+  if (!calcField(rt).empty()) prefix = "Cimp " + calcField(rt) + ": ";
+  return prefix + (argError ? fn + "() - argument eronat !" : fn + "(), " + why);
+}
+
+}  // namespace
+
 int rubricWidth(Runtime& rt, const std::string& rubric) {
   TableScope s(rt, "dict");
   table::Table* t = s.table();
@@ -40,15 +48,6 @@ int rubricWidth(Runtime& rt, const std::string& rubric) {
   (void)t->goTo(keep);
   return width;
 }
-
-// The error text as COFCT and CODICT deliver it.
-std::string delivered(Runtime& rt, const std::string& fn, const std::string& why, bool argError) {
-  std::string prefix;
-  if (!calcField(rt).empty()) prefix = "Cimp " + calcField(rt) + ": ";
-  return prefix + (argError ? fn + "() - argument eronat !" : fn + "(), " + why);
-}
-
-}  // namespace
 
 std::vector<Interval> intervalsOf(Runtime& rt, const std::string& code) {
   std::vector<Interval> out;

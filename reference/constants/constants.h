@@ -47,6 +47,8 @@ struct Constant {
   double valoare = 0;
 };
 Constant findConstant(Runtime& rt, const std::string& code);
+// The term width (LUNG) of a dictionary rubric; 0 when it has no term.
+int rubricWidth(Runtime& rt, const std::string& rubric);
 
 // FUNI_DIRCALC(code, type, x): false with "apel eronat !", "cod functie
 // eronat !" or "argument in afara limitelor !" in *error.

@@ -16,8 +16,11 @@
 #include "platform/value/text.h"
 #include "reference/constants/constants_list.h"
 #include "reference/constants/function_window.h"
+#include "reference/dictionary/dictionary.h"
+#include "reference/entity_parts.h"
 #include "reference/lookups.h"
 #include "reference/table_scope.h"
+#include "ui/bindings/native_block.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 
@@ -47,44 +50,104 @@ FormField typed(const char* label, const char* name, bool (*forType)(const std::
   return f;
 }
 
-std::vector<FormField> constantFields() {
+FormField plain(const char* label, const char* name) {
+  return typed(label, name, [](const std::string&) { return true; });
+}
+
+// The code of a new constant: not empty, not taken; a dictionary code's
+// must be a rubric whose terms are at most 15 wide.
+std::string checkCode(Runtime& rt, const Value& x) {
+  if (rt.getVar("X_OPER").str() != "A") return "";
+  if (trimBlanks(x.str()).empty()) return "Cod vid !";
+  if (findConstant(rt, x.str()).found) return "Constanta/functie EXISTENTA !";
+  if (typeOf(rt) == "D") {
+    const int width = rubricWidth(rt, x.str());
+    if (width == 0) return "Rubrica inexistenta !";
+    if (width > 15) return "Latime termen asociat > 15 !";
+  }
+  return "";
+}
+
+// F1 on a dictionary code: the rubrics this application uses.
+void rubricsHelp(Runtime& rt, int top, int left, int bottom) {
+  const std::string code = applicationCode(rt);
+  Value filter = ui::nativeBlock(
+      [code](Runtime& r, std::vector<Value>&) {
+        auto& areas = coreState(r).areas;
+        table::Table* t = areas.table(areas.areaOf("dict"));
+        return Value::logical(t && usesApplication(t->get(t->fieldPos("TIP")).str(), code));
+      },
+      "{|| APLIC}");
+  (void)hlpDictr(rt, top, left, bottom, false, filter);
+}
+
+// The fields of a constant ("C", "O", "D"): code, name, legal basis, what
+// the value stands for and the value (a number, a code or a term).
+std::vector<FormField> constantFields(Runtime& rt) {
+  const std::string type = typeOf(rt);
+  std::vector<FormField> v;
+  FormField cod;
+  cod.label = "Cod:";
+  cod.field = "COD";
+  // A dictionary code is a rubric, kept in its own letters.
+  cod.picture = type == "D" ? "" : "@!";
+  cod.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };
+  cod.valid = checkCode;
+  if (type == "D") {
+    cod.helpRun = rubricsHelp;
+    // Another rubric: the value starts again, blank in the rubric's width.
+    cod.onChange = [](Runtime& r, const Value& x) {
+      const int width = std::max(1, rubricWidth(r, x.str()));
+      r.setVar("CF_VALCOD", Value::chr(std::string(static_cast<std::size_t>(width), ' ')));
+    };
+    cod.refreshes = {"VALCOD"};
+  }
+  v.push_back(cod);
+  v.push_back(plain("Denumire:", "DENUMIRE"));
+  v.push_back(plain("Temei legal:", "TLEG"));
+  v.push_back(plain("Ce reprezinta valoarea ?", "RVAL"));
+  if (type == "C") {
+    FormField val = plain("Valoare:", "VALOARE");
+    val.pictureOf = [](Runtime& r) { return fieldPicture(r, "cf", "VALOARE", "C").value_or(""); };
+    v.push_back(val);
+    return v;
+  }
+  FormField code = plain("Valoare:", "VALCOD");
+  if (type == "D") {
+    code.valid = [](Runtime& r, const Value& x) -> std::string {
+      const std::string rubric = r.getVar("CF_COD").str().substr(0, 12);
+      const int width = rubricWidth(r, rubric);
+      const std::string term = rtrimBlanks(x.str());
+      if (width > 0 && static_cast<int>(term.size()) > width)
+        return "Lungime termen > " + std::to_string(width);
+      std::string key = rubric;
+      key.resize(12, ' ');
+      if (!vfDict(r, key + term).found) return "Termen inexistent !";
+      return "";
+    };
+    code.helpRun = [](Runtime& r, int top, int left, int bottom) {
+      entity::dictionaryHelp(r.getVar("CF_COD").str().substr(0, 12))(r, top, left, bottom);
+    };
+  }
+  v.push_back(code);
+  return v;
+}
+
+// A function's header: code (entered only in an add), name, legal basis,
+// what the argument and the value stand for.
+std::vector<FormField> functionFields() {
   std::vector<FormField> v;
   FormField cod;
   cod.label = "Cod:";
   cod.field = "COD";
   cod.picture = "@!";
   cod.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };
-  cod.valid = [](Runtime& rt, const Value& x) -> std::string {
-    if (rt.getVar("X_OPER").str() != "A") return "";
-    if (trimBlanks(x.str()).empty()) return "Cod vid !";
-    if (findConstant(rt, x.str()).found) return "Constanta/functie EXISTENTA !";
-    if (typeOf(rt) == "D") {
-      if (!vfDict(rt, x.str().substr(0, 12)).found) return "Rubrica inexistenta !";
-    }
-    return "";
-  };
+  cod.valid = checkCode;
   v.push_back(cod);
-  v.push_back(typed("Denumire:", "DENUMIRE", [](const std::string&) { return true; }));
-  FormField tip;
-  tip.label = "Tip:";
-  tip.field = "TIP";
-  tip.state = [](const FormMode&) { return entity::kLocked; };
-  v.push_back(tip);
-  v.push_back(typed("Temei legal:", "TLEG", [](const std::string&) { return true; }));
+  v.push_back(plain("Denumire:", "DENUMIRE"));
+  v.push_back(plain("Temei legal:", "TLEG"));
   v.push_back(typed("Ce reprezinta argumentul ?", "RARG", isFunction));
-  v.push_back(typed("Ce reprezinta valoarea ?", "RVAL", [](const std::string&) { return true; }));
-  FormField val = typed("Valoare:", "VALOARE", [](const std::string& t) { return t == "C"; });
-  val.pictureOf = [](Runtime& rt) { return fieldPicture(rt, "cf", "VALOARE", "C").value_or(""); };
-  v.push_back(val);
-  FormField cod2 =
-      typed("Valoare cod:", "VALCOD", [](const std::string& t) { return t == "O" || t == "D"; });
-  cod2.valid = [](Runtime& rt, const Value& x) -> std::string {
-    if (typeOf(rt) != "D") return "";
-    std::string rubric = rt.getVar("CF_COD").str().substr(0, 12);
-    if (!vfDict(rt, rubric + x.str()).found) return "Termen inexistent !";
-    return "";
-  };
-  v.push_back(cod2);
+  v.push_back(plain("Ce reprezinta valoarea ?", "RVAL"));
   return v;
 }
 
@@ -124,11 +187,25 @@ bool deleteIntervals(Runtime& rt, const std::string& code) {
   return ok;
 }
 
-std::vector<FormField> intervalFields() {
-  auto num = [](const char* label, const char* name) {
+// A line of the interval form that is only text.
+FormField textLine(const std::string& text, int row, const char* name) {
+  FormField f;
+  f.label = text;
+  f.field = name;
+  f.row = row;
+  f.shows = [](Runtime&) { return Value::chr(""); };
+  return f;
+}
+
+// The interval form: the limits, the fixed amount and, for "P", the
+// percentage, between the lines that tell how the function's value is
+// found.
+std::vector<FormField> intervalFields(const std::string& type) {
+  auto num = [](const char* label, const char* name, int row) {
     FormField f;
     f.label = label;
     f.field = name;
+    f.row = row;
     f.pictureOf = [name](Runtime& rt) {
       return fieldPicture(rt, "funi", name, findConstant(rt, currentFunction(rt)).type)
           .value_or("");
@@ -138,20 +215,25 @@ std::vector<FormField> intervalFields() {
     };
     return f;
   };
-  FormField cod;
-  cod.label = "Cod functie:";
-  cod.field = "COD";
-  cod.state = [](const FormMode&) { return entity::kLocked; };
-  FormField cf = num("    cota fixa         (CF):", "CFIX");
+  std::vector<FormField> v{textLine("Daca argumentul (X) este in intervalul:", 0, "T1"),
+                           num("    limita inferioara (LI):", "ARGI", 1),
+                           num("    limita superioara (LS):", "ARGS", 2),
+                           textLine("Atunci", 3, "T2")};
+  FormField cf = num("    cota fixa         (CF):", "CFIX", 4);
   cf.help = "FUNI_COTAHLP";
-  FormField cp = num("    cota procentuala  (CP):", "CPRO");
-  cp.stateOf = [](Runtime& rt, const FormMode& m) {
-    if (m.op == 'V' || m.op == 'D' || findConstant(rt, currentFunction(rt)).type != "P")
-      return entity::kLocked;
-    return entity::kEditable;
-  };
-  return {cod, num("    limita inferioara (LI):", "ARGI"),
-          num("    limita superioara (LS):", "ARGS"), cf, cp};
+  v.push_back(cf);
+  int row = 5;
+  std::string formula = "    Daca LI <= X < LS, atunci COFCT(cod,X) = CF";
+  if (type == "I") formula = "    Daca LI <= X <= LS, atunci COFCT(cod,X) = CF";
+  if (type == "P") {
+    FormField cp = num("    cota procentuala  (CP):", "CPRO", row++);
+    cp.note = [](Runtime&) { return std::string("%"); };
+    v.push_back(cp);
+    formula = "    Daca LI < X <= LS, atunci COFCT(cod,X) = CF+(X-LI)*CP/100";
+  }
+  v.push_back(textLine("Valoarea functiei se calculeaza astfel:", row + 1, "T3"));
+  v.push_back(textLine(formula, row + 2, "T4"));
+  return v;
 }
 
 }  // namespace
@@ -206,17 +288,14 @@ entity::EntityRef constantsEntity() {
   d->nameField = "DENUMIRE";
   d->noun = "constanta";
   d->opens = {"funi", "dict"};
-  d->fields = constantFields();
-  // A function's header: code, name, legal basis, argument and value.
+  d->fields = functionFields();
+  // A constant's own form, 68 x 13; a function's header over the screen's
+  // width (the intervals below it).
   d->formFor = [](Runtime& rt, const FormMode&) {
-    std::vector<FormField> all = constantFields();
-    if (!isFunction(typeOf(rt))) return all;
-    std::vector<FormField> header;
-    for (FormField& f : all)
-      if (f.field == "COD" || f.field == "DENUMIRE" || f.field == "TLEG" || f.field == "RARG" ||
-          f.field == "RVAL")
-        header.push_back(std::move(f));
-    return header;
+    return isFunction(typeOf(rt)) ? functionFields() : constantFields(rt);
+  };
+  d->formSizeOf = [](Runtime& rt, const FormMode&) {
+    return isFunction(typeOf(rt)) ? std::pair<int, int>(0, 0) : std::pair<int, int>(68, 13);
   };
   d->columns = constantColumns();
   d->formTitleOf = [](Runtime& rt) { return upperAscii(typeName(typeOf(rt))); };
@@ -228,7 +307,6 @@ entity::EntityRef constantsEntity() {
   d->menu.back = "Esc-revenire ";
   for (const char* t : {"C", "D", "O", "I", "F", "P"})
     d->addEntries.push_back({typeName(t), std::string("CF_ADD_") + t});
-  d->extraMenu = {{"Intervale ", "CF_INTERVALE", {}}};
   d->lists = {{"Constante si functii", "", "", {}, "CF_PRINT"}};
   d->afterInit = [](Runtime& rt) {
     Value t = rt.getVar("CF_TIPNOU");
@@ -247,7 +325,10 @@ entity::EntityRef intervalsEntity() {
   d->formTitle = "FUNCTIE PE INTERVAL";
   d->nameField = "CFIX";
   d->noun = "functie pe interval";
-  d->fields = intervalFields();
+  d->fields = intervalFields("P");
+  d->formFor = [](Runtime& rt, const FormMode&) {
+    return intervalFields(findConstant(rt, currentFunction(rt)).type);
+  };
   entity::BrowseColumn cod{"Cod functie ", "COD", {}, "", 1};
   cod.flags = "N";
   d->columns = {cod,
@@ -347,17 +428,6 @@ void registerConstantEntities(Registry& reg) {
   reg.addCallable("FUNI_WFILE", [](Runtime& rt, Args& a) {
     currentFunction(rt) = a[0].str();
     std::vector<Value> args{Value::chr(a[1].str()), Value::chr("r")};
-    (void)rt.callFunction("OP_FUNI", args);
-    return Value::logical(true);
-  });
-  // The intervals of the current constant's function.
-  reg.addCallable("CF_INTERVALE", [](Runtime& rt, Args&) {
-    auto& areas = coreState(rt).areas;
-    table::Table* t = areas.table(areas.areaOf("cf"));
-    if (!t || t->eof() || !isFunction(trimBlanks(t->get(t->fieldPos("TIP")).str())))
-      return Value::logical(false);
-    currentFunction(rt) = t->get(t->fieldPos("COD")).str();
-    std::vector<Value> args{Value::chr("")};
     (void)rt.callFunction("OP_FUNI", args);
     return Value::logical(true);
   });

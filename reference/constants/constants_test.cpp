@@ -274,5 +274,107 @@ TEST_F(ConstantList, EachConstantIsABlockWithItsValueOrItsIntervals) {
   EXPECT_NE(text.find("-----"), std::string::npos);
 }
 
+// A constant of the dictionary is made from the screen: its code is the
+// rubric as the dictionary writes it, its value a term of the rubric.
+TEST_F(ConstantScreens, ADictionaryConstantIsAddedFromItsForm) {
+  keys().type("Moneda");
+  keys().keys({key::Enter});
+  keys().type("Moneda de lucru");
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("RON");
+  keys().keys({key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(rt.eval("CF_ADD_D()", Reach::Script).logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("ADAUGARE COD PE BAZA DE DICTIONAR"));
+  EXPECT_FALSE(shown("Rubrica inexistenta !"));
+  Constant c = findConstant(rt, "Moneda");
+  ASSERT_TRUE(c.found);
+  EXPECT_EQ(c.type, "D");
+  EXPECT_EQ(rtrimBlanks(rt.eval("CODICT('Moneda')").str()), "RON");
+}
+
+// The checks of a dictionary constant's code and value, and its code's
+// change clearing the value to the rubric's width.
+TEST_F(ConstantScreens, ADictionaryConstantsCodeAndValueAreChecked) {
+  table::Table& dict = open("dict");
+  add(dict, {{"RUB", Value::chr("Lat         ")},
+             {"TERM", Value::chr("A")},
+             {"LUNG", Value::num(20)},
+             {"TIP", Value::chr("M")}});
+  auto def = constantsEntity();
+  Runtime::Frame frame(rt, "T");
+  entity::declareBuffer(rt, *def);
+  rt.declarePrivate("X_OPER", Value::chr("A"));
+  rt.setVar("CF_TIP", Value::chr("D"));
+  std::vector<entity::FormField> fields = def->formFor(rt, {'A', false, 1, ""});
+  auto field = [&fields](const char* name) {
+    for (const entity::FormField& f : fields)
+      if (f.field == name) return f;
+    ADD_FAILURE() << name;
+    return entity::FormField{};
+  };
+  entity::FormField code = field("COD"), value = field("VALCOD");
+  EXPECT_EQ(code.picture, "");  // no capitals forced
+  struct Case {
+    const entity::FormField* f;
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {&code, "            ", "Cod vid !"},
+      {&code, "Nimic       ", "Rubrica inexistenta !"},
+      {&code, "Lat         ", "Latime termen asociat > 15 !"},
+      {&code, "SCADENTA-C  ", "Constanta/functie EXISTENTA !"},
+      {&code, "Moneda      ", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.f->valid(rt, Value::chr(c.typed)), c.said) << c.typed;
+  rt.setVar("CF_COD", Value::chr("Moneda      "));
+  rt.setVar("CF_VALCOD", Value::chr("EUR            "));
+  code.onChange(rt, Value::chr("Moneda      "));
+  EXPECT_EQ(rt.getVar("CF_VALCOD").str(), "   ");
+  EXPECT_EQ(value.valid(rt, Value::chr("RONX")), "Lungime termen > 3");
+  EXPECT_EQ(value.valid(rt, Value::chr("XYZ")), "Termen inexistent !");
+  EXPECT_EQ(value.valid(rt, Value::chr("EUR")), "");
+}
+
+// A constant's own form of 68 columns with its five fields; the interval
+// form with its explanation, the percentage only for a progressive function.
+TEST_F(ConstantScreens, AConstantAndAnIntervalHaveTheirOwnForms) {
+  keys().keys({key::Esc});
+  EXPECT_FALSE(rt.eval("CF_ADD_C()", Reach::Script).logical());
+  EXPECT_TRUE(shown("ADAUGARE CONSTANTA"));
+  EXPECT_FALSE(shown("Ce reprezinta argumentul ?"));
+  EXPECT_FALSE(shown("Tip:"));
+  bool narrow = false;
+  for (const std::string& s : screen->screens) {
+    std::size_t at = s.find("Ce reprezinta valoarea ?");
+    if (at == std::string::npos) continue;
+    narrow = at - (s.rfind('\n', at) + 1) == 8;  // the frame at column 6
+  }
+  EXPECT_TRUE(narrow) << screen->screens.back();
+  auto funi = intervalsEntity();
+  struct Case {
+    const char* code;
+    const char* formula;
+    bool percentage;
+  } cases[] = {
+      {"TF", "    Daca LI <= X < LS, atunci COFCT(cod,X) = CF", false},
+      {"TI", "    Daca LI <= X <= LS, atunci COFCT(cod,X) = CF", false},
+      {"TP", "    Daca LI < X <= LS, atunci COFCT(cod,X) = CF+(X-LI)*CP/100", true},
+  };
+  for (const Case& c : cases) {
+    currentFunction(rt) = c.code;
+    std::vector<std::string> labels;
+    bool cp = false;
+    for (const entity::FormField& f : funi->formFor(rt, {'E', false, 1, ""})) {
+      labels.push_back(f.label);
+      cp = cp || f.field == "CPRO";
+    }
+    for (const char* line : {"Daca argumentul (X) este in intervalul:", "Atunci",
+                             "Valoarea functiei se calculeaza astfel:", c.formula})
+      EXPECT_NE(std::find(labels.begin(), labels.end(), line), labels.end()) << c.code << line;
+    EXPECT_EQ(cp, c.percentage) << c.code;
+  }
+}
+
 }  // namespace
 }  // namespace qv::reference

@@ -12,11 +12,13 @@
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
 #include "platform/formula/error.h"
+#include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/package_log.h"
 #include "scripts/packages/package_record.h"
 #include "scripts/packages/package_sections.h"
 #include "scripts/store/command_store.h"
+#include "ui/bindings/register_tools.h"
 
 namespace qv::packages {
 
@@ -49,6 +51,7 @@ class ImportRun {
   bool txOpen_ = false;
   bool inDocument_ = false;
   int documents_ = 0;
+  std::string stoppedAt_;
 };
 
 table::Table* tableOf(Runtime& rt, const std::string& alias) {
@@ -174,6 +177,8 @@ void ImportRun::quietly(const char* section) {
 }
 
 void ImportRun::abandoned(const PackageAbandon& a) {
+  // Named before the end sections move the record or close the file.
+  if (inDocument_) stoppedAt_ = refusedDocument(rt_, ui::inputLinesRead(rt_));
   bool rollback = a.rollback || inDocument_;
   inDocument_ = false;
   if (imp_.abandoned) imp_.abandoned(rt_);
@@ -237,10 +242,38 @@ ImportOutcome ImportRun::run() {
   out.ok = fieldText(rt_, kPacStare) == "C";
   out.message = fieldText(rt_, kPacErrMsg);
   out.documents = documents_;
+  out.stoppedAt = stoppedAt_;
+  if (const PackageHooks& h = packageHooks(rt_); h.report) {
+    h.report(importReport(label(), documents_));
+    if (!out.ok && !stoppedAt_.empty()) h.report(kStoppedAt + stoppedAt_);
+  }
   return out;
 }
 
 }  // namespace
+
+std::string refusedDocument(Runtime& rt, int line) {
+  // A field as the file gave it: a text, or a number's digits.
+  auto text = [&rt](const char* name) {
+    Value v = readField(rt, name);
+    if (v.isNum()) return trimBlanks(formatNumber(v.num(), 20, 0));
+    return v.isText() ? trimBlanks(v.str()) : std::string();
+  };
+  auto given = [&rt](const char* name) { return !readField(rt, name).isNil(); };
+  std::string where;
+  if (given("JRN_COD") || given("DOC_NR")) {
+    where = "documentul " + text("JRN_COD") + "/" + text("DOC_TIP") + "/" + text("DOC_NR");
+    if (!text("JRN_NR").empty()) where += " (nr. " + text("JRN_NR") + ")";
+  } else if (given("COD")) {
+    where = "articolul " + text("COD");
+  }
+  if (line > 0) where += std::string(where.empty() ? "" : ", ") + "linia " + std::to_string(line);
+  return where;
+}
+
+std::string importReport(const std::string& code, int documents) {
+  return "Import " + trimBlanks(code) + ": " + std::to_string(documents) + " documente";
+}
 
 PackageHooks& packageHooks(Runtime& rt) {
   return rt.ext<PackageHooks>();

@@ -37,7 +37,7 @@
 //     ended and the caller's work area selected again, however the run ends.
 //
 // Contents: Importer, ImportOutcome, runImport, PackageHooks, packageHooks,
-//           tellPackage, texts.
+//           tellPackage, refusedDocument, importReport, texts.
 #pragma once
 
 #include <functional>
@@ -72,17 +72,34 @@ struct Importer {
 };
 
 struct ImportOutcome {
-  bool ok = false;      // the run ended with PAC_STARE "C"
-  std::string message;  // PAC_ERRMSG (or why the run could not start)
-  int documents = 0;    // documents committed or joined to the package
+  bool ok = false;        // the run ended with PAC_STARE "C"
+  std::string message;    // PAC_ERRMSG (or why the run could not start)
+  int documents = 0;      // documents committed or joined to the package
+  std::string stoppedAt;  // the refused document (refusedDocument), when one was
 };
 
 ImportOutcome runImport(Runtime& rt, const Importer& imp);
 
 // How a package run tells the user: unset, the error window (H_MESERR).
+// An unattended run also gives `report` the import's outcome (none: not
+// told): the documents that went in (importReport), and for a refused
+// document which one stopped the package (kStoppedAt + stoppedAt), one line
+// each.
 struct PackageHooks {
   std::function<void(const std::string&)> tell;
+  std::function<void(const std::string&)> report;
 };
+
+// The document a refusal met, as the package record names it: "documentul
+// " + journal/type/number (a receipt's number in its journal after it, "
+// (nr. 123)"), or "articolul X" for a run whose rows are items; then ",
+// linia N", the line of the package's file last read, when it is known.
+// "" when the record names nothing. Short enough for the operations log.
+std::string refusedDocument(Runtime& rt, int line);
+// "Import " + code + ": " + n + " documente": the outcome of a run; after
+// it, for a refused document, kStoppedAt + refusedDocument.
+std::string importReport(const std::string& code, int documents);
+inline constexpr char kStoppedAt[] = "Oprit la ";
 PackageHooks& packageHooks(Runtime& rt);
 void tellPackage(Runtime& rt, const std::string& text);
 

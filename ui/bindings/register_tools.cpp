@@ -94,6 +94,10 @@ Value calendarFn(Runtime& rt, Args& a) {
 
 }  // namespace
 
+int inputLinesRead(Runtime& rt) {
+  return filesOf(rt).linesRead();
+}
+
 void registerToolFunctions(Registry& reg) {
   reg.add("H_GETSUBMEMO", &getSubmemoFn, 2, 2);
   reg.add("H_PUTSUBMEMO", &putSubmemoFn, 2, 3);

@@ -205,6 +205,7 @@ bool TextFiles::fileErr(const Status& st, const std::string& file) {
 bool TextFiles::openInp(const std::string& file) {
   in_.close();
   in_.init(file);
+  linesRead_ = 0;
   return fileErr(in_.open(), file);
 }
 
@@ -212,6 +213,7 @@ bool TextFiles::getLine(std::string& line, std::string& end) {
   if (!in_.isOpen()) die("h_InpFile:GetChar() -fisierul input nu a fost deschis!");
   bool got = in_.getLine(line, end);
   fileErr(in_.status(), in_.name());
+  if (got) ++linesRead_;
   return got;
 }
 

@@ -104,8 +104,11 @@ class TextFiles {
   using Fatal = std::function<void(int level, const std::string& text)>;
   TextFiles(Fatal fatal, Env& env);
 
-  bool openInp(const std::string& file);               // H_OPENINP
-  bool getLine(std::string& line, std::string& end);   // H_GETLINE
+  bool openInp(const std::string& file);              // H_OPENINP
+  bool getLine(std::string& line, std::string& end);  // H_GETLINE
+  // The lines getLine() handed back since the input was opened (the
+  // number of the last one read), kept after it is closed.
+  int linesRead() const { return linesRead_; }
   int getChar();                                       // H_GETCHAR
   bool closeInp();                                     // H_CLOSEINP
   bool openOut(const std::string& file, bool append);  // H_OPENOUT
@@ -126,6 +129,7 @@ class TextFiles {
   Env& env_;
   InpFile in_;
   OutFile out_;
+  int linesRead_ = 0;
 };
 
 // "Eroare DOS " + code + " ptr. fisierul " + the name trimmed in upper case.
