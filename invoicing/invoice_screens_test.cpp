@@ -179,6 +179,7 @@ TEST_F(InvoiceScreens, TheTotalsFormIsSavedWithCtrlW) {
   keys().keys({key::Enter, key::ctrl('W')});
   EXPECT_TRUE(facImplget(ws->rt, false));
   EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_FALSE(shown("Cimpuri necompletate sau eronate !"));
   EXPECT_DOUBLE_EQ(ws->rt.getVar("XF_TOTACZ").num(), 250);
 }
 
