@@ -445,7 +445,9 @@ bool cardsRevalue(Runtime& rt, Side side) {
   if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
   const std::uint32_t at = t->eof() ? 0 : t->recNo();
   tk->mesHlp("Verificare, asteptati !");
-  const RevaluationResult r = second ? revalueMethod2(rt, side) : revalueMethod1(rt, side);
+  const RevaluationProgress progress = [tk](const std::string& text) { tk->mesHlp(text); };
+  const RevaluationResult r =
+      second ? revalueMethod2(rt, side, progress) : revalueMethod1(rt, side, progress);
   tk->mesHlp("");
   if (at) (void)t->goTo(at);
   if (!r.errors.empty()) {
@@ -524,7 +526,7 @@ bool cardsProvisions(Runtime& rt) {
   if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
   const std::uint32_t at = t->eof() ? 0 : t->recNo();
   tk->mesHlp("Verificare, asteptati !");
-  const RevaluationResult r = provisions(rt);
+  const RevaluationResult r = provisions(rt, [tk](const std::string& text) { tk->mesHlp(text); });
   tk->mesHlp("");
   if (at) (void)t->goTo(at);
   if (!r.errors.empty()) {

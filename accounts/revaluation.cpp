@@ -71,7 +71,8 @@ std::string method2Text(const Card& c) {
 
 class Run {
  public:
-  Run(Runtime& rt, Side side, char method) : rt_(rt), side_(side), method_(method) {}
+  Run(Runtime& rt, Side side, char method, const RevaluationProgress& progress)
+      : rt_(rt), side_(side), method_(method), progress_(progress) {}
   RevaluationResult run();
 
  private:
@@ -92,6 +93,7 @@ class Run {
   Runtime& rt_;
   Side side_;
   char method_;
+  const RevaluationProgress& progress_;
   RevaluationResult out_;
 };
 
@@ -478,6 +480,9 @@ RevaluationResult Run::run() {
     return out_;
   }
   // 4. The records, one transaction per invoice.
+  if (progress_)
+    progress_(provisions ? "Creare documente de provizioane, asteptati !"
+                         : "Creare documente de reevaluare, asteptati !");
   OpLog& log = runLog(rt_);
   OpContext ctx;
   ctx.oper = 'O';
@@ -539,16 +544,16 @@ std::string revaluationText(double currency, const std::string& money, double ra
          " - " + bare(lei, 15, 2);
 }
 
-RevaluationResult revalueMethod1(Runtime& rt, Side side) {
-  return Run(rt, side, '1').run();
+RevaluationResult revalueMethod1(Runtime& rt, Side side, const RevaluationProgress& progress) {
+  return Run(rt, side, '1', progress).run();
 }
 
-RevaluationResult revalueMethod2(Runtime& rt, Side side) {
-  return Run(rt, side, '2').run();
+RevaluationResult revalueMethod2(Runtime& rt, Side side, const RevaluationProgress& progress) {
+  return Run(rt, side, '2', progress).run();
 }
 
-RevaluationResult provisions(Runtime& rt) {
-  return Run(rt, Side::Customers, 'P').run();
+RevaluationResult provisions(Runtime& rt, const RevaluationProgress& progress) {
+  return Run(rt, Side::Customers, 'P', progress).run();
 }
 
 }  // namespace qv::accounts

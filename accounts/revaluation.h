@@ -34,6 +34,9 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <string>
+
 #include "accounts/card_rows.h"
 #include "platform/formula/runtime.h"
 
@@ -46,7 +49,12 @@ struct RevaluationResult {
   int written = 0;                  // records created or grown
 };
 
-RevaluationResult revalueMethod1(Runtime& rt, Side side);
+// What a run tells while it works: the write pass begins ("Creare documente
+// de reevaluare, asteptati !", "Creare documente de provizioane, asteptati
+// !"), only after a check pass without problems.
+using RevaluationProgress = std::function<void(const std::string&)>;
+
+RevaluationResult revalueMethod1(Runtime& rt, Side side, const RevaluationProgress& progress = {});
 // Method "2" (FACF_REEV2, FURF_REEV2): per card the total revaluation of the
 // open balance at the period end; the record carries its difference to the
 // revaluation of the earlier periods (VALREV2 of the card's opening row), in
@@ -55,7 +63,7 @@ RevaluationResult revalueMethod1(Runtime& rt, Side side);
 // record; a card settled in full reverses the earlier revaluation. The hook
 // "RFACF " ("RFURF ") may change the record but not its journal, sheet,
 // document key and amounts. The document's VALREV2 becomes the new total.
-RevaluationResult revalueMethod2(Runtime& rt, Side side);
+RevaluationResult revalueMethod2(Runtime& rt, Side side, const RevaluationProgress& progress = {});
 // Provisions (FACF_PROV, customers): for every invoice card overdue at the
 // period end whose invoice has a provision class COD_PRV, the open lei at
 // the percent of the constant "CAL-PRV-" + characters 4-5 of the class for
@@ -63,7 +71,7 @@ RevaluationResult revalueMethod2(Runtime& rt, Side side);
 // row), as a record "PRV  " of journal "MIOL "; a card settled in full
 // reverses the earlier provision; the hook "PFACF " as "RFACF ". The
 // invoice's VALPRV2 becomes the new total.
-RevaluationResult provisions(Runtime& rt);
+RevaluationResult provisions(Runtime& rt, const RevaluationProgress& progress = {});
 
 // OBS2FAC of method "1": "= " currency " " money " X " rate " - " lei, the
 // numbers without leading blanks.

@@ -59,8 +59,11 @@ class Revaluations : public Cards {
 TEST_F(Revaluations, OneRecordToTheCentAndNeverTwice) {
   rate(ymd(2024, 6, 28), 4.97);
   extractJune();
-  const RevaluationResult r = revalueMethod1(ws->rt, Side::Customers);
+  std::vector<std::string> told;
+  const RevaluationProgress progress = [&told](const std::string& t) { told.push_back(t); };
+  const RevaluationResult r = revalueMethod1(ws->rt, Side::Customers, progress);
   ASSERT_TRUE(r.done) << r.message << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(told, std::vector<std::string>{"Creare documente de reevaluare, asteptati !"});
   EXPECT_EQ(r.written, 1);
   EXPECT_EQ(records(),
             (std::vector<std::string>{"MIR  |240630|7.00|7.00|= 100.00 EUR X 4.970000 - 490.00"}));
@@ -84,8 +87,11 @@ TEST_F(Revaluations, OneRecordToTheCentAndNeverTwice) {
 TEST_F(Revaluations, AMissingRateStopsBeforeAnyWrite) {
   rate(ymd(2024, 5, 31), 4.97);  // May's: not the period end's month
   extractJune();
-  const RevaluationResult r = revalueMethod1(ws->rt, Side::Customers);
+  std::vector<std::string> told;
+  const RevaluationResult r =
+      revalueMethod1(ws->rt, Side::Customers, [&told](const std::string& t) { told.push_back(t); });
   EXPECT_FALSE(r.done);
+  EXPECT_TRUE(told.empty());  // no write pass announced
   EXPECT_EQ(r.errors,
             (std::vector<std::string>{" Factura 000001-  lipsa curs reev.:EUR data:30/06/2024"}));
   EXPECT_EQ(r.message, "Reevaluare abandonata");

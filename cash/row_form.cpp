@@ -15,6 +15,7 @@
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "entity/screens.h"
+#include "entity/validation_steps.h"
 #include "platform/value/arith.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -226,7 +227,7 @@ void copyExplanations(Runtime& rt) {
 std::string dateRule(Runtime& rt, const Value& v) {
   if (!v.isDate() || v.date().empty()) return "Data eronata !";
   if (std::optional<Value> ok = callOptional(rt, "VALIDLUNA", {v}); ok && !yes(ok))
-    return " ";  // VALIDLUNA told the user
+    return entity::kNotInWorkingMonth;
   // INC_CALCCURS: the day's rate on a row not validated.
   if (!validated(rt) && v.date() != day(rt, "DATA")) {
     set(rt, "DATA", v);

@@ -16,6 +16,7 @@
 #include "core/register_records.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
+#include "entity/validation_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/package_record.h"
@@ -212,6 +213,11 @@ std::string row(Runtime& rt, const RunState& s) {
   if (!why.empty()) return why;
   if (pk::given(sheet)) incvar::set(rt, "NRFILA", chr(sheet.str(), 6));
   if (pk::given(day)) incvar::set(rt, "DATA", day);
+  // The row's date follows the rule of the add: it lies in the working month.
+  const Value d = incvar::get(rt, "DATA");
+  if (std::string refused = entity::workingMonthRefusal(rt, d.isDate() ? d.date() : Date{});
+      !refused.empty())
+    return refused;
   {
     entity::TableScope scope(rt, "inc", 1);
     if (sheetClosed(*inc, jrn, padRight(incvar::text(rt, "NRFILA"), 6)))
@@ -228,7 +234,13 @@ std::string row(Runtime& rt, const RunState& s) {
   if (std::string refused = settle(rt, settled, part); !refused.empty()) return refused;
   if (!isBlank(kind) && !isBlank(partner)) {
     incvar::set(rt, "TIPPART", Value::chr(kind));
-    if (std::string refused = partnerError(rt, partner); !refused.empty()) return refused;
+    if (std::string refused = partnerError(rt, partner); !refused.empty()) {
+      // A package names the partner it did not find, as the other importers do.
+      const std::string who = incvar::collection(rt) ? "Platitor" : "Beneficiar";
+      if (refused == who + " INEXISTENT !")
+        return who + " INEXISTENT: " + trimBlanks(kind) + "-" + trimBlanks(partner);
+      return refused;
+    }
     incvar::set(rt, "PARTENER", Value::chr(partner));
   }
   if (pk::given(obsPart)) incvar::set(rt, "OBSPART", chr(obsPart.str(), 40));

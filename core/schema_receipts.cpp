@@ -78,7 +78,8 @@ constexpr char kReceiptTypePosting[] =
     "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'Receptie marfa';XR_CONTM;XR_CONTFURN;XR_VINR\r\n"
     "#SFIRSIT\r\n"
     "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'TVA deductibil';'4426';XR_CONTFURN;"
-    "ROUND(XR_TOTTVA-XR_TVANEDED,2)\r\n";
+    "ROUND(XR_TOTTVA-XR_TVANEDED,2)\r\n"
+    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'TVA vama';'4426';XR_CONTVAMA;XR_TOTTVAVAMA\r\n";
 
 constexpr char kReceiptPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
 
@@ -438,12 +439,12 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool docu
   if (!monthBefore) return Status::Ok();
   // That month's entries, as its "Contare automata" wrote them from the
   // types' posting sections: the goods at their book value, the VAT
-  // deductible (none on the import, paid at customs).
+  // deductible (on the import the VAT paid at customs, to the customs).
   char year[4], monthText[4];
   std::snprintf(year, sizeof year, "%02d", at.year() % 100);
   std::snprintf(monthText, sizeof monthText, "%02d", at.month());
-  auto entry = [&](int n, const char* type, int d, const char* ref, const char* debit,
-                   double value) {
+  auto entry = [&](int n, const char* type, int d, const char* ref, const char* debit, double value,
+                   const char* credit = "401") {
     return Row{{"AN", txt(year)},
                {"LUNA", txt(monthText)},
                {"NRJUR", txt("MR")},
@@ -452,7 +453,7 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool docu
                {"DATADOC", day(d)},
                {"REF", txt(ref)},
                {"CONTDB", txt(debit)},
-               {"CONTCR", txt("401")},
+               {"CONTCR", txt(credit)},
                {"VAL", Value::num(value)},
                upd};
   };
@@ -461,7 +462,8 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool docu
                    entry(3, kDemoInternalType, 1, "TVA deductibil", "4426", 380),
                    entry(1, kDemoInternalType, 2, "Receptie marfa", "371", 4000),
                    entry(1, kDemoInternalType, 2, "TVA deductibil", "4426", 760),
-                   entry(2, kDemoImportType, 3, "Receptie marfa", "371", 1988)});
+                   entry(2, kDemoImportType, 3, "Receptie marfa", "371", 1988),
+                   entry(2, kDemoImportType, 3, "TVA vama", "4426", 377.72, "446")});
 }
 
 }  // namespace qv::schema

@@ -459,11 +459,12 @@ TEST(DemoDatabaseBuild, SamplesOfTheMonthBeforeLeaveTheWorkingMonthEmpty) {
     for (auto& r : rows(*cexp)) {
       EXPECT_EQ(r["AN"].str(), an);
       EXPECT_EQ(r["LUNA"].str(), luna);
-      EXPECT_EQ(r["CONTCR"].str(), "401");
+      // The import's VAT paid at customs is owed to the customs.
+      EXPECT_EQ(r["CONTCR"].str(), rtrimBlanks(r["REF"].str()) == "TVA vama" ? "446" : "401");
       (r["CONTDB"].str() == "371" ? goods : vat) += r["VAL"].num();
     }
     EXPECT_DOUBLE_EQ(goods, booked);
-    EXPECT_DOUBLE_EQ(vat, 760 + 380);
+    EXPECT_DOUBLE_EQ(vat, 760 + 380 + 377.72);
   }
 }
 

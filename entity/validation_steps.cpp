@@ -94,6 +94,13 @@ std::string documentDayRefusal(const Runtime& rt, Date day, const std::string& a
   return "";
 }
 
+std::string workingMonthRefusal(const Runtime& rt, Date day) {
+  const Date month = rundata::varDate(rt, "DATAVELTO");
+  const bool in =
+      !day.empty() && !month.empty() && day.year() == month.year() && day.month() == month.month();
+  return in ? "" : kNotInWorkingMonth;
+}
+
 PartnerStatus partnerVatStatus(Runtime& rt, const std::string& partner, Date day) {
   std::vector<Value> a = {
       Value::chr(partner), Value::date(day), Value(), Value(), Value(), Value(), Value()};

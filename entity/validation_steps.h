@@ -12,7 +12,7 @@
 //
 // Contents: DocumentValidation (the run's state, its commit frame and its
 //           journalled part), stampValidated, editAllowed, asReadIntoForm,
-//           documentDayRefusal, PartnerStatus, partnerVatStatus,
+//           documentDayRefusal, workingMonthRefusal, PartnerStatus, partnerVatStatus,
 //           vatOperationAllowed, workOrRollback.
 #pragma once
 
@@ -95,6 +95,13 @@ bool asReadIntoForm(Runtime& rt, table::Table& t, const std::string& prefix);
 // the refusal given for the one it fails (`archived`, `notInMonth`).
 std::string documentDayRefusal(const Runtime& rt, Date day, const std::string& archived,
                                const std::string& notInMonth);
+
+// The day rule of a document's add (the receipt, invoice and cash row forms)
+// that the importers standing for those adds apply too: "" when the day lies
+// in the working month (DATAVELTO), else kNotInWorkingMonth.
+inline constexpr const char* kNotInWorkingMonth =
+    "Data nu este in luna curenta, F6 - modificare luna curenta";
+std::string workingMonthRefusal(const Runtime& rt, Date day);
 
 // GET_ANAFWSSTATUS(partner, day, @active, @payer, @onCollection, @message,
 // @byService). `queried`: the service answered (byService came back true);

@@ -10,9 +10,13 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
 qbrani_run_setup "$(cd "${1:-build}" && pwd)" imports
 
-# The package files are read from QBRANI's current folder.
+# The package files are read from QBRANI's current folder. The invoices are
+# dated in the demo's working month (the current one), as an add would have
+# them.
 cd "$work" || exit 1
-printf 'MVF|FACT|000321||A|20240310||F|0001|||0|0|0|0|01|CALC01||1|2500|0|0|\r\n' >"$work/FAC.TXT"
+day="$(date +%Y%m)10"
+shown_day="10/$(date +%m/%y)"
+printf 'MVF|FACT|000321||A|%s||F|0001|||0|0|0|0|01|CALC01||1|2500|0|0|\r\n' "$day" >"$work/FAC.TXT"
 
 # Down the open pull-down to the import and Enter (the headings are skipped).
 import_entry() {
@@ -30,11 +34,11 @@ check "the browse" "Facturi/iesiri [ 1. Facturi-lei]"
 check "its menu" "Listare│ImpExp│Esc-revenire"
 import_entry
 check "the export group" "Export facturi/iesiri"
-check "the imported document" "MVF   FACT  A 000321 10/03/24 F-0001"
+check "the imported document" "MVF   FACT  A 000321 $shown_day F-0001"
 
 # A refused invoice: its message; the browse has no trace of it.
 keys Escape
-printf 'MVF|FACT|000322||A|20240310||F|0001|||0|0|0|0|01|ZAH01||1|5|0|0|\r\n' >"$work/FAC.TXT"
+printf 'MVF|FACT|000322||A|%s||F|0001|||0|0|0|0|01|ZAH01||1|5|0|0|\r\n' "$day" >"$work/FAC.TXT"
 import_entry
 check "the refusal" "s-a vindut, si nu exista in loturi"
 keys Enter
@@ -46,7 +50,7 @@ rm -f "$work/FAC.TXT"
 import_entry
 check "the missing file" "Fisierul pachetului nu exista: FAC.TXT"
 keys Enter
-check "still in the browse" "MVF   FACT  A 000321 10/03/24 F-0001"
+check "still in the browse" "MVF   FACT  A 000321 $shown_day F-0001"
 absent "the program did not end" "EXIT="
 
 keys Escape

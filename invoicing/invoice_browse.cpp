@@ -301,7 +301,7 @@ entity::MenuEntry listMenu(Runtime& rt) {
     m.entries.emplace_back(caption, "");
     m.actions.emplace_back();
   };
-  add("Factura/doc.iesire ", "FAC_MODEL", {Value::chr("P")});
+  add("Factura/doc.iesire ", "FAC_MODEL");  // no destination: the list dialog asks
   hook("Trimitere email    ", scripts::kHookFacEe);
   hook("e-Factura          ", scripts::kHookFacEf);
   hook("e-Transport        ", scripts::kHookFacEt);

@@ -13,6 +13,7 @@
 #include "entity/record/vat_rules.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "entity/validation_steps.h"
 #include "invoicing/invoice_flags.h"
 #include "invoicing/invoice_form_keys.h"
 #include "invoicing/invoice_header.h"
@@ -296,7 +297,7 @@ std::string dateRule(Runtime& rt, const Value& v, const FormMode& m,
     return "Modificare data factura implica cote TVA diferite !";
   if (std::optional<Value> ok = callOptional(rt, "VALIDLUNA", {Value::date(now)});
       ok && ok->isLogical() && !ok->logical())
-    return " ";  // VALIDLUNA told the user
+    return entity::kNotInWorkingMonth;
   set(rt, "DATAFAC", v);
   allowedOperationsAgain(rt);
   if (!trimBlanks(str(rt, "MONEDA")).empty())

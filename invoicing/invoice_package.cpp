@@ -10,6 +10,7 @@
 #include "core/params.h"
 #include "core/register_records.h"
 #include "entity/record/run_tables.h"
+#include "entity/validation_steps.h"
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_numbering.h"
 #include "invoicing/invoice_operations.h"
@@ -108,6 +109,9 @@ std::string headerValues(Runtime& rt, table::Table& fac) {
   if (pk::given(day)) setFac(rt, "DATAFAC", day);
   const Value start = rt.getVar("FAC_DATAFAC");
   const Date first = start.isDate() ? start.date() : Date{};
+  // The document date follows the rule of the add: it lies in the working month.
+  if (std::string refused = entity::workingMonthRefusal(rt, first); !refused.empty())
+    return refused;
   if (!pk::given(due) || due.date().day < first.day) {
     Date d = first;
     if (std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-C")});

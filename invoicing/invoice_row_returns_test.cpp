@@ -177,6 +177,18 @@ TEST_F(RowReturns, AReturnRowPickedFromTheReferencedInvoiceIsNegatedOnTheSameLot
   EXPECT_EQ(r.get(r.fieldPos("CANT")).num(), -2);
   EXPECT_EQ(r.get(r.fieldPos("NRTRAN")).str(), "240003");
   EXPECT_EQ(r.get(r.fieldPos("PULIV")).num(), 150);
+  // The form shows the row's value with its sign, as the rows window does.
+  std::vector<std::string> values;
+  for (const std::string& sc : screen->screens) {
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = sc.find('\n', at)) != std::string::npos; at = nl + 1) {
+      const std::string line = sc.substr(at, nl - at);
+      if (line.find("LIVRARE:") != std::string::npos && line.find("Valoare:") != std::string::npos)
+        values.push_back(trimBlanks(line.substr(line.find("Valoare:") + 8, 13)));
+    }
+  }
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values.back(), "-300.00") << ::testing::PrintToString(values);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "invoicing/invoice_line_append.h"
+#include "invoicing/invoice_line_prices.h"
 #include "invoicing/invoice_line_rules.h"
 #include "invoicing/invoice_row_buffer.h"
 #include "invoicing/invoice_row_choice.h"
@@ -461,6 +462,7 @@ std::uint32_t rowAdd(Runtime& rt, const entity::EntityDef& def, const std::strin
       }
       const Value q = rt.getVar("FACR_CANT");
       rt.setVar("FACR_CANT", Value::num(-(q.isNum() ? q.num() : 0), 14, 3));
+      facrCalcul(rt);  // the values follow the negated quantity
       rt.setVar("FACR_TIP", Value::chr(d.type));
       rt.setVar("FACR_NRFAC", Value::chr(d.number));
       rt.setVar("FACR_NB_UPD", Value::num(0));

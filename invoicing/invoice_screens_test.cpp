@@ -10,6 +10,7 @@
 #include "invoicing/invoice_header.h"
 #include "invoicing/invoice_operations.h"
 #include "invoicing/invoice_testkit.h"
+#include "invoicing/invoice_validation_totals.h"
 #include "platform/term/keys.h"
 #include "scripts/testing/test_screen.h"
 
@@ -134,9 +135,10 @@ TEST_F(InvoiceScreens, EveryWindowSetHasItsCaptionAndColumnsInOrder) {
 
 TEST_F(InvoiceScreens, TheBrowseOpensOnTheLatestDocumentWithItsMenuAndLists) {
   for (const char* name : {"FAC_MODEL", "FAC_PRNEINC", "FAC_PRINT"}) record(name);
-  // The "Listare" pull-down (the sixth entry), then Esc twice.
-  keys().keys(
-      {key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter, key::Esc, key::Esc});
+  // The "Listare" pull-down (the sixth entry), its first entry, then Esc
+  // from the bar and from the browse.
+  keys().keys({key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter, key::Enter,
+               key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_FAC('')").logical());
   EXPECT_TRUE(shown(joined({"Fereastra", "Vizualizare", "Modificare", "Adaugare", "Stergere",
                             "Listare", "Esc-revenire"})));
@@ -157,11 +159,28 @@ TEST_F(InvoiceScreens, TheBrowseOpensOnTheLatestDocumentWithItsMenuAndLists) {
     if (p != std::string::npos) at = p;
   }
   EXPECT_EQ(keys().scriptLeft(), 0u);
-  // The browse's cursor: the latest document by date (000101 of the 12th).
+  // The menu's entry prints with no destination; Alt L on the browse's
+  // cursor (the latest document by date, 000101 of the 12th) with "P".
   keys().keys({key::alt('L'), key::Esc});
   EXPECT_TRUE(run("OP_FAC()").logical());
-  EXPECT_EQ(calls, std::vector<std::string>{"FAC_MODEL 000101 P"});
+  EXPECT_EQ(calls, (std::vector<std::string>{"FAC_MODEL 000101", "FAC_MODEL 000101 P"}));
   EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+// The validation's totals form ends with Ctrl W, as every form does, from
+// any of its fields; the totals then hold what was typed.
+TEST_F(InvoiceScreens, TheTotalsFormIsSavedWithCtrlW) {
+  Runtime::Frame frame(ws->rt, "TEST_TOTALS");
+  for (const char* v : {"XF_TOTLIV", "XF_TOTACZ", "XF_TOTTVA", "XF_TOTVINZ", "XF_TOTCONT"})
+    ws->rt.declarePrivate(v, Value::num(100, 12, 2));
+  ws->rt.declarePrivate("XF_FACTVA", Value::logical(true));
+  keys().keys({key::Enter});
+  keys().type("250");
+  keys().keys({key::Enter, key::ctrl('W')});
+  EXPECT_TRUE(facImplget(ws->rt, false));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_FALSE(shown("Cimpuri necompletate sau eronate !"));
+  EXPECT_DOUBLE_EQ(ws->rt.getVar("XF_TOTACZ").num(), 250);
 }
 
 // FAC_GETS hands back the first row free below the header form, where the

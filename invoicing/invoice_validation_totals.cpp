@@ -58,6 +58,8 @@ bool facImplget(Runtime& rt, bool exportType) {
     items.push_back(ui::sayItem(row, 1, l.label));
     if (l.editable) {
       gets[i] = ui::newGet(l.var, ui::bindValue(v), row, 27, kPicture);
+      // The sections' totals stand as entered: Ctrl W saves from any field.
+      gets[i]->cargo.status = ui::kGetValid;
       items.push_back(gets[i]);
     } else {
       auto s = std::make_shared<ui::SayItem>();

@@ -74,11 +74,12 @@ check "validation pull-down" "VALIDARE / ANULARE"
 check "final validation offered" "Validare finala"
 keys Enter
 # The status query only warns; the totals form (delivery 4 x 100.00, VAT
-# 19 %), each total confirmed with Enter, asks to save them.
+# 19 %), its first total confirmed with Enter and left with Ctrl W from the
+# second, asks to save them.
 check "the totals" "Total livrare:                  400.00"
 check "their VAT" "Total TVA:                       76.00"
 check "the book value line" "Total valoare contabila:"
-keys Enter Enter Enter Enter Enter
+keys Enter C-w
 check "the save question" "Salvati ?"
 keys Enter
 wait_for "the invoice validated" "MVF   FACT  A 000001 .* V"

@@ -18,6 +18,7 @@
 #include "entity/screens.h"
 #include "platform/formula/registry.h"
 #include "platform/value/numfmt.h"
+#include "reference/exact_decimal.h"
 #include "reference/items_browse.h"
 #include "reference/items_equiv.h"
 #include "reference/items_lists.h"
@@ -450,27 +451,11 @@ double currentVatRate(Runtime& rt, const std::string& type, bool* found) {
 // products and quotients are exact in 128 bits and round once.
 namespace {
 
-__extension__ typedef __int128 Wide;
-
-Wide tenTo(int n) {
-  Wide p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
-std::int64_t unitsOf(double v, int dec) {
-  return std::llround(v * static_cast<double>(tenTo(dec)));
-}
-double valueOf(Wide units, int dec) {
-  return static_cast<double>(units) / static_cast<double>(tenTo(dec));
-}
-// num / den rounded half away from zero (den != 0).
-Wide roundedQuotient(Wide num, Wide den) {
-  const bool negative = (num < 0) != (den < 0);
-  if (num < 0) num = -num;
-  if (den < 0) den = -den;
-  Wide q = (2 * num + den) / (2 * den);
-  return negative ? -q : q;
-}
+using exact::roundedQuotient;
+using exact::tenTo;
+using exact::unitsOf;
+using exact::valueOf;
+using exact::Wide;
 
 constexpr int kLei = 2;  // decimals of prices in lei
 constexpr int kVat = 2;  // decimals a VAT rate is taken with

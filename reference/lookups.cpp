@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
+#include "reference/exact_decimal.h"
 #include "reference/table_scope.h"
 
 namespace qv::reference {
@@ -125,7 +126,15 @@ RateFound vfRate(Runtime& rt, const std::string& currency, Date day, bool revalu
 }
 
 double impliedRate(double currencyAmount, double lei) {
-  return currencyAmount == 0 ? 0 : roundDecimal(lei / currencyAmount, 6);
+  // Both amounts in millionths (none carries more decimals), the quotient
+  // exact: the item form's chain, not a binary division.
+  constexpr int kRateDecimals = 6;
+  const exact::Wide currency = exact::unitsOf(currencyAmount, kRateDecimals);
+  if (currency == 0) return 0;
+  return exact::valueOf(
+      exact::roundedQuotient(
+          exact::Wide(exact::unitsOf(lei, kRateDecimals)) * exact::tenTo(kRateDecimals), currency),
+      kRateDecimals);
 }
 
 }  // namespace qv::reference

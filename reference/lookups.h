@@ -56,7 +56,8 @@ RateFound vfRate(Runtime& rt, const std::string& currency, Date day, bool revalu
 // descending form of the date (DESCEND(DTOS(day))).
 std::string rateKey(Runtime& rt, const std::string& currency, Date day);
 
-// CSCH_CALCUL: ROUND(lei / amount in currency, 6); 0 when the currency amount is 0.
+// CSCH_CALCUL: ROUND(lei / amount in currency, 6) on the decimal values
+// (exact_decimal.h, as the item form's chain); 0 when the currency amount is 0.
 double impliedRate(double currencyAmount, double lei);
 
 }  // namespace qv::reference

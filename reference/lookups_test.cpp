@@ -70,6 +70,15 @@ TEST_F(ReferenceLookups, TheRateOfADayIsTheLatestNonZeroRateOnOrBeforeIt) {
   EXPECT_DOUBLE_EQ(rt.eval("CSCH_CALCUL(0, 100)").num(), 0);
   EXPECT_DOUBLE_EQ(rt.eval("CSCH_CALCUL(10, 49.7)").num(), 4.97);
   EXPECT_DOUBLE_EQ(impliedRate(3, 10), 3.333333);
+  // On the decimal values as the item form's chain: a binary division lands
+  // on the half and rounds up where the exact quotient stays below it.
+  struct Implied {
+    double currency, lei, rate;
+  };
+  for (const Implied& c :
+       {Implied{74964390.13, 545939753.12, 7.282654}, Implied{81129874.81, 518083495.01, 6.385853},
+        Implied{-2, 0.000001, -0.000001}, Implied{0.001, 0, 0}})
+    EXPECT_DOUBLE_EQ(impliedRate(c.currency, c.lei), c.rate) << c.currency << " " << c.lei;
 }
 
 TEST_F(ReferenceLookups, ADictionaryTermIsFoundByItsRubricAndSignificantCharacters) {

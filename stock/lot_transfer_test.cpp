@@ -212,6 +212,18 @@ TEST_F(LotTransfers, AFailureInsideTheTransactionRollsBackTheReceiptToo) {
   }
 }
 
+// The receipts' scripts ask the stock accounts of a warehouse and group
+// under their own name, with the answers of the look-up behind it.
+TEST_F(LotTransfers, ReceiptScriptsAskTheStockAccountsByTheirName) {
+  Runtime& rt = lots->rt;
+  EXPECT_TRUE(rt.eval("XR_CONT('02  ', 'GR1   ', @T, @S, @D)", Reach::Script).logical());
+  EXPECT_EQ(trimBlanks(rt.eval("T", Reach::Script).str()), "MF");
+  EXPECT_EQ(trimBlanks(rt.eval("S", Reach::Script).str()), "371");
+  EXPECT_TRUE(rt.eval("XR_CONT('03', '', @T, @S)", Reach::Script).logical());
+  EXPECT_EQ(trimBlanks(rt.eval("S", Reach::Script).str()), "372");
+  EXPECT_FALSE(rt.eval("XR_CONT('77  ', '', @T, @S)", Reach::Script).logical());
+}
+
 TEST_F(LotTransfers, TheWindowTakesTargetAndQuantityThenAsks) {
   // A first transfer makes the target lot; the window finds it (V2 = 4).
   ASSERT_TRUE(lots->transfer("01", "02", 4));
@@ -236,6 +248,9 @@ TEST_F(LotTransfers, TheWindowTakesTargetAndQuantityThenAsks) {
   EXPECT_TRUE(screen.shown("DE LA Gestiunea: 01          Intrari:       6.000"));
   EXPECT_TRUE(screen.shown("       Iesiri:       3.000  Stoc:       3.000"));
   EXPECT_TRUE(screen.shown("LA    Gestiunea: 02          Intrari:       4.000"));
+  // The quantity beside its label, both inside the frame (the title takes
+  // the window's first two rows).
+  EXPECT_TRUE(screen.shown("\xB3 SE TRANSFERA :          0.000"));
   EXPECT_EQ(lots->t("lotm").filterText(), ".T.");
   EXPECT_EQ(lots->lotNum("01", "STOCI"), 4);
   EXPECT_EQ(lots->lotNum("02", "STOCI"), 6);

@@ -115,7 +115,7 @@ bool lotmTransf(Runtime& rt) {
   const std::string unit = fieldOf(rt, "nomm", src.codmat, "UM");
   const std::string day = fieldOf(rt, "tran", src.nrtran, "DATAINT");
   auto w = ui::newGetWindow(
-      *tk, "", 5, 4, 17, 75, std::string("TRANSFER LOT"), Value(),
+      *tk, "", 5, 4, 19, 75, std::string("TRANSFER LOT"), Value(),
       {ui::sayItem(1, 1, "Articol: " + src.codmat + " " + item), ui::sayItem(2, 1, "UM: " + unit),
        ui::sayItem(3, 1, "Nr.recep.: " + src.nrtran + " din " + day),
        ui::sayItem(5, 1, "DE LA Gestiunea: " + src.gest), sourceIn,

@@ -11,6 +11,7 @@
 #include "entity/record/vat_rules.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "entity/validation_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_checks.h"
@@ -176,7 +177,7 @@ std::string entryDateRule(Runtime& rt, const Value& v, const FormMode& m) {
   }
   if (std::optional<Value> ok = callOptional(rt, "VALIDLUNA", {Value::date(now)});
       ok && ok->isLogical() && !ok->logical())
-    return " ";  // VALIDLUNA told the user
+    return entity::kNotInWorkingMonth;
   if (!trimBlanks(str(rt, "MONEDA")).empty()) {
     set(rt, "CURS", Value::num(rateAt(rt, str(rt, "MONEDA"), now), 12, 6));
     leiFromCurrency(rt);

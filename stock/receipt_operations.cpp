@@ -38,8 +38,10 @@ std::string typeKey(Runtime& rt) {
          padRight(var(rt, "MODEL"), 1);
 }
 
+}  // namespace
+
 // The type's "#INCEPUT" initialisation block, XR_LOPTVA empty before it.
-bool initialise(Runtime& rt) {
+bool initialiseReceipt(Runtime& rt) {
   rt.setVar("XR_LOPTVA", Value::array());
   std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(typeKey(rt))});
   if (found && !(found->isLogical() && found->logical())) {
@@ -51,6 +53,17 @@ bool initialise(Runtime& rt) {
   rt.setVar("TRAN_LTVA", rt.getVar("XR_LOPTVA"));
   return true;
 }
+
+bool saveReceipt(Runtime& rt, const entity::EntityDef& def) {
+  const Value op = rt.getVar("X_OPER");
+  const bool add = op.isText() && op.str().rfind('A', 0) == 0;
+  const entity::Result r = add ? entity::saveAdd(rt, def) : entity::saveEdit(rt, def);
+  splitDocuments(rt);
+  entity::tell(rt, r);
+  return r.ok();
+}
+
+namespace {
 
 // "VALIDARE / ANULARE": the actions a receipt in this state offers.
 void validationMenu(Runtime& rt, bool cancel) {
@@ -107,7 +120,7 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
     const std::string exp = trimBlanks(text(*tdoc, "EXP"));
     rt.setVar("TRAN_TIPFURN", Value::chr(exp.empty() ? "F" : exp.substr(0, 1)));
     loadExtras(rt);
-    const bool ready = initialise(rt);
+    const bool ready = initialiseReceipt(rt);
     if (ready) {
       // The first purchase VAT operation of the list the type's initialisation
       // left; with "J" the supplier's status chooses instead.
@@ -132,7 +145,7 @@ bool editReceipt(Runtime& rt, const entity::EntityDef& def) {
   if (!t || t->eof()) return false;
   Runtime::Frame frame(rt, "TRAN_EDIT");
   rt.declarePrivate("XR_LOPTVA", Value::array());
-  if (!initialise(rt)) return false;
+  if (!initialiseReceipt(rt)) return false;
   const Kept before = Kept::of(rt);
   const PanesRun run = runReceiptPanes(rt, def, 'E');
   if (!run.saved) return false;

@@ -16,7 +16,14 @@
 // Delete (TRAN_DELETE): the form, "Stergeti ? [D/N] : ", then the delete of
 // receipt_records.h (the receipt's record lock first, then the checks).
 //
-// Contents: addReceipt, editReceipt, removeReceipt.
+// TRAN_INITIALIZARE: the type's "#INCEPUT" initialisation of the buffer (its
+// allowed VAT operations kept in TRAN_LTVA); an unknown type is refused
+// ("Tip document inexistent ! Validare/anulare interzisa").
+// TRAN_RECOP: the header buffer saved by the template (X_OPER "A" an add,
+// otherwise an edit), the document letters joined into their fields first.
+//
+// Contents: initialiseReceipt, saveReceipt, addReceipt, editReceipt,
+//           removeReceipt.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +32,8 @@
 
 namespace qv::stock {
 
+bool initialiseReceipt(Runtime& rt);
+bool saveReceipt(Runtime& rt, const entity::EntityDef& def);
 std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def);
 // Called by the template's edit (its editOther), the buffer read under its
 // operation scope and access check.

@@ -11,6 +11,7 @@
 #include "core/status_text.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
+#include "entity/validation_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/field_values.h"
@@ -116,6 +117,11 @@ std::string header(Runtime& rt, RunState& s) {
   // Dates and the supplier's document.
   Value entry = pk::packageValue(rt, *tran, "DATAINT", "JRNDATA", &why);
   if (given(entry)) setTran(rt, "DATAINT", entry);
+  // The entry date follows the rule of the add: it lies in the working month.
+  const Value day = rt.getVar("TRAN_DATAINT");
+  if (std::string refused = entity::workingMonthRefusal(rt, day.isDate() ? day.date() : Date{});
+      !refused.empty())
+    return refused;
   Value doc = pk::packageValue(rt, *tran, "NRDOC", "DOC_NR", &why);
   Value docDate = pk::packageValue(rt, *tran, "DATADOC", "DOC_DATA", &why);
   Value due = pk::packageValue(rt, *tran, "FDSCAD", "DOC_DSCAD", &why);

@@ -29,6 +29,17 @@ bool lotOf(Workstation& w, const std::string& number) {
   return lots.seek(Value::chr(number), table::SeekMode::Exact).ok() && lots.found();
 }
 
+// Every function the receipts offer to scripts answers to its own name.
+TEST_F(Receipts, ScriptsFindEveryReceiptFunctionByItsName) {
+  for (const char* name :
+       {"TRAN_VALID",   "TRAN_INITIALIZARE", "TRAN_INCEPUT", "TRAN_RIND",  "TRAN_SFIRSIT",
+        "XR_PLATAFURN", "XR_CONT",           "XR_UMAMB",     "XR_CANTAMB", "XR_VARIABILE",
+        "TRAN_MODEL",   "TRAN_CONTARE",      "TRAN_VIEW",    "TRAN_EDIT",  "TRAN_ADD",
+        "TRAN_DELETE",  "TRAN_INIT",         "TRAN_READ",    "TRAN_WRITE", "TRAN_GETS",
+        "TRAN_RECOP",   "XR_SUMNEPLA",       "TRAN_PROV"})
+    EXPECT_NE(ws->rt.registry().find(name), nullptr) << name;
+}
+
 TEST_F(Receipts, FinalValidationPricesTheLotsAndStampsTheHeader) {
   ASSERT_TRUE(ws->at(kInternal));
   ASSERT_TRUE(tranValid(ws->rt, kValidate)) << ::testing::PrintToString(ws->messages);

@@ -93,6 +93,10 @@ void registerReceiptScreenFunctions(Registry& reg) {
   reg.addCallable("TRAN_ALL", [def](Runtime& rt, Args& a) {
     return Value::logical(allReceipts(rt, *def, a[0].isText() ? a[0].str() : ""));
   });
+  reg.addCallable("TRAN_RECOP",
+                  [def](Runtime& rt, Args&) { return Value::logical(saveReceipt(rt, *def)); });
+  reg.addCallable("TRAN_INITIALIZARE",
+                  [](Runtime& rt, Args&) { return Value::logical(initialiseReceipt(rt)); });
   reg.add("HLP_TRANNEIN", &unpaidListFn, 0, 4);
   // The template's HLP_TRAN gives way to the receipts' own.
   reg.addCallable("HLP_TRAN", [def](Runtime& rt, Args& a) {

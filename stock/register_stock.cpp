@@ -7,6 +7,7 @@
 
 #include "core/core_state.h"
 #include "core/records.h"
+#include "entity/record/run_tables.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
 #include "stock/lot_browse.h"
@@ -280,6 +281,19 @@ void registerStockFunctions(Registry& reg) {
       },
       0, 1);
   registerLotFunctions(reg);
+  // XR_CONT(warehouse, group, nine outputs by reference): the stock accounts
+  // of a warehouse and item group, as CNTS_GETCONT gives them.
+  reg.add(
+      "XR_CONT",
+      +[](Runtime& rt, Args& a) {
+        std::vector<Value> args(11);
+        args[0] = a[0];
+        args[1] = a[1];
+        std::optional<Value> found = rundata::callWithRefs(rt, "CNTS_GETCONT", args);
+        for (int i = 2; i < 11; ++i) a.setRef(i, args[static_cast<std::size_t>(i)]);
+        return Value::logical(found && found->isLogical() && found->logical());
+      },
+      2, 11);
   reg.add("XR_UMAMB", &unitText, 0, 0);
   reg.add("XR_CANTAMB", &quantityText, 0, 0);
   registerStockLotFunctions(reg);

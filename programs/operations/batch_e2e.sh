@@ -75,18 +75,21 @@ lacks "nothing of the refused document" "$work/b/NOMM.DBF" "Articol trei"
 
 # The demo's invoices: the export writes FAC.TXT; an invoice of the
 # validated lot imported into the second database; an item without lots
-# refuses its invoice (level 1, the message on the error output).
+# refuses its invoice (level 1, the message on the error output). The
+# invoices are dated in the demo's working month (the current one), as an
+# add would have them.
+day="$(date +%Y%m)10"
 run a EFAC_1
 expect_rc "invoice export" 0
 [ -f "$work/pac/FAC.TXT" ] && ok "the invoice package written" || bad "no FAC.TXT"
-printf 'MVF|FACT|000321||A|20240310||F|0001|||0|0|0|0|01|CALC01||1|2500|0|0|\r\n' \
+printf 'MVF|FACT|000321||A|%s||F|0001|||0|0|0|0|01|CALC01||1|2500|0|0|\r\n' "$day" \
   >"$work/pac/FAC.TXT"
 run b IFAC_1
 expect_rc "invoice import" 0
 has "the imported invoice" "$work/b/FAC.DBF" "000321"
 has "its row on the lot" "$work/b/FACR.DBF" "CALC01"
 has "the import's closing record" "$work/b/HLOG.DBF" "Import: IFAC_1-sfarsit"
-printf 'MVF|FACT|000322||A|20240310||F|0001|||0|0|0|0|01|ZAH01||1|5|0|0|\r\n' \
+printf 'MVF|FACT|000322||A|%s||F|0001|||0|0|0|0|01|ZAH01||1|5|0|0|\r\n' "$day" \
   >"$work/pac/FAC.TXT"
 run b IFAC_1
 expect_rc "refused invoice" 1
