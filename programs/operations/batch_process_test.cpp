@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -449,8 +450,12 @@ TEST_F(BatchProcess, ALockHeldElsewhereIsWaitedForWithoutATerminal) {
 // ones stay); an empty package says it took nothing; a command the store
 // lacks says so.
 TEST_F(BatchProcess, AnImportSaysWhatWentInAndWhereItStopped) {
-  auto line = [](const char* nr, const char* item) {
-    return std::string("MVF|FACT|") + nr + "||A|20240310||F|0001|||0|0|0|0|01|" + item +
+  // Dated in the demo's working month, the current one, as an add has them.
+  const std::time_t now = std::time(nullptr);
+  char day[9];
+  std::strftime(day, sizeof day, "%Y%m10", std::localtime(&now));
+  auto line = [&day](const char* nr, const char* item) {
+    return std::string("MVF|FACT|") + nr + "||A|" + day + "||F|0001|||0|0|0|0|01|" + item +
            "||1|2500|0|0|\r\n";
   };
   auto logged = [this](const std::string& text) {
