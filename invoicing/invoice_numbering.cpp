@@ -447,9 +447,12 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
       (void)seriesRange(rt, series, bufferDate(rt));  // positions the range on it
     }
   }
-  // The type's first document: the series of a range the journal holds at
-  // the date, so the number proposed is one a range allows.
-  if (!chosen && trimBlanks(series).empty()) series = seriesOfJournalRange(rt);
+  // The first invoice or return of all: the series of a range the journal
+  // holds at the date, so the numbers proposed are ones a range allows.
+  // Once documents exist their numbering goes on as it stands.
+  if (!chosen && trimBlanks(series).empty() && fac && !held(*fac, 5, "MVF  ") &&
+      !held(*fac, 5, "MVR  "))
+    series = seriesOfJournalRange(rt);
   valIntrsg(rt, false, series);
 }
 

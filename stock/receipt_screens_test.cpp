@@ -263,8 +263,10 @@ TEST_F(ReceiptScreens, AnErrorInACommandStaysInTheBrowse) {
   keys().type("77");
   keys().keys({key::Enter});
   keys().type("10032024");
-  keys().keys(
-      {key::Tab, key::Esc, key::Esc, key::Enter, key::Enter, key::Enter, key::Esc, key::Esc});
+  // Its supplier total left empty: "D" validates all the same.
+  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Enter});
+  keys().type("D");
+  keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_TRAN()").logical());
   EXPECT_TRUE(toldOf("XR_CANTX"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
