@@ -18,7 +18,8 @@
 #   choose <entry>         down a document's pull-down (as "VALIDARE /
 #                          ANULARE") until the entry is highlighted, Enter
 #   doc_type <jur> <type>  the type chosen in "Adaugare document"
-#   anaf_offline           the VAT-status query of $work/db only warns
+#   anaf_offline           the VAT-status query of $work/db switched on and
+#                          out of reach: said once, it only warns
 #   qbrani_receipt <type> <number> <supplier> <invoice> <lot>...
 #                          from the receipts' browse: a receipt of the type
 #                          added, its header typed and saved, its lots typed,
