@@ -28,6 +28,9 @@ using rundata::num;
 using rundata::text;
 
 constexpr int kAmount = 12;
+// The columns a journal's bar needs for its full captions: nine pads (the
+// import/export one included), the lines between them and the frame.
+constexpr int kFullBarWidth = 87;
 constexpr char kAmountPicture[] = "999999999.99";
 constexpr char kFamily[] = "MI";
 
@@ -358,9 +361,14 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
   d.browseTitleOf = [title](Runtime&) { return title; };
   for (entity::Layout& l : d.layouts) l.title = title;
   if (c.journal) {
+    // The bar's captions as they are where they fit; on a narrower screen
+    // (80 columns) three of them take short forms a reader knows, so the bar
+    // never shows a word cut in the middle.
+    ui::Toolkit* tk = entity::toolkitOf(rt);
+    const bool narrow = !tk || tk->maxCol() + 1 < kFullBarWidth;
     d.menu.layouts = "Fereastra";
-    d.menu.view = "Vizualiz";
-    d.menu.edit = "Modificare";
+    d.menu.view = narrow ? "Vizual." : "Vizualiz";
+    d.menu.edit = narrow ? "Modif." : "Modificare";
     d.menu.add = "Adaugare";
     d.menu.create = "";
     d.menu.copy = "";
@@ -371,7 +379,7 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
     d.extraMenu.clear();
     if (rt.registry().find("INC_INCH")) {
       entity::MenuEntry close;
-      close.caption = "Inchidere";
+      close.caption = narrow ? "Inchid." : "Inchidere";
       close.name = "INC_INCH";
       close.beforeDelete = true;
       d.extraMenu.push_back(close);

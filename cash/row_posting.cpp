@@ -26,8 +26,9 @@ constexpr const char* kTitle = "Contare incasari/plati";
 class Posting : public entity::PostingSections {
  public:
   using PostingSections::PostingSections;
-  // Posts the current row; false when its document is missing.
-  bool post(table::Table& inc) {
+  // Posts the current row; false when its document is missing. `posted`
+  // grows by one when its type has posting sections.
+  bool post(table::Table& inc, int& posted) {
     const std::string key =
         text(inc, "NRJUR") + text(inc, "TIPDOC") + padRight(text(inc, "MODEL"), 1);
     if (!hasBlock(key, "#INCEPUT") && !hasBlock(key, "#SFIRSIT")) return true;
@@ -47,6 +48,7 @@ class Posting : public entity::PostingSections {
     (void)inc.goTo(record);
     run(key, "#SFIRSIT", "MI-S", centre);
     (void)inc.goTo(record);
+    ++posted;
     return true;
   }
 };
@@ -69,7 +71,7 @@ bool postCash(Runtime& rt, const std::string& start) {
   Posting posting(rt);
   const int order = inc.order();
   (void)inc.setOrder(5);
-  int notValidated = 0;
+  int notValidated = 0, posted = 0;
   std::set<std::string> openSheets;
   bool stopped = false;
   for ((void)inc.seek(Value::chr(start), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
@@ -98,12 +100,15 @@ bool postCash(Runtime& rt, const std::string& start) {
       ++notValidated;
       continue;
     }
-    if (!posting.post(inc)) {
+    if (!posting.post(inc, posted)) {
       stopped = true;
       break;
     }
   }
   if (!stopped) {
+    // Rows of a sheet not yet closed are posted as well: the count says so.
+    postingNote(rt,
+                "*   Inregistrari incasare/plata contate   :" + padLeft(std::to_string(posted), 4));
     postingNote(rt, "*   Inregistrari incasare/plata nevalidate:" +
                         padLeft(std::to_string(notValidated), 4));
     postingNote(rt, "*   File neinchise                        :" +

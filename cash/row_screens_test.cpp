@@ -199,8 +199,10 @@ TEST_F(IncScreens, TheCashJournalOpensOnItsLastRowWithTheWholeMenu) {
   keys().keys({key::Enter, key::Esc});
   EXPECT_TRUE(run("OP_INC('')").logical());
   EXPECT_TRUE(shown("Selectare jurnal/familie de jurnale"));
+  // At 80 columns the bar cannot hold its captions whole: three take short
+  // forms, and no caption is cut in the middle of a word.
   EXPECT_NE(row(2).find(joined(
-                {"Fereastra", "Vizualiz", "Modificare", "Adaugare", "Inchidere", "Stergere"})),
+                {"Fereastra", "Vizual.", "Modif.", "Adaugare", "Inchid.", "Stergere", "Listare"})),
             std::string::npos)
       << row(2);
   EXPECT_NE(last().find("Incasari si plati / Casa"), std::string::npos) << last();

@@ -145,10 +145,10 @@ TEST_F(Sums, PostingWalksTheValidatedRowsOfThePeriod) {
   EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("NRDOC")).str()), "240101");
   EXPECT_EQ(rows.get(rows.fieldPos("VAL")).num(), 100);
   const std::vector<std::string> expected = {
-      "",
-      "Contare incasari/plati",
-      "*   Fila            :MIC  /240001 nu este inchisa",
+      "", "Contare incasari/plati", "*   Fila            :MIC  /240001 nu este inchisa",
       "*   Incasarea/plata :MIC  /240001/240102               nu este validata",
+      // The validated row of the open sheet is posted all the same: said.
+      "*   Inregistrari incasare/plata contate   :   1",
       "*   Inregistrari incasare/plata nevalidate:   1",
       "*   File neinchise                        :   1"};
   EXPECT_EQ(log, expected);

@@ -155,6 +155,12 @@ std::string parameterMemo() {
       "FRM_EXT = \"NOTEPAD.EXE\"\r\n"
       "[QBRANO]\r\n"
       "LOTM_PU = \"DA\"\r\n"
+      "[INTRARI]\r\n"
+      "// Consultarea starii TVA a partenerului la ANAF la validarea finala: \"DA\"\r\n"
+      "// cere serviciul (o masina legata la Internet), \"NU\" nu il cere\r\n"
+      "VALID_ANAF = \"NU\"\r\n"
+      "[IESIRI]\r\n"
+      "VALID_ANAF = \"NU\"\r\n"
       "[CALENDAR]\r\n"
       "// Sarbatori legale: \"ll.zz\" (luna.ziua) in fiecare an; vine1 Vinerea Mare,\r\n"
       "// past1 si past2 Pastele (duminica si luni), rusa1 si rusa2 Rusaliile\r\n"
@@ -245,7 +251,7 @@ Value day(int y, int m, int d) {
   return Value::date(Date::fromYmd(y, m, d));
 }
 
-Status fillItemTables(Env& env, const std::string& dir, bool items) {
+Status fillItemTables(Env& env, const std::string& dir, Date month, bool items) {
   auto upd = std::pair<std::string, Value>{"NB_UPD", num(0)};
   QV_TRY(fillRows(env, dir, "um",
                   {{{"COD", txt("BUC")}, {"CODN", txt("H87")}, {"DENUM", txt("Bucata")}, upd},
@@ -275,22 +281,34 @@ Status fillItemTables(Env& env, const std::string& dir, bool items) {
   QV_TRY(fillRows(
       env, dir, "acc",
       {{{"ACCPOZ", txt("A1")}, {"DENUM", txt("Bauturi alcoolice")}, {"ACC", txt("  5")}, upd}}));
-  QV_TRY(fillRows(env, dir, "csch",
-                  {{{"MONEDA", txt("EUR")},
-                    {"DATAC", day(2024, 3, 1)},
-                    {"ORD", txt("  2")},
-                    {"CURS", num(4.97)},
-                    upd},
-                   {{"MONEDA", txt("EUR")},
-                    {"DATAC", day(2024, 3, 5)},
-                    {"ORD", txt("  2")},
-                    {"CURS", num(4.98)},
-                    upd},
-                   {{"MONEDA", txt("USD")},
-                    {"DATAC", day(2024, 3, 1)},
-                    {"ORD", txt("  3")},
-                    {"CURS", num(4.59)},
-                    upd}}));
+  // The euro also has a rate on the first day of the working month and of
+  // the month before, so a currency document of the month takes a rate of
+  // its own time, not one of years ago.
+  std::vector<Row> rates = {{{"MONEDA", txt("EUR")},
+                             {"DATAC", day(2024, 3, 1)},
+                             {"ORD", txt("  2")},
+                             {"CURS", num(4.97)},
+                             upd},
+                            {{"MONEDA", txt("EUR")},
+                             {"DATAC", day(2024, 3, 5)},
+                             {"ORD", txt("  2")},
+                             {"CURS", num(4.98)},
+                             upd},
+                            {{"MONEDA", txt("USD")},
+                             {"DATAC", day(2024, 3, 1)},
+                             {"ORD", txt("  3")},
+                             {"CURS", num(4.59)},
+                             upd}};
+  const Date before = month.month() == 1 ? Date::fromYmd(month.year() - 1, 12, 1)
+                                         : Date::fromYmd(month.year(), month.month() - 1, 1);
+  for (const auto& [on, rate] : {std::pair{before, 4.97}, std::pair{month, 4.98}})
+    if (on > Date::fromYmd(2024, 3, 5))
+      rates.push_back({{"MONEDA", txt("EUR")},
+                       {"DATAC", Value::date(on)},
+                       {"ORD", txt("  2")},
+                       {"CURS", num(rate)},
+                       upd});
+  QV_TRY(fillRows(env, dir, "csch", rates));
   if (!items) return Status::Ok();
   QV_TRY(fillRows(env, dir, "nomm",
                   {{{"COD", txt("CALC01")},
@@ -521,7 +539,7 @@ Status buildInto(Env& env, const std::string& dir, const DemoOptions& options, b
   QV_TRY(fillState(env, dir, month));
   QV_TRY(fillPeriods(env, dir, month));
   QV_TRY(fillDictionary(env, dir));
-  QV_TRY(fillItemTables(env, dir, documents));
+  QV_TRY(fillItemTables(env, dir, month, documents));
   QV_TRY(fillReferenceDemo(env, dir));
   for (const auto& [alias, rows] : constantDemoRows()) QV_TRY(fillRows(env, dir, alias, rows));
   for (const auto& [alias, rows] : definableDemoRows(month))

@@ -16,23 +16,6 @@ constexpr char kPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
 // The invoices': 90 columns, narrow margins, two copies.
 constexpr char kInvoicePage[] = " 62 96 56 90  2  4  2  2  0  0  2";
 
-constexpr char kReceiptValidation[] =
-    "// Cantitatea si pretul fiecarei linii\r\n"
-    "#RIND\r\n"
-    "    #DACA XR_CANTIT<=0\r\n"
-    "        # H_MESERR('Cantitate nula sau negativa !')\r\n"
-    "        #ABANDON\r\n"
-    "    # XR_PUINR:=ROUND(XR_PUCMP+XR_PUTVA+XR_PUCHELT,2); XR_PUINIT:=XR_PUINR\r\n"
-    "    # XR_PUCONT:=XR_PUINR\r\n";
-
-constexpr char kReceiptPosting[] =
-    "// Jurnal Tip doc Nr.doc Data   Explicatii  ContDB        ContCR         Valoare\r\n"
-    "#RIND\r\n"
-    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'Receptie marfa';'371';'401';XR_VINR\r\n"
-    "#SFIRSIT\r\n"
-    "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'TVA deductibil';'4426';'401';"
-    "ROUND(XR_TOTTVA-XR_TVANEDED,2)\r\n";
-
 constexpr char kInvoiceInit[] = "# XF_OBS:='Factura fiscala'\r\n";
 
 constexpr char kInvoiceValidation[] =
@@ -279,12 +262,7 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
        journal("MIOL", "Provizioane facturi clienti")}));
   return fillRows(
       env, dir, "tdoc",
-      {docType("MR", "NIR", "A", "Nota de receptie",
-               sections({{"MACHETA", "L"},
-                         {"VALIDARE", kReceiptValidation},
-                         {"CONTARE", kReceiptPosting},
-                         {"PgDescr:", kPage}})),
-       docType("MV", "FAC", "A", "Factura fiscala",
+      {docType("MV", "FAC", "A", "Factura fiscala",
                sections({{"INITIALIZARE", kInvoiceInit},
                          {"VALIDARE", kInvoiceValidation},
                          {"MODEL", kDocumentForm},

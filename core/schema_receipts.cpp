@@ -276,7 +276,8 @@ Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool docu
                          bool monthBefore) {
   QV_TRY(fillRows(
       env, dir, "tdoc",
-      {receiptType(kDemoInternalType, "Receptie marfa (intern)", "CHc", kInternalValidation),
+      {receiptType(kDemoReceiptType, "Nota de receptie", "CHc", kInternalValidation),
+       receiptType(kDemoInternalType, "Receptie marfa (intern)", "CHc", kInternalValidation),
        receiptType(kDemoImportType, "Receptie import", "IHcs", kImportValidation)}));
   // Receipt numbers: the year's two digits and a counter.
   auto numberOf = [](Date m, int n) {

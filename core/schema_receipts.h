@@ -1,6 +1,6 @@
 // The tables of the goods receipts (headers tran, stock lots lotm) and the
 // structure of the cash and bank register inc that the receipts read, with
-// their demo rows: an internal and an import receipt type of the journal
+// their demo rows: two internal and an import receipt type of the journal
 // "MR" whose sections price the lots, and a few receipts.
 //
 // Layer: core (the schema is the one source of table structures); called
@@ -25,7 +25,9 @@ void appendReceiptTables(std::vector<TableSchema>& v);
 Status fillReceiptTables(Env& env, const std::string& dir, Date month, bool documents = true,
                          bool monthBefore = false);
 
-// The demo's receipt types (journal "MR", model "A").
+// The demo's receipt types (journal "MR", model "A"). NIR, the first one the
+// type list offers, is a goods receipt priced and posted as NIRC.
+inline constexpr const char* kDemoReceiptType = "NIR";
 inline constexpr const char* kDemoInternalType = "NIRC";
 inline constexpr const char* kDemoImportType = "NIRI";
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core_state.h"
+#include "core/interaction.h"
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "entity/command_hooks.h"
@@ -101,6 +102,20 @@ std::string workingMonthRefusal(const Runtime& rt, Date day) {
   return in ? "" : kNotInWorkingMonth;
 }
 
+namespace {
+
+// Whether the run has said already that the VAT-status service does not
+// answer.
+struct VatServiceSaid {
+  bool said = false;
+};
+
+}  // namespace
+
+bool vatServiceDown(const std::string& message) {
+  return message == kVatServiceOff || message == kVatQueryFailed;
+}
+
 PartnerStatus partnerVatStatus(Runtime& rt, const std::string& partner, Date day) {
   std::vector<Value> a = {
       Value::chr(partner), Value::date(day), Value(), Value(), Value(), Value(), Value()};
@@ -108,7 +123,18 @@ PartnerStatus partnerVatStatus(Runtime& rt, const std::string& partner, Date day
   PartnerStatus s;
   s.queried = ok && ok->isLogical() && ok->logical() && a[6].isLogical() && a[6].logical();
   if (ok && !s.queried) {
-    if (a[5].isText() && !a[5].str().empty()) rundata::sayWarning(rt, a[5].str(), 3);
+    const std::string said = a[5].isText() ? a[5].str() : "";
+    if (vatServiceDown(said)) {
+      // A service that is off or out of reach is one state of the run: said
+      // once, in one wording, on the message line without holding the
+      // validation up.
+      bool& told = rt.ext<VatServiceSaid>().said;
+      if (!told && !rundata::callOptional(rt, "H_MESWAR", {Value::chr(kVatServiceOff)}))
+        showCoreMessage(rt, kVatServiceOff);
+      told = true;
+    } else if (!said.empty()) {
+      rundata::sayWarning(rt, said, 3);
+    }
   } else if (s.queried) {
     auto str = [](const Value& v) { return v.isText() ? v.str() : std::string(); };
     s.active = str(a[2]);

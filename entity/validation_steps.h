@@ -106,12 +106,20 @@ std::string workingMonthRefusal(const Runtime& rt, Date day);
 // GET_ANAFWSSTATUS(partner, day, @active, @payer, @onCollection, @message,
 // @byService). `queried`: the service answered (byService came back true);
 // then active, payer and onCollection hold its "D"/"N". A query that was
-// asked and failed only warns with its message.
+// asked and failed only warns with its message; when the message says the
+// service is off or did not answer (vatServiceDown), the run says
+// kVatServiceOff once, without a wait, and never again.
 struct PartnerStatus {
   bool queried = false;
   std::string active, payer, onCollection;
 };
 PartnerStatus partnerVatStatus(Runtime& rt, const std::string& partner, Date day);
+
+// The VAT-status service's own texts for "switched off" and "no answer"
+// (parties/vatstatus/anaf_service.h keeps the same two).
+inline constexpr char kVatServiceOff[] = "Acces nereusit la pagina ANAF/Internet nefunctional!";
+inline constexpr char kVatQueryFailed[] = "Interogare WS ANAF nereusita !";
+bool vatServiceDown(const std::string& message);
 
 // VAL_OPTVAI(kind, company, partner, operation, "V", @message): true when
 // the operation is allowed (its message, if any, shown as a warning); false

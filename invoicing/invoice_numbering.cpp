@@ -150,6 +150,37 @@ bool seriesRange(Runtime& rt, const std::string& series, Date day) {
   return isTrue(callRefs(rt, "X2_1SRINT", args));
 }
 
+// The series of the first range with special-regime numbers (a series,
+// kind other than "FA" and "FB") declared for the document's journal and
+// valid at its date, the range row positioned on it; blanks when none.
+std::string seriesOfJournalRange(Runtime& rt) {
+  table::Table* x2 = tableOf(rt, "x2");
+  const Date day = bufferDate(rt);
+  if (!x2 || day.empty()) return "";
+  const int from = x2->fieldPos("SX2A1"), to = x2->fieldPos("SX2A2");
+  if (!from || !to) return "";
+  std::string found;
+  {
+    table::KeptPlace keep(*x2);
+    for (Status s = x2->goTop(); s.ok() && !x2->eof(); s = x2->skip(1)) {
+      if (x2->deleted()) continue;
+      const std::string journal = rangeField(*x2, "SX2B1"), kind = rangeField(*x2, "SX2C0");
+      const std::string series = rangeField(*x2, "SX2D0");
+      if (journal.size() < 2 || journal.compare(0, 2, "MV") != 0 ||
+          bufferText(rt, "NRJUR").compare(0, journal.size(), journal) != 0 || series.empty() ||
+          kind == "FA" || kind == "FB")
+        continue;
+      const Date a = x2->get(from).date(), b = x2->get(to).date();
+      if (a <= day && (b.empty() || day <= b)) {
+        found = series;
+        break;
+      }
+    }
+  }
+  if (found.empty() || !seriesRange(rt, found, day)) return "";
+  return padRight(found, kSeriesWidth);
+}
+
 bool fullRange(Runtime& rt, std::string* flags) {
   std::vector<Value> args{Value::chr(""),
                           Value::chr("MV"),
@@ -416,6 +447,12 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
       (void)seriesRange(rt, series, bufferDate(rt));  // positions the range on it
     }
   }
+  // The first invoice or return of all: the series of a range the journal
+  // holds at the date, so the numbers proposed are ones a range allows.
+  // Once documents exist their numbering goes on as it stands.
+  if (!chosen && trimBlanks(series).empty() && fac && !held(*fac, 5, "MVF  ") &&
+      !held(*fac, 5, "MVR  "))
+    series = seriesOfJournalRange(rt);
   valIntrsg(rt, false, series);
 }
 

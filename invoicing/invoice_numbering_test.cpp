@@ -192,11 +192,9 @@ TEST_F(Numbering, ScriptsNumberAndAMissingCommandEndsTheRun) {
 TEST_F(Numbering, TheDemoRangeNumbersAnInvoiceThenAReturn) {
   ASSERT_TRUE(schema::buildDemoDatabase(dir.path, {.month = Date::fromYmd(2024, 3, 1)}).ok());
   open();
+  // The first invoice of all takes the series of the range the journal
+  // holds at its date, and the range's first numbers.
   ws->propose("MVF  FACT A");
-  EXPECT_EQ(ws->numbers(), "000001|   |            ");
-  EXPECT_FALSE(ws->rt.eval("VAL_X2()").logical());
-  ws->rt.setVar("FAC_INTRS", Value::chr("QVA"));
-  EXPECT_TRUE(ws->rt.eval("VAL_INTRSG(.F., 'QVA')").logical());
   EXPECT_EQ(ws->numbers(), "000001|QVA|000001      ");
   EXPECT_TRUE(ws->rt.eval("VAL_X2()").logical());
   ASSERT_TRUE(ws->rt.eval("FAC_RECOP()").logical());

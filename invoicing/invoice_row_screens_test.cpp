@@ -94,17 +94,22 @@ TEST_F(RowScreens, TheWindowOffersItsKeysByTheDocumentsState) {
     const char *name, *op, *state, *flags;
     std::vector<int> offered;
   } cases[] = {
+      // Alt M edits a row's centres only: offered with "c" or "2" alone.
       {"add, VAT document of the VAT-line model",
        "A",
        "   ",
        "lST",
-       {key::alt('V'), key::alt('M'), key::alt('A'), key::alt('R'), key::alt('T'), key::alt('S'),
-        key::F10}},
+       {key::alt('V'), key::alt('A'), key::alt('R'), key::alt('T'), key::alt('S'), key::F10}},
+      {"add, a type with centres",
+       "A",
+       "   ",
+       "lS2",
+       {key::alt('V'), key::alt('M'), key::alt('A'), key::alt('R'), key::alt('S'), key::F10}},
       {"edit of an open document, no VAT",
        "E",
        "   ",
        "lS",
-       {key::alt('V'), key::alt('M'), key::alt('A'), key::alt('R'), key::alt('S'), key::F10}},
+       {key::alt('V'), key::alt('A'), key::alt('R'), key::alt('S'), key::F10}},
       {"edit of a validated document with centres",
        "E",
        "V  ",

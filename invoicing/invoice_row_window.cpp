@@ -294,7 +294,11 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
   const Offer offer = offerOf(rt);
   tk.setFuncKey(bw, ui::Key{key::alt('V'), "Alt V      - Vizualizare lot", operation('V')});
   if (offer == Offer::View) return w;
-  tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare lot", operation('E')});
+  // A row is edited only for its centres (flags "c" or "2"): a type
+  // without them offers no Alt M, so the keys' list does not show it.
+  const std::string flags = rowDocument(rt).flags;
+  if (flags.find_first_of("c2") != std::string::npos)
+    tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare lot", operation('E')});
   const bool operatorRun = operatorEdition(rt);
   const bool invoice = d.journal == "MVF  ";
   const bool all = offer == Offer::All;

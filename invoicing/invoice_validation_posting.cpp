@@ -134,7 +134,7 @@ bool postInvoices(Runtime& rt, const std::string& start) {
   Posting posting(rt);
   const int order = fac.order();
   (void)fac.setOrder(2);
-  int notValidated = 0;
+  int notValidated = 0, posted = 0;
   bool abandoned = false;
   for ((void)fac.seek(Value::chr(start), table::SeekMode::Soft); !fac.eof(); (void)fac.skip(1)) {
     if (fac.deleted()) continue;
@@ -158,10 +158,14 @@ bool postInvoices(Runtime& rt, const std::string& start) {
     const std::string key = posting.sectionsOf(fac);
     if (key.empty()) continue;
     posting.post(fac, key);
+    ++posted;
   }
-  if (!abandoned)
+  if (!abandoned) {
+    postingNote(rt,
+                "*   Documente de iesire contate           :" + padLeft(std::to_string(posted), 3));
     postingNote(rt, "*   Documente de iesire nevalidate/anulate:" +
                         padLeft(std::to_string(notValidated), 3));
+  }
   entity::postingMonitor(rt, ">", Value::chr(kTitle));
   (void)fac.setOrder(order);
   closeTables(rt, opened);

@@ -57,10 +57,12 @@ TEST_F(Validations, PostingWalksTheValidatedDocumentsOfThePeriod) {
   EXPECT_EQ(rows.get(rows.fieldPos("NRDOC")).str(), "000100");
   EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("CONTDB")).str()), "4111");
   EXPECT_EQ(rows.get(rows.fieldPos("VAL")).num(), 20);
-  const std::vector<std::string> expected = {
-      "", "Contare iesiri:", "*** Lotul: 249999/CALC01         /01   NU EXISTA !",
-      "*   Factura/iesirea : MVF  /000101 nu este validata",
-      "*   Documente de iesire nevalidate/anulate:  1"};
+  const std::vector<std::string> expected = {"",
+                                             "Contare iesiri:",
+                                             "*** Lotul: 249999/CALC01         /01   NU EXISTA !",
+                                             "*   Factura/iesirea : MVF  /000101 nu este validata",
+                                             "*   Documente de iesire contate           :  1",
+                                             "*   Documente de iesire nevalidate/anulate:  1"};
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(ws->rt.hasVar("XF_NRFAC"));  // private to each document
 }

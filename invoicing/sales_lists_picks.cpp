@@ -3,6 +3,8 @@
 // Layer: invoicing.
 #include "invoicing/sales_lists_picks.h"
 
+#include <algorithm>
+
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "entity/record/def_builders.h"
@@ -75,14 +77,27 @@ bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArg
   p.columns.push_back(c[kDate]);
   p.columns.push_back(c[kClient]);
   const std::string currency = trimBlanks(a.currency);
+  // Beside the amounts in lei, the currency's are headed as such, so two
+  // columns never read "De incasat" with two figures.
+  auto inCurrency = [](BrowseColumn col, const std::string& heading) {
+    const std::size_t width = std::max(col.heading.size(), heading.size());
+    col.heading = std::string(width - heading.size(), ' ') + heading;
+    return col;
+  };
+  const bool both = currency.empty() || a.all;
   if (!currency.empty() || a.all) {
-    p.columns.push_back(c[kCurTotal]);
-    p.columns.push_back(c[kCurRest]);
+    p.columns.push_back(both ? inCurrency(c[kCurTotal], "Total val.") : c[kCurTotal]);
+    p.columns.push_back(both ? inCurrency(c[kCurRest], "De inc.val.") : c[kCurRest]);
   }
-  if (currency.empty() || a.all) {
-    if (!a.all) p.columns.push_back(c[kCurRest]);
-    p.columns.push_back(c[kRest]);
-    p.columns.push_back(c[kCurrency]);
+  if (both) {
+    // An invoice in lei shows what is left to collect in lei first.
+    if (a.all) {
+      p.columns.push_back(c[kRest]);
+    } else {
+      p.columns.insert(p.columns.end(),
+                       {c[kRest], c[kCurrency], inCurrency(c[kCurRest], "De inc.val.")});
+    }
+    if (a.all) p.columns.push_back(c[kCurrency]);
   }
   p.columns.push_back(filtered(c[kCode], "F"));
   p.columns.push_back(c[kStValid]);

@@ -84,19 +84,23 @@ TEST_F(InvoicePicks, EachPickListShowsItsColumnsAndRows) {
   struct Case {
     const char* call;
     std::vector<std::string> headings, shown, hidden;
+    bool inOrder = false;  // the headings stand in the order given
   };
   const std::vector<Case> cases = {
-      // On 80 columns: no journal nor type, the lei and currency rests.
+      // On 80 columns: no journal nor type; the rest in lei first, then
+      // the currency and the rest in it, headed as the currency's.
       {"HLP_FAC(2, 0, 20, .T., 'MVF', '', '', '', 'F0002')",
-       {"Nr.fac", "De incasat", "Mon"},
+       {"Nr.fac", "De incasat", "Mon", "De inc.val."},
        {"240010", "240002"},
-       {"Jurn.", "240001"}},
+       {"Jurn.", "240001"},
+       true},
       // All columns: journal and type all the same, the currency total too
       // (the lei columns follow, off the 80 columns).
       {"HLP_FAC(2, 0, 20, .T., 'MVF', '', '', '', 'F0002', .T.)",
-       {"Jurn.", "Tip", "Total fact.", "De incasat"},
+       {"Jurn.", "Tip", "Total val.", "De inc.val."},
        {"240010"},
-       {"240001"}},
+       {"240001"},
+       true},
       // From the working day (the 31st) on, with the e-transport values.
       {"HLP_FACET(2, 0, 20, .T.)",
        {"MasaB BRFR", "Valoare BRFR", "Faza", "EtSt", "FacSt"},
@@ -111,8 +115,12 @@ TEST_F(InvoicePicks, EachPickListShowsItsColumnsAndRows) {
     screen->vb->keys({key::Esc});
     EXPECT_FALSE(ws->rt.eval(c.call, Reach::Script).logical()) << c.call;
     const std::string s = last();
-    for (const std::string& h : c.headings)
-      EXPECT_NE(s.find(h), std::string::npos) << c.call << " " << h << "\n" << s;
+    std::size_t after = 0;
+    for (const std::string& h : c.headings) {
+      const std::size_t at = s.find(h, c.inOrder ? after : 0);
+      EXPECT_NE(at, std::string::npos) << c.call << " " << h << "\n" << s;
+      if (at != std::string::npos) after = at + h.size();
+    }
     for (const std::string& n : c.shown)
       EXPECT_NE(s.find(n), std::string::npos) << c.call << " " << n << "\n" << s;
     for (const std::string& n : c.hidden)

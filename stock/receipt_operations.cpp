@@ -54,6 +54,19 @@ bool initialiseReceipt(Runtime& rt) {
   return true;
 }
 
+// A receipt whose header carries the supplier document's total (lot kinds
+// "I" and "C") is validated final with that total empty only when the user
+// says so: the total and its VAT are the supplier's figures, posted and
+// listed as typed, and an empty one loses them without a word.
+bool supplierTotalConfirmed(Runtime& rt, ui::Toolkit& tk) {
+  const std::string flags = tranText(rt, "FL");
+  if (flags.empty() || (flags[0] != 'I' && flags[0] != 'C')) return true;
+  const Value total = rt.getVar("TRAN_VAL");
+  if (total.isNum() && total.num() != 0) return true;
+  std::string answer;
+  return tk.mesQry(msg::kEmptySupplierTotal, "DN", answer) && answer == "D";
+}
+
 bool saveReceipt(Runtime& rt, const entity::EntityDef& def) {
   const Value op = rt.getVar("X_OPER");
   const bool add = op.isText() && op.str().rfind('A', 0) == 0;
@@ -78,6 +91,7 @@ void validationMenu(Runtime& rt, bool cancel) {
   tk->mesHlp("Enter      - Selectare optiune");
   const int choice = tk->pullDown(spec);
   if (choice == 0) return;
+  if (!cancel && choice == 1 && !supplierTotalConfirmed(rt, *tk)) return;
   const std::string state = cancel ? "   " : choice == 1 ? "V  " : "C  ";
   (void)callNamed(rt, "TRAN_VALID", {Value::chr(state)});
 }

@@ -134,11 +134,14 @@ bool postReceipts(Runtime& rt, const std::string& start) {
   std::vector<std::string> opened;
   if (!openTables(rt, {"lotm", "nomm", "tdoc", "tjur"}, &opened)) return false;
   entity::postingMonitor(rt, "<", Value::chr("Contare intrari"));
+  // The log's heading of the family, as the invoices' and the cash's.
+  note(rt, "");
+  note(rt, "Contare intrari:");
   table::Table& lots = *area(rt, "lotm");
   const int order = tran->order();
   (void)tran->setOrder(2);
   entity::PostingSections sections(rt);
-  int notValidated = 0;
+  int notValidated = 0, posted = 0;
   bool abandoned = false;
   for ((void)tran->seek(Value::chr(start), table::SeekMode::Soft); !tran->eof();
        (void)tran->skip(1)) {
@@ -189,10 +192,13 @@ bool postReceipts(Runtime& rt, const std::string& start) {
     endHeader(rt, *tran);
     run("#SFIRSIT", "MR-S", docCentre);
     (void)tran->goTo(record);
+    ++posted;
   }
-  if (!abandoned)
+  if (!abandoned) {
+    note(rt, "*   Documente de intrare contate           :" + padLeft(std::to_string(posted), 3));
     note(rt,
          "*   Documente de intrare nevalidate/anulate:" + padLeft(std::to_string(notValidated), 3));
+  }
   entity::postingMonitor(rt, ">", Value::chr("Contare intrari"));
   (void)tran->setOrder(order);
   closeTables(rt, opened);

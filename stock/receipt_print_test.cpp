@@ -56,8 +56,11 @@ TEST_F(Receipts, ThePostingOfTheValidatedReceipts) {
   EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("CONTCR")).str()), "401");
   EXPECT_EQ(rows.get(rows.fieldPos("VAL")).num(), 380);
   const std::vector<std::string> expected = {
+      "",
+      "Contare intrari:",
       "*   Receptie/intrare:MR   /" + std::string(kInternal) + " nu este validata",
       "*   Receptie/intrare:MR   /" + std::string(kImport) + " nu este validata",
+      "*   Documente de intrare contate           :  1",
       "*   Documente de intrare nevalidate/anulate:  2"};
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(ws->rt.hasVar("XR_NRREC"));  // private to each receipt

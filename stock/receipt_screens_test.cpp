@@ -191,34 +191,44 @@ TEST_F(ReceiptScreens, AltLPrintsAndF2ListsTheUnpaidOfTheReceiptUnderTheCursor) 
 TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePullDown) {
   // The internal type (the second the journal offers); the number, model
   // and date as proposed; warehouse 01, supplier F-0001, invoice F 77 of
-  // the 10th; Ctrl-W saves; "Validare finala".
-  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
-  keys().type("01");
-  keys().keys({key::Enter, key::Enter});
-  keys().type("0001");
-  keys().keys({key::Enter});
-  keys().type("F");  // a full field moves on
-  keys().type("77");
-  keys().keys({key::Enter});
-  keys().type("10032024");
-  // Tab saves and goes to the lot window, which opens on a new lot's form:
-  // Esc, Esc leave it, Enter the window.
-  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Enter});
-  EXPECT_TRUE(run("OP_TRAN('A')").logical());
-  EXPECT_TRUE(shown("LOT DE INTRARE/STOC"));
-  EXPECT_TRUE(shown("ADAUGARE RECEPTIE"));
-  EXPECT_TRUE(shown("Total document furnizor"));
-  EXPECT_TRUE(shown("CHELT.:  F-"));  // the type's "H"
-  EXPECT_TRUE(shown("VALIDARE / ANULARE"));
-  EXPECT_EQ(keys().scriptLeft(), 0u);
-  ASSERT_TRUE(ws->at("240004"));
-  EXPECT_EQ(ws->field("tran", "NRJUR").str(), "MR   ");
-  EXPECT_EQ(ws->field("tran", "TIPDCM").str(), "NIRC ");
-  EXPECT_EQ(ws->field("tran", "GEST").str(), "01  ");
-  EXPECT_EQ(ws->field("tran", "TIPFURN").str() + ws->field("tran", "FURNIZOR").str(), "F0001   ");
-  EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
-  EXPECT_EQ(ws->field("tran", "DATADOC").date(), Date::fromYmd(2024, 3, 10));
-  EXPECT_EQ(ws->field("tran", "STARE").str(), "V  ");
+  // the 10th, its total and VAT left empty; Ctrl-W saves; "Validare
+  // finala" asks first whether to validate without the supplier's total:
+  // "N" leaves the receipt open, "D" validates it.
+  const struct {
+    const char *answer, *number, *state;
+  } cases[] = {{"N", "240004", "   "}, {"D", "240005", "V  "}};
+  for (const auto& c : cases) {
+    keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+    keys().type("01");
+    keys().keys({key::Enter, key::Enter});
+    keys().type("0001");
+    keys().keys({key::Enter});
+    keys().type("F");  // a full field moves on
+    keys().type("77");
+    keys().keys({key::Enter});
+    keys().type("10032024");
+    // Tab saves and goes to the lot window, which opens on a new lot's form:
+    // Esc, Esc leave it, Enter the window.
+    keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Enter});
+    keys().type(c.answer);
+    keys().keys({key::Enter});
+    EXPECT_TRUE(run("OP_TRAN('A')").logical()) << c.answer;
+    EXPECT_TRUE(shown("LOT DE INTRARE/STOC"));
+    EXPECT_TRUE(shown("ADAUGARE RECEPTIE"));
+    EXPECT_TRUE(shown("Total document furnizor"));
+    EXPECT_TRUE(shown("CHELT.:  F-"));  // the type's "H"
+    EXPECT_TRUE(shown("VALIDARE / ANULARE"));
+    EXPECT_TRUE(shown("Total document furnizor necompletat ! Validati ? [D/N] :")) << c.answer;
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.answer;
+    ASSERT_TRUE(ws->at(c.number));
+    EXPECT_EQ(ws->field("tran", "NRJUR").str(), "MR   ");
+    EXPECT_EQ(ws->field("tran", "TIPDCM").str(), "NIRC ");
+    EXPECT_EQ(ws->field("tran", "GEST").str(), "01  ");
+    EXPECT_EQ(ws->field("tran", "TIPFURN").str() + ws->field("tran", "FURNIZOR").str(), "F0001   ");
+    EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
+    EXPECT_EQ(ws->field("tran", "DATADOC").date(), Date::fromYmd(2024, 3, 10));
+    EXPECT_EQ(ws->field("tran", "STARE").str(), c.state) << c.answer;
+  }
 }
 
 // A run-time error inside a command of the browse (a print function, the
@@ -257,8 +267,10 @@ TEST_F(ReceiptScreens, AnErrorInACommandStaysInTheBrowse) {
   keys().type("77");
   keys().keys({key::Enter});
   keys().type("10032024");
-  keys().keys(
-      {key::Tab, key::Esc, key::Esc, key::Enter, key::Enter, key::Enter, key::Esc, key::Esc});
+  // Its supplier total left empty: "D" validates all the same.
+  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Enter});
+  keys().type("D");
+  keys().keys({key::Enter, key::Enter, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_TRAN()").logical());
   EXPECT_TRUE(toldOf("XR_CANTX"));
   EXPECT_EQ(keys().scriptLeft(), 0u);

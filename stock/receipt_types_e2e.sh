@@ -7,8 +7,10 @@
 # open), opened again with "Modificare" and validated with "Validare
 # finala"; the screen stays on the receipts' browse, which shows the receipt
 # validated, and python3's dbf module reads back its state, totals and lot.
-# One QBRANI start for the whole table. The VAT-status query goes to a closed
-# loopback port, so it only warns.
+# "Contare automata" then posts them: each its goods and, for the types that
+# carry the supplier document's VAT, that VAT (4426 = 401).
+# One QBRANI start for the whole table. The VAT-status query, switched on,
+# goes to a closed loopback port: the run says so once and waits for nothing.
 #   stock/receipt_types_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/tmux_checks.sh"
@@ -95,6 +97,18 @@ for type in "${types[@]}"; do
 done
 keys Escape
 check "menu again" "Terminare"
+# The month's postings: "Contare automata" over the receipts validated.
+qbrani_pad "Contare"
+qbrani_entry "Contare"
+check "the entries' browse" "Inregistrari valorice"
+keys Right Right Enter
+check "the posting run's window" "CONTARE AUTOMATA"
+keys C-w
+check "the run's log" "Contare intrari:"
+keys Escape
+check "the month's entries" "Inregistrari valorice  luna: "
+keys Escape
+check "menu after the postings" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"
 keys Enter
@@ -131,4 +145,32 @@ if imported:
     assert abs(l.pachdol - 80) < 0.00005, l.pachdol
 PY
 done
+# The VAT-status service out of reach is one state of the run: said once, in
+# one wording, as a note that holds nothing up, however many validations ask.
+said "the service's state said" "Acces nereusit la pagina ANAF/Internet nefunctional!"
+told=$(grep -cF -e "Acces nereusit la pagina ANAF" -e "Interogare WS ANAF" "$messages")
+if [ "$told" = 1 ]; then ok "the service's state said once, in one wording"; else
+  bad "the service's state said $told times"
+  grep -F "ANAF" "$messages"
+fi
+
+# Every receipt posts its goods and the VAT of its supplier document: a
+# type that carries the document's VAT (NIR, NIRC: 152.00 of 952.00) posts
+# 4426 = 401 for it.
+if "$py" - "$work/db" "$yy" "${types[@]}" <<'PY'; then ok "every type posts its goods and VAT"; else bad "every type posts its goods and VAT"; fi
+import sys, dbf
+db, yy, kinds = sys.argv[1], sys.argv[2], sys.argv[3:]
+tran = dbf.Table(db + '/TRAN.DBF'); tran.open()
+cexp = dbf.Table(db + '/CEXP.DBF'); cexp.open()
+entries = [(r.nrdoc.strip(), r.contdb.strip(), r.contcr.strip(), round(float(r.val), 2))
+           for r in cexp if not dbf.is_deleted(r)]
+for n, kind in enumerate(kinds, start=4):
+    number = '%s%04d' % (yy, n)
+    h = [r for r in tran if r.nrtran.strip() == number and not dbf.is_deleted(r)][0]
+    goods = [e for e in entries if e[0] == number and e[1] == '371']
+    assert goods, (kind, 'no goods entry', entries)
+    if h.tva:
+        assert (number, '4426', '401', round(h.tva - h.tvaned, 2)) in entries, (kind, h.tva, entries)
+        assert h.tva == 152, (kind, h.tva)
+PY
 e2e_summary

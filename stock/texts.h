@@ -25,6 +25,8 @@ inline constexpr const char* kLogRefused =
 inline constexpr const char* kPurchaseDifference =
     "Diferenta valoare cumparare document-rinduri = ";
 inline constexpr const char* kVatDifference = "Diferenta valoare TVA document-rinduri = ";
+inline constexpr const char* kEmptySupplierTotal =
+    "Total document furnizor necompletat ! Validati ? [D/N] : ";
 inline constexpr const char* kIzNotPayable =
     "Operatia TVA la plata, documentul trebuie sa fie platibil  !";
 inline constexpr const char* kIzCustoms = "Operatie TVA la plata, vama nu este permis  !";

@@ -18,7 +18,8 @@
 #   choose <entry>         down a document's pull-down (as "VALIDARE /
 #                          ANULARE") until the entry is highlighted, Enter
 #   doc_type <jur> <type>  the type chosen in "Adaugare document"
-#   anaf_offline           the VAT-status query of $work/db only warns
+#   anaf_offline           the VAT-status query of $work/db switched on and
+#                          out of reach: said once, it only warns
 #   qbrani_receipt <type> <number> <supplier> <invoice> <lot>...
 #                          from the receipts' browse: a receipt of the type
 #                          added, its header typed and saved, its lots typed,
@@ -340,18 +341,25 @@ doc_type() {  # <journal> <type>
   down_to "$2: the type chosen" $'\e\\[44m'"$1 +$2 "
 }
 
-# The VAT-status query of the validations sent to a closed loopback port of
-# the database in $work/db, so it only warns.
+# The VAT-status query of the validations switched on in the parameters
+# (the demo ships it off: VALID_ANAF "NU" in [INTRARI] and [IESIRI] of the
+# state table's memo, turned into "DA" in place, the same length) and sent
+# to a closed loopback port of the database in $work/db, so it only warns,
+# once per run.
 anaf_offline() {
   mkdir -p "$work/db/E5P/D394"
   printf '[ANAFWS]\r\nURL = "http://127.0.0.1:9/tva"\r\nTIMEOUT = 2\r\n' >"$work/db/E5P/D394/D394.INI"
+  sed -i 's/VALID_ANAF = "NU"/VALID_ANAF = "DA"/g' "$work/db/STARE.DBT"
 }
 
 # From the browse of a receipts journal (its menu bar waiting): "Adaugare",
 # the type chosen in "Adaugare document" (found by its code), the proposed
 # number checked; the header (number, model and date as proposed, warehouse
-# 01, the supplier F-<supplier>, its invoice "F" <invoice> of today, then
-# what $receipt_header_keys names: a function typing the type's own fields)
+# 01, the supplier F-<supplier>, its invoice "F" <invoice> of today; where
+# the header asks for the supplier document's total and VAT ("Total document
+# furnizor" without an import's "Valoare:"), the figures its lots make, at
+# 19 % VAT, 9 % for ZAH01; then what $receipt_header_keys names: a function
+# typing the type's own fields)
 # saved with Tab; each lot "<item> <quantity> <price> [<text>]" typed in the
 # lot form (the text, when given, awaited before the save), saved with Ctrl W
 # and "Salvati ?"; the next lot's empty form left with Esc. It ends in the lot
@@ -373,6 +381,13 @@ qbrani_receipt() {  # <type> <number> <supplier> <invoice> <lot>...
   type_in F
   type_in "$invoice"
   keys Enter
+  if screen | grep -qF "Total document furnizor" && ! screen | grep -qF "Valoare:"; then
+    local figures
+    figures=$(printf '%s\n' "$@" | awk '{ v = $2 * $3; net += v; vat += v * ($1 == "ZAH01" ? 0.09 : 0.19) }
+      END { printf "%.2f %.2f", net + vat, vat }')
+    type_in "${figures% *}"
+    type_in "${figures#* }"
+  fi
   [ -n "$receipt_header_keys" ] && "$receipt_header_keys"
   # Tab saves the header and opens a new lot's form.
   keys Tab

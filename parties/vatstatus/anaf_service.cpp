@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <thread>
 
 #include "core/company.h"
@@ -14,6 +15,7 @@
 #include "core/params.h"
 #include "core/paths.h"
 #include "core/station.h"
+#include "entity/validation_steps.h"
 #include "parties/alias_use.h"
 #include "parties/validators.h"
 #include "parties/vatstatus/anaf_answer.h"
@@ -22,6 +24,11 @@
 #include "platform/value/text.h"
 
 namespace qv::parties::vatstatus {
+
+// The validations recognise the service's state by these two texts.
+static_assert(std::string_view(kServiceOff) == entity::kVatServiceOff);
+static_assert(std::string_view(kQueryFailed) == entity::kVatQueryFailed);
+
 namespace {
 
 std::int64_t steadyMs() {

@@ -745,8 +745,10 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       plan.title.empty()
           ? "Gestiunea si contabilitatea activitatii comerciale, financiare si a stocurilor"
           : plan.title;
+  // The first pull-down opens with its first entry highlighted, as every
+  // other list: the first Enter chooses it.
   auto menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), title, Value::chr("MENU"), mainMenu.bar,
-                             plan.firstEntry, 0, true);
+                             plan.firstEntry, 0, false);
   tk.setExitKey(menu.get(), ui::Key{key::Enter, "", [](ui::Toolkit&, const ui::KeyCall&) {
                                       return Value::logical(true);
                                     }});

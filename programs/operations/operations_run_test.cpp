@@ -719,10 +719,9 @@ TEST(Declarations, StatementsJoinSkipAndEvaluate) {
   EXPECT_EQ(commandSection("X := 1", "DECLARATII"), "");
 }
 
-// The bar opens on its second entry with no item chosen (Enter there does
-// nothing); "Terminare", a bar entry without pull-down, ends the run.
+// "Terminare", a bar entry without pull-down, ends the run.
 TEST_F(OperationsRun, TerminareEndsTheRun) {
-  Ended e = run({key::Enter, key::Right, key::Enter});
+  Ended e = run({key::Right, key::Enter});
   EXPECT_EQ(e.level, 0) << e.text;
   EXPECT_EQ(logRecords(), 2);
   EXPECT_EQ(shown.find("Sfirsit program ?"), std::string::npos);
@@ -760,10 +759,10 @@ TEST_F(OperationsRun, TabeleReopensAndF4CountsTheRows) {
     table::registerTableFunctions(rt.registry());
     ui::registerFormFunctions(rt.registry());
   };
-  // The bar opens on Tipuri here (its second entry); Down, Down to Tabele.
-  Ended e =
-      run({key::Down, key::Down, key::Enter, key::Esc, key::Enter, key::Down, key::Down, key::Down,
-           key::Down, key::Enter, key::F4, ' ', key::Esc, key::Esc, key::Esc, key::Enter});
+  // The bar opens on Tipuri here (its second entry) with its first item,
+  // Parametri, highlighted: one Down to Tabele.
+  Ended e = run({key::Down, key::Enter, key::Esc, key::Enter, key::Down, key::Down, key::Down,
+                 key::Down, key::Enter, key::F4, ' ', key::Esc, key::Esc, key::Esc, key::Enter});
   EXPECT_EQ(e.level, 0) << e.text;
   EXPECT_NE(shown.find("Nr.secv."), std::string::npos);
   EXPECT_NE(shown.find("Numar articole selectate:           1"), std::string::npos);
