@@ -244,7 +244,7 @@ std::string row(Runtime& rt, const RunState& s) {
     return appendRefusedText(st, "inc", document);
   if (!callNamed(rt, "INC_WRITE").logical()) return "Eroare la scriere in inc !";
   if (Status st = inc->flush(); !st.ok())
-    return importRefusedText(st, "Eroare la scriere in inc !", document);
+    return diskFullOr(st, "Eroare la scriere in inc !", document);
   return "";
 }
 

@@ -98,8 +98,7 @@ std::string damageText(const std::string& engineDetail) {
   return out;
 }
 
-std::string importRefusedText(const Status& s, const std::string& otherwise,
-                              const std::string& document) {
+std::string diskFullOr(const Status& s, const std::string& otherwise, const std::string& document) {
   if (!s.is(StatusCode::DiskFull)) return otherwise;
   std::string text = writeRefusedText(s);
   if (!document.empty()) text += " (" + document + ")";
@@ -108,7 +107,7 @@ std::string importRefusedText(const Status& s, const std::string& otherwise,
 
 std::string appendRefusedText(const Status& s, const std::string& alias,
                               const std::string& document) {
-  return importRefusedText(s, "Eroare la adaugare in " + alias + " !", document);
+  return diskFullOr(s, "Eroare la adaugare in " + alias + " !", document);
 }
 
 std::string writeRefusedText(const Status& s) {

@@ -59,10 +59,9 @@ TEST(StatusText, AnImportWriteRefusedForLackOfRoomNamesTheFileAndTheDocument) {
   };
   for (const Case& c : cases) {
     const std::string text =
-        c.append
-            ? appendRefusedText(c.refused, c.alias, c.document)
-            : importRefusedText(c.refused, "Eroare la scriere in " + std::string(c.alias) + " !",
-                                c.document);
+        c.append ? appendRefusedText(c.refused, c.alias, c.document)
+                 : diskFullOr(c.refused, "Eroare la scriere in " + std::string(c.alias) + " !",
+                              c.document);
     EXPECT_EQ(text, c.text) << c.importer;
   }
 }

@@ -185,7 +185,7 @@ std::string header(Runtime& rt, RunState& s) {
     return appendRefusedText(st, "fac", document);
   if (!callNamed(rt, "FAC_WRITE").logical()) return "Eroare la scriere in fac !";
   if (Status st = fac->flush(); !st.ok())
-    return importRefusedText(st, "Eroare la scriere in fac !", document);
+    return diskFullOr(st, "Eroare la scriere in fac !", document);
   s.header = pk::headerFields(rt, kHeader);
   return "";
 }
@@ -377,7 +377,7 @@ std::string facrCrRind(Runtime& rt) {
     for (const auto& [f, v] : fields)
       if (std::string bad = pk::putChecked(*rows, f, v); !bad.empty()) return bad;
     if (Status st = rows->flush(); !st.ok())
-      return importRefusedText(st, "Eroare la scriere in facr !", document);
+      return diskFullOr(st, "Eroare la scriere in facr !", document);
   }
   (void)lots->goTo(here);
   return "";

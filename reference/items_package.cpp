@@ -132,7 +132,7 @@ std::string importRow(Runtime& rt) {
     return appendRefusedText(st, "nomm", document);
   if (!entity::writeBuffer(rt, def)) return "Eroare la scriere in nomm !";
   if (Status st = t->flush(); !st.ok())
-    return importRefusedText(st, "Eroare la scriere in nomm !", document);
+    return diskFullOr(st, "Eroare la scriere in nomm !", document);
   return "";
 }
 

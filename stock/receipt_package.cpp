@@ -157,7 +157,7 @@ std::string header(Runtime& rt, RunState& s) {
     return appendRefusedText(st, "tran", "receptia " + trimBlanks(number));
   if (!entity::writeBuffer(rt, *receiptDefinition())) return "Eroare la scriere in tran !";
   if (Status st = tran->flush(); !st.ok())
-    return importRefusedText(st, "Eroare la scriere in tran !", "receptia " + trimBlanks(number));
+    return diskFullOr(st, "Eroare la scriere in tran !", "receptia " + trimBlanks(number));
   s.header = pk::headerFields(rt, kHeader);
   return "";
 }
@@ -262,7 +262,7 @@ std::string lotmCrRind(Runtime& rt) {
   for (const auto& [f, v] : lotFields(rt))
     if (!rundata::put(*lots, f, v)) return pk::badValueMessage(f);
   if (Status st = lots->flush(); !st.ok())
-    return importRefusedText(st, "Eroare la scriere in lotm !", document);
+    return diskFullOr(st, "Eroare la scriere in lotm !", document);
   return "";
 }
 
