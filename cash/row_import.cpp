@@ -239,7 +239,7 @@ std::string row(Runtime& rt, const RunState& s) {
   incvar::set(rt, "OBS2FAC", chr(obs2.str(), 40));
   incvar::set(rt, "SUMA", lei);
   incvar::set(rt, "SUMAVAL", inCurrency);
-  const std::string document = "documentul " + type + nr;
+  const std::string document = "documentul " + trimBlanks(type) + " " + nr;
   if (Status st = runJournal(rt).appendRecord(*inc, "inc"); !st.ok())
     return appendRefusedText(st, "inc", document);
   if (!callNamed(rt, "INC_WRITE").logical()) return "Eroare la scriere in inc !";

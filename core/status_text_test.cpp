@@ -48,13 +48,13 @@ TEST(StatusText, AnImportWriteRefusedForLackOfRoomNamesTheFileAndTheDocument) {
        "Disc plin: /d/FAC.DBF nu a putut fi scris (factura 000100)"},
       {"invoice row", Status::fromErrno(ENOSPC, "/d/FACR.NTX: page 3"), false, "facr",
        "factura 000100", "Disc plin: /d/FACR.NTX nu a putut fi scris (factura 000100)"},
-      {"cash", Status::fromErrno(ENOSPC, "/d/INC.DBT: memo"), true, "inc", "documentul CHIT100",
-       "Disc plin: /d/INC.DBT nu a putut fi scris (documentul CHIT100)"},
+      {"cash", Status::fromErrno(ENOSPC, "/d/INC.DBT: memo"), true, "inc", "documentul CHIT 100",
+       "Disc plin: /d/INC.DBT nu a putut fi scris (documentul CHIT 100)"},
       {"no document", full, true, "fac", "", "Disc plin: /d/FAC.DBF nu a putut fi scris"},
       // Not for lack of room: the import's own text, as it was.
       {"append locked", Status(StatusCode::Locked, "/d/FAC.DBF"), true, "fac", "factura 000100",
        "Eroare la adaugare in fac !"},
-      {"write failed", Status::fromErrno(EIO, "/d/INC.DBF"), false, "inc", "documentul CHIT100",
+      {"write failed", Status::fromErrno(EIO, "/d/INC.DBF"), false, "inc", "documentul CHIT 100",
        "Eroare la scriere in inc !"},
   };
   for (const Case& c : cases) {
