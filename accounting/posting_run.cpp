@@ -11,6 +11,7 @@
 #include "accounting/qkald_state.h"
 #include "core/core_state.h"
 #include "core/station.h"
+#include "core/status_text.h"
 #include "core/tables.h"
 #include "entity/journal_kit.h"
 #include "entity/record/log_pair.h"
@@ -94,9 +95,9 @@ PostingRow readRow(table::Table& t) {
   return r;
 }
 
-bool writeRow(table::Table& t, const PostingRow& r, const std::string& year,
-              const std::string& month) {
-  if (!t.append().ok()) return false;
+Status writeRow(table::Table& t, const PostingRow& r, const std::string& year,
+                const std::string& month) {
+  QV_TRY(t.append());
   bool ok = true;
   auto put = [&](const char* field, const Value& v) { ok = rundata::put(t, field, v) && ok; };
   put("AN", Value::chr(year));
@@ -117,7 +118,7 @@ bool writeRow(table::Table& t, const PostingRow& r, const std::string& year,
   put("CENTCR", Value::chr(r.centcr));
   put("NB_UPD", Value::num(0));
   (void)t.unlockRecord(t.recNo());
-  return ok;
+  return ok ? Status::Ok() : Status(StatusCode::Invalid, t.path());
 }
 
 // "zz/ll/aaaa"
@@ -239,7 +240,8 @@ bool Run::total() {
   PostingTotals totals(qkaldRun(rt_).checked && xInregUm(rt_));
   auto keep = [&](const std::optional<PostingRow>& g) {
     if (!g) return true;
-    if (!writeRow(cexp, *g, year_, month_)) return fail("Eroare la scrierea in " + cexp.path());
+    if (Status st = writeRow(cexp, *g, year_, month_); !st.ok())
+      return fail(diskFullOr(st, "Eroare la scrierea in " + cexp.path()));
     ++out_.written;
     for (auto [account, title] : {std::pair{g->contdb, g->titdb}, std::pair{g->contcr, g->titcr}})
       if (!isBlank(title))

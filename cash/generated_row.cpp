@@ -12,6 +12,7 @@
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
+#include "core/status_text.h"
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
@@ -28,6 +29,7 @@ using rundata::put;
 using rundata::text;
 
 constexpr const char* kUpdating = "Se actualizeaza fisierul Incasari/plati";
+constexpr const char* kWriteFailed = "Eroare la scrierea in Incasari/plati";
 constexpr const char* kLocked = "Fisierul Incasari/plati este blocat de alt utilizator";
 constexpr const char* kNoAccess = "Acces interzis la Incasari/plati";
 constexpr const char* kForeignJournal = "Moneda jurnalului # moneda inregistrarii !";
@@ -204,13 +206,13 @@ Confirmed confirm(Runtime& rt, table::Table& inc, GeneratedRow& g, const std::st
 }
 
 // Writes the generated row (found: its record; else a new one appended).
-bool writeRow(Journal& jrn, table::Table& inc, std::uint32_t found, const GeneratedRow& g,
-              const std::string& kind, const std::string& updId) {
+Status writeRow(Journal& jrn, table::Table& inc, std::uint32_t found, const GeneratedRow& g,
+                const std::string& kind, const std::string& updId) {
   if (found) {
     (void)inc.goTo(found);
     jrn.write(inc, "inc", found, 'E');
-  } else if (!jrn.appendRecord(inc, "inc").ok()) {
-    return false;
+  } else if (Status st = jrn.appendRecord(inc, "inc"); !st.ok()) {
+    return st;
   }
   const double amount = roundDecimal(g.amount, 2);
   bool ok = put(inc, "NRJUR", Value::chr(padRight(g.journal, 5))) &&
@@ -231,7 +233,8 @@ bool writeRow(Journal& jrn, table::Table& inc, std::uint32_t found, const Genera
             put(inc, "SUMA", Value::num(amount)) && put(inc, "SUMAFAC", Value::num(amount)) &&
             put(inc, "STARE", Value::chr("VF ")) && put(inc, "UPD_ID", Value::chr(updId)) &&
             put(inc, "NB_UPD", Value::num(found ? entity::nextCounter(num(inc, "NB_UPD")) : 0));
-  return ok && inc.flush().ok();
+  if (!ok) return Status(StatusCode::Invalid, inc.path());
+  return inc.flush();
 }
 
 }  // namespace
@@ -327,8 +330,9 @@ std::optional<bool> addGenerated(Runtime& rt, GeneratedRow& g) {
   if (write) {
     rundata::sayWarning(rt, kUpdating, 0.01);
     const Value id = rt.getVar(kind == "I" ? "XF_UPD_ID" : "XR_UPD_ID");
-    if (!writeRow(tx.journal(), inc, found, g, kind, id.isText() ? id.str() : "")) {
-      g.message = "Eroare la scrierea in Incasari/plati";
+    if (Status st = writeRow(tx.journal(), inc, found, g, kind, id.isText() ? id.str() : "");
+        !st.ok()) {
+      g.message = diskFullOr(st, kWriteFailed);
       return false;
     }
   } else {
@@ -336,8 +340,10 @@ std::optional<bool> addGenerated(Runtime& rt, GeneratedRow& g) {
     if (found) {
       (void)inc.goTo(found);
       tx.journal().write(inc, "inc", found, 'D');
-      if (!inc.deleteRecord().ok() || !inc.flush().ok()) {
-        g.message = "Eroare la scrierea in Incasari/plati";
+      Status st = inc.deleteRecord();
+      if (st.ok()) st = inc.flush();
+      if (!st.ok()) {
+        g.message = diskFullOr(st, kWriteFailed);
         return false;
       }
     }
@@ -404,10 +410,10 @@ bool cancelGenerated(Runtime& rt, GeneratedRow& g) {
   state.erase(state.find('V'), 1);
   const bool ok = put(inc, "STARE", Value::chr(padRight(state, 3))) &&
                   put(inc, "SUMA", Value::num(0)) && put(inc, "SUMAFAC", Value::num(0)) &&
-                  put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD")))) &&
-                  inc.flush().ok();
-  if (!ok) {
-    g.message = "Eroare la scrierea in Incasari/plati";
+                  put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD"))));
+  const Status st = ok ? inc.flush() : Status(StatusCode::Invalid, inc.path());
+  if (!st.ok()) {
+    g.message = diskFullOr(st, kWriteFailed);
     return false;
   }
   tx.done();

@@ -14,6 +14,7 @@
 #include "cash/sheet_rows.h"
 #include "core/journal.h"
 #include "core/register_records.h"
+#include "core/status_text.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "entity/validation_steps.h"
@@ -250,9 +251,12 @@ std::string row(Runtime& rt, const RunState& s) {
   incvar::set(rt, "OBS2FAC", chr(obs2.str(), 40));
   incvar::set(rt, "SUMA", lei);
   incvar::set(rt, "SUMAVAL", inCurrency);
-  if (!runJournal(rt).appendRecord(*inc, "inc").ok()) return "Eroare la adaugare in inc !";
-  if (!callNamed(rt, "INC_WRITE").logical() || !inc->flush().ok())
-    return "Eroare la scriere in inc !";
+  const std::string document = "documentul " + trimBlanks(type) + " " + nr;
+  if (Status st = runJournal(rt).appendRecord(*inc, "inc"); !st.ok())
+    return appendRefusedText(st, "inc", document);
+  if (!callNamed(rt, "INC_WRITE").logical()) return "Eroare la scriere in inc !";
+  if (Status st = inc->flush(); !st.ok())
+    return diskFullOr(st, "Eroare la scriere in inc !", document);
   return "";
 }
 

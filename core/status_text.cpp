@@ -98,12 +98,16 @@ std::string damageText(const std::string& engineDetail) {
   return out;
 }
 
-std::string appendRefusedText(const Status& s, const std::string& alias,
-                              const std::string& document) {
-  const bool full = s.is(StatusCode::DiskFull);
-  std::string text = full ? writeRefusedText(s) : "Eroare la adaugare in " + alias + " !";
+std::string diskFullOr(const Status& s, const std::string& otherwise, const std::string& document) {
+  if (!s.is(StatusCode::DiskFull)) return otherwise;
+  std::string text = writeRefusedText(s);
   if (!document.empty()) text += " (" + document + ")";
   return text;
+}
+
+std::string appendRefusedText(const Status& s, const std::string& alias,
+                              const std::string& document) {
+  return diskFullOr(s, "Eroare la adaugare in " + alias + " !", document);
 }
 
 std::string writeRefusedText(const Status& s) {

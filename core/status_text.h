@@ -19,9 +19,14 @@ std::string statusText(const Status& s);
 // fi scris" when there is no room, the wording of statusText otherwise.
 std::string writeRefusedText(const Status& s);
 
-// An append refused inside an import: "Disc plin: <file> nu a putut fi
-// scris" for lack of room, else "Eroare la adaugare in <alias> !"; the
-// document being imported named after it when given.
+// A write refused inside an import or a command: "Disc plin: <file> nu a
+// putut fi scris (<document>)" for lack of room (the document left out when
+// not given), else `otherwise`, the caller's own text, as it is.
+std::string diskFullOr(const Status& s, const std::string& otherwise,
+                       const std::string& document = "");
+
+// An append refused inside an import: diskFullOr with "Eroare la
+// adaugare in <alias> !" for any other cause.
 std::string appendRefusedText(const Status& s, const std::string& alias,
                               const std::string& document = "");
 

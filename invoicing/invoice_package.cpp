@@ -9,6 +9,7 @@
 #include "core/journal.h"
 #include "core/params.h"
 #include "core/register_records.h"
+#include "core/status_text.h"
 #include "entity/record/run_tables.h"
 #include "entity/validation_steps.h"
 #include "invoicing/invoice_header.h"
@@ -183,9 +184,12 @@ std::string header(Runtime& rt, RunState& s) {
     case HeaderClash::None:
       break;
   }
-  if (!runJournal(rt).appendRecord(*fac, "fac").ok()) return "Eroare la adaugare in fac !";
-  if (!callNamed(rt, "FAC_WRITE").logical() || !fac->flush().ok())
-    return "Eroare la scriere in fac !";
+  const std::string document = "factura " + trimBlanks(number);
+  if (Status st = runJournal(rt).appendRecord(*fac, "fac"); !st.ok())
+    return appendRefusedText(st, "fac", document);
+  if (!callNamed(rt, "FAC_WRITE").logical()) return "Eroare la scriere in fac !";
+  if (Status st = fac->flush(); !st.ok())
+    return diskFullOr(st, "Eroare la scriere in fac !", document);
   s.header = pk::headerFields(rt, kHeader);
   return "";
 }
@@ -371,10 +375,13 @@ std::string facrCrRind(Runtime& rt) {
         {"TVAPOZ", Value::chr(position)},
         {"ACC", Value::num(acc)},
         {"NB_UPD", Value::num(0)}};
-    if (!runJournal(rt).appendRecord(*rows, "facr").ok()) return "Eroare la adaugare in facr !";
+    const std::string document = "factura " + trimBlanks(d.number);
+    if (Status st = runJournal(rt).appendRecord(*rows, "facr"); !st.ok())
+      return appendRefusedText(st, "facr", document);
     for (const auto& [f, v] : fields)
       if (std::string bad = pk::putChecked(*rows, f, v); !bad.empty()) return bad;
-    if (!rows->flush().ok()) return "Eroare la scriere in facr !";
+    if (Status st = rows->flush(); !st.ok())
+      return diskFullOr(st, "Eroare la scriere in facr !", document);
   }
   (void)lots->goTo(here);
   return "";

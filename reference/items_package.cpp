@@ -7,6 +7,7 @@
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
+#include "core/status_text.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
@@ -126,8 +127,12 @@ std::string importRow(Runtime& rt) {
   rt.setVar(def.var("PVINA"), Value::num(0, 12, 2));
   if (!row.refusal.empty()) return row.refusal;
 
-  if (!runJournal(rt).appendRecord(*t, "nomm").ok()) return "Eroare la adaugare in nomm !";
-  if (!entity::writeBuffer(rt, def) || !t->flush().ok()) return "Eroare la scriere in nomm !";
+  const std::string document = "articolul " + trimBlanks(code.value_or(""));
+  if (Status st = runJournal(rt).appendRecord(*t, "nomm"); !st.ok())
+    return appendRefusedText(st, "nomm", document);
+  if (!entity::writeBuffer(rt, def)) return "Eroare la scriere in nomm !";
+  if (Status st = t->flush(); !st.ok())
+    return diskFullOr(st, "Eroare la scriere in nomm !", document);
   return "";
 }
 

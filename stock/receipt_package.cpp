@@ -161,8 +161,9 @@ std::string header(Runtime& rt, RunState& s) {
   if (receiptExists(rt, number)) return "Receptie existenta: " + trimBlanks(number) + " !";
   if (Status st = runJournal(rt).appendRecord(*tran, "tran"); !st.ok())
     return appendRefusedText(st, "tran", "receptia " + trimBlanks(number));
-  if (!entity::writeBuffer(rt, *receiptDefinition()) || !tran->flush().ok())
-    return "Eroare la scriere in tran !";
+  if (!entity::writeBuffer(rt, *receiptDefinition())) return "Eroare la scriere in tran !";
+  if (Status st = tran->flush(); !st.ok())
+    return diskFullOr(st, "Eroare la scriere in tran !", "receptia " + trimBlanks(number));
   s.header = pk::headerFields(rt, kHeader);
   return "";
 }
@@ -261,11 +262,13 @@ std::string lotmCrRind(Runtime& rt) {
     if (!fits) return pk::badValueMessage(name);
     rt.setVar(lotVar(name), *fits);
   }
+  const std::string document = "receptia " + trimBlanks(rt.getVar("LOTM_NRTRAN").str());
   if (Status st = runJournal(rt).appendRecord(*lots, "lotm"); !st.ok())
-    return appendRefusedText(st, "lotm", "receptia " + trimBlanks(rt.getVar("LOTM_NRTRAN").str()));
+    return appendRefusedText(st, "lotm", document);
   for (const auto& [f, v] : lotFields(rt))
     if (!rundata::put(*lots, f, v)) return pk::badValueMessage(f);
-  if (!lots->flush().ok()) return "Eroare la scriere in lotm !";
+  if (Status st = lots->flush(); !st.ok())
+    return diskFullOr(st, "Eroare la scriere in lotm !", document);
   return "";
 }
 
