@@ -68,6 +68,7 @@ const std::vector<DemoField>& rangeFields() {
 // starts the screen recorder of the edition that has one.
 const std::vector<DemoField>& noteFields() {
   static const std::vector<DemoField> v = {
+      {"J_    ", "Tip rind", 'C', 1, 0, " ", " "},
       {"J_01  ", "Data", 'D', 8, 0, "M", " "},
       {"J_02  ", "Nota", 'T', 60, 0, "M", " "},
       {"J_12  ", "Grupa", 'C', 4, 0, "M", " "},
@@ -80,6 +81,7 @@ const std::vector<DemoField>& noteFields() {
 // Its entry joins the registry through the start script 1_GRUP.
 const std::vector<DemoField>& groupFields() {
   static const std::vector<DemoField> v = {
+      {"G_    ", "Tip rind", 'C', 1, 0, " ", " "},
       {"G_12  ", "Cod grupa", 'C', 4, 0, "M", " "},
       {"G_121 ", "Denumire grupa", 'C', 30, 0, "M", " "},
   };
@@ -184,7 +186,8 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
   all.insert(all.end(), noteFields().begin(), noteFields().end());
   all.insert(all.end(), groupFields().begin(), groupFields().end());
   for (const DemoField& f : all) {
-    const bool inWindow = std::string(f.code) != "N6Z1  " && f.type != 'M';
+    const bool inWindow =
+        std::string(f.code) != "N6Z1  " && f.type != 'M' && std::string(f.code).substr(2) != "    ";
     cmps.push_back({{"COMP", text(f.code)},
                     {"DENUM", text(f.name)},
                     {"TIP", text(std::string(1, f.type))},
