@@ -147,7 +147,13 @@ on five check "saved" "1 ecrane au fost salvate."
 on five keys Escape
 on five check "left with the changes saved" "Iesire din qSCRIVA cu modificari salvate..."
 on five check "back in the notes" "Notite / Notite"
-on five keys Escape
+# The notes left: a key typed while the leaving message waits may be taken
+# by it, so Esc until the form is back.
+for _ in 1 2 3; do
+  on five screen | grep -qF "Data Arhiva:" && break
+  on five keys Escape
+  sleep 2
+done
 on five check "back in the form" "Data Arhiva:"
 on five keys Escape
 on five until_ended "exit level 0 after the recorder"
