@@ -97,8 +97,14 @@ keys C-y
 tmux -L "$sock" send-keys -t "$pane" -l "XXXX"
 keys Enter
 said "a group that is not there refused" "Grupa de note inexistent !"
-keys Escape
-keys Escape
+# The form left: Esc until the browse is back (a key typed while the
+# abandon message waits may be taken by it).
+for _ in 1 2 3; do
+  s=$(screen)
+  grep -qF "Notite / Notite" <<<"$s" && ! grep -qF "MODIFICARE NOTITA" <<<"$s" && break
+  keys Escape
+  sleep 2
+done
 check "the notes browse again" "Notite / Notite"
 
 # 5. The groups' browse from the note (F10), a group in use not deleted.
