@@ -63,6 +63,31 @@ const std::vector<DemoField>& rangeFields() {
   return v;
 }
 
+// The demo's notes file J_ "Notite": a date and a line of text, in the file
+// window and editable in the record window 01. Its record operation 01
+// starts the screen recorder of the edition that has one.
+const std::vector<DemoField>& noteFields() {
+  static const std::vector<DemoField> v = {
+      {"J_    ", "Tip rind", 'C', 1, 0, " ", " "},
+      {"J_01  ", "Data", 'D', 8, 0, "M", " "},
+      {"J_02  ", "Nota", 'T', 60, 0, "M", " "},
+      {"J_12  ", "Grupa", 'C', 4, 0, "M", " "},
+  };
+  return v;
+}
+
+// The demo's heritage file G_ "Grupe de note": the groups a note's field of
+// id "12" must name (F1 their pick list, a group in use kept from deletion).
+// Its entry joins the registry through the start script 1_GRUP.
+const std::vector<DemoField>& groupFields() {
+  static const std::vector<DemoField> v = {
+      {"G_    ", "Tip rind", 'C', 1, 0, " ", " "},
+      {"G_12  ", "Cod grupa", 'C', 4, 0, "M", " "},
+      {"G_121 ", "Denumire grupa", 'C', 30, 0, "M", " "},
+  };
+  return v;
+}
+
 std::vector<FieldDef> demoLayout(const std::vector<DemoField>& fields) {
   std::vector<FieldDef> defs;
   for (const DemoField& f : fields) defs.push_back({f.code, f.type, f.width, f.dec});
@@ -137,6 +162,20 @@ void appendDefinableTables(std::vector<TableSchema>& v) {
                            {"X24", "SX2B1+SX2E1"}}});
   // Its outside file: the external exports of N6 write CONTRX.<format>.
   v.push_back({.alias = "n6x", .name = "CONTRX", .title = "Export contracte"});
+  v.push_back({.alias = "j_",
+               .name = "NOTITE",
+               .title = "Notite",
+               .titleOne = "Notita",
+               .key = "DTOS(SJ_01)",
+               .fields = definableLayout(demoLayout(noteFields())),
+               .indexes = {{"NOTITE1", "DTOS(SJ_01)"}}});
+  v.push_back({.alias = "g_",
+               .name = "GRUPE",
+               .title = "Grupe de note",
+               .titleOne = "Grupa de note",
+               .key = "SG_12",
+               .fields = definableLayout(demoLayout(groupFields())),
+               .indexes = {{"GRUPE1", "SG_12"}}});
 }
 
 std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date month) {
@@ -144,8 +183,11 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
   std::vector<Row> cmps, cmpf;
   std::vector<DemoField> all = demoFields();
   all.insert(all.end(), rangeFields().begin(), rangeFields().end());
+  all.insert(all.end(), noteFields().begin(), noteFields().end());
+  all.insert(all.end(), groupFields().begin(), groupFields().end());
   for (const DemoField& f : all) {
-    const bool inWindow = std::string(f.code) != "N6Z1  " && f.type != 'M';
+    const bool inWindow =
+        std::string(f.code) != "N6Z1  " && f.type != 'M' && std::string(f.code).substr(2) != "    ";
     cmps.push_back({{"COMP", text(f.code)},
                     {"DENUM", text(f.name)},
                     {"TIP", text(std::string(1, f.type))},
@@ -177,7 +219,13 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
     Row r = {{"FIS", Value::chr(fis)},    {"ORD", Value::chr(ord)},
              {"TIP", Value::chr(tip)},    {"NR", Value::chr("01")},
              {"DENUM", Value::chr(name)}, {"NB_UPD", Value::num(0, 3, 0)}};
-    r.insert(r.end(), more.begin(), more.end());
+    for (auto& m : more) {
+      auto at = std::find_if(r.begin(), r.end(), [&](const auto& c) { return c.first == m.first; });
+      if (at != r.end())
+        at->second = m.second;
+      else
+        r.push_back(m);
+    }
     return r;
   };
   std::vector<Row> tfl = {
@@ -186,7 +234,29 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
       definition("5", "LISTA   ", "Lista contractelor",
                  {{"TIPL", Value::chr("L")}, {"GR1", Value::chr("N602")}}),
       definition("2", "FISIER  ", "Numerotare documente", {}, "X2"),
-      definition("3", "ARTICOL ", "Plaja", {{"TIPF", Value::chr("VMAS")}}, "X2")};
+      definition("3", "ARTICOL ", "Plaja", {{"TIPF", Value::chr("VMAS")}}, "X2"),
+      // An operation of N6 over every contract: the value and the error
+      // field computed again (the question answered Da by default).
+      definition("1", "OPERATIE", "Recalculare valori",
+                 {{"EXPL1", Value::chr("Valoarea si erorile fiecarui contract")},
+                  {"EXPL2", Value::chr("se calculeaza din nou.")},
+                  {"OPER2", Value::chr("ART_RECALCUL()")},
+                  {"TIPF", Value::chr("D")}}),
+      definition("2", "FISIER  ", "Notite", {}, "J_"),
+      definition("3", "ARTICOL ", "Notita", {{"TIPF", Value::chr("VMAS")}}, "J_"),
+      // On the current note only (F10), read only, without a question.
+      definition("1", "OPERATIE", "Demonstratie ecrane (qSCRIVA)",
+                 {{"OPER2", Value::chr("H_DEMOSCREEN()")}, {"TIPF", Value::chr("RA-")}}, "J_"),
+      // The groups' own browse, from a note (the registry holds G_ when the
+      // start script added it).
+      definition("1", "OPERATIE", "Grupe de note",
+                 {{"NR", Value::chr("02")},
+                  {"OPER2", Value::chr("IIF(SAL_FINDEX('G_') > 0, (X_SETFIS(SAL_FINDEX('G_')), "
+                                       "OP_SAL(), X_SETFIS(SAL_FINDEX('J_'))), .F.)")},
+                  {"TIPF", Value::chr("RA-")}},
+                 "J_"),
+      definition("2", "FISIER  ", "Grupe de note", {}, "G_"),
+      definition("3", "ARTICOL ", "Grupa", {{"TIPF", Value::chr("VMAS")}}, "G_")};
   // One range of the sales journals ("MV": invoices and returns share it)
   // from the first of the working year, open-ended: series QVA, special
   // numbers and invoice numbers from 000001.
@@ -221,7 +291,19 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
           {"cmpf", cmpf},
           {"tfl", tfl},
           {"n6", {contract("C00001", 10, 25.5, "N", 5), contract("C00002", 4, 100, "B", 12)}},
-          {"x2", {range("000001", "Facturi si retururi")}}};
+          {"x2", {range("000001", "Facturi si retururi")}},
+          {"j_",
+           {{{"SJ_01", Value::date(month)},
+             {"SJ_02", Value::chr("F10 - Demonstratie ecrane (qSCRIVA)")},
+             {"SJ_12", Value::chr("SERV")},
+             {"NB_UPD", Value::num(0, 3, 0)}}}},
+          {"g_",
+           {{{"SG_12", Value::chr("PERS")},
+             {"SG_121", Value::chr("Personale")},
+             {"NB_UPD", Value::num(0, 3, 0)}},
+            {{"SG_12", Value::chr("SERV")},
+             {"SG_121", Value::chr("Serviciu")},
+             {"NB_UPD", Value::num(0, 3, 0)}}}}};
 }
 
 table::Structure definableLayout(std::vector<FieldDef> defs) {

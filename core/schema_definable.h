@@ -28,8 +28,9 @@ namespace qv::schema {
 inline constexpr int kFormulaWidth = 512;
 
 // Appends the entries of cmps, cmpf and tfl, and the demo's definable files
-// N6 "Contracte" (with its outside file n6x) and X2 "Numerotare documente"
-// (their columns from their field definitions, definableLayout).
+// N6 "Contracte" (with its outside file n6x), X2 "Numerotare documente" and
+// the notes J_ "Notite" (their columns from their field definitions,
+// definableLayout).
 void appendDefinableTables(std::vector<TableSchema>& v);
 
 // One field definition as the layout needs it.

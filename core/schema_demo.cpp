@@ -348,6 +348,15 @@ const CommandRow kCommands[] = {
      "#INITIALIZARI\r\n"
      "X_FIRMA := X_SOCDATA(\"SH_NAME\")\r\n"
      "#SFIRSIT_INITIALIZARI\r\n"},
+    // The demo's heritage file G_ (groups of notes) joins the registry of
+    // definable files of the run.
+    {"1_GRUP", "Pornire: grupele de note", nullptr,
+     "// Fisierul G_ (grupe de note) in lista fisierelor definibile\r\n"
+     "#INITIALIZARI\r\n"
+     "#IF TYPE(\"X_FISIERE\") == \"A\" .AND. ASCAN(X_FISIERE, {|e| e[1] == \"G_\"}) == 0\r\n"
+     "AADD(X_FISIERE, {\"G_\", \"\", \"\", NIL, 0})\r\n"
+     "#ENDIF\r\n"
+     "#SFIRSIT_INITIALIZARI\r\n"},
     {"9_FIRM", "Sfirsit: eliberare date firma", nullptr,
      "// La sfirsitul rularii\r\n"
      "X_FIRMA := \"\"\r\n"},

@@ -3,8 +3,8 @@
 // character and attribute bytes in a fixed-width field of 4000 bytes, so
 // every byte value is kept).
 //
-// Layer: core. Not part of every database (knownTables): only an
-// installation that records demonstrations catalogues it, through
+// Layer: core. One of the known tables, so the demo database has it from
+// the start; an installation built without it catalogues it through
 // addDemoScreens.
 #pragma once
 

@@ -17,6 +17,7 @@
 #include "core/schema_qkald.h"
 #include "core/schema_receipts.h"
 #include "core/schema_reference.h"
+#include "core/schema_screens.h"
 #include "core/schema_vat.h"
 #include "platform/value/text.h"
 
@@ -269,6 +270,8 @@ std::vector<TableSchema> makeTables() {
   appendVatTables(v);
   appendAccountingTables(v);
   appendQkaldEntry(v);
+  // The screen recorder's table, for the demonstrations of the program.
+  v.push_back(demoScreensSchema());
 
   for (auto& t : v) (void)table::normalizeStructure(t.fields);
   return v;

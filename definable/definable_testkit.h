@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "definable/layout.h"
 #include "definable/register_definable.h"
 #include "platform/table/formula/formula_binding.h"
+#include "platform/value/text.h"
 
 namespace qv::definable::testing {
 
@@ -76,7 +78,20 @@ inline void catalogueFile(const std::string& dir, const FileEntry& f) {
   std::unique_ptr<table::Table> files;
   ASSERT_TRUE(
       table::Table::open(Env::posix(), dir + "/FILES.DBF", {true, false}, nullptr, &files).ok());
-  ASSERT_TRUE(files->append().ok());
+  // A file the demo catalogues already is described anew in its row.
+  std::uint32_t listed = 0;
+  for (Status st = files->goTop(); st.ok() && !files->eof(); st = files->skip(1))
+    if (!files->deleted() &&
+        rtrimBlanks(files->get(files->fieldPos("ALIAS")).str()) == rtrimBlanks(f.alias))
+      listed = files->recNo();
+  if (listed) {
+    ASSERT_TRUE(files->goTo(listed).ok());
+    for (int i = 1; i <= 8; ++i)
+      for (const char* k : {"INDF", "INDK"})
+        ASSERT_TRUE(files->put(files->fieldPos(k + std::to_string(i)), Value::chr("")).ok());
+  } else {
+    ASSERT_TRUE(files->append().ok());
+  }
   Row row = {{"ALIAS", Value::chr(f.alias)},
              {"NAME", Value::chr(f.name)},
              {"USER", Value::chr(f.plural)},
@@ -123,7 +138,28 @@ class DefinableRun : public ::testing::Test {
   virtual void fixtures() {}
   // The codes of X_FISIERE.
   virtual std::vector<const char*> registry() { return {"C3", "X3"}; }
+  // The field definitions and formulas of the test's files, in place of
+  // the demo's rows of the same files.
   void definitions(const std::vector<Row>& cmps, const std::vector<Row>& cmpf = {}) {
+    std::set<std::string> files;
+    for (const Row& r : cmps)
+      for (const auto& [k, v] : r)
+        if (k == "COMP" && v.isText()) files.insert(v.str().substr(0, 2));
+    for (const char* alias : {"cmps", "cmpf"}) {
+      std::unique_ptr<table::Table> t;
+      ASSERT_TRUE(
+          schema::openForBuild(Env::posix(), d.path, *schema::findTable(alias), &t, "").ok());
+      bool dropped = false;
+      for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
+        if (files.count(t->get(t->fieldPos("COMP")).str().substr(0, 2))) {
+          ASSERT_TRUE(t->deleteRecord().ok());
+          dropped = true;
+        }
+      if (dropped) {
+        ASSERT_TRUE(t->pack().ok());
+      }
+      ASSERT_TRUE(t->close().ok());
+    }
     ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmps", cmps).ok());
     ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmpf", cmpf).ok());
   }

@@ -2,7 +2,8 @@
 // file laid out from its field definitions, the value chosen by the
 // calculation kind, the error field, the stored value recomputed when a
 // field it reads changes (in an edit of record window 01 too), the counts
-// of its window and list definitions, and its list as a summary.
+// of its window and list definitions, its list as a summary, and its
+// operation running in its window.
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "definable/calc.h"
@@ -140,6 +141,51 @@ TEST_F(DemoN6, TheBrowseAtEightyColumnsPansToItsLastColumns) {
   EXPECT_EQ(last.find("Partener"), std::string::npos) << last;
   for (const std::string& s : screen->screens)
     EXPECT_EQ(scripts::testing::openRightEdges(s), std::vector<int>{}) << s;
+}
+
+// The demo's operation "Recalculare valori": asked, then run in the message
+// window titled with the file, which holds its progress lines; the message
+// line says "Asteptati !" (none of the progress), and the window is gone
+// after.
+TEST_F(DemoN6, AnOperationRunsInItsWindowWithItsProgressLines) {
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+  ui::installCoreUiHooks(rt, *screen->tk);
+  scripts::testing::OpenAccess access(rt);
+  // A snapshot of the whole screen from the record pass (its third stage).
+  std::vector<std::string> running;
+  rt.registry().addCallable("SNAPSHOT", [&](Runtime&, Args&) {
+    std::string all;
+    for (int r = 0; r <= screen->tk->maxRow(); ++r)
+      all += screen->tk->term().cells().rowText(r) + "\n";
+    running.push_back(all);
+    return Value::logical(true);
+  });
+  {
+    entity::TableScope s(rt, "tfl", 1);
+    table::Table* t = s.table();
+    ASSERT_TRUE(t->seek(Value::chr("N6101"), table::SeekMode::Exact).ok() && t->found());
+    ASSERT_TRUE(t->lockRecord().ok());
+    ASSERT_TRUE(t->put(t->fieldPos("OPER3"), Value::chr("SNAPSHOT()")).ok());
+    ASSERT_TRUE(t->commit(true).ok());
+    (void)t->unlockAll();
+  }
+  screen->vb->keys({key::Enter});  // " Da ", the default
+  EXPECT_TRUE(eval("OP_SAL('O', '01')").logical());
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("Executati ?"));
+  ASSERT_EQ(running.size(), 2u);  // one per contract
+  for (const std::string& sc : running) {
+    EXPECT_NE(sc.find("Contracte"), std::string::npos) << sc;
+    EXPECT_NE(sc.find("Recalculare valori"), std::string::npos) << sc;
+    EXPECT_NE(sc.find("Cantitate           : "), std::string::npos) << sc;
+    const std::string last = sc.substr(sc.rfind('\n', sc.size() - 2) + 1);
+    EXPECT_EQ(last.find("Observatii"), std::string::npos) << sc;
+    EXPECT_NE(last.find("Asteptati !"), std::string::npos) << sc;
+  }
+  std::string after;
+  for (int r = 0; r <= screen->tk->maxRow(); ++r)
+    after += screen->tk->term().cells().rowText(r) + "\n";
+  EXPECT_EQ(after.find("Recalculare valori"), std::string::npos) << after;
 }
 
 TEST_F(DemoN6, ItsWindowAndListCountTheirFields) {

@@ -76,6 +76,19 @@ bool catalogued(Runtime& rt, const std::string& target, const CatalogueEntry& ou
   return false;
 }
 
+// Whether a path climbs out of the folder it starts from: a ".." part.
+bool climbs(const std::string& path) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', from);
+    if (path.compare(from, slash == std::string::npos ? std::string::npos : slash - from, "..") ==
+        0)
+      return true;
+    if (slash == std::string::npos) return false;
+    from = slash + 1;
+  }
+}
+
 // The target's path; "" after the message.
 std::string targetOf(Runtime& rt, const CatalogueEntry& outside, const Value& name,
                      const std::string& ext) {
@@ -83,14 +96,24 @@ std::string targetOf(Runtime& rt, const CatalogueEntry& outside, const Value& na
   if (name.isNil() || (name.isText() && trimBlanks(name.str()).empty())) {
     target = outside.file + "." + ext;
   } else if (name.isText()) {
-    // A bare file name, written in the outside file's directory: a name
-    // with a path (or one that names a device) would write wherever it
-    // points, so it is refused.
+    // A name in the outside file's folder, or with a folder the user gives
+    // (an absolute one as written, another below the outside file's
+    // folder); never one that climbs out ("..") or whose own name is a
+    // device's.
     std::string n = trimBlanks(name.str());
-    bool bare = h_SafeFileName(n);
-    if (h_FileExt(n).empty()) n += "." + ext;
-    if (bare && h_SafeFileName(n)) target = outside.dir + n;
+    const std::size_t slash = n.rfind('/');
+    const std::string given = slash == std::string::npos ? n : n.substr(slash + 1);
+    const bool plain = h_SafeFileName(given) && !climbs(n);
+    if (h_FileExt(given).empty()) n += "." + ext;
+    const std::string own = slash == std::string::npos ? n : n.substr(slash + 1);
+    if (plain && h_SafeFileName(own)) target = n[0] == '/' ? n : outside.dir + n;
   }
+  // What stands there already must be a file: never a device, a pipe or a
+  // folder.
+  FileInfo there;
+  if (!target.empty() && runEnv(rt).stat(target, &there).ok() && there.kind != FileKind::Missing &&
+      !there.isFile())
+    target.clear();
   if (target.empty() || !h_PathValid(target) || h_FileName(target).empty() ||
       catalogued(rt, target, outside)) {
     showCoreMessage(rt, kBadName);

@@ -2,6 +2,7 @@
 // back, the table by our own reader), its refusals, the section of a
 // delimited format, the spreadsheet checked by xmllint, the export pass by
 // record and by field, and the operands of a stored export formula.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -174,9 +175,7 @@ TEST_F(Exports, RefusalsLeaveEveryFile) {
            {"OPEXPORT(NIL, NIL, 'DEL', NIL, 7)",
             "Lista 07 referita din OpExport() nu este definita pentru C3 !"},
            {"OPEXPORT(NIL, NIL, 'DEL', NIL, .T.)",
-            "Parametrul cod lista cimpuri de export eronat in OpExport() !"},
-           {"OPEXPORT(NIL, NIL, 'DEL', 'nodir/x', 1)",
-            "Parametrul nume fisier export eronat in OpExport() !"}}) {
+            "Parametrul cod lista cimpuri de export eronat in OpExport() !"}}) {
     shown.clear();
     EXPECT_FALSE(eval(c.call).logical()) << c.call;
     if (*c.message) {
@@ -192,9 +191,10 @@ TEST_F(Exports, RefusalsLeaveEveryFile) {
   EXPECT_EQ(shown.back(), "E1x -nedefinit in Catalogul fisierelor!");
 }
 
-// A file name from a formula is a bare name in the outside file's folder:
-// one that points elsewhere, names a device, is too long or holds a control
-// character is refused in every format, and nothing is written anywhere.
+// A file name from a formula is a name of the outside file's folder or one
+// with a folder the user gives: one that climbs out (".."), names a device,
+// a pipe or a folder, is too long or holds a control character is refused
+// in every format, and nothing is written anywhere.
 // The spreadsheet's path may name any folder (the user chooses it), but its
 // file's own name is checked the same; a list's code passes the list codes'
 // filter and a device's name left by it is refused.
@@ -221,6 +221,9 @@ TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
       }
     return all;
   };
+  // What stands there is no file: a folder and a pipe named as files.
+  std::filesystem::create_directory(outside + "/d.txt");
+  ASSERT_EQ(::mkfifo((outside + "/p.txt").c_str(), 0600), 0);
   const std::string before = listing();
   // Names that are no plain name of a file, then paths out of the folder.
   const std::vector<std::string> plainHostile = {"'..'",
@@ -231,8 +234,12 @@ TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
                                                  "REPLICATE('a', 300)",
                                                  "'a' + CHR(7) + 'b'",
                                                  "'a' + CHR(10)"};
-  std::vector<std::string> hostile = {"'../x'", "'../x.dbf'", "'" + outside + "/x.dbf'",
-                                      "'" + outside + "/x'", "'sub/x'"};
+  std::vector<std::string> hostile = {"'../x'",
+                                      "'../x.dbf'",
+                                      "'" + outside + "/../x.dbf'",
+                                      "'sub/../../x'",
+                                      "'" + outside + "/d.txt'",
+                                      "'" + outside + "/p.txt'"};
   hostile.insert(hostile.end(), plainHostile.begin(), plainHostile.end());
   for (const char* format : {"DBF", "TXT", "DEL", "XLSXML"})
     for (const std::string& name : hostile) {
@@ -279,6 +286,32 @@ TEST_F(Exports, HostileFileNamesWriteNothingAnywhere) {
   EXPECT_EQ(written, want);
   EXPECT_EQ(listing(), before);
   std::filesystem::remove_all(lists);
+  std::filesystem::remove_all(outside);
+}
+
+// A name with a folder the user gives stands: an absolute folder as
+// written, another below the outside file's folder; a folder that is not
+// there is named.
+TEST_F(Exports, AFolderTheUserGivesHoldsTheExport) {
+  const std::string outside = d.path + "_given";
+  std::filesystem::create_directory(outside);
+  std::filesystem::create_directory(d.path + "/sub");
+  struct Case {
+    std::string format, name, written;
+  };
+  for (const Case& c : std::vector<Case>{{"XLSXML", outside + "/exp.xml", outside + "/exp.xml"},
+                                         {"DEL", outside + "/exp", outside + "/exp.TXT"},
+                                         {"TXT", "sub/exp.txt", d.path + "/sub/exp.txt"}}) {
+    shown.clear();
+    EXPECT_TRUE(eval("OPEXPORT(NIL, NIL, '" + c.format + "', '" + c.name + "', 1)").logical())
+        << c.name << (shown.empty() ? "" : " " + shown.back());
+    EXPECT_TRUE(std::filesystem::is_regular_file(c.written)) << c.written;
+  }
+  shown.clear();
+  EXPECT_FALSE(eval("OPEXPORT(NIL, NIL, 'DEL', 'nodir/x', 1)").logical());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Nu exista catalogul: ", 0), 0u) << shown[0];
+  EXPECT_FALSE(std::filesystem::exists(d.path + "/nodir"));
   std::filesystem::remove_all(outside);
 }
 

@@ -239,8 +239,10 @@ bool saveEditedField(Runtime& rt, const FieldRow& rowIn, int counter, const Ask&
   }
   const std::uint32_t rec = t->recNo();
   const std::string wasCond = column(*t, "COND");
-  const bool reshape = column(*t, "TIP") != "M" && (number(*t, "LGE") != rowNumber(row, "LGE") ||
-                                                    number(*t, "LGZ") != rowNumber(row, "LGZ"));
+  // A date column has one width in the data file, whatever the description.
+  const bool reshape =
+      column(*t, "TIP") != "M" && !(column(*t, "TIP") == "D" && rowText(row, "TIP") == "D") &&
+      (number(*t, "LGE") != rowNumber(row, "LGE") || number(*t, "LGZ") != rowNumber(row, "LGZ"));
   const bool condChanged = trimBlanks(wasCond) != trimBlanks(rowText(row, "COND"));
   bool refused = false;
   // The description: the row (and the catch-all formula its condition moves).
@@ -281,6 +283,29 @@ bool saveEditedField(Runtime& rt, const FieldRow& rowIn, int counter, const Ask&
   resetDescriptors(rt, r.code);
   if (refused) show(rt, kEditAbandoned);
   return ok;
+}
+
+bool fieldRowUnchanged(Runtime& rt, const FieldRow& row) {
+  FieldRow live;
+  if (!readFieldRow(rt, rowText(row, "COMP"), &live)) return false;
+  const bool date = rowText(live, "TIP") == "D" && rowText(row, "TIP") == "D";
+  for (const auto& [name, v] : row) {
+    if (date && name == "LGE") continue;
+    auto i = live.find(name);
+    if (i == live.end()) continue;
+    const Value& was = i->second;
+    if (v.isText() || was.isText()) {
+      if (!v.isText() || !was.isText() || rtrimBlanks(v.str()) != rtrimBlanks(was.str()))
+        return false;
+    } else if (v.isNum() || was.isNum()) {
+      if (rowNumber(row, name.c_str()) != rowNumber(live, name.c_str())) return false;
+    } else if (v.isLogical() || was.isLogical()) {
+      if (v.isLogical() != was.isLogical() || v.logical() != was.logical()) return false;
+    } else if (v.isDate() || was.isDate()) {
+      if (v.date() != was.date()) return false;
+    }
+  }
+  return true;
 }
 
 bool saveNewField(Runtime& rt, const FieldRow& rowIn) {

@@ -45,6 +45,11 @@ bool readFieldRow(Runtime& rt, const std::string& code, FieldRow* row);
 // rebuilds the data file. A changed condition field rewrites the condition
 // value of the field's catch-all calculation formula with the save.
 bool saveEditedField(Runtime& rt, const FieldRow& row, int counter, const Ask& ask);
+// Whether the form's row says nothing new about its field: every column
+// equal to the live row's (texts compared without trailing blanks), a
+// date field's width aside, as the form shows it 10 and the table may hold
+// what the data file's column holds. False when the field is gone.
+bool fieldRowUnchanged(Runtime& rt, const FieldRow& row);
 // CMPS_RECOP of an add: appends the row and adds its column.
 bool saveNewField(Runtime& rt, const FieldRow& row);
 // CMPS_DESCH: closes an open field (its column emptied in every record,

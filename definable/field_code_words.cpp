@@ -12,59 +12,62 @@ bool identChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The start of the last whole-word occurrence of word beginning before
-// `before`; npos when none.
-std::size_t lastWord(const std::string& text, const std::string& word, std::size_t before) {
-  if (word.empty() || before == 0) return std::string::npos;
-  std::size_t p = text.rfind(word, before - 1);
-  while (p != std::string::npos) {
+// Calls found(p) for each whole-word occurrence of word at p outside the
+// string literals ('...' or "...", an unclosed one running to the end),
+// left to right, until found answers false.
+template <class Found>
+void eachWordOutsideLiterals(const std::string& text, const std::string& word, Found found) {
+  char quote = 0;
+  for (std::size_t p = 0; p < text.size();) {
+    const char c = text[p];
+    if (quote) {
+      if (c == quote) quote = 0;
+      ++p;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      ++p;
+      continue;
+    }
     const std::size_t end = p + word.size();
-    if ((p == 0 || !identChar(text[p - 1])) && (end >= text.size() || !identChar(text[end])))
-      return p;
-    if (p == 0) break;
-    p = text.rfind(word, p - 1);
+    if (!word.empty() && text.compare(p, word.size(), word) == 0 &&
+        (p == 0 || !identChar(text[p - 1])) && (end >= text.size() || !identChar(text[end]))) {
+      if (!found(p)) return;
+      p = end;
+      continue;
+    }
+    ++p;
   }
-  return std::string::npos;
 }
 
 }  // namespace
 
 bool cmps_FldIncl(const std::string& text, const std::string& code) {
-  return lastWord(text, trimBlanks(code), text.size()) != std::string::npos;
+  // A code quoted in a message or a key text is not a use of the field.
+  bool used = false;
+  eachWordOutsideLiterals(text, trimBlanks(code), [&](std::size_t) {
+    used = true;
+    return false;
+  });
+  return used;
 }
 
 std::string cmps_Tran(const std::string& text, const std::string& oldCode,
                       const std::string& newCode) {
   const std::string from = trimBlanks(oldCode), to = trimBlanks(newCode);
   if (from.empty()) return text;
-  // Left to right; a string literal ('...' or "...") is copied as written.
+  // Left to right; a string literal is copied as written.
   std::string out;
   out.reserve(text.size());
-  char quote = 0;
-  for (std::size_t p = 0; p < text.size();) {
-    const char c = text[p];
-    if (quote) {
-      if (c == quote) quote = 0;
-      out += c;
-      ++p;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-      out += c;
-      ++p;
-      continue;
-    }
-    const std::size_t end = p + from.size();
-    if (text.compare(p, from.size(), from) == 0 && (p == 0 || !identChar(text[p - 1])) &&
-        (end >= text.size() || !identChar(text[end]))) {
-      out += to;
-      p = end;
-      continue;
-    }
-    out += c;
-    ++p;
-  }
+  std::size_t copied = 0;
+  eachWordOutsideLiterals(text, from, [&](std::size_t p) {
+    out.append(text, copied, p - copied);
+    out += to;
+    copied = p + from.size();
+    return true;
+  });
+  out.append(text, copied, std::string::npos);
   return out;
 }
 

@@ -18,7 +18,8 @@
 
 namespace qv::definable {
 
-// CMPS_FLDINCL: whether the trimmed code occurs in the text as a whole word.
+// CMPS_FLDINCL: whether the trimmed code occurs in the text as a whole word
+// outside the string literals: a code quoted in a message is no use of it.
 bool cmps_FldIncl(const std::string& text, const std::string& code);
 // CMPS_TRAN: every whole-word occurrence of the trimmed old code outside the
 // string literals ('...' or "...") replaced by the trimmed new one, the rest

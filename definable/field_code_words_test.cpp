@@ -28,7 +28,7 @@ TEST(CmpsWords, ANewCodeReplacesOnlyWholeWordsOfTheSameCase) {
   EXPECT_EQ(cmps_Tran("C305+C305", "C305", "C305_1"), "C305_1+C305_1");
 }
 
-TEST(CmpsWords, TextInQuotesKeepsTheOldCode) {
+TEST(CmpsWords, TextInQuotesKeepsTheOldCodeAndIsNoUse) {
   struct Case {
     const char* text;
     const char* renamed;
@@ -40,6 +40,9 @@ TEST(CmpsWords, TextInQuotesKeepsTheOldCode) {
       {"'C305", "'C305"},  // an unclosed literal runs to the end
   };
   for (const Case& c : cases) EXPECT_EQ(cmps_Tran(c.text, "C305", "C309"), c.renamed) << c.text;
+  // Only the quoted code: the text does not use the field.
+  for (const char* quoted : {"'C305 nul'", "VAL(\"C305\")", "'it''s C305'", "'C305"})
+    EXPECT_FALSE(cmps_FldIncl(quoted, "C305  ")) << quoted;
 }
 
 }  // namespace

@@ -202,6 +202,12 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
     if (v.isLogical() && !v.logical()) return saved;
     const FieldRow row = cmps_BufferRow(rt);
     const std::string now = row.at("COMP").str();
+    // Opened and left as it was: nothing to write.
+    if (op == 'E' && fieldRowUnchanged(rt, row)) {
+      if (!v.isText()) return saved;
+      toPane = true;
+      continue;
+    }
     const bool ok =
         op == 'A'
             ? saveNewField(rt, row)

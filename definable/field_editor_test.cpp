@@ -231,6 +231,23 @@ TEST_F(CmpsN6Screens, TheFileCodeStandsFixedBeforeTheIdTypedInTheAddAndTheNewCod
   EXPECT_EQ(contracts(), "SN601 SN602 SN603 SN604 SN605 SN606 SN607 SN608 SN610 SN6Z1 NB_UPD 2");
 }
 
+TEST_F(CmpsN6Screens, ADateFieldOpenedAndLeftWithoutAChangeWritesNothing) {
+  // N607 (a date the description keeps 8 wide, as its column), Modific.,
+  // Cimp: Enter, Tab to the pane, Esc leaves it, Esc closes the pull-down,
+  // Esc leaves.
+  const double counter = row("N607")["NB_UPD"].num();
+  for (int i = 0; i < 6; ++i) keys().keys({key::Down});
+  keys().keys({key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::Enter, key::Tab, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("MODIFICARE CIMP / "));
+  EXPECT_TRUE(shown("Latime cimp        :  10"));  // a date shows 10
+  EXPECT_EQ(row("N607")["LGE"].num(), 8);
+  EXPECT_EQ(row("N607")["NB_UPD"].num(), counter);
+  EXPECT_EQ(contracts(), "SN601 SN602 SN603 SN604 SN605 SN606 SN607 SN608 SN6Z1 NB_UPD 2");
+}
+
 TEST_F(CmpsN6Screens, AFieldChosenWithF1OnTheCodeOfAnAddIsTypedAfterTheFixedFileCode) {
   // Adaugare, Creare: F1 on the code, Enter takes N601, Enter: the code
   // exists; Esc takes the message, Esc abandons the form, Esc closes the

@@ -363,6 +363,8 @@ void cmps_Read(Runtime& rt, bool copy) {
     set(rt, "LRN", Value::chr(" "));
     set(rt, "RN", Value::chr(std::string(12, ' ')));
   }
+  // A date is shown 10 wide, whatever width its description keeps.
+  if (var(rt, "TIP") == "D") set(rt, "LGE", Value::num(10, 3, 0));
   if (copy) {
     set(rt, "REZ", Value::chr("N"));
     set(rt, "REZL", Value::chr("N"));

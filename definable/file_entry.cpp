@@ -171,20 +171,21 @@ bool runOperation(Runtime& rt, const std::string& mode, const std::string& nr, b
   const std::vector<ProgressField> progress = progressFields(rt);
   const std::string plural = trimBlanks(get_XFisObj(rt, currentCode(rt), kPlural).str());
   const SalUi& ui = salUi(rt);
-  // The message window (without a question) stays until the run ends.
+  // The message window stays until the run ends.
   struct WindowEnd {
     const SalUi& ui;
     ~WindowEnd() { ui.close(); }
   } windowEnd{ui};
-  if (mode == "I" || noQuestion || hasOption(*def, '-')) {
-    ui.notice(plural, padRight(def->name, 50));
-  } else {
+  if (!(mode == "I" || noQuestion || hasOption(*def, '-'))) {
     std::vector<std::string> lines{def->name, ""};
     for (const std::string& l : explanations(*def)) lines.push_back(l);
     lines.push_back("");
     lines.push_back("Executati ?");
     if (!ui.ask(plural, lines, hasOption(*def, 'D'))) return false;
   }
+  // Asked or not, the message window names the operation while it runs and
+  // holds its progress lines.
+  ui.notice(plural, padRight(def->name, 50));
   rt.ext<RunningOp>().def = def;
   const int fil = static_cast<int>(rt.getVar("X_FIL").num());
   coreState(rt).areas.select(fil);

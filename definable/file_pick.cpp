@@ -24,6 +24,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/browse/browse.h"
+#include "ui/browse/filter_match.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -156,8 +157,13 @@ std::optional<SpecColumn> specColumn(Runtime& rt, table::Table& t, const Value& 
   const Value order = gAtrib(spec, "NINDEX", Value());
   out.order = order.isNum() ? static_cast<int>(order.num()) : dnum(d, dOrder);
   out.col.order = out.order;
+  // "$" asks for the contained-text search (upper case), with no filter
+  // typed yet; any other text is the filter the column starts with.
   const Value filter = gAtrib(spec, "FILTRU", Value());
-  if (filter.isText()) out.col.filter = filter.str();
+  if (filter.isText() && filter.str() == "$")
+    out.col.match = ui::MatchFn(ui::hFname);
+  else if (filter.isText())
+    out.col.filter = filter.str();
   out.key = gAtrib(spec, "CHEIE", Value::logical(false)).isLogical() &&
             gAtrib(spec, "CHEIE", Value::logical(false)).logical();
   out.active = gAtrib(spec, "COLACT", Value::logical(false)).isLogical() &&

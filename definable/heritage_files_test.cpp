@@ -12,6 +12,8 @@
 #include "definable/layout.h"
 #include "definable/nomenclature_aliases.h"
 #include "definable/registry.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
 
 namespace qv::definable {
 namespace {
@@ -42,7 +44,7 @@ class HeritageFiles : public testing::DefinableRun {
   std::vector<const char*> registry() override { return {"C3", "G_"}; }
   void fixtures() override {
     testing::catalogueFile(d.path, {"c3", "C3", "Contracte test", "Contract test", {"SC312"}});
-    testing::catalogueFile(d.path, {"g_", "GRUPE", "Grupe", "Grupa", {"SG_12"}});
+    testing::catalogueFile(d.path, {"g_", "GRUPET", "Grupe", "Grupa", {"SG_12"}});
     definitions({field("C3    ", "C", 1), field("C312  ", "C", 4), field("G_    ", "C", 1),
                  field("G_02  ", "C", 4), field("G_12  ", "C", 4), field("G_121 ", "C", 20)});
   }
@@ -71,6 +73,22 @@ TEST_F(HeritageFiles, AGroupInUseIsNotDeleted) {
   EXPECT_TRUE(shown.empty());
   x_SetFis(rt, 1);
   EXPECT_TRUE(eval("c3->(DBGOTO(1), VAL_DEL())").logical());  // not a heritage file
+}
+
+// F1 on a group field: the built-in layout lists every group, its name
+// column searched as contained text (nothing typed there at the start).
+TEST_F(HeritageFiles, TheBuiltInPickListShowsEveryGroup) {
+  auto screen = std::make_unique<scripts::testing::RecordingScreen>(rt);
+  scripts::testing::OpenAccess access(rt);
+  x_SetFis(rt, 1);
+  screen->vb->keys({key::Esc});
+  EXPECT_FALSE(eval("HLP_SAL_G_()").logical());
+  EXPECT_EQ(screen->vb->scriptLeft(), 0u);
+  ASSERT_FALSE(screen->screens.empty());
+  const std::string& list = screen->screens.front();
+  EXPECT_NE(list.find("G1"), std::string::npos) << list;
+  EXPECT_NE(list.find("G2"), std::string::npos) << list;
+  EXPECT_EQ(list.find("$"), std::string::npos) << list;
 }
 
 TEST_F(HeritageFiles, KeyFieldsOfOtherFilesAndTheBuiltInLayout) {

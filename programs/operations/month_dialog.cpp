@@ -85,6 +85,24 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
       std::snprintf(buf, sizeof buf, "%2d", last);
       return ui::hValid(!d.empty(), std::string("Introduceti o zi intre 1 ... ") + buf + " !");
     };
+    // The day follows the month: CALCDATAC of the new month and the day
+    // shown, so a day of another month becomes today clamped into it.
+    auto shownMonth = std::make_shared<Date>(accounting::monthStart(monthVal->str()));
+    gDay->cargo.computed = [monthVal, dayVal, shownMonth, today = h.today] {
+      const Date first = accounting::monthStart(monthVal->str());
+      const std::string dd = dayVal->isText() ? dayVal->str() : "";
+      if (first.empty() || first == *shownMonth) return *dayVal;
+      Date shown;
+      if (!shownMonth->empty() && dd.find_first_not_of(" 0123456789") == std::string::npos &&
+          dd.find_first_not_of(' ') != std::string::npos)
+        shown = Date::fromYmd(shownMonth->year(), shownMonth->month(), std::stoi(dd));
+      *shownMonth = first;
+      const Date d = accounting::calcDataC(monthVal->str(), shown, today());
+      char buf[3];
+      std::snprintf(buf, sizeof buf, "%02d", d.dayOfMonth());
+      return Value::chr(buf);
+    };
+    gMonth->cargo.dependents.push_back([gDay] { return ui::Dependent{nullptr, gDay}; });
     items.push_back(ui::sayItem(2, 2, "Ziua          :"));
     items.push_back(gDay);
   }

@@ -16,6 +16,7 @@
 #include "core/startup.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
+#include "programs/operations/month_dialog.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -108,6 +109,39 @@ TEST_F(PeriodPick, YearAndMonthPrompt) {
     EXPECT_FALSE(getAnLuna(rt, *tk, "Perioada", year, month, d)) << bad;
     EXPECT_EQ(d, before);
   }
+}
+
+// F6's dialog: a month typed moves the day shown to CALCDATAC of that
+// month (a day of another month becomes today clamped into it); a day
+// typed in an unchanged month stays.
+TEST_F(PeriodPick, TheTemporaryDayFollowsTheMonthTyped) {
+  const Date m = thisMonth();
+  const Date prev = Date::fromYmd(m.month() == 1 ? m.year() - 1 : m.year(),
+                                  m.month() == 1 ? 12 : m.month() - 1, 1);
+  rt.declarePublic("DATAVELTO", Value::date(m));
+  rt.declarePublic("DATACURENTA", Value::date(Date{}));
+  MonthDialogHost h;
+  h.rt = &rt;
+  h.tk = tk;
+  h.today = [] {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  };
+  const std::string typed = accounting::monthText(prev);
+  vb->keys({key::CtrlY});
+  vb->type(typed.substr(0, 4) + typed.substr(5, 2));
+  vb->keys({key::Enter, key::Enter});
+  Date month, day;
+  ASSERT_TRUE(getPerioada(h, "Luna si ziua curenta - temporara", month, day));
+  EXPECT_EQ(month, prev);
+  EXPECT_EQ(day,
+            Date::fromYmd(prev.year(), prev.month(), Date::daysInMonth(prev.year(), prev.month())));
+  vb->keys({key::Enter, key::CtrlY, '0', '5', key::Enter});
+  month = m;
+  ASSERT_TRUE(getPerioada(h, "Luna si ziua curenta - temporara", month, day));
+  EXPECT_EQ(day, Date::fromYmd(m.year(), m.month(), 5));
 }
 
 TEST_F(PeriodPick, DatePromptAcceptsAnEmptyDateOnlyWhenItStartedEmpty) {

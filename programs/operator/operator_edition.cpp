@@ -20,9 +20,11 @@ const char* const kWithheld[] = {
     // the generic table browse
     "H_DBFBROWSE",
     // the packages and the subsystems' exports through them (their imports
-    // all end in "_IMPORT")
+    // all end in "_IMPORT", or "_JIMPORT" for those limited to a journal)
     "BLDIEMENU", "B_IMPORT", "B_EXPORT", "LOTM_CRRIND", "NOMM_EXPORT", "TRAN_EXPORT", "FAC_EXPORT",
-    "INC_EXPORT", "FURF_EXPORT", "FACF_EXPORT", "LOTF_EXPORT"};
+    "INC_EXPORT", "FURF_EXPORT", "FACF_EXPORT", "LOTF_EXPORT",
+    // the spreading of a collection over a firm's invoices
+    "H_INCMREPS"};
 
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -53,7 +55,7 @@ bool OperatorEdition::hasSlot(const std::string& alias) const {
 
 bool OperatorEdition::withholds(std::string_view name) const {
   const std::string n = upperAscii(name);
-  if (n.rfind("PAC_", 0) == 0 || endsWith(n, "_IMPORT")) return true;
+  if (n.rfind("PAC_", 0) == 0 || endsWith(n, "_IMPORT") || endsWith(n, "_JIMPORT")) return true;
   return std::any_of(std::begin(kWithheld), std::end(kWithheld),
                      [&n](const char* w) { return n == w; });
 }

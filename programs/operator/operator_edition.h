@@ -34,7 +34,8 @@ class OperatorEdition : public operations::EditionHooks {
   // No customer item lists, external tables, import table or file N4.
   bool hasSlot(const std::string& alias) const override;
   // The packages' imports and exports, the script editor and developer
-  // tools, the generic table browse and the online update.
+  // tools, the generic table browse, the online update and the spreading
+  // of a collection over invoices.
   bool withholds(std::string_view name) const override;
 
   // LOTM_PU of the section QBRANO, read once per run by X_FSIMPL("S").

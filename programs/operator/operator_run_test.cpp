@@ -110,7 +110,8 @@ TEST_F(OperatorRun, LongerCodeIsIgnoredAndWithheldFunctionsAreAbsent) {
   } names[] = {{"X_UPDATE", false},    {"UP_DOWNL_UPACK", false}, {"CMD_ED", false},
                {"OP_GCMD", false},     {"X_DEZVOPT", false},      {"H_DBFBROWSE", false},
                {"NOMM_IMPORT", false}, {"TRAN_IMPORT", false},    {"FAC_EXPORT", false},
-               {"PAC_EXPORT", false},  {"OP_FAC", true},          {"OP_NOMM", true},
+               {"PAC_EXPORT", false},  {"TRAN_JIMPORT", false},   {"INC_JIMPORT", false},
+               {"H_INCMREPS", false},  {"OP_FAC", true},          {"OP_NOMM", true},
                {"X_EXPORT", true},     {"X_QBRANO", true},        {"H_GESTALLOWED", true}};
   for (const auto& n : names)
     EXPECT_EQ(runtime->registry().find(n.name) != nullptr, n.present) << n.name;

@@ -2,8 +2,9 @@
 # End-to-end runs of QBRANS under tmux on a fresh demo database: a new
 # archive date saved (read back from STAT.DBF with python3-dbf, bracketed in
 # the operations log), Esc and a log held by another process leaving the
-# date as it was, an empty working month starting on today. Prints
-# "N passed, N failed".
+# date as it was, an empty working month starting on today, the screen
+# recorder run from the notes (a screen inserted, a text pasted, saved into
+# DEMO.DBF and read back). Prints "N passed, N failed".
 #   programs/windows/e2e.sh <build-dir> [<QBRANS.exe>]
 # With the Windows build's QBRANS.exe the same runs go through wine (its
 # console on the terminal), over the demo database of <build-dir>.
@@ -120,4 +121,52 @@ on four check "status line on today's month" "$month"
 on four keys Escape
 on four check "nothing changed" "Data arhiva nu a fost modificata !"
 on four until_ended "exit level 0 with an empty month"
+
+# 5. The screen recorder from the notes: Ctrl F1 opens the notes file J_, F10
+# its record operation, which runs H_DEMOSCREEN; the live screen is inserted
+# from the buffer, a text typed in the text window is pasted on it, the
+# screens are saved into DEMO.DBF (read back) and Esc leaves the recorder.
+start five
+on five check "the form again" "Data Arhiva:"
+on five keys C-F1
+on five check "the notes file" "Notite / Notite"
+on five keys F10
+on five check "its record operation" "Demonstratie ecrane (qSCRIVA)"
+on five keys Enter
+on five check "the recorder started" "S-a activat rutina qSCRIVA!"
+on five keys M-IC
+on five check "the live screen inserted from the buffer" "s-a inserat din buffer."
+on five check "the inserted screen is the notes browse" "Notite / Notite"
+on five keys M-t
+on five keys D e m o Space q S C R I V A
+on five check "typed in the text window" "Demo qSCRIVA"
+on five keys M-l
+on five check "the text window pasted" "Fereastra text s-a lipit pe ecran."
+on five keys M-w
+on five check "saved" "1 ecrane au fost salvate."
+on five keys Escape
+on five check "left with the changes saved" "Iesire din qSCRIVA cu modificari salvate..."
+on five check "back in the notes" "Notite / Notite"
+# The notes left: a key typed while the leaving message waits may be taken
+# by it, so Esc until the form is back.
+for _ in 1 2 3; do
+  on five screen | grep -qF "Data Arhiva:" && break
+  on five keys Escape
+  sleep 2
+done
+on five check "back in the form" "Data Arhiva:"
+on five keys Escape
+on five until_ended "exit level 0 after the recorder"
+# DEMO.DBF read raw (its 4000-byte image field is wider than python3-dbf
+# reads): the live records, and whether one holds the text.
+demo=$($py - "$work/db/DEMO.DBF" <<'PY'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+n, hl, rl = struct.unpack("<IHH", b[4:12])
+live = [b[hl + i * rl:hl + (i + 1) * rl] for i in range(n)]
+live = [r for r in live if r[:1] != b"*"]
+print(len(live), any(b"Demo qSCRIVA" in r[9:][0::2] for r in live))
+PY
+)
+[ "$demo" = "1 True" ] && ok "DEMO.DBF: one screen holding the pasted text" || bad "DEMO.DBF: $demo"
 e2e_summary

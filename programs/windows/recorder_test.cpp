@@ -44,10 +44,6 @@ ScreenImage filled(char c) {
 class RecorderRun : public DemoDatabaseTest {
  protected:
   RecorderRun() : DemoDatabaseTest("rec") {}
-  void SetUp() override {
-    DemoDatabaseTest::SetUp();
-    ASSERT_TRUE(schema::addDemoScreens(Env::posix(), dir).ok());
-  }
   // The screens `demo` starts with.
   void preload(const std::vector<ScreenImage>& screens) {
     DemoStore s(Env::posix(), dir + "/DEMO.DBF", dir + "/TMP");
