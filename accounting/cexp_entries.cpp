@@ -293,36 +293,47 @@ output::JobSpec cexpListJob(Runtime& rt, table::Table& t, int layout) {
       while (!t.eof() && hasUnit(t));
     };
   }
-  auto text = [&t](const char* name) {
-    return output::ValueFn([&t, name] { return Value::chr(rundata::text(t, name)); });
+  // Every column is as wide as what it prints and one blank more, so that
+  // a row never runs into the next column (nor back over it on paper).
+  auto wide = [](std::string caption, std::size_t width) {
+    caption.resize(std::max(caption.size(), width + 1), ' ');
+    return caption;
   };
-  spec.columns.push_back(output::newColumn("NrCr ", [rows] {
+  auto field = [&t, &wide](const std::string& caption, const char* name) {
+    const int pos = t.fieldPos(name);
+    const std::size_t width =
+        pos ? static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(pos - 1)].width) : 0;
+    return output::newColumn(wide(caption, width), output::ValueFn([&t, name] {
+                               return Value::chr(rundata::text(t, name));
+                             }));
+  };
+  spec.columns.push_back(output::newColumn(wide("NrCr", 5), [rows] {
     char b[32];
     std::snprintf(b, sizeof b, "%4ld.", *rows + 1);
     return Value::chr(b);
   }));
-  spec.columns.push_back(output::newColumn("Jurn.", text("NRJUR")));
-  spec.columns.push_back(output::newColumn("T.doc", text("CODDCM")));
-  spec.columns.push_back(output::newColumn("Nr.doc", text("NRDOC")));
-  spec.columns.push_back(output::newColumn(
-      "Data doc", [&t] { return Value::chr(dtoc(rundata::date(t, "DATADOC"))); }));
+  spec.columns.push_back(field("Jurn.", "NRJUR"));
+  spec.columns.push_back(field("T.doc", "CODDCM"));
+  spec.columns.push_back(field("Nr.doc", "NRDOC"));
   spec.columns.push_back(
-      output::newColumn("               Explicatii               ", text("REF")));
+      output::newColumn(wide("Data doc", dtoc(Date::fromYmd(2000, 1, 1)).size()),
+                        [&t] { return Value::chr(dtoc(rundata::date(t, "DATADOC"))); }));
+  spec.columns.push_back(field("               Explicatii               ", "REF"));
   auto account = [&](const char* heading, const char* acc, const char* unit, const char* centre,
                      bool withCentre) {
-    spec.columns.push_back(output::newColumn(heading, text(acc)));
-    if (quantities) spec.columns.push_back(output::newColumn("Um ", text(unit)));
-    if (withCentre) spec.columns.push_back(output::newColumn("  Centru   ", text(centre)));
+    spec.columns.push_back(field(heading, acc));
+    if (quantities) spec.columns.push_back(field("Um", unit));
+    if (withCentre) spec.columns.push_back(field("  Centru", centre));
   };
-  account(" Cont DB   ", "CONTDB", "UMDB", "CENTDB", centreDb);
-  account(" Cont CR   ", "CONTCR", "UMCR", "CENTCR", centreCr);
+  account(" Cont DB", "CONTDB", "UMDB", "CENTDB", centreDb);
+  account(" Cont CR", "CONTCR", "UMCR", "CENTCR", centreCr);
+  // "@Z 9999999999.99" prints 13 characters, "@Z 99999999999.999" 15.
   spec.columns.push_back(output::newColumn(
-      "     Valoare   ",
-      [&t] { return Value::num(hasUnit(t) ? 0 : rundata::num(t, "VAL"), 15, 2); },
+      "      Valoare ", [&t] { return Value::num(hasUnit(t) ? 0 : rundata::num(t, "VAL"), 15, 2); },
       std::string("@Z 9999999999.99")));
   if (quantities)
     spec.columns.push_back(output::newColumn(
-        "    Cantitate  ",
+        "      Cantitate",
         [&t] { return Value::num(hasUnit(t) ? rundata::num(t, "VAL") : 0, 15, 3); },
         std::string("@Z 99999999999.999")));
   return spec;

@@ -2,6 +2,7 @@
 // file_entry.h).
 #include "definable/file_entry.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/access.h"
@@ -19,8 +20,10 @@
 #include "definable/record_browse.h"
 #include "definable/registry.h"
 #include "definable/user_groups.h"
+#include "entity/command_errors.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::definable {
 namespace {
@@ -309,7 +312,17 @@ bool op_Sal(Runtime& rt, const Value& modeArg, const std::string& number, bool n
     return done;
   };
   bool result = false;
-  (void)rt.protect([&] { result = steps(); });
+  ui::Toolkit* tk = ui::uiOf(rt);
+  std::optional<entity::CommandMark> mark;
+  if (tk) mark.emplace(*tk);
+  const Runtime::Outcome out = rt.protect([&] { result = steps(); });
+  // A formula that failed outside the browse's commands (the start or end
+  // formula, an operation run alone): what it left drawn goes, and the
+  // error is logged and told over the screen as it was.
+  if (out.error && tk) {
+    entity::closeLeftWindows(*tk, *mark);
+    entity::tellCommandError(rt, "Fisier " + code, *out.error);
+  }
   // 12: locks, tables, the caller's area and current file.
   x_SetFis(rt, self);
   if (table::Table* t = areas.table(fil); t && lockedHere) (void)t->unlockAll();

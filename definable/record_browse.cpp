@@ -11,9 +11,11 @@
 #include "definable/operation_run.h"
 #include "definable/registry.h"
 #include "definable/user_groups.h"
+#include "entity/command_errors.h"
 #include "platform/formula/registry.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "ui/browse/browse.h"
 #include "ui/browse/filemenu.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/texts.h"
@@ -366,7 +368,20 @@ bool sal_All(Runtime& rt) {
                             }});
   for (;;) {
     areas.select(fil);
-    Value v = ui::fileMenu(tk, browse, menu);
+    // A formula that fails in a command (a computed field, an operation)
+    // ends that command only: logged, told, and the browse goes on.
+    Value v;
+    const entity::CommandMark mark(tk);
+    try {
+      Runtime::RecoveryPoint guard(rt);
+      v = ui::fileMenu(tk, browse, menu);
+    } catch (const FormulaError& e) {
+      entity::closeLeftWindows(tk, mark);
+      areas.select(fil);
+      entity::tellCommandError(rt, "Fisier " + code, e.error());
+      ui::hfRefrCurrent(tk, *bw);
+      continue;
+    }
     if (v.isLogical() && !v.logical()) break;
   }
   return true;

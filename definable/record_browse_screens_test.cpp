@@ -5,12 +5,14 @@
 
 #include "core/access.h"
 #include "core/core_state.h"
+#include "core/errorlog.h"
 #include "core/tables.h"
 #include "definable/definable_testkit.h"
 #include "definable/file_menus.h"
 #include "definable/layout.h"
 #include "definable/record_browse_columns.h"
 #include "definable/registry.h"
+#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
@@ -195,6 +197,47 @@ TEST_F(SalBrowse, F10RunsARecordOperationOnTheCurrentRecord) {
   EXPECT_FALSE(screen->shown("ascunsa"));
   EXPECT_EQ(eval("c3->(DBGOTO(1), SC301)").num(), 2);
   EXPECT_EQ(eval("c3->(DBGOTO(2), SC301)").num(), 1);
+}
+
+// A formula that fails in a command of the browse (here an operation that
+// names a function the system lacks) ends that command only: its message is
+// shown and logged, nothing is saved, and the browse is drawn again with
+// the user still in it.
+TEST_F(SalBrowse, AFailingFormulaIsToldLoggedAndTheBrowseGoesOn) {
+  ASSERT_TRUE(h_UseAlias(rt, {"tfl"}));
+  table::Table* tfl = coreState(rt).areas.table(coreState(rt).areas.areaOf("tfl"));
+  const int oper2 = tfl->fieldPos("OPER2");
+  for ((void)tfl->goTop(); !tfl->eof(); (void)tfl->skip(1))
+    if (trimBlanks(tfl->get(oper2).str()) == "C301 := C301 + 1") {
+      ASSERT_TRUE(tfl->lockRecord(tfl->recNo()).ok());
+      ASSERT_TRUE(tfl->put(oper2, Value::chr("C301 := NUEXISTA(C301)")).ok());
+      ASSERT_TRUE(tfl->flush().ok());
+      (void)tfl->unlockRecord(tfl->recNo());
+    }
+  errorLogName(rt) = d.path + "/error.log";
+  // After the message, the browse and its bar as they were, taking keys.
+  bool browseAfter = false;
+  bool told = false;
+  auto recording = screen->tk->hooks().idle;
+  screen->tk->hooks().idle = [&](std::string_view s) {
+    recording(s);
+    if (s != "<" || screen->screens.empty()) return;
+    const std::string& now = screen->screens.back();
+    if (now.find("NUEXISTA") != std::string::npos) told = true;
+    if (told && now.find("NUEXISTA") == std::string::npos)
+      browseAfter = browseAfter || (now.find("Fereastra") != std::string::npos &&
+                                    now.find("Valoare") != std::string::npos &&
+                                    now.find("Operatii") == std::string::npos);
+  };
+  keys().keys({key::F10, key::Enter, key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(screen->shown("BASE/100")) << screen->screens.back();
+  EXPECT_TRUE(browseAfter);
+  EXPECT_EQ(eval("c3->(DBGOTO(1), SC301)").num(), 1);
+  std::string log;
+  ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/error.log", &log).ok());
+  EXPECT_NE(log.find("NUEXISTA"), std::string::npos);
 }
 
 TEST_F(SalBrowse, AnAbandonedAddLeavesTheBrowseOnItsRecord) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/core_state.h"
-#include "core/errorlog.h"
 #include "core/textutil.h"
+#include "entity/command_errors.h"
 #include "entity/entity_lists.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
@@ -32,26 +32,6 @@ std::vector<ui::FColumn> screenColumns(Runtime& rt, const EntityDef& def, table:
   for (const BrowseColumn& c : layoutColumns(def, t, layout, tk ? tk->maxCol() + 1 : 80))
     cols.push_back(browseColumn(rt, t, c));
   return cols;
-}
-
-// The error that ended a command of the browse: into the error log, then
-// its line in the error window.
-void tellCommandError(Runtime& rt, const EntityDef& def, const Error& e) {
-  const std::string line = trimBlanks(e.message());
-  (void)logError(rt, &e, {"Operatie " + def.alias, line});
-  rundata::sayError(rt, line);
-}
-
-// The windows an error left on the screen when it unwound a command of the
-// browse: every window drawn since `shown` closed, newest first, and the
-// window active before made active again.
-void closeLeftWindows(ui::Toolkit& tk, const std::vector<ui::WindowRef>& shown,
-                      const ui::WindowRef& active) {
-  if (tk.activeWindow()) tk.deactWindow();
-  const std::vector<ui::WindowRef> now = tk.drawnWindows();
-  for (auto it = now.rbegin(); it != now.rend(); ++it)
-    if (std::find(shown.begin(), shown.end(), *it) == shown.end()) tk.destroyWindow(*it);
-  if (active && active->state == ui::WindowState::Drawn) tk.actWindow(active);
 }
 
 std::string captionOf(const EntityDef& def, int layout) {
@@ -442,14 +422,13 @@ bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
     // record operation) ends that command only: it is logged and shown, and
     // the user stays in this browse.
     Value v;
-    const std::vector<ui::WindowRef> shown = tk.drawnWindows();
-    const ui::WindowRef active = tk.activeWindow();
+    const CommandMark mark(tk);
     try {
       Runtime::RecoveryPoint guard(rt);
       v = ui::fileMenu(tk, browse, menu);
     } catch (const FormulaError& e) {
-      closeLeftWindows(tk, shown, active);
-      tellCommandError(rt, def, e.error());
+      closeLeftWindows(tk, mark);
+      tellCommandError(rt, "Operatie " + def.alias, e.error());
       continue;
     }
     if (v.isLogical() && !v.logical()) break;

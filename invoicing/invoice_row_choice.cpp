@@ -5,6 +5,8 @@
 
 #include "core/by_name.h"
 #include "core/rounding.h"
+#include "entity/record/def_builders.h"
+#include "entity/record/lookup.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
 #include "entity/screens.h"
@@ -59,6 +61,16 @@ void setText(Runtime& rt, const char* name, const std::string& v) {
       text = padRight(
           v, static_cast<std::size_t>(t->fields()[static_cast<std::size_t>(pos - 1)].width));
   rt.setVar(name, Value::chr(text));
+}
+
+// The row's group as the item gives it, with the group's name the form
+// shows after it.
+void setGroup(Runtime& rt, const std::string& group) {
+  setText(rt, "FACR_GRUPA", group);
+  static const entity::RelatedRow kGroup =
+      entity::relatedOf("grm", "GRUPA", "GRM", "Grupa INEXISTENTA !");
+  if (!entity::captureRelated(rt, kGroup, group).empty())
+    (void)entity::captureRelated(rt, kGroup, "");
 }
 void setNum(Runtime& rt, const char* name, double v, int dec = 2) {
   rt.setVar(name, Value::num(roundDecimal(v, dec), 14, dec));
@@ -182,7 +194,7 @@ std::string chooseItem(Runtime& rt, bool returnRow) {
   if (!item.found) {
     if (changed) {
       setText(rt, "FACR_DESCR", "");
-      setText(rt, "FACR_GRUPA", "");
+      setGroup(rt, "");
       setText(rt, "FACR_TVAPOZ", "");
       clearPrices(rt);
       facrCalcul(rt);
@@ -201,7 +213,7 @@ std::string chooseItem(Runtime& rt, bool returnRow) {
     clearPrices(rt);
   }
   setText(rt, "FACR_DESCR", item.name);
-  setText(rt, "FACR_GRUPA", item.group);
+  setGroup(rt, item.group);
   double delivery = 0, currency = 0;
   if (!trimBlanks(d.currency).empty() && item.currency == d.currency) {
     currency = item.pvinv;

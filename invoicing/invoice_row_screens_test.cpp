@@ -206,6 +206,13 @@ TEST_F(RowScreens, TheChecksOfItemLotAndCentresGiveTheirTexts) {
         return f.valid(ws->rt, ws->rt.getVar(std::string("FACR_") + field));
     return std::string("no check");
   };
+  // What the form shows after the group: the group's name, as the item's
+  // form does.
+  auto groupNote = [&] {
+    for (const entity::FormField& f : fields)
+      if (f.field == "GRUPA" && f.note) return f.note(ws->rt);
+    return std::string("no note");
+  };
   struct Case {
     const char *item, *gest, *nrtran, *field, *message;
   } cases[] = {
@@ -222,6 +229,9 @@ TEST_F(RowScreens, TheChecksOfItemLotAndCentresGiveTheirTexts) {
     ws->rt.setVar("FACR_GEST", Value::chr(c.gest));
     ws->rt.setVar("FACR_NRTRAN", Value::chr(c.nrtran));
     EXPECT_EQ(check(c.field), c.message);
+    if (std::string(c.field) == "CODMAT") {
+      EXPECT_EQ(groupNote(), *c.message ? "--> " : "--> Marfuri");
+    }
   }
   // The lot chosen last: its free stock and prices came with it.
   EXPECT_EQ(ws->rt.getVar("FACR_STOC").num(), 1);

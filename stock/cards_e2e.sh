@@ -21,6 +21,11 @@ check "the form" "EXTRAGERE"
 check "its grouping" "Fise pe articole/Pu/Lot [' ',P,L]"
 keys C-w
 check "the confirmation" "Corect ?"
+# The question still waits, and is seen, across a resize and back.
+tmux -L "$sock" resize-window -t "$pane" -x 100 -y 30
+check "the confirmation at 100x30" "Corect ? "
+tmux -L "$sock" resize-window -t "$pane" -x 80 -y 25
+check "the confirmation back at 80x25" "Corect ? "
 keys D
 check "the opening row" "CALC01          STOCP"
 check "the receipt's entry" "NIRC  N  ${yy}0003"

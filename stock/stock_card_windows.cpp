@@ -226,7 +226,7 @@ bool lotfInc(Runtime& rt, int how) {
   }
   tk->mesHlp(msg::kWait);
   const Extraction x = extractByAccount(rt, c, ui::escapePoll(*tk));
-  tk->mesHlp("");
+  tk->showFrontLine();  // the window in front says what it takes
   if (!x.done && !x.error.empty()) sayError(rt, x.error);
   showLog(*tk, x);
   return x.done;
@@ -289,7 +289,7 @@ bool lotfCmpl(Runtime& rt) {
   if (!v.isLogical() || !v.logical() || ui::optionsChoice(*w) != 1) return false;
   tk->mesHlp(msg::kWait);
   const Costing c = costMonthly(rt, p);
-  tk->mesHlp("");
+  tk->showFrontLine();
   if (!c.error.empty()) sayError(rt, c.error);
   showLog(*tk, c.extraction);
   return c.done;

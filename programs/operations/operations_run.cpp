@@ -642,9 +642,9 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     // before it runs: the parameter text asks the special password, the
     // commands the developer password besides (OP_GCMD).
     std::vector<MenuRow> rows = {
-        {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
-        {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
         {"Contab.", "Contare", 0, "OP_CEXP", {}, "V", "", "cexp"},
+        {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
+        {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
         {"Tipuri", "Parametri", 0, "",
          [&] {
            editParameters(rt);

@@ -31,17 +31,21 @@ constexpr const char* kInterrupted = "           Modificare intrerupta !";
 // cleared screen, the bottom row left to the messages.
 class Console {
  public:
-  Console(Runtime& rt, ui::Toolkit& tk) : rt_(rt), tk_(tk) {}
+  // A resized screen gets the console's lines again (the windows under
+  // it are drawn anew by the resize).
+  Console(Runtime& rt, ui::Toolkit& tk) : rt_(rt), tk_(tk), keep_(tk, [this] { redraw(); }) {}
   void clear() {
     tk_.term().clear(0, 0, tk_.maxRow() - 1, tk_.maxCol());
     row_ = 0;
+    rows_.clear();
   }
   void line(const std::string& s) {
     if (row_ >= tk_.maxRow() - 2) {
       tk_.term().scroll(0, 0, tk_.maxRow() - 2, tk_.maxCol(), 1);
       row_ = tk_.maxRow() - 3;
+      if (!rows_.empty()) rows_.erase(rows_.begin());
     }
-    tk_.term().say(row_++, 0, s);
+    put(row_++, s);
   }
   // A line, then a key.
   int lineAndWait(const std::string& s) {
@@ -51,8 +55,11 @@ class Console {
   }
   void progress(const std::string& label, double percent) {
     const std::string p = formatNumber(percent, 7, 1) + "%";
-    tk_.term().say(row_, 0, label + " " + p);
+    put(row_, label + " " + p);
   }
+  // The message line given back to the bar's help once the work is done
+  // (no "Asteptati !" left while a key is awaited).
+  void quiet() { tk_.mesHlp(""); }
   // EXECUTATI, the utility's question; "Executati? [D/N] : " when the
   // program did not give its own.
   bool execute() {
@@ -71,9 +78,22 @@ class Console {
   }
 
  private:
+  void put(int row, const std::string& s) {
+    if (static_cast<int>(rows_.size()) <= row) rows_.resize(static_cast<std::size_t>(row) + 1);
+    rows_[static_cast<std::size_t>(row)] = s;
+    tk_.term().say(row, 0, s);
+  }
+  void redraw() {
+    tk_.term().clear(0, 0, tk_.maxRow() - 1, tk_.maxCol());
+    for (std::size_t r = 0; r < rows_.size() && static_cast<int>(r) < tk_.maxRow(); ++r)
+      tk_.term().say(static_cast<int>(r), 0, rows_[r]);
+  }
+
   Runtime& rt_;
   ui::Toolkit& tk_;
   int row_ = 0;
+  std::vector<std::string> rows_;  // what each row shows
+  ui::Toolkit::LineKeeper keep_;
 };
 
 // The common frame of COR_IES and COR_CODECH.
@@ -89,7 +109,9 @@ struct FrameText {
 class ScreenKept {
  public:
   explicit ScreenKept(ui::Toolkit& tk)
-      : t_(tk.term()),
+      : tk_(tk),
+        resizes_(tk.resizes()),
+        t_(tk.term()),
         rows_(tk.maxRow()),
         cols_(tk.maxCol()),
         image_(t_.save(0, 0, rows_, cols_)),
@@ -97,7 +119,12 @@ class ScreenKept {
         col_(t_.col()),
         shape_(t_.shape()) {}
   ~ScreenKept() {
-    t_.restore(0, 0, rows_, cols_, image_);
+    // Resized meanwhile, the image no longer fits: the windows are drawn
+    // again from what they are.
+    if (tk_.resizes() != resizes_)
+      tk_.redrawWindows();
+    else
+      t_.restore(0, 0, rows_, cols_, image_);
     t_.setPos(row_, col_);
     t_.setShape(shape_);
   }
@@ -105,6 +132,8 @@ class ScreenKept {
   ScreenKept& operator=(const ScreenKept&) = delete;
 
  private:
+  ui::Toolkit& tk_;
+  int resizes_;
   term::Terminal& t_;
   int rows_, cols_;
   std::string image_;
@@ -138,6 +167,7 @@ bool runFrame(Runtime& rt, const FrameText& f,
     r = work(c, ui);
   }
   c.line("");
+  c.quiet();
   if (!r.finished && !r.error.empty()) rundata::sayError(rt, r.error);
   (void)c.lineAndWait(r.finished ? f.endText : kInterrupted);
   tk->term().clearKeys();

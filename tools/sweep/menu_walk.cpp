@@ -9,6 +9,7 @@
 // is started again and the walk goes on with the next entry.
 #include "tools/sweep/menu_walk.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -173,6 +174,32 @@ class Walker {
     for (const Finding& f : checkScreen(session_->cells(), boxesOf(session_->tk()),
                                         {t.row(), t.col(), t.shape() != 0}))
       report(path, f.what, f.row, f.col);
+    checkBrowses(path);
+  }
+  // Every figure of every browse drawn shows whole (or its column is left
+  // out): the windows in the order they are seen, the active one on top.
+  void checkBrowses(const std::string& path) {
+    std::vector<ui::WindowRef> ws = session_->tk().drawnWindows();
+    auto top = std::find(ws.begin(), ws.end(), active());
+    if (top != ws.end()) std::rotate(top, top + 1, ws.end());
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+      ui::Window& w = *ws[i];
+      if (!ui::browseColumns(w) || !ui::browseStable(w)) continue;
+      const ui::BrowseInfo info = ui::browseInfo(w);
+      if (info.visible <= 0) continue;
+      std::vector<Box> above;
+      for (std::size_t j = i + 1; j < ws.size(); ++j)
+        above.push_back(
+            {ws[j]->top, ws[j]->left, ws[j]->bottom, ws[j]->right, ws[j]->framed(), ""});
+      std::vector<ui::ShownColumn> columns;
+      try {
+        columns = ui::shownColumns(w);
+      } catch (...) {
+        continue;  // a column's formula fails: the screen says so elsewhere
+      }
+      for (const Finding& f : checkFigures(session_->cells(), info.dataTop, columns, above))
+        report(path, f.what, f.row, f.col);
+    }
   }
   void press(int key, const std::string& path) {
     if (!session_->press(key)) {

@@ -187,4 +187,45 @@ std::vector<Finding> compareScreens(const term::CellBuffer& before, const term::
   return {{"after Esc " + std::to_string(count) + " cells differ", row, col}};
 }
 
+std::vector<Finding> checkFigures(const term::CellBuffer& cells, int dataTop,
+                                  const std::vector<ui::ShownColumn>& columns,
+                                  const std::vector<Box>& above) {
+  std::vector<Finding> out;
+  auto trim = [](std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t.substr(std::min(t.find_first_not_of(' '), t.size()));
+  };
+  // A cell under a window drawn above, or under its shadow.
+  auto hidden = [&](int r, int c) {
+    for (const Box& b : above)
+      if (r >= b.top && r <= b.bottom + 1 && c >= b.left && c <= b.right + 2) return true;
+    return false;
+  };
+  for (const ui::ShownColumn& col : columns) {
+    if (!col.number) continue;
+    for (std::size_t i = 0; i < col.texts.size(); ++i) {
+      const int r = dataTop + static_cast<int>(i);
+      if (r < 0 || r >= cells.rows()) continue;
+      std::string shown;
+      bool blocked = false;
+      for (int c = col.col; c < col.col + col.width; ++c) {
+        if (c < 0 || c >= cells.cols() || hidden(r, c)) {
+          blocked = c >= 0 && c < cells.cols();
+          if (blocked) break;
+          continue;
+        }
+        shown += static_cast<char>(cells.at(r, c).ch);
+      }
+      if (blocked) continue;
+      const std::string want = trim(col.texts[i]);
+      if (trim(shown) == want) continue;
+      out.push_back(
+          {"column \"" + col.heading + "\" shows \"" + trim(shown) + "\" for \"" + want + "\"", r,
+           col.col});
+      break;  // one finding a column
+    }
+  }
+  return out;
+}
+
 }  // namespace qv::sweep

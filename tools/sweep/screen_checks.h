@@ -5,13 +5,14 @@
 // and the windows' rectangles, so that a test can plant a fault and see it
 // found. Rows and columns are 0-based here; a finding is told 1-based.
 //
-// Contents: Box, Finding, boxesOf, checkScreen, RowSpan, compareScreens.
+// Contents: Box, Finding, boxesOf, checkScreen, checkFigures, RowSpan, compareScreens.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/term/cells.h"
+#include "ui/browse/browse.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::sweep {
@@ -46,6 +47,15 @@ struct Cursor {
 // be wider.
 std::vector<Finding> checkScreen(const term::CellBuffer& cells, std::vector<Box> boxes,
                                  const Cursor& cursor);
+
+// Every figure a browse shows is its value in full: for each number column
+// drawn (ui::shownColumns) and each row of it on the screen, the cells hold
+// the picture's text of the value, not a part of it, not a star fill.
+// dataTop: the screen row of the browse's first row; above: the windows
+// drawn over the browse (their cells, with a shadow's, are not read).
+std::vector<Finding> checkFigures(const term::CellBuffer& cells, int dataTop,
+                                  const std::vector<ui::ShownColumn>& columns,
+                                  const std::vector<Box>& above);
 
 // Whether the window on top of the toolkit's list shows on the screen (a
 // pull-down hides while the entry it started runs).

@@ -126,6 +126,40 @@ TEST(ScreenChecks, AChangeOnPurposeHidesNoCloseBoxLeftBehind) {
   EXPECT_EQ(f[0].row, 4);
 }
 
+// A number column of a browse shows each figure whole: what the cells hold
+// is the picture's text of the value, or the check tells where it is not;
+// cells under a window drawn above (or its shadow) are not read.
+TEST(ScreenChecks, AFigureShownCutIsFoundAndACoveredOneIsNot) {
+  struct Case {
+    const char* shown;  // what the screen holds in the column's 12 cells
+    std::vector<Box> above;
+    bool found;
+  } cases[] = {
+      {"     2000.00", {}, false},
+      {"     200", {}, true},                       // cut at the frame
+      {"            ", {}, true},                   // blank where a figure stands
+      {"********    ", {}, true},                   // starred: wider than its column
+      {"     200", {{2, 10, 8, 16, true}}, false},  // under a window
+      {"     200", {{2, 10, 4, 12, true}}, false},  // under its shadow
+  };
+  for (const Case& c : cases) {
+    term::CellBuffer cells(25, 80);
+    cells.text(5, 14, c.shown, kAttr);
+    ui::ShownColumn col{"   Pret lot ", 14, 12, true, {"     2000.00"}};
+    const std::vector<Finding> f = checkFigures(cells, 5, {col}, c.above);
+    EXPECT_EQ(!f.empty(), c.found) << c.shown;
+    if (!f.empty()) {
+      EXPECT_EQ(f[0].row, 5);
+      EXPECT_EQ(f[0].col, 14);
+    }
+  }
+  // A text column is not a figure: what it shows is not compared.
+  term::CellBuffer cells(25, 80);
+  cells.text(5, 14, "Calc", kAttr);
+  EXPECT_TRUE(
+      checkFigures(cells, 5, {{"Denumire    ", 14, 12, false, {"Calculator"}}}, {}).empty());
+}
+
 TEST(ScreenChecks, ToolkitWindowsAreReadAndAHiddenPullDownIsSkipped) {
   ui::TestKit k;
   ui::installMenuPullDown(k.tk);

@@ -95,6 +95,17 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
                         table::Table& t, int activeColumn = 1, int highlight = 1);
 Value runFileWindow(Toolkit& tk, Window& w);
 BrowseInfo browseInfo(const Window& w);
+// A column drawn on screen and the full text of its value on each row on
+// screen (the records read again, the current one put back): what a check
+// compares with the cells to see that no figure is shown cut.
+struct ShownColumn {
+  std::string heading;
+  int col = 0;    // screen column of its first cell
+  int width = 0;  // its heading's width
+  bool number = false;
+  std::vector<std::string> texts;  // by row on screen, as the picture gives it
+};
+std::vector<ShownColumn> shownColumns(Window& w);
 // Inside a table screen (H_FILEMENU) Left and Right end the browse loop with
 // nothing (the menu bar moves) and Enter ends it with true. With the bar
 // given, a mouse event on one of its commands ("M" zones) ends the loop

@@ -19,7 +19,19 @@ std::string rowText(BrowseState& s) {
     // The mark column before every column but the first shown.
     if (c.offset > 0 && c.offset - 1 < static_cast<int>(line.size()))
       line[static_cast<std::size_t>(c.offset - 1)] = del ? '*' : ' ';
-    std::string v = columnText(c.data ? c.data() : Value(), c.picture, c.heading.size());
+    const Value value = c.data ? c.data() : Value();
+    std::string v = columnText(value, c.picture, c.heading.size());
+    if (value.isNum()) {
+      // A figure shows whole or not at all: cut at the frame it is left
+      // out; wider than its column it loses its leading blanks, and is
+      // starred when its digits still do not fit.
+      if (cutAtEdge(s, c)) continue;
+      const std::size_t width = c.heading.size();
+      if (v.size() > width) {
+        const std::size_t lead = std::min(v.find_first_not_of(' '), v.size());
+        v = v.size() - lead <= width ? v.substr(v.size() - width) : std::string(width, '*');
+      }
+    }
     v.resize(c.heading.size(), ' ');
     for (std::size_t i = 0;
          i < v.size() && c.offset + static_cast<int>(i) < static_cast<int>(line.size()); ++i)
@@ -147,6 +159,29 @@ void hfPutLine(Toolkit& tk, Window& w, int row) {
     }
     putLine(tk, s, row);
   });
+}
+
+std::vector<ShownColumn> shownColumns(Window& w) {
+  std::vector<ShownColumn> out;
+  auto s = stateOf(&w);
+  if (!s || !s->t) return out;
+  for (const FColumn& c : s->cols)
+    if (onScreen(c))
+      out.push_back(
+          {c.heading, s->clientCol + c.offset, static_cast<int>(c.heading.size()), false, {}});
+  const std::uint32_t here = s->t->recNo();
+  for (std::uint32_t r : s->rows) {
+    s->t->goTo(r);
+    std::size_t k = 0;
+    for (const FColumn& c : s->cols) {
+      if (!onScreen(c)) continue;
+      const Value v = c.data ? c.data() : Value();
+      out[k].number = out[k].number || v.isNum();
+      out[k++].texts.push_back(columnText(v, c.picture, c.heading.size()));
+    }
+  }
+  s->t->goTo(here);
+  return out;
 }
 
 void hfRefrFilt(Toolkit& tk, Window& w) {

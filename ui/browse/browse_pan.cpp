@@ -2,9 +2,12 @@
 // The leading key columns stay (the locked columns of a window filter and
 // the first column after them when it leads an index order, while they
 // take at most half the window); the others scroll by whole columns. A
-// column is scrolled off on the left or drawn from its offset, the last one
-// cut at the frame when it does not fit. The inside of the window is drawn
-// here too: at first (the post-draw hook) and again after each pan.
+// column is scrolled off on the left, drawn whole from its offset, or not
+// drawn at all when it does not fit whole before the frame (the pan brings
+// it in): a figure is never shown cut. Only a column wider than all the
+// room it can ever have is drawn cut, a text one (see rowText). The inside
+// of the window is drawn here too: at first (the post-draw hook) and again
+// after each pan.
 //
 // Layer: ui. See browse_state.h; the keys that pan are in browse_loop.cpp.
 #include <algorithm>
@@ -114,13 +117,21 @@ void layOut(BrowseState& s) {
       off = offsetAt(s, vis, k, s.pan);
     else
       for (std::size_t j = 0; j < i; ++j) off += widthOf(s.cols[vis[j]]) + 1;
-    // A column starting just past the edge keeps its bar on the last column.
-    s.cols[vis[i]].offset = off > s.room ? -1 : off;
+    // A column that does not fit whole is left out, with its heading and
+    // its bar; only the first one past the frozen ones stays (cut) when it
+    // is wider than the room it has, as no pan would ever show it whole.
+    const bool whole = off >= 0 && off + widthOf(s.cols[vis[i]]) <= s.room;
+    const bool first = off >= 0 && (k == s.pan || (k < 0 && i == 0)) && off < s.room;
+    s.cols[vis[i]].offset = whole || first ? off : -1;
   }
 }
 
 bool onScreen(const FColumn& c) {
   return !c.has('N') && c.offset >= 0;
+}
+
+bool cutAtEdge(const BrowseState& s, const FColumn& c) {
+  return onScreen(c) && c.offset + widthOf(c) > s.room;
 }
 
 bool wider(const BrowseState& s) {

@@ -198,12 +198,14 @@ void queueJump(BrowseState& s, int dir);
 // ---- Panning (browse_pan.cpp) -----------------------------------------------
 
 // The columns' offsets for the pan: frozen columns first, then the
-// columns from the pan on; a column scrolled off, or starting past the
-// right edge, gets offset -1.
+// columns from the pan on; a column scrolled off, or not fitting whole
+// before the right edge, gets offset -1 (but the first one shown, when no
+// pan can show it whole).
 void layOut(BrowseState& s);
-// Whether a column is laid out on screen (visible, starting inside or just
-// past the right edge, where only its bar shows).
+// Whether a column is laid out on screen (visible and given an offset).
 bool onScreen(const FColumn& c);
+// Whether a column on screen is cut at the right edge (wider than its room).
+bool cutAtEdge(const BrowseState& s, const FColumn& c);
 // Whether the layout is wider than the window (something to pan).
 bool wider(const BrowseState& s);
 // Pans by `delta` columns (clamped); false when nothing moved. The

@@ -655,7 +655,7 @@ TEST(Browse, AWideBrowsePansByColumnsKeepingTheKey) {
   WideView v = wideView(k);
   EXPECT_EQ(v.heading,
             "Cod   \xB3"
-            "Denumire            \xB3");
+            "Denumire             ");
   EXPECT_EQ(v.row, "A01    Produs A01           ");
   EXPECT_TRUE(v.edges);
   struct Step {
@@ -666,20 +666,20 @@ TEST(Browse, AWideBrowsePansByColumnsKeepingTheKey) {
                {key::Right, "Cod   \xB3   Cantitate", 1, 1},
                {key::Left,
                 "Cod   \xB3"
-                "Denumire            \xB3",
+                "Denumire             ",
                 1, 1},
                {key::Left,
                 "Cod   \xB3"
-                "Denumire            \xB3",
+                "Denumire             ",
                 1, 2},
                {key::CtrlRight,
                 "Cod   \xB3"
-                "Denumire            \xB3",
+                "Denumire             ",
                 2, 2},
                {key::CtrlRight, "Cod   \xB3   Cantitate", 3, 2},
                {key::CtrlLeft,
                 "Cod   \xB3"
-                "Denumire            \xB3",
+                "Denumire             ",
                 2, 2}};
   k.vb->clearTones();
   for (const Step& st : steps) {
@@ -724,6 +724,56 @@ TEST(Browse, AWideBrowseInATableScreenPansOnlyAtTheEdge) {
   EXPECT_NE(std::find(headings.begin(), headings.end(), panned), headings.end());
   EXPECT_EQ(browseInfo(*w).activeColumn, 2);
   EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
+// A column that does not fit whole before the frame is not drawn at all,
+// neither its heading nor its bar nor a part of its figures; the pan brings
+// it in whole. A figure wider than its column is starred, never cut.
+TEST(Browse, AColumnIsDrawnWholeOrNotAtAll) {
+  // Cod and Denumire take 28 columns; Cantitate needs 12 more.
+  struct Case {
+    int room;
+    bool shown;
+  } cases[] = {{40, true}, {39, false}, {30, false}, {28, false}, {27, false}};
+  for (const Case& c : cases) {
+    BrowseKit k;
+    Fixture f;
+    // Against the screen's right edge, so that the window cannot widen.
+    const int left = 78 - c.room;
+    auto w = newFileWindow(k.tk, "", 2, left, 14, 79, std::nullopt, Value(), itemColumns(f), *f.t);
+    k.tk.begWindow(w);
+    const auto inside = static_cast<std::size_t>(left + 1);
+    const std::string head = k.rowText(3).substr(inside, static_cast<std::size_t>(c.room));
+    const std::string row = k.rowText(5).substr(inside, static_cast<std::size_t>(c.room));
+    EXPECT_EQ(head.find("Cant") != std::string::npos, c.shown) << c.room << " " << head;
+    // Past Denumire: the figure whole, or nothing.
+    const std::string past = row.size() > 27 ? row.substr(27) : "";
+    if (c.shown) {
+      EXPECT_EQ(past, "   100.00    ") << c.room;
+    } else {
+      EXPECT_EQ(past.find_first_not_of(' '), std::string::npos) << c.room << " [" << past << "]";
+    }
+    const std::vector<ShownColumn> cols = shownColumns(*w);
+    EXPECT_EQ(cols.size(), c.shown ? 3u : 2u) << c.room;
+    if (!c.shown) {
+      // Panned, Cantitate shows whole beside the key.
+      k.keys({key::Right, key::Esc});
+      k.tk.runWindow();
+      EXPECT_NE(k.rowText(5).find("A01      100.00"), std::string::npos) << c.room;
+      EXPECT_NE(k.rowText(3).find("   Cantitate"), std::string::npos) << c.room;
+    }
+    k.tk.endWindow(w);
+  }
+  // Wider than its heading a figure shows as stars.
+  BrowseKit k;
+  Fixture f;
+  std::vector<FColumn> cols{fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
+                            newFColumn(
+                                "Cant", [t = f.t.get()] { return t->get(3); }, "99999.99")};
+  auto w = newFileWindow(k.tk, "", 2, 5, 14, std::nullopt, std::nullopt, Value(), cols, *f.t);
+  k.tk.begWindow(w);
+  EXPECT_NE(k.rowText(5).find("A01    ****"), std::string::npos) << k.rowText(5);
+  k.tk.endWindow(w);
 }
 
 // A current record another workstation deleted: the browse moves on to the

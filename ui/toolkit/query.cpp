@@ -51,10 +51,19 @@ bool Toolkit::mesQry(std::string_view question, std::string_view lettersIn, std:
         break;
       }
   std::string bottom = term_.save(maxRow(), 0, maxRow(), maxCol());
+  const int resized = resizes_;
   ok = buttons ? queryButtons(q, letters, answer) : queryLetters(q, letters, answer);
   // The question leaves the message line as soon as it is answered: a key
-  // typed after it never meets a question that looks still open.
-  term_.restore(maxRow(), 0, maxRow(), maxCol(), bottom);
+  // typed after it never meets a question that looks still open. After a
+  // resize the line saved no longer fits: it is drawn as a resize draws it.
+  if (resizes_ == resized) {
+    term_.restore(maxRow(), 0, maxRow(), maxCol(), bottom);
+  } else {
+    writeCentred(maxRow(), "", kNormal);
+    if (active_ && active_->state == WindowState::Active) bottomOnActivate(*active_);
+    if (afterResize_) afterResize_();
+    for (std::function<void()>* keep : lineKeepers_) (*keep)();
+  }
   setDevice(dev);
   setColor(slot);
   term_.setShape(shape);
@@ -65,14 +74,15 @@ bool Toolkit::mesQry(std::string_view question, std::string_view lettersIn, std:
 bool Toolkit::queryButtons(std::string_view q, std::string_view letters, std::string& answer) {
   int n = static_cast<int>(letters.size());
   if (n == 0) return false;
-  int col = (maxCol() + 1 - static_cast<int>(q.size()) - 1) / 2;
-  int first = col + static_cast<int>(q.size()) + 1;
+  int col = 0, first = 0;  // placed at each drawing: the width may change
   int sel = 0;
   if (!answer.empty()) {
     auto p = letters.find(upperAscii(answer[0]));
     if (p != std::string_view::npos) sel = static_cast<int>(p);
   }
   auto draw = [&] {
+    col = (maxCol() + 1 - static_cast<int>(q.size()) - 1) / 2;
+    first = col + static_cast<int>(q.size()) + 1;
     term_.beginUpdate();
     writeCentred(maxRow(), "", kHelp);
     term_.sayAttr(maxRow(), std::max(col, 0), q, attrOf(kHelp));
@@ -99,6 +109,7 @@ bool Toolkit::queryButtons(std::string_view q, std::string_view letters, std::st
     return true;
   };
   draw();
+  LineKeeper keep(*this, draw);
   for (;;) {
     int k = inkey(0);
     if (k == key::Left)
@@ -139,11 +150,12 @@ bool Toolkit::queryButtons(std::string_view q, std::string_view letters, std::st
 
 bool Toolkit::queryLetters(std::string_view q, std::string_view letters, std::string& answer) {
   std::string text = std::string(q) + " ";
-  int col = std::max((maxCol() + 1 - static_cast<int>(text.size()) - 1) / 2, 0);
-  int pos = std::min(col + static_cast<int>(text.size()), maxCol());
+  int col = 0, pos = 0;  // placed at each drawing: the width may change
   char cur = answer.empty() ? ' ' : upperAscii(answer[0]);
   bool valid = cur != ' ' && letters.find(cur) != std::string_view::npos;
   auto draw = [&] {
+    col = std::max((maxCol() + 1 - static_cast<int>(text.size()) - 1) / 2, 0);
+    pos = std::min(col + static_cast<int>(text.size()), maxCol());
     term_.beginUpdate();
     writeCentred(maxRow(), "", kHelp);
     term_.sayAttr(maxRow(), col, text, attrOf(kHelp));
@@ -153,6 +165,7 @@ bool Toolkit::queryLetters(std::string_view q, std::string_view letters, std::st
     term_.endUpdate();
   };
   draw();
+  LineKeeper keep(*this, draw);
   if (!valid) beepKey();
   for (;;) {
     int k = inkey(0);

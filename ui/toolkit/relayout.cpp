@@ -20,7 +20,9 @@
 //      client origin and mouse zones when it moved).
 //   4. The active window takes its active frame and its message line; the
 //      saved message lines of the others, made for the old width, are
-//      dropped; the caller's afterResize draws the rest (a status line).
+//      dropped; the caller's afterResize draws the rest (a status line),
+//      and a question or message waiting on the message line is drawn
+//      again over it (Toolkit::LineKeeper).
 // Guarantees: nothing is read or written but the screen and the windows'
 // geometry; the windows' states (drawn, active) and the stack are unchanged.
 #include <algorithm>
@@ -173,6 +175,35 @@ void Toolkit::followResize(const term::CellBuffer& old) {
   setPalette(palette);
   setColor(slot);
   if (afterResize_) afterResize_();
+  // What still waits on the screen outside the windows (a question on the
+  // message line), oldest first.
+  for (std::function<void()>* keep : lineKeepers_) (*keep)();
+  ++resizes_;
+  term_.endUpdate();
+}
+
+void Toolkit::showFrontLine() {
+  writeCentred(maxRow(), "", kNormal);
+  if (active_ && active_->state == WindowState::Active) bottomOnActivate(*active_);
+}
+
+void Toolkit::redrawWindows() {
+  term_.beginUpdate();
+  int slot = colourSlot_, palette = palette_;
+  for (const WindowRef& w : drawnWindows()) paintWindow(*w);
+  if (active_ && active_->state == WindowState::Active) {
+    Window& w = *active_;
+    setPalette(w.paletteNo);
+    if (w.framed() && !w.has('-')) {
+      setColor(kActBorder);
+      keepAbove(w, [&] { w.frame(*this, w, frames::kSingle, frames::kTees, frames::kTees); });
+    }
+    bottomOnActivate(w);
+  }
+  setPalette(palette);
+  setColor(slot);
+  if (afterResize_) afterResize_();
+  for (std::function<void()>* keep : lineKeepers_) (*keep)();
   term_.endUpdate();
 }
 

@@ -88,3 +88,49 @@ TEST(Relayout, FrameRedrawnUnderAWindowLeavesItWhole) {
 
 }  // namespace
 }  // namespace qv::ui
+
+namespace qv::ui {
+namespace {
+
+// A question waiting on the message line is drawn again after each resize,
+// at the new width, over the status line the resize drew; the key typed
+// then answers it, and the line it covered comes back as the screen now
+// draws it. With letters and with buttons (a mouse).
+TEST(Relayout, AQuestionWaitingOnTheMessageLineSurvivesAResize) {
+  constexpr int kLook = -41;  // F12: the screen looked at while the question waits
+  for (bool mouse : {false, true}) {
+    TestKit k(mouse);
+    Desk d(k);
+    int status = 0;
+    k.tk.setAfterResize([&] {
+      ++status;
+      k.tk.term().sayAttr(k.tk.maxRow(), 0, "Linia de stare", 0x17);
+    });
+    std::vector<std::string> seen;
+    k.tk.setGlobalKey(Key{kLook, "", [&](Toolkit& tk, const KeyCall&) {
+                            seen.push_back(k.rowText(tk.maxRow()));
+                            return Value();
+                          }});
+    k.vb->resizeTo(30, 100);
+    k.vb->keys({kLook});
+    k.vb->resizeTo(25, 80);
+    k.vb->keys({kLook, 'n'});
+    if (!mouse) k.vb->keys({key::Enter});  // letters: the letter, then Enter
+    std::string answer = "D";
+    ASSERT_TRUE(k.tk.mesQry("Corect ? [D/N]", "DN", answer)) << mouse;
+    EXPECT_EQ(answer, "N") << mouse;
+    ASSERT_EQ(seen.size(), 2u) << mouse;
+    EXPECT_EQ(seen[0].size(), 100u) << mouse;
+    for (const std::string& row : seen) {
+      EXPECT_NE(row.find("Corect ?"), std::string::npos) << mouse << " [" << row << "]";
+      EXPECT_EQ(row.find("Linia de stare"), std::string::npos) << mouse << " [" << row << "]";
+    }
+    // Answered, the message line is the status line the screen draws now.
+    EXPECT_EQ(status, 3) << mouse;
+    EXPECT_EQ(k.rowText(k.tk.maxRow()).find("Corect"), std::string::npos) << mouse;
+    EXPECT_EQ(k.rowText(k.tk.maxRow()).rfind("Linia de stare", 0), 0u) << mouse;
+  }
+}
+
+}  // namespace
+}  // namespace qv::ui

@@ -20,7 +20,7 @@
 //   life cycle         newWindow createWindow actWindow runWindow deactWindow
 //                      destroyWindow popupWindow execWindow begWindow endWindow
 //                      multiWindow inMultiWindow, WindowScope, drawnWindows
-//   screen size        followResize setAfterResize
+//   screen size        followResize setAfterResize LineKeeper redrawWindows resizes
 //   geometry           row col setPos maxRow maxCol screenRow screenCol wTop wBottom
 //                      wLeft wRight screenOut setCursor moveWindow boxSD newScreen
 //   keys               inkey xInkey hbInkey inkeyNm mLeftDown watchKey newKey
@@ -149,6 +149,32 @@ class Toolkit {
   // afterResize then draws what is not a window (a status line).
   void followResize(const term::CellBuffer& old);
   void setAfterResize(std::function<void()> f) { afterResize_ = std::move(f); }
+  // Something waiting on the screen outside the windows (a question on the
+  // message line, a console) draws itself again after a resize, over the
+  // status line, while this lives; the newest last.
+  class LineKeeper {
+   public:
+    LineKeeper(Toolkit& tk, std::function<void()> draw) : tk_(tk), draw_(std::move(draw)) {
+      tk_.lineKeepers_.push_back(&draw_);
+    }
+    ~LineKeeper() { tk_.lineKeepers_.pop_back(); }
+    LineKeeper(const LineKeeper&) = delete;
+    LineKeeper& operator=(const LineKeeper&) = delete;
+
+   private:
+    Toolkit& tk_;
+    std::function<void()> draw_;
+  };
+  // The message line given back to the window in front: what it takes
+  // (its bottom line), blank when no window takes keys.
+  void showFrontLine();
+  // Every window on the screen drawn again from its state, bottom to top,
+  // then the status line: for a screen something not a window used whole
+  // while the terminal was resized (its saved image no longer fits).
+  void redrawWindows();
+  // How many resizes the screen has followed (a wait tells whether its
+  // saved message line still fits the screen).
+  int resizes() const { return resizes_; }
 
   // ---- Geometry and output ----------------------------------------------
   int row();
@@ -291,6 +317,8 @@ class Toolkit {
   std::vector<StackEntry> stack_;
   std::vector<std::weak_ptr<Window>> drawn_;  // bottom to top
   std::function<void()> afterResize_;
+  std::vector<std::function<void()>*> lineKeepers_;
+  int resizes_ = 0;
   std::vector<std::vector<WindowRef>> multiStack_;
   Device device_ = Device::Screen;
   std::optional<bool> boxSD_;
