@@ -117,6 +117,8 @@ entity::EntityRef localitiesEntity() {
   d->alias = "loc";
   d->title = "Localitati";
   d->formTitle = "LOCALITATE";
+  d->formWidth = 73;
+  d->formHeight = 20;
   d->supplementaryState = entity::editable;
   d->supplementaryEditable = partCsupl;
   d->noun = "localitate";
