@@ -1,4 +1,4 @@
-// The lists of the firms and persons.
+// The lists of the firms, persons, localities and countries.
 //
 // Layer: parties. See party_lists.h.
 #include "parties/party_lists.h"
