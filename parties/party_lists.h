@@ -1,4 +1,4 @@
-// The lists of the firms and persons: the simple lists with their groups
+// The lists of the firms, persons, localities and countries: the simple lists with their groups
 // and final count, the complete lists with a block of information lines per
 // partner (a firm's persons under it).
 //
