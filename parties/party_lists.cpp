@@ -1,4 +1,4 @@
-// The lists of the firms and persons.
+// The lists of the firms, persons, localities and countries.
 //
 // Layer: parties. See party_lists.h.
 #include "parties/party_lists.h"
@@ -283,6 +283,45 @@ output::JobSpec personListJob(Runtime& rt, table::Table& t, int n) {
   return spec;
 }
 
+namespace {
+
+// The country's name for a list ("???" when the country is missing).
+std::string countryName(Runtime& rt, const std::string& code) {
+  std::string name = rtrimBlanks(rowText(rt, "tari", "COD", code, "DENUM"));
+  return trimBlanks(code).empty() || name.empty() ? std::string("???") : name;
+}
+
+}  // namespace
+
+output::JobSpec localitySimpleJob(Runtime& rt, table::Table& t) {
+  output::JobSpec spec;
+  Counter count;
+  spec.code = "LOC";
+  spec.name = "Localitati";
+  const bool byCountry = t.order() == 2;
+  spec.columns.push_back(col("     Localitate     ", fieldOf(t, "DENUM")));
+  if (!byCountry)
+    spec.columns.push_back(col("        Tara        ", [&rt, &t] {
+      return Value::chr(countryName(rt, fieldText(t, "TARA")));
+    }));
+  spec.columns.push_back(col("     Judet     ", [&rt, &t] {
+    return Value::chr(rowText(rt, "jud", "COD", fieldText(t, "JUD"), "DENUM"));
+  }));
+  spec.columns.push_back(col("Cod postal", fieldOf(t, "CODPOSTAL")));
+  spec.columns.push_back(col("Prefix", fieldOf(t, "PREFIX")));
+  count.install(spec, t, " TOTAL:", 4);
+  if (byCountry)
+    spec.groups.push_back(output::newGroup(
+        {[&rt](bool, const Value& key) -> std::optional<std::string> {
+          const std::string code = key.str();
+          return " Tara: " + upperAscii(countryName(rt, code)) +
+                 "  Prefix tara: " + rtrimBlanks(rowText(rt, "tari", "COD", code, "PREFIX"));
+        }},
+        {}, [&t] { return Value::chr(fieldText(t, "TARA")); }, false, {}));
+  spec.header = {spec.name};
+  return spec;
+}
+
 output::JobSpec localityListJob(Runtime& rt, table::Table& t) {
   output::JobSpec spec;
   Counter count;
@@ -348,8 +387,12 @@ void registerPartyLists(Registry& reg) {
     return Value::logical(entity::printOverBrowse(
         rt, "firm", "FIRM_PRINT", [&rt, n](table::Table& t) { return firmListJob(rt, t, n); }));
   });
-  // LOC_PRINT() and TARI_PRINT(): the complete lists (the simple ones are
-  // the template's).
+  // The localities' own lists, and the countries' complete one (their
+  // simple list is the template's).
+  reg.addCallable("LOC_PRINT", [](Runtime& rt, Args&) {
+    return Value::logical(entity::printOverBrowse(
+        rt, "loc", "LOC_PRINT", [&rt](table::Table& t) { return localitySimpleJob(rt, t); }));
+  });
   reg.addCallable("LOC_PRINTC", [](Runtime& rt, Args&) {
     return Value::logical(entity::printOverBrowse(
         rt, "loc", "LOC_PRINTC", [&rt](table::Table& t) { return localityListJob(rt, t); }));

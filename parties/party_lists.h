@@ -1,4 +1,4 @@
-// The lists of the firms and persons: the simple lists with their groups
+// The lists of the firms, persons, localities and countries: the simple lists with their groups
 // and final count, the complete lists with a block of information lines per
 // partner (a firm's persons under it).
 //
@@ -11,7 +11,7 @@
 //   3. A complete list's block that goes on past a page break starts the new
 //      page with the partner's name + " (continuare)".
 //
-// Contents: firmListJob personListJob localityListJob countryListJob,
+// Contents: firmListJob personListJob localitySimpleJob localityListJob countryListJob,
 //           registerPartyLists (FIRM_PRINT PER_PRINT LOC_PRINTC TARI_PRINTC).
 #pragma once
 
@@ -27,6 +27,10 @@ output::JobSpec firmListJob(Runtime& rt, table::Table& t, int n);
 // grouped by firm in order 3 and by locality in order 4.
 output::JobSpec personListJob(Runtime& rt, table::Table& t, int n);
 
+// The simple list of the localities: the country's and county's names in
+// place of their codes; in order 2 the country column gives way to a
+// heading " Tara: " + its name + "  Prefix tara: " over its localities.
+output::JobSpec localitySimpleJob(Runtime& rt, table::Table& t);
 // The complete list of the localities: in country order, a page per
 // country headed by its upper-cased name and "  Prefix tara: ", ended by
 // " TOTAL LOCALITATI:"; the table's order comes back at the end.
@@ -35,7 +39,8 @@ output::JobSpec localityListJob(Runtime& rt, table::Table& t);
 // per country, ended by " TOTAL TARI:".
 output::JobSpec countryListJob(Runtime& rt, table::Table& t);
 
-// FIRM_PRINT(n) and PER_PRINT(n): the list over the browse running now.
+// FIRM_PRINT(n) and PER_PRINT(n), LOC_PRINT() and LOC_PRINTC(), TARI_PRINTC():
+// the list over the browse running now.
 void registerPartyLists(Registry& reg);
 
 }  // namespace qv::parties

@@ -127,6 +127,28 @@ TEST_F(PartyLists, ABlockPastAPageBreakGoesOnUnderItsName) {
 // The complete lists of the places: the localities a page per country in
 // country order (the browse's order back afterwards), the countries with
 // their information lines; each ends with its own total.
+TEST_F(PartyLists, TheSimplePlaceListNamesCountryAndCountyAndGroupsByCountry) {
+  ASSERT_TRUE(table("loc").setOrder(1).ok());
+  std::string byName = toScreen("loc", localitySimpleJob(rt, table("loc")));
+  EXPECT_TRUE(has(byName, "        Tara        ")) << byName;
+  // The names where the rows hold codes; a foreign place has no county.
+  for (const char* row : {"Cluj-Napoca         Romania             Cluj           400001",
+                          "Berlin              Germania                           10115",
+                          "Chisinau            Republica Moldova                "})
+    EXPECT_TRUE(has(byName, row)) << row << "\n" << byName;
+  EXPECT_FALSE(has(byName, " Tara: ")) << byName;
+  EXPECT_TRUE(has(byName, " TOTAL:   6")) << byName;
+  ASSERT_TRUE(table("loc").setOrder(2).ok());
+  std::string byCountry = toScreen("loc", localitySimpleJob(rt, table("loc")));
+  EXPECT_FALSE(has(byCountry, "        Tara        ")) << byCountry;
+  EXPECT_TRUE(has(byCountry, " Tara: GERMANIA  Prefix tara: 0049")) << byCountry;
+  EXPECT_TRUE(has(byCountry, " Tara: ROMANIA  Prefix tara: 0040")) << byCountry;
+  // Berlin under its country, before the Romanian heading.
+  EXPECT_LT(byCountry.find(" Tara: GERMANIA"), byCountry.find("Berlin")) << byCountry;
+  EXPECT_LT(byCountry.find("Berlin"), byCountry.find(" Tara: ROMANIA")) << byCountry;
+  EXPECT_TRUE(has(byCountry, " TOTAL:   6")) << byCountry;
+}
+
 TEST_F(PartyLists, TheCompletePlaceListsGoByCountryAndCountTheirRows) {
   table::Table& loc = table("loc");
   ASSERT_TRUE(loc.setOrder(1).ok());

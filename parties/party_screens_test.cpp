@@ -360,6 +360,47 @@ TEST_F(PartyScreens, ThePlaceBrowsesShowTheirOwnCaptions) {
 }
 
 // The section form's ruler of 50 columns under the description.
+// The section and locality forms take their own size, centred on the
+// screen: the frame's corners stand at the columns and rows of that size.
+TEST_F(PartyScreens, TheSectionAndLocalityFormsHaveTheirOwnSize) {
+  ASSERT_TRUE(h_UseAlias(rt, {"sect", "loc"}));
+  (void)table("sect").goTop();
+  (void)table("loc").goTop();
+  struct Size {
+    const char *formula, *title;
+    std::size_t columns, rows;  // rows 0: as many as the fields take
+  } sizes[] = {{"SECT_VIEW()", "VIZUALIZARE SECTIE", 73, 0},
+               {"LOC_VIEW()", "VIZUALIZARE LOCALITATE", 73, 20}};
+  for (const Size& z : sizes) {
+    keys().keys({key::Esc});
+    EXPECT_TRUE(run(z.formula).logical()) << z.formula;
+    const std::string s = screen->screens.back();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, nl; at < s.size(); at = nl + 1) {
+      nl = s.find('\n', at);
+      if (nl == std::string::npos) nl = s.size();
+      lines.push_back(s.substr(at, nl - at));
+    }
+    std::size_t title = 0;
+    while (title < lines.size() && lines[title].find(z.title) == std::string::npos) ++title;
+    ASSERT_TRUE(title > 0 && title < lines.size()) << z.title << "\n" << s;
+    // The top edge is the row over the title; the left edge runs down from
+    // its corner to the bottom one.
+    const std::string& top = lines[title - 1];
+    const std::size_t left = top.find_first_not_of(' '), right = top.find_last_not_of(' ');
+    ASSERT_NE(left, std::string::npos) << s;
+    EXPECT_EQ(right - left + 1, z.columns) << z.title << "\n" << s;
+    std::size_t bottom = title;
+    while (bottom + 1 < lines.size() && lines[bottom + 1].size() > left &&
+           lines[bottom + 1][left] != ' ')
+      ++bottom;
+    if (z.rows) {
+      EXPECT_EQ(bottom - (title - 1) + 1, z.rows) << z.title << "\n" << s;
+    }
+  }
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 TEST_F(PartyScreens, TheSectionFormRulesItsDescription) {
   ASSERT_TRUE(h_UseAlias(rt, {"sect"}));
   (void)table("sect").goTop();

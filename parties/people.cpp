@@ -353,6 +353,7 @@ entity::EntityRef sectionsEntity() {
   d->alias = "sect";
   d->title = "Sectii";
   d->formTitle = "SECTIE";
+  d->formWidth = 73;
   d->supplementaryState = entity::editable;
   d->supplementaryEditable = partCsupl;
   d->noun = "sectie";

@@ -117,6 +117,8 @@ entity::EntityRef localitiesEntity() {
   d->alias = "loc";
   d->title = "Localitati";
   d->formTitle = "LOCALITATE";
+  d->formWidth = 73;
+  d->formHeight = 20;
   d->supplementaryState = entity::editable;
   d->supplementaryEditable = partCsupl;
   d->noun = "localitate";
@@ -144,7 +146,7 @@ entity::EntityRef localitiesEntity() {
                 columnOf("Prefix", "PREFIX", 0, "", false, ""),
                 columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
-  d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "", 0, " TOTAL:", 4},
+  d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "LOC_PRINT"},
               {"Completa", "", "", {}, "LOC_PRINTC"}};
   d->menu = placeMenu("Lista selectiva");
   d->afterRead = [](Runtime& rt) { placeTime(rt, "LOC"); };
