@@ -118,7 +118,9 @@ bool printTextFile(Printer& p, PrintJob& job, const std::string& file, std::stri
                    int tabSize, bool noPageNumber, int width) {
   std::string text;
   if (!readWholeFile(*p.context().env, file, &text).ok()) {
-    if (error) *error = "Fisier inexistent: " + file + " !";
+    if (error)
+      *error = p.context().env->exists(file) ? "Eroare deschidere fisier: " + file
+                                             : "Fisier inexistent: " + file + " !";
     return false;
   }
   return printMemo(p, job, text, tabSize, noPageNumber, width);

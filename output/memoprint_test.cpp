@@ -114,6 +114,10 @@ TEST(MemoPrint, EscStopsWithTheMessage) {
   std::string err;
   EXPECT_FALSE(printTextFile(p, j, d.dir() + "nu_exista.txt", &err));
   EXPECT_EQ(err, "Fisier inexistent: " + d.dir() + "nu_exista.txt !");
+  // A name that is there but cannot be read as a file is said apart.
+  std::filesystem::create_directory(d.dir() + "catalog");
+  EXPECT_FALSE(printTextFile(p, j, d.dir() + "catalog", &err));
+  EXPECT_EQ(err, "Eroare deschidere fisier: " + d.dir() + "catalog");
 }
 
 }  // namespace

@@ -245,6 +245,35 @@ void setCalculatorTarget(Toolkit& tk, NumberTarget target) {
   global(tk).target = std::move(target);
 }
 
+// Shift-F1 and "Help": the exit keys, the operating keys, the moving keys
+// when the calculator can be moved, and the function keys.
+static void calculatorHelp(Toolkit& tk, Window& w) {
+  auto page = [&](const char* title, std::vector<std::string> lines) {
+    return tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::string(title), Value::chr("HELP"), std::move(lines));
+  };
+  std::vector<WindowRef> pages{
+      tk.hlpExitKeys(w),
+      page("Taste de operare ale calculatorului",
+           {"INTRODUCERE NUMAR:", "  0..9       - cifre", "  .          - punctul zecimal",
+            "OPERATII:", "  +          - adunare", "  -          - scadere",
+            "  *          - inmultire", "  /          - impartire", "  %          - procent",
+            "EFECTUARE OPERATIE:", "  Enter      - efectueaza operatia dintre acumulator si",
+            "               numarul introdus; rezultatul in acumulator",
+            "STERGERE:", "  BackSpace  - ultimul caracter introdus",
+            "  C          - acumulatorul, operatia si numarul introdus"})};
+  if (tk.isExitKey(&w, key::Up))
+    pages.push_back(
+        page("Taste pentru mutarea calculatorului",
+             {"Up         - cu un rind mai sus", "Down       - cu un rind mai jos",
+              "Left       - cu o coloana la stinga", "Right      - cu o coloana la dreapta",
+              "Home       - in coltul stinga-sus", "End        - in coltul dreapta-jos",
+              "PgUp       - la marginea de sus", "PgDn       - la marginea de jos"}));
+  pages.push_back(tk.hlpFuncKeys(w));
+  struct CalculatorHelp;
+  tk.pMessages(pages, lastHelpPage<CalculatorHelp>(tk));
+}
+
 WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
                         std::optional<int> left, std::optional<std::string> title, Value palette,
                         bool handBack) {
@@ -261,6 +290,10 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
        {key::Up, key::Down, key::Left, key::Right, key::Home, key::End, key::PgUp, key::PgDn})
     tk.setExitKey(w.get(),
                   Key{k, "", [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
+  tk.setFuncKey(w.get(), Key{key::ShiftF1, text::kShiftF1Help, [](Toolkit& t, const KeyCall& c) {
+                               if (c.window) calculatorHelp(t, *c.window);
+                               return Value();
+                             }});
   if (handBack)
     tk.setExitKey(w.get(), Key{key::Enter, "Enter      - Revenire cu numarul din acumulator",
                                [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
@@ -281,6 +314,14 @@ WindowRef newCalculator(Toolkit& tk, std::string flags, std::optional<int> top,
       Toolkit::ZoneHit hit;
       bool click = k == key::LeftDown || k == key::LeftDouble;
       if (click && (t.mZone(&win, "X") || t.mZone(&win, "x"))) return Value::logical(false);
+      if (click && t.mZone(&win, "?")) {
+        calculatorHelp(t, win);
+        continue;
+      }
+      if (click && t.mZone(&win, "f")) {
+        t.fx(&win);
+        continue;
+      }
       if (click && t.mZone(&win, "S"))
         k = key::Enter;
       else if (click && t.mZone(&win, "M", &hit))

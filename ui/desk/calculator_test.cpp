@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/term/keys.h"
 #include "ui/desk/calendar.h"
 #include "ui/toolkit/testkit.h"
@@ -104,6 +106,32 @@ TEST(Calculator, WindowShowsDivisionMessageAndHandsBack) {
   std::vector<int> want{key::CtrlY, '4', '0'};
   EXPECT_EQ(k.stuffed(), want);
   setCalculatorTarget(k.tk, {});
+}
+
+// Shift-F1 offers the tool's key help pages: the calculator's operating keys
+// and, as it can be moved, its moving keys; the calendar's navigation keys.
+TEST(DeskTools, ShiftF1OffersTheKeyHelpPages) {
+  struct Case {
+    std::function<void(Toolkit&)> open;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {[](Toolkit& tk) { calculator(tk); },
+       {"Taste de operare ale calculatorului", "Taste pentru mutarea calculatorului"}},
+      {[](Toolkit& tk) { calendar(tk, std::nullopt, std::nullopt, Date::fromYmd(2024, 1, 31)); },
+       {"Taste de navigare in calendar"}},
+  };
+  for (const auto& c : cases) {
+    ToolKit k;
+    std::string seen;
+    k.tk.hooks().idle = [&](std::string_view) {
+      if (++k.waits > 20000) throw std::runtime_error("loop never ended");
+      for (int r = 0; r <= k.term.maxRow(); ++r) seen += k.rowText(r) + "\n";
+    };
+    k.vb->keys({key::ShiftF1, key::Esc, key::Esc});
+    c.open(k.tk);
+    for (const auto& t : c.titles) EXPECT_NE(seen.find(t), std::string::npos) << t;
+  }
 }
 
 TEST(Calendar, MonthMovesKeepTheDayOrTakeTheLast) {

@@ -99,6 +99,22 @@ void syncSlots(Window& w, const CalRun& c) {
   w.kindState = Value::array({Value::num(row), Value::num(col), Value::chr(c.buttons)});
 }
 
+// Shift-F1 and "Help": the exit keys, the moving keys and the function keys.
+void calendarHelp(Toolkit& tk, Window& w) {
+  std::vector<WindowRef> pages{
+      tk.hlpExitKeys(w),
+      tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::string("Taste de navigare in calendar"), Value::chr("HELP"),
+                    {"Left      - ziua precedenta", "Right     - ziua urmatoare",
+                     "Up        - saptamina precedenta", "Down      - saptamina urmatoare",
+                     "PgUp      - luna precedenta", "PgDn      - luna urmatoare",
+                     "Ctrl PgUp - anul precedent", "Ctrl PgDn - anul urmator",
+                     "Home      - revenire la data de azi"}),
+      tk.hlpFuncKeys(w)};
+  struct CalendarHelp;
+  tk.pMessages(pages, lastHelpPage<CalendarHelp>(tk));
+}
+
 WindowRef makeCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
                        std::optional<int> left, Value palette, std::shared_ptr<CalRun> cp) {
   CalRun& c = *cp;
@@ -117,6 +133,10 @@ WindowRef makeCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
   if (!c.buttons.empty())
     tk.setExitKey(w.get(), Key{key::Enter, "Enter      - Revenire cu data selectata",
                                [](Toolkit&, const KeyCall&) { return Value::logical(true); }});
+  tk.setFuncKey(w.get(), Key{key::ShiftF1, text::kShiftF1Help, [](Toolkit& t, const KeyCall& kc) {
+                               if (kc.window) calendarHelp(t, *kc.window);
+                               return Value();
+                             }});
   syncSlots(*w, c);
   w->postDraw = [cp](Toolkit& tk2, Window& win) {
     drawMonth(tk2, win, *cp);
@@ -141,6 +161,14 @@ WindowRef makeCalendar(Toolkit& tk, std::string flags, std::optional<int> top,
         c.selected = d;
         redraw();
         if (k == key::LeftDouble && tk2.isExitKey(&win, key::Enter)) return Value::logical(true);
+        continue;
+      }
+      if (click && tk2.mZone(&win, "?")) {
+        calendarHelp(tk2, win);
+        continue;
+      }
+      if (click && tk2.mZone(&win, "f")) {
+        tk2.fx(&win);
         continue;
       }
       if (click && tk2.mZone(&win, "x")) return Value::logical(false);

@@ -110,6 +110,27 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
   int l = left.value_or((tk.maxCol() - off) / 2);
   auto w = tk.newWindow(std::move(flags), top.value_or(5), l, bottom.value_or(tk.maxRow() - 5),
                         l + off, std::move(title), std::move(palette));
+  // The tees that sit on the frame itself are drawn with it, so that the
+  // frame drawn again on (de)activation keeps them.
+  if (w->frame)
+    w->frame = [weak = std::weak_ptr<ListState>(st)](Toolkit& tk, Window& win,
+                                                     std::string_view frame, std::string_view tees,
+                                                     std::string_view) {
+      tk.drawDefaultFrame(win, frame, tees);
+      auto s = weak.lock();
+      if (!s || tees.size() < 4) return;
+      auto& t = tk.term();
+      term::Attr a = t.attr();
+      auto put = [&](int row, int col, char ch) { t.sayAttr(row, col, std::string(1, ch), a); };
+      if (s->headings) {
+        int sep = win.top + (win.title ? 3 : 1) + 1;
+        put(sep, win.left, tees[3]);
+        put(sep, win.right, tees[1]);
+      }
+      if (!win.title)
+        for (std::size_t i = 1; i < s->cols.size(); ++i)
+          put(win.top, win.left + s->cols[i].offset, tees[0]);
+    };
   rows = std::max(rows, 0);
   current = rows == 0 ? 0 : std::clamp(current <= 0 ? 1 : current, 1, rows);
   highlight = std::max(highlight, 0);
@@ -137,19 +158,12 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
         t.sayAttr(win.clientRow, sep, "\xB3", b);
         if (win.framed()) t.sayAttr(win.clientRow + 1, sep, "\xC1", b);
       }
-      if (win.title && win.framed())
-        t.sayAttr(win.top + 2, sep, kListTee, b);
-      else if (win.framed() && !st->headings)
-        t.sayAttr(win.top, sep, kListTee, b);
+      if (win.framed() && win.title) t.sayAttr(win.top + 2, sep, kListTee, b);
     }
     if (st->headings && win.framed())
       for (int c = win.left + 1; c < win.right; ++c)
         if (tk.term().cell(win.clientRow + 1, c).ch != 0xC1)
           t.sayAttr(win.clientRow + 1, c, "\xC4", tk.attrOf(kBorder));
-    if (st->headings) {
-      t.sayAttr(win.clientRow + 1, win.left, "\xC3", tk.attrOf(kBorder));
-      t.sayAttr(win.clientRow + 1, win.right, "\xB4", tk.attrOf(kBorder));
-    }
     refresh(tk, win, *st);
     win.zones = std::vector<MouseZone>{MouseZone{"L", st->dataTop, win.clientCol,
                                                  st->dataTop + st->visible - 1,

@@ -84,6 +84,36 @@ TEST(ListWindow, LayoutHeadingsAndRows) {
   k.tk.endWindow(w);
 }
 
+// Each column separator meets the frame line above it with a tee: the title
+// separator when there is a title, else the top frame line; with headings it
+// runs down the heading row to a bottom tee on the heading separator, whose
+// ends are tees on the frame sides. All of them stay once the list is active.
+TEST(ListWindow, ColumnSeparatorsMeetTheFrameWithTees) {
+  struct Case {
+    bool title, headings;
+    int teeRow;  // the frame line that carries the top tee
+  };
+  for (const Case& c : {Case{true, true, 7}, Case{false, true, 5}, Case{false, false, 5}}) {
+    ListKit k;
+    auto cell = [](int r) { return Value::chr("R" + std::to_string(r)); };
+    auto w = newListWindow(k.tk, "", 5, 10, 20,
+                           c.title ? std::optional<std::string>("Lista") : std::nullopt, Value(),
+                           {newLColumn(c.headings ? Value::chr("Nr   ") : Value::num(5), cell),
+                            newLColumn(c.headings ? Value::chr("Dublu") : Value::num(5), cell)},
+                           3);
+    k.tk.begWindow(w);
+    SCOPED_TRACE(std::to_string(c.title) + std::to_string(c.headings));
+    EXPECT_EQ(k.term.cell(c.teeRow, 16).ch, 0xC2);
+    if (c.headings) {
+      EXPECT_EQ(k.term.cell(c.teeRow + 1, 16).ch, 0xB3);
+      EXPECT_EQ(k.term.cell(c.teeRow + 2, 16).ch, 0xC1);
+      EXPECT_EQ(k.term.cell(c.teeRow + 2, 10).ch, 0xC3);
+      EXPECT_EQ(k.term.cell(c.teeRow + 2, 22).ch, 0xB4);
+    }
+    k.tk.endWindow(w);
+  }
+}
+
 TEST(ListWindow, MovesOverALongList) {
   ListKit k;
   auto w = k.list(30);
