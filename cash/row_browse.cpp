@@ -7,6 +7,7 @@
 
 #include "cash/journal_view.h"
 #include "cash/sheet_rows.h"
+#include "core/by_name.h"
 #include "core/interaction.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -167,23 +168,17 @@ table::Table* currentRow(Runtime& rt) {
   return t && !t->eof() ? t : nullptr;
 }
 
-bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {
-  if (!currentRow(rt) || !rt.registry().find(name)) return false;
-  (void)rundata::callNamed(rt, name, std::move(args));
-  return true;
-}
-
 // The print of the current row; a balance row has none (a beep).
 bool printRow(Runtime& rt) {
   table::Table* t = currentRow(rt);
   if (!t || text(*t, "TIPIP") == "S") return false;
-  return callIfThere(rt, "INC_PMODEL", {Value::chr("P")});
+  return currentRow(rt) && callByName(rt, "INC_PMODEL", {Value::chr("P")});
 }
 
 std::vector<entity::BrowseKey> keys() {
   return {
       {key::F2, "F2         - Suma cumulata document",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "INC_SUM"); }},
+       [](Runtime& rt, ui::Window&) { return currentRow(rt) && callByName(rt, "INC_SUM"); }},
       {key::alt('L'), "Alt L      - Listare document inc/plata",
        [](Runtime& rt, ui::Window&) { return printRow(rt); }},
   };
@@ -202,7 +197,7 @@ class PullDown {
   void add(const std::string& text, const char* name, std::vector<Value> args = {}) {
     if (!rt_.registry().find(name)) return;
     m_.entries.emplace_back(text, name);
-    m_.actions.push_back([name, args](Runtime& r) { (void)rundata::callNamed(r, name, args); });
+    m_.actions.push_back([name, args](Runtime& r) { (void)callByNameRequired(r, name, args); });
   }
   void addAction(const std::string& text, std::function<void(Runtime&)> run) {
     m_.entries.emplace_back(text, "");

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
@@ -74,7 +75,7 @@ bool editAllowed(Runtime& rt, const char* alias) {
   auto& areas = coreState(rt).areas;
   const int caller = areas.current();
   areas.select(areas.areaOf(alias));
-  std::optional<Value> allowed = rundata::callOptional(rt, "X_ACCESTEST", {Value::chr("E")});
+  std::optional<Value> allowed = callByName(rt, "X_ACCESTEST", {Value::chr("E")});
   areas.select(caller);
   return !(allowed && allowed->isLogical() && !allowed->logical());
 }

@@ -161,7 +161,7 @@ std::string documentKey(Runtime& rt) {
 }
 
 bool operatorEdition(Runtime& rt) {
-  return registeredTrue(rt, "X_QBRANO");
+  return callByNameTrue(rt, "X_QBRANO");
 }
 
 // The receipt, the lot and the item of the current row, in their views.
@@ -170,7 +170,7 @@ void viewReceipt(Runtime& rt) {
   bool shown = false;
   if (t)
     (void)rundata::lookUp(rt, "tran", text(*t, "NRTRAN"), [&](table::Table&) {
-      shown = rundata::callOptional(rt, "OP_TRAN", {Value::chr("V")}).has_value();
+      shown = callByName(rt, "OP_TRAN", {Value::chr("V")}).has_value();
     });
   if (!shown) ui::uiOf(rt)->beepErr();
 }
@@ -178,12 +178,11 @@ void viewLot(Runtime& rt) {
   table::Table* t = currentRow(rt);
   bool shown = false;
   if (t)
-    shown = rundata::lookUp(rt, "lotm", text(*t, "NRTRAN") + text(*t, "CODMAT") + text(*t, "GEST"),
-                            [&](table::Table&) {
-                              shown = rundata::callOptional(rt, "OP_LOTM",
-                                                            {Value::chr("V"), Value::chr("S")})
-                                          .has_value();
-                            }) &&
+    shown = rundata::lookUp(
+                rt, "lotm", text(*t, "NRTRAN") + text(*t, "CODMAT") + text(*t, "GEST"),
+                [&](table::Table&) {
+                  shown = callByName(rt, "OP_LOTM", {Value::chr("V"), Value::chr("S")}).has_value();
+                }) &&
             shown;
   if (!shown) ui::uiOf(rt)->beepErr();
 }
@@ -192,7 +191,7 @@ void viewItem(Runtime& rt) {
   bool shown = false;
   if (t)
     (void)rundata::lookUp(rt, "nomm", text(*t, "CODMAT"), [&](table::Table&) {
-      shown = rundata::callOptional(rt, "OP_NOMM", {Value::chr("V")}).has_value();
+      shown = callByName(rt, "OP_NOMM", {Value::chr("V")}).has_value();
     });
   if (!shown) ui::uiOf(rt)->beepErr();
 }
@@ -229,7 +228,7 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
       "   Valoare  ",
       [tp, price] { return Value::num(roundDecimal(num(*tp, "CANT") * num(*tp, price), 2)); },
       "999999999.99"));
-  if (!registeredTrue(rt, "X_FSIMPL"))
+  if (!callByNameTrue(rt, "X_FSIMPL"))
     cols.push_back(ui::newFColumn(
         "Ad.C",
         [tp] {
@@ -497,7 +496,7 @@ bool rowDelete(Runtime& rt, const entity::EntityDef& def) {
   (void)entity::readBuffer(rt, def);
   ui::Toolkit& tk = *ui::uiOf(rt);
   FormScope form(tk, rowForm(rt, def, 'D', ""));
-  const Value n = rundata::callNamed(rt, "FACR_DELETE");
+  const Value n = callByNameRequired(rt, "FACR_DELETE");
   return n.isNum() && n.num() > 0;
 }
 
@@ -510,7 +509,7 @@ int rowDeleteAll(Runtime& rt, const entity::EntityDef& def) {
     sayError(rt, refusal);
     return 0;
   }
-  const Value n = rundata::callNamed(rt, "FACR_DELETEA");
+  const Value n = callByNameRequired(rt, "FACR_DELETEA");
   return n.isNum() ? static_cast<int>(n.num()) : 0;
 }
 

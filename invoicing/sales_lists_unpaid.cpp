@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/core_screen.h"
 #include "core/dates.h"
 #include "core/rounding.h"
@@ -208,8 +209,8 @@ std::vector<UnpaidInvoice> gather(Runtime& rt, table::Table& fac, const UnpaidLi
 // ---- The job --------------------------------------------------------------------------
 
 double rateAt(Runtime& rt, const std::string& currency, Date day, bool revaluation) {
-  std::optional<Value> v = rundata::callOptional(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
-                                                 {Value::chr(currency), Value::date(day)});
+  std::optional<Value> v = callByName(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
+                                      {Value::chr(currency), Value::date(day)});
   return v && v->isNum() ? v->num() : 0;
 }
 
@@ -422,7 +423,7 @@ bool printRows(entity::BrowseList& c, const UnpaidListOptions& o) {
 // The brackets of "INT-NEINC", at most 9.
 std::vector<AgeBracket> readBrackets(Runtime& rt) {
   std::vector<AgeBracket> out;
-  std::optional<Value> v = rundata::callOptional(rt, "FUNI_CITINT", {Value::chr("INT-NEINC")});
+  std::optional<Value> v = callByName(rt, "FUNI_CITINT", {Value::chr("INT-NEINC")});
   if (!v || !v->isArray()) return out;
   for (const Value& row : v->arrayRef()->items) {
     if (!row.isArray() || row.arrayRef()->items.size() < 3 || out.size() == 9) continue;

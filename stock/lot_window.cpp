@@ -4,6 +4,7 @@
 #include "stock/lot_window.h"
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/register_records.h"
 #include "platform/term/keys.h"
@@ -104,7 +105,7 @@ void viewLotItem(Runtime& rt) {
     found = items->seek(Value::chr(text(*t, "CODMAT")), table::SeekMode::Exact).ok() &&
             items->found() && !items->deleted();
   }
-  if (!found || !callOptional(rt, "OP_NOMM", {Value::chr("V")})) tk.beepErr();
+  if (!found || !callByName(rt, "OP_NOMM", {Value::chr("V")})) tk.beepErr();
 }
 
 void followLotReceipt(Runtime& rt) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
@@ -221,18 +222,14 @@ bool firmStatus(Runtime& rt) {
   return entity::firmStatus(rt, text(*t, "FURNIZOR"), day);
 }
 
-bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {
-  if (!currentReceipt(rt) || !rt.registry().find(name)) return false;
-  (void)callNamed(rt, name, std::move(args));
-  return true;
-}
-
 std::vector<entity::BrowseKey> keys() {
   return {
       {key::alt('L'), "Alt L      - Listare receptie/doc.intrare",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "TRAN_MODEL"); }},
+       [](Runtime& rt, ui::Window&) { return currentReceipt(rt) && callByName(rt, "TRAN_MODEL"); }},
       {key::F2, "F2         - Facturi neplatite",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "HLP_TRANNEIN"); }},
+       [](Runtime& rt, ui::Window&) {
+         return currentReceipt(rt) && callByName(rt, "HLP_TRANNEIN");
+       }},
       {key::F3, "F3         - Consultare stare firma",
        [](Runtime& rt, ui::Window&) { return firmStatus(rt); }},
   };
@@ -253,7 +250,7 @@ entity::MenuEntry listMenu(Runtime& rt, bool journal, bool mr, const std::string
   auto add = [&](const std::string& text, const char* name, std::vector<Value> args = {}) {
     if (!rt.registry().find(name)) return false;
     m.entries.emplace_back(text, name);
-    m.actions.push_back([name, args](Runtime& r) { (void)callNamed(r, name, args); });
+    m.actions.push_back([name, args](Runtime& r) { (void)callByNameRequired(r, name, args); });
     return true;
   };
   auto separator = [&] {
@@ -391,7 +388,7 @@ entity::EntityRef receiptDefinition() {
   d->afterOpen = [](Runtime& rt) {
     // The VAT-on-receipt operation table first: without one the operation
     // ends silently.
-    if (std::optional<Value> ops = callOptional(rt, "BLD_AVTVAI");
+    if (std::optional<Value> ops = callByName(rt, "BLD_AVTVAI");
         ops && ops->isArray() && ops->arrayRef()->items.empty())
       return false;
     return rundata::keepApplicationJournals(rt);

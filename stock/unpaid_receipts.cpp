@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/by_name.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -336,8 +337,8 @@ ValueFn amountOf(table::Table& t, const char* f) {
 
 // The rate of a currency at a date: the revaluation rate or the operation one.
 double rateAt(Runtime& rt, const std::string& currency, Date day, bool revaluation) {
-  std::optional<Value> v = callOptional(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
-                                        {Value::chr(currency), Value::date(day)});
+  std::optional<Value> v = callByName(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
+                                      {Value::chr(currency), Value::date(day)});
   return v && v->isNum() ? v->num() : 0;
 }
 
@@ -564,7 +565,7 @@ bool printRows(ListContext& c, const UnpaidOptions& o, const std::vector<UnpaidR
 // The brackets of "INT-NEPLA", at most 9.
 std::vector<Bracket> readBrackets(Runtime& rt) {
   std::vector<Bracket> out;
-  std::optional<Value> v = callOptional(rt, "FUNI_CITINT", {Value::chr("INT-NEPLA")});
+  std::optional<Value> v = callByName(rt, "FUNI_CITINT", {Value::chr("INT-NEPLA")});
   if (!v || !v->isArray()) return out;
   for (const Value& row : v->arrayRef()->items) {
     if (!row.isArray() || row.arrayRef()->items.size() < 3 || out.size() == 9) continue;

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/register_records.h"
-#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 
@@ -25,11 +25,11 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
   MainMenu menu;
   for (const MenuPad& pad : pads) {
     if (pad.ends || !pad.function.empty()) {
-      if (!pad.ends && !registered(rt, pad.function)) continue;
+      if (!pad.ends && !isRegistered(rt, pad.function)) continue;
       std::function<bool()> act = [] { return false; };
       if (!pad.ends)
         act = [&rt, name = pad.function] {
-          std::optional<Value> v = callIfRegistered(rt, name);
+          std::optional<Value> v = callByName(rt, name);
           return !(v && v->isLogical() && !v->logical());
         };
       menu.bar.push_back(ui::newBCmd(
@@ -42,13 +42,13 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
     std::vector<std::function<void()>> actions;
     for (const MenuRow& row : rows) {
       if (row.pad != pad.caption) continue;
-      if (!row.function.empty() && !registered(rt, row.function)) continue;
+      if (!row.function.empty() && !isRegistered(rt, row.function)) continue;
       std::string caption = row.caption;
       if (static_cast<int>(caption.size()) < pad.width)
         caption.resize(static_cast<std::size_t>(pad.width), ' ');
       items.push_back(ui::newPCmd(std::move(caption), {}, row.shortcut));
       std::function<void()> run = row.action;
-      if (!run) run = [&rt, name = row.function] { callIfRegistered(rt, name); };
+      if (!run) run = [&rt, name = row.function] { callByName(rt, name); };
       actions.push_back([&rt, row, run] {
         if (x_AccesTest(rt, row.op, row.context, gateTableOf(rt, row.alias))) run();
       });

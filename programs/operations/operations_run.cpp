@@ -9,6 +9,7 @@
 
 #include "accounting/working_month.h"
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/company.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
@@ -36,7 +37,6 @@
 #include "programs/operations/register_month.h"
 #include "programs/operations/register_periods.h"
 #include "programs/operations/user_commands.h"
-#include "programs/startup/by_name.h"
 #include "programs/startup/definable_files.h"
 #include "programs/startup/hot_keys.h"
 #include "programs/startup/register_hotkeys.h"
@@ -152,8 +152,7 @@ Value xEsc(ui::Toolkit& tk) {
 // The parameter editor of the state table's section S_PARAM: OP_XPARAM,
 // whose gate asks the special password for the parameter text.
 void editParameters(Runtime& rt) {
-  callIfRegistered(rt, "OP_XPARAM",
-                   {Value::chr("E"), Value::chr("S_PARAM"), Value::chr("Parametri")});
+  callByName(rt, "OP_XPARAM", {Value::chr("E"), Value::chr("S_PARAM"), Value::chr("Parametri")});
 }
 
 // X_INFGEN: the top status line (product and database version, company
@@ -180,10 +179,10 @@ void xInfGen(Runtime& rt, ui::Toolkit& tk, const RunRecordsHost& host, const Edi
 // After the parameters editor: the cached parameter values of the
 // subsystems that keep them read again (each when registered).
 void refreshParameters(Runtime& rt) {
-  callIfRegistered(rt, "GET_CENTRU", {Value(), Value::logical(true)});
-  callIfRegistered(rt, "GET_BONF", {Value::logical(true)});
-  callIfRegistered(rt, "XR_REEVTIP", {Value::logical(true)});
-  callIfRegistered(rt, "XF_REEVTIP", {Value::logical(true)});
+  callByName(rt, "GET_CENTRU", {Value(), Value::logical(true)});
+  callByName(rt, "GET_BONF", {Value::logical(true)});
+  callByName(rt, "XR_REEVTIP", {Value::logical(true)});
+  callByName(rt, "XF_REEVTIP", {Value::logical(true)});
 }
 
 // The columns of a table's generic browse: every field but the stored
@@ -227,8 +226,7 @@ void browseTable(Runtime& rt, ui::Toolkit& tk) {
     if (h_UseAlias(rt, {alias}, saved.arrayRef().get(), "RS", 0) && x_AccesTest(rt, "V")) {
       Value cols;
       if (const table::Table* t = coreState(rt).areas.table()) cols = tableColumns(*t, alias);
-      callIfRegistered(rt, "H_DBFBROWSE",
-                       {Value::num(2), Value(), Value::num(tk.maxRow() - 2), cols});
+      callByName(rt, "H_DBFBROWSE", {Value::num(2), Value(), Value::num(tk.maxRow() - 2), cols});
     }
     h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   }
@@ -264,7 +262,7 @@ bool mapAccounting(Runtime& rt) {
 bool loadDictionary(Runtime& rt, const std::string& mode) {
   Value saved = Value::array();
   bool ok = h_UseAlias(rt, {"dict"}, saved.arrayRef().get(), mode);
-  if (ok) callIfRegistered(rt, "INC_LOBSFAC");
+  if (ok) callByName(rt, "INC_LOBSFAC");
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   return ok;
 }
@@ -610,24 +608,24 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
         {"Intrari", "Receptii/Intrari  ", 0, "OP_TRAN", {}, "V", "", "tran"},
         {"Intrari", "Loturi de intrare ", 0, "OP_LOTM",
          [&rt] {
-           callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
+           callByName(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
          },
          "V", "", "lotm"},
         {"Intrari", "Fise furnizori    ", 0, "OP_FURF", {}, "V", "", "furf"},
         {"Stocuri", "Loturi de stoc ", 0, "OP_LOTM",
          [&rt] {
-           callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
+           callByName(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
          },
          "V", "", "lotm"},
         {"Iesiri", "Facturi/Iesiri  ", 0, "OP_FAC", {}, "V", "", "fac"},
         {"Iesiri", "Loturi de iesire", 0, "OP_FACR",
          [&rt] {
-           callIfRegistered(rt, "OP_FACR", {Value::chr(""), Value::chr("")});
+           callByName(rt, "OP_FACR", {Value::chr(""), Value::chr("")});
          },
          "V", "", "facr"},
         {"Iesiri", "Fise clienti    ", 0, "OP_FACF", {}, "V", "", "facf"},
         {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
-         [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
+         [&rt] { callByName(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
          "lotf"},
         {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
         {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
@@ -675,7 +673,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     // The suppliers' and customers' item lists close their pull-downs'
     // own rows, after a separator, in a program that has them.
     auto closing = [&](const std::string& caption, int width, MenuRow row) {
-      if (!registered(rt, row.function)) return;
+      if (!isRegistered(rt, row.function)) return;
       after(caption, {separator(row.pad, width), std::move(row)});
     };
     closing("Fise furnizori    ", entryWidth,

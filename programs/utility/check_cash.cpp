@@ -1,5 +1,6 @@
 // Phase 4: cash records in themselves and against their documents (see
 // checks.h).
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -12,7 +13,7 @@ namespace {
 
 // XF_REEVTIP / XR_REEVTIP: the revaluation method of customers and suppliers.
 std::string method(Runtime& rt, const char* name) {
-  std::optional<Value> v = rundata::callOptional(rt, name);
+  std::optional<Value> v = callByName(rt, name);
   return v && v->isText() ? trimBlanks(v->str()) : "";
 }
 
