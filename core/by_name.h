@@ -19,7 +19,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,14 +34,5 @@ std::optional<Value> callByName(Runtime& rt, std::string_view name, std::vector<
 bool callByNameTrue(Runtime& rt, std::string_view name, std::vector<Value> args = {});
 // name(args...) of a function the run must have (guarantee 2).
 Value callByNameRequired(Runtime& rt, std::string_view name, std::vector<Value> args = {});
-
-// The former names, until every caller says callByName.
-inline std::optional<Value> callRegistered(Runtime& rt, const std::string& name,
-                                           std::vector<Value> args = {}) {
-  return callByName(rt, name, std::move(args));
-}
-inline bool registeredTrue(Runtime& rt, const std::string& name, std::vector<Value> args = {}) {
-  return callByNameTrue(rt, name, std::move(args));
-}
 
 }  // namespace qv
