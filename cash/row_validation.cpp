@@ -20,6 +20,7 @@
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
+#include "entity/record/vat_rules.h"
 #include "entity/validation_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -293,7 +294,7 @@ bool Validation::compute() {
       const Date due = date(d, "DSCADTVA");
       const Date today = varDate(rt_, "DATACURENTA");
       doc.pastVatDueDate = !due.empty() && date(*inc_, "DATA") > due && !today.empty() &&
-                           today < Date::fromYmd(2014, 1, 1);
+                           today < rundata::kVatDueWhenUnpaidUntil;
     } else if (part_ == "V" || part_ == "C") {
       doc.kind = part_ == "V" ? DocKind::CustomsPart : DocKind::ExpensesPart;
     } else {

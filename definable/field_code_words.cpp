@@ -29,12 +29,12 @@ std::size_t lastWord(const std::string& text, const std::string& word, std::size
 
 }  // namespace
 
-bool cmps_FldIncl(const std::string& text, const std::string& code) {
+bool codeOccursInText(const std::string& text, const std::string& code) {
   return lastWord(text, trimBlanks(code), text.size()) != std::string::npos;
 }
 
-std::string cmps_Tran(const std::string& text, const std::string& oldCode,
-                      const std::string& newCode) {
+std::string renameCodeInText(const std::string& text, const std::string& oldCode,
+                             const std::string& newCode) {
   const std::string from = trimBlanks(oldCode), to = trimBlanks(newCode);
   if (from.empty()) return text;
   // Left to right; a string literal ('...' or "...") is copied as written.
@@ -73,7 +73,7 @@ bool cmps_IsIKey(Runtime& rt, const std::string& column) {
   CoreState& s = coreState(rt);
   if (slot <= 0 || static_cast<std::size_t>(slot) > s.registry.size()) return false;
   for (const std::string& key : s.registry[static_cast<std::size_t>(slot - 1)].indexKeys)
-    if (cmps_FldIncl(key, column)) return true;
+    if (codeOccursInText(key, column)) return true;
   return false;
 }
 

@@ -21,11 +21,11 @@ TEST(CmpsWords, ANewCodeReplacesOnlyWholeWordsOfTheSameCase) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cmps_Tran(c.text, "C305  ", "C309  "), c.renamed) << c.text;
-    EXPECT_EQ(cmps_FldIncl(c.text, "C305  "), std::string(c.text) != c.renamed) << c.text;
+    EXPECT_EQ(renameCodeInText(c.text, "C305  ", "C309  "), c.renamed) << c.text;
+    EXPECT_EQ(codeOccursInText(c.text, "C305  "), std::string(c.text) != c.renamed) << c.text;
   }
   // A new code that contains the old one is not replaced again.
-  EXPECT_EQ(cmps_Tran("C305+C305", "C305", "C305_1"), "C305_1+C305_1");
+  EXPECT_EQ(renameCodeInText("C305+C305", "C305", "C305_1"), "C305_1+C305_1");
 }
 
 TEST(CmpsWords, TextInQuotesKeepsTheOldCode) {
@@ -39,7 +39,8 @@ TEST(CmpsWords, TextInQuotesKeepsTheOldCode) {
       {"\"don't\" + C305 + 'say \"C305\"'", "\"don't\" + C309 + 'say \"C305\"'"},
       {"'C305", "'C305"},  // an unclosed literal runs to the end
   };
-  for (const Case& c : cases) EXPECT_EQ(cmps_Tran(c.text, "C305", "C309"), c.renamed) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(renameCodeInText(c.text, "C305", "C309"), c.renamed) << c.text;
 }
 
 }  // namespace

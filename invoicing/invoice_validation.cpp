@@ -21,6 +21,7 @@
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
+#include "entity/record/vat_rules.h"
 #include "entity/validation_steps.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_validation_posting.h"
@@ -619,7 +620,7 @@ bool Validation::writeHeader(const std::string& finalState) {
   ok = ok && putVar(*fac_, "VALACC", rt_.getVar(vatDoc_ ? "XF_TOTACZ" : "XF_TOTACC"), &bad);
   // The VAT due date of a final validation before 2014.
   Date vatDue;
-  if (contains(finalState, 'V') && !day_.empty() && day_ < Date::fromYmd(2014, 1, 1)) {
+  if (contains(finalState, 'V') && !day_.empty() && day_ < rundata::kVatDueWhenUnpaidUntil) {
     vatDue = day_;
     if (containsText(varText(rt_, "XF_OPTVA"), "Iz")) {
       // COFCT(code, x, decimals, @message): silent when the constant is missing.
