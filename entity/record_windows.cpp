@@ -10,13 +10,12 @@
 #include "entity/record/texts.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "entity/view_paging.h"
 #include "platform/term/keys.h"
 #include "ui/browse/browse.h"
 
 namespace qv::entity {
 namespace {
-
-constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
 
 int layoutOf(Runtime& rt) {
   Value v = rt.getVar("X_FLGECRAN");
@@ -53,19 +52,12 @@ bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse, const std
     int key = 0;
     {
       FormScope form(tk, getsEntity(rt, def, {'V', false, layoutOf(rt), arg}));
-      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      tk.mesHlp(browse ? kPagingHelp : ui::text::kAnyKey);
       key = tk.inkey(0);
       if (key == key::F10) userOperations(rt, def, 'A');
     }
-    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
-    std::uint32_t before = ui::browseInfo(*browse).record;
-    if (key == key::PgDn)
-      ui::hfDown(tk, *browse);
-    else
-      ui::hfUp(tk, *browse);
-    ui::hfStabilize(tk, *browse, false);
-    std::uint32_t now = ui::browseInfo(*browse).record;
-    if (!now || now == before) return true;  // either end of the view
+    const std::uint32_t now = pageBrowse(tk, browse, key);
+    if (!now) return true;
     (void)t->goTo(now);
   }
 }

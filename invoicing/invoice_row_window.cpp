@@ -15,6 +15,7 @@
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
+#include "entity/view_paging.h"
 #include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_rules.h"
 #include "invoicing/invoice_row_buffer.h"
@@ -46,7 +47,6 @@ constexpr char kAddNotAllowed[] = "Modificari de alt Utilizator. ADAUGARE NEPERM
 constexpr char kDeleteNotAllowed[] = "Modificari de alt Utilizator. STERGERE NEPERMISA !";
 constexpr char kEditStale[] = "Modificari de alt utilizator. MODIFICARE ABANDONATA !";
 constexpr char kSaveQuestion[] = "Salvati ? [D/N] : ";
-constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
 constexpr char kTitle[] = "Loturi de iesire";
 
 // One operation's run: X_OPER, the mode and the row buffer private, facr
@@ -360,18 +360,11 @@ bool rowView(Runtime& rt, const entity::EntityDef& def, ui::Window* browse) {
     int key = 0;
     {
       FormScope form(tk, rowForm(rt, def, 'V', ""));
-      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      tk.mesHlp(browse ? entity::kPagingHelp : ui::text::kAnyKey);
       key = tk.inkey(0);
     }
-    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
-    const std::uint32_t before = ui::browseInfo(*browse).record;
-    if (key == key::PgDn)
-      ui::hfDown(tk, *browse);
-    else
-      ui::hfUp(tk, *browse);
-    ui::hfStabilize(tk, *browse, false);
-    const std::uint32_t now = ui::browseInfo(*browse).record;
-    if (!now || now == before) return true;  // either end of the window
+    const std::uint32_t now = entity::pageBrowse(tk, browse, key);
+    if (!now) return true;
     (void)t->goTo(now);
   }
 }

@@ -7,6 +7,7 @@
 #include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/register_records.h"
+#include "entity/view_paging.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/optools/menu.h"
@@ -23,7 +24,6 @@
 namespace qv::stock {
 namespace {
 
-constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
 constexpr char kSaveQuestion[] = "Salvati ? [D/N] : ";
 
 // One operation's run: X_OPER and the lot buffer private, lotm selected.
@@ -242,18 +242,11 @@ bool lotView(Runtime& rt, ui::Window* browse) {
     int key = 0;
     {
       FormScope form(tk, lotForm(rt, r, {'V'}));
-      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      tk.mesHlp(browse ? entity::kPagingHelp : ui::text::kAnyKey);
       key = tk.inkey(0);
     }
-    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
-    const std::uint32_t before = ui::browseInfo(*browse).record;
-    if (key == key::PgDn)
-      ui::hfDown(tk, *browse);
-    else
-      ui::hfUp(tk, *browse);
-    ui::hfStabilize(tk, *browse, false);
-    const std::uint32_t now = ui::browseInfo(*browse).record;
-    if (!now || now == before) return true;  // either end of the window
+    const std::uint32_t now = entity::pageBrowse(tk, browse, key);
+    if (!now) return true;
     (void)t->goTo(now);
     followLotReceipt(rt);
   }
