@@ -9,6 +9,7 @@
 #include "cash/sheet_rows.h"
 #include "core/by_name.h"
 #include "core/interaction.h"
+#include "entity/journal_choice.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
@@ -265,45 +266,13 @@ entity::MenuEntry familyLists(Runtime& rt, bool currency) {
   return m.done();
 }
 
-struct Choice {
-  bool chosen = false;
-  std::string code;  // padded to 5
-  bool journal = false;
-  std::string name;
-};
-
 // The journal or family inside "MI"; the one of the last run proposed, else
 // the cash journal.
-Choice chooseJournal(Runtime& rt) {
-  Choice c;
-  table::Table* tjur = area(rt, "tjur");
-  if (!tjur) return c;
-  const std::function<bool()> before = tjur->filter();
-  const std::string beforeText = tjur->filterText();
-  const int pos = tjur->fieldPos("NRJUR");
-  tjur->setFilter(
-      [tjur, pos, before] {
-        return pos && tjur->get(pos).str().compare(0, 2, kFamily) == 0 && (!before || before());
-      },
-      std::string("NRJUR='") + kFamily + "'");
+entity::JournalChoice chooseJournal(Runtime& rt) {
   const Value last = rt.getVar("X_JUR");
   std::string proposed = last.isText() ? trimBlanks(last.str()) : "";
   if (proposed.compare(0, 2, kFamily) != 0) proposed = "MIC";
-  std::vector<Value> args{Value::num(5), Value(), Value(), Value::chr(kFamily),
-                          Value::chr(proposed)};
-  const std::optional<Value> r = rundata::callWithRefs(rt, "HLP_TJURSEL", args);
-  if (r && r->isLogical() && r->logical()) {
-    c.chosen = true;
-    c.journal = args[4].isText() && !trimBlanks(args[4].str()).empty();
-    const Value& code = c.journal ? args[4] : args[3];
-    c.code = padRight(trimBlanks(code.isText() ? code.str() : ""), 5);
-    if (!tjur->eof()) c.name = rtrimBlanks(text(*tjur, "DENUM"));
-  }
-  if (before)
-    tjur->setFilter(before, beforeText);
-  else
-    tjur->clearFilter();
-  return c;
+  return entity::chooseJournal(rt, kFamily, proposed);
 }
 
 // Once the dispatcher opened the tables: tjur keeps the journals of this
@@ -333,7 +302,7 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
   keep("X_JUR");
   keep("X_JURDENUM");
   keep("X_MONEDA");
-  const Choice c = chooseJournal(rt);
+  const entity::JournalChoice c = chooseJournal(rt);
   if (!c.chosen) return false;
   rt.setVar("X_JUR", Value::chr(c.code));
   rt.setVar("X_JURDENUM", Value::chr(c.name));

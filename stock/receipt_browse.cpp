@@ -7,6 +7,7 @@
 
 #include "core/by_name.h"
 #include "core/core_state.h"
+#include "entity/journal_choice.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -320,41 +321,10 @@ class JournalView {
   std::uint32_t at_;
 };
 
-struct Choice {
-  bool chosen = false;
-  std::string code;  // padded
-  bool journal = false;
-  std::string name;
-};
-
 // The journal or family inside "MR", the one of the last run proposed.
-Choice chooseJournal(Runtime& rt) {
-  Choice c;
-  table::Table* tjur = area(rt, "tjur");
-  if (!tjur) return c;
-  const std::function<bool()> before = tjur->filter();
-  const std::string beforeText = tjur->filterText();
-  const int pos = tjur->fieldPos("NRJUR");
-  tjur->setFilter(
-      [tjur, pos, before] {
-        return pos && tjur->get(pos).str().compare(0, 2, "MR") == 0 && (!before || before());
-      },
-      "NRJUR='MR'");
-  Value last = rt.getVar("X_JUR");
-  std::vector<Value> args{Value::num(5), Value(), Value(), Value::chr("MR"),
-                          Value::chr(last.isText() ? last.str() : "")};
-  std::optional<Value> r = callWithRefs(rt, "HLP_TJURSEL", args);
-  if (r && r->isLogical() && r->logical()) {
-    c.chosen = true;
-    c.journal = !trimBlanks(args[4].str()).empty();
-    c.code = padRight(trimBlanks(c.journal ? args[4].str() : args[3].str()), 5);
-    if (!tjur->eof()) c.name = rtrimBlanks(text(*tjur, "DENUM"));
-  }
-  if (before)
-    tjur->setFilter(before, beforeText);
-  else
-    tjur->clearFilter();
-  return c;
+entity::JournalChoice chooseJournal(Runtime& rt) {
+  const Value last = rt.getVar("X_JUR");
+  return entity::chooseJournal(rt, "MR", last.isText() ? last.str() : "");
 }
 
 }  // namespace
@@ -402,7 +372,7 @@ bool allReceipts(Runtime& rt, const entity::EntityDef& def, const std::string& o
   Runtime::Frame frame(rt, "TRAN_ALL");
   rt.declarePrivate("X_JUR", rt.getVar("X_JUR").isText() ? rt.getVar("X_JUR") : Value::chr(""));
   rt.declarePrivate("X_JURDENUM", Value::chr(""));
-  const Choice c = chooseJournal(rt);
+  const entity::JournalChoice c = chooseJournal(rt);
   if (!c.chosen) return false;
   rt.setVar("X_JUR", Value::chr(c.code));
   rt.setVar("X_JURDENUM", Value::chr(c.name));
