@@ -8,9 +8,9 @@
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
 #include "entity/record/texts.h"
+#include "entity/record_window_kit.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
-#include "entity/view_paging.h"
 #include "platform/term/keys.h"
 #include "ui/browse/browse.h"
 
@@ -21,14 +21,6 @@ int layoutOf(Runtime& rt) {
   Value v = rt.getVar("X_FLGECRAN");
   return v.isNum() ? static_cast<int>(v.num()) : 1;
 }
-
-// Shows a form, active, and ends it (the window active before is active
-// again) when the scope ends.
-struct FormScope {
-  ui::WindowRef w;
-  ui::WindowScope scope;
-  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
-};
 
 // The definition's refusal before the form opens, told to the user.
 bool refused(Runtime& rt, const EntityDef& def, char op) {

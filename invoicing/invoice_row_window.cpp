@@ -13,9 +13,9 @@
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
+#include "entity/record_window_kit.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
-#include "entity/view_paging.h"
 #include "invoicing/invoice_line_append.h"
 #include "invoicing/invoice_line_rules.h"
 #include "invoicing/invoice_row_buffer.h"
@@ -51,25 +51,12 @@ constexpr char kTitle[] = "Loturi de iesire";
 
 // One operation's run: X_OPER, the mode and the row buffer private, facr
 // selected.
-class RowOperation {
- public:
+struct RowOperation : entity::RowOperationFrame {
   RowOperation(Runtime& rt, const entity::EntityDef& def, char op, const std::string& mode)
-      : rt_(rt), frame_(rt, "FACR_OP") {
-    rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
-    rt.declarePrivate("X_FACRMOD", Value::chr(mode));
-    entity::declareBuffer(rt, def);
-    auto& areas = coreState(rt).areas;
-    caller_ = areas.current();
-    if (int a = areas.areaOf("facr")) areas.select(a);
-  }
-  ~RowOperation() { coreState(rt_).areas.select(caller_); }
-  RowOperation(const RowOperation&) = delete;
-  RowOperation& operator=(const RowOperation&) = delete;
-
- private:
-  Runtime& rt_;
-  Runtime::Frame frame_;
-  int caller_ = 0;
+      : RowOperationFrame(rt, "FACR_OP", op, "facr", [&] {
+          rt.declarePrivate("X_FACRMOD", Value::chr(mode));
+          entity::declareBuffer(rt, def);
+        }) {}
 };
 
 // The counter of the header as its form read it (the record's own when no
@@ -96,17 +83,7 @@ table::Table* currentRow(Runtime& rt) {
   return t && !t->eof() && !t->deleted() ? t : nullptr;
 }
 
-bool ask(ui::Toolkit& tk, const std::string& question) {
-  std::string answer = "D";
-  return tk.mesQry(question, "DN", answer) && answer == "D";
-}
-
-// Shows a form, active, until the scope ends.
-struct FormScope {
-  ui::WindowRef w;
-  ui::WindowScope scope;
-  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
-};
+using entity::FormScope;
 
 entity::FormMode modeOf(char op, const std::string& arg) {
   entity::FormMode m;
@@ -420,7 +397,7 @@ bool rowEdit(Runtime& rt, const entity::EntityDef& def, const std::string& mode)
   (void)entity::readBuffer(rt, def);
   FormScope form(tk, rowForm(rt, def, 'E', mode));
   if (!entity::readWithHook(rt, def, *form.w, modeOf('E', mode))) return false;
-  if (mode == "t" && !ask(tk, kSaveQuestion)) return false;
+  if (mode == "t" && !entity::askYes(tk, kSaveQuestion)) return false;
   return saveRowEdit(rt, def, formCounter(rt)).empty() && !area(rt, "facr")->eof();
 }
 
