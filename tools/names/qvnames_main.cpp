@@ -28,15 +28,10 @@ using namespace qv;
 
 namespace {
 
-// The file below the top of the tree: the compiler's name less the folders
-// above this tree (this file's own name tells where the top is).
+// The file below the top of the tree (QV_SOURCE_DIR, given by the build).
 std::string fromTop(std::string_view file) {
-  constexpr std::string_view self = __FILE__;
-  constexpr std::string_view tail = "tools/names/qvnames_main.cpp";
-  if (self.size() >= tail.size() && self.ends_with(tail)) {
-    const std::string_view top = self.substr(0, self.size() - tail.size());
-    if (!top.empty() && file.starts_with(top)) file.remove_prefix(top.size());
-  }
+  constexpr std::string_view top = QV_SOURCE_DIR;
+  if (file.starts_with(top)) file.remove_prefix(top.size());
   return std::string(file);
 }
 
@@ -58,7 +53,8 @@ int main(int argc, char** argv) {
     std::vector<const Registry::Entry*> all;
     reg.forEach([&](const Registry::Entry& e) { all.push_back(&e); });
     std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->name < b->name; });
-    for (const Registry::Entry* e : all) std::printf("%s  %s\n", e->name.c_str(), where(*e).c_str());
+    for (const Registry::Entry* e : all)
+      std::printf("%s  %s\n", e->name.c_str(), where(*e).c_str());
     return 0;
   }
   int level = 0;
