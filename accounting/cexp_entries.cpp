@@ -5,6 +5,7 @@
 
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -44,7 +45,7 @@ bool chartKeepsUnits(Runtime& rt) {
 
 // The centres' rubric of the dictionary.
 std::string centreRubric(Runtime& rt) {
-  std::optional<Value> r = rundata::callOptional(rt, "GET_CENTRU", {Value::chr("V")});
+  std::optional<Value> r = callByName(rt, "GET_CENTRU", {Value::chr("V")});
   return r && r->isText() ? padRight(r->str(), 12) : padRight("Centru", 12);
 }
 
@@ -151,8 +152,7 @@ std::string typeCheck(Runtime& rt, const Value& v) {
 
 std::string centreCheck(Runtime& rt, const Value& v) {
   if (isBlank(v.str()) || !rt.registry().find("VF_DICT")) return "";
-  std::optional<Value> ok =
-      rundata::callOptional(rt, "VF_DICT", {Value::chr(centreRubric(rt) + v.str())});
+  std::optional<Value> ok = callByName(rt, "VF_DICT", {Value::chr(centreRubric(rt) + v.str())});
   return ok && ok->isLogical() && ok->logical() ? "" : kNoTerm;
 }
 

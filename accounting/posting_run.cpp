@@ -9,6 +9,7 @@
 #include "accounting/posting_groups.h"
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/station.h"
 #include "core/status_text.h"
@@ -149,7 +150,7 @@ class Run {
   void writeLog();
   void note(const std::string& line) { state_.log.push_back(line); }
   void monitor(const char* phase, const char* what) {
-    (void)rundata::callOptional(rt_, "CEXP_MONITOR", {Value::chr(phase), Value::chr(what)});
+    (void)callByName(rt_, "CEXP_MONITOR", {Value::chr(phase), Value::chr(what)});
   }
 
   Runtime& rt_;
@@ -221,7 +222,7 @@ bool Run::postFamilies() {
         locked.push_back(t);
       }
     if (ok) {
-      const Value done = rundata::callNamed(rt_, f.step, {Value::chr(start)});
+      const Value done = callByNameRequired(rt_, f.step, {Value::chr(start)});
       ok = done.isLogical() && done.logical();
     }
     for (table::Table* t : locked) (void)t->unlockAll();
@@ -245,8 +246,8 @@ bool Run::total() {
     ++out_.written;
     for (auto [account, title] : {std::pair{g->contdb, g->titdb}, std::pair{g->contcr, g->titcr}})
       if (!isBlank(title))
-        (void)rundata::callOptional(rt_, "CONT_ADDIMPEX", {Value::chr(account), Value::chr(title)});
-    (void)rundata::callOptional(
+        (void)callByName(rt_, "CONT_ADDIMPEX", {Value::chr(account), Value::chr(title)});
+    (void)callByName(
         rt_, "CEXP_MONITOR",
         {Value::chr("-"), Value::array({Value::chr(g->nrjur), Value::chr(g->coddcm),
                                         Value::chr(g->nrdoc), Value::date(g->datadoc)})});

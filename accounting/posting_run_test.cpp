@@ -13,6 +13,7 @@
 #include "accounting/posting_groups.h"
 #include "accounting/posting_window.h"
 #include "accounting/qkald_testkit.h"
+#include "core/by_name.h"
 #include "core/journal_binding.h"
 #include "core/register_records.h"
 #include "core/schema_build.h"
@@ -113,7 +114,7 @@ class PostingRunTest : public testing::Qkald {
           rundata::put(work, "CENTDB", Value::chr(r.centdb));
           rundata::put(work, "VAL", Value::num(r.val));
         }
-        (void)rundata::callNamed(run, "CEXP_LOG", {Value::chr("*   nota " + std::string(step))});
+        (void)callByNameRequired(run, "CEXP_LOG", {Value::chr("*   nota " + std::string(step))});
         return Value::logical(!refuse.count(step));
       });
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
@@ -129,7 +130,7 @@ class Purge {
   double rest(const char* fn, double total, double paid, const char* creditor = nullptr) {
     std::vector<Value> args{Value::num(total), Value::num(paid)};
     if (creditor) args.push_back(Value::chr(creditor));
-    return rundata::callNamed(rt_, fn, args).num();
+    return callByNameRequired(rt_, fn, args).num();
   }
 
   Runtime& rt_;

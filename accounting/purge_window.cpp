@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "accounting/purge.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "entity/record/run_tables.h"
 #include "platform/term/terminal.h"
@@ -80,7 +81,7 @@ class Screen {
 };
 
 bool accessAllowed(Runtime& rt) {
-  std::optional<Value> ok = rundata::callOptional(rt, "X_ACCESTEST", {Value::chr("O")});
+  std::optional<Value> ok = callByName(rt, "X_ACCESTEST", {Value::chr("O")});
   return !ok || !ok->isLogical() || ok->logical();
 }
 

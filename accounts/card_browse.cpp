@@ -324,10 +324,10 @@ void registerCardBrowse(Registry& reg) {
                     [side](Runtime& rt, Args&) { return Value::logical(cardsView(rt, side)); });
     reg.addCallable(p + "_REPO", [side](Runtime& rt, Args&) {
       const bool c = side == Side::Customers;
-      std::optional<Value> r = callRegistered(
-          rt, "X_REPO",
-          {Value::chr(cardAlias(side)), Value::chr(c ? "FACFU" : "FURFU"),
-           Value::chr(c ? "Fise clienti (utilizator)" : "Fise furnizor (utilizator)")});
+      std::optional<Value> r =
+          callByName(rt, "X_REPO",
+                     {Value::chr(cardAlias(side)), Value::chr(c ? "FACFU" : "FURFU"),
+                      Value::chr(c ? "Fise clienti (utilizator)" : "Fise furnizor (utilizator)")});
       return r ? *r : Value::logical(false);
     });
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -51,7 +52,7 @@ std::string dtosOf(Date d) {
 // The rate implied by a currency and a lei amount (0 on no currency).
 double impliedRate(Runtime& rt, double currency, double lei) {
   if (currency == 0) return 0;
-  const Value v = rundata::callNamed(rt, "CSCH_CALCUL", {Value::num(currency), Value::num(lei)});
+  const Value v = callByNameRequired(rt, "CSCH_CALCUL", {Value::num(currency), Value::num(lei)});
   return v.isNum() ? v.num() : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "accounts/card_list_parts.h"
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -425,7 +426,7 @@ bool penaltyList(entity::BrowseList& b, Side side) {
 // The brackets of the age list (at most 9), emptied.
 std::vector<Bracket> readBrackets(Runtime& rt, Side side) {
   std::vector<Bracket> out;
-  const std::optional<Value> v = rundata::callOptional(
+  const std::optional<Value> v = callByName(
       rt, "FUNI_CITINT", {Value::chr(side == Side::Customers ? "INT-NEINC" : "INT-NEPLA")});
   if (!v || !v->isArray()) return out;
   for (const Value& row : v->arrayRef()->items) {

@@ -9,6 +9,7 @@
 #include "accounts/card_extract.h"
 #include "accounts/revaluation.h"
 #include "accounts/vat_due.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/oplog.h"
@@ -151,7 +152,7 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
       rundata::sayWarning(rt, "Lista de valori numai pentru F,P,G,S in cimpul precedent !", 0);
       return;
     }
-    (void)rundata::callOptional(
+    (void)callByName(
         rt, "HLP_PART",
         {Value::num(std::min(g.row + 1, k.maxRow() - 8)), Value::num(g.col),
          Value::num(k.maxRow() - 2), Value::logical(false), Value::chr(type), Value::chr("")});
@@ -182,10 +183,10 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
   gJournal->cargo.f1 = pickHelp(rt, "HLP_TJUR");
   // F1: the document types of the journals of the documents read.
   gDocType->cargo.f1 = [&rt, suppliers](ui::Toolkit& k, ui::Get& g) {
-    (void)rundata::callOptional(rt, "HLP_TDOC",
-                                {Value::num(std::min(g.row + 1, k.maxRow() - 8)), Value::num(g.col),
-                                 Value::num(k.maxRow() - 2), Value::logical(false), Value::chr(""),
-                                 Value::chr(suppliers ? "MR   " : "MVF  ")});
+    (void)callByName(rt, "HLP_TDOC",
+                     {Value::num(std::min(g.row + 1, k.maxRow() - 8)), Value::num(g.col),
+                      Value::num(k.maxRow() - 2), Value::logical(false), Value::chr(""),
+                      Value::chr(suppliers ? "MR   " : "MVF  ")});
   };
   gets.insert(gets.end(), {gJournal, gDocType});
   row += 2;

@@ -9,6 +9,7 @@
 
 #include "accounts/period_end_records.h"
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/journal.h"
 #include "core/number_text.h"
 #include "core/oplog.h"
@@ -137,8 +138,8 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
   } else if (method_ == '2') {
     (void)sheetOfMethod2(c, inc);
   } else {
-    const std::optional<Value> closed = rundata::callOptional(
-        rt_, "INC_EXSOLD", {Value::chr(c.journal), Value::chr(sheetOfDay(end))});
+    const std::optional<Value> closed =
+        callByName(rt_, "INC_EXSOLD", {Value::chr(c.journal), Value::chr(sheetOfDay(end))});
     if (closed && closed->isLogical() && closed->logical())
       problem(" Fila " + c.journal + "/" + sheetOfDay(end) + " sau fila urmatoare este inchisa");
   }
@@ -416,7 +417,7 @@ RevaluationResult Run::run() {
   // Provisions: the type "PRV" of journal "MIOL ", the journal's sheet.
   Card provisionSheet;
   if (provisions) {
-    std::optional<Value> type = rundata::callOptional(rt_, "VF_TDOC", {Value::chr("MIOL PRV  ")});
+    std::optional<Value> type = callByName(rt_, "VF_TDOC", {Value::chr("MIOL PRV  ")});
     if (type && type->isLogical() && !type->logical()) {
       out_.message = "Tip document PRV absent !";
       return out_;

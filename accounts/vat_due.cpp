@@ -9,6 +9,7 @@
 
 #include "accounts/period_end_records.h"
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/journal.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -110,7 +111,7 @@ bool DueRun::journalReady() {
     }
   }
   const std::optional<Value> closed =
-      rundata::callOptional(rt_, "INC_EXSOLD", {Value::chr(kJournal), Value::chr(sheet_)});
+      callByName(rt_, "INC_EXSOLD", {Value::chr(kJournal), Value::chr(sheet_)});
   if (closed && closed->isLogical() && closed->logical()) {
     problem("*** Fila MII/" + sheet_ + " sau fila urmatoare este inchisa");
     return false;

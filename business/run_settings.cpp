@@ -71,7 +71,7 @@ std::string fiscalReceiptType(Runtime& rt, bool reset) {
 }
 
 Allowed workstationAllows(Runtime& rt, Limit limit, const Value& code) {
-  if (!registeredTrue(rt, "X_FSIMPL")) return {};
+  if (!callByNameTrue(rt, "X_FSIMPL")) return {};
   const std::string station = h_StatId();
   if (trimBlanks(station).empty()) return {};
   if (!code.isText() || rtrimBlanks(code.str()).empty()) return {false, ""};

@@ -3,6 +3,7 @@
 // Layer: cash.
 #include "cash/cash_document.h"
 
+#include "core/by_name.h"
 #include "core/station.h"
 #include "entity/document_page.h"
 #include "entity/record/run_tables.h"
@@ -17,7 +18,6 @@ namespace qv::cash {
 namespace {
 
 using rundata::area;
-using rundata::callOptional;
 using rundata::text;
 
 Value chr(std::string s) {
@@ -97,11 +97,11 @@ bool printModel(Runtime& rt, const std::string& destination, const std::string& 
   }
   // The type's page format into the TDOC_ variables.
   Value cache = Value::array(std::vector<Value>{});
-  (void)callOptional(rt, "TDOC_FRMEXISTS", {chr(typeKey(*inc)), chr("#INCEPUT"), cache});
+  (void)callByName(rt, "TDOC_FRMEXISTS", {chr(typeKey(*inc)), chr("#INCEPUT"), cache});
   if (trimBlanks(mode) == "D")
     (void)printDocument(rt);
   else
-    (void)callOptional(rt, "GCMD_EXEC", {chr("DOC_PR"), chr("")});
+    (void)callByName(rt, "GCMD_EXEC", {chr("DOC_PR"), chr("")});
   (void)inc->goTo(record);
   return true;
 }
@@ -117,7 +117,7 @@ std::string documentRefusal(Runtime& rt, table::Table& inc) {
   }
   if (text(inc, "STARE").find('X') != std::string::npos)
     return "Document inc/plata incomplet. Nu poate fi listat !";
-  const std::optional<Value> type = callOptional(rt, "SR_TDOC", {chr(typeKey(inc))});
+  const std::optional<Value> type = callByName(rt, "SR_TDOC", {chr(typeKey(inc))});
   if (type && !(type->isLogical() && type->logical()))
     return "Tip document: " + typeKey(inc) + " INEXISTENT !";
   return "";
@@ -132,15 +132,15 @@ std::string renderDocument(Runtime& rt, bool* ok) {
   std::string all;
   auto append = [&](std::vector<Value> sections) {
     const std::optional<Value> part =
-        callOptional(rt, "TDOC_FRMPROCESS", {chr(key), Value::array(std::move(sections)), cache});
+        callByName(rt, "TDOC_FRMPROCESS", {chr(key), Value::array(std::move(sections)), cache});
     if (part && part->isText()) all += part->str();
     rt.setVar("XI_SDCM", chr(all));
   };
   rt.setVar("XI_SDCM", chr(""));
-  (void)callOptional(rt, "INC_INCEPUT");
+  (void)callByName(rt, "INC_INCEPUT");
   rt.setVar("XI_SF", Value::logical(false));
   append({chr("#INCEPUT")});
-  (void)callOptional(rt, "INC_SFIRSIT");
+  (void)callByName(rt, "INC_SFIRSIT");
   rt.setVar("XI_SF", Value::logical(true));
   append({chr("#SFIRSIT"), chr("#SFIRSITPAGINA"), chr("#INCEPUTPAGINA")});
   *ok = true;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/rounding.h"
@@ -224,7 +225,7 @@ void registerCashPrint(Registry& reg) {
         Runtime::Frame frame(rt, "INC_REPO");
         rt.declarePrivate("X_OPER", Value::chr("P"));
         if (!x_AccesTest(rt, "P")) return Value::logical(true);
-        (void)rundata::callOptional(
+        (void)callByName(
             rt, "X_REPO",
             {Value::chr("inc"), Value::chr("INCU"), Value::chr("Incasari/Plati (uti)")});
         return Value::logical(true);

@@ -8,6 +8,7 @@
 #include "cash/journal_view.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -29,7 +30,6 @@ namespace qv::cash {
 namespace {
 
 using rundata::area;
-using rundata::callOptional;
 using rundata::date;
 using rundata::text;
 
@@ -159,7 +159,7 @@ std::string renderSheet(Runtime& rt, table::Table& inc, const std::string& key,
   entity::AreaScope selected(rt, coreState(rt).areas.areaOf("inc"));
   Value cache = Value::array(std::vector<Value>{});
   auto render = [&](std::vector<Value> sections) {
-    const std::optional<Value> part = callOptional(
+    const std::optional<Value> part = callByName(
         rt, "TDOC_FRMPROCESS", {Value::chr(key), Value::array(std::move(sections)), cache});
     if (part && part->isText()) *all += part->str();
     rt.setVar("XI_SDCM", Value::chr(*all));
@@ -189,7 +189,7 @@ std::string renderSheet(Runtime& rt, table::Table& inc, const std::string& key,
         return in ? "**  MVF  /" + number + " -factura INEXISTENTA !"
                   : "**  " + number + "Receptie INEXISTENTA !";
     }
-    (void)callOptional(rt, "INC_INCEPUT");
+    (void)callByName(rt, "INC_INCEPUT");
     render({Value::chr("#RIND"), Value::chr("#SFIRSITPAGINA"), Value::chr("#INCEPUTPAGINA")});
   }
   if (s.balance)
@@ -217,11 +217,11 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
   m->postValidate = [&rt, type](ui::Get& g, bool) {
     const std::string v = g.bufferValue().str();
     if (!ui::hValid(!trimBlanks(v).empty(), "Cod model absent !")) return false;
-    const std::optional<Value> ok = callOptional(rt, "SR_TDOC", {Value::chr(type + v)});
+    const std::optional<Value> ok = callByName(rt, "SR_TDOC", {Value::chr(type + v)});
     return ui::hValid(!ok || (ok->isLogical() && ok->logical()), "Tip document INEXISTENT !");
   };
   m->cargo.f1 = [&rt, type](ui::Toolkit&, ui::Get&) {
-    (void)callOptional(
+    (void)callByName(
         rt, "HLP_TDOCMODEL",
         {Value::num(8), Value(), Value(), Value::logical(true), Value::chr(type.substr(0, 5)),
          Value::chr(type.substr(5, 5)), Value::chr("")});
@@ -236,9 +236,9 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
       return ui::hValid(why.empty(), why);
     };
     g->cargo.f1 = [&rt, &run](ui::Toolkit& k, ui::Get&) {
-      (void)callOptional(rt, "HLP_INC",
-                         {Value::num(7), Value::num(k.maxCol() / 4), Value::num(k.maxRow() - 2),
-                          Value::chr(run.journal), Value::logical(true)});
+      (void)callByName(rt, "HLP_INC",
+                       {Value::num(7), Value::num(k.maxCol() / 4), Value::num(k.maxRow() - 2),
+                        Value::chr(run.journal), Value::logical(true)});
     };
     return g;
   };
@@ -285,7 +285,7 @@ bool printSheets(Runtime& rt, bool month) {
   run.journal = padRight(jur.isText() ? jur.str() : "", 5);
   run.model = "A";
   const std::string type = run.journal + "FILA ";
-  const std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(type)});
+  const std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(type)});
   if (found && !(found->isLogical() && found->logical())) {
     rundata::sayError(rt, "Tip document: " + type + " INEXISTENT !");
     return false;
@@ -314,7 +314,7 @@ bool printSheets(Runtime& rt, bool month) {
   rt.setVar("X_FILA1", Value::chr(run.from));
   rt.setVar("X_FILA2", Value::chr(run.to));
   Value cache = Value::array(std::vector<Value>{});
-  (void)callOptional(rt, "TDOC_FRMEXISTS", {Value::chr(key), Value::chr("#INCEPUT"), cache});
+  (void)callByName(rt, "TDOC_FRMEXISTS", {Value::chr(key), Value::chr("#INCEPUT"), cache});
   const bool range = run.from != run.to;
   output::JobSpec spec;
   const std::string station = trimBlanks(h_StatId());

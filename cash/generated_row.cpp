@@ -9,6 +9,7 @@
 #include "cash/row_defaults.h"
 #include "cash/row_entity.h"
 #include "cash/sheet_numbers.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
@@ -58,7 +59,7 @@ class Tables {
   bool allowed(const char* operation) {
     auto& areas = coreState(rt_).areas;
     areas.select(areas.areaOf("inc"));
-    std::optional<Value> a = rundata::callOptional(rt_, "X_ACCESTEST", {Value::chr(operation)});
+    std::optional<Value> a = callByName(rt_, "X_ACCESTEST", {Value::chr(operation)});
     areas.select(area_);
     return !a || !a->isLogical() || a->logical();
   }
@@ -169,8 +170,8 @@ Confirmed confirm(Runtime& rt, table::Table& inc, GeneratedRow& g, const std::st
     set("NRDOC", Value::chr(padRight(g.number, 20)));
     set("DATADOC", Value::date(g.documentDay));
     set("SUMA", Value::num(g.amount, 12, 2));
-    std::optional<Value> ok = rundata::callOptional(
-        rt, "INC_GETCH", {Value::logical(found != 0), Value::logical(closed)});
+    std::optional<Value> ok =
+        callByName(rt, "INC_GETCH", {Value::logical(found != 0), Value::logical(closed)});
     c.accepted = !ok || !ok->isLogical() || ok->logical();
     auto get = [&](const char* f) { return rt.getVar(std::string("INC_") + f); };
     if (Value v = get("NRFILA"); v.isText()) g.sheet = v.str();
@@ -260,7 +261,7 @@ std::optional<bool> addGenerated(Runtime& rt, GeneratedRow& g) {
   }
   // 2. The type, model "A", not one of VAT only.
   const std::string type = padRight(g.journal, 5) + padRight(g.type, 5);
-  if (!rundata::callNamed(rt, "SR_TDOC", {Value::chr(type + "A")}).logical()) {
+  if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(type + "A")}).logical()) {
     g.message = "Tip document " + type + " absent";
     return false;
   }

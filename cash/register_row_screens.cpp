@@ -13,6 +13,7 @@
 #include "cash/row_form.h"
 #include "cash/row_operations.h"
 #include "cash/row_screens.h"
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
@@ -135,22 +136,22 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
         if (var("TIPIP") == "I") {
           std::optional<Value> r;
           if (var("FL").find('T') != std::string::npos)
-            r = rundata::callOptional(rt, "HLP_FACTVAI", {Value::chr(var("NRFAC"))});
+            r = callByName(rt, "HLP_FACTVAI", {Value::chr(var("NRFAC"))});
           else if (!partner.empty())
-            r = rundata::callOptional(rt, "HLP_FACNEIN",
-                                      {a[0], a[1], a[2], Value::chr(var("TIPPART")),
-                                       Value::chr(trimBlanks(var("PARTENER"))), args[3]});
+            r = callByName(rt, "HLP_FACNEIN",
+                           {a[0], a[1], a[2], Value::chr(var("TIPPART")),
+                            Value::chr(trimBlanks(var("PARTENER"))), args[3]});
           else
-            r = rundata::callOptional(rt, "HLP_FAC",
-                                      {a[0], a[1], a[2], args[3], Value::chr("MVF"), Value::chr(""),
-                                       Value::chr(""), Value::chr(var("MONEDA")), Value::chr("")});
+            r = callByName(rt, "HLP_FAC",
+                           {a[0], a[1], a[2], args[3], Value::chr("MVF"), Value::chr(""),
+                            Value::chr(""), Value::chr(var("MONEDA")), Value::chr("")});
           return r ? *r : Value::logical(false);
         }
         args.push_back(Value::chr(var("TIPFACT")));
         args.push_back(Value::chr(var("MONEDA")));
         args.push_back(Value::chr(partner));
         args.push_back(Value::logical(false));
-        const std::optional<Value> r = rundata::callOptional(rt, "HLP_TRAN", args);
+        const std::optional<Value> r = callByName(rt, "HLP_TRAN", args);
         return r ? *r : Value::logical(false);
       },
       0, 4);

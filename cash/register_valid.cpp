@@ -15,6 +15,7 @@
 #include "cash/row_sums.h"
 #include "cash/row_validation.h"
 #include "cash/settled_document_check.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/shutdown.h"
 #include "entity/record/run_tables.h"
@@ -104,12 +105,12 @@ void registerRun(Registry& reg) {
         auto buf = [&](const char* f) { return validTextArg(rt.getVar(std::string("INC_") + f)); };
         const std::string key =
             padRight(buf("NRJUR"), 5) + padRight(buf("TIPDOC"), 5) + padRight(buf("MODEL"), 1);
-        if (!rundata::callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
+        if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
           rundata::sayError(rt, "Tip document inexistent ! Validare/anulare interzisa");
           return Value::logical(false);
         }
         return Value::logical(
-            rundata::callNamed(rt, "TDOC_INIPROCESS", {Value::chr(key)}).logical());
+            callByNameRequired(rt, "TDOC_INIPROCESS", {Value::chr(key)}).logical());
       },
       0, 0);
   // TJUR_CONT(cJournal)

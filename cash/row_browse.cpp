@@ -7,7 +7,9 @@
 
 #include "cash/journal_view.h"
 #include "cash/sheet_rows.h"
+#include "core/by_name.h"
 #include "core/interaction.h"
+#include "entity/journal_choice.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
@@ -170,23 +172,17 @@ table::Table* currentRow(Runtime& rt) {
   return t && !t->eof() ? t : nullptr;
 }
 
-bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {
-  if (!currentRow(rt) || !rt.registry().find(name)) return false;
-  (void)rundata::callNamed(rt, name, std::move(args));
-  return true;
-}
-
 // The print of the current row; a balance row has none (a beep).
 bool printRow(Runtime& rt) {
   table::Table* t = currentRow(rt);
   if (!t || text(*t, "TIPIP") == "S") return false;
-  return callIfThere(rt, "INC_PMODEL", {Value::chr("P")});
+  return currentRow(rt) && callByName(rt, "INC_PMODEL", {Value::chr("P")});
 }
 
 std::vector<entity::BrowseKey> keys() {
   return {
       {key::F2, "F2         - Suma cumulata document",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "INC_SUM"); }},
+       [](Runtime& rt, ui::Window&) { return currentRow(rt) && callByName(rt, "INC_SUM"); }},
       {key::alt('L'), "Alt L      - Listare document inc/plata",
        [](Runtime& rt, ui::Window&) { return printRow(rt); }},
   };
@@ -205,7 +201,7 @@ class PullDown {
   void add(const std::string& text, const char* name, std::vector<Value> args = {}) {
     if (!rt_.registry().find(name)) return;
     m_.entries.emplace_back(text, name);
-    m_.actions.push_back([name, args](Runtime& r) { (void)rundata::callNamed(r, name, args); });
+    m_.actions.push_back([name, args](Runtime& r) { (void)callByNameRequired(r, name, args); });
   }
   void addAction(const std::string& text, std::function<void(Runtime&)> run) {
     m_.entries.emplace_back(text, "");
@@ -273,45 +269,13 @@ entity::MenuEntry familyLists(Runtime& rt, bool currency) {
   return m.done();
 }
 
-struct Choice {
-  bool chosen = false;
-  std::string code;  // padded to 5
-  bool journal = false;
-  std::string name;
-};
-
 // The journal or family inside "MI"; the one of the last run proposed, else
 // the cash journal.
-Choice chooseJournal(Runtime& rt) {
-  Choice c;
-  table::Table* tjur = area(rt, "tjur");
-  if (!tjur) return c;
-  const std::function<bool()> before = tjur->filter();
-  const std::string beforeText = tjur->filterText();
-  const int pos = tjur->fieldPos("NRJUR");
-  tjur->setFilter(
-      [tjur, pos, before] {
-        return pos && tjur->get(pos).str().compare(0, 2, kFamily) == 0 && (!before || before());
-      },
-      std::string("NRJUR='") + kFamily + "'");
+entity::JournalChoice chooseJournal(Runtime& rt) {
   const Value last = rt.getVar("X_JUR");
   std::string proposed = last.isText() ? trimBlanks(last.str()) : "";
   if (proposed.compare(0, 2, kFamily) != 0) proposed = "MIC";
-  std::vector<Value> args{Value::num(5), Value(), Value(), Value::chr(kFamily),
-                          Value::chr(proposed)};
-  const std::optional<Value> r = rundata::callWithRefs(rt, "HLP_TJURSEL", args);
-  if (r && r->isLogical() && r->logical()) {
-    c.chosen = true;
-    c.journal = args[4].isText() && !trimBlanks(args[4].str()).empty();
-    const Value& code = c.journal ? args[4] : args[3];
-    c.code = padRight(trimBlanks(code.isText() ? code.str() : ""), 5);
-    if (!tjur->eof()) c.name = rtrimBlanks(text(*tjur, "DENUM"));
-  }
-  if (before)
-    tjur->setFilter(before, beforeText);
-  else
-    tjur->clearFilter();
-  return c;
+  return entity::chooseJournal(rt, kFamily, proposed);
 }
 
 // Once the dispatcher opened the tables: tjur keeps the journals of this
@@ -341,7 +305,7 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
   keep("X_JUR");
   keep("X_JURDENUM");
   keep("X_MONEDA");
-  const Choice c = chooseJournal(rt);
+  const entity::JournalChoice c = chooseJournal(rt);
   if (!c.chosen) return false;
   rt.setVar("X_JUR", Value::chr(c.code));
   rt.setVar("X_JURDENUM", Value::chr(c.name));

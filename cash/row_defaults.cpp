@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cash/row_arithmetic.h"
+#include "core/by_name.h"
 #include "core/number_text.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
@@ -144,8 +145,8 @@ RowDefaults proposeRow(Runtime& rt, table::Table& inc, const std::string& journa
   }
   if (!trimBlanks(d.currency).empty()) {
     const bool revaluation = d.type == "REEV ";
-    std::optional<Value> r = rundata::callOptional(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
-                                                   {Value::chr(d.currency), Value::date(d.day)});
+    std::optional<Value> r = callByName(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
+                                        {Value::chr(d.currency), Value::date(d.day)});
     d.rate = r && r->isNum() ? r->num() : 0;
   }
   (void)inc.setOrder(order);

@@ -10,6 +10,7 @@
 #include "cash/settled_document_check.h"
 #include "cash/sheet_numbers.h"
 #include "cash/sheet_rows.h"
+#include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -26,7 +27,6 @@ namespace {
 
 using entity::FormField;
 using entity::FormMode;
-using rundata::callOptional;
 using rundata::callWithRefs;
 using rundata::text;
 
@@ -191,7 +191,7 @@ JournalRow journalRow(Runtime& rt, const std::string& code) {
 double rateOf(Runtime& rt, const std::string& currency, Date d) {
   if (trimBlanks(currency).empty()) return 0;
   const char* fn = trimBlanks(str(rt, "TIPDOC")) == "REEV" ? "VF_CSCHREV" : "VF_CSCHD";
-  std::optional<Value> r = callOptional(rt, fn, {Value::chr(currency), Value::date(d)});
+  std::optional<Value> r = callByName(rt, fn, {Value::chr(currency), Value::date(d)});
   return r && r->isNum() ? r->num() : 0;
 }
 
@@ -226,7 +226,7 @@ void copyExplanations(Runtime& rt) {
 
 std::string dateRule(Runtime& rt, const Value& v) {
   if (!v.isDate() || v.date().empty()) return "Data eronata !";
-  if (std::optional<Value> ok = callOptional(rt, "VALIDLUNA", {v}); ok && !yes(ok))
+  if (std::optional<Value> ok = callByName(rt, "VALIDLUNA", {v}); ok && !yes(ok))
     return entity::kNotInWorkingMonth;
   // INC_CALCCURS: the day's rate on a row not validated.
   if (!validated(rt) && v.date() != day(rt, "DATA")) {
@@ -284,8 +284,7 @@ void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) 
       return partLetterError(rt, v.isText() ? v.str() : "");
     };
     part.helpRun = [](Runtime& rt, int top, int left, int bottom) {
-      (void)callOptional(rt, "HLP_TIPFACT",
-                         {Value::num(top), Value::num(left), Value::num(bottom)});
+      (void)callByName(rt, "HLP_TIPFACT", {Value::num(top), Value::num(left), Value::num(bottom)});
     };
   }
   a.add(in ? "REPREZENTIND: Nr.fact:" : "-", "NRFAC", 6, Edit::Main);
@@ -394,7 +393,7 @@ std::string journalError(Runtime& rt, const std::string& journal) {
     return "Moneda jurnalului # moneda inregistrarii !";
   if (!balance(rt)) {
     const std::string type = padRight(str(rt, "TIPDOC"), 5).substr(0, 5);
-    std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(code + type)});
+    std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(code + type)});
     if (found && !yes(found)) return type + " - tip document inaccesibil !";
   }
   return "";
@@ -414,7 +413,7 @@ std::string modelError(Runtime& rt, const std::string& model) {
   if (trimBlanks(model).empty()) return "Cod model absent !";
   const std::string key = padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDOC"), 5) +
                           padRight(model, 1).substr(0, 1);
-  std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(key)});
+  std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(key)});
   if (found && !yes(found)) return "Tip document INEXISTENT !";
   return "";
 }
@@ -503,9 +502,9 @@ std::vector<FormField> incFields(Runtime& rt, const FormMode& mode) {
     return sheetError(rt2, v.isText() ? v.str() : "");
   };
   out.back().helpRun = [](Runtime& rt2, int top, int left, int bottom) {
-    (void)callOptional(rt2, "HLP_INC",
-                       {Value::num(top), Value::num(left), Value::num(bottom),
-                        Value::chr(str(rt2, "NRJUR")), Value::logical(true)});
+    (void)callByName(rt2, "HLP_INC",
+                     {Value::num(top), Value::num(left), Value::num(bottom),
+                      Value::chr(str(rt2, "NRJUR")), Value::logical(true)});
   };
   a.add("Data :", "DATA", 10, Edit::Key).valid = dateRule;
   out.back().refreshes = {"CURS", "SUMA"};

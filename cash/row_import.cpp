@@ -12,6 +12,7 @@
 #include "cash/row_form.h"
 #include "cash/sheet_numbers.h"
 #include "cash/sheet_rows.h"
+#include "core/by_name.h"
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "core/status_text.h"
@@ -28,7 +29,6 @@ namespace {
 
 namespace pk = packages;
 using rundata::area;
-using rundata::callNamed;
 using rundata::date;
 using rundata::lookUp;
 using rundata::num;
@@ -187,7 +187,7 @@ std::string row(Runtime& rt, const RunState& s) {
   if (!why.empty()) return why;
   if (!hasRows(rt, jrn)) return "Jurnal vid: " + trimBlanks(jrn);
   const std::string typeKey = jrn + type + model;
-  if (!callNamed(rt, "SR_TDOC", {Value::chr(typeKey)}).logical())
+  if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(typeKey)}).logical())
     return "Tip document INEXISTENT: " + typeKey;
   std::string currency;
   {
@@ -196,7 +196,7 @@ std::string row(Runtime& rt, const RunState& s) {
   }
   rt.setVar("X_JUR", Value::chr(jrn));
   rt.setVar("X_MONEDA", Value::chr(currency));
-  (void)callNamed(rt, "INC_INIT", {Value::chr(""), Value::chr(type), Value::chr(model)});
+  (void)callByNameRequired(rt, "INC_INIT", {Value::chr(""), Value::chr(type), Value::chr(model)});
   const Value sheet = pk::packageValue(rt, *inc, "NRFILA", "JRN_NR", &why);
   const Value day = pk::packageValue(rt, *inc, "DATA", "JRNDATA", &why);
   const Value number = pk::packageValue(rt, *inc, "NRDOC", "DOC_NR", &why);
@@ -254,7 +254,7 @@ std::string row(Runtime& rt, const RunState& s) {
   const std::string document = "documentul " + trimBlanks(type) + " " + nr;
   if (Status st = runJournal(rt).appendRecord(*inc, "inc"); !st.ok())
     return appendRefusedText(st, "inc", document);
-  if (!callNamed(rt, "INC_WRITE").logical()) return "Eroare la scriere in inc !";
+  if (!callByNameRequired(rt, "INC_WRITE").logical()) return "Eroare la scriere in inc !";
   if (Status st = inc->flush(); !st.ok())
     return diskFullOr(st, "Eroare la scriere in inc !", document);
   return "";

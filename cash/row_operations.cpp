@@ -9,6 +9,7 @@
 #include "cash/sheet_numbers.h"
 #include "cash/spread_shares.h"
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
@@ -27,7 +28,6 @@ namespace qv::cash {
 namespace {
 
 using rundata::area;
-using rundata::callOptional;
 using rundata::callWithRefs;
 using rundata::text;
 
@@ -88,18 +88,18 @@ std::string chooseEntry(Runtime& rt, const std::vector<std::string>& entries) {
 }
 
 void validate(Runtime& rt, const char* state) {
-  (void)callOptional(rt, "INC_VALID", {Value::chr(state)});
+  (void)callByName(rt, "INC_VALID", {Value::chr(state)});
 }
 
 // ---- The add ------------------------------------------------------------------
 
 // The type's "#INCEPUT" initialisation.
 bool initialise(Runtime& rt) {
-  if (rt.registry().find("INC_INITIALIZARE")) return yes(callOptional(rt, "INC_INITIALIZARE"));
+  if (rt.registry().find("INC_INITIALIZARE")) return yes(callByName(rt, "INC_INITIALIZARE"));
   const std::string key = padRight(incvar::text(rt, "NRJUR"), 5) +
                           padRight(incvar::text(rt, "TIPDOC"), 5) +
                           padRight(incvar::text(rt, "MODEL"), 1);
-  (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(key)});
+  (void)callByName(rt, "TDOC_INIPROCESS", {Value::chr(key)});
   return true;
 }
 
@@ -120,15 +120,15 @@ bool journalEmpty(Runtime& rt, const std::string& journal) {
 bool startRow(Runtime& rt, const entity::EntityDef& def, const std::string& journal) {
   entity::initBuffer(rt, def);
   if (journalEmpty(rt, journal)) {
-    (void)callOptional(rt, "INC_INIT", {Value::chr("S")});
+    (void)callByName(rt, "INC_INIT", {Value::chr("S")});
     loadDerived(rt);
     return true;
   }
   const std::optional<Value> chosen =
-      callOptional(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(journal)});
+      callByName(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(journal)});
   table::Table* tdoc = area(rt, "tdoc");
   if (!yes(chosen) || !tdoc || tdoc->eof()) return false;
-  (void)callOptional(
+  (void)callByName(
       rt, "INC_INIT",
       {Value::chr(""), Value::chr(text(*tdoc, "COD")), Value::chr(text(*tdoc, "MODEL"))});
   loadDerived(rt);

@@ -17,7 +17,6 @@ namespace {
 
 using entity::postingAccepts;
 using entity::postingNote;
-using rundata::callNamed;
 using rundata::date;
 using rundata::text;
 

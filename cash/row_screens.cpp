@@ -10,6 +10,7 @@
 #include "cash/journal_view.h"
 #include "cash/row_arithmetic.h"
 #include "cash/sheet_numbers.h"
+#include "core/by_name.h"
 #include "core/interaction.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
@@ -106,10 +107,9 @@ std::optional<std::string> askSheet(Runtime& rt, const std::string& title,
   ui::GetRef get = ui::newGet("NRFILA", ui::bindValue(v), 0, 8, "@!");
   get->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get&) {
     const Value jur = rt.getVar("X_JUR");
-    (void)rundata::callOptional(
-        rt, "HLP_INC",
-        {Value::num(7), Value::num(k.maxCol() / 4), Value::num(k.maxRow() - 2),
-         Value::chr(jur.isText() ? jur.str() : ""), Value::logical(true)});
+    (void)callByName(rt, "HLP_INC",
+                     {Value::num(7), Value::num(k.maxCol() / 4), Value::num(k.maxRow() - 2),
+                      Value::chr(jur.isText() ? jur.str() : ""), Value::logical(true)});
   };
   // Wide enough for its title, tall enough for the title, its rule and the
   // field (the field was drawn under the frame).

@@ -11,6 +11,7 @@
 
 #include "cash/row_formula_vars.h"
 #include "cash/row_settlement.h"
+#include "core/by_name.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/journal.h"
@@ -19,6 +20,7 @@
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
+#include "entity/record/vat_rules.h"
 #include "entity/validation_steps.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -57,8 +59,6 @@ constexpr const char* kLogRefused =
 constexpr const char* kRestoreFailed = "Eroare restaurare tranzactie: JURVELTO !";
 }  // namespace msg
 
-using rundata::callNamed;
-using rundata::callOptional;
 using rundata::date;
 using rundata::num;
 using rundata::put;
@@ -82,7 +82,7 @@ double r2(double v) {
 
 // The revaluation method of the settled kind: "2" or the first.
 bool secondMethod(Runtime& rt, bool collection) {
-  std::optional<Value> m = callOptional(rt, collection ? "XF_REEVTIP" : "XR_REEVTIP");
+  std::optional<Value> m = callByName(rt, collection ? "XF_REEVTIP" : "XR_REEVTIP");
   if (!m) return false;
   if (m->isText()) return trimBlanks(m->str()) == "2";
   return m->isNum() && m->num() == 2;
@@ -158,7 +158,8 @@ bool Validation::checkRow() {
   journal_ = text(*inc_, "NRJUR");
   const std::string type = text(*inc_, "TIPDOC");
   typeKey_ = padRight(journal_, 5) + padRight(type, 5) + padRight(text(*inc_, "MODEL"), 1);
-  if (!callNamed(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical()) return fail(msg::kNoType);
+  if (!callByNameRequired(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical())
+    return fail(msg::kNoType);
   flags_ = rundata::typeFlags(rt_, journal_, type);
   (void)inc_->goTo(recno_);
   return true;
@@ -245,7 +246,8 @@ bool Validation::body() {
     journal.write(*doc_, docAlias_, docRecno_, 'E');
   }
   auto section = [&](const char* block) {
-    return callNamed(rt_, "TDOC_VALPROCESS", {Value::chr(typeKey_), Value::chr(block)}).logical();
+    return callByNameRequired(rt_, "TDOC_VALPROCESS", {Value::chr(typeKey_), Value::chr(block)})
+        .logical();
   };
   if (!section("#INCEPUT")) return false;
   if (doc_ && (validate_ || contains(text(*inc_, "STARE"), 'V')))
@@ -292,7 +294,7 @@ bool Validation::compute() {
       const Date due = date(d, "DSCADTVA");
       const Date today = varDate(rt_, "DATACURENTA");
       doc.pastVatDueDate = !due.empty() && date(*inc_, "DATA") > due && !today.empty() &&
-                           today < Date::fromYmd(2014, 1, 1);
+                           today < rundata::kVatDueWhenUnpaidUntil;
     } else if (part_ == "V" || part_ == "C") {
       doc.kind = part_ == "V" ? DocKind::CustomsPart : DocKind::ExpensesPart;
     } else {

@@ -5,6 +5,7 @@
 // decimal value the user wrote, not on its binary approximation: 2.34 (stored
 // as 2.33999...) cuts to 2.34 and 0.1+0.2 (0.30000000000000004) rounds up to
 // 0.30. Ordinary rounding (ROUND), STR and TRANSFORM are the value layer's.
+// Each function keeps the name of the formula function it is (h_Div is H_DIV).
 #pragma once
 
 #include <optional>
@@ -22,8 +23,8 @@ double h_URound(double n, int dec);
 double h_TRound(double n);
 // n when n rounded to 4 decimals is positive, else 0.
 double h_ORound(double n);
-// a / b; with dec the divisor and the result are rounded to dec decimals;
-// 0 when the (rounded) divisor is 0.
+// H_DIV, its formula's name. a / b; with dec the divisor and the result are rounded to dec
+// decimals; 0 when the (rounded) divisor is 0.
 double h_Div(double a, double b, std::optional<int> dec = std::nullopt);
 
 // Parts weight * factor, each rounded to dec; with a total, the rounding

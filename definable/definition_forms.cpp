@@ -1,6 +1,7 @@
 // The forms of the definition editor (see definition_forms.h).
 #include "definable/definition_forms.h"
 
+#include "core/by_name.h"
 #include "core/interaction.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
@@ -55,10 +56,6 @@ FormField heading(const std::string& label, int row, int col = 1) {
 bool compiles(Runtime& rt, const std::string& text) {
   const std::string t = trimBlanks(text);
   return t.empty() || rt.compile(t) != nullptr;
-}
-
-void callByName(Runtime& rt, const std::string& name, std::vector<Value> args) {
-  if (rt.registry().find(name)) (void)rt.callFunction(name, args);
 }
 
 // A formula field: scrolling within the screen, F1 the formula help. The

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/params.h"
@@ -47,7 +48,7 @@ std::string renderRecords(Runtime& rt, const std::string& key, const Definition&
   Value cache = Value::array(std::vector<Value>{});
   std::string all;
   auto append = [&](const char* section) {
-    const std::optional<Value> part = rundata::callOptional(
+    const std::optional<Value> part = callByName(
         rt, "TDOC_FRMPROCESS",
         {chr(key), Value::array({chr(section), chr("#SFIRSITPAGINA"), chr("#INCEPUTPAGINA")}),
          cache});
@@ -106,7 +107,7 @@ std::string documentModel(const std::string& code, const std::string& number) {
 output::PrintJob documentJob(Runtime& rt, const Definition& def, const std::string& key) {
   // The type's page format into the TDOC_ variables.
   Value cache = Value::array(std::vector<Value>{});
-  (void)rundata::callOptional(rt, "TDOC_FRMEXISTS", {chr(key), chr("#INCEPUT"), cache});
+  (void)callByName(rt, "TDOC_FRMEXISTS", {chr(key), chr("#INCEPUT"), cache});
   const std::string code = currentCode(rt);
   output::JobSpec spec;
   spec.code = output::filterListCode(workingLetter(rt) + documentModel(code, def.number));

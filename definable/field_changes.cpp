@@ -199,7 +199,7 @@ bool renameInDescriptions(Runtime& rt, Journal& j, const std::string& oldCode,
           changes.push_back({p, Value::chr(code6(n))});
       for (const char* c : words)
         if (const int p = t->fieldPos(c)) {
-          const std::string was = text(t->get(p)), now = cmps_Tran(was, o, n);
+          const std::string was = text(t->get(p)), now = renameCodeInText(was, o, n);
           if (now != was) changes.push_back({p, Value::chr(now)});
         }
       if (!rewrite(j, *t, alias, changes)) return false;

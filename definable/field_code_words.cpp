@@ -43,7 +43,7 @@ void eachWordOutsideLiterals(const std::string& text, const std::string& word, F
 
 }  // namespace
 
-bool cmps_FldIncl(const std::string& text, const std::string& code) {
+bool codeOccursInText(const std::string& text, const std::string& code) {
   // A code quoted in a message or a key text is not a use of the field.
   bool used = false;
   eachWordOutsideLiterals(text, trimBlanks(code), [&](std::size_t) {
@@ -53,8 +53,8 @@ bool cmps_FldIncl(const std::string& text, const std::string& code) {
   return used;
 }
 
-std::string cmps_Tran(const std::string& text, const std::string& oldCode,
-                      const std::string& newCode) {
+std::string renameCodeInText(const std::string& text, const std::string& oldCode,
+                             const std::string& newCode) {
   const std::string from = trimBlanks(oldCode), to = trimBlanks(newCode);
   if (from.empty()) return text;
   // Left to right; a string literal is copied as written.
@@ -76,7 +76,7 @@ bool cmps_IsIKey(Runtime& rt, const std::string& column) {
   CoreState& s = coreState(rt);
   if (slot <= 0 || static_cast<std::size_t>(slot) > s.registry.size()) return false;
   for (const std::string& key : s.registry[static_cast<std::size_t>(slot - 1)].indexKeys)
-    if (cmps_FldIncl(key, column)) return true;
+    if (codeOccursInText(key, column)) return true;
   return false;
 }
 

@@ -20,12 +20,12 @@ namespace qv::definable {
 
 // CMPS_FLDINCL: whether the trimmed code occurs in the text as a whole word
 // outside the string literals: a code quoted in a message is no use of it.
-bool cmps_FldIncl(const std::string& text, const std::string& code);
+bool codeOccursInText(const std::string& text, const std::string& code);
 // CMPS_TRAN: every whole-word occurrence of the trimmed old code outside the
 // string literals ('...' or "...") replaced by the trimmed new one, the rest
 // of the text kept: a message naming the field keeps its words.
-std::string cmps_Tran(const std::string& text, const std::string& oldCode,
-                      const std::string& newCode);
+std::string renameCodeInText(const std::string& text, const std::string& oldCode,
+                             const std::string& newCode);
 // CMPS_ISIKEY: whether the column name is a whole word of one of the index
 // keys the catalogue gives the current definable file (false when the
 // file is not catalogued).

@@ -21,11 +21,11 @@ TEST(CmpsWords, ANewCodeReplacesOnlyWholeWordsOfTheSameCase) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cmps_Tran(c.text, "C305  ", "C309  "), c.renamed) << c.text;
-    EXPECT_EQ(cmps_FldIncl(c.text, "C305  "), std::string(c.text) != c.renamed) << c.text;
+    EXPECT_EQ(renameCodeInText(c.text, "C305  ", "C309  "), c.renamed) << c.text;
+    EXPECT_EQ(codeOccursInText(c.text, "C305  "), std::string(c.text) != c.renamed) << c.text;
   }
   // A new code that contains the old one is not replaced again.
-  EXPECT_EQ(cmps_Tran("C305+C305", "C305", "C305_1"), "C305_1+C305_1");
+  EXPECT_EQ(renameCodeInText("C305+C305", "C305", "C305_1"), "C305_1+C305_1");
 }
 
 TEST(CmpsWords, TextInQuotesKeepsTheOldCodeAndIsNoUse) {
@@ -39,10 +39,11 @@ TEST(CmpsWords, TextInQuotesKeepsTheOldCodeAndIsNoUse) {
       {"\"don't\" + C305 + 'say \"C305\"'", "\"don't\" + C309 + 'say \"C305\"'"},
       {"'C305", "'C305"},  // an unclosed literal runs to the end
   };
-  for (const Case& c : cases) EXPECT_EQ(cmps_Tran(c.text, "C305", "C309"), c.renamed) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(renameCodeInText(c.text, "C305", "C309"), c.renamed) << c.text;
   // Only the quoted code: the text does not use the field.
   for (const char* quoted : {"'C305 nul'", "VAL(\"C305\")", "'it''s C305'", "'C305"})
-    EXPECT_FALSE(cmps_FldIncl(quoted, "C305  ")) << quoted;
+    EXPECT_FALSE(codeOccursInText(quoted, "C305  ")) << quoted;
 }
 
 }  // namespace

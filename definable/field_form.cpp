@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "definable/definitions.h"
 #include "definable/field_checks.h"
@@ -110,10 +111,6 @@ FormField shows(const std::string& name, int row, int col, std::function<std::st
   f.col = col - 1;  // the value follows an empty label
   f.shows = [s = std::move(s)](Runtime& rt) { return Value::chr(s(rt)); };
   return f;
-}
-
-void callByName(Runtime& rt, const std::string& name, std::vector<Value> args) {
-  if (rt.registry().find(name)) (void)rt.callFunction(name, args);
 }
 
 void fieldsHelp(Runtime& rt, int top, int left, int bottom) {

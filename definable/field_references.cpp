@@ -51,7 +51,8 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
   std::string m = firstHit(rt, "cmps", [&](table::Table& t) -> std::string {
     const std::string own = column(t, "COMP");
     if (own == code) return "";
-    bool used = cmps_FldIncl(column(t, "FINI"), code) || cmps_FldIncl(column(t, "FVAL"), code);
+    bool used =
+        codeOccursInText(column(t, "FINI"), code) || codeOccursInText(column(t, "FVAL"), code);
     for (const std::string& c : conds) used = used || column(t, c) == code;
     return used ? code + " referit din descrierea cimpului " + own : "";
   });
@@ -59,7 +60,7 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
     announce(rt, "Se verifica daca este referit in formule.");
     m = firstHit(rt, "cmpf", [&](table::Table& t) -> std::string {
       const std::string own = column(t, "COMP");
-      return own == code || cmps_FldIncl(column(t, "FCALC"), code)
+      return own == code || codeOccursInText(column(t, "FCALC"), code)
                  ? code + " referit din formulele asociate de cimpul " + own
                  : "";
     });
@@ -69,7 +70,7 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
     m = firstHit(rt, "tfl", [&](table::Table& t) -> std::string {
       bool used = false;
       for (const char* c : {"OPER1", "OPER2", "OPER3", "OPER4", "OPER5", "OPER6", "FILV", "FILT"})
-        used = used || cmps_FldIncl(column(t, c), code);
+        used = used || codeOccursInText(column(t, c), code);
       for (const char* c : {"FILC", "GR1", "GR2", "GR3"}) used = used || column(t, c) == code;
       return used ? code + " referit din " + column(t, "TIP") + " " + column(t, "NR") : "";
     });

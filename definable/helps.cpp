@@ -1,6 +1,7 @@
 // The helps of the definable-file editors (see helps.h).
 #include "definable/helps.h"
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/interaction.h"
@@ -105,10 +106,6 @@ entity::EntityRef cmpsPicker() {
       ui::handBack(*tk, code, *enter);
   };
   return d;
-}
-
-void callByName(Runtime& rt, const std::string& name, std::vector<Value> args) {
-  if (rt.registry().find(name)) (void)rt.callFunction(name, args);
 }
 
 [[noreturn]] void badArgument(const char* what) {

@@ -233,9 +233,10 @@ void registerDefinableFunctions(Registry& reg) {
   registerFieldFormulaTexts(reg);
   registerRangePick(reg);
   reg.add(
-      "CMPS_FLDINCL", +[](std::string t, std::string c) { return cmps_FldIncl(t, c); });
+      "CMPS_FLDINCL", +[](std::string t, std::string c) { return codeOccursInText(t, c); });
   reg.add(
-      "CMPS_TRAN", +[](std::string t, std::string o, std::string n) { return cmps_Tran(t, o, n); });
+      "CMPS_TRAN",
+      +[](std::string t, std::string o, std::string n) { return renameCodeInText(t, o, n); });
   reg.add(
       "CMPS_ISIKEY", +[](Runtime& rt, std::string c) { return cmps_IsIKey(rt, c); });
   reg.add("SAL_PICTURE", &pictureFn, 2, 3);

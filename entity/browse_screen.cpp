@@ -55,391 +55,498 @@ std::string browseTitle(const std::string& title, const std::string& caption) {
   return c.empty() ? title : title + " [" + c + "]";
 }
 
-bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
-  ui::Toolkit* tkp = toolkitOf(rt);
-  table::Table* t = entityTable(rt, def);
-  if (!tkp || !t) return false;
-  ui::Toolkit& tk = *tkp;
-  AreaScope area(rt, entityArea(rt, def));
-  Runtime::Frame frame(rt, def.upper() + "_ALL");
-  rt.declarePrivate("X_FLGECRAN", Value::num(1));
-  rt.declarePrivate("X_WFILE");
-  const std::string title =
-      def.browseTitleOf ? def.browseTitleOf(rt) : titleOf(rt, def.alias, def.title);
+namespace {
+
+// The rows of a layout that narrows them: the table's own filter and the
+// layout's, the own one put back at the end.
+struct RowsScope {
+  table::Table& t;
+  std::function<bool()> own = t.filter();
+  std::string ownText = t.filterText();
+  bool narrowed = false;
+  ~RowsScope() { restore(); }
+  void restore() {
+    if (!narrowed) return;
+    if (own)
+      t.setFilter(own, ownText);
+    else
+      t.clearFilter();
+    narrowed = false;
+  }
+};
+
+// The browse of the screen is the entity's current one while the screen runs.
+struct BrowseScope {
+  ui::Window*& slot;
+  ui::Window* outer;
+  ~BrowseScope() { slot = outer; }
+};
+
+// The table screen while it runs: its browse, its layouts and its menu bar,
+// built command by command in the bar's order, then the loop of commands.
+class TableScreen {
+ public:
+  TableScreen(Runtime& rt, const EntityDef& def, ui::Toolkit& tk, table::Table& t)
+      : rt_(rt),
+        def_(def),
+        tk_(tk),
+        t_(t),
+        title_(def.browseTitleOf ? def.browseTitleOf(rt) : titleOf(rt, def.alias, def.title)),
+        layouts_(!def.layoutsWhen || def.layoutsWhen(rt, t)),
+        offered_(offeredLayouts()),
+        layout_(firstLayout()),
+        rows_{t},
+        scope_{currentBrowse(rt, def), currentBrowse(rt, def)},
+        f10_{key::F10, kF10Browse, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
+               userOperations(rt, def, 'O');
+               return Value();
+             }} {
+    rt.setVar("X_FLGECRAN", Value::num(layout_));
+    narrowRows(layout_);
+    makeBrowse();
+    m_ = def.menuFor ? def.menuFor(t) : def.menu;
+  }
+
+  // The bar: layouts, the entity's pull-downs before the add, view, edit,
+  // add, delete, lists and the rest in their places, Esc.
+  void buildMenu();
+  // The commands until Esc. A run-time error inside a command (a document
+  // type's script, a record operation) ends that command only: it is logged
+  // and shown, and the user stays in this browse.
+  void run();
+
+ private:
   // The layouts offered over this table; the browse starts on the first.
   // A definition may offer none over some tables: the first layout then,
   // under the plain title.
-  const bool layouts = !def.layoutsWhen || def.layoutsWhen(rt, *t);
-  std::vector<int> offered;
-  for (int n = 1; layouts && n <= static_cast<int>(def.layouts.size()); ++n)
-    if (layoutOffered(def, *t, n)) offered.push_back(n);
-  auto titleFor = [&](int n) {
-    return (layouts ? layoutTitle(def, title, n) : title) +
-           (def.titleNote ? def.titleNote(rt) : "");
-  };
-  int layout = offered.empty() ? 1 : offered.front();
-  if (def.firstLayout && !offered.empty()) {
-    const int first = def.firstLayout(rt, *t);
-    if (std::find(offered.begin(), offered.end(), first) != offered.end()) layout = first;
+  std::vector<int> offeredLayouts() const {
+    std::vector<int> offered;
+    for (int n = 1; layouts_ && n <= static_cast<int>(def_.layouts.size()); ++n)
+      if (layoutOffered(def_, t_, n)) offered.push_back(n);
+    return offered;
   }
-  rt.setVar("X_FLGECRAN", Value::num(layout));
-  // The rows of a layout that narrows them: the table's own filter and the
-  // layout's, the own one put back at the end.
-  struct RowsScope {
-    table::Table& t;
-    std::function<bool()> own = t.filter();
-    std::string ownText = t.filterText();
-    bool narrowed = false;
-    ~RowsScope() { restore(); }
-    void restore() {
-      if (!narrowed) return;
-      if (own)
-        t.setFilter(own, ownText);
-      else
-        t.clearFilter();
-      narrowed = false;
+  int firstLayout() const {
+    int layout = offered_.empty() ? 1 : offered_.front();
+    if (def_.firstLayout && !offered_.empty()) {
+      const int first = def_.firstLayout(rt_, t_);
+      if (std::find(offered_.begin(), offered_.end(), first) != offered_.end()) layout = first;
     }
-  } rows{*t};
-  auto layoutRows = [&](int n) {
-    rows.restore();
-    if (n < 1 || n > static_cast<int>(def.layouts.size())) return;
-    const Layout& l = def.layouts[static_cast<std::size_t>(n - 1)];
-    if (!l.rows) return;
-    std::function<bool()> own = rows.own;
-    table::Table* tt = t;
-    Runtime* r = &rt;
-    auto narrow = l.rows;
-    t->setFilter([own, tt, r, narrow] { return (!own || own()) && narrow(*r, *tt); },
-                 trimBlanks(rows.ownText).empty() ? l.rowsText
-                                                  : "(" + rows.ownText + ") .AND. " + l.rowsText);
-    rows.narrowed = true;
-  };
-  layoutRows(layout);
-  ui::WindowRef browse;
-  ui::Window* bw = nullptr;
-  struct BrowseScope {
-    ui::Window*& slot;
-    ui::Window* outer;
-    ~BrowseScope() { slot = outer; }
-  } scope{currentBrowse(rt, def), currentBrowse(rt, def)};
-  ui::Key f10{key::F10, kF10Browse, [&rt, &def](ui::Toolkit&, const ui::KeyCall&) {
-                userOperations(rt, def, 'O');
-                return Value();
-              }};
-  auto makeBrowse = [&] {
-    browse = ui::newFileWindow(tk, "", 6, 0, tk.maxRow() - 1, tk.maxCol(), titleFor(layout),
-                               Value(), screenColumns(rt, def, *t, layout), *t);
-    bw = browse.get();
-    scope.slot = bw;
-    rt.setVar("X_WFILE", ui::windowValue(browse));
-    tk.setFuncKey(bw, f10);
-    installBrowseKeys(rt, def, tk, *bw, false);
-  };
-  makeBrowse();
+    return layout;
+  }
+  std::string titleFor(int n) const {
+    return (layouts_ ? layoutTitle(def_, title_, n) : title_) +
+           (def_.titleNote ? def_.titleNote(rt_) : "");
+  }
+  void narrowRows(int n);
+  void makeBrowse();
+  void relayout(int n);
+  std::uint32_t current();
+  ui::MenuAction onCurrent(std::function<void()> op);
+  ui::MenuAction add(std::string mode);
+  ui::MenuAction byName(const std::string& name, std::vector<Value> args = {});
+  void refreshOffers();
+  void addBuilt(const std::string& caption, std::function<std::vector<ui::PCmd>()> build,
+                bool varies);
+  std::string marked(int n, bool chosen) const;
+  void switchTo(int n, ui::Window* pull);
+  void afterCommand();
+  void addLayoutsCommand();
+  void addModes(const std::string& caption, const std::vector<ModeEntry>& entries,
+                std::function<void(const std::string&)> run);
+  void addExtras(bool beforeLists, bool beforeAdd = false, bool beforeDelete = false);
+  void addAddCommand();
+  void addDeleteCommand();
+  void addListsCommand();
 
-  // A layout chosen: the browse takes its columns (placed side by side, as
-  // a new browse places them) and its title, and is drawn again.
-  auto relayout = [&](int n) {
-    ui::setBrowseColumns(*bw, screenColumns(rt, def, *t, n));
-    bw->title = titleFor(n);
-    ui::hfSameCol(tk, *bw);
-    if (bw->state == ui::WindowState::Drawn) {
-      tk.destroyWindow(browse);
-      tk.createWindow(browse);
-    }
-    ui::hfRefrAll(tk, *bw);
-  };
-  auto current = [t, &bw]() -> std::uint32_t {
-    std::uint32_t rec = ui::browseInfo(*bw).record;
-    return rec && t->goTo(rec).ok() ? rec : 0;
-  };
-  // A record operation: nothing on an empty view; the columns are built
-  // again for the layout after it.
-  auto onCurrent = [&, current](std::function<void()> op) {
-    return [&, current, op](ui::Toolkit&, ui::Window&) {
-      if (!current()) return Value::logical(true);
-      op();
-      ui::hfRefrAll(tk, *bw);
-      return Value::logical(true);
-    };
-  };
-  auto add = [&, current](std::string mode) {
-    return [&, current, mode](ui::Toolkit&, ui::Window&) {
-      if (mode == "o" && !current()) return Value::logical(true);
-      if (mode == "o" && def.actsOn && !def.actsOn(rt, 'C')) {
-        tk.beepErr();
-        return Value::logical(true);
-      }
-      std::uint32_t added = addEntity(rt, def, mode);
-      if (added)
-        ui::hfRefrPos(tk, *bw, added);
-      else
-        ui::hfRefrAll(tk, *bw);
-      return Value::logical(true);
-    };
-  };
-  std::vector<ui::BCmd> bar;
-  ui::WindowRef menu;
-  const MenuCaptions m = def.menuFor ? def.menuFor(*t) : def.menu;
+  Runtime& rt_;
+  const EntityDef& def_;
+  ui::Toolkit& tk_;
+  table::Table& t_;
+  const std::string title_;
+  const bool layouts_;
+  const std::vector<int> offered_;
+  int layout_;
+  RowsScope rows_;
+  ui::WindowRef browse_;
+  ui::Window* bw_ = nullptr;
+  BrowseScope scope_;
+  ui::Key f10_;
+  std::vector<ui::BCmd> bar_;
+  ui::WindowRef menu_;
+  MenuCaptions m_;
   // The commands whose entries depend on the layout or the table (ListDef::
   // when, MenuEntry::offered): their place in the bar and how their entries
   // are built; built again after a layout change and after each command.
-  std::vector<std::pair<int, std::function<std::vector<ui::PCmd>()>>> varying;
-  // Such a command offering nothing on this screen beeps.
-  auto mayBeEmpty = [](ui::BCmd c) {
-    c.action = [](ui::Toolkit& k, ui::Window&) {
-      k.beepErr();
-      return Value::logical(true);
-    };
-    return c;
-  };
-  auto refreshOffers = [&] {
-    for (auto& [command, build] : varying)
-      if (std::vector<ui::PCmd>* entries = menu ? ui::menuBarItems(*menu, command) : nullptr)
-        *entries = build();
-  };
-  // A command of the entries `build` gives; when they vary it is kept in
-  // `varying` and beeps when it offers nothing.
-  auto addBuilt = [&](const std::string& caption, std::function<std::vector<ui::PCmd>()> build,
-                      bool varies) {
-    if (!varies) {
-      bar.push_back(ui::newBCmd(caption, build()));
-      return;
-    }
-    bar.push_back(mayBeEmpty(ui::newBCmd(caption, build())));
-    varying.emplace_back(static_cast<int>(bar.size()), std::move(build));
-  };
-  // The mark column of the layouts' entries: the chosen one marked.
-  auto marked = [&def](int n, bool chosen) {
-    if (!def.markLayouts) return captionOf(def, n);
-    return std::string(chosen ? "\x10 " : "  ") + captionOf(def, n);
-  };
-  const int layoutsCommand = offered.size() > 1 ? 1 : 0;
+  std::vector<std::pair<int, std::function<std::vector<ui::PCmd>()>>> varying_;
   // The entry of each offered layout in the pull-down (rules stand before
   // some).
-  std::vector<std::size_t> slots;
-  // A layout chosen (from the layouts' pull-down `pull`, or by a command
-  // that set X_FLGECRAN).
-  auto switchTo = [&](int n, ui::Window* pull) {
-    layout = n;
-    rt.setVar("X_FLGECRAN", Value::num(n));
-    const bool narrows = rows.narrowed || def.layouts[static_cast<std::size_t>(n - 1)].rows;
-    layoutRows(n);
-    relayout(n);
-    if (narrows) ui::hfHome(tk, *bw);
-    // The mark moves in the pull-down open and in the bar's entries.
-    for (std::vector<ui::PCmd>* entries :
-         {pull ? ui::pullDownItems(*pull) : nullptr,
-          menu && layoutsCommand ? ui::menuBarItems(*menu, layoutsCommand) : nullptr})
-      for (std::size_t i = 0; entries && i < offered.size() && i < slots.size(); ++i)
-        if (slots[i] < entries->size())
-          (*entries)[slots[i]].text = marked(offered[i], offered[i] == n);
-    refreshOffers();
+  std::vector<std::size_t> slots_;
+  // The entity's own further pull-downs, then those offered as the screen opens.
+  std::vector<MenuEntry> extraMenu_;
+};
+
+void TableScreen::narrowRows(int n) {
+  rows_.restore();
+  if (n < 1 || n > static_cast<int>(def_.layouts.size())) return;
+  const Layout& l = def_.layouts[static_cast<std::size_t>(n - 1)];
+  if (!l.rows) return;
+  std::function<bool()> own = rows_.own;
+  table::Table* tt = &t_;
+  Runtime* r = &rt_;
+  auto narrow = l.rows;
+  t_.setFilter([own, tt, r, narrow] { return (!own || own()) && narrow(*r, *tt); },
+               trimBlanks(rows_.ownText).empty() ? l.rowsText
+                                                 : "(" + rows_.ownText + ") .AND. " + l.rowsText);
+  rows_.narrowed = true;
+}
+
+void TableScreen::makeBrowse() {
+  browse_ = ui::newFileWindow(tk_, "", 6, 0, tk_.maxRow() - 1, tk_.maxCol(), titleFor(layout_),
+                              Value(), screenColumns(rt_, def_, t_, layout_), t_);
+  bw_ = browse_.get();
+  scope_.slot = bw_;
+  rt_.setVar("X_WFILE", ui::windowValue(browse_));
+  tk_.setFuncKey(bw_, f10_);
+  installBrowseKeys(rt_, def_, tk_, *bw_, false);
+}
+
+// A layout chosen: the browse takes its columns (placed side by side, as a
+// new browse places them) and its title, and is drawn again.
+void TableScreen::relayout(int n) {
+  ui::setBrowseColumns(*bw_, screenColumns(rt_, def_, t_, n));
+  bw_->title = titleFor(n);
+  ui::hfSameCol(tk_, *bw_);
+  if (bw_->state == ui::WindowState::Drawn) {
+    tk_.destroyWindow(browse_);
+    tk_.createWindow(browse_);
+  }
+  ui::hfRefrAll(tk_, *bw_);
+}
+
+std::uint32_t TableScreen::current() {
+  std::uint32_t rec = ui::browseInfo(*bw_).record;
+  return rec && t_.goTo(rec).ok() ? rec : 0;
+}
+
+// A record operation: nothing on an empty view; the columns are built again
+// for the layout after it.
+ui::MenuAction TableScreen::onCurrent(std::function<void()> op) {
+  return [this, op](ui::Toolkit&, ui::Window&) {
+    if (!current()) return Value::logical(true);
+    op();
+    ui::hfRefrAll(tk_, *bw_);
+    return Value::logical(true);
   };
-  // After a command: a layout it chose through X_FLGECRAN is shown, the
-  // entries that depend on the table are offered again.
-  auto afterCommand = [&] {
-    if (def.afterCommand) def.afterCommand(rt);
-    // A title with a note follows what the command changed (the rows'
-    // period, say); a title the command set itself is left as it is.
-    if (const std::string now = titleFor(layout); def.titleNote && now != bw->title) {
-      bw->title = now;
-      if (bw->state == ui::WindowState::Drawn) {
-        tk.destroyWindow(browse);
-        tk.createWindow(browse);
-        ui::hfRefrAll(tk, *bw);
+}
+
+ui::MenuAction TableScreen::add(std::string mode) {
+  return [this, mode](ui::Toolkit&, ui::Window&) {
+    if (mode == "o" && !current()) return Value::logical(true);
+    if (mode == "o" && def_.actsOn && !def_.actsOn(rt_, 'C')) {
+      tk_.beepErr();
+      return Value::logical(true);
+    }
+    std::uint32_t added = addEntity(rt_, def_, mode);
+    if (added)
+      ui::hfRefrPos(tk_, *bw_, added);
+    else
+      ui::hfRefrAll(tk_, *bw_);
+    return Value::logical(true);
+  };
+}
+
+ui::MenuAction TableScreen::byName(const std::string& name, std::vector<Value> args) {
+  return [this, name, args](ui::Toolkit&, ui::Window&) {
+    if (rt_.registry().find(name)) {
+      std::vector<Value> call = args;
+      (void)rt_.callFunction(name, call);
+    } else {
+      tk_.beepErr();
+    }
+    ui::hfRefrAll(tk_, *bw_);
+    afterCommand();
+    return Value::logical(true);
+  };
+}
+
+void TableScreen::refreshOffers() {
+  for (auto& [command, build] : varying_)
+    if (std::vector<ui::PCmd>* entries = menu_ ? ui::menuBarItems(*menu_, command) : nullptr)
+      *entries = build();
+}
+
+// A command of the entries `build` gives; when they vary it is kept in
+// `varying_` and beeps when it offers nothing.
+void TableScreen::addBuilt(const std::string& caption, std::function<std::vector<ui::PCmd>()> build,
+                           bool varies) {
+  if (!varies) {
+    bar_.push_back(ui::newBCmd(caption, build()));
+    return;
+  }
+  ui::BCmd c = ui::newBCmd(caption, build());
+  c.action = [](ui::Toolkit& k, ui::Window&) {
+    k.beepErr();
+    return Value::logical(true);
+  };
+  bar_.push_back(std::move(c));
+  varying_.emplace_back(static_cast<int>(bar_.size()), std::move(build));
+}
+
+// The mark column of the layouts' entries: the chosen one marked.
+std::string TableScreen::marked(int n, bool chosen) const {
+  if (!def_.markLayouts) return captionOf(def_, n);
+  return std::string(chosen ? "\x10 " : "  ") + captionOf(def_, n);
+}
+
+// A layout chosen (from the layouts' pull-down `pull`, or by a command that
+// set X_FLGECRAN).
+void TableScreen::switchTo(int n, ui::Window* pull) {
+  layout_ = n;
+  rt_.setVar("X_FLGECRAN", Value::num(n));
+  const bool narrows = rows_.narrowed || def_.layouts[static_cast<std::size_t>(n - 1)].rows;
+  narrowRows(n);
+  relayout(n);
+  if (narrows) ui::hfHome(tk_, *bw_);
+  // The mark moves in the pull-down open and in the bar's entries.
+  const int layoutsCommand = offered_.size() > 1 ? 1 : 0;
+  for (std::vector<ui::PCmd>* entries :
+       {pull ? ui::pullDownItems(*pull) : nullptr,
+        menu_ && layoutsCommand ? ui::menuBarItems(*menu_, layoutsCommand) : nullptr})
+    for (std::size_t i = 0; entries && i < offered_.size() && i < slots_.size(); ++i)
+      if (slots_[i] < entries->size())
+        (*entries)[slots_[i]].text = marked(offered_[i], offered_[i] == n);
+  refreshOffers();
+}
+
+// After a command: a layout it chose through X_FLGECRAN is shown, the
+// entries that depend on the table are offered again.
+void TableScreen::afterCommand() {
+  if (def_.afterCommand) def_.afterCommand(rt_);
+  // A title with a note follows what the command changed (the rows'
+  // period, say); a title the command set itself is left as it is.
+  if (const std::string now = titleFor(layout_); def_.titleNote && now != bw_->title) {
+    bw_->title = now;
+    if (bw_->state == ui::WindowState::Drawn) {
+      tk_.destroyWindow(browse_);
+      tk_.createWindow(browse_);
+      ui::hfRefrAll(tk_, *bw_);
+    }
+  }
+  const Value v = rt_.getVar("X_FLGECRAN");
+  const int n = v.isNum() ? static_cast<int>(v.num()) : layout_;
+  if (n != layout_ && std::find(offered_.begin(), offered_.end(), n) != offered_.end()) {
+    switchTo(n, nullptr);
+    return;
+  }
+  rt_.setVar("X_FLGECRAN", Value::num(layout_));
+  refreshOffers();
+}
+
+// The layouts' pull-down (with the definition's window links) when more
+// than one is offered.
+void TableScreen::addLayoutsCommand() {
+  if (offered_.size() <= 1) return;
+  std::vector<ui::PCmd> items;
+  for (int n : offered_) {
+    if (const int rule = def_.layouts[static_cast<std::size_t>(n - 1)].ruleBefore; rule > 0)
+      items.push_back(ui::newPCmd(std::string(static_cast<std::size_t>(rule), '\xc4'), {}));
+    slots_.push_back(items.size());
+    items.push_back(ui::newPCmd(marked(n, n == layout_), [this, n](ui::Toolkit&, ui::Window& pull) {
+      switchTo(n, &pull);
+      return Value::logical(true);
+    }));
+  }
+  if (def_.windowLinks)
+    for (auto& [caption, run] : def_.windowLinks(rt_)) {
+      if (!run) {
+        items.push_back(ui::newPCmd(caption, {}));
+        continue;
       }
-    }
-    const Value v = rt.getVar("X_FLGECRAN");
-    const int n = v.isNum() ? static_cast<int>(v.num()) : layout;
-    if (n != layout && std::find(offered.begin(), offered.end(), n) != offered.end()) {
-      switchTo(n, nullptr);
-      return;
-    }
-    rt.setVar("X_FLGECRAN", Value::num(layout));
-    refreshOffers();
-  };
-  if (offered.size() > 1) {
-    std::vector<ui::PCmd> items;
-    for (int n : offered) {
-      if (const int rule = def.layouts[static_cast<std::size_t>(n - 1)].ruleBefore; rule > 0)
-        items.push_back(ui::newPCmd(std::string(static_cast<std::size_t>(rule), '\xc4'), {}));
-      slots.push_back(items.size());
-      items.push_back(ui::newPCmd(marked(n, n == layout), [&, n](ui::Toolkit&, ui::Window& pull) {
-        switchTo(n, &pull);
+      items.push_back(ui::newPCmd(caption, [this, run](ui::Toolkit&, ui::Window&) {
+        run(rt_);
         return Value::logical(true);
       }));
     }
-    if (def.windowLinks)
-      for (auto& [caption, run] : def.windowLinks(rt)) {
-        if (!run) {
-          items.push_back(ui::newPCmd(caption, {}));
-          continue;
-        }
-        items.push_back(ui::newPCmd(caption, [&rt, run](ui::Toolkit&, ui::Window&) {
-          run(rt);
-          return Value::logical(true);
-        }));
-      }
-    bar.push_back(ui::newBCmd(m.layouts, items));
-  }
-  // The view and edit commands: one each, or a pull-down of their modes.
-  auto modes = [&](const std::string& caption, const std::vector<ModeEntry>& entries,
-                   std::function<void(const std::string&)> run) {
-    std::vector<ui::PCmd> items;
-    for (const ModeEntry& e : entries)
-      if (!e.when || e.when(rt))
-        items.push_back(ui::newPCmd(e.caption, onCurrent([run, arg = e.arg] { run(arg); })));
-    if (items.empty())
-      bar.push_back(ui::newBCmd(caption, onCurrent([run] { run(""); })));
-    else
-      bar.push_back(ui::newBCmd(caption, items));
-  };
-  // A command whose caption is empty is left out.
-  if (!m.view.empty())
-    modes(m.view, def.viewModes,
-          [&](const std::string& arg) { (void)viewEntity(rt, def, bw, arg); });
-  if (!m.edit.empty())
-    modes(m.edit, def.editModes, [&](const std::string& arg) { (void)editEntity(rt, def, arg); });
-  auto byName = [&](const std::string& name, std::vector<Value> args = {}) {
-    return [&, name, args](ui::Toolkit&, ui::Window&) {
-      if (rt.registry().find(name)) {
-        std::vector<Value> call = args;
-        (void)rt.callFunction(name, call);
-      } else {
-        tk.beepErr();
-      }
-      ui::hfRefrAll(tk, *bw);
-      afterCommand();
-      return Value::logical(true);
-    };
-  };
-  // The entity's own further pull-downs, then those offered as the screen opens.
-  std::vector<MenuEntry> extraMenu = def.extraMenu;
-  if (def.openMenu)
-    for (MenuEntry& e : def.openMenu(rt)) extraMenu.push_back(std::move(e));
-  auto extras = [&](bool beforeLists, bool beforeAdd = false, bool beforeDelete = false) {
-    for (const MenuEntry& e : extraMenu) {
-      if (e.beforeLists != beforeLists || e.beforeAdd != beforeAdd ||
-          e.beforeDelete != beforeDelete)
-        continue;
-      if (e.entries.empty()) {
-        bar.push_back(ui::newBCmd(e.caption, byName(e.name)));
-        continue;
-      }
-      // Kept by `varying` beyond this loop: the entry by its address.
-      auto build = [&, entry = &e] {
-        std::vector<ui::PCmd> items;
-        for (std::size_t i = 0; i < entry->entries.size(); ++i) {
-          if (i < entry->offered.size() && entry->offered[i] && !entry->offered[i](rt)) continue;
-          const auto& [caption, name] = entry->entries[i];
-          if (i < entry->actions.size() && entry->actions[i]) {
-            items.push_back(
-                ui::newPCmd(caption, [&, run = entry->actions[i]](ui::Toolkit&, ui::Window&) {
-                  run(rt);
-                  ui::hfRefrAll(tk, *bw);
-                  afterCommand();
-                  return Value::logical(true);
-                }));
-          } else {
-            items.push_back(name.empty() ? ui::newPCmd(caption, {})
-                                         : ui::newPCmd(caption, byName(name)));
-          }
-        }
-        return items;
-      };
-      addBuilt(e.caption, build, !e.offered.empty());
+  bar_.push_back(ui::newBCmd(m_.layouts, items));
+}
+
+// The view and edit commands: one each, or a pull-down of their modes.
+void TableScreen::addModes(const std::string& caption, const std::vector<ModeEntry>& entries,
+                           std::function<void(const std::string&)> run) {
+  std::vector<ui::PCmd> items;
+  for (const ModeEntry& e : entries)
+    if (!e.when || e.when(rt_))
+      items.push_back(ui::newPCmd(e.caption, onCurrent([run, arg = e.arg] { run(arg); })));
+  if (items.empty())
+    bar_.push_back(ui::newBCmd(caption, onCurrent([run] { run(""); })));
+  else
+    bar_.push_back(ui::newBCmd(caption, items));
+}
+
+// The entity's own pull-downs that stand at this place of the bar.
+void TableScreen::addExtras(bool beforeLists, bool beforeAdd, bool beforeDelete) {
+  for (const MenuEntry& e : extraMenu_) {
+    if (e.beforeLists != beforeLists || e.beforeAdd != beforeAdd || e.beforeDelete != beforeDelete)
+      continue;
+    if (e.entries.empty()) {
+      bar_.push_back(ui::newBCmd(e.caption, byName(e.name)));
+      continue;
     }
-  };
-  extras(false, true);
+    // Kept by `varying_` beyond this loop: the entry by its address.
+    auto build = [this, entry = &e] {
+      std::vector<ui::PCmd> items;
+      for (std::size_t i = 0; i < entry->entries.size(); ++i) {
+        if (i < entry->offered.size() && entry->offered[i] && !entry->offered[i](rt_)) continue;
+        const auto& [caption, name] = entry->entries[i];
+        if (i < entry->actions.size() && entry->actions[i]) {
+          items.push_back(
+              ui::newPCmd(caption, [this, run = entry->actions[i]](ui::Toolkit&, ui::Window&) {
+                run(rt_);
+                ui::hfRefrAll(tk_, *bw_);
+                afterCommand();
+                return Value::logical(true);
+              }));
+        } else {
+          items.push_back(name.empty() ? ui::newPCmd(caption, {})
+                                       : ui::newPCmd(caption, byName(name)));
+        }
+      }
+      return items;
+    };
+    addBuilt(e.caption, build, !e.offered.empty());
+  }
+}
+
+// The add: one command (a new empty record) without a create caption, else
+// a pull-down of the create, the add modes, the definition's entries and
+// the copy.
+void TableScreen::addAddCommand() {
   std::vector<ui::PCmd> adds;
-  if (def.addModes.empty()) adds.push_back(ui::newPCmd(m.create, add("r")));
-  for (const auto& [caption, mode] : def.addModes) adds.push_back(ui::newPCmd(caption, add(mode)));
-  for (const auto& [caption, name] : def.addEntries) {
+  if (def_.addModes.empty()) adds.push_back(ui::newPCmd(m_.create, add("r")));
+  for (const auto& [caption, mode] : def_.addModes) adds.push_back(ui::newPCmd(caption, add(mode)));
+  for (const auto& [caption, name] : def_.addEntries) {
     if (name.empty()) {
       adds.push_back(ui::newPCmd(caption, {}));
       continue;
     }
-    adds.push_back(ui::newPCmd(caption, [&, name](ui::Toolkit&, ui::Window&) {
-      if (rt.registry().find(name)) {
+    adds.push_back(ui::newPCmd(caption, [this, name](ui::Toolkit&, ui::Window&) {
+      if (rt_.registry().find(name)) {
         std::vector<Value> none;
-        (void)rt.callFunction(name, none);
+        (void)rt_.callFunction(name, none);
       } else {
-        tk.beepErr();
+        tk_.beepErr();
       }
-      ui::hfRefrPos(tk, *bw, t->eof() ? 0 : t->recNo());
+      ui::hfRefrPos(tk_, *bw_, t_.eof() ? 0 : t_.recNo());
       return Value::logical(true);
     }));
   }
-  if (!m.copy.empty()) adds.push_back(ui::newPCmd(m.copy, add("o")));
-  // Without a create caption the add is one command: a new empty record.
-  if (!m.add.empty() && m.create.empty() && def.addModes.empty())
-    bar.push_back(ui::newBCmd(m.add, add("r")));
-  else if (!m.add.empty())
-    bar.push_back(ui::newBCmd(m.add, adds));
-  extras(false, false, true);
-  if (!m.remove.empty())
-    bar.push_back(ui::newBCmd(m.remove, onCurrent([&] {
-                                if (def.actsOn && !def.actsOn(rt, 'D'))
-                                  tk.beepErr();
-                                else
-                                  (void)deleteEntity(rt, def);
-                              })));
-  extras(true);
-  if (!def.lists.empty()) {
-    auto build = [&] {
-      std::vector<ui::PCmd> items;
-      for (int n = 1; n <= static_cast<int>(def.lists.size()); ++n) {
-        const ListDef& l = def.lists[static_cast<std::size_t>(n - 1)];
-        if (l.when && !l.when(rt)) continue;
-        if (!l.call.empty()) {
-          std::vector<Value> args;
-          if (l.argument) args.push_back(Value::num(l.argument));
-          items.push_back(ui::newPCmd(l.caption, byName(l.call, args)));
-          continue;
-        }
-        items.push_back(ui::newPCmd(l.caption, [&, n](ui::Toolkit&, ui::Window&) {
-          std::uint32_t keep = t->recNo();
-          (void)printEntity(rt, def, n, bw);
-          ui::hfRefrPos(tk, *bw, keep);
-          return Value::logical(true);
-        }));
+  if (!m_.copy.empty()) adds.push_back(ui::newPCmd(m_.copy, add("o")));
+  if (!m_.add.empty() && m_.create.empty() && def_.addModes.empty())
+    bar_.push_back(ui::newBCmd(m_.add, add("r")));
+  else if (!m_.add.empty())
+    bar_.push_back(ui::newBCmd(m_.add, adds));
+}
+
+void TableScreen::addDeleteCommand() {
+  if (m_.remove.empty()) return;
+  bar_.push_back(ui::newBCmd(m_.remove, onCurrent([this] {
+                               if (def_.actsOn && !def_.actsOn(rt_, 'D'))
+                                 tk_.beepErr();
+                               else
+                                 (void)deleteEntity(rt_, def_);
+                             })));
+}
+
+// The lists: a list definition's own print, or the function it names.
+void TableScreen::addListsCommand() {
+  if (def_.lists.empty()) return;
+  auto build = [this] {
+    std::vector<ui::PCmd> items;
+    for (int n = 1; n <= static_cast<int>(def_.lists.size()); ++n) {
+      const ListDef& l = def_.lists[static_cast<std::size_t>(n - 1)];
+      if (l.when && !l.when(rt_)) continue;
+      if (!l.call.empty()) {
+        std::vector<Value> args;
+        if (l.argument) args.push_back(Value::num(l.argument));
+        items.push_back(ui::newPCmd(l.caption, byName(l.call, args)));
+        continue;
       }
-      return items;
-    };
-    addBuilt(m.lists, build, std::any_of(def.lists.begin(), def.lists.end(), [](const ListDef& l) {
-               return static_cast<bool>(l.when);
-             }));
-  }
-  extras(false);
-  bar.push_back(
-      ui::newBCmd(m.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
-  menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), std::nullopt, Value::chr("MENU"), bar);
-  tk.setFuncKey(menu.get(), f10);
-  installBrowseKeys(rt, def, tk, *bw, false, menu.get());
+      items.push_back(ui::newPCmd(l.caption, [this, n](ui::Toolkit&, ui::Window&) {
+        std::uint32_t keep = t_.recNo();
+        (void)printEntity(rt_, def_, n, bw_);
+        ui::hfRefrPos(tk_, *bw_, keep);
+        return Value::logical(true);
+      }));
+    }
+    return items;
+  };
+  addBuilt(m_.lists, build, std::any_of(def_.lists.begin(), def_.lists.end(), [](const ListDef& l) {
+             return static_cast<bool>(l.when);
+           }));
+}
+
+void TableScreen::buildMenu() {
+  addLayoutsCommand();
+  // A command whose caption is empty is left out.
+  if (!m_.view.empty())
+    addModes(m_.view, def_.viewModes,
+             [this](const std::string& arg) { (void)viewEntity(rt_, def_, bw_, arg); });
+  if (!m_.edit.empty())
+    addModes(m_.edit, def_.editModes,
+             [this](const std::string& arg) { (void)editEntity(rt_, def_, arg); });
+  extraMenu_ = def_.extraMenu;
+  if (def_.openMenu)
+    for (MenuEntry& e : def_.openMenu(rt_)) extraMenu_.push_back(std::move(e));
+  addExtras(false, true);
+  addAddCommand();
+  addExtras(false, false, true);
+  addDeleteCommand();
+  addExtras(true);
+  addListsCommand();
+  addExtras(false);
+  bar_.push_back(
+      ui::newBCmd(m_.back, [](ui::Toolkit&, ui::Window&) { return Value::logical(false); }));
+  menu_ = ui::newMenuBar(tk_, "O-", 1, 0, tk_.maxCol(), std::nullopt, Value::chr("MENU"), bar_);
+  tk_.setFuncKey(menu_.get(), f10_);
+  installBrowseKeys(rt_, def_, tk_, *bw_, false, menu_.get());
+}
+
+void TableScreen::run() {
   for (;;) {
-    // A run-time error inside a command (a document type's script, a
-    // record operation) ends that command only: it is logged and shown, and
-    // the user stays in this browse.
     Value v;
-    const CommandMark mark(tk);
+    const CommandMark mark(tk_);
     try {
-      Runtime::RecoveryPoint guard(rt);
-      v = ui::fileMenu(tk, browse, menu);
+      Runtime::RecoveryPoint guard(rt_);
+      v = ui::fileMenu(tk_, browse_, menu_);
     } catch (const FormulaError& e) {
-      closeLeftWindows(tk, mark);
-      tellCommandError(rt, "Operatie " + def.alias, e.error());
+      closeLeftWindows(tk_, mark);
+      tellCommandError(rt_, "Operatie " + def_.alias, e.error());
       continue;
     }
     if (v.isLogical() && !v.logical()) break;
   }
-  if (def.leaving) {
-    tk.createWindow(menu);
-    tk.createWindow(browse);
-    def.leaving(rt);
-    tk.destroyWindow(browse);
-    tk.destroyWindow(menu);
+  if (def_.leaving) {
+    tk_.createWindow(menu_);
+    tk_.createWindow(browse_);
+    def_.leaving(rt_);
+    tk_.destroyWindow(browse_);
+    tk_.destroyWindow(menu_);
   }
+}
+
+}  // namespace
+
+bool allEntity(Runtime& rt, const EntityDef& def, const std::string&) {
+  ui::Toolkit* tk = toolkitOf(rt);
+  table::Table* t = entityTable(rt, def);
+  if (!tk || !t) return false;
+  AreaScope area(rt, entityArea(rt, def));
+  Runtime::Frame frame(rt, def.upper() + "_ALL");
+  rt.declarePrivate("X_FLGECRAN", Value::num(1));
+  rt.declarePrivate("X_WFILE");
+  TableScreen screen(rt, def, *tk, *t);
+  screen.buildMenu();
+  screen.run();
   return true;
 }
 

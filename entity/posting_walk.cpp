@@ -3,17 +3,18 @@
 // Layer: entity.
 #include "entity/posting_walk.h"
 
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::entity {
 
 void postingMonitor(Runtime& rt, const std::string& what, const Value& value) {
-  (void)rundata::callOptional(rt, "CEXP_MONITOR", {Value::chr(what), value});
+  (void)callByName(rt, "CEXP_MONITOR", {Value::chr(what), value});
 }
 
 void postingNote(Runtime& rt, const std::string& line) {
-  (void)rundata::callOptional(rt, "CEXP_LOG", {Value::chr(line)});
+  (void)callByName(rt, "CEXP_LOG", {Value::chr(line)});
 }
 
 bool postingEscPressed(Runtime& rt) {
@@ -23,12 +24,12 @@ bool postingEscPressed(Runtime& rt) {
 }
 
 bool postingAccepts(Runtime& rt, const char* filter, const char* mode) {
-  std::optional<Value> v = rundata::callOptional(rt, filter, {Value::chr(mode)});
+  std::optional<Value> v = callByName(rt, filter, {Value::chr(mode)});
   return !v || !v->isLogical() || v->logical();
 }
 
 bool PostingSections::hasBlock(const std::string& key, const char* block) {
-  return rundata::callNamed(rt_, "TDOC_CNTEXISTS", {Value::chr(key), Value::chr(block), cache_})
+  return callByNameRequired(rt_, "TDOC_CNTEXISTS", {Value::chr(key), Value::chr(block), cache_})
       .logical();
 }
 
@@ -36,7 +37,7 @@ void PostingSections::run(const std::string& key, const char* block, const char*
                           const std::string& centre) {
   rt_.setVar("X_SUBOP", Value::chr(subop));
   rt_.setVar("CEXP_CENTRU", Value::chr(centre));
-  (void)rundata::callNamed(rt_, "TDOC_CNTPROCESS", {Value::chr(key), Value::chr(block), cache_});
+  (void)callByNameRequired(rt_, "TDOC_CNTPROCESS", {Value::chr(key), Value::chr(block), cache_});
 }
 
 }  // namespace qv::entity

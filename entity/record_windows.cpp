@@ -8,6 +8,7 @@
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
 #include "entity/record/texts.h"
+#include "entity/record_window_kit.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/term/keys.h"
@@ -16,20 +17,10 @@
 namespace qv::entity {
 namespace {
 
-constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
-
 int layoutOf(Runtime& rt) {
   Value v = rt.getVar("X_FLGECRAN");
   return v.isNum() ? static_cast<int>(v.num()) : 1;
 }
-
-// Shows a form, active, and ends it (the window active before is active
-// again) when the scope ends.
-struct FormScope {
-  ui::WindowRef w;
-  ui::WindowScope scope;
-  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
-};
 
 // The definition's refusal before the form opens, told to the user.
 bool refused(Runtime& rt, const EntityDef& def, char op) {
@@ -53,19 +44,12 @@ bool viewEntity(Runtime& rt, const EntityDef& def, ui::Window* browse, const std
     int key = 0;
     {
       FormScope form(tk, getsEntity(rt, def, {'V', false, layoutOf(rt), arg}));
-      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      tk.mesHlp(browse ? kPagingHelp : ui::text::kAnyKey);
       key = tk.inkey(0);
       if (key == key::F10) userOperations(rt, def, 'A');
     }
-    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
-    std::uint32_t before = ui::browseInfo(*browse).record;
-    if (key == key::PgDn)
-      ui::hfDown(tk, *browse);
-    else
-      ui::hfUp(tk, *browse);
-    ui::hfStabilize(tk, *browse, false);
-    std::uint32_t now = ui::browseInfo(*browse).record;
-    if (!now || now == before) return true;  // either end of the view
+    const std::uint32_t now = pageBrowse(tk, browse, key);
+    if (!now) return true;
     (void)t->goTo(now);
   }
 }

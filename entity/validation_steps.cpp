@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/journal.h"
@@ -75,7 +76,7 @@ bool editAllowed(Runtime& rt, const char* alias) {
   auto& areas = coreState(rt).areas;
   const int caller = areas.current();
   areas.select(areas.areaOf(alias));
-  std::optional<Value> allowed = rundata::callOptional(rt, "X_ACCESTEST", {Value::chr("E")});
+  std::optional<Value> allowed = callByName(rt, "X_ACCESTEST", {Value::chr("E")});
   areas.select(caller);
   return !(allowed && allowed->isLogical() && !allowed->logical());
 }
@@ -129,7 +130,7 @@ PartnerStatus partnerVatStatus(Runtime& rt, const std::string& partner, Date day
       // once, in one wording, on the message line without holding the
       // validation up.
       bool& told = rt.ext<VatServiceSaid>().said;
-      if (!told && !rundata::callOptional(rt, "H_MESWAR", {Value::chr(kVatServiceOff)}))
+      if (!told && !callByName(rt, "H_MESWAR", {Value::chr(kVatServiceOff)}))
         showCoreMessage(rt, kVatServiceOff);
       told = true;
     } else if (!said.empty()) {

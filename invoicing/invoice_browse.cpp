@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_browse.h"
 
+#include "core/by_name.h"
 #include "core/holidays.h"
 #include "core/interaction.h"
 #include "core/shutdown.h"
@@ -24,7 +25,6 @@ namespace qv::invoicing {
 namespace {
 
 using rundata::area;
-using rundata::callOptional;
 using rundata::date;
 using rundata::num;
 using rundata::text;
@@ -247,18 +247,16 @@ table::Table* currentInvoice(Runtime& rt) {
   return t && !t->eof() ? t : nullptr;
 }
 
-bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {
-  if (!currentInvoice(rt) || !rt.registry().find(name)) return false;
-  (void)rundata::callNamed(rt, name, std::move(args));
-  return true;
-}
-
 std::vector<entity::BrowseKey> keys() {
   return {
       {key::alt('L'), "Alt L      - Listare factura/doc.iesire",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "FAC_MODEL", {Value::chr("P")}); }},
+       [](Runtime& rt, ui::Window&) {
+         return currentInvoice(rt) && callByName(rt, "FAC_MODEL", {Value::chr("P")});
+       }},
       {key::F2, "F2         - Facturi neincasate",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "HLP_FACNEIN"); }},
+       [](Runtime& rt, ui::Window&) {
+         return currentInvoice(rt) && callByName(rt, "HLP_FACNEIN");
+       }},
       {key::F3, "F3         - Consultare stare firma",
        [](Runtime& rt, ui::Window&) {
          table::Table* t = currentInvoice(rt);
@@ -273,7 +271,7 @@ std::vector<entity::BrowseKey> keys() {
 const char kLine4[] = "\xC4\xC4\xC4\xC4";
 
 bool simplified(Runtime& rt) {
-  const std::optional<Value> s = callOptional(rt, "X_FSIMPL");
+  const std::optional<Value> s = callByName(rt, "X_FSIMPL");
   return s && s->isLogical() && s->logical();
 }
 
@@ -287,7 +285,7 @@ entity::MenuEntry listMenu(Runtime& rt) {
   auto add = [&](const std::string& caption, const char* name, std::vector<Value> args = {}) {
     if (!rt.registry().find(name)) return;
     m.entries.emplace_back(caption, name);
-    m.actions.push_back([name, args](Runtime& r) { (void)rundata::callNamed(r, name, args); });
+    m.actions.push_back([name, args](Runtime& r) { (void)callByNameRequired(r, name, args); });
   };
   auto hook = [&](const std::string& caption, std::string_view code) {
     m.entries.emplace_back(caption, "");
@@ -326,7 +324,7 @@ entity::MenuEntry listMenu(Runtime& rt) {
 // The user commands "DFAC_...": their codes and names.
 std::vector<std::pair<std::string, std::string>> importCommands(Runtime& rt) {
   std::vector<std::pair<std::string, std::string>> out;
-  const std::optional<Value> list = callOptional(rt, "GCMD_LIST", {Value::chr(kImportPrefix)});
+  const std::optional<Value> list = callByName(rt, "GCMD_LIST", {Value::chr(kImportPrefix)});
   if (!list || !list->isArray()) return out;
   for (const Value& e : list->arrayRef()->items) {
     if (!e.isArray() || e.arrayRef()->items.size() < 2) continue;
@@ -345,7 +343,7 @@ std::uint32_t importDocuments(Runtime& rt, const std::string& code) {
     if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->beepErr();
     return 0;
   }
-  (void)rundata::callNamed(rt, "B_CBD", {Value::chr(code)});
+  (void)callByNameRequired(rt, "B_CBD", {Value::chr(code)});
   (void)fac->goBottom();
   return fac->eof() ? 0 : fac->recNo();
 }
@@ -375,13 +373,13 @@ class InvoiceView {
 
 // Once the dispatcher opened the tables.
 bool afterOpen(Runtime& rt) {
-  const std::optional<Value> ops = callOptional(rt, "BLD_AVTVAI");
+  const std::optional<Value> ops = callByName(rt, "BLD_AVTVAI");
   if (ops && ops->isArray() && ops->arrayRef()->items.empty()) return false;
   if (ops) rt.declarePrivate("ATVAI", *ops);
   table::Table* fac = area(rt, "fac");
   if (!fac) return false;
   if (!fac->fieldPos("TXTLIB")) h_End(rt, 1, std::string(kStructureError));
-  (void)callOptional(rt, "CENT_HLPKEY", {Value::chr("V"), Value::chr(""), Value::chr("s")});
+  (void)callByName(rt, "CENT_HLPKEY", {Value::chr("V"), Value::chr(""), Value::chr("s")});
   if (!x_IniZiSarb(rt)) return false;
   return rundata::keepApplicationJournals(rt);
 }

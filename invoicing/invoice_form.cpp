@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -29,7 +30,6 @@ namespace {
 
 using entity::FormField;
 using entity::FormMode;
-using rundata::callOptional;
 using rundata::callWithRefs;
 using rundata::sayWarning;
 
@@ -88,14 +88,14 @@ bool archived(Runtime& rt) {
 // The rate of a currency at a day (VF_CSCHD), 0 for lei.
 double rateAt(Runtime& rt, const std::string& currency, Date d) {
   if (trimBlanks(currency).empty()) return 0;
-  std::optional<Value> r = callOptional(rt, "VF_CSCHD", {Value::chr(currency), Value::date(d)});
+  std::optional<Value> r = callByName(rt, "VF_CSCHD", {Value::chr(currency), Value::date(d)});
   return r && r->isNum() ? r->num() : 0;
 }
 
 // The VAT operations allowed again (FAC_LOPTVA) after the date or the
 // partner changed.
 void allowedOperationsAgain(Runtime& rt) {
-  (void)callOptional(rt, "FAC_LOPTVA");
+  (void)callByName(rt, "FAC_LOPTVA");
 }
 
 // ---- Field states ----------------------------------------------------------
@@ -283,8 +283,7 @@ void refreshDueDate(Runtime& rt) {
   const Date now = day(rt, "DATAFAC");
   if (now.empty()) return;
   long days = 0;
-  if (std::optional<Value> c = callOptional(rt, "COFCT", {Value::chr("SCADENTA-C")});
-      c && c->isNum())
+  if (std::optional<Value> c = callByName(rt, "COFCT", {Value::chr("SCADENTA-C")}); c && c->isNum())
     days = static_cast<long>(c->num());
   set(rt, "DSCAD", Value::date(Date{static_cast<std::int32_t>(now.day + days)}));
 }
@@ -295,7 +294,7 @@ std::string dateRule(Runtime& rt, const Value& v, const FormMode& m,
   if (now.empty()) return "Data document necompletata!";
   if (m.op == 'E' && !before->empty() && *before != now && dateChangesVat(rt, *before, now))
     return "Modificare data factura implica cote TVA diferite !";
-  if (std::optional<Value> ok = callOptional(rt, "VALIDLUNA", {Value::date(now)});
+  if (std::optional<Value> ok = callByName(rt, "VALIDLUNA", {Value::date(now)});
       ok && ok->isLogical() && !ok->logical())
     return entity::kNotInWorkingMonth;
   set(rt, "DATAFAC", v);
@@ -317,7 +316,7 @@ std::string modelRule(Runtime& rt, const Value& v) {
   const std::string model = v.isText() ? v.str() : "";
   if (trimBlanks(model).empty()) return "Cod model absent !";
   const std::string key = journal(rt) + padRight(str(rt, "TIP"), 5) + padRight(model, 1);
-  std::optional<Value> r = callOptional(rt, "SR_TDOC", {Value::chr(key)});
+  std::optional<Value> r = callByName(rt, "SR_TDOC", {Value::chr(key)});
   return r && !(r->isLogical() && r->logical()) ? "Tip document INEXISTENT !" : "";
 }
 
@@ -390,7 +389,7 @@ std::string currencyRule(Runtime& rt, const Value& v) {
 }
 
 std::string centreRubric(Runtime& rt) {
-  std::optional<Value> r = callOptional(rt, "GET_CENTRU", {Value::chr("V")});
+  std::optional<Value> r = callByName(rt, "GET_CENTRU", {Value::chr("V")});
   return r && r->isText() ? padRight(r->str(), 12) : "";
 }
 std::string centreRule(Runtime& rt, const Value& v) {
@@ -457,10 +456,9 @@ void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out,
   FormField& due = a.add(flags(rt).dueCaption() ? "Scadent:" : "Scad.:", "DSCAD", kDate);
   due.valid = dueRule;
   due.helpRun = [](Runtime& x, int top, int left, int) {
-    (void)callOptional(
-        x, "CALC_SCADENTA",
-        {Value::chr("F"), Value::date(day(x, "DATAFAC")), Value::date(day(x, "DSCAD")),
-         Value::num(std::max(1, top - 12)), Value::num(std::max(0, left - 20))});
+    (void)callByName(x, "CALC_SCADENTA",
+                     {Value::chr("F"), Value::date(day(x, "DATAFAC")), Value::date(day(x, "DSCAD")),
+                      Value::num(std::max(1, top - 12)), Value::num(std::max(0, left - 20))});
   };
   a.add("Tip:", "TIP", 5);
   a.add("/", "MODEL", 1).valid = modelRule;
@@ -495,7 +493,7 @@ void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out,
   FormField& op = c.add("Op.TVA:", "OPTVA", 5);
   op.valid = vatRule;
   op.helpRun = [](Runtime& x, int, int, int) {
-    (void)callOptional(x, "HLP_OPTVA", {Value::chr("E"), Value::chr(str(x, "OPTVA"))});
+    (void)callByName(x, "HLP_OPTVA", {Value::chr("E"), Value::chr(str(x, "OPTVA"))});
   };
   c.add("Exigibil:", "DSCADTVA", kDate);
   c.show(
@@ -657,7 +655,7 @@ bool dateChangesVat(Runtime& rt, Date from, Date to) {
     if (t->deleted()) continue;
     const Value type = Value::chr(rundata::text(*t, "TVAPOZ"));
     auto at = [&](const char* fn, Date d) {
-      return rundata::callNamed(rt, fn, {Value::date(d), type});
+      return callByNameRequired(rt, fn, {Value::date(d), type});
     };
     if (at("GET_TVAC", from).num() != at("GET_TVAC", to).num()) return true;
     if (rt.registry().find("GET_TVAT") && at("GET_TVAT", from).str() != at("GET_TVAT", to).str())

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -64,7 +65,7 @@ std::function<void(Runtime&, int, int, int)> termHelp(bool insert, bool trimmed)
 bool unpaidOf(Runtime& rt, const std::string& kind, const std::string& code) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk || trimBlanks(code).empty() || !rt.registry().find("HLP_FACNEIN")) return false;
-  (void)rundata::callNamed(rt, "HLP_FACNEIN",
+  (void)callByNameRequired(rt, "HLP_FACNEIN",
                            {Value::num(5), Value::num(5), Value::num(tk->maxRow() - 3),
                             Value::chr(kind), Value::chr(code)});
   return true;
@@ -86,7 +87,7 @@ bool f2(Runtime& rt) {
           return Value::chr(code);
         },
         "{|c| c}");
-    std::optional<Value> r = rundata::callOptional(
+    std::optional<Value> r = callByName(
         rt, "HLP_PART",
         {Value::num(5), Value(), Value::num(tk->maxRow() - 3), chosen, Value::chr(kind)});
     return r.has_value();
@@ -146,16 +147,15 @@ void orderNumberField(Runtime& rt, entity::FormField& f) {
 
 std::function<void(Runtime&, int, int, int)> seriesHelp() {
   return [](Runtime& rt, int, int, int) {
-    if (!rundata::callOptional(rt, "CALL_HLP_NRRS")) beep(rt);
+    if (!callByName(rt, "CALL_HLP_NRRS")) beep(rt);
   };
 }
 
 std::function<void(Runtime&, int, int, int)> partnerHelp() {
   return [](Runtime& rt, int top, int left, int bottom) {
-    if (!rundata::callOptional(
-            rt, "HLP_PART",
-            {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
-             Value::chr(bufferText(rt, "TIPBENEF")), rt.getVar("FAC_DATAFAC")}))
+    if (!callByName(rt, "HLP_PART",
+                    {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
+                     Value::chr(bufferText(rt, "TIPBENEF")), rt.getVar("FAC_DATAFAC")}))
       beep(rt);
   };
 }
@@ -186,7 +186,7 @@ void registerInvoiceFormKeys(Registry& reg) {
         if (!trimBlanks(bufferText(rt, "INTRS")).empty())
           for (const char* f : {"TIP", "INTRS", "NRRS", "NRFAC"})
             context.arrayRef()->items.push_back(Value::chr(bufferText(rt, f)));
-        (void)rundata::callNamed(rt, "HLP_NRRS", {context});
+        (void)callByNameRequired(rt, "HLP_NRRS", {context});
         return Value::logical(true);
       },
       0, 0);

@@ -171,8 +171,7 @@ void initHeader(Runtime& rt) {
   const Date day = today.isDate() ? today.date() : Date{};
   set(rt, "DATAFAC", Value::date(day));
   long days = 0;
-  if (std::optional<Value> c = callRegistered(rt, "COFCT", {Value::chr("SCADENTA-C")});
-      c && c->isNum())
+  if (std::optional<Value> c = callByName(rt, "COFCT", {Value::chr("SCADENTA-C")}); c && c->isNum())
     days = static_cast<long>(c->num());
   set(rt, "DSCAD",
       Value::date(day.empty() ? day : Date{static_cast<std::int32_t>(day.day + days)}));
@@ -239,7 +238,7 @@ entity::EntityRef invoiceDefinition() {
 Value centreName(Runtime& rt, const char* kindKey, const std::string& centre) {
   Value name = Value::chr(std::string(30, ' '));
   if (trimBlanks(centre).empty() || !rt.registry().find("VF_DICT")) return name;
-  const std::optional<Value> kind = callRegistered(rt, "GET_CENTRU", {Value::chr(kindKey)});
+  const std::optional<Value> kind = callByName(rt, "GET_CENTRU", {Value::chr(kindKey)});
   if (!kind || !kind->isText()) return name;
   std::vector<Value> args{Value::chr(padRight(kind->str(), 12) + centre), Value(), Value()};
   std::vector<Value*> refs{&args[0], &args[1], &args[2]};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
@@ -17,7 +18,6 @@ namespace qv::invoicing {
 namespace {
 
 using rundata::area;
-using rundata::callOptional;
 using rundata::callWithRefs;
 using rundata::date;
 using rundata::has;
@@ -149,7 +149,7 @@ void loadFreeText(Runtime& rt, table::Table& fac) {
   const std::string free = text(fac, "TXTLIB");
   for (int i = 1; i <= 9; ++i) {
     std::string line;
-    if (std::optional<Value> l = callOptional(
+    if (std::optional<Value> l = callByName(
             rt, "MEMOLINE", {chr(free), Value::num(254), Value::num(static_cast<double>(i))});
         l && l->isText())
       line = rtrimBlanks(l->str());
@@ -272,7 +272,7 @@ void loadInvoiceRow(Runtime& rt, table::Table& facr, bool found) {
   double actual = 0;
   if (!trimBlanks(lotCurrency).empty())
     if (std::optional<Value> r =
-            callOptional(rt, "H_GETBNRCURS", {rt.getVar("XF_DATAFAC"), chr(lotCurrency)});
+            callByName(rt, "H_GETBNRCURS", {rt.getVar("XF_DATAFAC"), chr(lotCurrency)});
         r && r->isNum())
       actual = r->num();
   rt.setVar("XF_CURSACT", Value::num(actual, 12, 6));

@@ -195,12 +195,12 @@ bool fullRange(Runtime& rt, std::string* flags) {
 }
 
 std::string rangeMax(Runtime& rt, const char* name) {
-  const std::optional<Value> v = callRegistered(rt, name);
+  const std::optional<Value> v = callByName(rt, name);
   return v && v->isText() ? trimBlanks(v->str()) : std::string();
 }
 
 std::string fiscalReceiptType(Runtime& rt) {
-  const std::optional<Value> v = callRegistered(rt, "GET_BONF");
+  const std::optional<Value> v = callByName(rt, "GET_BONF");
   return v && v->isText() ? padRight(v->str(), 5) : std::string();
 }
 
@@ -216,9 +216,9 @@ bool activeCommand(Runtime& rt) {
   const std::string code =
       isSalesJournal(bufferText(rt, "NRJUR")) && ofFiscalReceiptType(rt) ? "NRD_MB" : "NRD_MV";
   if (r.command == code) return true;
-  if (!r.command.empty()) (void)callRegistered(rt, "GCMD_END");
+  if (!r.command.empty()) (void)callByName(rt, "GCMD_END");
   r.command.clear();
-  if (registeredTrue(rt, "GCMD_BEGIN", {Value::chr(code)})) {
+  if (callByNameTrue(rt, "GCMD_BEGIN", {Value::chr(code)})) {
     r.command = code;
     return true;
   }
@@ -227,7 +227,7 @@ bool activeCommand(Runtime& rt) {
 }
 
 void runSection(Runtime& rt, const char* section) {
-  if (activeCommand(rt)) (void)callRegistered(rt, "GCMD_RUN", {Value::chr(section)});
+  if (activeCommand(rt)) (void)callByName(rt, "GCMD_RUN", {Value::chr(section)});
 }
 
 // Whether the number is held by the type (order 1) or, for invoices and
@@ -250,8 +250,8 @@ void rangeOverride(Runtime& rt, const std::string& kind) {
   NumberingRun& r = run(rt);
   if (!r.overridesKnown) {
     r.overridesKnown = true;
-    r.af = registeredTrue(rt, "VF_GCMD", {Value::chr("X2_AF ")});
-    r.afa = registeredTrue(rt, "VF_GCMD", {Value::chr("X2_AFA")});
+    r.af = callByNameTrue(rt, "VF_GCMD", {Value::chr("X2_AF ")});
+    r.afa = callByNameTrue(rt, "VF_GCMD", {Value::chr("X2_AFA")});
   }
   const bool plain = kind.empty() || kind == "F" || kind == "FB";
   const char* code = plain && r.af ? "X2_AF " : kind == "FA" && r.afa ? "X2_AFA" : nullptr;
@@ -263,7 +263,7 @@ void rangeOverride(Runtime& rt, const std::string& kind) {
   rt.declarePrivate("X2_TDOC", Value::chr(bufferText(rt, "TIP")));
   rt.declarePrivate("X2_MODEL", Value::chr(bufferText(rt, "MODEL")));
   rt.declarePrivate("X2_NRJUR", Value::chr(bufferText(rt, "NRJUR")));
-  (void)callRegistered(rt, "GCMD_EXEC", {Value::chr(code), Value::chr("")});
+  (void)callByName(rt, "GCMD_EXEC", {Value::chr(code), Value::chr("")});
   auto back = [&](const char* var, const char* name, std::size_t width) {
     const Value v = rt.getVar(var);
     if (v.isText()) setText(rt, name, v.str(), width);
@@ -275,7 +275,7 @@ void rangeOverride(Runtime& rt, const std::string& kind) {
 
 // The form's numbers drawn again, when a form reads them (lRefresh).
 void refreshForm(Runtime& rt) {
-  (void)callRegistered(rt, "FAC_NRREFRESH");
+  (void)callByName(rt, "FAC_NRREFRESH");
 }
 
 }  // namespace
@@ -289,7 +289,7 @@ void openNumbering(Runtime& rt) {
   NumberingRun& r = run(rt);
   if (r.open) return;
   r.open = true;
-  const std::optional<Value> v = callRegistered(
+  const std::optional<Value> v = callByName(
       rt, "XPARAM_V", {Value::chr("IESIRI"), Value::chr("VAL_NRDOC"), Value::logical(true)});
   if (!v)
     r.mode = true;
@@ -301,7 +301,7 @@ void openNumbering(Runtime& rt) {
 
 void closeNumbering(Runtime& rt) {
   NumberingRun& r = run(rt);
-  if (!r.command.empty()) (void)callRegistered(rt, "GCMD_END");
+  if (!r.command.empty()) (void)callByName(rt, "GCMD_END");
   r = NumberingRun{};
 }
 
@@ -476,7 +476,7 @@ std::string rangeCheck(Runtime& rt, bool* refuse) {
   std::string flags;
   if (fullRange(rt, &flags)) return "";
   *refuse = *mode;
-  const std::optional<Value> m = callRegistered(
+  const std::optional<Value> m = callByName(
       rt, "X2_MESERR_NRDOC",
       {Value::chr(flags), Value::date(bufferDate(rt)), Value::chr(bufferText(rt, "INTRS"))});
   return m && m->isText() ? m->str() : "Nr.fac.in afara intervalului!";

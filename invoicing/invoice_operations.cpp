@@ -4,6 +4,7 @@
 #include "invoicing/invoice_operations.h"
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "entity/record/buffer.h"
 #include "entity/record/filter_off.h"
 #include "entity/record/run_tables.h"
@@ -21,8 +22,6 @@
 namespace qv::invoicing {
 namespace {
 
-using rundata::callNamed;
-using rundata::callOptional;
 using rundata::callWithRefs;
 
 Date bufferDate(Runtime& rt, const char* field) {
@@ -49,8 +48,8 @@ void validationMenu(Runtime& rt, const std::vector<ValidationEntry>& entries) {
   tk->mesHlp("Enter      - Selectare optiune");
   const int choice = tk->pullDown(spec);
   if (choice <= 0 || choice > static_cast<int>(entries.size())) return;
-  (void)callNamed(rt, "FAC_VALID",
-                  {Value::chr(entries[static_cast<std::size_t>(choice - 1)].state)});
+  (void)callByNameRequired(rt, "FAC_VALID",
+                           {Value::chr(entries[static_cast<std::size_t>(choice - 1)].state)});
 }
 
 // The fields whose change takes the validation menu away from a validated
@@ -98,7 +97,7 @@ void firstOperation(Runtime& rt) {
     if (!why.empty() && why != " ") rundata::sayError(rt, why);
     return;
   }
-  if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("E")});
+  if (std::optional<Value> first = callByName(rt, "READ_1OPTVA", {Value::chr("E")});
       first && first->isText())
     rt.setVar("FAC_OPTVA", Value::chr(padRight(first->str(), 5)));
 }
@@ -130,10 +129,10 @@ std::vector<ValidationEntry> validationEntries(bool afterAdd, const std::string&
 // back by FAC_TERMINARE however the scope ends.
 class LotFilter {
  public:
-  explicit LotFilter(Runtime& rt) : rt_(rt) { (void)callOptional(rt_, "FAC_LOTMFILT"); }
+  explicit LotFilter(Runtime& rt) : rt_(rt) { (void)callByName(rt_, "FAC_LOTMFILT"); }
   ~LotFilter() {
     try {
-      (void)callOptional(rt_, "FAC_TERMINARE");
+      (void)callByName(rt_, "FAC_TERMINARE");
     } catch (const FormulaError&) {
       // Already unwinding from an error, or nothing to put back.
     }
@@ -156,12 +155,12 @@ std::uint32_t addInvoice(Runtime& rt, const entity::EntityDef& def) {
   positionType(rt);
   std::uint32_t added = 0;
   std::optional<Value> chosen =
-      callOptional(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr("MV")});
+      callByName(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr("MV")});
   table::Table* tdoc = rundata::area(rt, "tdoc");
   if (chosen && chosen->isLogical() && chosen->logical() && tdoc && !tdoc->eof()) {
     openNumbering(rt);
     entity::initBuffer(rt, def);
-    if (callNamed(rt, "FAC_INITIALIZARE").logical()) {
+    if (callByNameRequired(rt, "FAC_INITIALIZARE").logical()) {
       firstOperation(rt);
       LotFilter lots(rt);
       const InvoicePanes run = runInvoicePanes(rt, def, 'A');
@@ -180,7 +179,7 @@ bool editInvoice(Runtime& rt, const entity::EntityDef& def) {
   table::Table* t = rundata::area(rt, "fac");
   if (!t || t->eof()) return false;
   Runtime::Frame frame(rt, "FAC_EDIT");
-  if (!callNamed(rt, "FAC_INITIALIZARE").logical()) return false;
+  if (!callByNameRequired(rt, "FAC_INITIALIZARE").logical()) return false;
   const Kept before = Kept::of(rt);
   before.keep(rt);
   InvoicePanes run;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/by_name.h"
 #include "core/journal.h"
 #include "core/params.h"
 #include "core/register_records.h"
@@ -32,8 +33,6 @@ namespace {
 
 namespace pk = packages;
 using rundata::area;
-using rundata::callNamed;
-using rundata::callOptional;
 using rundata::lookUp;
 using rundata::num;
 
@@ -71,7 +70,7 @@ void chooseOperation(Runtime& rt, const std::string& journal) {
     (void)allowedOperations(rt);
     return;
   }
-  if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("E")});
+  if (std::optional<Value> first = callByName(rt, "READ_1OPTVA", {Value::chr("E")});
       first && first->isText())
     setFac(rt, "OPTVA", Value::chr(padRight(first->str(), 5)));
 }
@@ -115,14 +114,14 @@ std::string headerValues(Runtime& rt, table::Table& fac) {
     return refused;
   if (!pk::given(due) || due.date().day < first.day) {
     Date d = first;
-    if (std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-C")});
+    if (std::optional<Value> days = callByName(rt, "COFCT", {Value::chr("SCADENTA-C")});
         days && days->isNum() && !d.empty())
       d.day += static_cast<std::int32_t>(days->num());
     due = Value::date(d);
   }
   setFac(rt, "DSCAD", due);
   if (isBlank(kind)) kind = "F";
-  if (!found(callOptional(rt, "VF_PART", {Value::chr(kind + client)})))
+  if (!found(callByName(rt, "VF_PART", {Value::chr(kind + client)})))
     return "Client INEXISTENT: " + kind + "-" + trimBlanks(client);
   setFac(rt, "TIPBENEF", Value::chr(kind));
   setFac(rt, "CODBENEF", Value::chr(client));
@@ -148,11 +147,11 @@ std::string header(Runtime& rt, RunState& s) {
   const std::string model = pk::packageCode(rt, *fac, "MODEL", "DOC_MODEL", &why);
   if (!why.empty()) return why;
   const std::string typeKey = jrn + type + model;
-  if (!callNamed(rt, "SR_TDOC", {Value::chr(typeKey)}).logical() ||
+  if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(typeKey)}).logical() ||
       !positionType(rt, jrn, type + model))
     return "Tip document INEXISTENT: " + typeKey;
   // A new document as an add makes it: defaults, number, the type's hooks.
-  (void)callNamed(rt, "FAC_INIT");
+  (void)callByNameRequired(rt, "FAC_INIT");
   setFac(rt, "NRJUR", Value::chr(jrn));
   if (!facInitialize(rt)) return "Tip document INEXISTENT: " + typeKey;
   chooseOperation(rt, jrn);
@@ -187,7 +186,7 @@ std::string header(Runtime& rt, RunState& s) {
   const std::string document = "factura " + trimBlanks(number);
   if (Status st = runJournal(rt).appendRecord(*fac, "fac"); !st.ok())
     return appendRefusedText(st, "fac", document);
-  if (!callNamed(rt, "FAC_WRITE").logical()) return "Eroare la scriere in fac !";
+  if (!callByNameRequired(rt, "FAC_WRITE").logical()) return "Eroare la scriere in fac !";
   if (Status st = fac->flush(); !st.ok())
     return diskFullOr(st, "Eroare la scriere in fac !", document);
   s.header = pk::headerFields(rt, kHeader);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/shutdown.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
@@ -139,7 +140,7 @@ ui::WindowRef rowsPane(Runtime& rt, int top) {
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   if (!rt.registry().find("FACR_WFILE")) return nullptr;
   ui::WindowRef rows = ui::windowOf(
-      rundata::callNamed(rt, "FACR_WFILE", {Value::num(std::min(top, tk.maxRow() - kRowRows))}));
+      callByNameRequired(rt, "FACR_WFILE", {Value::num(std::min(top, tk.maxRow() - kRowRows))}));
   if (!rows) return nullptr;
   rows->run = [&rt, own = rows->run](ui::Toolkit& k, ui::Window& w) {
     const Value adding = rt.getVar("FAC_ADDRIND");
@@ -169,8 +170,7 @@ bool viewPartner(Runtime& rt) {
         rt.declarePrivate("HCIF_CIF", Value::chr(""));
         rt.declarePrivate("HCIF_DATA", rt.getVar("FAC_DATAFAC"));
       }
-      shown = rundata::callOptional(rt, std::string("OP_") + upperAscii(alias), {Value::chr("V")})
-                  .has_value();
+      shown = callByName(rt, std::string("OP_") + upperAscii(alias), {Value::chr("V")}).has_value();
     }
   }
   if (!shown)
@@ -196,7 +196,7 @@ ui::WindowRef freeTextWindow(Runtime& rt, int top) {
   const char o = op.isText() && !op.str().empty() ? op.str()[0] : 'V';
   const bool editable = (o == 'A' || o == 'E') && textEditable(rt, o);
   return freeText(rt, top, freeTextRows(rt, top, 0), editable, [&rt] {
-    const std::optional<Value> saved = rundata::callOptional(rt, "X_NEWRUNMEMO");
+    const std::optional<Value> saved = callByName(rt, "X_NEWRUNMEMO");
     return saved && saved->isLogical() && saved->logical() ? entity::Outcome::Saved
                                                            : entity::Outcome::Refused;
   });

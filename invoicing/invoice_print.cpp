@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/station.h"
@@ -24,8 +25,6 @@ namespace qv::invoicing {
 namespace {
 
 using rundata::area;
-using rundata::callNamed;
-using rundata::callOptional;
 using rundata::callWithRefs;
 using rundata::num;
 using rundata::text;
@@ -137,11 +136,11 @@ std::string renderInvoice(Runtime& rt, bool* ok) {
   Value cache = Value::array(std::vector<Value>{});
   std::string all;
   auto append = [&](const char* section) {
-    all += callNamed(rt, "TDOC_FRMPROCESS",
-                     {Value::chr(key),
-                      Value::array({Value::chr(section), Value::chr("#SFIRSITPAGINA"),
-                                    Value::chr("#INCEPUTPAGINA")}),
-                      cache})
+    all += callByNameRequired(rt, "TDOC_FRMPROCESS",
+                              {Value::chr(key),
+                               Value::array({Value::chr(section), Value::chr("#SFIRSITPAGINA"),
+                                             Value::chr("#INCEPUTPAGINA")}),
+                               cache})
                .str();
     rt.setVar("XF_SDCM", Value::chr(all));
   };
@@ -269,15 +268,15 @@ bool printInvoice(Runtime& rt, const std::string& destination) {
     return true;
   }
   const std::string key = typeKey(*fac);
-  if (!callNamed(rt, "VF_TDOC", {Value::chr(key)}).logical()) {
+  if (!callByNameRequired(rt, "VF_TDOC", {Value::chr(key)}).logical()) {
     rundata::sayError(rt, "Tip document: " + key + " INEXISTENT !");
     return true;
   }
   // The type's page format into the TDOC_ variables.
   Value cache = Value::array(std::vector<Value>{});
-  (void)callNamed(rt, "TDOC_FRMEXISTS", {Value::chr(key), Value::chr("#INCEPUT"), cache});
+  (void)callByNameRequired(rt, "TDOC_FRMEXISTS", {Value::chr(key), Value::chr("#INCEPUT"), cache});
   loadInvoiceHeader(rt, *fac);
-  (void)callNamed(rt, "GCMD_EXEC", {Value::chr("DOC_PR"), Value::chr("")});
+  (void)callByNameRequired(rt, "GCMD_EXEC", {Value::chr("DOC_PR"), Value::chr("")});
   return true;
 }
 
@@ -411,7 +410,7 @@ void registerInvoicePrint(Registry& reg) {
     const Value optva = Value::chr(varText(rt, "XF_OPTVA"));
     std::string letters;
     for (const char* cls : {"A", "a"})
-      if (std::optional<Value> v = callOptional(rt, "GET_OPTVA", {Value::chr(cls), optva});
+      if (std::optional<Value> v = callByName(rt, "GET_OPTVA", {Value::chr(cls), optva});
           v && v->isText())
         letters += v->str();
     std::vector<Value> args = {Value::chr("Oper.TVA-den" + padRight(letters, 2)), Value::chr(""),

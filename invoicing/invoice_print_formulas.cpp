@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
 #include "entity/record/buffer.h"
@@ -248,7 +249,7 @@ Value collection(Runtime& rt, Args& a) {
     return Value::logical(false);
   }
   const std::string when =
-      docDate.isDate() ? rundata::callNamed(rt, "DTOC", {docDate}).str() : std::string();
+      docDate.isDate() ? callByNameRequired(rt, "DTOC", {docDate}).str() : std::string();
   // The service's arguments: journal, @sheet, @date, type, @number,
   // @document date, the invoice, its kind " ", the explanation, the
   // client's kind, code, name and account, @amount, @message.

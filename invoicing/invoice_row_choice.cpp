@@ -138,7 +138,7 @@ void clearPrices(Runtime& rt) {
 // its own stores (H_GESTALLOWED answers true in every other case).
 bool storeAllowed(Runtime& rt) {
   return !rt.registry().find("H_GESTALLOWED") ||
-         registeredTrue(rt, "H_GESTALLOWED", {Value::chr(varText(rt, "FACR_GEST"))});
+         callByNameTrue(rt, "H_GESTALLOWED", {Value::chr(varText(rt, "FACR_GEST"))});
 }
 
 // SCHLOTR: a changed lot key reads the client's earlier row; leaving, the
@@ -167,12 +167,12 @@ std::string returnLot(Runtime& rt) {
 RowVat rowVat(Runtime& rt, const RowDocument& d, const std::string& itemType) {
   RowVat v;
   const Value day = Value::date(d.date);
-  if (auto r = rundata::callOptional(rt, "GET_TVAC", {day, Value::chr(itemType)}); r && r->isNum())
+  if (auto r = callByName(rt, "GET_TVAC", {day, Value::chr(itemType)}); r && r->isNum())
     v.rate = r->num();
-  if (auto t = rundata::callOptional(rt, "GET_TVAT", {day, Value::chr(itemType)}); t && t->isText())
+  if (auto t = callByName(rt, "GET_TVAT", {day, Value::chr(itemType)}); t && t->isText())
     v.type = padRight(t->str(), 3).substr(0, 3);
   const std::optional<Value> cls =
-      rundata::callOptional(rt, "GET_OPTVA", {Value::chr("a"), Value::chr(d.optva)});
+      callByName(rt, "GET_OPTVA", {Value::chr("a"), Value::chr(d.optva)});
   v.applied = cls && cls->isText() && exemptClass(cls->str()) ? 0 : v.rate;
   return v;
 }
@@ -400,10 +400,10 @@ void pickVatType(Runtime& rt, int top, int left, int bottom) {
   const RowDocument d = rowDocument(rt);
   RowChoices& seen = rt.ext<RowChoices>();
   // The list types the chosen type into the field; its check takes it.
-  const std::optional<Value> picked = rundata::callOptional(
-      rt, "HLP_ICM",
-      {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true), Value::num(3),
-       Value::logical(true), Value::date(d.date)});
+  const std::optional<Value> picked =
+      callByName(rt, "HLP_ICM",
+                 {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
+                  Value::num(3), Value::logical(true), Value::date(d.date)});
   if (!picked) {
     if (ui::Toolkit* tk = ui::uiOf(rt)) tk->beepErr();
     return;

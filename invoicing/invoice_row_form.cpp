@@ -242,7 +242,7 @@ std::string centreCheck(Runtime& rt, const Value& v) {
 
 // The rows' profit-centre kind ("LV"), 12 wide; "" without one.
 std::string centreLotRubric(Runtime& rt) {
-  const std::optional<Value> rubric = callRegistered(rt, "GET_CENTRU", {Value::chr("LV")});
+  const std::optional<Value> rubric = callByName(rt, "GET_CENTRU", {Value::chr("LV")});
   return rubric && rubric->isText() && !trimBlanks(rubric->str()).empty()
              ? padRight(rubric->str(), 12)
              : "";
@@ -259,7 +259,7 @@ std::string centreLotCheck(Runtime& rt, const Value& v) {
 }
 
 bool simplified(Runtime& rt) {
-  return registeredTrue(rt, "X_FSIMPL");
+  return callByNameTrue(rt, "X_FSIMPL");
 }
 
 }  // namespace
@@ -309,9 +309,9 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
     return why;
   };
   item.helpRun = [pick = itemPickMode(c.doc.flags)](Runtime& r, int top, int left, int bottom) {
-    (void)callRegistered(r, "HLP_NOMM",
-                         {Value::num(top), Value::num(left), Value::num(bottom),
-                          Value::logical(false), Value::chr(pick)});
+    (void)callByName(r, "HLP_NOMM",
+                     {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(false),
+                      Value::chr(pick)});
   };
   l.add("", "DESCR", "@xS66", Rule::Other);
   if (has('o')) {

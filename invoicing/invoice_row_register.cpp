@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_row_register.h"
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "core/rounding.h"
@@ -61,7 +62,7 @@ void runOperation(Runtime& rt, const entity::EntityDef& def, const std::string& 
   } else if (op == "d") {
     (void)rowDeleteAll(rt, def);
   } else if (rt.registry().find("FACR_ALL")) {
-    (void)rundata::callNamed(rt, "FACR_ALL", {Value::chr(op)});
+    (void)callByNameRequired(rt, "FACR_ALL", {Value::chr(op)});
   } else if (ui::Toolkit* tk = ui::uiOf(rt)) {
     tk->beepErr();
   }

@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_row_returns.h"
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
 #include "core/shutdown.h"
@@ -303,8 +304,7 @@ std::string returnVatWarning(Runtime& rt) {
   const Value rateNow = rt.getVar("FACR_TVAN");
   const double rate = rateNow.isNum() ? rateNow.num() : 0;
   auto rateOf = [&](const std::string& t) -> std::optional<double> {
-    const std::optional<Value> r =
-        rundata::callOptional(rt, "GET_TVAC", {Value::date(d.date), Value::chr(t)});
+    const std::optional<Value> r = callByName(rt, "GET_TVAC", {Value::date(d.date), Value::chr(t)});
     return r && r->isNum() ? std::optional<double>(r->num()) : std::nullopt;
   };
   const std::optional<double> now = rateOf(type);

@@ -13,6 +13,7 @@
 #include "entity/record/buffer.h"
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
+#include "entity/record_window_kit.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "invoicing/invoice_line_append.h"
@@ -47,30 +48,16 @@ constexpr char kAddNotAllowed[] = "Modificari de alt Utilizator. ADAUGARE NEPERM
 constexpr char kDeleteNotAllowed[] = "Modificari de alt Utilizator. STERGERE NEPERMISA !";
 constexpr char kEditStale[] = "Modificari de alt utilizator. MODIFICARE ABANDONATA !";
 constexpr char kSaveQuestion[] = "Salvati ? [D/N] : ";
-constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
 constexpr char kTitle[] = "Loturi de iesire";
 
 // One operation's run: X_OPER, the mode and the row buffer private, facr
 // selected.
-class RowOperation {
- public:
+struct RowOperation : entity::RowOperationFrame {
   RowOperation(Runtime& rt, const entity::EntityDef& def, char op, const std::string& mode)
-      : rt_(rt), frame_(rt, "FACR_OP") {
-    rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
-    rt.declarePrivate("X_FACRMOD", Value::chr(mode));
-    entity::declareBuffer(rt, def);
-    auto& areas = coreState(rt).areas;
-    caller_ = areas.current();
-    if (int a = areas.areaOf("facr")) areas.select(a);
-  }
-  ~RowOperation() { coreState(rt_).areas.select(caller_); }
-  RowOperation(const RowOperation&) = delete;
-  RowOperation& operator=(const RowOperation&) = delete;
-
- private:
-  Runtime& rt_;
-  Runtime::Frame frame_;
-  int caller_ = 0;
+      : RowOperationFrame(rt, "FACR_OP", op, "facr", [&] {
+          rt.declarePrivate("X_FACRMOD", Value::chr(mode));
+          entity::declareBuffer(rt, def);
+        }) {}
 };
 
 // The counter of the header as its form read it (the record's own when no
@@ -97,17 +84,7 @@ table::Table* currentRow(Runtime& rt) {
   return t && !t->eof() && !t->deleted() ? t : nullptr;
 }
 
-bool ask(ui::Toolkit& tk, const std::string& question) {
-  std::string answer = "D";
-  return tk.mesQry(question, "DN", answer) && answer == "D";
-}
-
-// Shows a form, active, until the scope ends.
-struct FormScope {
-  ui::WindowRef w;
-  ui::WindowScope scope;
-  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
-};
+using entity::FormScope;
 
 entity::FormMode modeOf(char op, const std::string& arg) {
   entity::FormMode m;
@@ -162,7 +139,7 @@ std::string documentKey(Runtime& rt) {
 }
 
 bool operatorEdition(Runtime& rt) {
-  return registeredTrue(rt, "X_QBRANO");
+  return callByNameTrue(rt, "X_QBRANO");
 }
 
 // The receipt, the lot and the item of the current row, in their views.
@@ -171,7 +148,7 @@ void viewReceipt(Runtime& rt) {
   bool shown = false;
   if (t)
     (void)rundata::lookUp(rt, "tran", text(*t, "NRTRAN"), [&](table::Table&) {
-      shown = rundata::callOptional(rt, "OP_TRAN", {Value::chr("V")}).has_value();
+      shown = callByName(rt, "OP_TRAN", {Value::chr("V")}).has_value();
     });
   if (!shown) ui::uiOf(rt)->beepErr();
 }
@@ -179,12 +156,11 @@ void viewLot(Runtime& rt) {
   table::Table* t = currentRow(rt);
   bool shown = false;
   if (t)
-    shown = rundata::lookUp(rt, "lotm", text(*t, "NRTRAN") + text(*t, "CODMAT") + text(*t, "GEST"),
-                            [&](table::Table&) {
-                              shown = rundata::callOptional(rt, "OP_LOTM",
-                                                            {Value::chr("V"), Value::chr("S")})
-                                          .has_value();
-                            }) &&
+    shown = rundata::lookUp(
+                rt, "lotm", text(*t, "NRTRAN") + text(*t, "CODMAT") + text(*t, "GEST"),
+                [&](table::Table&) {
+                  shown = callByName(rt, "OP_LOTM", {Value::chr("V"), Value::chr("S")}).has_value();
+                }) &&
             shown;
   if (!shown) ui::uiOf(rt)->beepErr();
 }
@@ -193,7 +169,7 @@ void viewItem(Runtime& rt) {
   bool shown = false;
   if (t)
     (void)rundata::lookUp(rt, "nomm", text(*t, "CODMAT"), [&](table::Table&) {
-      shown = rundata::callOptional(rt, "OP_NOMM", {Value::chr("V")}).has_value();
+      shown = callByName(rt, "OP_NOMM", {Value::chr("V")}).has_value();
     });
   if (!shown) ui::uiOf(rt)->beepErr();
 }
@@ -230,7 +206,7 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
       "   Valoare  ",
       [tp, price] { return Value::num(roundDecimal(num(*tp, "CANT") * num(*tp, price), 2)); },
       "999999999.99"));
-  if (!registeredTrue(rt, "X_FSIMPL"))
+  if (!callByNameTrue(rt, "X_FSIMPL"))
     cols.push_back(ui::newFColumn(
         "Ad.C",
         [tp] {
@@ -366,18 +342,11 @@ bool rowView(Runtime& rt, const entity::EntityDef& def, ui::Window* browse) {
     int key = 0;
     {
       FormScope form(tk, rowForm(rt, def, 'V', ""));
-      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      tk.mesHlp(browse ? entity::kPagingHelp : ui::text::kAnyKey);
       key = tk.inkey(0);
     }
-    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
-    const std::uint32_t before = ui::browseInfo(*browse).record;
-    if (key == key::PgDn)
-      ui::hfDown(tk, *browse);
-    else
-      ui::hfUp(tk, *browse);
-    ui::hfStabilize(tk, *browse, false);
-    const std::uint32_t now = ui::browseInfo(*browse).record;
-    if (!now || now == before) return true;  // either end of the window
+    const std::uint32_t now = entity::pageBrowse(tk, browse, key);
+    if (!now) return true;
     (void)t->goTo(now);
   }
 }
@@ -433,7 +402,7 @@ bool rowEdit(Runtime& rt, const entity::EntityDef& def, const std::string& mode)
   (void)entity::readBuffer(rt, def);
   FormScope form(tk, rowForm(rt, def, 'E', mode));
   if (!entity::readWithHook(rt, def, *form.w, modeOf('E', mode))) return false;
-  if (mode == "t" && !ask(tk, kSaveQuestion)) return false;
+  if (mode == "t" && !entity::askYes(tk, kSaveQuestion)) return false;
   return saveRowEdit(rt, def, formCounter(rt)).empty() && !area(rt, "facr")->eof();
 }
 
@@ -503,7 +472,7 @@ bool rowDelete(Runtime& rt, const entity::EntityDef& def) {
   (void)entity::readBuffer(rt, def);
   ui::Toolkit& tk = *ui::uiOf(rt);
   FormScope form(tk, rowForm(rt, def, 'D', ""));
-  const Value n = rundata::callNamed(rt, "FACR_DELETE");
+  const Value n = callByNameRequired(rt, "FACR_DELETE");
   return n.isNum() && n.num() > 0;
 }
 
@@ -516,7 +485,7 @@ int rowDeleteAll(Runtime& rt, const entity::EntityDef& def) {
     sayError(rt, refusal);
     return 0;
   }
-  const Value n = rundata::callNamed(rt, "FACR_DELETEA");
+  const Value n = callByNameRequired(rt, "FACR_DELETEA");
   return n.isNum() ? static_cast<int>(n.num()) : 0;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/oplog.h"
@@ -20,6 +21,7 @@
 #include "entity/record/held_lock.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
+#include "entity/record/vat_rules.h"
 #include "entity/validation_steps.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_validation_posting.h"
@@ -36,8 +38,6 @@ namespace {
 
 using entity::nextCounter;
 using rundata::area;
-using rundata::callNamed;
-using rundata::callOptional;
 using rundata::callWithRefs;
 using rundata::catalogued;
 using rundata::closeTables;
@@ -234,7 +234,7 @@ bool Validation::lockTables() {
 
 bool Validation::partnerQuery() {
   std::optional<Value> v =
-      callOptional(rt_, "XPARAM_V", {chr("IESIRI"), chr("VALID_ANAF"), chr("DA")});
+      callByName(rt_, "XPARAM_V", {chr("IESIRI"), chr("VALID_ANAF"), chr("DA")});
   if (v && v->isText()) validAnaf_ = upperTrimmed(v->str()).compare(0, 2, "DA") == 0;
   if (!validAnaf_) return true;
   const entity::PartnerStatus answer =
@@ -253,7 +253,7 @@ bool Validation::partnerQuery() {
 bool Validation::documentChecks() {
   // 5. The document type.
   typeKey_ = journal_ + type_ + padRight(text(*fac_, "MODEL"), 1);
-  if (!callNamed(rt_, "SR_TDOC", {chr(typeKey_)}).logical()) return fail(msg::kNoType);
+  if (!callByNameRequired(rt_, "SR_TDOC", {chr(typeKey_)}).logical()) return fail(msg::kNoType);
   flags_ = flagsWithoutR(rundata::typeFlags(rt_, journal_, type_));
   vatDoc_ = has(*fac_, "FACTVA") && fac_->get(fac_->fieldPos("FACTVA")).logical();
   (void)fac_->goTo(recno_);
@@ -293,7 +293,7 @@ bool Validation::documentChecks() {
     // 11. Without sections of its own the return runs its invoice's.
     bool own = false;
     for (const char* block : {"#INCEPUT", "#RIND", "#SFIRSIT"})
-      if (std::optional<Value> e = callOptional(rt_, "TDOC_VALEXISTS", {chr(typeKey_), chr(block)});
+      if (std::optional<Value> e = callByName(rt_, "TDOC_VALEXISTS", {chr(typeKey_), chr(block)});
           e && e->isLogical() && e->logical())
         own = true;
     if (!own) sectionKey_ = refKey;
@@ -314,7 +314,7 @@ bool Validation::documentChecks() {
 }
 
 bool Validation::runSection(const char* block) {
-  return callNamed(rt_, "TDOC_VALPROCESS", {chr(sectionKey_), chr(block)}).logical();
+  return callByNameRequired(rt_, "TDOC_VALPROCESS", {chr(sectionKey_), chr(block)}).logical();
 }
 
 bool Validation::body() {
@@ -336,9 +336,8 @@ bool Validation::body() {
     (void)facr.goTo(recnos.front());
     firstType = text(facr, "TVAPOZ");
     const bool stating = !trimBlanks(requested_).empty();
-    const std::string cls = callOptional(rt_, "GET_OPTVA", {chr("a"), chr(text(*fac_, "OPTVA"))})
-                                .value_or(chr(""))
-                                .str();
+    const std::string cls =
+        callByName(rt_, "GET_OPTVA", {chr("a"), chr(text(*fac_, "OPTVA"))}).value_or(chr("")).str();
     firstRate = stating ? (exemptClass(cls) ? 0 : num(facr, "TVAN")) : num(facr, "ICM");
   }
   (void)facr.setOrder(rowOrder);
@@ -407,7 +406,7 @@ bool Validation::row(std::uint32_t recno) {
   const bool saleFollows = model == PriceModel::VatLine || model == PriceModel::Export;
   if (!trimBlanks(state).empty()) {
     const std::string cls =
-        callOptional(rt_, "GET_OPTVA", {chr("a"), rt_.getVar("XF_OPTVA")}).value_or(chr("")).str();
+        callByName(rt_, "GET_OPTVA", {chr("a"), rt_.getVar("XF_OPTVA")}).value_or(chr("")).str();
     const double tvan = num(facr, "TVAN"), icm = num(facr, "ICM");
     const double delivery = num(facr, "PULIV"), purchase = num(facr, "PUINI");
     const double quantity = num(facr, "CANT");
@@ -493,7 +492,7 @@ bool Validation::moveStock(table::Table& lot, double quantity, const std::string
       error_ = head + " ABANDON !";
       return false;
     }
-    (void)callOptional(rt_, "TONE", {Value::num(440), Value::num(2)});
+    (void)callByName(rt_, "TONE", {Value::num(440), Value::num(2)});
     if (ask(rt_, head + " Acceptati ? [D,N] :") != "D") return false;
   }
   bool ok = put(lot, "IESIRI", Value::num(taken)) && put(lot, "CIST", Value::num(r2(cist))) &&
@@ -584,9 +583,9 @@ bool Validation::vatOperationRecheck() {
     return false;
   }
   if (!rt_.getVar("ATVAI").isArray())
-    if (std::optional<Value> t = callOptional(rt_, "BLD_AVTVAI")) rt_.declarePrivate("ATVAI", *t);
+    if (std::optional<Value> t = callByName(rt_, "BLD_AVTVAI")) rt_.declarePrivate("ATVAI", *t);
   const Value partner = chr(padRight(varText(rt_, "XF_TVAICLIENT"), 1));
-  if (std::optional<Value> allowed = callOptional(
+  if (std::optional<Value> allowed = callByName(
           rt_, "GET_LOPTVA", {chr("MV"), *company, partner, Value::array(typeList), chr("V")}))
     rt_.setVar("XF_LOPTVA", *allowed);
   return entity::vatOperationAllowed(rt_, "MV", *company, partner, rt_.getVar("XF_OPTVA"), &error_)
@@ -621,15 +620,15 @@ bool Validation::writeHeader(const std::string& finalState) {
   ok = ok && putVar(*fac_, "VALACC", rt_.getVar(vatDoc_ ? "XF_TOTACZ" : "XF_TOTACC"), &bad);
   // The VAT due date of a final validation before 2014.
   Date vatDue;
-  if (contains(finalState, 'V') && !day_.empty() && day_ < Date::fromYmd(2014, 1, 1)) {
+  if (contains(finalState, 'V') && !day_.empty() && day_ < rundata::kVatDueWhenUnpaidUntil) {
     vatDue = day_;
     if (containsText(varText(rt_, "XF_OPTVA"), "Iz")) {
       // COFCT(code, x, decimals, @message): silent when the constant is missing.
       std::vector<Value> c = {chr("SCADENTA-TVA"), Value(), Value(), chr("")};
       std::optional<Value> days = callWithRefs(rt_, "COFCT", c);
       if (std::optional<Value> d =
-              callOptional(rt_, "X_CALCSCAD",
-                           {Value::date(day_), days && days->isNum() ? *days : Value::num(0)});
+              callByName(rt_, "X_CALCSCAD",
+                         {Value::date(day_), days && days->isNum() ? *days : Value::num(0)});
           d && d->isDate())
         vatDue = d->date();
     }

@@ -18,7 +18,6 @@ namespace {
 using entity::postingAccepts;
 using entity::postingNote;
 using rundata::area;
-using rundata::callNamed;
 using rundata::closeTables;
 using rundata::date;
 using rundata::num;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
@@ -29,12 +30,12 @@ bool facInitialize(Runtime& rt) {
   const std::string key = padRight(varText(rt, "FAC_NRJUR"), 5) +
                           padRight(varText(rt, "FAC_TIP"), 5) +
                           padRight(varText(rt, "FAC_MODEL"), 1);
-  if (!rundata::callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
+  if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
     rundata::sayError(rt, "Tip document inexistent ! Validare/anulare interzisa");
     return false;
   }
   rt.setVar("XF_LOPTVA", Value::chr(""));
-  const bool ok = rundata::callNamed(rt, "TDOC_INIPROCESS", {Value::chr(key)}).logical();
+  const bool ok = callByNameRequired(rt, "TDOC_INIPROCESS", {Value::chr(key)}).logical();
   rt.setVar("XF_LOPTVA0", rt.getVar("XF_LOPTVA"));
   return ok;
 }

@@ -75,8 +75,8 @@ double restOf(table::Table& t, double total, double paid) {
 
 void say(Runtime& rt, const std::string& text, bool error) {
   if (text.empty()) return;
-  if (!callRegistered(rt, error ? "H_MESERR" : "H_MESWAR",
-                      {Value::chr(text), Value::num(error ? 0 : 3)}))
+  if (!callByName(rt, error ? "H_MESERR" : "H_MESWAR",
+                  {Value::chr(text), Value::num(error ? 0 : 3)}))
     entity::tell(rt, {entity::Outcome::Refused, text});
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_rules.h"
@@ -100,8 +101,8 @@ void registerSalesLists(Registry& reg) {
     rt.declarePrivate("X_OPER", Value::chr("P"));
     if (!x_AccesTest(rt, "P")) return Value::logical(true);
     declareInvoiceVars(rt);
-    (void)rundata::callOptional(
-        rt, "X_REPO", {Value::chr("fac"), Value::chr("FACU"), Value::chr("Iesiri (utilizator)")});
+    (void)callByName(rt, "X_REPO",
+                     {Value::chr("fac"), Value::chr("FACU"), Value::chr("Iesiri (utilizator)")});
     return Value::logical(true);
   });
   // An entry of the menus that lists nothing.

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -185,7 +186,7 @@ bool viewRelated(Runtime& rt, const char* alias, int order, const std::string& k
   (void)t->setOrder(order);
   const bool found = t->seek(Value::chr(key), table::SeekMode::Exact).ok() && t->found();
   if (found)
-    (void)rundata::callNamed(rt, op, {Value::chr("V")});
+    (void)callByNameRequired(rt, op, {Value::chr("V")});
   else if (tk)
     tk->beepErr();
   (void)t->setOrder(was);
@@ -261,7 +262,7 @@ entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& row
   // A row is changed only through the rows' own edit: its document's state
   // and flags decide, and the row and its header are saved together.
   d.editOther = [](Runtime& r, const std::string& arg) {
-    const Value saved = rundata::callNamed(r, "FACR_EDIT", {Value::chr(arg)});
+    const Value saved = callByNameRequired(r, "FACR_EDIT", {Value::chr(arg)});
     return std::optional<bool>(saved.isLogical() && saved.logical());
   };
   d.menu.add = "";
@@ -277,11 +278,10 @@ entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& row
                      table::Table* t = rundata::area(r, "facr");
                      ui::Toolkit* tk = entity::toolkitOf(r);
                      if (!t || t->eof() || !tk || !r.registry().find("HLP_LOTME")) return false;
-                     (void)rundata::callOptional(
-                         r, "HLP_LOTME",
-                         {Value::num(3), Value::num(2), Value::num(tk->maxRow() - 2),
-                          Value::chr(text(*t, "CODMAT")), Value::chr(""), Value::chr(""),
-                          Value::logical(false)});
+                     (void)callByName(r, "HLP_LOTME",
+                                      {Value::num(3), Value::num(2), Value::num(tk->maxRow() - 2),
+                                       Value::chr(text(*t, "CODMAT")), Value::chr(""),
+                                       Value::chr(""), Value::logical(false)});
                      return true;
                    }}};
   return d;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/dates.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_loaders.h"
@@ -322,7 +323,7 @@ void registerExitLists(Registry& reg) {
     std::vector<std::string> opened;
     if (rundata::openTables(rt, {"tran", "csch"}, &opened)) {
       declareInvoiceVars(rt);
-      (void)rundata::callOptional(
+      (void)callByName(
           rt, "X_REPO",
           {Value::chr("facr"), Value::chr("FACRU"), Value::chr("Loturi iesire (uti.)")});
     }

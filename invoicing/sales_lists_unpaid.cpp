@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/core_screen.h"
 #include "core/dates.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
+#include "entity/unpaid_kit.h"
 #include "invoicing/invoice_rules.h"
 #include "invoicing/sales_lists_unpaid_steps.h"
 #include "platform/value/numfmt.h"
@@ -208,8 +210,8 @@ std::vector<UnpaidInvoice> gather(Runtime& rt, table::Table& fac, const UnpaidLi
 // ---- The job --------------------------------------------------------------------------
 
 double rateAt(Runtime& rt, const std::string& currency, Date day, bool revaluation) {
-  std::optional<Value> v = rundata::callOptional(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
-                                                 {Value::chr(currency), Value::date(day)});
+  std::optional<Value> v = callByName(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
+                                      {Value::chr(currency), Value::date(day)});
   return v && v->isNum() ? v->num() : 0;
 }
 
@@ -403,79 +405,54 @@ output::JobSpec unpaidJob(entity::BrowseList& c, const UnpaidListOptions& o,
   return spec;
 }
 
-Date workDay(Runtime& rt) {
-  const Value v = rt.getVar("DATACURENTA");
-  return v.isDate() ? v.date() : Date{};
-}
-
-void extracting(Runtime& rt) {
-  if (const auto& line = coreScreen(rt).messageLine) line("Extragere date. Asteptati, ...");
-}
-
 bool printRows(entity::BrowseList& c, const UnpaidListOptions& o) {
-  extracting(c.rt);
+  entity::sayExtracting(c.rt);
   auto rows = std::make_shared<std::vector<UnpaidInvoice>>(gather(c.rt, c.table, o));
   output::PrintJob job = output::newPrint(unpaidJob(c, o, rows));
   return c.print(job);
 }
 
-// The brackets of "INT-NEINC", at most 9.
-std::vector<AgeBracket> readBrackets(Runtime& rt) {
-  std::vector<AgeBracket> out;
-  std::optional<Value> v = rundata::callOptional(rt, "FUNI_CITINT", {Value::chr("INT-NEINC")});
-  if (!v || !v->isArray()) return out;
-  for (const Value& row : v->arrayRef()->items) {
-    if (!row.isArray() || row.arrayRef()->items.size() < 3 || out.size() == 9) continue;
-    const auto& i = row.arrayRef()->items;
-    out.push_back({i[1].isNum() ? i[1].num() : 0, i[2].isNum() ? i[2].num() : 0});
-  }
-  return out;
+// The list over the browse's fac, which keeps its order and record.
+bool printOverBrowse(entity::BrowseList& c, const UnpaidListOptions& o) {
+  const int order = c.table.order();
+  const std::uint32_t at = c.table.eof() ? 0 : c.table.recNo();
+  const bool printed = printRows(c, o);
+  (void)c.table.setOrder(order);
+  if (at) (void)c.table.goTo(at);
+  return printed;
 }
 
 }  // namespace
 
 bool unpaidInvoices(entity::BrowseList& c, bool lei) {
-  const std::string money = lei ? "LEI" : "VALUTA";
-  std::vector<Value> ask{Value::chr("FACTURI EMISE IN " + money + " SI NEINCASATE"),
-                         Value::chr("Pina la data: XXXXXXXX (inclusiv)"), Value::date(Date{})};
-  std::optional<Value> r = rundata::callWithRefs(c.rt, "GETDATA", ask);
-  if (!r || !r->isLogical() || !r->logical()) return false;
+  const std::optional<entity::UnpaidAsk> ask = entity::askUnpaidCutOff(
+      c.rt, std::string("FACTURI EMISE IN ") + entity::moneyWord(lei) + " SI NEINCASATE");
+  if (!ask) return false;
   UnpaidListOptions o;
   o.lei = lei;
   o.byPartner = c.table.order() == 3;
-  o.cutOff = ask[2].isDate() ? ask[2].date() : Date{};
-  o.today = workDay(c.rt);
+  o.cutOff = ask->cutOff;
+  o.today = ask->workDay;
   o.rateDate = o.cutOff.empty() ? o.today : o.cutOff;
-  const int order = c.table.order();
-  const std::uint32_t at = c.table.eof() ? 0 : c.table.recNo();
-  const bool printed = printRows(c, o);
-  (void)c.table.setOrder(order);
-  if (at) (void)c.table.goTo(at);
-  return printed;
+  return printOverBrowse(c, o);
 }
 
 bool overdueInvoices(entity::BrowseList& c, bool lei) {
-  const std::string money = lei ? "LEI" : "VALUTA";
-  std::vector<Value> ask{Value::chr("F"),
-                         Value::chr("FACTURI EMISE IN " + money + " SI NEINCASATE LA SCADENTA"),
-                         Value::date(workDay(c.rt)), Value::chr("")};
-  std::optional<Value> r = rundata::callWithRefs(c.rt, "GETDATATIPL", ask);
-  if (!r || !r->isLogical() || !r->logical() || !ask[2].isDate()) return false;
+  const std::optional<entity::UnpaidAsk> ask = entity::askOverdueCutOff(
+      c.rt, "F",
+      std::string("FACTURI EMISE IN ") + entity::moneyWord(lei) + " SI NEINCASATE LA SCADENTA",
+      "INT-NEINC");
+  if (!ask) return false;
   UnpaidListOptions o;
   o.lei = lei;
   o.byPartner = c.table.order() == 3;
   o.overdue = true;
-  o.cutOff = ask[2].date();
-  o.today = workDay(c.rt);
+  o.cutOff = ask->cutOff;
+  o.today = ask->workDay;
   o.rateDate = o.cutOff;
-  o.quick = ask[3].isText() && trimBlanks(ask[3].str()) == "2";
-  o.brackets = readBrackets(c.rt);
-  const int order = c.table.order();
-  const std::uint32_t at = c.table.eof() ? 0 : c.table.recNo();
-  const bool printed = printRows(c, o);
-  (void)c.table.setOrder(order);
-  if (at) (void)c.table.goTo(at);
-  return printed;
+  o.quick = ask->quick;
+  o.brackets = ask->brackets;
+  return printOverBrowse(c, o);
 }
 
 void registerUnpaidInvoiceLists(Registry& reg) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "entity/list_kit.h"
+#include "entity/unpaid_kit.h"
 #include "platform/formula/registry.h"
 
 namespace qv::invoicing {
@@ -54,9 +55,7 @@ struct Settlement {
 };
 
 // An age bracket of "INT-NEINC": its days.
-struct AgeBracket {
-  double lower = 0, upper = 0;
-};
+using AgeBracket = entity::AgeBracket;
 
 // One row of a list (the working values X_...).
 struct UnpaidInvoice {

@@ -123,118 +123,121 @@ std::string costingRefusalText(CostingStop stop) {
   }
 }
 
-Costing costMonthly(Runtime& rt, const CardPeriod& period) {
-  Costing out;
-  std::vector<std::string> opened;
-  if (!openTables(rt, {"tran", "lotm", "fac", "facr"}, &opened)) return out;
-  auto close = [&] { closeTables(rt, opened); };
-  table::Table& fac = *area(rt, "fac");
-  table::Table& facr = *area(rt, "facr");
-  if (fac.readOnly() || facr.readOnly()) {
-    close();
-    return out;
-  }
-  // 3. The locks for the whole run; a refused one ends it silently.
-  std::optional<HeldLock> locks[4];
-  const char* aliases[4] = {"tran", "lotm", "fac", "facr"};
+namespace {
+
+constexpr const char* kCostedAliases[4] = {"tran", "lotm", "fac", "facr"};
+
+// 3. The locks for the whole run; a refused one ends it silently (the
+// locks taken let go again, newest first).
+bool lockCostedTables(Runtime& rt, std::optional<HeldLock> (&locks)[4]) {
   for (int i = 0; i < 4; ++i) {
-    locks[i].emplace(rt, aliases[i]);
+    locks[i].emplace(rt, kCostedAliases[i]);
     if (!locks[i]->ok()) {
       for (int k = i; k >= 0; --k) locks[k].reset();
-      close();
-      return out;
+      return false;
     }
   }
-  // The month extracted again under the locks.
-  CardCriteria c;
-  c.start = period.start;
-  c.end = period.end;
-  c.grouping = Grouping::fromLetters(period.letters);
-  out.extraction = extractByAccount(rt, c, {}, ExtractTo::Memory);
-  if (!out.extraction.done) {
-    out.error = out.extraction.error;
-    for (int k = 3; k >= 0; --k) locks[k].reset();
-    close();
-    return out;
+  return true;
+}
+
+// The lots by NRTRAN+CODMAT+GEST, read in record order.
+std::unordered_map<std::string, Lot> readLots(table::Table& lotm) {
+  std::unordered_map<std::string, Lot> lots;
+  const FieldsAt at(lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA"});
+  const int order = lotm.order();
+  (void)lotm.setOrder(0);
+  lots.reserve(lotm.lastRec());
+  for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
+    if (!lotm.deleted()) lots[at.text(0) + at.text(1) + at.text(2)] = Lot{at.text(3), at.text(4)};
+  lotm.forgetWalkedRecords();
+  (void)lotm.setOrder(order);
+  return lots;
+}
+
+// A validated document of the month.
+struct Doc {
+  Date when;
+  std::uint32_t recno;
+  std::uint32_t lines;  // its list in lineLists (documents of one key share one)
+  bool mvi;
+  double inr, inc, liv, vin;
+};
+
+// The documents of the month in the order of their date index (DTOS of
+// DATAFAC, ties in record order) and the lines of each in the order of the
+// TIP+NRFAC index (record order within a document), both read in record
+// order: a walk of the file is many times faster than one along an index.
+struct MonthDocs {
+  std::vector<Doc> docs;
+  std::vector<std::vector<std::uint32_t>> lineLists;
+};
+
+MonthDocs readMonthDocs(table::Table& fac, table::Table& facr, const CardPeriod& period) {
+  MonthDocs m;
+  std::unordered_map<std::string, std::uint32_t> listOf;  // by TIP+NRFAC
+  const FieldsAt docAt(fac, {"DATAFAC", "STARE", "TIPBENEF", "NRJUR", "TIP", "NRFAC", "VALINR",
+                             "VALINC", "VALLIV", "VALVIN"});
+  (void)fac.setOrder(0);
+  for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
+    if (fac.deleted()) continue;
+    const Date when = docAt.date(0);
+    if (when < period.start || when > period.end || trimBlanks(docAt.text(1)) != "V" ||
+        trimBlanks(docAt.text(2)) == "G")
+      continue;
+    const auto [list, fresh] = listOf.emplace(docAt.text(4) + docAt.text(5),
+                                              static_cast<std::uint32_t>(m.lineLists.size()));
+    if (fresh) m.lineLists.emplace_back();
+    m.docs.push_back({when, fac.recNo(), list->second, docAt.text(3).compare(0, 3, "MVI") == 0,
+                      docAt.num(6), docAt.num(7), docAt.num(8), docAt.num(9)});
   }
-  // 4. The cards.
-  std::vector<CardRow> rows = std::move(out.extraction.rows);
+  fac.forgetWalkedRecords();
+  std::stable_sort(m.docs.begin(), m.docs.end(),
+                   [](const Doc& a, const Doc& b) { return a.when < b.when; });
+  const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
+  (void)facr.setOrder(0);
+  std::string key;
+  for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
+    if (facr.recNo() % kWalkRun == 0) facr.forgetWalkedRecords();
+    if (facr.deleted()) continue;
+    key.assign(keyAt.chars(0)).append(keyAt.chars(1));
+    if (auto it = listOf.find(key); it != listOf.end())
+      m.lineLists[it->second].push_back(facr.recNo());
+  }
+  facr.forgetWalkedRecords();
+  return m;
+}
+
+// The costed cards: the averages and the cards with a total, by card key.
+struct CostedCards {
   std::unordered_map<std::string, double> averages;
   std::unordered_map<std::string, bool> cards;
-  costCards(rows, &averages, &cards);
-  out.cards = averages.size();
-  // 5. The documents: every change decided before anything is written.
-  std::unordered_map<std::string, Lot> lots;
-  {
-    table::Table& lotm = *area(rt, "lotm");
-    const FieldsAt at(lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA"});
-    const int order = lotm.order();
-    (void)lotm.setOrder(0);
-    lots.reserve(lotm.lastRec());
-    for ((void)lotm.goTop(); !lotm.eof(); (void)lotm.skip(1))
-      if (!lotm.deleted()) lots[at.text(0) + at.text(1) + at.text(2)] = Lot{at.text(3), at.text(4)};
-    lotm.forgetWalkedRecords();
-    (void)lotm.setOrder(order);
-  }
-  std::vector<LineChange> lineChanges;
-  std::vector<DocChange> docChanges;
+};
+
+// What the documents' writes will change: every change decided before
+// anything is written.
+struct Changes {
+  std::vector<LineChange> lines;
+  std::vector<DocChange> docs;
+};
+
+// 5. The changes of every document's lines and of the document's cost: an
+// exit line takes its card's average; a line whose lot is missing is
+// logged; one without its card's total ends the run with its error.
+Changes decideChanges(table::Table& facr, const MonthDocs& month,
+                      std::unordered_map<std::string, Lot>& lots, const CostedCards& cardsCosted,
+                      const Grouping& grouping, Costing& out) {
+  Changes ch;
   std::string key;  // a lot's key being looked up
-  // The documents of the month in the order of their date index (DTOS of
-  // DATAFAC, ties in record order) and the lines of each in the order of
-  // the TIP+NRFAC index (record order within a document), both read in
-  // record order: a walk of the file is many times faster than one along
-  // an index.
-  struct Doc {
-    Date when;
-    std::uint32_t recno;
-    std::uint32_t lines;  // its list in lineLists (documents of one key share one)
-    bool mvi;
-    double inr, inc, liv, vin;
-  };
-  std::vector<Doc> docs;
-  std::unordered_map<std::string, std::uint32_t> listOf;  // by TIP+NRFAC
-  std::vector<std::vector<std::uint32_t>> lineLists;
-  const int facOrder = fac.order(), lineOrder = facr.order();
-  {
-    const FieldsAt docAt(fac, {"DATAFAC", "STARE", "TIPBENEF", "NRJUR", "TIP", "NRFAC", "VALINR",
-                               "VALINC", "VALLIV", "VALVIN"});
-    (void)fac.setOrder(0);
-    for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
-      if (fac.deleted()) continue;
-      const Date when = docAt.date(0);
-      if (when < period.start || when > period.end || trimBlanks(docAt.text(1)) != "V" ||
-          trimBlanks(docAt.text(2)) == "G")
-        continue;
-      const auto [list, fresh] = listOf.emplace(docAt.text(4) + docAt.text(5),
-                                                static_cast<std::uint32_t>(lineLists.size()));
-      if (fresh) lineLists.emplace_back();
-      docs.push_back({when, fac.recNo(), list->second, docAt.text(3).compare(0, 3, "MVI") == 0,
-                      docAt.num(6), docAt.num(7), docAt.num(8), docAt.num(9)});
-    }
-    fac.forgetWalkedRecords();
-    std::stable_sort(docs.begin(), docs.end(),
-                     [](const Doc& a, const Doc& b) { return a.when < b.when; });
-    const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
-    (void)facr.setOrder(0);
-    for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
-      if (facr.recNo() % kWalkRun == 0) facr.forgetWalkedRecords();
-      if (facr.deleted()) continue;
-      key.assign(keyAt.chars(0)).append(keyAt.chars(1));
-      if (auto it = listOf.find(key); it != listOf.end())
-        lineLists[it->second].push_back(facr.recNo());
-    }
-    facr.forgetWalkedRecords();
-  }
   const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
                                "PULIV", "PUVIN", "CANT"});
   std::size_t read = 0;  // lines read since their records were let go
-  for (const Doc& d : docs) {
+  for (const Doc& d : month.docs) {
     if (!out.error.empty()) break;
     if (read >= kWalkRun) {
       facr.forgetWalkedRecords();
       read = 0;
     }
-    const std::vector<std::uint32_t>& lines = lineLists[d.lines];
+    const std::vector<std::uint32_t>& lines = month.lineLists[d.lines];
     read += lines.size();
     const bool mvi = d.mvi;
     double cost = 0;
@@ -253,7 +256,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         out.lines.push_back("Lotul de iesire: " + lineAt.text(1) + " " + std::string(codmat) + " " +
                             std::string(gest) + " " + std::string(nrtran) +
                             " --> lipseste intrarea");
-      const bool reuse = lot != lots.end() && c.grouping.item == ' ';
+      const bool reuse = lot != lots.end() && grouping.item == ' ';
       const bool* total = nullptr;
       const double* average = nullptr;
       if (reuse && lot->second.looked) {
@@ -262,9 +265,10 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
       } else {
         const std::string cont = lot == lots.end() ? "???" : lot->second.cont;
         const std::string grupa = lot == lots.end() ? lineAt.text(6) : lot->second.grupa;
-        const std::string card = cardKey(c.grouping, cont, gest, grupa, codmat, price, nrtran);
-        if (auto k = cards.find(card); k != cards.end()) total = &k->second;
-        if (auto a = averages.find(card); a != averages.end()) average = &a->second;
+        const std::string card = cardKey(grouping, cont, gest, grupa, codmat, price, nrtran);
+        if (auto k = cardsCosted.cards.find(card); k != cardsCosted.cards.end()) total = &k->second;
+        if (auto a = cardsCosted.averages.find(card); a != cardsCosted.averages.end())
+          average = &a->second;
         if (reuse) {
           lot->second.looked = true;
           lot->second.total = total;
@@ -282,7 +286,7 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
         const double was = price;
         price = *average;
         if (r2(was) != price || (mvi && (r2(lineAt.num(7)) != price || r2(lineAt.num(8)) != price)))
-          lineChanges.push_back({recno, price, mvi});
+          ch.lines.push_back({recno, price, mvi});
       }
       cost += r2(price * lineAt.num(9));
     }
@@ -290,91 +294,88 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
     if (costed && out.error.empty()) {
       const bool differs = r2(d.inr) != cost ||
                            (mvi && (r2(d.inc) != cost || r2(d.liv) != cost || r2(d.vin) != cost));
-      if (differs) docChanges.push_back({d.recno, cost, mvi});
+      if (differs) ch.docs.push_back({d.recno, cost, mvi});
     }
   }
   facr.forgetWalkedRecords();
-  // The changes are decided: what deciding them took is let go before the
-  // writes and the cards' write.
-  (void)std::exchange(lots, {});
-  (void)std::exchange(docs, {});
-  (void)std::exchange(listOf, {});
-  (void)std::exchange(lineLists, {});
-  (void)fac.setOrder(facOrder);
-  (void)facr.setOrder(lineOrder);
-  auto release = [&] {
-    for (int k = 3; k >= 0; --k) locks[k].reset();
-    close();
-  };
-  if (!out.error.empty()) {
-    release();
-    return out;
-  }
-  // The documents, all or nothing, under the log pair.
-  std::optional<LogPair> pair;
-  pair.emplace(rt, &fac, "fac", "Facturi/iesiri", 'E', kCostingLog);
-  if (!pair->opened()) {
-    pair.reset();
-    release();
-    return out;
-  }
-  auto closeLog = [&] { pair.reset(); };
-  Journal& journal = runJournal(rt);
-  std::optional<bool> begun = journal.begin();
-  if (!begun || !*begun) {
-    closeLog();
-    out.error = kCostingUnfinished;
-    release();
-    return out;
-  }
+  return ch;
+}
+
+// A field written by position (0: the table lacks it, nothing to write).
+bool setAt(table::Table& t, int pos, const Value& v) {
+  return !pos || t.put(pos, v).ok();
+}
+bool bumpAt(table::Table& t, int pos) {
+  return !pos || t.put(pos, Value::num(nextCounter(t.get(pos).num()))).ok();
+}
+
+// The exit lines' prices in batches, each journalled ahead and flushed.
+bool writeLineChanges(Journal& journal, table::Table& facr, const std::vector<LineChange>& changes,
+                      Costing& out) {
   const int lPu = facr.fieldPos("PUCONT"), lLiv = facr.fieldPos("PULIV"),
             lVin = facr.fieldPos("PUVIN"), lUpd = facr.fieldPos("NB_UPD");
+  for (std::size_t at = 0; at < changes.size(); at += kBatch) {
+    const std::size_t to = std::min(changes.size(), at + kBatch);
+    std::vector<std::uint32_t> recnos;
+    for (std::size_t k = at; k < to; ++k) recnos.push_back(changes[k].recno);
+    journal.writeBatch(facr, "facr", recnos);
+    for (std::size_t k = at; k < to; ++k) {
+      const LineChange& l = changes[k];
+      if (!facr.goTo(l.recno).ok()) return false;
+      const Value p = Value::num(l.price);
+      if (!setAt(facr, lPu, p) || (l.mvi && (!setAt(facr, lLiv, p) || !setAt(facr, lVin, p))) ||
+          !bumpAt(facr, lUpd))
+        return false;
+      ++out.linesWritten;
+    }
+    if (!facr.flush().ok()) return false;
+    facr.forgetWalkedRecords();  // the batch is on disk: its pages need not stay resident
+  }
+  return true;
+}
+
+// The documents' costs in batches, each journalled ahead and flushed.
+bool writeDocChanges(Journal& journal, table::Table& fac, const std::vector<DocChange>& changes,
+                     Costing& out) {
   const int dInr = fac.fieldPos("VALINR"), dInc = fac.fieldPos("VALINC"),
             dLiv = fac.fieldPos("VALLIV"), dVin = fac.fieldPos("VALVIN"),
             dUpd = fac.fieldPos("NB_UPD");
-  // A field written by position (0: the table lacks it, nothing to write).
-  auto set = [](table::Table& t, int pos, const Value& v) { return !pos || t.put(pos, v).ok(); };
-  auto bump = [](table::Table& t, int pos) {
-    return !pos || t.put(pos, Value::num(nextCounter(t.get(pos).num()))).ok();
-  };
-  auto apply = [&]() -> bool {
-    for (std::size_t at = 0; at < lineChanges.size(); at += kBatch) {
-      const std::size_t to = std::min(lineChanges.size(), at + kBatch);
-      std::vector<std::uint32_t> recnos;
-      for (std::size_t k = at; k < to; ++k) recnos.push_back(lineChanges[k].recno);
-      journal.writeBatch(facr, "facr", recnos);
-      for (std::size_t k = at; k < to; ++k) {
-        const LineChange& l = lineChanges[k];
-        if (!facr.goTo(l.recno).ok()) return false;
-        const Value p = Value::num(l.price);
-        if (!set(facr, lPu, p) || (l.mvi && (!set(facr, lLiv, p) || !set(facr, lVin, p))) ||
-            !bump(facr, lUpd))
-          return false;
-        ++out.linesWritten;
-      }
-      if (!facr.flush().ok()) return false;
-      facr.forgetWalkedRecords();  // the batch is on disk: its pages need not stay resident
+  for (std::size_t at = 0; at < changes.size(); at += kBatch) {
+    const std::size_t to = std::min(changes.size(), at + kBatch);
+    std::vector<std::uint32_t> recnos;
+    for (std::size_t k = at; k < to; ++k) recnos.push_back(changes[k].recno);
+    journal.writeBatch(fac, "fac", recnos);
+    for (std::size_t k = at; k < to; ++k) {
+      const DocChange& d = changes[k];
+      if (!fac.goTo(d.recno).ok()) return false;
+      const Value v = Value::num(d.cost);
+      if (!setAt(fac, dInr, v) ||
+          (d.mvi && (!setAt(fac, dInc, v) || !setAt(fac, dLiv, v) || !setAt(fac, dVin, v))) ||
+          !bumpAt(fac, dUpd))
+        return false;
+      ++out.documentsWritten;
     }
-    for (std::size_t at = 0; at < docChanges.size(); at += kBatch) {
-      const std::size_t to = std::min(docChanges.size(), at + kBatch);
-      std::vector<std::uint32_t> recnos;
-      for (std::size_t k = at; k < to; ++k) recnos.push_back(docChanges[k].recno);
-      journal.writeBatch(fac, "fac", recnos);
-      for (std::size_t k = at; k < to; ++k) {
-        const DocChange& d = docChanges[k];
-        if (!fac.goTo(d.recno).ok()) return false;
-        const Value v = Value::num(d.cost);
-        if (!set(fac, dInr, v) ||
-            (d.mvi && (!set(fac, dInc, v) || !set(fac, dLiv, v) || !set(fac, dVin, v))) ||
-            !bump(fac, dUpd))
-          return false;
-        ++out.documentsWritten;
-      }
-      if (!fac.flush().ok()) return false;
-      fac.forgetWalkedRecords();
-    }
-    return true;
-  };
+    if (!fac.flush().ok()) return false;
+    fac.forgetWalkedRecords();
+  }
+  return true;
+}
+
+// The documents, all or nothing, under the log pair and one journalled
+// transaction; then the cards as costed (lotf needs no journal: it is this
+// run's own). A rollback that fails ends the run.
+void writeChanges(Runtime& rt, table::Table& fac, table::Table& facr, const Changes& ch,
+                  const std::vector<CardRow>& rows, Costing& out) {
+  std::optional<LogPair> pair;
+  pair.emplace(rt, &fac, "fac", "Facturi/iesiri", 'E', kCostingLog);
+  if (!pair->opened()) return;
+  Journal& journal = runJournal(rt);
+  std::optional<bool> begun = journal.begin();
+  if (!begun || !*begun) {
+    pair.reset();
+    out.error = kCostingUnfinished;
+    return;
+  }
   auto rollback = [&] {
     std::optional<bool> undone = journal.rollback();
     if (undone && *undone) return;
@@ -383,24 +384,76 @@ Costing costMonthly(Runtime& rt, const CardPeriod& period) {
   };
   bool done = false;
   try {
-    done = apply();
+    done = writeLineChanges(journal, facr, ch.lines, out) &&
+           writeDocChanges(journal, fac, ch.docs, out);
   } catch (...) {
     rollback();
-    closeLog();
+    pair.reset();
     throw;
   }
   if (done) {
     journal.end();
-    // The cards as costed (lotf needs no journal: it is this run's own).
     if (!writeCostedCards(rt, rows)) out.error = kCostingWriteFailed;
   } else {
     rollback();
     out.linesWritten = out.documentsWritten = 0;
     out.error = kCostingWriteFailed;
   }
-  closeLog();
-  release();
+  pair.reset();
   out.done = done;
+}
+
+}  // namespace
+
+Costing costMonthly(Runtime& rt, const CardPeriod& period) {
+  Costing out;
+  std::vector<std::string> opened;
+  if (!openTables(rt, {"tran", "lotm", "fac", "facr"}, &opened)) return out;
+  auto close = [&] { closeTables(rt, opened); };
+  table::Table& fac = *area(rt, "fac");
+  table::Table& facr = *area(rt, "facr");
+  if (fac.readOnly() || facr.readOnly()) {
+    close();
+    return out;
+  }
+  std::optional<HeldLock> locks[4];
+  if (!lockCostedTables(rt, locks)) {
+    close();
+    return out;
+  }
+  auto release = [&] {
+    for (int k = 3; k >= 0; --k) locks[k].reset();
+    close();
+  };
+  // The month extracted again under the locks.
+  CardCriteria c;
+  c.start = period.start;
+  c.end = period.end;
+  c.grouping = Grouping::fromLetters(period.letters);
+  out.extraction = extractByAccount(rt, c, {}, ExtractTo::Memory);
+  if (!out.extraction.done) {
+    out.error = out.extraction.error;
+    release();
+    return out;
+  }
+  // 4. The cards.
+  std::vector<CardRow> rows = std::move(out.extraction.rows);
+  CostedCards costed;
+  costCards(rows, &costed.averages, &costed.cards);
+  out.cards = costed.averages.size();
+  // 5. The documents: every change decided before anything is written; what
+  // deciding them took is let go before the writes and the cards' write.
+  Changes ch;
+  {
+    std::unordered_map<std::string, Lot> lots = readLots(*area(rt, "lotm"));
+    const int facOrder = fac.order(), lineOrder = facr.order();
+    MonthDocs month = readMonthDocs(fac, facr, period);
+    ch = decideChanges(facr, month, lots, costed, c.grouping, out);
+    (void)fac.setOrder(facOrder);
+    (void)facr.setOrder(lineOrder);
+  }
+  if (out.error.empty()) writeChanges(rt, fac, facr, ch, rows, out);
+  release();
   return out;
 }
 

@@ -232,7 +232,7 @@ struct BrowseFrame {
 };
 
 bool edition(Runtime& rt, const char* hook) {
-  return registeredTrue(rt, hook);
+  return callByNameTrue(rt, hook);
 }
 
 // The lot's views: "" the lot, "a" its item, "r" its receipt.
@@ -242,7 +242,7 @@ bool viewOf(Runtime& rt, const entity::EntityDef& def, const std::string& arg) {
     viewLotItem(rt);
   } else if (arg == "r") {
     table::Table* tran = area(rt, "tran");
-    if (!tran || tran->eof() || !callOptional(rt, "OP_TRAN", {Value::chr("V")}))
+    if (!tran || tran->eof() || !callByName(rt, "OP_TRAN", {Value::chr("V")}))
       ui::uiOf(rt)->beepErr();
   } else {
     (void)lotView(rt, entity::currentBrowse(rt, def));
@@ -255,7 +255,7 @@ bool viewOf(Runtime& rt, const entity::EntityDef& def, const std::string& arg) {
 std::function<void(Runtime&)> overBrowse(const entity::EntityDef* def, const char* name) {
   return [def, name](Runtime& rt) {
     output::ListTableScope shown(rt, entity::currentBrowse(rt, *def), true);
-    (void)callOptional(rt, name);
+    (void)callByName(rt, name);
   };
 }
 
@@ -309,7 +309,7 @@ entity::EntityRef makeEntity(LotMode mode) {
     if (mode == LotMode::Simple && rt.registry().find("H_GESTALLOWED")) {
       table::Table* t = area(rt, "lotm");
       t->setFilter(
-          [&rt, t] { return registeredTrue(rt, "H_GESTALLOWED", {Value::chr(text(*t, "GEST"))}); },
+          [&rt, t] { return callByNameTrue(rt, "H_GESTALLOWED", {Value::chr(text(*t, "GEST"))}); },
           "H_GESTALLOWED(GEST)");
       (void)t->goTop();
     }
@@ -425,7 +425,7 @@ void registerLotBrowse(Registry& reg) {
   registerLotLists(reg);
   // The user list reports of the report-form family "LOTMU".
   reg.addCallable("LOTM_REPO", [](Runtime& rt, Args&) {
-    std::optional<Value> r = callRegistered(
+    std::optional<Value> r = callByName(
         rt, "X_REPO", {Value::chr("lotm"), Value::chr("LOTMU"), Value::chr("Loturi (utilizator)")});
     return r ? *r : Value::logical(false);
   });

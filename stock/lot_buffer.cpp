@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/lot_buffer.h"
 
+#include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/run_vars.h"
 #include "platform/table/field.h"
@@ -134,8 +135,8 @@ void lotInit(Runtime& rt, const LotReceipt& r) {
   // the same rubric.
   std::string centre(11, ' ');
   if (r.flags.find('1') != std::string::npos && r.flags.find('2') != std::string::npos) {
-    std::optional<Value> doc = callOptional(rt, "GET_CENTRU", {Value::chr("R")});
-    std::optional<Value> lot = callOptional(rt, "GET_CENTRU", {Value::chr("LR")});
+    std::optional<Value> doc = callByName(rt, "GET_CENTRU", {Value::chr("R")});
+    std::optional<Value> lot = callByName(rt, "GET_CENTRU", {Value::chr("LR")});
     if (doc && lot && doc->isText() && lot->isText() && doc->str() == lot->str())
       centre = padRight(r.centre, 11);
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/by_name.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
@@ -44,7 +45,7 @@ double vatRate(Runtime& rt, table::Table& items) {
   if (!trimBlanks(type).empty()) {
     const Value day = rt.getVar("DATACURENTA");
     std::optional<Value> r =
-        callOptional(rt, "GET_TVAC", {day.isDate() ? day : Value::date(Date{}), Value::chr(type)});
+        callByName(rt, "GET_TVAC", {day.isDate() ? day : Value::date(Date{}), Value::chr(type)});
     if (r && r->isNum()) return r->num();
   }
   return num(items, "TVA");

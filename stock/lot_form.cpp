@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/by_name.h"
 #include "entity/record/run_vars.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
@@ -251,7 +252,7 @@ std::string unitCheck(Runtime& rt) {
 std::string centreCheck(Runtime& rt) {
   const Value v = rt.getVar("LOTM_CENTLOT");
   if (!v.isText() || trimBlanks(v.str()).empty()) return "";
-  std::optional<Value> rubric = callOptional(rt, "GET_CENTRU", {Value::chr("LR")});
+  std::optional<Value> rubric = callByName(rt, "GET_CENTRU", {Value::chr("LR")});
   if (!rubric || !rubric->isText()) return "";
   return ui::dictionaryHas(rt, rubric->str(), v) ? "" : msg::kNoTerm;
 }
@@ -393,9 +394,10 @@ class Builder {
         // The warehouse of an item chosen: the stock accounts of its group.
         const std::string group = trimBlanks(varText(*rt, "LOTM_GRUPA"));
         if (var == "LOTM_GEST" && !group.empty() && rt->registry().find("HLP_CNTS")) {
-          (void)callNamed(*rt, "HLP_CNTS",
-                          {Value::num(top), Value::num(get.col), Value::num(k.maxRow() - 2),
-                           Value::logical(false), Value::chr(""), Value::chr(group)});
+          (void)callByNameRequired(
+              *rt, "HLP_CNTS",
+              {Value::num(top), Value::num(get.col), Value::num(k.maxRow() - 2),
+               Value::logical(false), Value::chr(""), Value::chr(group)});
           return;
         }
         entity::callHelp(*rt, help, top, get.col, k.maxRow() - 2, false);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
@@ -41,7 +42,7 @@ bool allowed(Runtime& rt) {
   auto& areas = coreState(rt).areas;
   const int caller = areas.current();
   areas.select(areas.areaOf("lotm"));
-  std::optional<Value> ok = callOptional(rt, "X_ACCESTEST", {Value::chr("A")});
+  std::optional<Value> ok = callByName(rt, "X_ACCESTEST", {Value::chr("A")});
   areas.select(caller);
   return !ok || !ok->isLogical() || ok->logical();
 }

@@ -4,8 +4,10 @@
 #include "stock/lot_window.h"
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/register_records.h"
+#include "entity/record_window_kit.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/optools/menu.h"
@@ -22,27 +24,12 @@
 namespace qv::stock {
 namespace {
 
-constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
 constexpr char kSaveQuestion[] = "Salvati ? [D/N] : ";
 
 // One operation's run: X_OPER and the lot buffer private, lotm selected.
-class LotOperation {
- public:
-  LotOperation(Runtime& rt, char op) : rt_(rt), frame_(rt, "LOTM_OP") {
-    rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
-    declareLotBuffer(rt);
-    auto& areas = coreState(rt).areas;
-    caller_ = areas.current();
-    if (int a = areas.areaOf("lotm")) areas.select(a);
-  }
-  ~LotOperation() { coreState(rt_).areas.select(caller_); }
-  LotOperation(const LotOperation&) = delete;
-  LotOperation& operator=(const LotOperation&) = delete;
-
- private:
-  Runtime& rt_;
-  Runtime::Frame frame_;
-  int caller_ = 0;
+struct LotOperation : entity::RowOperationFrame {
+  LotOperation(Runtime& rt, char op)
+      : RowOperationFrame(rt, "LOTM_OP", op, "lotm", [&rt] { declareLotBuffer(rt); }) {}
 };
 
 // The counter of the receipt as its form read it.
@@ -56,17 +43,7 @@ bool receiptUnchanged(Runtime& rt, const LotReceipt& r) {
   return r.found && r.counter == formCounter(rt, r);
 }
 
-bool ask(ui::Toolkit& tk, const std::string& question) {
-  std::string answer = "D";
-  return tk.mesQry(question, "DN", answer) && answer == "D";
-}
-
-// Shows a form, active, until the scope ends.
-struct FormScope {
-  ui::WindowRef w;
-  ui::WindowScope scope;
-  FormScope(ui::Toolkit& tk, ui::WindowRef form) : w(std::move(form)), scope(tk, w) {}
-};
+using entity::FormScope;
 
 table::Table* lots(Runtime& rt) {
   table::Table* t = area(rt, "lotm");
@@ -104,7 +81,7 @@ void viewLotItem(Runtime& rt) {
     found = items->seek(Value::chr(text(*t, "CODMAT")), table::SeekMode::Exact).ok() &&
             items->found() && !items->deleted();
   }
-  if (!found || !callOptional(rt, "OP_NOMM", {Value::chr("V")})) tk.beepErr();
+  if (!found || !callByName(rt, "OP_NOMM", {Value::chr("V")})) tk.beepErr();
 }
 
 void followLotReceipt(Runtime& rt) {
@@ -241,18 +218,11 @@ bool lotView(Runtime& rt, ui::Window* browse) {
     int key = 0;
     {
       FormScope form(tk, lotForm(rt, r, {'V'}));
-      tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+      tk.mesHlp(browse ? entity::kPagingHelp : ui::text::kAnyKey);
       key = tk.inkey(0);
     }
-    if (!browse || (key != key::PgDn && key != key::PgUp)) return true;
-    const std::uint32_t before = ui::browseInfo(*browse).record;
-    if (key == key::PgDn)
-      ui::hfDown(tk, *browse);
-    else
-      ui::hfUp(tk, *browse);
-    ui::hfStabilize(tk, *browse, false);
-    const std::uint32_t now = ui::browseInfo(*browse).record;
-    if (!now || now == before) return true;  // either end of the window
+    const std::uint32_t now = entity::pageBrowse(tk, browse, key);
+    if (!now) return true;
     (void)t->goTo(now);
     followLotReceipt(rt);
   }
@@ -271,7 +241,7 @@ bool lotEdit(Runtime& rt, bool fromBrowse) {
   lotRead(rt, r);
   ui::Toolkit& tk = *ui::uiOf(rt);
   FormScope form(tk, lotForm(rt, r, {'E', fromBrowse}));
-  if (!readLotForm(rt, *form.w) || !ask(tk, kSaveQuestion)) return false;
+  if (!readLotForm(rt, *form.w) || !entity::askYes(tk, kSaveQuestion)) return false;
   bool saved = false;
   const Value counter = rt.getVar("LOTM_NB_UPD");
   (void)editLot(rt, fromBrowse ? std::nullopt : std::optional<double>(formCounter(rt, r)),
@@ -294,7 +264,7 @@ std::uint32_t lotAdd(Runtime& rt) {
     }
     lotInit(rt, r);
     FormScope form(tk, lotForm(rt, r, {'A'}));
-    if (!readLotForm(rt, *form.w) || !ask(tk, kSaveQuestion)) break;
+    if (!readLotForm(rt, *form.w) || !entity::askYes(tk, kSaveQuestion)) break;
     bool ok = false;
     (void)appendLot(rt, formCounter(rt, r), lotFields(rt), &ok);
     if (ok) added = t->recNo();
@@ -317,7 +287,7 @@ bool lotDelete(Runtime& rt) {
   lotRead(rt, r);
   ui::Toolkit& tk = *ui::uiOf(rt);
   FormScope form(tk, lotForm(rt, r, {'D'}));
-  if (!ask(tk, msg::kDeleteQuestion)) return false;
+  if (!entity::askYes(tk, msg::kDeleteQuestion)) return false;
   bool deleted = false;
   const Value counter = rt.getVar("LOTM_NB_UPD");
   (void)deleteLot(rt, formCounter(rt, r), counter.isNum() ? counter.num() : 0, &deleted);

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
+#include "entity/journal_choice.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -221,18 +223,14 @@ bool firmStatus(Runtime& rt) {
   return entity::firmStatus(rt, text(*t, "FURNIZOR"), day);
 }
 
-bool callIfThere(Runtime& rt, const char* name, std::vector<Value> args = {}) {
-  if (!currentReceipt(rt) || !rt.registry().find(name)) return false;
-  (void)callNamed(rt, name, std::move(args));
-  return true;
-}
-
 std::vector<entity::BrowseKey> keys() {
   return {
       {key::alt('L'), "Alt L      - Listare receptie/doc.intrare",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "TRAN_MODEL"); }},
+       [](Runtime& rt, ui::Window&) { return currentReceipt(rt) && callByName(rt, "TRAN_MODEL"); }},
       {key::F2, "F2         - Facturi neplatite",
-       [](Runtime& rt, ui::Window&) { return callIfThere(rt, "HLP_TRANNEIN"); }},
+       [](Runtime& rt, ui::Window&) {
+         return currentReceipt(rt) && callByName(rt, "HLP_TRANNEIN");
+       }},
       {key::F3, "F3         - Consultare stare firma",
        [](Runtime& rt, ui::Window&) { return firmStatus(rt); }},
   };
@@ -253,7 +251,7 @@ entity::MenuEntry listMenu(Runtime& rt, bool journal, bool mr, const std::string
   auto add = [&](const std::string& text, const char* name, std::vector<Value> args = {}) {
     if (!rt.registry().find(name)) return false;
     m.entries.emplace_back(text, name);
-    m.actions.push_back([name, args](Runtime& r) { (void)callNamed(r, name, args); });
+    m.actions.push_back([name, args](Runtime& r) { (void)callByNameRequired(r, name, args); });
     return true;
   };
   auto separator = [&] {
@@ -323,41 +321,10 @@ class JournalView {
   std::uint32_t at_;
 };
 
-struct Choice {
-  bool chosen = false;
-  std::string code;  // padded
-  bool journal = false;
-  std::string name;
-};
-
 // The journal or family inside "MR", the one of the last run proposed.
-Choice chooseJournal(Runtime& rt) {
-  Choice c;
-  table::Table* tjur = area(rt, "tjur");
-  if (!tjur) return c;
-  const std::function<bool()> before = tjur->filter();
-  const std::string beforeText = tjur->filterText();
-  const int pos = tjur->fieldPos("NRJUR");
-  tjur->setFilter(
-      [tjur, pos, before] {
-        return pos && tjur->get(pos).str().compare(0, 2, "MR") == 0 && (!before || before());
-      },
-      "NRJUR='MR'");
-  Value last = rt.getVar("X_JUR");
-  std::vector<Value> args{Value::num(5), Value(), Value(), Value::chr("MR"),
-                          Value::chr(last.isText() ? last.str() : "")};
-  std::optional<Value> r = callWithRefs(rt, "HLP_TJURSEL", args);
-  if (r && r->isLogical() && r->logical()) {
-    c.chosen = true;
-    c.journal = !trimBlanks(args[4].str()).empty();
-    c.code = padRight(trimBlanks(c.journal ? args[4].str() : args[3].str()), 5);
-    if (!tjur->eof()) c.name = rtrimBlanks(text(*tjur, "DENUM"));
-  }
-  if (before)
-    tjur->setFilter(before, beforeText);
-  else
-    tjur->clearFilter();
-  return c;
+entity::JournalChoice chooseJournal(Runtime& rt) {
+  const Value last = rt.getVar("X_JUR");
+  return entity::chooseJournal(rt, "MR", last.isText() ? last.str() : "");
 }
 
 }  // namespace
@@ -391,7 +358,7 @@ entity::EntityRef receiptDefinition() {
   d->afterOpen = [](Runtime& rt) {
     // The VAT-on-receipt operation table first: without one the operation
     // ends silently.
-    if (std::optional<Value> ops = callOptional(rt, "BLD_AVTVAI");
+    if (std::optional<Value> ops = callByName(rt, "BLD_AVTVAI");
         ops && ops->isArray() && ops->arrayRef()->items.empty())
       return false;
     return rundata::keepApplicationJournals(rt);
@@ -405,7 +372,7 @@ bool allReceipts(Runtime& rt, const entity::EntityDef& def, const std::string& o
   Runtime::Frame frame(rt, "TRAN_ALL");
   rt.declarePrivate("X_JUR", rt.getVar("X_JUR").isText() ? rt.getVar("X_JUR") : Value::chr(""));
   rt.declarePrivate("X_JURDENUM", Value::chr(""));
-  const Choice c = chooseJournal(rt);
+  const entity::JournalChoice c = chooseJournal(rt);
   if (!c.chosen) return false;
   rt.setVar("X_JUR", Value::chr(c.code));
   rt.setVar("X_JURDENUM", Value::chr(c.name));

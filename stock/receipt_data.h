@@ -17,8 +17,6 @@
 namespace qv::stock {
 
 using rundata::area;
-using rundata::callNamed;
-using rundata::callOptional;
 using rundata::callWithRefs;
 using rundata::catalogued;
 using rundata::closeTables;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/by_name.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
@@ -84,7 +85,7 @@ bool hasLots(Runtime& rt) {
 // The rate of a currency at a day (VF_CSCHD), 0 for lei.
 double rateAt(Runtime& rt, const std::string& currency, Date d) {
   if (trimBlanks(currency).empty()) return 0;
-  std::optional<Value> r = callOptional(rt, "VF_CSCHD", {Value::chr(currency), Value::date(d)});
+  std::optional<Value> r = callByName(rt, "VF_CSCHD", {Value::chr(currency), Value::date(d)});
   return r && r->isNum() ? r->num() : 0;
 }
 
@@ -150,7 +151,7 @@ std::string modelRule(Runtime& rt, const Value& v) {
   if (trimBlanks(v.str()).empty()) return "Cod model absent !";
   const std::string key =
       padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDCM"), 5) + padRight(v.str(), 1);
-  std::optional<Value> r = callOptional(rt, "SR_TDOC", {Value::chr(key)});
+  std::optional<Value> r = callByName(rt, "SR_TDOC", {Value::chr(key)});
   if (r && !(r->isLogical() && r->logical())) return "Tip document INEXISTENT !";
   return "";
 }
@@ -175,7 +176,7 @@ std::string entryDateRule(Runtime& rt, const Value& v, const FormMode& m) {
     if (entryDateChangesVat(rt, str(rt, "NRTRAN"), before, now))
       return "Modificare data receptie implica cote TVA diferite !";
   }
-  if (std::optional<Value> ok = callOptional(rt, "VALIDLUNA", {Value::date(now)});
+  if (std::optional<Value> ok = callByName(rt, "VALIDLUNA", {Value::date(now)});
       ok && ok->isLogical() && !ok->logical())
     return entity::kNotInWorkingMonth;
   if (!trimBlanks(str(rt, "MONEDA")).empty()) {
@@ -270,7 +271,7 @@ void letterField(FormField& f, const FormMode& mode, const LetterPart& p, const 
 
 // The document's centre: a term of the receipts' centre rubric.
 std::string centreRubric(Runtime& rt) {
-  std::optional<Value> r = callOptional(rt, "GET_CENTRU", {Value::chr("R")});
+  std::optional<Value> r = callByName(rt, "GET_CENTRU", {Value::chr("R")});
   return r && r->isText() ? r->str() : "";
 }
 std::string centreRule(Runtime& rt, const Value& v) {
@@ -340,9 +341,9 @@ void documentDate(FormField& document, const char* d, const char* u, const char*
 void dueField(FormField& due, const char* d, const char* u) {
   due.when = [u](Runtime& rt) { return flag(rt, "(s)") || day(rt, u).empty(); };
   due.helpRun = [d, u](Runtime& rt, int top, int left, int) {
-    (void)callOptional(rt, "CALC_SCADENTA",
-                       {Value::chr("R"), Value::date(day(rt, d)), Value::date(day(rt, u)),
-                        Value::num(std::max(1, top - 12)), Value::num(std::max(0, left - 20))});
+    (void)callByName(rt, "CALC_SCADENTA",
+                     {Value::chr("R"), Value::date(day(rt, d)), Value::date(day(rt, u)),
+                      Value::num(std::max(1, top - 12)), Value::num(std::max(0, left - 20))});
   };
 }
 
@@ -361,7 +362,7 @@ void supplierBlock(Runtime& rt, const FormMode& mode, std::vector<FormField>& ou
   FormField& vat = b.add("OpTVA:", "OPTVA", 5, FieldEdit::Vat);
   vat.valid = vatOperationRule;
   vat.helpRun = [](Runtime& r2, int, int, int) {
-    (void)callOptional(r2, "HLP_OPTVA", {Value::chr("I"), Value::chr(str(r2, "OPTVA"))});
+    (void)callByName(r2, "HLP_OPTVA", {Value::chr("I"), Value::chr(str(r2, "OPTVA"))});
   };
   if (flag(rt, "s")) {
     FormField& due = b.add("Scadent:", "FDSCAD", kFormDate, FieldEdit::Main);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/by_name.h"
 #include "entity/screen_parts.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -73,7 +74,7 @@ std::optional<std::vector<DocumentLetter>> documentLetters(Runtime& rt,
                                                            const PartnerClass* forClass) {
   std::vector<Value> args;
   if (forClass) args = {Value::chr(forClass->type), Value::chr(forClass->person)};
-  std::optional<Value> rows = callOptional(rt, "D394T_HDOCA", args);
+  std::optional<Value> rows = callByName(rt, "D394T_HDOCA", args);
   if (!rows || !rows->isArray()) return std::nullopt;
   std::vector<DocumentLetter> out;
   for (const Value& r : rows->arrayRef()->items) {

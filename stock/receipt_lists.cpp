@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -139,7 +140,7 @@ void registerReceiptLists(Registry& reg) {
     rt.declarePrivate("X_OPER", Value::chr("P"));
     if (!x_AccesTest(rt, "P")) return Value::logical(true);
     declareReceiptVars(rt);
-    (void)callOptional(
+    (void)callByName(
         rt, "X_REPO",
         {Value::chr("tran"), Value::chr("TRANU"), Value::chr("Receptii (utilizator)")});
     return Value::logical(true);

@@ -4,6 +4,7 @@
 #include "stock/receipt_operations.h"
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "entity/record/buffer.h"
 #include "entity/record/filter_off.h"
 #include "entity/record/record_protocol.h"
@@ -43,12 +44,12 @@ std::string typeKey(Runtime& rt) {
 // The type's "#INCEPUT" initialisation block, XR_LOPTVA empty before it.
 bool initialiseReceipt(Runtime& rt) {
   rt.setVar("XR_LOPTVA", Value::array());
-  std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(typeKey(rt))});
+  std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(typeKey(rt))});
   if (found && !(found->isLogical() && found->logical())) {
     sayError(rt, msg::kNoType);
     return false;
   }
-  (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(typeKey(rt))});
+  (void)callByName(rt, "TDOC_INIPROCESS", {Value::chr(typeKey(rt))});
   // The type's allowed VAT operations, as its initialisation left them.
   rt.setVar("TRAN_LTVA", rt.getVar("XR_LOPTVA"));
   return true;
@@ -93,7 +94,7 @@ void validationMenu(Runtime& rt, bool cancel) {
   if (choice == 0) return;
   if (!cancel && choice == 1 && !supplierTotalConfirmed(rt, *tk)) return;
   const std::string state = cancel ? "   " : choice == 1 ? "V  " : "C  ";
-  (void)callNamed(rt, "TRAN_VALID", {Value::chr(state)});
+  (void)callByNameRequired(rt, "TRAN_VALID", {Value::chr(state)});
 }
 
 // The fields whose change takes the cancellation away from a validated
@@ -125,10 +126,10 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
   rundata::FilterOff filterOff(*t);
   std::uint32_t added = 0;
   std::optional<Value> chosen =
-      callOptional(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(jur)});
+      callByName(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(jur)});
   table::Table* tdoc = area(rt, "tdoc");
   if (chosen && chosen->isLogical() && chosen->logical() && tdoc && !tdoc->eof()) {
-    (void)callNamed(
+    (void)callByNameRequired(
         rt, "TRAN_INIT",
         {Value::chr(jur), Value::chr(text(*tdoc, "COD")), Value::chr(text(*tdoc, "MODEL"))});
     const std::string exp = trimBlanks(text(*tdoc, "EXP"));
@@ -138,7 +139,7 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
     if (ready) {
       // The first purchase VAT operation of the list the type's initialisation
       // left; with "J" the supplier's status chooses instead.
-      if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("I")});
+      if (std::optional<Value> first = callByName(rt, "READ_1OPTVA", {Value::chr("I")});
           first && first->isText())
         rt.setVar("TRAN_OPTVA", Value::chr(padRight(first->str(), 5)));
       const std::string why = vatOnReceipt(rt, false);

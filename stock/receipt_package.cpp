@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/params.h"
@@ -27,7 +28,6 @@ namespace {
 
 namespace pk = packages;
 using rundata::area;
-using rundata::callOptional;
 using rundata::lookUp;
 
 const std::vector<std::string> kLocked = {"tran", "lotm", "inc"};
@@ -87,22 +87,22 @@ std::string header(Runtime& rt, RunState& s) {
     return "Tip jurnal inexistent: " + trimBlanks(jrn) + " !";
   rt.setVar("X_JUR", Value::chr(jrn));
   rt.setVar("X_JURDENUM", Value::chr(name));
-  if (std::optional<Value> last = callOptional(rt, "TJUR_UNIVEL", {Value::chr(jrn)});
+  if (std::optional<Value> last = callByName(rt, "TJUR_UNIVEL", {Value::chr(jrn)});
       last && last->isLogical() && !last->logical())
     return trimBlanks(jrn) + " nu este de ultimul nivel !";
   const std::string type = pk::packageCode(rt, *tran, "TIPDCM", "DOC_TIP", &why);
   const std::string model = pk::packageCode(rt, *tran, "MODEL", "DOC_MODEL", &why);
   if (!why.empty()) return why;
   const std::string typeKey = jrn + type + model;
-  if (std::optional<Value> found = callOptional(rt, "SR_TDOC", {Value::chr(typeKey)});
+  if (std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(typeKey)});
       found && !(found->isLogical() && found->logical()))
     return "Tip document INEXISTENT: " + typeKey;
   // The new receipt's defaults and number, the type's initialisation.
-  (void)rundata::callNamed(rt, "TRAN_INIT", {Value::chr(jrn), Value::chr(type), Value::chr(model)});
+  (void)callByNameRequired(rt, "TRAN_INIT", {Value::chr(jrn), Value::chr(type), Value::chr(model)});
   rt.setVar("XR_LOPTVA", Value::array());
-  (void)callOptional(rt, "TDOC_INIPROCESS", {Value::chr(typeKey)});
+  (void)callByName(rt, "TDOC_INIPROCESS", {Value::chr(typeKey)});
   setTran(rt, "LTVA", rt.getVar("XR_LOPTVA"));
-  if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("I")});
+  if (std::optional<Value> first = callByName(rt, "READ_1OPTVA", {Value::chr("I")});
       first && first->isText())
     setTran(rt, "OPTVA", Value::chr(padRight(first->str(), 5)));
   (void)vatOnReceipt(rt, false);
@@ -131,7 +131,7 @@ std::string header(Runtime& rt, RunState& s) {
   const Date entryDay = rt.getVar("TRAN_DATAINT").date();
   if (!given(due) || due.date().day < entryDay.day) {
     Date d = entryDay;
-    if (std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-F")});
+    if (std::optional<Value> days = callByName(rt, "COFCT", {Value::chr("SCADENTA-F")});
         days && days->isNum())
       d.day += static_cast<std::int32_t>(days->num());
     due = Value::date(d);
@@ -142,7 +142,7 @@ std::string header(Runtime& rt, RunState& s) {
   const std::string partner = pk::packageCode(rt, *tran, "FURNIZOR", "PART_COD", &why);
   if (!why.empty()) return why;
   if (isBlank(kind)) kind = "F";
-  if (std::optional<Value> found = callOptional(rt, "VF_PART", {Value::chr(kind + partner)});
+  if (std::optional<Value> found = callByName(rt, "VF_PART", {Value::chr(kind + partner)});
       found && !(found->isLogical() && found->logical()))
     return "Furnizor INEXISTENT: " + kind + "-" + trimBlanks(partner);
   setTran(rt, "TIPFURN", Value::chr(kind));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/shutdown.h"
 #include "entity/record/record_protocol.h"
 #include "entity/record/table_scope.h"
@@ -144,7 +145,7 @@ void viewPartner(Runtime& rt, const std::string& kind, const std::string& code) 
     entity::TableScope scope(rt, alias, 1);
     table::Table* t = scope.table();
     if (t && t->seek(Value::chr(code), table::SeekMode::Exact).ok() && t->found() && !t->deleted())
-      shown = callOptional(rt, "OP_" + upperAscii(alias), {Value::chr("V")}).has_value();
+      shown = callByName(rt, "OP_" + upperAscii(alias), {Value::chr("V")}).has_value();
   }
   if (!shown && tk) tk->beepErr();
 }
@@ -206,8 +207,8 @@ ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool
 ui::WindowRef lotPane(Runtime& rt, int top, int least) {
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   if (!rt.registry().find("LOTM_WFILE")) return nullptr;
-  ui::WindowRef lots =
-      ui::windowOf(callNamed(rt, "LOTM_WFILE", {Value::num(std::min(top, tk.maxRow() - least))}));
+  ui::WindowRef lots = ui::windowOf(
+      callByNameRequired(rt, "LOTM_WFILE", {Value::num(std::min(top, tk.maxRow() - least))}));
   if (!lots) return nullptr;
   lots->run = [&rt, own = lots->run](ui::Toolkit& k, ui::Window& w) {
     // The receipt's lots: a new receipt has its number once saved.

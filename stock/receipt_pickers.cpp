@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/receipt_pickers.h"
 
+#include "core/by_name.h"
 #include "entity/screen_parts.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -27,7 +28,7 @@ std::optional<double> unpaidList(Runtime& rt, int top, std::optional<int> left,
     return std::nullopt;
   }
   int limit = 0;
-  if (std::optional<Value> n = callOptional(rt, "COFCT", {Value::chr("NRFAC_PLA_F2")});
+  if (std::optional<Value> n = callByName(rt, "COFCT", {Value::chr("NRFAC_PLA_F2")});
       n && n->isNum())
     limit = static_cast<int>(n->num());
   const std::vector<UnpaidPart> parts = unpaidParts(rt, partnerKey(type + code), Date{}, limit);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
@@ -159,9 +160,9 @@ bool pickTransport(Runtime& rt, const entity::EntityDef& def, const PickArgs& a)
   // The type's F1 offers the document types of the invoices ("MV").
   BrowseColumn type = c[kType];
   type.helpRun = [](Runtime& r, int top, int left, int bottom) {
-    (void)callOptional(r, "HLP_TDOC",
-                       {Value::num(top), Value::num(left), Value::num(bottom),
-                        Value::logical(false), Value::chr("MV")});
+    (void)callByName(r, "HLP_TDOC",
+                     {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(false),
+                      Value::chr("MV")});
   };
   std::vector<BrowseColumn> cols = {type,
                                     c[kNr],

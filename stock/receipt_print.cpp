@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "entity/document_page.h"
 #include "entity/posting_walk.h"
@@ -77,12 +78,13 @@ bool printReceipt(Runtime& rt, const std::string& mode) {
   const std::string key =
       padRight(text(*tran, "NRJUR"), 5) + padRight(type, 5) + padRight(text(*tran, "MODEL"), 1);
   bool printed = false;
-  if (!callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
+  if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
     sayError(rt, "Tip document: " + key + " INEXISTENT !");
   } else {
     // The form, compiled once for the job; it loads the type's page format.
     Value cache = Value::array(std::vector<Value>{});
-    (void)callNamed(rt, "TDOC_FRMEXISTS", {Value::chr(key), Value::chr("#INCEPUT"), cache});
+    (void)callByNameRequired(rt, "TDOC_FRMEXISTS",
+                             {Value::chr(key), Value::chr("#INCEPUT"), cache});
     output::JobSpec spec;
     spec.code = "R" + rtrimBlanks(number);
     spec.name = "Receptie: " + rtrimBlanks(type) + " " + rtrimBlanks(number);
@@ -91,11 +93,11 @@ bool printReceipt(Runtime& rt, const std::string& mode) {
     table::Table& lots = *area(rt, "lotm");
     const std::vector<std::uint32_t> lotRecords = receiptLots(lots, number);
     auto render = [&](const char* section) {
-      return callNamed(rt, "TDOC_FRMPROCESS",
-                       {Value::chr(key),
-                        Value::array({Value::chr(section), Value::chr("#SFIRSITPAGINA"),
-                                      Value::chr("#INCEPUTPAGINA")}),
-                        cache})
+      return callByNameRequired(rt, "TDOC_FRMPROCESS",
+                                {Value::chr(key),
+                                 Value::array({Value::chr(section), Value::chr("#SFIRSITPAGINA"),
+                                               Value::chr("#INCEPUTPAGINA")}),
+                                 cache})
           .str();
     };
     output::OutputHost host = output::hostFromRuntime(rt);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/by_name.h"
 #include "core/number_text.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -53,7 +54,7 @@ std::string customsTotalError(double total, double duty, double excise, double v
 
 Date dueDate(Runtime& rt, Date stored, Date document) {
   if (!stored.empty() || document.empty()) return stored;
-  std::optional<Value> days = callOptional(rt, "COFCT", {Value::chr("SCADENTA-F")});
+  std::optional<Value> days = callByName(rt, "COFCT", {Value::chr("SCADENTA-F")});
   Date d = document;
   if (days && days->isNum()) d.day += static_cast<std::int32_t>(days->num());
   return d;
@@ -76,7 +77,9 @@ bool entryDateChangesVat(Runtime& rt, const std::string& number, Date from, Date
         !items->found())
       continue;
     const Value type = Value::chr(text(*items, "TVAPOZ"));
-    auto at = [&](const char* fn, Date d) { return callNamed(rt, fn, {Value::date(d), type}); };
+    auto at = [&](const char* fn, Date d) {
+      return callByNameRequired(rt, fn, {Value::date(d), type});
+    };
     changes = at("GET_TVAT", from).str() != at("GET_TVAT", to).str() ||
               at("GET_TVAC", from).num() != at("GET_TVAC", to).num();
   }

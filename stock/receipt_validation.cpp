@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "core/by_name.h"
 #include "core/journal.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -115,7 +116,7 @@ bool Validation::prepare() {
   // 2. The tolerances.
   auto param = [&](const char* name, Value dflt) {
     std::optional<Value> v =
-        callOptional(rt_, "XPARAM_V", {Value::chr("INTRARI"), Value::chr(name), dflt});
+        callByName(rt_, "XPARAM_V", {Value::chr("INTRARI"), Value::chr(name), dflt});
     return v ? *v : dflt;
   };
   if (Value v = param("DIF_NESEMN_CMP", Value::num(1.00, 5, 2)); v.isNum()) cmpTolerance_ = v.num();
@@ -143,7 +144,8 @@ bool Validation::prepare() {
   // 6. The document type, and its flags (sub-memo MACHETA of model "A").
   const std::string head = padRight(journal_, 5) + padRight(text(*tran_, "TIPDCM"), 5);
   typeKey_ = head + padRight(text(*tran_, "MODEL"), 1);
-  if (!callNamed(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical()) return fail(msg::kNoType);
+  if (!callByNameRequired(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical())
+    return fail(msg::kNoType);
   flags_ = typeFlags(rt_, journal_, text(*tran_, "TIPDCM"));
   // 7. As read into the form.
   if (!entity::asReadIntoForm(rt_, *tran_, "TRAN_")) return fail(msg::kChangedElsewhere);
@@ -240,7 +242,8 @@ bool Validation::body() {
   (void)tran_->goTo(recno_);
   journal.write(*tran_, "tran", recno_, 'E');
   auto section = [&](const char* block) {
-    return callNamed(rt_, "TDOC_VALPROCESS", {Value::chr(typeKey_), Value::chr(block)}).logical();
+    return callByNameRequired(rt_, "TDOC_VALPROCESS", {Value::chr(typeKey_), Value::chr(block)})
+        .logical();
   };
   if (!section("#INCEPUT")) return false;
   // 13.4 Each lot.
@@ -265,8 +268,8 @@ bool Validation::body() {
     purchaseTotal_ = roundDecimal(purchaseTotal_ + value, 2);
     ++lots_;
     double rate = num(*items, "TVA");
-    if (std::optional<Value> v = callOptional(
-            rt_, "GET_TVAC", {Value::date(vatDay), Value::chr(text(*items, "TVAPOZ"))});
+    if (std::optional<Value> v =
+            callByName(rt_, "GET_TVAC", {Value::date(vatDay), Value::chr(text(*items, "TVAPOZ"))});
         v && v->isNum() && !trimBlanks(text(*items, "TVAPOZ")).empty())
       rate = v->num();
     vatTotal_ = roundDecimal(vatTotal_ + roundDecimal(value * rate / 100, 2), 2);
@@ -284,7 +287,7 @@ bool Validation::body() {
   endHeader(rt_, *tran_);
   if (!section("#SFIRSIT")) return false;
   // 13.6 The e-transport section of the command "TRA_ES", when it exists.
-  (void)callOptional(rt_, "GCMD_RUNSECT", {Value::chr("TRA_ES"), Value::chr("SECTIUNE_ET_VALID")});
+  (void)callByName(rt_, "GCMD_RUNSECT", {Value::chr("TRA_ES"), Value::chr("SECTIUNE_ET_VALID")});
   return bodyChecks();
 }
 
@@ -330,22 +333,23 @@ bool Validation::vatOperationRecheck() {
   // GET_TVAISOC(date, @message): "D", "N", " ", or "" with the reason.
   std::vector<Value> soc = {Value::date(date(*tran_, "DATAINT")), Value()};
   std::optional<Value> company = callWithRefs(rt_, "GET_TVAISOC", soc);
-  if (!company) company = callNamed(rt_, "GET_TVAISOC");  // the registry's error
+  if (!company) company = callByNameRequired(rt_, "GET_TVAISOC");  // the registry's error
   if (!company->isText() || company->str().empty()) {
     error_ = soc[1].isText() && !soc[1].str().empty() ? soc[1].str() : msg::kNoCompanyStatus;
     return false;
   }
   // The table of the VAT operations, built here when no screen has loaded it.
-  if (!rt_.getVar("ATVAI").isArray()) rt_.declarePrivate("ATVAI", callNamed(rt_, "BLD_AVTVAI"));
+  if (!rt_.getVar("ATVAI").isArray())
+    rt_.declarePrivate("ATVAI", callByNameRequired(rt_, "BLD_AVTVAI"));
   const Value partner = Value::chr(padRight(text(*tran_, "TVAIFURN"), 1));
-  const Value allowed =
-      callNamed(rt_, "GET_LOPTVA",
-                {Value::chr("MR"), *company, partner, Value::array(typeList_), Value::chr("V")});
+  const Value allowed = callByNameRequired(
+      rt_, "GET_LOPTVA",
+      {Value::chr("MR"), *company, partner, Value::array(typeList_), Value::chr("V")});
   rt_.setVar("XR_LOPTVA", allowed);
   std::optional<bool> ok =
       entity::vatOperationAllowed(rt_, "MR", *company, partner, rt_.getVar("XR_OPTVA"), &error_);
   if (ok) return *ok;
-  const Value missing = callNamed(rt_, "VAL_OPTVAI");  // the registry's error
+  const Value missing = callByNameRequired(rt_, "VAL_OPTVAI");  // the registry's error
   return !missing.isLogical() || missing.logical();
 }
 

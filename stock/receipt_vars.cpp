@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
 #include "platform/value/numfmt.h"
@@ -126,7 +127,7 @@ Partner findPartner(Runtime& rt, const std::string& type, const std::string& cod
 double itemVatRate(Runtime& rt, table::Table& item, const std::string& warehouseType, Date day) {
   if (warehouseType.compare(0, 2, "MA") == 0) {
     if (std::optional<Value> r =
-            callOptional(rt, "GET_TVAC", {Value::date(day), Value::chr(text(item, "TVAPOZ"))});
+            callByName(rt, "GET_TVAC", {Value::date(day), Value::chr(text(item, "TVAPOZ"))});
         r && r->isNum())
       return r->num();
   }

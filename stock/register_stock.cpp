@@ -5,6 +5,7 @@
 #include "stock/register_stock.h"
 #include "stock/receipt_package.h"
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "entity/record/run_tables.h"
@@ -261,7 +262,7 @@ void registerStockFunctions(Registry& reg) {
         rt.setVar("TRAN_TIPFURN", Value::chr("F"));
         rt.setVar("TRAN_NRTRAN", Value::chr(nextReceiptNumber(*t, a[0].str(), today)));
         // The first purchase VAT operation.
-        if (std::optional<Value> first = callOptional(rt, "READ_1OPTVA", {Value::chr("I")});
+        if (std::optional<Value> first = callByName(rt, "READ_1OPTVA", {Value::chr("I")});
             first && first->isText())
           rt.setVar("TRAN_OPTVA", Value::chr(padRight(first->str(), 5)));
         return Value::logical(true);

@@ -202,7 +202,7 @@ void registerCardBrowse(Registry& reg) {
   reg.addCallable("LOTF0_VIEW", [](Runtime& rt, Args&) { return Value::logical(lotfView(rt)); });
   // The user list reports of the report-form family "LOTFU".
   reg.addCallable("LOTF_REPO", [](Runtime& rt, Args&) {
-    std::optional<Value> r = callRegistered(
+    std::optional<Value> r = callByName(
         rt, "X_REPO",
         {Value::chr("lotf"), Value::chr("LOTFU"), Value::chr("Fise magazie (utilizator)")});
     return r ? *r : Value::logical(false);

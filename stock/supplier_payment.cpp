@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/supplier_payment.h"
 
+#include "core/by_name.h"
 #include "entity/record/run_vars.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -62,7 +63,7 @@ bool supplierPayment(Runtime& rt, PaymentRequest& p) {
                           rt.getVar("XR_NRREC"),
                           Value::chr("F"),
                           Value::chr(rtrimBlanks(varText(rt, "XR_DOCFURN")) + "-" +
-                                     callNamed(rt, "DTOC", {supplierDate}).str()),
+                                     callByNameRequired(rt, "DTOC", {supplierDate}).str()),
                           rt.getVar("XR_TIPFURN"),
                           rt.getVar("XR_CODFURN"),
                           rt.getVar("XR_FURNIZOR"),

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/by_name.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/rounding.h"
 #include "core/station.h"
+#include "entity/unpaid_kit.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -336,8 +338,8 @@ ValueFn amountOf(table::Table& t, const char* f) {
 
 // The rate of a currency at a date: the revaluation rate or the operation one.
 double rateAt(Runtime& rt, const std::string& currency, Date day, bool revaluation) {
-  std::optional<Value> v = callOptional(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
-                                        {Value::chr(currency), Value::date(day)});
+  std::optional<Value> v = callByName(rt, revaluation ? "VF_CSCHREV" : "VF_CSCHD",
+                                      {Value::chr(currency), Value::date(day)});
   return v && v->isNum() ? v->num() : 0;
 }
 
@@ -536,20 +538,11 @@ output::JobSpec unpaidJob(Runtime& rt, table::Table& w, const UnpaidOptions& o,
 
 namespace {
 
-Date workDay(Runtime& rt) {
-  const Value v = rt.getVar("DATACURENTA");
-  return v.isDate() ? v.date() : Date{};
-}
-
 Date computerDate() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
   return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
-void extracting(Runtime& rt) {
-  if (const auto& line = coreScreen(rt).messageLine) line("Extragere date. Asteptati, ...");
 }
 
 bool printRows(ListContext& c, const UnpaidOptions& o, const std::vector<UnpaidRow>& rows) {
@@ -561,58 +554,42 @@ bool printRows(ListContext& c, const UnpaidOptions& o, const std::vector<UnpaidR
   return c.print(job);
 }
 
-// The brackets of "INT-NEPLA", at most 9.
-std::vector<Bracket> readBrackets(Runtime& rt) {
-  std::vector<Bracket> out;
-  std::optional<Value> v = callOptional(rt, "FUNI_CITINT", {Value::chr("INT-NEPLA")});
-  if (!v || !v->isArray()) return out;
-  for (const Value& row : v->arrayRef()->items) {
-    if (!row.isArray() || row.arrayRef()->items.size() < 3 || out.size() == 9) continue;
-    const auto& i = row.arrayRef()->items;
-    out.push_back({i[1].isNum() ? i[1].num() : 0, i[2].isNum() ? i[2].num() : 0});
-  }
-  return out;
-}
-
 }  // namespace
 
 bool unpaidList(ListContext& c, bool lei) {
-  const std::string money = lei ? "LEI" : "VALUTA";
-  std::vector<Value> ask{Value::chr("FACTURI PRIMITE IN " + money + " SI NEPLATITE"),
-                         Value::chr("Pina la data: XXXXXXXX (inclusiv)"), Value::date(Date{})};
-  std::optional<Value> r = callWithRefs(c.rt, "GETDATA", ask);
-  if (!r || !r->isLogical() || !r->logical()) return false;
+  const std::optional<entity::UnpaidAsk> ask = entity::askUnpaidCutOff(
+      c.rt, std::string("FACTURI PRIMITE IN ") + entity::moneyWord(lei) + " SI NEPLATITE");
+  if (!ask) return false;
   UnpaidOptions o;
   o.lei = lei;
   o.byPartner = c.tran.order() == 3;
-  o.cutOff = ask[2].isDate() ? ask[2].date() : Date{};
+  o.cutOff = ask->cutOff;
   // The overdue column counts from the working day; the rates are the
   // cut-off's, or the computer date's at the current state.
-  o.workDay = workDay(c.rt);
+  o.workDay = ask->workDay;
   o.rateDate = o.cutOff.empty() ? computerDate() : o.cutOff;
-  extracting(c.rt);
+  entity::sayExtracting(c.rt);
   std::vector<UnpaidRow> rows =
       gatherRows(c.rt, c.tran, lei, o.cutOff.empty() ? Fill::Stored : Fill::AtCutOff, o.cutOff, {});
   return printRows(c, o, rows);
 }
 
 bool overdueList(ListContext& c, bool lei) {
-  const std::string money = lei ? "LEI" : "VALUTA";
-  std::vector<Value> ask{Value::chr("R"),
-                         Value::chr("FACTURI PRIMITE IN " + money + " SI NEPLATITE LA SCADENTA"),
-                         Value::date(workDay(c.rt)), Value::chr("")};
-  std::optional<Value> r = callWithRefs(c.rt, "GETDATATIPL", ask);
-  if (!r || !r->isLogical() || !r->logical() || !ask[2].isDate()) return false;
+  const std::optional<entity::UnpaidAsk> ask = entity::askOverdueCutOff(
+      c.rt, "R",
+      std::string("FACTURI PRIMITE IN ") + entity::moneyWord(lei) + " SI NEPLATITE LA SCADENTA",
+      "INT-NEPLA");
+  if (!ask) return false;
   UnpaidOptions o;
   o.lei = lei;
   o.byPartner = c.tran.order() == 3;
   o.overdue = true;
-  o.cutOff = ask[2].date();
-  o.workDay = workDay(c.rt);
+  o.cutOff = ask->cutOff;
+  o.workDay = ask->workDay;
   o.rateDate = o.cutOff;
-  o.quick = ask[3].isText() && trimBlanks(ask[3].str()) == "2";
-  o.brackets = readBrackets(c.rt);
-  extracting(c.rt);
+  o.quick = ask->quick;
+  for (const entity::AgeBracket& b : ask->brackets) o.brackets.push_back({b.lower, b.upper});
+  entity::sayExtracting(c.rt);
   std::vector<UnpaidRow> rows = gatherRows(
       c.rt, c.tran, lei, o.quick ? Fill::QuickOverdue : Fill::Overdue, o.cutOff, o.brackets);
   return printRows(c, o, rows);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/journal.h"
@@ -138,19 +139,6 @@ bool lookUp(Runtime& rt, const char* alias, const std::string& key,
   return ok;
 }
 
-Value callNamed(Runtime& rt, std::string_view name, std::vector<Value> args) {
-  const Registry::Entry* e = rt.registry().find(name);
-  if (!e) return rt.eval(std::string(name) + "()");  // the registry's own error
-  std::vector<Value*> refs(args.size(), nullptr);
-  Args a(args.data(), refs.data(), static_cast<int>(args.size()));
-  return e->call(rt, a);
-}
-
-std::optional<Value> callOptional(Runtime& rt, std::string_view name, std::vector<Value> args) {
-  if (!rt.registry().find(name)) return std::nullopt;
-  return callNamed(rt, name, std::move(args));
-}
-
 std::optional<Value> callWithRefs(Runtime& rt, std::string_view name, std::vector<Value>& args) {
   const Registry::Entry* e = rt.registry().find(name);
   if (!e) return std::nullopt;
@@ -163,7 +151,7 @@ std::optional<Value> callWithRefs(Runtime& rt, std::string_view name, std::vecto
 std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type) {
   const std::string key = padRight(journal, 5) + padRight(type, 5) + "A";
   if (!openTables(rt, {"tdoc", "tjur"})) return "";
-  if (!callNamed(rt, "SR_TDOC", {Value::chr(key)}).logical()) return "";
+  if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(key)}).logical()) return "";
   table::Table* tdoc = area(rt, "tdoc");
   return tdoc ? subMemoGet(text(*tdoc, "DESCR"), "MACHETA").value_or("") : "";
 }
@@ -173,7 +161,7 @@ std::string auditId(Runtime& rt, char kind, const std::string& journal, const st
   runEnv(rt).today(&y, &m, &d);
   char day[16];
   std::snprintf(day, sizeof day, "%04d.%02d.%02d-", y, m, d);
-  const std::string time = callNamed(rt, "TIME").str();
+  const std::string time = callByNameRequired(rt, "TIME").str();
   std::string station = h_StatId();
   station.resize(2, ' ');
   return std::string(1, kind) + "     -" + day + time + "-" + station + "-" + journal + "-" +
@@ -234,12 +222,12 @@ void rollbackOrEnd(Runtime& rt, const std::string& error, const std::vector<std:
 }
 
 void sayError(Runtime& rt, const std::string& text, double seconds) {
-  if (!callOptional(rt, "H_MESERR", {Value::chr(text), Value::num(seconds)}))
+  if (!callByName(rt, "H_MESERR", {Value::chr(text), Value::num(seconds)}))
     showCoreMessage(rt, text);
 }
 
 void sayWarning(Runtime& rt, const std::string& text, double seconds) {
-  if (!callOptional(rt, "H_MESWAR", {Value::chr(text), Value::num(seconds)}))
+  if (!callByName(rt, "H_MESWAR", {Value::chr(text), Value::num(seconds)}))
     showCoreMessage(rt, text);
 }
 

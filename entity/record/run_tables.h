@@ -8,13 +8,11 @@
 //
 // Guarantees:
 //  1. No helper changes the selected work area of the caller.
-//  2. A function of another subsystem that is not registered answers as the
-//     registry answers a formula that calls it (its error, through the
-//     error handler); callOptional answers nullopt instead.
+//  2. Calls by registry name go through core/by_name.h; callWithRefs passes
+//     every argument by reference and answers nullopt when not registered.
 //
 // Contents: area, catalogued, openTables, closeTables, text num date has
-//           put, putVar, lookUp, keepApplicationJournals, callNamed, callOptional,
-//           callWithRefs,
+//           put, putVar, lookUp, keepApplicationJournals, callWithRefs,
 //           typeFlags, auditId, validationLogText, logContext, logValidationOpen,
 //           logValidationClose, rollbackOrEnd, sayError, sayWarning.
 #pragma once
@@ -69,11 +67,8 @@ bool lookUp(Runtime& rt, const char* alias, const std::string& key,
 // that are not deleted. False when tjur is not open.
 bool keepApplicationJournals(Runtime& rt, const std::string& letter = "");
 
-// A registered function called with values (no references); see guarantee 2.
-Value callNamed(Runtime& rt, std::string_view name, std::vector<Value> args = {});
-std::optional<Value> callOptional(Runtime& rt, std::string_view name, std::vector<Value> args = {});
-// The same with every argument passed by reference ("@var"): what the
-// function hands back is in args afterwards. nullopt when not registered.
+// A registered function called with every argument passed by reference
+// ("@var"): what it hands back is in args afterwards. nullopt when not registered.
 std::optional<Value> callWithRefs(Runtime& rt, std::string_view name, std::vector<Value>& args);
 
 // The flag letters of a document type (TRAN_FL, FAC_FL): the sub-memo

@@ -3,6 +3,7 @@
 // Layer: entity record.
 #include "entity/record/vat_rules.h"
 
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
@@ -82,10 +83,10 @@ std::string vatOnCollection(Runtime& rt, const VatOnCollection& c) {
                              partnerVatStatus(rt, c.kind, c.code, c.companyDay, c.partnerDay), 1)));
   if (!j) return "";
   const Value partner = rt.getVar(statusVar);
-  std::optional<Value> allowed = callOptional(
-      rt, "GET_LOPTVA",
-      {Value::chr(c.journal), Value::chr(status), Value::chr(partner.isText() ? partner.str() : ""),
-       c.typeList, Value::chr("V")});
+  std::optional<Value> allowed =
+      callByName(rt, "GET_LOPTVA",
+                 {Value::chr(c.journal), Value::chr(status),
+                  Value::chr(partner.isText() ? partner.str() : ""), c.typeList, Value::chr("V")});
   if (allowed && allowed->isArray()) {
     rt.setVar(c.allowedVar, *allowed);
     const auto& items = allowed->arrayRef()->items;

@@ -19,7 +19,7 @@
 // buffer; with "J" the allowed list becomes the operations GET_LOPTVA gives
 // for the two statuses and the VAT operation the first of them.
 //
-// Contents: VatOperationCheck, vatOperationRefusal, vatOnCollectionRefusal,
+// Contents: kVatDueWhenUnpaidUntil, VatOperationCheck, vatOperationRefusal, vatOnCollectionRefusal,
 //           partnerVatStatus, VatOnCollection, vatOnCollection.
 #pragma once
 
@@ -28,6 +28,11 @@
 #include "platform/formula/runtime.h"
 
 namespace qv::rundata {
+
+// Until 1 January 2014 the VAT of a document on collection fell due on a
+// fixed day after the document (SCADENTA-TVA days on, its DSCADTVA) even when
+// it was not paid; from that day on it falls due only with the payment.
+inline const Date kVatDueWhenUnpaidUntil = Date::fromYmd(2014, 1, 1);
 
 struct VatOperationCheck {
   std::string direction;      // "I" purchase, "E" sale

@@ -6,16 +6,19 @@
 
 namespace qv {
 
-Registry::Entry& Registry::slot(std::string_view name) {
+Registry::Entry& Registry::slot(std::string_view name, const std::source_location& where) {
   std::string key = upperAscii(name);
   Entry& e = entries_[key];
   e.name = std::move(key);
   e.inFormulas = true;
+  e.file = where.file_name();
+  e.line = where.line();
   return e;
 }
 
-Registry::Entry& Registry::add(std::string_view name, RawFn fn, int minArgs, int maxArgs) {
-  Entry& e = slot(name);
+Registry::Entry& Registry::add(std::string_view name, RawFn fn, int minArgs, int maxArgs,
+                               std::source_location where) {
+  Entry& e = slot(name, where);
   e.state.reset();
   e.target = reinterpret_cast<void (*)()>(fn);
   e.invoke = [](const Entry& self, Runtime& rt, Args& a) {

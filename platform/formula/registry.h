@@ -44,6 +44,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -101,6 +102,10 @@ class Registry {
     int minArgs = 0;
     int maxArgs = kVariadic;
     bool inFormulas = true;  // false: scripts only (shell, password codes, deletes)
+    // Where it was registered: the source file (as the compiler named it) and
+    // line of the add() call; `qvnames NAME` lists them.
+    const char* file = "";
+    unsigned line = 0;
 
     Value call(Runtime& rt, Args& a) const { return invoke(*this, rt, a); }
     Entry& scriptsOnly() {
@@ -115,14 +120,17 @@ class Registry {
   };
 
   // A raw function, with its argument counts.
-  Entry& add(std::string_view name, RawFn fn, int minArgs = 0, int maxArgs = kVariadic);
+  Entry& add(std::string_view name, RawFn fn, int minArgs = 0, int maxArgs = kVariadic,
+             std::source_location where = std::source_location::current());
   // A typed C++ function through the adapter (see the top of this file).
   template <class R, class... P>
-  Entry& add(std::string_view name, R (*fn)(P...));
+  Entry& add(std::string_view name, R (*fn)(P...),
+             std::source_location where = std::source_location::current());
   // Any callable (a lambda with captures, a std::function) with a typed or
   // raw signature.
   template <class F>
-  Entry& addCallable(std::string_view name, F f);
+  Entry& addCallable(std::string_view name, F f,
+                     std::source_location where = std::source_location::current());
 
   // Case-insensitive look-up; null when the name is not registered. Entries
   // never move: compiled formulas keep the pointer. Adding a name again
@@ -135,7 +143,7 @@ class Registry {
   }
 
  private:
-  Entry& slot(std::string_view name);
+  Entry& slot(std::string_view name, const std::source_location& where);
   std::unordered_map<std::string, Entry> entries_;
 };
 
@@ -302,8 +310,8 @@ struct CallSig<R (C::*)(P...)> : CallSig<R (C::*)(P...) const> {};
 }  // namespace detail
 
 template <class R, class... P>
-Registry::Entry& Registry::add(std::string_view name, R (*fn)(P...)) {
-  Entry& e = slot(name);
+Registry::Entry& Registry::add(std::string_view name, R (*fn)(P...), std::source_location where) {
+  Entry& e = slot(name, where);
   e.state.reset();
   e.target = reinterpret_cast<void (*)()>(fn);
   e.invoke = &detail::invokeFnPtr<R, P...>;
@@ -313,8 +321,8 @@ Registry::Entry& Registry::add(std::string_view name, R (*fn)(P...)) {
 }
 
 template <class F>
-Registry::Entry& Registry::addCallable(std::string_view name, F f) {
-  Entry& e = slot(name);
+Registry::Entry& Registry::addCallable(std::string_view name, F f, std::source_location where) {
+  Entry& e = slot(name, where);
   e.target = nullptr;
   e.state = std::make_shared<F>(std::move(f));
   e.minArgs = 0;

@@ -1,6 +1,7 @@
 // The unattended batch of the operations program (see batch.h).
 #include "programs/operations/batch.h"
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/paths.h"
 #include "entity/record/run_tables.h"
@@ -50,7 +51,7 @@ Step step(Runtime& rt, const BatchHost& host, const std::string& command) {
       host.error("Comanda " + command + ": " + action.function + " nu exista in acest program !");
       ok = false;
     } else {
-      Value done = rundata::callNamed(rt, action.function, {Value::chr(command)});
+      Value done = callByNameRequired(rt, action.function, {Value::chr(command)});
       ok = done.isLogical() && done.logical();
       if (!ok) host.error("Comanda " + command + " nu s-a incheiat cu succes.");
     }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "core/by_name.h"
 #include "platform/value/text.h"
-#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 namespace {
@@ -49,7 +49,7 @@ std::vector<MenuRow> definableRows(Runtime& rt, const std::string& pad,
     r.pad = pad;
     r.caption = f.plural;
     r.function = "PULLDWNOP";
-    r.action = [&rt, n = f.n] { (void)callIfRegistered(rt, "PULLDWNOP", {Value::num(n)}); };
+    r.action = [&rt, n = f.n] { (void)callByName(rt, "PULLDWNOP", {Value::num(n)}); };
     r.op = "V";
     r.alias = lowerAscii(f.code);
     rows.push_back(std::move(r));

@@ -77,4 +77,16 @@ struct MenuPlan {
 MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
                        const std::vector<MenuRow>& rows);
 
+// The program's own actions among the operations program's rows.
+struct OperationsMenuActions {
+  std::function<void()> workingMonth;  // "Luna curenta"
+  std::function<void()> parameters;    // "Parametri"
+  std::function<void()> tables;        // "Tabele"
+};
+
+// The operations program's bar and rows (QBRANI's; QBRANU and QBRANO give
+// their own): the table of the subsystems' rows, each a registry name or
+// one of actions, with the active definable files' rows put in their places.
+MenuPlan operationsMenuPlan(Runtime& rt, const OperationsMenuActions& actions);
+
 }  // namespace qv::operations

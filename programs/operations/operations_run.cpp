@@ -9,6 +9,7 @@
 
 #include "accounting/working_month.h"
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/company.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
@@ -38,7 +39,6 @@
 #include "programs/operations/register_month.h"
 #include "programs/operations/register_periods.h"
 #include "programs/operations/user_commands.h"
-#include "programs/startup/by_name.h"
 #include "programs/startup/definable_files.h"
 #include "programs/startup/hot_keys.h"
 #include "programs/startup/register_hotkeys.h"
@@ -189,8 +189,7 @@ Value xEsc(ui::Toolkit& tk) {
 // The parameter editor of the state table's section S_PARAM: OP_XPARAM,
 // whose gate asks the special password for the parameter text.
 void editParameters(Runtime& rt) {
-  callIfRegistered(rt, "OP_XPARAM",
-                   {Value::chr("E"), Value::chr("S_PARAM"), Value::chr("Parametri")});
+  callByName(rt, "OP_XPARAM", {Value::chr("E"), Value::chr("S_PARAM"), Value::chr("Parametri")});
 }
 
 // X_INFGEN: the top status line (product and database version, company
@@ -217,10 +216,10 @@ void xInfGen(Runtime& rt, ui::Toolkit& tk, const RunRecordsHost& host, const Edi
 // After the parameters editor: the cached parameter values of the
 // subsystems that keep them read again (each when registered).
 void refreshParameters(Runtime& rt) {
-  callIfRegistered(rt, "GET_CENTRU", {Value(), Value::logical(true)});
-  callIfRegistered(rt, "GET_BONF", {Value::logical(true)});
-  callIfRegistered(rt, "XR_REEVTIP", {Value::logical(true)});
-  callIfRegistered(rt, "XF_REEVTIP", {Value::logical(true)});
+  callByName(rt, "GET_CENTRU", {Value(), Value::logical(true)});
+  callByName(rt, "GET_BONF", {Value::logical(true)});
+  callByName(rt, "XR_REEVTIP", {Value::logical(true)});
+  callByName(rt, "XF_REEVTIP", {Value::logical(true)});
 }
 
 // The columns of a table's generic browse: every field but the stored
@@ -264,8 +263,7 @@ void browseTable(Runtime& rt, ui::Toolkit& tk) {
     if (h_UseAlias(rt, {alias}, saved.arrayRef().get(), "RS", 0) && x_AccesTest(rt, "V")) {
       Value cols;
       if (const table::Table* t = coreState(rt).areas.table()) cols = tableColumns(*t, alias);
-      callIfRegistered(rt, "H_DBFBROWSE",
-                       {Value::num(2), Value(), Value::num(tk.maxRow() - 2), cols});
+      callByName(rt, "H_DBFBROWSE", {Value::num(2), Value(), Value::num(tk.maxRow() - 2), cols});
     }
     h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   }
@@ -301,7 +299,7 @@ bool mapAccounting(Runtime& rt) {
 bool loadDictionary(Runtime& rt, const std::string& mode) {
   Value saved = Value::array();
   bool ok = h_UseAlias(rt, {"dict"}, saved.arrayRef().get(), mode);
-  if (ok) callIfRegistered(rt, "INC_LOBSFAC");
+  if (ok) callByName(rt, "INC_LOBSFAC");
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   return ok;
 }
@@ -383,30 +381,67 @@ std::vector<std::string> readOnlyRunLines(const std::string& statPath, bool jour
   return lines;
 }
 
-void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args) {
-  // 1-4. Run-time state, settings, the start line.
-  declareRunVariables(rt, ed);
+namespace {
+
+// What the steps of a run share; it lives as long as the run (the hooks the
+// steps install keep pointers into it).
+struct Run {
+  Runtime& rt;
+  ui::Toolkit& tk;
+  EditionHooks& ed;
+  const MainArgs& args;
+  CoreState& cs;
+  ui::WindowRef background;
+  RunRecordsHost host;
+  RunState state;
+  bool unattended = false;
+  Date month;
+  HotKeyHost keys;
+  bool inMainMenu = false;
+  std::unique_ptr<OpLog> log;
+  MonthDialogHost monthHost;
+};
+
+// A batch: nobody answers; a question the start-up would ask ends the run.
+[[noreturn]] void refuse(const Run& r, const std::vector<std::string>& lines) {
+  std::string why;
+  for (const std::string& l : lines) why += (why.empty() ? "" : " ") + trimBlanks(l);
+  if (r.args.errorLine) r.args.errorLine(why);
+  stop(r.rt, 1, why);
+}
+
+// A journal left by a crash, which cannot be recovered from here.
+bool journalWaits(const Run& r) {
+  const std::string jrn = journalConfigFor(r.rt).dir;
+  Env& env = r.cs.areas.env();
+  return !jrn.empty() &&
+         (env.exists(jrn + std::string(kTransactionName) + ".JUR") ||
+          env.exists(jrn + upperAscii(applicationTransaction(r.ed.applCode())) + ".JUR"));
+}
+
+// 1-5. Run-time state, settings, the start line and the core; an update's
+// conversion killed half-way is put back before anything reads the
+// database (the journal's recovery, step 20, comes after it).
+void startRun(Run& r) {
+  declareRunVariables(r.rt, r.ed);
   // SIGTERM, SIGHUP or SIGINT: the run ends in order from its key read, as
   // a fatal end without windows (the terminal may be gone): the log's
   // record of the end, every table closed and unlocked, the terminal given
   // back, exit level 1.
-  tk.term().onStop([&rt](int sig) {
+  Runtime& rt = r.rt;
+  r.tk.term().onStop([&rt](int sig) {
     declareVar(rt, "APELBAT", Value::logical(true));
     h_End(rt, kExitFatal, "Program oprit de semnalul " + signalName(sig));
   });
   // 2. Overstrike, a filled field waits for Enter, tables shared.
-  ui::readInsert(tk, false);
-  ui::readConfirm(tk, true);
-  CoreState& cs = coreState(rt);
-  cs.defaultExclusive = false;
-  if (!args.startLineShown) cs.console(startLine(ed));
-  // 5. The core.
+  ui::readInsert(r.tk, false);
+  ui::readConfirm(r.tk, true);
+  r.cs.defaultExclusive = false;
+  if (!r.args.startLineShown) r.cs.console(startLine(r.ed));
   BeginRequest br;
-  br.dataPath = args.dataPath;
+  br.dataPath = r.args.dataPath;
   br.splash = false;
   h_Begin(rt, br);
-  // An update's conversion killed half-way is put back before anything reads
-  // the database (the journal's recovery, step 20, comes after it).
   switch (scripts::update::settleInterruptedUpdate(rt)) {
     case scripts::update::Settled::Busy:
       stop(rt, 1, scripts::update::kUpdateBusy);
@@ -415,112 +450,124 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
     default:
       break;
   }
-  // 6. The background screen.
-  ui::WindowRef background =
-      tk.newScreen("", 1, tk.maxRow() - 1, "", Value::chr("BACKGROUND"), '\xB0');
-  tk.createWindow(background);
-  // 8. Company, application and state.
-  RunRecordsHost host;
-  host.compPath = tablePath(rt, "comp");
-  host.aplPath = tablePath(rt, "apl");
-  host.statPath = tablePath(rt, "stat");
-  host.applCode = ed.applCode();
+}
+
+// 6. The background screen.
+void openBackground(Run& r) {
+  r.background = r.tk.newScreen("", 1, r.tk.maxRow() - 1, "", Value::chr("BACKGROUND"), '\xB0');
+  r.tk.createWindow(r.background);
+}
+
+// 8. Company, application and state; the installation's parameters; a
+// state table this workstation may not write makes the whole run a
+// consultation, and the user is told why before anything else.
+void readRunRecords(Run& r) {
+  RunRecordsHost& host = r.host;
+  host.compPath = tablePath(r.rt, "comp");
+  host.aplPath = tablePath(r.rt, "apl");
+  host.statPath = tablePath(r.rt, "stat");
+  host.applCode = r.ed.applCode();
   host.programVersion = programVersion();
+  CoreState& cs = r.cs;
   host.setAccessMode = [&cs](const std::string& m) { cs.accessMode = m; };
   // Why the records cannot be read is the reason the run ends with.
   std::vector<std::string> why;
   host.message = [&why](const std::string& m) { why.push_back(m); };
-  RunState state;
-  if (!x_Citeste(rt, host, &state)) {
-    if (why.empty()) stop(rt, 1, "");
-    h_EndExplained(rt, 1, why.front(), {why.begin() + 1, why.end()});
+  if (!x_Citeste(r.rt, host, &r.state)) {
+    if (why.empty()) stop(r.rt, 1, "");
+    h_EndExplained(r.rt, 1, why.front(), {why.begin() + 1, why.end()});
   }
+  ui::Toolkit& tk = r.tk;
   host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };
   // The installation's parameters (XPARAM_SCT and the sections every
   // subsystem reads) come from the state record's memo from now on.
-  installParamContext(rt);
-  // A state table this workstation may not write makes the whole run a
-  // consultation: the user is told why before anything else.
-  const bool unattended = ed.unattended(args.mode);
-  // A batch: nobody answers; a question the start-up would ask ends the run.
-  auto refuse = [&](const std::vector<std::string>& lines) {
-    std::string why;
-    for (const std::string& l : lines) why += (why.empty() ? "" : " ") + trimBlanks(l);
-    if (args.errorLine) args.errorLine(why);
-    stop(rt, 1, why);
-  };
-  if (unattended) declareVar(rt, "APELBAT", Value::logical(true));
-  // A journal left by a crash cannot be recovered from here: said too.
-  auto journalWaits = [&] {
-    const std::string jrn = journalConfigFor(rt).dir;
-    Env& env = cs.areas.env();
-    return !jrn.empty() &&
-           (env.exists(jrn + std::string(kTransactionName) + ".JUR") ||
-            env.exists(jrn + upperAscii(applicationTransaction(ed.applCode())) + ".JUR"));
-  };
-  if (cs.accessMode == "R" && unattended) refuse(readOnlyRunLines(host.statPath, journalWaits()));
+  installParamContext(r.rt);
+  r.unattended = r.ed.unattended(r.args.mode);
+  if (r.unattended) declareVar(r.rt, "APELBAT", Value::logical(true));
+  if (cs.accessMode == "R" && r.unattended)
+    refuse(r, readOnlyRunLines(host.statPath, journalWaits(r)));
   if (cs.accessMode == "R") {
     auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
-                            Value::chr("WARNING"), readOnlyRunLines(host.statPath, journalWaits()),
+                            Value::chr("WARNING"), readOnlyRunLines(host.statPath, journalWaits(r)),
                             {" Continuare "}, 1);
     tk.popupWindow(w);
   }
-  // 9. The dates of the run.
-  Date month = state.month.date();
-  rt.setVar("DATAVELTO", state.month);
-  if (ed.readsArchiveDate()) rt.setVar("DATAARHIVA", state.archive);
-  auto setMonthVars = [&rt](Date m) {
-    rt.setVar("DATAAPPL", Value::date(m));
-    rt.setVar("DATA_INC", m.empty() ? Value() : Value::date(Date::fromYmd(m.year(), m.month(), 1)));
-    rt.setVar("DATA_SF", m.empty() ? Value() : Value::date(accounting::lastOfMonth(m)));
-    rt.setVar("DATACURENTA", Value::date(accounting::dataCurenta(m, Date{}, todayDate())));
-  };
-  setMonthVars(month);
-  // 10. Mode argument.
-  if (const std::string batch = ed.batchCommand(args.mode); !batch.empty())
-    setImpExpCommand(rt, batch);
-  ed.mode = args.mode;
-  // 11. The hot keys (F6 works once the month dialog exists).
-  HotKeyHost keys;
-  keys.rt = &rt;
-  keys.tk = &tk;
-  keys.ed = &ed;
-  bool inMainMenu = false;
-  keys.inMainMenu = &inMainMenu;
+}
+
+void setMonthVars(Runtime& rt, Date m) {
+  rt.setVar("DATAAPPL", Value::date(m));
+  rt.setVar("DATA_INC", m.empty() ? Value() : Value::date(Date::fromYmd(m.year(), m.month(), 1)));
+  rt.setVar("DATA_SF", m.empty() ? Value() : Value::date(accounting::lastOfMonth(m)));
+  rt.setVar("DATACURENTA", Value::date(accounting::dataCurenta(m, Date{}, todayDate())));
+}
+
+// 9-10. The dates of the run and the mode argument.
+void setRunDates(Run& r) {
+  r.month = r.state.month.date();
+  r.rt.setVar("DATAVELTO", r.state.month);
+  if (r.ed.readsArchiveDate()) r.rt.setVar("DATAARHIVA", r.state.archive);
+  setMonthVars(r.rt, r.month);
+  if (const std::string batch = r.ed.batchCommand(r.args.mode); !batch.empty())
+    setImpExpCommand(r.rt, batch);
+  r.ed.mode = r.args.mode;
+}
+
+// 11. The hot keys (F6 works once the month dialog exists).
+void installRunHotKeys(Run& r) {
+  HotKeyHost& keys = r.keys;
+  keys.rt = &r.rt;
+  keys.tk = &r.tk;
+  keys.ed = &r.ed;
+  keys.inMainMenu = &r.inMainMenu;
+  Runtime& rt = r.rt;
+  RunRecordsHost& host = r.host;
   keys.dbVersion = [&rt, &host] { return x_VerDb(rt, host, false, nullptr); };
   if (int apl = slotOf(rt, "apl"); apl > 0) {
-    const CatalogueEntry& e = cs.registry[static_cast<std::size_t>(apl - 1)];
+    const CatalogueEntry& e = r.cs.registry[static_cast<std::size_t>(apl - 1)];
     keys.notesDir = e.dir;
     keys.notesWritable = e.access == "W";
   }
   installHotKeys(keys);
   registerHotKeyFunctions(keys);
-  // 12. The operations log.
-  std::unique_ptr<OpLog> log = openRunLog(rt, ed.startRecordText());
-  // 13. The exchange rates' log key.
+}
+
+// 12-15. The operations log, the exchange rates' log key, the mouse, the
+// top status line (drawn again at a new size of the terminal) and the
+// month's and periods' dialogs.
+void openRunServices(Run& r) {
+  Runtime& rt = r.rt;
+  ui::Toolkit& tk = r.tk;
+  r.log = openRunLog(rt, r.ed.startRecordText());
   exchangeRateLogKey(rt);
-  // 14. Mouse: every event but the right button's release.
+  // Mouse: every event but the right button's release.
   tk.mStart();
   if (tk.mPresent()) tk.term().setEventMask(key::MaskAll & ~key::MaskRightUp);
-  // 15. The top status line, drawn again at a new size of the terminal.
-  xInfGen(rt, tk, host, ed);
-  tk.setAfterResize([&] { xInfGen(rt, tk, host, ed); });
-  scripts::update::statusLineHook(rt) = [&] { xInfGen(rt, tk, host, ed); };
-  rt.registry().addCallable("X_INFGEN", [&](Runtime&, Args&) {
-    xInfGen(rt, tk, host, ed);
+  RunRecordsHost& host = r.host;
+  EditionHooks& ed = r.ed;
+  auto statusLine = [&rt, &tk, &host, &ed] { xInfGen(rt, tk, host, ed); };
+  statusLine();
+  tk.setAfterResize(statusLine);
+  scripts::update::statusLineHook(rt) = statusLine;
+  rt.registry().addCallable("X_INFGEN", [statusLine](Runtime&, Args&) {
+    statusLine();
     return Value();
   });
-  MonthDialogHost monthHost = monthDialogHost(rt, tk, *log);
-  monthHost.redraw = [&] { xInfGen(rt, tk, host, ed); };
-  registerMonthFunctions(rt, monthHost);
+  r.monthHost = monthDialogHost(rt, tk, *r.log);
+  r.monthHost.redraw = statusLine;
+  registerMonthFunctions(rt, r.monthHost);
   registerPeriodFunctions(rt, tk);
-  keys.temporaryMonth = [&monthHost] { opStat(monthHost, true); };
-  // 16. The application password: a refused run did nothing.
-  resetAccessState(rt);
-  if (unattended) {
-    // The password of a protected database comes from its file; every
-    // window of the records' functions becomes a line of the error output.
+  MonthDialogHost& monthHost = r.monthHost;
+  r.keys.temporaryMonth = [&monthHost] { opStat(monthHost, true); };
+}
+
+// 16. The application password: a refused run did nothing. The password of
+// a protected database comes, in a batch, from its file; every window of
+// the records' functions becomes a line of the error output.
+void checkPassword(Run& r) {
+  resetAccessState(r.rt);
+  if (r.unattended) {
     RecordsUiHooks h;
+    const MainArgs& args = r.args;
     auto tell = [&args](const std::string& m) {
       if (args.errorLine) args.errorLine(m);
     };
@@ -529,6 +576,7 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       for (const std::string& l : lines) tell(l);
     };
     h.refuse = h.warn;
+    Runtime& rt = r.rt;
     h.ask = [&rt, tell](const PasswordPrompt& p) -> std::optional<std::string> {
       std::string why;
       std::optional<std::string> pw = batchPassword(rt, &why);
@@ -537,209 +585,100 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
       return pw;
     };
     h.question = [](const std::string&) { return false; };
-    setRecordsUiHooks(rt, std::move(h));
+    setRecordsUiHooks(r.rt, std::move(h));
     // The core's message boxes (a wait for another workstation given up,
     // say) become lines of the error output too.
-    CoreUiHooks core = coreUiHooks(rt);
+    CoreUiHooks core = coreUiHooks(r.rt);
     core.message = [tell](std::string_view m) { tell(std::string(m)); };
-    setCoreUiHooks(rt, std::move(core));
+    setCoreUiHooks(r.rt, std::move(core));
   }
-  if (!x_AccesTest(rt)) stop(rt, 1, "");
-  // 17. Start commands.
-  runStartCommands(rt);
-  // 19. Workstation check.
-  std::optional<std::string> station = runEnv(rt).variable("STATION");
+  if (!x_AccesTest(r.rt)) stop(r.rt, 1, "");
+}
+
+// 19. The workstation's identifier.
+void checkStation(Run& r) {
+  std::optional<std::string> station = runEnv(r.rt).variable("STATION");
   auto warn = stationWarning(h_StatId(), station ? station->c_str() : nullptr);
   // A warning, not a question: an unattended run notes it and goes on.
-  if (!warn.empty() && unattended && args.errorLine) args.errorLine(warn.front());
-  if (!warn.empty() && !unattended) {
-    auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
+  if (!warn.empty() && r.unattended && r.args.errorLine) r.args.errorLine(warn.front());
+  if (!warn.empty() && !r.unattended) {
+    auto w = ui::newOptions(r.tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
                             Value::chr("WARNING"), warn, {" Continuare "}, 1);
-    tk.popupWindow(w);
+    r.tk.popupWindow(w);
   }
-  // 20. Crash recovery: the shared transaction, then the application's own
-  // (the record windows' saves), each with the same dialog.
+}
+
+// 20. Crash recovery: the shared transaction, then the application's own
+// (the record windows' saves), each with the same dialog.
+void recoverJournals(Run& r) {
   for (const std::string& name :
-       {std::string(kTransactionName), applicationTransaction(ed.applCode())}) {
-    Journal j(journalConfigFor(rt));
+       {std::string(kTransactionName), applicationTransaction(r.ed.applCode())}) {
+    Journal j(journalConfigFor(r.rt));
     // The application's lock table is made only when a journal needs it.
-    if (name != kTransactionName && !cs.areas.env().exists(j.journalPath(name))) continue;
+    if (name != kTransactionName && !r.cs.areas.env().exists(j.journalPath(name))) continue;
     TransactionInfo info;
     auto leftover = j.exists(name, &info);
-    if (leftover && *leftover && unattended) refuse({ed.leftoverJournalText()});
-    if (leftover && *leftover && !recoveryDialog(rt, tk, name, info)) cs.accessMode = "R";
+    if (leftover && *leftover && r.unattended) refuse(r, {r.ed.leftoverJournalText()});
+    if (leftover && *leftover && !recoveryDialog(r.rt, r.tk, name, info)) r.cs.accessMode = "R";
   }
-  // 21. Which stock-card browse the menu will offer (not in the operator
-  // edition, which has no stock cards).
-  if (!ed.xQbrano())
-    rt.registry().addCallable("GET_LOTFV",
-                              [](Runtime& r, Args&) { return Value::num(getLotfv(r)); });
-  // 22. Working month.
-  if (month.empty() && unattended) refuse({kNoMonth});
-  if (month.empty()) {
-    opStat(monthHost, false);
-    month = rt.getVar("DATAVELTO").date();
-    if (month.empty()) stop(rt, 1, kNoMonth);
+}
+
+// 21-24. Which stock-card browse the menu will offer (not in the operator
+// edition, which has no stock cards), the working month, the accounting
+// product and the initialisation command.
+void settleWorkingMonth(Run& r) {
+  if (!r.ed.xQbrano())
+    r.rt.registry().addCallable("GET_LOTFV",
+                                [](Runtime& rt, Args&) { return Value::num(getLotfv(rt)); });
+  if (r.month.empty() && r.unattended) refuse(r, {kNoMonth});
+  if (r.month.empty()) {
+    opStat(r.monthHost, false);
+    r.month = r.rt.getVar("DATAVELTO").date();
+    if (r.month.empty()) stop(r.rt, 1, kNoMonth);
   }
-  // 23. The accounting product.
-  if (!mapAccounting(rt)) stop(rt, 1, kNoAccounting);
-  // 24. The initialisation command.
-  runStartCommand(rt, "INIT");
-  // 25. The batch, then the end (31) without the menu.
-  if (unattended && !args.unattendedRun) {
-    BatchHost bh;
-    bh.error = [&rt, &args](const std::string& m) {
-      if (args.errorLine) args.errorLine(m);
-      (void)logError(rt, nullptr, {m});
-    };
-    bh.say = [&args](const std::string& m) {
-      if (args.errorLine) args.errorLine(m);
-    };
-    bh.stopRequested = args.stopRequested;
-    // A fatal end inside the batch (a journal the disk refuses, say) writes
-    // its reason to the error output too.
-    cs.errorLine = args.errorLine;
-    endRun(rt, tk, background, ed, *log, runBatch(rt, bh) ? 0 : 1, "");
-  }
-  // 26. The code dictionary.
-  if (!loadDictionary(rt, ed.xQbrano() ? "R" : "RS")) stop(rt, 1, "");
-  // 27-28.
-  if (ed.mode == "$") cs.defaultExclusive = true;
-  rt.setVar("NUMEPERIOADA", Value::chr(x_LunaAn(month)));
-  // 29. Definable files.
-  if (!activateDefinableFiles(rt, ed.mode == "$")) stop(rt, 1, "");
-  // The edition's own unattended run, in place of the menu.
-  if (unattended) {
-    const RunEnd e = args.unattendedRun();
-    if (!e.message.empty() && args.errorLine) args.errorLine(e.message);
-    endRun(rt, tk, background, ed, *log, e.level, e.message);
-  }
-  // 30. The main menu: the entries of the subsystems this program has, one
-  // row each; a row that names a registry function is there only when that
-  // subsystem is part of this program.
-  auto operationsMenu = [&]() -> MenuPlan {
-    // The bar's entries in their fixed order; one without present rows (or
-    // without its registered function) is absent.
-    // The definable files: X2, then N9, N5, J_ in "Cataloage"; F5, then F3
-    // at the end of "Intrari"; C5, then C3 at the end of "Iesiri"; X1, X3,
-    // N4, N6 in "Tipuri"; the pull-downs as wide as their longest name.
-    const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"},
-                                   typeFiles = {"X1", "X3", "N4", "N6"};
-    const int catalogueWidth = calcWidth(rt, {"N5", "N9", "J_", "X2"}, 20);
-    const int typeWidth = calcWidth(rt, typeFiles, 20);
-    const int entryWidth = calcWidth(rt, {"F3"}, 18);
-    const int exitWidth = calcWidth(rt, {"C3", "C5"}, 16);
-    const std::vector<MenuPad> pads = {{"Cataloage", catalogueWidth},
-                                       {"Intrari", entryWidth},
-                                       {"Stocuri", 15},
-                                       {"Iesiri", exitWidth},
-                                       {"Incasari/Plati", 0, false, "OP_INC"},
-                                       {"Contab.", 21},
-                                       {"Parti", 10},
-                                       {"Tipuri", typeWidth},
-                                       {"Terminare", 0, true}};
-    // Each row passes X_ACCESTEST with its own operation, context and table
-    // before it runs: the parameter text asks the special password, the
-    // commands the developer password besides (OP_GCMD).
-    std::vector<MenuRow> rows = {
-        {"Contab.", "Contare", 0, "OP_CEXP", {}, "V", "", "cexp"},
-        {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
-        {"Contab.", "Luna curenta", 0, "", [&] { opStat(monthHost, false); }, "E", "", "stat"},
-        {"Tipuri", "Parametri", 0, "",
-         [&] {
-           editParameters(rt);
-           refreshParameters(rt);
-         },
-         "E", "S_PARAM", "stat"},
-        {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
-        {"Tipuri", "Tabele", 0, "H_DBFBROWSE", [&rt, &tk] { browseTable(rt, tk); }, "V", "", ""},
-        {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
-        {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
-        {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
-        {"Intrari", "Receptii/Intrari  ", 0, "OP_TRAN", {}, "V", "", "tran"},
-        {"Intrari", "Loturi de intrare ", 0, "OP_LOTM",
-         [&rt] {
-           callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("I")});
-         },
-         "V", "", "lotm"},
-        {"Intrari", "Fise furnizori    ", 0, "OP_FURF", {}, "V", "", "furf"},
-        {"Stocuri", "Loturi de stoc ", 0, "OP_LOTM",
-         [&rt] {
-           callIfRegistered(rt, "OP_LOTM", {Value::chr(""), Value::chr("S")});
-         },
-         "V", "", "lotm"},
-        {"Iesiri", "Facturi/Iesiri  ", 0, "OP_FAC", {}, "V", "", "fac"},
-        {"Iesiri", "Loturi de iesire", 0, "OP_FACR",
-         [&rt] {
-           callIfRegistered(rt, "OP_FACR", {Value::chr(""), Value::chr("")});
-         },
-         "V", "", "facr"},
-        {"Iesiri", "Fise clienti    ", 0, "OP_FACF", {}, "V", "", "facf"},
-        {"Stocuri", "Fise de magazie", 0, "OP_LOTF1",
-         [&rt] { callIfRegistered(rt, getLotfv(rt) == 1 ? "OP_LOTF1" : "OP_LOTF0", {}); }, "V", "",
-         "lotf"},
-        {"Cataloage", "Nomenclator articole", 0, "OP_NOMM", {}, "V", "", "nomm"},
-        {"Cataloage", "Grupe de articole", 0, "OP_GRM", {}, "V", "", "grm"},
-        {"Cataloage", "Unitati de masura", 0, "OP_UM", {}, "V", "", "um"},
-        {"Cataloage", "Taxe vamale", 0, "OP_VAMA", {}, "V", "", "vama"},
-        {"Cataloage", "Cote TVA", 0, "OP_ICM", {}, "V", "", "icm"},
-        {"Cataloage", "Accize", 0, "OP_ACC", {}, "V", "", "acc"},
-        {"Cataloage", "Cursuri de schimb", 0, "OP_CSCH", {}, "V", "", "csch"},
-        {"Cataloage", "Constante si functii", 0, "OP_CF", {}, "V", "", "cf"},
-        {"Parti", "Firme", 0, "OP_FIRM", {}, "V", "", "firm"},
-        {"Parti", "Persoane", 0, "OP_PER", {}, "V", "", "per"},
-        {"Parti", "Gestiuni", 0, "OP_GEST", {}, "V", "", "gest"},
-        {"Parti", "Sectii", 0, "OP_SECT", {}, "V", "", "sect"},
-        {"Parti", "Localitati", 0, "OP_LOC", {}, "V", "", "loc"},
-        {"Parti", "Judete", 0, "OP_JUD", {}, "V", "", "jud"},
-        {"Parti", "Tari", 0, "OP_TARI", {}, "V", "", "tari"},
-    };
-    auto separator = [](const std::string& pad, int width) {
-      return MenuRow{pad, xLine(width), 0, "", [] {}, "", "", ""};
-    };
-    auto after = [&rows](const std::string& caption, std::vector<MenuRow> more) {
-      auto at = std::find_if(rows.begin(), rows.end(),
-                             [&](const MenuRow& r) { return r.caption == caption; });
-      rows.insert(at == rows.end() ? at : at + 1, more.begin(), more.end());
-    };
-    {
-      std::vector<MenuRow> more = definableRows(rt, "Cataloage", {"X2"});
-      if (anyActive(rt, catalogueFiles)) {
-        more.push_back(separator("Cataloage", catalogueWidth));
-        for (const std::string& code : catalogueFiles)
-          for (MenuRow& r : definableRows(rt, "Cataloage", {code})) more.push_back(std::move(r));
-      }
-      after("Constante si functii", std::move(more));
-    }
-    // A separator and the files at the end of a pull-down, when any is active.
-    auto atEnd = [&](const std::string& pad, int width, const std::vector<std::string>& files) {
-      if (!anyActive(rt, files)) return;
-      std::vector<MenuRow> more{separator(pad, width)};
-      for (const std::string& code : files)
-        for (MenuRow& r : definableRows(rt, pad, {code})) more.push_back(std::move(r));
-      auto last =
-          std::find_if(rows.rbegin(), rows.rend(), [&](const MenuRow& r) { return r.pad == pad; });
-      rows.insert(last.base(), more.begin(), more.end());
-    };
-    // The suppliers' and customers' item lists close their pull-downs'
-    // own rows, after a separator, in a program that has them.
-    auto closing = [&](const std::string& caption, int width, MenuRow row) {
-      if (!registered(rt, row.function)) return;
-      after(caption, {separator(row.pad, width), std::move(row)});
-    };
-    closing("Fise furnizori    ", entryWidth,
-            {"Intrari", "Furnizori/articole", 0, "OP_FURN", {}, "V", "", "furn"});
-    closing("Fise clienti    ", exitWidth,
-            {"Iesiri", "Clienti/articole", 0, "OP_CLIE", {}, "V", "", "clie"});
-    after("Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
-    atEnd("Intrari", entryWidth, {"F3"});
-    after("Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));
-    atEnd("Iesiri", exitWidth, {"C3"});
-    // After the entry's own rows (so "Parametri" stays the first one).
-    atEnd("Tipuri", typeWidth, typeFiles);
-    return {pads, rows};
+  if (!mapAccounting(r.rt)) stop(r.rt, 1, kNoAccounting);
+  runStartCommand(r.rt, "INIT");
+}
+
+// 25. The batch, then the end (31) without the menu.
+void runBatchAndEnd(Run& r) {
+  BatchHost bh;
+  Runtime& rt = r.rt;
+  const MainArgs& args = r.args;
+  bh.error = [&rt, &args](const std::string& m) {
+    if (args.errorLine) args.errorLine(m);
+    (void)logError(rt, nullptr, {m});
   };
-  const MenuPlan plan = args.menu ? args.menu(rt) : operationsMenu();
+  bh.say = [&args](const std::string& m) {
+    if (args.errorLine) args.errorLine(m);
+  };
+  bh.stopRequested = args.stopRequested;
+  // A fatal end inside the batch (a journal the disk refuses, say) writes
+  // its reason to the error output too.
+  r.cs.errorLine = args.errorLine;
+  endRun(rt, r.tk, r.background, r.ed, *r.log, runBatch(rt, bh) ? 0 : 1, "");
+}
+
+// 26-29. The code dictionary, the exclusive mode, the period's name and the
+// definable files.
+void prepareMenuRun(Run& r) {
+  if (!loadDictionary(r.rt, r.ed.xQbrano() ? "R" : "RS")) stop(r.rt, 1, "");
+  if (r.ed.mode == "$") r.cs.defaultExclusive = true;
+  r.rt.setVar("NUMEPERIOADA", Value::chr(x_LunaAn(r.month)));
+  if (!activateDefinableFiles(r.rt, r.ed.mode == "$")) stop(r.rt, 1, "");
+}
+
+// The edition's own unattended run, in place of the menu.
+void runUnattendedAndEnd(Run& r) {
+  const RunEnd e = r.args.unattendedRun();
+  if (!e.message.empty() && r.args.errorLine) r.args.errorLine(e.message);
+  endRun(r.rt, r.tk, r.background, r.ed, *r.log, e.level, e.message);
+}
+
+// 30. The main menu until its end entry or Esc confirmed, then the end.
+[[noreturn]] void runMenuAndEnd(Run& r, const MenuPlan& plan) {
+  Runtime& rt = r.rt;
+  ui::Toolkit& tk = r.tk;
   MainMenu mainMenu = buildMainMenu(rt, plan.pads, plan.rows);
   const std::string title =
       plan.title.empty()
@@ -755,18 +694,48 @@ void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& arg
   tk.setExitKey(menu.get(), ui::Key{key::Esc, "Esc        - Terminare program",
                                     [](ui::Toolkit& t, const ui::KeyCall&) { return xEsc(t); }});
   for (;;) {
-    cs.areas.closeAll();
+    r.cs.areas.closeAll();
     rt.setVar("HCIF_CIF", Value::chr(""));
     rt.setVar("HCIF_DATA", Value::chr(""));
-    inMainMenu = true;
+    r.inMainMenu = true;
     Value v = tk.popupWindow(menu);
-    inMainMenu = false;
+    r.inMainMenu = false;
     if (v.isLogical() && !v.logical()) break;
     if (!v.isLogical()) continue;
     auto [c, i] = ui::menuBarChoice(*menu);
     if (!mainMenu.run(c, i)) break;  // the end entry
   }
-  endRun(rt, tk, background, ed, *log, 0, "");
+  endRun(rt, tk, r.background, r.ed, *r.log, 0, "");
+}
+
+}  // namespace
+
+void runMain(Runtime& rt, ui::Toolkit& tk, EditionHooks& ed, const MainArgs& args) {
+  Run r{.rt = rt, .tk = tk, .ed = ed, .args = args, .cs = coreState(rt)};
+  startRun(r);
+  openBackground(r);
+  readRunRecords(r);
+  setRunDates(r);
+  installRunHotKeys(r);
+  openRunServices(r);
+  checkPassword(r);
+  runStartCommands(rt);  // 17
+  checkStation(r);
+  recoverJournals(r);
+  settleWorkingMonth(r);
+  if (r.unattended && !args.unattendedRun) runBatchAndEnd(r);
+  prepareMenuRun(r);
+  if (r.unattended) runUnattendedAndEnd(r);
+  // A row that names a registry function is there only when that subsystem
+  // is part of this program.
+  OperationsMenuActions actions;
+  actions.workingMonth = [&r] { opStat(r.monthHost, false); };
+  actions.parameters = [&rt] {
+    editParameters(rt);
+    refreshParameters(rt);
+  };
+  actions.tables = [&rt, &tk] { browseTable(rt, tk); };
+  runMenuAndEnd(r, args.menu ? args.menu(rt) : operationsMenuPlan(rt, actions));
 }
 
 }  // namespace qv::operations

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
 #include "programs/operations/declarations.h"
-#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 namespace {
@@ -50,7 +50,7 @@ std::vector<StoredCommand> readCommands(Runtime& rt, const std::string& prefix, 
 
 bool storeRegistered(Runtime& rt) {
   for (const char* f : {"GCMD_BEGIN", "GCMD_GETSECTION", "GCMD_END"})
-    if (!registered(rt, f)) return false;
+    if (!isRegistered(rt, f)) return false;
   return true;
 }
 
@@ -58,7 +58,7 @@ bool storeRegistered(Runtime& rt) {
 
 std::vector<std::string> commandCodes(Runtime& rt, const std::string& prefix) {
   std::vector<std::string> codes;
-  if (auto list = callIfRegistered(rt, "GCMD_LIST", {Value::chr(prefix)})) {
+  if (auto list = callByName(rt, "GCMD_LIST", {Value::chr(prefix)})) {
     if (list->isArray())
       for (const Value& rec : list->arrayRef()->items) {
         if (rec.isArray() && !rec.arrayRef()->items.empty())
@@ -79,14 +79,14 @@ bool runStartCommand(Runtime& rt, const std::string& code) {
     runDeclarations(rt, commandSection(found.front().text, "DECLARATII"));
     return true;  // the INITIALIZARI script waits for the interpreter
   }
-  Value active = *callIfRegistered(rt, "GCMD_BEGIN", {Value::chr(code)});
+  Value active = *callByName(rt, "GCMD_BEGIN", {Value::chr(code)});
   if (!active.isLogical() || !active.logical()) return false;
-  Value decl = *callIfRegistered(rt, "GCMD_GETSECTION", {Value::chr("DECLARATII")});
+  Value decl = *callByName(rt, "GCMD_GETSECTION", {Value::chr("DECLARATII")});
   if (decl.isText()) runDeclarations(rt, decl.str());
-  auto has = callIfRegistered(rt, "GCMD_EXSECT", {Value::chr("INITIALIZARI")});
+  auto has = callByName(rt, "GCMD_EXSECT", {Value::chr("INITIALIZARI")});
   if (!has || (has->isLogical() && has->logical()))
-    callIfRegistered(rt, "GCMD_RUN", {Value::chr("INITIALIZARI")});
-  callIfRegistered(rt, "GCMD_END");
+    callByName(rt, "GCMD_RUN", {Value::chr("INITIALIZARI")});
+  callByName(rt, "GCMD_END");
   return true;
 }
 
@@ -95,10 +95,10 @@ void runStartCommands(Runtime& rt) {
 }
 
 int runEndCommands(Runtime& rt) {
-  if (!registered(rt, "GCMD_EXEC")) return 0;
+  if (!isRegistered(rt, "GCMD_EXEC")) return 0;
   int n = 0;
   for (const std::string& code : commandCodes(rt, "9_")) {
-    callIfRegistered(rt, "GCMD_EXEC", {Value::chr(code)});
+    callByName(rt, "GCMD_EXEC", {Value::chr(code)});
     ++n;
   }
   return n;

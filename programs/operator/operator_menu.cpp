@@ -1,7 +1,7 @@
 // The operator edition's main menu (see operator_menu.h).
 #include "programs/operator/operator_menu.h"
 
-#include "programs/startup/by_name.h"
+#include "core/by_name.h"
 
 namespace qv::operator_edition {
 
@@ -16,7 +16,7 @@ operations::MenuPlan operatorMenu(Runtime& rt) {
       {"Iesiri", "Facturi/Iesiri  ", 0, "OP_FAC", {}, "V", "", "fac"},
       {"Iesiri", "Loturi de iesire", 0, "OP_FACR",
        [r] {
-         operations::callIfRegistered(*r, "OP_FACR", {Value::chr(""), Value::chr("")});
+         callByName(*r, "OP_FACR", {Value::chr(""), Value::chr("")});
        },
        "V", "", "facr"},
   };

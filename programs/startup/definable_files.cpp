@@ -1,9 +1,9 @@
 // The definable files of a run (see definable_files.h).
 #include "programs/startup/definable_files.h"
 
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/tables.h"
-#include "programs/startup/by_name.h"
 
 namespace qv::operations {
 namespace {
@@ -50,7 +50,7 @@ bool activateDefinableFiles(Runtime& rt, bool dollarMode) {
     }
   }
   if (!activeDefinableFiles(rt).empty()) {
-    auto named = callIfRegistered(rt, "SAL_GETNAMEXFIS");
+    auto named = callByName(rt, "SAL_GETNAMEXFIS");
     if (!named) {
       for (Value& rec : *files)
         if (!codeOf(rec).empty()) deactivate(rec);

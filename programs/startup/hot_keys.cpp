@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/by_name.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
@@ -10,7 +11,6 @@
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
-#include "programs/startup/by_name.h"
 #include "ui/memo/memoedit.h"
 #include "ui/viewer/textview.h"
 
@@ -39,7 +39,7 @@ struct HotKeysOpen {
 ui::Key byName(int code, const char* help, const char* fn, std::vector<Value> args, Runtime& rt) {
   Runtime* r = &rt;
   return ui::Key{code, help, [r, fn, args](ui::Toolkit&, const ui::KeyCall&) {
-                   callIfRegistered(*r, fn, args);
+                   callByName(*r, fn, args);
                    return Value();
                  }};
 }
@@ -98,15 +98,15 @@ void xNotite(HotKeyHost& h) {
   // already (the notes are in use).
   if (slotOf(*h.rt, "J_") > 0) {
     Runtime& rt = *h.rt;
-    std::optional<Value> n = callIfRegistered(rt, "SAL_FINDEX", {Value::chr("J_")});
+    std::optional<Value> n = callByName(rt, "SAL_FINDEX", {Value::chr("J_")});
     if (!n || !n->isNum() || n->num() <= 0 || coreState(rt).areas.areaOf("j_")) {
       h.tk->beepWar();
       return;
     }
     const Value previous = rt.hasVar("X_INDEX") ? rt.getVar("X_INDEX") : Value::num(0);
-    (void)callIfRegistered(rt, "X_SETFIS", {*n});
-    (void)callIfRegistered(rt, "OP_SAL");
-    (void)callIfRegistered(rt, "X_SETFIS", {previous.isNum() ? previous : Value::num(0)});
+    (void)callByName(rt, "X_SETFIS", {*n});
+    (void)callByName(rt, "OP_SAL");
+    (void)callByName(rt, "X_SETFIS", {previous.isNum() ? previous : Value::num(0)});
     return;
   }
   once(*h.tk, h.rt->ext<HotKeysOpen>().notes, [&] {
@@ -142,9 +142,9 @@ void installHotKeys(HotKeyHost& h) {
   tk.setGlobalKey(byName(key::ctrlF(4), "Ctrl  F4   - Vizualizare campuri", "X_VIEWCOL", {}, rt));
   tk.setGlobalKey(
       ui::Key{key::F5, "F5         - Cursuri de schimb", [p](ui::Toolkit& t, const ui::KeyCall&) {
-                if (registered(*p->rt, "OP_CSCH"))
+                if (isRegistered(*p->rt, "OP_CSCH"))
                   once(t, p->rt->ext<HotKeysOpen>().rates, [p] {
-                    callIfRegistered(*p->rt, "OP_CSCH", {Value::chr("H"), Value::chr("r")});
+                    callByName(*p->rt, "OP_CSCH", {Value::chr("H"), Value::chr("r")});
                   });
                 return Value();
               }});

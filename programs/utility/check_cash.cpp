@@ -1,5 +1,6 @@
 // Phase 4: cash records in themselves and against their documents (see
 // checks.h).
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -12,7 +13,7 @@ namespace {
 
 // XF_REEVTIP / XR_REEVTIP: the revaluation method of customers and suppliers.
 std::string method(Runtime& rt, const char* name) {
-  std::optional<Value> v = rundata::callOptional(rt, name);
+  std::optional<Value> v = callByName(rt, name);
   return v && v->isText() ? trimBlanks(v->str()) : "";
 }
 
@@ -38,7 +39,8 @@ bool verIncPl(Runtime& rt, bool alone) {
       if (type == "S") return true;
       const std::string journal = c.text("NRJUR"), sheet = c.text("NRFILA");
       if (type != "I" && type != "P")
-        return xuMesErr(rt, "Incasare/Plata " + journal + " " + sheet + ": Tip incorect: " + type);
+        return checkReportsError(
+            rt, "Incasare/Plata " + journal + " " + sheet + ": Tip incorect: " + type);
       if (!validatedState(c.text("STARE"))) return true;
       const bool collection = type == "I";
       const std::string p =
@@ -46,22 +48,23 @@ bool verIncPl(Runtime& rt, bool alone) {
       const std::string codl = c.text("CODL"), number = c.text("NRFAC");
       const double suma = c.num("SUMA"), rev = c.num("SUMAREV"), rev2 = c.num("SUMAREV2");
       auto zeros = [&] {
-        if (rev != 0 && !xuMesErr(rt, p + " --> SUMAREV # 0")) return false;
-        return rev2 == 0 || xuMesErr(rt, p + " --> SUMAREV2 # 0");
+        if (rev != 0 && !checkReportsError(rt, p + " --> SUMAREV # 0")) return false;
+        return rev2 == 0 || checkReportsError(rt, p + " --> SUMAREV2 # 0");
       };
       if (isBlank(c.text("MONEDA")) || isBlank(number)) {
         if (c.num("SUMAFAC") != suma && !holds(codl, "O") &&
-            !xuMesErr(rt, p + " --> SUMA:    " + amount(suma, 15, 2),
-                      pad21 + " --> SUMAFAC: " + amount(c.num("SUMAFAC"), 15, 2)))
+            !checkReportsError(rt, p + " --> SUMA:    " + amount(suma, 15, 2),
+                               pad21 + " --> SUMAFAC: " + amount(c.num("SUMAFAC"), 15, 2)))
           return false;
         if (!zeros()) return false;
       } else if (holds(codl, "R")) {
         if (collection ? customers2 : suppliers2) {
-          if (rev2 != suma && !xuMesErr(rt, p + " --> SUMA:     " + amount(suma, 15, 2),
-                                        pad21 + " --> SUMAREV2: " + amount(rev2, 15, 2)))
+          if (rev2 != suma && !checkReportsError(rt, p + " --> SUMA:     " + amount(suma, 15, 2),
+                                                 pad21 + " --> SUMAREV2: " + amount(rev2, 15, 2)))
             return false;
-        } else if (rev != suma && !xuMesErr(rt, p + " --> SUMA:    " + amount(suma, 15, 2),
-                                            pad21 + " --> SUMAREV: " + amount(rev, 15, 2))) {
+        } else if (rev != suma &&
+                   !checkReportsError(rt, p + " --> SUMA:    " + amount(suma, 15, 2),
+                                      pad21 + " --> SUMAREV: " + amount(rev, 15, 2))) {
           return false;
         }
       } else if (!zeros()) {
@@ -73,61 +76,64 @@ bool verIncPl(Runtime& rt, bool alone) {
         const std::string rr = "Plata " + journal + "/" + sheet;
         const std::string plata = "Plata    " + journal + "/" + sheet;
         if (!seekLive(tran, 1, number))
-          return xuMesErr(rt, rr + ": receptia " + number + " inexistenta!");
+          return checkReportsError(rt, rr + ": receptia " + number + " inexistenta!");
         const std::string rcodl = r.text("CODL");
         if (!holds(rcodl, "FT") &&
-            !xuMesErr(rt, rr + ": receptia " + number + " nu este platibila!"))
+            !checkReportsError(rt, rr + ": receptia " + number + " nu este platibila!"))
           return false;
         if (!validatedState(r.text("STARE")) &&
-            !xuMesErr(rt, rr + ": receptia " + number + " este anulata!"))
+            !checkReportsError(rt, rr + ": receptia " + number + " este anulata!"))
           return false;
         const std::string which = c.text("TIPFACT");
         auto samePartner = [&](const std::string& theirs) {
           return partner == theirs ||
-                 xuMesErr(rt, plata + " partener plata    --> " + partner,
-                          "Receptia " + number + "       partener furnizor --> " + theirs);
+                 checkReportsError(rt, plata + " partener plata    --> " + partner,
+                                   "Receptia " + number + "       partener furnizor --> " + theirs);
         };
         if (which == "F") {
           if (partnerType != r.text("TIPFURN") &&
-              !xuMesErr(rt, plata + " tip partener --> " + partnerType,
-                        "Receptia " + number + "       tip partener --> " + r.text("TIPFURN")))
+              !checkReportsError(
+                  rt, plata + " tip partener --> " + partnerType,
+                  "Receptia " + number + "       tip partener --> " + r.text("TIPFURN")))
             return false;
           return samePartner(r.text("FURNIZOR"));
         }
         if (which == "V" || which == "C") {
           if (partnerType != "F" &&
-              !xuMesErr(rt, rr + ": receptia " + number + " Tip partener # 'F': " + partnerType))
+              !checkReportsError(
+                  rt, rr + ": receptia " + number + " Tip partener # 'F': " + partnerType))
             return false;
           const std::string theirs = r.text(which == "V" ? "FURVAMA" : "FURCHEL");
           if (isBlank(theirs))
-            return xuMesErr(rt, rr + ": receptia " + number + "/" + which + " nu este platibila!");
+            return checkReportsError(
+                rt, rr + ": receptia " + number + "/" + which + " nu este platibila!");
           return samePartner(theirs);
         }
-        return xuMesErr(rt, rr + " TIPFACT diferit de F,V,C: " + which + " !");
+        return checkReportsError(rt, rr + " TIPFACT diferit de F,V,C: " + which + " !");
       }
       const std::string q = "Incasarea " + journal + "/" + sheet;
       if (seekLive(fac, 5, "MVF  " + number)) {
         if (!validatedState(f.text("STARE")) &&
-            !xuMesErr(rt, q + ": factura " + number + " este anulata!"))
+            !checkReportsError(rt, q + ": factura " + number + " este anulata!"))
           return false;
         if (!holds(f.text("CODL"), "FT") &&
-            !xuMesErr(rt, q + ": factura " + number + " este neincasabila !"))
+            !checkReportsError(rt, q + ": factura " + number + " este neincasabila !"))
           return false;
         if (partnerType != f.text("TIPBENEF") &&
-            !xuMesErr(
+            !checkReportsError(
                 rt, q + " tip partener incasare --> " + partnerType,
                 "Factura   " + number + "       tip beneficiar        --> " + f.text("TIPBENEF")))
           return false;
         return partner == f.text("CODBENEF") ||
-               xuMesErr(
+               checkReportsError(
                    rt, q + " partener incasare --> " + partner,
                    "Factura   " + number + "       beneficiar        --> " + f.text("CODBENEF"));
       }
       if (seekLive(fac, 5, "MVR  " + number))
-        return xuMesErr(rt, q + ": factura " + number + " este retur !");
+        return checkReportsError(rt, q + ": factura " + number + " este retur !");
       if (seekLive(fac, 5, "MVI  " + number))
-        return xuMesErr(rt, q + ": factura " + number + " este interna !");
-      return xuMesErr(rt, q + ": factura " + number + " inexistenta!");
+        return checkReportsError(rt, q + ": factura " + number + " este interna !");
+      return checkReportsError(rt, q + ": factura " + number + " inexistenta!");
     });
   });
 }

@@ -97,14 +97,14 @@ bool runCheck(Runtime& rt, bool alone, const CheckTexts& texts, const std::funct
   OpLog& log = runLog(rt);
   auto interrupted = [&] {
     stopCheck(rt);
-    (void)xuMesErr0(rt, texts.interrupted);
+    (void)checkReportsInterruption(rt, texts.interrupted);
     return false;
   };
   std::optional<ConsoleScope> console;
   if (alone) {
     checkStarts(rt);
     console.emplace(rt);
-    for (const std::string& l : texts.intro) xuMes(rt, l);
+    for (const std::string& l : texts.intro) checkSays(rt, l);
     if (ui::Toolkit* tk = ui::uiOf(rt); tk && attended(rt) && !executati(*tk)) return interrupted();
     if (!log.lock(ctx)) return interrupted();
     const bool opened = log.log('<', ctx, std::nullopt, texts.log);
@@ -113,7 +113,7 @@ bool runCheck(Runtime& rt, bool alone, const CheckTexts& texts, const std::funct
   }
   if (!body() || stopped(rt)) return interrupted();
   if (!alone) return true;
-  (void)xuMes0(rt, texts.end);
+  (void)checkSaysAndWaits(rt, texts.end);
   if (log.lock(ctx, true)) {
     (void)log.log('>', ctx);
     log.unlock();
@@ -131,7 +131,7 @@ bool Progress::step() {
   std::snprintf(buf, sizeof buf, "%7.1f%%", pct);
   if (shown_ == buf) return !stopped(rt_);
   shown_ = buf;
-  return xuMesw(rt_, shown_, where_);
+  return checkShowsWhere(rt_, shown_, where_);
 }
 
 bool eachRecord(Runtime& rt, table::Table& t, const std::function<bool()>& each,

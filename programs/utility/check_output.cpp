@@ -178,18 +178,18 @@ void stopCheck(Runtime& rt) {
   checkOutput(rt).stopped = true;
 }
 
-void xuMes(Runtime& rt, const std::string& c) {
+void checkSays(Runtime& rt, const std::string& c) {
   if (!checkOutput(rt).reportMode) line(rt, c);
 }
 
-bool xuMes0(Runtime& rt, const std::string& c) {
+bool checkSaysAndWaits(Runtime& rt, const std::string& c) {
   if (checkOutput(rt).reportMode) return true;
   line(rt, c + "...");
   if (!waitKey(rt, true)) stopCheck(rt);
   return !stopped(rt);
 }
 
-void xuMess(Runtime& rt, const std::string& c) {
+void checkAppendsToLine(Runtime& rt, const std::string& c) {
   CheckOutput& o = checkOutput(rt);
   if (o.reportMode) return;
   if (o.console.empty()) o.console.emplace_back();
@@ -197,7 +197,7 @@ void xuMess(Runtime& rt, const std::string& c) {
   drawConsole(rt);
 }
 
-void xuMessb(Runtime& rt, const std::string& c) {
+void checkLabelsBottomRow(Runtime& rt, const std::string& c) {
   CheckOutput& o = checkOutput(rt);
   if (o.reportMode) return;
   o.bottomLabel = c + ":";
@@ -205,7 +205,7 @@ void xuMessb(Runtime& rt, const std::string& c) {
     tk->term().say(tk->maxRow(), 0, fitted(o.bottomLabel, tk->maxCol() + 1));
 }
 
-bool xuMesw(Runtime& rt, const std::string& c, const std::string& where) {
+bool checkShowsWhere(Runtime& rt, const std::string& c, const std::string& where) {
   CheckOutput& o = checkOutput(rt);
   ui::Toolkit* tk = screen(rt);
   if (o.reportMode) {
@@ -223,7 +223,7 @@ bool xuMesw(Runtime& rt, const std::string& c, const std::string& where) {
   return !stopped(rt);
 }
 
-bool xuMesErr(Runtime& rt, const std::string& c1, const std::string& c2) {
+bool checkReportsError(Runtime& rt, const std::string& c1, const std::string& c2) {
   CheckOutput& o = checkOutput(rt);
   ++o.errors;
   if (o.reportMode) {
@@ -236,7 +236,7 @@ bool xuMesErr(Runtime& rt, const std::string& c1, const std::string& c2) {
   return !stopped(rt);
 }
 
-bool xuMesErr0(Runtime& rt, const std::string& c) {
+bool checkReportsInterruption(Runtime& rt, const std::string& c) {
   if (checkOutput(rt).reportMode) return writeReport(rt, c);
   line(rt, c + "...");
   (void)waitKey(rt, false);

@@ -84,13 +84,22 @@ bool stopped(Runtime& rt);
 // Marks the running check interrupted.
 void stopCheck(Runtime& rt);
 
-void xuMes(Runtime& rt, const std::string& c);
-bool xuMes0(Runtime& rt, const std::string& c);
-void xuMess(Runtime& rt, const std::string& c);
-void xuMessb(Runtime& rt, const std::string& c);
-bool xuMesw(Runtime& rt, const std::string& c, const std::string& where = "");
-bool xuMesErr(Runtime& rt, const std::string& c1, const std::string& c2 = "");
-bool xuMesErr0(Runtime& rt, const std::string& c);
+// The message functions (their registry names after the colon).
+// XU_MES: a line in the console area (screen mode only).
+void checkSays(Runtime& rt, const std::string& c);
+// XU_MES0: a line with "..." and a wait for a key; false when interrupted.
+bool checkSaysAndWaits(Runtime& rt, const std::string& c);
+// XU_MESS: text added to the console's last line.
+void checkAppendsToLine(Runtime& rt, const std::string& c);
+// XU_MESSB: the bottom row's label ("c:").
+void checkLabelsBottomRow(Runtime& rt, const std::string& c);
+// XU_MESW: what is being read, beside the label or in the progress window;
+// Esc waiting ends the check.
+bool checkShowsWhere(Runtime& rt, const std::string& c, const std::string& where = "");
+// XU_MESERR: an error found, counted (guarantee 1); false when interrupted.
+bool checkReportsError(Runtime& rt, const std::string& c1, const std::string& c2 = "");
+// XU_MESERR0: an interruption, never counted.
+bool checkReportsInterruption(Runtime& rt, const std::string& c);
 // ERR_NRRW([cOp]): the count; "d" clears it and answers the previous one.
 int errNrrw(Runtime& rt, bool clear);
 

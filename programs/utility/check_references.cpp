@@ -135,7 +135,7 @@ bool verCoerN(Runtime& rt, bool alone) {
     }
     auto pass = [&rt](table::Table& t, const std::string& name, const std::function<bool()>& each) {
       if (!eachRecord(rt, t, each, name)) return false;
-      xuMes(rt, "Sfarsit verificare " + name);
+      checkSays(rt, "Sfarsit verificare " + name);
       return true;
     };
     auto missing = [](const Codes& codes, const std::string& code) {
@@ -148,13 +148,13 @@ bool verCoerN(Runtime& rt, bool alone) {
     if (!pass(nomm, "nomenclator de articole", [&] {
           const std::string x = "Cod: " + n.text("COD");
           if (missing(groups, n.text("GRUPA")) &&
-              !xuMesErr(rt, x + " grupa: " + n.text("GRUPA") + " inexistenta !"))
+              !checkReportsError(rt, x + " grupa: " + n.text("GRUPA") + " inexistenta !"))
             return false;
           if (missing(units, n.text("UM")) &&
-              !xuMesErr(rt, x + " UM: " + n.text("UM") + " inexistenta !"))
+              !checkReportsError(rt, x + " UM: " + n.text("UM") + " inexistenta !"))
             return false;
           if (missing(currencies, n.text("MONEDA")) &&
-              !xuMesErr(rt, x + " Moneda: " + n.text("MONEDA") + " inexistenta !"))
+              !checkReportsError(rt, x + " Moneda: " + n.text("MONEDA") + " inexistenta !"))
             return false;
           const std::string type = n.text("TVAPOZ");
           if (!isBlank(type)) {
@@ -168,18 +168,18 @@ bool verCoerN(Runtime& rt, bool alone) {
               bad = " TipTVA: " + type + " eronat !";
             else if (it->second.rate != n.num("TVA"))
               bad = " TVA: " + rate3(n.num("TVA")) + " % eronata !";
-            if (!bad.empty() && !xuMesErr(rt, x + bad)) return false;
+            if (!bad.empty() && !checkReportsError(rt, x + bad)) return false;
           }
           const std::string pos = n.text("ACZPOZ");
           const double rate = n.num("ACZ");
           if (!isBlank(pos)) {
             auto it = excise.find(trimBlanks(pos));
             if (it == excise.end())
-              return xuMesErr(rt, x + " Pozitia acciza: " + pos + " inexistenta !");
+              return checkReportsError(rt, x + " Pozitia acciza: " + pos + " inexistenta !");
             if (it->second != rate)
-              return xuMesErr(rt, x + " Acciza: " + rate3(rate) + " % eronata !");
+              return checkReportsError(rt, x + " Acciza: " + rate3(rate) + " % eronata !");
           } else if (rate != 0) {
-            return xuMesErr(rt, x + " Acciza: " + rate3(rate) + " % eronata !");
+            return checkReportsError(rt, x + " Acciza: " + rate3(rate) + " % eronata !");
           }
           return true;
         }))
@@ -189,7 +189,7 @@ bool verCoerN(Runtime& rt, bool alone) {
     Fields cs(csch);
     if (!pass(csch, "cursuri de schimb", [&] {
           return !missing(currencies, cs.text("MONEDA")) ||
-                 xuMesErr(rt, "Moneda: " + cs.text("MONEDA") + " inexistenta !");
+                 checkReportsError(rt, "Moneda: " + cs.text("MONEDA") + " inexistenta !");
         }))
       return false;
     // Firms and persons.
@@ -197,20 +197,20 @@ bool verCoerN(Runtime& rt, bool alone) {
     Fields fi(firm);
     if (!pass(firm, "Firme", [&] {
           return !missing(localities, fi.text("LOCALITATE")) ||
-                 xuMesErr(rt, "Firma: " + fi.text("COD") +
-                                  " localitatea: " + fi.text("LOCALITATE") + " inexistenta !");
+                 checkReportsError(rt, "Firma: " + fi.text("COD") + " localitatea: " +
+                                           fi.text("LOCALITATE") + " inexistenta !");
         }))
       return false;
     table::Table& per = tables["per"];
     Fields pe(per);
     if (!pass(per, "Persoane", [&] {
           if (missing(localities, pe.text("LOCALITATE")) &&
-              !xuMesErr(rt, "Persoana: " + pe.text("MARCA") +
-                                " localitatea: " + pe.text("LOCALITATE") + " inexistenta !"))
+              !checkReportsError(rt, "Persoana: " + pe.text("MARCA") + " localitatea: " +
+                                         pe.text("LOCALITATE") + " inexistenta !"))
             return false;
           return !missing(parts.firms, pe.text("CODFIRMA")) ||
-                 xuMesErr(rt, "Persoana: " + pe.text("MARCA") + " firma: " + pe.text("CODFIRMA") +
-                                  " inexistenta !");
+                 checkReportsError(rt, "Persoana: " + pe.text("MARCA") +
+                                           " firma: " + pe.text("CODFIRMA") + " inexistenta !");
         }))
       return false;
     // Localities.
@@ -220,14 +220,14 @@ bool verCoerN(Runtime& rt, bool alone) {
           const std::string x = "Localitatea: " + lo.text("DENUM");
           const std::string country = lo.text("TARA"), county = lo.text("JUD");
           if (missing(countries, country) &&
-              !xuMesErr(rt, x + " tara: " + country + " inexistenta !"))
+              !checkReportsError(rt, x + " tara: " + country + " inexistenta !"))
             return false;
           if (country == "RO ") {
-            if (isBlank(county)) return xuMesErr(rt, x + " nu are judetul completat !");
+            if (isBlank(county)) return checkReportsError(rt, x + " nu are judetul completat !");
             return known(counties, county) ||
-                   xuMesErr(rt, x + " judet: " + county + " inexistent !");
+                   checkReportsError(rt, x + " judet: " + county + " inexistent !");
           }
-          return isBlank(county) || xuMesErr(rt, x + " judet: " + county + " eronat !");
+          return isBlank(county) || checkReportsError(rt, x + " judet: " + county + " eronat !");
         }))
       return false;
     // Receipts and their lots.
@@ -236,11 +236,11 @@ bool verCoerN(Runtime& rt, bool alone) {
     if (!pass(tran, "Receptii", [&] {
           const std::string x = "Receptia: " + tr.text("NRTRAN");
           if (missing(parts.stores, tr.text("GEST")) &&
-              !xuMesErr(rt, x + " gestiunea: " + tr.text("GEST") + " inexistenta !"))
+              !checkReportsError(rt, x + " gestiunea: " + tr.text("GEST") + " inexistenta !"))
             return false;
           const std::string partner = tr.text("TIPFURN") + "-" + tr.text("FURNIZOR");
           return isBlank(tr.text("FURNIZOR")) || parts.has(partner) ||
-                 xuMesErr(rt, x + " partener: " + partner + " inexistent !");
+                 checkReportsError(rt, x + " partener: " + partner + " inexistent !");
         }))
       return false;
     table::Table& lotm = tables["lotm"];
@@ -249,12 +249,14 @@ bool verCoerN(Runtime& rt, bool alone) {
           const std::string x = "Lotul de intrare: " + lm.text("NRTRAN") + " " + lm.text("CODMAT") +
                                 " " + lm.text("GEST");
           if (missing(parts.stores, lm.text("GEST")) &&
-              !xuMesErr(rt, x, "       gestiunea: " + lm.text("GEST") + " inexistenta !"))
+              !checkReportsError(rt, x, "       gestiunea: " + lm.text("GEST") + " inexistenta !"))
             return false;
           if (missing(groups, lm.text("GRUPA")))
-            return xuMesErr(rt, x, "           grupa: " + lm.text("GRUPA") + " inexistenta !");
+            return checkReportsError(rt, x,
+                                     "           grupa: " + lm.text("GRUPA") + " inexistenta !");
           return !missing(items, lm.text("CODMAT")) ||
-                 xuMesErr(rt, x, "         articol: " + lm.text("CODMAT") + " inexistent !");
+                 checkReportsError(rt, x,
+                                   "         articol: " + lm.text("CODMAT") + " inexistent !");
         }))
       return false;
     // The item lists of suppliers and customers.
@@ -264,10 +266,13 @@ bool verCoerN(Runtime& rt, bool alone) {
       return pass(t, name, [&] {
         const std::string x =
             name + ": " + l.text(field) + " " + l.text("GRUPA") + " " + l.text("VELTO");
-        if (missing(parts.firms, l.text(field)) && !xuMesErr(rt, x + " firma inexistenta !"))
+        if (missing(parts.firms, l.text(field)) &&
+            !checkReportsError(rt, x + " firma inexistenta !"))
           return false;
-        if (missing(groups, l.text("GRUPA"))) return xuMesErr(rt, x + " grupa inexistenta !");
-        return !missing(items, l.text("VELTO")) || xuMesErr(rt, x + " articol inexistent !");
+        if (missing(groups, l.text("GRUPA")))
+          return checkReportsError(rt, x + " grupa inexistenta !");
+        return !missing(items, l.text("VELTO")) ||
+               checkReportsError(rt, x + " articol inexistent !");
       });
     };
     if (!itemList("furn", "FURN", "Furnizori articole")) return false;
@@ -277,8 +282,8 @@ bool verCoerN(Runtime& rt, bool alone) {
     if (!pass(fac, "Facturi/iesiri", [&] {
           const std::string partner = fa.text("TIPBENEF") + "-" + fa.text("CODBENEF");
           return isBlank(fa.text("CODBENEF")) || parts.has(partner) ||
-                 xuMesErr(rt, "Factura/iesire: " + fa.text("TIP") + fa.text("NRFAC") +
-                                  " partener: " + partner + " inexistent !");
+                 checkReportsError(rt, "Factura/iesire: " + fa.text("TIP") + fa.text("NRFAC") +
+                                           " partener: " + partner + " inexistent !");
         }))
       return false;
     table::Table& facr = tables["facr"];
@@ -286,9 +291,11 @@ bool verCoerN(Runtime& rt, bool alone) {
     if (!pass(facr, "Loturi de iesire", [&] {
           const std::string x = "Lotul de iesire: " + fr.text("NRFAC") + " " + fr.text("CODMAT");
           if (missing(groups, fr.text("GRUPA")))
-            return xuMesErr(rt, x, "          grupa: " + fr.text("GRUPA") + " inexistenta !");
+            return checkReportsError(rt, x,
+                                     "          grupa: " + fr.text("GRUPA") + " inexistenta !");
           return !missing(items, fr.text("CODMAT")) ||
-                 xuMesErr(rt, x, "        articol: " + fr.text("CODMAT") + " inexistent !");
+                 checkReportsError(rt, x,
+                                   "        articol: " + fr.text("CODMAT") + " inexistent !");
         }))
       return false;
     if (!itemList("clie", "CLIE", "Clienti articole")) return false;
@@ -298,9 +305,9 @@ bool verCoerN(Runtime& rt, bool alone) {
     return pass(inc, "Incasari/Plati", [&] {
       const std::string partner = in.text("TIPPART") + "-" + in.text("PARTENER");
       return isBlank(in.text("PARTENER")) || parts.has(partner) ||
-             xuMesErr(rt, "Incasare/Plata: " + in.text("NRJUR") + " " + in.text("NRFILA") + " " +
-                              dtocFormat(in.value("DATA").date(), "yyyy.mm.dd") +
-                              " partener: " + partner + " inexistent !");
+             checkReportsError(rt, "Incasare/Plata: " + in.text("NRJUR") + " " + in.text("NRFILA") +
+                                       " " + dtocFormat(in.value("DATA").date(), "yyyy.mm.dd") +
+                                       " partener: " + partner + " inexistent !");
     });
   });
 }

@@ -40,9 +40,9 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
     reval += c.num("SUMAREV");
     const std::string currency = c.text("MONEDA");
     if (!holds(c.text("CODL"), "TO") && currency != d.currency)
-      return xuMesErr(rt, std::string(invoice ? "Incasarea facturii: " : "Plata receptiei: ") +
-                              d.key + " este in " + currency + ",dar " + docWord + " este in " +
-                              d.currency);
+      return checkReportsError(
+          rt, std::string(invoice ? "Incasarea facturii: " : "Plata receptiei: ") + d.key +
+                  " este in " + currency + ",dar " + docWord + " este in " + d.currency);
     return true;
   });
   if (!ok) return false;
@@ -58,8 +58,8 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
       lei -= f.num("VALPLA");
       reval -= f.num("VALREV");
       if (f.text("MONEDA") != d.currency)
-        return xuMesErr(rt, "Factura retur: " + f.text("NRFAC") + " este in alta moneda" +
-                                " decit factura referita:" + number);
+        return checkReportsError(rt, "Factura retur: " + f.text("NRFAC") + " este in alta moneda" +
+                                         " decit factura referita:" + number);
       return true;
     });
     (void)fac.setOrder(order);
@@ -70,35 +70,38 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
   const std::string sum = invoice ? "incasari:              " : "plati:               ";
   const std::string pad8(8, ' ');
   if (roundAmount(lei) != roundAmount(d.paidLei) &&
-      !xuMesErr(rt, "Total " + total + d.key + " " + amount(d.paidLei, 15, 2) + " lei",
-                "Suma " + sum + pad8 + amount(lei, 15, 2) + " lei"))
+      !checkReportsError(rt, "Total " + total + d.key + " " + amount(d.paidLei, 15, 2) + " lei",
+                         "Suma " + sum + pad8 + amount(lei, 15, 2) + " lei"))
     return false;
   if (roundAmount(vat) != roundAmount(d.vatOnReceipt) &&
-      !xuMesErr(rt,
-                "Total TVA exigibil " +
-                    std::string(invoice ? "din factura:    " : "din receptia:   ") + d.key + " " +
-                    amount(d.vatOnReceipt, 15, 2) + " lei",
-                "Suma de pe " +
-                    std::string(invoice ? "incasari:               " : "plati:                  ") +
-                    pad8 + amount(vat, 15, 2) + " lei"))
+      !checkReportsError(
+          rt,
+          "Total TVA exigibil " + std::string(invoice ? "din factura:    " : "din receptia:   ") +
+              d.key + " " + amount(d.vatOnReceipt, 15, 2) + " lei",
+          "Suma de pe " +
+              std::string(invoice ? "incasari:               " : "plati:                  ") +
+              pad8 + amount(vat, 15, 2) + " lei"))
     return false;
   const bool inLei = isBlank(d.currency);
   if (inLei) {
     if (roundAmount(d.reval) != 0 &&
-        !xuMesErr(rt, "Total reevaluari din " + std::string(invoice ? "factura: " : "receptia: ") +
-                          d.key + " # zero --> " + amount(d.reval, 15, 2)))
+        !checkReportsError(rt, "Total reevaluari din " +
+                                   std::string(invoice ? "factura: " : "receptia: ") + d.key +
+                                   " # zero --> " + amount(d.reval, 15, 2)))
       return false;
   } else {
     if (roundAmount(cur) != roundAmount(d.paidCur) &&
-        !xuMesErr(rt, "Total " + total + d.key + " " + amount(d.paidCur, 12, 2) + " " + d.currency,
-                  "Suma " + sum + pad8 + amount(cur, 12, 2) + " " + d.currency))
+        !checkReportsError(
+            rt, "Total " + total + d.key + " " + amount(d.paidCur, 12, 2) + " " + d.currency,
+            "Suma " + sum + pad8 + amount(cur, 12, 2) + " " + d.currency))
       return false;
     if (roundAmount(reval) != roundAmount(d.reval) &&
-        !xuMesErr(rt,
-                  "Total reevaluari din " + std::string(invoice ? "factura " : "receptia ") +
-                      d.key + ": " + amount(d.reval, 15, 2),
-                  "Suma reevaluari din " + std::string(invoice ? "incasari " : "plati     ") +
-                      "       : " + amount(reval, 15, 2)))
+        !checkReportsError(
+            rt,
+            "Total reevaluari din " + std::string(invoice ? "factura " : "receptia ") + d.key +
+                ": " + amount(d.reval, 15, 2),
+            "Suma reevaluari din " + std::string(invoice ? "incasari " : "plati     ") +
+                "       : " + amount(reval, 15, 2)))
       return false;
   }
   if (d.hasValues && d.vatOp.find("Iz") != std::string::npos &&
@@ -107,7 +110,8 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
     const std::string head = paddedTo(
         "Factura: " + d.key + (invoice ? " incasata" : " platita") + " integral, TVA neexigibil: ",
         52);
-    if (!xuMesErr(rt, head + amount(d.vatTotal - d.vatOnReceipt, 12, 2) + " != 0")) return false;
+    if (!checkReportsError(rt, head + amount(d.vatTotal - d.vatOnReceipt, 12, 2) + " != 0"))
+      return false;
   }
   return true;
 }
@@ -127,7 +131,7 @@ bool verPla(Runtime& rt, bool alone) {
       const std::string number = r.text("NRTRAN"), currency = r.text("MONEDA");
       const std::string codl = r.text("CODL");
       if (isBlank(currency) && roundAmount(r.num("VALREV")) != 0 &&
-          !xuMesErr(rt, "Receptia: " + number + ": VALREV # 0"))
+          !checkReportsError(rt, "Receptia: " + number + ": VALREV # 0"))
         return false;
       if (holds(codl, "FT")) {
         PaidTotals d;
@@ -154,9 +158,9 @@ bool verPla(Runtime& rt, bool alone) {
         }
       } else if (validatedState(r.text("STARE")) &&
                  r.text("OPTVA").find("Iz") != std::string::npos &&
-                 !xuMesErr(rt,
-                           "Receptia: " + number +
-                               ": Operatia TVA la plata, documentul trebuie sa fie platibil !")) {
+                 !checkReportsError(
+                     rt, "Receptia: " + number +
+                             ": Operatia TVA la plata, documentul trebuie sa fie platibil !")) {
         return false;
       }
       return true;
@@ -179,7 +183,7 @@ bool verInc(Runtime& rt, bool alone) {
       const std::string d = "Document iesire: " + f.text("NRJUR") + " " + f.text("NRFAC");
       const std::string currency = f.text("MONEDA"), codl = f.text("CODL");
       if (isBlank(currency) && roundAmount(f.num("VALREV")) != 0 &&
-          !xuMesErr(rt, d + ": VALREV # 0"))
+          !checkReportsError(rt, d + ": VALREV # 0"))
         return false;
       const bool collectible = holds(codl, "FT");
       if (collectible && f.text("NRJUR") != "MVR  ") {
@@ -199,7 +203,8 @@ bool verInc(Runtime& rt, bool alone) {
       }
       if (!validatedState(f.text("STARE"))) return true;
       if (!collectible && f.text("OPTVA").find("Iz") != std::string::npos &&
-          !xuMesErr(rt, d + ": Operatia TVA la incasare, documentul trebuie sa fie incasabil !"))
+          !checkReportsError(
+              rt, d + ": Operatia TVA la incasare, documentul trebuie sa fie incasabil !"))
         return false;
       const std::string cif = trimBlanks(f.text("CIF")), nrrs = f.text("NRRS");
       const bool receiptMark = codl.find('c') != std::string::npos,
@@ -212,12 +217,12 @@ bool verInc(Runtime& rt, bool alone) {
         rule = ": Factura aditionala la bonul fiscal si CIF#0 !";
       else if (!cif.empty() && cif != "0" && !receiptMark)
         rule = ": Bon fiscal cu CIF si \"c\" absent din CODL !";
-      if (!rule.empty() && !xuMesErr(rt, d + rule)) return false;
+      if (!rule.empty() && !checkReportsError(rt, d + rule)) return false;
       if (receiptMark && special)
-        return xuMesErr(rt, d + ": Bon fiscal cu CIF si Numar regim special completat !");
+        return checkReportsError(rt, d + ": Bon fiscal cu CIF si Numar regim special completat !");
       if (addition && !special)
-        return xuMesErr(rt, d + ": Factura aditionala la bonul fiscal fara numar (numarul "
-                                "necompletat in campul NRRS) !");
+        return checkReportsError(rt, d + ": Factura aditionala la bonul fiscal fara numar (numarul "
+                                         "necompletat in campul NRRS) !");
       return true;
     });
   });

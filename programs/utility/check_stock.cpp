@@ -95,21 +95,22 @@ bool verStoc(Runtime& rt, bool alone) {
         const bool changed = lot.num("IESIRI") != issued || lot.num("NB_UPD") != counter;
         if (busy && !changed) break;
         if (Clock::now() >= deadline) return false;
-        if (!xuMesw(rt, ++repeats == 1 ? "reluare !" : "reluare ?")) return false;
+        if (!checkShowsWhere(rt, ++repeats == 1 ? "reluare !" : "reluare ?")) return false;
       }
       for (const std::string& key : pass.missing)
-        if (!xuMesErr(rt, lotText + " --> Factura:" + key + " lipseste")) return false;
+        if (!checkReportsError(rt, lotText + " --> Factura:" + key + " lipseste")) return false;
       if (pass.judged && roundDecimal(pass.sum, 3) != roundDecimal(issued, 3)) {
-        if (!xuMesErr(rt, lotText + " --> iesiri in lot:" + amount(issued, 12, 3),
-                      std::string(39, ' ') + "suma iesiri  :" + amount(pass.sum, 12, 3)))
+        if (!checkReportsError(rt, lotText + " --> iesiri in lot:" + amount(issued, 12, 3),
+                               std::string(39, ' ') + "suma iesiri  :" + amount(pass.sum, 12, 3)))
           return false;
       }
       if (!seekLive(tran, 1, lot.text("NRTRAN"))) {
-        if (!xuMesErr(rt, lotText + " --> Lipseste receptia:" + lot.text("NRTRAN"))) return false;
+        if (!checkReportsError(rt, lotText + " --> Lipseste receptia:" + lot.text("NRTRAN")))
+          return false;
       } else if (lot.text("MONEDA") != rec.text("MONEDA")) {
-        if (!xuMesErr(rt, "Lotul: " + lot.text("NRTRAN") + " " + lot.text("GEST") + " " +
-                              lot.text("CODMAT") + " " + lot.text("MONEDA") +
-                              " --> nu are moneda receptiei:" + rec.text("MONEDA")))
+        if (!checkReportsError(rt, "Lotul: " + lot.text("NRTRAN") + " " + lot.text("GEST") + " " +
+                                       lot.text("CODMAT") + " " + lot.text("MONEDA") +
+                                       " --> nu are moneda receptiei:" + rec.text("MONEDA")))
           return false;
       }
       return lotm.goTo(at).ok();
@@ -135,19 +136,19 @@ bool verIes(Runtime& rt, bool alone) {
       const std::string lineText =
           "Lotul de iesire: " + line.text("NRFAC") + " " + item + " " + store + " " + receipt;
       if (!seekLive(fac, 1, line.text("TIP") + line.text("NRFAC")) &&
-          !xuMesErr(rt, lineText + " --> lipseste factura"))
+          !checkReportsError(rt, lineText + " --> lipseste factura"))
         return false;
       if (!seekLive(lotm, 1, receipt + item + store))
-        return xuMesErr(rt, lineText + " --> lipseste intrarea");
+        return checkReportsError(rt, lineText + " --> lipseste intrarea");
       const std::string lotText = "Lotul de intrare:       " + item + " " + store + " " + receipt;
       if (trimBlanks(lot.text("METSTOC")) != "CMPL" &&
           roundDecimal(line.num("PUCONT"), 3) != roundDecimal(lot.num("PCONT"), 3) &&
-          !xuMesErr(rt, lineText + " --> PU Cont=" + amount(line.num("PUCONT"), 12, 3),
-                    lotText + " --> PU Cont=" + amount(lot.num("PCONT"), 12, 3)))
+          !checkReportsError(rt, lineText + " --> PU Cont=" + amount(line.num("PUCONT"), 12, 3),
+                             lotText + " --> PU Cont=" + amount(lot.num("PCONT"), 12, 3)))
         return false;
       if (line.text("GRUPA") != lot.text("GRUPA") &&
-          !xuMesErr(rt, lineText + " --> Grupa=" + line.text("GRUPA"),
-                    lotText + " --> Grupa=" + lot.text("GRUPA")))
+          !checkReportsError(rt, lineText + " --> Grupa=" + line.text("GRUPA"),
+                             lotText + " --> Grupa=" + lot.text("GRUPA")))
         return false;
       return true;
     });

@@ -97,7 +97,7 @@ bool verUni(Runtime& rt, const UniqueRow& row) {
   CheckTables tables(rt);
   if (!tables.open({row.alias})) return false;
   table::Table& t = tables[row.alias];
-  xuMes(rt, tableLine(rt, row));
+  checkSays(rt, tableLine(rt, row));
   // The keys in natural order, then sorted: equal keys side by side even
   // where the index is damaged or orders otherwise.
   std::vector<std::string> keys;
@@ -110,13 +110,14 @@ bool verUni(Runtime& rt, const UniqueRow& row) {
             return true;
           },
           row.label)) {
-    (void)xuMesErr0(rt, "           Verificare unicitate " + row.label + " intrerupta !");
+    (void)checkReportsInterruption(
+        rt, "           Verificare unicitate " + row.label + " intrerupta !");
     return false;
   }
   std::stable_sort(keys.begin(), keys.end());
   for (std::size_t i = 1; i < keys.size(); ++i) {
     if (keys[i] != keys[i - 1] || (i >= 2 && keys[i - 2] == keys[i])) continue;
-    if (!xuMesErr(rt, duplicateText(row.label, keys[i]))) return false;
+    if (!checkReportsError(rt, duplicateText(row.label, keys[i]))) return false;
   }
   return true;
 }

@@ -73,7 +73,10 @@ bool vfPartu(Runtime& rt, const std::string& partner);
 bool verCoerN(Runtime& rt, bool alone = true);
 
 // ---- the global check ---------------------------------------------------------------
-bool verCoer(Runtime& rt, bool ask = true);
-bool lstCoer(Runtime& rt);
+// VER_COER: every check in turn, its findings into the report COER.LST; with
+// ask, the introduction and the question first. False when interrupted.
+bool runGlobalCheck(Runtime& rt, bool ask = true);
+// LST_COER: the report COER.LST printed; false when there is none.
+bool printGlobalCheckReport(Runtime& rt);
 
 }  // namespace qv::utility

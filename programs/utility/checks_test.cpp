@@ -58,7 +58,7 @@ class ChecksTest : public stock::testing::Receipts {
   // lines between its "Start" and "Stop" lines (checked there).
   std::vector<std::string> check(bool* whole = nullptr) {
     (void)errNrrw(ws->rt, true);
-    const bool done = verCoer(ws->rt, false);
+    const bool done = runGlobalCheck(ws->rt, false);
     if (whole) *whole = done;
     std::string text;
     EXPECT_TRUE(readWholeFile(Env::posix(), reportPath(ws->rt), &text).ok());

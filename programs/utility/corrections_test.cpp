@@ -113,7 +113,7 @@ class Corrections : public stock::testing::Receipts {
   std::string globalCheckFindings() {
     if (!ws->rt.hasVar("APELBAT")) ws->rt.declarePublic("APELBAT", Value::logical(true));
     (void)errNrrw(ws->rt, true);
-    const bool whole = verCoer(ws->rt, false);
+    const bool whole = runGlobalCheck(ws->rt, false);
     if (whole && errNrrw(ws->rt, true) == 0) return "";
     std::string report;
     (void)readWholeFile(Env::posix(), reportPath(ws->rt), &report);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/access.h"
+#include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "entity/record/log_pair.h"
@@ -63,7 +64,7 @@ class Console {
   // EXECUTATI, the utility's question; "Executati? [D/N] : " when the
   // program did not give its own.
   bool execute() {
-    if (std::optional<Value> v = rundata::callOptional(rt_, "EXECUTATI"))
+    if (std::optional<Value> v = callByName(rt_, "EXECUTATI"))
       return v->isLogical() && v->logical();
     std::string answer = "D";
     const bool asked = tk_.mesQry("Executati? [D/N] : ", "DN", answer);
@@ -72,7 +73,7 @@ class Console {
   }
   // A coherence error as the checks report it (XU_MESERR); false: Esc.
   bool error(const std::string& text) {
-    if (std::optional<Value> v = rundata::callOptional(rt_, "XU_MESERR", {Value::chr(text)}))
+    if (std::optional<Value> v = callByName(rt_, "XU_MESERR", {Value::chr(text)}))
       return !(v->isLogical() && !v->logical());
     return lineAndWait(text) != 27;
   }

@@ -47,18 +47,18 @@ const std::vector<std::string> kIntro = {"                       VERIFICARE COER
 
 }  // namespace
 
-bool verCoer(Runtime& rt, bool ask) {
+bool runGlobalCheck(Runtime& rt, bool ask) {
   checkStarts(rt);
   ui::Toolkit* tk = ui::uiOf(rt);
   auto interrupted = [&rt] {
     stopCheck(rt);
-    (void)xuMesErr0(rt, kGlobalInterrupted);
+    (void)checkReportsInterruption(rt, kGlobalInterrupted);
     return false;
   };
   std::optional<ConsoleScope> console;
   if (ask) {
     console.emplace(rt);
-    for (const std::string& l : kIntro) xuMes(rt, l);
+    for (const std::string& l : kIntro) checkSays(rt, l);
     if (tk && !executati(*tk)) return interrupted();
   }
   OpContext ctx;
@@ -79,14 +79,14 @@ bool verCoer(Runtime& rt, bool ask) {
   }
   if (!whole) {
     stopCheck(rt);
-    (void)xuMesErr0(rt, kGlobalInterrupted);
+    (void)checkReportsInterruption(rt, kGlobalInterrupted);
   }
   const bool closed = xSetMes(rt);
   xMonitor(rt, ">");
   xMonitor(rt, ">>");
   if (tk) (void)tk->term().setShape(shape);
   if (!whole || !closed) {
-    if (whole) (void)xuMesErr0(rt, kGlobalInterrupted);
+    if (whole) (void)checkReportsInterruption(rt, kGlobalInterrupted);
     return false;
   }
   if (log.lock(ctx, true)) {
@@ -96,7 +96,7 @@ bool verCoer(Runtime& rt, bool ask) {
   return true;
 }
 
-bool lstCoer(Runtime& rt) {
+bool printGlobalCheckReport(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   const std::string file = reportPath(rt);
   if (file.empty() || !runEnv(rt).exists(file)) {

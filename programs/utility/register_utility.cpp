@@ -30,7 +30,7 @@ void registerChecks(Registry& reg) {
         .argCount(0, 1);
   reg.addCallable(
          "VER_COER",
-         [](Runtime& r, Args& a) { return Value::logical(verCoer(r, flagArg(a, 0, true))); })
+         [](Runtime& r, Args& a) { return Value::logical(runGlobalCheck(r, flagArg(a, 0, true))); })
       .argCount(0, 1);
   // VER_UNI(cAlias, cLabel, nOrder, bKey, [bFilter]): the blocks evaluated
   // on the table's current record.
@@ -58,7 +58,8 @@ void registerChecks(Registry& reg) {
   reg.addCallable("VF_PARTU",
                   [](Runtime& r, Args& a) { return Value::logical(vfPartu(r, textArg(a, 0))); })
       .argCount(1, 1);
-  reg.addCallable("LST_COER", [](Runtime& r, Args&) { return Value::logical(lstCoer(r)); })
+  reg.addCallable("LST_COER",
+                  [](Runtime& r, Args&) { return Value::logical(printGlobalCheckReport(r)); })
       .argCount(0, 0);
 }
 
@@ -67,37 +68,40 @@ void registerMessages(Registry& reg) {
       .argCount(0, 0);
   reg.addCallable("XU_MES",
                   [](Runtime& r, Args& a) {
-                    xuMes(r, textArg(a, 0));
+                    checkSays(r, textArg(a, 0));
                     return Value();
                   })
       .argCount(1, 1);
-  reg.addCallable("XU_MES0",
-                  [](Runtime& r, Args& a) { return Value::logical(xuMes0(r, textArg(a, 0))); })
+  reg.addCallable(
+         "XU_MES0",
+         [](Runtime& r, Args& a) { return Value::logical(checkSaysAndWaits(r, textArg(a, 0))); })
       .argCount(1, 1);
   reg.addCallable("XU_MESS",
                   [](Runtime& r, Args& a) {
-                    xuMess(r, textArg(a, 0));
+                    checkAppendsToLine(r, textArg(a, 0));
                     return Value();
                   })
       .argCount(1, 1);
   reg.addCallable("XU_MESSB",
                   [](Runtime& r, Args& a) {
-                    xuMessb(r, textArg(a, 0));
+                    checkLabelsBottomRow(r, textArg(a, 0));
                     return Value();
                   })
       .argCount(1, 1);
   reg.addCallable("XU_MESW",
                   [](Runtime& r, Args& a) {
-                    return Value::logical(xuMesw(r, textArg(a, 0), textArg(a, 1)));
+                    return Value::logical(checkShowsWhere(r, textArg(a, 0), textArg(a, 1)));
                   })
       .argCount(1, 2);
   reg.addCallable("XU_MESERR",
                   [](Runtime& r, Args& a) {
-                    return Value::logical(xuMesErr(r, textArg(a, 0), textArg(a, 1)));
+                    return Value::logical(checkReportsError(r, textArg(a, 0), textArg(a, 1)));
                   })
       .argCount(1, 2);
   reg.addCallable("XU_MESERR0",
-                  [](Runtime& r, Args& a) { return Value::logical(xuMesErr0(r, textArg(a, 0))); })
+                  [](Runtime& r, Args& a) {
+                    return Value::logical(checkReportsInterruption(r, textArg(a, 0)));
+                  })
       .argCount(1, 1);
   reg.addCallable("ERR_NRRW",
                   [](Runtime& r, Args& a) {

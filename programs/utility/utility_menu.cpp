@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "platform/term/keys.h"
 #include "programs/operations/definable_menus.h"
-#include "programs/startup/by_name.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::utility {
@@ -34,13 +34,13 @@ std::vector<MenuRow> withoutLoneSeparators(Runtime& rt, std::vector<MenuRow> row
   std::vector<MenuRow> out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MenuRow& r = rows[i];
-    if (!r.function.empty() && !operations::registered(rt, r.function)) continue;
+    if (!r.function.empty() && !isRegistered(rt, r.function)) continue;
     if (separator(r)) {
       if (out.empty() || out.back().pad != r.pad || separator(out.back())) continue;
       bool more = false;
       for (std::size_t j = i + 1; j < rows.size() && rows[j].pad == r.pad && !more; ++j)
-        more = !separator(rows[j]) &&
-               (rows[j].function.empty() || operations::registered(rt, rows[j].function));
+        more =
+            !separator(rows[j]) && (rows[j].function.empty() || isRegistered(rt, rows[j].function));
       if (!more) continue;
     }
     out.push_back(r);
@@ -77,7 +77,7 @@ std::vector<MenuRow> utilityRows(Runtime& rt, const UtilityMenuHost& host) {
                    name,
                    [&rt, host, name] {
                      if (host.clearErrors) host.clearErrors();
-                     (void)operations::callIfRegistered(rt, name);
+                     (void)callByName(rt, name);
                    },
                    "V",
                    "",
@@ -96,7 +96,7 @@ std::vector<MenuRow> utilityRows(Runtime& rt, const UtilityMenuHost& host) {
       " Verificari ", "- coerenta globala                   ", "VER_COER",
       [&rt, host] {
         if (host.clearErrors) host.clearErrors();
-        std::optional<Value> done = operations::callIfRegistered(rt, "VER_COER");
+        std::optional<Value> done = callByName(rt, "VER_COER");
         if (host.setViewed) host.setViewed(done && done->isLogical() && done->logical());
       },
       "V"));
@@ -121,10 +121,10 @@ std::vector<MenuRow> utilityRows(Runtime& rt, const UtilityMenuHost& host) {
   rows.push_back(named(" Corectari ", "- diferente stocuri    ", "COR_DIFSTOC", {}, "E"));
   rows.push_back(named(
       " Corectari ", "- PU Contabil in iesiri", "COR_IES",
-      [&rt] { (void)operations::callIfRegistered(rt, "COR_IES", {Value::chr("PUCONT")}); }, "E"));
+      [&rt] { (void)callByName(rt, "COR_IES", {Value::chr("PUCONT")}); }, "E"));
   rows.push_back(named(
       " Corectari ", "- grupe in iesiri", "COR_IES",
-      [&rt] { (void)operations::callIfRegistered(rt, "COR_IES", {Value::chr("GRUPA")}); }, "E"));
+      [&rt] { (void)callByName(rt, "COR_IES", {Value::chr("GRUPA")}); }, "E"));
   const int order = operations::calcWidth(rt, {"U1", "U2"}, 28);
   rows.push_back(named(" Ordine ", "Recomandari", "", recommend(3), ""));
   rows.push_back(named(" Ordine ", "Recodificare coduri Articole", "TRA_NOMM", {}, "E"));
@@ -189,12 +189,12 @@ int myInkey(ui::Toolkit& tk, double seconds) {
 }
 
 void cbUtil(Runtime& rt, const std::string& code) {
-  std::optional<Value> active = operations::callIfRegistered(
+  std::optional<Value> active = callByName(
       rt, "GCMD_BEGIN",
       {Value::chr(code), Value(), Value(), Value(), Value::logical(true), Value::logical(true)});
   if (!active || !active->isLogical() || !active->logical()) return;
-  (void)operations::callIfRegistered(rt, "GCMD_RUN");
-  (void)operations::callIfRegistered(rt, "GCMD_END");
+  (void)callByName(rt, "GCMD_RUN");
+  (void)callByName(rt, "GCMD_END");
 }
 
 }  // namespace qv::utility

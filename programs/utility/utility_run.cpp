@@ -40,7 +40,7 @@ operations::MenuPlan utilityMenu(Runtime& rt, ui::Toolkit& tk) {
 operations::RunEnd unattendedCheck(Runtime& rt, ui::Toolkit& tk) {
   tk.setPalette(tk.paletteNumber(Value::chr("MENU")));
   (void)errNrrw(rt, true);
-  const bool whole = verCoer(rt, false);
+  const bool whole = runGlobalCheck(rt, false);
   return unattendedEnd(whole, errNrrw(rt, true));
 }
 

@@ -142,14 +142,14 @@ bool hlpTdoc(Runtime& rt, const TypePick& p) {
   // Simple invoicing (the edition's X_FSIMPL, by name): only the types the
   // workstation may use (H_TDOCALLOWED, by name), under a first column of
   // their journal + type code.
-  const bool simple = registeredTrue(rt, "X_FSIMPL");
+  const bool simple = callByNameTrue(rt, "X_FSIMPL");
   if (simple) {
     entity::TableScope ts(rt, "tdoc", 1);
     if (table::Table* t = ts.table())
       std::erase_if(rows, [&](std::uint32_t r) {
         if (!t->goTo(r).ok()) return false;
         std::optional<Value> allowed =
-            callRegistered(rt, "H_TDOCALLOWED", {Value::chr(journalAndType(*t))});
+            callByName(rt, "H_TDOCALLOWED", {Value::chr(journalAndType(*t))});
         return allowed && allowed->isLogical() && !allowed->logical();
       });
   }

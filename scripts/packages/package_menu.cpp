@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/by_name.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 #include "scripts/store/command_store.h"
@@ -49,7 +50,7 @@ bool runPackage(Runtime& rt, const std::string& code, const std::string& journal
   }
   std::vector<Value> args = {Value::chr(trimBlanks(code))};
   if (a.journal) args.push_back(Value::chr(journal));
-  Value ok = rundata::callNamed(rt, a.function, args);
+  Value ok = callByNameRequired(rt, a.function, args);
   return ok.isLogical() && ok.logical();
 }
 

@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "core/by_name.h"
 #include "core/errorlog.h"
 #include "core/journal.h"
 #include "core/journal_binding.h"
@@ -567,7 +568,7 @@ TEST_F(DocumentExports, TheDemoSheetAndLotCardExportsWriteALinePerRow) {
     ASSERT_TRUE(t->flush().ok());
     coreState(rt()).areas.closeAll();
     const std::string function = packageAction(c.command).function;
-    EXPECT_TRUE(rundata::callNamed(rt(), function, {Value::chr(c.command)}).logical()) << c.command;
+    EXPECT_TRUE(callByNameRequired(rt(), function, {Value::chr(c.command)}).logical()) << c.command;
     EXPECT_EQ(readBytes(pac(c.file)), c.line + "\r\n") << c.command;
   }
 }
