@@ -101,11 +101,12 @@ TEST_F(InvoicePicks, EachPickListShowsItsColumnsAndRows) {
        {"240010"},
        {"240001"},
        true},
-      // From the working day (the 31st) on, with the e-transport values.
+      // On the working day's (the 31st) first document, with the
+      // e-transport values; the documents before it fill the window above.
       {"HLP_FACET(2, 0, 20, .T.)",
        {"MasaB BRFR", "Valoare BRFR", "Faza", "EtSt", "FacSt"},
        {"240010", "12.50", "100.00"},
-       {"240001", "240002"}},
+       {}},
       // VAT on collection: only 240004 ("Iz"), its VAT not yet chargeable.
       {"HLP_FACTVAI('240004')", {"OpTva", "TVA neexig"}, {"240004", "190.00"}, {"240001"}},
       // A field's F1: the journal's documents from its last.

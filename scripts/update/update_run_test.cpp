@@ -236,13 +236,24 @@ void notesFile(const std::string& data) {
                                         {"USER_SG", Value::chr("Notita")}})
     ASSERT_TRUE(files->put(files->fieldPos(k), v).ok()) << k;
   ASSERT_TRUE(files->close().ok());
+  // The demo's notes file is made anew with the fields the update writes
+  // (and the date its index is on), its index made again over it.
   const table::Structure layout = schema::definableLayout({{"J_    ", 'C', 1},
+                                                           {"J_01  ", 'D', 8},
                                                            {"J_02A ", 'C', 6},
                                                            {"J_02B ", 'D', 8},
                                                            {"J_02C ", 'C', 3},
                                                            {"J_A1  ", 'C', 60},
                                                            {"J_O   ", 'M', 10}});
   ASSERT_TRUE(table::Table::create(Env::posix(), data + "/NOTITE.DBF", layout).ok());
+  {
+    std::unique_ptr<table::Table> notes;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), data + "/NOTITE.DBF", {true, false}, nullptr, &notes)
+            .ok());
+    ASSERT_TRUE(notes->createIndex(data + "/NOTITE1.NTX", "DTOS(SJ_01)").ok());
+    ASSERT_TRUE(notes->close().ok());
+  }
   ASSERT_TRUE(schema::fillRows(Env::posix(), data, "gcmd",
                                {{{"COD", Value::chr("J_INCR")},
                                  {"NUME", Value::chr("Numarul notitei urmatoare")},
