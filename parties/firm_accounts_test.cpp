@@ -56,9 +56,8 @@ TEST_F(FirmAccounts, F1OnAnAccountFieldFillsItFromTheChart) {
   keys().keys({key::F1, key::Enter, key::Enter, key::ctrl('W'), key::Enter});
   EXPECT_TRUE(rt.eval("OP_FIRM('E', 'F')", Reach::Script).logical());
   EXPECT_EQ(keys().scriptLeft(), 0u);
-  // The chart's list was shown (its titles, wider than the window's room,
-  // come in with the pan).
-  EXPECT_TRUE(screen->shown("Plan de conturi"));
+  EXPECT_TRUE(screen->shown("Furnizori"));  // the chart's list was shown
+  EXPECT_TRUE(screen->shown("Clienti"));
   EXPECT_EQ(account("CONTDB"), "401        ");
   EXPECT_EQ(account("CONTCR"), "4111       ");
 }

@@ -108,7 +108,7 @@ TEST_F(RateScreens, AnAddOfAPairSavedMeanwhileIsAbandonedAndLeavesNoRow) {
   long live = 0;
   (void)t.setOrder(0);
   for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) live += t.deleted() ? 0 : 1;
-  EXPECT_EQ(live, 5);  // the demo's three rows of 2024 and EUR's two of the working months
+  EXPECT_EQ(live, 3);
   EXPECT_EQ(t.lastRec(), before + 1);  // the appended row was deleted again
   // Another date of the same currency is a new pair.
   rt.setVar("CSCH_DATAC", Value::date(Date::fromYmd(2024, 3, 6)));

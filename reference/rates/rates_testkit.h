@@ -56,10 +56,27 @@ class RatesRun : public ::testing::Test {
     Status built = schema::buildDemoDatabase(d.path);
     ASSERT_TRUE(built.ok()) << built.toString();
     ASSERT_EQ(beginRun(rt, catcher, d.path, "M"), "");
+    keepSampleRates();
     registerReferenceFunctions(rt.registry());
     pointFeedAt(server.url("/daily.xml"), server.url("/yearaaaa.xml"));
   }
   void TearDown() override { setParamContext(rt, {}); }
+  // The demo's rates of its sample month only: the rows it adds for the
+  // working month and the month before depend on today's date.
+  void keepSampleRates() {
+    Value saved = Value::array();
+    ASSERT_TRUE(h_UseAlias(rt, {"csch"}, saved.arrayRef().get(), "E"));
+    table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("csch"));
+    ASSERT_NE(t, nullptr);
+    for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
+      ASSERT_TRUE(t->goTo(r).ok());
+      if (t->get(t->fieldPos("DATAC")).date() > Date::fromYmd(2024, 3, 31)) {
+        ASSERT_TRUE(t->deleteRecord().ok());
+      }
+    }
+    ASSERT_TRUE(t->pack().ok());
+    h_CloseAlias(rt, nullptr, saved.arrayRef().get());
+  }
   // The parameters of section CURS_SCHIMB (and nothing else).
   void pointFeedAt(const std::string& daily, const std::string& yearly) {
     std::string memo;

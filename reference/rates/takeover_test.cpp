@@ -202,10 +202,8 @@ TEST_F(Takeover, PeriodsAndListsAreCheckedBeforeAnyDownload) {
   EXPECT_EQ(
       checkOperationAdmitted(rateCache(rt), Date::fromYmd(2024, 3, 4), Date::fromYmd(2024, 3, 13)),
       "13.03.2024 > ultima zi admisa:12.03.2024 ultima zi bancara (11.03.2024)");
-  // The default list: the currencies of the last 60 days of rows. The demo's
-  // newest rows are EUR's of the working month and the month before; its
-  // USD rows are older.
-  EXPECT_EQ(defaultCurrencies(rt), (std::vector<std::string>{"EUR"}));
+  // The default list: the currencies of the last 60 days of rows.
+  EXPECT_EQ(defaultCurrencies(rt), (std::vector<std::string>{"EUR", "USD"}));
 }
 
 }  // namespace

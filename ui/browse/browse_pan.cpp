@@ -18,6 +18,9 @@
 #include "ui/toolkit/palette.h"
 
 namespace qv::ui::browse_detail {
+// The room a text column needs at the frame to be drawn cut.
+constexpr int kTextCutRoom = 10;
+
 namespace {
 
 int widthOf(const FColumn& c) {
@@ -120,9 +123,15 @@ void layOut(BrowseState& s) {
     // A column that does not fit whole is left out, with its heading and
     // its bar; only the first one past the frozen ones stays (cut) when it
     // is wider than the room it has, as no pan would ever show it whole.
-    const bool whole = off >= 0 && off + widthOf(s.cols[vis[i]]) <= s.room;
+    // A text column cut at the frame still reads (a name loses its tail,
+    // never its value), so it stays when a fair part of it fits; a figure
+    // is never cut.
+    const FColumn& c = s.cols[vis[i]];
+    const bool whole = off >= 0 && off + widthOf(c) <= s.room;
     const bool first = off >= 0 && (k == s.pan || (k < 0 && i == 0)) && off < s.room;
-    s.cols[vis[i]].offset = whole || first ? off : -1;
+    const bool readable = off >= 0 && s.room - off >= std::min(widthOf(c), kTextCutRoom) &&
+                          !(c.data && c.data().isNum());
+    s.cols[vis[i]].offset = whole || first || readable ? off : -1;
   }
 }
 

@@ -287,10 +287,9 @@ TEST(TableBrowse, FrameWithTeesClippedHeadingsShortDatesAndMemos) {
     at = nl + 1;
   }
   ASSERT_EQ(rows.size(), 25u);
-  // Columns at 0 (CODE), 7 (DAY), 16 (NOTE): bars at 7, 16 screen columns
-  // (client origin 1, offsets 0, 7, 16); NAME (60 wide from offset 26) does
-  // not fit whole and is left out, bar and all, until the pan brings it in;
-  // NB_UPD starts past the border.
+  // Columns at 0 (CODE), 7 (DAY), 16 (NOTE), 27 (NAME): bars at 7, 16, 27 screen columns
+  // (client origin 1, offsets 0, 7, 16, 27); NAME, a text 60 wide, is cut at
+  // the frame; NB_UPD, a figure, starts past the border.
   const std::string& top = rows[2];
   const std::string& head = rows[3];
   const std::string& line = rows[4];
@@ -299,14 +298,11 @@ TEST(TableBrowse, FrameWithTeesClippedHeadingsShortDatesAndMemos) {
   EXPECT_EQ(top[79], '\xBF');
   EXPECT_EQ(bottom[0], '\xC0');
   EXPECT_EQ(bottom[79], '\xD9');
-  for (int bar : {7, 16}) {
+  for (int bar : {7, 16, 27}) {
     EXPECT_EQ(top[bar], '\xC2') << bar;
     EXPECT_EQ(head[bar], '\xB3') << bar;
     EXPECT_EQ(line[bar], '\xC1') << bar;
   }
-  EXPECT_EQ(top[27], '\xC4');
-  EXPECT_EQ(head.substr(27, 52).find_first_not_of(' '), std::string::npos) << head;
-  EXPECT_EQ(line[27], '\xC4');
   EXPECT_EQ(line[0], '\xC3');
   EXPECT_EQ(line[79], '\xB4');
   EXPECT_EQ(head[79], '\xB3');  // the border, no heading over it
