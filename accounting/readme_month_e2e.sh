@@ -184,11 +184,11 @@ at[11:0]=menu_4
 menu_4() { check "4: back on the main menu" "Terminare"; }
 
 # 5. The postings.
-at[12:5]=entries_before
+at[12:3]=entries_before
 entries_before() { check "5: the entries' browse" "Inregistrari valorice  luna: "; }
-at[12:8]=run_window
+at[12:6]=run_window
 run_window() { check "5: the run's window" "CONTARE AUTOMATA"; }
-at[12:9]=run_log
+at[12:7]=run_log
 run_log() {
   check "5: the log's receipts" "Contare intrari:"
   check "5: one receipt posted" "*   Documente de intrare contate           :  1"
@@ -196,7 +196,7 @@ run_log() {
   check "5: the open sheet reported" "nu este inchisa"
   check "5: one collection posted" "*   Inregistrari incasare/plata contate   :   1"
 }
-at[12:10]=entries_after
+at[12:8]=entries_after
 entries_after() { check "5: the entries of the month" "Inregistrari valorice  luna: "; }
 at[12:0]=menu_5
 menu_5() { check "5: back on the main menu" "Terminare"; }

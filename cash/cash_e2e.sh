@@ -29,7 +29,7 @@ keys Enter
 check "journal choice" "Selectare jurnal/familie de jurnale"
 keys Enter
 check "the cash journal" "Incasari si plati / Casa"
-check "its menu" "Fereastr│Vizualiz│Modifica│Adaugare│Inchider│Stergere│Listare│ImpExp│Esc-reven"
+check "its menu" "Fereastra│Vizual.│Modif.│Adaugare│Inchid.│Stergere│Listare│ImpExp│Esc-revenire"
 check "its opening balance" "MIC   ${yy}0000"
 # Adaugare: the first type (CHIT); journal, sheet, date, model, number and
 # its date as proposed; no invoice; an explanation, the partner F-0001,
@@ -56,7 +56,7 @@ check "Validare offered" "Validare"
 keys Enter
 check "the collection validated" "I CHIT  A ${yy}0001                          100.00 V"
 # Inchidere: the sheet proposed; its balance row.
-qbrani_bar "Inchider"
+qbrani_bar "Inchid."
 keys Enter
 check "closing form" "Inchidere FILA"
 check "the sheet proposed" "Fila: ${yy}0001"
@@ -80,7 +80,8 @@ check "its collection" "1. CHIT ${yy}0001       "
 check "its explanations" "Avans ALFA COM SRL"
 check "the sheet's turnover" "RULAJ FILA: ${yy}0001"
 keys Escape
-check "browse again" "Incasari si plati / Casa"
+# The list's pull-down, still open, covers the title's last letter.
+check "browse again" "Incasari si plati / Cas│"
 # The list's pull-down closed: the browse's menu bar again.
 escape_while "Fila tip borderou"
 absent "the list's pull-down closed" "Fila tip borderou"
@@ -123,7 +124,7 @@ check "/01 validated" "I CHIT  A ${yy}0002/01 "
 wait_for "/01 on the invoice, 1190.00" "${yy}0002/01 .*000777 .*1190\.00 V"
 wait_for "/02 without a document, 310.00" "${yy}0002/02 .* 310\.00 V"
 # Inchidere of the spread's sheet.
-qbrani_bar "Inchider"
+qbrani_bar "Inchid."
 keys Enter
 check "closing form again" "Inchidere FILA"
 check "the spread's sheet proposed" "Fila: ${yy}0002"
@@ -147,7 +148,7 @@ check "its rest row" "2. CHIT ${yy}0002/02"
 check "the rest's explanation" "Rest avans ALFA COM SRL"
 check "the spread sheet's turnover" "RULAJ FILA: ${yy}0002"
 keys Escape
-check "browse once more" "Incasari si plati / Casa"
+check "browse once more" "Incasari si plati / Cas│"
 # The list's pull-down, then the browse.
 escape_until "Terminare"
 check "menu again" "Terminare"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # QBRANI started with "$" under tmux on a fresh demo database: "Tipuri",
-# "Contracte", "operatii/ferestre/liste": an operation 01 whose file formula
-# exports the contracts to their outside file (n6x) in the delimited form,
+# "Contracte", "operatii/ferestre/liste": an operation 02 (after the demo's
+# own 01) whose file formula exports the contracts to their outside file (n6x) in the delimited form,
 # then run from the file's pull-down ("Executati ?" answered "Da"); the file
 # CONTRX.TXT holds both contracts, ends with CHR(26), and the program ends
 # with exit level 0.
@@ -23,20 +23,20 @@ keys Enter
 check "the kinds to add" "OPERATIE"
 qbrani_entry "OPERATIE"
 check "the operation's form" "ADAUGARE TIP OPERATIE / Contracte"
-keys "01" Enter "Export DEL" Enter Enter
+keys "02" Enter "Export DEL" Enter Enter
 for _ in 1 2 3 4 5; do keys Enter; done
 keys "OPEXPORT(NIL, NIL, 'DEL')"
 for _ in 1 2 3 4 5 6; do keys Enter; done
 check "the save question" "Salvati ?"
 keys Enter
-check "the new operation listed" "OPERATIE 01 EXPORT DEL"
+check "the new operation listed" "OPERATIE 02 EXPORT DEL"
 keys Escape
 keys Escape
 keys Escape
 check "back on the main menu" "Contracte"
 keys Enter
-check "the operation in the file's pull-down" "01 Export DEL"
-qbrani_entry "           01 Export DEL"
+check "the operation in the file's pull-down" "02 Export DEL"
+qbrani_entry "           02 Export DEL"
 check "the question" "Executati ?"
 keys Left Enter
 out="$work/db/CONTRX.TXT"

@@ -3,9 +3,9 @@
 # every column) on a fresh demo database: "Tipuri", "Contracte",
 # "Descriere: cimpuri". A field N609 "Referinta" is added with the file code
 # held before its id, marked in file window 1 and list 1, with the
-# calculation formula TRIM(N601)+'/'+N602; an operation 01 computes it in
-# every record; the field is narrowed from 12 to 8 (the question about the
-# two values that do not fit answered "D"); N602 is given the new code
+# calculation formula TRIM(N601)+'/'+N602; an operation 02 (the demo holds
+# 01) computes it in every record; the field is narrowed from 12 to 8 (the
+# question about the two values that do not fit answered "D"); N602 is given the new code
 # N602P ("Modificati ?" answered "D"). The browse then shows both contracts
 # with the new field's values cut, as many rows as the data file holds;
 # the data file's header and the descriptions are read back.
@@ -54,7 +54,7 @@ check "the new field in the editor" "N609   REFERINTA"
 keys Escape
 keys Escape
 
-# Operation 01 computes every field of every record.
+# Operation 02 (after the demo's own 01) computes every field of every record.
 check "the file's pull-down again" "operatii/ferestre/liste"
 qbrani_entry "           operatii/ferestre/liste"
 check "the definitions of N6" "Operatii, ferestre si liste / Contracte"
@@ -63,21 +63,21 @@ keys Enter
 check "the kinds to add" "OPERATIE"
 qbrani_entry "OPERATIE"
 check "the operation's form" "ADAUGARE TIP OPERATIE / Contracte"
-keys 01 Enter
+keys 02 Enter
 type_in "Recalculare"
 for _ in 1 2 3 4 5 6 7; do keys Enter; done
 tmux -L "$sock" send-keys -t "$pane" -l "SAL_CALC1('C', '')"
 for _ in 1 2 3 4 5; do keys Enter; done
 check "the save question" "Salvati ?"
 keys Enter
-check "the operation listed" "OPERATIE 01 RECALCULARE"
+check "the operation listed" "OPERATIE 02 RECALCULARE"
 keys Escape
 keys Escape
 keys Escape
 check "back on the main menu" "Contracte"
 keys Enter
-check "the operation in the file's pull-down" "01 Recalculare"
-qbrani_entry "           01 Recalculare"
+check "the operation in the file's pull-down" "02 Recalculare"
+qbrani_entry "           02 Recalculare"
 check "the question" "Executati ?"
 keys Left Enter
 check "the pull-down after the operation" "Descriere: cimpuri"

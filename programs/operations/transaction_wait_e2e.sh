@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Two workstations of QBRANI under tmux on one fresh demo database. A1, in
-# designer mode, gives the definable file N6 an operation 01 whose formula
-# (on the first contract) lets go of the file's lock, begins the transaction
-# and waits for a key before it ends it; A1 runs it as a plain workstation
-# and holds the transaction. B2 runs the same operation: its H_BEGTRANSACTION
-# shows the wait box naming A1's station, Esc gives up with "Ati renuntat la
-# asteptarea tranzactiei." and B2 is back on its pull-down. A key on A1 ends
-# its transaction; B2 runs the operation again and now goes through (A1's
-# journal gone), and both programs end with level 0.
+# designer mode, gives the definable file N6 an operation 02 (the demo has
+# its own 01) whose formula (on the first contract) lets go of the file's
+# lock, begins the transaction and waits for a key before it ends it; A1
+# runs it as a plain workstation and holds the transaction. B2 runs the
+# same operation: its H_BEGTRANSACTION shows the wait box naming A1's
+# station, Esc gives up with "Ati renuntat la asteptarea tranzactiei." and
+# B2 is back on its pull-down. A key on A1 ends its transaction; B2 runs
+# the operation again and now goes through (A1's journal gone), and both
+# programs end with level 0.
 #   programs/operations/transaction_wait_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
@@ -35,7 +36,7 @@ tmux -L "$sock" new-window -d -t trwait -n one \
 pane=one
 check "A1: the main menu" "Terminare"
 
-# Operation 01 of N6: the transaction held until a key is pressed.
+# Operation 02 of N6: the transaction held until a key is pressed.
 qbrani_pad "Contracte"
 qbrani_entry "Contracte"
 check "A1: the file's pull-down in designer mode" "operatii/ferestre/liste"
@@ -46,7 +47,7 @@ keys Enter
 check "A1: the kinds to add" "OPERATIE"
 qbrani_entry "OPERATIE"
 check "A1: the operation's form" "ADAUGARE TIP OPERATIE / Contracte"
-keys 01 Enter
+keys 02 Enter
 type_in "Asteapta"
 for _ in 1 2 3 4 5 6 7; do keys Enter; done
 tmux -L "$sock" send-keys -t "$pane" -l \
@@ -54,7 +55,7 @@ tmux -L "$sock" send-keys -t "$pane" -l \
 for _ in 1 2 3 4 5; do keys Enter; done
 check "A1: the save question" "Salvati ?"
 keys Enter
-check "A1: the operation listed" "OPERATIE 01 ASTEAPTA"
+check "A1: the operation listed" "OPERATIE 02 ASTEAPTA"
 keys Escape
 keys Escape
 keys Escape
@@ -70,7 +71,7 @@ tmux -L "$sock" new-window -d -t trwait -n one "$(qbrani_command A1)"
 check "A1: the main menu again" "Terminare"
 qbrani_pad "Contracte"
 qbrani_entry "Contracte"
-check "A1: the operation in the file's pull-down" "01 Asteapta"
+check "A1: the operation in the file's pull-down" "02 Asteapta"
 
 # The second workstation, on its file's pull-down.
 tmux -L "$sock" new-window -d -t trwait -n two "$(qbrani_command B2)"
@@ -78,18 +79,18 @@ pane=two
 check "B2: the main menu" "Terminare"
 qbrani_pad "Contracte"
 qbrani_entry "Contracte"
-check "B2: the operation in the file's pull-down" "01 Asteapta"
+check "B2: the operation in the file's pull-down" "02 Asteapta"
 
 # A1 runs the operation and holds the transaction.
 pane=one
-qbrani_entry "           01 Asteapta"
+qbrani_entry "           02 Asteapta"
 check "A1: the question" "Executati ?"
 keys Left Enter
 journal_held "A1 holds the transaction"
 
 # B2 runs it: the box names A1; Esc gives up.
 pane=two
-qbrani_entry "           01 Asteapta"
+qbrani_entry "           02 Asteapta"
 check "B2: the question" "Executati ?"
 keys Left Enter
 check "B2: the wait box names the holder's station" "Tranzactia JURVELTO este in lucru pe statia A1."
@@ -98,7 +99,7 @@ keys Escape
 check "B2: giving up is said" "Ati renuntat la asteptarea tranzactiei."
 check "B2: and who holds it" "Tranzactia JURVELTO este in lucru pe statia A1."
 keys Enter
-wait_for "B2: the box is gone, the pull-down back" "01 Asteapta"
+wait_for "B2: the box is gone, the pull-down back" "02 Asteapta"
 absent "B2: no wait box left" "Asteptati ... (Esc - renuntare)"
 if [ -n "$(jur_file)" ]; then ok "A1's transaction still runs"; else bad "A1's journal is gone"; fi
 
@@ -111,7 +112,7 @@ for _ in $(seq 1 "$(polls 10)"); do
 done
 if [ -n "$(jur_file)" ]; then bad "A1 ended its transaction: the journal stays"; else ok "A1 ended its transaction"; fi
 pane=two
-qbrani_entry "           01 Asteapta"
+qbrani_entry "           02 Asteapta"
 check "B2: the question again" "Executati ?"
 keys Left Enter
 journal_held "B2 holds the transaction now"

@@ -41,7 +41,7 @@ tmux -L "$sock" send-keys -t "$pane" -l 'GESTIUNI_07 = {"01"}'
 check "the setting typed" 'GESTIUNI_07 = {"01"}'
 keys C-w
 check "save question" "Salvati ?"
-keys D Enter
+keys D
 check "back in the menu" "Terminare"
 keys Escape
 keys Enter

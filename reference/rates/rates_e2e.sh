@@ -62,7 +62,7 @@ keys Enter
 check "the section typed" "BNRLINKAN"
 keys C-w
 check "save question" "Salvati ?"
-keys D Enter
+keys D
 check "back in the menu" "Terminare"
 # The rates.
 qbrani_pad "Cursuri de schimb"
@@ -88,7 +88,9 @@ keys Enter
 check "the log" "Preluare cursuri pentru operatii de la BNR"
 check "log period" "Perioada:01.12.2026-07.12.2026"
 check "log currencies, as typed" "Monede:EUR,"
-check "the added rate" "EUR/01.12.2026:Adaugare curs de operatie  5.091000"
+# The demo carries a euro rate on the first day of the working month: the
+# bank's rate of that day replaces it.
+check "the replaced rate" "EUR/01.12.2026:Modificare curs de operatie    din  4.980000 in  5.091000"
 check "the change" "EUR/05.12.2026:Adaugare curs de operatie  5.093000"
 absent "no error" "***"
 keys Escape

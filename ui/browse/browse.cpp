@@ -164,7 +164,14 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
                                                     std::string_view frame, std::string_view tees,
                                                     std::string_view) {
     tk.drawDefaultFrame(win, frame, tees);
-    if (auto st = weak.lock()) drawBorderTees(tk, win, *st, tees);
+    if (auto st = weak.lock()) {
+      // The columns laid out for the window's width now: after a resize the
+      // frame is drawn before the post-draw hook, and its tees must not
+      // follow the columns of the width before.
+      st->room = win.framed() ? win.right - win.left - 1 : win.right - win.left + 1;
+      layOut(*st);
+      drawBorderTees(tk, win, *st, tees);
+    }
   };
   setKindState(*w, s);
   s->win = w.get();
