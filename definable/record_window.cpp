@@ -22,6 +22,7 @@
 #include "definable/record_window_save.h"
 #include "definable/registry.h"
 #include "entity/record/texts.h"
+#include "entity/record_window_kit.h"
 #include "entity/screen_parts.h"
 #include "platform/term/keys.h"
 #include "platform/value/compare.h"
@@ -227,18 +228,11 @@ bool sal_View(Runtime& rt, const std::string& number, const std::string& title) 
         key = tk.inkey(0);
       }
     }
-    if (!browse || (key != key::PgDn && key != key::PgUp)) break;
     // The next record of the browse that the window's filter takes.
     bool moved = false;
     for (;;) {
-      const std::uint32_t before = ui::browseInfo(*browse).record;
-      if (key == key::PgDn)
-        ui::hfDown(tk, *browse);
-      else
-        ui::hfUp(tk, *browse);
-      ui::hfStabilize(tk, *browse, false);
-      const std::uint32_t now = ui::browseInfo(*browse).record;
-      if (!now || now == before) break;
+      const std::uint32_t now = entity::pageBrowse(tk, browse, key);
+      if (!now) break;
       (void)t.goTo(now);
       if (run.inFilter()) {
         moved = true;

@@ -59,8 +59,7 @@ bool Toolkit::mesQry(std::string_view question, std::string_view lettersIn, std:
   if (resizes_ == resized) {
     term_.restore(maxRow(), 0, maxRow(), maxCol(), bottom);
   } else {
-    writeCentred(maxRow(), "", kNormal);
-    if (active_ && active_->state == WindowState::Active) bottomOnActivate(*active_);
+    showFrontLine();
     if (afterResize_) afterResize_();
     for (std::function<void()>* keep : lineKeepers_) (*keep)();
   }
