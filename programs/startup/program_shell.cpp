@@ -42,7 +42,11 @@ void registerFor(const EditionHooks& ed, Registry& reg,
 }
 
 ProgramShell openProgram(const EditionHooks& ed, std::unique_ptr<term::Backend> backend) {
-  Runtime& rt = *new Runtime;
+  // Kept until the process ends (see the header); held here so that a caller
+  // which returns from main leaves it reachable rather than lost.
+  static Runtime* run = nullptr;
+  run = new Runtime;
+  Runtime& rt = *run;
   registerFor(ed, rt.registry(), [](Registry& reg) {
     registerCoreFunctions(reg);
     registerDateFunctions(reg);

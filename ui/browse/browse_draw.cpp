@@ -78,8 +78,10 @@ void refrAll(Toolkit& tk, BrowseState& s) {
     s.hl = s.cur ? 1 : 0;
   }
   if (s.cur) {
+    // The highlighted row stays where it was, within the rows the window
+    // has now (a smaller window after a resize or a pick list).
     int back = 0;
-    while (back < s.hl - 1 && wk.skipPass(-1)) ++back;
+    while (back < std::min(s.hl, s.visible) - 1 && wk.skipPass(-1)) ++back;
     do {
       s.rows.push_back(s.t->recNo());
       s.texts.push_back(rowText(s));
