@@ -70,15 +70,15 @@ std::uint64_t freshNonce(Env& env, std::uint64_t previous) {
   return n ? n : 1;
 }
 
-struct Entry {
+}  // namespace
+
+struct Journal::Entry {
   std::uint64_t off = 0;
   std::size_t len = 0;
   std::string alias;
   std::uint32_t recno = 0;
   char op = ' ';
 };
-
-}  // namespace
 
 Journal::Journal(JournalConfig cfg)
     : cfg_(std::move(cfg)), env_(cfg_.env ? cfg_.env : &Env::posix()) {}
@@ -603,6 +603,23 @@ bool Journal::end(bool failureEndsRun) {
   return true;
 }
 
+// One rollback's working set, gathered by the forward pass over the journal
+// and used by the steps after it.
+struct Journal::Rollback {
+  File& jf;
+  bool own;  // the run's own transaction (not a recovery of another run's)
+  std::vector<Entry> entries;
+  std::map<std::string, std::vector<Page>> pages;  // by alias: tables put back whole
+  // A recovery undoes the run's own open tables record by record: their
+  // indexes may have been settled since the kill, by writes no image holds.
+  std::set<std::string> recordWise;
+  std::vector<std::pair<std::string, RollbackTable>> tables;
+  std::vector<std::uint32_t> keepRec;   // each table's record before the rollback
+  std::set<MemoBlock> gone;             // memo blocks given back at the end
+  std::set<std::string> restoredMemos;  // their copies went with the restore
+  bool ok = true;
+};
+
 std::optional<bool> Journal::rollback(const std::string& name) {
   file_.reset();
   bool own = active();
@@ -636,21 +653,40 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   Status st = env_->open(path, o, &jf);
   if (!st.ok()) fileError(path, st);
 
-  // Forward pass: the whole entries, and every table they name: borrowed
-  // and file-locked, or opened exclusively without its indexes.
-  std::vector<Entry> entries;
-  std::map<std::string, std::vector<Page>> pages;  // by alias: tables put back whole
-  // A recovery undoes the run's own open tables record by record: their
-  // indexes may have been settled since the kill, by writes no image holds.
-  std::set<std::string> recordWise;
-  std::vector<std::pair<std::string, RollbackTable>> tables;
-  std::vector<std::uint32_t> keepRec;
-  bool ok = true;
+  Rollback rb{*jf, own};
+  readEntries(rb);
+  for (const std::string& a : rb.recordWise) rb.pages.erase(a);
+  undoRecords(rb);
+  putTablesBack(rb);
+  rb.tables.clear();
+  jf.reset();
+  bool ok = rb.ok;
+  if (!ok) staleIndexes_.clear();  // the journal stays: the next recovery builds them
+
+  if (ok) {
+    Status s = env_->remove(path);
+    if (!s.ok()) fatalExit(2, "Fisierul jurnal " + path + " nu poate fi sters !");
+    (void)syncDirectoryOf(path);
+    rb.gone.insert(copies_.begin(), copies_.end());
+    displacedBlocks(&rb.gone);
+    std::erase_if(rb.gone, [&](const MemoBlock& b) { return rb.restoredMemos.count(b.dbt) > 0; });
+    releaseBlocks(rb.gone);
+  }
+  if (cfg_.message) cfg_.message("");
+  finish(ok);
+  // Shown after the lock table is given back, so nobody waits on the window.
+  warnStaleIndexes();
+  return ok;
+}
+
+// Forward pass: the whole entries, and every table they name: borrowed and
+// file-locked, or opened exclusively without its indexes.
+void Journal::readEntries(Rollback& rb) {
   std::uint64_t off = kHeaderSize;
   std::uint64_t nonce = 0;  // the transaction's, from its first group
   for (;;) {
     char h[kEntryHeader];
-    if (!jf->readExact(off, h, kEntryHeader).ok()) damaged();
+    if (!rb.jf.readExact(off, h, kEntryHeader).ok()) damaged();
     std::string_view hv(h, kEntryHeader);
     if (hv.find('#') != std::string_view::npos) break;
     Entry e;
@@ -664,26 +700,26 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     if (e.op == 'G') {
       // A group of page images counts only whole: one the kill cut short
       // guarded no write yet, and ends the journal.
-      if (!groupChecks(*jf, off, e.len, &nonce)) break;
+      if (!groupChecks(rb.jf, off, e.len, &nonce)) break;
       off += kEntryHeader + e.len;
       continue;
     }
     if (e.op == 'P') {
       Page pg;
-      if (!readPage(*jf, e.off + kEntryHeader, e.len, &pg)) damaged();
-      pages[e.alias].push_back(pg);
+      if (!readPage(rb.jf, e.off + kEntryHeader, e.len, &pg)) damaged();
+      rb.pages[e.alias].push_back(pg);
     }
-    entries.push_back(e);
+    rb.entries.push_back(e);
     off += kEntryHeader + e.len;
-    bool known =
-        std::any_of(tables.begin(), tables.end(), [&](auto& p) { return p.first == e.alias; });
+    bool known = std::any_of(rb.tables.begin(), rb.tables.end(),
+                             [&](auto& p) { return p.first == e.alias; });
     if (known) continue;
     RollbackTable rt;
     Status s =
         cfg_.openTable ? cfg_.openTable(e.alias, &rt) : Status(StatusCode::NotFound, e.alias);
     // A table put back whole starts with its mark: its unwritten changes go.
-    if (s.ok() && rt.table && e.op == 'P' && !own && !rt.owned) recordWise.insert(e.alias);
-    if (s.ok() && rt.table && e.op == 'P' && !recordWise.count(e.alias))
+    if (s.ok() && rt.table && e.op == 'P' && !rb.own && !rt.owned) rb.recordWise.insert(e.alias);
+    if (s.ok() && rt.table && e.op == 'P' && !rb.recordWise.count(e.alias))
       rt.table->discardUnwritten();
     // A borrowed table's change not yet written: dropped when the
     // transaction is given up (it may be what the disk refused), else
@@ -696,142 +732,132 @@ std::optional<bool> Journal::rollback(const std::string& name) {
     }
     if (s.ok() && rt.table) s = rt.table->lockFile();
     if (!s.ok() || !rt.table) {
-      ok = false;
-      break;
+      rb.ok = false;
+      return;
     }
-    keepRec.push_back(rt.table->recNo());
-    tables.emplace_back(e.alias, std::move(rt));
+    rb.keepRec.push_back(rt.table->recNo());
+    rb.tables.emplace_back(e.alias, std::move(rt));
   }
+}
 
-  for (const std::string& a : recordWise) pages.erase(a);
-
-  // Backward pass: the images, newest first. The memo copies, and the
-  // blocks a restored text moved away from, are given back at the end.
-  std::set<MemoBlock> gone;
-  for (auto it = entries.rbegin(); ok && it != entries.rend(); ++it) {
+// Backward pass: the record images, newest first. The memo copies, and the
+// blocks a restored text moved away from, are given back at the end.
+void Journal::undoRecords(Rollback& rb) {
+  for (auto it = rb.entries.rbegin(); rb.ok && it != rb.entries.rend(); ++it) {
     const Entry& e = *it;
-    if (pages.count(e.alias)) continue;  // put back whole below
-    auto tp =
-        std::find_if(tables.begin(), tables.end(), [&](auto& p) { return p.first == e.alias; });
+    if (rb.pages.count(e.alias)) continue;  // put back whole later
+    auto tp = std::find_if(rb.tables.begin(), rb.tables.end(),
+                           [&](auto& p) { return p.first == e.alias; });
     table::Table& t = *tp->second.table;
     if (e.recno < 1 || e.recno > t.lastRec()) continue;  // an append that never happened
     std::string img(e.len, ' ');
-    if (e.len && !jf->readExact(e.off + kEntryHeader, img.data(), e.len).ok()) damaged();
+    if (e.len && !rb.jf.readExact(e.off + kEntryHeader, img.data(), e.len).ok()) damaged();
     Status s = t.goTo(e.recno);
     if (s.ok() && e.op == 'A') s = t.deleteRecord();
     if (s.ok() && e.op == 'D') s = t.recall();
-    if (s.ok() && e.op == 'E') {
-      if (img.size() != t.rawRecord().size()) damaged();
-      s = img[0] == '*' ? t.deleteRecord() : t.recall();
-      std::unique_ptr<table::DbtFile> dbt;
-      std::vector<std::pair<int, std::uint32_t>> memoWas;  // offset, block before
-      for (int pos = 1; s.ok() && pos <= t.fieldCount(); ++pos) {
-        const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
-        const char* raw = img.data() + f.offset;
-        if (f.type != 'M') {
-          s = t.putRaw(pos, std::string_view(raw, static_cast<std::size_t>(f.width)));
-          continue;
-        }
-        std::string slot = trimBlanks(std::string_view(raw, kMemoSlot));
-        if (slot.empty()) continue;  // a journal that did not keep memos
-        std::string text;
-        auto block = static_cast<std::uint32_t>(std::strtoul(slot.c_str(), nullptr, 10));
-        if (block > 0) {
-          if (!dbt) s = table::DbtFile::open(*env_, memoPathOf(t.path()), false, &dbt);
-          if (s.ok()) s = dbt->read(block, &text);
-          gone.insert({memoPathOf(t.path()), block});
-        }
-        memoWas.emplace_back(f.offset, memoBlockAt(t.rawRecord().data() + f.offset));
-        if (s.ok()) s = t.put(pos, Value::memo(text));
-      }
-      if (s.ok()) s = t.flush();
-      for (auto [offset, was] : memoWas)
-        if (s.ok() && was && memoBlockAt(t.rawRecord().data() + offset) != was)
-          gone.insert({memoPathOf(t.path()), was});
-    }
+    if (s.ok() && e.op == 'E') s = restoreImage(rb, img, t);
     if (s.ok()) s = t.flush();
     if (!s.ok()) {
       // Not written: nothing of it stays pending to go out later (the
       // journal stays and the next recovery puts the record back).
       t.dropChange();
-      ok = false;
+      rb.ok = false;
     }
   }
+}
 
-  // Tables back as they were; the changes on disk. The indexes of the
-  // tables opened here were not kept up to date: each is built again beside
-  // its file and renamed over it, before the journal goes, so a kill at any
-  // point leaves the journal and every index file whole.
+// An "E" entry: the record as its image holds it, its memo texts from the
+// copies the journal kept.
+Status Journal::restoreImage(Rollback& rb, const std::string& img, table::Table& t) {
+  if (img.size() != t.rawRecord().size()) damaged();
+  Status s = img[0] == '*' ? t.deleteRecord() : t.recall();
+  std::unique_ptr<table::DbtFile> dbt;
+  std::vector<std::pair<int, std::uint32_t>> memoWas;  // offset, block before
+  for (int pos = 1; s.ok() && pos <= t.fieldCount(); ++pos) {
+    const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(pos - 1)];
+    const char* raw = img.data() + f.offset;
+    if (f.type != 'M') {
+      s = t.putRaw(pos, std::string_view(raw, static_cast<std::size_t>(f.width)));
+      continue;
+    }
+    std::string slot = trimBlanks(std::string_view(raw, kMemoSlot));
+    if (slot.empty()) continue;  // a journal that did not keep memos
+    std::string text;
+    auto block = static_cast<std::uint32_t>(std::strtoul(slot.c_str(), nullptr, 10));
+    if (block > 0) {
+      if (!dbt) s = table::DbtFile::open(*env_, memoPathOf(t.path()), false, &dbt);
+      if (s.ok()) s = dbt->read(block, &text);
+      rb.gone.insert({memoPathOf(t.path()), block});
+    }
+    memoWas.emplace_back(f.offset, memoBlockAt(t.rawRecord().data() + f.offset));
+    if (s.ok()) s = t.put(pos, Value::memo(text));
+  }
+  if (s.ok()) s = t.flush();
+  for (auto [offset, was] : memoWas)
+    if (s.ok() && was && memoBlockAt(t.rawRecord().data() + offset) != was)
+      rb.gone.insert({memoPathOf(t.path()), was});
+  return s;
+}
+
+// Tables back as they were; the changes on disk. The indexes of the tables
+// opened here were not kept up to date: each is built again beside its file
+// and renamed over it, before the journal goes, so a kill at any point
+// leaves the journal and every index file whole.
+void Journal::putTablesBack(Rollback& rb) {
   staleIndexes_.clear();
-  std::set<std::string> restoredMemos;  // their copies went with the restore
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    RollbackTable& rt = tables[i].second;
+  for (std::size_t i = 0; i < rb.tables.size(); ++i) {
+    RollbackTable& rt = rb.tables[i].second;
     table::Table& t = *rt.table;
-    auto pg = pages.find(tables[i].first);
-    if (pg != pages.end()) {
+    auto pg = rb.pages.find(rb.tables[i].first);
+    if (pg != rb.pages.end()) {
       // Its files byte for byte as they were, its indexes with them.
-      if (ok && !restorePages(*jf, pg->second, rt)) ok = false;
-      if (!t.resync(keepRec[i]).ok()) ok = false;
-      if (ok && rt.owned && !own) settledIndexes(tables[i].first, rt);
-      restoredMemos.insert(memoPathOf(t.path()));
+      if (rb.ok && !restorePages(rb.jf, pg->second, rt)) rb.ok = false;
+      if (!t.resync(rb.keepRec[i]).ok()) rb.ok = false;
+      if (rb.ok && rt.owned && !rb.own) settledIndexes(rb.tables[i].first, rt);
+      rb.restoredMemos.insert(memoPathOf(t.path()));
       (void)t.unlockAll();
       if (rt.owned) (void)rt.owned->close();
       continue;
     }
     Status s = t.commit(true);
-    if (!s.ok()) ok = false;
+    if (!s.ok()) rb.ok = false;
     if (!rt.owned) {
       // An index change the disk cut short is settled before the journal
       // goes: the index then holds the keys of the records put back.
-      if (ok && !t.settleIndexes().ok()) ok = false;
-      if (!ok) t.dropChange();
+      if (rb.ok && !t.settleIndexes().ok()) rb.ok = false;
+      if (!rb.ok) t.dropChange();
       (void)t.unlockAll();
-      (void)t.goTo(keepRec[i]);
+      (void)t.goTo(rb.keepRec[i]);
       continue;
     }
     // A record an append wrote past the count (killed before the count
     // went out) is cut off: the file holds exactly the records counted.
-    if (ok && !t.cutToCount().ok()) ok = false;
+    if (rb.ok && !t.cutToCount().ok()) rb.ok = false;
     (void)t.unlockAll();
     bool rebuilt = true;
     for (const std::string& f : rt.indexFiles) {
-      Status b = ok ? t.rebuildIndexFile(f) : Status::Ok();
+      Status b = rb.ok ? t.rebuildIndexFile(f) : Status::Ok();
       // No room to build it: the journal stays and the next recovery
       // builds it; a damaged one is left to be reindexed.
-      if (writeRefused(b)) ok = false;
+      if (writeRefused(b)) rb.ok = false;
       if (!b.ok()) rebuilt = false;
     }
-    if (!rebuilt && ok) staleIndexes_.push_back(tables[i].first);
+    if (!rebuilt && rb.ok) staleIndexes_.push_back(rb.tables[i].first);
     (void)rt.owned->close();
   }
-  tables.clear();
-  jf.reset();
-  if (!ok) staleIndexes_.clear();  // the journal stays: the next recovery builds them
+}
 
-  if (ok) {
-    Status s = env_->remove(path);
-    if (!s.ok()) fatalExit(2, "Fisierul jurnal " + path + " nu poate fi sters !");
-    (void)syncDirectoryOf(path);
-    gone.insert(copies_.begin(), copies_.end());
-    displacedBlocks(&gone);
-    std::erase_if(gone, [&](const MemoBlock& b) { return restoredMemos.count(b.dbt) > 0; });
-    releaseBlocks(gone);
+void Journal::warnStaleIndexes() {
+  if (staleIndexes_.empty() || !cfg_.warn) return;
+  std::vector<std::string> lines{"", "Baza de date a fost refacuta, dar indexurile",
+                                 "fisierelor urmatoare nu au putut fi reconstruite:"};
+  for (const std::string& a : staleIndexes_) {
+    std::string title = cfg_.title ? cfg_.title(a) : "";
+    lines.push_back("-" + a + (title.empty() ? "" : " -" + title));
   }
-  if (cfg_.message) cfg_.message("");
-  finish(ok);
-  // Shown after the lock table is given back, so nobody waits on the window.
-  if (!staleIndexes_.empty() && cfg_.warn) {
-    std::vector<std::string> lines{"", "Baza de date a fost refacuta, dar indexurile",
-                                   "fisierelor urmatoare nu au putut fi reconstruite:"};
-    for (const std::string& a : staleIndexes_) {
-      std::string title = cfg_.title ? cfg_.title(a) : "";
-      lines.push_back("-" + a + (title.empty() ? "" : " -" + title));
-    }
-    lines.push_back("");
-    lines.push_back("Reindexati aceste fisiere inainte de a lucra cu ele !");
-    cfg_.warn(lines);
-  }
-  return ok;
+  lines.push_back("");
+  lines.push_back("Reindexati aceste fisiere inainte de a lucra cu ele !");
+  cfg_.warn(lines);
 }
 
 std::optional<bool> Journal::exists(const std::string& name, TransactionInfo* info) {

@@ -287,6 +287,14 @@ class Journal : private table::WriteGuard {
   // all, not two a chunk).
   void keepRecords(table::Table& t, const std::vector<std::uint32_t>& recnos);
   static bool readPage(File& jf, std::uint64_t off, std::size_t len, Page* out);
+  // The rollback's steps (rollback() runs them in this order).
+  struct Entry;     // an entry's header as read back
+  struct Rollback;  // one rollback's entries and tables
+  void readEntries(Rollback& rb);
+  void undoRecords(Rollback& rb);
+  Status restoreImage(Rollback& rb, const std::string& img, table::Table& t);
+  void putTablesBack(Rollback& rb);
+  void warnStaleIndexes();
   // Puts the files of one table back; false when a write failed.
   bool restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt);
   // After a recovery put a table opened for it back: another workstation
