@@ -25,6 +25,7 @@
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/field_values.h"
+#include "scripts/packages/goods_row.h"
 #include "scripts/packages/package_record.h"
 #include "scripts/packages/package_values.h"
 
@@ -203,16 +204,8 @@ std::string identification(Runtime& rt) {
 }
 
 std::string row(Runtime& rt, RunState& s) {
-  if (s.verifyHeader && pk::headerChanged(rt, kHeader, s.header))
-    return "Antet diferit in cadrul documentului " + identification(rt) + " !";
-  table::Table* lots = area(rt, "lotm");
-  if (!lots) return "Fisierul lotm nu este deschis !";
-  std::string why;
-  const std::string item = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
-  if (!why.empty()) return why;
-  if (!lookUp(rt, "nomm", item, [](table::Table&) {}))
-    return "Articolul " + trimBlanks(item) + " nu exista in nomenclator !";
-  return facrCrRind(rt);
+  return pk::goodsRow(rt, {s.verifyHeader, kHeader, s.header, identification},
+                      [](Runtime& r) { return facrCrRind(r); });
 }
 
 // The item's values a row takes.
