@@ -265,6 +265,13 @@ std::string x_FileRight(const std::string& path, std::size_t n) {
   return "..." + right;
 }
 
+LinkRefusal& linkRefusal(Runtime& rt) {
+  struct Hook {
+    LinkRefusal show;
+  };
+  return rt.ext<Hook>().show;
+}
+
 bool x_MapW(const MapHost& host, const std::string& code, const std::string& product,
             const std::vector<std::pair<std::string, std::string>>& tables, const Value& checks,
             bool quiet) {

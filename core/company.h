@@ -96,6 +96,10 @@ struct MapHost {
   std::function<void(const std::vector<std::string>& lines)> refuse;
   std::function<void(const std::vector<std::string>& lines)> warn;
 };
+// The run's error window " Conectare nereusita ! " for a linked database
+// that cannot be mapped (the user interface, or the batch's error output).
+using LinkRefusal = std::function<void(const std::vector<std::string>& lines)>;
+LinkRefusal& linkRefusal(Runtime& rt);
 // tables: each {alias} or {alias, local alias}; checks: nil/true/"D" refuse
 // a different owner, "d" warns, false/"x" no check.
 bool x_MapW(const MapHost& host, const std::string& code, const std::string& product,

@@ -119,7 +119,9 @@ int h_Dos(Runtime& rt, const std::string& command, bool clear, bool echo) {
   if (clear) {
     std::printf("%s...", rt.getVar("H_MESANYKEY").str().c_str());
     std::fflush(stdout);
-    if (!batchMode(rt)) std::getchar();
+    // One key of the terminal still lent out ends the wait, the program's
+    // output on the screen until then.
+    if (!batchMode(rt)) (void)scr.keyWait(0);
   }
   scr.resume();
   return status;

@@ -46,6 +46,27 @@ TEST(External, CommandWordsAndExitStatus) {
   EXPECT_FALSE(h_FileEx(Env::posix(), marker));
 }
 
+// With the screen cleared, the program's output stays until a key: one key
+// read while the terminal is still lent out, through the core's key wait (not
+// a line typed to the terminal).
+TEST(External, AClearedCommandWaitsForOneKeyBeforeTheTerminalIsTakenBack) {
+  for (bool clear : {false, true}) {
+    Runtime rt;
+    rt.declarePublic("H_MESANYKEY", Value::chr("Tastati orice pentru continuare"));
+    std::string calls;
+    CoreScreen scr;
+    scr.suspend = [&] { calls += "s"; };
+    scr.resume = [&] { calls += "r"; };
+    scr.keyWait = [&](double seconds) {
+      calls += seconds == 0 ? "k" : "?";
+      return 13;
+    };
+    setCoreScreen(rt, scr);
+    EXPECT_EQ(h_Dos(rt, "true", clear), 0);
+    EXPECT_EQ(calls, clear ? "skr" : "sr") << clear;
+  }
+}
+
 TEST(External, AgentCommandText) {
   struct Case {
     const char* in;

@@ -188,7 +188,9 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
       put("SD03", Value::chr(text));
     } else {
       put("SD02", Value::chr(isOneOf(ctx.oper, "VPEADIO") ? ">" : ""));
-      writeKey(ctx, lKey.value_or(true));
+      // The key after the change, by the opening's rule: none for lKey .F., the
+      // key for lKey .T. or a record operation; otherwise the fields stay.
+      if (lKey.has_value() || isOneOf(ctx.oper, "VEAD!")) writeKey(ctx, lKey.value_or(true));
     }
     if (!log_->commit(false).ok()) fatalExit(1, kLogAppendFailed);
     if (cfg_.commitAll) cfg_.commitAll();

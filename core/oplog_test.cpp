@@ -172,6 +172,35 @@ TEST_F(LogFixture, AnOuterOpeningIsClosedAfterThePairsInside) {
   EXPECT_EQ(states()["pas"], ">");
 }
 
+// The closing record's key follows the opening's rule: a record operation
+// (or lKey .T.) gets the key after the change, lKey .F. none, and any other
+// operation keeps what its opening wrote.
+TEST_F(LogFixture, TheClosingKeyFollowsTheOpeningsRule) {
+  struct Case {
+    char oper;
+    std::optional<bool> openKey, closeKey;
+    const char* key;  // SC02 of the closed record
+  } cases[] = {
+      {'E', std::nullopt, std::nullopt, "X1"}, {'O', std::nullopt, std::nullopt, ""},
+      {'O', true, std::nullopt, "X1"},         {'E', false, false, ""},
+      {'O', std::nullopt, true, "X1"},
+  };
+  OpLog log(config());
+  log.state(true);
+  ASSERT_TRUE(items->goTo(1).ok());
+  std::size_t n = 0;
+  for (const Case& k : cases) {
+    OpContext c = ctx(k.oper);
+    ASSERT_TRUE(log.lock(c));
+    ASSERT_TRUE(log.log('<', c, k.openKey, "op"));
+    ASSERT_TRUE(log.log('>', c, k.closeKey));
+    log.unlock();
+    auto r = records();
+    ASSERT_EQ(r.size(), ++n);
+    EXPECT_EQ(rtrimBlanks(r.back()["SC02"]), k.key) << k.oper << " case " << n;
+  }
+}
+
 TEST_F(LogFixture, LoggedChangeRunsBetweenTheRecordsOrNotAtAll) {
   OpLogConfig cfg = config();
   bool blocked = false;

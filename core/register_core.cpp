@@ -7,6 +7,7 @@
 #include "core/catalogue.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
+#include "core/error_handler.h"
 #include "core/errorlog.h"
 #include "core/exit_hook.h"
 #include "core/ext_use.h"
@@ -21,6 +22,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "platform/formula/registry.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -144,6 +146,18 @@ Value logErr(Runtime& rt, Args& a) {
   return Value::logical(logError(rt, errorOf(a[0]), msg));
 }
 
+// H_ERROR(oError): the run-time error handler's answer for an error object:
+// the substitute value, .T. to retry, .F. to fail (also the default action);
+// the errors it ends the run for do not come back.
+Value hError(Runtime& rt, Args& a) {
+  const Error* e = errorOf(a[0]);
+  if (!e) return Value::logical(false);
+  Error error = *e;
+  ErrorAction act = h_Error(rt, error);
+  if (act.kind == ErrorAction::Kind::Substitute) return act.value;
+  return Value::logical(act.kind == ErrorAction::Kind::Retry);
+}
+
 // ---- h_ExtUse ------------------------------------------------------------------
 // The object as formulas hold it: H_EXTUSE(cPath, cApplCode, [cMode], [nWait])
 // makes it (Init); H_EXTUSE_AFIS, H_EXTUSE_LOCAL, H_EXTUSE_OPEN,
@@ -229,7 +243,11 @@ Value trsfFname(Runtime& rt, Args& a) {
     if (h_UseAlias(rt, {"comp"}, &save, "R", 0)) {
       table::Table* t = coreState(rt).areas.table();
       int pos = t ? t->fieldPos("COD_FISCAL") : 0;
-      if (pos > 0) (void)t->goTop(), d.fiscalCode = t->get(pos).str();
+      // The data owner's code: the second record when there is one, else the first.
+      if (pos > 0 && t->goTop().ok() && !t->eof()) {
+        if (!t->skip(1).ok() || t->eof()) (void)t->goTop();
+        d.fiscalCode = trimBlanks(t->get(pos).str());
+      }
     }
     h_CloseAlias(rt, nullptr, &save);
   }
@@ -536,6 +554,7 @@ void registerCoreFunctions(Registry& reg) {
       0, 0);
   reg.add("H_END", &hEnd, 0, 3).scriptsOnly();
   reg.add("LOGERROR", &logErr, 0, 2).scriptsOnly();
+  reg.add("H_ERROR", &hError, 1, 1).scriptsOnly();
   // Tables of another database.
   reg.add("H_EXTUSE", &extUseNew, 2, 4);
   reg.add("H_EXTUSE_AFIS", &extUseAfis, 2, 2);

@@ -41,6 +41,27 @@ TEST(RegisterCore, FormulasReachTheCore) {
     EXPECT_NE(rt.registry().find(name), nullptr) << name;
 }
 
+// The "cif" of a file-name template is the data owner's fiscal code (the
+// second company record when there is one) from its first digit, without the
+// blanks that pad the field.
+TEST(RegisterCore, FileNameTemplateTakesTheDataOwnersFiscalCode) {
+  EnvVars env{{"STATION", "07"}};
+  TempDir d;
+  makeTable(d.file("COMP.DBF"), {fld("COD_FISCAL", 'C', 20)},
+            {{{"COD_FISCAL", Value::chr("RO111")}}, {{"COD_FISCAL", Value::chr("RO123")}}});
+  Runtime rt;
+  registerCoreFunctions(rt.registry());
+  CoreState& s = coreState(rt);
+  s.registry.resize(1);
+  s.registry[0].alias = "comp";
+  s.registry[0].dir = d.path + "/";
+  s.registry[0].file = d.file("COMP");
+  setSlot(rt, "comp", 1);
+  publishRegistry(rt);
+  rt.declarePublic("DATAAPPL", Value::date(Date::fromYmd(2024, 3, 1)));
+  EXPECT_EQ(rt.eval("H_TRSFFNAME('D394_cif_aaaa_ll_ss.xml')").str(), "D394_123_2024_03_07.xml");
+}
+
 TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {
   TempDir d;
   Runtime rt;

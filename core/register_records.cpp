@@ -21,6 +21,7 @@
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
+#include "platform/value/datefmt.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -129,7 +130,13 @@ OpContext logContext(Runtime& rt) {
       return v.isText() ? v.str() : std::string();
     };
   }
-  c.number = rt.getVar("NRFER").str();
+  // The number of the window (view, edit, add, delete), of the list (print)
+  // or of the operation (any other); "" when that variable holds no text.
+  const char* number = std::string_view("VEAD").find(c.oper) != std::string_view::npos ? "NRFER"
+                       : c.oper == 'P'                                                 ? "NRLIST"
+                                                                                       : "X_NROPER";
+  Value n = rt.hasVar(number) ? rt.getVar(number) : Value();
+  c.number = n.isText() ? n.str() : std::string();
   return c;
 }
 
@@ -203,14 +210,15 @@ Value endTransaction(Runtime& rt, Args&) {
 Value rollbackTransaction(Runtime& rt, Args& a) {
   return optResult(journal(rt).rollback(transactionName(a[0])));
 }
-// H_EXISTTRANSACTION(cName, aInfo): aInfo receives {station, code, date, time}.
+// H_EXISTTRANSACTION(cName, aInfo): aInfo receives {station, code, date, time},
+// the blank values {15 blanks, " ", empty date, "  :  "} when no journal was read.
 Value existTransaction(Runtime& rt, Args& a) {
   TransactionInfo info;
   std::optional<bool> r = journal(rt).exists(transactionName(a[0]), &info);
-  if (r && *r && a[1].isArray()) {
+  if (a[1].isArray()) {
     auto& items = a[1].arrayRef()->items;
-    Value fill[] = {Value::chr(info.station), Value::chr(info.applCode), Value::chr(info.date),
-                    Value::chr(info.time)};
+    Value fill[] = {Value::chr(info.station), Value::chr(info.applCode),
+                    Value::date(ctodFormat(info.date, "dd/mm/yy", 1950)), Value::chr(info.time)};
     if (items.size() < 4) items.resize(4);
     for (int i = 0; i < 4; ++i) items[static_cast<std::size_t>(i)] = fill[i];
   }
@@ -257,10 +265,9 @@ Value vfApl(Runtime& rt, Args& a) {
   std::string exe;
   double nb = 0;
   bool ok = vf_Apl(recordsHost(rt), a[0].str(), &exe, &nb);
-  if (ok) {
-    a.setRef(1, Value::chr(exe));
-    a.setRef(2, Value::num(nb));
-  }
+  // Not found: the program file comes back blank and the counter 0.
+  a.setRef(1, Value::chr(exe));
+  a.setRef(2, Value::num(nb));
   return Value::logical(ok);
 }
 Value hlpApl(Runtime& rt, Args& a) {
@@ -325,7 +332,7 @@ Value mapW(Runtime& rt, Args& a) {
     publishRegistry(rt);
   };
   h.refuse = [&rt](const std::vector<std::string>& l) {
-    if (run(rt).ui.refuse) run(rt).ui.refuse(l);
+    if (linkRefusal(rt)) linkRefusal(rt)(l);
   };
   h.warn = [&rt](const std::vector<std::string>& l) {
     if (run(rt).ui.warn) run(rt).ui.warn(l);

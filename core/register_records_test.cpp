@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/access.h"
 #include "core/core_state.h"
 #include "core/core_test_util.h"
@@ -106,7 +108,67 @@ TEST_F(RecordsBindingTest, TheLogKeyComesFromTheEntrysCallbackWithoutTheCallerPa
   rt.eval("H_LOGKEY[2] := {|| 5}", Reach::Script);
   EXPECT_EQ(logContext(rt).key(), "");
   EXPECT_EQ(logContext(rt).number, "12");
+  // The number is the list's for a print, the operation's for anything else.
+  rt.declarePublic("NRLIST", Value::chr("L5"));
+  rt.declarePublic("X_NROPER", Value::chr("N9"));
+  struct {
+    const char *oper, *number;
+  } numbers[] = {{"V", "12"}, {"D", "12"}, {"P", "L5"}, {"O", "N9"}, {"I", "N9"}};
+  for (const auto& k : numbers) {
+    rt.setVar("X_OPER", Value::chr(k.oper));
+    EXPECT_EQ(logContext(rt).number, k.number) << k.oper;
+  }
+  rt.setVar("X_NROPER", Value::num(3));  // not a text: no number
+  EXPECT_EQ(logContext(rt).number, "");
   (void)s.areas.close(2);
+}
+
+// What a lookup and the transaction query hand back through their by-reference
+// arguments, found or not: the application's program file and counter (blank
+// and 0 when the code is not there), and the journal's header as {station,
+// code, date, time} with a real date (the blank values when no journal exists).
+TEST_F(RecordsBindingTest, ByReferenceResultsAreSetWhetherFoundOrNot) {
+  coretest::TempDir d;
+  coretest::makeTable(
+      d.file("APL.DBF"),
+      {coretest::fld("CODE", 'C', 1), coretest::fld("EXE_FILE", 'C', 12),
+       coretest::fld("NB_UPD", 'N', 3)},
+      {{{"CODE", Value::chr("M")}, {"EXE_FILE", Value::chr("QBRANI")}, {"NB_UPD", Value::num(7)}}});
+  CoreState& s = coreState(rt);
+  s.registry.resize(2);
+  s.registry[0].alias = "apl";
+  s.registry[0].dir = d.path + "/";
+  s.registry[0].file = d.file("APL");
+  s.registry[1].alias = "jrn";
+  s.registry[1].dir = d.path + "/";
+  s.registry[1].file = d.file("JURVELTO");
+  publishRegistry(rt);
+  rt.declarePublic("H_APPLCODE", Value::chr("M"));
+  rt.declarePublic("X", Value::chr(""));
+  rt.declarePublic("N", Value::num(-1));
+  EXPECT_TRUE(rt.eval("VF_APL('M', @X, @N)", Reach::Script).logical());
+  EXPECT_EQ(rt.getVar("X").str(), "QBRANI      ");
+  EXPECT_EQ(rt.getVar("N").num(), 7);
+  EXPECT_FALSE(rt.eval("VF_APL('Z', @X, @N)", Reach::Script).logical());
+  EXPECT_EQ(rt.getVar("X").str(), std::string(12, ' '));
+  EXPECT_EQ(rt.getVar("N").num(), 0);
+
+  rt.declarePublic("AI", rt.eval("{}"));
+  EXPECT_FALSE(rt.eval("H_EXISTTRANSACTION('JURVELTO', @AI)", Reach::Script).logical());
+  EXPECT_EQ(rt.eval("LEN(AI)").num(), 4);
+  EXPECT_EQ(rt.eval("AI[1]").str(), std::string(15, ' '));
+  EXPECT_EQ(rt.eval("AI[2]").str(), " ");
+  EXPECT_TRUE(rt.eval("VALTYPE(AI[3]) == 'D' .AND. EMPTY(AI[3])").logical());
+  EXPECT_EQ(rt.eval("AI[4]").str(), "  :  ");
+  {
+    std::ofstream j(d.file("JURVELTO.JUR"), std::ios::binary);
+    j << "27             M18/12/2602:50:13###############";
+  }
+  EXPECT_TRUE(rt.eval("H_EXISTTRANSACTION('JURVELTO', @AI)", Reach::Script).logical());
+  EXPECT_EQ(rt.eval("AI[1]").str(), "27" + std::string(13, ' '));
+  EXPECT_EQ(rt.eval("AI[2]").str(), "M");
+  EXPECT_EQ(rt.eval("DTOS(AI[3])").str(), "20261218");
+  EXPECT_EQ(rt.eval("AI[4]").str(), "02:50");
 }
 
 }  // namespace

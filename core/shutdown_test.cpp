@@ -14,6 +14,7 @@
 #include "core/errorlog.h"
 #include "core/exit_hook.h"
 #include "core/files.h"
+#include "core/register_core.h"
 #include "core/tables.h"
 
 namespace qv {
@@ -205,6 +206,34 @@ TEST(ErrorHandler, DecisionsThatDoNotEndTheRun) {
   e.kind = ErrorKind::Open;
   e.osCode = 13;
   EXPECT_EQ(unexpectedErrorText(e), " DBFNTX/1001  Open error: USE: /D/NOMM.DBF  (Eroare DOS 13)");
+}
+
+// Scripts reach the handler by name with the error object of a recovery:
+// the substitute value, .T. to retry, .F. to fail.
+TEST(ErrorHandler, ScriptsAskTheHandlerWithTheErrorObject) {
+  Runtime rt;
+  registerCoreFunctions(rt.registry());
+  CoreScreen scr;
+  scr.keyWait = [](double) { return 0; };
+  setCoreScreen(rt, scr);
+  Error zero;
+  zero.kind = ErrorKind::ZeroDiv;
+  zero.canSubstitute = true;
+  Error open;
+  open.kind = ErrorKind::Open;
+  open.osCode = 32;
+  open.canDefault = true;
+  Error lock;
+  lock.kind = ErrorKind::Lock;
+  lock.canRetry = true;
+  rt.declarePublic("OZERO", errorValue(zero));
+  rt.declarePublic("OOPEN", errorValue(open));
+  rt.declarePublic("OLOCK", errorValue(lock));
+  EXPECT_EQ(rt.eval("H_ERROR(OZERO)", Reach::Script).num(), 0);
+  EXPECT_FALSE(rt.eval("H_ERROR(OOPEN)", Reach::Script).logical());
+  EXPECT_TRUE(coreState(rt).areas.netErr());
+  EXPECT_TRUE(rt.eval("H_ERROR(OLOCK)", Reach::Script).logical());
+  EXPECT_FALSE(rt.registry().find("H_ERROR")->inFormulas);
 }
 
 TEST(ErrorHandler, PrintErrorsGoThroughThePrinterTest) {

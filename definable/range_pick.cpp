@@ -77,8 +77,11 @@ std::vector<ui::FColumn> columns(Runtime& rt, table::Table& t, int width) {
     used += std::max<int>(w, static_cast<int>(b.heading.size())) + 1;
   }
   const int room = std::min(50, width - used - 2);
+  // A browse column is as wide as its heading: the heading takes the room.
   if (room >= 10)
-    c.push_back(entity::columnOf("Explicatii", "SX2O", 0, "", false, "@S" + std::to_string(room)));
+    c.push_back(
+        entity::columnOf("Explicatii" + std::string(static_cast<std::size_t>(room - 10), ' '),
+                         "SX2O", 0, "", false, "@S" + std::to_string(room)));
   std::vector<ui::FColumn> out;
   for (const BrowseColumn& b : c) out.push_back(entity::browseColumn(rt, t, b));
   return out;

@@ -121,6 +121,8 @@ TEST_F(RangePick, TheContextFiltersStartsAndTheSeriesComesBack) {
     EXPECT_EQ(rt.callFunction("HLP_NRRS", args).logical(), c.chosen) << c.back;
     EXPECT_EQ(stuffed(), c.back);
     EXPECT_TRUE(screen->shown("Vizualizare plaja"));
+    // The explanation as wide as the screen leaves it: the demo's whole.
+    EXPECT_TRUE(screen->shown("Facturi si retururi")) << c.back;
     // x2 as it was.
     EXPECT_EQ(x2().order(), 2);
     EXPECT_EQ(x2().recNo(), 3u);

@@ -258,7 +258,7 @@ short NcursesBackend::pairOf(int fg, int bg) {
 }
 
 void NcursesBackend::present(const CellBuffer& cells, int curRow, int curCol, int shape) {
-  if (restored_) return;
+  if (restored_ || suspended_) return;  // lent: drawn whole after resume()
   if (termRows_ < kMinRows || termCols_ < kMinCols) {
     // Too small for the screen: one clear line until the terminal grows.
     werase(stdscr);
@@ -430,7 +430,24 @@ int NcursesBackend::takeStop() {
 
 std::optional<Event> NcursesBackend::read(long timeoutMs) {
   long deadline = timeoutMs < 0 ? -1 : now() + timeoutMs;
-  if (gpm_ && !restored_) return readCurses(deadline);
+  // A key asked for while the terminal is lent to a program the system
+  // started (its output still on the screen): read as keys, without line
+  // editing or echo, and the terminal's own modes put back after.
+  struct Lent {
+    int fd = -1;
+    struct termios saved {};
+    ~Lent() {
+      if (fd >= 0) ::tcsetattr(fd, TCSANOW, &saved);
+    }
+  } lent;
+  if (suspended_ && ::tcgetattr(inFd_, &lent.saved) == 0) {
+    struct termios t = lent.saved;
+    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (::tcsetattr(inFd_, TCSANOW, &t) == 0) lent.fd = inFd_;
+  }
+  if (gpm_ && !restored_ && !suspended_) return readCurses(deadline);
   for (;;) {
     if (auto e = decoder_.pop(false)) return e;
     if (g_stop) return std::nullopt;  // the program ends in order

@@ -440,7 +440,6 @@ void startRun(Run& r) {
   if (!r.args.startLineShown) r.cs.console(startLine(r.ed));
   BeginRequest br;
   br.dataPath = r.args.dataPath;
-  br.splash = false;
   h_Begin(rt, br);
   switch (scripts::update::settleInterruptedUpdate(rt)) {
     case scripts::update::Settled::Busy:
@@ -576,6 +575,7 @@ void checkPassword(Run& r) {
       for (const std::string& l : lines) tell(l);
     };
     h.refuse = h.warn;
+    linkRefusal(r.rt) = h.warn;
     Runtime& rt = r.rt;
     h.ask = [&rt, tell](const PasswordPrompt& p) -> std::optional<std::string> {
       std::string why;

@@ -92,6 +92,18 @@ class OperationsRun : public DemoDatabaseTest {
     (void)t->close();
     return n;
   }
+  // The operation letter (SD01) of each record of the operations log.
+  std::string logOperations() {
+    std::unique_ptr<table::Table> t;
+    table::OpenMode m;
+    m.readOnly = true;
+    std::string out;
+    if (!table::Table::open(Env::posix(), dir + "/HLOG.DBF", m, nullptr, &t).ok()) return out;
+    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
+      out += t->get(t->fieldPos("SD01")).str();
+    (void)t->close();
+    return out;
+  }
   std::string logText() {
     std::string all;
     for (const std::string& r : operationsLog()) all += r;
@@ -120,6 +132,8 @@ TEST_F(OperationsRun, NormalRunLogsStartAndEndAndEndsWithZero) {
   ASSERT_FALSE(console.empty());
   EXPECT_EQ(console[0].rfind("qVELTO 0.1.0 inceput : ", 0), 0u) << console[0];
   EXPECT_EQ(logRecords(), 2);
+  EXPECT_EQ(logOperations(), "<>");  // the run's start and its end
+  EXPECT_NE(shown.find("Numarul statiei   : A "), std::string::npos);  // the splash
   EXPECT_TRUE(firmaDeclared);  // declared by the start command 1_FIRM
 }
 
@@ -657,6 +671,9 @@ TEST_F(OperationsRun, AccountingProductThatCannotBeMappedEndsWithLevelOne) {
   Ended e = run({key::Enter, key::Enter, key::Esc, key::Enter});
   EXPECT_EQ(e.level, 1);
   EXPECT_NE(e.text.find(kNoAccounting), std::string::npos) << e.text;
+  // The refusal's own window, not the access gate's.
+  EXPECT_NE(shown.find("Conectare nereusita !"), std::string::npos);
+  EXPECT_EQ(shown.find("ACCES INTERZIS"), std::string::npos);
 }
 
 TEST_F(OperationsRun, DefinableFilesInactiveWithoutTheirDefinitionTables) {

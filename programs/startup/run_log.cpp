@@ -63,6 +63,7 @@ std::unique_ptr<OpLog> openRunLog(Runtime& rt, const std::string& startText) {
 
 void closeRunLog(Runtime& rt, OpLog& log) {
   OpContext ctx = runContext();
+  ctx.oper = '>';  // the end record carries the run's end, as X_OPER now says
   if (log.lock(ctx)) {
     rt.setVar("X_OPER", Value::chr(">"));
     log.log('<', ctx);

@@ -75,7 +75,6 @@ void runArchiveMain(Runtime& rt, ui::Toolkit& tk, ArchiveEdition& ed, const Arch
   // 3. The core.
   BeginRequest br;
   br.dataPath = args.dataPath;
-  br.splash = false;
   h_Begin(rt, br);
   // The user groups of the definable files: this edition applies them, the
   // workstation's groups read from its settings file.

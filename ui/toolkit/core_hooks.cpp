@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/company.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/register_records.h"
@@ -297,6 +298,12 @@ void installCoreUiHooks(Runtime& rt, Toolkit& tk) {
     return 's';
   };
   setRecordsUiHooks(rt, std::move(h));
+  linkRefusal(rt) = [t](const std::vector<std::string>& lines) {
+    auto w =
+        newOptions(*t, "OE", std::nullopt, std::nullopt, std::string(" Conectare nereusita ! "),
+                   Value::chr("ERROR"), lines, {" Continuare "}, 1);
+    t->popupWindow(w);
+  };
 }
 
 }  // namespace qv::ui
