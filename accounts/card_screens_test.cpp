@@ -106,6 +106,26 @@ TEST_F(CardScreens, ScreensTwoAndThreeShowTheirRows) {
   EXPECT_EQ(third.find("000001"), std::string::npos) << third;
 }
 
+// Opened again on the currency screen, the browse shows that screen's rows
+// from its first row on: the customs part (in lei) of a currency receipt,
+// the table's first row, stays out.
+TEST_F(CardScreens, TheCurrencyScreenOpensOnItsOwnRows) {
+  receipt("240001", ymd(2024, 5, 20), 490, 100, "EUR", 100);
+  ASSERT_TRUE(extractCards(ws->rt, Side::Suppliers, june('V'), Levels::parse(" B F")).done);
+  keys().keys({key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_FURF('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  std::string third;
+  for (const std::string& s : screen->screens)
+    if (third.empty() && s.find("Fise furnizori [3. Furnizori in valuta]") != std::string::npos)
+      third = s;
+  ASSERT_FALSE(third.empty());
+  EXPECT_NE(third.find("F-0002"), std::string::npos) << third;
+  EXPECT_EQ(third.find("F-0003"), std::string::npos) << third;
+}
+
 // The customer cards' browse driven by keys: what a pull-down of the bar
 // offers, the screens recorded while it was open.
 class CardMenus : public CardScreens {
