@@ -6,6 +6,7 @@
 #include "accounts/card_windows.h"
 #include "core/by_name.h"
 #include "core/textutil.h"
+#include "entity/codes_help.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
@@ -81,6 +82,15 @@ std::vector<entity::BrowseColumn> columns(Side side) {
   v[kVatOpen] = columnOf(" TVA neexig.", "VALTVA", 0, "", false, "99999999.99");
   v[kVatMade] = columnOf(" TVA exigib.", c ? "INCTVA" : "PLATVA", 0, "", false, "99999999.99");
   v[kFlags] = columnOf("#0", "RS");
+  // "R" movements, "S" a closing balance: a typed code is looked for
+  // anywhere in the flags, so "S" also finds the cards marked "RS".
+  v[kFlags].helpRun =
+      entity::codesOffered({"R - Rulaj # 0", "S - Sold final # 0", "RS- Rulaj si sold final # 0"},
+                           2, "Rulaj si/sau sold final # 0 ?");
+  v[kFlags].matches = [](Runtime&, table::Table& t, const std::string& filter) {
+    const std::string code = trimBlanks(upperAscii(filter));
+    return code.empty() || text(t, "RS").find(code) != std::string::npos;
+  };
   return v;
 }
 

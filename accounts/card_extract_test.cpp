@@ -9,6 +9,7 @@
 #include <map>
 
 #include "accounts/cards_testkit.h"
+#include "core/by_name.h"
 #include "platform/os/textfile.h"
 
 namespace qv::accounts::testing {
@@ -315,6 +316,16 @@ TEST_F(Cards, SupplierCards) {
                                "D2 |20240630|000101||150.00|150.00|0.00|0.00|0.00|0.00|R "}));
   EXPECT_EQ(b.rows[8].tipfact, "V");
   EXPECT_TRUE(ws->logged("Extragere fise furnizori"));
+}
+
+// The selection text of the list headings reads the supplier cards too,
+// with their creditor kind.
+TEST_F(Cards, TheSelectionTextOfSupplierCardsNamesTheCreditorKind) {
+  receipt("249001", ymd(2024, 6, 4), 80);
+  Selection s = june();
+  s.creditor = 'F';
+  ASSERT_TRUE(extractCards(ws->rt, Side::Suppliers, s, Levels::parse("D  F")).done);
+  EXPECT_EQ(callByNameRequired(ws->rt, "FACF_SELECTIE", {}).str(), "01/06/24-30/06/24 si F.Furn");
 }
 
 }  // namespace

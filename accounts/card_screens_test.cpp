@@ -106,6 +106,26 @@ TEST_F(CardScreens, ScreensTwoAndThreeShowTheirRows) {
   EXPECT_EQ(third.find("000001"), std::string::npos) << third;
 }
 
+// Opened again on the currency screen, the browse shows that screen's rows
+// from its first row on: the customs part (in lei) of a currency receipt,
+// the table's first row, stays out.
+TEST_F(CardScreens, TheCurrencyScreenOpensOnItsOwnRows) {
+  receipt("240001", ymd(2024, 5, 20), 490, 100, "EUR", 100);
+  ASSERT_TRUE(extractCards(ws->rt, Side::Suppliers, june('V'), Levels::parse(" B F")).done);
+  keys().keys({key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_FURF('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  std::string third;
+  for (const std::string& s : screen->screens)
+    if (third.empty() && s.find("Fise furnizori [3. Furnizori in valuta]") != std::string::npos)
+      third = s;
+  ASSERT_FALSE(third.empty());
+  EXPECT_NE(third.find("F-0002"), std::string::npos) << third;
+  EXPECT_EQ(third.find("F-0003"), std::string::npos) << third;
+}
+
 // The customer cards' browse driven by keys: what a pull-down of the bar
 // offers, the screens recorded while it was open.
 class CardMenus : public CardScreens {
@@ -276,6 +296,34 @@ TEST_F(CardMenus, AListClearsTheTypedFiltersItDoesNotKeep) {
     EXPECT_NE(back.find("F-0002"), std::string::npos) << back;
     EXPECT_EQ(back.find("000001"), std::string::npos) << back;
   }
+}
+
+// F1 on the "#0" column offers its codes; the one chosen is looked for
+// anywhere in the flags: "S" keeps the cards with a closing balance, with
+// or without movements, and leaves out the card paid off in the month.
+TEST_F(CardScreens, TheFlagsColumnFiltersByTheCodeChosenAnywhereInIt) {
+  invoice({.nr = "000001", .day = ymd(2024, 5, 20), .val = 100});  // " S"
+  invoice({.nr = "000002", .day = ymd(2024, 6, 5), .val = 200});   // "R "
+  cash({.nrfac = "000002", .lei = 200});
+  invoice({.nr = "000003", .day = ymd(2024, 6, 6), .val = 300});  // "RS"
+  ASSERT_TRUE(extract(june(), "F   ").done);
+  // Seven columns right, F1, the second code; Esc and "N" leave.
+  for (int i = 0; i < 7; ++i) keys().keys({key::CtrlRight});
+  keys().keys({key::F1, key::Down, key::Enter, key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_FACF('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  for (const char* line : {"Rulaj si/sau sold final # 0 ?", "R - Rulaj # 0", "S - Sold final # 0",
+                           "RS- Rulaj si sold final # 0"})
+    EXPECT_TRUE(shown(line)) << line;
+  std::string filtered;
+  for (const std::string& shown : screen->screens)
+    if (shown.find("Golire fise clienti") != std::string::npos) filtered = shown;
+  ASSERT_FALSE(filtered.empty());
+  EXPECT_NE(filtered.find("000001"), std::string::npos) << filtered;
+  EXPECT_EQ(filtered.find("000002"), std::string::npos) << filtered;
+  EXPECT_NE(filtered.find("000003"), std::string::npos) << filtered;
 }
 
 // One workstation at a time works with the customer cards.

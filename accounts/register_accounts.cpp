@@ -47,7 +47,9 @@ void registerAccountsFunctions(Registry& reg) {
   reg.add(
       "FACF_SELECTIE",
       +[](Runtime& rt, Args&) {
+        // The customers' cards, or the suppliers' when those are the ones open.
         table::Table* t = rundata::area(rt, "facf");
+        if (!t || t->eof()) t = rundata::area(rt, "furf");
         if (!t || t->eof()) return Value::chr("");
         return Value::chr(selectionText(Selection::parse(rundata::text(*t, "FILTRU"))));
       },

@@ -348,9 +348,14 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
     const bool two = method_ != '1';
     const bool provision = method_ == 'P';
     const std::string sheet = two ? c.sheet : sheetOfDay(end);
-    const std::string supplierObs =
-        rtrimBlanks(r.nrdoc) + "-" +
-        (r.datadoc.empty() ? dayMonthYear(end) : dayMonthYear(r.datadoc));
+    // A supplier's record names the supplier's document of the receipt (the
+    // card's totals row carries none).
+    std::string supplierObs;
+    if (!customers()) {
+      (void)docs.goTo(c.document);
+      const Date day = date(docs, "DATADOC");
+      supplierObs = rtrimBlanks(text(docs, "NRDOC")) + "-" + dayMonthYear(day.empty() ? end : day);
+    }
     const std::string obs1 = !customers() ? supplierObs
                              : two        ? rtrimBlanks(r.nr)
                                           : rtrimBlanks(r.nr) + "-" + dayMonthYear(end);

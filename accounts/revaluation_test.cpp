@@ -84,6 +84,25 @@ TEST_F(Revaluations, OneRecordToTheCentAndNeverTwice) {
   EXPECT_TRUE(ws->logged("Reevaluare facturi clienti externe"));
 }
 
+// A supplier's record names the supplier's document of the receipt and its
+// date, also for a receipt of an earlier month (its card opens with it).
+TEST_F(Revaluations, ASupplierRecordNamesTheSuppliersDocument) {
+  receipt("249001", ymd(2024, 5, 20), 490, 0, "EUR", 100);
+  rate(ymd(2024, 6, 28), 4.97);
+  ASSERT_TRUE(extractCards(ws->rt, Side::Suppliers, june('V'), Levels::parse(" B F")).done);
+  const RevaluationResult r = revalueMethod1(ws->rt, Side::Suppliers);
+  ASSERT_TRUE(r.done) << r.message << (r.errors.empty() ? "" : r.errors[0]);
+  table::Table& inc = ws->t("inc");
+  int found = 0;
+  for ((void)inc.goTop(); !inc.eof(); (void)inc.skip(1)) {
+    if (inc.deleted() || rundata::text(inc, "TIPDOC") != "REVF ") continue;
+    ++found;
+    EXPECT_DOUBLE_EQ(rundata::num(inc, "SUMA"), 7.00);
+    EXPECT_EQ(trimBlanks(rundata::text(inc, "OBS1FAC")), "F249001-20/05/2024");
+  }
+  EXPECT_EQ(found, 1);
+}
+
 TEST_F(Revaluations, AMissingRateStopsBeforeAnyWrite) {
   rate(ymd(2024, 5, 31), 4.97);  // May's: not the period end's month
   extractJune();

@@ -103,6 +103,9 @@ class TableScreen {
              }} {
     rt.setVar("X_FLGECRAN", Value::num(layout_));
     narrowRows(layout_);
+    // A first layout that narrows the rows starts on its own first row, as
+    // a layout chosen later does.
+    if (rows_.narrowed && !t_.eof() && !t_.visible()) (void)t_.goTop();
     makeBrowse();
     m_ = def.menuFor ? def.menuFor(t) : def.menu;
   }

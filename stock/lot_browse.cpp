@@ -8,6 +8,7 @@
 #include "core/by_name.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
+#include "entity/codes_help.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/lookup.h"
 #include "entity/register_entity.h"
@@ -17,7 +18,6 @@
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
-#include "stock/codes_help.h"
 #include "stock/lot_lists.h"
 #include "stock/lot_pickers.h"
 #include "stock/lot_window.h"
@@ -165,12 +165,13 @@ std::vector<entity::BrowseColumn> columns() {
   c[kExpiry] = columnOf("Data exp", "DATAEXP");
   c[kDelivery] = columnOf("Pret livr.", "PLIV", 0, "", false, kPrice);
   c[kKind] = columnOf("Prv", "TIP");
-  c[kKind].helpRun =
-      codesOffered({"I - din import", "C - din comert/de la producator/de la executant intern",
-                    "P - din productie proprie", "S - servicii, lucrari proprii"},
-                   1);
+  c[kKind].helpRun = entity::codesOffered(
+      {"I - din import", "C - din comert/de la producator/de la executant intern",
+       "P - din productie proprie", "S - servicii, lucrari proprii"},
+      1);
   c[kMethod] = columnOf("MetS", "METSTOC");
-  c[kMethod].helpRun = codesOffered({"     - pret fix", "CMPL - cost mediu ponderat lunar"}, 4);
+  c[kMethod].helpRun =
+      entity::codesOffered({"     - pret fix", "CMPL - cost mediu ponderat lunar"}, 4);
   c[kGestType] = columnOf("Tip", "TIPGEST");
   return c;
 }

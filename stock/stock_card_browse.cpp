@@ -6,13 +6,13 @@
 #include "core/by_name.h"
 #include "core/rounding.h"
 #include "core/textutil.h"
+#include "entity/codes_help.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/package_menu.h"
-#include "stock/codes_help.h"
 #include "stock/receipt_data.h"
 #include "stock/stock_card_extract.h"
 #include "stock/stock_card_windows.h"
@@ -48,7 +48,7 @@ std::vector<entity::BrowseColumn> columns() {
   c[kItem] = columnOf("  Cod articol  ", "CODMAT");
   c[kType] = columnOf("T.doc", "CODDOC");
   c[kTransfer] = columnOf("Tr", "TRSF");
-  c[kTransfer].helpRun = codesOffered({"D - Da", "N - Nu"}, 1, "Transfer ?");
+  c[kTransfer].helpRun = entity::codesOffered({"D - Da", "N - Nu"}, 1, "Transfer ?");
   c[kNumber] = columnOf("Nr.doc", "NRDOC");
   c[kDate] = columnOf("Data doc", "DATADOC");
   c[kQty] = columnOf("Cant.Int/Ies", "", 0, "", false, "99999999.999");

@@ -332,8 +332,7 @@ output::JobSpec inventoryJob(Runtime& rt, std::vector<CardLine> lines, const Gro
   c->lines = std::move(kept);
   output::JobSpec spec;
   spec.code = "INVENTAR";
-  spec.name =
-      "Lista de inventariere la data:" + std::to_string(day.dayOfMonth()) + " " + x_LunaAn(day);
+  spec.name = "Lista de inventariere la data:" + h_Dtoc(day, "zz l..l aaaa");
   spec.header = {spec.name};
   spec.leftOdd = spec.leftEven = 1;
   auto L = [c] { return c->line(); };

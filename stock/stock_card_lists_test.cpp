@@ -79,6 +79,10 @@ TEST_F(CardLists, TheInventoryIgnoresLaterRowsAndAnIncoherentCardStopsTheList) {
       EXPECT_EQ(l.qf(), 20);
       EXPECT_EQ(l.vf(), 120);
     }
+  // The title's day has its two digits, as every "zz" date.
+  const Grouping g;
+  EXPECT_EQ(inventoryJob(ws->rt, at7, g, ymd(2024, 3, 7), 0.10).name,
+            "Lista de inventariere la data:07 martie 2024");
   // The opening row gone: the list stops with its message.
   rows.erase(rows.begin());
   EXPECT_TRUE(cardLines(rows, true, Date{}, &error).empty());

@@ -78,6 +78,35 @@ TEST_F(CardScreens, TheBrowseTitleFollowsThePeriodExtracted) {
   EXPECT_EQ(lotfRows("ART1").size(), 2u);
 }
 
+// F1 on the last grouping criterion lists its three codes; the one chosen
+// is typed into the field, and the cards follow it.
+TEST_F(CardScreens, TheItemGroupingIsChosenFromItsList) {
+  receipt("900001", ymd(2024, 3, 5));
+  lot("900001", "ART1", "01", 10, 5.00);
+  // " Extragere ", "Luna curenta": six Enters to the last criterion, F1,
+  // the second code ("L"), the form accepted; leaving keeps the cards.
+  keys().keys({key::Right, key::Enter, key::Enter});
+  for (int i = 0; i < 6; ++i) keys().keys({key::Enter});
+  keys().keys({key::F1, key::Down, key::Enter, key::ctrl('W')});
+  keys().type("D");
+  keys().keys({key::Enter, key::Esc, key::Esc});
+  keys().type("N");
+  keys().keys({key::Enter});
+  EXPECT_TRUE(run("OP_LOTF1('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  for (const char* line :
+       {" P - Fise pe articole si PU", " L - Fise pe articole si lot", "' '- Fise pe articole"})
+    EXPECT_TRUE(shown(line)) << line;
+  ASSERT_TRUE(openCards(ws->rt));
+  const std::vector<CardRow> rows = readCards(ws->rt);
+  ASSERT_FALSE(rows.empty());
+  for (const CardRow& r : rows) {
+    EXPECT_EQ(r.cheie.view().substr(kCardKeyWidth, 4), "DDDL");
+    // Cards by lot carry their receipt (the demo's calculator has its own).
+    EXPECT_FALSE(trimBlanks(std::string(r.nrtran.view())).empty()) << r.card();
+  }
+}
+
 TEST_F(CardScreens, PerLotCardsOfTheLotsChosen) {
   receipt("900001", ymd(2024, 3, 2));
   lot("900001", "ART1", "01", 3, 10.00);

@@ -8,6 +8,7 @@
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/rounding.h"
+#include "entity/codes_help.h"
 #include "entity/record/run_vars.h"
 #include "entity/row_view.h"
 #include "output/listdriver_browse.h"
@@ -183,6 +184,13 @@ bool lotfInc(Runtime& rt, int how) {
     const std::string v = g.bufferValue().str();
     return ui::hValid(v == " " || v == "P" || v == "L" || v.empty(), kItemLetter);
   };
+  gItem->cargo.f1 =
+      [&rt,
+       help = entity::codesOffered(
+           {" P - Fise pe articole si PU", " L - Fise pe articole si lot", "' '- Fise pe articole"},
+           std::vector<std::string>{"P", "L", " "})](ui::Toolkit& k, ui::Get& g) {
+        help(rt, std::min(g.row + 1, k.maxRow() - 6), g.col, k.maxRow() - 2);
+      };
   auto label = [](int row, const char* text) {
     return ui::sayItem(row, 1, padRight(text, 38) + ":");
   };

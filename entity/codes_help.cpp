@@ -1,7 +1,7 @@
 // F1 of a browse column of codes. See codes_help.h.
 //
-// Layer: stock.
-#include "stock/codes_help.h"
+// Layer: entity.
+#include "entity/codes_help.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,15 +10,24 @@
 #include "ui/list/listwin.h"
 #include "ui/toolkit/ui_runtime.h"
 
-namespace qv::stock {
+namespace qv::entity {
 
 std::function<void(Runtime&, int, int, int)> codesOffered(std::vector<std::string> lines,
                                                           std::size_t codeWidth,
                                                           std::string title) {
-  return [lines, codeWidth, title](Runtime& rt, int top, int left, int) {
+  std::vector<std::string> codes;
+  for (const std::string& l : lines) codes.push_back(l.substr(0, codeWidth));
+  return codesOffered(std::move(lines), std::move(codes), std::move(title));
+}
+
+std::function<void(Runtime&, int, int, int)> codesOffered(std::vector<std::string> lines,
+                                                          std::vector<std::string> codes,
+                                                          std::string title) {
+  return [lines, codes, title](Runtime& rt, int top, int left, int) {
     ui::Toolkit* tk = ui::uiOf(rt);
     if (!tk) return;
-    std::size_t width = 0;
+    // As wide as the longest line, and the title too (a title is never cut).
+    std::size_t width = title.size();
     for (const std::string& l : lines) width = std::max(width, l.size());
     std::vector<ui::LColumn> cols{
         ui::newLColumn(Value::num(static_cast<double>(width)), [lines](int n) {
@@ -34,8 +43,8 @@ std::function<void(Runtime&, int, int, int)> codesOffered(std::vector<std::strin
     const Value chosen = tk->popupWindow(w);
     const std::optional<int> row = ui::listChoice(*w);
     if (chosen.isLogical() && chosen.logical() && row && *row >= 1 && *row <= rows)
-      ui::handBack(*tk, lines[static_cast<std::size_t>(*row - 1)].substr(0, codeWidth), false);
+      ui::handBack(*tk, codes.at(static_cast<std::size_t>(*row - 1)), false);
   };
 }
 
-}  // namespace qv::stock
+}  // namespace qv::entity
