@@ -6,8 +6,10 @@
 
 #include "core/access.h"
 #include "core/textutil.h"
+#include "entity/entity_lists.h"
 #include "platform/term/keys.h"
 #include "reference/reference_testkit.h"
+#include "reference/vat/vat_types.h"
 #include "scripts/testing/test_screen.h"
 
 namespace qv::reference {
@@ -52,6 +54,9 @@ TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
   EXPECT_TRUE(shown("Cote TVA [1. Cote curente]"));
   EXPECT_TRUE(shown("Cote TVA [3. Tip urmator/precedent]"));
   EXPECT_TRUE(shown("TipPrc"));
+  // The valid-from dates read "aaaa.ll.zz".
+  EXPECT_TRUE(shown("2017.01.01   DA  AR"));
+  EXPECT_FALSE(shown("01/01/2017"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
   // The last screen: only the chapter.
   bool chapters = false;
@@ -61,6 +66,39 @@ TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
   EXPECT_TRUE(chapters);
   if (!chapters)
     for (const std::string& s : screen->screens) std::cerr << s;
+}
+
+// The pick list heads its date "Data modif"; the list heads it " De la ... "
+// and prints the rate "999 %", blank on a chapter.
+TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
+  keys().keys({key::Esc});
+  (void)run("HLP_ICM(5, NIL, 20)");
+  EXPECT_TRUE(shown("Data modif"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  auto def = vatTypesEntity();
+  table::Table* t = ws->open("icm");
+  ASSERT_NE(t, nullptr);
+  output::PrintJob job = entity::entityListJob(rt(), *def, 1, *t);
+  auto column = [&job](const std::string& caption) -> output::Column* {
+    for (output::Column& c : job.columns)
+      if (!c.caption.empty() && c.caption[0] == caption) return &c;
+    return nullptr;
+  };
+  ASSERT_NE(column(" De la ... "), nullptr);
+  output::Column* rate = column("Cota ");
+  ASSERT_NE(rate, nullptr);
+  struct Row {
+    const char* type;
+    const char* date;
+    const char* rate;
+  } rows[] = {{"A", "2000.01.01", "     "}, {"AS", "2017.01.01", " 19 %"}};
+  for (const Row& r : rows) {
+    ws->find(*def, [&](table::Table& i) {
+      return rtrimBlanks(ws->text(i, "ICMPOZ")) == r.type && i.get(i.fieldPos("CRT")).logical();
+    });
+    EXPECT_EQ(column(" De la ... ")->values[0]().str(), r.date) << r.type;
+    EXPECT_EQ(rate->values[0]().str(), r.rate) << r.type;
+  }
 }
 
 TEST_F(ReferenceScreens, AGroupLevelLocksAndClearsTheDuty) {

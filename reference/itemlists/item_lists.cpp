@@ -35,6 +35,10 @@ entity::EntityRef itemListEntity(bool customers) {
   d->title = customers ? "Clienti - articole" : "Furnizori - articole";
   d->formTitle = customers ? "CLIENT ARTICOL" : "FURNIZOR DE ARTICOL";
   d->noun = customers ? "client articol" : "furnizor articol";
+  // The bar's own title, whatever the catalogue calls the table.
+  d->browseTitleOf = [title = d->title](Runtime&) { return title; };
+  d->formWidth = 66;
+  d->formHeight = 12;
   d->keyField = firm;
   d->opens = {"grm", "nomm", "dict"};
   d->opensIfCatalogued = {"firm"};

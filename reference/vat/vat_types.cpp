@@ -3,7 +3,10 @@
 // Layer: reference. See vat_types.h.
 #include "reference/vat/vat_types.h"
 
+#include <cstdio>
+
 #include "core/core_state.h"
+#include "core/dates.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
@@ -18,7 +21,21 @@ namespace {
 
 using entity::FormMode;
 
-enum Col { kFrom, kLevel, kCurrent, kType, kName, kNameShort, kRate, kPrev, kNext, kOnlyCurrent };
+enum Col {
+  kFrom,
+  kLevel,
+  kCurrent,
+  kType,
+  kName,
+  kNameShort,
+  kRate,
+  kPrev,
+  kNext,
+  kPickFrom,
+  kListFrom,
+  kListRate,
+  kOnlyCurrent  // the last: the chapters' pick list puts it first
+};
 
 std::string yesNo(bool b) {
   return b ? "DA" : "NU";
@@ -31,7 +48,23 @@ std::string dtos(Date d) {
 }
 
 std::vector<entity::BrowseColumn> columns() {
-  entity::BrowseColumn from = columnOf(" De la... ", "DATA", 2);
+  // Dates read "aaaa.ll.zz"; F1 the calendar.
+  entity::BrowseColumn from = columnOf(" De la... ", "", 2, "H_CALENDAR");
+  from.data = [](Runtime&, table::Table& t) {
+    return Value::chr(h_Dtoc(t.get(t.fieldPos("DATA")).date(), "aaaa.ll.zz"));
+  };
+  entity::BrowseColumn pickFrom = from;
+  pickFrom.heading = "Data modif";
+  entity::BrowseColumn listFrom = from;
+  listFrom.heading = " De la ... ";
+  // The list's rate: "999 %", blank on a chapter.
+  entity::BrowseColumn listRate = columnOf("Cota ", "");
+  listRate.data = [](Runtime&, table::Table& t) {
+    if (t.get(t.fieldPos("NIVEL")).str() == "C") return Value::chr("     ");
+    char b[16];
+    std::snprintf(b, sizeof b, "%3d %%", static_cast<int>(t.get(t.fieldPos("ICM")).num()));
+    return Value::chr(b);
+  };
   entity::BrowseColumn level = columnOf("N", "NIVEL", 0, "ICM_FNIVEL");
   entity::BrowseColumn current = columnOf("Crt", "", 0, "ICM_CRT");
   current.data = [](Runtime&, table::Table& t) {
@@ -54,6 +87,9 @@ std::vector<entity::BrowseColumn> columns() {
           columnOf(" % ", "ICM", 0, "", false, "999"),
           columnOf("TipPrc", "POZPRC"),
           columnOf("TipUrm", "POZURM"),
+          pickFrom,
+          listFrom,
+          listRate,
           onlyCurrent};
 }
 
@@ -263,11 +299,11 @@ entity::EntityRef vatTypesEntity() {
                 {"2. Istoric cote", {kFrom, kLevel, kType, kName, kRate}},
                 {"3. Tip urmator/precedent",
                  {kFrom, kLevel, kCurrent, kType, kNameShort, kRate, kPrev, kNext}}};
-  d->pickColumns = {kFrom, kLevel, kType, kNameShort, kRate};
+  d->pickColumns = {kPickFrom, kLevel, kType, kNameShort, kRate};
   d->lists = {{"Listare selectiva",
                "ICM",
                "Cote TVA",
-               {kFrom, kLevel, kType, kName, kRate, kPrev, kNext, kCurrent}}};
+               {kListFrom, kLevel, kType, kName, kListRate, kPrev, kNext, kCurrent}}};
   d->menu.view = "Vizualizare";
   d->menu.edit = "Modificare";
   d->menu.lists = "Listare selectiva";
