@@ -67,6 +67,15 @@ class JournalForm : public testing::DocTypes {
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
+// The journals' "Adaugare" opens the add form at once: no pull-down.
+TEST_F(JournalForm, AddIsOneCommand) {
+  keys().keys({key::Right, key::Right, key::Enter, key::Esc, key::Esc});
+  ws->eval("OP_TJUR('')");
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("ADAUGARE TIP JURNAL"));
+  EXPECT_FALSE(screen->shown("Copiere"));
+}
+
 TEST_F(JournalForm, ABankChildUnderAParentWithABankAccountIsRefused) {
   keys().type("MIBX");
   keys().keys({key::Enter, key::Esc, key::Esc, key::Esc});
