@@ -4,6 +4,8 @@
 // units' delete guard told on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/access.h"
 #include "core/textutil.h"
 #include "entity/entity_lists.h"
@@ -68,8 +70,9 @@ TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
     for (const std::string& s : screen->screens) std::cerr << s;
 }
 
-// The pick list heads its date "Data modif"; the list heads it " De la ... "
-// and prints the rate "999 %", blank on a chapter.
+// The pick list heads its date "Data modif"; the list heads it " De la ... ",
+// gives the name its whole width and prints the rate "999 %", blank on a
+// chapter.
 TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
   keys().keys({key::Esc});
   (void)run("HLP_ICM(5, NIL, 20)");
@@ -85,6 +88,13 @@ TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
     return nullptr;
   };
   ASSERT_NE(column(" De la ... "), nullptr);
+  // The name (60 characters) fits its column, so the rate is not printed
+  // over it.
+  const auto name = std::find_if(job.columns.begin(), job.columns.end(), [](const auto& c) {
+    return !c.caption.empty() && c.caption[0].starts_with("Denumire");
+  });
+  ASSERT_NE(name, job.columns.end());
+  EXPECT_EQ(name->width, 60);
   output::Column* rate = column("Cota ");
   ASSERT_NE(rate, nullptr);
   struct Row {

@@ -34,6 +34,7 @@ enum Col {
   kPickFrom,
   kListFrom,
   kListRate,
+  kListName,
   kOnlyCurrent  // the last: the chapters' pick list puts it first
 };
 
@@ -73,6 +74,10 @@ std::vector<entity::BrowseColumn> columns() {
   entity::BrowseColumn name = columnOf(std::string(51, ' '), "DENUM");
   name.heading.replace(0, 8, "Denumire");
   name.substring = true;
+  // The list prints the whole name (60), so the columns after it keep
+  // their places.
+  entity::BrowseColumn listName = name;
+  listName.heading.resize(60, ' ');
   entity::BrowseColumn shortName = name;
   shortName.heading.resize(35);
   entity::BrowseColumn onlyCurrent = current;
@@ -90,6 +95,7 @@ std::vector<entity::BrowseColumn> columns() {
           pickFrom,
           listFrom,
           listRate,
+          listName,
           onlyCurrent};
 }
 
@@ -303,7 +309,7 @@ entity::EntityRef vatTypesEntity() {
   d->lists = {{"Listare selectiva",
                "ICM",
                "Cote TVA",
-               {kListFrom, kLevel, kType, kName, kListRate, kPrev, kNext, kCurrent}}};
+               {kListFrom, kLevel, kType, kListName, kListRate, kPrev, kNext, kCurrent}}};
   d->menu.view = "Vizualizare";
   d->menu.edit = "Modificare";
   d->menu.lists = "Listare selectiva";
