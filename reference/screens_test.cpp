@@ -111,6 +111,35 @@ TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
   }
 }
 
+// The VAT type's form is 77 x 13, centred: its frame's corners stand there.
+TEST_F(ReferenceScreens, TheVatTypeFormHasItsOwnSize) {
+  ws->find(*vatTypesEntity(),
+           [&](table::Table& i) { return rtrimBlanks(ws->text(i, "ICMPOZ")) == "AS"; });
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("ICM_VIEW()").logical());
+  ASSERT_FALSE(screen->screens.empty());
+  const std::string& s = screen->screens.back();
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, nl; from < s.size(); from = nl + 1) {
+    nl = s.find('\n', from);
+    if (nl == std::string::npos) nl = s.size();
+    lines.push_back(s.substr(from, nl - from));
+  }
+  std::size_t title = 0;
+  while (title < lines.size() && lines[title].find("VIZUALIZARE COTE TVA") == std::string::npos)
+    ++title;
+  ASSERT_TRUE(title > 0 && title < lines.size()) << s;
+  const std::string& top = lines[title - 1];
+  const std::size_t left = top.find_first_not_of(' '), right = top.find_last_not_of(' ');
+  EXPECT_EQ(right - left + 1, 77u) << s;
+  std::size_t bottom = title;
+  while (bottom + 1 < lines.size() && lines[bottom + 1].size() > left &&
+         lines[bottom + 1][left] != ' ')
+    ++bottom;
+  EXPECT_EQ(bottom - title + 2, 13u) << s;
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 TEST_F(ReferenceScreens, AGroupLevelLocksAndClearsTheDuty) {
   table::Table* t = ws->open("vama");
   ws->find(*std::make_shared<entity::EntityDef>(entity::EntityDef{.alias = "vama"}),

@@ -297,6 +297,8 @@ entity::EntityRef vatTypesEntity() {
   d->alias = "icm";
   d->title = "Cote TVA";
   d->formTitle = "COTE TVA";
+  d->formWidth = 77;
+  d->formHeight = 13;
   d->noun = "cote TVA";
   d->keyField = "ICMPOZ";
   d->fields = formFields();
