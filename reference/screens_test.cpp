@@ -111,10 +111,12 @@ TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
   }
 }
 
-// The VAT type's form is 77 x 13, centred: its frame's corners stand there.
+// The VAT type's form is 77 x 13, centred (its frame's corners stand there),
+// with the rate's "%" and the explanations of the linked types.
 TEST_F(ReferenceScreens, TheVatTypeFormHasItsOwnSize) {
-  ws->find(*vatTypesEntity(),
-           [&](table::Table& i) { return rtrimBlanks(ws->text(i, "ICMPOZ")) == "AS"; });
+  ws->find(*vatTypesEntity(), [&](table::Table& i) {
+    return rtrimBlanks(ws->text(i, "ICMPOZ")) == "AS" && i.get(i.fieldPos("CRT")).logical();
+  });
   keys().keys({key::Esc});
   EXPECT_TRUE(run("ICM_VIEW()").logical());
   ASSERT_FALSE(screen->screens.empty());
@@ -137,6 +139,11 @@ TEST_F(ReferenceScreens, TheVatTypeFormHasItsOwnSize) {
          lines[bottom + 1][left] != ' ')
     ++bottom;
   EXPECT_EQ(bottom - title + 2, 13u) << s;
+  // The rate's "%" and the explanations of the previous and next types.
+  for (const char* text :
+       {"Cota       :  19 %", "(este TipTVA utilizat pentru perioada precedenta)",
+        "(se modifica in perioada urmatoare si", "  se completeaza cu TipTVA urmator recomandat)"})
+    EXPECT_NE(s.find(text), std::string::npos) << text << "\n" << s;
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 

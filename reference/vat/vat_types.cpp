@@ -218,15 +218,25 @@ std::vector<entity::FormField> formFields() {
   };
   entity::FormField rate = fieldOf("Cota       :", "ICM", "999");
   rate.stateOf = linkState;
+  rate.note = [](Runtime&) { return std::string("%"); };
   entity::FormField prev = fieldOf("Tip.preced.:", "POZPRC", "@!");
   prev.stateOf = linkState;
   prev.valid = checkLink;
   prev.help = "XHLP_ICM";
+  prev.note = [](Runtime&) {
+    return std::string("(este TipTVA utilizat pentru perioada precedenta)");
+  };
   entity::FormField next = fieldOf("Tip.urmator:", "POZURM", "@!");
   next.stateOf = linkState;
   next.valid = checkLink;
   next.help = "XHLP_ICM";
-  return {from, current, type, level, name, rate, prev, next};
+  next.note = [](Runtime&) { return std::string("(se modifica in perioada urmatoare si"); };
+  entity::FormField nextMore{.label = "", .field = "XURM2"};
+  // The second line of the explanation, under its first.
+  nextMore.shows = [](Runtime&) {
+    return Value::chr(std::string(9, ' ') + " se completeaza cu TipTVA urmator recomandat)");
+  };
+  return {from, current, type, level, name, rate, prev, next, nextMore};
 }
 
 // ---- The pick list's arguments -------------------------------------------------
