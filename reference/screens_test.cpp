@@ -4,10 +4,14 @@
 // units' delete guard told on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/access.h"
 #include "core/textutil.h"
+#include "entity/entity_lists.h"
 #include "platform/term/keys.h"
 #include "reference/reference_testkit.h"
+#include "reference/vat/vat_types.h"
 #include "scripts/testing/test_screen.h"
 
 namespace qv::reference {
@@ -52,6 +56,9 @@ TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
   EXPECT_TRUE(shown("Cote TVA [1. Cote curente]"));
   EXPECT_TRUE(shown("Cote TVA [3. Tip urmator/precedent]"));
   EXPECT_TRUE(shown("TipPrc"));
+  // The valid-from dates read "aaaa.ll.zz".
+  EXPECT_TRUE(shown("2017.01.01   DA  AR"));
+  EXPECT_FALSE(shown("01/01/2017"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
   // The last screen: only the chapter.
   bool chapters = false;
@@ -61,6 +68,83 @@ TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
   EXPECT_TRUE(chapters);
   if (!chapters)
     for (const std::string& s : screen->screens) std::cerr << s;
+}
+
+// The pick list heads its date "Data modif"; the list heads it " De la ... ",
+// gives the name its whole width and prints the rate "999 %", blank on a
+// chapter.
+TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
+  keys().keys({key::Esc});
+  (void)run("HLP_ICM(5, NIL, 20)");
+  EXPECT_TRUE(shown("Data modif"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  auto def = vatTypesEntity();
+  table::Table* t = ws->open("icm");
+  ASSERT_NE(t, nullptr);
+  output::PrintJob job = entity::entityListJob(rt(), *def, 1, *t);
+  auto column = [&job](const std::string& caption) -> output::Column* {
+    for (output::Column& c : job.columns)
+      if (!c.caption.empty() && c.caption[0] == caption) return &c;
+    return nullptr;
+  };
+  ASSERT_NE(column(" De la ... "), nullptr);
+  // The name (60 characters) fits its column, so the rate is not printed
+  // over it.
+  const auto name = std::find_if(job.columns.begin(), job.columns.end(), [](const auto& c) {
+    return !c.caption.empty() && c.caption[0].starts_with("Denumire");
+  });
+  ASSERT_NE(name, job.columns.end());
+  EXPECT_EQ(name->width, 60);
+  output::Column* rate = column("Cota ");
+  ASSERT_NE(rate, nullptr);
+  struct Row {
+    const char* type;
+    const char* date;
+    const char* rate;
+  } rows[] = {{"A", "2000.01.01", "     "}, {"AS", "2017.01.01", " 19 %"}};
+  for (const Row& r : rows) {
+    ws->find(*def, [&](table::Table& i) {
+      return rtrimBlanks(ws->text(i, "ICMPOZ")) == r.type && i.get(i.fieldPos("CRT")).logical();
+    });
+    EXPECT_EQ(column(" De la ... ")->values[0]().str(), r.date) << r.type;
+    EXPECT_EQ(rate->values[0]().str(), r.rate) << r.type;
+  }
+}
+
+// The VAT type's form is 77 x 13, centred (its frame's corners stand there),
+// with the rate's "%" and the explanations of the linked types.
+TEST_F(ReferenceScreens, TheVatTypeFormHasItsOwnSize) {
+  ws->find(*vatTypesEntity(), [&](table::Table& i) {
+    return rtrimBlanks(ws->text(i, "ICMPOZ")) == "AS" && i.get(i.fieldPos("CRT")).logical();
+  });
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("ICM_VIEW()").logical());
+  ASSERT_FALSE(screen->screens.empty());
+  const std::string& s = screen->screens.back();
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, nl; from < s.size(); from = nl + 1) {
+    nl = s.find('\n', from);
+    if (nl == std::string::npos) nl = s.size();
+    lines.push_back(s.substr(from, nl - from));
+  }
+  std::size_t title = 0;
+  while (title < lines.size() && lines[title].find("VIZUALIZARE COTE TVA") == std::string::npos)
+    ++title;
+  ASSERT_TRUE(title > 0 && title < lines.size()) << s;
+  const std::string& top = lines[title - 1];
+  const std::size_t left = top.find_first_not_of(' '), right = top.find_last_not_of(' ');
+  EXPECT_EQ(right - left + 1, 77u) << s;
+  std::size_t bottom = title;
+  while (bottom + 1 < lines.size() && lines[bottom + 1].size() > left &&
+         lines[bottom + 1][left] != ' ')
+    ++bottom;
+  EXPECT_EQ(bottom - title + 2, 13u) << s;
+  // The rate's "%" and the explanations of the previous and next types.
+  for (const char* text :
+       {"Cota       :  19 %", "(este TipTVA utilizat pentru perioada precedenta)",
+        "(se modifica in perioada urmatoare si", "  se completeaza cu TipTVA urmator recomandat)"})
+    EXPECT_NE(s.find(text), std::string::npos) << text << "\n" << s;
+  EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
 TEST_F(ReferenceScreens, AGroupLevelLocksAndClearsTheDuty) {

@@ -4,6 +4,7 @@
 #include "reference/itemlists/item_lists.h"
 
 #include "core/textutil.h"
+#include "entity/entity_lists.h"
 #include "entity/record/lookup.h"
 #include "entity/screens.h"
 #include "reference/entity_parts.h"
@@ -13,17 +14,21 @@ namespace {
 
 using entity::FormMode;
 
-// A referenced code and its name, as the list prints them: "code-name".
-entity::BrowseColumn codeAndName(const std::string& heading, const std::string& field,
-                                 const std::string& alias, const std::string& nameField) {
-  entity::BrowseColumn c = columnOf(heading, "");
-  c.data = [field, alias, nameField](Runtime& rt, table::Table& t) {
-    std::string code = rtrimBlanks(t.get(t.fieldPos(field)).str());
-    if (code.empty()) return Value::chr("");
-    entity::Found f = entity::lookupAlias(rt, alias, "COD", 1, nameField, code);
-    return Value::chr(code + "-" + (f.found ? rtrimBlanks(f.name.str()) : std::string()));
-  };
-  return c;
+// A referenced code and its name, as the list prints them: "code-name"
+// (empty when the row names none).
+std::string codeAndName(Runtime& rt, table::Table& t, const std::string& field,
+                        const std::string& alias, const std::string& nameField) {
+  std::string code = rtrimBlanks(t.get(t.fieldPos(field)).str());
+  if (code.empty()) return "";
+  entity::Found f = entity::lookupAlias(rt, alias, "COD", 1, nameField, code);
+  return code + "-" + (f.found ? rtrimBlanks(f.name.str()) : std::string());
+}
+
+// A column whose text wraps in its width (at blanks and dashes), so a long
+// name goes on under it instead of over the next column.
+output::Column wrapped(std::string caption, std::size_t width, output::ValueFn value) {
+  caption.resize(width, ' ');
+  return output::newColumn(std::move(caption), std::move(value), std::nullopt, std::string(" -,;"));
 }
 
 }  // namespace
@@ -35,6 +40,10 @@ entity::EntityRef itemListEntity(bool customers) {
   d->title = customers ? "Clienti - articole" : "Furnizori - articole";
   d->formTitle = customers ? "CLIENT ARTICOL" : "FURNIZOR DE ARTICOL";
   d->noun = customers ? "client articol" : "furnizor articol";
+  // The bar's own title, whatever the catalogue calls the table.
+  d->browseTitleOf = [title = d->title](Runtime&) { return title; };
+  d->formWidth = 66;
+  d->formHeight = 12;
   d->keyField = firm;
   d->opens = {"grm", "nomm", "dict"};
   d->opensIfCatalogued = {"firm"};
@@ -51,19 +60,9 @@ entity::EntityRef itemListEntity(bool customers) {
     return Value::chr(t.get(t.fieldPos("OBS1")).str().substr(0, 47));
   };
   notes.substring = true;
-  entity::BrowseColumn notesList = columnOf(std::string(50, ' '), "");
-  notesList.heading.replace(0, 10, "Observatii");
-  notesList.data = [](Runtime&, table::Table& t) {
-    return Value::chr(t.get(t.fieldPos("OBS1")).str() + "\n" + t.get(t.fieldPos("OBS2")).str());
-  };
   d->columns = {columnOf(customers ? "Client " : "Furniz.", firm, 1, "HLP_FIRM"),
                 columnOf("Grupa ", "GRUPA", 2, "HLP_GRM"),
-                columnOf("    Articol    ", "VELTO", 3, "HLP_NOMM"),
-                notes,
-                codeAndName(customers ? "Client" : "Furnizor", firm, "firm", "INITIALE"),
-                codeAndName("Grupa", "GRUPA", "grm", "DENUM"),
-                codeAndName("Articol", "VELTO", "nomm", "DENUM"),
-                notesList};
+                columnOf("    Articol    ", "VELTO", 3, "HLP_NOMM"), notes};
   // Over a table with supplementary fields the "Fereastra " entry offers
   // them beside the notes (dropped first when they do not fit); the entry
   // takes room, so the last two captions shorten.
@@ -71,7 +70,7 @@ entity::EntityRef itemListEntity(bool customers) {
   d->markLayouts = true;
   d->menuFor = entity::shorterWithSupplementary(d->menu);
   d->pickColumns = {0, 1, 2, 3};
-  d->lists = {{"Listare selectiva ", firm, d->title, {4, 5, 6, 7}, "", 0, " TOTAL:", 5}};
+  d->lists = {{.caption = "Listare selectiva ", .call = firm + "_PRINT"}};
 
   // The firm, group and item of a customer row are set only when it is added.
   auto keyState = [customers](const FormMode& m) {
@@ -115,6 +114,36 @@ entity::EntityRef itemListEntity(bool customers) {
   entity::RelatedRow itemRow = relatedOf("nomm", "VELTO", "NOMM", text::kNoItem);
   d->related = {firmRow, relatedOf("grm", "GRUPA", "GRM", text::kNoGroup), itemRow};
   return d;
+}
+
+output::JobSpec itemListJob(Runtime& rt, table::Table& t, bool customers) {
+  const std::string firm = customers ? "CLIE" : "FURN";
+  output::JobSpec spec;
+  spec.code = firm;
+  spec.name = customers ? "Clienti - articole" : "Furnizori - articole";
+  spec.header = {spec.name};
+  table::Table* tp = &t;
+  spec.columns = {
+      wrapped(
+          customers ? "Client" : "Furnizor", 21,
+          [&rt, tp, firm] { return Value::chr(codeAndName(rt, *tp, firm, "firm", "INITIALE")); }),
+      wrapped("Grupa", 21,
+              [&rt, tp] { return Value::chr(codeAndName(rt, *tp, "GRUPA", "grm", "DENUM")); }),
+      wrapped("Articol", 31,
+              [&rt, tp] { return Value::chr(codeAndName(rt, *tp, "VELTO", "nomm", "DENUM")); }),
+      // The notes, the first line over the second.
+      wrapped("Observatii", 50, [tp] {
+        return Value::chr(rtrimBlanks(tp->get(tp->fieldPos("OBS1")).str()) + "\r\n" +
+                          rtrimBlanks(tp->get(tp->fieldPos("OBS2")).str()));
+      })};
+  auto rows = std::make_shared<long>(0);
+  spec.before = [rows](output::PrintJob&) { *rows = 0; };
+  spec.skip = [rows, tp](output::PrintJob&) {
+    ++*rows;
+    (void)tp->skip(1);
+  };
+  spec.groups.push_back(entity::countTotal(rows, " TOTAL:", 5));
+  return spec;
 }
 
 }  // namespace qv::reference

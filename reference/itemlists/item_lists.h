@@ -14,15 +14,20 @@
 //   3. As the system always did, an add does not look for a row with the same
 //      firm, group and item.
 //
-// Contents: itemListEntity, text.
+// Contents: itemListEntity, itemListJob, text.
 #pragma once
 
 #include "entity/record/entity_def.h"
+#include "output/printjob.h"
 
 namespace qv::reference {
 
 // furn (customers false) or clie (customers true).
 entity::EntityRef itemListEntity(bool customers);
+// The list of the rows of furn or clie from the current one: the firm, the
+// group and the item each as "code-name", wrapped in its column, the notes
+// one line over the other, and " TOTAL:" with the count.
+output::JobSpec itemListJob(Runtime& rt, table::Table& t, bool customers);
 
 namespace text {
 inline constexpr char kNoFirm[] = "Firma INEXISTENTA !";

@@ -61,6 +61,47 @@ TEST_F(ItemListScreens, WithoutSupplementaryFieldsTheBarHasNoWindowEntry) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+// Each twin titles its bar with its own name, whatever the catalogue calls
+// the table, and edits in a form of 66 x 12 centred on the screen.
+TEST_F(ItemListScreens, EachTwinHasItsOwnTitleAndFormSize) {
+  struct Twin {
+    const char *alias, *browse, *add, *title, *formTitle;
+  } twins[] = {
+      {"furn", "OP_FURN('')", "FURN_ADD('r')", "Furnizori - articole",
+       "ADAUGARE FURNIZOR DE ARTICOL"},
+      {"clie", "OP_CLIE('')", "CLIE_ADD('r')", "Clienti - articole", "ADAUGARE CLIENT ARTICOL"}};
+  for (const Twin& w : twins) {
+    keys().keys({key::Esc});
+    EXPECT_TRUE(run(w.browse).logical()) << w.browse;
+    ASSERT_FALSE(screen->screens.empty());
+    EXPECT_TRUE(has(0, std::string(w.title) + " [")) << at(0);
+    ASSERT_NE(ws->open(w.alias), nullptr);
+    keys().keys({key::Esc});
+    (void)run(w.add);
+    ASSERT_FALSE(screen->screens.empty());
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, nl; from < at(0).size(); from = nl + 1) {
+      nl = at(0).find('\n', from);
+      if (nl == std::string::npos) nl = at(0).size();
+      lines.push_back(at(0).substr(from, nl - from));
+    }
+    std::size_t title = 0;
+    while (title < lines.size() && lines[title].find(w.formTitle) == std::string::npos) ++title;
+    ASSERT_TRUE(title > 0 && title < lines.size()) << at(0);
+    // The top edge over the title; the left edge down to the bottom corner.
+    const std::string& top = lines[title - 1];
+    const std::size_t left = top.find_first_not_of(' '), right = top.find_last_not_of(' ');
+    EXPECT_EQ(left, 7u) << at(0);
+    EXPECT_EQ(right - left + 1, 66u) << at(0);
+    std::size_t bottom = title;
+    while (bottom + 1 < lines.size() && lines[bottom + 1].size() > left &&
+           lines[bottom + 1][left] != ' ')
+      ++bottom;
+    EXPECT_EQ(bottom - title + 2, 12u) << at(0);
+  }
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 TEST_F(ItemListScreens, SupplementaryFieldsBringTheWindowEntryWithItsMark) {
   restructure(d.file("FURN.DBF"), {{"ZONA", 'C', 30, 0}});
   rows();

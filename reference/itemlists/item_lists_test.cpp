@@ -7,6 +7,8 @@
 
 #include "core/schema.h"
 #include "entity/record/lookup.h"
+#include "output/printer.h"
+#include "platform/os/textfile.h"
 #include "reference/reference_testkit.h"
 
 namespace qv::reference {
@@ -33,7 +35,8 @@ class SupplierCustomerLists : public ::testing::Test {
     for (const char* code : {"F1", "F2"}) {
       ASSERT_TRUE(firm.append().ok());
       ASSERT_TRUE(firm.put(firm.fieldPos("COD"), Value::chr(code)).ok());
-      ASSERT_TRUE(firm.put(firm.fieldPos("INITIALE"), Value::chr(std::string("Firma ") + code)).ok());
+      ASSERT_TRUE(
+          firm.put(firm.fieldPos("INITIALE"), Value::chr(std::string("Firma ") + code)).ok());
       ASSERT_TRUE(firm.put(firm.fieldPos("NB_UPD"), Value::num(0)).ok());
     }
     ASSERT_TRUE(areas.close(1).ok());
@@ -49,6 +52,41 @@ class SupplierCustomerLists : public ::testing::Test {
   entity::EntityRef suppliers = itemListEntity(false);
   entity::EntityRef customers = itemListEntity(true);
 };
+
+// The list names the firm, group and item as "code-name", each inside its
+// column (a printer never goes back over a line), the notes one line over
+// the other, and counts the rows.
+TEST_F(SupplierCustomerLists, TheListKeepsEachNameInItsColumn) {
+  ASSERT_TRUE(ws->add(*suppliers, {{"FURN", Value::chr("0001")},
+                                   {"GRUPA", Value::chr("MARF")},
+                                   {"VELTO", Value::chr("CALC01")},
+                                   {"OBS1", Value::chr("Livrari lunare")},
+                                   {"OBS2", Value::chr("contract anual")}})
+                  .ok());
+  for (const char* alias : {"firm", "grm", "nomm"}) ASSERT_NE(ws->open(alias), nullptr) << alias;
+  table::Table& t = *ws->open("furn");
+  ASSERT_TRUE(t.goTop().ok());
+  output::JobSpec spec = itemListJob(rt(), t, false);
+  spec.flags = "D";
+  output::PrintJob job = output::newPrint(std::move(spec));
+  job.atEnd = [&t] { return t.eof(); };
+  output::PrintContext ctx;
+  ctx.listDir = d.path + "/";
+  output::Printer printer(ctx);
+  ASSERT_TRUE(printer.begin(job) && printer.report(job, false) && printer.end(job));
+  std::string l;
+  ASSERT_TRUE(readWholeFile(Env::posix(), d.path + "/FURN.LST", &l).ok());
+  for (std::size_t at = l.find('\r'); at != std::string::npos; at = l.find('\r', at + 1))
+    ASSERT_EQ(l.substr(at, 2), "\r\n") << "a line printed over at " << at << "\n" << l;
+  for (const char* text :
+       {"0001-ALFA COM SRL", "MARF-Marfuri", "CALC01-Calculator portabil", " TOTAL:    1"})
+    EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
+  // The second line of notes under the first.
+  const std::size_t first = l.find("Livrari lunare"), second = l.find("contract anual");
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_EQ(first - l.rfind('\n', first), second - l.rfind('\n', second)) << l;
+  EXPECT_LT(first, second);
+}
 
 TEST_F(SupplierCustomerLists, OnlyACustomerRowKeepsItsFirmGroupAndItem) {
   for (const entity::FormMode& m :

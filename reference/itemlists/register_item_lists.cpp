@@ -3,6 +3,7 @@
 // Layer: reference. See register_item_lists.h.
 #include "reference/itemlists/register_item_lists.h"
 
+#include "entity/entity_lists.h"
 #include "entity/register_entity.h"
 #include "reference/entity_parts.h"
 #include "reference/itemlists/item_lists.h"
@@ -14,7 +15,11 @@ void registerItemListFunctions(Registry& reg) {
   for (bool customers : {false, true}) {
     entity::EntityRef def = itemListEntity(customers);
     entity::registerEntity(reg, def);
-    registerPrint(reg, def);
+    reg.addCallable(def->upper() + "_PRINT", [def, customers](Runtime& rt, Args&) {
+      return Value::logical(entity::printOverBrowse(
+          rt, def->alias, def->upper() + "_PRINT",
+          [&rt, customers](table::Table& t) { return itemListJob(rt, t, customers); }));
+    });
     // VF_<E>(firm + group + item, @name, @counter): order 1 holds the three.
     reg.addCallable("VF_" + def->upper(), [def](Runtime& rt, Args& a) {
       std::string key = a[0].str();

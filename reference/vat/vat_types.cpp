@@ -3,7 +3,10 @@
 // Layer: reference. See vat_types.h.
 #include "reference/vat/vat_types.h"
 
+#include <cstdio>
+
 #include "core/core_state.h"
+#include "core/dates.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
@@ -18,7 +21,22 @@ namespace {
 
 using entity::FormMode;
 
-enum Col { kFrom, kLevel, kCurrent, kType, kName, kNameShort, kRate, kPrev, kNext, kOnlyCurrent };
+enum Col {
+  kFrom,
+  kLevel,
+  kCurrent,
+  kType,
+  kName,
+  kNameShort,
+  kRate,
+  kPrev,
+  kNext,
+  kPickFrom,
+  kListFrom,
+  kListRate,
+  kListName,
+  kOnlyCurrent  // the last: the chapters' pick list puts it first
+};
 
 std::string yesNo(bool b) {
   return b ? "DA" : "NU";
@@ -31,7 +49,23 @@ std::string dtos(Date d) {
 }
 
 std::vector<entity::BrowseColumn> columns() {
-  entity::BrowseColumn from = columnOf(" De la... ", "DATA", 2);
+  // Dates read "aaaa.ll.zz"; F1 the calendar.
+  entity::BrowseColumn from = columnOf(" De la... ", "", 2, "H_CALENDAR");
+  from.data = [](Runtime&, table::Table& t) {
+    return Value::chr(h_Dtoc(t.get(t.fieldPos("DATA")).date(), "aaaa.ll.zz"));
+  };
+  entity::BrowseColumn pickFrom = from;
+  pickFrom.heading = "Data modif";
+  entity::BrowseColumn listFrom = from;
+  listFrom.heading = " De la ... ";
+  // The list's rate: "999 %", blank on a chapter.
+  entity::BrowseColumn listRate = columnOf("Cota ", "");
+  listRate.data = [](Runtime&, table::Table& t) {
+    if (t.get(t.fieldPos("NIVEL")).str() == "C") return Value::chr("     ");
+    char b[16];
+    std::snprintf(b, sizeof b, "%3d %%", static_cast<int>(t.get(t.fieldPos("ICM")).num()));
+    return Value::chr(b);
+  };
   entity::BrowseColumn level = columnOf("N", "NIVEL", 0, "ICM_FNIVEL");
   entity::BrowseColumn current = columnOf("Crt", "", 0, "ICM_CRT");
   current.data = [](Runtime&, table::Table& t) {
@@ -40,6 +74,10 @@ std::vector<entity::BrowseColumn> columns() {
   entity::BrowseColumn name = columnOf(std::string(51, ' '), "DENUM");
   name.heading.replace(0, 8, "Denumire");
   name.substring = true;
+  // The list prints the whole name (60), so the columns after it keep
+  // their places.
+  entity::BrowseColumn listName = name;
+  listName.heading.resize(60, ' ');
   entity::BrowseColumn shortName = name;
   shortName.heading.resize(35);
   entity::BrowseColumn onlyCurrent = current;
@@ -54,6 +92,10 @@ std::vector<entity::BrowseColumn> columns() {
           columnOf(" % ", "ICM", 0, "", false, "999"),
           columnOf("TipPrc", "POZPRC"),
           columnOf("TipUrm", "POZURM"),
+          pickFrom,
+          listFrom,
+          listRate,
+          listName,
           onlyCurrent};
 }
 
@@ -176,15 +218,25 @@ std::vector<entity::FormField> formFields() {
   };
   entity::FormField rate = fieldOf("Cota       :", "ICM", "999");
   rate.stateOf = linkState;
+  rate.note = [](Runtime&) { return std::string("%"); };
   entity::FormField prev = fieldOf("Tip.preced.:", "POZPRC", "@!");
   prev.stateOf = linkState;
   prev.valid = checkLink;
   prev.help = "XHLP_ICM";
+  prev.note = [](Runtime&) {
+    return std::string("(este TipTVA utilizat pentru perioada precedenta)");
+  };
   entity::FormField next = fieldOf("Tip.urmator:", "POZURM", "@!");
   next.stateOf = linkState;
   next.valid = checkLink;
   next.help = "XHLP_ICM";
-  return {from, current, type, level, name, rate, prev, next};
+  next.note = [](Runtime&) { return std::string("(se modifica in perioada urmatoare si"); };
+  entity::FormField nextMore{.label = "", .field = "XURM2"};
+  // The second line of the explanation, under its first.
+  nextMore.shows = [](Runtime&) {
+    return Value::chr(std::string(9, ' ') + " se completeaza cu TipTVA urmator recomandat)");
+  };
+  return {from, current, type, level, name, rate, prev, next, nextMore};
 }
 
 // ---- The pick list's arguments -------------------------------------------------
@@ -255,6 +307,8 @@ entity::EntityRef vatTypesEntity() {
   d->alias = "icm";
   d->title = "Cote TVA";
   d->formTitle = "COTE TVA";
+  d->formWidth = 77;
+  d->formHeight = 13;
   d->noun = "cote TVA";
   d->keyField = "ICMPOZ";
   d->fields = formFields();
@@ -263,11 +317,11 @@ entity::EntityRef vatTypesEntity() {
                 {"2. Istoric cote", {kFrom, kLevel, kType, kName, kRate}},
                 {"3. Tip urmator/precedent",
                  {kFrom, kLevel, kCurrent, kType, kNameShort, kRate, kPrev, kNext}}};
-  d->pickColumns = {kFrom, kLevel, kType, kNameShort, kRate};
+  d->pickColumns = {kPickFrom, kLevel, kType, kNameShort, kRate};
   d->lists = {{"Listare selectiva",
                "ICM",
                "Cote TVA",
-               {kFrom, kLevel, kType, kName, kRate, kPrev, kNext, kCurrent}}};
+               {kListFrom, kLevel, kType, kListName, kListRate, kPrev, kNext, kCurrent}}};
   d->menu.view = "Vizualizare";
   d->menu.edit = "Modificare";
   d->menu.lists = "Listare selectiva";

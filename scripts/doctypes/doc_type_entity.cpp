@@ -121,14 +121,15 @@ entity::EntityRef docTypeEntity() {
                  }}};
   d->layouts = {{"", {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
   d->pickColumns = {0, 1, 2, 3};
-  d->extraMenu = {{"Desch/inch", "TDOC_DESCHINCH", {}, true},
-                  {"Sectiuni",
-                   "",
-                   {{"Vizualizare", "TDOC_SECTV"},
-                    {"Modificare", "TDOC_SECTE"},
-                    {"Export", "TDOC_SECTX"},
-                    {"Import", "TDOC_SECTI"}},
-                   true}};
+  // "Vizual." and "Modif." offer the record form and the sections of the
+  // current type; "Export" and "Import" its sections as text files.
+  d->menu.view = "";
+  d->menu.edit = "";
+  d->extraMenu = {{.caption = "Vizual.", .name = "TDOC_VIZUAL", .beforeAdd = true},
+                  {.caption = "Modif.", .name = "TDOC_MODIF", .beforeAdd = true},
+                  {.caption = "Export", .name = "TDOC_SECTX", .beforeDelete = true},
+                  {.caption = "Import", .name = "TDOC_SECTI", .beforeDelete = true},
+                  {.caption = "Desch/inch", .name = "TDOC_DESCHINCH", .beforeDelete = true}};
   d->menu.lists = "Listare";
   d->lists = {{.caption = "Tip document", .call = "TDOC_LISTTIP"},
               {.caption = "Cuprins selectiv",

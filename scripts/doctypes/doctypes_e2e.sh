@@ -3,7 +3,7 @@
 # journal MI in "Tipuri / Documente", its VALIDARE section is written with an
 # error (a plain line) and saved: the error is told and the section's entry
 # is marked "?" at once; corrected, the mark goes; exported through
-# "Sectiuni" / "Export", the section is in its text file.
+# "Export", the section is in its text file.
 #   scripts/doctypes/doctypes_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
@@ -27,30 +27,31 @@ check "save question" "Salvati ?"
 keys Enter
 check "the new type" "Test MI"
 keys Escape
-# Sectiuni / Modificare / VALIDARE with a plain line.
-keys Right Right Right Enter Down Enter
+# Modif. / VALIDARE with a plain line; the record form comes first.
+keys Left Enter
 check "sections of the type" "VALIDARE/ Formule"
-keys Down Down Down Enter
+check "the record form first" "Tip document"
+keys Down Down Down Down Enter
 check "the editor, titled with the type" "Test MI"
 keys X : = 1
 keys C-w
 check "the error is told" "EROARE: linie de expresii in formule de validare. Pag:  1, linia:  1"
 keys Enter
 check "the mark shows at once in the pull-down still open" "? VALIDARE/ Formule"
-keys Escape Escape
-keys Enter Down Enter
+keys Escape
+keys Enter
 check "the section is marked" "? VALIDARE/ Formule"
 # Corrected: the mark goes.
-keys Down Down Down Enter
+keys Down Down Down Down Enter
 check "the editor again" "X:=1"
 keys C-y
 keys '#' Space X : = 1
 keys C-w
-keys Escape Escape
-keys Enter Down Enter
+keys Escape
+keys Enter
 check "the mark is gone" "■ VALIDARE/ Formule"
-# Sectiuni / Export / VALIDARE: the section goes to its text file.
-keys Escape Down Enter
+# Export / VALIDARE: the section goes to its text file.
+keys Escape Right Right Enter
 check "the export's sections" "in DBF sel."
 keys Down Enter
 for _ in $(seq 1 100); do
@@ -59,7 +60,7 @@ for _ in $(seq 1 100); do
 done
 grep -qaF "# X:=1" "$work/db/TMP/TST__AV.TXT" 2>/dev/null && ok "the section exported" ||
   bad "the section exported"
-keys Escape Escape Escape
+keys Escape Escape
 check "back in the menu" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"

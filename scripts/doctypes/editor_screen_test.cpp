@@ -183,6 +183,34 @@ TEST_F(EditorScreen, ThePageFormatFormChecksAndComputesTheMargins) {
   EXPECT_EQ(ws->rt.getVar("TDOC_MDRI").num(), 6);
 }
 
+// The bar keeps the order of its commands, and "Vizual." offers the record
+// form first, then the sections of the current type.
+TEST_F(EditorScreen, TheBarOffersTheTypeAndItsSectionsFromVizual) {
+  // Vizual.: its pull-down, "Tip document", the view left, the pull-down left,
+  // the bar left.
+  keys().keys({key::Enter, key::Enter, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_TDOC('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  const std::vector<std::string>& s = screen->screens;
+  ASSERT_FALSE(s.empty());
+  std::size_t at = 0;
+  for (const char* caption : {"Vizual.", "Modif.", "Adaugare", "Export", "Import", "Desch/inch",
+                              "Stergere", "Listare", "Esc-revenire"}) {
+    const std::size_t found = s[0].find(caption, at);
+    ASSERT_NE(found, std::string::npos) << caption << "\n" << s[0];
+    at = found + 1;
+  }
+  EXPECT_EQ(s[0].find("Sectiuni"), std::string::npos) << s[0];
+  bool offered = false;
+  for (const std::string& one : s) {
+    const std::size_t record = one.find(" Tip document "), posting = one.find("CONTARE/ Formule");
+    offered = offered ||
+              (record != std::string::npos && posting != std::string::npos && record < posting);
+  }
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(screen->shown("VIZUALIZARE TIP DOCUMENT"));
+}
+
 // A section saved with a failing check is marked "?" in the pull-down still
 // open, and the mark goes as soon as the corrected text is saved.
 TEST_F(EditorScreen, TheMarksFollowASavedCheckAtOnce) {

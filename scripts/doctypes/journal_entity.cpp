@@ -120,6 +120,7 @@ entity::EntityRef journalEntity() {
   d->opensIfCatalogued = {"cont", "tran", "inc"};
   d->menu.view = "Vizualizare";
   d->menu.edit = "Modificare";
+  d->menu.create = "";  // "Adaugare" opens a new journal at once
   d->menu.remove = "Stergere";
   d->menu.lists = "Listare selectiva";
   d->menu.back = "Esc-revenire";

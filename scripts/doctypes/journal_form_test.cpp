@@ -67,6 +67,16 @@ class JournalForm : public testing::DocTypes {
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
+// The journals' "Adaugare" opens the add form at once: no pull-down.
+TEST_F(JournalForm, AddIsOneCommand) {
+  // The form left, then the browse and the bar (how many Esc the browse
+  // takes depends on where its focus comes back; a spare one stays unread).
+  keys().keys({key::Right, key::Right, key::Enter, key::Esc, key::Esc, key::Esc});
+  ws->eval("OP_TJUR('')");
+  EXPECT_TRUE(screen->shown("ADAUGARE TIP JURNAL"));
+  EXPECT_FALSE(screen->shown("Copiere"));
+}
+
 TEST_F(JournalForm, ABankChildUnderAParentWithABankAccountIsRefused) {
   keys().type("MIBX");
   keys().keys({key::Enter, key::Esc, key::Esc, key::Esc});

@@ -170,6 +170,13 @@ void registerDocTypeFunctions(Registry& reg) {
   reg.addCallable("TDOC_SECTE", [tdoc](Runtime& rt, Args&) {
     return Value::logical(actsHere(rt) && sectionsMenu(rt, *tdoc, 'E'));
   });
+  // The bar's "Vizual." and "Modif.": the record form, then the sections.
+  reg.addCallable("TDOC_VIZUAL", [tdoc](Runtime& rt, Args&) {
+    return Value::logical(sectionsMenu(rt, *tdoc, 'V', true));
+  });
+  reg.addCallable("TDOC_MODIF", [tdoc](Runtime& rt, Args&) {
+    return Value::logical(sectionsMenu(rt, *tdoc, 'E', true));
+  });
   reg.addCallable("TDOC_SECTX", [tdoc](Runtime& rt, Args&) {
     return Value::logical(actsHere(rt) && transferMenu(rt, *tdoc, false));
   });

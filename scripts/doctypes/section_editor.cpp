@@ -257,7 +257,7 @@ std::vector<std::pair<std::string, std::string>> transferEntries(char model) {
   return out;
 }
 
-bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op) {
+bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op, bool withRecord) {
   ui::Toolkit* tk = ui::uiOf(rt);
   table::Table* t = entity::entityTable(rt, def);
   if (!tk || !t || t->eof()) return false;
@@ -268,23 +268,30 @@ bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op) {
   // save the marks of the pull-down still open follow the record's flags.
   std::vector<ui::PCmd> items;
   bool saved = false;
+  if (withRecord)
+    items.push_back(ui::newPCmd("Tip document", [&rt, &def, &saved, op](ui::Toolkit&, ui::Window&) {
+      saved = op == 'E' ? entity::editEntity(rt, def) : entity::viewEntity(rt, def);
+      return Value::logical(false);
+    }));
+  const std::size_t first = items.size();
   for (const auto& e : entries)
-    items.push_back(ui::newPCmd(
-        e.first, [&rt, &def, &saved, section = e.second, op, letter](ui::Toolkit&, ui::Window& w) {
-          if (section == kPageDescr)
-            saved = op == 'E' ? entity::editEntity(rt, def, kPageFormatArg)
-                              : entity::viewEntity(rt, def, nullptr, kPageFormatArg);
-          else
-            saved = sectionEditor(rt, def, section, op);
-          table::Table* now = entity::entityTable(rt, def);
-          std::vector<ui::PCmd>* shown = ui::pullDownItems(w);
-          if (now && !now->eof() && shown) {
-            auto marked = sectionEntries(letter, now->get(now->fieldPos("OK")).str());
-            for (std::size_t i = 0; i < marked.size() && i < shown->size(); ++i)
-              (*shown)[i].text = marked[i].first;
-          }
-          return Value::logical(false);
-        }));
+    items.push_back(ui::newPCmd(e.first, [&rt, &def, &saved, section = e.second, op, letter, first,
+                                          withRecord](ui::Toolkit&, ui::Window& w) {
+      if (withRecord && !actsHere(rt)) return Value::logical(false);
+      if (section == kPageDescr)
+        saved = op == 'E' ? entity::editEntity(rt, def, kPageFormatArg)
+                          : entity::viewEntity(rt, def, nullptr, kPageFormatArg);
+      else
+        saved = sectionEditor(rt, def, section, op);
+      table::Table* now = entity::entityTable(rt, def);
+      std::vector<ui::PCmd>* shown = ui::pullDownItems(w);
+      if (now && !now->eof() && shown) {
+        auto marked = sectionEntries(letter, now->get(now->fieldPos("OK")).str());
+        for (std::size_t i = 0; i < marked.size() && first + i < shown->size(); ++i)
+          (*shown)[first + i].text = marked[i].first;
+      }
+      return Value::logical(false);
+    }));
   auto w = ui::newPullDown(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                            op == 'E' ? "Modificare" : "Vizualizare", Value::chr("POPUP"),
                            std::move(items), 1);

@@ -76,7 +76,10 @@ std::vector<std::pair<std::string, std::string>> sectionEntries(char model, cons
 // The pull-down of those entries ("Vizualizare" / "Modificare" sections of
 // the current record); the chosen one opens in the editor, and a save marks
 // the entries again at once.
-bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op);
+// With `withRecord` the pull-down of the bar's "Vizual." / "Modif.": "Tip
+// document" (the record form) first, then the sections, which beep on a type
+// whose journal does not list the application.
+bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op, bool withRecord = false);
 // The sections a type exports and imports as text files, for its model:
 // {caption, section} (TXTLIBER and VALIDARE of model A, MODEL and FORMULE of
 // models A to Z, CONTARE of models " " and A).
