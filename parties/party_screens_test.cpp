@@ -359,6 +359,27 @@ TEST_F(PartyScreens, ThePlaceBrowsesShowTheirOwnCaptions) {
   EXPECT_TRUE(shown("Completa")) << screen->screens.back();
 }
 
+// The localities' "Fereastra" is offered only over a table with
+// supplementary fields: the names, or the supplementary fields beside them,
+// the chosen view marked.
+TEST_F(PartyScreens, TheLocalitiesOfferTheirSupplementaryFieldsAsAView) {
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("OP_LOC('')").logical());
+  EXPECT_FALSE(shown("Fereastra")) << screen->screens.back();
+  withZone(d.path + "/LOC.DBF");
+  // Fereastra, the second view; Fereastra again to see the mark; Esc, Esc.
+  keys().keys({key::Enter, key::Down, key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_LOC('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_GE(screen->screens.size(), 3u);
+  const std::string first = screen->screens[1];
+  EXPECT_NE(first.find("\x10 Denumire            "), std::string::npos) << first;
+  EXPECT_NE(first.find("  Campuri suplimentare"), std::string::npos) << first;
+  EXPECT_TRUE(shown("\x10 Campuri suplimentare"));
+  EXPECT_TRUE(shown("Localitati [Campuri suplimentare]"));
+  EXPECT_TRUE(shown("     Localitate     \xB3  Zona"));
+}
+
 // The section form's ruler of 50 columns under the description.
 // The section and locality forms take their own size, centred on the
 // screen: the frame's corners stand at the columns and rows of that size.

@@ -14,6 +14,7 @@
 #include "parties/texts.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "ui/form/suppfields.h"
 
 namespace qv::parties {
 namespace {
@@ -146,6 +147,11 @@ entity::EntityRef localitiesEntity() {
                 columnOf("Prefix", "PREFIX", 0, "", false, ""),
                 columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
+  // The views exist only over a table with supplementary fields: the
+  // names, or the supplementary fields beside the name.
+  d->layouts = {{"Denumire            ", {0, 1, 2, 3, 4}}, {"Campuri suplimentare", {0}, true}};
+  d->layoutsWhen = [](Runtime&, table::Table& t) { return ui::hasSupplementaryFields(t); };
+  d->markLayouts = true;
   d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "LOC_PRINT"},
               {"Completa", "", "", {}, "LOC_PRINTC"}};
   d->menu = placeMenu("Lista selectiva");
