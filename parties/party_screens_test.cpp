@@ -266,16 +266,17 @@ TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) 
 
 // The firm table made again with a supplementary field ZONA after NB_UPD,
 // its rows copied in their order.
-void withZone(const std::string& file) {
+void withZone(const std::string& file, int count = 1) {
   std::unique_ptr<table::Table> old;
   ASSERT_TRUE(table::Table::open(Env::posix(), file, {}, nullptr, &old).ok());
   table::Structure fields = old->fields();
+  const std::size_t own = fields.size();
   fields.push_back({"ZONA", 'C', 8, 0});
+  for (int i = 2; i <= count; ++i) fields.push_back({"ZONA" + std::to_string(i), 'C', 8, 0});
   std::vector<std::vector<Value>> rows;
   for ((void)old->goTop(); !old->eof(); (void)old->skip(1)) {
     rows.emplace_back();
-    for (std::size_t i = 1; i < fields.size(); ++i)
-      rows.back().push_back(old->get(static_cast<int>(i)));
+    for (std::size_t i = 1; i <= own; ++i) rows.back().push_back(old->get(static_cast<int>(i)));
   }
   ASSERT_TRUE(old->close().ok());
   ASSERT_TRUE(table::Table::create(Env::posix(), file, fields).ok());
@@ -378,6 +379,55 @@ TEST_F(PartyScreens, TheLocalitiesOfferTheirSupplementaryFieldsAsAView) {
   EXPECT_TRUE(shown("\x10 Campuri suplimentare"));
   EXPECT_TRUE(shown("Localitati [Campuri suplimentare]"));
   EXPECT_TRUE(shown("     Localitate     \xB3  Zona"));
+}
+
+// The locality's observations open under their line, at the form's right;
+// a form grown by supplementary fields takes the editor up by as many rows
+// (at most 4; this screen lets the form grow by 3).
+TEST_F(PartyScreens, TheLocalityNotesGoUpAsTheFormGrows) {
+  struct Case {
+    int fields;  // supplementary
+    int up;
+  } cases[] = {{0, 0}, {11, 3}};
+  rt.declarePublic("H_CAMPSUPL", Value::logical(true));
+  for (const Case& c : cases) {
+    coreState(rt).areas.closeAll();
+    if (c.fields) withZone(d.path + "/LOC.DBF", c.fields);
+    ASSERT_TRUE(h_UseAlias(rt, {"loc"}));
+    (void)table("loc").setOrder(1);
+    ASSERT_TRUE(table("loc").seek(Value::chr("Bucuresti"), table::SeekMode::Soft).ok());
+    // Tara, Judetul, Cod postal, Prefix; "D" opens the notes; Esc leaves
+    // them, Esc the form.
+    keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+    keys().type("D");
+    keys().keys({key::Enter, key::Esc, key::Esc});
+    (void)run("LOC_EDIT()");
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.fields;
+    std::vector<std::string> rows;
+    std::size_t form = 0, notes = 0;
+    for (const std::string& s : screen->screens) {
+      rows.clear();
+      for (std::size_t at = 0, nl; at < s.size(); at = nl + 1) {
+        nl = s.find('\n', at);
+        rows.push_back(s.substr(at, nl - at));
+      }
+      for (form = 0; form < rows.size(); ++form)
+        if (rows[form].find("MODIFICARE LOCALITATE") != std::string::npos) break;
+      for (notes = 0; notes < rows.size(); ++notes)
+        if (rows[notes].find("Observatii") != std::string::npos &&
+            rows[notes].find("Observatii:") == std::string::npos)
+          break;
+      if (form < rows.size() && notes < rows.size()) break;
+    }
+    ASSERT_LT(notes, rows.size()) << c.fields << "\n" << screen->screens.back();
+    ASSERT_LT(form, rows.size());
+    // The title rows: the form's one under its top edge, the editor's too.
+    EXPECT_EQ(static_cast<int>(notes) - static_cast<int>(form), 11 - c.up) << c.fields;
+    // Its right edge one column inside the form's.
+    const std::size_t right = rows[form].rfind('\xB3');
+    ASSERT_GT(right, 0u);
+    EXPECT_EQ(rows[notes][right - 1], '\xB3') << c.fields << "\n" << screen->screens.back();
+  }
 }
 
 // The section form's ruler of 50 columns under the description.

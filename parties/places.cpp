@@ -3,6 +3,7 @@
 // Layer: parties. See places.h.
 #include "parties/places.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/core_state.h"
@@ -45,6 +46,21 @@ std::string offsetCheck(Runtime& rt, const Value& v, const char* oracurVar) {
 
 // ---- Localities ------------------------------------------------------------------
 
+constexpr int kLocalityFormRows = 20;
+
+// The observations' editor under the "Observatii:" line, at the form's
+// right; a form grown for supplementary fields takes it up by as many rows,
+// at most 4.
+MemoBox localityMemo(ui::Toolkit&, const ui::Window& form) {
+  const int grown = std::max(0, form.bottom - form.top + 1 - kLocalityFormRows);
+  MemoBox b;
+  b.top = form.top + 11 - std::min(grown, 4);
+  b.bottom = b.top + 7;
+  b.right = form.right - 1;
+  b.left = b.right - 53;
+  return b;
+}
+
 std::vector<FormField> localityFields() {
   std::vector<FormField> v;
   v.push_back(
@@ -77,7 +93,7 @@ std::vector<FormField> localityFields() {
   decora.valid = [](Runtime& rt, const Value& v) { return offsetCheck(rt, v, "LOC_ORACUR"); };
   v.push_back(decora);
   v.push_back(fieldOf("Ora curenta:", "ORACUR", "", locked));
-  v.push_back(obsQuestion("LOC"));
+  v.push_back(obsQuestion("LOC", localityMemo));
   return v;
 }
 
@@ -119,7 +135,7 @@ entity::EntityRef localitiesEntity() {
   d->title = "Localitati";
   d->formTitle = "LOCALITATE";
   d->formWidth = 73;
-  d->formHeight = 20;
+  d->formHeight = kLocalityFormRows;
   d->supplementaryState = entity::editable;
   d->supplementaryEditable = partCsupl;
   d->noun = "localitate";
