@@ -137,6 +137,13 @@ void insertAfter(std::vector<MenuRow>& rows, const std::string& caption,
   rows.insert(at == rows.end() ? at : at + 1, more.begin(), more.end());
 }
 
+// A separator of the pull-down's width before the row captioned caption.
+void separatorBefore(std::vector<MenuRow>& rows, const std::string& caption, int width) {
+  auto at = std::find_if(rows.begin(), rows.end(),
+                         [&](const MenuRow& r) { return r.caption == caption; });
+  if (at != rows.end()) rows.insert(at, separator(at->pad, width));
+}
+
 // A separator and the files at the end of a pull-down, when any is active.
 void insertAtEnd(Runtime& rt, std::vector<MenuRow>& rows, const std::string& pad, int width,
                  const std::vector<std::string>& files) {
@@ -157,8 +164,9 @@ void insertClosing(Runtime& rt, std::vector<MenuRow>& rows, const std::string& c
   insertAfter(rows, caption, {separator(row.pad, width), std::move(row)});
 }
 
-// The definable files: X2, then N9, N5, J_ in "Cataloage"; F5, then F3 at
-// the end of "Intrari"; C5, then C3 at the end of "Iesiri"; X1, X3, N4, N6
+// The definable files: X2, then N9, N5, J_ in "Cataloage"; F5 after the
+// lots, then F3 at the end of "Intrari"; C5 after the lots, then C3 at the
+// end of "Iesiri"; X1, X3, N4, N6
 // in "Tipuri".
 void placeDefinableRows(Runtime& rt, std::vector<MenuRow>& rows, const PadWidths& w) {
   const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"};
@@ -175,7 +183,7 @@ void placeDefinableRows(Runtime& rt, std::vector<MenuRow>& rows, const PadWidths
                 {"Iesiri", "Clienti/articole", 0, "OP_CLIE", {}, "V", "", "clie"});
   insertAfter(rows, "Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
   insertAtEnd(rt, rows, "Intrari", w.entry, {"F3"});
-  insertAfter(rows, "Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));
+  insertAfter(rows, "Loturi de iesire", definableRows(rt, "Iesiri", {"C5"}));
   insertAtEnd(rt, rows, "Iesiri", w.exit, {"C3"});
   // After the entry's own rows (so "Parametri" stays the first one).
   insertAtEnd(rt, rows, "Tipuri", w.type, {"X1", "X3", "N4", "N6"});
@@ -199,6 +207,12 @@ MenuPlan operationsMenuPlan(Runtime& rt, const OperationsMenuActions& actions) {
                                      {"Tipuri", w.type},
                                      {"Terminare", 0, true}};
   std::vector<MenuRow> rows = operationsRows(rt, actions);
+  // The separators that part the lots from the cards, the stocks' two
+  // rows, and the organisation from the places.
+  separatorBefore(rows, "Fise furnizori    ", w.entry);
+  separatorBefore(rows, "Fise de magazie", 15);
+  separatorBefore(rows, "Fise clienti    ", w.exit);
+  separatorBefore(rows, "Localitati", 10);
   placeDefinableRows(rt, rows, w);
   return {pads, rows};
 }

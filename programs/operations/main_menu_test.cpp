@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/access.h"
+#include "programs/operations/definable_menus.h"
 
 namespace qv::operations {
 namespace {
@@ -115,6 +116,39 @@ TEST(MainMenu, EachRowThroughTheAccessGate) {
   EXPECT_EQ(viewed, 1);
   setAccessHooks(rt, {});
   resetAccessState(rt);
+}
+
+// The operations program's pull-downs: their separators where they part
+// the rows, the definable files F5 and C5 after the lots' rows.
+TEST(MainMenu, TheOperationsPullDownsHaveTheirSeparatorsAndFilesInPlace) {
+  Runtime rt;
+  for (const char* name : {"OP_FURN", "OP_CLIE"})
+    rt.registry().addCallable(name, [](Runtime&, Args&) { return Value(); });
+  rt.declarePublic("X_FISIERE",
+                   Value::array({Value::array({Value::chr("F5"), Value::chr("Avize intrare")}),
+                                 Value::array({Value::chr("C5"), Value::chr("Avize iesire")})}));
+  const MenuPlan plan = operationsMenuPlan(rt, {});
+  auto rowsOf = [&plan](const std::string& pad) {
+    std::vector<std::string> out;
+    for (const MenuRow& r : plan.rows)
+      if (r.pad == pad) out.push_back(r.caption);
+    return out;
+  };
+  struct Case {
+    const char* pad;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"Intrari",
+       {"Receptii/Intrari  ", "Loturi de intrare ", "Avize intrare", xLine(18),
+        "Fise furnizori    ", xLine(18), "Furnizori/articole"}},
+      {"Stocuri", {"Loturi de stoc ", xLine(15), "Fise de magazie"}},
+      {"Iesiri",
+       {"Facturi/Iesiri  ", "Loturi de iesire", "Avize iesire", xLine(16), "Fise clienti    ",
+        xLine(16), "Clienti/articole"}},
+      {"Parti",
+       {"Firme", "Persoane", "Gestiuni", "Sectii", xLine(10), "Localitati", "Judete", "Tari"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rowsOf(c.pad), c.rows) << c.pad;
 }
 
 }  // namespace
