@@ -3,6 +3,8 @@
 // page given only plain addresses, and the pick lists' typed prefixes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/access.h"
 #include "core/params.h"
 #include "core/register_records.h"
@@ -427,6 +429,56 @@ TEST_F(PartyScreens, TheLocalityNotesGoUpAsTheFormGrows) {
     const std::size_t right = rows[form].rfind('\xB3');
     ASSERT_GT(right, 0u);
     EXPECT_EQ(rows[notes][right - 1], '\xB3') << c.fields << "\n" << screen->screens.back();
+  }
+}
+
+// The place pick lists called from a form field: each offers its own
+// record keys and its own F10 text (the keys of the window waiting, taken
+// each time it waits).
+TEST_F(PartyScreens, ThePlacePickListsOfferTheirOwnKeys) {
+  std::set<std::string> seen;
+  screen->tk->hooks().idle = [&](std::string_view) {
+    if (++screen->waits > 3000)
+      throw std::runtime_error("the screen waited for a key nobody types");
+    if (ui::WindowRef w = screen->tk->activeWindow())
+      for (const ui::Key& k : w->funcKeys) seen.insert(k.help);
+  };
+  struct Case {
+    const char *formula, *alias, *key;
+    std::vector<int> keys;  // to the field, F1, out
+    std::vector<std::string> offered, absent;
+  } cases[] = {
+      {"LOC_EDIT()",
+       "loc",
+       "Bucuresti",
+       {key::F1, key::Esc, key::Esc},
+       {"Alt A      - Adaugare", "F10        - Meniu "},
+       {"Alt M      - Modificare", "Alt C      - Copiere", "F10        - Meniu de operatii"}},
+      {"LOC_EDIT()",
+       "loc",
+       "Bucuresti",
+       {key::Enter, key::F1, key::Esc, key::Esc},
+       {"F10        - Meniu de operatii"},
+       {"Alt A      - Adaugare judet", "Alt M      - Modificare judet",
+        "Alt C      - Copiere judet"}},
+      {"JUD_EDIT()",
+       "jud",
+       "B",
+       {key::Enter, key::F1, key::Esc, key::Esc},
+       {"Alt M      - Modificare localitate", "Alt A      - Adaugare localitate",
+        "F10        - Meniu "},
+       {"Alt C      - Copiere localitate", "F10        - Meniu de operatii"}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    ASSERT_TRUE(h_UseAlias(rt, {c.alias}));
+    (void)table(c.alias).setOrder(1);
+    ASSERT_TRUE(table(c.alias).seek(Value::chr(c.key), table::SeekMode::Soft).ok());
+    for (int k : c.keys) keys().keys({k});
+    (void)run(c.formula);
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.formula;
+    for (const std::string& k : c.offered) EXPECT_TRUE(seen.count(k)) << c.formula << " " << k;
+    for (const std::string& k : c.absent) EXPECT_FALSE(seen.count(k)) << c.formula << " " << k;
   }
 }
 

@@ -163,6 +163,8 @@ entity::EntityRef localitiesEntity() {
                 columnOf("Prefix", "PREFIX", 0, "", false, ""),
                 columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
+  d->pickF10 = "F10        - Meniu ";
+  d->pickRecordKeys = "MA";
   // The views exist only over a table with supplementary fields: the
   // names, or the supplementary fields beside the name.
   d->layouts = {{"Denumire            ", {0, 1, 2, 3, 4}}, {"Campuri suplimentare", {0}, true}};
@@ -202,6 +204,7 @@ entity::EntityRef countiesEntity() {
                 columnOf("     Judet     ", "DENUM", 0, "", true, ""),
                 columnOf("     Resedinta      ", "RES", 0, "HLP_LOC", false, "")};
   d->lists = {{"Listare selectiva", "JUD", "Judete", {}, "", 0, " TOTAL:", 4}};
+  d->pickRecordKeys = "";
   d->menu = placeMenu("Listare selectiva");
   return d;
 }
@@ -227,6 +230,8 @@ entity::EntityRef countriesEntity() {
                 columnOf("        Tara        ", "DENUM", 0, "", true, ""),
                 columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
                 columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
+  d->pickF10 = "F10        - Meniu ";
+  d->pickRecordKeys = "A";
   d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, " TOTAL:", 4},
               {"Completa", "", "", {}, "TARI_PRINTC"}};
   d->menu = placeMenu("Lista selectiva");
