@@ -4,6 +4,7 @@
 #include "parties/places.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "core/core_state.h"
@@ -230,9 +231,23 @@ entity::EntityRef countriesEntity() {
                 columnOf("        Tara        ", "DENUM", 0, "", true, ""),
                 columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
                 columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
+  // The simple list heads its columns as its own and leaves an offset of 0
+  // blank (columns the browse leaves out).
+  entity::BrowseColumn offset = columnOf("Decalaj orar", "DECORA");
+  offset.data = [](Runtime&, table::Table& t) {
+    const double v = t.get(t.fieldPos("DECORA")).num();
+    char b[8];
+    std::snprintf(b, sizeof b, "%3d", static_cast<int>(v));
+    return Value::chr(v == 0 ? std::string("   ") : std::string(b));
+  };
+  d->columns.push_back(columnOf("Cod ", "COD"));
+  d->columns.push_back(columnOf("        Tara        ", "DENUM"));
+  d->columns.push_back(columnOf("Prefix", "PREFIX"));
+  d->columns.push_back(offset);
+  d->layouts = {{"", {0, 1, 2, 3}}};
   d->pickF10 = "F10        - Meniu ";
   d->pickRecordKeys = "A";
-  d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, " TOTAL:", 4},
+  d->lists = {{"Simpla  ", "TARI", "Tari", {4, 5, 6, 7}, "", 0, " TOTAL:", 4},
               {"Completa", "", "", {}, "TARI_PRINTC"}};
   d->menu = placeMenu("Lista selectiva");
   d->afterRead = [](Runtime& rt) { placeTime(rt, "TARI"); };
