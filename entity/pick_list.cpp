@@ -166,7 +166,16 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
     if (offers('A'))
       tk.setFuncKey(bw, ui::Key{key::alt('A'), keyText(kAltAdd, def), operation("A", "r")});
     if (offers('C'))
-      tk.setFuncKey(bw, ui::Key{key::alt('C'), keyText(kAltCopy, def), operation("A", "o")});
+      tk.setFuncKey(bw,
+                    ui::Key{key::alt('C'),
+                            def.pickCopyText.empty() ? keyText(kAltCopy, def) : def.pickCopyText,
+                            operation("A", "o")});
+    for (const BrowseKey& k : def.pickFieldKeys)
+      tk.setFuncKey(
+          bw, ui::Key{k.key, k.help, [&rt, bw, run = k.run](ui::Toolkit& kt, const ui::KeyCall&) {
+                        if (!run(rt, *bw)) kt.beepErr();
+                        return Value();
+                      }});
   }
   // The generic operations menu, run through X_OPBLOCK.
   if (!def.pickPlain)

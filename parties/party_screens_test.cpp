@@ -433,7 +433,8 @@ TEST_F(PartyScreens, TheLocalityNotesGoUpAsTheFormGrows) {
 }
 
 // The place pick lists called from a form field: each offers its own
-// record keys and its own F10 text (the keys of the window waiting, taken
+// record keys and its own F10 text; the firms' list the observations' edit
+// (the keys of the window waiting, taken
 // each time it waits).
 TEST_F(PartyScreens, ThePlacePickListsOfferTheirOwnKeys) {
   std::set<std::string> seen;
@@ -468,6 +469,15 @@ TEST_F(PartyScreens, ThePlacePickListsOfferTheirOwnKeys) {
        {"Alt M      - Modificare localitate", "Alt A      - Adaugare localitate",
         "F10        - Meniu "},
        {"Alt C      - Copiere localitate", "F10        - Meniu de operatii"}},
+      // The firms' list from the person's "Firma:" (name, place, the two
+      // address lines, postal code, telephone before it) edits observations.
+      {"PER_EDIT()",
+       "per",
+       "",
+       {key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::F1, key::Esc,
+        key::Esc},
+       {"Alt N      - Modificare firma -observatii", "Alt C      - Copiere firma"},
+       {}},
   };
   for (const Case& c : cases) {
     seen.clear();

@@ -323,6 +323,10 @@ struct EntityDef {
   // C copy) it offers when called from a form field.
   std::string pickF10 = "F10        - Meniu de operatii";
   std::string pickRecordKeys = "MAC";
+  // When given, the copy key's text in place of the template's.
+  std::string pickCopyText;
+  // Further keys of the pick list when it is called from a form field.
+  std::vector<BrowseKey> pickFieldKeys;
   // Further entries of the layouts' pull-down, read when the table screen
   // opens: a caption and what it runs (none: a separator line). Choosing
   // one leaves the columns as they are.
