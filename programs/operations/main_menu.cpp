@@ -23,6 +23,16 @@ bool MainMenu::run(int entry, int row) const {
   return true;
 }
 
+namespace {
+
+// A row of box-drawing lines only: a separator.
+bool isSeparator(const MenuRow& row) {
+  return !row.caption.empty() && row.function.empty() &&
+         row.caption.find_first_not_of('\xC4') == std::string::npos;
+}
+
+}  // namespace
+
 MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
                        const std::vector<MenuRow>& rows) {
   MainMenu menu;
@@ -41,11 +51,19 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
       menu.own.push_back(std::move(act));
       continue;
     }
-    std::vector<ui::PCmd> items;
-    std::vector<std::function<void()>> actions;
+    // The pad's present rows; a separator stands only between two of them.
+    std::vector<const MenuRow*> present;
     for (const MenuRow& row : rows) {
       if (row.pad != pad.caption) continue;
       if (!row.function.empty() && !isRegistered(rt, row.function)) continue;
+      if (isSeparator(row) && (present.empty() || isSeparator(*present.back()))) continue;
+      present.push_back(&row);
+    }
+    while (!present.empty() && isSeparator(*present.back())) present.pop_back();
+    std::vector<ui::PCmd> items;
+    std::vector<std::function<void()>> actions;
+    for (const MenuRow* r : present) {
+      const MenuRow& row = *r;
       std::string caption = row.caption;
       if (static_cast<int>(caption.size()) < pad.width)
         caption.resize(static_cast<std::size_t>(pad.width), ' ');

@@ -118,6 +118,29 @@ TEST(MainMenu, EachRowThroughTheAccessGate) {
   resetAccessState(rt);
 }
 
+// A separator stands only between two present rows: a pull-down left with
+// separators only is no entry of the bar.
+TEST(MainMenu, ASeparatorStandsOnlyBetweenPresentRows) {
+  Runtime rt;
+  openGate(rt);
+  rt.registry().addCallable("OP_HERE", [](Runtime&, Args&) { return Value(); });
+  const std::vector<MenuPad> pads = {{"Parti", 10}, {"Stocuri", 15}};
+  const std::vector<MenuRow> rows = {
+      {"Parti", "Firme", 0, "OP_MISSING", {}},      {"Parti", xLine(10), 0, "", [] {}},
+      {"Parti", "Localitati", 0, "OP_MISSING", {}}, {"Stocuri", xLine(15), 0, "", [] {}},
+      {"Stocuri", "Loturi", 0, "OP_HERE", {}},      {"Stocuri", xLine(15), 0, "", [] {}},
+      {"Stocuri", xLine(15), 0, "", [] {}},         {"Stocuri", "Fise", 0, "OP_HERE", {}},
+      {"Stocuri", xLine(15), 0, "", [] {}},         {"Stocuri", "Lipsa", 0, "OP_MISSING", {}},
+  };
+  MainMenu m = buildMainMenu(rt, pads, rows);
+  ASSERT_EQ(m.bar.size(), 1u);
+  EXPECT_EQ(m.bar[0].text, "Stocuri");
+  ASSERT_EQ(m.bar[0].items.size(), 3u);
+  EXPECT_EQ(m.bar[0].items[0].text, "Loturi         ");
+  EXPECT_EQ(m.bar[0].items[1].text, xLine(15));
+  EXPECT_EQ(m.bar[0].items[2].text, "Fise           ");
+}
+
 // The operations program's pull-downs: their separators where they part
 // the rows, the definable files F5 and C5 after the lots' rows.
 TEST(MainMenu, TheOperationsPullDownsHaveTheirSeparatorsAndFilesInPlace) {
