@@ -367,7 +367,7 @@ entity::EntityRef firmsEntity() {
                          ui::hfRefrPos(*ui::uiOf(rt), w, rec);
                          return true;
                        }}};
-  d->browseKeys = {firmCheckKey(), entity::nameOrderKey({"firm", "Initiale", 2, {}}, false)};
+  d->browseKeys = {firmCheckKey(), entity::nameOrderKey({"firm", "Initiale", 2, {}}, true)};
   d->lists = {{"Simpla  ", "", "", {}, "FIRM_PRINT", 1},
               {"Completa", "", "", {}, "FIRM_PRINT", 2},
               {"Export in Excel", "", "", {}, "X_XLS", 0}};

@@ -476,7 +476,8 @@ TEST_F(PartyScreens, ThePlacePickListsOfferTheirOwnKeys) {
        "",
        {key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::F1, key::Esc,
         key::Esc},
-       {"Alt N      - Modificare firma -observatii", "Alt C      - Copiere firma"},
+       {"Alt N      - Modificare firma -observatii", "Alt C      - Copiere firma",
+        "Ins        - Ordonare DA/NU pt.filtru vid"},
        {}},
   };
   for (const Case& c : cases) {
