@@ -23,7 +23,6 @@ constexpr char kAltView[] = "Alt V      - Vizualizare";
 constexpr char kAltEdit[] = "Alt M      - Modificare";
 constexpr char kAltAdd[] = "Alt A      - Adaugare";
 constexpr char kAltCopy[] = "Alt C      - Copiere";
-constexpr char kF10Pick[] = "F10        - Meniu de operatii";
 
 std::string keyText(const char* base, const EntityDef& def) {
   return def.noun.empty() ? std::string(base) : std::string(base) + " " + def.noun;
@@ -161,17 +160,30 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
   if (!def.pickPlain)
     tk.setFuncKey(bw, ui::Key{key::alt('V'), keyText(kAltView, def), operation("V", "")});
   if (fromField && !def.pickPlain) {
-    tk.setFuncKey(bw, ui::Key{key::alt('M'), keyText(kAltEdit, def), operation("E", "")});
-    tk.setFuncKey(bw, ui::Key{key::alt('A'), keyText(kAltAdd, def), operation("A", "r")});
-    tk.setFuncKey(bw, ui::Key{key::alt('C'), keyText(kAltCopy, def), operation("A", "o")});
+    auto offers = [&def](char k) { return def.pickRecordKeys.find(k) != std::string::npos; };
+    if (offers('M'))
+      tk.setFuncKey(bw, ui::Key{key::alt('M'), keyText(kAltEdit, def), operation("E", "")});
+    if (offers('A'))
+      tk.setFuncKey(bw, ui::Key{key::alt('A'), keyText(kAltAdd, def), operation("A", "r")});
+    if (offers('C'))
+      tk.setFuncKey(bw,
+                    ui::Key{key::alt('C'),
+                            def.pickCopyText.empty() ? keyText(kAltCopy, def) : def.pickCopyText,
+                            operation("A", "o")});
+    for (const BrowseKey& k : def.pickFieldKeys)
+      tk.setFuncKey(
+          bw, ui::Key{k.key, k.help, [&rt, bw, run = k.run](ui::Toolkit& kt, const ui::KeyCall&) {
+                        if (!run(rt, *bw)) kt.beepErr();
+                        return Value();
+                      }});
   }
   // The generic operations menu, run through X_OPBLOCK.
   if (!def.pickPlain)
-    tk.setFuncKey(bw,
-                  ui::Key{key::F10, kF10Pick, [&rt, fromField](ui::Toolkit&, const ui::KeyCall&) {
-                            operationsMenu(rt, fromField ? "VEro" : "V");
-                            return Value();
-                          }});
+    tk.setFuncKey(
+        bw, ui::Key{key::F10, def.pickF10, [&rt, fromField](ui::Toolkit&, const ui::KeyCall&) {
+                      operationsMenu(rt, fromField ? "VEro" : "V");
+                      return Value();
+                    }});
   Value ran = tk.popupWindow(w);
   if (def.pickClosed) def.pickClosed(rt, *w);
   std::uint32_t chosen = ui::browseInfo(*w).record;

@@ -16,8 +16,10 @@
 #include "parties/validators.h"
 #include "parties/vatstatus/firm_check.h"
 #include "platform/formula/registry.h"
+#include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/optools/menu.h"
+#include "ui/browse/browse.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::parties {
@@ -354,7 +356,18 @@ entity::EntityRef firmsEntity() {
   d->layoutsWhen = [](Runtime&, table::Table& t) { return fiscalCodeOrder(t); };
   d->markLayouts = true;
   d->pickColumns = {kCod, kName, kFiscal, kLocality};
-  d->browseKeys = {firmCheckKey(), entity::nameOrderKey({"firm", "Initiale", 2, {}}, false)};
+  // Called from a form field, the list edits the chosen firm's observations.
+  const entity::EntityDef* self = d.get();
+  d->pickFieldKeys = {{key::alt('N'), "Alt N      - Modificare firma -observatii",
+                       [self](Runtime& rt, ui::Window& w) {
+                         const std::uint32_t rec = ui::browseInfo(w).record;
+                         table::Table* t = entity::entityTable(rt, *self);
+                         if (!rec || !t || !t->goTo(rec).ok()) return false;
+                         (void)entity::opEntity(rt, *self, "E", "O");
+                         ui::hfRefrPos(*ui::uiOf(rt), w, rec);
+                         return true;
+                       }}};
+  d->browseKeys = {firmCheckKey(), entity::nameOrderKey({"firm", "Initiale", 2, {}}, true)};
   d->lists = {{"Simpla  ", "", "", {}, "FIRM_PRINT", 1},
               {"Completa", "", "", {}, "FIRM_PRINT", 2},
               {"Export in Excel", "", "", {}, "X_XLS", 0}};
@@ -428,6 +441,8 @@ void registerFirms(Registry& reg) {
   byFiscal->keyField = "COD1";
   byFiscal->keyOrder = 4;
   byFiscal->pickColumns = {kFiscal, kName, kLocality};
+  byFiscal->pickCopyText = "Alt C      - Creare firma";
+  byFiscal->pickFieldKeys.clear();
   reg.addCallable("HLP_FIRC", [byFiscal](Runtime& rt, Args& a) {
     return Value::logical(entity::hlpEntity(rt, *byFiscal, intArg(a, 0).value_or(5), intArg(a, 1),
                                             intArg(a, 2), a[3].logical(), "", Value(), a[3]));

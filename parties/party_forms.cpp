@@ -43,26 +43,28 @@ entity::FormField keyField(const char* label, const char* name, const char* pict
   return f;
 }
 
-bool editMemo(Runtime& rt, const std::string& var, const std::string& title) {
+bool editMemo(Runtime& rt, const std::string& var, const std::string& title,
+              const MemoPlace& place) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return false;
   ui::MemoSettings s;
   s.lineWidth = 50;
-  int right = tk->maxCol();
-  ui::WindowRef w = ui::newMemo(*tk, "", 3, std::max(0, right - 53), tk->maxRow() - 2, right, title,
-                                Value(), rt.getVar(var).str(), s);
+  MemoBox box{3, std::max(0, tk->maxCol() - 53), tk->maxRow() - 2, tk->maxCol()};
+  if (ui::WindowRef form = tk->activeWindow(); place && form) box = place(*tk, *form);
+  ui::WindowRef w = ui::newMemo(*tk, "", box.top, box.left, box.bottom, box.right, title, Value(),
+                                rt.getVar(var).str(), s);
   Value saved = tk->popupWindow(w);
   if (!saved.isLogical() || !saved.logical()) return false;
   rt.setVar(var, Value::chr(ui::memoText(*w)));
   return true;
 }
 
-entity::FormField obsQuestion(const std::string& prefix) {
+entity::FormField obsQuestion(const std::string& prefix, MemoPlace place) {
   entity::FormField f = fieldOf("Observatii:", "OBSL", "!", editable);
-  f.valid = [prefix](Runtime& rt, const Value& v) -> std::string {
+  f.valid = [prefix, place](Runtime& rt, const Value& v) -> std::string {
     std::string a = trimBlanks(v.str());
     if (a != "D" && a != "N") return text::kAnswerDN;
-    if (a == "D") (void)editMemo(rt, prefix + "_OBS", "Observatii");
+    if (a == "D") (void)editMemo(rt, prefix + "_OBS", "Observatii", place);
     return "";
   };
   f.init = [](Runtime&) { return Value::chr("N"); };

@@ -15,6 +15,7 @@
 
 #include "entity/record/def_builders.h"
 #include "entity/record/entity_def.h"
+#include "ui/toolkit/window.h"
 
 namespace qv::parties {
 
@@ -36,11 +37,21 @@ entity::FormField keyField(const char* label, const char* name, const char* pict
                            const char* alias, int width, const char* exists,
                            const char* empty = "Cod vid !");
 
+// Where a memo editor stands (screen rows and columns of its frame).
+struct MemoBox {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+// Where the editor of a form's memo stands, given the form's window; none:
+// beside the form, from row 3 to the row above the message line.
+using MemoPlace = std::function<MemoBox(ui::Toolkit&, const ui::Window& form)>;
+
 // "Observatii:" answered "D" or "N" (variable <E>_OBSL): "D" opens the
-// memo <E>_OBS in an editor of line width 50 beside the form.
-entity::FormField obsQuestion(const std::string& prefix);
+// memo <E>_OBS in an editor of line width 50 beside the form (or where
+// `place` puts it).
+entity::FormField obsQuestion(const std::string& prefix, MemoPlace place = {});
 // Edits the memo of variable `var` (line width 50); true when saved.
-bool editMemo(Runtime& rt, const std::string& var, const std::string& title);
+bool editMemo(Runtime& rt, const std::string& var, const std::string& title,
+              const MemoPlace& place = {});
 
 // The locality the form of `prefix` had when it was read (or last
 // validated): a change of it brings the locality's postal code.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "entity/entity_lists.h"
 #include "output/list_testkit.h"
 #include "output/printer.h"
 #include "parties/parties_testkit.h"
+#include "parties/places.h"
 #include "platform/os/textfile.h"
 #include "ui/toolkit/testkit.h"
 
@@ -176,6 +178,30 @@ TEST_F(PartyLists, TheCompletePlaceListsGoByCountryAndCountTheirRows) {
   EXPECT_TRUE(has(c, "Prefix          : 00373")) << c;
   EXPECT_TRUE(has(c, "Decalaj orar    : ")) << c;
   EXPECT_TRUE(has(c, " TOTAL TARI:")) << c;
+}
+
+// The countries' simple list heads its columns as its own and leaves an
+// offset of 0 blank (Romania has 0, Germany -1).
+TEST_F(PartyLists, TheSimpleCountryListLeavesANoughtOffsetBlank) {
+  entity::EntityRef tari = countriesEntity();
+  table::Table& t = table("tari");
+  ASSERT_TRUE(t.setOrder(1).ok());
+  (void)t.goTop();
+  output::PrintJob job = entity::entityListJob(rt, *tari, 1, t);
+  const std::string c = list.print(tk, *vb, std::move(job));
+  // "Cod ", "        Tara        ", "Prefix", "Decalaj orar".
+  EXPECT_TRUE(has(c, "\nCod         Tara        PrefixDecalaj orar")) << c;
+  std::string ro, de;
+  for (std::size_t at = 0, nl; at < c.size(); at = nl + 1) {
+    nl = c.find('\n', at);
+    if (nl == std::string::npos) nl = c.size();
+    const std::string line = c.substr(at, nl - at);
+    if (has(line, "Romania")) ro = line;
+    if (has(line, "Germania")) de = line;
+  }
+  EXPECT_EQ(ro.find_last_not_of(" \r"), ro.find("0040") + 3) << ro;
+  EXPECT_TRUE(has(de, " -1")) << de;
+  EXPECT_TRUE(has(c, " TOTAL:")) << c;
 }
 
 }  // namespace

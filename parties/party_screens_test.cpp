@@ -3,6 +3,8 @@
 // page given only plain addresses, and the pick lists' typed prefixes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/access.h"
 #include "core/params.h"
 #include "core/register_records.h"
@@ -266,16 +268,17 @@ TEST_F(PartyScreens, InsSwitchesTheNameColumnBetweenASearchAnywhereAndItsIndex) 
 
 // The firm table made again with a supplementary field ZONA after NB_UPD,
 // its rows copied in their order.
-void withZone(const std::string& file) {
+void withZone(const std::string& file, int count = 1) {
   std::unique_ptr<table::Table> old;
   ASSERT_TRUE(table::Table::open(Env::posix(), file, {}, nullptr, &old).ok());
   table::Structure fields = old->fields();
+  const std::size_t own = fields.size();
   fields.push_back({"ZONA", 'C', 8, 0});
+  for (int i = 2; i <= count; ++i) fields.push_back({"ZONA" + std::to_string(i), 'C', 8, 0});
   std::vector<std::vector<Value>> rows;
   for ((void)old->goTop(); !old->eof(); (void)old->skip(1)) {
     rows.emplace_back();
-    for (std::size_t i = 1; i < fields.size(); ++i)
-      rows.back().push_back(old->get(static_cast<int>(i)));
+    for (std::size_t i = 1; i <= own; ++i) rows.back().push_back(old->get(static_cast<int>(i)));
   }
   ASSERT_TRUE(old->close().ok());
   ASSERT_TRUE(table::Table::create(Env::posix(), file, fields).ok());
@@ -357,6 +360,137 @@ TEST_F(PartyScreens, ThePlaceBrowsesShowTheirOwnCaptions) {
   keys().keys({key::Left, key::Left, key::Enter, key::Esc, key::Esc, key::Esc});
   EXPECT_TRUE(run("OP_LOC('')").logical());
   EXPECT_TRUE(shown("Completa")) << screen->screens.back();
+}
+
+// The localities' "Fereastra" is offered only over a table with
+// supplementary fields: the names, or the supplementary fields beside them,
+// the chosen view marked.
+TEST_F(PartyScreens, TheLocalitiesOfferTheirSupplementaryFieldsAsAView) {
+  keys().keys({key::Esc});
+  EXPECT_TRUE(run("OP_LOC('')").logical());
+  EXPECT_FALSE(shown("Fereastra")) << screen->screens.back();
+  withZone(d.path + "/LOC.DBF");
+  // Fereastra, the second view; Fereastra again to see the mark; Esc, Esc.
+  keys().keys({key::Enter, key::Down, key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_LOC('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_GE(screen->screens.size(), 3u);
+  const std::string first = screen->screens[1];
+  EXPECT_NE(first.find("\x10 Denumire            "), std::string::npos) << first;
+  EXPECT_NE(first.find("  Campuri suplimentare"), std::string::npos) << first;
+  EXPECT_TRUE(shown("\x10 Campuri suplimentare"));
+  EXPECT_TRUE(shown("Localitati [Campuri suplimentare]"));
+  EXPECT_TRUE(shown("     Localitate     \xB3  Zona"));
+}
+
+// The locality's observations open under their line, at the form's right;
+// a form grown by supplementary fields takes the editor up by as many rows
+// (at most 4; this screen lets the form grow by 3).
+TEST_F(PartyScreens, TheLocalityNotesGoUpAsTheFormGrows) {
+  struct Case {
+    int fields;  // supplementary
+    int up;
+  } cases[] = {{0, 0}, {11, 3}};
+  rt.declarePublic("H_CAMPSUPL", Value::logical(true));
+  for (const Case& c : cases) {
+    coreState(rt).areas.closeAll();
+    if (c.fields) withZone(d.path + "/LOC.DBF", c.fields);
+    ASSERT_TRUE(h_UseAlias(rt, {"loc"}));
+    (void)table("loc").setOrder(1);
+    ASSERT_TRUE(table("loc").seek(Value::chr("Bucuresti"), table::SeekMode::Soft).ok());
+    // Tara, Judetul, Cod postal, Prefix; "D" opens the notes; Esc leaves
+    // them, Esc the form.
+    keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+    keys().type("D");
+    keys().keys({key::Enter, key::Esc, key::Esc});
+    (void)run("LOC_EDIT()");
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.fields;
+    std::vector<std::string> rows;
+    std::size_t form = 0, notes = 0;
+    for (const std::string& s : screen->screens) {
+      rows.clear();
+      for (std::size_t at = 0, nl; at < s.size(); at = nl + 1) {
+        nl = s.find('\n', at);
+        rows.push_back(s.substr(at, nl - at));
+      }
+      for (form = 0; form < rows.size(); ++form)
+        if (rows[form].find("MODIFICARE LOCALITATE") != std::string::npos) break;
+      for (notes = 0; notes < rows.size(); ++notes)
+        if (rows[notes].find("Observatii") != std::string::npos &&
+            rows[notes].find("Observatii:") == std::string::npos)
+          break;
+      if (form < rows.size() && notes < rows.size()) break;
+    }
+    ASSERT_LT(notes, rows.size()) << c.fields << "\n" << screen->screens.back();
+    ASSERT_LT(form, rows.size());
+    // The title rows: the form's one under its top edge, the editor's too.
+    EXPECT_EQ(static_cast<int>(notes) - static_cast<int>(form), 11 - c.up) << c.fields;
+    // Its right edge one column inside the form's.
+    const std::size_t right = rows[form].rfind('\xB3');
+    ASSERT_GT(right, 0u);
+    EXPECT_EQ(rows[notes][right - 1], '\xB3') << c.fields << "\n" << screen->screens.back();
+  }
+}
+
+// The place pick lists called from a form field: each offers its own
+// record keys and its own F10 text; the firms' list the observations' edit
+// (the keys of the window waiting, taken
+// each time it waits).
+TEST_F(PartyScreens, ThePlacePickListsOfferTheirOwnKeys) {
+  std::set<std::string> seen;
+  screen->tk->hooks().idle = [&](std::string_view) {
+    if (++screen->waits > 3000)
+      throw std::runtime_error("the screen waited for a key nobody types");
+    if (ui::WindowRef w = screen->tk->activeWindow())
+      for (const ui::Key& k : w->funcKeys) seen.insert(k.help);
+  };
+  struct Case {
+    const char *formula, *alias, *key;
+    std::vector<int> keys;  // to the field, F1, out
+    std::vector<std::string> offered, absent;
+  } cases[] = {
+      {"LOC_EDIT()",
+       "loc",
+       "Bucuresti",
+       {key::F1, key::Esc, key::Esc},
+       {"Alt A      - Adaugare", "F10        - Meniu "},
+       {"Alt M      - Modificare", "Alt C      - Copiere", "F10        - Meniu de operatii"}},
+      {"LOC_EDIT()",
+       "loc",
+       "Bucuresti",
+       {key::Enter, key::F1, key::Esc, key::Esc},
+       {"F10        - Meniu de operatii"},
+       {"Alt A      - Adaugare judet", "Alt M      - Modificare judet",
+        "Alt C      - Copiere judet"}},
+      {"JUD_EDIT()",
+       "jud",
+       "B",
+       {key::Enter, key::F1, key::Esc, key::Esc},
+       {"Alt M      - Modificare localitate", "Alt A      - Adaugare localitate",
+        "F10        - Meniu "},
+       {"Alt C      - Copiere localitate", "F10        - Meniu de operatii"}},
+      // The firms' list from the person's "Firma:" (name, place, the two
+      // address lines, postal code, telephone before it) edits observations.
+      {"PER_EDIT()",
+       "per",
+       "",
+       {key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::F1, key::Esc,
+        key::Esc},
+       {"Alt N      - Modificare firma -observatii", "Alt C      - Copiere firma",
+        "Ins        - Ordonare DA/NU pt.filtru vid"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    ASSERT_TRUE(h_UseAlias(rt, {c.alias}));
+    (void)table(c.alias).setOrder(1);
+    ASSERT_TRUE(table(c.alias).seek(Value::chr(c.key), table::SeekMode::Soft).ok());
+    for (int k : c.keys) keys().keys({k});
+    (void)run(c.formula);
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.formula;
+    for (const std::string& k : c.offered) EXPECT_TRUE(seen.count(k)) << c.formula << " " << k;
+    for (const std::string& k : c.absent) EXPECT_FALSE(seen.count(k)) << c.formula << " " << k;
+  }
 }
 
 // The section form's ruler of 50 columns under the description.

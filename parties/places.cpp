@@ -3,6 +3,8 @@
 // Layer: parties. See places.h.
 #include "parties/places.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "core/core_state.h"
@@ -14,6 +16,7 @@
 #include "parties/texts.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
+#include "ui/form/suppfields.h"
 
 namespace qv::parties {
 namespace {
@@ -43,6 +46,21 @@ std::string offsetCheck(Runtime& rt, const Value& v, const char* oracurVar) {
 }
 
 // ---- Localities ------------------------------------------------------------------
+
+constexpr int kLocalityFormRows = 20;
+
+// The observations' editor under the "Observatii:" line, at the form's
+// right; a form grown for supplementary fields takes it up by as many rows,
+// at most 4.
+MemoBox localityMemo(ui::Toolkit&, const ui::Window& form) {
+  const int grown = std::max(0, form.bottom - form.top + 1 - kLocalityFormRows);
+  MemoBox b;
+  b.top = form.top + 11 - std::min(grown, 4);
+  b.bottom = b.top + 7;
+  b.right = form.right - 1;
+  b.left = b.right - 53;
+  return b;
+}
 
 std::vector<FormField> localityFields() {
   std::vector<FormField> v;
@@ -76,7 +94,7 @@ std::vector<FormField> localityFields() {
   decora.valid = [](Runtime& rt, const Value& v) { return offsetCheck(rt, v, "LOC_ORACUR"); };
   v.push_back(decora);
   v.push_back(fieldOf("Ora curenta:", "ORACUR", "", locked));
-  v.push_back(obsQuestion("LOC"));
+  v.push_back(obsQuestion("LOC", localityMemo));
   return v;
 }
 
@@ -118,7 +136,7 @@ entity::EntityRef localitiesEntity() {
   d->title = "Localitati";
   d->formTitle = "LOCALITATE";
   d->formWidth = 73;
-  d->formHeight = 20;
+  d->formHeight = kLocalityFormRows;
   d->supplementaryState = entity::editable;
   d->supplementaryEditable = partCsupl;
   d->noun = "localitate";
@@ -146,6 +164,13 @@ entity::EntityRef localitiesEntity() {
                 columnOf("Prefix", "PREFIX", 0, "", false, ""),
                 columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
+  d->pickF10 = "F10        - Meniu ";
+  d->pickRecordKeys = "MA";
+  // The views exist only over a table with supplementary fields: the
+  // names, or the supplementary fields beside the name.
+  d->layouts = {{"Denumire            ", {0, 1, 2, 3, 4}}, {"Campuri suplimentare", {0}, true}};
+  d->layoutsWhen = [](Runtime&, table::Table& t) { return ui::hasSupplementaryFields(t); };
+  d->markLayouts = true;
   d->lists = {{"Simpla  ", "LOC", "Localitati", {}, "LOC_PRINT"},
               {"Completa", "", "", {}, "LOC_PRINTC"}};
   d->menu = placeMenu("Lista selectiva");
@@ -180,6 +205,7 @@ entity::EntityRef countiesEntity() {
                 columnOf("     Judet     ", "DENUM", 0, "", true, ""),
                 columnOf("     Resedinta      ", "RES", 0, "HLP_LOC", false, "")};
   d->lists = {{"Listare selectiva", "JUD", "Judete", {}, "", 0, " TOTAL:", 4}};
+  d->pickRecordKeys = "";
   d->menu = placeMenu("Listare selectiva");
   return d;
 }
@@ -205,7 +231,23 @@ entity::EntityRef countriesEntity() {
                 columnOf("        Tara        ", "DENUM", 0, "", true, ""),
                 columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
                 columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
-  d->lists = {{"Simpla  ", "TARI", "Tari", {}, "", 0, " TOTAL:", 4},
+  // The simple list heads its columns as its own and leaves an offset of 0
+  // blank (columns the browse leaves out).
+  entity::BrowseColumn offset = columnOf("Decalaj orar", "DECORA");
+  offset.data = [](Runtime&, table::Table& t) {
+    const double v = t.get(t.fieldPos("DECORA")).num();
+    char b[8];
+    std::snprintf(b, sizeof b, "%3d", static_cast<int>(v));
+    return Value::chr(v == 0 ? std::string("   ") : std::string(b));
+  };
+  d->columns.push_back(columnOf("Cod ", "COD"));
+  d->columns.push_back(columnOf("        Tara        ", "DENUM"));
+  d->columns.push_back(columnOf("Prefix", "PREFIX"));
+  d->columns.push_back(offset);
+  d->layouts = {{"", {0, 1, 2, 3}}};
+  d->pickF10 = "F10        - Meniu ";
+  d->pickRecordKeys = "A";
+  d->lists = {{"Simpla  ", "TARI", "Tari", {4, 5, 6, 7}, "", 0, " TOTAL:", 4},
               {"Completa", "", "", {}, "TARI_PRINTC"}};
   d->menu = placeMenu("Lista selectiva");
   d->afterRead = [](Runtime& rt) { placeTime(rt, "TARI"); };

@@ -3,6 +3,8 @@
 // Layer: reference. See register_reference.h.
 #include "reference/register_reference.h"
 
+#include <algorithm>
+
 #include "platform/formula/registry.h"
 #include "reference/catalogues/register_catalogues.h"
 #include "reference/constants/register_constants.h"
@@ -13,6 +15,7 @@
 #include "reference/lookups.h"
 #include "reference/rates/register_rates.h"
 #include "reference/vat/register_vat.h"
+#include "scripts/packages/package_record.h"
 
 namespace qv::reference {
 namespace {
@@ -48,6 +51,17 @@ void registerReferenceFunctions(Registry& reg) {
   reg.add(
          "NOMM_EXPORT", +[](Runtime& rt, std::string cmd) { return nommExport(rt, cmd).ok; })
       .scriptsOnly();
+  // NEW_PAC_REC(): the item importer's record, every field empty.
+  reg.addCallable("NEW_PAC_REC", [](Runtime&, Args&) {
+    std::vector<std::string> names = packages::importFields();
+    names.insert(names.end(), itemFields().begin(), itemFields().end());
+    std::vector<Value> pairs;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (std::find(names.begin(), names.begin() + static_cast<long>(i), names[i]) ==
+          names.begin() + static_cast<long>(i))
+        pairs.push_back(Value::array({Value::chr(names[i]), Value::nil()}));
+    return Value::array(std::move(pairs));
+  });
   registerVatFunctions(reg);
   registerCatalogueFunctions(reg);
   registerDictionaryFunctions(reg);

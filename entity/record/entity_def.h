@@ -319,6 +319,14 @@ struct EntityDef {
   std::vector<BrowseKey> pickKeys;
   // The pick list has only Enter and Esc (no record operations, no F10).
   bool pickPlain = false;
+  // The pick list's F10 text, and which of its record keys (M edit, A add,
+  // C copy) it offers when called from a form field.
+  std::string pickF10 = "F10        - Meniu de operatii";
+  std::string pickRecordKeys = "MAC";
+  // When given, the copy key's text in place of the template's.
+  std::string pickCopyText;
+  // Further keys of the pick list when it is called from a form field.
+  std::vector<BrowseKey> pickFieldKeys;
   // Further entries of the layouts' pull-down, read when the table screen
   // opens: a caption and what it runs (none: a separator line). Choosing
   // one leaves the columns as they are.

@@ -65,6 +65,8 @@ TEST_F(DefinableMenus, FormulaFunctions) {
   ASSERT_EQ(items.arrayRef()->items.size(), 2u);
   EXPECT_EQ(rt.eval("PULLDWNFISGEN({}, 'J_')[1][2]", Reach::Script).str(), "PullDwnOp ( 5)");
   EXPECT_EQ(rt.eval("PULLDWNFISGEN({}, 'X2')[1][1]", Reach::Script).str(), "Plaje de numere");
+  // Without a catalogued stock-card table, the cards keyed by lot.
+  EXPECT_EQ(rt.eval("GET_LOTFV()", Reach::Script).num(), 0);
 }
 
 }  // namespace

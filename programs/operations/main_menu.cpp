@@ -23,6 +23,16 @@ bool MainMenu::run(int entry, int row) const {
   return true;
 }
 
+namespace {
+
+// A row of box-drawing lines only: a separator.
+bool isSeparator(const MenuRow& row) {
+  return !row.caption.empty() && row.function.empty() &&
+         row.caption.find_first_not_of('\xC4') == std::string::npos;
+}
+
+}  // namespace
+
 MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
                        const std::vector<MenuRow>& rows) {
   MainMenu menu;
@@ -41,11 +51,19 @@ MainMenu buildMainMenu(Runtime& rt, const std::vector<MenuPad>& pads,
       menu.own.push_back(std::move(act));
       continue;
     }
-    std::vector<ui::PCmd> items;
-    std::vector<std::function<void()>> actions;
+    // The pad's present rows; a separator stands only between two of them.
+    std::vector<const MenuRow*> present;
     for (const MenuRow& row : rows) {
       if (row.pad != pad.caption) continue;
       if (!row.function.empty() && !isRegistered(rt, row.function)) continue;
+      if (isSeparator(row) && (present.empty() || isSeparator(*present.back()))) continue;
+      present.push_back(&row);
+    }
+    while (!present.empty() && isSeparator(*present.back())) present.pop_back();
+    std::vector<ui::PCmd> items;
+    std::vector<std::function<void()>> actions;
+    for (const MenuRow* r : present) {
+      const MenuRow& row = *r;
       std::string caption = row.caption;
       if (static_cast<int>(caption.size()) < pad.width)
         caption.resize(static_cast<std::size_t>(pad.width), ' ');
@@ -137,6 +155,13 @@ void insertAfter(std::vector<MenuRow>& rows, const std::string& caption,
   rows.insert(at == rows.end() ? at : at + 1, more.begin(), more.end());
 }
 
+// A separator of the pull-down's width before the row captioned caption.
+void separatorBefore(std::vector<MenuRow>& rows, const std::string& caption, int width) {
+  auto at = std::find_if(rows.begin(), rows.end(),
+                         [&](const MenuRow& r) { return r.caption == caption; });
+  if (at != rows.end()) rows.insert(at, separator(at->pad, width));
+}
+
 // A separator and the files at the end of a pull-down, when any is active.
 void insertAtEnd(Runtime& rt, std::vector<MenuRow>& rows, const std::string& pad, int width,
                  const std::vector<std::string>& files) {
@@ -157,8 +182,9 @@ void insertClosing(Runtime& rt, std::vector<MenuRow>& rows, const std::string& c
   insertAfter(rows, caption, {separator(row.pad, width), std::move(row)});
 }
 
-// The definable files: X2, then N9, N5, J_ in "Cataloage"; F5, then F3 at
-// the end of "Intrari"; C5, then C3 at the end of "Iesiri"; X1, X3, N4, N6
+// The definable files: X2, then N9, N5, J_ in "Cataloage"; F5 after the
+// lots, then F3 at the end of "Intrari"; C5 after the lots, then C3 at the
+// end of "Iesiri"; X1, X3, N4, N6
 // in "Tipuri".
 void placeDefinableRows(Runtime& rt, std::vector<MenuRow>& rows, const PadWidths& w) {
   const std::vector<std::string> catalogueFiles = {"N9", "N5", "J_"};
@@ -175,7 +201,7 @@ void placeDefinableRows(Runtime& rt, std::vector<MenuRow>& rows, const PadWidths
                 {"Iesiri", "Clienti/articole", 0, "OP_CLIE", {}, "V", "", "clie"});
   insertAfter(rows, "Loturi de intrare ", definableRows(rt, "Intrari", {"F5"}));
   insertAtEnd(rt, rows, "Intrari", w.entry, {"F3"});
-  insertAfter(rows, "Facturi/Iesiri  ", definableRows(rt, "Iesiri", {"C5"}));
+  insertAfter(rows, "Loturi de iesire", definableRows(rt, "Iesiri", {"C5"}));
   insertAtEnd(rt, rows, "Iesiri", w.exit, {"C3"});
   // After the entry's own rows (so "Parametri" stays the first one).
   insertAtEnd(rt, rows, "Tipuri", w.type, {"X1", "X3", "N4", "N6"});
@@ -199,6 +225,12 @@ MenuPlan operationsMenuPlan(Runtime& rt, const OperationsMenuActions& actions) {
                                      {"Tipuri", w.type},
                                      {"Terminare", 0, true}};
   std::vector<MenuRow> rows = operationsRows(rt, actions);
+  // The separators that part the lots from the cards, the stocks' two
+  // rows, and the organisation from the places.
+  separatorBefore(rows, "Fise furnizori    ", w.entry);
+  separatorBefore(rows, "Fise de magazie", 15);
+  separatorBefore(rows, "Fise clienti    ", w.exit);
+  separatorBefore(rows, "Localitati", 10);
   placeDefinableRows(rt, rows, w);
   return {pads, rows};
 }

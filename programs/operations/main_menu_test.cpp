@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/access.h"
+#include "programs/operations/definable_menus.h"
 
 namespace qv::operations {
 namespace {
@@ -115,6 +116,62 @@ TEST(MainMenu, EachRowThroughTheAccessGate) {
   EXPECT_EQ(viewed, 1);
   setAccessHooks(rt, {});
   resetAccessState(rt);
+}
+
+// A separator stands only between two present rows: a pull-down left with
+// separators only is no entry of the bar.
+TEST(MainMenu, ASeparatorStandsOnlyBetweenPresentRows) {
+  Runtime rt;
+  openGate(rt);
+  rt.registry().addCallable("OP_HERE", [](Runtime&, Args&) { return Value(); });
+  const std::vector<MenuPad> pads = {{"Parti", 10}, {"Stocuri", 15}};
+  const std::vector<MenuRow> rows = {
+      {"Parti", "Firme", 0, "OP_MISSING", {}},      {"Parti", xLine(10), 0, "", [] {}},
+      {"Parti", "Localitati", 0, "OP_MISSING", {}}, {"Stocuri", xLine(15), 0, "", [] {}},
+      {"Stocuri", "Loturi", 0, "OP_HERE", {}},      {"Stocuri", xLine(15), 0, "", [] {}},
+      {"Stocuri", xLine(15), 0, "", [] {}},         {"Stocuri", "Fise", 0, "OP_HERE", {}},
+      {"Stocuri", xLine(15), 0, "", [] {}},         {"Stocuri", "Lipsa", 0, "OP_MISSING", {}},
+  };
+  MainMenu m = buildMainMenu(rt, pads, rows);
+  ASSERT_EQ(m.bar.size(), 1u);
+  EXPECT_EQ(m.bar[0].text, "Stocuri");
+  ASSERT_EQ(m.bar[0].items.size(), 3u);
+  EXPECT_EQ(m.bar[0].items[0].text, "Loturi         ");
+  EXPECT_EQ(m.bar[0].items[1].text, xLine(15));
+  EXPECT_EQ(m.bar[0].items[2].text, "Fise           ");
+}
+
+// The operations program's pull-downs: their separators where they part
+// the rows, the definable files F5 and C5 after the lots' rows.
+TEST(MainMenu, TheOperationsPullDownsHaveTheirSeparatorsAndFilesInPlace) {
+  Runtime rt;
+  for (const char* name : {"OP_FURN", "OP_CLIE"})
+    rt.registry().addCallable(name, [](Runtime&, Args&) { return Value(); });
+  rt.declarePublic("X_FISIERE",
+                   Value::array({Value::array({Value::chr("F5"), Value::chr("Avize intrare")}),
+                                 Value::array({Value::chr("C5"), Value::chr("Avize iesire")})}));
+  const MenuPlan plan = operationsMenuPlan(rt, {});
+  auto rowsOf = [&plan](const std::string& pad) {
+    std::vector<std::string> out;
+    for (const MenuRow& r : plan.rows)
+      if (r.pad == pad) out.push_back(r.caption);
+    return out;
+  };
+  struct Case {
+    const char* pad;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"Intrari",
+       {"Receptii/Intrari  ", "Loturi de intrare ", "Avize intrare", xLine(18),
+        "Fise furnizori    ", xLine(18), "Furnizori/articole"}},
+      {"Stocuri", {"Loturi de stoc ", xLine(15), "Fise de magazie"}},
+      {"Iesiri",
+       {"Facturi/Iesiri  ", "Loturi de iesire", "Avize iesire", xLine(16), "Fise clienti    ",
+        xLine(16), "Clienti/articole"}},
+      {"Parti",
+       {"Firme", "Persoane", "Gestiuni", "Sectii", xLine(10), "Localitati", "Judete", "Tari"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rowsOf(c.pad), c.rows) << c.pad;
 }
 
 }  // namespace

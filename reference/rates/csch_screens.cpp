@@ -136,9 +136,11 @@ ui::WindowRef rateForm(Runtime& rt, char op, bool revaluation) {
                               revaluation
                                   ? "Se inscrie cursul de schimb din ziua bancara respectiva"
                                   : "Se inscrie cursul de schimb din ziua bancara precedenta"));
-  const int top = std::max(1, tk.wTop(6));
+  // The frame, the title and its separator take four rows; the rate's line
+  // and the note under it, four more.
+  const int top = std::max(1, tk.wTop(8));
   const int left = std::max(0, (tk.maxCol() + 1 - 65) / 2);
-  return ui::newGetWindow(tk, "", top, left, top + 5, left + 64, title, Value(), std::move(items));
+  return ui::newGetWindow(tk, "", top, left, top + 7, left + 64, title, Value(), std::move(items));
 }
 
 bool editRate(Runtime& rt, const EntityDef& def, bool revaluation) {

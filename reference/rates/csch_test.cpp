@@ -91,6 +91,44 @@ TEST_F(RateScreens, TheContinuousAddRefusesAJumpOnceANegativeRateAndAnExistingPa
   EXPECT_EQ(t.get(t.fieldPos("ORD")).str(), "  3");  // rateOf left it on the USD row
 }
 
+// Each rate form draws its note inside its frame: the row of the note has
+// the frame's side at the columns of the title's row, and the bottom edge
+// comes after it.
+TEST_F(RateScreens, TheRateFormsDrawTheirNoteInsideTheirFrame) {
+  struct Case {
+    const char *formula, *title, *note;
+  } cases[] = {
+      {"OP_CSCH('A')", "CURS DE SCHIMB OPERATIE",
+       "Se inscrie cursul de schimb din ziua bancara precedenta"},
+      {"CSCH_ADDREV()", "CURS DE SCHIMB REEVALUARE",
+       "Se inscrie cursul de schimb din ziua bancara respectiva"},
+  };
+  for (const Case& c : cases) {
+    screen->screens.clear();
+    (void)open("csch");
+    keys().keys({key::Esc});
+    (void)rt.eval(c.formula, Reach::Script);
+    ASSERT_FALSE(screen->screens.empty()) << c.formula;
+    std::vector<std::string> rows;
+    const std::string& s = screen->screens.front();
+    for (std::size_t at = 0, nl; at < s.size(); at = nl + 1) {
+      nl = s.find('\n', at);
+      rows.push_back(s.substr(at, nl - at));
+    }
+    std::size_t title = 0, note = 0;
+    while (title < rows.size() && rows[title].find(c.title) == std::string::npos) ++title;
+    while (note < rows.size() && rows[note].find(c.note) == std::string::npos) ++note;
+    ASSERT_LT(title, rows.size()) << c.formula << "\n" << s;
+    ASSERT_LT(note, rows.size()) << c.formula << "\n" << s;
+    const std::size_t left = rows[title].find('\xB3'), right = rows[title].rfind('\xB3');
+    ASSERT_LT(left, right) << s;
+    EXPECT_EQ(rows[note][left], '\xB3') << c.formula << "\n" << s;
+    EXPECT_EQ(rows[note][right], '\xB3') << c.formula << "\n" << s;
+    ASSERT_LT(note + 1, rows.size());
+    EXPECT_EQ(rows[note + 1][left], '\xC0') << c.formula << "\n" << s;
+  }
+}
+
 TEST_F(RateScreens, AnAddOfAPairSavedMeanwhileIsAbandonedAndLeavesNoRow) {
   auto def = ratesEntity();
   table::Table& t = open("csch");

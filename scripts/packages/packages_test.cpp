@@ -3,6 +3,7 @@
 // and abandon paths (over the item importer of the demo database).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "core/by_name.h"
@@ -246,6 +247,22 @@ TEST_F(ItemImport, BadUnitInRowThreeByPackageAndByDocument) {
   EXPECT_TRUE(hasItem("A2"));
   EXPECT_FALSE(hasItem("A3"));
   EXPECT_FALSE(journalLeft());
+}
+
+// NEW_PAC_REC: the item importer's record, every field empty.
+TEST_F(ItemImport, ANewPackageRecordHasTheImportersFieldsEmpty) {
+  Value rec = rt().eval("NEW_PAC_REC()", Reach::Script);
+  ASSERT_TRUE(rec.isArray());
+  std::vector<std::string> names;
+  for (const Value& pair : rec.arrayRef()->items) {
+    ASSERT_TRUE(pair.isArray());
+    names.push_back(pair.arrayRef()->items[0].str());
+    EXPECT_TRUE(pair.arrayRef()->items[1].isNil()) << names.back();
+  }
+  for (const char* f : {"PAC_COD", "PAC_OBS", "PAC_VALIDARE", "PAC_JURNALIZARE", "PAC_STARE",
+                        "PAC_ERRMSG", "PAC_SFR", "COD", "DENUM", "GRUPA", "UM", "PUVIN", "TVAPOZ",
+                        "ACZPOZ", "VAMAPOZ", "VAMA", "REZOLVAT"})
+    EXPECT_NE(std::find(names.begin(), names.end(), f), names.end()) << f;
 }
 
 TEST_F(ItemImport, FieldsTakenAsTheFormTakesThem) {
