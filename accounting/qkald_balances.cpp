@@ -373,6 +373,12 @@ bool contOp(Runtime& rt, const Value& op, const Value& openOnly, const Value& en
   return true;
 }
 
+double monthlyTurnover(Runtime& rt, const std::string& side, int from, int to) {
+  table::Table* cbal = tableOf(rt, "cbal");
+  if (!cbal || cbal->eof() || (side != "DB" && side != "CR")) return 0;
+  return turnover(*cbal, side == "DB" ? "RDB" : "RCR", from, to);
+}
+
 double accountFunction(Runtime& rt, const std::string& name, const Value& account,
                        const Value& unit) {
   QkaldRun& q = qkaldRun(rt);

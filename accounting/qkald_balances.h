@@ -13,7 +13,8 @@
 //  3. The caller's selected work area comes back on every return.
 //
 // Contents: contOp, coSetPeriod, coLSetPeriod, accountFunction,
-//           kAccountFunctions, netBalance, entrySum, cntErrMst, cntErrM.
+//           kAccountFunctions, netBalance, monthlyTurnover, entrySum, cntErrMst,
+//           cntErrM.
 #pragma once
 
 #include <array>
@@ -32,6 +33,10 @@ bool coLSetPeriod(Runtime& rt, const Value& month1, const Value& month2);
 // X_SLDDBCR: the netting rule of a debit ("DB") or credit ("CR") balance.
 double netBalance(const std::string& side, const std::string& function, double debit,
                   double credit);
+// X_RULAJF: the debit ("DB") or credit ("CR") turnover of the current
+// balance row over the months from..to (1 to 12), rounded to 2 decimals; 0
+// while the balances are closed or the side is neither.
+double monthlyTurnover(Runtime& rt, const std::string& side, int from, int to);
 
 // The eighteen account functions by name.
 inline constexpr std::array<const char*, 18> kAccountFunctions = {

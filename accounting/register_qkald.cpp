@@ -79,7 +79,7 @@ const std::vector<std::string>& qkaldFunctionNames() {
         "QKALDVER",    "X_INREGUM", "X_OPTC",   "X_CONTINIT",   "X_UMINIT",      "X_CONTPICTURE",
         "X_CONTEMPTY", "CONT_UM",   "CONT_UM1", "CONT_UM2",     "CONT_ADDIMPEX", "VF_CONT",
         "HLP_CONT",    "OP_CONT",   "CONTOP",   "CO_SETPERIOD", "CO_LSETPERIOD", "CNT_ERRMST",
-        "CNT_ERRM",    "RUL",       "RPR",      "RFN"};
+        "CNT_ERRM",    "RUL",       "RPR",      "RFN",          "X_SLDDBCR",     "X_RULAJF"};
     for (const char* f : kAccountFunctions) v.emplace_back(f);
     return v;
   }();
@@ -116,6 +116,24 @@ void registerQkaldFunctions(Registry& reg) {
   reg.add("RUL", &entrySumFn<'U'>, 0, 2);
   reg.add("RPR", &entrySumFn<'P'>, 0, 2);
   reg.add("RFN", &entrySumFn<'F'>, 0, 2);
+  // The netting rule and the monthly turnover the account functions use.
+  reg.add(
+      "X_SLDDBCR",
+      [](Runtime&, Args& a) {
+        return Value::num(netBalance(a[0].isChar() ? trimBlanks(a[0].str()) : std::string(),
+                                     a[1].isChar() ? a[1].str() : std::string(),
+                                     a[2].isNum() ? a[2].num() : 0, a[3].isNum() ? a[3].num() : 0));
+      },
+      4, 4);
+  reg.add(
+      "X_RULAJF",
+      [](Runtime& rt, Args& a) {
+        return Value::num(monthlyTurnover(rt,
+                                          a[0].isChar() ? trimBlanks(a[0].str()) : std::string(),
+                                          a[1].isNum() ? static_cast<int>(a[1].num()) : 1,
+                                          a[2].isNum() ? static_cast<int>(a[2].num()) : 12));
+      },
+      1, 3);
   for (const char* name : kAccountFunctions) {
     std::string n = name;
     reg.addCallable(

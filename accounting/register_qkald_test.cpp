@@ -116,6 +116,21 @@ TEST_F(Balances, NettingPeriodsAndErrors) {
   EXPECT_DOUBLE_EQ(num("RFD('4111')"), num("RPD('4111')"));
   EXPECT_DOUBLE_EQ(num("SFD('4111')"), num("SPD('4111')"));
   EXPECT_DOUBLE_EQ(num("SPD('4111')"), 1000);
+  // The turnover helper reads the balance row the last function reached.
+  EXPECT_DOUBLE_EQ(num("X_RULAJF('DB', 1, 2)"), num("RPD('4111')"));
+  EXPECT_DOUBLE_EQ(num("X_RULAJF('CR', 1, 2)"), num("RPC('4111')"));
+  EXPECT_DOUBLE_EQ(num("X_RULAJF('XX', 1, 12)"), 0);
+  // The netting rule by name.
+  struct Net {
+    const char* formula;
+    double value;
+  } nets[] = {
+      {"X_SLDDBCR('DB', 'A', 100, 150)", -50}, {"X_SLDDBCR('CR', 'A', 100, 150)", 0},
+      {"X_SLDDBCR('DB', 'B', 100, 150)", 0},   {"X_SLDDBCR('CR', 'B', 100, 150)", 50},
+      {"X_SLDDBCR('CR', 'P', 150, 100)", -50}, {"X_SLDDBCR('DB', ' ', 100, 150)", 100},
+      {"X_SLDDBCR('CR', ' ', 100, 150)", 150},
+  };
+  for (const Net& c : nets) EXPECT_DOUBLE_EQ(num(c.formula), c.value) << c.formula;
 
   // A January start: nothing before it.
   ASSERT_TRUE(eval("CO_SETPERIOD(STOD('20240101'), STOD('20240331'))").logical());

@@ -65,13 +65,16 @@ const std::vector<DemoField>& rangeFields() {
 
 // The demo's notes file J_ "Notite": a date and a line of text, in the file
 // window and editable in the record window 01. Its record operation 01
-// starts the screen recorder of the edition that has one.
+// starts the screen recorder of the edition that has one. The database
+// update notes its runs here (number, date, kind "UPG", title and the log
+// as the memo): those fields are shown in the file window, not edited.
 const std::vector<DemoField>& noteFields() {
   static const std::vector<DemoField> v = {
-      {"J_    ", "Tip rind", 'C', 1, 0, " ", " "},
-      {"J_01  ", "Data", 'D', 8, 0, "M", " "},
-      {"J_02  ", "Nota", 'T', 60, 0, "M", " "},
-      {"J_12  ", "Grupa", 'C', 4, 0, "M", " "},
+      {"J_    ", "Tip rind", 'C', 1, 0, " ", " "},     {"J_01  ", "Data", 'D', 8, 0, "M", " "},
+      {"J_02  ", "Nota", 'T', 60, 0, "M", " "},        {"J_02A ", "Numar", 'C', 6, 0, " ", " "},
+      {"J_02B ", "Data notarii", 'D', 8, 0, " ", " "}, {"J_02C ", "Tip", 'C', 3, 0, " ", " "},
+      {"J_12  ", "Grupa", 'C', 4, 0, "M", " "},        {"J_A1  ", "Titlu", 'C', 60, 0, " ", " "},
+      {"J_O   ", "Jurnal", 'M', 40, 5, " ", " "},
   };
   return v;
 }

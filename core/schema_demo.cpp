@@ -404,6 +404,21 @@ const CommandRow kCommands[] = {
     {"UUUPDT", "Update online al bazei de date", "Aduce pachetul de update semnat si il aplica",
      "// Update-ul bazei de date\r\n"
      "X_UPDATE()\r\n"},
+    // The number of the note an update writes: the highest number in the
+    // notes file plus one (the file left as it was found).
+    {"J_INCR", "Numarul notitei urmatoare", nullptr,
+     "// Cel mai mare numar din Notite plus unu, in J_02A\r\n"
+     "X_NRJ := 0\r\n"
+     "X_SAVJ := {}\r\n"
+     "#IF H_USEALIAS(\"j_\", X_SAVJ)\r\n"
+     "DBGOTOP()\r\n"
+     "#WHILE !EOF()\r\n"
+     "X_NRJ := MAX(X_NRJ, VAL(SJ_02A))\r\n"
+     "DBSKIP()\r\n"
+     "#ENDDO\r\n"
+     "H_CLOSEALIAS(\"j_\", X_SAVJ)\r\n"
+     "#ENDIF\r\n"
+     "J_02A := STRZERO(X_NRJ + 1, 6)\r\n"},
 };
 
 Status fillCommands(Env& env, const std::string& dir) {

@@ -20,6 +20,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
+#include "ui/toolkit/frames.h"
 
 namespace qv::definable {
 namespace {
@@ -361,6 +362,22 @@ TEST_F(CmpsPaneScreens, ThePaneOffersItsOperationsOnF10AndAViewPagesThroughTheFo
     paged |= one.find("VIZUALIZARE FORMULA") != std::string::npos &&
              one.find(std::string(30, '~')) != std::string::npos;
   EXPECT_TRUE(paged);
+  // The form stands on rows 7 to 15 and columns 5 to 74, its labels in its
+  // column 3 and the formula in its column 21.
+  for (const std::string& one : screen->screens) {
+    if (one.find("VIZUALIZARE FORMULA") == std::string::npos) continue;
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = one.find('\n', at)) != std::string::npos; at = end + 1)
+      rows.push_back(one.substr(at, end - at));
+    ASSERT_GE(rows.size(), 16u);
+    EXPECT_EQ(rows[7].find(ui::frames::kSingle[0]), 5u) << rows[7];
+    EXPECT_EQ(rows[7].rfind(ui::frames::kSingle[2]), 74u) << rows[7];
+    EXPECT_EQ(rows[15].find(ui::frames::kSingle[6]), 5u) << rows[15];
+    EXPECT_EQ(rows[10].find("Conditia:"), 9u) << rows[10];
+    EXPECT_EQ(rows[12].find("Formula calcul:"), 9u) << rows[12];
+    EXPECT_EQ(rows[12].find("C305"), 27u) << rows[12];
+    break;
+  }
 }
 
 // A column export of C3 towards E1, whose fields read operands 1 and 2.

@@ -122,7 +122,7 @@ std::vector<FormField> formFields(Runtime& rt, const FormMode& mode) {
   if (!c.rubric.empty() && !trimBlanks(c.rubric).empty())
     v.back().helpRun = entity::dictionaryHelp(c.rubric);
   FormField f;
-  f.label = "Formula calcul:";
+  f.label = "Formula calcul:  ";  // the formula in column 21
   f.field = "FCALC";
   f.row = 2;
   f.col = 3;
@@ -317,6 +317,17 @@ entity::EntityRef cmpfEntity() {
     d->formTitleOf = [](Runtime&) { return std::string("FORMULA"); };
     d->formFor = [](Runtime& rt, const FormMode& m) {
       return trimBlanks(var(rt, "FEXP")).empty() ? formFields(rt, m) : exportFields(rt, m);
+    };
+    // A calculation formula's form: rows 7 to 15, columns 5 to the last
+    // column less 5; an export formula's: the full width, centred.
+    d->formSizeOf = [](Runtime& rt, const FormMode&) {
+      ui::Toolkit* tk = entity::toolkitOf(rt);
+      const int width = tk ? tk->maxCol() + 1 : 80;
+      return trimBlanks(var(rt, "FEXP")).empty() ? std::pair<int, int>(width - 10, 9)
+                                                 : std::pair<int, int>(0, 0);
+    };
+    d->formTopOf = [](Runtime& rt, const FormMode&) {
+      return trimBlanks(var(rt, "FEXP")).empty() ? 7 : -1;
     };
     for (char list : {'A', 'B'})
       for (int i = 1; i <= kOperands; ++i) d->bufferVars.push_back("CMPF_" + operandVar(list, i));

@@ -1,6 +1,7 @@
 // The record windows of a definable file on the headless terminal with
 // scripted keys: the save without question, the action formula's veto and
 // a window that is not defined.
+#include "definable/field_vars.h"
 #include "definable/record_window.h"
 
 #include <filesystem>
@@ -33,6 +34,7 @@ class SalWindow : public DefinableRun {
          field("C301  ", "N", 8, 2, {{"FG", Value::chr("MMMMMM")}, {"TG", Value::chr("Valoare")}}),
          field("C303  ", "C", 4, 0, {{"FG", Value::chr("XXXX")}, {"TG", Value::chr("Cod")}}),
          field("C305  ", "M", 10, 4, {{"FG", Value::chr("    M")}, {"TG", Value::chr("Nota")}}),
+         field("C307  ", "C", 4, 0, {{"FG", Value::chr("      C")}, {"TG", Value::chr("Serie")}}),
          field("X3    ", "C", 1), field("X303  ", "C", 4)});
     ASSERT_TRUE(
         schema::fillRows(
@@ -83,6 +85,25 @@ class SalWindow : public DefinableRun {
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
   std::unique_ptr<scripts::testing::OpenAccess> access;
 };
+
+// The record window's functions by name: SAL_COPY takes the current
+// record's "C" fields of its window, BCB_FLDPOS reads a column, SAL_GETS
+// builds the form.
+TEST_F(SalWindow, TheWindowFunctionsByName) {
+  ASSERT_GT(c3()->fieldPos("SC307"), 0);
+  ASSERT_TRUE(c3()->lockRecord().ok());
+  ASSERT_TRUE(c3()->put(c3()->fieldPos("SC307"), Value::chr("AB12")).ok());
+  ASSERT_TRUE(c3()->commit(true).ok());
+  (void)c3()->unlockAll();
+  FieldVars vars(rt, "TEST");
+  sal_Init(rt);
+  EXPECT_TRUE(eval("SAL_COPY('07')").logical());
+  EXPECT_EQ(rt.getVar("C307").str(), "AB12");
+  EXPECT_EQ(rt.getVar("C303").str(), "    ");  // not marked "C" in window 07
+  EXPECT_EQ(eval("EVAL(BCB_FLDPOS('C303'))").str(), "K1  ");
+  EXPECT_TRUE(eval("EVAL(BCB_FLDPOS('C399'))").isNil());
+  EXPECT_FALSE(eval("SAL_GETS('01')").isNil());
+}
 
 TEST_F(SalWindow, AnOptionHashSavesWithoutTheQuestion) {
   keys().keys({'7', key::Enter, key::ctrl('W')});

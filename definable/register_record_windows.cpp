@@ -3,16 +3,20 @@
 // register_operations.h).
 #include "definable/descriptors.h"
 #include "definable/document_list.h"
+#include "definable/field_vars.h"
 #include "definable/file_pick.h"
 #include "definable/fill.h"
 #include "definable/list_columns.h"
 #include "definable/list_print.h"
 #include "definable/record_window.h"
+#include "definable/record_window_form.h"
 #include "definable/record_window_save.h"
 #include "definable/register_operations.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 #include "platform/value/text.h"
+#include "ui/bindings/native_block.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::definable {
 namespace {
@@ -76,6 +80,48 @@ Value xTipTotFn(Runtime& rt, Args& a) {
     }
   }
   return xTipTot(titleArg(a[0]), titleArg(a[1]), d);
+}
+
+// The column of a field code of the current file (0 when none).
+int columnOf(Runtime& rt, const std::string& code) {
+  const std::vector<Value>* all = descriptors(rt);
+  const std::string padded = padRight(upperAscii(trimBlanks(code)), 6);
+  if (all && !trimBlanks(code).empty())
+    for (const Value& d : *all)
+      if (dtext(d, dCode) == padded) return dnum(d, dColumn);
+  return 0;
+}
+
+// SAL_COPY(n): the fields marked "C" in record window n take the current
+// record's values.
+Value salCopyFn(Runtime& rt, Args& a) {
+  const std::string number = windowNumberArg(a[0]);
+  table::Table* t = currentFileTable(rt);
+  const int n = std::atoi(number.c_str());
+  if (!t || t->eof() || n < 1) return Value::logical(false);
+  for (const Value& d : windowFields(rt, number)) {
+    const std::string marks = dtext(d, dFormMarks);
+    const int col = dnum(d, dColumn);
+    if (col && n <= static_cast<int>(marks.size()) && marks[static_cast<std::size_t>(n - 1)] == 'C')
+      rt.setVar(varName(d), t->get(col));
+  }
+  return Value::logical(true);
+}
+
+// SAL_GETS(n, title, kind): the form of record window n in the mode of
+// X_OPER, not yet read (a window object).
+Value salGetsFn(Runtime& rt, Args& a) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return Value();
+  FormSpec spec;
+  spec.number = windowNumberArg(a[0]);
+  spec.title = titleArg(a[1]);
+  spec.mixed = titleArg(a[2]) == "m";
+  const Value oper = rt.getVar("X_OPER");
+  if (oper.isText() && !oper.str().empty() &&
+      std::string("VEAD").find(oper.str()[0]) != std::string::npos)
+    spec.mode = oper.str()[0];
+  return ui::windowValue(sal_Gets(rt, *tk, spec));
 }
 
 }  // namespace
@@ -145,6 +191,23 @@ void registerRecordWindowFunctions(Registry& reg) {
       "ISFLD",
       +[](Runtime&, Args& a) { return Value::logical(isFld(titleArg(a[0]), titleArg(a[1]))); }, 2,
       2);
+  reg.add("SAL_COPY", &salCopyFn, 1, 1);
+  reg.add("SAL_GETS", &salGetsFn, 1, 3);
+  // BCB_FLDPOS(code): a callback that reads the field's column on the
+  // current record of the current file.
+  reg.add(
+      "BCB_FLDPOS",
+      +[](Runtime& rt, Args& a) {
+        const std::string code = titleArg(a[0]);
+        return ui::nativeBlock(
+            [code](Runtime& r, std::vector<Value>&) {
+              const int col = columnOf(r, code);
+              table::Table* t = currentFileTable(r);
+              return col && t ? t->get(col) : Value();
+            },
+            "{|| FIELDGET(" + std::to_string(columnOf(rt, code)) + ")}");
+      },
+      1, 1);
   reg.add(
       "SAL_IFLD", +[](Runtime& rt, Args& a) { return Value::chr(sal_IFld(rt, titleArg(a[0]))); }, 1,
       1);

@@ -325,7 +325,8 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
   }
   if (suppShown < static_cast<int>(supp.size()))
     ui::csSayA(static_cast<int>(supp.size()) - suppShown, lines + suppShown, items);
-  int top = std::max(1, tk.wTop(rows));
+  int top = def.formTopOf ? def.formTopOf(rt, mode) : -1;
+  if (top < 0) top = std::max(1, tk.wTop(rows));
   const int left = (tk.maxCol() + 1 - cols) / 2;
   auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1,
                             modeTitle(def, mode, rt), Value(), std::move(items));

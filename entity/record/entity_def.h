@@ -272,6 +272,8 @@ struct EntityDef {
   // When given, the size from the buffer (a form of its own for some kinds
   // of record); it takes the place of formWidth and formHeight.
   std::function<std::pair<int, int>(Runtime&, const FormMode&)> formSizeOf;
+  // When given and not negative, the form's top row (centred otherwise).
+  std::function<int(Runtime&, const FormMode&)> formTopOf;
   // When given, the form shows the table's supplementary fields (those
   // after NB_UPD) on the rows after its own, in this state per mode; a
   // last row "Campuri neafisate: nn" stands for those that do not fit.

@@ -5,8 +5,8 @@
 # question, the progress window, the report shown at its end and again
 # through "- vizualizare ultima coerenta globala", the online update of the
 # demo's "Utilitare" command from a signed package in a folder (the
-# alternative source) named and logged after the product served (qVELTO),
-# and "Terminare".
+# alternative source) named and logged after the product served (qVELTO)
+# and noted in the notes file, and "Terminare".
 # Prints "N passed, N failed".
 #   programs/utility/utility_e2e.sh <build-dir>
 set -uo pipefail
@@ -70,6 +70,16 @@ keys Enter
 check "the new version on the status line" "QBRANU 0.2.0"
 grep -qaF "0.2.0" "$work/db/APL.DBF" && ok "the database version" || bad "the database version"
 grep -qaF "CONVERTIT" "$work/db/DICT.DBF" && ok "the script ran" || bad "the script ran"
+# The run noted in the notes file J_: numbered by J_INCR, kind "UPG", its
+# title, the log as its memo.
+/usr/bin/python3 - "$work/db/NOTITE.DBF" <<'PY' && ok "the update's note" || bad "the update's note"
+import sys, dbf
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
+n = [r for r in t if r["sj_02c"] == "UPG"]
+sys.exit(0 if len(n) == 1 and n[0]["sj_02a"].strip() == "000001"
+         and n[0]["sj_a1"].strip() == "Update qVELTO 0.2.0"
+         and "Fisier jurnal upgrade:" in n[0]["sj_o"] else 1)
+PY
 qbrani_bar " Terminare"
 keys Enter
 check "Terminare ends the run" "EXIT=0"

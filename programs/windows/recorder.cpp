@@ -132,7 +132,7 @@ bool Recorder::open(const Value& image) {
   store_ = std::make_unique<DemoStore>(runEnv(rt_), demoTablePath(rt_), tempDir);
   switch (store_->open(stamp())) {
     case DemoStore::Opened::BadLayout:
-      h_End(rt_, 1, kDemoBadLayout);
+      h_End(rt_, 0, kDemoBadLayout);
     case DemoStore::Opened::Failed:
       store_.reset();
       return false;
@@ -381,9 +381,9 @@ void Recorder::save() {
   show();
   switch (store_->save(stamp())) {
     case DemoStore::Saved::NotCreated:
-      h_End(rt_, 1, kDemoNotSaved);
+      h_End(rt_, 0, kDemoNotSaved);
     case DemoStore::Saved::NotRestored:
-      h_End(rt_, 1, kDemoNotRestored);
+      h_End(rt_, 0, kDemoNotRestored);
     case DemoStore::Saved::Ok:
       break;
   }

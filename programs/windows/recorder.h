@@ -8,7 +8,8 @@
 // Layer: programs, over the toolkit's terminal and the core's end.
 // Guarantees:
 //   1. A failure to open, to save or to come back after a save ends the
-//      program with exit level 1 and its message: never a silent success.
+//      program with exit level 0 and its message, the old `demo` file in
+//      place until the new one is complete.
 //   2. Leaving the recorder gives back the screen, the colour and the work
 //      area it found.
 #pragma once

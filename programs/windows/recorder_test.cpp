@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "core/core_state.h"
 #include "core/register_core.h"
@@ -17,6 +18,7 @@
 #include "core/schema_demo.h"
 #include "core/schema_screens.h"
 #include "core/startup.h"
+#include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "platform/term/keys_editing.h"
 #include "platform/term/virtual_backend.h"
@@ -157,38 +159,57 @@ TEST_F(RecorderRun, UnknownKeyTellsHelpAndHelpPagesShow) {
   EXPECT_NE(shown.find("Apasati orice tasta pentru continuare..."), std::string::npos);
 }
 
-TEST_F(RecorderRun, WrongLayoutEndsTheStartWithLevelOne) {
-  std::filesystem::remove(dir + "/DEMO.DBF");
-  table::Structure five = demoStructure();
-  five.push_back(table::FieldDesc{"OBS", 'C', 10, 0, 0});
-  ASSERT_TRUE(table::Table::create(Env::posix(), dir + "/DEMO.DBF", five).ok());
-  Runtime rt;
-  registerCoreFunctions(rt.registry());
-  registerRecordFunctions(rt.registry());
-  ui::registerUiFunctions(rt.registry());
-  auto* vb = new ScreenLog(&shown);
-  ui::Toolkit& tk =
-      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
-  tk.setColourTable(&colours);
-  ui::installCoreUiHooks(rt, tk);
-  registerRecorderFunctions(rt, tk);
-  CoreState& cs = coreState(rt);
-  std::string console;
-  cs.console = [&console](const std::string& l) { console += l + "\n"; };
-  cs.endHook = [&](int level) { throw Ended{level, ""}; };
-  vb->keys({key::Enter, key::Enter});
-  rt.declarePublic("H_APPLCODE", Value::chr("M"));
-  BeginRequest br;
-  br.dataPath = dir;
-  br.splash = false;
-  int level = -1;
-  try {
-    h_Begin(rt, br);
-  } catch (const Ended& e) {
-    level = e.level;
+// A `demo` the start cannot use ends the program with level 0 and its
+// message: a wrong layout, or a file that is no table at all.
+TEST_F(RecorderRun, AnUnusableDemoEndsTheStartWithLevelZero) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* message;
+  } cases[] = {
+      {"a fifth field",
+       [&] {
+         table::Structure five = demoStructure();
+         five.push_back(table::FieldDesc{"OBS", 'C', 10, 0, 0});
+         ASSERT_TRUE(table::Table::create(Env::posix(), dir + "/DEMO.DBF", five).ok());
+       },
+       "Structura fisierului demo"},
+      {"not a table",
+       [&] { ASSERT_TRUE(writeWholeFile(Env::posix(), dir + "/DEMO.DBF", "nu e tabel").ok()); },
+       "qSCRIVA nu s-a initializat"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir + "/DEMO.DBF");
+    c.make();
+    shown.clear();
+    Runtime rt;
+    registerCoreFunctions(rt.registry());
+    registerRecordFunctions(rt.registry());
+    ui::registerUiFunctions(rt.registry());
+    auto* vb = new ScreenLog(&shown);
+    ui::Toolkit& tk =
+        ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+    tk.setColourTable(&colours);
+    ui::installCoreUiHooks(rt, tk);
+    registerRecorderFunctions(rt, tk);
+    CoreState& cs = coreState(rt);
+    std::string console;
+    cs.console = [&console](const std::string& l) { console += l + "\n"; };
+    cs.endHook = [&](int level) { throw Ended{level, ""}; };
+    vb->keys({key::Enter, key::Enter});
+    rt.declarePublic("H_APPLCODE", Value::chr("M"));
+    BeginRequest br;
+    br.dataPath = dir;
+    br.splash = false;
+    int level = -1;
+    try {
+      h_Begin(rt, br);
+    } catch (const Ended& e) {
+      level = e.level;
+    }
+    EXPECT_EQ(level, 0) << c.what;
+    EXPECT_NE((shown + console).find(c.message), std::string::npos) << c.what;
   }
-  EXPECT_EQ(level, 1);
-  EXPECT_NE((shown + console).find("Structura fisierului demo"), std::string::npos);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void registerRecorderFunctions(Runtime& rt, ui::Toolkit& tk) {
     if (demoTablePath(r).empty()) return Value();
     const std::string mode = a[1].isText() ? a[1].str() : "";
     if (mode == "O") {
-      if (!recorder->open(a[0])) h_End(r, 1, kRecorderNotStarted);
+      if (!recorder->open(a[0])) h_End(r, 0, kRecorderNotStarted);
     } else if (mode == "C") {
       recorder->close();
     } else if (mode.empty()) {

@@ -12,6 +12,7 @@
 #include "platform/term/virtual_backend.h"
 #include "scripts/interpreter/script_messages.h"
 #include "scripts/testing/store_test_util.h"
+#include "ui/toolkit/frames.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::scripts {
@@ -177,6 +178,37 @@ TEST(Interpreter, EscFromTheTerminalKeepsOtherKeys) {
   std::string end;
   EXPECT_FALSE(prgExec(s.rt, "#WHILE .T.\r\n#ENDDO", &end));
   EXPECT_EQ(end, "C");
+}
+
+// The message window on the screen: its title in its frame, the lines below
+// the title's rule, ten of them.
+TEST(Interpreter, TheMessageWindowShowsItsTitleAboveItsLines) {
+  ScriptRun s;
+  auto* vb = new term::VirtualBackend(25, 80);
+  auto& tk =
+      ui::attachUi(s.rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+  ASSERT_TRUE(prgExec(s.rt,
+                      "INITMSG(' Liste vechi ')\r\nNEWMSG()\r\nV1:=0\r\n#WHILE V1<11\r\n"
+                      "V1:=V1+1\r\nPUTMSG('Linia '+LTRIM(STR(V1)))\r\n#ENDDO"));
+  std::vector<std::string> rows;
+  for (int r = 0; r <= tk.maxRow(); ++r) rows.push_back(tk.term().cells().rowText(r));
+  auto rowOf = [&](const std::string& text) {
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].find(text) != std::string::npos) return static_cast<int>(r);
+    return -1;
+  };
+  const int title = rowOf("Liste vechi"), first = rowOf("Linia 2"), last = rowOf("Linia 11");
+  ASSERT_GE(title, 0);
+  ASSERT_EQ(first, title + 2);
+  EXPECT_NE(rows[static_cast<std::size_t>(title + 1)].find(std::string(1, ui::frames::kTees[3]) +
+                                                           std::string(3, ui::frames::kHorizontal)),
+            std::string::npos)
+      << rows[static_cast<std::size_t>(title + 1)];
+  EXPECT_EQ(last, first + 9);
+  EXPECT_NE(rows[static_cast<std::size_t>(last + 1)].find(ui::frames::kSingle[6]),
+            std::string::npos);
+  EXPECT_EQ(rowOf("Linia 1 "), -1);
+  EXPECT_TRUE(prgExec(s.rt, "ENDMSG()"));
 }
 
 TEST(Interpreter, AStrayExitDoesNotSilenceLaterScripts) {

@@ -27,11 +27,12 @@ void redraw(Runtime& rt, ScriptMessageState& s) {
   auto* tk = ui::uiOf(rt);
   ui::WindowRef w = ui::windowOf(s.window);
   if (!tk || !w) return;
-  int row = w->top + 1;
+  // Below the title and its rule.
+  int row = w->clientRow;
   for (const auto& line : s.lines) {
     std::string l = line.substr(0, static_cast<std::size_t>(s.width));
     l.resize(static_cast<std::size_t>(s.width), ' ');
-    tk->term().say(row++, w->left + 1, l);
+    tk->term().say(row++, w->clientCol, l);
   }
   tk->term().flush();
 }
@@ -56,11 +57,11 @@ void newMsg(Runtime& rt) {
   if (!tk) return;
   int width = std::min(s.width + 2, tk->maxCol() + 1);
   s.width = width - 2;
-  int top = tk->wTop(kMsgLines + 2), left = tk->wLeft(width);
-  int pad = (s.width - static_cast<int>(s.title.size())) / 2;
-  std::string title = std::string(static_cast<std::size_t>(std::max(pad, 0)), ' ') + s.title;
-  auto w = tk->newWindow("", top, left, top + kMsgLines + 1, left + width - 1, title,
-                         Value::chr("HELP"));
+  // The frame, the title (centred by the window) and its rule, the lines.
+  const int height = kMsgLines + 4;
+  int top = tk->wTop(height), left = tk->wLeft(width);
+  auto w =
+      tk->newWindow("", top, left, top + height - 1, left + width - 1, s.title, Value::chr("HELP"));
   w->bottomLine = std::string(ui::text::kWait);
   tk->createWindow(w);
   s.window = ui::windowValue(w);

@@ -222,73 +222,53 @@ TEST_F(XUpdate, TheUtilityFetchesAndLogsUnderTheProductItServes) {
   expectNoPackageLeft();
 }
 
-// The notes file J_ as a definable file: catalogued as "j_", its columns
-// "S" + field code from its field definitions; the command J_INCR numbers
-// the next note.
-void notesFile(const std::string& data) {
-  std::unique_ptr<table::Table> files;
-  ASSERT_TRUE(
-      table::Table::open(Env::posix(), data + "/FILES.DBF", {true, false}, nullptr, &files).ok());
-  ASSERT_TRUE(files->append().ok());
-  for (const auto& [k, v] : schema::Row{{"ALIAS", Value::chr("j_")},
-                                        {"NAME", Value::chr("NOTITE")},
-                                        {"USER", Value::chr("Notite pe fisier")},
-                                        {"USER_SG", Value::chr("Notita")}})
-    ASSERT_TRUE(files->put(files->fieldPos(k), v).ok()) << k;
-  ASSERT_TRUE(files->close().ok());
-  // The demo's notes file is made anew with the fields the update writes
-  // (and the date its index is on), its index made again over it.
-  const table::Structure layout = schema::definableLayout({{"J_    ", 'C', 1},
-                                                           {"J_01  ", 'D', 8},
-                                                           {"J_02A ", 'C', 6},
-                                                           {"J_02B ", 'D', 8},
-                                                           {"J_02C ", 'C', 3},
-                                                           {"J_A1  ", 'C', 60},
-                                                           {"J_O   ", 'M', 10}});
-  ASSERT_TRUE(table::Table::create(Env::posix(), data + "/NOTITE.DBF", layout).ok());
-  {
-    std::unique_ptr<table::Table> notes;
-    ASSERT_TRUE(
-        table::Table::open(Env::posix(), data + "/NOTITE.DBF", {true, false}, nullptr, &notes)
-            .ok());
-    ASSERT_TRUE(notes->createIndex(data + "/NOTITE1.NTX", "DTOS(SJ_01)").ok());
-    ASSERT_TRUE(notes->close().ok());
+// The notes of the notes file J_ (NOTITE.DBF): {number, kind, title, memo}
+// of each record, in the order written.
+struct Note {
+  std::string number, kind, title, log;
+  Date on;
+};
+std::vector<Note> notes(const std::string& data) {
+  std::unique_ptr<table::Table> t;
+  table::OpenMode m;
+  m.readOnly = true;
+  std::vector<Note> v;
+  if (!table::Table::open(Env::posix(), data + "/NOTITE.DBF", m, nullptr, &t).ok()) return v;
+  for (std::uint32_t r = 1; r <= t->lastRec(); ++r) {
+    if (!t->goTo(r).ok()) break;
+    auto col = [&](const char* name) { return t->get(t->fieldPos(name)); };
+    v.push_back({col("SJ_02A").str(), col("SJ_02C").str(), trimBlanks(col("SJ_A1").str()),
+                 col("SJ_O").str(), col("SJ_02B").date()});
   }
-  ASSERT_TRUE(schema::fillRows(Env::posix(), data, "gcmd",
-                               {{{"COD", Value::chr("J_INCR")},
-                                 {"NUME", Value::chr("Numarul notitei urmatoare")},
-                                 {"DESCH", Value::logical(true)},
-                                 {"CMD", Value::memo("J_02A := 41 + 1\r\n")}}})
-                  .ok());
+  return v;
 }
 
+// On the demo database as it is made: its notes file and its numbering
+// command J_INCR take the note, numbered after the notes already there.
 TEST_F(XUpdate, TheRunIsNotedInTheNotesFile) {
-  notesFile(data);
+  const std::size_t had = notes(data).size();
+  ASSERT_GT(had, 0u);
   publish(updateText(threeChanges(data) + "#RETURN\n"));
   {
     Station r(data);
     r.keys({key::Enter, key::Enter, key::Enter, key::Enter});
     EXPECT_TRUE(xUpdate(r.rt));
+    EXPECT_FALSE(r.shown("Notite !"));
   }
   EXPECT_EQ(aplVersion(data), "0.2.0");
-  std::unique_ptr<table::Table> t;
-  table::OpenMode m;
-  m.readOnly = true;
-  ASSERT_TRUE(table::Table::open(Env::posix(), data + "/NOTITE.DBF", m, nullptr, &t).ok());
-  ASSERT_EQ(t->lastRec(), 1u);
-  ASSERT_TRUE(t->goTo(1).ok());
-  auto col = [&](const char* name) { return t->get(t->fieldPos(name)); };
-  EXPECT_EQ(col("SJ_02A").str(), "42    ");
+  const std::vector<Note> after = notes(data);
+  ASSERT_EQ(after.size(), had + 1);
+  const Note& n = after.back();
+  EXPECT_EQ(n.number, "000001");
   int y = 0, mo = 0, d = 0;
   Env::posix().today(&y, &mo, &d);
-  EXPECT_EQ(col("SJ_02B").date(), Date::fromYmd(y, mo, d));
-  EXPECT_EQ(col("SJ_02C").str(), "UPG");
-  EXPECT_EQ(trimBlanks(col("SJ_A1").str()), "Update qVELTO 0.2.0");
+  EXPECT_EQ(n.on, Date::fromYmd(y, mo, d));
+  EXPECT_EQ(n.kind, "UPG");
+  EXPECT_EQ(n.title, "Update qVELTO 0.2.0");
   std::string log = slurp(logFile());
   ASSERT_EQ(log.back(), '\x1a');
   log.pop_back();
-  EXPECT_EQ(col("SJ_O").str(), log);
-  EXPECT_EQ(col("NB_UPD").num(), 0);
+  EXPECT_EQ(n.log, log);
 }
 
 TEST_F(XUpdate, FailedConversionsLeaveEveryFileAsItWas) {
@@ -301,8 +281,15 @@ TEST_F(XUpdate, FailedConversionsLeaveEveryFileAsItWas) {
       {"answers false", "ABANDON()\n#RETURN\n", false},
       {"text divided by a number", "X_Z := \"abc\" / 2\n#RETURN\n", true},
   };
+  // Every file but the notes, which take the failed run's note.
+  auto unnoted = [&] {
+    auto m = databaseFiles(data);
+    std::erase_if(m, [](const auto& f) { return f.first.find("/NOTITE") != std::string::npos; });
+    return m;
+  };
   for (const Case& c : cases) {
-    auto before = databaseFiles(data);
+    auto before = unnoted();
+    const std::size_t had = notes(data).size();
     publish(updateText(threeChanges(data) + c.ending));
     fs::remove(logFile());
     {
@@ -310,7 +297,12 @@ TEST_F(XUpdate, FailedConversionsLeaveEveryFileAsItWas) {
       r.keys({key::Enter, key::Enter, key::Enter, key::Enter});
       EXPECT_TRUE(xUpdate(r.rt)) << c.what;
     }
-    EXPECT_EQ(databaseFiles(data), before) << c.what;
+    EXPECT_EQ(unnoted(), before) << c.what;
+    const std::vector<Note> after = notes(data);
+    ASSERT_EQ(after.size(), had + (c.errLine ? 1 : 0)) << c.what;
+    if (c.errLine) {
+      EXPECT_EQ(after.back().title, "Err-Update qVELTO 0.2.0") << c.what;
+    }
     EXPECT_EQ(aplVersion(data), "0.1.0") << c.what;
     EXPECT_FALSE(fs::exists(data + "/JURNAL/UPDSNAP")) << c.what;
     std::string log = slurp(logFile());
