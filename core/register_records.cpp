@@ -332,7 +332,10 @@ Value mapW(Runtime& rt, Args& a) {
     publishRegistry(rt);
   };
   h.refuse = [&rt](const std::vector<std::string>& l) {
-    if (linkRefusal(rt)) linkRefusal(rt)(l);
+    if (linkRefusal(rt))
+      linkRefusal(rt)(l);
+    else if (run(rt).ui.refuse)
+      run(rt).ui.refuse(l);
   };
   h.warn = [&rt](const std::vector<std::string>& l) {
     if (run(rt).ui.warn) run(rt).ui.warn(l);
