@@ -23,6 +23,9 @@
 //      dropped; the caller's afterResize draws the rest (a status line),
 //      and a question or message waiting on the message line is drawn
 //      again over it (Toolkit::LineKeeper).
+// A window closed while the screen changed size (the menu bar while a
+// command chosen from it ran) is placed by the same rule when it is drawn
+// again (fitToScreen), unless its owner gave it a new place meanwhile.
 // Guarantees: nothing is read or written but the screen and the windows'
 // geometry; the windows' states (drawn, active) and the stack are unchanged.
 #include <algorithm>
@@ -137,6 +140,7 @@ void Toolkit::followResize(const term::CellBuffer& old) {
     }
     w.image = term_.save(w.imageTop, w.imageLeft, w.imageBottom, w.imageRight);
     term_.restore(w.top, w.left, w.bottom, w.right, faces[i]);
+    w.placed = {w.top, w.left, w.bottom, w.right, R, C};
   }
   // The bottom-row buttons of the windows not drawn again: on the new
   // message line, centred as they are built.
@@ -180,6 +184,19 @@ void Toolkit::followResize(const term::CellBuffer& old) {
   for (std::function<void()>* keep : lineKeepers_) (*keep)();
   ++resizes_;
   term_.endUpdate();
+}
+
+void Toolkit::fitToScreen(Window& w) {
+  const Window::Placed& was = w.placed;
+  if (was.maxCol < 0 || (was.maxRow == maxRow() && was.maxCol == maxCol())) return;
+  // Moved or sized by its owner since: the owner placed it for this screen.
+  if (was.top != w.top || was.left != w.left || was.bottom != w.bottom || was.right != w.right)
+    return;
+  const Place p = placeOf(w, was.maxRow, was.maxCol, maxRow(), maxCol());
+  w.top = p.top;
+  w.left = p.left;
+  w.bottom = p.bottom;
+  w.right = p.right;
 }
 
 void Toolkit::showFrontLine() {

@@ -67,6 +67,40 @@ TEST(Relayout, ResizedScreenDrawsTheWholeStackAtTheNewSize) {
   EXPECT_EQ(k.term.cell(5, 40).ch, 0xB0);
 }
 
+// Windows closed while the terminal changed size (the menu bar while the
+// command chosen from it ran) take the place a resize would have given
+// them when drawn again; one its owner placed anew keeps that place.
+TEST(Relayout, AWindowDrawnAgainAfterAResizeFollowsTheNewScreen) {
+  TestKit k;
+  Desk d(k);
+  k.tk.endWindow(d.msg);
+  for (const WindowRef& w : {d.fixed, d.list, d.bar}) k.tk.destroyWindow(w);
+  k.vb->resizeTo(30, 100);
+  EXPECT_EQ(k.tk.inkey(0.1), 0);
+  d.list->bottom = 20;  // its owner's new place
+  for (const WindowRef& w : {d.bar, d.list, d.fixed}) k.tk.createWindow(w);
+  k.tk.begWindow(d.msg);
+  const struct {
+    const char* name;
+    WindowRef w;
+    int top, left, bottom, right;
+  } cases[] = {
+      {"bar", d.bar, 1, 0, d.bar->bottom, 99},
+      {"list", d.list, 7, 0, 20, 79},
+      {"fixed", d.fixed, 9, 3, 12, 30},
+      {"message", d.msg, d.msg->top, (100 - (d.msg->right - d.msg->left + 1)) / 2, d.msg->bottom,
+       (100 - (d.msg->right - d.msg->left + 1)) / 2 + d.msg->right - d.msg->left},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.w->top, c.top) << c.name;
+    EXPECT_EQ(c.w->left, c.left) << c.name;
+    EXPECT_EQ(c.w->bottom, c.bottom) << c.name;
+    EXPECT_EQ(c.w->right, c.right) << c.name;
+  }
+  EXPECT_EQ(k.term.cell(1, 99).ch, 0xBF);  // the bar's frame at the new right edge
+  EXPECT_EQ(k.term.cell(1, 79).ch, 0xC4);
+}
+
 // A window drawn over an active one stays whole when the one under it is
 // deactivated and its frame drawn again (the bar under a view form).
 TEST(Relayout, FrameRedrawnUnderAWindowLeavesItWhole) {

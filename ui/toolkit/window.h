@@ -95,6 +95,12 @@ struct Window : std::enable_shared_from_this<Window> {
   std::string handOver;                         // 35: "", "A" or "E"
   Value finishCheck;                            // 36
   std::weak_ptr<ObjectData> handle;             // the object formulas hold for it
+  // Where the window was last drawn and the screen's last row and column
+  // then: a window drawn again after the screen changed size meanwhile
+  // takes its place on the new screen as a resize would have given it.
+  struct Placed {
+    int top = 0, left = 0, bottom = 0, right = 0, maxRow = -1, maxCol = -1;
+  } placed;
   // The state its kind keeps beside it, held weakly (window_states.h).
   std::vector<std::pair<std::type_index, std::weak_ptr<void>>> kindStates;
 
