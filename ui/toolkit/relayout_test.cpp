@@ -2,6 +2,8 @@
 // drawn above them, over the headless terminal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/term/keys.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/testkit.h"
@@ -99,6 +101,32 @@ TEST(Relayout, AWindowDrawnAgainAfterAResizeFollowsTheNewScreen) {
   }
   EXPECT_EQ(k.term.cell(1, 99).ch, 0xBF);  // the bar's frame at the new right edge
   EXPECT_EQ(k.term.cell(1, 79).ch, 0xC4);
+}
+
+// A window centred as the programs centre it (wTop, wLeft) stays centred
+// (within a row or column) and comes back to its very place after the terminal grows and shrinks
+// again, whatever the parity of its height and of the rows between.
+TEST(Relayout, ACentredWindowComesBackToItsPlace) {
+  const struct {
+    int height, width, rows, cols;
+  } cases[] = {{13, 76, 43, 132}, {12, 76, 43, 132}, {13, 60, 30, 100}, {12, 61, 30, 101}};
+  for (const auto& c : cases) {
+    TestKit k;
+    Desk d(k);
+    k.tk.endWindow(d.msg);
+    const int top = k.tk.wTop(c.height), left = k.tk.wLeft(c.width);
+    auto w = k.tk.newWindow("", top, left, top + c.height - 1, left + c.width - 1,
+                            std::string("ADAUGARE"));
+    k.tk.begWindow(w);
+    k.vb->resizeTo(c.rows, c.cols);
+    EXPECT_EQ(k.tk.inkey(0.1), 0);
+    EXPECT_LE(std::abs(w->top - k.tk.wTop(c.height)), 1) << c.height << " at " << c.rows;
+    EXPECT_LE(std::abs(w->left - k.tk.wLeft(c.width)), 1) << c.width << " at " << c.cols;
+    k.vb->resizeTo(25, 80);
+    EXPECT_EQ(k.tk.inkey(0.1), 0);
+    EXPECT_EQ(w->top, top) << c.height << " back from " << c.rows;
+    EXPECT_EQ(w->left, left) << c.width << " back from " << c.cols;
+  }
 }
 
 // A window drawn over an active one stays whole when the one under it is

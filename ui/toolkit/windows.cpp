@@ -81,7 +81,8 @@ void Toolkit::paintWindow(Window& w) {
   int prevSlot = setColor(2);
 
   if (w.layout) w.layout(*this, w);
-  w.placed = {w.top, w.left, w.bottom, w.right, maxRow(), maxCol()};
+  if (w.place() != w.given) w.home = w.place(), w.homeMaxRow = maxRow(), w.homeMaxCol = maxCol();
+  w.given = w.place();
 
   w.imageTop = w.top;
   w.imageLeft = w.left;
