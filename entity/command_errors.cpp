@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/error_handler.h"
 #include "core/errorlog.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
@@ -22,6 +23,25 @@ void tellCommandError(Runtime& rt, const std::string& where, const Error& e) {
   const std::string line = trimBlanks(e.message());
   (void)logError(rt, &e, {where, line});
   rundata::sayError(rt, line);
+}
+
+bool runGuarded(Runtime& rt, ui::Toolkit& tk, const std::string& where,
+                const std::function<void()>& command) {
+  const CommandMark mark(tk);
+  try {
+    const CommandGuard guard(rt);
+    command();
+    return true;
+  } catch (const FormulaError& e) {
+    closeLeftWindows(tk, mark);
+    tk.redrawWindows();
+    const std::string logged = loggedCommandError(rt);
+    if (logged.empty())
+      tellCommandError(rt, where, e.error());
+    else
+      rundata::sayError(rt, trimBlanks(logged));
+    return false;
+  }
 }
 
 }  // namespace qv::entity
