@@ -5,6 +5,8 @@
 
 #include "core/error_handler.h"
 #include "core/errorlog.h"
+#include "core/journal.h"
+#include "core/register_records.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 
@@ -33,6 +35,10 @@ bool runGuarded(Runtime& rt, ui::Toolkit& tk, const std::string& where,
     command();
     return true;
   } catch (const FormulaError& e) {
+    // A transaction the command left open is undone before anything else
+    // (the run stops if its before-images cannot be put back).
+    if (runJournal(rt).active())
+      rundata::rollbackOrEnd(rt, "", {}, "Eroare restaurare tranzactie: JURVELTO !");
     closeLeftWindows(tk, mark);
     tk.redrawWindows();
     const std::string logged = loggedCommandError(rt);
