@@ -55,6 +55,7 @@ check "the validation menu" "VALIDARE/INVALIDARE"
 check "Validare offered" "Validare"
 keys Enter
 check "the collection validated" "I CHIT  A ${yy}0001                          100.00 V"
+check "the message line the journal's again" "Help   Fx   Esc"
 # Inchidere: the sheet proposed; its balance row.
 qbrani_bar "Inchid."
 keys Enter

@@ -1,6 +1,8 @@
 // The run-time error handler (see error_handler.h).
 #include "core/error_handler.h"
 
+#include <utility>
+
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/errorlog.h"
@@ -66,7 +68,34 @@ ErrorAction printError(Runtime& rt, Error& e) {
   throw FormulaError(e);
 }
 
+// The commands running under a guard, and the line of the error the
+// handler logged before unwinding to the innermost one.
+struct CommandGuards {
+  int depth = 0;
+  std::string logged;
+};
+
+// Under a guard the logged error ends only the command.
+void endCommand(Runtime& rt, const Error& e, const std::string& message) {
+  CommandGuards& g = rt.ext<CommandGuards>();
+  if (g.depth == 0) return;
+  g.logged = message;
+  throw FormulaError(e);
+}
+
 }  // namespace
+
+CommandGuard::CommandGuard(Runtime& rt) : rt_(rt) {
+  ++rt_.ext<CommandGuards>().depth;
+}
+
+CommandGuard::~CommandGuard() {
+  --rt_.ext<CommandGuards>().depth;
+}
+
+std::string loggedCommandError(Runtime& rt) {
+  return std::exchange(rt.ext<CommandGuards>().logged, std::string());
+}
 
 ErrorHandlerHooks& errorHandlerHooks(Runtime& rt) {
   return rt.ext<ErrorHandlerHooks>();
@@ -119,9 +148,11 @@ ErrorAction h_Error(Runtime& rt, Error& e) {
     for (std::size_t i = 0; i < pos.size() && keep > 0; i += 73, --keep)
       lines.push_back(h_PadR(pos.substr(i, 73), 73));
     logError(rt, &e, lines);
+    endCommand(rt, e, message);
     h_End(rt, 3, &message, &lines, true);
   }
   logError(rt, &e, {message});
+  endCommand(rt, e, message);
   h_End(rt, 3, message);
 }
 

@@ -8,7 +8,8 @@
 // kLockRetries times too), ends the run with level 1 for
 // missing files and directories and for a damaged index ("Indecsii
 // fisierului <title> distrusi !"), and writes every other error to the error
-// log before ending with level 3.
+// log before ending with level 3 (only the command ends under a
+// CommandGuard).
 #pragma once
 
 #include <functional>
@@ -45,5 +46,25 @@ ErrorHandlerHooks& errorHandlerHooks(Runtime& rt);
 
 // Installs h_Error on the runtime, keeping the previous handler for the shutdown.
 void installErrorHandler(Runtime& rt);
+
+// While one lives, a command chosen from a menu is running: an unexpected
+// error (a wrong formula or script, not one of the database or printer
+// conditions above, which keep their handling) is written to the error log
+// as at the run's end, then unwinds as FormulaError to the command's
+// caller, which closes what the command left open, tells the error
+// (loggedCommandError) and goes on. Nested guards: the innermost catches.
+class CommandGuard {
+ public:
+  explicit CommandGuard(Runtime& rt);
+  ~CommandGuard();
+  CommandGuard(const CommandGuard&) = delete;
+  CommandGuard& operator=(const CommandGuard&) = delete;
+
+ private:
+  Runtime& rt_;
+};
+// The line of the error that unwound to a guard, written to the log by the
+// handler; "" when the error came another way (not logged yet). Taken once.
+std::string loggedCommandError(Runtime& rt);
 
 }  // namespace qv

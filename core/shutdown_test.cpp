@@ -158,6 +158,45 @@ TEST_F(ShutdownTest, RunTimeErrorWritesTheErrorLogAndEndsWithLevel3) {
   EXPECT_NE(screen.find("window:Eroare rulare comanda generala"), std::string::npos);
 }
 
+// Under a command's guard a wrong formula or script ends only the command:
+// logged as at the run's end, unwound to the guard with its line; the
+// database's own conditions keep their handling (a missing table still
+// ends the run).
+TEST_F(ShutdownTest, UnderACommandGuardAnErrorEndsOnlyTheCommand) {
+  for (bool script : {false, true}) {
+    std::remove(d.file("error.log").c_str());
+    EXPECT_EQ(run([script](Runtime& rt) {
+                installErrorHandler(rt);
+                coreState(rt).started = true;
+                if (script) rt.declarePublic("PRG_EXEC_POBJ", Value::array());
+                try {
+                  CommandGuard guard(rt);
+                  rt.eval("NUEXISTA()");
+                } catch (const FormulaError&) {
+                  const std::string line = loggedCommandError(rt);
+                  if (line.find("BASE/") == std::string::npos) return;
+                  if (!loggedCommandError(rt).empty()) return;  // taken once
+                  coreScreen(rt).messageLine("dupa: " + line);
+                  h_End(rt, 0);
+                }
+              }),
+              0)
+        << script;
+    EXPECT_NE(screen.find("line:dupa:  BASE/"), std::string::npos) << script << screen;
+    EXPECT_NE(
+        slurp(d.file("error.log")).find(script ? "Eroare rulare comanda generala" : "NUEXISTA"),
+        std::string::npos)
+        << script;
+  }
+  std::string missing = d.file("nope");
+  EXPECT_EQ(run([&](Runtime& rt) {
+              installErrorHandler(rt);
+              CommandGuard guard(rt);
+              h_NetUse(rt, missing, "", 0.0, "Lipsa", "");
+            }),
+            1);
+}
+
 TEST_F(ShutdownTest, MissingTableEndsWithLevel1AndDivisionByZeroGivesZero) {
   std::string missing = d.file("nope");
   EXPECT_EQ(run([&](Runtime& rt) {

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "core/error_handler.h"
 #include "core/errorlog.h"
+#include "core/journal.h"
+#include "core/register_records.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 
@@ -22,6 +25,29 @@ void tellCommandError(Runtime& rt, const std::string& where, const Error& e) {
   const std::string line = trimBlanks(e.message());
   (void)logError(rt, &e, {where, line});
   rundata::sayError(rt, line);
+}
+
+bool runGuarded(Runtime& rt, ui::Toolkit& tk, const std::string& where,
+                const std::function<void()>& command) {
+  const CommandMark mark(tk);
+  try {
+    const CommandGuard guard(rt);
+    command();
+    return true;
+  } catch (const FormulaError& e) {
+    // A transaction the command left open is undone before anything else
+    // (the run stops if its before-images cannot be put back).
+    if (runJournal(rt).active())
+      rundata::rollbackOrEnd(rt, "", {}, "Eroare restaurare tranzactie: JURVELTO !");
+    closeLeftWindows(tk, mark);
+    tk.redrawWindows();
+    const std::string logged = loggedCommandError(rt);
+    if (logged.empty())
+      tellCommandError(rt, where, e.error());
+    else
+      rundata::sayError(rt, trimBlanks(logged));
+    return false;
+  }
 }
 
 }  // namespace qv::entity

@@ -7,6 +7,7 @@
 // at each command with CommandMark and carry on from what is open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,14 @@ void closeLeftWindows(ui::Toolkit& tk, const CommandMark& mark);
 // The error into the error log (with `where` above its line), then its
 // line in the error window.
 void tellCommandError(Runtime& rt, const std::string& where, const Error& e);
+
+// A command chosen from a menu, run under the error handler's guard
+// (core/error_handler.h): a wrong formula or script ends only it; a
+// transaction it left open is rolled back, the windows it left are
+// closed, the error is logged (by the handler, else here under `where`)
+// and told, and the screen is drawn again from the windows open (nothing
+// the script wrote outside them is left). False when it ended so.
+bool runGuarded(Runtime& rt, ui::Toolkit& tk, const std::string& where,
+                const std::function<void()>& command);
 
 }  // namespace qv::entity

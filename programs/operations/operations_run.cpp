@@ -27,6 +27,7 @@
 #include "core/status_text.h"
 #include "core/tables.h"
 #include "core/xparam_edit.h"
+#include "entity/command_errors.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -703,7 +704,11 @@ void runUnattendedAndEnd(Run& r) {
     if (v.isLogical() && !v.logical()) break;
     if (!v.isLogical()) continue;
     auto [c, i] = ui::menuBarChoice(*menu);
-    if (!mainMenu.run(c, i)) break;  // the end entry
+    // A wrong formula or script ends the command, not the program: told,
+    // logged, and the menu is offered again.
+    bool more = true;
+    (void)entity::runGuarded(rt, tk, "Meniu", [&] { more = mainMenu.run(c, i); });
+    if (!more) break;  // the end entry
   }
   endRun(rt, tk, r.background, r.ed, *r.log, 0, "");
 }

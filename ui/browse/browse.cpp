@@ -181,6 +181,7 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
   s->hl = std::max(highlight, 1);
   s->cur = t.eof() ? 0 : t.recNo();
   s->visible = b - top - 3 - (s->filters ? 2 : 0) - (w->title ? 2 : 0);
+  s->height = b - top;
   w->postDraw = [s](Toolkit& tk, Window& win) {
     OrderScope scope(*s);
     s->headRow = win.clientRow;
@@ -189,6 +190,12 @@ WindowRef newFileWindow(Toolkit& tk, std::string flags, int top, std::optional<i
     s->room = s->lastCol - s->clientCol + 1;
     s->dataTop = s->headRow + 2;
     s->bottom = win.bottom;
+    // A window of another height (a resized screen): as many rows as it
+    // now holds, never past its frame.
+    if (win.bottom - win.top != s->height) {
+      s->visible = std::max(s->visible + (win.bottom - win.top) - s->height, 1);
+      s->height = win.bottom - win.top;
+    }
     layOut(*s);
     if (!s->started && !s->cur) queueJump(*s, -1);
     // Opened on a record near the end: the rows above it fill the window.

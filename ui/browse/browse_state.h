@@ -55,6 +55,7 @@ struct BrowseState {
   Window* win = nullptr;
   std::vector<FColumn> cols;
   int active = 1, idx = 0, hl = 1, visible = 0;
+  int height = 0;  // the window's height `visible` was counted for
   std::uint32_t cur = 0;
   bool filters = false, started = false;
   int headRow = 0, dataTop = 0, clientCol = 0, lastCol = 0, bottom = 0;

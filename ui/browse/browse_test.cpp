@@ -854,6 +854,32 @@ TEST(Browse, ResizedScreenKeepsTheWholeButtonRow) {
   k.tk.endWindow(w);
 }
 
+// A browse down to the rows above the message line follows the screen's
+// height: grown, it shows as many rows as it now has room for; shrunk, its
+// rows stay inside its frame (the bottom line whole).
+TEST(Browse, AResizedBrowseShowsTheRowsItsWindowHolds) {
+  for (int rows : {43, 25}) {
+    BrowseKit k;
+    Fixture f;
+    const int opened = rows == 43 ? 25 : 43;
+    k.vb->resizeTo(opened, 80);
+    EXPECT_EQ(k.tk.inkey(0.1), 0);
+    auto w = newFileWindow(k.tk, "", 2, 0, k.tk.maxRow() - 2, k.tk.maxCol(), std::nullopt, Value(),
+                           itemColumns(f), *f.t);
+    k.tk.begWindow(w);
+    k.vb->resizeTo(rows, 80);
+    EXPECT_EQ(k.tk.inkey(0.1), 0);
+    ASSERT_EQ(w->bottom, rows - 3);
+    // As many as a browse opened at this size shows.
+    const int room = w->bottom - w->top - 5;
+    EXPECT_EQ(static_cast<int>(browseInfo(*w).rows.size()), std::min(room, 19)) << opened;
+    const std::string line = k.rowText(w->bottom);
+    EXPECT_EQ(line.find(' '), std::string::npos) << opened << ": " << line;
+    EXPECT_EQ(line.front(), '\xC0') << opened;
+    k.tk.endWindow(w);
+  }
+}
+
 TEST(Browse, RefrCurrentLeavesADeletedRecord) {
   BrowseKit k;
   Fixture f;

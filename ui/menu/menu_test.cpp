@@ -57,6 +57,33 @@ TEST(MenuBar, RightAndLeftWrapAndRecolour) {
   EXPECT_EQ(menuBarChoice(*bar).first, 3);  // Left on the first went to the last
 }
 
+// A command that wrote on the message line (a progress note, a line left
+// blank) hands the line back: the bar in front says again what it takes.
+TEST(MenuBar, TheMessageLineIsTheBarsAgainAfterACommand) {
+  constexpr int kLook = -41;  // F12: the message line looked at
+  for (bool mouse : {false, true}) {
+    MenuKit k(mouse);
+    std::vector<std::string> seen;
+    k.tk.setGlobalKey(Key{kLook, "", [&](Toolkit& tk, const KeyCall&) {
+                            seen.push_back(k.rowText(tk.maxRow()));
+                            return Value();
+                          }});
+    auto bar =
+        newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                   {newBCmd("Adaugare",
+                            [](Toolkit& tk, Window&) {
+                              tk.mesHlp("Asteptati !");
+                              tk.mesHlp("");
+                              return Value();
+                            }),
+                    newBCmd("Iesire", [](Toolkit&, Window&) { return Value::logical(false); })});
+    k.vb->keys({kLook, key::Enter, kLook, key::Right, key::Enter});
+    (void)k.tk.popupWindow(bar);
+    ASSERT_EQ(seen.size(), 2u) << mouse;
+    EXPECT_EQ(seen[1], seen[0]) << mouse;
+  }
+}
+
 TEST(MenuBar, DrawsCommandsSeparatorsAndTees) {
   MenuKit k;
   auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),

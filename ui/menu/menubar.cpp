@@ -316,6 +316,9 @@ Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window
       if (cc.action) {
         Value r = cc.action(tk, w);
         if (r.isLogical() && !r.logical()) return Value::logical(false);
+        // What the command wrote on the message line is done with: the
+        // window in front says again what it takes.
+        if (tk.activeWindow().get() == &w) tk.showFrontLine();
       }
       continue;
     }

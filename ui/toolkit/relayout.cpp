@@ -6,12 +6,14 @@
 //   1. Each window's own face is taken from the old screen, top window
 //      first, putting back the area under each as it goes (the screen is
 //      peeled down to the desktop).
-//   2. Each window gets its place on the new screen: one that reached the
-//      right edge from column 0 reaches the new right edge; one that reached
-//      the rows just above the message line from the upper half keeps its
-//      distance from the bottom; one centred on the old screen is centred on
-//      the new one; any other keeps its place, moved in when it would lie
-//      outside.
+//   2. Each window gets its place on the new screen, worked out from the
+//      place its owner gave it on the screen of then (its home; a screen
+//      back at that size shows it where its owner put it): one that
+//      reached the right edge from column 0 reaches the new right edge;
+//      one that reached the rows just above the message line from the
+//      upper half keeps its distance from the bottom; one centred is moved
+//      by half the growth; any other keeps its place, moved in when it
+//      would lie outside.
 //   3. Bottom to top, the area under each window is saved again from the
 //      new screen, then the window is drawn: by its kind (layout and
 //      post-draw hooks) when its size changed, or when it moved and its kind
@@ -23,6 +25,9 @@
 //      dropped; the caller's afterResize draws the rest (a status line),
 //      and a question or message waiting on the message line is drawn
 //      again over it (Toolkit::LineKeeper).
+// A window closed while the screen changed size (the menu bar while a
+// command chosen from it ran) is placed by the same rule when it is drawn
+// again (fitToScreen), unless its owner gave it a new place meanwhile.
 // Guarantees: nothing is read or written but the screen and the windows'
 // geometry; the windows' states (drawn, active) and the stack are unchanged.
 #include <algorithm>
@@ -33,25 +38,26 @@
 namespace qv::ui {
 namespace {
 
-struct Place {
-  int top, left, bottom, right;
-};
+using Place = Window::Place;
 
-// Where a window of the old screen (last row oR, column oC) stands on the
-// new one (R, C).
-Place placeOf(const Window& w, int oR, int oC, int R, int C) {
-  Place p{w.top, w.left, w.bottom, w.right};
+// Where a window its owner placed at `home` on a screen of last row oR and
+// column oC stands on a screen of last row R, column C.
+Place placeOf(const Place& home, int oR, int oC, int R, int C) {
+  const Place& w = home;
+  Place p = home;
   int width = w.right - w.left + 1, height = w.bottom - w.top + 1;
   if (w.left == 0 && w.right == oC) {
     p.right = C;
   } else if (w.left > 0 && std::abs(w.left - (oC - w.right)) <= 1) {
-    p.left = std::max((C + 1 - width) / 2, 0);
+    // Centred: moved by half the growth, so it is centred as its owner
+    // rounded it and back at its home on the owner's screen.
+    p.left = std::max(w.left + (C - oC) / 2, 0);
     p.right = p.left + width - 1;
   }
   if (w.bottom < oR && w.bottom >= oR - 3 && w.top <= oR / 2) {
     p.bottom = w.bottom + (R - oR);
   } else if (w.top > 1 && std::abs(w.top - (oR - 1 - w.bottom)) <= 1) {
-    p.top = std::max((R - height) / 2, 1);
+    p.top = std::max(w.top + (R - oR) / 2, 1);
     p.bottom = p.top + height - 1;
   }
   // Moved in when it would lie past the new edges.
@@ -66,6 +72,15 @@ Place placeOf(const Window& w, int oR, int oC, int R, int C) {
     p.bottom -= d;
   }
   return p;
+}
+
+// The window's home, taken anew when its owner moved or sized it since the
+// screen last placed it (then on the screen of last row oR, column oC).
+void takeHome(Window& w, int oR, int oC) {
+  if (w.homeMaxCol >= 0 && w.place() == w.given) return;
+  w.home = w.place();
+  w.homeMaxRow = oR;
+  w.homeMaxCol = oC;
 }
 
 // Kinds whose post-draw hook draws the whole window from its state.
@@ -98,7 +113,8 @@ void Toolkit::followResize(const term::CellBuffer& old) {
   std::vector<bool> repainted(ws.size(), false);
   for (std::size_t i = 0; i < ws.size(); ++i) {
     Window& w = *ws[i];
-    Place p = placeOf(w, oR, oC, R, C);
+    takeHome(w, oR, oC);
+    const Place p = placeOf(w.home, w.homeMaxRow, w.homeMaxCol, R, C);
     int dr = p.top - w.top, dc = p.left - w.left;
     bool resized = p.bottom - p.top != w.bottom - w.top || p.right - p.left != w.right - w.left;
     bool moved = dr != 0 || dc != 0;
@@ -110,6 +126,7 @@ void Toolkit::followResize(const term::CellBuffer& old) {
       int savedRow = w.savedRow.value_or(0) - w.clientRow;
       int savedCol = w.savedCol.value_or(0) - w.clientCol;
       bool hadSaved = w.savedRow && w.savedCol;
+      w.given = p;  // paintWindow keeps the home
       paintWindow(w);
       repainted[i] = true;
       if (hadSaved) {
@@ -137,6 +154,7 @@ void Toolkit::followResize(const term::CellBuffer& old) {
     }
     w.image = term_.save(w.imageTop, w.imageLeft, w.imageBottom, w.imageRight);
     term_.restore(w.top, w.left, w.bottom, w.right, faces[i]);
+    w.given = w.place();
   }
   // The bottom-row buttons of the windows not drawn again: on the new
   // message line, centred as they are built.
@@ -180,6 +198,17 @@ void Toolkit::followResize(const term::CellBuffer& old) {
   for (std::function<void()>* keep : lineKeepers_) (*keep)();
   ++resizes_;
   term_.endUpdate();
+}
+
+void Toolkit::fitToScreen(Window& w) {
+  // Never drawn, or placed anew by its owner since: its place is its own.
+  if (w.homeMaxCol < 0 || w.place() != w.given) return;
+  const Place p = placeOf(w.home, w.homeMaxRow, w.homeMaxCol, maxRow(), maxCol());
+  w.top = p.top;
+  w.left = p.left;
+  w.bottom = p.bottom;
+  w.right = p.right;
+  w.given = p;
 }
 
 void Toolkit::showFrontLine() {

@@ -2,6 +2,8 @@
 // drawn above them, over the headless terminal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/term/keys.h"
 #include "ui/menu/menu.h"
 #include "ui/toolkit/testkit.h"
@@ -65,6 +67,66 @@ TEST(Relayout, ResizedScreenDrawsTheWholeStackAtTheNewSize) {
   k.tk.destroyWindow(d.list);
   k.tk.destroyWindow(d.bar);
   EXPECT_EQ(k.term.cell(5, 40).ch, 0xB0);
+}
+
+// Windows closed while the terminal changed size (the menu bar while the
+// command chosen from it ran) take the place a resize would have given
+// them when drawn again; one its owner placed anew keeps that place.
+TEST(Relayout, AWindowDrawnAgainAfterAResizeFollowsTheNewScreen) {
+  TestKit k;
+  Desk d(k);
+  k.tk.endWindow(d.msg);
+  for (const WindowRef& w : {d.fixed, d.list, d.bar}) k.tk.destroyWindow(w);
+  k.vb->resizeTo(30, 100);
+  EXPECT_EQ(k.tk.inkey(0.1), 0);
+  d.list->bottom = 20;  // its owner's new place
+  for (const WindowRef& w : {d.bar, d.list, d.fixed}) k.tk.createWindow(w);
+  k.tk.begWindow(d.msg);
+  const struct {
+    const char* name;
+    WindowRef w;
+    int top, left, bottom, right;
+  } cases[] = {
+      {"bar", d.bar, 1, 0, d.bar->bottom, 99},
+      {"list", d.list, 7, 0, 20, 79},
+      {"fixed", d.fixed, 9, 3, 12, 30},
+      {"message", d.msg, d.msg->top, (100 - (d.msg->right - d.msg->left + 1)) / 2, d.msg->bottom,
+       (100 - (d.msg->right - d.msg->left + 1)) / 2 + d.msg->right - d.msg->left},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.w->top, c.top) << c.name;
+    EXPECT_EQ(c.w->left, c.left) << c.name;
+    EXPECT_EQ(c.w->bottom, c.bottom) << c.name;
+    EXPECT_EQ(c.w->right, c.right) << c.name;
+  }
+  EXPECT_EQ(k.term.cell(1, 99).ch, 0xBF);  // the bar's frame at the new right edge
+  EXPECT_EQ(k.term.cell(1, 79).ch, 0xC4);
+}
+
+// A window centred as the programs centre it (wTop, wLeft) stays centred
+// (within a row or column) and comes back to its very place after the terminal grows and shrinks
+// again, whatever the parity of its height and of the rows between.
+TEST(Relayout, ACentredWindowComesBackToItsPlace) {
+  const struct {
+    int height, width, rows, cols;
+  } cases[] = {{13, 76, 43, 132}, {12, 76, 43, 132}, {13, 60, 30, 100}, {12, 61, 30, 101}};
+  for (const auto& c : cases) {
+    TestKit k;
+    Desk d(k);
+    k.tk.endWindow(d.msg);
+    const int top = k.tk.wTop(c.height), left = k.tk.wLeft(c.width);
+    auto w = k.tk.newWindow("", top, left, top + c.height - 1, left + c.width - 1,
+                            std::string("ADAUGARE"));
+    k.tk.begWindow(w);
+    k.vb->resizeTo(c.rows, c.cols);
+    EXPECT_EQ(k.tk.inkey(0.1), 0);
+    EXPECT_LE(std::abs(w->top - k.tk.wTop(c.height)), 1) << c.height << " at " << c.rows;
+    EXPECT_LE(std::abs(w->left - k.tk.wLeft(c.width)), 1) << c.width << " at " << c.cols;
+    k.vb->resizeTo(25, 80);
+    EXPECT_EQ(k.tk.inkey(0.1), 0);
+    EXPECT_EQ(w->top, top) << c.height << " back from " << c.rows;
+    EXPECT_EQ(w->left, left) << c.width << " back from " << c.cols;
+  }
 }
 
 // A window drawn over an active one stays whole when the one under it is

@@ -295,6 +295,9 @@ class Toolkit {
   void runFuncKey(const Key& k, Window* w);
   void bottomOnActivate(Window& w);
   void paintWindow(Window& w);  // the drawing steps of createWindow
+  // A window drawn before the screen changed size, at its old place, is
+  // placed as the resize would have placed it (see relayout.cpp).
+  void fitToScreen(Window& w);
   // Runs draw (a redrawn frame) leaving the windows drawn above w whole.
   void keepAbove(const Window& w, const std::function<void()>& draw);
   bool envOn(const char* name, const char* value);

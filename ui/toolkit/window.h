@@ -95,6 +95,19 @@ struct Window : std::enable_shared_from_this<Window> {
   std::string handOver;                         // 35: "", "A" or "E"
   Value finishCheck;                            // 36
   std::weak_ptr<ObjectData> handle;             // the object formulas hold for it
+  // Its place on the screen. `home` is the place its owner gave it and
+  // the screen's last row and column then; `given` the place the screen's
+  // size last gave it. A resize, or a drawing again after the screen
+  // changed size meanwhile, places it from home (never from a place an
+  // earlier size rounded), so back at the owner's size it is where the
+  // owner put it; a place differing from `given` is the owner's new home.
+  struct Place {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const Place&) const = default;
+  };
+  Place home, given;
+  int homeMaxRow = -1, homeMaxCol = -1;
+  Place place() const { return {top, left, bottom, right}; }
   // The state its kind keeps beside it, held weakly (window_states.h).
   std::vector<std::pair<std::type_index, std::weak_ptr<void>>> kindStates;
 

@@ -58,6 +58,7 @@ void Toolkit::drawDefaultFrame(Window& w, std::string_view frame, std::string_vi
 
 void Toolkit::createWindow(const WindowRef& wp) {
   if (wp->state != WindowState::Defined) fatal(2, text::kAlreadyCreated);
+  fitToScreen(*wp);
   paintWindow(*wp);
   wp->state = WindowState::Drawn;
   drawn_.push_back(wp);
@@ -80,6 +81,8 @@ void Toolkit::paintWindow(Window& w) {
   int prevSlot = setColor(2);
 
   if (w.layout) w.layout(*this, w);
+  if (w.place() != w.given) w.home = w.place(), w.homeMaxRow = maxRow(), w.homeMaxCol = maxCol();
+  w.given = w.place();
 
   w.imageTop = w.top;
   w.imageLeft = w.left;
