@@ -79,6 +79,10 @@ class Printer {
   // H_REPORT: the whole list by the group engine. False when it was
   // abandoned (Esc, last page passed, printer abandoned).
   bool report(PrintJob& job, bool totalsOnly);
+  // PRLINE: the current record, its lines on the page (none when totals
+  // only) and its values in every group's totals. Throws PrintAbandoned
+  // when a page check stops the job.
+  void printRecord(PrintJob& job, bool totalsOnly);
   // H_ENDPRINT: ends the page (a printer's, unless finalEject is false),
   // closes the output, registers disc lists.
   bool end(PrintJob& job, bool finalEject = true);
@@ -124,7 +128,6 @@ class Printer {
   void groupLevel(PrintJob& job, bool totalsOnly);
   bool groupTitle(PrintJob& job, int level, bool first, bool totalsOnly);
   void groupFooter(PrintJob& job, int level, bool totalsOnly);
-  void printRecord(PrintJob& job, bool totalsOnly);
   bool condition(PrintJob& job, int level);
   void skipRecord(PrintJob& job);
   bool emphasisApplies(const PrintJob& job, int level) const;

@@ -99,6 +99,16 @@ Value report(Runtime& rt, Args& a) {
   bool totals = a[1].isLogical() && a[1].logical();
   return Value::logical(printerOf(rt).report(j->job(), totals));
 }
+Value prLine(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (!j) return Value::logical(false);
+  try {
+    printerOf(rt).printRecord(j->job(), a[1].isLogical() && a[1].logical());
+  } catch (const output::PrintAbandoned&) {
+    return Value::logical(false);  // Esc or the last page passed
+  }
+  return Value::logical(true);
+}
 Value endPrint(Runtime& rt, Args& a) {
   auto* j = job(a, 0);
   if (!j) return Value::logical(false);
@@ -546,6 +556,7 @@ void registerOutputFunctions(Registry& reg) {
   reg.add("H_NEWGROUP", &newGroup, 0, 6);
   reg.add("H_BEGPRINT", &begPrint, 1, 1);
   reg.add("H_REPORT", &report, 1, 2);
+  reg.add("PRLINE", &prLine, 1, 2);
   reg.add("H_ENDPRINT", &endPrint, 1, 1);
   reg.add("H_NEWPG", &newPg, 1, 4);
   reg.add("H_EJECT", &eject, 1, 1);

@@ -72,6 +72,37 @@ TEST(RegisterOutput, FormulasBuildAndPrintAJob) {
   fs::remove_all(dir);
 }
 
+// A caller's own loop prints the job record by record with PRLINE.
+TEST(RegisterOutput, PrLinePrintsTheCurrentRecord) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qv_prline_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Runtime rt;
+  registerOutputFunctions(rt.registry());
+  output::PrintContext c;
+  c.listDir = dir.string() + "/";
+  c.clock = [] { return output::Clock{Date::fromYmd(2026, 3, 9), 14, 5, 0}; };
+  setPrintContext(rt, c);
+  rt.eval("D := {'Unu', 'Doi'}", Reach::Script);
+  rt.eval("I := 1", Reach::Script);
+  rt.eval(
+      "J := H_NEWPRINT('D', 'RIND', 'Rinduri', NIL, NIL, NIL, "
+      "{H_NEWPCOLUMN('Nume ', {|| D[I]})}, {}, 0, 0, 1, 0, 0)",
+      Reach::Script);
+  ASSERT_TRUE(rt.eval("H_BEGPRINT(J)", Reach::Script).logical());
+  rt.eval("H_NEWPG(J, 0, .F.)", Reach::Script);
+  EXPECT_TRUE(rt.eval("PRLINE(J)", Reach::Script).logical());
+  rt.eval("I := 2", Reach::Script);
+  EXPECT_TRUE(rt.eval("PRLINE(J, .T.)", Reach::Script).logical());  // totals only: no line
+  EXPECT_TRUE(rt.eval("PRLINE(J)", Reach::Script).logical());
+  rt.eval("H_ENDPRINT(J)", Reach::Script);
+  std::ifstream in(dir / "RIND.LST", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("Nume\r\nUnu\r\nDoi"), std::string::npos) << ss.str();
+  fs::remove_all(dir);
+}
+
 // H_PRINTTEXT's sources: a name, a handle of a file opened by FOPEN (read
 // from its start, its position given back), and the refusals.
 TEST(RegisterOutput, PrintTextTakesANameOrAnOpenHandle) {
