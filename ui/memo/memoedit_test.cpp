@@ -181,5 +181,25 @@ TEST(MemoEditor, SalvButtonSaves) {
   k.tk.endWindow(w);
 }
 
+// With a mouse the bottom row ends with a gap, then "Salv" (edit mode) and
+// "Esc" (view mode, or edit mode on a screen of 86 columns and more).
+TEST(MemoEditor, BottomButtonsEndWithAGapBeforeSavingAndLeaving) {
+  struct Case {
+    char mode;
+    int cols;
+    const char* tail;
+  } cases[] = {{'E', 80, ">|       Salv "}, {'V', 80, ">|       Esc "}, {'E', 90, "Salv   Esc "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.mode) + std::to_string(c.cols));
+    TestKit k(true, 25, c.cols);
+    MemoSettings s;
+    s.mode = c.mode;
+    auto w = newMemo(k.tk, "", 1, 0, 20, c.cols - 1, std::string("Nota"), Value(), "a", s);
+    k.tk.begWindow(w);
+    EXPECT_NE(k.rowText(24).find(c.tail), std::string::npos) << k.rowText(24);
+    k.tk.endWindow(w);
+  }
+}
+
 }  // namespace
 }  // namespace qv::ui

@@ -609,7 +609,7 @@ WindowRef newTextWindow(Toolkit& tk, std::string flags, std::optional<int> top,
                                    {"Z", ">|"},          {"", "Oriz:", false}, {"H", "|<"}};
     if (tk2.maxCol() >= 93) b.insert(b.end(), {{"L", "<-"}, {"R", "->"}});
     b.push_back({"E", ">|"});
-    if (tk2.maxCol() >= 83) b.push_back({"x", "Esc"});
+    if (tk2.maxCol() >= 83) b.insert(b.end(), {{"", " ", false}, {"x", "Esc"}});
     tk2.bld24MZones(*win.zones, b);
     draw(tk2, win, *v);
   };

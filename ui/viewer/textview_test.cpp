@@ -246,5 +246,19 @@ TEST(TextViewer, AltLListsTheFileUnlessItIsGone) {
   }
 }
 
+// On a screen of 84 columns and more the viewer's bottom row ends with a
+// gap, then "Esc".
+TEST(TextViewer, BottomButtonsEndWithAGapBeforeEsc) {
+  TestKit k(true, 25, 90);
+  std::string dir = ::testing::TempDir();
+  std::string p = dir + "/qv_view_gap.txt";
+  std::ofstream(p, std::ios::binary) << "linia\r\n";
+  auto w = newTextWindow(k.tk, "", 1, 0, 23, 89, std::string("Lista"), Value(), "file:" + p, {});
+  k.tk.begWindow(w);
+  EXPECT_NE(k.rowText(24).find(">|       Esc "), std::string::npos) << k.rowText(24);
+  k.tk.endWindow(w);
+  std::filesystem::remove(p);
+}
+
 }  // namespace
 }  // namespace qv::ui
