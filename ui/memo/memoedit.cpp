@@ -231,7 +231,7 @@ Value runMemo(Toolkit& tk, Window& w, MemoState& st) {
   st.result = Value::logical(false);
   if (st.s.mode == 'P') return st.result;
   if (st.s.mode == 'D') {
-    std::string answer = "N";
+    std::string answer = "D";  // the user chose to delete: D is proposed
     if (tk.mesQry(kDeleteQuery, "DN", answer) && answer == "D") {
       w.kindData = Value::array({Value::chr("")});
       st.result = Value::logical(true);

@@ -77,15 +77,16 @@ TEST(MemoEditor, WordWrapMakesSoftBreaks) {
   EXPECT_EQ(memoText(*w), "unu doi \x8D\ntrei patru");
 }
 
-TEST(MemoEditor, DeleteQuestionDefaultsToNo) {
+// The delete question proposes "D", as every delete does: Enter deletes.
+TEST(MemoEditor, DeleteQuestionProposesD) {
   MemoKit k;
   MemoSettings d;
   d.mode = 'D';
   auto w = k.memo("keep", d);
-  k.vb->keys({key::Enter});
+  k.vb->keys({'n', key::Enter});
   EXPECT_FALSE(k.tk.popupWindow(w).logical());
   EXPECT_EQ(memoText(*w), "keep");
-  k.vb->keys({'d', key::Enter});
+  k.vb->keys({key::Enter});
   EXPECT_TRUE(k.tk.popupWindow(w).logical());
   EXPECT_EQ(memoText(*w), "");
 }
