@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
 #include "ui/memo/memoedit.h"
+#include "ui/toolkit/texts.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/ui_runtime.h"
 #include "ui/toolkit/window.h"
@@ -114,6 +115,15 @@ OutputHost hostFromRuntime(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (tk) {
     c.message = [tk](const std::string& m) { tk->mesWar(m, 1); };
+    auto line = std::make_shared<std::string>();
+    c.jobStarts = [tk, line] {
+      *line = tk->term().save(tk->maxRow(), 0, tk->maxRow(), tk->maxCol());
+      tk->mesHlp(ui::text::kWait);
+    };
+    c.jobEnds = [tk, line] {
+      if (!line->empty()) tk->term().restore(tk->maxRow(), 0, tk->maxRow(), tk->maxCol(), *line);
+      line->clear();
+    };
     // Esc is looked for now and then: a poll on every line would slow a
     // long list down.
     auto last = std::make_shared<std::chrono::steady_clock::time_point>();

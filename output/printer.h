@@ -59,6 +59,9 @@ struct PrintContext {
   // The program behind a system printer (tests replace `lp`).
   std::function<std::vector<std::string>(const std::string& printer, const std::string& title)>
       printCommand;
+  // Around a job on the screen: at its start the message line is kept and
+  // "Asteptati !" shown; at its end (or a failed start) the line comes back.
+  std::function<void()> jobStarts, jobEnds;
   bool testLpt1 = true;  // TEST_LPT1 is not "OFF"
   // The user command FN_PRN, given the job and the catalogue's printer
   // path: the device name it chose, or nothing when there is no command.
@@ -121,6 +124,7 @@ class Printer {
   PrintJob* current() { return job_; }
 
  private:
+  bool open(PrintJob& job);  // begin() between jobStarts and jobEnds
   bool openOutput(PrintJob& job, bool reopen);
   void write(std::string_view bytes);
   void moveHead();
