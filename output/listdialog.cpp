@@ -230,7 +230,7 @@ bool applyDialog(PrintJob& job, const DialogChoice& choice, const PrinterType* p
     if (prt) {
       // Only paper has a width: the screen's viewer scrolls sideways and a
       // disc file keeps its lines whole, at the densest the printer has.
-      const bool paper = dest.kind == Destination::Printer || choice.pdf;
+      const bool paper = dest.kind == Destination::Printer;
       if (!chooseDensity(*prt, pap->width, width, &cpi, paper ? error : nullptr)) {
         if (paper) return false;
         cpi = densestDensity(*prt);

@@ -76,7 +76,6 @@ struct DialogChoice {
   int firstPage = 0, lastPage = 0;
   std::optional<bool> summary;
   std::string systemPrinter;  // the routing printer chosen
-  bool pdf = false;           // printed to a PDF printer: a page of paper
 };
 
 // X_VALPRINT: applies the choice, the printer and the paper to the job.

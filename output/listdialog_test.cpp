@@ -117,19 +117,18 @@ TEST(ListDialog, PageLongerThanPaperKeepsTheJob) {
   EXPECT_EQ(job.flags, "P");
 }
 
-// A line wider than the paper holds at any density: only the printer (and
-// a PDF printer) refuses it, saying what to do; the screen and the disc
-// files take it whole, the disc file at the printer's densest setting.
+// A line wider than the paper holds at any density: only the printer
+// refuses it, saying what to do; the screen and the disc files take it
+// whole, the disc file at the printer's densest setting.
 TEST(ListDialog, OnlyPaperRefusesAWideLine) {
   struct Case {
     const char* destination;
-    bool pdf, accepted;
+    bool accepted;
     int cpi;
-  } cases[] = {{"IMPRIMANTA", false, false, 0}, {"IMPRIMANTA", true, false, 0},
-               {"DISC", true, false, 0},        {"DISC", false, true, 17},
-               {"ECRAN", false, true, 17},      {"TEXT1", false, true, 17}};
+  } cases[] = {
+      {"IMPRIMANTA", false, 0}, {"DISC", true, 17}, {"ECRAN", true, 17}, {"TEXT1", true, 17}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.destination) + (k.pdf ? " pdf" : ""));
+    SCOPED_TRACE(k.destination);
     PrintJob job;
     job.code = "FACNEINC";
     job.lineWidth = 143;
@@ -138,7 +137,6 @@ TEST(ListDialog, OnlyPaperRefusesAWideLine) {
     PrinterType p = matrix();  // 17 cpi at most: 133 columns
     DialogChoice c;
     c.destination = k.destination;
-    c.pdf = k.pdf;
     std::string err;
     EXPECT_EQ(applyDialog(job, c, &p, &a4, "03", &err), k.accepted);
     if (!k.accepted) {

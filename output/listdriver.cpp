@@ -15,11 +15,11 @@
 #include "output/memoprint.h"
 #include "output/printsetup.h"
 #include "output/storedlists.h"
-#include "output/textpdf.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
 #include "ui/memo/memoedit.h"
+#include "ui/toolkit/texts.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/ui_runtime.h"
 #include "ui/toolkit/window.h"
@@ -92,19 +92,6 @@ ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody b
     r = readPrintWindow(tk, w, print);
   }
   if (!r.accepted || !out.printed) return out;
-  std::string file = host.context.listDir + trimBlanks(job.code) + ".LST";
-  if (r.pdf) {
-    std::string dir = host.pdfDir.empty() ? host.context.listDir : host.pdfDir;
-    std::string pdf = dir + trimBlanks(job.code) + ".PDF";
-    std::string error;
-    PdfLayout layout;
-    layout.linesPerPage = job.pageLength > 0 && job.pageLength < 9999 ? job.pageLength : 0;
-    if (writeTextPdf(*host.context.env, file, pdf, &error, layout))
-      out.pdfFile = pdf;
-    else if (host.context.message)
-      host.context.message(error);
-    return out;
-  }
   AfterListHooks hooks;
   hooks.view = host.view;
   hooks.runText = host.runText;
@@ -121,7 +108,6 @@ OutputHost hostFromRuntime(Runtime& rt) {
   c.appCode = rt.getVar("H_APPLCODE").isText() ? rt.getVar("H_APPLCODE").str() : std::string();
   if (const CatalogueEntry* e = entryOf(rt, "lst")) c.listDir = e->dir;
   if (const CatalogueEntry* e = entryOf(rt, "prn")) c.printerPath = trimBlanks(e->file);
-  if (const CatalogueEntry* e = entryOf(rt, "pdf")) h.pdfDir = e->dir;
   std::optional<std::string> testLpt1 = c.env->variable("TEST_LPT1");
   c.testLpt1 = printerTestFromEnv(testLpt1 ? testLpt1->c_str() : nullptr);
   std::string tmpDir;
@@ -129,6 +115,15 @@ OutputHost hostFromRuntime(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (tk) {
     c.message = [tk](const std::string& m) { tk->mesWar(m, 1); };
+    auto line = std::make_shared<std::string>();
+    c.jobStarts = [tk, line] {
+      *line = tk->term().save(tk->maxRow(), 0, tk->maxRow(), tk->maxCol());
+      tk->mesHlp(ui::text::kWait);
+    };
+    c.jobEnds = [tk, line] {
+      if (!line->empty()) tk->term().restore(tk->maxRow(), 0, tk->maxRow(), tk->maxCol(), *line);
+      line->clear();
+    };
     // Esc is looked for now and then: a poll on every line would slow a
     // long list down.
     auto last = std::make_shared<std::chrono::steady_clock::time_point>();
@@ -179,7 +174,6 @@ OutputHost hostFromRuntime(Runtime& rt) {
     a->close();
     b->close();
     t.system = systemPrinters(*env, printerList);
-    t.pdf = true;
     return t;
   };
   return h;

@@ -1,6 +1,6 @@
 // The list driver: the output dialog, then the job opened, printed (by the
-// caller's body or the report engine) and closed, then the screen, text and
-// PDF destinations shown or handed on. Also the printing services a program
+// caller's body or the report engine) and closed, then the screen and text
+// destinations shown or handed on. Also the printing services a program
 // installs: the memo editor's and the viewer's print key.
 //
 // Layer: output, over ui, the print engine and the dialog window.
@@ -42,7 +42,6 @@ struct OutputHost {
                      int pageLength)>
       view;                                              // the screen destination
   std::function<void(const std::string& file)> runText;  // TEXTn: X_1 and RUND
-  std::string pdfDir;                                    // "" = the list directory
 };
 
 // The caller's body (given the engine and the open job); none: H_REPORT
@@ -51,7 +50,6 @@ using ListBody = std::function<bool(Printer&, PrintJob&)>;
 
 struct ListOutcome {
   bool printed = false;
-  std::string pdfFile;  // the PDF written for the PDF destination
 };
 // `printer`: the engine to print with (the run's own, when the body writes
 // through formulas); none: one made from the host's context. `dialog`: the
@@ -62,7 +60,7 @@ ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody b
                     std::optional<int> top = {}, std::optional<int> left = {},
                     Printer* printer = nullptr, ui::WindowRef dialog = nullptr);
 
-// The host of a run: catalogue entries lst, prn, prts, paps, pdf and tmp,
+// The host of a run: catalogue entries lst, prn, prts, paps and tmp,
 // the workstation, TEST_LPT1, the toolkit's Esc key, the viewer and RUND.
 OutputHost hostFromRuntime(Runtime& rt);
 

@@ -358,6 +358,19 @@ TEST_F(BrowseList, DialogRulesFromFormulas) {
 
 // A disc list is registered in the list catalogue, and the print utility
 // (H_PRINT) offers it.
+// A job opened by a script says "Asteptati !" on the message line while it
+// runs; closing it gives the line back.
+TEST_F(BrowseList, AJobShowsTheWaitMessageUntilItEnds) {
+  openItems();
+  tk->mesHlp("Linia de mesaje");
+  std::string before = tk->term().cells().rowText(tk->maxRow());
+  eval("J := H_NEWPRINT('D', 'ASTEPT', 'Proba', NIL, NIL, NIL, {}, {})");
+  ASSERT_TRUE(eval("H_BEGPRINT(J)").logical());
+  EXPECT_NE(tk->term().cells().rowText(tk->maxRow()).find("Asteptati !"), std::string::npos);
+  eval("H_ENDPRINT(J)");
+  EXPECT_EQ(tk->term().cells().rowText(tk->maxRow()), before);
+}
+
 TEST_F(BrowseList, DiscListAppearsInThePrintUtility) {
   CoreState& s = coreState(rt);
   ASSERT_TRUE(

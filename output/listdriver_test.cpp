@@ -44,7 +44,6 @@ struct Fixture : ui::TestKit {
       a4.width = 80;
       a4.len = 70;
       t.papers.push_back(a4);
-      t.pdf = true;
       return std::optional<DialogTables>(t);
     };
     host.view = [this](const std::string& f, const std::string&, int, int) { viewed.push_back(f); };
@@ -82,20 +81,6 @@ TEST(ListDriver, ScreenDestinationWritesTheScreenFileAndOpensTheViewer) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("   3"), std::string::npos);
   EXPECT_EQ(ss.str().find('\x1B'), std::string::npos);  // no printer sequences
-}
-
-TEST(ListDriver, PdfDestinationLeavesAPdfBesideTheList) {
-  Fixture f;
-  PrintJob j = f.job();
-  f.destination("PDF");
-  ListOutcome o = runList(f.tk, f.host, j);
-  ASSERT_TRUE(o.printed);
-  EXPECT_EQ(o.pdfFile, f.host.context.listDir + "STOC.PDF");
-  std::ifstream in(o.pdfFile, std::ios::binary);
-  std::string head(8, '\0');
-  in.read(head.data(), 8);
-  EXPECT_EQ(head, "%PDF-1.4");
-  EXPECT_TRUE(f.viewed.empty());
 }
 
 TEST(ListDriver, NoPrinterTablesMeansNoDialogAndNoList) {

@@ -27,7 +27,9 @@ std::vector<std::string> memoLines(std::string_view text, int tabSize, int width
 bool printMemo(Printer& printer, PrintJob& job, std::string_view text, int tabSize = 4,
                bool noPageNumber = false, int width = 254);
 
-// H_PRINTTEXT over a file: "Fisier inexistent: <name> !" when it is missing.
+// H_PRINTTEXT over a file: "Fisier inexistent: <name> !" when it is missing,
+// "Eroare deschidere fisier: <name>" when it cannot be opened. (An open
+// handle is read through the run's file functions: register_output.cpp.)
 bool printTextFile(Printer& printer, PrintJob& job, const std::string& file, std::string* error,
                    int tabSize = 4, bool noPageNumber = false, int width = 254);
 

@@ -292,6 +292,13 @@ bool Printer::openOutput(PrintJob& job, bool) {
 }
 
 bool Printer::begin(PrintJob& job) {
+  if (ctx_.jobStarts) ctx_.jobStarts();
+  bool ok = open(job);
+  if (!ok && ctx_.jobEnds) ctx_.jobEnds();
+  return ok;
+}
+
+bool Printer::open(PrintJob& job) {
   device_.reset();
   resetEmphasis();
   job_ = &job;
@@ -412,6 +419,7 @@ bool Printer::end(PrintJob& job, bool finalEject) {
   job.lastPage = 0;
   job.level = 0;
   device_.reset();
+  if (ctx_.jobEnds) ctx_.jobEnds();
   return ok;
 }
 

@@ -59,6 +59,9 @@ struct PrintContext {
   // The program behind a system printer (tests replace `lp`).
   std::function<std::vector<std::string>(const std::string& printer, const std::string& title)>
       printCommand;
+  // Around a job on the screen: at its start the message line is kept and
+  // "Asteptati !" shown; at its end (or a failed start) the line comes back.
+  std::function<void()> jobStarts, jobEnds;
   bool testLpt1 = true;  // TEST_LPT1 is not "OFF"
   // The user command FN_PRN, given the job and the catalogue's printer
   // path: the device name it chose, or nothing when there is no command.
@@ -79,6 +82,10 @@ class Printer {
   // H_REPORT: the whole list by the group engine. False when it was
   // abandoned (Esc, last page passed, printer abandoned).
   bool report(PrintJob& job, bool totalsOnly);
+  // PRLINE: the current record, its lines on the page (none when totals
+  // only) and its values in every group's totals. Throws PrintAbandoned
+  // when a page check stops the job.
+  void printRecord(PrintJob& job, bool totalsOnly);
   // H_ENDPRINT: ends the page (a printer's, unless finalEject is false),
   // closes the output, registers disc lists.
   bool end(PrintJob& job, bool finalEject = true);
@@ -117,6 +124,7 @@ class Printer {
   PrintJob* current() { return job_; }
 
  private:
+  bool open(PrintJob& job);  // begin() between jobStarts and jobEnds
   bool openOutput(PrintJob& job, bool reopen);
   void write(std::string_view bytes);
   void moveHead();
@@ -124,7 +132,6 @@ class Printer {
   void groupLevel(PrintJob& job, bool totalsOnly);
   bool groupTitle(PrintJob& job, int level, bool first, bool totalsOnly);
   void groupFooter(PrintJob& job, int level, bool totalsOnly);
-  void printRecord(PrintJob& job, bool totalsOnly);
   bool condition(PrintJob& job, int level);
   void skipRecord(PrintJob& job);
   bool emphasisApplies(const PrintJob& job, int level) const;

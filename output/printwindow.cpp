@@ -56,7 +56,6 @@ struct Dialog {
   PrinterSetup setup;
   std::string fontName;
   int pageLength = 0;
-  bool pdf = false;
   std::string shownCode;
 
   const PrinterType* prt() const { return findPrinterType(tables->printers, printer->str()); }
@@ -114,18 +113,33 @@ int pick(ui::Toolkit& tk, const std::string& title, const std::vector<std::strin
   return ui::pullDownItem(*pd);
 }
 
-// X_HLPDEST: the destination menu.
+// X_HLPDEST: the destination menu. "PDF" is a system printer of that name,
+// offered only when the printer type routes to a printer of the system.
 void destinationMenu(ui::Toolkit& tk, ui::Get& g, Dialog& d) {
   std::vector<std::string> items = {"IMPRIMANTA", "TEXT      ", "ECRAN     ", "DISC      "};
-  if (d.tables->pdf) items.push_back("PDF       ");
+  if (d.setup.canChooseSystem && trimBlanks(d.setup.route.kind).rfind("WI", 0) == 0)
+    items.push_back("PDF      ");
   int n = pick(tk, "Destinatia", items, g.row + 1, g.col);
   if (n == 0) return;
   std::string choice = trimBlanks(items[static_cast<std::size_t>(n - 1)]);
   if (choice == "TEXT") choice = "TEXT1";
-  d.pdf = choice == "PDF";
+  if (choice == "PDF") {
+    std::string chosen = trimBlanks(d.sysPrinter->str());
+    if (chosen.find("PDF") == std::string::npos) {
+      auto it = std::find_if(
+          d.tables->system.begin(), d.tables->system.end(),
+          [](const SystemPrinter& s) { return s.name.find("PDF") != std::string::npos; });
+      if (it == d.tables->system.end()) {
+        tk.mesErr("Nu exista imprimanta PDF !");
+        return;
+      }
+      chosen = trimBlanks(it->name);
+    }
+    *d.sysPrinter = Value::chr(padRight(chosen, 50));
+    choice = "IMPRIMANTA";
+  }
   g.varPut(Value::chr(padRight(choice, 10)));
-  if (choice == "ECRAN" || choice == "TEXT1" || choice == "PDF")
-    *d.sysPrinter = Value::chr(std::string(50, ' '));
+  if (choice == "ECRAN" || choice == "TEXT1") *d.sysPrinter = Value::chr(std::string(50, ' '));
 }
 
 bool pagesInOrder(const Dialog& d) {
@@ -159,11 +173,6 @@ void pageFieldsFor(Dialog& d, bool displayOnly) {
 // fields follow it.
 bool validateDestinationField(Dialog& d) {
   std::string text = upperTrimmed(d.dest->str());
-  d.pdf = text == "PDF" && d.tables->pdf;
-  if (d.pdf) {  // a printer destination
-    pageFieldsFor(d, false);
-    return true;
-  }
   Destination dest = validateDestination(text, trimBlanks(d.job->code), d.station);
   if (dest.kind == Destination::Invalid) {
     if (ui::GetRef g = d.destGet(); d.tk && g) {
@@ -188,8 +197,7 @@ bool applyToJob(Dialog& d, ui::Toolkit& t) {
   PrintJob& j = *d.job;
   DialogChoice c;
   std::string dest = upperTrimmed(d.dest->str());
-  c.destination = d.pdf ? "DISC" : dest;
-  c.pdf = d.pdf;
+  c.destination = dest;
   c.font = intOf(*d.font);
   c.lpi = intOf(*d.lpi);
   c.pageLength = d.pageLength;
@@ -213,7 +221,6 @@ bool applyToJob(Dialog& d, ui::Toolkit& t) {
   copy.page = c.firstPage;
   j = std::move(copy);
   d.result.accepted = true;
-  d.result.pdf = d.pdf;
   d.result.destination = validateDestination(c.destination, trimBlanks(j.code), d.station);
   return true;
 }

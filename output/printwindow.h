@@ -36,13 +36,11 @@ struct DialogTables {
   std::vector<PrinterType> printers;
   std::vector<PaperType> papers;
   std::vector<SystemPrinter> system;  // the workstation's system printers
-  bool pdf = false;                   // a PDF destination can be offered
 };
 
 struct DialogResult {
   bool accepted = false;
   Destination destination;  // the destination applied
-  bool pdf = false;         // "PDF": the list is written as a file and made a PDF
 };
 
 // X_PRINTWINDOW: the dialog window of the job, not yet shown, with the

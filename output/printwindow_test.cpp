@@ -51,7 +51,6 @@ DialogTables tables() {
   a4.width = 80;
   a4.len = 70;
   t.papers.push_back(a4);
-  t.pdf = true;
   return t;
 }
 
@@ -160,18 +159,61 @@ TEST(PrintWindow, TextDestinationPrintsWithoutSequencesOrMargins) {
   EXPECT_EQ(j.leftOdd + j.rightOdd + j.leftEven + j.rightEven, 0);
 }
 
-TEST(PrintWindow, PdfDestinationWritesADiscList) {
-  DialogKit k;
-  auto t = tables();
-  PrintJob j = job(60, 0);
-  k.keys({key::CtrlY});
-  k.type("PDF");
-  k.keys({key::Enter});
-  DialogResult r = runPrintWindow(k.tk, j, t, "07");
-  ASSERT_TRUE(r.accepted);
-  EXPECT_TRUE(r.pdf);
-  EXPECT_EQ(j.flags, "D");
-  EXPECT_EQ(j.code, "FACTURI");
+// "PDF" is a printer of the system whose name says so: the destination
+// menu offers it last, only when the printer type routes to a system
+// printer through "WI..."; it prints to that printer. Typed, it is no
+// destination of its own.
+TEST(PrintWindow, PdfIsASystemPrinterOfferedOnlyThroughAWindowsRouting) {
+  const std::vector<SystemPrinter> withPdf = {
+      {"", false}, {"HP LaserJet", true}, {"PDF Writer", false}};
+  const std::vector<SystemPrinter> withoutPdf = {{"", false}, {"HP LaserJet", true}};
+  const char* win = "1B,57,49,4E,1B,70,48,50,00,1B,45";  // ESC WIN ESC p HP, then ESC E
+  const char* dos = "1B,44,4F,53,1B,70,48,50,00,1B,45";  // ESC DOS ESC p HP, then ESC E
+  struct Case {
+    const char* name;
+    const char* sini;
+    std::vector<SystemPrinter> system;
+    bool typed;  // "PDF" typed rather than chosen from the menu (its last item)
+    Destination::Kind kind;
+    const char* printer;  // in the job's initialisation; "" none
+    const char* message;
+  } cases[] = {
+      {"no routing", "1B,45", withPdf, false, Destination::Disc, "", ""},
+      {"DOS routing", dos, withPdf, false, Destination::Disc, "", ""},
+      {"WIN routing", win, withPdf, false, Destination::Printer, "PDF Writer", ""},
+      {"WIN, no PDF printer", win, withoutPdf, false, Destination::Disc, "",
+       "Nu exista imprimanta PDF !"},
+      {"typed", win, withPdf, true, Destination::Disc, "", "Destinatie eronata !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogKit k;
+    auto t = tables();
+    t.printers[0].sini = c.sini;
+    t.system = c.system;
+    PrintJob j = job(60, 0);
+    if (c.typed) {
+      k.keys({key::CtrlY});
+      k.type("PDF");
+      k.keys({key::Enter, key::Esc});  // the menu opens on the refusal: left as it was
+      k.type("DISC");
+      k.keys({key::Enter});
+    } else {
+      k.keys({key::F1, key::End, key::Enter});
+      if (*c.message) k.keys({key::Enter});
+    }
+    k.keys({key::ctrl('W')});
+    DialogResult r = runPrintWindow(k.tk, j, t, "07");
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.destination.kind, c.kind);
+    if (*c.printer) {
+      EXPECT_NE(j.initSeq.find(c.printer), std::string::npos) << j.initSeq;
+    }
+    if (*c.message) {
+      EXPECT_TRUE(k.saw(c.message));
+    }
+    EXPECT_EQ(j.initSeq.find("PDF"), *c.printer ? j.initSeq.find(c.printer) : std::string::npos);
+  }
   EXPECT_EQ(dialogTitle("Facturi emise"), "Listare facturi emise");
   EXPECT_EQ(dialogTitle("TVA colectata"), "Listare TVA colectata");
 }

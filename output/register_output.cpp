@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/company.h"
 #include "core/core_state.h"
@@ -96,6 +98,16 @@ Value report(Runtime& rt, Args& a) {
   if (!j) return Value::logical(false);
   bool totals = a[1].isLogical() && a[1].logical();
   return Value::logical(printerOf(rt).report(j->job(), totals));
+}
+Value prLine(Runtime& rt, Args& a) {
+  auto* j = job(a, 0);
+  if (!j) return Value::logical(false);
+  try {
+    printerOf(rt).printRecord(j->job(), a[1].isLogical() && a[1].logical());
+  } catch (const output::PrintAbandoned&) {
+    return Value::logical(false);  // Esc or the last page passed
+  }
+  return Value::logical(true);
 }
 Value endPrint(Runtime& rt, Args& a) {
   auto* j = job(a, 0);
@@ -190,22 +202,68 @@ Value printMemoFn(Runtime& rt, Args& a) {
   p.end(j->job());
   return Value::logical(ok);
 }
+// The whole content of a file opened by FOPEN, read from its start through
+// the run's own file functions; its position is given back afterwards. A
+// read error keeps what was read and answers false.
+bool readOpenHandle(Runtime& rt, double handle, std::string* text) {
+  const Registry::Entry* seek = rt.registry().find("FSEEK");
+  const Registry::Entry* read = rt.registry().find("FREAD");
+  const Registry::Entry* ferr = rt.registry().find("FERROR");
+  if (!seek || !read || !ferr) return false;
+  auto call = [&rt](const Registry::Entry* e, std::vector<Value> v, Value* const* refs = nullptr) {
+    Args a(v.data(), refs, static_cast<int>(v.size()));
+    return e->call(rt, a);
+  };
+  auto failed = [&] { return call(ferr, {}).num() != 0; };
+  Value h = Value::num(handle);
+  Value was = call(seek, {h, Value::num(0), Value::num(1)});
+  if (failed()) return false;
+  call(seek, {h, Value::num(0), Value::num(0)});
+  bool ok = !failed();
+  while (ok) {
+    Value block = Value::chr("");
+    Value* refs[3] = {nullptr, &block, nullptr};
+    double n = call(read, {h, block, Value::num(2048)}, refs).num();
+    if (failed()) ok = false;
+    if (n <= 0) break;
+    *text += block.str();
+  }
+  call(seek, {h, was, Value::num(0)});
+  return ok;
+}
+
 Value printTextFn(Runtime& rt, Args& a) {
   auto* j = job(a, 0);
   std::string src = a[1].isText() ? a[1].str() : std::string();
   output::Printer& p = printerOf(rt);
-  if (!j || src.rfind("file:", 0) != 0) {
-    if (p.context().message)
-      p.context().message("Eroare parametru h_PrintText(): nu s-a transmis un nume de fisier !");
+  auto refuse = [&p](const std::string& text) {
+    if (p.context().message) p.context().message(text);
     return Value::logical(false);
+  };
+  bool byName = src.rfind("file:", 0) == 0, byHandle = src.rfind("handle:", 0) == 0;
+  if (!j || (!byName && !byHandle))
+    return refuse("Eroare parametru h_PrintText(): nu s-a transmis un nume de fisier !");
+  double handle = 0;
+  std::string text;
+  if (byHandle) {
+    std::string number = trimBlanks(src.substr(7));
+    handle = std::atof(number.c_str());
+    if (handle <= 0) return refuse("Eroare numar handle !");
+    bool readOk = readOpenHandle(rt, handle, &text);
+    if (!readOk) {
+      if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+      text += "Eroare citire fisier: " + number;
+    }
   }
   j->sync();
   if (!p.begin(j->job())) return Value::logical(false);
   int tab = a[2].isNum() ? static_cast<int>(a[2].num()) : 4;
   int width = a[4].isNum() ? static_cast<int>(a[4].num()) : 254;
+  bool noPageNumber = a[3].isLogical() && a[3].logical();
   std::string error;
-  bool ok = output::printTextFile(p, j->job(), src.substr(5), &error, tab,
-                                  a[3].isLogical() && a[3].logical(), width);
+  bool ok = byHandle ? output::printMemo(p, j->job(), text, tab, noPageNumber, width)
+                     : output::printTextFile(p, j->job(), src.substr(5), &error, tab, noPageNumber,
+                                             width);
   p.end(j->job());
   if (!error.empty() && p.context().message) p.context().message(error);
   return Value::logical(ok);
@@ -498,6 +556,7 @@ void registerOutputFunctions(Registry& reg) {
   reg.add("H_NEWGROUP", &newGroup, 0, 6);
   reg.add("H_BEGPRINT", &begPrint, 1, 1);
   reg.add("H_REPORT", &report, 1, 2);
+  reg.add("PRLINE", &prLine, 1, 2);
   reg.add("H_ENDPRINT", &endPrint, 1, 1);
   reg.add("H_NEWPG", &newPg, 1, 4);
   reg.add("H_EJECT", &eject, 1, 1);

@@ -10,7 +10,7 @@
 //   H_DBF2XLSXML  a whole table as a spreadsheet (@error)
 //   H_NEWPRINT H_NEWPCOLUMN H_NEWGROUP    the print job, its columns and groups
 //                 as objects whose slots read and write as job[n]
-//   H_BEGPRINT H_REPORT H_ENDPRINT H_NEWPG H_EJECT H_PDEVOUT H_PGOFFSET
+//   H_BEGPRINT H_REPORT PRLINE H_ENDPRINT H_NEWPG H_EJECT H_PDEVOUT H_PGOFFSET
 //   H_PRINISEQ H_PRINTTEST H_PRNSTATUS H_STESCSECV H_ESCSECV H_PDEVICE
 //                 the print engine on the job
 //   H_PRINTMEMO H_PRINTTEXT  a text or a text file printed through a job

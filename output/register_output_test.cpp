@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/formula/runtime.h"
 
@@ -68,6 +69,96 @@ TEST(RegisterOutput, FormulasBuildAndPrintAJob) {
   EXPECT_NE(got.find("Total SUD\r\n       7"), std::string::npos) << got;
   EXPECT_NE(got.find("Tot   22"), std::string::npos) << got;
   EXPECT_EQ(rt.eval("J[13]").num(), 0);  // the counters return to 0 at the end
+  fs::remove_all(dir);
+}
+
+// A caller's own loop prints the job record by record with PRLINE.
+TEST(RegisterOutput, PrLinePrintsTheCurrentRecord) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qv_prline_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Runtime rt;
+  registerOutputFunctions(rt.registry());
+  output::PrintContext c;
+  c.listDir = dir.string() + "/";
+  c.clock = [] { return output::Clock{Date::fromYmd(2026, 3, 9), 14, 5, 0}; };
+  setPrintContext(rt, c);
+  rt.eval("D := {'Unu', 'Doi'}", Reach::Script);
+  rt.eval("I := 1", Reach::Script);
+  rt.eval(
+      "J := H_NEWPRINT('D', 'RIND', 'Rinduri', NIL, NIL, NIL, "
+      "{H_NEWPCOLUMN('Nume ', {|| D[I]})}, {}, 0, 0, 1, 0, 0)",
+      Reach::Script);
+  ASSERT_TRUE(rt.eval("H_BEGPRINT(J)", Reach::Script).logical());
+  rt.eval("H_NEWPG(J, 0, .F.)", Reach::Script);
+  EXPECT_TRUE(rt.eval("PRLINE(J)", Reach::Script).logical());
+  rt.eval("I := 2", Reach::Script);
+  EXPECT_TRUE(rt.eval("PRLINE(J, .T.)", Reach::Script).logical());  // totals only: no line
+  EXPECT_TRUE(rt.eval("PRLINE(J)", Reach::Script).logical());
+  rt.eval("H_ENDPRINT(J)", Reach::Script);
+  std::ifstream in(dir / "RIND.LST", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("Nume\r\nUnu\r\nDoi"), std::string::npos) << ss.str();
+  fs::remove_all(dir);
+}
+
+// H_PRINTTEXT's sources: a name, a handle of a file opened by FOPEN (read
+// from its start, its position given back), and the refusals.
+TEST(RegisterOutput, PrintTextTakesANameOrAnOpenHandle) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qv_prtext_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "t.txt", std::ios::binary) << "Primul rind\r\nAl doilea\r\n";
+  Runtime rt;
+  registerOutputFunctions(rt.registry());
+  output::PrintContext c;
+  c.listDir = dir.string() + "/";
+  c.clock = [] { return output::Clock{Date::fromYmd(2026, 3, 9), 14, 5, 0}; };
+  std::string msg;
+  c.message = [&msg](const std::string& m) { msg = m; };
+  setPrintContext(rt, c);
+  rt.setVar("F", Value::chr((dir / "t.txt").string()));
+  rt.eval("R := FOPEN(F, 0)", Reach::Script);
+  rt.eval("W := FOPEN(F, 1)", Reach::Script);
+  rt.eval("FSEEK(R, 7, 0)", Reach::Script);
+  rt.eval("J := H_NEWPRINT('D', 'TXT', 'Text', {}, {}, NIL, {}, {})", Reach::Script);
+  struct Case {
+    std::string source;
+    bool ok;
+    std::string message;
+    std::vector<std::string> printed;  // none: nothing is printed
+  };
+  const std::vector<std::string> whole = {"Primul rind\r\n", "Al doilea"};
+  const Case cases[] = {
+      {"'file:' + F", true, "", whole},
+      {"'handle:' + LTRIM(STR(R))", true, "", whole},
+      {"'handle:0'", false, "Eroare numar handle !", {}},
+      {"'handle: -3'", false, "Eroare numar handle !", {}},
+      {"'fisier.txt'",
+       false,
+       "Eroare parametru h_PrintText(): nu s-a transmis un nume de fisier !",
+       {}},
+      // A handle open for writing only cannot be read: the line says so.
+      {"'handle:' + LTRIM(STR(W))", true, "", {"Eroare citire fisier: "}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.source);
+    msg.clear();
+    fs::remove(dir / "TXT.LST");
+    EXPECT_EQ(rt.eval("H_PRINTTEXT(J, " + k.source + ")", Reach::Script).logical(), k.ok);
+    EXPECT_EQ(msg, k.message);
+    std::ifstream in(dir / "TXT.LST", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (k.printed.empty()) {
+      EXPECT_EQ(ss.str(), "");
+    }
+    for (const std::string& piece : k.printed)
+      EXPECT_NE(ss.str().find(piece), std::string::npos) << ss.str();
+  }
+  EXPECT_EQ(rt.eval("FSEEK(R, 0, 1)", Reach::Script).num(), 7);  // its place given back
+  rt.eval("FCLOSE(R) .AND. FCLOSE(W)", Reach::Script);
   fs::remove_all(dir);
 }
 

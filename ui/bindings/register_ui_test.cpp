@@ -77,5 +77,24 @@ TEST_F(FormulaUi, QueryAndBatch) {
   }
 }
 
+// A key record reads by its slots: the code, the help text and the action
+// as a block; a key removed from a table that lacks it gives an empty one.
+TEST_F(FormulaUi, KeyRecordsReadByTheirSlots) {
+  eval("H_LOADCOLORS('/apl', 'CULORI')");
+  rt.setVar("N", Value::num(0));
+  rt.setVar("K", eval("H_NEWKEY(-1, 'F2         - Test', {|r, l, f| N := N + l})"));
+  EXPECT_EQ(eval("K[1]").num(), -1);
+  EXPECT_EQ(eval("K[2]").str(), "F2         - Test");
+  eval("EVAL(K[3], 'PROBA', 7, 'CAMP')");
+  EXPECT_EQ(rt.getVar("N").num(), 7);
+  eval("K[2] := 'F2         - Alt text'");
+  EXPECT_EQ(eval("K[2]").str(), "F2         - Alt text");
+  rt.setVar("W", eval("H_NEWWINDOW('', 2, 2, 10, 40, 'Titlu')"));
+  rt.setVar("E", eval("H_SETEXITKEY(W, H_NEWKEY(-5, 'x'))"));
+  EXPECT_EQ(eval("E[1]").num(), 0);
+  EXPECT_EQ(eval("E[2]").str(), "");
+  EXPECT_TRUE(eval("E[3]").isNil());
+}
+
 }  // namespace
 }  // namespace qv::ui

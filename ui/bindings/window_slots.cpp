@@ -120,7 +120,55 @@ FrameHook frameHookOf(const Value& block) {
   };
 }
 
+// A key's action seen from formulas as a code block.
+class KeyActionBlock : public BlockData {
+ public:
+  explicit KeyActionBlock(KeyAction action) : action_(std::move(action)) {}
+  Value call(Runtime& rt, std::vector<Value>& args) override {
+    Toolkit* tk = uiOf(rt);
+    if (!tk) return Value();
+    auto arg = [&args](std::size_t i) { return i < args.size() ? args[i] : Value(); };
+    KeyCall c;
+    c.routine = arg(0).isText() ? arg(0).str() : std::string();
+    c.line = arg(1).isNum() ? static_cast<int>(arg(1).num()) : 0;
+    c.field = arg(2).isText() ? arg(2).str() : std::string();
+    return action_(*tk, c);
+  }
+  std::string_view text() const override { return "{|r, l, f| ...}"; }
+
+ private:
+  KeyAction action_;
+};
+
 }  // namespace
+
+bool KeyObject::getSlot(long n, Value& out) const {
+  switch (n) {
+    case 1:
+      out = Value::num(key.code);
+      return true;
+    case 2:
+      out = Value::chr(key.help);
+      return true;
+    case 3:
+      out = key.action ? Value::block(std::make_shared<KeyActionBlock>(key.action)) : Value();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool KeyObject::setSlot(long n, const Value& v) {
+  if (n == 1 && v.isNum()) {
+    key.code = static_cast<int>(v.num());
+    return true;
+  }
+  if (n == 2 && v.isText()) {
+    key.help = v.str();
+    return true;
+  }
+  return false;
+}
 
 Value keyValue(const Key& k) {
   return Value::object(std::make_shared<KeyObject>(k));

@@ -231,7 +231,7 @@ Value runMemo(Toolkit& tk, Window& w, MemoState& st) {
   st.result = Value::logical(false);
   if (st.s.mode == 'P') return st.result;
   if (st.s.mode == 'D') {
-    std::string answer = "N";
+    std::string answer = "D";  // the user chose to delete: D is proposed
     if (tk.mesQry(kDeleteQuery, "DN", answer) && answer == "D") {
       w.kindData = Value::array({Value::chr("")});
       st.result = Value::logical(true);
@@ -376,6 +376,7 @@ WindowRef newMemo(Toolkit& tk, std::string flags, std::optional<int> top, std::o
     bool e = st->s.mode == 'E';
     if (tk2.maxCol() >= (e ? 95 : 88)) b.insert(b.end(), {{"L", "<-"}, {"R", "->"}});
     b.push_back({"E", ">|"});
+    b.push_back({"", " ", false});  // a gap before saving and leaving
     if (e) b.push_back({"W", "Salv"});
     if (!e || tk2.maxCol() >= 85) b.push_back({"x", "Esc"});
     tk2.bld24MZones(*win.zones, b);

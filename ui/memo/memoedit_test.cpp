@@ -77,15 +77,16 @@ TEST(MemoEditor, WordWrapMakesSoftBreaks) {
   EXPECT_EQ(memoText(*w), "unu doi \x8D\ntrei patru");
 }
 
-TEST(MemoEditor, DeleteQuestionDefaultsToNo) {
+// The delete question proposes "D", as every delete does: Enter deletes.
+TEST(MemoEditor, DeleteQuestionProposesD) {
   MemoKit k;
   MemoSettings d;
   d.mode = 'D';
   auto w = k.memo("keep", d);
-  k.vb->keys({key::Enter});
+  k.vb->keys({'n', key::Enter});
   EXPECT_FALSE(k.tk.popupWindow(w).logical());
   EXPECT_EQ(memoText(*w), "keep");
-  k.vb->keys({'d', key::Enter});
+  k.vb->keys({key::Enter});
   EXPECT_TRUE(k.tk.popupWindow(w).logical());
   EXPECT_EQ(memoText(*w), "");
 }
@@ -179,6 +180,26 @@ TEST(MemoEditor, SalvButtonSaves) {
   EXPECT_TRUE(k.tk.runWindow().logical());
   EXPECT_EQ(memoText(*w), "ba");
   k.tk.endWindow(w);
+}
+
+// With a mouse the bottom row ends with a gap, then "Salv" (edit mode) and
+// "Esc" (view mode, or edit mode on a screen of 86 columns and more).
+TEST(MemoEditor, BottomButtonsEndWithAGapBeforeSavingAndLeaving) {
+  struct Case {
+    char mode;
+    int cols;
+    const char* tail;
+  } cases[] = {{'E', 80, ">|       Salv "}, {'V', 80, ">|       Esc "}, {'E', 90, "Salv   Esc "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.mode) + std::to_string(c.cols));
+    TestKit k(true, 25, c.cols);
+    MemoSettings s;
+    s.mode = c.mode;
+    auto w = newMemo(k.tk, "", 1, 0, 20, c.cols - 1, std::string("Nota"), Value(), "a", s);
+    k.tk.begWindow(w);
+    EXPECT_NE(k.rowText(24).find(c.tail), std::string::npos) << k.rowText(24);
+    k.tk.endWindow(w);
+  }
 }
 
 }  // namespace

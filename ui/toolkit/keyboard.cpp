@@ -235,7 +235,8 @@ std::vector<std::string> Toolkit::sortKeyHelp(std::vector<std::string> lines) {
       std::string p = prefix;
       if (name.rfind(p, 0) == 0) {
         modifier = rank;
-        name = name.substr(p.size());
+        // "Ctrl  F4" (two blanks) names the same key as "Ctrl F4".
+        name = trimBlanks(name.substr(p.size()));
         break;
       }
     }

@@ -118,11 +118,13 @@ TEST(KeyHelp, Ordering) {
   std::vector<std::string> in = {"Alt L      - L",  "Ctrl F1    - c",   "F10        - ten",
                                  "Shift F2   - s2", "F2         - two", "Enter      - e",
                                  "Alt F2     - a2", "Alt B      - B",   "Esc        - x",
-                                 "Shift Tab  - st", "Tab        - t",   "F1         - one"};
+                                 "Shift Tab  - st", "Tab        - t",   "F1         - one",
+                                 "Ctrl  F2   - c2"};
   std::vector<std::string> want = {"Enter      - e",   "Esc        - x",   "Tab        - t",
                                    "Shift Tab  - st",  "F1         - one", "Ctrl F1    - c",
-                                   "F2         - two", "Shift F2   - s2",  "Alt F2     - a2",
-                                   "F10        - ten", "Alt L      - L",   "Alt B      - B"};
+                                   "F2         - two", "Shift F2   - s2",  "Ctrl  F2   - c2",
+                                   "Alt F2     - a2",  "F10        - ten", "Alt L      - L",
+                                   "Alt B      - B"};
   EXPECT_EQ(Toolkit::sortKeyHelp(in), want);
 }
 

@@ -35,10 +35,15 @@ class WindowObject : public ObjectData {
   WindowRef window;
 };
 
+// h_Key as a record: k[1] the code and k[2] the help text (both
+// writable), k[3] the action as a code block (NIL when there is none),
+// called with the routine, the line and the field.
 class KeyObject : public ObjectData {
  public:
   explicit KeyObject(Key k) : key(std::move(k)) {}
   std::string_view className() const override { return "H_KEY"; }
+  bool getSlot(long n, Value& out) const override;
+  bool setSlot(long n, const Value& v) override;
   Key key;
 };
 

@@ -25,6 +25,7 @@ constexpr char kNoFileName[] = "Eroare obiect TextView: nu s-a transmis un nume 
 constexpr char kChanged[] = "Modificari de alt utilizator !";
 constexpr char kNotFound[] = "Text negasit";
 constexpr char kFileError[] = "Eroare fisier: ";
+constexpr char kNothingToList[] = "Eroare text de afisat !";
 constexpr char kBottomF10[] = "Shift F1-ajutor, F10-meniu, Enter-terminare, ESC-abandon";
 constexpr char kBottom[] = "Shift F1-ajutor, Enter-terminare, ESC-abandon";
 
@@ -608,7 +609,7 @@ WindowRef newTextWindow(Toolkit& tk, std::string flags, std::optional<int> top,
                                    {"Z", ">|"},          {"", "Oriz:", false}, {"H", "|<"}};
     if (tk2.maxCol() >= 93) b.insert(b.end(), {{"L", "<-"}, {"R", "->"}});
     b.push_back({"E", ">|"});
-    if (tk2.maxCol() >= 83) b.push_back({"x", "Esc"});
+    if (tk2.maxCol() >= 83) b.insert(b.end(), {{"", " ", false}, {"x", "Esc"}});
     tk2.bld24MZones(*win.zones, b);
     draw(tk2, win, *v);
   };
@@ -657,7 +658,11 @@ Value viewFile(Toolkit& tk, const std::string& file, const std::string& title, i
   if (print)
     tk.setFuncKey(w.get(), Key{key::alt('L'), "Alt L      - Listare",
                                [file, title](Toolkit& t, const KeyCall&) {
-                                 viewHooks(t).print(t, file, title);
+                                 // A file gone since it was shown has no text to list.
+                                 if (!fileStamp(file).exists)
+                                   t.mesErr(kNothingToList, 0);
+                                 else
+                                   viewHooks(t).print(t, file, title);
                                  return Value();
                                }});
   if (ext || print)

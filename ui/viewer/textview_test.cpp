@@ -9,7 +9,9 @@
 
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
+#include "platform/term/virtual_backend.h"
 #include "ui/toolkit/testkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::ui {
 namespace {
@@ -213,6 +215,49 @@ TEST(TextViewer, BottomButtonsStandForKeys) {
   k.tk.runWindow();
   EXPECT_EQ(viewPos(*w).cursorLine, "linia 1000");
   k.tk.endWindow(w);
+}
+
+// Alt-L lists the viewed file through the print hook; a file gone since it
+// was shown is not listed and the viewer says so.
+TEST(TextViewer, AltLListsTheFileUnlessItIsGone) {
+  for (bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "gone" : "there");
+    Runtime rt;
+    auto* vb = new term::VirtualBackend(25, 80, false);
+    Toolkit& tk =
+        attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+    ViewKit k;
+    std::string p = k.file("L.TXT", 3);
+    std::vector<std::string> listed;
+    setViewPrintHook(rt, [&listed](Toolkit&, const std::string& file, const std::string&) {
+      listed.push_back(file);
+    });
+    setViewExternalHook(rt, {});
+    bool said = false;
+    tk.hooks().idle = [&](std::string_view) {
+      if (gone) std::filesystem::remove(p);
+      said = said ||
+             tk.term().cells().rowText(24).find("Eroare text de afisat !") != std::string::npos;
+    };
+    vb->keys({key::alt('L'), key::Enter, key::Esc});
+    viewFile(tk, p, "Lista", 80, 66, std::string("L"));
+    EXPECT_EQ(said, gone);
+    EXPECT_EQ(listed, gone ? std::vector<std::string>{} : std::vector<std::string>{p});
+  }
+}
+
+// On a screen of 84 columns and more the viewer's bottom row ends with a
+// gap, then "Esc".
+TEST(TextViewer, BottomButtonsEndWithAGapBeforeEsc) {
+  TestKit k(true, 25, 90);
+  std::string dir = ::testing::TempDir();
+  std::string p = dir + "/qv_view_gap.txt";
+  std::ofstream(p, std::ios::binary) << "linia\r\n";
+  auto w = newTextWindow(k.tk, "", 1, 0, 23, 89, std::string("Lista"), Value(), "file:" + p, {});
+  k.tk.begWindow(w);
+  EXPECT_NE(k.rowText(24).find(">|       Esc "), std::string::npos) << k.rowText(24);
+  k.tk.endWindow(w);
+  std::filesystem::remove(p);
 }
 
 }  // namespace
