@@ -20,7 +20,9 @@
 #include "core/startup.h"
 #include "core/station.h"
 #include "core/tables.h"
+#include "core/windows_paths.h"
 #include "platform/formula/registry.h"
+#include "platform/os/build_kind.h"
 
 namespace qv {
 namespace {
@@ -549,6 +551,25 @@ void registerCoreFunctions(Registry& reg) {
       "H_EXTUSE_ERROR", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'e'); }, 1, 1);
   reg.add(
       "H_EXTUSE_AREA", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'a'); }, 2, 2);
+  if (sys::kWindowsBuild) registerWindowsPathFunctions(reg);
+}
+
+void registerWindowsPathFunctions(Registry& reg) {
+  reg.add(
+      "H_ALLF", +[] { return std::string("*.*"); });
+  reg.add(
+      "H_DRIVE", +[](std::string p) { return winDrive(p); });
+  reg.add(
+      "H_CURDRIVE", +[](Runtime& rt) {
+        const std::string dir = runEnv(rt).currentDir();
+        WindowsDrives drives;
+        if (dir.size() >= 2 && dir[1] == ':') drives.current = dir[0];
+        return winCurDrive(drives);
+      });
+  reg.add(
+      "H_RESOURCE", +[](std::string p) { return winResource(p); });
+  reg.add(
+      "H_VALFNAME", +[](std::string n) { return winValFName(n); });
 }
 
 }  // namespace qv

@@ -9,6 +9,12 @@
 namespace qv {
 
 class Registry;
+// In the Windows build the path functions of the Windows edition follow
+// with registerWindowsPathFunctions.
 void registerCoreFunctions(Registry& reg);
+// The Windows edition's forms of H_ALLF ("*.*"), H_DRIVE, H_CURDRIVE (the
+// current directory's drive), H_RESOURCE and H_VALFNAME (":" refused too),
+// by the rules of core/windows_paths.h, over the ones registered before.
+void registerWindowsPathFunctions(Registry& reg);
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 
 #include "core/core_test_util.h"
 #include "platform/formula/registry.h"
+#include "platform/os/build_kind.h"
 
 namespace qv {
 namespace {
@@ -39,6 +40,36 @@ TEST(RegisterCore, FormulasReachTheCore) {
                            "H_ADDREC", "WAIT_FOR_LAN", "H_VFCODE", "H_GETINDORD", "GETPRINTERS",
                            "H_STFILEEX", "H_PATHVALID", "X_SHEX2SCAR", "H_QOSKSTARTED"})
     EXPECT_NE(rt.registry().find(name), nullptr) << name;
+}
+
+// The path functions whose Windows forms differ: the Linux ones, then the
+// Windows edition's over them.
+TEST(RegisterCore, ThePathFunctionsOfEachBuild) {
+  Runtime rt;
+  registerCoreFunctions(rt.registry());
+  const struct {
+    const char* formula;
+    const char* onLinux;
+    const char* onWindows;
+  } cases[] = {
+      {"H_ALLF()", "*", "*.*"},
+      {"H_DRIVE(' d:\\date')", "", "d:"},
+      {"H_DRIVE('date\\a')", "", ""},
+      {"H_RESOURCE('\\\\srv\\share\\x')", ".F.", ".T."},
+      {"H_RESOURCE('c:\\x')", ".F.", ".F."},
+      {"H_VALFNAME('a:b.txt')", ".T.", ".F."},
+      {"H_VALFNAME('ab.txt')", ".T.", ".T."},
+  };
+  auto text = [&](const char* f) {
+    const Value v = rt.eval(f);
+    return v.isLogical() ? std::string(v.logical() ? ".T." : ".F.") : v.str();
+  };
+  if (!sys::kWindowsBuild) {
+    for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onLinux) << c.formula;
+  }
+  registerWindowsPathFunctions(rt.registry());
+  for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onWindows) << c.formula;
+  EXPECT_EQ(text("H_CURDRIVE()").size(), 2u);
 }
 
 TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {
