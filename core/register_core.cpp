@@ -23,6 +23,7 @@
 #include "core/windows_paths.h"
 #include "platform/formula/registry.h"
 #include "platform/os/build_kind.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -554,18 +555,43 @@ void registerCoreFunctions(Registry& reg) {
   if (sys::kWindowsBuild) registerWindowsPathFunctions(reg);
 }
 
+namespace {
+
+// The drives as far as the run knows them: the current directory's drive and
+// its directory; other drives at their roots.
+WindowsDrives runDrives(Runtime& rt) {
+  const std::string dir = runEnv(rt).currentDir();
+  WindowsDrives drives;
+  if (dir.size() >= 2 && dir[1] == ':') {
+    drives.current = upperAscii(dir[0]);
+    drives.directoryOf = [current = drives.current, rest = dir.substr(2)](char drive) {
+      return upperAscii(drive) == current ? rest : std::string();
+    };
+  }
+  return drives;
+}
+
+Value winPathValidFn(Runtime&, Args& a) {
+  int depth = 0;
+  bool ok = winPathValid(a[0].str(), &depth, a[2].str());
+  a.setRef(1, Value::num(depth));
+  return Value::logical(ok);
+}
+
+}  // namespace
+
 void registerWindowsPathFunctions(Registry& reg) {
+  reg.add(
+      "H_ABSPATH", +[](Runtime& rt, std::string p) { return winAbsPath(p, runDrives(rt)); });
+  reg.add(
+      "H_TRUEPATH", +[](Runtime& rt, std::string p) { return winTruePath(p, runDrives(rt)); });
+  reg.add("H_PATHVALID", &winPathValidFn, 1, 3);
   reg.add(
       "H_ALLF", +[] { return std::string("*.*"); });
   reg.add(
       "H_DRIVE", +[](std::string p) { return winDrive(p); });
   reg.add(
-      "H_CURDRIVE", +[](Runtime& rt) {
-        const std::string dir = runEnv(rt).currentDir();
-        WindowsDrives drives;
-        if (dir.size() >= 2 && dir[1] == ':') drives.current = dir[0];
-        return winCurDrive(drives);
-      });
+      "H_CURDRIVE", +[](Runtime& rt) { return winCurDrive(runDrives(rt)); });
   reg.add(
       "H_RESOURCE", +[](std::string p) { return winResource(p); });
   reg.add(

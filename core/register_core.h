@@ -12,9 +12,11 @@ class Registry;
 // In the Windows build the path functions of the Windows edition follow
 // with registerWindowsPathFunctions.
 void registerCoreFunctions(Registry& reg);
-// The Windows edition's forms of H_ALLF ("*.*"), H_DRIVE, H_CURDRIVE (the
-// current directory's drive), H_RESOURCE and H_VALFNAME (":" refused too),
-// by the rules of core/windows_paths.h, over the ones registered before.
+// The Windows edition's forms of H_ABSPATH, H_TRUEPATH, H_PATHVALID (drives
+// and shares), H_ALLF ("*.*"), H_DRIVE, H_CURDRIVE (the current directory's
+// drive; another drive's directory is taken as its root), H_RESOURCE and
+// H_VALFNAME (":" refused too), by the rules of core/windows_paths.h, over
+// the ones registered before.
 void registerWindowsPathFunctions(Registry& reg);
 
 }  // namespace qv

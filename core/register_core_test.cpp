@@ -59,13 +59,21 @@ TEST(RegisterCore, ThePathFunctionsOfEachBuild) {
       {"H_RESOURCE('c:\\x')", ".F.", ".F."},
       {"H_VALFNAME('a:b.txt')", ".T.", ".F."},
       {"H_VALFNAME('ab.txt')", ".T.", ".T."},
+      {"H_PATHVALID('d:\\date\\a.dbf')", nullptr, ".T."},
+      {"H_PATHVALID('d:\\da:te')", nullptr, ".F."},
+      {"H_ABSPATH('\\\\srv\\share\\a')", nullptr, "\\\\srv\\share\\a"},
+      {"H_TRUEPATH('d:\\date\\..\\x\\.\\a')", nullptr, "D:\\x\\a"},
   };
   auto text = [&](const char* f) {
     const Value v = rt.eval(f);
     return v.isLogical() ? std::string(v.logical() ? ".T." : ".F.") : v.str();
   };
   if (!sys::kWindowsBuild) {
-    for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onLinux) << c.formula;
+    for (const auto& c : cases) {
+      if (c.onLinux) {
+        EXPECT_EQ(text(c.formula), c.onLinux) << c.formula;
+      }
+    }
   }
   registerWindowsPathFunctions(rt.registry());
   for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onWindows) << c.formula;
