@@ -587,6 +587,25 @@ void registerWindowsPathFunctions(Registry& reg) {
       "H_TRUEPATH", +[](Runtime& rt, std::string p) { return winTruePath(p, runDrives(rt)); });
   reg.add("H_PATHVALID", &winPathValidFn, 1, 3);
   reg.add(
+      "H_TRPATH", +[](std::string p, std::string t) { return h_TrPath(p, t.empty() ? "W" : t); });
+  // H_SETFILECASE(nMode, lForce): the mode changes only when forced.
+  reg.add(
+      "H_SETFILECASE",
+      +[](Runtime& rt, Args& a) {
+        if (!a[1].isLogical() || !a[1].logical()) return Value::num(0);
+        return Value::num(h_SetFileCase(
+            rt, a[0].isNum() ? std::optional<int>(static_cast<int>(a[0].num())) : std::nullopt));
+      },
+      0, 2);
+  reg.add(
+         "H_DIRCHANGE",
+         +[](Runtime& rt, Args& a) {
+           if (!a[0].isText()) return Value::num(-1);
+           return Value::logical(h_DirChange(runEnv(rt), a[0].str()));
+         },
+         0, 1)
+      .scriptsOnly();
+  reg.add(
       "H_ALLF", +[] { return std::string("*.*"); });
   reg.add(
       "H_DRIVE", +[](std::string p) { return winDrive(p); });

@@ -63,6 +63,11 @@ TEST(RegisterCore, ThePathFunctionsOfEachBuild) {
       {"H_PATHVALID('d:\\da:te')", nullptr, ".F."},
       {"H_ABSPATH('\\\\srv\\share\\a')", nullptr, "\\\\srv\\share\\a"},
       {"H_TRUEPATH('d:\\date\\..\\x\\.\\a')", nullptr, "D:\\x\\a"},
+      {"H_TRPATH('a/b')", "a/b", "a\\b"},
+      // Unforced calls leave the mode (the default 2); forced ones change it.
+      {"STR(H_SETFILECASE(1),1)+STR(H_SETFILECASE(2, .F.),1)+STR(H_SETFILECASE(0, .T.),1)+"
+       "STR(H_SETFILECASE(1, .T.),1)",
+       nullptr, "0020"},
   };
   auto text = [&](const char* f) {
     const Value v = rt.eval(f);
@@ -78,6 +83,7 @@ TEST(RegisterCore, ThePathFunctionsOfEachBuild) {
   registerWindowsPathFunctions(rt.registry());
   for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onWindows) << c.formula;
   EXPECT_EQ(text("H_CURDRIVE()").size(), 2u);
+  EXPECT_EQ(rt.eval("H_DIRCHANGE(5)", Reach::Script).num(), -1);
 }
 
 TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {
