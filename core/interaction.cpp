@@ -109,8 +109,9 @@ Value h_LoopBlock(const std::function<Value()>& body, const std::function<bool()
 
 void h_Idle(std::string_view) {}
 
-std::string h_Build() {
-  return "Linux (qVELTO runtime 0.1)";
+std::string h_Build(std::string_view systemName) {
+  const bool windows = systemName.substr(0, 8) == "Windows " || systemName == "Windows";
+  return std::string(windows ? "Windows" : "Linux") + " (qVELTO runtime 0.1)";
 }
 
 bool refuseWindowsOnly(Runtime& rt) {

@@ -72,8 +72,10 @@ Value h_LoopBlock(const std::function<Value()>& body, const std::function<bool()
 // H_IDLE: called with "<" before and ">" after every key wait; does nothing.
 void h_Idle(std::string_view when);
 
-// H_BUILD: "Linux (" + run-time name and version + ")".
-std::string h_Build();
+// H_BUILD: the platform word, "Windows" on a system whose name (Env's
+// systemName, "Windows 10.0.19045") says so, else "Linux", then " (" +
+// run-time name and version + ")".
+std::string h_Build(std::string_view systemName);
 
 // The Windows-only operations (H_CREATEOBJECT, H_OLEEXEC, H_TRIMITEREMAIL)
 // on Linux: show the refusal and answer false.

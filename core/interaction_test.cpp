@@ -75,7 +75,13 @@ TEST_F(InteractionTest, WindowsOnlyOperationsRefuse) {
   EXPECT_FALSE(refuseWindowsOnly(rt));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Pentru aceasta operatie utilizati versiunea Windows a programului !");
-  EXPECT_EQ(h_Build().rfind("Linux (", 0), 0u);
+  // The build text's platform word follows the system the run is on.
+  const std::pair<const char*, const char*> systems[] = {{"Linux 6.1.0", "Linux ("},
+                                                         {"Windows 10.0.19045", "Windows ("},
+                                                         {"", "Linux ("},
+                                                         {"WindowsXP", "Linux ("}};
+  for (const auto& [system, word] : systems)
+    EXPECT_EQ(h_Build(system).rfind(word, 0), 0u) << system;
 }
 
 TEST(ScrambleTest, InverseOnEveryByte) {

@@ -21,7 +21,9 @@
 #include "core/startup.h"
 #include "core/station.h"
 #include "core/tables.h"
+#include "core/windows_paths.h"
 #include "platform/formula/registry.h"
+#include "platform/os/build_kind.h"
 #include "platform/value/text.h"
 
 namespace qv {
@@ -568,6 +570,69 @@ void registerCoreFunctions(Registry& reg) {
       "H_EXTUSE_ERROR", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'e'); }, 1, 1);
   reg.add(
       "H_EXTUSE_AREA", +[](Runtime& rt, Args& a) { return extUseOp(rt, a, 'a'); }, 2, 2);
+  if (sys::kWindowsBuild) registerWindowsPathFunctions(reg);
+}
+
+namespace {
+
+// The drives as far as the run knows them: the current directory's drive and
+// its directory; other drives at their roots.
+WindowsDrives runDrives(Runtime& rt) {
+  const std::string dir = runEnv(rt).currentDir();
+  WindowsDrives drives;
+  if (dir.size() >= 2 && dir[1] == ':') {
+    drives.current = upperAscii(dir[0]);
+    drives.directoryOf = [current = drives.current, rest = dir.substr(2)](char drive) {
+      return upperAscii(drive) == current ? rest : std::string();
+    };
+  }
+  return drives;
+}
+
+Value winPathValidFn(Runtime&, Args& a) {
+  int depth = 0;
+  bool ok = winPathValid(a[0].str(), &depth, a[2].str());
+  a.setRef(1, Value::num(depth));
+  return Value::logical(ok);
+}
+
+}  // namespace
+
+void registerWindowsPathFunctions(Registry& reg) {
+  reg.add(
+      "H_ABSPATH", +[](Runtime& rt, std::string p) { return winAbsPath(p, runDrives(rt)); });
+  reg.add(
+      "H_TRUEPATH", +[](Runtime& rt, std::string p) { return winTruePath(p, runDrives(rt)); });
+  reg.add("H_PATHVALID", &winPathValidFn, 1, 3);
+  reg.add(
+      "H_TRPATH", +[](std::string p, std::string t) { return h_TrPath(p, t.empty() ? "W" : t); });
+  // H_SETFILECASE(nMode, lForce): the mode changes only when forced.
+  reg.add(
+      "H_SETFILECASE",
+      +[](Runtime& rt, Args& a) {
+        if (!a[1].isLogical() || !a[1].logical()) return Value::num(0);
+        return Value::num(h_SetFileCase(
+            rt, a[0].isNum() ? std::optional<int>(static_cast<int>(a[0].num())) : std::nullopt));
+      },
+      0, 2);
+  reg.add(
+         "H_DIRCHANGE",
+         +[](Runtime& rt, Args& a) {
+           if (!a[0].isText()) return Value::num(-1);
+           return Value::logical(h_DirChange(runEnv(rt), a[0].str()));
+         },
+         0, 1)
+      .scriptsOnly();
+  reg.add(
+      "H_ALLF", +[] { return std::string("*.*"); });
+  reg.add(
+      "H_DRIVE", +[](std::string p) { return winDrive(p); });
+  reg.add(
+      "H_CURDRIVE", +[](Runtime& rt) { return winCurDrive(runDrives(rt)); });
+  reg.add(
+      "H_RESOURCE", +[](std::string p) { return winResource(p); });
+  reg.add(
+      "H_VALFNAME", +[](std::string n) { return winValFName(n); });
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 
 #include "core/core_test_util.h"
 #include "platform/formula/registry.h"
+#include "platform/os/build_kind.h"
 
 namespace qv {
 namespace {
@@ -60,6 +61,50 @@ TEST(RegisterCore, FileNameTemplateTakesTheDataOwnersFiscalCode) {
   publishRegistry(rt);
   rt.declarePublic("DATAAPPL", Value::date(Date::fromYmd(2024, 3, 1)));
   EXPECT_EQ(rt.eval("H_TRSFFNAME('D394_cif_aaaa_ll_ss.xml')").str(), "D394_123_2024_03_07.xml");
+}
+
+// The path functions whose Windows forms differ: the Linux ones, then the
+// Windows edition's over them.
+TEST(RegisterCore, ThePathFunctionsOfEachBuild) {
+  Runtime rt;
+  registerCoreFunctions(rt.registry());
+  const struct {
+    const char* formula;
+    const char* onLinux;
+    const char* onWindows;
+  } cases[] = {
+      {"H_ALLF()", "*", "*.*"},
+      {"H_DRIVE(' d:\\date')", "", "d:"},
+      {"H_DRIVE('date\\a')", "", ""},
+      {"H_RESOURCE('\\\\srv\\share\\x')", ".F.", ".T."},
+      {"H_RESOURCE('c:\\x')", ".F.", ".F."},
+      {"H_VALFNAME('a:b.txt')", ".T.", ".F."},
+      {"H_VALFNAME('ab.txt')", ".T.", ".T."},
+      {"H_PATHVALID('d:\\date\\a.dbf')", nullptr, ".T."},
+      {"H_PATHVALID('d:\\da:te')", nullptr, ".F."},
+      {"H_ABSPATH('\\\\srv\\share\\a')", nullptr, "\\\\srv\\share\\a"},
+      {"H_TRUEPATH('d:\\date\\..\\x\\.\\a')", nullptr, "D:\\x\\a"},
+      {"H_TRPATH('a/b')", "a/b", "a\\b"},
+      // Unforced calls leave the mode (the default 2); forced ones change it.
+      {"STR(H_SETFILECASE(1),1)+STR(H_SETFILECASE(2, .F.),1)+STR(H_SETFILECASE(0, .T.),1)+"
+       "STR(H_SETFILECASE(1, .T.),1)",
+       nullptr, "0020"},
+  };
+  auto text = [&](const char* f) {
+    const Value v = rt.eval(f);
+    return v.isLogical() ? std::string(v.logical() ? ".T." : ".F.") : v.str();
+  };
+  if (!sys::kWindowsBuild) {
+    for (const auto& c : cases) {
+      if (c.onLinux) {
+        EXPECT_EQ(text(c.formula), c.onLinux) << c.formula;
+      }
+    }
+  }
+  registerWindowsPathFunctions(rt.registry());
+  for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onWindows) << c.formula;
+  EXPECT_EQ(text("H_CURDRIVE()").size(), 2u);
+  EXPECT_EQ(rt.eval("H_DIRCHANGE(5)", Reach::Script).num(), -1);
 }
 
 TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/core_state.h"
 #include "core/dates.h"
 #include "core/exit_hook.h"
 #include "core/holidays.h"
@@ -295,7 +296,8 @@ void registerDateFunctions(Registry& reg) {
   reg.add("H_WAITBLOCK", &waitBlock, 0, 2);
   reg.add("H_LOOPBLOCK", &loopBlock, 0, 2);
   reg.add("H_IDLE", &h_Idle);
-  reg.add("H_BUILD", &h_Build);
+  reg.addCallable("H_BUILD",
+                  [](Runtime& rt, Args&) { return Value::chr(h_Build(runEnv(rt).systemName())); });
   // The Windows edition's services (automation, e-mail, console).
   registerWindowsFunctions(reg);
 }

@@ -25,8 +25,8 @@ constexpr char kInvoiceValidation[] =
     "        #ABANDON\r\n"
     "#RIND\r\n"
     "    # XF_TOTLIV:=ROUND(XF_TOTLIV+XF_VLIV,2)\r\n"
-    "    # XF_TOTICM:=ROUND(XF_TOTICM+XF_VICM,2)\r\n"
-    "    # XF_TOTFAC:=ROUND(XF_TOTFAC+XF_VLIV+XF_VICM,2)\r\n"
+    "    # XF_TOTTVA:=ROUND(XF_TOTTVA+XF_VTVA,2)\r\n"
+    "    # XF_TOTFAC:=ROUND(XF_TOTFAC+XF_VLIV+XF_VTVA,2)\r\n"
     "    # XF_TOTVINZ:=ROUND(XF_TOTVINZ+XF_VVINZ,2)\r\n"
     "    # XF_TOTCONT:=ROUND(XF_TOTCONT+XF_VCONT,2)\r\n";
 
@@ -262,8 +262,11 @@ Status fillDocTypeTables(Env& env, const std::string& dir) {
        journal("MIOL", "Provizioane facturi clienti")}));
   return fillRows(
       env, dir, "tdoc",
+      // The family's general exit: a VAT document of the VAT-line model, its
+      // VAT summed and posted as the sales invoice's.
       {docType("MV", "FAC", "A", "Factura fiscala",
-               sections({{"INITIALIZARE", kInvoiceInit},
+               sections({{"MACHETA", "vT"},
+                         {"INITIALIZARE", kInvoiceInit},
                          {"VALIDARE", kInvoiceValidation},
                          {"MODEL", kDocumentForm},
                          {"FORMULE", kDocumentFields},

@@ -45,7 +45,7 @@ void createPublics(Runtime& rt) {
   publicVar(rt, "H_MESLOGIC", Value::chr("Shift F1-ajutor, D-da, N-nu, Esc-abandon"));
   publicVar(rt, "H_MESCALENDAR", Value::chr("Shift F1-ajutor, F1-calendar, Esc-abandon"));
   publicVar(rt, "H_MESWAIT", Value::chr("Asteptati !"));
-  publicVar(rt, "H_LINKER", Value::chr(h_Build()));
+  publicVar(rt, "H_LINKER", Value::chr(h_Build(runEnv(rt).systemName())));
   publicVar(rt, "H_JURCRRECNB", Value::num(1000000));
   publicVar(rt, "H_LBUTTONDOWN", Value::logical(false));
 }

@@ -421,9 +421,9 @@ void numbersRow(Runtime& rt, const FormMode& mode, std::vector<FormField>& out) 
     n.helpRun = seriesHelp();
   };
   auto number = [&] {
-    r.add("Nr.fac:", "NRFAC", 6).valid = [mode](Runtime& x, const Value& v) {
-      return numberRule(x, v, mode);
-    };
+    FormField& n = r.add("Nr.fac:", "NRFAC", 6);
+    n.valid = [mode](Runtime& x, const Value& v) { return numberRule(x, v, mode); };
+    n.helpRun = numberHelp();
   };
   auto order = [&] {
     FormField& o = r.add("Nr.cmd:", "NRCMD", orderNumberWidth(rt));

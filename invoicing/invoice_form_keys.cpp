@@ -11,16 +11,22 @@
 #include "entity/screen_parts.h"
 #include "invoicing/invoice_form.h"
 #include "invoicing/invoice_header.h"
+#include "invoicing/invoice_numbering.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/bindings/native_block.h"
+#include "ui/browse/browse.h"
 #include "ui/form/form.h"
+#include "ui/list/listwin.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::invoicing {
 namespace {
 
 constexpr char kOrderRubric[] = "Nr.comanda  ";
+constexpr char kFreeNumbersTitle[] = "Numere libere";
+// The most numbers the list of free ones holds.
+constexpr std::size_t kFreeNumbersShown = 1000;
 
 void beep(Runtime& rt) {
   if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->beepErr();
@@ -148,6 +154,39 @@ void orderNumberField(Runtime& rt, entity::FormField& f) {
 std::function<void(Runtime&, int, int, int)> seriesHelp() {
   return [](Runtime& rt, int, int, int) {
     if (!callByName(rt, "CALL_HLP_NRRS")) beep(rt);
+  };
+}
+
+std::function<void(Runtime&, int, int, int)> numberHelp() {
+  return [](Runtime& rt, int top, int left, int bottom) {
+    ui::Toolkit* tk = entity::toolkitOf(rt);
+    if (!tk) return;
+    const std::vector<std::string> numbers = freeNumbers(rt, kFreeNumbersShown);
+    if (numbers.empty()) {
+      tk->beepErr();
+      return;
+    }
+    const int rows = static_cast<int>(numbers.size());
+    const std::string typed = padRight(bufferText(rt, "NRFAC"), 6);
+    const auto at = std::find(numbers.begin(), numbers.end(), typed);
+    const int current = at != numbers.end() ? static_cast<int>(at - numbers.begin()) + 1 : rows;
+    // A frame, the title and its rule around the rows.
+    const int last = std::min(std::max(bottom, top + 4), tk->maxRow() - 1);
+    const int high = std::min(last, top + rows + 3);
+    const int width = static_cast<int>(sizeof kFreeNumbersTitle) - 1;
+    const int col = std::clamp(left, 0, std::max(tk->maxCol() - width - 1, 0));
+    std::vector<ui::LColumn> columns{ui::newLColumn(Value::num(width), [numbers](int n) {
+      return Value::chr(n >= 1 && n <= static_cast<int>(numbers.size())
+                            ? numbers[static_cast<std::size_t>(n - 1)]
+                            : std::string());
+    })};
+    ui::WindowRef w = ui::newListWindow(*tk, "", top, col, high, std::string(kFreeNumbersTitle),
+                                        Value::chr("HELP"), std::move(columns), rows, current,
+                                        std::min(current, std::max(high - top - 3, 1)));
+    const Value chosen = tk->popupWindow(w);
+    const std::optional<int> row = ui::listChoice(*w);
+    if (chosen.isLogical() && chosen.logical() && row && *row >= 1 && *row <= rows)
+      ui::handBack(*tk, numbers[static_cast<std::size_t>(*row - 1)], ui::readConfirm());
   };
 }
 

@@ -1,7 +1,8 @@
 // The keys and lists of the header form of an outgoing document: the
 // order-number field (XREAD_NRCMD), F1 of the series and the special
-// number (CALL_HLP_NRRS), F1 and F2 of the partner (F2_FACNEIN), F3 the
-// firm's status (FAC_F3).
+// number (CALL_HLP_NRRS), F1 of the invoice number (the range's free
+// numbers), F1 and F2 of the partner (F2_FACNEIN), F3 the firm's status
+// (FAC_F3).
 //
 // Layer: invoicing, over the entity template's form; the lists are other
 // subsystems' (HLP_NRRS, HLP_PART, HLP_FACNEIN, HELP_DICT) called by name,
@@ -19,7 +20,8 @@
 // invoices, a beep when none is entered.
 //
 // Contents: OrderNumber, orderNumberOf, orderNumberWidth, orderNumberField,
-//           seriesHelp, partnerHelp, installFormKeys, registerInvoiceFormKeys.
+//           seriesHelp, numberHelp, partnerHelp, installFormKeys,
+//           registerInvoiceFormKeys.
 #pragma once
 
 #include <functional>
@@ -48,6 +50,11 @@ void orderNumberField(Runtime& rt, entity::FormField& f);
 
 // CALL_HLP_NRRS: the ranges' list for the series and the special number.
 std::function<void(Runtime&, int, int, int)> seriesHelp();
+// F1 of the invoice number: the free numbers of the range (freeNumbers) in
+// a list starting on the number in the field, else on the one after the
+// highest held; the number chosen is typed into the field. A beep when no
+// range applies.
+std::function<void(Runtime&, int, int, int)> numberHelp();
 // F1 of the partner code: the list of the partner's kind.
 std::function<void(Runtime&, int, int, int)> partnerHelp();
 

@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_numbering.h"
 
+#include <set>
 #include <vector>
 
 #include "core/by_name.h"
@@ -480,6 +481,50 @@ std::string rangeCheck(Runtime& rt, bool* refuse) {
       rt, "X2_MESERR_NRDOC",
       {Value::chr(flags), Value::date(bufferDate(rt)), Value::chr(bufferText(rt, "INTRS"))});
   return m && m->isText() ? m->str() : "Nr.fac.in afara intervalului!";
+}
+
+std::vector<std::string> freeNumbers(Runtime& rt, std::size_t limit) {
+  std::vector<std::string> out;
+  if (limit == 0 || !numberingMode(rt) || !isSalesJournal(bufferText(rt, "NRJUR"))) return out;
+  const std::string series = bufferText(rt, "INTRS");
+  if (!currentRangeSuits(rt, series) && !seriesRange(rt, series, bufferDate(rt))) return out;
+  table::Table* x2 = currentRange(rt);
+  table::Table* fac = tableOf(rt, "fac");
+  if (!x2 || !fac) return out;
+  const std::string first = padRight(rangeField(*x2, "SX2E1"), kNumberWidth);
+  const std::string high = padRight(rangeMax(rt, "X2_MAXNRDOC"), kNumberWidth);
+  if (trimBlanks(first).empty() || trimBlanks(high).empty() || high < first) return out;
+  // The numbers of the range the invoices and the returns hold.
+  std::set<std::string> held;
+  {
+    table::KeptPlace keep(*fac);
+    (void)fac->setOrder(5);
+    for (const char* journal : {"MVF  ", "MVR  "}) {
+      const std::string prefix = journal;
+      for ((void)fac->seek(Value::chr(prefix + first), table::SeekMode::Soft);
+           !fac->eof() && keyStarts(*fac, prefix); (void)fac->skip(1)) {
+        std::string k;
+        (void)fac->orderKey(&k);
+        const std::string n = padRight(k.substr(prefix.size(), kNumberWidth), kNumberWidth);
+        if (n > high) break;
+        if (!fac->deleted()) held.insert(n);
+      }
+    }
+  }
+  std::string next = first;
+  if (!held.empty()) {
+    const std::string top = *held.rbegin();
+    for (std::string n = first; n < top && out.size() + 1 < limit;) {
+      if (!held.count(n)) out.push_back(n);
+      const std::string after = padRight(h_IncNrDoc(rtrimBlanks(n)), kNumberWidth);
+      if (after <= n) break;
+      n = after;
+    }
+    next = padRight(h_IncNrDoc(rtrimBlanks(top)), kNumberWidth);
+    if (next <= top) next.clear();
+  }
+  if (!next.empty() && next <= high) out.push_back(next);
+  return out;
 }
 
 }  // namespace qv::invoicing

@@ -35,12 +35,13 @@
 //
 // Contents: openNumbering, closeNumbering, numberingOpen, numberingMode,
 //           proposeNumbers, valIntrsg, valIntrs, Numbers, nextInRange,
-//           specialNumberExempt, rangeCheck, isSalesJournal.
+//           specialNumberExempt, rangeCheck, isSalesJournal, freeNumbers.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/formula/runtime.h"
 
@@ -80,5 +81,13 @@ bool specialNumberExempt(Runtime& rt);
 // VAL_X2: "" when the buffer's numbers lie in a range (or the check does not
 // apply); else the message, *refuse telling whether it refuses the save.
 std::string rangeCheck(Runtime& rt, bool* refuse);
+
+// The invoice numbers still free in the range the buffer's series takes at
+// its date (ranges in force, invoices and returns): each number of the
+// range below the highest one an invoice or a return holds that none
+// holds, then the one after that highest (the range's first when none is
+// held) while the range allows it; at most `limit` in all, the one after
+// the highest always among them. Empty when no range applies.
+std::vector<std::string> freeNumbers(Runtime& rt, std::size_t limit);
 
 }  // namespace qv::invoicing

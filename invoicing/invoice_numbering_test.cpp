@@ -140,6 +140,40 @@ TEST_F(Numbering, AnUnusedRangeGivesItsFirstNumbersAndFaNoSpecialOne) {
   EXPECT_EQ(ws->numbers(), "000100|ABC|            ");
 }
 
+// The free numbers of the range 000100-000999: the gaps below the highest
+// number held by an invoice or a return, then the one after it; a limit
+// keeps the one after; once the range's highest is held (or the limit is
+// spent on gaps), the gaps only; no range at the date, nothing.
+TEST_F(Numbering, TheFreeNumbersOfTheRangeAreItsGapsAndTheNextOne) {
+  build();
+  open();
+  auto free = [&](std::size_t limit) {
+    ws->propose("MVF  FACT A");
+    std::string out;
+    for (const std::string& n : freeNumbers(ws->rt, limit)) out += (out.empty() ? "" : ",") + n;
+    return out;
+  };
+  EXPECT_EQ(free(10), "000100");
+  addHeader(*ws, "MVF", "FACT", "000050", "ABC");  // below the range
+  addHeader(*ws, "MVF", "FACT", "000100", "ABC000001");
+  addHeader(*ws, "MVR", "RETUR", "000103");
+  addHeader(*ws, "MVF", "FACT", "000105", "ABC000002");
+  addHeader(*ws, "MVF", "FACT", "000101", "ABC000003", "", {{"DATAFAC", day(2024, 3, 11)}});
+  {  // a deleted document frees its number
+    table::Table& fac = ws->t("fac");
+    ASSERT_TRUE(fac.lockRecord().ok() && fac.deleteRecord().ok() && fac.flush().ok());
+    ASSERT_TRUE(fac.unlockAll().ok());
+  }
+  EXPECT_EQ(free(10), "000101,000102,000104,000106");
+  EXPECT_EQ(free(2), "000101,000106");
+  addHeader(*ws, "MVF", "FACT", "000999", "ABC000004");
+  EXPECT_EQ(free(10), "000101,000102,000104,000106,000107,000108,000109,000110,000111");
+  ws->set("x2", {{"SX2E2", Value::chr("000105")}});
+  EXPECT_EQ(free(10), "000101,000102,000104");
+  ws->set("x2", {{"SX2A1", day(2024, 4, 1)}});
+  EXPECT_EQ(free(10), "");
+}
+
 TEST_F(Numbering, ANumberOutsideItsRangeWarnsOrRefuses) {
   build();
   for (bool strict : {false, true}) {

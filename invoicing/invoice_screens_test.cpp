@@ -308,6 +308,36 @@ TEST_F(InvoiceScreens, AnAddedDocumentIsSavedAndOffersItsValidation) {
   EXPECT_EQ(added, std::vector<std::string>{"MV   FAC  F0001   "});
 }
 
+TEST_F(InvoiceScreens, F1OnTheNumberListsTheRangesFreeNumbersAndTypesTheChosenOne) {
+  // "Adaugare" of a FACT: Enter through the series and its special number
+  // (no range holds the blank series the type's last document lends, so the
+  // cursor stays on "Nr.fac"); a number taken typed over it; F1 there: the
+  // demo range's free numbers, 000001 to 000100 below the documents' and
+  // 000104 after them, the list on the last; Enter types it; Esc leaves.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter});
+  keys().keys({key::Enter, key::Enter});
+  keys().type("000102");
+  keys().keys({key::F1, key::Enter, key::Esc, key::Esc, key::Esc});
+  (void)run("OP_FAC()");
+  std::vector<std::string> lists;
+  for (const std::string& s : screen->screens)
+    if (s.find("Numere libere") != std::string::npos) lists.push_back(s);
+  ASSERT_FALSE(lists.empty());
+  for (const char* n : {"\xB3"
+                        "000100       \xB3",
+                        "\xB3"
+                        "000104       \xB3"})
+    EXPECT_NE(lists.front().find(n), std::string::npos) << n;
+  for (const char* n : {"000001 ", "000101", "000103 "})
+    EXPECT_EQ(lists.front().find(n), std::string::npos) << n;
+  bool typed = false;
+  for (const std::string& s : screen->screens)
+    typed = typed || (s.find("Nr.fac: 000104") != std::string::npos &&
+                      s.find("Numere libere") == std::string::npos);
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
 TEST_F(InvoiceScreens, F2OnThePartnerPicksItThenListsItsUnpaidInvoices) {
   std::vector<std::string> unpaid;
   ws->rt.registry().addCallable("HLP_FACNEIN", [&unpaid](Runtime&, Args& a) {

@@ -7,7 +7,7 @@
 # form confirmed, the document left open), opened again with "Modificare"
 # and validated with "Validare finala"; the browse shows it validated and
 # python3's dbf module reads back its state, totals and row; "Contare
-# automata" then posts each, a VAT document with its VAT (4111 = 4427). The VAT-status
+# automata" then posts each with its VAT (4111 = 4427). The VAT-status
 # query goes to a closed loopback port, so it only warns.
 #   invoicing/invoice_types_e2e.sh <build-dir>
 set -uo pipefail
@@ -170,9 +170,8 @@ lotm = dbf.Table(db + '/LOTM.DBF'); lotm.open()
 lot = [r for r in lotm if not dbf.is_deleted(r) and r.nrtran.strip() == receipt][0]
 assert abs(lot.iesiri - out) < 0.0005, (lot.iesiri, out)
 PY
-# Every type posts its sale, and every VAT document (FACT, RETUR) its VAT:
-# 4111 = 707 for the value and 4111 = 4427 for the VAT (a return's
-# negative). The family's general document FAC carries no VAT in the demo.
+# Every type is a VAT document and posts its sale and its VAT: 4111 = 707
+# for the value and 4111 = 4427 for the VAT (a return's negative).
 if "$py" - "$work/db" "${types[@]}" <<'PY'; then ok "every type posts its sale and VAT"; else bad "every type posts its sale and VAT"; fi
 import sys, dbf
 db, kinds = sys.argv[1], [k.split()[1] for k in sys.argv[2:]]
@@ -184,9 +183,8 @@ for h in fac:
     if dbf.is_deleted(h) or h.tip.strip() not in kinds:
         continue
     key = (h.tip.strip(), h.nrfac.strip())
-    if h.factva:
-        assert h.valicm, (key, 'no VAT')
-        assert key + ('4111', '4427', round(h.valicm, 2)) in entries, (key, h.valicm, entries)
+    assert h.factva and h.valicm, (key, 'no VAT')
+    assert key + ('4111', '4427', round(h.valicm, 2)) in entries, (key, h.valicm, entries)
     assert [e for e in entries if e[:2] == key and e[3] == '707'], (key, entries)
 PY
 e2e_summary

@@ -75,7 +75,7 @@ std::vector<std::string> infoLines(const HotKeyHost& h) {
       "Proprietar program     : " + x_SocProg(rt),
       "Proprietar baza de date: " + x_SocData(rt),
       "",
-      "Versiune program       : " + version + " " + h_Build(),
+      "Versiune program       : " + version + " " + h_Build(runEnv(rt).systemName()),
       "Versiune baza de date  : " + dbVersion,
       "",
       std::string("Regim:   \xFE ") + (readOnly ? "Consultare" : "Consultare si actualizare")};

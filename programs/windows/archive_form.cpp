@@ -40,7 +40,7 @@ bool askDate(ui::Toolkit& tk, Date& date) {
     if (auto chosen = ui::calendar(t)) ui::handBack(t, dtoc(*chosen), false);
   };
   items.push_back(field);
-  auto w = ui::newGetWindow(tk, "", 5, 10, 19, 70, std::string(kArchiveTitle), Value::chr("GET"),
+  auto w = ui::newGetWindow(tk, "O", 5, 10, 19, 70, std::string(kArchiveTitle), Value::chr("GET"),
                             std::move(items));
   Value v = tk.popupWindow(w);
   if (!v.isLogical() || !v.logical()) return false;
@@ -48,14 +48,10 @@ bool askDate(ui::Toolkit& tk, Date& date) {
   return true;
 }
 
-// Stores date into the current record of stat under its lock, bracketed in
-// the operations log; false when a lock or a write was refused.
+// Stores date into the current record of stat, locked by the caller,
+// bracketed in the operations log; false when the log's lock or a write was
+// refused.
 bool store(const ArchiveFormHost& h, table::Table& stat, Date date) {
-  // The current work area is stat: the system's lock with its waiting rule
-  // (retry or abandon).
-  if (!h_RecLock(*h.rt)) return false;
-  // Read again under the lock: another workstation may have written it.
-  (void)stat.goTo(stat.recNo());
   OpContext ctx;
   ctx.oper = 'E';
   ctx.table = &stat;
@@ -77,7 +73,6 @@ bool store(const ArchiveFormHost& h, table::Table& stat, Date date) {
     }
     if (h.log) h.log->unlock();
   }
-  (void)stat.unlockRecord(stat.recNo());
   return stored;
 }
 
@@ -95,12 +90,14 @@ bool arhData(const ArchiveFormHost& h) {
   ArrayData* save = saved.arrayRef().get();
   if (h_UseAlias(rt, {"stat"}, save) && x_AccesTest(rt, "E", "S_PARAM")) {
     table::Table* stat = coreState(rt).areas.table();
-    if (stat && stat->goTop().ok() && !stat->eof()) {
+    // The state record is locked before the form (the system's lock with its
+    // waiting rule, retry or abandon): refused, the form is not shown.
+    if (stat && stat->goTop().ok() && !stat->eof() && h_RecLock(rt)) {
+      (void)stat->goTo(stat->recNo());  // read again under the lock
       int pArh = stat->fieldPos("ARHDATA");
       date = pArh > 0 ? stat->get(pArh).date() : Date{};
-      if (askDate(tk, date)) {
-        stored = store(h, *stat, date);
-      }
+      if (askDate(tk, date)) stored = store(h, *stat, date);
+      (void)stat->unlockRecord(stat->recNo());
     }
   }
   h_CloseAlias(rt, nullptr, save);

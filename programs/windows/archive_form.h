@@ -8,9 +8,9 @@
 //      password (S_PARAM) let the change, the state record and the
 //      operations log were locked: the change is bracketed by the log
 //      records "<" (text kArchiveLogText) and ">".
-//   2. The state record is locked only once the form is accepted, never
-//      while the user types: another workstation changing the working
-//      month meanwhile is not held up.
+//   2. The state record is locked before the form is shown and read again
+//      under the lock; when the lock is refused (the waiting rule's
+//      "Abandon") the form is not shown and nothing changes.
 //   3. Esc writes nothing, not even a log record; every outcome but a stored
 //      date ends with the warning kArchiveNotChanged.
 #pragma once

@@ -37,7 +37,8 @@ using operations::headless::ScreenLog;
 class ArchiveRun : public DemoDatabaseTest {
  protected:
   ArchiveRun() : DemoDatabaseTest("arh") {}
-  Ended run(std::initializer_list<int> keys, std::map<std::string, std::function<void()>> on = {}) {
+  Ended run(std::initializer_list<int> keys, std::map<std::string, std::function<void()>> on = {},
+            int escapes = 0) {
     Runtime rt;
     registerCoreFunctions(rt.registry());
     registerRecordFunctions(rt.registry());
@@ -49,6 +50,7 @@ class ArchiveRun : public DemoDatabaseTest {
     tk.setColourTable(&colours);
     ui::installCoreUiHooks(rt, tk);
     vb->keys(keys);
+    for (int i = 0; i < escapes; ++i) vb->keys({key::Esc});
     ArchiveEdition ed;
     registerArchiveEditionHooks(rt, ed);
     CoreState& cs = coreState(rt);
@@ -86,12 +88,20 @@ TEST_F(ArchiveRun, OnlyAnAcceptedFormWithTheLogFreeStoresTheDate) {
     ASSERT_TRUE(other->lockFile().ok());
   };
   const Date before = stateField("ARHDATA").date();
+  // The state record locked by another workstation: the waiting rule's
+  // "Abandon" (the keys spent on its waits, then Esc on its question).
+  std::unique_ptr<table::Table> stat;
+  auto lockState = [&] {
+    ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/STARE.DBF", {}, nullptr, &stat).ok());
+    ASSERT_TRUE(stat->goTop().ok() && stat->lockRecord().ok());
+  };
   const struct {
     const char* name;
-    bool escape, logHeld, stored;
-  } cases[] = {{"accepted", false, false, true},
-               {"escaped", true, false, false},
-               {"log held elsewhere", false, true, false}};
+    bool escape, logHeld, stateHeld, stored;
+  } cases[] = {{"accepted", false, false, false, true},
+               {"escaped", true, false, false, false},
+               {"log held elsewhere", false, true, false, false},
+               {"state record held elsewhere", false, false, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
@@ -101,12 +111,19 @@ TEST_F(ArchiveRun, OnlyAnAcceptedFormWithTheLogFreeStoresTheDate) {
       on["Data Arhiva:"] = lockLog;
       on[kArchiveNotChanged] = [&] { other.reset(); };
     }
+    if (c.stateHeld) {
+      lockState();
+      on[kArchiveNotChanged] = [&] { stat.reset(); };
+    }
     const std::initializer_list<int> accept = {'3', '1', '1', '2',        '2',
                                                '0', '2', '5', key::Enter, key::Enter};
-    Ended e = c.escape ? run({key::Esc, key::Enter, key::Enter}) : run(accept, on);
+    Ended e = c.escape      ? run({key::Esc, key::Enter, key::Enter})
+              : c.stateHeld ? run({}, on, 30)
+                            : run(accept, on);
     EXPECT_EQ(e.level, 0);
     EXPECT_EQ(stateField("ARHDATA").date(), c.stored ? Date::fromYmd(2025, 12, 31) : before);
     EXPECT_NE(shown.find(c.stored ? kArchiveChanged : kArchiveNotChanged), std::string::npos);
+    EXPECT_EQ(shown.find("Data Arhiva:") == std::string::npos, c.stateHeld);
     std::vector<std::string> log = operationsLog();
     ASSERT_EQ(log.size(), c.stored ? 3u : 2u);  // a change is one record, closed in place
     EXPECT_NE(log[0].find("QBRANS"), std::string::npos);

@@ -15,9 +15,15 @@ command -v python3 >/dev/null || {
   exit 1
 }
 
-# The bank's files: the last publication Monday 07.12.2026, a change of the
-# euro on Friday 04.12.2026.
-year=2026
+# The bank's files, dated from the first day of the demo's working month
+# (the current month) M: the last publication on M+6, a change of the euro
+# published on M+3; each day in the file of its year (the year before M's is
+# read too).
+m1=$(date +%Y-%m-01)
+day() {  # day <offset> [<format>]: the day M + offset
+  date -d "$m1 $1 days" "+${2:-%Y-%m-%d}"
+}
+year=$(day 0 %Y)
 feed=$work/feed
 mkdir -p "$feed"
 bank() {  # bank <file> <publishing date> <cube date=rate>...
@@ -32,10 +38,16 @@ bank() {  # bank <file> <publishing date> <cube date=rate>...
     echo '</Body></DataSet>'
   } >"$feed/$out"
 }
-bank daily.xml 2026-12-07 2026-12-07=5.0950
-bank year$year.xml 2026-12-07 2026-12-07=5.0950 2026-12-04=5.0930 2026-12-03=5.0910 \
-  2026-12-02=5.0910 2026-12-01=5.0910 2026-11-30=5.0910 2026-11-27=5.0910
-bank year$((year - 1)).xml 2025-12-31 2025-12-31=5.0800
+cubes=("$(day 6)=5.0950" "$(day 3)=5.0930" "$(day 2)=5.0910" "$(day 1)=5.0910" "$(day 0)=5.0910"
+  "$(day -1)=5.0910" "$(day -4)=5.0910")
+this=() before=()
+for c in "${cubes[@]}"; do
+  if [ "${c:0:4}" = "$year" ]; then this+=("$c"); else before+=("$c"); fi
+done
+[ "${#before[@]}" -gt 0 ] || before=("$((year - 1))-12-31=5.0800")
+bank daily.xml "$(day 6)" "$(day 6)=5.0950"
+bank year$year.xml "$(day 6)" "${this[@]}"
+bank year$((year - 1)).xml "${before[0]%=*}" "${before[@]}"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 (cd "$feed" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
 server=$!
@@ -76,9 +88,9 @@ check "add pull-down" "Preluare curs operatie de la BNR"
 keys Down Enter
 check "take-over dialog" "Preluare cursuri pentru operatii de la BNR"
 check "its notes" "ultima zi bancara anterioara operatiei."
-tmux -L "$sock" send-keys -t "$pane" -l "01122026"
+tmux -L "$sock" send-keys -t "$pane" -l "$(day 0 %d%m%Y)"
 keys Enter
-tmux -L "$sock" send-keys -t "$pane" -l "07122026"
+tmux -L "$sock" send-keys -t "$pane" -l "$(day 6 %d%m%Y)"
 # The list typed as it comes, in lower case with its comma: taken as typed.
 keys Enter C-y
 tmux -L "$sock" send-keys -t "$pane" -l "eur,"
@@ -86,16 +98,17 @@ keys C-w
 check "take over ?" "Preluati ?"
 keys Enter
 check "the log" "Preluare cursuri pentru operatii de la BNR"
-check "log period" "Perioada:01.12.2026-07.12.2026"
+check "log period" "Perioada:$(day 0 %d.%m.%Y)-$(day 6 %d.%m.%Y)"
 check "log currencies, as typed" "Monede:EUR,"
 # The demo carries a euro rate on the first day of the working month: the
-# bank's rate of that day replaces it.
-check "the replaced rate" "EUR/01.12.2026:Modificare curs de operatie    din  4.980000 in  5.091000"
-check "the change" "EUR/05.12.2026:Adaugare curs de operatie  5.093000"
+# bank's rate of the day before replaces it; the change published on M+3
+# is the rate of M+4 on.
+check "the replaced rate" "EUR/$(day 0 %d.%m.%Y):Modificare curs de operatie    din  4.980000 in  5.091000"
+check "the change" "EUR/$(day 4 %d.%m.%Y):Adaugare curs de operatie  5.093000"
 absent "no error" "***"
 keys Escape
 check "browse again" "Curs operatie"
-check "new row in the browse" "2026.12.05"
+check "new row in the browse" "$(day 4 %Y.%m.%d)"
 check "its rate" "5.093000"
 keys Escape Escape
 check "back in the main menu" "Terminare"

@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "core/textutil.h"
+#include "platform/os/build_kind.h"
 #include "platform/os/sysdeps.h"
 #include "platform/term/keys.h"
 #include "platform/value/datefmt.h"
@@ -22,6 +23,11 @@
 #include "ui/toolkit/window_states.h"
 
 namespace qv::ui {
+
+const char* fileManHelp(bool windows) {
+  return windows ? text::kFileManHelpWindows : text::kFileManHelp;
+}
+
 namespace {
 
 constexpr char kAllFiles[] = "*";
@@ -137,7 +143,7 @@ std::vector<MouseZone> newMZone(Toolkit& tk, std::vector<MouseZone> zones) {
 
 Value runFileMan(Toolkit& tk, Window& w, ChooserState& s) {
   if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wmenubar"));
-  if (!tk.mPresent()) tk.mesHlp(text::kFileManHelp);
+  if (!tk.mPresent()) tk.mesHlp(fileManHelp(sys::kWindowsBuild));
   bool dragging = false;  // the left button went down in the rows
   for (;;) {
     int k = tk.inkey(0);

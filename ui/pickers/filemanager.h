@@ -19,7 +19,7 @@
 //
 // Contents: alignExt, FileEntry readEntries chooserStart chooserTitle nameCell,
 // newFileMan fileMan rescanFileMan, the chooser's parts fileManReadDir
-// fileManTitle fileManRun fileManZones, dirDbf.
+// fileManTitle fileManRun fileManZones fileManHelp, dirDbf.
 #pragma once
 
 #include <functional>
@@ -93,6 +93,10 @@ bool dirDbf(Runtime& rt, int action, const std::string& name, bool append = fals
             std::optional<bool> byDate = std::nullopt, const std::string& attributes = "",
             const std::function<bool(const FileEntry&)>& filter = {});
 
+// The file manager's help line: the Windows build names Ctrl Enter (the keys
+// taken are the same).
+const char* fileManHelp(bool windows);
+
 namespace text {
 inline constexpr char kEscFileMan[] = "Esc        Revenire fara selectie";
 inline constexpr char kCtrlEnterFileMan[] = "Ctrl Enter Revenire cu selectie";
@@ -101,6 +105,8 @@ inline constexpr char kEnterFileMan[] =
     "Enter      -pe fisier: revenire cu select.; -pe catalog: vizualiz.catalog";
 inline constexpr char kFileManHelp[] =
     "Shift F1-ajutor, Alt Enter sau Enter-acceptare, ESC-revenire";
+inline constexpr char kFileManHelpWindows[] =
+    "Shift F1-ajutor, Ctrl Enter sau Enter-acceptare, ESC-revenire";
 inline constexpr char kDirListTitle[] = "Lista director";
 }  // namespace text
 

@@ -26,6 +26,12 @@ std::vector<std::string> names(const std::vector<FileEntry>& v) {
   return out;
 }
 
+// The help line names the key each build takes beside Enter.
+TEST(FileManager, HelpLineOfEachBuild) {
+  EXPECT_STREQ(fileManHelp(false), "Shift F1-ajutor, Alt Enter sau Enter-acceptare, ESC-revenire");
+  EXPECT_STREQ(fileManHelp(true), "Shift F1-ajutor, Ctrl Enter sau Enter-acceptare, ESC-revenire");
+}
+
 TEST(FileManager, AlignedNames) {
   struct Case {
     const char* in;
