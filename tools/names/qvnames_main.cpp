@@ -19,7 +19,10 @@
 #include "platform/formula/registry.h"
 #include "platform/term/virtual_backend.h"
 #include "platform/value/text.h"
+#include "programs/operations/month_dialog.h"
 #include "programs/operations/operations_program.h"
+#include "programs/operations/register_month.h"
+#include "programs/operations/register_periods.h"
 #include "programs/startup/program_shell.h"
 #include "programs/utility/register_corrections.h"
 #include "programs/utility/register_utility.h"
@@ -47,6 +50,11 @@ int main(int argc, char** argv) {
   operations::registerOperationsProgram(rt, edition);
   utility::registerUtilityFunctions(rt, tk);
   utility::registerCorrectionFunctions(rt.registry());
+  // What a run registers as it starts: the working month's and the periods'
+  // dialogs (their hosts are never called here).
+  static operations::MonthDialogHost month;
+  operations::registerMonthFunctions(rt, month);
+  operations::registerPeriodFunctions(rt, tk);
   const Registry& reg = rt.registry();
 
   if (argc < 2) {
