@@ -5,8 +5,11 @@
 #include "invoicing/invoice_numbering.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <exception>
 
 #include <set>
 
@@ -259,8 +262,11 @@ TEST_F(Numbering, EightWorkstationsNeverShareANumber) {
     for (int s = 0; s < 8; ++s) {
       pid_t pid = ::fork();
       if (pid == 0) {
+        // Whatever happens, the workstation ends here: an exception left to
+        // the test framework would run the rest of the test, and the
+        // fixture's clean-up, in the child too.
         int code = 2;
-        {
+        try {
           Station w(dir.path, scripts ? Value() : Value::logical(true));
           if (w.ok) {
             code = 0;
@@ -276,6 +282,12 @@ TEST_F(Numbering, EightWorkstationsNeverShareANumber) {
               }
             }
           }
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "workstation %d: %s\n", s, e.what());
+          code = 3;
+        } catch (...) {
+          std::fprintf(stderr, "workstation %d: an exception\n", s);
+          code = 3;
         }
         ::_exit(code);
       }
