@@ -17,6 +17,7 @@
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/month_dialog.h"
+#include "programs/operations/register_month.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -142,6 +143,28 @@ TEST_F(PeriodPick, TheTemporaryDayFollowsTheMonthTyped) {
   month = m;
   ASSERT_TRUE(getPerioada(h, "Luna si ziua curenta - temporara", month, day));
   EXPECT_EQ(day, Date::fromYmd(m.year(), m.month(), 5));
+}
+
+// Scripts reach the dialog by name: GETPERIOADA writes the month and the day
+// back through its references when accepted and leaves them on Esc.
+TEST_F(PeriodPick, ScriptsAskForThePeriodByName) {
+  const Date m = thisMonth();
+  rt.declarePublic("DATAVELTO", Value::date(m));
+  rt.declarePublic("DATACURENTA", Value::date(Date{}));
+  MonthDialogHost h;
+  h.rt = &rt;
+  h.tk = tk;
+  h.today = [m] { return Date::fromYmd(m.year(), m.month(), 3); };
+  registerMonthFunctions(rt, h);
+  rt.declarePublic("XM", Value());
+  rt.declarePublic("XD", Value());
+  vb->keys({key::Enter, key::CtrlY, '0', '7', key::Enter});
+  EXPECT_TRUE(rt.eval("GETPERIOADA('Luna si ziua curenta - temporara', @XM, @XD)").logical());
+  EXPECT_EQ(rt.getVar("XM").date(), m);
+  EXPECT_EQ(rt.getVar("XD").date(), Date::fromYmd(m.year(), m.month(), 7));
+  vb->keys({key::Esc});
+  EXPECT_FALSE(rt.eval("GETPERIOADA('Luna si ziua curenta - temporara', @XM, @XD)").logical());
+  EXPECT_EQ(rt.getVar("XD").date(), Date::fromYmd(m.year(), m.month(), 7));
 }
 
 TEST_F(PeriodPick, DatePromptAcceptsAnEmptyDateOnlyWhenItStartedEmpty) {

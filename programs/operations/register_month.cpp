@@ -35,6 +35,21 @@ void registerMonthFunctions(Runtime& rt, const MonthDialogHost& host) {
   reg.addCallable("OP_STAT", [h](Runtime&, Args& a) {
     return Value::logical(opStat(*h, a[0].isLogical() && a[0].logical()));
   });
+  reg.addCallable("STAT_EDIT", [h](Runtime&, Args& a) {
+    return Value::logical(statEdit(*h, a[0].isLogical() && a[0].logical()));
+  });
+  // GETPERIOADA(title, @month, @day): the month starts from the one given
+  // (the working month when nil); accepted, both are written back.
+  reg.addCallable("GETPERIOADA", [h](Runtime&, Args& a) {
+    Date month = a[1].isDate() ? a[1].date() : Date{};
+    Date day;
+    const bool accepted = getPerioada(*h, a[0].isText() ? a[0].str() : "", month, day);
+    if (accepted) {
+      a.setRef(1, Value::date(month));
+      a.setRef(2, Value::date(day));
+    }
+    return Value::logical(accepted);
+  });
 }
 
 }  // namespace qv::operations
