@@ -76,9 +76,11 @@ void killedRuns(const std::string& pristine, const std::string& dir, int runs, s
     pid_t pid = ::fork();
     if (pid == 0) {
       int code = 3;
-      {
+      try {  // the child ends here whatever it meets
         S w(dir);
         code = w.ok && work(w) ? 0 : 1;
+      } catch (...) {
+        code = 3;
       }
       ::_exit(code);
     }

@@ -20,15 +20,18 @@ namespace qv::coretest {
 // Runs `work` in a forked process on a station S opened over `dir` (S has
 // `bool ok` and a constructor from the directory) and waits for it. The
 // answer is the child's exit code: 0 work done as expected, 1 work said no,
-// 2 the station did not start, 99 the child did not end normally.
+// 2 the station did not start, 3 it met an exception, 99 the child did not
+// end normally.
 template <class S>
 int inOtherStation(const std::string& dir, const std::function<bool(S&)>& work) {
   pid_t pid = ::fork();
   if (pid == 0) {
     int code = 3;
-    {
+    try {  // the child ends here whatever it meets
       S b(dir);
       code = !b.ok ? 2 : work(b) ? 0 : 1;
+    } catch (...) {
+      code = 3;
     }
     ::_exit(code);
   }

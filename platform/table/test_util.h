@@ -70,6 +70,8 @@ inline FieldDesc fld(const char* name, char type, int width = 0, int dec = 0) {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <exception>
 #include <functional>
 
 namespace qv::table::testing {
@@ -84,7 +86,16 @@ class Child {
     pid_ = ::fork();
     if (pid_ == 0) {
       inChild_ = true;
-      int rc = body(*this);
+      // The child ends here whatever it meets: an exception left to the
+      // test framework would run the rest of the test in the child too.
+      int rc = 3;
+      try {
+        rc = body(*this);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child: %s\n", e.what());
+      } catch (...) {
+        std::fprintf(stderr, "child: an exception\n");
+      }
       ::_exit(rc);
     }
   }
