@@ -18,6 +18,7 @@
 #include "platform/value/datefmt.h"
 #include "platform/value/text.h"
 #include "scripts/packages/package_menu.h"
+#include "ui/browse/filter_match.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::cash {
@@ -88,6 +89,13 @@ std::vector<entity::BrowseColumn> columns() {
   c[kKind] = field("/", "TIPIP");
   c[kKind].helpRun =
       letterHelp("", {"/ - Incasare sau plata", "I - Incasare", "P - Plata", "S - Sold"});
+  // "/" (the list's first entry) keeps collections and payments, the rows
+  // that are not sheet balances; any other filter is the plain letter.
+  c[kKind].matches = [](Runtime&, table::Table& t, const std::string& filter) {
+    const std::string kind = text(t, "TIPIP");
+    if (filter == "/") return kind == "I" || kind == "P";
+    return ui::hFcar(Value::chr(kind), filter);
+  };
   c[kType] = field("T.doc", "TIPDOC");
   c[kModel] = field("M", "MODEL");
   c[kNumber] = computed("    Nr.document   ", [](Runtime&, table::Table& t) {

@@ -4,6 +4,7 @@
 // over open invoices and its settled document checked from the form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "cash/cash_testkit.h"
@@ -191,6 +192,25 @@ TEST_F(IncScreens, EveryWindowSetHasItsCaptionAndColumnsAndFitsTheScreen) {
   }
   EXPECT_EQ(def.layouts.back().caption, "11.Campuri suplimentare ");
   EXPECT_FALSE(entity::layoutOffered(def, inc(), 11));
+}
+
+TEST_F(IncScreens, TheKindFilterSlashKeepsCollectionsAndPaymentsOnly) {
+  entity::EntityDef def;
+  attachIncBrowse(def);
+  const auto kind =
+      std::find_if(def.columns.begin(), def.columns.end(),
+                   [](const entity::BrowseColumn& col) { return col.heading == "/"; });
+  ASSERT_NE(kind, def.columns.end());
+  ASSERT_TRUE(kind->matches);
+  struct Case {
+    const char *row, *filter;
+    bool kept;
+  };
+  for (const Case& k : {Case{"I", "/", true}, Case{"P", "/", true}, Case{"S", "/", false},
+                        Case{"I", "I", true}, Case{"P", "I", false}, Case{"S", "S", true}}) {
+    addRow({{"NRJUR", c("MIC  ")}, {"NRFILA", c("240001")}, {"TIPIP", c(k.row)}});
+    EXPECT_EQ(kind->matches(ws->rt, inc(), k.filter), k.kept) << k.row << " " << k.filter;
+  }
 }
 
 TEST_F(IncScreens, TheCashJournalOpensOnItsLastRowWithTheWholeMenu) {
