@@ -589,15 +589,9 @@ bool Journal::end(bool failureEndsRun) {
   lock_.reset();
   forget();
   if (!warnList_.empty()) {
-    std::vector<std::string> lines{"", "Fisiere implicate in jurnalizare,",
-                                   "care au depasit numarul critic de articole:"};
-    for (const std::string& a : warnList_) {
-      std::string title = cfg_.title ? cfg_.title(a) : "";
-      lines.push_back("-" + a + (title.empty() ? "" : " -" + title));
-    }
-    lines.push_back("");
-    lines.push_back("Luati legatura cu administratorul de sistem !");
-    if (cfg_.warn) cfg_.warn(lines);
+    warnTables("Fisiere implicate in jurnalizare,",
+               "care au depasit numarul critic de articole:", warnList_,
+               "Luati legatura cu administratorul de sistem !");
     warnList_.clear();
   }
   return true;
@@ -675,7 +669,10 @@ std::optional<bool> Journal::rollback(const std::string& name) {
   if (cfg_.message) cfg_.message("");
   finish(ok);
   // Shown after the lock table is given back, so nobody waits on the window.
-  warnStaleIndexes();
+  if (!staleIndexes_.empty())
+    warnTables("Baza de date a fost refacuta, dar indexurile",
+               "fisierelor urmatoare nu au putut fi reconstruite:", staleIndexes_,
+               "Reindexati aceste fisiere inainte de a lucra cu ele !");
   return ok;
 }
 
@@ -847,16 +844,16 @@ void Journal::putTablesBack(Rollback& rb) {
   }
 }
 
-void Journal::warnStaleIndexes() {
-  if (staleIndexes_.empty() || !cfg_.warn) return;
-  std::vector<std::string> lines{"", "Baza de date a fost refacuta, dar indexurile",
-                                 "fisierelor urmatoare nu au putut fi reconstruite:"};
-  for (const std::string& a : staleIndexes_) {
+void Journal::warnTables(const char* heading, const char* heading2,
+                         const std::vector<std::string>& aliases, const char* advice) const {
+  if (!cfg_.warn) return;
+  std::vector<std::string> lines{"", heading, heading2};
+  for (const std::string& a : aliases) {
     std::string title = cfg_.title ? cfg_.title(a) : "";
     lines.push_back("-" + a + (title.empty() ? "" : " -" + title));
   }
   lines.push_back("");
-  lines.push_back("Reindexati aceste fisiere inainte de a lucra cu ele !");
+  lines.push_back(advice);
   cfg_.warn(lines);
 }
 

@@ -294,7 +294,10 @@ class Journal : private table::WriteGuard {
   void undoRecords(Rollback& rb);
   Status restoreImage(Rollback& rb, const std::string& img, table::Table& t);
   void putTablesBack(Rollback& rb);
-  void warnStaleIndexes();
+  // The warning window naming tables: two heading lines, "-alias -title"
+  // a table, the advice.
+  void warnTables(const char* heading, const char* heading2,
+                  const std::vector<std::string>& aliases, const char* advice) const;
   // Puts the files of one table back; false when a write failed.
   bool restorePages(File& jf, const std::vector<Page>& pages, RollbackTable& rt);
   // After a recovery put a table opened for it back: another workstation
