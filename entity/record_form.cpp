@@ -179,6 +179,11 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
     const int valueCol = placed   ? f.col + static_cast<int>(f.label.size()) + 1
                          : beside ? nextCol + static_cast<int>(f.label.size()) + 1
                                   : fieldCol;
+    if (f.rule) {
+      items.push_back(ui::sayItem(at, 0, std::string(static_cast<std::size_t>(cols - 2), '\xC4')));
+      if (!placed) ++row;
+      continue;
+    }
     const std::string var = def.var(f.field);
     if (f.labelOf && !f.shows) {
       // A label that follows the buffer keeps the width of its first text.

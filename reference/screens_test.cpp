@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/access.h"
 #include "core/textutil.h"
@@ -212,6 +214,36 @@ TEST_F(ReferenceScreens, AnExistingRubricOfOthersEndsTheFormAndAsksForTheInclusi
   EXPECT_TRUE(shown("? [D/N] : ")) << (screen->screens.empty() ? "" : screen->screens.back());
   EXPECT_EQ(field("dict", "TERM", "C1", "TIP"), "CM        ");
   EXPECT_EQ(field("dict", "TERM", "C2", "TIP"), "CM        ");
+}
+
+// The rubric form: its three rows above a line across the form, then the
+// term's rows.
+TEST_F(ReferenceScreens, TheRubricFormSetsItsRowsApartByALine) {
+  rt().declarePublic("H_APPLCODE", Value::chr("M"));
+  keys().keys({key::Esc, key::Esc});
+  (void)run("DICT_ADDR()");
+  ASSERT_FALSE(screen->screens.empty());
+  const std::string s = screen->screens.front();
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, nl; at < s.size(); at = nl + 1) {
+    nl = s.find('\n', at);
+    if (nl == std::string::npos) nl = s.size();
+    rows.push_back(s.substr(at, nl - at));
+  }
+  auto rowOf = [&rows](const char* text) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].find(text) != std::string::npos) return i;
+    return rows.size();
+  };
+  const std::size_t width = rowOf("Latime    :"), term = rowOf("Termen    :");
+  ASSERT_LT(width, rows.size()) << s;
+  ASSERT_EQ(term, width + 2) << s;
+  // The line runs from one side of the frame to the other.
+  const std::string& line = rows[width + 1];
+  const std::size_t left = rows[width].find('\xB3'), right = rows[width].rfind('\xB3');
+  ASSERT_LT(left, right) << s;
+  EXPECT_EQ(line.substr(left + 1, right - left - 1), std::string(right - left - 1, '\xC4')) << s;
+  EXPECT_LT(rowOf("Rubrica   :"), width);
 }
 
 TEST_F(ReferenceScreens, AUnitInUseIsToldAndKept) {

@@ -92,6 +92,9 @@ struct FormField {
   // its text from the buffer, drawn again when a field that names it in
   // `refreshes` changes; `field` is only its name there.
   std::function<Value(Runtime&)> shows;
+  // A line of box characters across the form on this field's row, never
+  // entered (rows of one kind set apart from the next); `field` only names it.
+  bool rule = false;
 };
 
 // A row of another table that the record refers to: locked during a save and

@@ -280,7 +280,11 @@ entity::EntityRef rubricEntity() {
     return r.isText() ? r.str() : std::string();
   };
   lung.refreshes = {"TERM"};
-  d->fields = {rubric, kind, lung};
+  // The rubric's rows stand above a line, the first term's under it.
+  entity::FormField line;
+  line.field = "LINIE";
+  line.rule = true;
+  d->fields = {rubric, kind, lung, line};
   for (const entity::FormField& f : termFields()) d->fields.push_back(f);
   d->formFor = [fields = d->fields](Runtime& rt, const entity::FormMode&) {
     return withNames(rt, fields);
