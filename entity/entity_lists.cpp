@@ -28,17 +28,33 @@ output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::
   spec.name = list.name;
   spec.header = {list.name};
   table::Table* tp = &t;
-  for (int i : wanted) {
-    if (i < 0 || i >= static_cast<int>(all.size())) continue;
+  auto present = [&all](int i) {
+    if (i < 0 || i >= static_cast<int>(all.size())) return false;
     const BrowseColumn& c = all[static_cast<std::size_t>(i)];
-    if (c.optional && c.flags.find('N') != std::string::npos) continue;  // the table lacks it
+    return !(c.optional && c.flags.find('N') != std::string::npos);  // the table lacks it
+  };
+  auto valueOf = [&rt, &t, tp](const BrowseColumn& c) {
     int pos = c.field.empty() ? 0 : t.fieldPos(c.field);
-    output::ValueFn value =
-        c.data ? output::ValueFn([&rt, tp, f = c.data] { return f(rt, *tp); })
-               : output::ValueFn([tp, pos] { return pos ? tp->get(pos) : Value(); });
-    spec.columns.push_back(output::newColumn(
-        c.heading, value,
-        c.picture.empty() ? std::nullopt : std::optional<std::string>(c.picture)));
+    return c.data ? output::ValueFn([&rt, tp, f = c.data] { return f(rt, *tp); })
+                  : output::ValueFn([tp, pos] { return pos ? tp->get(pos) : Value(); });
+  };
+  auto picture = [](const BrowseColumn& c) {
+    return c.picture.empty() ? std::nullopt : std::optional<std::string>(c.picture);
+  };
+  for (int i : wanted) {
+    if (!present(i)) continue;
+    auto isUnder = [i](const std::pair<int, int>& u) { return u.first == i; };
+    auto hasUnder = [i](const std::pair<int, int>& u) { return u.second == i; };
+    if (std::any_of(list.under.begin(), list.under.end(), isUnder)) continue;
+    const BrowseColumn& c = all[static_cast<std::size_t>(i)];
+    auto u = std::find_if(list.under.begin(), list.under.end(), hasUnder);
+    if (u != list.under.end() && present(u->first)) {
+      const BrowseColumn& d = all[static_cast<std::size_t>(u->first)];
+      spec.columns.push_back(output::newColumnLines(
+          {c.heading, d.heading}, {valueOf(c), valueOf(d)}, {picture(c), picture(d)}));
+      continue;
+    }
+    spec.columns.push_back(output::newColumn(c.heading, valueOf(c), picture(c)));
   }
   auto rows = std::make_shared<long>(0);
   if (!list.total.empty()) {

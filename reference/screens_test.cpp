@@ -12,6 +12,7 @@
 #include "core/textutil.h"
 #include "entity/entity_lists.h"
 #include "platform/term/keys.h"
+#include "reference/dictionary/dictionary.h"
 #include "reference/reference_testkit.h"
 #include "reference/vat/vat_types.h"
 #include "scripts/testing/test_screen.h"
@@ -244,6 +245,36 @@ TEST_F(ReferenceScreens, TheRubricFormSetsItsRowsApartByALine) {
   ASSERT_LT(left, right) << s;
   EXPECT_EQ(line.substr(left + 1, right - left - 1), std::string(right - left - 1, '\xC4')) << s;
   EXPECT_LT(rowOf("Rubrica   :"), width);
+}
+
+// The dictionary's list: the second name on a line under the first, and
+// whether this application uses the term in a word.
+TEST_F(ReferenceScreens, TheDictionaryListPutsTheSecondNameUnderTheFirst) {
+  rt().declarePublic("H_APPLCODE", Value::chr("M"));
+  auto def = dictionaryEntity();
+  table::Table* t = ws->open("dict");
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->fieldPos("DEN2"));
+  ASSERT_TRUE(ws->find(*def, [&](table::Table& d) {
+    return rtrimBlanks(ws->text(d, "RUB")) == "Moneda" && rtrimBlanks(ws->text(d, "TERM")) == "EUR";
+  }));
+  ASSERT_TRUE(t->lockRecord().ok());
+  ASSERT_TRUE(t->put(t->fieldPos("DEN2"), Value::chr("Moneda unica")).ok());
+  output::PrintJob job = entity::entityListJob(rt(), *def, 1, *t);
+  const output::Column* name = nullptr;
+  for (const output::Column& c : job.columns) {
+    ASSERT_FALSE(!c.caption.empty() && c.caption[0].starts_with("Denumire 2")) << "a column alone";
+    if (!c.caption.empty() && c.caption[0].starts_with("Denumire")) name = &c;
+  }
+  ASSERT_NE(name, nullptr);
+  ASSERT_EQ(name->values.size(), 2u);
+  EXPECT_EQ(rtrimBlanks(name->values[0]().str()), "Euro");
+  EXPECT_EQ(rtrimBlanks(name->values[1]().str()), "Moneda unica");
+  EXPECT_EQ(job.columns.back().values[0]().str(), "Da");
+  ASSERT_TRUE(t->put(t->fieldPos("TIP"), Value::chr("C")).ok());
+  EXPECT_EQ(job.columns.back().values[0]().str(), "Nu");
+  ASSERT_TRUE(t->flush().ok());
+  (void)t->unlockAll();
 }
 
 TEST_F(ReferenceScreens, AUnitInUseIsToldAndKept) {

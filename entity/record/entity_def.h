@@ -224,6 +224,9 @@ struct ListDef {
   // when the table screen opens, when its layout changes (X_FLGECRAN holds
   // the new one) and after each command of its menu.
   std::function<bool(Runtime&)> when;
+  // Columns printed as a second line under another of `columns` (a second
+  // name under the first): {the column under, the column above}.
+  std::vector<std::pair<int, int>> under;
 };
 
 // A further command of the table screen's menu bar: its caption and its

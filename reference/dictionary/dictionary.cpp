@@ -23,7 +23,8 @@ enum Col {
   kOfApplication,
   kWidth,
   kKind,
-  kName1
+  kName1,
+  kUsesWord
 };
 
 std::string yesNo(bool b) {
@@ -98,6 +99,12 @@ std::vector<entity::BrowseColumn> columns() {
   kind.data = [](Runtime&, table::Table& t) {
     return Value::chr(t.get(t.fieldPos("UPPER")).logical() ? "Cod " : "Text");
   };
+  // The lists say it in a word.
+  entity::BrowseColumn usesWord = columnOf("Tip qVELTO ?", "");
+  usesWord.data = [](Runtime& rt, table::Table& t) {
+    bool uses = usesApplication(t.get(t.fieldPos("TIP")).str(), applicationCode(rt));
+    return Value::chr(uses ? "Da" : "Nu");
+  };
   return {hidden,
           columnOf("   Rubrica  ", "RUB", 0, "HLP_DICTR"),
           columnOf("           Termen             ", "TERM"),
@@ -107,7 +114,8 @@ std::vector<entity::BrowseColumn> columns() {
           mine,
           lung,
           kind,
-          name1};
+          name1,
+          usesWord};
 }
 
 std::vector<entity::FormField> termFields() {
@@ -181,7 +189,8 @@ void baseDefinition(entity::EntityDef& d) {
   d.lists = {{"Listare selectiva",
               "DICT",
               "Dictionar",
-              {kRubric, kOrd, kTerm, kName, kName2, kWidth, kKind, kOfApplication}}};
+              {kRubric, kOrd, kTerm, kName, kName2, kWidth, kKind, kUsesWord}}};
+  d.lists[0].under = {{kName2, kName}};
   d.keyTaken = [](Runtime& rt, table::Table&, std::uint32_t self) { return termTaken(rt, self); };
   d.mayOpen = mayOpen;
   d.afterRead = showFlags;
