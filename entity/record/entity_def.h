@@ -92,6 +92,9 @@ struct FormField {
   // its text from the buffer, drawn again when a field that names it in
   // `refreshes` changes; `field` is only its name there.
   std::function<Value(Runtime&)> shows;
+  // When given, the message line while the field is entered (its codes,
+  // say).
+  std::string hint;
 };
 
 // A row of another table that the record refers to: locked during a save and
@@ -407,6 +410,9 @@ struct EntityDef {
   // After the form is accepted, before the validation hook: "" accepts, a
   // buffer suffix reads the form again from that field.
   std::function<std::string(Runtime&, const FormMode&)> formCheck;
+  // When given, called as the record form is built: further keys of the
+  // form (a list opened from any field, say).
+  std::function<void(Runtime&, ui::Window& form, const FormMode&)> formKeys;
   // When given, the validation hook "V" + E runs only while it answers true.
   std::function<bool(Runtime&)> hookWhen;
   // Whether a save or delete locks the whole file instead of the record.
