@@ -40,6 +40,7 @@ void attachIncScreens(const entity::EntityRef& def) {
   attachIncBrowse(*d);
   d->formFor = incFields;
   d->formCheck = incFormCheck;
+  d->formKeys = incFormKeys;
   d->afterRead = loadDerived;
   d->afterInit = loadDerived;
   d->mayOpen = incMayOpen;

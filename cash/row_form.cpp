@@ -11,15 +11,19 @@
 #include "cash/sheet_numbers.h"
 #include "cash/sheet_rows.h"
 #include "core/by_name.h"
+#include "core/interaction.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
+#include "entity/screen_parts.h"
 #include "entity/screens.h"
 #include "entity/validation_steps.h"
+#include "platform/term/keys.h"
 #include "platform/value/arith.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
+#include "ui/form/form.h"
 #include "ui/form/suppfields.h"
 
 namespace qv::cash {
@@ -286,6 +290,8 @@ void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) 
     part.helpRun = [](Runtime& rt, int top, int left, int bottom) {
       (void)callByName(rt, "HLP_TIPFACT", {Value::num(top), Value::num(left), Value::num(bottom)});
     };
+    part.hint =
+        std::string("F-furnizor, ") + (foreign(rt) ? "" : "V-vama, C-cheltuieli, ") + "' '-spatiu";
   }
   a.add(in ? "REPREZENTIND: Nr.fact:" : "-", "NRFAC", 6, Edit::Main);
   FormField& doc = out.back();
@@ -347,7 +353,31 @@ void partnerBlock(const FormMode& mode, std::vector<FormField>& out, int& r, boo
   d.add("CENTRU:", "CENTDOC", 11, Edit::Free);
 }
 
+// The columns' headings over the amounts, each ending with its column.
+void amountHeadings(std::vector<FormField>& out, int row) {
+  struct Heading {
+    const char* text;
+    int lastCol;
+  };
+  // The amounts' row: a label of 11 and its blank, the currency amount (12),
+  // " x ", the rate (11), " = ", the lei amount (12), " exigib. ", the VAT.
+  constexpr int currencyEnd = 1 + 12 + kAmount - 1;
+  constexpr int leiEnd = currencyEnd + 3 + 11 + 3 + kAmount;
+  constexpr int vatEnd = leiEnd + 9 + kAmount;
+  for (const Heading& h :
+       {Heading{"Suma", currencyEnd}, Heading{"Suma LEI", leiEnd}, Heading{"TVA", vatEnd}}) {
+    FormField f;
+    f.field = std::string("heading ") + h.text;
+    f.row = row;
+    // A text shown stands one column after where it is placed.
+    f.col = h.lastCol - static_cast<int>(std::string(h.text).size());
+    f.shows = [t = std::string(h.text)](Runtime&) { return Value::chr(t); };
+    out.push_back(std::move(f));
+  }
+}
+
 void amountsOfRow(std::vector<FormField>& out, int& r, bool in) {
+  amountHeadings(out, r++);
   Row a{out, r++};
   a.add(in ? "DE INCASAT:" : "DE PLATIT: ", "DEVAL", kAmount, Edit::Never, kAmountPicture);
   a.add("x", "DECURS", 11, Edit::Never, kRatePicture);
@@ -538,8 +568,42 @@ std::vector<FormField> incFields(Runtime& rt, const FormMode& mode) {
   };
   partnerBlock(mode, out, r, in);
   amountsOfRow(out, r, in);
-  if (number(rt, "SUMAR") != 0 || number(rt, "SUMARV") != 0) restRow(out, r);
+  // While a spread runs (a rest before this row), also on the row that
+  // takes the last of it.
+  if (number(rt, "SUMAR") != 0 || number(rt, "SUMARV") != 0 || number(rt, "SRV0") != 0)
+    restRow(out, r);
   return out;
+}
+
+void incFormKeys(Runtime& rt, ui::Window& form, const FormMode& mode) {
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  if (!tk || (mode.op != 'A' && mode.op != 'E') || balance(rt)) return;
+  tk->setFuncKey(
+      &form,
+      {key::F2, "F2         - Lista facturilor", [&rt, &form](ui::Toolkit& k, const ui::KeyCall&) {
+         // The document field's own list (its F1), from wherever the
+         // cursor stands; beeps while the field is locked.
+         const std::string name = "INC_NRFAC";
+         ui::GetRef doc;
+         if (std::vector<ui::FormItem>* items = ui::formItems(form))
+           for (const ui::FormItem& item : *items)
+             if (const ui::GetRef* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == name)
+               doc = *g;
+         if (!doc || doc->cargo.status == ui::kGetLocked || !doc->cargo.f1) {
+           k.beepErr();
+           return Value();
+         }
+         const ui::Get* active = ui::getActive(k);
+         if (active && active->name() == name) {
+           doc->cargo.f1(k, *doc);
+           return Value();
+         }
+         // Leave the field the cursor is on for the document field,
+         // then its list.
+         (void)ui::setNextGet(k, doc);
+         if (const CoreUiHooks& h = coreUiHooks(rt); h.stuffKeys) h.stuffKeys({key::Up, key::F1});
+         return Value();
+       }});
 }
 
 std::string incFormCheck(Runtime& rt, const FormMode& mode) {

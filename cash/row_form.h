@@ -13,7 +13,9 @@
 // "Explicatii:", "CONT CORESPONDENT:" with the account's name, "CENTRU:",
 // "DE INCASAT:" / "DE PLATIT:" the open amounts, "INCASAT:" / "PLATIT:"
 // currency "x" rate "=" lei and the VAT share, and while a spread runs
-// "SUMA RAMASA:".
+// "SUMA RAMASA:". Over the amounts stand the headings "Suma", "Suma LEI"
+// and "TVA". F2 ("Lista facturilor") opens the document field's list from
+// any field of an add or an edit.
 //
 // Field states: view and delete display only. A validated row ("V") lets
 // only the explanations and the centre be changed (an edit of its amounts
@@ -24,7 +26,7 @@
 //
 // Contents: FieldError, journalError, sheetError, modelError, numberError,
 //           partLetterError, partnerKindError, partnerError, loadDerived,
-//           incFields, incFormCheck.
+//           incFields, incFormKeys, incFormCheck.
 #pragma once
 
 #include <string>
@@ -59,5 +61,10 @@ std::vector<entity::FormField> incFields(Runtime& rt, const entity::FormMode& mo
 
 // The whole form accepted: "" or the field to read again from.
 std::string incFormCheck(Runtime& rt, const entity::FormMode& mode);
+
+// The form's further key: F2, the settled document's list (the document
+// field's F1) from any field, in an add or an edit of a row other than a
+// balance.
+void incFormKeys(Runtime& rt, ui::Window& form, const entity::FormMode& mode);
 
 }  // namespace qv::cash

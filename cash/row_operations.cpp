@@ -245,6 +245,7 @@ void generatedRow(Runtime& rt, const std::string& base, int counter, const OpenD
     // account are the user's again, blank as wide as their fields so the
     // form edits them whole.
     for (const char* f : {"OBS1FAC", "CONTCR"}) set(rt, f, blankOf(rt, f));
+    set(rt, "CONTIT", Value::chr(""));  // the name of the account cleared
     for (const char* f : {"DE", "DEVAL", "FTVANEEX"}) setAmount(rt, f, 0);
     if (rt.hasVar("INC_DOCFIX")) rt.setVar("INC_DOCFIX", Value::logical(false));
   }

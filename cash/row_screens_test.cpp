@@ -367,6 +367,21 @@ TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceIsARowWithoutDocument) {
   EXPECT_EQ(rundata::text(t, "CONTCR"), std::string(11, ' '));
 }
 
+TEST_F(IncScreens, TheRestsFormShowsTheRestAndNoNameForItsBlankAccount) {
+  (void)spreadOver({{"000201", 600}, {"000202", 300}});
+  // The last form of the spread: the rest's row, which takes the last 100.00.
+  std::string rest;
+  for (const std::string& s : screen->screens)
+    if (s.find("Nr.docum. : 240001/03") != std::string::npos) rest = s;
+  ASSERT_FALSE(rest.empty()) << last();
+  EXPECT_NE(rest.find("SUMA RAMASA:"), std::string::npos) << rest;
+  // The account the invoices gave is gone, and its name with it.
+  const std::size_t at = rest.find("CONT CORESPONDENT:");
+  ASSERT_NE(at, std::string::npos) << rest;
+  const std::string line = rest.substr(at, rest.find('\n', at) - at);
+  EXPECT_EQ(line.find_first_not_of(" \xB3", 18), std::string::npos) << line;
+}
+
 TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceTakesATypedAccountAndExplanationWhole) {
   EXPECT_EQ(spreadOver({{"000201", 600}, {"000202", 300}}, RestTyped{"Avans client", "4111"}),
             (std::vector<std::string>{"240001/01 000201 600.00", "240001/02 000202 300.00",
@@ -491,6 +506,77 @@ TEST_F(IncScreens, ValidareFromTheAddAndEditMenusSettlesTheInvoiceAndInvalidareT
   ASSERT_TRUE(t.seek(c("000201 "), table::SeekMode::Exact).ok() && t.found());
   EXPECT_EQ(rundata::text(t, "STARE"), "V  ");
   EXPECT_EQ(paid(), 600);
+}
+
+TEST_F(IncScreens, ThePaymentFormHeadsItsAmountsAndOffersThePartLettersOfItsJournal) {
+  struct Case {
+    const char* journal;
+    const char* currency;
+    int downs;          // to its payment type: DISP; PLB (after INCB and OP)
+    const char* codes;  // the message line on the part letter
+  };
+  for (const Case& k : {Case{"MIC  ", "", 1, "F-furnizor, V-vama, C-cheltuieli, ' '-spatiu"},
+                        Case{"MIB  ", "EUR", 2, "F-furnizor, ' '-spatiu"}}) {
+    SCOPED_TRACE(k.journal);
+    browse(k.journal, k.currency);
+    // The payment type; journal to document date as proposed; on the part
+    // letter, Esc.
+    for (int i = 0; i < k.downs; ++i) keys().keys({key::Down});
+    keys().keys({key::Enter});
+    for (int f = 0; f < 6; ++f) keys().keys({key::Enter});
+    keys().keys({key::Esc});
+    (void)run("OP_INC('A')");
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+    // Each heading ends with its column: the currency amount, the lei
+    // amount, the VAT share.
+    std::string s;
+    for (const std::string& x : screen->screens)
+      if (x.find("ADAUGARE PLATA / ") != std::string::npos) s = x;
+    ASSERT_FALSE(s.empty()) << last();
+    EXPECT_TRUE(shown(k.codes)) << s;
+    ASSERT_NE(s.find("\xB3 PLATIT:    "), std::string::npos) << s;
+    const std::size_t paid = s.find("\xB3 PLATIT:    ") + 2;
+    const std::size_t lineStart = s.rfind('\n', paid) + 1;
+    const std::size_t col = paid - lineStart;
+    const std::string amounts = s.substr(lineStart, s.find('\n', paid) - lineStart);
+    // Two rows up: over the open amounts ("DE PLATIT:") stand the headings.
+    std::size_t up = s.rfind('\n', lineStart - 2);
+    up = s.rfind('\n', up - 1) + 1;
+    const std::string headings = s.substr(up, s.find('\n', up) - up);
+    EXPECT_EQ(headings.substr(col + 20, 4), "Suma") << headings;
+    EXPECT_EQ(headings.substr(col + 45, 8), "Suma LEI") << headings;
+    EXPECT_EQ(headings.substr(col + 71, 3), "TVA") << headings;
+    for (std::size_t end : {col + 23, col + 52, col + 73})
+      EXPECT_EQ(amounts.substr(end - 3, 4), "0.00") << amounts;
+  }
+}
+
+TEST_F(IncScreens, F2FromAnyFieldOpensTheDocumentsListAndTheChoiceFillsTheRow) {
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+  ws->append("fac", {{"NRJUR", c("MVF  ")},
+                     {"TIP", c("FTVA ")},
+                     {"NRFAC", c("000201")},
+                     {"DATAFAC", d(1)},
+                     {"TIPBENEF", c("F")},
+                     {"CODBENEF", c("0001")},
+                     {"STARE", c("V  ")},
+                     {"CODL", c("F1")},
+                     {"CONT", c("4111")},
+                     {"VALINC", n(600)},
+                     {"NB_UPD", n(0)}});
+  // The collection type; F2 on the journal field: the invoices' list, Enter
+  // on its invoice; the number checked, the rest as it stands, saved.
+  keys().keys({key::Enter, key::F2, key::Enter});
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Enter});
+  (void)run("OP_INC('A')");
+  EXPECT_TRUE(shown("Facturi/iesiri")) << last();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  table::Table& t = inc();
+  (void)t.setOrder(3);
+  ASSERT_TRUE(t.seek(c("000201 "), table::SeekMode::Exact).ok() && t.found()) << last();
+  EXPECT_EQ(rundata::text(t, "PARTENER"), "0001   ");
+  EXPECT_EQ(rundata::num(t, "SUMA"), 600);
 }
 
 TEST_F(IncScreens, F1OnACollectionsInvoiceListsThePartnersUnpaidInvoices) {

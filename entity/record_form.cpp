@@ -276,6 +276,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
             bottom - (get.row + 2) >= kPickRows ? get.row + 2 : std::max(1, bottom - kPickRows);
         callHelp(rt, name, top, get.col, bottom, false);
       };
+    if (!f.hint.empty()) g->cargo.help = f.hint;
     gets[f.field] = g;
     items.push_back(g);
     if (f.note) {
@@ -340,6 +341,7 @@ ui::WindowRef getsEntity(Runtime& rt, const EntityDef& def, const FormMode& mode
                           userOperations(rt, def, 'A');
                           return Value();
                         }});
+  if (def.formKeys) def.formKeys(rt, *w, mode);
   return w;
 }
 

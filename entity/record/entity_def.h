@@ -95,6 +95,9 @@ struct FormField {
   // A line of box characters across the form on this field's row, never
   // entered (rows of one kind set apart from the next); `field` only names it.
   bool rule = false;
+  // When given, the message line while the field is entered (its codes,
+  // say).
+  std::string hint;
 };
 
 // A row of another table that the record refers to: locked during a save and
@@ -413,6 +416,9 @@ struct EntityDef {
   // After the form is accepted, before the validation hook: "" accepts, a
   // buffer suffix reads the form again from that field.
   std::function<std::string(Runtime&, const FormMode&)> formCheck;
+  // When given, called as the record form is built: further keys of the
+  // form (a list opened from any field, say).
+  std::function<void(Runtime&, ui::Window& form, const FormMode&)> formKeys;
   // When given, the validation hook "V" + E runs only while it answers true.
   std::function<bool(Runtime&)> hookWhen;
   // Whether a save or delete locks the whole file instead of the record.
