@@ -205,6 +205,21 @@ struct SheetRun {
   std::string journal, model, from, to;
 };
 
+// The name of the sheet form `journal` + "FILA " + model, looked for in the
+// journal and then in its parents, as the type itself is found; "" when none.
+std::string sheetFormName(Runtime& rt, const std::string& journal, const std::string& model) {
+  entity::TableScope scope(rt, "tdoc", 1);
+  table::Table* t = scope.table();
+  if (!t) return "";
+  const std::string own = rtrimBlanks(journal);
+  for (std::size_t len = own.size(); len >= 1; --len) {
+    const std::string key = padRight(own.substr(0, len), 5) + "FILA " + padRight(model, 1);
+    if (t->seek(Value::chr(key), table::SeekMode::Exact).ok() && t->found())
+      return rtrimBlanks(text(*t, "DENUM"));
+  }
+  return "";
+}
+
 // GET_PFILAP: the dialog; false on Esc.
 bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
   ui::Toolkit* tk = ui::uiOf(rt);
@@ -256,10 +271,16 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
     s->text = std::move(f);
     return ui::FormItem(s);
   };
-  auto w = ui::newGetWindow(*tk, "", 7, 10, 14, 70,
+  auto typeName = [&rt, &run, model] {
+    const std::string name =
+        sheetFormName(rt, run.journal, model->isText() ? model->str() : std::string());
+    return Value::chr(name.empty() ? std::string() : "--> " + name);
+  };
+  // Four rows under the title: the last sheet's row stays inside the frame.
+  auto w = ui::newGetWindow(*tk, "", 7, 10, 15, 70,
                             std::string("Listare selectiva - Fila utilizator"), Value(),
                             {ui::sayItem(1, 2, "Tip document : " + type.substr(0, 10)),
-                             ui::sayItem(2, 2, "Model       :"), m,
+                             ui::sayItem(2, 2, "Model       :"), m, say(2, 18, typeName),
                              ui::sayItem(3, 2, "Fila: de la  :"), sheetGet("FILA1", from, 3, false),
                              say(3, 24, dateOf(from)), ui::sayItem(4, 2, "      pana la:"),
                              sheetGet("FILA2", to, 4, true), say(4, 24, dateOf(to))});

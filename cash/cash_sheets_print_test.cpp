@@ -4,7 +4,11 @@
 
 #include "cash/cash_sheets_print.h"
 #include "cash/cash_testkit.h"
+#include "cash/register_sheets.h"
+#include "core/submemo_port.h"
 #include "entity/record/run_tables.h"
+#include "platform/term/keys.h"
+#include "scripts/testing/test_screen.h"
 
 namespace qv::cash {
 namespace {
@@ -67,6 +71,36 @@ TEST_F(SheetPrint, TheWalkReportsEmptySheetsAndTheFaultsThatStopASheet) {
                                               "    MIC/240001", "    MIC/240002",
                                               "*   Nu are incasari/plati !", "    MIC/240003",
                                               "**  MVF  /000999 -factura INEXISTENTA !"}));
+}
+
+// The dialog of the user sheet print over the journal's own sheet form: the
+// form's name after its model, and both sheets of the range inside the frame.
+TEST_F(SheetPrint, TheDialogNamesTheSheetFormAndKeepsTheRangeInsideItsFrame) {
+  std::string descr;
+  ASSERT_TRUE(subMemoPut(descr, "MODEL", "#RIND\r\n{N}\r\n"));
+  ws->append("tdoc", {{"NRJUR", c("MIC  ")},
+                      {"COD", c("FILA ")},
+                      {"MODEL", c("A")},
+                      {"DENUM", c("Fila de casa")},
+                      {"DESCH", Value::logical(true)},
+                      {"DESCR", Value::memo(descr)},
+                      {"NB_UPD", n(0)}});
+  registerSheetFunctions(ws->rt.registry());
+  scripts::testing::RecordingScreen screen(ws->rt);
+  table::Table& t = inc();
+  (void)t.setOrder(1);
+  ASSERT_TRUE(t.seek(c("MIC  240001"), table::SeekMode::Soft).ok());
+  screen.vb->keys({key::Esc});
+  (void)ws->rt.eval("INC_PFILA()", Reach::Script);
+  ASSERT_FALSE(screen.screens.empty());
+  const std::string shown = screen.screens.back();
+  EXPECT_NE(shown.find("Model       : A --> Fila de casa"), std::string::npos) << shown;
+  const std::size_t to = shown.find("pana la:240001");
+  ASSERT_NE(to, std::string::npos) << shown;
+  // The row under the last sheet is the window's bottom edge.
+  const std::size_t next = shown.find('\n', to) + 1;
+  const std::size_t column = to - (shown.rfind('\n', to) + 1);
+  EXPECT_EQ(shown.substr(next + column, 1), "\xC4") << shown;
 }
 
 }  // namespace
