@@ -473,4 +473,10 @@ PurgeResult runPurge(Runtime& rt, const PurgeOptions& o, const PurgeUi& ui) {
   return Purge(rt, o, ui).run();
 }
 
+bool refusePurgeStep(Runtime& rt, const std::string& name) {
+  (void)callByName(rt, "H_MESERR",
+                   {Value::chr(name + "() -se executa numai in cadrul stergerii documentelor !")});
+  return false;
+}
+
 }  // namespace qv::accounting
