@@ -8,6 +8,7 @@
 
 #include "core/by_name.h"
 #include "core/core_state.h"
+#include "core/interaction.h"
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "core/tables.h"
@@ -474,8 +475,7 @@ PurgeResult runPurge(Runtime& rt, const PurgeOptions& o, const PurgeUi& ui) {
 }
 
 bool refusePurgeStep(Runtime& rt, const std::string& name) {
-  (void)callByName(rt, "H_MESERR",
-                   {Value::chr(name + "() -se executa numai in cadrul stergerii documentelor !")});
+  showCoreMessage(rt, name + "() -se executa numai in cadrul stergerii documentelor !");
   return false;
 }
 

@@ -90,9 +90,9 @@ inline constexpr const char* kPurgeTitle = "Stergeri documente";
 // five-argument form) and the progress lines AFINR, DELINR, AFDEL. They work
 // on the tables, cut-off and counters only a running purge holds, and the
 // purge evaluates no formula while it runs; called from a formula, a step
-// shows "<NAME>() -se executa numai in cadrul stergerii documentelor !",
-// changes nothing (not even a variable given by reference) and answers
-// false.
+// shows "<NAME>() -se executa numai in cadrul stergerii documentelor !"
+// (waiting for a key), changes nothing (not even a variable given by
+// reference) and answers false.
 inline constexpr const char* kPurgeSteps[] = {"ETAPA1", "ETAPA2",     "ETAPA3",    "ETAPA4",
                                               "ETAPA5", "FACR_VERST", "INC_VERST", "AFINR",
                                               "DELINR", "AFDEL"};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/register_postings.h"
+#include "core/interaction.h"
 #include "core/testing/other_station.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/register_invoicing.h"
@@ -267,11 +268,10 @@ TEST_F(PurgeTest, ItsStepsCalledFromAFormulaRefuseAndChangeNothing) {
   invoice("900803", Date::fromYmd(2019, 5, 10), "   ", 30, 0);
   line("900803", "900901", "ART1", 1);
   cash("000001", Date::fromYmd(2019, 5, 10), "", " ", 5, "   ");
-  std::string said;  // the error window's text (the program's H_MESERR)
-  ws->rt.registry().addCallable("H_MESERR", [&said](Runtime&, Args& a) {
-    said = a[0].str();
-    return Value::chr(" ");
-  });
+  std::string said;  // the message shown
+  CoreUiHooks hooks;
+  hooks.message = [&said](std::string_view m) { said = m; };
+  setCoreUiHooks(ws->rt, hooks);
   const char* files[] = {"TRAN", "LOTM", "FAC", "FACR", "INC"};
   std::vector<std::string> before;
   for (const char* f : files) before.push_back(stock::testing::dbfRecords(path + "/" + f + ".DBF"));

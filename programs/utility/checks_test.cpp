@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 
+#include "core/interaction.h"
 #include "core/journal_binding.h"
 #include "core/scramble.h"
 #include "platform/os/textfile.h"
@@ -622,10 +623,9 @@ TEST_F(ChecksTest, OneDocumentsPaymentsByFormula) {
   tk.setColourTable(&colours);
   registerUtilityFunctions(rt, tk);
   std::string said;
-  rt.registry().addCallable("H_MESERR", [&said](Runtime&, Args& a) {
-    said = a[0].str();
-    return Value::chr(" ");
-  });
+  CoreUiHooks hooks;
+  hooks.message = [&said](std::string_view m) { said = m; };
+  setCoreUiHooks(rt, hooks);
   const std::string sumLine =
       "Suma plati:               " + std::string(8, ' ') + right("80.00", 15) + " lei";
   const struct {
