@@ -8,6 +8,7 @@
 
 #include "core/by_name.h"
 #include "core/core_state.h"
+#include "core/interaction.h"
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "core/tables.h"
@@ -471,6 +472,11 @@ const char* stageTitle(int stage) {
 
 PurgeResult runPurge(Runtime& rt, const PurgeOptions& o, const PurgeUi& ui) {
   return Purge(rt, o, ui).run();
+}
+
+bool refusePurgeStep(Runtime& rt, const std::string& name) {
+  showCoreMessage(rt, name + "() -se executa numai in cadrul stergerii documentelor !");
+  return false;
 }
 
 }  // namespace qv::accounting

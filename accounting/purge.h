@@ -33,7 +33,7 @@
 //     cut-off or still has exit lots.
 //
 // Contents: setX, isX, PurgeOptions, PurgeCounts, PurgeUi, PurgeResult,
-//           stageTitle, runPurge.
+//           stageTitle, runPurge, kPurgeSteps, refusePurgeStep.
 #pragma once
 
 #include <functional>
@@ -85,6 +85,18 @@ const char* stageTitle(int stage);
 PurgeResult runPurge(Runtime& rt, const PurgeOptions& o, const PurgeUi& ui);
 
 inline constexpr const char* kPurgeTitle = "Stergeri documente";
+
+// The purge's inner steps by name: the stages, FACR_VERST, INC_VERST (its
+// five-argument form) and the progress lines AFINR, DELINR, AFDEL. They work
+// on the tables, cut-off and counters only a running purge holds, and the
+// purge evaluates no formula while it runs; called from a formula, a step
+// shows "<NAME>() -se executa numai in cadrul stergerii documentelor !"
+// (waiting for a key), changes nothing (not even a variable given by
+// reference) and answers false.
+inline constexpr const char* kPurgeSteps[] = {"ETAPA1", "ETAPA2",     "ETAPA3",    "ETAPA4",
+                                              "ETAPA5", "FACR_VERST", "INC_VERST", "AFINR",
+                                              "DELINR", "AFDEL"};
+bool refusePurgeStep(Runtime& rt, const std::string& name);
 inline constexpr const char* kExitLotWithoutDocument =
     "Eroare coerenta: lot de iesire fara factura";
 

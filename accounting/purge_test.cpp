@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/register_postings.h"
+#include "core/interaction.h"
 #include "core/testing/other_station.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/register_invoicing.h"
@@ -257,6 +258,46 @@ TEST_F(PurgeTest, TheFormAsksEveryStageAndShowsTheCounters) {
   EXPECT_TRUE(screen->shown("Stergeti ? [D,N] :"));
   EXPECT_TRUE(screen->shown("Factura/doc.iesire :"));
   EXPECT_TRUE(live("fac", "NRFAC", "9008").empty());
+}
+
+// The purge's inner steps are known by name; a formula calling one outside a
+// purge gets the refusal, its variable by reference stays and the tables too.
+TEST_F(PurgeTest, ItsStepsCalledFromAFormulaRefuseAndChangeNothing) {
+  receipt("900901", Date::fromYmd(2019, 5, 10), "V  ", 0, 0);
+  lot("900901", "ART1", 1, 1);
+  invoice("900803", Date::fromYmd(2019, 5, 10), "   ", 30, 0);
+  line("900803", "900901", "ART1", 1);
+  cash("000001", Date::fromYmd(2019, 5, 10), "", " ", 5, "   ");
+  std::string said;  // the message shown
+  CoreUiHooks hooks;
+  hooks.message = [&said](std::string_view m) { said = m; };
+  setCoreUiHooks(ws->rt, hooks);
+  const char* files[] = {"TRAN", "LOTM", "FAC", "FACR", "INC"};
+  std::vector<std::string> before;
+  for (const char* f : files) before.push_back(stock::testing::dbfRecords(path + "/" + f + ".DBF"));
+  const std::pair<const char*, const char*> calls[] = {
+      {"ETAPA1", "ETAPA1()"},
+      {"ETAPA2", "ETAPA2(.T., .T.)"},
+      {"ETAPA3", "ETAPA3()"},
+      {"ETAPA4", "ETAPA4()"},
+      {"ETAPA5", "ETAPA5()"},
+      {"FACR_VERST", "FACR_VERST('ART1      01900901', 1, @X_OK)"},
+      {"INC_VERST", "INC_VERST('900901F', 0, '   ', 0, @X_OK)"},
+      {"AFINR", "AFINR(1)"},
+      {"DELINR", "DELINR(1)"},
+      {"AFDEL", "AFDEL()"}};
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(call);
+    ws->rt.setVar("X_OK", Value::logical(true));
+    said.clear();
+    const Value v = ws->rt.eval(call);
+    EXPECT_TRUE(v.isLogical() && !v.logical());
+    EXPECT_TRUE(ws->rt.getVar("X_OK").logical());
+    EXPECT_EQ(said, std::string(name) + "() -se executa numai in cadrul stergerii documentelor !");
+  }
+  rundata::closeTables(ws->rt, {"tran", "lotm", "fac", "facr", "inc"});
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(stock::testing::dbfRecords(path + "/" + files[i] + ".DBF"), before[i]) << files[i];
 }
 
 }  // namespace

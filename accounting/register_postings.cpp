@@ -87,6 +87,11 @@ void registerPostingFunctions(Registry& reg) {
       "SETX", [](Runtime&, Args& a) { return Value::chr(setX(text(a[0]))); }, 1, 1);
   reg.add(
       "ISX", [](Runtime&, Args& a) { return Value::logical(isX(text(a[0]))); }, 1, 1);
+  // Its inner steps, by name: each refuses outside the purge.
+  for (const char* step : kPurgeSteps)
+    reg.addCallable(step, [name = std::string(step)](Runtime& rt, Args&) {
+      return Value::logical(refusePurgeStep(rt, name));
+    });
 }
 
 }  // namespace qv::accounting

@@ -97,5 +97,41 @@ TEST_F(CmpfPackRun, TheListingTextsOfCalculationAndExportFormulas) {
   EXPECT_EQ(e[1], std::string(21, ' ') + padRight("aaaa", 37) + std::string(37, ' '));
 }
 
+// CMPE_TITLOPLIST fills the export form's variables from a packed text (rows
+// up to the last title or operand, whichever is further), and CMPF_EPRINT
+// gives the listing lines of those variables with the condition value.
+TEST_F(CmpfPackRun, APackedTextLoadsTheFormsVariablesAndItsListingLines) {
+  x_SetFis(rt, 1);
+  rt.setVar("CMPF_FEXP", Value::chr("E1"));
+  rt.setVar("CMPF_TIPF", Value::chr("C3"));
+  const struct {
+    const char* packed;
+    int rows;
+  } cases[] = {{"{p}", 2}, {"{p}{}{r};{}{b}", 3}, {";{}{}{}{}{z}", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.packed);
+    const Value titles = eval(std::string("CMPE_TITLOPLIST('") + c.packed + "')");
+    ASSERT_TRUE(titles.isArray());
+    EXPECT_EQ(trimBlanks(titles.arrayRef()->items[1].str()), "Cantitate");
+    EXPECT_EQ(eval("CMPF_NRFEXP").num(), c.rows);
+    const ExportLists l = unpackExport(c.packed);
+    for (int i = 1; i <= kOperands; ++i) {
+      char a[16], b[16];
+      std::snprintf(a, sizeof a, "CMPF_A%02d", i);
+      std::snprintf(b, sizeof b, "CMPF_B%02d", i);
+      EXPECT_EQ(eval(a).str(), l.list1[static_cast<std::size_t>(i - 1)]) << a;
+      EXPECT_EQ(eval(b).str(), l.list2[static_cast<std::size_t>(i - 1)]) << b;
+    }
+  }
+  EXPECT_EQ(eval("CMPF_EPRINT({'T1', 'T2', 'T3'}, @X_T)").str(), "C3");
+  std::array<std::string, kOperands> titles;
+  titles[0] = "T1", titles[1] = "T2", titles[2] = "T3";
+  std::string want;
+  for (const std::string& line : cmpf_EPrint(titles, unpackExport(";{}{}{}{}{z}")))
+    want += line + "\r\n";
+  EXPECT_EQ(eval("X_T").str(), want);
+  EXPECT_NE(want.find("z"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qv::definable

@@ -8,7 +8,9 @@
 #include "core/company.h"
 #include "core/dates.h"
 #include "definable/descriptors.h"
+#include "definable/fill.h"
 #include "definable/list_columns.h"
+#include "platform/formula/registry.h"
 #include "platform/value/text.h"
 
 namespace qv::definable {
@@ -234,6 +236,29 @@ bool printExtracts(Runtime& rt, output::Printer& p, output::PrintJob& job, const
     }
   }
   return true;
+}
+
+void registerExtractParts(Registry& reg) {
+  reg.addCallable("SAL_EF_PRINTF", [](Runtime& rt, Args& a) {
+    std::vector<Value> out;
+    const ExtractLayout l = extractLayout(rt, a[0].isNum()    ? static_cast<int>(a[0].num())
+                                              : a[0].isText() ? std::atoi(a[0].str().c_str())
+                                                              : 0);
+    table::Table* t = currentFileTable(rt);
+    if (!t || l.width <= 0 || t->eof()) return Value::array(std::move(out));
+    const Value pv = rt.hasVar("NUMEPERIOADA") ? rt.getVar("NUMEPERIOADA") : Value();
+    for (const std::string& line :
+         extractBlock(l, *t, trimBlanks(x_SocData(rt)), pv.isText() ? trimBlanks(pv.str()) : ""))
+      out.push_back(Value::chr(line));
+    return Value::array(std::move(out));
+  });
+  reg.addCallable("DIST_INTR_FLUT", [](Runtime&, Args& a) {
+    auto n = [&a](int i) { return a[i].isNum() ? static_cast<int>(a[i].num()) : 0; };
+    const Spacing s = dist_Intr_Flut(n(0), n(1), n(2), n(3));
+    std::vector<Value> out;
+    for (int v : {s.across, s.gap, s.margin, s.down, s.top, s.vgap}) out.push_back(Value::num(v));
+    return Value::array(std::move(out));
+  });
 }
 
 }  // namespace qv::definable

@@ -16,7 +16,7 @@
 //      blocks never mixes records of different values of that field.
 //
 // Contents: ExtractLayout, extractLayout, extractBlock, Spacing,
-// dist_Intr_Flut, extractRows, printExtracts.
+// dist_Intr_Flut, extractRows, printExtracts, registerExtractParts.
 #pragma once
 
 #include <cstdint>
@@ -66,5 +66,11 @@ std::vector<std::vector<std::uint32_t>> extractRows(Runtime& rt, table::Table& t
 // SAL_PRINTF's body: the rows printed through the engine (TIP_FLUTURAS).
 bool printExtracts(Runtime& rt, output::Printer& p, output::PrintJob& job, const Definition& def,
                    table::Table& t, const std::vector<std::uint32_t>& recnos);
+
+// SAL_EF_PRINTF(nList): the block of list nList for the current record of
+// the current file, as an array of lines (empty when the list has no
+// extract fields). DIST_INTR_FLUT(nPageWidth, nPageLength, nBlockWidth,
+// nBlockHeight): {across, gap, margin, down, top, vgap}.
+void registerExtractParts(Registry& reg);
 
 }  // namespace qv::definable

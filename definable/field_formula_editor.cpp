@@ -8,6 +8,7 @@
 #include "definable/export_formula_pack.h"
 #include "definable/export_operand_titles.h"
 #include "definable/field_changes.h"
+#include "definable/field_formula_texts.h"
 #include "definable/registry.h"
 #include "entity/record/buffer.h"
 #include "entity/record/table_scope.h"
@@ -255,7 +256,13 @@ std::vector<FormField> exportFields(Runtime& rt, const FormMode& mode) {
 // shows; a damaged text is told and counts as empty.
 void unpackBuffer(Runtime& rt) {
   if (trimBlanks(var(rt, "FEXP")).empty()) return;
-  const ExportLists l = unpackExport(var(rt, "FCALC"));
+  (void)titlOpList(rt, var(rt, "FCALC"));
+}
+
+}  // namespace
+
+std::array<std::string, kOperands> titlOpList(Runtime& rt, const std::string& packed) {
+  const ExportLists l = unpackExport(packed);
   if (l.damaged) showCoreMessage(rt, "de structura in formula de export !");
   const auto titles = cmpe_GetTitle(rt, var(rt, "FEXP"), false);
   int rows = 1;
@@ -268,7 +275,10 @@ void unpackBuffer(Runtime& rt) {
       rows = i;
   }
   rt.setVar("CMPF_NRFEXP", Value::num(rows));
+  return titles;
 }
+
+namespace {
 
 // The buffer's operand lists packed into its text; the refusal when the
 // text does not fit.
@@ -474,6 +484,35 @@ PaneEnd FormulaPane::run(bool changes) {
 
 void registerFieldFormulaEditor(Registry& reg) {
   entity::registerEntity(reg, cmpfEntity());
+  // CMPE_TITLOPLIST(cPacked): the export form's operand variables, titles
+  // and row count from a packed text; the titles as an array.
+  reg.addCallable("CMPE_TITLOPLIST", [](Runtime& rt, Args& a) {
+    std::vector<Value> out;
+    for (const std::string& t : titlOpList(rt, a[0].isText() ? a[0].str() : ""))
+      out.push_back(Value::chr(t));
+    return Value::array(std::move(out));
+  });
+  // CMPF_EPRINT(aTitles, @cText): the listing lines of the export formula
+  // in the form's operand variables under the titles given, joined by CR LF,
+  // into cText; the result is its condition value (CMPF_TIPF).
+  reg.addCallable("CMPF_EPRINT", [](Runtime& rt, Args& a) {
+    std::array<std::string, kOperands> titles;
+    if (a[0].isArray()) {
+      const auto& items = a[0].arrayRef()->items;
+      for (std::size_t i = 0; i < titles.size() && i < items.size(); ++i)
+        titles[i] = items[i].isText() ? items[i].str() : "";
+    }
+    ExportLists l;
+    for (int i = 1; i <= kOperands; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      l.list1[k] = var(rt, operandVar('A', i).c_str());
+      l.list2[k] = var(rt, operandVar('B', i).c_str());
+    }
+    std::string text;
+    for (const std::string& line : cmpf_EPrint(titles, l)) text += line + "\r\n";
+    a.setRef(1, Value::chr(text));
+    return Value::chr(var(rt, "TIPF"));
+  });
   reg.addCallable("CMPF_VAL", [](Runtime& rt, Args& a) {
     const std::string why =
         cmpf_Val(rt, a[0].isText() ? a[0].str() : "", a[1].isText() ? a[1].str() : "  ",

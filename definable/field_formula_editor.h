@@ -13,11 +13,14 @@
 //   2. The pane shows only the field's formulas of the edited kind; the
 //      table's filter and record come back when it ends.
 //
-// Contents: cmpfEntity, PaneEnd, FormulaPane, cmpf_Val, registerFieldFormulaEditor.
+// Contents: cmpfEntity, PaneEnd, FormulaPane, cmpf_Val, titlOpList,
+//           registerFieldFormulaEditor.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "definable/export_formula_pack.h"
 #include "entity/record/entity_def.h"
 #include "entity/record/table_scope.h"
 #include "ui/toolkit/toolkit.h"
@@ -57,7 +60,14 @@ class FormulaPane {
 std::string cmpf_Val(Runtime& rt, const std::string& code, const std::string& fexp,
                      const std::string& value);
 
-// OP_CMPF, CMPF_VAL.
+// CMPE_TITLOPLIST: the export form's operand variables (CMPF_A01 ..
+// CMPF_B15) from a packed text, the operand titles of the export CMPF_FEXP
+// and CMPF_NRFEXP, the highest operand with a title or an operand; a text
+// not of the packed shape is told and counts as empty. The titles back.
+std::array<std::string, kOperands> titlOpList(Runtime& rt, const std::string& packed);
+
+// OP_CMPF, CMPF_VAL, CMPE_TITLOPLIST, CMPF_EPRINT (the lines of the export
+// formula in the operand variables).
 void registerFieldFormulaEditor(Registry& reg);
 
 }  // namespace qv::definable

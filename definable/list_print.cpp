@@ -391,15 +391,17 @@ output::PrintJob extractJob(Runtime& rt, const Definition& def) {
   return job;
 }
 
-Value sal_Print(Runtime& rt, const std::string& number) {
+Value sal_Print(Runtime& rt, const std::string& number, ListAs as) {
   Runtime::Frame frame(rt, "SAL_PRINT");
   rt.declarePrivate("X_OPER", Value::chr("P"));
   if (!x_AccesTest(rt, "P")) return Value::logical(true);
-  const std::optional<Definition> def = readDefinition(rt, "5", two(number));
+  std::optional<Definition> def = readDefinition(rt, "5", two(number));
   if (!def) {
     showCoreMessage(rt, kMissingDefinition);
     return Value::logical(false);
   }
+  if (as == ListAs::Extracts) def->listKind = "E";
+  if (as == ListAs::Columns && def->listKind != "C") def->listKind = "L";
   if (def->listKind == "P") return sal_PrintP(rt, def->number);
   ui::Toolkit* tk = ui::uiOf(rt);
   table::WorkAreas& areas = coreState(rt).areas;

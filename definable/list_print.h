@@ -62,9 +62,14 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
 // blocks across (lineWidth 0 when there is nothing to print).
 output::PrintJob extractJob(Runtime& rt, const Definition& def);
 
+// How a list is printed: by its own kind, or (SAL_PRINTLC) as a columnar
+// list ("C" stays a summary) or (SAL_PRINTF) as extracts, whatever its kind.
+enum class ListAs { Own, Columns, Extracts };
+
 // SAL_PRINT: list number nn of the current file over its browse. True, or
-// the result of a scheduled command.
-Value sal_Print(Runtime& rt, const std::string& number);
+// the result of a scheduled command. SAL_PRINTLC and SAL_PRINTF: the same
+// run (filter, order, log, restore) with the body of their kind.
+Value sal_Print(Runtime& rt, const std::string& number, ListAs as = ListAs::Own);
 
 // SAL_PRINTP: the general command file code + "L" + number (padded to 5,
 // blanks as "_") run with NRLIST set; its result.

@@ -179,6 +179,56 @@ TEST_F(SalPrint, ExtractsThreeAcrossStartANewRowWhereTheBreakGroupChanges) {
   compare(text, "sal_extracts.lst");
 }
 
+// The extracts' pieces by name: the block of the current record, the
+// spacing of blocks on a page (continuous paper; one block per page; shared
+// room), and the list's inner steps refusing outside a list.
+TEST_F(SalPrint, TheExtractsPiecesByNameAndTheInnerStepsRefusing) {
+  ASSERT_TRUE(c3()->goTo(1).ok());
+  const Value block = eval("SAL_EF_PRINTF('04')");
+  ASSERT_TRUE(block.isArray());
+  const std::vector<Value>& lines = block.arrayRef()->items;
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front().str().front(), '\xDA');
+  EXPECT_EQ(lines.back().str().front(), '\xC0');
+  bool partner = false;
+  for (const Value& l : lines) {
+    EXPECT_EQ(l.str().size(), lines.front().str().size()) << l.str();
+    partner = partner || l.str().find("P2") != std::string::npos;
+  }
+  EXPECT_TRUE(partner);
+  EXPECT_EQ(eval("LEN(SAL_EF_PRINTF('09'))").num(), 0);  // no field marked for list 9
+
+  const struct {
+    const char* call;
+    std::vector<int> spacing;  // across, gap, margin, down, top, vgap
+  } spacings[] = {
+      {"DIST_INTR_FLUT(136, 9999, 40, 8)", {3, 2, 2, 9999, 1, 1}},
+      {"DIST_INTR_FLUT(80, 10, 30, 8)", {2, 3, 4, 1, 0, 1}},
+      {"DIST_INTR_FLUT(80, 66, 30, 8)", {2, 3, 4, 6, 1, 2}},
+  };
+  for (const auto& c : spacings) {
+    const Value v = eval(c.call);
+    ASSERT_TRUE(v.isArray()) << c.call;
+    std::vector<int> got;
+    for (const Value& n : v.arrayRef()->items) got.push_back(static_cast<int>(n.num()));
+    EXPECT_EQ(got, c.spacing) << c.call;
+  }
+
+  catchMessages();
+  const std::pair<const char*, const char*> steps[] = {
+      {"CMPF_WFILE(.F.)", "CMPF_WFILE() -se executa numai in editorul de formule !"},
+      {"CMPE_GETS()", "CMPE_GETS() -se executa numai in editorul de formule !"},
+      {"BLD2GETS()", "BLD2GETS() -se executa numai in editorul de formule !"},
+      {"WRAPFLD({})", "WRAPFLD() -se executa numai in timpul listarii !"},
+      {"TIP_FLUTURAS()", "TIP_FLUTURAS() -se executa numai in timpul listarii !"},
+  };
+  for (const auto& [call, text] : steps) {
+    shown.clear();
+    EXPECT_FALSE(eval(call).logical()) << call;
+    EXPECT_EQ(shown, std::vector<std::string>{text}) << call;
+  }
+}
+
 TEST_F(SalPrint, ADocumentListPrintsTheRecordsThroughTheTypesFormByGroup) {
   doctypes::registerDocTypeFunctions(rt.registry());
   catchMessages();

@@ -12,6 +12,7 @@
 #include "definable/export_operand_titles.h"
 #include "definable/export_run.h"
 #include "definable/ext_library.h"
+#include "definable/extract_list.h"
 #include "definable/field_checks.h"
 #include "definable/field_code_words.h"
 #include "definable/field_codes.h"
@@ -27,6 +28,7 @@
 #include "definable/heritage_terms.h"
 #include "definable/heritage_utils.h"
 #include "definable/impi.h"
+#include "definable/inner_steps.h"
 #include "definable/layout.h"
 #include "definable/picture.h"
 #include "definable/range_pick.h"
@@ -231,6 +233,8 @@ void registerDefinableFunctions(Registry& reg) {
   registerFieldFormulaEditor(reg);
   registerExportOperandTitles(reg);
   registerFieldFormulaTexts(reg);
+  registerExtractParts(reg);
+  registerInnerSteps(reg);
   registerRangePick(reg);
   reg.add(
       "CMPS_FLDINCL", +[](std::string t, std::string c) { return codeOccursInText(t, c); });

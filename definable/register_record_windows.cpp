@@ -218,6 +218,16 @@ void registerRecordWindowFunctions(Registry& reg) {
   reg.add(
       "SAL_PRINTP", +[](Runtime& rt, Args& a) { return sal_PrintP(rt, windowNumberArg(a[0])); }, 1,
       1);
+  // A list printed as columns (a summary stays one) or as extracts,
+  // whatever its kind.
+  reg.add(
+      "SAL_PRINTLC",
+      +[](Runtime& rt, Args& a) { return sal_Print(rt, windowNumberArg(a[0]), ListAs::Columns); },
+      1, 1);
+  reg.add(
+      "SAL_PRINTF",
+      +[](Runtime& rt, Args& a) { return sal_Print(rt, windowNumberArg(a[0]), ListAs::Extracts); },
+      1, 1);
   reg.add(
       "SAL_PRINTD",
       +[](Runtime& rt, Args& a) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 
+#include "core/interaction.h"
 #include "core/journal_binding.h"
 #include "core/scramble.h"
 #include "platform/os/textfile.h"
@@ -605,6 +606,66 @@ TEST_F(ChecksTest, TheGlobalCheckFromTheMenu) {
     EXPECT_NE(shown.find(text), std::string::npos) << text;
   EXPECT_EQ(errNrrw(rt, false), 1);
   EXPECT_TRUE(ws->logged("Coerenta globala"));
+}
+
+// INC_VERST by formula: one document's payments against the totals given,
+// its findings in the report as the check writes them; with the purge's five
+// arguments it refuses and writes nothing.
+TEST_F(ChecksTest, OneDocumentsPaymentsByFormula) {
+  payable("990011", {{"PLA", n(100)}});
+  settle("990012", "P", "990011", "0001", 80);
+  Runtime& rt = ws->rt;
+  std::string shown;
+  auto* vb = new ShownScreens(&shown);
+  ui::Toolkit& tk =
+      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+  ui::FixedColourTable colours{ui::standardColourRows()};
+  tk.setColourTable(&colours);
+  registerUtilityFunctions(rt, tk);
+  std::string said;
+  CoreUiHooks hooks;
+  hooks.message = [&said](std::string_view m) { said = m; };
+  setCoreUiHooks(rt, hooks);
+  const std::string sumLine =
+      "Suma plati:               " + std::string(8, ' ') + right("80.00", 15) + " lei";
+  const struct {
+    const char* call;
+    bool result;
+    std::vector<std::string> lines;
+    const char* refusal;
+  } cases[] = {
+      {"INC_VERST('990011F', 0, '   ', 100, 0, 0)",
+       true,
+       {"Total plati din receptia: 990011F " + right("100.00", 15) + " lei", sumLine},
+       ""},
+      {"INC_VERST('990011F', 0, '   ', 80, 0, 0)", true, {}, ""},
+      {"INC_VERST('990011F', 0, '   ', 100, @X_OK)",
+       false,
+       {},
+       "INC_VERST() -se executa numai in cadrul stergerii documentelor !"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.call);
+    said.clear();
+    (void)errNrrw(rt, true);
+    ASSERT_TRUE(rt.eval("X_SETMES()").logical());
+    rt.setVar("X_OK", Value::logical(true));
+    EXPECT_EQ(rt.eval(k.call).logical(), k.result);
+    (void)rt.eval("X_SETMES()");
+    std::string text;
+    ASSERT_TRUE(readWholeFile(Env::posix(), reportPath(rt), &text).ok());
+    std::vector<std::string> found;
+    for (std::size_t at = text.find("\r\nStart "); at != std::string::npos;) {
+      at = text.find("\r\n", at + 2);
+      if (at == std::string::npos || at + 2 >= text.size()) break;
+      const std::size_t end = text.find("\r\n", at + 2);
+      found.push_back(text.substr(at + 2, end - at - 2));
+    }
+    if (!found.empty() && found.back().rfind("Stop  ", 0) == 0) found.pop_back();
+    EXPECT_EQ(found, k.lines);
+    EXPECT_EQ(said, k.refusal);
+    EXPECT_TRUE(rt.getVar("X_OK").logical());
+  }
 }
 
 TEST(CheckTexts, DuplicateEndingsAndTheProgressBar) {

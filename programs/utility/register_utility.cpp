@@ -1,8 +1,9 @@
 // The maintenance utility's formula functions (see register_utility.h).
 #include "programs/utility/register_utility.h"
 
+#include "accounting/purge.h"
 #include "platform/value/text.h"
-
+#include "programs/utility/check_frame.h"
 #include "programs/utility/check_output.h"
 #include "programs/utility/checks.h"
 #include "programs/utility/utility_menu.h"
@@ -55,6 +56,29 @@ void registerChecks(Registry& reg) {
                     return Value::logical(verUni(r, row));
                   })
       .argCount(4, 5);
+  // INC_VERST(cKey, nPaidCur, cCurrency, nPaidLei, nReval, nVatOnReceipt,
+  // [nValueCur], [nValueLei], [nVatTotal], [cVatOp]): one document's payments
+  // against the totals given, its findings as the checks report them; false
+  // when interrupted or when the cash table cannot be opened. With five
+  // arguments or fewer it is the purge's inner step, which refuses.
+  reg.addCallable("INC_VERST", [](Runtime& r, Args& a) {
+    if (a.count() < 6) return Value::logical(accounting::refusePurgeStep(r, "INC_VERST"));
+    auto num = [&a](int i) { return a[i].isNum() ? a[i].num() : 0.0; };
+    PaidTotals d;
+    d.key = textArg(a, 0);
+    d.paidCur = num(1);
+    d.currency = textArg(a, 2);
+    d.paidLei = num(3);
+    d.reval = num(4);
+    d.vatOnReceipt = num(5);
+    d.valueCur = num(6);
+    d.valueLei = num(7);
+    d.vatTotal = num(8);
+    d.vatOp = textArg(a, 9);
+    d.hasValues = a.count() > 6;
+    CheckTables tables(r);
+    return Value::logical(tables.open({"inc", "fac"}) && incVerst(r, d));
+  });
   reg.addCallable("VF_PARTU",
                   [](Runtime& r, Args& a) { return Value::logical(vfPartu(r, textArg(a, 0))); })
       .argCount(1, 1);
