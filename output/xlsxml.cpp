@@ -72,6 +72,20 @@ bool writablePath(const std::string& path) {
          h_SafeFileName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+// The worksheet's name: the file's name without its extension and blanks.
+// Spreadsheet programs refuse a sheet name with any of []:*?/\ or longer
+// than 31 characters: the file would not open.
+std::string sheetName(const std::string& file) {
+  std::string sheet = h_FileName(file);
+  std::size_t dot = sheet.find_last_of('.');
+  if (dot != std::string::npos) sheet.resize(dot);
+  sheet.erase(std::remove(sheet.begin(), sheet.end(), ' '), sheet.end());
+  for (char& ch : sheet)
+    if (std::string_view("[]:*?/\\").find(ch) != std::string_view::npos) ch = '_';
+  if (sheet.size() > 31) sheet.resize(31);
+  return sheet;
+}
+
 }  // namespace
 
 std::string xlsErrorText(int code, const std::string& fileName) {
@@ -233,9 +247,7 @@ bool XlsXmlExport::phase(const Value& ph, const Value& titles, const Value& colu
   return true;
 }
 
-int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::string& file,
-                        const Value& codePage) {
-  // ---- arguments ----
+int XlsXmlExport::readTitles(const Value& titles) {
   if (!titles.isArray()) return 102;
   titles_.clear();
   for (const Value& t : titles.arrayRef()->items) {
@@ -249,7 +261,10 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
     tt.lines = static_cast<int>(lines(tt.text).size());
     titles_.push_back(std::move(tt));
   }
-  if (!columns.isArray() || columns.arrayRef()->items.empty()) return 104;
+  return 0;
+}
+
+int XlsXmlExport::readCodePage(const Value& codePage) {
   if (codePage.isNil() || (codePage.isChar() && trimBlanks(codePage.str()).empty())) {
     codePage_ = "852";
   } else if (codePage.isChar() &&
@@ -259,6 +274,72 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
   } else {
     return 113;
   }
+  return 0;
+}
+
+int XlsXmlExport::readColumn(const std::vector<Value>& s, table::Table* t, Col& c) {
+  auto slot = [&](std::size_t i) -> const Value& {
+    static const Value none;
+    return i < s.size() ? s[i] : none;
+  };
+  if (!slot(0).isArray()) return 106;
+  int longest = 0;
+  std::string cap;
+  for (const Value& l : slot(0).arrayRef()->items) {
+    if (!l.isText()) continue;
+    if (c.captionLines++) cap += "\n";
+    cap += l.str();
+    longest = std::max(longest, static_cast<int>(l.str().size()));
+  }
+  c.caption = cap;
+  std::string kind = slot(1).isChar() ? upperTrimmed(slot(1).str()) : "";
+  if (kind != "F" && kind != "E" && kind != "V") return 107;
+  c.kind = kind[0];
+  c.source = slot(2);
+  if (c.kind != 'V' && (!c.source.isChar() || trimBlanks(c.source.str()).empty())) return 108;
+  if (c.kind == 'V' && c.source.empty()) return 108;
+  if (c.kind == 'F') {
+    std::string want = upperTrimmed(c.source.str());
+    const table::FieldDesc* fd = nullptr;
+    if (t)
+      for (const table::FieldDesc& f : t->fields())
+        if (upperTrimmed(f.name) == want) fd = &f;
+    if (!fd) return 112;
+    c.fieldPos = t->fieldPos(fd->name);
+    c.type = fd->type;
+    int len = slot(4).isNum() && slot(4).num() > 0 ? static_cast<int>(slot(4).num())
+                                                   : (fd->type == 'M' ? 50 : fd->width);
+    c.length = std::max(len, longest);
+    const Value& d = slot(5);
+    c.decimals =
+        d.isNum() && d.num() > 0 && d.num() <= c.length ? static_cast<int>(d.num()) : fd->dec;
+  } else {
+    std::string ty = slot(3).isChar() ? upperTrimmed(slot(3).str()) : "";
+    if (ty.size() != 1 || std::string("DCNLM").find(ty[0]) == std::string::npos) return 109;
+    c.type = ty[0];
+    if (!slot(4).isNum() || slot(4).num() <= 0) return 110;
+    c.length = static_cast<int>(slot(4).num());
+    if (!slot(5).isNum() || slot(5).num() > c.length || slot(5).num() < 0) return 111;
+    c.decimals = static_cast<int>(slot(5).num());
+  }
+  if (slot(6).isChar() && !trimBlanks(slot(6).str()).empty()) {
+    c.format = slot(6).str();
+  } else if (c.type == 'D') {
+    c.format = "Short Date";
+  } else if (c.type == 'N') {
+    c.format = "#,##0";
+    if (c.decimals > 0) c.format += "." + std::string(static_cast<std::size_t>(c.decimals), '0');
+  } else {
+    c.format = "@";
+  }
+  c.wrap = (slot(7).isLogical() && slot(7).logical()) || c.type == 'M';
+  c.width = std::max(8.0 * longest, 6.5 * c.length);
+  if (slot(8).isLogical() && slot(8).logical() && c.type == 'N') c.numericTotal = true;
+  if (slot(8).isChar() && !trimBlanks(slot(8).str()).empty()) c.textTotal = slot(8).str();
+  return 0;
+}
+
+int XlsXmlExport::readColumns(const Value& columns) {
   table::Table* t = selectedTable(rt_);
   cols_.clear();
   frozen_ = 0;
@@ -267,69 +348,16 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
     ++index;
     if (!def.isArray() || def.arrayRef()->items.size() < 8) return 105;
     const std::vector<Value>& s = def.arrayRef()->items;
-    auto slot = [&](std::size_t i) -> const Value& {
-      static const Value none;
-      return i < s.size() ? s[i] : none;
-    };
     Col c;
-    if (!slot(0).isArray()) return 106;
-    int longest = 0;
-    std::string cap;
-    for (const Value& l : slot(0).arrayRef()->items) {
-      if (!l.isText()) continue;
-      if (c.captionLines++) cap += "\n";
-      cap += l.str();
-      longest = std::max(longest, static_cast<int>(l.str().size()));
-    }
-    c.caption = cap;
-    std::string kind = slot(1).isChar() ? upperTrimmed(slot(1).str()) : "";
-    if (kind != "F" && kind != "E" && kind != "V") return 107;
-    c.kind = kind[0];
-    c.source = slot(2);
-    if (c.kind != 'V' && (!c.source.isChar() || trimBlanks(c.source.str()).empty())) return 108;
-    if (c.kind == 'V' && c.source.empty()) return 108;
-    if (c.kind == 'F') {
-      std::string want = upperTrimmed(c.source.str());
-      const table::FieldDesc* fd = nullptr;
-      if (t)
-        for (const table::FieldDesc& f : t->fields())
-          if (upperTrimmed(f.name) == want) fd = &f;
-      if (!fd) return 112;
-      c.fieldPos = t->fieldPos(fd->name);
-      c.type = fd->type;
-      int len = slot(4).isNum() && slot(4).num() > 0 ? static_cast<int>(slot(4).num())
-                                                     : (fd->type == 'M' ? 50 : fd->width);
-      c.length = std::max(len, longest);
-      const Value& d = slot(5);
-      c.decimals =
-          d.isNum() && d.num() > 0 && d.num() <= c.length ? static_cast<int>(d.num()) : fd->dec;
-    } else {
-      std::string ty = slot(3).isChar() ? upperTrimmed(slot(3).str()) : "";
-      if (ty.size() != 1 || std::string("DCNLM").find(ty[0]) == std::string::npos) return 109;
-      c.type = ty[0];
-      if (!slot(4).isNum() || slot(4).num() <= 0) return 110;
-      c.length = static_cast<int>(slot(4).num());
-      if (!slot(5).isNum() || slot(5).num() > c.length || slot(5).num() < 0) return 111;
-      c.decimals = static_cast<int>(slot(5).num());
-    }
-    if (slot(6).isChar() && !trimBlanks(slot(6).str()).empty()) {
-      c.format = slot(6).str();
-    } else if (c.type == 'D') {
-      c.format = "Short Date";
-    } else if (c.type == 'N') {
-      c.format = "#,##0";
-      if (c.decimals > 0) c.format += "." + std::string(static_cast<std::size_t>(c.decimals), '0');
-    } else {
-      c.format = "@";
-    }
-    c.wrap = (slot(7).isLogical() && slot(7).logical()) || c.type == 'M';
-    c.width = std::max(8.0 * longest, 6.5 * c.length);
-    if (slot(8).isLogical() && slot(8).logical() && c.type == 'N') c.numericTotal = true;
-    if (slot(8).isChar() && !trimBlanks(slot(8).str()).empty()) c.textTotal = slot(8).str();
-    if (slot(9).isLogical() && slot(9).logical() && frozen_ == 0) frozen_ = index;
+    if (int code = readColumn(s, t, c)) return code;
+    if (s.size() > 9 && s[9].isLogical() && s[9].logical() && frozen_ == 0) frozen_ = index;
     captionLines_ = std::max(captionLines_, c.captionLines);
     cols_.push_back(std::move(c));
   }
+  return 0;
+}
+
+void XlsXmlExport::padToTitles() {
   double widest = 0, sum = 0;
   for (const Title& tt : titles_)
     for (const std::string& l : lines(tt.text))
@@ -345,8 +373,9 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
     f.width = widest - sum;
     cols_.push_back(std::move(f));
   }
+}
 
-  // ---- the file ----
+int XlsXmlExport::openFile(const std::string& file) {
   if (env_->exists(file) && !env_->removeEntry(file).ok()) return 201;
   OpenOptions o;
   o.write = o.create = o.truncate = true;
@@ -358,7 +387,10 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
   groups_.clear();
   sums_.clear();
   grand_.assign(cols_.size(), 0);
+  return 0;
+}
 
+std::vector<std::string> XlsXmlExport::workbookHead(const std::string& file) const {
   std::vector<std::string> out = {
       "<?xml version=\"1.0\"?>",
       "<?mso-application progid=\"Excel.Sheet\"?>",
@@ -400,18 +432,11 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
                   "\"/></Style>");
   }
   out.push_back("</Styles>");
-  std::string sheet = h_FileName(file);
-  std::size_t dot = sheet.find_last_of('.');
-  if (dot != std::string::npos) sheet.resize(dot);
-  sheet.erase(std::remove(sheet.begin(), sheet.end(), ' '), sheet.end());
-  // Spreadsheet programs refuse a sheet name with any of []:*?/\ or longer
-  // than 31 characters: the file would not open.
-  for (char& ch : sheet)
-    if (std::string_view("[]:*?/\\").find(ch) != std::string_view::npos) ch = '_';
-  if (sheet.size() > 31) sheet.resize(31);
-  out.push_back("<Worksheet ss:Name=\"" + text(sheet) + "\">");
-  for (const std::string& l : out)
-    if (int code = writeLine(l)) return code;
+  out.push_back("<Worksheet ss:Name=\"" + text(sheetName(file)) + "\">");
+  return out;
+}
+
+int XlsXmlExport::writeTableHead() {
   std::string table = "<Table ss:ExpandedColumnCount=\"" + std::to_string(cols_.size()) +
                       "\" ss:ExpandedRowCount=\"";
   if (writeText(table)) return 300;
@@ -442,6 +467,19 @@ int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::st
     if (int code = writeLine(r + "</Row>")) return code;
   }
   return 0;
+}
+
+int XlsXmlExport::begin(const Value& titles, const Value& columns, const std::string& file,
+                        const Value& codePage) {
+  if (int code = readTitles(titles)) return code;
+  if (!columns.isArray() || columns.arrayRef()->items.empty()) return 104;
+  if (int code = readCodePage(codePage)) return code;
+  if (int code = readColumns(columns)) return code;
+  padToTitles();
+  if (int code = openFile(file)) return code;
+  for (const std::string& l : workbookHead(file))
+    if (int code = writeLine(l)) return code;
+  return writeTableHead();
 }
 
 int XlsXmlExport::row() {

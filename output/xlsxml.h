@@ -74,6 +74,15 @@ class XlsXmlExport {
 
   int begin(const Value& titles, const Value& columns, const std::string& file,
             const Value& codePage);
+  // The steps of begin, in order; each answers 0 or the error's code.
+  int readTitles(const Value& titles);
+  int readCodePage(const Value& codePage);
+  int readColumns(const Value& columns);
+  static int readColumn(const std::vector<Value>& slots, table::Table* t, Col& c);
+  void padToTitles();  // a blank last column when the titles are wider
+  int openFile(const std::string& file);
+  std::vector<std::string> workbookHead(const std::string& file) const;  // up to the sheet
+  int writeTableHead();  // columns, titles and captions
   int row();
   int groupRow(bool end);
   int close();

@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
                           {"4 incasari si plati", utility::verIncPl},
                           {"5 solduri furnizori", utility::verPla},
                           {"6 solduri clienti", utility::verInc},
-                          {"7 nomenclatoare", utility::verCoerN}};
+                          {"7 nomenclatoare", utility::checkReferences}};
   utility::CheckOutput& out = utility::checkOutput(rt);
   (void)utility::errNrrw(rt, true);
   utility::checkStarts(rt);

@@ -70,7 +70,7 @@ bool verInc(Runtime& rt, bool alone = true);
 // VF_PARTU: F firm, P person (5), G store (4), S section (4); the code after
 // an optional "-".
 bool vfPartu(Runtime& rt, const std::string& partner);
-bool verCoerN(Runtime& rt, bool alone = true);
+bool checkReferences(Runtime& rt, bool alone = true);
 
 // ---- the global check ---------------------------------------------------------------
 // VER_COER: every check in turn, its findings into the report COER.LST; with

@@ -23,10 +23,13 @@ struct Phase {
 };
 
 const Phase kPhases[] = {
-    {"Faza 1/7 -Coerenta unicitate coduri", verCoerU}, {"Faza 2/7 -Stocuri", verStoc},
-    {"Faza 3/7 -Iesiri (PU contabil)", verIes},        {"Faza 4/7 -Incasari si plati", verIncPl},
-    {"Faza 5/7 -Solduri furnizori (plati)", verPla},   {"Faza 6/7 -Incasari si plati", verInc},
-    {"Faza 7/7 -Coerenta nomenclatoare", verCoerN},
+    {"Faza 1/7 -Coerenta unicitate coduri", verCoerU},
+    {"Faza 2/7 -Stocuri", verStoc},
+    {"Faza 3/7 -Iesiri (PU contabil)", verIes},
+    {"Faza 4/7 -Incasari si plati", verIncPl},
+    {"Faza 5/7 -Solduri furnizori (plati)", verPla},
+    {"Faza 6/7 -Incasari si plati", verInc},
+    {"Faza 7/7 -Coerenta nomenclatoare", checkReferences},
 };
 
 const std::vector<std::string> kIntro = {"                       VERIFICARE COERENTA GLOBALA",

@@ -22,9 +22,9 @@ bool flagArg(Args& a, int i, bool otherwise) {
 
 void registerChecks(Registry& reg) {
   const std::pair<const char*, bool (*)(Runtime&, bool)> checks[] = {
-      {"VER_COERU", verCoerU}, {"VER_STOC", verStoc}, {"VER_IES", verIes},
-      {"VER_INCPL", verIncPl}, {"VER_PLA", verPla},   {"VER_INC", verInc},
-      {"VER_COERN", verCoerN}};
+      {"VER_COERU", verCoerU},       {"VER_STOC", verStoc}, {"VER_IES", verIes},
+      {"VER_INCPL", verIncPl},       {"VER_PLA", verPla},   {"VER_INC", verInc},
+      {"VER_COERN", checkReferences}};
   for (const auto& [name, fn] : checks)
     reg.addCallable(
            name, [fn](Runtime& r, Args& a) { return Value::logical(fn(r, flagArg(a, 0, true))); })

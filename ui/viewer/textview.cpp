@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
@@ -323,6 +324,263 @@ const MouseZone* zoneById(const Window& w, std::string_view id) {
   return nullptr;
 }
 
+// While the left button is held outside the text: the key the position stands
+// for (above, below, left or right: one step per event), 0 inside or without text.
+int dragKey(Toolkit& tk, const Window& w) {
+  const MouseZone* t = zoneById(w, "T");
+  int r = tk.term().mouseRow(), c = tk.term().mouseCol();
+  return !t              ? 0
+         : r < t->top    ? key::Up
+         : r > t->bottom ? key::Down
+         : c < t->left   ? key::Left
+         : c > t->right  ? key::Right
+                         : 0;
+}
+
+// Another workstation may have rewritten the file: a file gone empties the
+// view, a file changed is read again from its start. True when read again.
+bool reloadIfRewritten(Toolkit& tk, ViewState& v) {
+  FileStamp now = fileStamp(v.file);
+  if (!v.ok || now == v.stamp) return false;
+  if (!now.exists) {
+    v.lines.clear();
+    v.ok = false;
+    return false;
+  }
+  tk.mesWar(kChanged, 0);
+  v.s.firstLine = 1;
+  load(tk, v);
+  v.curRow = v.curCol = v.colOff = 0;
+  return true;
+}
+
+// What a click on the window did.
+enum class Click {
+  Close,    // the close button
+  Handled,  // a frame button or the cursor placed in the text
+  Key,      // `k` (perhaps the key of a bottom-row button) goes on to the keys
+};
+
+// A click on the frame's buttons or in the text; a bottom-row button turns `k`
+// into the key it stands for, a left press in the text starts a drag.
+Click click(Toolkit& tk, Window& w, ViewState& v, int& k, bool& dragging) {
+  bool leftClick = k == key::LeftDown || k == key::LeftDouble;
+  if (leftClick && (tk.mZone(&w, "X") || tk.mZone(&w, "x"))) return Click::Close;
+  if (leftClick && tk.mZone(&w, "f")) {
+    tk.fx(&w);
+    return Click::Handled;
+  }
+  if (leftClick && tk.mZone(&w, "?")) {
+    tk.showKeyHelp(w);
+    return Click::Handled;
+  }
+  if ((leftClick || k == key::RightDown) && tk.mZone(&w, "m")) {
+    operations(tk, w);
+    return Click::Handled;
+  }
+  if (!leftClick) return Click::Key;
+  // The bottom-row buttons stand for keys.
+  static const std::pair<const char*, int> kButtons[] = {
+      {"A", key::CtrlPgUp}, {"U", key::PgUp}, {"u", key::Up},   {"d", key::Down},  {"D", key::PgDn},
+      {"Z", key::CtrlPgDn}, {"H", key::Home}, {"L", key::Left}, {"R", key::Right}, {"E", key::End}};
+  for (const auto& [id, code] : kButtons)
+    if (tk.mZone(&w, id)) k = code;
+  Toolkit::ZoneHit hit;
+  if (k == key::LeftDown && tk.mZone(&w, "T", &hit)) {  // a click in the text places the cursor
+    dragging = true;
+    int r = tk.term().mouseRow() - v.top, c = tk.term().mouseCol() - v.left;
+    if (r < static_cast<int>(v.lines.size()) &&
+        c < static_cast<int>(v.lines[static_cast<std::size_t>(r)].text.size()) - v.colOff) {
+      v.curRow = r;
+      v.curCol = c;
+    } else {
+      tk.beepKey();
+    }
+    return Click::Handled;
+  }
+  return Click::Key;
+}
+
+// The keys that move between lines: whether the view moved, or nullopt when
+// `k` is not one of them.
+std::optional<bool> moveLines(Toolkit& tk, ViewState& v, int k) {
+  int n = static_cast<int>(v.lines.size());
+  bool moved = true;
+  switch (k) {
+    case key::Up:
+    case key::WheelForward:
+      if (!scrollUp(v)) {
+        if (v.curRow > 0)
+          --v.curRow;
+        else
+          moved = false;
+      }
+      break;
+    case key::Down:
+    case key::WheelBack:
+      if (!scrollDown(v)) {
+        if (v.curRow < n - 1)
+          ++v.curRow;
+        else
+          moved = false;
+      }
+      break;
+    case key::CtrlUp:
+      if (v.curRow > v.frozenRows)
+        --v.curRow;
+      else
+        moved = scrollUp(v);
+      break;
+    case key::CtrlDown:
+    case key::Enter:
+      if (v.curRow < n - 1)
+        ++v.curRow;
+      else
+        moved = scrollDown(v);
+      break;
+    case key::PgUp: {
+      int done = 0;
+      while (done < v.scrollRows() - 1 && scrollUp(v)) ++done;
+      if (done == 0) {
+        if (v.curRow > v.frozenRows)
+          v.curRow = v.frozenRows;
+        else
+          moved = false;
+      }
+      break;
+    }
+    case key::PgDn: {
+      int done = 0;
+      while (done < v.scrollRows() - 1 && scrollDown(v)) ++done;
+      if (done == 0) {
+        if (v.curRow < n - 1)
+          v.curRow = n - 1;
+        else
+          moved = false;
+      }
+      break;
+    }
+    case key::CtrlPgUp:
+      if (v.firstLine == 1 && v.curRow == v.frozenRows) {
+        moved = false;
+      } else {
+        fillFrom(v, v.topOff(), v.frozenRows > 0 ? v.frozenTopLine : 1);
+        v.curRow = v.frozenRows;
+      }
+      break;
+    case key::CtrlPgDn: {
+      long before = v.firstLine;
+      int row = v.curRow;
+      toEnd(tk, v);
+      moved = before != v.firstLine || row != v.curRow;
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  return moved;
+}
+
+// The keys that move along a line: whether the view moved, or nullopt when
+// `k` is not one of them.
+std::optional<bool> moveColumns(ViewState& v, int k) {
+  int n = static_cast<int>(v.lines.size());
+  bool moved = true;
+  switch (k) {
+    case key::Home:
+      moved = v.colOff != 0 || v.curCol != 0;
+      v.colOff = 0;
+      v.curCol = 0;
+      break;
+    case key::End: {
+      const std::string& curText =
+          v.lines[static_cast<std::size_t>(std::min(v.curRow, n - 1))].text;
+      int len = static_cast<int>(curText.size());
+      int target = std::max(len - 1, 0);
+      if (target - v.colOff >= v.cols) v.colOff = target - v.cols + 1;
+      v.curCol = target - v.colOff;
+      break;
+    }
+    case key::Left:
+      if (v.colOff > 0)
+        --v.colOff;
+      else if (v.curCol > 0)
+        --v.curCol;
+      else
+        moved = false;
+      break;
+    case key::Right:
+      if (v.colOff + v.cols < v.width)
+        ++v.colOff;
+      else if (v.curCol < v.cols - 1)
+        ++v.curCol;
+      else
+        moved = false;
+      break;
+    case key::CtrlLeft:
+      if (v.curCol > v.frozenCols)
+        --v.curCol;
+      else if (v.colOff > 0)
+        --v.colOff;
+      else
+        moved = false;
+      break;
+    case key::CtrlRight:
+      if (v.curCol < v.cols - 1)
+        ++v.curCol;
+      else if (v.colOff + v.cols < v.width)
+        ++v.colOff;
+      else
+        moved = false;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return moved;
+}
+
+// Ctrl+Home: the rows above and the columns left of the cursor stay in place,
+// or, when some already do, all scroll again. Whether anything changed.
+bool toggleFrozen(ViewState& v) {
+  int n = static_cast<int>(v.lines.size());
+  if (v.s.wrap) return false;
+  if (v.frozenRows || v.frozenCols) {
+    v.frozenRows = v.frozenCols = 0;
+    return true;
+  }
+  if (v.curRow == 0 && v.curCol == 0) return false;
+  if (v.rows - v.curRow < 2 || v.cols - v.curCol < 2) return false;
+  v.firstLine += v.curRow;
+  v.frozenRows = v.curRow;
+  v.frozenCols = v.curCol;
+  v.frozenTopOff = v.lines[static_cast<std::size_t>(std::min(v.curRow, n - 1))].off;
+  v.frozenTopLine = v.firstLine;
+  return true;
+}
+
+// A key over a non-empty view: whether it did anything.
+bool viewKey(Toolkit& tk, Window& w, ViewState& v, int k) {
+  if (auto moved = moveLines(tk, v, k)) return *moved;
+  if (auto moved = moveColumns(v, k)) return *moved;
+  switch (k) {
+    case key::CtrlHome:
+      return toggleFrozen(v);
+    case key::ctrl('L'):
+      v.s.firstLine = 1;
+      load(tk, v);
+      v.curRow = v.curCol = v.colOff = 0;
+      return true;
+    case key::ctrl('Q'):
+      search(tk, w, v);
+      return true;
+    case key::MouseMove:
+      if (w.zones) tk.pMessMZone(*w.zones, &w);
+      return true;
+    default:
+      return false;
+  }
+}
+
 Value runView(Toolkit& tk, Window& w, ViewState& v) {
   if (!w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wtext"));
   bool dragging = false;  // the left button went down in the text
@@ -335,67 +593,18 @@ Value runView(Toolkit& tk, Window& w, ViewState& v) {
       if (k == 0) continue;
     }
     if (dragging && (k == 0 || k == key::MouseMove)) {
-      // Held above, below, left or right of the text: one step per event.
-      const MouseZone* t = zoneById(w, "T");
-      int r = tk.term().mouseRow(), c = tk.term().mouseCol();
-      k = !t              ? 0
-          : r < t->top    ? key::Up
-          : r > t->bottom ? key::Down
-          : c < t->left   ? key::Left
-          : c > t->right  ? key::Right
-                          : 0;
+      k = dragKey(tk, w);
       if (k == 0) continue;
     }
-    // Another workstation may have rewritten the file.
-    FileStamp now = fileStamp(v.file);
-    if (v.ok && now != v.stamp) {
-      if (!now.exists) {
-        v.lines.clear();
-        v.ok = false;
-      } else {
-        tk.mesWar(kChanged, 0);
-        v.s.firstLine = 1;
-        load(tk, v);
-        v.curRow = v.curCol = v.colOff = 0;
-        continue;
-      }
-    }
+    if (reloadIfRewritten(tk, v)) continue;
     v.foundLine = 0;
-    bool click = k == key::LeftDown || k == key::LeftDouble;
-    if (click && (tk.mZone(&w, "X") || tk.mZone(&w, "x"))) return Value::logical(false);
-    if (click && tk.mZone(&w, "f")) {
-      tk.fx(&w);
-      continue;
-    }
-    if (click && tk.mZone(&w, "?")) {
-      tk.showKeyHelp(w);
-      continue;
-    }
-    if ((click || k == key::RightDown) && tk.mZone(&w, "m")) {
-      operations(tk, w);
-      continue;
-    }
-    if (click) {
-      // The bottom-row buttons stand for keys.
-      static const std::pair<const char*, int> kButtons[] = {
-          {"A", key::CtrlPgUp}, {"U", key::PgUp},     {"u", key::Up},   {"d", key::Down},
-          {"D", key::PgDn},     {"Z", key::CtrlPgDn}, {"H", key::Home}, {"L", key::Left},
-          {"R", key::Right},    {"E", key::End}};
-      for (const auto& [id, code] : kButtons)
-        if (tk.mZone(&w, id)) k = code;
-      Toolkit::ZoneHit hit;
-      if (k == key::LeftDown && tk.mZone(&w, "T", &hit)) {  // a click in the text places the cursor
-        dragging = true;
-        int r = tk.term().mouseRow() - v.top, c = tk.term().mouseCol() - v.left;
-        if (r < static_cast<int>(v.lines.size()) &&
-            c < static_cast<int>(v.lines[static_cast<std::size_t>(r)].text.size()) - v.colOff) {
-          v.curRow = r;
-          v.curCol = c;
-        } else {
-          tk.beepKey();
-        }
+    switch (click(tk, w, v, k, dragging)) {
+      case Click::Close:
+        return Value::logical(false);
+      case Click::Handled:
         continue;
-      }
+      case Click::Key:
+        break;
     }
     Key ek;
     if (tk.isExitKey(&w, k, &ek))
@@ -404,154 +613,7 @@ Value runView(Toolkit& tk, Window& w, ViewState& v) {
       if (k != key::MouseMove) tk.beepKey();
       continue;
     }
-    int n = static_cast<int>(v.lines.size());
-    bool moved = true;
-    const std::string& curText = v.lines[static_cast<std::size_t>(std::min(v.curRow, n - 1))].text;
-    switch (k) {
-      case key::Up:
-      case key::WheelForward:
-        if (!scrollUp(v)) {
-          if (v.curRow > 0)
-            --v.curRow;
-          else
-            moved = false;
-        }
-        break;
-      case key::Down:
-      case key::WheelBack:
-        if (!scrollDown(v)) {
-          if (v.curRow < n - 1)
-            ++v.curRow;
-          else
-            moved = false;
-        }
-        break;
-      case key::CtrlUp:
-        if (v.curRow > v.frozenRows)
-          --v.curRow;
-        else
-          moved = scrollUp(v);
-        break;
-      case key::CtrlDown:
-      case key::Enter:
-        if (v.curRow < n - 1)
-          ++v.curRow;
-        else
-          moved = scrollDown(v);
-        break;
-      case key::PgUp: {
-        int done = 0;
-        while (done < v.scrollRows() - 1 && scrollUp(v)) ++done;
-        if (done == 0) {
-          if (v.curRow > v.frozenRows)
-            v.curRow = v.frozenRows;
-          else
-            moved = false;
-        }
-        break;
-      }
-      case key::PgDn: {
-        int done = 0;
-        while (done < v.scrollRows() - 1 && scrollDown(v)) ++done;
-        if (done == 0) {
-          if (v.curRow < n - 1)
-            v.curRow = n - 1;
-          else
-            moved = false;
-        }
-        break;
-      }
-      case key::CtrlPgUp:
-        if (v.firstLine == 1 && v.curRow == v.frozenRows) {
-          moved = false;
-        } else {
-          fillFrom(v, v.topOff(), v.frozenRows > 0 ? v.frozenTopLine : 1);
-          v.curRow = v.frozenRows;
-        }
-        break;
-      case key::CtrlPgDn: {
-        long before = v.firstLine;
-        int row = v.curRow;
-        toEnd(tk, v);
-        moved = before != v.firstLine || row != v.curRow;
-        break;
-      }
-      case key::Home:
-        moved = v.colOff != 0 || v.curCol != 0;
-        v.colOff = 0;
-        v.curCol = 0;
-        break;
-      case key::End: {
-        int len = static_cast<int>(curText.size());
-        int target = std::max(len - 1, 0);
-        if (target - v.colOff >= v.cols) v.colOff = target - v.cols + 1;
-        v.curCol = target - v.colOff;
-        break;
-      }
-      case key::Left:
-        if (v.colOff > 0)
-          --v.colOff;
-        else if (v.curCol > 0)
-          --v.curCol;
-        else
-          moved = false;
-        break;
-      case key::Right:
-        if (v.colOff + v.cols < v.width)
-          ++v.colOff;
-        else if (v.curCol < v.cols - 1)
-          ++v.curCol;
-        else
-          moved = false;
-        break;
-      case key::CtrlLeft:
-        if (v.curCol > v.frozenCols)
-          --v.curCol;
-        else if (v.colOff > 0)
-          --v.colOff;
-        else
-          moved = false;
-        break;
-      case key::CtrlRight:
-        if (v.curCol < v.cols - 1)
-          ++v.curCol;
-        else if (v.colOff + v.cols < v.width)
-          ++v.colOff;
-        else
-          moved = false;
-        break;
-      case key::CtrlHome:
-        if (v.s.wrap) {
-          moved = false;
-        } else if (v.frozenRows || v.frozenCols) {
-          v.frozenRows = v.frozenCols = 0;
-        } else if (v.curRow == 0 && v.curCol == 0) {
-          moved = false;
-        } else if (v.rows - v.curRow < 2 || v.cols - v.curCol < 2) {
-          moved = false;
-        } else {
-          // The rows above and the columns left of the cursor stay in place.
-          v.firstLine += v.curRow;
-          v.frozenRows = v.curRow;
-          v.frozenCols = v.curCol;
-          v.frozenTopOff = v.lines[static_cast<std::size_t>(std::min(v.curRow, n - 1))].off;
-          v.frozenTopLine = v.firstLine;
-        }
-        break;
-      case key::ctrl('L'):
-        v.s.firstLine = 1;
-        load(tk, v);
-        v.curRow = v.curCol = v.colOff = 0;
-        break;
-      case key::ctrl('Q'):
-        search(tk, w, v);
-        break;
-      case key::MouseMove:
-        if (w.zones) tk.pMessMZone(*w.zones, &w);
-        break;
-      default:
-        moved = false;
-    }
+    bool moved = viewKey(tk, w, v, k);
     v.curRow = std::clamp(v.curRow, 0, std::max(static_cast<int>(v.lines.size()) - 1, 0));
     if (!moved) tk.beepKey();
   }
