@@ -328,5 +328,39 @@ TEST_F(Cards, TheSelectionTextOfSupplierCardsNamesTheCreditorKind) {
   EXPECT_EQ(callByNameRequired(ws->rt, "FACF_SELECTIE", {}).str(), "01/06/24-30/06/24 si F.Furn");
 }
 
+// A card's heading and its label's fields for scripts; the label they give
+// is the one of the criteria.
+TEST_F(Cards, ScriptsBuildTheCardsHeadingAndLabelFromTheCriteria) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 3), .val = 1190, .vat = 190, .optva = "Tz"});
+  ASSERT_TRUE(extract(june(), "A  F").done);
+  Runtime& rt = ws->rt;
+  for (const char* v : {"H", "L"}) rt.declarePrivate(v, Value());
+  struct Case {
+    const char* call;
+    std::string heading;
+    std::vector<std::string> fields;
+  };
+  for (const Case& k :
+       {Case{"GRC_CHEIE0('A  F', .F., @H, @L)", "Cont/Factura", {"CONT", "NR-TIPFACT"}},
+        Case{"GRC_CHEIE0('BD', .F., @H, @L)", "Moneda/Partener", {"MONEDA", "TIPPART-PARTENER"}},
+        Case{"GRC_CHEIE0('D', .T., @H, @L)", "Partener", {"TIPPART-PARTENER DENUMIRE"}},
+        Case{"GRC_CHEIE0('CE', .F., @H, @L)",
+             "Comanda/Partener",
+             {"NRCMD", "TIPPART-PARTENER DENUMIRE"}},
+        Case{"GRF_CHEIE0('A  F', .F., @H, @L)", "Cont/Receptie", {"CONT", "NR-TIPFACT"}}}) {
+    SCOPED_TRACE(k.call);
+    EXPECT_TRUE(rt.eval(k.call, Reach::Script).logical());
+    EXPECT_EQ(rt.getVar("H").str(), k.heading);
+    std::vector<std::string> fields;
+    for (const Value& f : rt.getVar("L").arrayRef()->items) fields.push_back(f.str());
+    EXPECT_EQ(fields, k.fields);
+  }
+  // The label of the card's row from the fields, as from the criteria.
+  ASSERT_TRUE(rt.eval("GRC_CHEIE0('A  F', .F., @H, @L)", Reach::Script).logical());
+  const std::string label = rt.eval("GRC_CHEIE(L)", Reach::Script).str();
+  EXPECT_EQ(label, rt.eval("GRC_CHEIE('A  F')", Reach::Script).str());
+  EXPECT_EQ(label.substr(label.find('/')), "/000001-");
+}
+
 }  // namespace
 }  // namespace qv::accounts::testing

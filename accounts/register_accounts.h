@@ -4,8 +4,11 @@
 //   PE_MULTIPLU(letters)    true when no grouping criterion occurs twice;
 //   FLDC_CHEIE(letters)     the grouping key of the current facf row
 //   FLDF_CHEIE(letters)     (furf row);
-//   GRC_CHEIE(letters)      the card label of the current facf row
-//   GRF_CHEIE(letters)      (furf row);
+//   GRC_CHEIE0(letters, lName, @heading, @fields)
+//   GRF_CHEIE0(...)         the cards' heading and the fields of each
+//                           level's label;
+//   GRC_CHEIE(letters | fields)  the card label of the current facf row
+//   GRF_CHEIE(letters | fields)  (furf row);
 //   XF_REEVTIP([reset])     the revaluation method of the customer cards
 //   XR_REEVTIP([reset])     (supplier cards), read once and kept;
 // and the browse's (card_browse.h): OP_FACF, FACF_EXTRAGE, FACF_VIEW,

@@ -242,7 +242,7 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
          Value::chr(type.substr(5, 5)), Value::chr("")});
   };
   auto sheetGet = [&](const char* name, std::shared_ptr<Value> v, int row, bool last) {
-    ui::GetRef g = ui::newGet(name, ui::bindValue(v), row, 16, "@!");
+    ui::GetRef g = ui::newGet(name, ui::bindValue(v), row, 17, "@!");
     g->postValidate = [&rt, &inc, &run, from, to, last](ui::Get& x, bool) {
       const std::string typed = x.bufferValue().str();
       const std::string a = last ? from->str() : typed, b = last ? typed : a;
@@ -276,14 +276,20 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
         sheetFormName(rt, run.journal, model->isText() ? model->str() : std::string());
     return Value::chr(name.empty() ? std::string() : "--> " + name);
   };
-  // Four rows under the title: the last sheet's row stays inside the frame.
-  auto w = ui::newGetWindow(*tk, "", 7, 10, 15, 70,
+  // Each sheet's first date follows it as it changes.
+  ui::GetRef first = sheetGet("FILA1", from, 3, false), last = sheetGet("FILA2", to, 4, true);
+  ui::FormItem firstDate = say(3, 25, dateOf(from)), lastDate = say(4, 25, dateOf(to));
+  for (auto [g, d] : {std::pair{first, firstDate}, std::pair{last, lastDate}})
+    g->cargo.dependents.push_back([s = std::get<std::shared_ptr<ui::SayItem>>(d)] {
+      return ui::Dependent{s, nullptr};
+    });
+  // The frame, the title and its rule above the five rows, a row below.
+  auto w = ui::newGetWindow(*tk, "", 7, 10, 16, 70,
                             std::string("Listare selectiva - Fila utilizator"), Value(),
                             {ui::sayItem(1, 2, "Tip document : " + type.substr(0, 10)),
                              ui::sayItem(2, 2, "Model       :"), m, say(2, 18, typeName),
-                             ui::sayItem(3, 2, "Fila: de la  :"), sheetGet("FILA1", from, 3, false),
-                             say(3, 24, dateOf(from)), ui::sayItem(4, 2, "      pana la:"),
-                             sheetGet("FILA2", to, 4, true), say(4, 24, dateOf(to))});
+                             ui::sayItem(3, 2, "Fila: de la  :"), first, firstDate,
+                             ui::sayItem(4, 2, "      pana la:"), last, lastDate});
   const Value ok = tk->popupWindow(w);
   if (!ok.isLogical() || !ok.logical()) return false;
   run.model = model->isText() ? model->str() : "";
@@ -385,6 +391,36 @@ bool printSheets(Runtime& rt, bool month) {
 }  // namespace
 
 void registerSheetPrint(Registry& reg) {
+  // GET_PFILAP(@cFrom, @cTo): the dialog of the user sheet print over the
+  // browsed journal X_JUR, the sheets given proposed; the model proposed
+  // and kept in XTDCMKEY when the caller declared it. False on Esc; the
+  // sheets chosen handed back.
+  reg.add(
+      "GET_PFILAP",
+      +[](Runtime& rt, Args& a) {
+        table::Table* inc = area(rt, "inc");
+        if (!inc) return Value::logical(false);
+        auto text = [](const Value& v) { return v.isText() ? v.str() : std::string(); };
+        SheetRun run;
+        run.journal = padRight(text(rt.getVar("X_JUR")), 5);
+        const bool keyed = rt.hasVar("XTDCMKEY");
+        const std::string key = keyed ? text(rt.getVar("XTDCMKEY")) : "";
+        run.model = key.size() > 10 ? key.substr(10, 1) : "A";
+        run.from = text(a[0]);
+        run.to = text(a[1]);
+        const std::uint32_t record = inc->eof() ? 0 : inc->recNo();
+        const int order = inc->order();
+        const bool ok = askRange(rt, *inc, run);
+        (void)inc->setOrder(order);
+        if (record) (void)inc->goTo(record);
+        if (!ok) return Value::logical(false);
+        a.setRef(0, Value::chr(run.from));
+        a.setRef(1, Value::chr(run.to));
+        if (keyed)
+          rt.setVar("XTDCMKEY", Value::chr(run.journal + "FILA " + padRight(run.model, 1)));
+        return Value::logical(true);
+      },
+      2, 2);
   // INC_PFILA(cMode): "S" proposes the sheets of the current row's month.
   reg.add(
       "INC_PFILA",

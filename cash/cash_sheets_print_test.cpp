@@ -46,6 +46,32 @@ TEST_F(SheetPrint, TheDialogRefusesAMissingSheetAndAReversedRange) {
   EXPECT_EQ(sheetRangeError(inc(), "MIB  ", "240001", "240001"), "Fila inexistenta!");
 }
 
+TEST_F(SheetPrint, ScriptsAskForTheSheetsThroughTheDialog) {
+  addType("MIC  ", "FILA ", "", "");  // the journal's sheet form, model "A"
+  scripts::testing::RecordingScreen screen(ws->rt);
+  for (const char* v : {"F1", "F2"}) ws->rt.declarePrivate(v, c("240001"));
+  // The model kept; the first sheet kept, the second typed: 240003.
+  screen.vb->keys({key::Enter, key::Enter});
+  screen.vb->type("240003");
+  screen.vb->keys({key::Enter});
+  EXPECT_TRUE(ws->rt.eval("GET_PFILAP(@F1, @F2)", Reach::Script).logical());
+  EXPECT_TRUE(screen.shown("Listare selectiva - Fila utilizator"));
+  EXPECT_EQ(ws->rt.getVar("F1").str() + "-" + ws->rt.getVar("F2").str(), "240001-240003");
+  // A reversed range is refused on the second sheet; Esc leaves them.
+  // (A sheet typed to the field's end goes on to the next field; on the
+  // last one Enter accepts it.)
+  screen.vb->keys({key::Enter, key::CtrlY});
+  screen.vb->type("240003");
+  screen.vb->keys({key::CtrlY});
+  screen.vb->type("240001");
+  screen.vb->keys({key::Enter, key::Esc});
+  EXPECT_FALSE(ws->rt.eval("GET_PFILAP(@F1, @F2)", Reach::Script).logical());
+  // The second sheet's first date followed it.
+  EXPECT_TRUE(screen.shown("pana la: 240003  / 2024.03.08"));
+  EXPECT_TRUE(screen.shown("Fila de la nu este <= Fila pana la!"));
+  EXPECT_EQ(ws->rt.getVar("F2").str(), "240003");
+}
+
 TEST_F(SheetPrint, TheMonthProposesItsFirstAndLastSheet) {
   table::Table& t = inc();
   (void)t.setOrder(1);

@@ -430,6 +430,46 @@ void registerJournalBalances(Registry& reg) {
         return Value::logical(true);
       },
       0, 0);
+  // NRJUR5(cCode): the code padded to 5, or whole when longer.
+  reg.add(
+      "NRJUR5",
+      +[](Runtime&, Args& a) { return Value::chr(code5(a[0].isText() ? a[0].str() : "")); }, 1, 1);
+  // XPARINTE(cMode, nDetail, aResult): the group a detail journal of
+  // JUR_SOLD's result is totalled in (its nearest listed journal above it,
+  // else the top): "C" its code, "D" its code, "-" and its name; "" for a
+  // detail the result lacks.
+  reg.add(
+      "XPARINTE",
+      +[](Runtime&, Args& a) {
+        auto item = [](const Value& v, std::size_t i) {
+          return v.isArray() && i >= 1 && i <= v.arrayRef()->items.size()
+                     ? v.arrayRef()->items[i - 1]
+                     : Value();
+        };
+        auto text = [](const Value& v) { return v.isText() ? v.str() : std::string(); };
+        const Value& result = a[2];
+        const std::size_t at =
+            a[1].isNum() && a[1].num() >= 1 ? static_cast<std::size_t>(a[1].num()) : 0;
+        const Value detail = item(item(result, 3), at);
+        if (!detail.isArray()) return Value::chr("");
+        const std::string code = trimBlanks(text(item(detail, 1)));
+        Value parent = item(item(result, 1), 1);
+        std::size_t longest = 0;
+        const Value groups = item(result, 2);
+        for (std::size_t i = 1; groups.isArray() && i <= groups.arrayRef()->items.size(); ++i) {
+          const Value g = item(groups, i);
+          const std::string gc = trimBlanks(text(item(g, 1)));
+          if (code.compare(0, gc.size(), gc) == 0 && gc.size() >= longest) {
+            longest = gc.size();
+            parent = g;
+          }
+        }
+        const std::string mode = trimBlanks(upperAscii(text(a[0])));
+        if (mode == "D")
+          return Value::chr(trimBlanks(text(item(parent, 1))) + "-" + text(item(parent, 2)));
+        return Value::chr(text(item(parent, 1)));
+      },
+      3, 3);
   // JUR_SOLD(dDate, @aResult, @aCurrencies, @aErrors): false when the run
   // failed; aResult = {top, groups, details}, each journal its 12 slots.
   reg.add(

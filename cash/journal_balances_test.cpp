@@ -124,6 +124,27 @@ TEST_F(JournalBalances, EachGroupIsTotalledAndTheListShowsTheCurrencyColumn) {
   EXPECT_NE(all.find("4975.00"), std::string::npos) << all;
 }
 
+TEST_F(JournalBalances, ScriptsNameTheGroupOfEachDetailAndPadTheCodes) {
+  auto eval = [this](const std::string& f) { return ws->rt.eval(f, Reach::Script); };
+  for (const char* v : {"R", "M", "E"}) ws->rt.declarePrivate(v, Value());
+  ws->rt.declarePrivate("D", Value::date(Date::fromYmd(2024, 3, 15)));
+  // Without groups in the parameters every detail is totalled under "MI".
+  ASSERT_TRUE(eval("JUR_SOLD(D, @R, @M, @E)").logical());
+  EXPECT_EQ(eval("XPARINTE('C', 1, R)").str(), "MI   ");
+  parameters(
+      "[INCASARI/PLATI]\r\n"
+      "SOLDURI_JURNALE = {'MIB', 'MIC'}\r\n");
+  ASSERT_TRUE(eval("JUR_SOLD(D, @R, @M, @E)").logical());
+  const BalanceRun r = journalBalances(ws->rt, Date::fromYmd(2024, 3, 15));
+  ASSERT_EQ(r.details.size(), 2u);
+  EXPECT_EQ(eval("XPARINTE('C', 1, R)").str(), "MIB  ");
+  EXPECT_EQ(eval("XPARINTE('D', 2, R)").str(), "MIC-" + r.groups[1].name);
+  EXPECT_EQ(eval("XPARINTE('C', 3, R)").str(), "");  // no third detail
+  for (auto [code, padded] :
+       {std::pair{"MIC", "MIC  "}, std::pair{" MIB ", "MIB  "}, std::pair{"MIOLX1", "MIOLX1"}})
+    EXPECT_EQ(eval(std::string("NRJUR5('") + code + "')").str(), padded) << code;
+}
+
 TEST_F(JournalBalances, AParameterThatIsNoListEndsTheRun) {
   parameters("[INCASARI/PLATI]\r\nSOLDURI_JURNALE = 'MIC'\r\n");
   const BalanceRun r = journalBalances(ws->rt, Date::fromYmd(2024, 3, 15));

@@ -288,20 +288,33 @@ std::uint32_t spread(Runtime& rt, const entity::EntityDef& def) {
     }
     const OpenDocument* doc = next < docs.size() ? &docs[next++] : nullptr;
     const double rest = number(rt, "SUMAR"), restCurrency = number(rt, "SUMARV");
+    // A row not saved leaves the rest as it was before it.
+    auto notSaved = [&] {
+      setAmount(rt, "SUMAR", rest);
+      setAmount(rt, "SUMARV", restCurrency);
+    };
     generatedRow(rt, base, counter, doc);
-    if (!readForm(rt, def, 'A')) break;
+    if (!readForm(rt, def, 'A')) {
+      notSaved();
+      break;
+    }
     std::vector<std::string> entries = validationEntries(rt, true, true);
     const std::string choice = chooseEntry(rt, entries);
     if (choice == "Ignora ") {
-      setAmount(rt, "SUMAR", rest);
-      setAmount(rt, "SUMARV", restCurrency);
+      notSaved();
       --counter;  // the number is not used
       if (!doc) break;
       continue;
     }
-    if (choice != "Validare" && choice != "Continuare") break;
+    if (choice != "Validare" && choice != "Continuare") {
+      notSaved();
+      break;
+    }
     const std::uint32_t added = save(rt, def, choice == "Validare");
-    if (!added) break;
+    if (!added) {
+      notSaved();
+      break;
+    }
     last = added;
     if (!doc) break;
   }

@@ -146,6 +146,45 @@ class IncScreens : public testing::Cash {
     return rows;
   }
 
+  // 1000.00 collected on invoice 000201's 600.00 with " Repartizare ": its
+  // row validated, then the row of the rest (400.00, no document) left by
+  // the keys given. The rest left must be told, and only the first row
+  // saved.
+  void leaveTheRest(const std::vector<int>& restKeys) {
+    ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+    ws->append("fac", {{"NRJUR", c("MVF  ")},
+                       {"TIP", c("FTVA ")},
+                       {"NRFAC", c("000201")},
+                       {"DATAFAC", d(1)},
+                       {"TIPBENEF", c("F")},
+                       {"CODBENEF", c("0001")},
+                       {"STARE", c("V  ")},
+                       {"CODL", c("F1")},
+                       {"CONT", c("4111")},
+                       {"VALINC", n(600)},
+                       {"NB_UPD", n(0)}});
+    keys().keys({key::Enter});
+    for (int f = 0; f < 6; ++f) keys().keys({key::Enter});
+    keys().type("000201");
+    for (int f = 0; f < 3; ++f) keys().keys({key::Enter});
+    keys().type("1000");
+    keys().keys({key::Enter, key::Enter});
+    for (int f = 0; f < 11; ++f) keys().keys({key::Enter});
+    keys().keys({key::Enter});
+    for (int k : restKeys) keys().keys({k});
+    keys().keys({key::Enter});  // " Terminare "
+    (void)run("OP_INC('A')");
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+    EXPECT_TRUE(shown("400.00 lei nu a fost repartizata !")) << last();
+    table::Table& t = inc();
+    (void)t.setOrder(2);
+    std::vector<std::string> rows;
+    for ((void)t.seek(c("CHIT 240001/"), table::SeekMode::Soft);
+         !t.eof() && rundata::text(t, "NRDOC").compare(0, 7, "240001/") == 0; (void)t.skip(1))
+      rows.push_back(rundata::text(t, "NRDOC").substr(0, 9));
+    EXPECT_EQ(rows, std::vector<std::string>{"240001/01"});
+  }
+
   std::unique_ptr<scripts::testing::RecordingScreen> screen;
 };
 
@@ -380,6 +419,18 @@ TEST_F(IncScreens, TheRestsFormShowsTheRestAndNoNameForItsBlankAccount) {
   ASSERT_NE(at, std::string::npos) << rest;
   const std::string line = rest.substr(at, rest.find('\n', at) - at);
   EXPECT_EQ(line.find_first_not_of(" \xB3", 18), std::string::npos) << line;
+}
+
+TEST_F(IncScreens, ARestLeftByEscInItsFormIsToldAsNotSpread) {
+  // The pause of "ESC apasat => Abandon" takes a key of its own.
+  leaveTheRest({key::Esc, key::Esc});
+}
+
+TEST_F(IncScreens, ARestLeftByAbandonIsToldAsNotSpread) {
+  // Its 15 fields, then "Abandon" (after "Continuare" and "Ignora ").
+  std::vector<int> abandon(15, key::Enter);
+  abandon.insert(abandon.end(), {key::Down, key::Down, key::Enter});
+  leaveTheRest(abandon);
 }
 
 TEST_F(IncScreens, TheRestWithoutAnOpenInvoiceTakesATypedAccountAndExplanationWhole) {
