@@ -121,10 +121,10 @@ TEST_F(SheetPrint, TheDialogNamesTheSheetFormAndKeepsTheRangeInsideItsFrame) {
   ASSERT_FALSE(screen.screens.empty());
   const std::string shown = screen.screens.back();
   EXPECT_NE(shown.find("Model       : A --> Fila de casa"), std::string::npos) << shown;
-  const std::size_t to = shown.find("pana la:240001");
+  const std::size_t to = shown.find("pana la: 240001");
   ASSERT_NE(to, std::string::npos) << shown;
-  // The row under the last sheet is the window's bottom edge.
-  const std::size_t next = shown.find('\n', to) + 1;
+  // A blank row under the last sheet, then the window's bottom edge.
+  const std::size_t next = shown.find('\n', shown.find('\n', to) + 1) + 1;
   const std::size_t column = to - (shown.rfind('\n', to) + 1);
   EXPECT_EQ(shown.substr(next + column, 1), "\xC4") << shown;
 }
