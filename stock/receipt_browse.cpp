@@ -291,7 +291,7 @@ bool allReceipts(Runtime& rt, const entity::EntityDef& def, const std::string& o
   entity::dropWhileWide(*tran, "NRCMD", 12, d.layouts[4].columns, kDocNumber);
   if (c.journal) {
     entity::journalCaptions(d.menu);
-    d.menu.copy = def.menu.copy;
+    d.menu.copy = def.menu.copy;  // a receipt keeps the template's copy caption
     d.extraMenu = {listMenu(rt, true, trimBlanks(c.code) == "MR", "Listare")};
   } else {
     d.menu.layouts = " Fereastra ";
