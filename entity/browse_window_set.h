@@ -11,8 +11,8 @@
 // Guarantees:
 //  1. A pull-down offers only the entries whose registry name this program
 //     has; separators and labels with nothing after them are left out.
-//  2. linkedText and JournalView give the tables back on the record (and,
-//     for the view, the filter and order) they stood on.
+//  2. linkedText and JournalView give the tables back on the record they
+//     stood on (when they stood on one), and the view its filter and order.
 //
 // Contents: kAmountWidth, kAmountPicture, fieldColumn, computedColumn,
 //           amountColumn, cutColumn, numberColumn, partnerColumn, letterHelp,
