@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cash/journal_view.h"
 #include "cash/row_screens.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"

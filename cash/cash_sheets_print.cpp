@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "cash/journal_view.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"
 #include "core/by_name.h"

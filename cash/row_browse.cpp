@@ -5,10 +5,10 @@
 
 #include <utility>
 
-#include "cash/journal_view.h"
 #include "cash/sheet_rows.h"
 #include "core/by_name.h"
 #include "core/interaction.h"
+#include "entity/browse_window_set.h"
 #include "entity/journal_choice.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -30,63 +30,32 @@ using rundata::date;
 using rundata::num;
 using rundata::text;
 
-constexpr int kAmount = 12;
 // The columns a journal's bar needs for its full captions: nine pads (the
 // import/export one included), the lines between them and the frame.
 constexpr int kFullBarWidth = 87;
-constexpr char kAmountPicture[] = "999999999.99";
 constexpr char kFamily[] = "MI";
 
-entity::BrowseColumn field(const std::string& heading, const char* name, int order = 0) {
-  return entity::columnOf(heading, name, order);
-}
-
-entity::BrowseColumn computed(const std::string& heading,
-                              std::function<Value(Runtime&, table::Table&)> data,
-                              const std::string& picture = "") {
-  entity::BrowseColumn c = entity::columnOf(heading, "", 0, "", false, picture);
-  c.data = std::move(data);
-  return c;
-}
+using entity::computedColumn;
+using entity::cutColumn;
+using entity::fieldColumn;
+using entity::letterHelp;
 
 entity::BrowseColumn amount(const std::string& heading, const char* name) {
-  return computed(
-      heading, [name](Runtime&, table::Table& t) { return Value::num(num(t, name), kAmount, 2); },
-      kAmountPicture);
+  return entity::amountColumn(heading, [name](table::Table& t) { return num(t, name); });
 }
 
 entity::BrowseColumn day(const std::string& heading, const char* name, const char* format) {
-  return computed(heading, [name, format](Runtime&, table::Table& t) {
+  return computedColumn(heading, [name, format](Runtime&, table::Table& t) {
     return Value::chr(dtocFormat(date(t, name), format));
   });
 }
 
-// F1 of a one-letter column: the list of its letters, the chosen one typed.
-std::function<void(Runtime&, int, int, int)> letterHelp(std::string title,
-                                                        std::vector<std::string> entries) {
-  return [title = std::move(title), entries = std::move(entries)](Runtime& rt, int top, int left,
-                                                                  int) {
-    ChooserRequest req;
-    req.row = top;
-    req.col = left;
-    req.title = title;
-    req.palette = "HELP";
-    req.entries = entries;
-    req.keyHelp = {"Enter      - Selectare optiune"};
-    const CoreUiHooks& h = coreUiHooks(rt);
-    if (!h.choose) return;
-    const std::optional<int> chosen = h.choose(req);
-    if (!chosen || *chosen < 1 || *chosen > static_cast<int>(req.entries.size())) return;
-    h_Keyboard(rt, Value::chr(req.entries[static_cast<std::size_t>(*chosen - 1)].substr(0, 1)));
-  };
-}
-
 std::vector<entity::BrowseColumn> columns() {
   std::vector<entity::BrowseColumn> c(kColumns);
-  c[kJur] = field("Jurn.", "NRJUR");
-  c[kSheet] = field("Nr.fil", "NRFILA");
+  c[kJur] = fieldColumn("Jurn.", "NRJUR");
+  c[kSheet] = fieldColumn("Nr.fil", "NRFILA");
   c[kSheetDate] = day(" Data fil ", "DATA", "yyyy.mm.dd");
-  c[kKind] = field("/", "TIPIP");
+  c[kKind] = fieldColumn("/", "TIPIP");
   c[kKind].helpRun =
       letterHelp("", {"/ - Incasare sau plata", "I - Incasare", "P - Plata", "S - Sold"});
   // "/" (the list's first entry) keeps collections and payments, the rows
@@ -96,49 +65,31 @@ std::vector<entity::BrowseColumn> columns() {
     if (filter == "/") return kind == "I" || kind == "P";
     return ui::hFcar(Value::chr(kind), filter);
   };
-  c[kType] = field("T.doc", "TIPDOC");
-  c[kModel] = field("M", "MODEL");
-  c[kNumber] = computed("    Nr.document   ", [](Runtime&, table::Table& t) {
-    return Value::chr(padRight(text(t, "NRDOC"), 18).substr(0, 18));
-  });
+  c[kType] = fieldColumn("T.doc", "TIPDOC");
+  c[kModel] = fieldColumn("M", "MODEL");
+  c[kNumber] = cutColumn("    Nr.document   ", "NRDOC", 18);
   c[kNumber].substring = true;
   c[kDocDate] = day("Data doc", "DATADOC", "yy.mm.dd");
-  c[kOrder] = field("Nr.comanda", "NRCMD");
+  c[kOrder] = fieldColumn("Nr.comanda", "NRCMD");
   c[kOrder].substring = true;
-  c[kSettled] = field("Re/Fac", "NRFAC", 3);
+  c[kSettled] = fieldColumn("Re/Fac", "NRFAC", 3);
   c[kSettled].helpRun =
       letterHelp("Tip factura", {"F - furnizor  ", "V - vama      ", "C - cheltuieli"});
-  c[kObs1] = computed("     Explicatii rind 1     ", [](Runtime&, table::Table& t) {
-    return Value::chr(padRight(text(t, "OBS1FAC"), 27).substr(0, 27));
-  });
+  c[kObs1] = cutColumn("     Explicatii rind 1     ", "OBS1FAC", 27);
   c[kObs1].substring = true;
-  c[kObs2] = computed("     Explicatii rind 2     ", [](Runtime&, table::Table& t) {
-    return Value::chr(padRight(text(t, "OBS2FAC"), 27).substr(0, 27));
-  });
+  c[kObs2] = cutColumn("     Explicatii rind 2     ", "OBS2FAC", 27);
   c[kObs2].substring = true;
-  c[kPartner] = computed(
-      "Partener ",
-      [](Runtime&, table::Table& t) {
-        return Value::chr(text(t, "TIPPART") + "-" + text(t, "PARTENER"));
-      },
-      "!-!!!!!!!");
-  c[kPartner].order = 4;
-  c[kPartnerObs] = computed("      Explicatii        ", [](Runtime&, table::Table& t) {
-    return Value::chr(padRight(text(t, "OBSPART"), 24).substr(0, 24));
-  });
+  c[kPartner] = entity::partnerColumn("Partener ", "TIPPART", "PARTENER", 4, "!-!!!!!!!");
+  c[kPartnerObs] = cutColumn("      Explicatii        ", "OBSPART", 24);
   c[kPartnerObs].substring = true;
   c[kCurAmount] = amount(" Suma valuta", "SUMAVAL");
-  c[kCurrency] = field("Mon", "MONEDA");
+  c[kCurrency] = fieldColumn("Mon", "MONEDA");
   c[kLei] = amount("  Suma lei  ", "SUMA");
   c[kVatDue] = amount(" TVA exig.  ", "TVAIP");
-  c[kAccount] = field("Cont coresp", "CONTCR");
-  c[kCentre] = computed("  Centru   ", [](Runtime&, table::Table& t) {
-    return Value::chr(padRight(text(t, "CENTDOC"), 11).substr(0, 11));
-  });
+  c[kAccount] = fieldColumn("Cont coresp", "CONTCR");
+  c[kCentre] = cutColumn("  Centru   ", "CENTDOC", 11);
   c[kCentre].substring = true;
-  c[kState] = computed("St.", [](Runtime&, table::Table& t) {
-    return Value::chr(padRight(text(t, "STARE"), 3).substr(0, 3));
-  });
+  c[kState] = cutColumn("St.", "STARE", 3);
   c[kState].helpRun =
       letterHelp("", {"V - validat                     ", "  - nevalidat                   ",
                       "F - generat din factura/receptie"});
@@ -146,13 +97,6 @@ std::vector<entity::BrowseColumn> columns() {
 }
 
 std::vector<entity::Layout> layouts() {
-  using L = entity::Layout;
-  L extra{"11.Campuri suplimentare ",
-          {kSheet, kKind, kNumber, kDocDate, kLei, kState},
-          true,
-          // Dropped in this order while they do not fit: the amount, the
-          // state, the document date, the number.
-          {4, 5, 3, 2}};
   return {
       {"1. Documente (in lei)   ",
        {kJur, kSheet, kSheetDate, kKind, kType, kModel, kNumber, kSettled, kLei, kState}},
@@ -169,15 +113,17 @@ std::vector<entity::Layout> layouts() {
        {kSheet, kKind, kType, kNumber, kCentre, kPartner, kLei, kState}},
       {"9. Comenzi              ", {kSheet, kKind, kType, kNumber, kOrder, kPartner, kLei, kState}},
       {"10.Centre-Comenzi       ", {kSheet, kKind, kType, kNumber, kCentre, kOrder, kLei, kState}},
-      extra,
+      // Dropped in this order while they do not fit: the amount, the state, the
+      // document date, the number.
+      entity::supplementarySet("11.Campuri suplimentare ",
+                               {kSheet, kKind, kNumber, kDocDate, kLei, kState}, {4, 5, 3, 2}),
   };
 }
 
 // ---- Keys ------------------------------------------------------------------
 
 table::Table* currentRow(Runtime& rt) {
-  table::Table* t = area(rt, "inc");
-  return t && !t->eof() ? t : nullptr;
+  return entity::currentRecord(rt, "inc");
 }
 
 // The print of the current row; a balance row has none (a beep).
@@ -200,80 +146,37 @@ std::vector<entity::BrowseKey> keys() {
 
 const char kLine[] = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
 
-// A pull-down whose entries run registry names; entries whose function this
-// program lacks are absent, and so are separators and labels left with
-// nothing after them.
-class PullDown {
- public:
-  PullDown(Runtime& rt, std::string caption) : rt_(rt) { m_.caption = std::move(caption); }
-  void add(const std::string& text, const char* name, std::vector<Value> args = {}) {
-    if (!rt_.registry().find(name)) return;
-    m_.entries.emplace_back(text, name);
-    m_.actions.push_back([name, args](Runtime& r) { (void)callByNameRequired(r, name, args); });
-  }
-  void addAction(const std::string& text, std::function<void(Runtime&)> run) {
-    m_.entries.emplace_back(text, "");
-    m_.actions.push_back(std::move(run));
-  }
-  // A separator line or a label: no action; none at the top, and a line
-  // never twice in a row.
-  void label(const std::string& text) {
-    if (m_.entries.empty()) return;
-    if (isLabel() && m_.entries.back().first == text) return;
-    m_.entries.emplace_back(text, "");
-    m_.actions.emplace_back();
-  }
-  entity::MenuEntry done() {
-    trimTrailingLabels();
-    return m_;
-  }
-
- private:
-  bool isLabel() const {
-    return !m_.entries.empty() && m_.entries.back().second.empty() && !m_.actions.back();
-  }
-  // Labels with nothing under them at the end.
-  void trimTrailingLabels() {
-    while (isLabel()) {
-      m_.entries.pop_back();
-      m_.actions.pop_back();
-    }
-  }
-  Runtime& rt_;
-  entity::MenuEntry m_;
-};
-
 // "Listare" of a journal of the last level.
 entity::MenuEntry journalLists(Runtime& rt, bool currency) {
-  PullDown m(rt, "Listare");
+  entity::ListMenu m(rt, "Listare");
   if (rt.registry().find("INC_PMODEL"))
     m.addAction("Document inc/plata", [](Runtime& r) {
       if (!printRow(r))
         if (ui::Toolkit* tk = entity::toolkitOf(r)) tk->beepErr();
     });
   m.label(kLine);
-  m.add("Fila utilizator    ", "INC_PFILA", {Value::chr("")});
-  m.add("Fila utilizator-sel", "INC_PFILA", {Value::chr("S")});
-  m.add("Fila tip registru  ", "INC_PRINTREG");
-  m.add("Fila tip borderou  ", "INC_PRINTBOR");
+  (void)m.add("Fila utilizator    ", "INC_PFILA", {Value::chr("")});
+  (void)m.add("Fila utilizator-sel", "INC_PFILA", {Value::chr("S")});
+  (void)m.add("Fila tip registru  ", "INC_PRINTREG");
+  (void)m.add("Fila tip borderou  ", "INC_PRINTBOR");
   m.label(kLine);
   m.label("Listare selectiva: ");
-  m.add(" -in lei           ", "INC_PRINT", {Value::chr("")});
-  if (currency) m.add(" -in valuta si lei ", "INC_PRINT", {Value::chr("V")});
-  m.add(" -liste utilizator ", "INC_REPO");
-  m.add("Export in Excel    ", "X_XLS");
+  (void)m.add(" -in lei           ", "INC_PRINT", {Value::chr("")});
+  if (currency) (void)m.add(" -in valuta si lei ", "INC_PRINT", {Value::chr("V")});
+  (void)m.add(" -liste utilizator ", "INC_REPO");
+  (void)m.add("Export in Excel    ", "X_XLS");
   return m.done();
 }
 
 // "Listare selectiva " of a family.
 entity::MenuEntry familyLists(Runtime& rt, bool currency) {
-  PullDown m(rt, "Listare selectiva ");
-  m.add("Solduri jurnale   ", "INC_SOLD");
+  entity::ListMenu m(rt, "Listare selectiva ");
+  (void)m.add("Solduri jurnale   ", "INC_SOLD");
   m.label("Listare selectiva:");
-  m.add("-in lei           ", "INC_PRINT", {Value::chr("")});
-  if (currency) m.add("-in valuta si lei ", "INC_PRINT", {Value::chr("V")});
-  m.add("-liste utilizator ", "INC_REPO");
-  m.add("Export in Excel   ", "X_XLS");
+  (void)m.add("-in lei           ", "INC_PRINT", {Value::chr("")});
+  if (currency) (void)m.add("-in valuta si lei ", "INC_PRINT", {Value::chr("V")});
+  (void)m.add("-liste utilizator ", "INC_REPO");
+  (void)m.add("Export in Excel   ", "X_XLS");
   return m.done();
 }
 
@@ -338,14 +241,9 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
     // never shows a word cut in the middle.
     ui::Toolkit* tk = entity::toolkitOf(rt);
     const bool narrow = !tk || tk->maxCol() + 1 < kFullBarWidth;
-    d.menu.layouts = "Fereastra";
+    entity::journalCaptions(d.menu);
     d.menu.view = narrow ? "Vizual." : "Vizualiz";
     d.menu.edit = narrow ? "Modif." : "Modificare";
-    d.menu.add = "Adaugare";
-    d.menu.create = "";
-    d.menu.copy = "";
-    d.menu.remove = "Stergere";
-    d.menu.back = "Esc-revenire";
     // A currency journal opens on its currency set.
     if (foreign) d.firstLayout = [](Runtime&, table::Table&) { return 2; };
     d.extraMenu.clear();
@@ -368,7 +266,7 @@ bool allCash(Runtime& rt, const entity::EntityDef& def, const std::string& op) {
                 [](const entity::MenuEntry& e) { return e.name.empty() && e.entries.empty(); });
   if (auto m = packages::importExportMenu(rt, "INC_", c.code)) d.extraMenu.push_back(std::move(*m));
   d.lists.clear();
-  JournalView view(*inc, c.journal ? c.code : trimBlanks(c.code));
+  entity::JournalView view(*inc, c.journal ? c.code : trimBlanks(c.code), 1);
   (void)inc->goBottom();
   return entity::allEntity(rt, d, op);
 }

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "cash/journal_view.h"
 #include "cash/row_arithmetic.h"
 #include "cash/sheet_numbers.h"
 #include "core/by_name.h"
 #include "core/interaction.h"
+#include "entity/browse_window_set.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -78,7 +78,7 @@ bool pickSheet(Runtime& rt, int top, std::optional<int> left, std::optional<int>
   if (!inc) return false;
   const std::string code = padRight(trimBlanks(journal), 5);
   const std::string start = trimBlanks(entity::pickStartValue(*tk));
-  JournalView view(*inc, code);
+  entity::JournalView view(*inc, code, 1);
   (void)inc->seek(Value::chr(code + start), table::SeekMode::Soft);
   if (start.empty() || inc->eof()) (void)inc->goBottom();
   auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt,

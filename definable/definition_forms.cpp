@@ -7,6 +7,7 @@
 #include "definable/descriptors.h"
 #include "definable/registry.h"
 #include "definable/user_groups.h"
+#include "entity/browse_window_set.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
 #include "output/listutility.h"
@@ -165,18 +166,7 @@ FormField pageBreak(int col, const char* field) {
 
 void popup(Runtime& rt, const std::string& title, const std::vector<std::string>& entries,
            int row = 5, int col = 10) {
-  ChooserRequest req;
-  req.row = row;
-  req.col = col;
-  req.title = title;
-  req.palette = "HELP";
-  req.entries = entries;
-  req.keyHelp = {"Enter      - Selectare optiune"};
-  const CoreUiHooks& h = coreUiHooks(rt);
-  if (!h.choose) return;
-  const std::optional<int> chosen = h.choose(req);
-  if (!chosen || *chosen < 1 || *chosen > static_cast<int>(entries.size())) return;
-  h_Keyboard(rt, Value::chr(entries[static_cast<std::size_t>(*chosen - 1)].substr(0, 1)));
+  entity::letterHelp(title, entries)(rt, row, col, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/holidays.h"
 #include "core/interaction.h"
 #include "core/shutdown.h"
+#include "entity/browse_window_set.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
@@ -29,33 +30,11 @@ using rundata::date;
 using rundata::num;
 using rundata::text;
 
-constexpr int kAmount = 12;
 constexpr char kImportPrefix[] = "DFAC_";
-constexpr char kAmountPicture[] = "999999999.99";
 
-std::string right(const std::string& h, int width) {
-  return padLeft(h, static_cast<std::size_t>(width));
-}
-
-entity::BrowseColumn field(const std::string& heading, const char* name, int order = 0) {
-  return entity::columnOf(heading, name, order);
-}
-
-entity::BrowseColumn computed(const std::string& heading,
-                              std::function<Value(Runtime&, table::Table&)> data,
-                              const std::string& picture = "") {
-  entity::BrowseColumn c = entity::columnOf(heading, "", 0, "", false, picture);
-  c.data = std::move(data);
-  return c;
-}
-
-entity::BrowseColumn amount(const std::string& heading,
-                            std::function<double(table::Table&)> value) {
-  return computed(
-      right(heading, kAmount),
-      [value](Runtime&, table::Table& t) { return Value::num(value(t), kAmount, 2); },
-      kAmountPicture);
-}
+using entity::amountColumn;
+using entity::computedColumn;
+using entity::fieldColumn;
 
 double rest(table::Table& t, double total, double paid) {
   return restToCollect(total, paid, text(t, "CODL"), text(t, "STARE"));
@@ -86,41 +65,15 @@ std::string county(Runtime& rt, table::Table& t) {
 
 // Phase and state of the document's e-transport row of c5 (type + number).
 Value etransport(Runtime& rt, table::Table& t, const char* field) {
-  std::string out;
-  table::Table* c5 = area(rt, "c5");
-  if (c5 && c5->fieldPos(field)) {
-    const std::uint32_t at = c5->eof() ? 0 : c5->recNo();
-    if (c5->seek(Value::chr(text(t, "TIP") + text(t, "NRFAC")), table::SeekMode::Exact).ok() &&
-        c5->found())
-      out = text(*c5, field);
-    if (at) (void)c5->goTo(at);
-  }
+  const std::string out = entity::linkedText(rt, "c5", text(t, "TIP") + text(t, "NRFAC"), field);
   return Value::chr(padRight(out, 2).substr(0, 2));
 }
 
-// F1 of a state column: the states, the chosen one's letter typed.
-void stateHelp(Runtime& rt, int top, int left, int) {
-  ChooserRequest req;
-  req.row = top;
-  req.col = left;
-  req.title = "STARE";
-  req.palette = "HELP";
-  req.entries = {"V - validat final  ", "P - validat proform", "  - anulat         ",
-                 "X - incomplet      "};
-  req.keyHelp = {"Enter      - Selectare optiune"};
-  const CoreUiHooks& h = coreUiHooks(rt);
-  if (!h.choose) return;
-  const std::optional<int> chosen = h.choose(req);
-  if (!chosen || *chosen < 1 || *chosen > static_cast<int>(req.entries.size())) return;
-  h_Keyboard(rt, Value::chr(req.entries[static_cast<std::size_t>(*chosen - 1)].substr(0, 1)));
-}
-
+// A state column; F1 lists the states, the chosen one's letter typed.
 entity::BrowseColumn state(const std::string& heading, int width, const std::string& filter = "") {
-  entity::BrowseColumn c = computed(heading, [width](Runtime&, table::Table& t) {
-    return Value::chr(padRight(text(t, "STARE"), static_cast<std::size_t>(width))
-                          .substr(0, static_cast<std::size_t>(width)));
-  });
-  c.helpRun = stateHelp;
+  entity::BrowseColumn c = entity::cutColumn(heading, "STARE", width);
+  c.helpRun = entity::letterHelp("STARE", {"V - validat final  ", "P - validat proform",
+                                           "  - anulat         ", "X - incomplet      "});
   c.filter = filter;
   return c;
 }
@@ -128,22 +81,16 @@ entity::BrowseColumn state(const std::string& heading, int width, const std::str
 std::vector<entity::BrowseColumn> columns() {
   using namespace icol;
   std::vector<entity::BrowseColumn> c(kColumns);
-  c[kJur] = field("Jurn.", "NRJUR", 5);
-  c[kType] = field("Tip  ", "TIP");
-  c[kModel] = field("M", "MODEL");
-  c[kNr] = field("Nr.fac", "NRFAC", 1);
-  c[kDate] = field("Data    ", "DATAFAC", 2);
-  c[kClient] = computed(
-      "Client   ",
-      [](Runtime&, table::Table& t) {
-        return Value::chr(text(t, "TIPBENEF") + "-" + text(t, "CODBENEF"));
-      },
-      "!-!!!!!!!");
-  c[kClient].order = 3;
-  c[kTotal] = amount("Total fact.", leiTotal);
-  c[kRest] =
-      amount("De incasat", [](table::Table& t) { return rest(t, leiTotal(t), num(t, "VALPLA")); });
-  c[kOverdue] = computed(
+  c[kJur] = fieldColumn("Jurn.", "NRJUR", 5);
+  c[kType] = fieldColumn("Tip  ", "TIP");
+  c[kModel] = fieldColumn("M", "MODEL");
+  c[kNr] = fieldColumn("Nr.fac", "NRFAC", 1);
+  c[kDate] = fieldColumn("Data    ", "DATAFAC", 2);
+  c[kClient] = entity::partnerColumn("Client   ", "TIPBENEF", "CODBENEF", 3, "!-!!!!!!!");
+  c[kTotal] = amountColumn("Total fact.", leiTotal);
+  c[kRest] = amountColumn("De incasat",
+                          [](table::Table& t) { return rest(t, leiTotal(t), num(t, "VALPLA")); });
+  c[kOverdue] = computedColumn(
       "ZInt",
       [](Runtime& rt, table::Table& t) {
         const Value day = rt.getVar("DATACURENTA");
@@ -157,56 +104,47 @@ std::vector<entity::BrowseColumn> columns() {
   c[kSt] = state("St.", 3);
   c[kStValid] = state("St.", 3, "V");
   c[kFacSt] = state("FacSt", 5);
-  c[kCurrency] = field("Mon", "MONEDA");
-  c[kCurTotal] = amount("Total fact.", [](table::Table& t) { return num(t, "DOLINC"); });
-  c[kCurRest] = amount("De incasat",
-                       [](table::Table& t) { return rest(t, num(t, "DOLINC"), num(t, "DOLPLA")); });
-  c[kVat] = amount("Total TVA", [](table::Table& t) { return num(t, "VALICM"); });
-  c[kVatPending] = amount("TVA neexig", [](table::Table& t) {
+  c[kCurrency] = fieldColumn("Mon", "MONEDA");
+  c[kCurTotal] = amountColumn("Total fact.", [](table::Table& t) { return num(t, "DOLINC"); });
+  c[kCurRest] = amountColumn(
+      "De incasat", [](table::Table& t) { return rest(t, num(t, "DOLINC"), num(t, "DOLPLA")); });
+  c[kVat] = amountColumn("Total TVA", [](table::Table& t) { return num(t, "VALICM"); });
+  c[kVatPending] = amountColumn("TVA neexig", [](table::Table& t) {
     if (!hasLetter(text(t, "OPTVA"), 'z')) return 0.0;
     return roundDecimal(num(t, "VALICM") - num(t, "TVAI"), 2);
   });
-  c[kCode] = field("Cod  ", "CODL");
-  c[kRef] = field("Nr.ref", "NRSEC", 4);
-  c[kLocality] = computed("Localitate ", [](Runtime& rt, table::Table& t) {
+  c[kCode] = fieldColumn("Cod  ", "CODL");
+  c[kRef] = fieldColumn("Nr.ref", "NRSEC", 4);
+  c[kLocality] = computedColumn("Localitate ", [](Runtime& rt, table::Table& t) {
     return Value::chr(padRight(locality(rt, t), 11).substr(0, 11));
   });
-  c[kCounty] = computed("Jd", [](Runtime& rt, table::Table& t) {
+  c[kCounty] = computedColumn("Jd", [](Runtime& rt, table::Table& t) {
     return Value::chr(padRight(county(rt, t), 2).substr(0, 2));
   });
-  c[kSpecial] = field("Regim spec     ", "NRRS", 6);
-  c[kOrder] = field("Nr.comanda  ", "NRCMD");
+  c[kSpecial] = fieldColumn("Regim spec     ", "NRRS", 6);
+  c[kOrder] = fieldColumn("Nr.comanda  ", "NRCMD");
   c[kOrder].substring = true;
-  c[kOpTva] = field("OpTva", "OPTVA");
+  c[kOpTva] = fieldColumn("OpTva", "OPTVA");
   c[kOpTva].helpRun = entity::dictionaryHelp("Oper.TVA  /E");
-  c[kCentre] = field("Centru     ", "CENTDOC");
-  c[kDelegate] = field("Deleg", "DELEG");
+  c[kCentre] = fieldColumn("Centru     ", "CENTDOC");
+  c[kDelegate] = fieldColumn("Deleg", "DELEG");
   c[kDelegate].optional = true;
-  c[kIdUp] = field("Id Incarcare", "ID_INC");
-  c[kIdDown] = field("Id Descarcare", "ID_DES");
-  c[kEfType] = field("Tip", "EF_TIP");
-  c[kEfState] = field("EfSta", "EF_STA");
-  c[kEtMass] = computed(
-      "MasaB BRFR", [](Runtime&, table::Table& t) { return Value::num(num(t, "ETMASA"), 10, 2); },
-      "9999999.99");
-  c[kEtValue] = amount("Valoare BRFR", [](table::Table& t) { return num(t, "ETVLIV"); });
-  c[kEtType] = field("Tip", "ET_TIP");
-  c[kEtPhase] =
-      computed("Faza", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "SC5B22"); });
-  c[kEtState] =
-      computed("EtSt", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "SC5B23"); });
+  c[kIdUp] = fieldColumn("Id Incarcare", "ID_INC");
+  c[kIdDown] = fieldColumn("Id Descarcare", "ID_DES");
+  c[kEfType] = fieldColumn("Tip", "EF_TIP");
+  c[kEfState] = fieldColumn("EfSta", "EF_STA");
+  c[kEtMass] = entity::numberColumn("MasaB BRFR", "ETMASA", 10, 2, "9999999.99");
+  c[kEtValue] = amountColumn("Valoare BRFR", [](table::Table& t) { return num(t, "ETVLIV"); });
+  c[kEtType] = fieldColumn("Tip", "ET_TIP");
+  c[kEtPhase] = computedColumn(
+      "Faza", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "SC5B22"); });
+  c[kEtState] = computedColumn(
+      "EtSt", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "SC5B23"); });
   return c;
 }
 
 std::vector<entity::Layout> layouts() {
   using namespace icol;
-  using L = entity::Layout;
-  L extra{"12. Campuri suplimentare",
-          {kType, kDate, kNr, kClient, kOrder, kTotal},
-          true,
-          // Dropped in this order while they do not fit: Nr.comanda,
-          // Total fact., Client, Data.
-          {4, 5, 3, 1}};
   return {
       {" 1. Facturi-lei         ",
        {kJur, kType, kModel, kNr, kDate, kClient, kTotal, kRest, kOverdue, kState}},
@@ -226,25 +164,24 @@ std::vector<entity::Layout> layouts() {
        {kStValid, kJur, kType, kModel, kOpTva, kNr, kDate, kClient, kTotal, kRest}},
       {" 9. Centre              ",
        {kStValid, kCentre, kDate, kClient, kLocality, kCounty, kTotal, kRest}},
-      {"10. Delegati            ",
-       {kJur, kType, kModel, kNr, kDate, kClient, kTotal, kRest, kDelegate, kSt},
-       false,
-       {},
-       -1,
-       "DELEG"},
+      entity::setNeeding("10. Delegati            ",
+                         {kJur, kType, kModel, kNr, kDate, kClient, kTotal, kRest, kDelegate, kSt},
+                         "DELEG"),
       {"11. e-Facturi           ",
        {kJur, kType, kModel, kNr, kDate, kClient, kIdUp, kIdDown, kEfType, kEfState}},
       {"12. e-Transport         ",
        {kType, kNr, kDate, kClient, kEtMass, kEtValue, kEtType, kEtPhase, kEtState, kFacSt}},
-      extra,
+      // Dropped in this order while they do not fit: Nr.comanda, Total fact.,
+      // Client, Data.
+      entity::supplementarySet("12. Campuri suplimentare",
+                               {kType, kDate, kNr, kClient, kOrder, kTotal}, {4, 5, 3, 1}),
   };
 }
 
 // ---- Keys ------------------------------------------------------------------
 
 table::Table* currentInvoice(Runtime& rt) {
-  table::Table* t = area(rt, "fac");
-  return t && !t->eof() ? t : nullptr;
+  return entity::currentRecord(rt, "fac");
 }
 
 std::vector<entity::BrowseKey> keys() {
@@ -280,45 +217,26 @@ bool simplified(Runtime& rt) {
 // function this program lacks are absent, and so is a separator left with
 // nothing after it.
 entity::MenuEntry listMenu(Runtime& rt) {
-  entity::MenuEntry m;
-  m.caption = "Listare";
-  auto add = [&](const std::string& caption, const char* name, std::vector<Value> args = {}) {
-    if (!rt.registry().find(name)) return;
-    m.entries.emplace_back(caption, name);
-    m.actions.push_back([name, args](Runtime& r) { (void)callByNameRequired(r, name, args); });
-  };
+  entity::ListMenu m(rt, "Listare");
   auto hook = [&](const std::string& caption, std::string_view code) {
-    m.entries.emplace_back(caption, "");
-    m.actions.push_back([code](Runtime& r) { (void)scripts::runHook(r, code); });
+    m.addAction(caption, [code](Runtime& r) { (void)scripts::runHook(r, code); });
   };
-  auto separator = [&](const std::string& caption) {
-    if (!m.entries.empty() && m.entries.back().second.empty() && !m.actions.back()) {
-      m.entries.back().first = caption;  // one separator where two would meet
-      return;
-    }
-    m.entries.emplace_back(caption, "");
-    m.actions.emplace_back();
-  };
-  add("Factura/doc.iesire ", "FAC_MODEL");  // no destination: the list dialog asks
+  (void)m.add("Factura/doc.iesire ", "FAC_MODEL");  // no destination: the list dialog asks
   hook("Trimitere email    ", scripts::kHookFacEe);
   hook("e-Factura          ", scripts::kHookFacEf);
   hook("e-Transport        ", scripts::kHookFacEt);
-  separator("");
-  add("F.neincasate-lei   ", "FAC_PRNEINC", {Value::logical(true)});
-  add("F.neincasate-valuta", "FAC_PRNEINC", {Value::logical(false)});
-  add("F.scadente-lei     ", "FAC_PRSCAD", {Value::logical(true)});
-  add("F.scadente-valuta  ", "FAC_PRSCAD", {Value::logical(false)});
+  m.separator("");
+  (void)m.add("F.neincasate-lei   ", "FAC_PRNEINC", {Value::logical(true)});
+  (void)m.add("F.neincasate-valuta", "FAC_PRNEINC", {Value::logical(false)});
+  (void)m.add("F.scadente-lei     ", "FAC_PRSCAD", {Value::logical(true)});
+  (void)m.add("F.scadente-valuta  ", "FAC_PRSCAD", {Value::logical(false)});
   if (!simplified(rt)) {
-    separator(std::string(kLine4) + " Selectiv  " + kLine4);
-    add("Lista facturilor   ", "FAC_PRINT");
-    add("Liste utilizator   ", "FAC_REPO");
-    add("Export in Excel    ", "X_XLS");
+    m.separator(std::string(kLine4) + " Selectiv  " + kLine4);
+    (void)m.add("Lista facturilor   ", "FAC_PRINT");
+    (void)m.add("Liste utilizator   ", "FAC_REPO");
+    (void)m.add("Export in Excel    ", "X_XLS");
   }
-  if (!m.entries.empty() && m.entries.back().second.empty() && !m.actions.back()) {
-    m.entries.pop_back();
-    m.actions.pop_back();
-  }
-  return m;
+  return m.done();
 }
 
 // The user commands "DFAC_...": their codes and names.
@@ -403,19 +321,10 @@ bool allInvoices(Runtime& rt, const entity::EntityDef& def, const std::string& o
   table::Table* fac = area(rt, "fac");
   if (!fac) return false;
   entity::EntityDef d = def;
-  d.menu.layouts = "Fereastra";
-  d.menu.view = "Vizualizare";
-  d.menu.edit = "Modificare";
-  d.menu.add = "Adaugare";
-  d.menu.create = "";
-  d.menu.copy = "";
-  d.menu.remove = "Stergere";
-  d.menu.back = "Esc-revenire";
+  entity::journalCaptions(d.menu);
   d.lists.clear();
   // The locality of set 7 only while the order number leaves room.
-  if (const int p = fac->fieldPos("NRCMD");
-      p && fac->fields()[static_cast<std::size_t>(p - 1)].width > 12)
-    std::erase(d.layouts[6].columns, kLocality);
+  entity::dropWhileWide(*fac, "NRCMD", 12, d.layouts[6].columns, kLocality);
   d.extraMenu = {listMenu(rt)};
   if (d.extraMenu.front().entries.empty()) d.extraMenu.clear();
   if (auto m = packages::importExportMenu(rt, "FAC_", "")) d.extraMenu.push_back(std::move(*m));

@@ -34,25 +34,8 @@ namespace {
 constexpr int kRowRows = 11;
 constexpr char kNoTextField[] = "Eroare de structura in fisierul fac";
 
-Value keep(ui::Toolkit&, const ui::KeyCall&) {
-  return Value::logical(true);
-}
-
-// What the panes share while the dialog runs.
-struct Dialog {
-  Runtime& rt;
-  const entity::EntityDef& def;
-  char op;  // 'A' until the first save, then 'E'
-  InvoicePanes out;
-};
-
-// Locks a field of the form by its buffer name.
-void lockField(ui::Window& form, const std::string& var) {
-  if (auto* items = ui::formItems(form))
-    for (ui::FormItem& item : *items)
-      if (auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == var)
-        (*g)->cargo.status = ui::kGetLocked;
-}
+using Dialog = entity::PaneDialog;
+using entity::lockField;
 
 // FAC_RECOP: the buffer saved; the add's first save makes the dialog an
 // edit of the new document.
@@ -79,48 +62,27 @@ entity::Outcome save(Dialog& d, ui::Window* form) {
 }
 
 ui::WindowRef headerPane(const std::shared_ptr<Dialog>& d) {
-  ui::Toolkit& tk = *entity::toolkitOf(d->rt);
-  ui::WindowRef form = entity::getsEntity(d->rt, d->def, {d->op, false, 1, ""});
-  tk.setExitKey(form.get(),
-                {key::Enter, "Enter      - Salt la text (numai pe ultimul cimp)", keep});
-  tk.setExitKey(form.get(), {key::Tab, "Tab        - Salt la text liber", keep});
-  tk.setExitKey(form.get(), {key::ShiftTab, "Shift Tab  - Salt la rinduri de factura", keep});
-  tk.setExitKey(form.get(), {key::ctrl('W'), "Ctrl W     - Terminare", keep});
-  installFormKeys(d->rt, *form);
-  form->run = [d](ui::Toolkit&, ui::Window& w) {
-    setNumbersForm(d->rt, &w);
-    for (;;) {
-      if (!entity::readWithHook(d->rt, d->def, w, {d->op, false, 1, ""})) {
-        setNumbersForm(d->rt, nullptr);
-        return Value::logical(false);
-      }
-      const int k = w.lastKey;
-      partnerClassWarning(d->rt);
-      const entity::Outcome o = save(*d, &w);
-      if (o == entity::Outcome::Refused) continue;
-      setNumbersForm(d->rt, nullptr);
-      if (o != entity::Outcome::Saved) return Value::logical(false);
-      w.lastKey = k;
-      return Value::logical(k != key::ctrl('W'));
-    }
-  };
-  return form;
+  Runtime& rt = d->rt;
+  entity::HeaderSteps steps;
+  steps.install = [&rt](ui::Window& form) { installFormKeys(rt, form); };
+  steps.enter = [&rt](ui::Window& form) { setNumbersForm(rt, &form); };
+  steps.leave = [&rt] { setNumbersForm(rt, nullptr); };
+  steps.beforeSave = [&rt] { partnerClassWarning(rt); };
+  steps.save = [d](ui::Window& form) { return save(*d, &form); };
+  return entity::headerPane(d, std::move(steps));
 }
 
 // The free text's window: its keys, F10 the partner's card, `save` the
 // header saved with the new text.
 ui::WindowRef freeText(Runtime& rt, int top, int rows, bool editable,
                        std::function<entity::Outcome()> save) {
-  entity::TextPane p;
-  p.var = "FAC_TXTLIB";
-  p.width = textWidth(rt);
-  p.editable = editable;
-  p.tabHelp = "Tab        - Salt la rinduri de factura";
-  p.shiftTabHelp = "Shift Tab  - Salt la antet factura";
-  p.f10Help = "F10        - Vizualizare client";
-  p.f10 = [&rt] { (void)viewPartner(rt); };
-  p.save = std::move(save);
-  return entity::textPane(rt, top, rows, std::move(p));
+  // The text variable, its width, editable, the Tab, Shift Tab and F10 helps,
+  // F10, the save.
+  return entity::textPane(
+      rt, top, rows,
+      {"FAC_TXTLIB", textWidth(rt), editable, "Tab        - Salt la rinduri de factura",
+       "Shift Tab  - Salt la antet factura", "F10        - Vizualizare client",
+       [&rt] { (void)viewPartner(rt); }, std::move(save)});
 }
 
 // Its height below row `top`: the smaller of 6 and a third of the rows left
@@ -137,20 +99,13 @@ bool textEditable(Runtime& rt, char op) {
 
 // The rows window below the others; a new document's first entry adds a row.
 ui::WindowRef rowsPane(Runtime& rt, int top) {
-  ui::Toolkit& tk = *entity::toolkitOf(rt);
-  if (!rt.registry().find("FACR_WFILE")) return nullptr;
-  ui::WindowRef rows = ui::windowOf(
-      callByNameRequired(rt, "FACR_WFILE", {Value::num(std::min(top, tk.maxRow() - kRowRows))}));
-  if (!rows) return nullptr;
-  rows->run = [&rt, own = rows->run](ui::Toolkit& k, ui::Window& w) {
+  return entity::rowsPane(rt, "FACR_WFILE", top, kRowRows, [&rt](ui::Toolkit& k, ui::Window&) {
     const Value adding = rt.getVar("FAC_ADDRIND");
     if (adding.isLogical() && adding.logical() && !trimBlanks(bufferText(rt, "NRFAC")).empty()) {
       k.term().stuff('A');
       rt.setVar("FAC_ADDRIND", Value::logical(false));
     }
-    return own ? own(k, w) : Value::logical(false);
-  };
-  return rows;
+  });
 }
 
 }  // namespace
@@ -184,10 +139,7 @@ bool freeTextShown(Runtime& rt, char op) {
 }
 
 int textWidth(Runtime& rt) {
-  table::Table* t = rundata::area(rt, "fac");
-  if (!t || !t->fieldPos("TXTLIB")) h_End(rt, 1, std::string(kNoTextField));
-  const table::FieldDesc& f = t->fields()[static_cast<std::size_t>(t->fieldPos("TXTLIB") - 1)];
-  return f.type == 'C' ? f.width : 0;
+  return entity::freeTextWidth(rt, "fac", "TXTLIB", kNoTextField);
 }
 
 ui::WindowRef freeTextWindow(Runtime& rt, int top) {
@@ -213,11 +165,7 @@ InvoicePanes runInvoicePanes(Runtime& rt, const entity::EntityDef& def, char op)
   // The header as high as the text and the rows below it need.
   const int below = (rows ? kRowRows : 0) + (text ? 4 : 0);
   if (const int over = header.bottom + below - (tk->maxRow() - 1); over > 0) {
-    // Not drawn yet: its items follow its client area.
-    const int up = std::min(over, header.top - 1);
-    header.top -= up;
-    header.bottom -= up;
-    header.clientRow -= up;
+    entity::shiftUp(header, std::min(over, header.top - 1));
   }
   int next = header.bottom + 1;
   if (text) {

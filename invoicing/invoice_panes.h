@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "entity/pane_dialog_kit.h"
 #include "entity/record/entity_def.h"
 #include "ui/toolkit/window.h"
 
@@ -48,10 +49,9 @@ bool viewPartner(Runtime& rt);
 // X_NEWRUNMEMO (the header's save).
 ui::WindowRef freeTextWindow(Runtime& rt, int top);
 
-struct InvoicePanes {
-  bool saved = false;        // the header was saved at least once
-  std::uint32_t record = 0;  // the document's fac record then
-};
+// Whether the header was saved at least once, and the document's fac record
+// then.
+using InvoicePanes = entity::PanesRun;
 InvoicePanes runInvoicePanes(Runtime& rt, const entity::EntityDef& def, char op);
 
 }  // namespace qv::invoicing

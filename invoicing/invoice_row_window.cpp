@@ -26,7 +26,7 @@
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
-#include "scripts/optools/menu.h"
+#include "scripts/optools/row_popup.h"
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/toolkit/optionbox.h"
@@ -112,15 +112,13 @@ RowFields bufferRow(Runtime& rt, table::Table& rows) {
 
 // ---- the window ------------------------------------------------------------------------
 
-enum class Offer { View, ViewEdit, All };
+using entity::RowOffer;
 
-Offer offerOf(Runtime& rt) {
-  const Value op = rt.getVar("X_OPER");
-  const std::string o = op.isText() ? trimBlanks(op.str()) : "";
+// An edited document not open any more keeps its rows' centres editable
+// (flags "c" or "2").
+RowOffer offerOf(Runtime& rt) {
   const RowDocument d = rowDocument(rt);
-  if (o == "A" || (o == "E" && d.open())) return Offer::All;
-  if (o == "E" && (d.has('c') || d.has('2'))) return Offer::ViewEdit;
-  return Offer::View;
+  return entity::rowOffer(rt, d.open(), d.has('c') || d.has('2'));
 }
 
 Value fieldValue(table::Table* t, const char* field) {
@@ -214,62 +212,43 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
               h_Div((num(*tp, "PULIV") - num(*tp, "PUINI")) * 100, num(*tp, "PUINI")), 0));
         },
         "999"));
-  const int top = std::clamp(firstRow, 1, std::max(1, tk.maxRow() - 4));
-  auto w = ui::newFileWindow(tk, "", top, 0, tk.maxRow() - 1, tk.maxCol(), kTitle, Value(),
-                             std::move(cols), t, 2);
+  auto w =
+      entity::rowsWindow(tk, firstRow, kTitle, std::move(cols), t, 2,
+                         "Tab        - Salt la antet factura", "Shift Tab  - Salt la text factura");
   ui::Window* bw = w.get();
-  auto leave = [](bool value) {
-    return [value](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(value); };
-  };
-  tk.setExitKey(bw, ui::Key{key::Enter, "Enter      - Revenire", leave(false)});
-  tk.setExitKey(bw, ui::Key{key::Esc, "Esc        - Revenire", leave(false)});
-  tk.setExitKey(bw, ui::Key{key::Tab, "Tab        - Salt la antet factura", leave(true)});
-  tk.setExitKey(bw, ui::Key{key::ShiftTab, "Shift Tab  - Salt la text factura", leave(true)});
 
   const entity::EntityDef* self = &def;
   // An operation on the window's row; the window then stands on the row
   // reached. op: V E t A R D d.
   auto operation = [&rt, bw, self](char op) {
-    return [&rt, bw, self, op](ui::Toolkit& k, const ui::KeyCall&) {
-      table::Table* rt_ = area(rt, "facr");
-      const std::uint32_t rec = ui::browseInfo(*bw).record;
-      const bool onRow = op != 'A' && op != 'R' && op != 'd';
-      if (!rt_ || (onRow && (!rec || !rt_->goTo(rec).ok()))) {
-        k.beepErr();
-        return Value();
-      }
-      // The document's rows: a new document saved meanwhile has its number now.
-      (*ui::browseColumns(*bw))[0].filter = documentKey(rt);
-      std::uint32_t reached = rec;
-      switch (op) {
-        case 'V':
-          (void)rowView(rt, *self, bw);
-          break;
-        case 'E':
-          (void)rowEdit(rt, *self);
-          break;
-        case 't':
-          (void)rowEdit(rt, *self, "t");
-          break;
-        case 'D':
-          (void)rowDelete(rt, *self);
-          break;
-        case 'd':
-          (void)rowDeleteAll(rt, *self);
-          break;
-        default:
-          if (std::uint32_t added = rowAdd(rt, *self, op == 'R' ? "R" : "")) reached = added;
-      }
-      if (reached && rt_->goTo(reached).ok() && !rt_->deleted())
-        ui::hfRefrPos(k, *bw, reached);
-      else
-        ui::hfRefrAll(k, *bw);
-      return Value();
-    };
+    const bool onRow = op != 'A' && op != 'R' && op != 'd';
+    return entity::rowOperation(
+        rt, bw, "facr", onRow, [&rt] { return documentKey(rt); },
+        [&rt, bw, self, op]() -> std::uint32_t {
+          switch (op) {
+            case 'V':
+              (void)rowView(rt, *self, bw);
+              return 0;
+            case 'E':
+              (void)rowEdit(rt, *self);
+              return 0;
+            case 't':
+              (void)rowEdit(rt, *self, "t");
+              return 0;
+            case 'D':
+              (void)rowDelete(rt, *self);
+              return 0;
+            case 'd':
+              (void)rowDeleteAll(rt, *self);
+              return 0;
+            default:
+              return rowAdd(rt, *self, op == 'R' ? "R" : "");
+          }
+        });
   };
-  const Offer offer = offerOf(rt);
+  const RowOffer offer = offerOf(rt);
   tk.setFuncKey(bw, ui::Key{key::alt('V'), "Alt V      - Vizualizare lot", operation('V')});
-  if (offer == Offer::View) return w;
+  if (offer == RowOffer::View) return w;
   // A row is edited only for its centres (flags "c" or "2"): a type
   // without them offers no Alt M, so the keys' list does not show it.
   const std::string flags = rowDocument(rt).flags;
@@ -277,44 +256,35 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
     tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare lot", operation('E')});
   const bool operatorRun = operatorEdition(rt);
   const bool invoice = d.journal == "MVF  ";
-  const bool all = offer == Offer::All;
+  const bool all = offer == RowOffer::All;
   // F10: the operations of the offer, the row's receipt, lot and item
   // (receipt and lot not in the operator edition) and the user operations;
   // in the operator edition a validated document opened for its centres
   // offers only the user operations.
-  tk.setFuncKey(
-      bw,
-      ui::Key{key::F10, "F10        - Meniu de operatii",
-              [&rt, operation, invoice, all, operatorRun](ui::Toolkit& k, const ui::KeyCall& call) {
-                const bool empty = !area(rt, "facr") || !ui::browseInfo(*call.window).record;
-                std::vector<scripts::PopupEntry> entries;
-                auto add = [&](const char* text, char op, bool needsRecord) {
-                  if (needsRecord && empty) return;
-                  entries.push_back(
-                      {text, [&k, &call, operation, op] { (void)operation(op)(k, call); }});
-                };
-                if (all || !operatorRun) {
-                  add("Vizualizare", 'V', true);
-                  add("Modificare", 'E', true);
-                }
-                if (all) {
-                  add("Adaugare", 'A', false);
-                  if (invoice) add("Adaugare retur", 'R', false);
-                  add("Stergere", 'D', true);
-                  add("Stergere toate", 'd', true);
-                }
-                if (!empty && (all || !operatorRun)) {
-                  if (!operatorRun) {
-                    entries.push_back({"Vizualizare receptie", [&rt] { viewReceipt(rt); }});
-                    entries.push_back({"Vizualizare lot", [&rt] { viewLot(rt); }});
-                  }
-                  entries.push_back({"Vizualizare articol", [&rt] { viewItem(rt); }});
-                }
-                for (scripts::PopupEntry& e : scripts::userCommandEntries(rt, "A", "facr", true))
-                  entries.push_back(std::move(e));
-                (void)scripts::runOperationsPopup(k, kTitle, std::move(entries));
-                return Value();
-              }});
+  tk.setFuncKey(bw, ui::Key{key::F10, "F10        - Meniu de operatii",
+                            [&rt, operation, invoice, all, operatorRun](ui::Toolkit& k,
+                                                                        const ui::KeyCall& call) {
+                              scripts::RowPopup m(rt, "facr", k, call);
+                              if (all || !operatorRun) {
+                                m.operation("Vizualizare", operation('V'), true);
+                                m.operation("Modificare", operation('E'), true);
+                              }
+                              if (all) {
+                                m.operation("Adaugare", operation('A'), false);
+                                if (invoice) m.operation("Adaugare retur", operation('R'), false);
+                                m.operation("Stergere", operation('D'), true);
+                                m.operation("Stergere toate", operation('d'), true);
+                              }
+                              if (!m.empty() && (all || !operatorRun)) {
+                                if (!operatorRun) {
+                                  m.entry("Vizualizare receptie", [&rt] { viewReceipt(rt); });
+                                  m.entry("Vizualizare lot", [&rt] { viewLot(rt); });
+                                }
+                                m.entry("Vizualizare articol", [&rt] { viewItem(rt); });
+                              }
+                              (void)m.show(kTitle);
+                              return Value();
+                            }});
   if (!all) return w;
   const bool vatChange = invoice && d.vat && priceModel(d.flagsNoR()) == PriceModel::VatLine;
   tk.setFuncKey(bw, ui::Key{key::alt('A'), "Alt A      - Adaugare lot", operation('A')});

@@ -10,7 +10,7 @@
 #include "entity/record_window_kit.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
-#include "scripts/optools/menu.h"
+#include "scripts/optools/row_popup.h"
 #include "stock/lot_buffer.h"
 #include "stock/lot_form.h"
 #include "stock/receipt_data.h"
@@ -52,16 +52,12 @@ table::Table* lots(Runtime& rt) {
 
 // ---- the window ------------------------------------------------------------------------
 
-// Which operations the window offers.
-enum class Offer { View, ViewEdit, All };
+using entity::RowOffer;
 
-Offer offerOf(Runtime& rt) {
-  const Value op = rt.getVar("X_OPER");
-  const std::string o = op.isText() ? trimBlanks(op.str()) : "";
-  const LotReceipt r = lotReceipt(rt);
-  if (o == "A" || (o == "E" && r.open())) return Offer::All;
-  if (o == "E") return Offer::ViewEdit;
-  return Offer::View;
+// Which operations the window offers: an edited receipt not open any more
+// keeps its lots editable.
+RowOffer offerOf(Runtime& rt) {
+  return entity::rowOffer(rt, lotReceipt(rt).open(), true);
 }
 
 Value columnValue(table::Table* t, const char* field) {
@@ -128,78 +124,51 @@ ui::WindowRef lotWindow(Runtime& rt, int firstRow) {
       "Pret contab.", [tp] { return columnValue(tp, "PCONT"); }, "999999999.99"));
   cols.push_back(ui::newFColumn(
       "Pret livrare", [tp] { return columnValue(tp, "PLIV"); }, "999999999.99"));
-  const int top = std::clamp(firstRow, 1, std::max(1, tk.maxRow() - 4));
-  auto w = ui::newFileWindow(tk, "", top, 0, tk.maxRow() - 1, tk.maxCol(), "Loturi", Value(),
-                             std::move(cols), t, 2);
+  auto w = entity::rowsWindow(tk, firstRow, "Loturi", std::move(cols), t, 2,
+                              "Tab        - Salt la antet", "Shift Tab  - Salt la text liber");
   ui::Window* bw = w.get();
-  auto leave = [](bool value) {
-    return [value](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(value); };
-  };
-  tk.setExitKey(bw, ui::Key{key::Enter, "Enter      - Revenire", leave(false)});
-  tk.setExitKey(bw, ui::Key{key::Esc, "Esc        - Revenire", leave(false)});
-  tk.setExitKey(bw, ui::Key{key::Tab, "Tab        - Salt la antet", leave(true)});
-  tk.setExitKey(bw, ui::Key{key::ShiftTab, "Shift Tab  - Salt la text liber", leave(true)});
 
   // An operation on the window's lot; the window then stands on the lot
   // reached.
   auto operation = [&rt, bw](char op) {
-    return [&rt, bw, op](ui::Toolkit& k, const ui::KeyCall&) {
-      table::Table* lt = area(rt, "lotm");
-      const std::uint32_t rec = ui::browseInfo(*bw).record;
-      if (!lt || (op != 'A' && op != 'd' && (!rec || !lt->goTo(rec).ok()))) {
-        k.beepErr();
-        return Value();
-      }
-      // The receipt's lots: a new receipt saved meanwhile has its number now.
-      (*ui::browseColumns(*bw))[0].filter = padRight(lotReceipt(rt).number, 6);
-      std::uint32_t reached = rec;
-      if (op == 'V')
-        (void)lotView(rt, bw);
-      else if (op == 'E')
-        (void)lotEdit(rt);
-      else if (op == 'D')
-        (void)lotDelete(rt);
-      else if (op == 'd')
-        (void)lotDeleteAll(rt);
-      else if (std::uint32_t added = lotAdd(rt))
-        reached = added;
-      if (reached && lt->goTo(reached).ok() && !lt->deleted())
-        ui::hfRefrPos(k, *bw, reached);
-      else
-        ui::hfRefrAll(k, *bw);
-      return Value();
-    };
+    return entity::rowOperation(
+        rt, bw, "lotm", op != 'A' && op != 'd',
+        [&rt] { return padRight(lotReceipt(rt).number, 6); },
+        [&rt, bw, op]() -> std::uint32_t {
+          if (op == 'V')
+            (void)lotView(rt, bw);
+          else if (op == 'E')
+            (void)lotEdit(rt);
+          else if (op == 'D')
+            (void)lotDelete(rt);
+          else if (op == 'd')
+            (void)lotDeleteAll(rt);
+          else
+            return lotAdd(rt);
+          return 0;
+        });
   };
-  const Offer offer = offerOf(rt);
+  const RowOffer offer = offerOf(rt);
   tk.setFuncKey(bw, ui::Key{key::alt('V'), "Alt V      - Vizualizare rind", operation('V')});
-  if (offer == Offer::View) return w;
+  if (offer == RowOffer::View) return w;
   tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare rind", operation('E')});
-  if (offer == Offer::ViewEdit) return w;
+  if (offer == RowOffer::ViewEdit) return w;
   tk.setFuncKey(bw, ui::Key{key::alt('A'), "Alt A      - Adaugare rind", operation('A')});
   tk.setFuncKey(bw, ui::Key{'A', "", operation('A')});
   tk.setFuncKey(bw, ui::Key{key::alt('S'), "Alt S      - Stergere rind", operation('D')});
-  tk.setFuncKey(
-      bw,
-      ui::Key{key::F10, "F10        - Meniu de operatii",
-              [&rt, operation](ui::Toolkit& k, const ui::KeyCall& call) {
-                const bool empty = !area(rt, "lotm") || !ui::browseInfo(*call.window).record;
-                std::vector<scripts::PopupEntry> entries;
-                auto add = [&](const char* text, char op, bool needsRecord) {
-                  if (needsRecord && empty) return;
-                  entries.push_back(
-                      {text, [&k, &call, operation, op] { (void)operation(op)(k, call); }});
-                };
-                add("Vizualizare", 'V', true);
-                add("Modificare", 'E', true);
-                add("Adaugare", 'A', false);
-                add("Stergere", 'D', true);
-                add("Stergere toate", 'd', true);
-                if (!empty) entries.push_back({"Vizualizare articol", [&rt] { viewLotItem(rt); }});
-                for (scripts::PopupEntry& e : scripts::userCommandEntries(rt, "A", "lotm", true))
-                  entries.push_back(std::move(e));
-                (void)scripts::runOperationsPopup(k, "Loturi", std::move(entries));
-                return Value();
-              }});
+  tk.setFuncKey(bw, ui::Key{key::F10, "F10        - Meniu de operatii",
+                            [&rt, operation](ui::Toolkit& k, const ui::KeyCall& call) {
+                              scripts::RowPopup m(rt, "lotm", k, call);
+                              m.operation("Vizualizare", operation('V'), true);
+                              m.operation("Modificare", operation('E'), true);
+                              m.operation("Adaugare", operation('A'), false);
+                              m.operation("Stergere", operation('D'), true);
+                              m.operation("Stergere toate", operation('d'), true);
+                              if (!m.empty())
+                                m.entry("Vizualizare articol", [&rt] { viewLotItem(rt); });
+                              (void)m.show("Loturi");
+                              return Value();
+                            }});
   return w;
 }
 

@@ -37,17 +37,7 @@ constexpr int kLotRows = 11;
 constexpr int kLotRowsBelowText = 9;
 constexpr char kNoTextField[] = "Eroare de structura in fisierul tran";
 
-Value keep(ui::Toolkit&, const ui::KeyCall&) {
-  return Value::logical(true);
-}
-
-// What the panes share while the dialog runs.
-struct Dialog {
-  Runtime& rt;
-  const entity::EntityDef& def;
-  char op;  // 'A' until the first save, then 'E'
-  PanesRun out;
-};
+using Dialog = entity::PaneDialog;
 
 // The warnings of a form left, 5 seconds each.
 void leaveWarnings(Runtime& rt) {
@@ -83,11 +73,7 @@ entity::Outcome save(Dialog& d, ui::Window* form) {
     const std::string gest = tranText(d.rt, "GEST");
     d.rt.setVar("TRAN_ADDRIND", Value::logical(!(gest.size() == 4 && gest[0] == 'X' &&
                                                  trimBlanks(gest).size() == 4)));
-    if (form)
-      if (auto* items = ui::formItems(*form))
-        for (ui::FormItem& item : *items)
-          if (auto* g = std::get_if<ui::GetRef>(&item); g && (*g)->name() == "TRAN_NRTRAN")
-            (*g)->cargo.status = ui::kGetLocked;
+    if (form) entity::lockField(*form, "TRAN_NRTRAN");
   }
   leaveWarnings(d.rt);
   return entity::Outcome::Saved;
@@ -98,38 +84,11 @@ int textRows(const ui::Toolkit& tk) {
   return std::min(6, (tk.maxRow() + 1) / 3);
 }
 
-// A window not drawn yet moved up by `rows` (its items follow its client
-// area).
-void shiftUp(ui::Window& w, int rows) {
-  if (rows <= 0) return;
-  w.top -= rows;
-  w.bottom -= rows;
-  w.clientRow -= rows;
-}
-
 // The header form: read, saved when left by any key but Esc.
 ui::WindowRef headerPane(const std::shared_ptr<Dialog>& d) {
-  ui::Toolkit& tk = *entity::toolkitOf(d->rt);
-  ui::WindowRef form = entity::getsEntity(d->rt, d->def, {d->op, false, 1, ""});
-  tk.setExitKey(form.get(),
-                {key::Enter, "Enter      - Salt la text (numai pe ultimul cimp)", keep});
-  tk.setExitKey(form.get(), {key::Tab, "Tab        - Salt la text liber", keep});
-  tk.setExitKey(form.get(), {key::ShiftTab, "Shift Tab  - Salt la rinduri de factura", keep});
-  tk.setExitKey(form.get(), {key::ctrl('W'), "Ctrl W     - Terminare", keep});
-  form->run = [d](ui::Toolkit&, ui::Window& w) {
-    for (;;) {
-      if (!entity::readWithHook(d->rt, d->def, w, {d->op, false, 1, ""}))
-        return Value::logical(false);
-      const int k = w.lastKey;
-      const entity::Outcome o = save(*d, &w);
-      // A refusal reads the form again; anything else unsaved ends the dialog.
-      if (o == entity::Outcome::Refused) continue;
-      if (o != entity::Outcome::Saved) return Value::logical(false);
-      w.lastKey = k;
-      return Value::logical(k != key::ctrl('W'));
-    }
-  };
-  return form;
+  entity::HeaderSteps steps;
+  steps.save = [d](ui::Window& form) { return save(*d, &form); };
+  return entity::headerPane(d, std::move(steps));
 }
 
 // The record of a creditor viewed (firm, person, section, warehouse).
@@ -183,34 +142,22 @@ void viewCreditors(Runtime& rt) {
 
 // The free text's field: its width when it is a character field (0: a memo).
 int textWidth(Runtime& rt) {
-  table::Table* t = area(rt, "tran");
-  if (!t || !t->fieldPos("TXTLIBER")) h_End(rt, 1, std::string(kNoTextField));
-  const table::FieldDesc& f = t->fields()[static_cast<std::size_t>(t->fieldPos("TXTLIBER") - 1)];
-  return f.type == 'C' ? f.width : 0;
+  return entity::freeTextWidth(rt, "tran", "TXTLIBER", kNoTextField);
 }
 
 ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool editable) {
   Runtime& rt = d->rt;
-  entity::TextPane p;
-  p.var = "TRAN_TXTLIBER";
-  p.width = textWidth(rt);
-  p.editable = editable;
-  p.tabHelp = "Tab        - Salt la loturi";
-  p.shiftTabHelp = "Shift Tab  - Salt la antet";
-  p.f10Help = "F10        - Vizualizare parteneri";
-  p.f10 = [&rt] { viewCreditors(rt); };
-  p.save = [d] { return save(*d, nullptr); };
-  return entity::textPane(rt, top, rows, std::move(p));
+  // The text variable, its width, editable, the Tab, Shift Tab and F10 helps,
+  // F10, the save.
+  return entity::textPane(rt, top, rows,
+                          {"TRAN_TXTLIBER", textWidth(rt), editable, "Tab        - Salt la loturi",
+                           "Shift Tab  - Salt la antet", "F10        - Vizualizare parteneri",
+                           [&rt] { viewCreditors(rt); }, [d] { return save(*d, nullptr); }});
 }
 
 // The lot window below the others; a new receipt's first entry adds a lot.
 ui::WindowRef lotPane(Runtime& rt, int top, int least) {
-  ui::Toolkit& tk = *entity::toolkitOf(rt);
-  if (!rt.registry().find("LOTM_WFILE")) return nullptr;
-  ui::WindowRef lots = ui::windowOf(
-      callByNameRequired(rt, "LOTM_WFILE", {Value::num(std::min(top, tk.maxRow() - least))}));
-  if (!lots) return nullptr;
-  lots->run = [&rt, own = lots->run](ui::Toolkit& k, ui::Window& w) {
+  return entity::rowsPane(rt, "LOTM_WFILE", top, least, [&rt](ui::Toolkit& k, ui::Window& w) {
     // The receipt's lots: a new receipt has its number once saved.
     if (auto* cols = ui::browseColumns(w); cols && !cols->empty()) {
       (*cols)[0].filter = padRight(tranText(rt, "NRTRAN"), 6);
@@ -221,9 +168,7 @@ ui::WindowRef lotPane(Runtime& rt, int top, int least) {
       k.term().stuff('A');
       rt.setVar("TRAN_ADDRIND", Value::logical(false));
     }
-    return own ? own(k, w) : Value::logical(false);
-  };
-  return lots;
+  });
 }
 
 }  // namespace
@@ -243,7 +188,7 @@ PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
   ui::Window& header = *panes.front();
   const int below = kLotRows + (text ? textRows(*tk) : 0);
   if (const int over = header.bottom + below - (tk->maxRow() - 1); over > 0)
-    shiftUp(header, std::min(over, header.top - 1));
+    entity::shiftUp(header, std::min(over, header.top - 1));
   int next = header.bottom + 1;
   if (text) {
     const bool editable = op == 'A' || trimBlanks(tranText(rt, "STARE")).empty();

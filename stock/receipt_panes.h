@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+#include "entity/pane_dialog_kit.h"
 #include "entity/record/entity_def.h"
 
 namespace qv::stock {
@@ -39,10 +40,9 @@ namespace qv::stock {
 // receipt has a text.
 bool freeTextShown(Runtime& rt, char op);
 
-struct PanesRun {
-  bool saved = false;        // the header was saved at least once
-  std::uint32_t record = 0;  // the receipt's tran record then
-};
+// Whether the header was saved at least once, and the receipt's tran record
+// then.
+using PanesRun = entity::PanesRun;
 // The dialog for an add ('A', the buffer initialised) or an edit ('E', the
 // buffer read from the current record).
 PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op);
