@@ -51,8 +51,8 @@ keys Enter
 qbrani_entry "Fila utilizator"
 check "the dialog" "Listare selectiva - Fila utilizator"
 check "the sheet form named" "Model       : A --> Fila utilizator banca"
-check "the first sheet" "Fila: de la  :${yy}0001  / "
-check "the last sheet inside the frame" "      pana la:${yy}0001  / "
+check "the first sheet" "Fila: de la  : ${yy}0001  / "
+check "the last sheet inside the frame" "      pana la: ${yy}0001  / "
 keys Enter Enter Enter
 check "print dialog" "Listare Fila: ${yy}0001 din: MIB"
 # The sheet form's page leaves the printer to choose: down, a field at a
