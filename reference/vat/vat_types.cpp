@@ -35,6 +35,8 @@ enum Col {
   kListFrom,
   kListRate,
   kListName,
+  kListPrev,
+  kListNext,
   kOnlyCurrent  // the last: the chapters' pick list puts it first
 };
 
@@ -96,6 +98,8 @@ std::vector<entity::BrowseColumn> columns() {
           listFrom,
           listRate,
           listName,
+          columnOf("TipTVA /  prec.", "POZPRC"),
+          columnOf("TipTVA /  urm. ", "POZURM"),
           onlyCurrent};
 }
 
@@ -321,7 +325,7 @@ entity::EntityRef vatTypesEntity() {
   d->lists = {{"Listare selectiva",
                "ICM",
                "Cote TVA",
-               {kListFrom, kLevel, kType, kListName, kListRate, kPrev, kNext, kCurrent}}};
+               {kListFrom, kLevel, kType, kListName, kListRate, kListPrev, kListNext, kCurrent}}};
   d->menu.view = "Vizualizare";
   d->menu.edit = "Modificare";
   d->menu.lists = "Listare selectiva";
