@@ -144,6 +144,28 @@ TEST_F(ReferenceScreens, VatTypeListHeadsTheLinkedTypesOnTwoLines) {
   EXPECT_NE(under.find(" urm. Crt"), std::string::npos) << under;
 }
 
+// HLP_OPTVA offers the valid codes of the kind's list as "code - names",
+// starting on the current one, and types Ctrl-Y, the code and Enter back;
+// READ_1OPTVA gives the first valid one, padded to 5.
+TEST_F(ReferenceScreens, TheVatOperationPickListOffersTheValidCodes) {
+  rt().declarePublic("XF_LOPTVA",
+                     Value::array({Value::chr("1A"), Value::chr("1Aa"), Value::chr("1Ab")}));
+  EXPECT_EQ(run("READ_1OPTVA('E')").str(), "1Aa  ");
+  // Opened on 1Ab; Up, Enter takes 1Aa.
+  keys().keys({key::Up, key::Enter});
+  EXPECT_TRUE(run("HLP_OPTVA('E', '1Ab')").logical());
+  EXPECT_TRUE(shown("Operatii TVA"));
+  EXPECT_TRUE(shown("1Aa  - Livrare, Taxabila, Cota standard"));
+  EXPECT_TRUE(shown("1Ab  - Livrare, Taxabila, Cota redusa"));
+  EXPECT_FALSE(shown("1A   - "));  // incomplete: left out
+  std::string typed;
+  while (screen->tk->term().keysWaiting()) {
+    const int k = screen->tk->inkey(0);
+    typed += k == key::CtrlY ? '^' : k == key::Enter ? '|' : static_cast<char>(k);
+  }
+  EXPECT_EQ(typed, "^1Aa|");
+}
+
 // The VAT type's form is 77 x 13, centred (its frame's corners stand there),
 // with the rate's "%" and the explanations of the linked types.
 TEST_F(ReferenceScreens, TheVatTypeFormHasItsOwnSize) {
