@@ -142,6 +142,8 @@ TEST_F(ReferenceScreens, VatTypeListHeadsTheLinkedTypesOnTwoLines) {
   const std::size_t prev = top->find("TipTVA TipTVA");
   EXPECT_EQ(under.substr(prev, 13), " prec.  urm. ") << under;
   EXPECT_NE(under.find(" urm. Crt"), std::string::npos) << under;
+  // A row's rate stands apart from its previous type.
+  EXPECT_NE(text.find("19 % AS"), std::string::npos) << text;
 }
 
 // HLP_OPTVA offers the valid codes of the kind's list as "code - names",

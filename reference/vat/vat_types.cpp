@@ -60,8 +60,9 @@ std::vector<entity::BrowseColumn> columns() {
   pickFrom.heading = "Data modif";
   entity::BrowseColumn listFrom = from;
   listFrom.heading = " De la ... ";
-  // The list's rate: "999 %", blank on a chapter.
-  entity::BrowseColumn listRate = columnOf("Cota ", "");
+  // The list's rate: "999 %", blank on a chapter; a blank after it keeps it
+  // apart from the previous type.
+  entity::BrowseColumn listRate = columnOf("Cota  ", "");
   listRate.data = [](Runtime&, table::Table& t) {
     if (t.get(t.fieldPos("NIVEL")).str() == "C") return Value::chr("     ");
     char b[16];
