@@ -8,6 +8,7 @@
 
 #include "core/access.h"
 #include "core/core_state.h"
+#include "entity/list_kit.h"
 #include "entity/record/buffer.h"
 #include "entity/screen_parts.h"
 #include "output/listdriver.h"
@@ -54,8 +55,27 @@ output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::
           {c.heading, d.heading}, {valueOf(c), valueOf(d)}, {picture(c), picture(d)}));
       continue;
     }
-    spec.columns.push_back(output::newColumn(c.heading, valueOf(c), picture(c)));
+    output::Column column = output::newColumn(c.heading, valueOf(c), picture(c));
+    // A heading "TipTVA / prec." is printed as two caption lines.
+    std::vector<std::string> lines = headingLines(c.heading);
+    if (lines.size() > 1) {
+      column.caption = std::move(lines);
+      column.width = 0;
+      for (const std::string& s : column.caption)
+        column.width = std::max(column.width, static_cast<int>(s.size()));
+    }
+    spec.columns.push_back(std::move(column));
   }
+  // The caption lines are printed as many as the first column has: with one
+  // tall heading, every heading gets as many lines, the short ones at the
+  // bottom.
+  const bool tall = std::any_of(spec.columns.begin(), spec.columns.end(),
+                                [](const output::Column& c) { return c.caption.size() > 1; });
+  if (tall) {
+    evenHeadings(spec.columns);
+    for (output::Column& c : spec.columns) c.captionIsList = true;
+  }
+  separateColumns(spec.columns);
   auto rows = std::make_shared<long>(0);
   if (!list.total.empty()) {
     spec.before = [rows](output::PrintJob&) { *rows = 0; };
@@ -84,6 +104,24 @@ bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse) {
   output::applySelection(job, scope.selection());
   output::OutputHost host = output::hostFromRuntime(rt);
   return output::runList(*tk, host, job).printed;
+}
+
+void separateColumns(std::vector<output::Column>& columns) {
+  for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+    output::Column& left = columns[i];
+    const output::Column& right = columns[i + 1];
+    const std::size_t width = static_cast<std::size_t>(left.width);
+    bool touch = false;
+    for (std::size_t k = 0; k < left.caption.size() && k < right.caption.size(); ++k) {
+      const std::string& l = left.caption[k];
+      const std::string& r = right.caption[k];
+      if (l.size() >= width && !l.empty() && l.back() != ' ' && !r.empty() && r.front() != ' ')
+        touch = true;
+    }
+    if (!touch) continue;
+    for (std::string& s : left.caption) s.resize(width + 1, ' ');
+    ++left.width;
+  }
 }
 
 std::shared_ptr<long> countRowsPrinted(output::JobSpec& spec, table::Table& t, std::string label,

@@ -21,6 +21,13 @@ bool printEntity(Runtime& rt, const EntityDef& def, int n, ui::Window* browse);
 // where it stands; the list's total, when it has one, counts the rows printed.
 output::PrintJob entityListJob(Runtime& rt, const EntityDef& def, int n, table::Table& t);
 
+// Adjacent columns whose captions would run into each other on a caption
+// line (the left one's text reaching its edge, the right one's starting at
+// once: "Cod postal" beside "Prefix") get one blank after the left one, so
+// the captions and the values under them stay apart. Columns whose captions
+// already leave a blank keep their widths.
+void separateColumns(std::vector<output::Column>& columns);
+
 // The group that ends a list with `label` and the count of `*rows`
 // right-aligned in `width` (" TOTAL:" +    12); the caller counts the rows.
 output::Group countTotal(std::shared_ptr<long> rows, std::string label, int width);

@@ -20,12 +20,9 @@
 
 namespace qv::output::testing {
 
-// The list of `spec` printed to its file in `dir` as of `day` 09:30 (no
-// dialog), until `atEnd` when given; the file's text.
-inline std::string printToFile(const std::string& dir, JobSpec spec, Date day,
-                               std::function<bool()> atEnd = {}) {
-  PrintJob job = newPrint(std::move(spec));
-  if (atEnd) job.atEnd = std::move(atEnd);
+// `job` printed to its file in `dir` as of `day` 09:30 (no dialog); the
+// file's text.
+inline std::string printJobToFile(const std::string& dir, PrintJob job, Date day) {
   job.flags = "D";
   PrintContext c;
   c.listDir = dir + "/";
@@ -37,6 +34,15 @@ inline std::string printToFile(const std::string& dir, JobSpec spec, Date day,
   std::string text;
   EXPECT_TRUE(readWholeFile(Env::posix(), dir + "/" + job.code + ".LST", &text).ok());
   return text;
+}
+
+// The list of `spec` printed to its file in `dir` as of `day` 09:30 (no
+// dialog), until `atEnd` when given; the file's text.
+inline std::string printToFile(const std::string& dir, JobSpec spec, Date day,
+                               std::function<bool()> atEnd = {}) {
+  PrintJob job = newPrint(std::move(spec));
+  if (atEnd) job.atEnd = std::move(atEnd);
+  return printJobToFile(dir, std::move(job), day);
 }
 
 class ScreenList {

@@ -309,6 +309,7 @@ output::JobSpec localitySimpleJob(Runtime& rt, table::Table& t) {
   }));
   spec.columns.push_back(col("Cod postal", fieldOf(t, "CODPOSTAL")));
   spec.columns.push_back(col("Prefix", fieldOf(t, "PREFIX")));
+  entity::separateColumns(spec.columns);
   count.install(spec, t, " TOTAL:", 4);
   if (byCountry)
     spec.groups.push_back(output::newGroup(

@@ -132,10 +132,13 @@ TEST_F(PartyLists, ABlockPastAPageBreakGoesOnUnderItsName) {
 TEST_F(PartyLists, TheSimplePlaceListNamesCountryAndCountyAndGroupsByCountry) {
   ASSERT_TRUE(table("loc").setOrder(1).ok());
   std::string byName = toScreen("loc", localitySimpleJob(rt, table("loc")));
-  EXPECT_TRUE(has(byName, "        Tara        ")) << byName;
+  // Every heading apart from its neighbour: "Cod postal" and "Prefix" too.
+  EXPECT_TRUE(
+      has(byName, "     Localitate             Tara             Judet     Cod postal Prefix"))
+      << byName;
   // The names where the rows hold codes; a foreign place has no county.
-  for (const char* row : {"Cluj-Napoca         Romania             Cluj           400001",
-                          "Berlin              Germania                           10115",
+  for (const char* row : {"Cluj-Napoca         Romania             Cluj           400001     0264",
+                          "Berlin              Germania                           10115      030",
                           "Chisinau            Republica Moldova                "})
     EXPECT_TRUE(has(byName, row)) << row << "\n" << byName;
   EXPECT_FALSE(has(byName, " Tara: ")) << byName;
@@ -189,8 +192,9 @@ TEST_F(PartyLists, TheSimpleCountryListLeavesANoughtOffsetBlank) {
   (void)t.goTop();
   output::PrintJob job = entity::entityListJob(rt, *tari, 1, t);
   const std::string c = list.print(tk, *vb, std::move(job));
-  // "Cod ", "        Tara        ", "Prefix", "Decalaj orar".
-  EXPECT_TRUE(has(c, "\nCod         Tara        PrefixDecalaj orar")) << c;
+  // "Cod ", "        Tara        ", "Prefix", "Decalaj orar": a blank keeps
+  // the last two apart.
+  EXPECT_TRUE(has(c, "\nCod         Tara        Prefix Decalaj orar")) << c;
   std::string ro, de;
   for (std::size_t at = 0, nl; at < c.size(); at = nl + 1) {
     nl = c.find('\n', at);

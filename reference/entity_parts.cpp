@@ -14,6 +14,7 @@
 #include "ui/browse/browse.h"
 #include "ui/form/form.h"
 #include "ui/menu/menu.h"
+#include "ui/toolkit/texts.h"
 #include "ui/toolkit/ui_runtime.h"
 
 namespace qv::reference {
@@ -133,6 +134,10 @@ bool pickChoice(Runtime& rt, const std::string& title,
   for (const auto& [caption, value] : choices) items.push_back(ui::newPCmd(caption));
   auto w = ui::newPullDown(*tk, "", top, left, std::nullopt, std::nullopt, title,
                            Value::chr("POPUP"), std::move(items), start);
+  // Enter takes the highlighted choice (the items have no action of their own).
+  tk->setExitKey(w.get(),
+                 ui::Key{key::Enter, ui::text::kEnterSelect,
+                         [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
   Value v = ui::pullDownWindow(*tk, w);
   int chosen = ui::pullDownItem(*w);
   if (!v.isLogical() || !v.logical() || chosen < 1 || chosen > static_cast<int>(choices.size()))

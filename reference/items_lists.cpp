@@ -121,6 +121,7 @@ output::JobSpec itemListJob(Runtime& rt, table::Table& t, int n, bool byGroup) {
     spec.columns.push_back(
         col({"Pret vinzare", "    (lei)   "}, fieldOf(t, "PVINA"), "@Z 999999999.99"));
   }
+  entity::separateColumns(spec.columns);
   spec.header = {spec.name};
   // The rows printed, for the final count and the separator every 5 rows.
   auto rows = entity::countRowsPrinted(spec, t, " TOTAL:", 5);

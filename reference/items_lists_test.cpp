@@ -92,6 +92,9 @@ TEST_F(ItemLists, ThePriceCatalogueGroupsByItemGroupInGroupOrder) {
   EXPECT_NE(text.find("Catalog de preturi"), std::string::npos);
   EXPECT_NE(text.find("Pret livrare"), std::string::npos);
   EXPECT_NE(text.find("(Moneda)"), std::string::npos);
+  // Headings that would touch stand one blank apart.
+  for (const char* apart : {"Pret livrare Mon", "(Moneda)     eda", "TVA Pret vinzare"})
+    EXPECT_NE(text.find(apart), std::string::npos) << apart << "\n" << text;
   EXPECT_NE(text.find(" GRUPA:ALIM   -> Alimente"), std::string::npos) << text;
   EXPECT_NE(text.find(" GRUPA:MARF   -> Marfuri"), std::string::npos);
   EXPECT_LT(text.find("ALIM   ->"), text.find("MARF   ->"));
@@ -111,6 +114,7 @@ TEST_F(ItemLists, TheCatalogueSeparatesEveryFifthRowAndCounts) {
   std::string text = toScreen(1, 1);
   EXPECT_NE(text.find("Nomenclator de articole"), std::string::npos);
   EXPECT_NE(text.find(" taxare inv. "), std::string::npos) << text;
+  EXPECT_NE(text.find("TVA TipTVA Acciz Poz."), std::string::npos) << text;
   EXPECT_EQ(text.find(" GRUPA:"), std::string::npos);
   EXPECT_NE(text.find(" \xC4 \xC4 \xC4"), std::string::npos) << text;
   EXPECT_NE(text.find(" TOTAL:    6"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "core/access.h"
 #include "core/textutil.h"
 #include "entity/entity_lists.h"
+#include "output/list_testkit.h"
 #include "platform/term/keys.h"
 #include "reference/dictionary/dictionary.h"
 #include "reference/reference_testkit.h"
@@ -85,16 +86,17 @@ TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
   table::Table* t = ws->open("icm");
   ASSERT_NE(t, nullptr);
   output::PrintJob job = entity::entityListJob(rt(), *def, 1, *t);
+  // Captions by their last line (the tall ones have two).
   auto column = [&job](const std::string& caption) -> output::Column* {
     for (output::Column& c : job.columns)
-      if (!c.caption.empty() && c.caption[0] == caption) return &c;
+      if (!c.caption.empty() && rtrimBlanks(c.caption.back()) == rtrimBlanks(caption)) return &c;
     return nullptr;
   };
   ASSERT_NE(column(" De la ... "), nullptr);
   // The name (60 characters) fits its column, so the rate is not printed
   // over it.
   const auto name = std::find_if(job.columns.begin(), job.columns.end(), [](const auto& c) {
-    return !c.caption.empty() && c.caption[0].starts_with("Denumire");
+    return !c.caption.empty() && c.caption.back().starts_with("Denumire");
   });
   ASSERT_NE(name, job.columns.end());
   EXPECT_EQ(name->width, 60);
@@ -112,6 +114,61 @@ TEST_F(ReferenceScreens, VatTypesPickListAndListHeadTheirOwnColumns) {
     EXPECT_EQ(column(" De la ... ")->values[0]().str(), r.date) << r.type;
     EXPECT_EQ(rate->values[0]().str(), r.rate) << r.type;
   }
+}
+
+// The printed list: the previous and next types head "TipTVA" over " prec."
+// and " urm. "; the single headings stand on the second caption line, each
+// apart from its neighbour ("N TipTVA", not "NTipTVA").
+TEST_F(ReferenceScreens, VatTypeListHeadsTheLinkedTypesOnTwoLines) {
+  auto def = vatTypesEntity();
+  table::Table* t = ws->open("icm");
+  ASSERT_NE(t, nullptr);
+  (void)t->goTop();
+  output::PrintJob job = entity::entityListJob(rt(), *def, 1, *t);
+  const std::string text =
+      output::testing::printJobToFile(d.path, std::move(job), Date::fromYmd(2026, 12, 18));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; at < text.size(); at = nl + 1) {
+    nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(rtrimBlanks(text.substr(at, nl - at)));
+  }
+  const auto top = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("TipTVA TipTVA") != std::string::npos;
+  });
+  ASSERT_NE(top, lines.end()) << text;
+  ASSERT_NE(top + 1, lines.end()) << text;
+  const std::string& under = *(top + 1);
+  EXPECT_EQ(top->find("Denumire"), std::string::npos) << *top;
+  EXPECT_NE(under.find(" De la ... N TipTVA Denumire"), std::string::npos) << under;
+  // " prec." under the first "TipTVA", " urm. " under the second.
+  const std::size_t prev = top->find("TipTVA TipTVA");
+  EXPECT_EQ(under.substr(prev, 13), " prec.  urm. ") << under;
+  EXPECT_NE(under.find(" urm. Crt"), std::string::npos) << under;
+  // A row's rate stands apart from its previous type.
+  EXPECT_NE(text.find("19 % AS"), std::string::npos) << text;
+}
+
+// HLP_OPTVA offers the valid codes of the kind's list as "code - names",
+// starting on the current one, and types Ctrl-Y, the code and Enter back;
+// READ_1OPTVA gives the first valid one, padded to 5.
+TEST_F(ReferenceScreens, TheVatOperationPickListOffersTheValidCodes) {
+  rt().declarePublic("XF_LOPTVA",
+                     Value::array({Value::chr("1A"), Value::chr("1Aa"), Value::chr("1Ab")}));
+  EXPECT_EQ(run("READ_1OPTVA('E')").str(), "1Aa  ");
+  // Opened on 1Ab; Up, Enter takes 1Aa.
+  keys().keys({key::Up, key::Enter});
+  EXPECT_TRUE(run("HLP_OPTVA('E', '1Ab')").logical());
+  EXPECT_TRUE(shown("Operatii TVA"));
+  EXPECT_TRUE(shown("1Aa  - Livrare, Taxabila, Cota standard"));
+  EXPECT_TRUE(shown("1Ab  - Livrare, Taxabila, Cota redusa"));
+  EXPECT_FALSE(shown("1A   - "));  // incomplete: left out
+  std::string typed;
+  while (screen->tk->term().keysWaiting()) {
+    const int k = screen->tk->inkey(0);
+    typed += k == key::CtrlY ? '^' : k == key::Enter ? '|' : static_cast<char>(k);
+  }
+  EXPECT_EQ(typed, "^1Aa|");
 }
 
 // The VAT type's form is 77 x 13, centred (its frame's corners stand there),

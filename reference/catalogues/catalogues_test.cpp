@@ -135,7 +135,7 @@ TEST_F(Catalogues, TheGroupAndCustomsListsHeadTheirColumnsAsTheirOwn) {
     std::vector<std::string> out;
     output::PrintJob job = entity::entityListJob(rt(), def, 1, *t);
     for (const output::Column& c : job.columns)
-      out.push_back(c.caption.empty() ? "" : c.caption[0]);
+      out.push_back(c.caption.empty() ? "" : rtrimBlanks(c.caption[0]));
     return out;
   };
   std::vector<std::string> groups = captions(*groupsEntity(), "grm");

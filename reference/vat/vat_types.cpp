@@ -35,6 +35,8 @@ enum Col {
   kListFrom,
   kListRate,
   kListName,
+  kListPrev,
+  kListNext,
   kOnlyCurrent  // the last: the chapters' pick list puts it first
 };
 
@@ -58,8 +60,9 @@ std::vector<entity::BrowseColumn> columns() {
   pickFrom.heading = "Data modif";
   entity::BrowseColumn listFrom = from;
   listFrom.heading = " De la ... ";
-  // The list's rate: "999 %", blank on a chapter.
-  entity::BrowseColumn listRate = columnOf("Cota ", "");
+  // The list's rate: "999 %", blank on a chapter; a blank after it keeps it
+  // apart from the previous type.
+  entity::BrowseColumn listRate = columnOf("Cota  ", "");
   listRate.data = [](Runtime&, table::Table& t) {
     if (t.get(t.fieldPos("NIVEL")).str() == "C") return Value::chr("     ");
     char b[16];
@@ -96,6 +99,8 @@ std::vector<entity::BrowseColumn> columns() {
           listFrom,
           listRate,
           listName,
+          columnOf("TipTVA /  prec.", "POZPRC"),
+          columnOf("TipTVA /  urm. ", "POZURM"),
           onlyCurrent};
 }
 
@@ -321,7 +326,7 @@ entity::EntityRef vatTypesEntity() {
   d->lists = {{"Listare selectiva",
                "ICM",
                "Cote TVA",
-               {kListFrom, kLevel, kType, kListName, kListRate, kPrev, kNext, kCurrent}}};
+               {kListFrom, kLevel, kType, kListName, kListRate, kListPrev, kListNext, kCurrent}}};
   d->menu.view = "Vizualizare";
   d->menu.edit = "Modificare";
   d->menu.lists = "Listare selectiva";

@@ -132,12 +132,7 @@ entity::EntityRef docTypeEntity() {
                   {.caption = "Desch/inch", .name = "TDOC_DESCHINCH", .beforeDelete = true}};
   d->menu.lists = "Listare";
   d->lists = {{.caption = "Tip document", .call = "TDOC_LISTTIP"},
-              {.caption = "Cuprins selectiv",
-               .code = "TDOC",
-               .name = "Tipuri de documente",
-               .columns = {0, 1, 2, 3},
-               .total = " TOTAL:",
-               .totalWidth = 3},
+              {.caption = "Cuprins selectiv", .call = "TDOC_CUPRINS"},
               {.caption = "Contare selectiv", .call = "TDOC_LISTCONT"}};
 
   FormField journal = keyField("Jurnal:", "NRJUR", "@!", [](Runtime& rt, const std::string& v) {

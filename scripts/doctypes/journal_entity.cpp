@@ -136,15 +136,9 @@ entity::EntityRef journalEntity() {
                 {.heading = "           Denumire           ", .field = "DENUM"},
                 {.heading = "          Cont Banca         ", .field = "CONTBANCA"},
                 {.heading = "Apl.", .data = applies(false)},
-                {.heading = "QKALD", .data = applies(true)},
-                {.heading = "    Cont   ", .field = "CONT"},
-                {.heading = "   Moneda  ", .field = "MONEDA"},
-                {.heading = "Aplicatii ", .field = "APLIC"},
-                {.heading = "Rezervat", .data = [](Runtime&, table::Table& t) {
-                   return Value::chr(t.get(t.fieldPos("REZ")).str() == "D" ? "DA" : "NU");
-                 }}};
+                {.heading = "QKALD", .data = applies(true)}};
   d->layouts = {{"", {0, 1, 2, 3, 4}}};
-  d->lists = {{"Listare selectiva", "TJUR", "Tipuri de jurnale", {0, 1, 2, 5, 6, 7, 8}}};
+  d->lists = {{.caption = "Listare selectiva", .call = "TJUR_LISTA"}};
 
   FormField code{.label = "Cod jurnal  :", .field = "NRJUR", .picture = "@!"};
   code.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };

@@ -7,6 +7,7 @@
 #include "core/records.h"
 #include "entity/record/table_scope.h"
 #include "entity/register_entity.h"
+#include "scripts/doctypes/boxed_lists.h"
 #include "scripts/doctypes/entities.h"
 #include "scripts/doctypes/journals.h"
 #include "scripts/doctypes/pick_lists.h"
@@ -187,6 +188,11 @@ void registerDocTypeFunctions(Registry& reg) {
                   [tdoc](Runtime& rt, Args&) { return Value::logical(listType(rt, *tdoc)); });
   reg.add(
       "TDOC_LISTCONT", +[](Runtime& rt, Args&) { return Value::logical(listPostings(rt)); }, 0, 0);
+  reg.add(
+      "TDOC_CUPRINS", +[](Runtime& rt, Args&) { return Value::logical(listTypeContents(rt)); }, 0,
+      0);
+  reg.add(
+      "TJUR_LISTA", +[](Runtime& rt, Args&) { return Value::logical(listJournals(rt)); }, 0, 0);
   reg.addCallable("TDOC_DESCHINCH",
                   [tdoc](Runtime& rt, Args&) { return Value::logical(toggleOpen(rt, *tdoc)); });
   reg.add(
