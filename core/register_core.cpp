@@ -575,15 +575,21 @@ void registerCoreFunctions(Registry& reg) {
 
 namespace {
 
-// The drives as far as the run knows them: the current directory's drive and
-// its directory; other drives at their roots.
+// The drives as the system reports them: the current directory's drive and
+// its directory; another drive's own current directory (its root when the
+// system does not know it).
 WindowsDrives runDrives(Runtime& rt) {
-  const std::string dir = runEnv(rt).currentDir();
+  Env& env = runEnv(rt);
+  const std::string dir = env.currentDir();
   WindowsDrives drives;
   if (dir.size() >= 2 && dir[1] == ':') {
     drives.current = upperAscii(dir[0]);
-    drives.directoryOf = [current = drives.current, rest = dir.substr(2)](char drive) {
-      return upperAscii(drive) == current ? rest : std::string();
+    drives.directoryOf = [&env, current = drives.current, rest = dir.substr(2)](char drive) {
+      if (upperAscii(drive) == current) return rest;
+      const std::string other = env.driveDirectory(drive);
+      return other.size() >= 2 && upperAscii(other[0]) == upperAscii(drive) && other[1] == ':'
+                 ? other.substr(2)
+                 : std::string();
     };
   }
   return drives;

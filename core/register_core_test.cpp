@@ -11,6 +11,7 @@
 #include "core/core_test_util.h"
 #include "platform/formula/registry.h"
 #include "platform/os/build_kind.h"
+#include "platform/os/env_wrapper.h"
 
 namespace qv {
 namespace {
@@ -105,6 +106,29 @@ TEST(RegisterCore, ThePathFunctionsOfEachBuild) {
   for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onWindows) << c.formula;
   EXPECT_EQ(text("H_CURDRIVE()").size(), 2u);
   EXPECT_EQ(rt.eval("H_DIRCHANGE(5)", Reach::Script).num(), -1);
+}
+
+// The Windows build's absolute paths take each drive's own current
+// directory from the system; a drive it does not know stands at its root.
+TEST(RegisterCore, AnotherDrivesCurrentDirectory) {
+  struct Drives : EnvWrapper {
+    Drives() : EnvWrapper(Env::posix()) {}
+    std::string currentDir() override { return "C:\\DATE"; }
+    std::string driveDirectory(char letter) override {
+      return letter == 'D' || letter == 'd' ? "D:\\WORK\\LUNA" : "";
+    }
+  } env;
+  Runtime rt;
+  useEnv(rt, env);
+  registerCoreFunctions(rt.registry());
+  registerWindowsPathFunctions(rt.registry());
+  const std::pair<const char*, const char*> cases[] = {
+      {"H_ABSPATH('a.txt')", "C:\\DATE\\a.txt"},
+      {"H_ABSPATH('d:a.txt')", "D:\\WORK\\LUNA\\a.txt"},
+      {"H_ABSPATH('e:a.txt')", "E:\\a.txt"},
+      {"H_ABSPATH('d:\\x\\a.txt')", "D:\\x\\a.txt"},
+  };
+  for (const auto& [formula, want] : cases) EXPECT_EQ(rt.eval(formula).str(), want) << formula;
 }
 
 TEST(RegisterCore, LogErrorTakesTheErrorObjectAndEveryMessageLine) {

@@ -19,6 +19,8 @@ void registerInnerSteps(Registry& reg) {
       {"timpul listarii",
        {"COL_2ACTION_BLOCK", "COL_2PICTURE", "WRAPFLD", "BLDCOLTITLE", "BLDX", "BLD12",
         "TIP_FLUTURAS"}},
+      {"timpul exportului",
+       {"X_EXPORTA", "X_EXPORTC", "EXP_REC", "MYFILTER", "BLD_FEXPLST", "CALCVALTOT"}},
   };
   for (const auto& owner : owners)
     for (const char* name : owner.names)

@@ -221,6 +221,8 @@ TEST_F(SalPrint, TheExtractsPiecesByNameAndTheInnerStepsRefusing) {
       {"BLD2GETS()", "BLD2GETS() -se executa numai in editorul de formule !"},
       {"WRAPFLD({})", "WRAPFLD() -se executa numai in timpul listarii !"},
       {"TIP_FLUTURAS()", "TIP_FLUTURAS() -se executa numai in timpul listarii !"},
+      {"X_EXPORTA('')", "X_EXPORTA() -se executa numai in timpul exportului !"},
+      {"CALCVALTOT(1)", "CALCVALTOT() -se executa numai in timpul exportului !"},
   };
   for (const auto& [call, text] : steps) {
     shown.clear();

@@ -15,7 +15,7 @@
 //   Env        files (open exists remove rename appendLocked)
 //              metadata (stat setMode canWrite freeDiskSpace)
 //              directories (listDir makeDir removeDir makeDirs removeEntry removeTree
-//                           currentDir changeDir)
+//                           currentDir driveDirectory changeDir)
 //              processes (start run), process state (variable variables hostName
 //              programPath systemName userName processId freeMemory), time (nowSeconds today)
 //   tempFileName  unique temporary names beside a file
@@ -188,6 +188,12 @@ class Env {
   // Only an empty directory.
   virtual Status removeDir(const std::string& path) = 0;
   virtual std::string currentDir() = 0;
+  // The current directory of another drive ("X:\\dir") on a system with
+  // drive letters; "" where there are none or the drive is unknown.
+  virtual std::string driveDirectory(char letter) {
+    (void)letter;
+    return "";
+  }
   virtual Status changeDir(const std::string& dir) = 0;
   // Every missing directory of the path (rwxrwxrwx less the umask).
   Status makeDirs(const std::string& path);

@@ -42,6 +42,7 @@ class EnvWrapper : public Env {
   }
   Status removeDir(const std::string& path) override { return target_.removeDir(path); }
   std::string currentDir() override { return target_.currentDir(); }
+  std::string driveDirectory(char letter) override { return target_.driveDirectory(letter); }
   Status changeDir(const std::string& dir) override { return target_.changeDir(dir); }
   Status start(const std::vector<std::string>& argv, const StartOptions& o,
                std::unique_ptr<Process>* out) override {

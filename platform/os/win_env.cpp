@@ -436,6 +436,14 @@ class WinEnv final : public Env {
     return n == 0 || n >= sizeof buf ? "" : std::string(buf, n);
   }
 
+  // The system keeps each drive's directory: "X:" alone names it.
+  std::string driveDirectory(char letter) override {
+    const char drive[] = {letter, ':', '\0'};
+    char buf[MAX_PATH * 4];
+    DWORD n = ::GetFullPathNameA(drive, sizeof buf, buf, nullptr);
+    return n == 0 || n >= sizeof buf ? "" : std::string(buf, n);
+  }
+
   Status changeDir(const std::string& dir) override {
     if (!::SetCurrentDirectoryA(dir.c_str())) return lastError(dir);
     return Status::Ok();

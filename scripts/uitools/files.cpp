@@ -6,9 +6,11 @@
 
 #include "core/core_state.h"
 #include "core/files.h"
+#include "core/interaction.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "platform/os/build_kind.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 
@@ -28,11 +30,24 @@ bool removeDirectory(Runtime& rt, Env& env, const std::string& dir) {
       ok = removeDirectory(rt, env, path);
     else if (st.kind == FileKind::Link)
       ok = env.remove(path).ok();  // the link only, never its target
-    else
+    else {
+      // A read-only file stands in the way of its erasing on Windows.
+      if constexpr (sys::kWindowsBuild)
+        if (!env.canWrite(path)) (void)env.setMode(path, st.mode | 0200);
       ok = h_SafeErase(rt, path);
+    }
     if (!ok) return false;
   }
   return env.removeDir(dir).ok();
+}
+
+// Whether `dir` (absolute, no final separator) is the data directory or
+// holds it: the root, the data directory itself and every folder above it.
+bool holdsTheData(Runtime& rt, const std::string& dir) {
+  const std::string data = h_AddSl(h_TruePath(
+      h_AbsPath(coreState(rt).dataDir.empty() ? std::string(".") : coreState(rt).dataDir)));
+  const std::string tree = h_AddSl(dir);
+  return tree.size() <= 1 || data.compare(0, tree.size(), tree) == 0;
 }
 
 }  // namespace
@@ -40,8 +55,15 @@ bool removeDirectory(Runtime& rt, Env& env, const std::string& dir) {
 bool deleteTree(Runtime& rt, const std::string& path) {
   if (trimBlanks(path).empty() || !h_PathValid(path)) return false;
   FileCaseOff off(rt);
-  std::string dir = h_CutSl(h_AbsPath(path));
+  // "." and ".." resolved, so no spelling of a folder slips past the check.
+  const std::string abs = h_AbsPath(path);
+  if (!h_PathValid(abs)) return false;
+  std::string dir = h_CutSl(h_TruePath(abs));
   if (dir.empty()) return false;
+  if (holdsTheData(rt, dir)) {
+    showCoreMessage(rt, "X_DELTREE() -directorul contine baza de date: " + dir);
+    return false;
+  }
   Env& env = runEnv(rt);
   FileInfo st;
   if (!env.stat(dir, &st, false).ok()) return true;

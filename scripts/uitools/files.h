@@ -9,6 +9,11 @@
 //  2. A path naming a file (or a link) is not a tree: false, nothing removed.
 //  3. The first entry that cannot be removed stops the walk with false; what
 //     was not yet reached stays.
+//  4. The data directory, any folder above it and the root are refused
+//     with "X_DELTREE() -directorul contine baza de date: " + the folder;
+//     nothing is removed.
+//  5. In the Windows build a read-only file loses its read-only attribute
+//     before it is erased.
 #pragma once
 
 #include <optional>

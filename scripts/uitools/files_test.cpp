@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/core_state.h"
+#include "core/interaction.h"
 #include "platform/table/test_util.h"
 
 namespace qv::scripts {
@@ -46,6 +47,9 @@ TEST_F(TreeFixture, AnswersForPathsThatAreNoTree) {
   EXPECT_TRUE(exists("plain.txt"));
   EXPECT_FALSE(deleteTree(rt, ""));
   EXPECT_FALSE(deleteTree(rt, "   "));
+  std::string climbing;  // above the root from wherever the run stands
+  for (int i = 0; i < 64; ++i) climbing += "../";
+  EXPECT_FALSE(deleteTree(rt, climbing + "tmp"));
 }
 
 TEST_F(TreeFixture, RemovesNestedTreeWithTrailingSeparator) {
@@ -74,6 +78,36 @@ TEST_F(TreeFixture, LinksAreRemovedWithoutTouchingTheirTargets) {
   fs::create_directory_symlink(root + "/outside", root + "/toplink");
   EXPECT_FALSE(deleteTree(rt, root + "/toplink"));
   EXPECT_TRUE(exists("outside/keep.txt"));
+}
+
+// The data directory, the folders above it and the root are refused with the
+// message and nothing goes; a tree beside the data goes.
+TEST_F(TreeFixture, TheDataDirectoryAndWhatHoldsItAreRefused) {
+  file("db/FILES.DBF");
+  file("other/a.txt");
+  coreState(rt).dataDir = root + "/db/";
+  std::vector<std::string> said;
+  CoreUiHooks hooks;
+  hooks.message = [&said](std::string_view m) { said.emplace_back(m); };
+  setCoreUiHooks(rt, hooks);
+  const struct {
+    std::string path, folder;
+  } refused[] = {{root + "/db", root + "/db"},
+                 {root + "/db/", root + "/db"},
+                 {root + "/other/../db", root + "/db"},
+                 {root, root},
+                 {"/", "/"}};
+  for (const auto& c : refused) {
+    said.clear();
+    EXPECT_FALSE(deleteTree(rt, c.path)) << c.path;
+    EXPECT_EQ(said,
+              std::vector<std::string>{"X_DELTREE() -directorul contine baza de date: " + c.folder})
+        << c.path;
+    EXPECT_TRUE(exists("db/FILES.DBF")) << c.path;
+  }
+  EXPECT_TRUE(deleteTree(rt, root + "/other"));
+  EXPECT_FALSE(exists("other"));
+  EXPECT_TRUE(exists("db/FILES.DBF"));
 }
 
 TEST_F(TreeFixture, FirstFailureStopsWithFalse) {

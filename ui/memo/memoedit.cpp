@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/os/build_kind.h"
 #include "platform/os/textfile.h"
 #include "platform/term/keys.h"
 #include "ui/memo/ascii_help.h"
@@ -261,8 +262,7 @@ Value runMemo(Toolkit& tk, Window& w, MemoState& st) {
   st.row = ed.row();
   st.col = ed.col();
   if (saved) {
-    std::string out = fixLineEnds(ed.text());
-    std::replace(out.begin(), out.end(), '\x17', '\0');
+    const std::string out = memoSavedText(ed.text(), sys::kWindowsBuild);
     w.kindData = Value::array({Value::chr(out)});
     Key ek;
     st.result = tk.isExitKey(&w, key::ctrl('W'), &ek) && ek.action
@@ -273,6 +273,12 @@ Value runMemo(Toolkit& tk, Window& w, MemoState& st) {
 }
 
 }  // namespace
+
+std::string memoSavedText(const std::string& edited, bool windowsBuild) {
+  std::string out = windowsBuild ? edited : fixLineEnds(edited);
+  std::replace(out.begin(), out.end(), '\x17', '\0');
+  return out;
+}
 
 std::string memoStatus(int line, int col, int pageLength) {
   if (pageLength <= 0) pageLength = 66;

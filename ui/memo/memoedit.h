@@ -7,7 +7,8 @@
 // mode) stays with the window between runs.
 // Guarantees:
 //   1. A NUL byte survives an edit; every LF not preceded by CR or by the
-//      soft break 141 comes back as CR LF.
+//      soft break 141 comes back as CR LF (the Windows build keeps the line
+//      ends as edited: memoSavedText).
 //   2. Esc leaves the text as it was; the delete question defaults to "N".
 //   3. Box drawing (F2 single, F3 double) writes only pure single or double
 //      line characters: on a code-page-852 screen the mixed junctions are
@@ -28,6 +29,10 @@ class Runtime;
 }
 
 namespace qv::ui {
+
+// The text an edit saves: NUL back from character 23 and, except in the
+// Windows build, each bare LF made CR LF.
+std::string memoSavedText(const std::string& edited, bool windowsBuild);
 
 struct MemoSettings {
   char mode = 'E';  // V view, E edit, A add (starts empty), D delete, P print

@@ -34,6 +34,17 @@ TEST(MemoEditor, RoundTripKeepsNulAndNormalisesLineEnds) {
   EXPECT_EQ(memoText(*w), std::string("a\0bx\r\nc\r\nd", 10));
 }
 
+// What an edit saves in each build: the Windows build keeps the line ends
+// as edited; both give NUL back.
+TEST(MemoEditor, TheSavedTextOfEachBuild) {
+  const std::string edited(
+      "a\x17"
+      "b\nc\r\nd\x8D\ne",
+      12);
+  EXPECT_EQ(memoSavedText(edited, false), std::string("a\0b\r\nc\r\nd\x8D\ne", 13));
+  EXPECT_EQ(memoSavedText(edited, true), std::string("a\0b\nc\r\nd\x8D\ne", 12));
+}
+
 TEST(MemoEditor, EscKeepsTheOldText) {
   MemoKit k;
   auto w = k.memo("old\ntext");
