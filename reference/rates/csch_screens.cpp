@@ -311,27 +311,67 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   std::vector<std::string> currencies = currencyCodes(rt);
   const std::size_t fit = (80 - 22) / 10;
   if (currencies.size() > fit) currencies.resize(fit);
-  std::vector<RateMatrixRow> rows = rateMatrix(rt, *t, currencies, revaluation);
-  std::size_t at = 0;
-  spec.name = revaluation ? "Cursuri de schimb reevaluare" : "Cursuri de schimb operatii";
-  spec.header = {spec.name};
-  spec.leftOdd = spec.leftEven =
-      std::max(0, (60 - 12 - 10 * static_cast<int>(currencies.size())) / 2);
-  spec.columns.push_back(output::newColumn(
-      "   Data   ", [&rows, &at] { return Value::chr(h_Dtoc(rows[at].day, "zz.ll.aaaa")); }));
-  for (std::size_t i = 0; i < currencies.size(); ++i) {
-    std::string heading = "   " + currencies[i];
-    heading.resize(9, ' ');
-    spec.columns.push_back(
-        output::newColumn(heading, [&rows, &at, i] { return Value::chr(rows[at].cells[i]); }));
-  }
-  output::PrintJob job = output::newPrint(std::move(spec));
-  job.nextRecord = [&at] { ++at; };
-  job.atEnd = [&rows, &at] { return at >= rows.size(); };
+  auto rows =
+      std::make_shared<std::vector<RateMatrixRow>>(rateMatrix(rt, *t, currencies, revaluation));
+  auto at = std::make_shared<std::size_t>(0);
+  output::PrintJob job = output::newPrint(rateMatrixSpec(currencies, revaluation, rows, at));
+  job.atEnd = [rows, at] { return *at >= rows->size(); };
   output::applySelection(job, scope.selection());
   output::OutputHost host = output::hostFromRuntime(rt);
   return output::runList(*tk, host, job).printed;
 }
+
+}  // namespace
+
+output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool revaluation,
+                               std::shared_ptr<const std::vector<RateMatrixRow>> rows,
+                               std::shared_ptr<std::size_t> at) {
+  output::JobSpec spec;
+  spec.code = "CSCH";
+  spec.name = revaluation ? "Cursuri de schimb reevaluare" : "Cursuri de schimb operatii";
+  spec.header = {spec.name};
+  // A page of 60 columns, its heading across it, the date and the
+  // currencies centred on it by blank columns either side (their widths
+  // measured as the list driver lays the columns out).
+  constexpr int kPage = 60;
+  spec.leftOdd = spec.leftEven = 0;
+  auto blank = [](int width) {
+    return output::newColumn(std::string(static_cast<std::size_t>(width), ' '),
+                             [] { return Value::chr(""); });
+  };
+  auto widthOf = [](const std::vector<output::Column>& columns) {
+    output::JobSpec probe;
+    probe.columns = columns;
+    output::PrintJob job = output::newPrint(std::move(probe));
+    output::computeWidths(job);
+    return job.lineWidth;
+  };
+  std::vector<output::Column> core;
+  core.push_back(output::newColumn(
+      "   Data   ", [rows, at] { return Value::chr(h_Dtoc((*rows)[*at].day, "zz.ll.aaaa")); }));
+  for (std::size_t i = 0; i < currencies.size(); ++i) {
+    std::string heading = "   " + currencies[i];
+    heading.resize(9, ' ');
+    core.push_back(
+        output::newColumn(heading, [rows, at, i] { return Value::chr((*rows)[*at].cells[i]); }));
+  }
+  const int used = widthOf(core);
+  const int before = std::max(0, (kPage - used) / 2);
+  if (before > 0) {
+    std::vector<output::Column> probe{blank(before)};
+    probe.insert(probe.end(), core.begin(), core.end());
+    const int lead = before - (widthOf(probe) - used - before);  // less the driver's gap
+    if (lead > 0) spec.columns.push_back(blank(lead));
+  }
+  spec.columns.insert(spec.columns.end(), core.begin(), core.end());
+  std::vector<output::Column> probe = spec.columns;
+  probe.push_back(blank(1));
+  if (const int tail = 1 + kPage - widthOf(probe); tail > 0) spec.columns.push_back(blank(tail));
+  spec.skip = [at](output::PrintJob&) { ++*at; };
+  return spec;
+}
+
+namespace {
 
 // ---- The pick list ---------------------------------------------------------------------
 
