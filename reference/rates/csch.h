@@ -18,7 +18,8 @@
 //      on the record being edited.
 //
 // Contents: ratesEntity, jumpTooLarge, pairTaken, currencyCodes, RateMatrixRow
-//           rateMatrix, rateMatrixSpec, BankPage bankPages, registerRatesEntity, text.
+//           rateMatrix, rateListSpec, rateMatrixSpec, BankPage bankPages, registerRatesEntity,
+//           text.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,9 @@ struct RateMatrixRow {
 std::vector<RateMatrixRow> rateMatrix(Runtime& rt, table::Table& t,
                                       const std::vector<std::string>& currencies, bool revaluation);
 
+// The list in order 1: a line per row, "1 EUR =  4.970000 LEI" under the
+// list's name, on a page of 60 columns (its heading whole); t's rows.
+output::JobSpec rateListSpec(table::Table& t, bool revaluation);
 // The list in date order: that matrix on a page of 60 columns, the row
 // printed being (*rows)[*at]; each row printed moves `at` on.
 output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool revaluation,

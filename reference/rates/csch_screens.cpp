@@ -281,21 +281,9 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   table::Table* t = entity::entityTable(rt, def);
   if (!tk || !t || !x_AccesTest(rt, "P")) return false;
   output::ListTableScope scope(rt, browse, true);
-  const int mon = t->fieldPos("MONEDA"), datac = t->fieldPos("DATAC");
-  const int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
-  output::JobSpec spec;
-  spec.code = "CSCH";
   if (t->order() != 2) {
-    spec.name = revaluation ? "Curs de schimb reevaluare" : "Curs de schimb operatii";
-    spec.header = {spec.name};
-    spec.columns.push_back(output::newColumn("   Data   ", [t, datac] {
-      return Value::chr(h_Dtoc(t->get(datac).date(), "zz.ll.aaaa"));
-    }));
-    spec.columns.push_back(output::newColumn("Curs de schimb          ", [t, mon, rate] {
-      return Value::chr("1 " + t->get(mon).str() + " = " + formatNumber(t->get(rate).num(), 9, 6) +
-                        " LEI");
-    }));
-    output::PrintJob job = output::newPrint(std::move(spec));
+    const int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
+    output::PrintJob job = output::newPrint(rateListSpec(*t, revaluation));
     job.nextRecord = [t, rate, revaluation] {
       do (void)t->skip(1);
       while (revaluation && !t->eof() && t->get(rate).num() == 0);
@@ -323,6 +311,56 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
 
 }  // namespace
 
+namespace {
+
+constexpr int kRatesPage = 60;
+
+output::Column blankColumn(int width) {
+  return output::newColumn(std::string(static_cast<std::size_t>(width), ' '),
+                           [] { return Value::chr(""); });
+}
+
+// The width of a line of these columns, as the list driver lays them out.
+int lineWidthOf(const std::vector<output::Column>& columns) {
+  output::JobSpec probe;
+  probe.columns = columns;
+  output::PrintJob job = output::newPrint(std::move(probe));
+  output::computeWidths(job);
+  return job.lineWidth;
+}
+
+// A blank column at the end, so that the line (and the page heading over
+// it, the title and then code, date and page) is `width` wide.
+void padTo(output::JobSpec& spec, int width) {
+  std::vector<output::Column> probe = spec.columns;
+  probe.push_back(blankColumn(1));
+  if (const int tail = 1 + width - lineWidthOf(probe); tail > 0)
+    spec.columns.push_back(blankColumn(tail));
+}
+
+}  // namespace
+
+output::JobSpec rateListSpec(table::Table& t, bool revaluation) {
+  table::Table* tp = &t;
+  const int mon = t.fieldPos("MONEDA"), datac = t.fieldPos("DATAC");
+  const int rate = t.fieldPos(revaluation ? "CURSREV" : "CURS");
+  output::JobSpec spec;
+  spec.code = "CSCH";
+  spec.name = revaluation ? "Curs de schimb reevaluare" : "Curs de schimb operatii";
+  spec.header = {spec.name};
+  spec.columns.push_back(output::newColumn("   Data   ", [tp, datac] {
+    return Value::chr(h_Dtoc(tp->get(datac).date(), "zz.ll.aaaa"));
+  }));
+  std::string heading = spec.name;
+  heading.resize(25, ' ');
+  spec.columns.push_back(output::newColumn(heading, [tp, mon, rate] {
+    return Value::chr("1 " + tp->get(mon).str() + " = " + formatNumber(tp->get(rate).num(), 9, 6) +
+                      " LEI");
+  }));
+  padTo(spec, kRatesPage);
+  return spec;
+}
+
 output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool revaluation,
                                std::shared_ptr<const std::vector<RateMatrixRow>> rows,
                                std::shared_ptr<std::size_t> at) {
@@ -333,19 +371,7 @@ output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool 
   // A page of 60 columns, its heading across it, the date and the
   // currencies centred on it by blank columns either side (their widths
   // measured as the list driver lays the columns out).
-  constexpr int kPage = 60;
   spec.leftOdd = spec.leftEven = 0;
-  auto blank = [](int width) {
-    return output::newColumn(std::string(static_cast<std::size_t>(width), ' '),
-                             [] { return Value::chr(""); });
-  };
-  auto widthOf = [](const std::vector<output::Column>& columns) {
-    output::JobSpec probe;
-    probe.columns = columns;
-    output::PrintJob job = output::newPrint(std::move(probe));
-    output::computeWidths(job);
-    return job.lineWidth;
-  };
   std::vector<output::Column> core;
   core.push_back(output::newColumn(
       "   Data   ", [rows, at] { return Value::chr(h_Dtoc((*rows)[*at].day, "zz.ll.aaaa")); }));
@@ -355,18 +381,16 @@ output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool 
     core.push_back(
         output::newColumn(heading, [rows, at, i] { return Value::chr((*rows)[*at].cells[i]); }));
   }
-  const int used = widthOf(core);
-  const int before = std::max(0, (kPage - used) / 2);
+  const int used = lineWidthOf(core);
+  const int before = std::max(0, (kRatesPage - used) / 2);
   if (before > 0) {
-    std::vector<output::Column> probe{blank(before)};
+    std::vector<output::Column> probe{blankColumn(before)};
     probe.insert(probe.end(), core.begin(), core.end());
-    const int lead = before - (widthOf(probe) - used - before);  // less the driver's gap
-    if (lead > 0) spec.columns.push_back(blank(lead));
+    const int lead = before - (lineWidthOf(probe) - used - before);  // less the driver's gap
+    if (lead > 0) spec.columns.push_back(blankColumn(lead));
   }
   spec.columns.insert(spec.columns.end(), core.begin(), core.end());
-  std::vector<output::Column> probe = spec.columns;
-  probe.push_back(blank(1));
-  if (const int tail = 1 + kPage - widthOf(probe); tail > 0) spec.columns.push_back(blank(tail));
+  padTo(spec, kRatesPage);
   spec.skip = [at](output::PrintJob&) { ++*at; };
   return spec;
 }

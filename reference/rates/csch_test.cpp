@@ -225,6 +225,35 @@ TEST_F(RateScreens, TheMatrixIsCentredOnAPageOf60Columns) {
   }
 }
 
+// The list in currency order: its heading whole on a page of 60 columns,
+// each rate "1 EUR = ... LEI" under the list's name.
+TEST_F(RateScreens, TheRateListHeadsItsRatesWithItsName) {
+  table::Table& t = open("csch");
+  ASSERT_TRUE(t.setOrder(1).ok());
+  ASSERT_TRUE(t.goTop().ok());
+  output::JobSpec spec = rateListSpec(t, false);
+  spec.skip = [&t](output::PrintJob&) { (void)t.skip(1); };
+  const std::string text = output::testing::printToFile(
+      d.path, std::move(spec), Date::fromYmd(2026, 12, 18), [&t] { return t.eof(); });
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, nl; from < text.size(); from = nl + 1) {
+    nl = text.find('\n', from);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(from, nl - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \f") != std::string::npos) lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 3u) << text;
+  const std::size_t at = lines[0].find("Curs de schimb operatii");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(lines[0].size() - at, 60u) << text;
+  EXPECT_TRUE(lines[0].ends_with("Pag.  1")) << text;
+  // The newest rate of a currency first.
+  EXPECT_NE(lines[1].find("Curs de schimb operatii"), std::string::npos) << text;
+  EXPECT_NE(lines[2].find("05.03.2024"), std::string::npos) << text;
+  EXPECT_NE(lines[2].find("1 EUR =  4.980000 LEI"), std::string::npos) << text;
+}
+
 TEST(PeriodList, TheLast24MonthsBeforeTheWorkingMonthNewestFirst) {
   std::vector<std::string> m = lastMonths(Date::fromYmd(2024, 1, 15));
   ASSERT_EQ(m.size(), 24u);
