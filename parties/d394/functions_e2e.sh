@@ -4,7 +4,8 @@
 # anaf_e2e): the demo's command "HCIF" (F3 in the firm browse) is given a
 # script that calls each function on the first firm and writes what they
 # answer into a file, which is then read back; the firm's envelope is read
-# back from its queue. Prints "N passed, N failed".
+# back from its queue; last the script opens the register's rows window.
+# Prints "N passed, N failed".
 #   parties/d394/functions_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
@@ -93,6 +94,7 @@ X_R := H_TRSFNRFAC("V", X_D, NIL, "ABC1", "123", @X_1, @X_2, @X_M)
 X_OUT := X_OUT + "TRSF:" + IIF(X_R, "T", "F") + "|" + X_1 + "|" + X_2 + "|" + X_M + X_NL
 X_OUT := X_OUT + "PLIC:" + IIF(FIRM_PLIC(), "T", "F") + X_NL
 MEMOWRIT("FUNCTII.TXT", X_OUT)
+LIST_RTVAI("18547290")
 EOF
 # The script in place of HCIF's: a new memo block at the end of GCMD.DBT.
 python3 - "$db" "$work/script.txt" <<'PY'
@@ -182,5 +184,12 @@ expect "the special-regime number without a range" "TRSF:T||123   |"
 expect "the envelope" "PLIC:T"
 row_check "the envelope queue holds the firm" "$(find "$db" -iname PLIC.DBF | head -1)" "TIP=D" \
   "INITIALE=ALFA COM SRL"
+# Last, the code's rows of the local register in their window.
+check "the register's window" "Registru RTVAI local din 2024.01.31 pentru CIF:18547290"
+check "its columns" "  ID registru  "
+check "its row" "Inregistrare"
+wait_for "the row's dates" "101.*2023\.01\.01.*2022\.12\.20"
 keys Escape
+check "the firm browse again" "ALFA COM SRL"
+absent "the window closed" "Registru RTVAI local"
 e2e_summary
