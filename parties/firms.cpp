@@ -284,11 +284,17 @@ bool simpleInvoicing(Runtime& rt) {
   return v.isLogical() && v.logical();
 }
 
+// The firm the table stands on (from its menu or a user command alike).
 bool firmPlic(Runtime& rt) {
-  bool postal = !trimBlanks(buf(rt, "ADRP1")).empty();
-  return appendEnvelope(rt,
-                        {"", buf(rt, "INITIALE"), buf(rt, "CODPOSTAL"), buf(rt, "LOCALITATE"),
-                         buf(rt, postal ? "ADRP1" : "ADRS1"), buf(rt, postal ? "ADRP2" : "ADRS2")});
+  table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
+  if (!t || t->eof()) return false;
+  auto field = [t](const char* name) {
+    const int pos = t->fieldPos(name);
+    return pos ? t->get(pos).str() : std::string();
+  };
+  const bool postal = !trimBlanks(field("ADRP1")).empty();
+  return appendEnvelope(rt, {"", field("INITIALE"), field("CODPOSTAL"), field("LOCALITATE"),
+                             field(postal ? "ADRP1" : "ADRS1"), field(postal ? "ADRP2" : "ADRS2")});
 }
 
 entity::EntityRef firmsEntity() {

@@ -43,7 +43,7 @@ std::string fiscalCodeTakenBy(Runtime& rt, const std::string& fiscal, std::uint3
 bool partCsupl(Runtime& rt);
 // Simple invoicing: application "M" and the edition's X_FSIMPL true.
 bool simpleInvoicing(Runtime& rt);
-// FIRM_PLIC: the current firm (its buffer) appended to the envelope queue.
+// FIRM_PLIC: the firm the table stands on appended to the envelope queue.
 bool firmPlic(Runtime& rt);
 
 // The entity and VF_FIRC HLP_FIRM HLP_FIRC PART_CSUPL FIRM_PLIC FIRM_PERSOANE.

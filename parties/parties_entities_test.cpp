@@ -170,6 +170,24 @@ TEST_F(Guards, AnEnvelopeTakesTheOfficeAddressWithoutAPostalOne) {
                                            "Str. Lunga nr. 10|B|POPESCU ION"}));
 }
 
+// FIRM_PLIC from a formula (a user command over the firm browse) takes the
+// firm the table stands on, with no form read before.
+TEST_F(Guards, AnEnvelopeFromAFormulaTakesTheCurrentFirm) {
+  table::Table& f = table("firm");
+  ASSERT_TRUE(f.setOrder(1).ok());
+  ASSERT_TRUE(f.seek(Value::chr("0002"), table::SeekMode::Exact).ok());
+  ASSERT_FALSE(f.eof());
+  ASSERT_TRUE(eval("FIRM_PLIC()").logical());
+  ASSERT_TRUE(h_UseAlias(rt, {"plic"}));
+  table::Table& p = table("plic");
+  ASSERT_TRUE(p.goBottom().ok());
+  ASSERT_FALSE(p.eof());
+  EXPECT_EQ(trimBlanks(p.get(p.fieldPos("INITIALE")).str()), "BETA DISTRIBUTIE SRL");
+  EXPECT_EQ(trimBlanks(p.get(p.fieldPos("ADR1")).str()), "CP 12, Oficiul postal 1");
+  EXPECT_EQ(trimBlanks(p.get(p.fieldPos("LOCALITATE")).str()), "Cluj-Napoca");
+  EXPECT_EQ(trimBlanks(p.get(p.fieldPos("JUD")).str()), "CJ");
+}
+
 TEST_F(Guards, AFirmSavedAfterItsLocalityChangedElsewhereIsRefused) {
   Runtime::Frame frame(rt, "TEST");
   rt.declarePrivate("X_OPER", Value::chr("E"));

@@ -18,13 +18,16 @@
 //      on the record being edited.
 //
 // Contents: ratesEntity, jumpTooLarge, pairTaken, currencyCodes, RateMatrixRow
-//           rateMatrix, BankPage bankPages, registerRatesEntity, text.
+//           rateMatrix, rateListSpec, rateMatrixSpec, BankPage bankPages, registerRatesEntity,
+//           text.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "entity/record/entity_def.h"
+#include "output/printjob.h"
 #include "platform/value/date.h"
 
 namespace qv::reference {
@@ -49,6 +52,15 @@ struct RateMatrixRow {
 };
 std::vector<RateMatrixRow> rateMatrix(Runtime& rt, table::Table& t,
                                       const std::vector<std::string>& currencies, bool revaluation);
+
+// The list in order 1: a line per row, "1 EUR =  4.970000 LEI" under the
+// list's name, on a page of 60 columns (its heading whole); t's rows.
+output::JobSpec rateListSpec(table::Table& t, bool revaluation);
+// The list in date order: that matrix on a page of 60 columns, the row
+// printed being (*rows)[*at]; each row printed moves `at` on.
+output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool revaluation,
+                               std::shared_ptr<const std::vector<RateMatrixRow>> rows,
+                               std::shared_ptr<std::size_t> at);
 
 struct BankPage {
   std::string caption, address;

@@ -281,21 +281,9 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   table::Table* t = entity::entityTable(rt, def);
   if (!tk || !t || !x_AccesTest(rt, "P")) return false;
   output::ListTableScope scope(rt, browse, true);
-  const int mon = t->fieldPos("MONEDA"), datac = t->fieldPos("DATAC");
-  const int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
-  output::JobSpec spec;
-  spec.code = "CSCH";
   if (t->order() != 2) {
-    spec.name = revaluation ? "Curs de schimb reevaluare" : "Curs de schimb operatii";
-    spec.header = {spec.name};
-    spec.columns.push_back(output::newColumn("   Data   ", [t, datac] {
-      return Value::chr(h_Dtoc(t->get(datac).date(), "zz.ll.aaaa"));
-    }));
-    spec.columns.push_back(output::newColumn("Curs de schimb          ", [t, mon, rate] {
-      return Value::chr("1 " + t->get(mon).str() + " = " + formatNumber(t->get(rate).num(), 9, 6) +
-                        " LEI");
-    }));
-    output::PrintJob job = output::newPrint(std::move(spec));
+    const int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
+    output::PrintJob job = output::newPrint(rateListSpec(*t, revaluation));
     job.nextRecord = [t, rate, revaluation] {
       do (void)t->skip(1);
       while (revaluation && !t->eof() && t->get(rate).num() == 0);
@@ -311,27 +299,103 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   std::vector<std::string> currencies = currencyCodes(rt);
   const std::size_t fit = (80 - 22) / 10;
   if (currencies.size() > fit) currencies.resize(fit);
-  std::vector<RateMatrixRow> rows = rateMatrix(rt, *t, currencies, revaluation);
-  std::size_t at = 0;
-  spec.name = revaluation ? "Cursuri de schimb reevaluare" : "Cursuri de schimb operatii";
-  spec.header = {spec.name};
-  spec.leftOdd = spec.leftEven =
-      std::max(0, (60 - 12 - 10 * static_cast<int>(currencies.size())) / 2);
-  spec.columns.push_back(output::newColumn(
-      "   Data   ", [&rows, &at] { return Value::chr(h_Dtoc(rows[at].day, "zz.ll.aaaa")); }));
-  for (std::size_t i = 0; i < currencies.size(); ++i) {
-    std::string heading = "   " + currencies[i];
-    heading.resize(9, ' ');
-    spec.columns.push_back(
-        output::newColumn(heading, [&rows, &at, i] { return Value::chr(rows[at].cells[i]); }));
-  }
-  output::PrintJob job = output::newPrint(std::move(spec));
-  job.nextRecord = [&at] { ++at; };
-  job.atEnd = [&rows, &at] { return at >= rows.size(); };
+  auto rows =
+      std::make_shared<std::vector<RateMatrixRow>>(rateMatrix(rt, *t, currencies, revaluation));
+  auto at = std::make_shared<std::size_t>(0);
+  output::PrintJob job = output::newPrint(rateMatrixSpec(currencies, revaluation, rows, at));
+  job.atEnd = [rows, at] { return *at >= rows->size(); };
   output::applySelection(job, scope.selection());
   output::OutputHost host = output::hostFromRuntime(rt);
   return output::runList(*tk, host, job).printed;
 }
+
+}  // namespace
+
+namespace {
+
+constexpr int kRatesPage = 60;
+
+output::Column blankColumn(int width) {
+  return output::newColumn(std::string(static_cast<std::size_t>(width), ' '),
+                           [] { return Value::chr(""); });
+}
+
+// The width of a line of these columns, as the list driver lays them out.
+int lineWidthOf(const std::vector<output::Column>& columns) {
+  output::JobSpec probe;
+  probe.columns = columns;
+  output::PrintJob job = output::newPrint(std::move(probe));
+  output::computeWidths(job);
+  return job.lineWidth;
+}
+
+// A blank column at the end, so that the line (and the page heading over
+// it, the title and then code, date and page) is `width` wide.
+void padTo(output::JobSpec& spec, int width) {
+  std::vector<output::Column> probe = spec.columns;
+  probe.push_back(blankColumn(1));
+  if (const int tail = 1 + width - lineWidthOf(probe); tail > 0)
+    spec.columns.push_back(blankColumn(tail));
+}
+
+}  // namespace
+
+output::JobSpec rateListSpec(table::Table& t, bool revaluation) {
+  table::Table* tp = &t;
+  const int mon = t.fieldPos("MONEDA"), datac = t.fieldPos("DATAC");
+  const int rate = t.fieldPos(revaluation ? "CURSREV" : "CURS");
+  output::JobSpec spec;
+  spec.code = "CSCH";
+  spec.name = revaluation ? "Curs de schimb reevaluare" : "Curs de schimb operatii";
+  spec.header = {spec.name};
+  spec.columns.push_back(output::newColumn("   Data   ", [tp, datac] {
+    return Value::chr(h_Dtoc(tp->get(datac).date(), "zz.ll.aaaa"));
+  }));
+  std::string heading = spec.name;
+  heading.resize(25, ' ');
+  spec.columns.push_back(output::newColumn(heading, [tp, mon, rate] {
+    return Value::chr("1 " + tp->get(mon).str() + " = " + formatNumber(tp->get(rate).num(), 9, 6) +
+                      " LEI");
+  }));
+  padTo(spec, kRatesPage);
+  return spec;
+}
+
+output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool revaluation,
+                               std::shared_ptr<const std::vector<RateMatrixRow>> rows,
+                               std::shared_ptr<std::size_t> at) {
+  output::JobSpec spec;
+  spec.code = "CSCH";
+  spec.name = revaluation ? "Cursuri de schimb reevaluare" : "Cursuri de schimb operatii";
+  spec.header = {spec.name};
+  // A page of 60 columns, its heading across it, the date and the
+  // currencies centred on it by blank columns either side (their widths
+  // measured as the list driver lays the columns out).
+  spec.leftOdd = spec.leftEven = 0;
+  std::vector<output::Column> core;
+  core.push_back(output::newColumn(
+      "   Data   ", [rows, at] { return Value::chr(h_Dtoc((*rows)[*at].day, "zz.ll.aaaa")); }));
+  for (std::size_t i = 0; i < currencies.size(); ++i) {
+    std::string heading = "   " + currencies[i];
+    heading.resize(9, ' ');
+    core.push_back(
+        output::newColumn(heading, [rows, at, i] { return Value::chr((*rows)[*at].cells[i]); }));
+  }
+  const int used = lineWidthOf(core);
+  const int before = std::max(0, (kRatesPage - used) / 2);
+  if (before > 0) {
+    std::vector<output::Column> probe{blankColumn(before)};
+    probe.insert(probe.end(), core.begin(), core.end());
+    const int lead = before - (lineWidthOf(probe) - used - before);  // less the driver's gap
+    if (lead > 0) spec.columns.push_back(blankColumn(lead));
+  }
+  spec.columns.insert(spec.columns.end(), core.begin(), core.end());
+  padTo(spec, kRatesPage);
+  spec.skip = [at](output::PrintJob&) { ++*at; };
+  return spec;
+}
+
+namespace {
 
 // ---- The pick list ---------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "core/access.h"
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
+#include "output/list_testkit.h"
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "reference/lookups.h"
@@ -180,6 +181,77 @@ TEST_F(RateScreens, TheMatrixHasTheDayBeforeEachDateAndTheDayAfter) {
   // The revaluation rates: none in the demo, no rows.
   ASSERT_TRUE(t.goTop().ok());
   EXPECT_TRUE(rateMatrix(rt, t, {"EUR", "USD"}, true).empty());
+}
+
+// The matrix printed: its heading whole across a page of 60 columns, the
+// date and currency columns centred under it.
+TEST_F(RateScreens, TheMatrixIsCentredOnAPageOf60Columns) {
+  struct Case {
+    std::vector<std::string> currencies;
+    bool revaluation;
+    const char* title;
+  } cases[] = {{{"EUR", "RON", "USD"}, true, "Cursuri de schimb reevaluare"},
+               {{"EUR"}, false, "Cursuri de schimb operatii"},
+               {{"EUR", "GBP", "RON", "USD", "CHF"}, false, "Cursuri de schimb operatii"}};
+  for (const Case& c : cases) {
+    auto rows = std::make_shared<std::vector<RateMatrixRow>>(std::vector<RateMatrixRow>{
+        {Date::fromYmd(2026, 12, 1), std::vector<std::string>(c.currencies.size(), " 4.990000")}});
+    auto at = std::make_shared<std::size_t>(0);
+    const std::string text = output::testing::printToFile(
+        d.path, rateMatrixSpec(c.currencies, c.revaluation, rows, at), Date::fromYmd(2026, 12, 18),
+        [rows, at] { return *at >= rows->size(); });
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, nl; from < text.size(); from = nl + 1) {
+      nl = text.find('\n', from);
+      if (nl == std::string::npos) nl = text.size();
+      std::string line = text.substr(from, nl - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \f") != std::string::npos) lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 3u) << text;
+    // The heading: the title, then the code, date and page at column 60.
+    EXPECT_EQ(lines[0].find(c.title), 0u) << text;
+    EXPECT_EQ(lines[0].size(), 60u) << text;
+    EXPECT_TRUE(lines[0].ends_with("Pag.  1")) << text;
+    // The columns: as many blanks before the date as after the last one.
+    const std::string& heads = lines[1];
+    const std::size_t date = heads.find("   Data   ");
+    ASSERT_NE(date, std::string::npos) << text;
+    const std::size_t end = heads.find_last_not_of(' ') + 1;
+    const std::size_t after = 60 - (end + 3);  // the last heading "   XXX   "
+    EXPECT_LE(date > after ? date - after : after - date, 1u) << text;
+    EXPECT_EQ(lines[2].find("01.12.2026"), date) << text;
+    EXPECT_NE(lines[2].find("4.990000", date), std::string::npos) << text;
+  }
+}
+
+// The list in currency order: its heading whole on a page of 60 columns,
+// each rate "1 EUR = ... LEI" under the list's name.
+TEST_F(RateScreens, TheRateListHeadsItsRatesWithItsName) {
+  table::Table& t = open("csch");
+  ASSERT_TRUE(t.setOrder(1).ok());
+  ASSERT_TRUE(t.goTop().ok());
+  output::JobSpec spec = rateListSpec(t, false);
+  spec.skip = [&t](output::PrintJob&) { (void)t.skip(1); };
+  const std::string text = output::testing::printToFile(
+      d.path, std::move(spec), Date::fromYmd(2026, 12, 18), [&t] { return t.eof(); });
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, nl; from < text.size(); from = nl + 1) {
+    nl = text.find('\n', from);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(from, nl - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \f") != std::string::npos) lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 3u) << text;
+  const std::size_t at = lines[0].find("Curs de schimb operatii");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(lines[0].size() - at, 60u) << text;
+  EXPECT_TRUE(lines[0].ends_with("Pag.  1")) << text;
+  // The newest rate of a currency first.
+  EXPECT_NE(lines[1].find("Curs de schimb operatii"), std::string::npos) << text;
+  EXPECT_NE(lines[2].find("05.03.2024"), std::string::npos) << text;
+  EXPECT_NE(lines[2].find("1 EUR =  4.980000 LEI"), std::string::npos) << text;
 }
 
 TEST(PeriodList, TheLast24MonthsBeforeTheWorkingMonthNewestFirst) {

@@ -4,7 +4,8 @@
 # two feed addresses written into the parameters through the parameter
 # editor, "Cataloage" -> "Cursuri de schimb", "Adaugare" -> "Preluare curs
 # operatie de la BNR" for a week (the currency typed freely), the log shown,
-# the browse with the new rows. Prints "N passed, N failed". (The addresses typed reach the feed
+# the browse with the new rows; then "Preluare curs reevaluare de la BNR" for
+# the month before, its log and its row. Prints "N passed, N failed". (The addresses typed reach the feed
 # only because QBRANI reads its parameters from the state record.)
 #   reference/rates/rates_e2e.sh <build-dir>
 set -uo pipefail
@@ -45,6 +46,8 @@ for c in "${cubes[@]}"; do
   if [ "${c:0:4}" = "$year" ]; then this+=("$c"); else before+=("$c"); fi
 done
 [ "${#before[@]}" -gt 0 ] || before=("$((year - 1))-12-31=5.0800")
+# A month of the year before reads the file of the year before that too.
+bank year$((year - 2)).xml "$((year - 2))-12-31" "$((year - 2))-12-31=5.0700"
 bank daily.xml "$(day 6)" "$(day 6)=5.0950"
 bank year$year.xml "$(day 6)" "${this[@]}"
 bank year$((year - 1)).xml "${before[0]%=*}" "${before[@]}"
@@ -110,9 +113,37 @@ keys Escape
 check "browse again" "Curs operatie"
 check "new row in the browse" "$(day 4 %Y.%m.%d)"
 check "its rate" "5.093000"
-keys Escape Escape
-check "back in the main menu" "Terminare"
+# The revaluation take-over of the month before: the bar back on "Adaugare"
+# (the pull-down the take-over ran from is closed first), its last entry.
+escape_until "Preluare curs reevaluare de la BNR"
 keys Escape
+settle
+qbrani_bar " Adaugare"
+keys Enter
+check "the add pull-down again" "Preluare curs reevaluare de la BNR"
+down_to "entry \"Preluare curs reevaluare de la BNR\"" $'\e\\[97m\e\\[44m Preluare curs reevaluare'
+check "revaluation dialog" "Preluare cursuri pentru reevaluare de la BNR"
+check "its period, the month before" "Perioada: $(day -1 %Y.%m)   $(day -1 %Y.%m)   (format aaaa.ll)"
+check "its notes" "Pentru reevaluare cursurile vor fi cele publicate in"
+check "its notes, 2" "ultima zi bancara din luna."
+check "its notes, 3" "Cursurile vor fi inscrise pentru data publicarii."
+# The preset months taken as they stand.
+keys Enter Enter
+keys C-w
+check "take over ?" "Preluati ?"
+keys Enter
+check "the revaluation log" "Preluare cursuri pentru reevaluare de la BNR"
+check "log period" "Perioada:$(day -1 %Y.%m)-$(day -1 %Y.%m)"
+check "first month admitted" " Prima luna admisa:"
+check "last month admitted" "Ultima luna admisa:"
+# The month's last bank day is its last day: its row added with both rates.
+check "the month's row" "EUR/$(day -1 %d.%m.%Y):Adaugare   curs de reevaluare  5.091000, curs de operatie  5.091000"
+keys Escape
+check "browse after the revaluation" "Curs operatie"
+check "the revaluation row in the browse" "$(day -1 %Y.%m.%d) EUR       5.091000       5.091000"
+keys Escape Escape Escape
+check "back in the main menu" "Terminare"
+escape_until "Sfirsit program ?"
 check "end question" "Sfirsit program ?"
 keys Enter
 check "exit level 0" "EXIT=0"
