@@ -369,7 +369,7 @@ void cmps_Read(Runtime& rt, bool copy) {
   }
 }
 
-FieldRow cmps_BufferRow(Runtime& rt) {
+FieldRow fieldRowFromBuffer(Runtime& rt) {
   FieldRow row;
   entity::TableScope s(rt, "cmps");
   if (table::Table* t = s.table())
