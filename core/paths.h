@@ -14,6 +14,9 @@
 //   absolute paths       h_AbsPath h_TruePath
 //   parts                h_Path h_FileName h_FileFName h_FileExt
 //   validation           h_PathValid h_ValFName isSafeFileName h_ValEnvName
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_AbsPath is H_ABSPATH); the registry holds those names as data.
 #pragma once
 
 #include <string>

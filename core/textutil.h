@@ -5,6 +5,9 @@
 // Layer: core. Pure functions of their arguments over byte texts in the host
 // code page (one character = one byte); positions are 1-based as formulas see
 // them, 0 meaning "not found".
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_Atb is H_ATB); the registry holds those names as data.
 #pragma once
 
 #include <optional>

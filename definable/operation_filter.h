@@ -18,6 +18,9 @@
 //
 // Contents: OpFilter, OpFilterScope, makeFilter, filterHolds, buildOperationFilter,
 // dropOperationFilter, currentOperationFilter, xop_GoTop, xop_Skip, xop_Eof, xop_Filter.
+//
+// Names: the xop_Xxx functions keep the names of the formulas they are
+// (xop_Eof is XOP_EOF); the registry holds those names as data.
 #pragma once
 
 #include <optional>
