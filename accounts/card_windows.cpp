@@ -88,54 +88,87 @@ std::string oneOf(const Value& v) {
   return s.empty() ? " " : s.substr(0, 1);
 }
 
-// The form "EXTRAGERE"; false when closed without accepting (or in "V").
-bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection* s, Levels* l) {
-  auto chr = [](const std::string& v, std::size_t w) {
-    return std::make_shared<Value>(Value::chr(padRight(v, w)));
-  };
-  auto vStart = std::make_shared<Value>(Value::date(s->start));
-  auto vEnd = std::make_shared<Value>(Value::date(s->end));
-  auto vCreditor = chr(std::string(1, s->creditor), 1);
-  auto vType = chr(std::string(1, s->partnerType), 1);
-  auto vPartner = chr(s->partner, 7);
-  auto vFirm = chr(s->firmTypes, 10);
-  auto vAccount = chr(s->account, 11);
-  auto vCurrency = chr(std::string(1, s->currency), 1);
-  auto vJournal = chr(s->journal, 5);
-  auto vDocType = chr(s->docType, 5);
-  std::shared_ptr<Value> vLevel[4];
-  for (int i = 0; i < 4; ++i) {
-    std::string text(17, ' ');
-    for (const std::string& t : kLevelTexts)
-      if (t[0] == l->at[i]) text = t;
-    vLevel[i] = std::make_shared<Value>(Value::chr(text));
-  }
-  const bool suppliers = side == Side::Suppliers;
-  std::vector<ui::FormItem> items = {ui::sayItem(1, 2, "CRITERII DE SELECTARE:"),
-                                     ui::sayItem(2, 2, "Perioada       :"),
-                                     ui::sayItem(2, 30, "-")};
-  auto gStart = ui::newGet("DATAINC", ui::bindValue(vStart), 2, 19);
-  auto gEnd = ui::newGet("DATASF", ui::bindValue(vEnd), 2, 32);
-  gStart->cargo.f1 = gEnd->cargo.f1 = calendarHelp;
-  std::vector<ui::GetRef> gets = {gStart, gEnd};
-  int row = 3;
-  if (suppliers) {
-    items.push_back(ui::sayItem(row, 2, "Tip furnizor   :"));
-    auto g = ui::newGet("TIPFURN", ui::bindValue(vCreditor), row, 19, "!");
-    g->postValidate = [](ui::Get& x, bool) {
-      const std::string v = oneOf(x.bufferValue());
-      return ui::hValid(std::string("FVC ").find(v) != std::string::npos,
-                        "Tastati: F,V,C sau spatiu !");
+// The values the form "EXTRAGERE" edits, each bound to its get.
+struct CriteriaValues {
+  std::shared_ptr<Value> start, end, creditor, type, partner, firm, account, currency, journal,
+      docType;
+  std::shared_ptr<Value> level[4];
+
+  CriteriaValues(const Selection& s, const Levels& l) {
+    auto chr = [](const std::string& v, std::size_t w) {
+      return std::make_shared<Value>(Value::chr(padRight(v, w)));
     };
-    g->cargo.help = "F-furnizor, V-vama, C-cheltuieli, ' '-toate";
-    gets.push_back(g);
-    ++row;
+    start = std::make_shared<Value>(Value::date(s.start));
+    end = std::make_shared<Value>(Value::date(s.end));
+    creditor = chr(std::string(1, s.creditor), 1);
+    type = chr(std::string(1, s.partnerType), 1);
+    partner = chr(s.partner, 7);
+    firm = chr(s.firmTypes, 10);
+    account = chr(s.account, 11);
+    currency = chr(std::string(1, s.currency), 1);
+    journal = chr(s.journal, 5);
+    docType = chr(s.docType, 5);
+    for (int i = 0; i < 4; ++i) {
+      std::string text(17, ' ');
+      for (const std::string& t : kLevelTexts)
+        if (t[0] == l.at[i]) text = t;
+      level[i] = std::make_shared<Value>(Value::chr(text));
+    }
   }
-  items.push_back(ui::sayItem(row, 2, word(side, "Client         :", "Furnizor       :")));
-  items.push_back(ui::sayItem(row, 20, "-"));
-  items.push_back(ui::sayItem(row, 30, "Tip firma :"));
-  auto gType = ui::newGet("TIPPART", ui::bindValue(vType), row, 19, "!");
-  gType->postValidate = [vPartner, vFirm](ui::Get& x, bool changed) {
+
+  // The selection the values stand for (the document-date choice kept).
+  Selection selection(bool suppliers, bool byDocDate) const {
+    Selection n;
+    n.start = start->isDate() ? start->date() : Date{};
+    n.end = end->isDate() ? end->date() : Date{};
+    n.creditor = suppliers ? oneOf(*creditor)[0] : ' ';
+    n.partnerType = oneOf(*type)[0];
+    n.partner = rtrimBlanks(partner->str());
+    n.firmTypes = rtrimBlanks(firm->str());
+    n.account = rtrimBlanks(account->str());
+    n.currency = oneOf(*currency)[0];
+    n.journal = rtrimBlanks(journal->str());
+    n.docType = rtrimBlanks(docType->str());
+    n.byDocDate = byDocDate;
+    return n;
+  }
+
+  Levels levels() const {
+    Levels m;
+    for (int i = 0; i < 4; ++i) m.at[i] = oneOf(*level[i])[0];
+    return m;
+  }
+};
+
+// The form's rows, from the period down; the gets in their order.
+struct CriteriaRows {
+  std::vector<ui::FormItem> items;
+  std::vector<ui::GetRef> gets;
+  int row = 3;
+};
+
+// The supplier's kind (suppliers only).
+void addCreditorRow(const CriteriaValues& v, CriteriaRows& f) {
+  f.items.push_back(ui::sayItem(f.row, 2, "Tip furnizor   :"));
+  auto g = ui::newGet("TIPFURN", ui::bindValue(v.creditor), f.row, 19, "!");
+  g->postValidate = [](ui::Get& x, bool) {
+    const std::string v = oneOf(x.bufferValue());
+    return ui::hValid(std::string("FVC ").find(v) != std::string::npos,
+                      "Tastati: F,V,C sau spatiu !");
+  };
+  g->cargo.help = "F-furnizor, V-vama, C-cheltuieli, ' '-toate";
+  f.gets.push_back(g);
+  ++f.row;
+}
+
+// The partner: its kind, its code and, for firms, the firm types.
+void addPartnerRow(Runtime& rt, Side side, const CriteriaValues& v, CriteriaRows& f) {
+  const int row = f.row;
+  f.items.push_back(ui::sayItem(row, 2, word(side, "Client         :", "Furnizor       :")));
+  f.items.push_back(ui::sayItem(row, 20, "-"));
+  f.items.push_back(ui::sayItem(row, 30, "Tip firma :"));
+  auto gType = ui::newGet("TIPPART", ui::bindValue(v.type), row, 19, "!");
+  gType->postValidate = [vPartner = v.partner, vFirm = v.firm](ui::Get& x, bool changed) {
     const std::string v = oneOf(x.bufferValue());
     if (std::string("FPGS ").find(v) == std::string::npos)
       return ui::hValid(false, "Tastati: F,P,G,S sau spatiu !");
@@ -144,9 +177,9 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
     return true;
   };
   gType->cargo.help = "F-firme, P-Persoane, G-gestiuni, S-sectii";
-  auto gPartner = ui::newGet("PARTENER", ui::bindValue(vPartner), row, 21, "@!");
+  auto gPartner = ui::newGet("PARTENER", ui::bindValue(v.partner), row, 21, "@!");
   // F1: the list of the partners of the type chosen before.
-  gPartner->cargo.f1 = [&rt, vType](ui::Toolkit& k, ui::Get& g) {
+  gPartner->cargo.f1 = [&rt, vType = v.type](ui::Toolkit& k, ui::Get& g) {
     const std::string type = oneOf(*vType);
     if (type == " ") {
       rundata::sayWarning(rt, "Lista de valori numai pentru F,P,G,S in cimpul precedent !", 0);
@@ -157,16 +190,21 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
         {Value::num(std::min(g.row + 1, k.maxRow() - 8)), Value::num(g.col),
          Value::num(k.maxRow() - 2), Value::logical(false), Value::chr(type), Value::chr("")});
   };
-  auto gFirm = ui::newGet("TIPFIRMA", ui::bindValue(vFirm), row, 42, "@!");
+  auto gFirm = ui::newGet("TIPFIRMA", ui::bindValue(v.firm), row, 42, "@!");
   gFirm->cargo.f1 = [&rt, help = entity::dictionaryHelp("Tip firma   ")](
                         ui::Toolkit& k, ui::Get& g) { help(rt, g.row + 2, g.col, k.maxRow() - 2); };
-  gFirm->preValidate = [vType](ui::Get&) { return oneOf(*vType) == "F"; };
-  gets.insert(gets.end(), {gType, gPartner, gFirm});
-  ++row;
-  items.push_back(ui::sayItem(row, 2, word(side, "Cont client    :", "Cont furnizor  :")));
-  items.push_back(ui::sayItem(row, 32, "Tip moneda:"));
-  auto gAccount = ui::newGet("CONT", ui::bindValue(vAccount), row, 19, "@!");
-  auto gCurrency = ui::newGet("TIPMON", ui::bindValue(vCurrency), row, 44, "!");
+  gFirm->preValidate = [vType = v.type](ui::Get&) { return oneOf(*vType) == "F"; };
+  f.gets.insert(f.gets.end(), {gType, gPartner, gFirm});
+  ++f.row;
+}
+
+// The account and the currency kind.
+void addAccountRow(Runtime& rt, Side side, const CriteriaValues& v, CriteriaRows& f) {
+  const int row = f.row;
+  f.items.push_back(ui::sayItem(row, 2, word(side, "Cont client    :", "Cont furnizor  :")));
+  f.items.push_back(ui::sayItem(row, 32, "Tip moneda:"));
+  auto gAccount = ui::newGet("CONT", ui::bindValue(v.account), row, 19, "@!");
+  auto gCurrency = ui::newGet("TIPMON", ui::bindValue(v.currency), row, 44, "!");
   gAccount->cargo.f1 = pickHelp(rt, "HLP_CONT");
   gCurrency->cargo.help = "L-lei, V-valuta, ' '-toate";
   gCurrency->postValidate = [](ui::Get& x, bool) {
@@ -174,12 +212,18 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
     return ui::hValid(std::string("VL ").find(v) != std::string::npos,
                       "Tastati: L, V sau spatiu !");
   };
-  gets.insert(gets.end(), {gAccount, gCurrency});
-  ++row;
-  items.push_back(ui::sayItem(row, 2, word(side, "Jurnal facturi :", "Jurnal receptie:")));
-  items.push_back(ui::sayItem(row, 32, "Tip docum.:"));
-  auto gJournal = ui::newGet("JURNAL", ui::bindValue(vJournal), row, 19, "@!");
-  auto gDocType = ui::newGet("TIPDOC", ui::bindValue(vDocType), row, 44, "@!");
+  f.gets.insert(f.gets.end(), {gAccount, gCurrency});
+  ++f.row;
+}
+
+// The documents' journal and type.
+void addDocumentRow(Runtime& rt, Side side, const CriteriaValues& v, CriteriaRows& f) {
+  const bool suppliers = side == Side::Suppliers;
+  const int row = f.row;
+  f.items.push_back(ui::sayItem(row, 2, word(side, "Jurnal facturi :", "Jurnal receptie:")));
+  f.items.push_back(ui::sayItem(row, 32, "Tip docum.:"));
+  auto gJournal = ui::newGet("JURNAL", ui::bindValue(v.journal), row, 19, "@!");
+  auto gDocType = ui::newGet("TIPDOC", ui::bindValue(v.docType), row, 44, "@!");
   gJournal->cargo.f1 = pickHelp(rt, "HLP_TJUR");
   // F1: the document types of the journals of the documents read.
   gDocType->cargo.f1 = [&rt, suppliers](ui::Toolkit& k, ui::Get& g) {
@@ -188,14 +232,17 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
                       Value::num(k.maxRow() - 2), Value::logical(false), Value::chr(""),
                       Value::chr(suppliers ? "MR   " : "MVF  ")});
   };
-  gets.insert(gets.end(), {gJournal, gDocType});
-  row += 2;
-  items.push_back(ui::sayItem(row, 2, "CRITERII DE GRUPARE:"));
-  const std::size_t firstLevel = gets.size();
+  f.gets.insert(f.gets.end(), {gJournal, gDocType});
+  f.row += 2;
+}
+
+// The four grouping levels.
+void addLevelRows(Runtime& rt, const CriteriaValues& v, CriteriaRows& f) {
+  f.items.push_back(ui::sayItem(f.row, 2, "CRITERII DE GRUPARE:"));
   for (int i = 0; i < 4; ++i) {
-    ++row;
-    items.push_back(ui::sayItem(row, 2, "Nivelul " + std::to_string(i + 1) + ".:"));
-    auto g = ui::newGet("NIVEL" + std::to_string(i + 1), ui::bindValue(vLevel[i]), row, 14);
+    ++f.row;
+    f.items.push_back(ui::sayItem(f.row, 2, "Nivelul " + std::to_string(i + 1) + ".:"));
+    auto g = ui::newGet("NIVEL" + std::to_string(i + 1), ui::bindValue(v.level[i]), f.row, 14);
     g->postValidate = [](ui::Get& x, bool) {
       const std::string v = x.bufferValue().isText() ? x.bufferValue().str() : "";
       bool ok = isBlank(v);
@@ -203,8 +250,29 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
       return ui::hValid(ok, "Valoare incorecta !");
     };
     g->cargo.f1 = [&rt](ui::Toolkit&, ui::Get& x) { (void)levelHelp(rt, x.row + 1, x.col); };
-    gets.push_back(g);
+    f.gets.push_back(g);
   }
+}
+
+// The form "EXTRAGERE"; false when closed without accepting (or in "V").
+bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection* s, Levels* l) {
+  const CriteriaValues v(*s, *l);
+  const bool suppliers = side == Side::Suppliers;
+  CriteriaRows f;
+  f.items = {ui::sayItem(1, 2, "CRITERII DE SELECTARE:"), ui::sayItem(2, 2, "Perioada       :"),
+             ui::sayItem(2, 30, "-")};
+  auto gStart = ui::newGet("DATAINC", ui::bindValue(v.start), 2, 19);
+  auto gEnd = ui::newGet("DATASF", ui::bindValue(v.end), 2, 32);
+  gStart->cargo.f1 = gEnd->cargo.f1 = calendarHelp;
+  f.gets = {gStart, gEnd};
+  if (suppliers) addCreditorRow(v, f);
+  addPartnerRow(rt, side, v, f);
+  addAccountRow(rt, side, v, f);
+  addDocumentRow(rt, side, v, f);
+  const std::size_t firstLevel = f.gets.size();
+  addLevelRows(rt, v, f);
+  std::vector<ui::FormItem>& items = f.items;
+  const std::vector<ui::GetRef>& gets = f.gets;
   for (const ui::GetRef& g : gets) {
     g->cargo.status = ui::kGetValid;
     items.push_back(g);
@@ -226,20 +294,8 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
         ui::newGetWindow(tk, "", 2, 12, 21, 67, std::string("EXTRAGERE"), Value(), items, startAt);
     const Value accepted = tk.popupWindow(w);
     if (!accepted.isLogical() || !accepted.logical()) return false;
-    Selection n;
-    n.start = vStart->isDate() ? vStart->date() : Date{};
-    n.end = vEnd->isDate() ? vEnd->date() : Date{};
-    n.creditor = suppliers ? oneOf(*vCreditor)[0] : ' ';
-    n.partnerType = oneOf(*vType)[0];
-    n.partner = rtrimBlanks(vPartner->str());
-    n.firmTypes = rtrimBlanks(vFirm->str());
-    n.account = rtrimBlanks(vAccount->str());
-    n.currency = oneOf(*vCurrency)[0];
-    n.journal = rtrimBlanks(vJournal->str());
-    n.docType = rtrimBlanks(vDocType->str());
-    n.byDocDate = s->byDocDate;
-    Levels m;
-    for (int i = 0; i < 4; ++i) m.at[i] = oneOf(*vLevel[i])[0];
+    Selection n = v.selection(suppliers, s->byDocDate);
+    Levels m = v.levels();
     int field = 0;
     const std::string problem = criteriaError(n, m, &field);
     if (problem.empty()) {

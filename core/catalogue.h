@@ -14,6 +14,9 @@
 //      entry's directory; the first empty INDF ends the list.
 //   4. "prn" aliases keep a PATH not beginning with "../" as written, with
 //      NAME as the file name.
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_NewAlias is H_NEWALIAS); the registry holds those names as data.
 #pragma once
 
 #include <array>

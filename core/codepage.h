@@ -4,6 +4,9 @@
 //
 // Layer: core. Pure functions over byte texts; the tables are generated once
 // from iconv and kept in codepage_tables.cpp.
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_CvLoc is H_CVLOC); the registry holds those names as data.
 #pragma once
 
 #include <array>

@@ -13,6 +13,9 @@
 //  3. The operations log is switched on after the read, also after a failure.
 //  4. A linked database is mapped only when it belongs to the same data owner
 //     (unless the caller waives or softens the check).
+//
+// Names: the x_Xxx functions keep the names of the formulas they are
+// (x_MapW is X_MAPW); the registry holds those names as data.
 #pragma once
 
 #include <array>

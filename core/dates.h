@@ -6,6 +6,9 @@
 //   "aaaa" four-digit year   "aa" two-digit year   "zz" day
 //   "ll"   two-digit month   "l..l" month name     anything else is literal
 // Weekday numbers run Monday = 1 ... Sunday = 7. A period is "aaaa.ll".
+//
+// Names: the h_Xxx and x_Xxx functions keep the names of the formulas they are
+// (h_AddPerioada is H_ADDPERIOADA); the registry holds those names as data.
 #pragma once
 
 #include <optional>

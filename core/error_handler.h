@@ -10,6 +10,9 @@
 // fisierului <title> distrusi !"), and writes every other error to the error
 // log before ending with level 3 (only the command ends under a
 // CommandGuard).
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_Error is H_ERROR); the registry holds those names as data.
 #pragma once
 
 #include <functional>

@@ -68,12 +68,19 @@ std::string& errorLogName(Runtime& rt) {
   return rt.ext<ErrorLogName>().name;
 }
 
-std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::string>& message) {
+namespace {
+
+// The entry's lines as they are written.
+using Lines = std::vector<std::string>;
+
+std::string logical(bool b) {
+  return b ? ".T." : ".F.";
+}
+
+// When and where: the date, the workstation, the program and the system.
+void addSystem(Runtime& rt, Lines& out) {
   CoreState& s = coreState(rt);
-  std::vector<std::string> out;
   auto add = [&](std::string l) { out.push_back(std::move(l)); };
-  add(h_PadC(" Error Log ", 79, "-"));
-  add("");
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -98,6 +105,11 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
   add("Multi Threading....: NO");
   add("VM Optimization....: 2");
   add("Current Area ......:" + std::to_string(s.areas.current()));
+}
+
+// The message shown, when there is one.
+void addMessage(const Lines& message, Lines& out) {
+  auto add = [&](std::string l) { out.push_back(std::move(l)); };
   if (!message.empty()) {
     add("");
     add(" Error message");
@@ -106,6 +118,11 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
     add("");
     add("");
   }
+}
+
+// The screen as it stood, in a box.
+void addScreen(Runtime& rt, Lines& out) {
+  auto add = [&](std::string l) { out.push_back(std::move(l)); };
   std::vector<std::string> rows = coreScreen(rt).screenRows();
   if (!rows.empty()) {
     std::size_t width = 0;
@@ -122,15 +139,25 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
     add(" Video Screen Dump not available");
     add("");
   }
+}
+
+// The calls that led here, innermost first.
+void addTrace(Runtime& rt, Lines& out) {
+  auto add = [&](std::string l) { out.push_back(std::move(l)); };
   add(" Trace Through:");
   add("----------------");
   const auto& calls = rt.callStack();
   for (auto it = calls.rbegin(); it != calls.rend(); ++it)
     add(h_PadR(it->name, 21) + " : " + thousands(it->line) + " in Module: " + it->module);
   add("");
+}
+
+// The run's settings, one per line.
+void addSettings(Runtime& rt, Lines& out) {
+  CoreState& s = coreState(rt);
+  auto add = [&](std::string l) { out.push_back(std::move(l)); };
   add(h_PadC(" Environmental Information ", 79, "-"));
   const RunSettings& rs = rt.settings();
-  auto lg = [](bool b) { return std::string(b ? ".T." : ".F."); };
   const std::pair<const char*, std::string> sets[] = {
       {"ALTERNATE", ".F."},
       {"ALTFILE", ""},
@@ -154,7 +181,7 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
       {"DECIMALS", std::to_string(rs.decimals)},
       {"DEFAULT", ""},
       {"DEFEXTENSIONS", ".T."},
-      {"DELETED", lg(runTableSettings(rt).hideDeleted)},
+      {"DELETED", logical(runTableSettings(rt).hideDeleted)},
       {"DELIMCHARS", "::"},
       {"DELIMITERS", ".F."},
       {"DEVICE", "SCREEN"},
@@ -166,13 +193,13 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
       {"ERRORLOOP", "8"},
       {"ESCAPE", ".F."},
       {"EVENTMASK", "128"},
-      {"EXACT", lg(rs.exact)},
-      {"EXCLUSIVE", lg(s.defaultExclusive)},
+      {"EXACT", logical(rs.exact)},
+      {"EXCLUSIVE", logical(s.defaultExclusive)},
       {"EXIT", ".F."},
       {"EXTRA", ".F."},
       {"EXTRAFILE", ""},
       {"FILECASE", runTableSettings(rt).upperCaseNames ? "2" : "0"},
-      {"FIXED", lg(rs.fixed)},
+      {"FIXED", logical(rs.fixed)},
       {"FORCEOPT", ".F."},
       {"HARDCOMMIT", ".T."},
       {"IDLEREPEAT", ".T."},
@@ -204,6 +231,12 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
       {"WRAP", ".F."}};
   for (const auto& [k, v] : sets) add(setLine(k, v));
   add("");
+}
+
+// Every work area in use: its alias, record, filter and order.
+void addWorkAreas(Runtime& rt, Lines& out) {
+  CoreState& s = coreState(rt);
+  auto add = [&](std::string l) { out.push_back(std::move(l)); };
   add(h_PadC("Detailed Work Area Items", 79, "-"));
   for (int area = 1; area <= table::WorkAreas::kMaxAreas; ++area) {
     if (!s.areas.used(area)) continue;
@@ -217,11 +250,16 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
     add("Active Key ........: " + t->indexKey(t->order()));
     add("");
   }
+}
+
+// The error itself, when there is one.
+void addError(const Error* err, Lines& out) {
+  auto add = [&](std::string l) { out.push_back(std::move(l)); };
   add(h_PadC(" Internal Error Handling Information  ", 79, "-"));
   if (err) {
     add("Subsystem Call ....: " + err->subsystem);
     add("System Code .......: " + std::to_string(err->subcode));
-    add("Default Status ....: " + lg(err->canDefault));
+    add("Default Status ....: " + logical(err->canDefault));
     add("Description .......: " + err->description);
     add("Operation .........: " + err->operation);
     std::string args;
@@ -235,6 +273,21 @@ std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::
     add("Dos Error Code ....: " + std::to_string(err->osCode));
   }
   add("");
+}
+
+}  // namespace
+
+std::string errorLogEntry(Runtime& rt, const Error* err, const std::vector<std::string>& message) {
+  Lines out;
+  out.push_back(h_PadC(" Error Log ", 79, "-"));
+  out.push_back("");
+  addSystem(rt, out);
+  addMessage(message, out);
+  addScreen(rt, out);
+  addTrace(rt, out);
+  addSettings(rt, out);
+  addWorkAreas(rt, out);
+  addError(err, out);
   std::string text;
   for (const auto& l : out) text += l + "\r\n";
   return text;

@@ -14,6 +14,9 @@
 //                       h_Chmod h_RAttrib
 //   names               h_TrsfFname h_DelToDigit h_ProgType
 //   printers            PrinterList getPrinters getDefaultPrinter
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_Chmod is H_CHMOD); the registry holds those names as data.
 #pragma once
 
 #include <ctime>

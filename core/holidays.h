@@ -7,6 +7,9 @@
 // x_ZiSarb / x_CalcScad use what it loaded. Arguments
 // that no caller may pass (not a date, not a list, every weekday non-working)
 // end the run with exit level 1 through fatalExit.
+//
+// Names: the h_Xxx and x_Xxx functions keep the names of the formulas they are
+// (h_ZiSarb is H_ZISARB); the registry holds those names as data.
 #pragma once
 
 #include <string>

@@ -7,6 +7,9 @@
 // fails quietly, otherwise the retry-or-abandon box decides (" Reluare "
 // starts a new period). A negative wait lasts |wait| seconds; zero tries
 // once; the default is 10 seconds. In batch mode the box answers " Abandon ".
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_AddRec is H_ADDREC); the registry holds those names as data.
 #pragma once
 
 #include <functional>

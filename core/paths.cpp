@@ -111,7 +111,7 @@ std::string h_StPath(std::string_view path) {
   return h_TrPath(p, stosIsLinux() ? "L" : "W");
 }
 
-std::string h_LocalFromStPath(std::string_view winPath) {
+std::string localFromStationPath(std::string_view winPath) {
   if (winPath.size() < 2 || winPath[1] != ':') return h_TrPath(winPath, "L");
   char name[2] = {upperAscii(winPath[0]), 0};
   std::string dir = envValue(name);
@@ -229,7 +229,7 @@ bool h_ValFName(std::string_view name) {
   return !name.empty() && name.find_first_of("\\/*?") == std::string_view::npos;
 }
 
-bool h_SafeFileName(std::string_view name) {
+bool isSafeFileName(std::string_view name) {
   if (!h_ValFName(name) || name.size() > 255 || name == "." || name == "..") return false;
   for (char c : name)
     if (static_cast<unsigned char>(c) < 32 || c == 127 || c == ':') return false;

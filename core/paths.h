@@ -13,7 +13,10 @@
 //   separators           h_TrPath h_StPath h_AddSl h_CutSl h_AddPath
 //   absolute paths       h_AbsPath h_TruePath
 //   parts                h_Path h_FileName h_FileFName h_FileExt
-//   validation           h_PathValid h_ValFName h_SafeFileName h_ValEnvName
+//   validation           h_PathValid h_ValFName isSafeFileName h_ValEnvName
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_AbsPath is H_ABSPATH); the registry holds those names as data.
 #pragma once
 
 #include <string>
@@ -40,7 +43,7 @@ std::string h_TrPath(std::string_view path, std::string_view target = "L");
 std::string h_StPath(std::string_view path);
 // The reverse of h_StPath for paths under a mapped drive ("" when the drive
 // letter is not mapped): used by tools that stand in for the Windows side.
-std::string h_LocalFromStPath(std::string_view winPath);
+std::string localFromStationPath(std::string_view winPath);
 std::string h_AddSl(std::string_view path);
 std::string h_CutSl(std::string_view path);
 // dir + "/" + file unless file is absolute; slash adds a trailing separator.
@@ -68,7 +71,7 @@ bool h_ValFName(std::string_view name);
 // or name something other than a plain file there: no ":", no control
 // character, not "." or "..", no device name (CON, PRN, AUX, NUL, COM1-9,
 // LPT1-9, with or without an extension), at most 255 characters.
-bool h_SafeFileName(std::string_view name);
+bool isSafeFileName(std::string_view name);
 bool h_ValEnvName(std::string_view name);
 
 // Right-trimmed value of an environment variable ("" when unset).

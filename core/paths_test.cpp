@@ -50,7 +50,7 @@ TEST(Paths, DriveMappingsLongestWins) {
   EXPECT_EQ(h_StPath("/srv/data/a.txt"), "G:\\a.txt");
   EXPECT_EQ(h_StPath("/srv/other/b.txt"), "F:\\other\\b.txt");
   EXPECT_EQ(h_StPath("/srvx/c"), "\\srvx\\c");  // a name prefix is no directory prefix
-  EXPECT_EQ(h_LocalFromStPath("G:\\a.txt"), "/srv/data/a.txt");
+  EXPECT_EQ(localFromStationPath("G:\\a.txt"), "/srv/data/a.txt");
   ::setenv("H_STOS", "Linux", 1);
   EXPECT_EQ(h_StPath("/srv/data/a.txt"), "G:/a.txt");
 }
@@ -104,11 +104,11 @@ TEST(Paths, TruePathAndValidation) {
   for (const char* bad : {"", "a/b", "a\\b", "a*", "a?"}) EXPECT_FALSE(h_ValFName(bad)) << bad;
   // The names a formula gives for a file the system writes.
   for (const char* good : {"a.txt", "EXPORT.DBF", "con2.txt", "comx", "x..y", ".profile"})
-    EXPECT_TRUE(h_SafeFileName(good)) << good;
+    EXPECT_TRUE(isSafeFileName(good)) << good;
   for (const std::string& bad : std::vector<std::string>{
            "", "..", ".", "../x", "/etc/x.dbf", "a\\b", "c:x", "CON", "nul.txt", "Lpt1", "COM9.DBF",
            "aux ", "a\tb", "b\x07", "a\nb", std::string(256, 'a')})
-    EXPECT_FALSE(h_SafeFileName(bad)) << bad;
+    EXPECT_FALSE(isSafeFileName(bad)) << bad;
   EXPECT_TRUE(h_ValEnvName("H_FIL0"));
   for (const char* bad : {"", "A-B", "A B", "%X"}) EXPECT_FALSE(h_ValEnvName(bad)) << bad;
 }

@@ -5,6 +5,9 @@
 //
 // Layer: core. Pure functions; ill-formed input comes back unchanged with a
 // false answer.
+//
+// Names: the x_Xxx functions keep the names of the formulas they are
+// (x_SCar2SHex is X_SCAR2SHEX); the registry holds those names as data.
 #pragma once
 
 #include <string>

@@ -2,6 +2,9 @@
 // check, the order of a key expression, records as name-to-value maps, zap.
 //
 // Layer: core, over the work areas.
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_VfCode is H_VFCODE); the registry holds those names as data.
 #pragma once
 
 #include <functional>

@@ -124,8 +124,8 @@ Value padR(Runtime&, Args& a) {
   if (a[0].isArray()) {
     std::vector<std::string> items;
     for (const Value& v : a[0].arrayRef()->items) items.push_back(padText(v));
-    return Value::chr(h_PadRList(items, n, a[2].isText() ? a[2].str() : std::string(),
-                                 a[3].isText() ? a[3].str() : std::string()));
+    return Value::chr(padRightList(items, n, a[2].isText() ? a[2].str() : std::string(),
+                                   a[3].isText() ? a[3].str() : std::string()));
   }
   return Value::chr(h_PadR(padText(a[0]), n, fillArg(a[2])));
 }

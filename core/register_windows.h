@@ -36,6 +36,9 @@
 //
 // Contents: setWindowsServices, windowsServicesOn, MailRequest,
 // h_TrimiterEmail, registerWindowsFunctions.
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_TrimiterEmail is H_TRIMITEREMAIL); the registry holds those names as data.
 #pragma once
 
 #include <string>

@@ -6,6 +6,9 @@
 // constant: every tool that reads or writes the stored passwords uses this one.
 // wipeText and sameText serve the password checks: typed entries do not
 // outlive their check, and comparisons do not leak where they differ.
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_Decode is H_DECODE); the registry holds those names as data.
 #pragma once
 
 #include <string>

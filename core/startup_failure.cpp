@@ -43,8 +43,8 @@ std::vector<std::string> fileFailureLines(const std::string& what, const std::st
   return out;
 }
 
-void h_EndExplained(Runtime& rt, int level, const std::string& message,
-                    const std::vector<std::string>& lines) {
+void endWithExplanation(Runtime& rt, int level, const std::string& message,
+                        const std::vector<std::string>& lines) {
   std::vector<std::string> all = {message};
   all.insert(all.end(), lines.begin(), lines.end());
   (void)logError(rt, nullptr, all);

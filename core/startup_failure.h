@@ -24,7 +24,7 @@ std::vector<std::string> fileFailureLines(const std::string& what, const std::st
 // H_END(level) after an error window titled "EROARE" with `message` and the
 // explanation lines; the same lines go to the error log and the console;
 // the operations log gets `message`.
-[[noreturn]] void h_EndExplained(Runtime& rt, int level, const std::string& message,
-                                 const std::vector<std::string>& lines);
+[[noreturn]] void endWithExplanation(Runtime& rt, int level, const std::string& message,
+                                     const std::vector<std::string>& lines);
 
 }  // namespace qv

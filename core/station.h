@@ -2,6 +2,9 @@
 //
 // Layer: core. H_STATID goes into temporary file names and commands, so it
 // keeps only letters, digits and blanks of the environment variable STATION.
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_DbExt is H_DBEXT); the registry holds those names as data.
 #pragma once
 
 #include <string>

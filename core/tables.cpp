@@ -106,9 +106,9 @@ void applyFilter(Runtime& rt, int area, table::Table& t, const std::string& text
                                   const Status& why) {
   std::string detail = why.detail();
   if (detail.rfind(path + ": ", 0) == 0) detail = detail.substr(path.size() + 2);
-  h_EndExplained(rt, 1, "Indecsii fisierului " + title + " distrusi !",
-                 {" Fisier : " + path, " Cauza  : " + damageText(detail),
-                  " Remediu: refaceti indecsii (reindexare) cu programul de intretinere."});
+  endWithExplanation(rt, 1, "Indecsii fisierului " + title + " distrusi !",
+                     {" Fisier : " + path, " Cauza  : " + damageText(detail),
+                      " Remediu: refaceti indecsii (reindexare) cu programul de intretinere."});
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 //   single files  h_NetUse completeMode
 //   areas         h_NewSelect
 //   probes        h_GetAccesMode h_SetAccesMode
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_CloseAlias is H_CLOSEALIAS); the registry holds those names as data.
 #pragma once
 
 #include <optional>

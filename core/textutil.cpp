@@ -90,8 +90,8 @@ std::string h_PadR(std::string_view s, int n, std::string_view fill) {
   return std::string(s) + std::string(n - s.size(), fillChar(fill));
 }
 
-std::string h_PadRList(const std::vector<std::string>& items, int n, std::string_view joiner,
-                       std::string_view breaks) {
+std::string padRightList(const std::vector<std::string>& items, int n, std::string_view joiner,
+                         std::string_view breaks) {
   if (n <= 0) return "";
   std::string sep = joiner.empty() ? std::string(" ") : std::string(joiner);
   std::string brk = breaks.empty() ? std::string(" ,.;:-") : std::string(breaks);

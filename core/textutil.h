@@ -5,6 +5,9 @@
 // Layer: core. Pure functions of their arguments over byte texts in the host
 // code page (one character = one byte); positions are 1-based as formulas see
 // them, 0 meaning "not found".
+//
+// Names: the h_Xxx functions keep the names of the formulas they are
+// (h_Atb is H_ATB); the registry holds those names as data.
 #pragma once
 
 #include <optional>
@@ -25,8 +28,8 @@ std::string h_PadR(std::string_view s, int n, std::string_view fill = " ");
 // H_PADR of a list: the trimmed elements joined with joiner (blank when
 // empty), the first line of that text wrapped at n (breaking after one of
 // breaks, " ,.;:-" when empty), padded with blanks to n.
-std::string h_PadRList(const std::vector<std::string>& items, int n, std::string_view joiner = "",
-                       std::string_view breaks = "");
+std::string padRightList(const std::vector<std::string>& items, int n, std::string_view joiner = "",
+                         std::string_view breaks = "");
 // left + blanks + right in n characters, or the first n characters of
 // left + right when they do not fit.
 std::string h_PadM(std::string_view left, std::string_view right, int n);

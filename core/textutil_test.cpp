@@ -19,11 +19,11 @@ TEST(PadTest, AlignAndCut) {
 }
 
 TEST(PadTest, ListWrapsAtABreak) {
-  EXPECT_EQ(h_PadRList({" Str. Lunga ", "nr. 5", "Cluj"}, 30), "Str. Lunga nr. 5 Cluj         ");
-  EXPECT_EQ(h_PadRList({"Str. Lunga", "nr. 5", "Cluj"}, 15), "Str. Lunga nr. ");
-  EXPECT_EQ(h_PadRList({"Str. Lunga", "nr. 5", "Cluj-Napoca"}, 15, ", "), "Str. Lunga, nr.");
-  EXPECT_EQ(h_PadRList({"abcdefghij"}, 4), "abcd");
-  EXPECT_EQ(h_PadRList({"ab/cd/ef"}, 6, "", "/"), "ab/cd/");
+  EXPECT_EQ(padRightList({" Str. Lunga ", "nr. 5", "Cluj"}, 30), "Str. Lunga nr. 5 Cluj         ");
+  EXPECT_EQ(padRightList({"Str. Lunga", "nr. 5", "Cluj"}, 15), "Str. Lunga nr. ");
+  EXPECT_EQ(padRightList({"Str. Lunga", "nr. 5", "Cluj-Napoca"}, 15, ", "), "Str. Lunga, nr.");
+  EXPECT_EQ(padRightList({"abcdefghij"}, 4), "abcd");
+  EXPECT_EQ(padRightList({"ab/cd/ef"}, 6, "", "/"), "ab/cd/");
 }
 
 TEST(MlPosTest, Lines) {

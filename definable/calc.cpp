@@ -147,7 +147,7 @@ void sal_Calc1(Runtime& rt, const std::string& mode, const std::string& code) {
   tellCalcField(rt, "");
 }
 
-void sal_CalcReaders(Runtime& rt, const std::string& code) {
+void recalculateReaders(Runtime& rt, const std::string& code) {
   const std::vector<Value>* all = descriptors(rt);
   if (!all) return;
   std::string& m = marks(rt);

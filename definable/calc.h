@@ -12,7 +12,7 @@
 //   3. Numbers are stored rounded to the field's decimals (the one decimal
 //      rounding), "C" and "T" texts padded or cut to the width.
 //
-// Contents: sal_Calc1, sal_CalcReaders, art_Init, sal_FldNoFrm, mesajEroare, nivelErr.
+// Contents: sal_Calc1, recalculateReaders, art_Init, sal_FldNoFrm, mesajEroare, nivelErr.
 #pragma once
 
 #include <string>
@@ -27,7 +27,7 @@ void sal_Calc1(Runtime& rt, const std::string& mode, const std::string& code);
 // After field `code` changed: the open fields not modifiable by hand whose
 // formulas or condition field read it, and in turn those reading them, in
 // field-code order.
-void sal_CalcReaders(Runtime& rt, const std::string& code);
+void recalculateReaders(Runtime& rt, const std::string& code);
 // ART_INIT: the initialisation formulas of the open fields.
 void art_Init(Runtime& rt);
 // SAL_FLD_NO_FRM: "INIT" n, "ADD" i, "DEL" i, "GET".

@@ -16,6 +16,9 @@
 //   3. OP_TFL reloads the help-window catalogue when it ends.
 //
 // Contents: tflEntity, tfl_AfNCol, tfl_AfLat, tfl_Oper, registerDefinitionEditor.
+//
+// Names: the tfl_Xxx functions keep the names of the formulas they are
+// (tfl_AfLat is TFL_AFLAT); the registry holds those names as data.
 #pragma once
 
 #include <string>

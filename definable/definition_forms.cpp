@@ -204,7 +204,7 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
   nr.valid = [kind, adding = mode.op == 'A'](Runtime& r, const Value& value) -> std::string {
     if (!adding) return "";
     const std::string n = upperAscii(value.isText() ? value.str() : "");
-    std::string refusal = val_NrRange(kind, n);
+    std::string refusal = numberRangeRefusal(kind, n);
     if (refusal.empty() && vf_Tfl(r, currentCode(r) + kind + n).found)
       refusal = trimBlanks(kindName(kind)) + " / " + n + " - existent !";
     return refusal;

@@ -15,6 +15,9 @@
 //
 // Contents: tflKindTitle, tflFormFields, valLOper1, the option pop-ups
 // (x_HopF, x_HopA, x_HopO, x_HCol).
+//
+// Names: the x_Xxx functions keep the names of the formulas they are
+// (x_HCol is X_HCOL); the registry holds those names as data.
 #pragma once
 
 #include <string>

@@ -93,7 +93,7 @@ std::string kindName(const std::string& kind) {
   return k ? k->name : "";
 }
 
-std::string val_NrRange(const std::string& kind, const std::string& numberText) {
+std::string numberRangeRefusal(const std::string& kind, const std::string& numberText) {
   const Kind* k = kindOf(kind);
   if (!k) return "";
   const std::string n = upperAscii(numberText);

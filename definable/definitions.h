@@ -20,7 +20,7 @@
 //      the counter of each field row it rewrites, under the file lock of
 //      cmps, and drops the file's cached descriptors.
 //
-// Contents: kindName, val_NrRange, tfl_Vero, operationOptionsError,
+// Contents: kindName, numberRangeRefusal, tfl_Vero, operationOptionsError,
 // windowOptionsError, vf_Tfl, tfl_Refr, cmps_Oper, read_HlpDefinitions.
 #pragma once
 
@@ -33,7 +33,7 @@ namespace qv::definable {
 // The kind name (TIP) of a kind digit, padded to 8; "" for an unknown kind.
 std::string kindName(const std::string& kind);
 // The refusal of a number outside its kind's range ("" when accepted).
-std::string val_NrRange(const std::string& kind, const std::string& number);
+std::string numberRangeRefusal(const std::string& kind, const std::string& number);
 // TFL_VERO: every non-blank letter allowed, none repeated.
 bool tfl_Vero(const std::string& letters, const std::string& allowed);
 // The refusal of an operation's options (kind "1"), "" when accepted.

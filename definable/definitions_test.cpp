@@ -39,7 +39,7 @@ TEST(DefinitionNumbers, EachKindHasItsRange) {
       {"7", "10", "Valori admise: 01, ..., 09 sau 0A, ..., 0J !"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(val_NrRange(c.kind, c.number), c.refusal) << "'" << c.kind << "' " << c.number;
+    EXPECT_EQ(numberRangeRefusal(c.kind, c.number), c.refusal) << "'" << c.kind << "' " << c.number;
   EXPECT_EQ(kindName("7"), "EXPORT  ");
 }
 

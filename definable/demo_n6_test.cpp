@@ -86,7 +86,7 @@ TEST_F(DemoN6, AChangedFieldRecomputesTheFieldsThatReadIt) {
   };
   for (const Case& c : cases) {
     eval(c.set);
-    sal_CalcReaders(rt, c.changed);
+    recalculateReaders(rt, c.changed);
     EXPECT_DOUBLE_EQ(eval("N606").num(), c.value) << c.set;
   }
 }

@@ -295,7 +295,7 @@ bool fis_Total(Runtime& rt, const Value& list) {
       combos.push_back(*c);
   }
   std::vector<int> groupPos;
-  if (const std::optional<OpFilter>& f = xop_Current(rt); f && f->column)
+  if (const std::optional<OpFilter>& f = currentOperationFilter(rt); f && f->column)
     groupPos.push_back(f->column);
   for (const std::string& g : def->groups)
     if (!g.empty())

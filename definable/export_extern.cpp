@@ -103,10 +103,10 @@ std::string targetOf(Runtime& rt, const CatalogueEntry& outside, const Value& na
     std::string n = trimBlanks(name.str());
     const std::size_t slash = n.rfind('/');
     const std::string given = slash == std::string::npos ? n : n.substr(slash + 1);
-    const bool plain = h_SafeFileName(given) && !climbs(n);
+    const bool plain = isSafeFileName(given) && !climbs(n);
     if (h_FileExt(given).empty()) n += "." + ext;
     const std::string own = slash == std::string::npos ? n : n.substr(slash + 1);
-    if (plain && h_SafeFileName(own)) target = n[0] == '/' ? n : outside.dir + n;
+    if (plain && isSafeFileName(own)) target = n[0] == '/' ? n : outside.dir + n;
   }
   // What stands there already must be a file: never a device, a pipe or a
   // folder.

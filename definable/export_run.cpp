@@ -32,7 +32,7 @@ std::string numberArg(const Value& v) {
 // BLD_FILTCB: the record filter of an external export as formula text.
 std::string filterText(Runtime& rt, const std::string& listFilter) {
   std::string out = ".T.";
-  if (const std::optional<OpFilter>& f = xop_Current(rt); f && f->column) {
+  if (const std::optional<OpFilter>& f = currentOperationFilter(rt); f && f->column) {
     char b[16];
     std::snprintf(b, sizeof b, "%4d", f->column);
     out = "( FIELDGET(" + std::string(b) + ")=" + f->formula + ")";
@@ -57,7 +57,7 @@ bool opExportSel(Runtime& rt, const Value& exportCode, const Value& selection,
   {
     OpFilterScope keep(rt);
     if (const std::optional<Definition>& def = runningDefinition(rt))
-      xop_Build(rt, def->filc, def->filv);
+      buildOperationFilter(rt, def->filc, def->filv);
     const Runtime::Outcome o = rt.protect([&] {
       if (ok && exportCode.isText()) ok = x_Export(rt, selection);
       if (ok && summaryList.isText()) ok = x_Centralizare(rt, currentCode(rt), summaryList.str());

@@ -20,6 +20,9 @@
 //   3. The caller's work area is selected again on every path; a target the
 //      function opened stays open (as the operations expect).
 //   4. Wrong arguments end the run (level 1) with the function's own text.
+//
+// Names: the ext_Xxx functions keep the names of the formulas they are
+// (ext_Adauga is EXT_ADAUGA); the registry holds those names as data.
 #pragma once
 
 #include "platform/formula/runtime.h"

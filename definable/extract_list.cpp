@@ -141,7 +141,7 @@ std::vector<std::string> extractBlock(const ExtractLayout& l, table::Table& t,
   return out;
 }
 
-Spacing dist_Intr_Flut(int pageWidth, int pageLength, int blockWidth, int blockHeight) {
+Spacing blockSpacing(int pageWidth, int pageLength, int blockWidth, int blockHeight) {
   Spacing s;
   s.across = std::max(1, pageWidth / (blockWidth + 2));
   const int left = std::max(0, pageWidth - s.across * blockWidth);
@@ -205,7 +205,7 @@ bool printExtracts(Runtime& rt, output::Printer& p, output::PrintJob& job, const
   (void)t.goTo(recnos.front());
   const int height = static_cast<int>(extractBlock(l, t, company, period).size());
   const int pageWidth = job.lineWidth > 0 ? job.lineWidth : (l.width + 2) * def.nflut;
-  const Spacing s = dist_Intr_Flut(pageWidth, job.pageLength, l.width, height);
+  const Spacing s = blockSpacing(pageWidth, job.pageLength, l.width, height);
   const int across = std::min(def.nflut, s.across);
   bool first = true;
   for (const std::vector<std::uint32_t>& row : extractRows(rt, t, def, recnos, across)) {
@@ -254,7 +254,7 @@ void registerExtractParts(Registry& reg) {
   });
   reg.addCallable("DIST_INTR_FLUT", [](Runtime&, Args& a) {
     auto n = [&a](int i) { return a[i].isNum() ? static_cast<int>(a[i].num()) : 0; };
-    const Spacing s = dist_Intr_Flut(n(0), n(1), n(2), n(3));
+    const Spacing s = blockSpacing(n(0), n(1), n(2), n(3));
     std::vector<Value> out;
     for (int v : {s.across, s.gap, s.margin, s.down, s.top, s.vgap}) out.push_back(Value::num(v));
     return Value::array(std::move(out));

@@ -16,7 +16,7 @@
 //      blocks never mixes records of different values of that field.
 //
 // Contents: ExtractLayout, extractLayout, extractBlock, Spacing,
-// dist_Intr_Flut, extractRows, printExtracts, registerExtractParts.
+// blockSpacing, extractRows, printExtracts, registerExtractParts.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,7 @@ struct Spacing {
   int across = 1, gap = 1, margin = 0;  // per line; gap on both sides of a block
   int down = 1, top = 0, vgap = 1;      // per page; top margin, gap between rows
 };
-Spacing dist_Intr_Flut(int pageWidth, int pageLength, int blockWidth, int blockHeight);
+Spacing blockSpacing(int pageWidth, int pageLength, int blockWidth, int blockHeight);
 
 // The records in rows of at most `across` blocks; a row ends where the
 // value of a page-break group field changes.

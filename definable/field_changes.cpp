@@ -108,7 +108,7 @@ bool targetAfter(Runtime& rt, const std::string& file,
                  const std::function<void(std::vector<schema::FieldDef>&)>& change,
                  table::Structure* out) {
   std::vector<schema::FieldDef> defs;
-  if (!cmps_FieldDefs(rt, file, &defs)) return false;
+  if (!liveFieldDefs(rt, file, &defs)) return false;
   change(defs);
   *out = schema::definableLayout(std::move(defs));
   return true;

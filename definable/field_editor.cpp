@@ -200,7 +200,7 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
     }
     const Value v = ui::readForm(*tk, *form);
     if (v.isLogical() && !v.logical()) return saved;
-    const FieldRow row = cmps_BufferRow(rt);
+    const FieldRow row = fieldRowFromBuffer(rt);
     const std::string now = row.at("COMP").str();
     // Opened and left as it was: nothing to write.
     if (op == 'E' && fieldRowUnchanged(rt, row)) {

@@ -369,7 +369,7 @@ void cmps_Read(Runtime& rt, bool copy) {
   }
 }
 
-FieldRow cmps_BufferRow(Runtime& rt) {
+FieldRow fieldRowFromBuffer(Runtime& rt) {
   FieldRow row;
   entity::TableScope s(rt, "cmps");
   if (table::Table* t = s.table())
@@ -398,13 +398,16 @@ std::string cmpsFormTitle(Runtime& rt, char op) {
   return t + (yes(var(rt, "DESCH")) ? "[Deschis]" : "[Inchis]");
 }
 
-std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
-  const bool attach = mode.arg == "T";
-  const std::string exportCode = !attach && mode.arg.size() == 2 ? mode.arg : "";
-  // Which fields the mode lets in: 'a' all, 'e' a plain edit's, 'm' marks
-  // and titles, 'x' an export edit's.
-  auto state = [mode, attach, exp = !exportCode.empty()](const std::string& kind) {
-    return [=](const FormMode&) {
+namespace {
+
+// Which fields the mode lets in, by kind: "key" the code and the type, "e" a
+// plain edit's, "m" marks and titles, "x" an export edit's.
+struct FieldStates {
+  FormMode mode;
+  bool attach = false;  // attaching the field to windows and lists
+  bool exp = false;     // an export's edit
+  std::function<int(const FormMode&)> operator()(const std::string& kind) const {
+    return [mode = mode, attach = attach, exp = exp, kind](const FormMode&) {
       if (mode.op == 'V' || mode.op == 'D') return entity::kLocked;
       if (mode.op == 'A') return kind == "key" ? entity::kRequired : entity::kEditable;
       if (kind == "key") return entity::kLocked;
@@ -412,9 +415,14 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
       if (exp) return kind == "m" || kind == "x" ? entity::kEditable : entity::kLocked;
       return entity::kEditable;
     };
-  };
-  const int sw = screenWidth(rt);
-  std::vector<FormField> v;
+  }
+};
+
+// The ruler over the formulas and the titles.
+constexpr char kRuler[] = "12345678901234567890";
+
+// Row 0: the field's code and name.
+void keyFields(Runtime& rt, const FieldStates& state, std::vector<FormField>& v) {
   const std::string file = currentCode(rt);
   FormField code = at("Cimp          :", "COMP", 0, 1, codePicture(file));
   code.state = state("key");
@@ -432,7 +440,10 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
     return trimBlanks(text(x)).empty() ? std::string(ui::text::kNoName) : std::string();
   };
   v.push_back(name);
+}
 
+// Row 1: the type, the width and the decimals.
+void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
   FormField tip = at("Tip           :", "TIP", 1, 1, "!");
   tip.state = state("key");
   tip.valid = [](Runtime& r, const Value& x) -> std::string {
@@ -484,7 +495,11 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
     return val_Lgz(f).message;
   };
   v.push_back(lgz);
+}
 
+// Row 2: the condition field and the dictionary rubric or file of the values.
+void sourceFields(const FieldStates& state, const std::string& exportCode,
+                  std::vector<FormField>& v) {
   if (exportCode.empty()) {
     FormField cond = at("Cimp conditie :", "COND", 2, 1, "@!");
     cond.state = state("e");
@@ -530,7 +545,11 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
   rn.helpRun = [](Runtime& r, int top, int, int bottom) { hlpRn(r, top, bottom); };
   rn.refreshes = {"LGE"};
   v.push_back(rn);
+}
 
+// Rows 3 to 5: the validation and initialisation formulas.
+void formulaFields(Runtime& rt, const FieldStates& state, std::vector<FormField>& v) {
+  const int sw = screenWidth(rt);
   const std::string scroll = "@XS" + std::to_string(std::max(10, sw - 2 - 26));
   FormField fval = at("Formula validare       :", "FVAL", 3, 1, scroll);
   fval.state = state("e");
@@ -548,10 +567,12 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
     callByName(r, "HLP_FORMULE", {Value::num(top), Value::num(left), Value::chr("cfa")});
   };
   v.push_back(fini);
-  const std::string ruler = "12345678901234567890";
-  v.push_back(shows("_R1", 5, 26, [ruler](Runtime&) { return ruler; }));
-  v.push_back(shows("_R2", 5, 57, [ruler](Runtime&) { return ruler; }));
+  v.push_back(shows("_R1", 5, 26, [](Runtime&) { return std::string(kRuler); }));
+  v.push_back(shows("_R2", 5, 57, [](Runtime&) { return std::string(kRuler); }));
+}
 
+// Rows 6 to 9: the windows and lists that show the field, and its titles.
+void markFields(const FieldStates& state, std::vector<FormField>& v) {
   FormField ff = at("Fereastra fisier       :", "FF", 6, 1, "@!");
   ff.state = state("m");
   ff.when = [](Runtime& r) { return type(r) != "M"; };
@@ -597,7 +618,21 @@ std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
     t.refreshes = {"TL1", "TL2", "TL3", "TL4"};
     v.push_back(t);
   }
-  v.push_back(shows("_R3", 9, 26, [ruler](Runtime&) { return ruler; }));
+  v.push_back(shows("_R3", 9, 26, [](Runtime&) { return std::string(kRuler); }));
+}
+
+}  // namespace
+
+std::vector<FormField> cmpsFormFields(Runtime& rt, const FormMode& mode) {
+  const bool attach = mode.arg == "T";
+  const std::string exportCode = !attach && mode.arg.size() == 2 ? mode.arg : "";
+  const FieldStates state{mode, attach, !exportCode.empty()};
+  std::vector<FormField> v;
+  keyFields(rt, state, v);
+  shapeFields(state, v);
+  sourceFields(state, exportCode, v);
+  formulaFields(rt, state, v);
+  markFields(state, v);
   // Above an export's formulas the form keeps its first three rows.
   if (!exportCode.empty()) std::erase_if(v, [](const FormField& f) { return f.row > 2; });
   return v;

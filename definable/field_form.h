@@ -14,7 +14,7 @@
 //   2. A change of type sets the width and decimals it starts with and
 //      locks or frees the fields that depend on it; a date stores width 10.
 //
-// Contents: cmps_Init, cmps_Read, cmps_BufferRow, codePicture, cmpsFormFields,
+// Contents: cmps_Init, cmps_Read, fieldRowFromBuffer, codePicture, cmpsFormFields,
 // cmpsFormTitle, cmpsFieldHelps, nomAliases, nomOk, hlpRn, kNomenclatures.
 #pragma once
 
@@ -36,7 +36,7 @@ void cmps_Init(Runtime& rt);
 // "D"/"N", CMPS_LRN and CMPS_RN from RUBR and FISN; copy: not reserved.
 void cmps_Read(Runtime& rt, bool copy);
 // CMPS_WRITE: the buffer as the row to store.
-FieldRow cmps_BufferRow(Runtime& rt);
+FieldRow fieldRowFromBuffer(Runtime& rt);
 // The picture of a field code of the file: its two characters held as they
 // are (also the letters a picture takes for templates, as in N6 and X2),
 // then the field's id of up to four characters, upper case.

@@ -10,6 +10,9 @@
 //      condition, file-filter and group columns must equal it.
 //
 // Contents: cmps_Referit, registerFieldReferences.
+//
+// Names: the cmps_Xxx functions keep the names of the formulas they are
+// (cmps_Referit is CMPS_REFERIT); the registry holds those names as data.
 #pragma once
 
 #include <string>

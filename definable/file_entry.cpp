@@ -195,7 +195,7 @@ bool runOperation(Runtime& rt, const std::string& mode, const std::string& nr, b
   LogStep step(rt, def->name);
   if (!step.opened()) return false;
   ui.notice("", "Asteptati !");
-  xop_Build(rt, def->filc, def->filv);
+  buildOperationFilter(rt, def->filc, def->filv);
   if (!def->oper[0].empty()) (void)rt.eval(def->oper[0]);
   bool pass = false;
   for (int i = 1; i <= 4; ++i) pass = pass || !def->oper[static_cast<std::size_t>(i)].empty();
@@ -204,7 +204,7 @@ bool runOperation(Runtime& rt, const std::string& mode, const std::string& nr, b
   if (pass && !(artCalc.isLogical() && !artCalc.logical())) ok = sal_CalcN(rt, *def, progress);
   coreState(rt).areas.select(fil);
   if (!def->oper[5].empty()) (void)rt.eval(def->oper[5]);
-  xop_Drop(rt);
+  dropOperationFilter(rt);
   coreState(rt).areas.select(fil);
   return step.close() && ok;
 }

@@ -102,7 +102,7 @@ bool fis_Stergere(Runtime& rt) {
   const int order = t->order();
   const std::uint32_t rec = t->recNo();
   bool ok;
-  if (xop_Current(rt))
+  if (currentOperationFilter(rt))
     ok = dropInside(rt, *t);
   else if (t->exclusive() || t->fileLocked())
     ok = dropAll(*t);

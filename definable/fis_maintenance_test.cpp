@@ -73,15 +73,15 @@ TEST_F(FisMaintenance, DeletesOnlyInsideTheFieldFilter) {
     ASSERT_TRUE(t->put(t->fieldPos("SC304"), Value::chr("K1")).ok() && t->flush().ok());
     (void)t->unlockRecord(4);
     OpFilterScope scope(rt);
-    xop_Build(rt, field, "'K1'");
-    ASSERT_TRUE(xop_Current(rt).has_value());
-    EXPECT_EQ(xop_Current(rt)->order, std::string(field) == "C303" ? 1 : 0);
+    buildOperationFilter(rt, field, "'K1'");
+    ASSERT_TRUE(currentOperationFilter(rt).has_value());
+    EXPECT_EQ(currentOperationFilter(rt)->order, std::string(field) == "C303" ? 1 : 0);
     EXPECT_TRUE(eval("FIS_STERGERE()").logical());
     EXPECT_EQ(live(), std::string(field) == "C303" ? "K2 K3 " : "K2 ");
   }
   // A field that is not a field of the file gives no filter.
-  xop_Build(rt, "C399", "'K1'");
-  EXPECT_FALSE(xop_Current(rt).has_value());
+  buildOperationFilter(rt, "C399", "'K1'");
+  EXPECT_FALSE(currentOperationFilter(rt).has_value());
 }
 
 TEST_F(FisMaintenance, PackAndZapReopenTheFileAsItWas) {

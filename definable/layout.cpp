@@ -11,7 +11,7 @@
 
 namespace qv::definable {
 
-bool cmps_FieldDefs(Runtime& rt, const std::string& code, std::vector<schema::FieldDef>* out) {
+bool liveFieldDefs(Runtime& rt, const std::string& code, std::vector<schema::FieldDef>* out) {
   entity::TableScope s(rt, "cmps", 1);
   table::Table* t = s.table();
   if (!t) return false;
@@ -32,7 +32,7 @@ bool cmps_FieldDefs(Runtime& rt, const std::string& code, std::vector<schema::Fi
 
 bool cmps_BldStr(Runtime& rt, const std::string& code, table::Structure* out) {
   std::vector<schema::FieldDef> defs;
-  if (!cmps_FieldDefs(rt, code, &defs)) return false;
+  if (!liveFieldDefs(rt, code, &defs)) return false;
   *out = schema::definableLayout(std::move(defs));
   return true;
 }

@@ -9,7 +9,7 @@
 //      with the index files the catalogue names; an existing file is never
 //      touched.
 //
-// Contents: cmps_FieldDefs, cmps_BldStr, ensureDataFile.
+// Contents: liveFieldDefs, cmps_BldStr, ensureDataFile.
 #pragma once
 
 #include <string>
@@ -24,7 +24,7 @@ namespace qv::definable {
 
 // The live cmps rows of the file code (code, type, width, decimals) in code
 // order; false when cmps cannot be opened.
-bool cmps_FieldDefs(Runtime& rt, const std::string& code, std::vector<schema::FieldDef>* out);
+bool liveFieldDefs(Runtime& rt, const std::string& code, std::vector<schema::FieldDef>* out);
 // CMPS_BLDSTR: the data file's structure from the cmps rows of the file
 // code; false when cmps cannot be opened.
 bool cmps_BldStr(Runtime& rt, const std::string& code, table::Structure* out);

@@ -182,126 +182,148 @@ std::shared_ptr<ListRows> listRows(Runtime& rt, table::Table& t, const Definitio
   return rows;
 }
 
-output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
-                            std::shared_ptr<ListRows> rows) {
-  output::JobSpec spec;
-  const int n = std::atoi(def.number.c_str());
-  const bool summary = def.listKind == "C";
-  const std::string code = currentCode(rt);
-  const std::vector<Value>* all = descriptors(rt);
-  std::vector<Listed> fields;
-  int titleLines = 1;
-  if (all)
-    for (const Value& d : *all) {
-      if (!dslot(d, dOpen).logical() || dnum(d, dColumn) <= 0) continue;
-      char mark = markAt(d, n);
-      if (mark == ' ') continue;
-      const char type = typeOf(d);
-      if (mark == 'U' && type != 'C' && type != 'T') mark = 'T';
-      // The row counter is a number field of id "02" (or "Y2"); a text or
-      // date field that has the id holds data and prints it.
-      const std::string id = idOf(d);
-      Listed f{d, mark, type == 'N' && (id == "02" || id == "Y2") ? id : "", 0, std::nullopt};
-      const int own = f.id == "02" || f.id == "Y2" ? 4
-                      : type == 'D'                ? 10
-                      : type == 'T'                ? std::min(dnum(d, dWidth), kTextColumn)
-                                                   : std::max(1, dnum(d, dWidth));
-      f.width = own;
-      for (const std::string& s : titlesOf(d)) f.width = std::max<int>(f.width, s.size());
-      if (f.id != "02" && f.id != "Y2")
-        f.total = totalKind(xTipTot(def.listKind, std::string(1, mark), d));
-      titleLines = std::max<int>(titleLines, titlesOf(d).size());
-      fields.push_back(std::move(f));
-    }
-  if (fields.empty()) return spec;
+namespace {
 
-  // The row counter ("02" advances it, "Y2" shows it), again from 1 in
-  // every new group.
-  auto counter = std::make_shared<int>(0);
-  table::Table* tp = &t;
-  Runtime* r = &rt;
-  auto frame = [titleLines](const char* top, const char* bottom) {
-    std::vector<std::string> lines{top};
-    for (int i = 0; i < titleLines; ++i) lines.emplace_back(kVertical);
-    lines.emplace_back(bottom);
-    output::Column c = output::newColumnLines(lines, {[] { return Value::chr(kVertical); }});
-    c.everyLine = true;  // also beside a wrapped value and on a summary line
-    return c;
-  };
-  bool anyTotal = false;
-  int room = 0, widthSum = 0;  // the room before the first totalled column
-  spec.columns.push_back(frame(kTopLeft, kLeftTee));
-  for (const Listed& f : fields) {
-    const Value d = f.d;
+// The fields list n shows, in code order, with their widths and totals;
+// `titleLines` the most title lines of any.
+std::vector<Listed> listedFields(const Definition& def, const std::vector<Value>* all, int n,
+                                 int& titleLines) {
+  std::vector<Listed> fields;
+  if (!all) return fields;
+  for (const Value& d : *all) {
+    if (!dslot(d, dOpen).logical() || dnum(d, dColumn) <= 0) continue;
+    char mark = markAt(d, n);
+    if (mark == ' ') continue;
     const char type = typeOf(d);
-    const int pos = dnum(d, dColumn);
-    std::vector<std::string> caption{std::string(static_cast<std::size_t>(f.width), kHorizontal)};
-    std::vector<std::string> titles = titlesOf(d);
-    for (int i = 0; i < titleLines; ++i)
-      caption.push_back(
-          padRight(i < static_cast<int>(titles.size()) ? titles[static_cast<std::size_t>(i)] : "",
-                   static_cast<std::size_t>(f.width)));
-    caption.push_back(std::string(static_cast<std::size_t>(f.width), kHorizontal));
-    output::ValueFn value;
-    std::optional<std::string> picture;
-    std::optional<std::string> wrap;
-    if (f.id == "02") {
-      value = [counter] { return Value::num(++*counter); };
-      picture = "9999";
-    } else if (f.id == "Y2") {
-      value = [counter] { return Value::num(*counter); };
-      picture = "9999";
-    } else if (summary && type == 'N' && f.mark == 'X') {
-      const int w = dnum(d, dWidth), dec = dnum(d, dDec);
-      value = [tp, pos, w, dec] { return Value::chr(numberText(tp->get(pos).num(), w, dec)); };
-    } else if (type == 'D' && (summary || f.mark == 'T')) {
-      value = [tp, pos] { return Value::chr(h_Dtoc(tp->get(pos).date(), "zz/ll/aaaa")); };
-    } else if (type == 'M' || (type == 'T' && dnum(d, dWidth) > kTextColumn)) {
-      value = [tp, pos] {
-        const Value v = tp->get(pos);
-        return Value::chr(v.isText() ? rtrimBlanks(v.str()) : "");
-      };
-      wrap = kWrapAt;
-    } else {
-      value = [tp, pos] { return tp->get(pos); };
-      picture = sal_Picture(rt, d, "5", 0);
-    }
-    output::Column c = output::newColumnLines(caption, {value}, {picture}, wrap);
-    c.valuesIsList = c.picturesIsList = false;  // one value, wrapped when it is long
-    spec.columns.push_back(std::move(c));
-    if (f.total && !anyTotal) {
-      anyTotal = true;
-      room = widthSum + 1;
+    if (mark == 'U' && type != 'C' && type != 'T') mark = 'T';
+    // The row counter is a number field of id "02" (or "Y2"); a text or
+    // date field that has the id holds data and prints it.
+    const std::string id = idOf(d);
+    Listed f{d, mark, type == 'N' && (id == "02" || id == "Y2") ? id : "", 0, std::nullopt};
+    const int own = f.id == "02" || f.id == "Y2" ? 4
+                    : type == 'D'                ? 10
+                    : type == 'T'                ? std::min(dnum(d, dWidth), kTextColumn)
+                                                 : std::max(1, dnum(d, dWidth));
+    f.width = own;
+    for (const std::string& s : titlesOf(d)) f.width = std::max<int>(f.width, s.size());
+    if (f.id != "02" && f.id != "Y2")
+      f.total = totalKind(xTipTot(def.listKind, std::string(1, mark), d));
+    titleLines = std::max<int>(titleLines, titlesOf(d).size());
+    fields.push_back(std::move(f));
+  }
+  return fields;
+}
+
+// A frame column: `top` over the title rows' bars, `bottom` under them.
+output::Column frameColumn(int titleLines, const char* top, const char* bottom) {
+  std::vector<std::string> lines{top};
+  for (int i = 0; i < titleLines; ++i) lines.emplace_back(kVertical);
+  lines.emplace_back(bottom);
+  output::Column c = output::newColumnLines(lines, {[] { return Value::chr(kVertical); }});
+  c.everyLine = true;  // also beside a wrapped value and on a summary line
+  return c;
+}
+
+// The column of one listed field: its caption between rules, its value as
+// the field's type and mark want it.
+output::Column fieldColumn(Runtime& rt, table::Table* tp, const Listed& f, int titleLines,
+                           bool summary, const std::shared_ptr<int>& counter) {
+  const Value d = f.d;
+  const char type = typeOf(d);
+  const int pos = dnum(d, dColumn);
+  std::vector<std::string> caption{std::string(static_cast<std::size_t>(f.width), kHorizontal)};
+  std::vector<std::string> titles = titlesOf(d);
+  for (int i = 0; i < titleLines; ++i)
+    caption.push_back(
+        padRight(i < static_cast<int>(titles.size()) ? titles[static_cast<std::size_t>(i)] : "",
+                 static_cast<std::size_t>(f.width)));
+  caption.push_back(std::string(static_cast<std::size_t>(f.width), kHorizontal));
+  output::ValueFn value;
+  std::optional<std::string> picture;
+  std::optional<std::string> wrap;
+  if (f.id == "02") {
+    value = [counter] { return Value::num(++*counter); };
+    picture = "9999";
+  } else if (f.id == "Y2") {
+    value = [counter] { return Value::num(*counter); };
+    picture = "9999";
+  } else if (summary && type == 'N' && f.mark == 'X') {
+    const int w = dnum(d, dWidth), dec = dnum(d, dDec);
+    value = [tp, pos, w, dec] { return Value::chr(numberText(tp->get(pos).num(), w, dec)); };
+  } else if (type == 'D' && (summary || f.mark == 'T')) {
+    value = [tp, pos] { return Value::chr(h_Dtoc(tp->get(pos).date(), "zz/ll/aaaa")); };
+  } else if (type == 'M' || (type == 'T' && dnum(d, dWidth) > kTextColumn)) {
+    value = [tp, pos] {
+      const Value v = tp->get(pos);
+      return Value::chr(v.isText() ? rtrimBlanks(v.str()) : "");
+    };
+    wrap = kWrapAt;
+  } else {
+    value = [tp, pos] { return tp->get(pos); };
+    picture = sal_Picture(rt, d, "5", 0);
+  }
+  output::Column c = output::newColumnLines(caption, {value}, {picture}, wrap);
+  c.valuesIsList = c.picturesIsList = false;  // one value, wrapped when it is long
+  return c;
+}
+
+// What the columns laid out tell the totals.
+struct ColumnsLaid {
+  bool anyTotal = false;
+  int room = 0;       // the room before the first totalled column
+  int lineWidth = 0;  // the width of a list line
+};
+
+// The columns: a frame, then each field and a frame after it (two after a
+// long text); the last frame's caption closes the corners.
+ColumnsLaid addColumns(Runtime& rt, table::Table& t, const std::vector<Listed>& fields,
+                       int titleLines, bool summary, const std::shared_ptr<int>& counter,
+                       output::JobSpec& spec) {
+  ColumnsLaid laid;
+  int widthSum = 0;
+  spec.columns.push_back(frameColumn(titleLines, kTopLeft, kLeftTee));
+  for (const Listed& f : fields) {
+    spec.columns.push_back(fieldColumn(rt, &t, f, titleLines, summary, counter));
+    if (f.total && !laid.anyTotal) {
+      laid.anyTotal = true;
+      laid.room = widthSum + 1;
     }
     widthSum += f.width + 1;
-    spec.columns.push_back(frame(kTopTee, kCross));
-    if (type == 'T' && dnum(d, dWidth) > kTextColumn) {
-      spec.columns.push_back(frame(kTopTee, kCross));
+    spec.columns.push_back(frameColumn(titleLines, kTopTee, kCross));
+    if (typeOf(f.d) == 'T' && dnum(f.d, dWidth) > kTextColumn) {
+      spec.columns.push_back(frameColumn(titleLines, kTopTee, kCross));
       widthSum += 1;
     }
   }
   output::Column& last = spec.columns.back();
   last.caption = xtrLastC(last.caption, kTees, kCorners);
-  const int lineWidth = widthSum + 1;
+  laid.lineWidth = widthSum + 1;
+  return laid;
+}
 
-  // The totals of every group: per column its kind (frames none). A
-  // summary line stands for its records and keeps their frames: there the
-  // frames' bars are their common value.
-  std::vector<std::optional<TotalCell::Kind>> totals{std::nullopt};
+using Totals = std::vector<std::optional<TotalCell::Kind>>;
+
+// The totals of every group: per column its kind (frames none).
+Totals columnTotals(const std::vector<Listed>& fields) {
+  Totals totals{std::nullopt};
   for (const Listed& f : fields) {
     totals.push_back(f.total);
     totals.push_back(std::nullopt);
     if (typeOf(f.d) == 'T' && dnum(f.d, dWidth) > kTextColumn) totals.push_back(std::nullopt);
   }
-  std::vector<std::optional<TotalCell::Kind>> framed = totals;
-  for (std::size_t i = 0; i < framed.size() && i < spec.columns.size(); ++i)
-    if (spec.columns[i].everyLine) framed[i] = TotalCell::Common;
+  return totals;
+}
 
-  // The whole list: " TOTAL:" when a column totals, the signature lines.
+// The whole list's group: " TOTAL:" when a column totals, the signature lines.
+void addWholeList(Runtime& rt, const ColumnsLaid& laid, const Totals& totals,
+                  output::JobSpec& spec) {
+  Runtime* r = &rt;
+  const int lineWidth = laid.lineWidth;
   std::vector<output::FooterFn> closing;
-  if (anyTotal) {
+  if (laid.anyTotal) {
     closing.push_back([](const Value&) { return std::optional<std::string>(" TOTAL:"); });
-    if (room <= 8) closing.push_back([](const Value&) { return std::optional<std::string>(""); });
+    if (laid.room <= 8)
+      closing.push_back([](const Value&) { return std::optional<std::string>(""); });
   }
   closing.push_back([](const Value&) { return std::optional<std::string>(""); });
   for (int line : {1, 2})
@@ -310,15 +332,27 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
     });
   spec.groups.push_back(output::newGroup(
       {}, closing, [] { return Value::logical(true); }, false, totals, 0));
+}
 
-  // The groups of the definition.
+// The groups of the definition whose field is among the descriptors, outer
+// first; the innermost restarts the row counter. A summary list prints its
+// innermost group as one line, which keeps the records' frames: there the
+// frames' bars are their common value.
+void addDefinitionGroups(Runtime& rt, const Definition& def, const std::vector<Value>& all,
+                         const std::vector<Listed>& fields, bool summary, bool anyTotal,
+                         const std::shared_ptr<int>& counter, const Totals& totals,
+                         output::JobSpec& spec) {
+  Runtime* r = &rt;
+  Totals framed = totals;
+  for (std::size_t i = 0; i < framed.size() && i < spec.columns.size(); ++i)
+    if (spec.columns[i].everyLine) framed[i] = TotalCell::Common;
   std::vector<int> groupFields;
   for (std::size_t g = 0; g < def.groups.size(); ++g) {
     const std::string gc = padRight(upperAscii(def.groups[g]), 6);
-    if (def.groups[g].empty() || !all) continue;
-    const auto found = std::find_if(all->begin(), all->end(),
-                                    [&](const Value& d) { return dtext(d, dCode) == gc; });
-    if (found != all->end()) groupFields.push_back(static_cast<int>(g));
+    if (def.groups[g].empty()) continue;
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Value& d) { return dtext(d, dCode) == gc; });
+    if (found != all.end()) groupFields.push_back(static_cast<int>(g));
   }
   const std::string firstField = dtext(fields.front().d, dCode);
   const bool secondTotalled = fields.size() > 1 && fields[1].total.has_value();
@@ -327,7 +361,7 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
     const std::string gcode = def.groups[static_cast<std::size_t>(g)];
     const bool innermost = i + 1 == groupFields.size();
     const Value gd = [&] {
-      for (const Value& d : *all)
+      for (const Value& d : all)
         if (dtext(d, dCode) == padRight(upperAscii(gcode), 6)) return d;
       return Value();
     }();
@@ -358,7 +392,13 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
                                            def.breaks[static_cast<std::size_t>(g)],
                                            summaryLine ? framed : totals, summaryLine ? 0 : 1));
   }
+}
 
+// The list's code, name, header and title, and its walk over the rows in
+// their listing order.
+void addHeadAndWalk(Runtime& rt, const Definition& def, const std::string& code, table::Table& t,
+                    std::shared_ptr<ListRows> rows, output::JobSpec& spec) {
+  table::Table* tp = &t;
   const std::string plural = trimBlanks(textOf(get_XFisObj(rt, code, kPlural)));
   spec.code = code + def.number;
   spec.name = plural;
@@ -375,6 +415,29 @@ output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
   spec.skip = [rows, tp](output::PrintJob&) {
     if (++rows->at < rows->recnos.size()) (void)tp->goTo(rows->recnos[rows->at]);
   };
+}
+
+}  // namespace
+
+output::JobSpec salListSpec(Runtime& rt, const Definition& def, table::Table& t,
+                            std::shared_ptr<ListRows> rows) {
+  output::JobSpec spec;
+  const int n = std::atoi(def.number.c_str());
+  const bool summary = def.listKind == "C";
+  const std::string code = currentCode(rt);
+  const std::vector<Value>* all = descriptors(rt);
+  int titleLines = 1;
+  const std::vector<Listed> fields = listedFields(def, all, n, titleLines);
+  if (fields.empty()) return spec;
+  // The row counter ("02" advances it, "Y2" shows it), again from 1 in
+  // every new group.
+  auto counter = std::make_shared<int>(0);
+  const ColumnsLaid laid = addColumns(rt, t, fields, titleLines, summary, counter, spec);
+  const Totals totals = columnTotals(fields);
+  addWholeList(rt, laid, totals, spec);
+  if (all)
+    addDefinitionGroups(rt, def, *all, fields, summary, laid.anyTotal, counter, totals, spec);
+  addHeadAndWalk(rt, def, code, t, std::move(rows), spec);
   return spec;
 }
 

@@ -63,15 +63,15 @@ bool filterHolds(Runtime& rt, table::Table& t, const std::string& filc, const st
   return !f || (!t.eof() && inside(t.get(f->column), rt.eval(f->formula)));
 }
 
-void xop_Build(Runtime& rt, const std::string& filc, const std::string& filv) {
+void buildOperationFilter(Runtime& rt, const std::string& filc, const std::string& filv) {
   state(rt) = makeFilter(rt, filc, filv);
 }
 
-void xop_Drop(Runtime& rt) {
+void dropOperationFilter(Runtime& rt) {
   state(rt).reset();
 }
 
-const std::optional<OpFilter>& xop_Current(Runtime& rt) {
+const std::optional<OpFilter>& currentOperationFilter(Runtime& rt) {
   return state(rt);
 }
 

@@ -16,8 +16,11 @@
 //      gives an enclosing operation's filter back when a nested one ends.
 //   2. Numbers and dates compare equal; texts by prefix.
 //
-// Contents: OpFilter, OpFilterScope, makeFilter, filterHolds, xop_Build, xop_Drop, xop_Current,
-// xop_GoTop, xop_Skip, xop_Eof, xop_Filter.
+// Contents: OpFilter, OpFilterScope, makeFilter, filterHolds, buildOperationFilter,
+// dropOperationFilter, currentOperationFilter, xop_GoTop, xop_Skip, xop_Eof, xop_Filter.
+//
+// Names: the xop_Xxx functions keep the names of the formulas they are
+// (xop_Eof is XOP_EOF); the registry holds those names as data.
 #pragma once
 
 #include <optional>
@@ -60,10 +63,10 @@ bool filterHolds(Runtime& rt, table::Table& t, const std::string& filc, const st
 // XOP_BLD_OBJ("CR"): the filter of the current file from a field code and a
 // value formula; none when either is blank or the field is not an open
 // field with a column.
-void xop_Build(Runtime& rt, const std::string& filc, const std::string& filv);
+void buildOperationFilter(Runtime& rt, const std::string& filc, const std::string& filv);
 // XOP_BLD_OBJ("DEL").
-void xop_Drop(Runtime& rt);
-const std::optional<OpFilter>& xop_Current(Runtime& rt);
+void dropOperationFilter(Runtime& rt);
+const std::optional<OpFilter>& currentOperationFilter(Runtime& rt);
 
 // Navigation on t (the current file's table).
 void xop_GoTop(Runtime& rt, table::Table& t);

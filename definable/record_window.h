@@ -17,6 +17,9 @@
 //      ends.
 //
 // Contents: sal_View, sal_Edit, sal_Add, sal_Delete, x_Read.
+//
+// Names: the sal_Xxx functions keep the names of the formulas they are
+// (sal_Add is SAL_ADD); the registry holds those names as data.
 #pragma once
 
 #include <string>

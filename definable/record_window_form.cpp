@@ -232,7 +232,7 @@ ui::WindowRef sal_Gets(Runtime& rt, ui::Toolkit& tk, const FormSpec& spec) {
             std::vector<Value> none;
             (void)rt.callFunction("ART_RECALCUL", none);
           } else {
-            sal_CalcReaders(rt, dtext(d, dCode));
+            recalculateReaders(rt, dtext(d, dCode));
           }
           for (const ui::Get* other : *gets)
             if (other != &get) other->display(tk.term());

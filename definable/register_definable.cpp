@@ -169,7 +169,7 @@ Value vfTfl(Runtime& rt, Args& a) {
 Value valNr(Runtime& rt, Args& a) {
   const std::string kind = textArg(a[0]).empty() ? " " : textArg(a[0]).substr(0, 1);
   const std::string nr = upperAscii(textArg(a[1]));
-  std::string refusal = val_NrRange(kind, nr);
+  std::string refusal = numberRangeRefusal(kind, nr);
   if (refusal.empty() && vf_Tfl(rt, currentCode(rt) + kind + nr).found)
     refusal = trimBlanks(kindName(kind)) + " / " + nr + " - existent !";
   if (!refusal.empty()) showCoreMessage(rt, refusal);

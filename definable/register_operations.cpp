@@ -23,16 +23,17 @@ namespace {
 Value bldObj(Runtime& rt, Args& a) {
   const std::string mode = upperAscii(a[0].isText() ? trimBlanks(a[0].str()) : "");
   if (mode != "CR") {
-    xop_Drop(rt);
+    dropOperationFilter(rt);
     return Value();
   }
   table::WorkAreas& areas = coreState(rt).areas;
   table::Table* tfl = areas.table(areas.areaOf("tfl"));
   if (!tfl || tfl->eof()) {
-    xop_Drop(rt);
+    dropOperationFilter(rt);
     return Value();
   }
-  xop_Build(rt, tfl->get(tfl->fieldPos("FILC")).str(), tfl->get(tfl->fieldPos("FILV")).str());
+  buildOperationFilter(rt, tfl->get(tfl->fieldPos("FILC")).str(),
+                       tfl->get(tfl->fieldPos("FILV")).str());
   return Value();
 }
 

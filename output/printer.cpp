@@ -259,7 +259,7 @@ bool Printer::openOutput(PrintJob& job, bool) {
     outPath_ = listPath(job);
     // The code passed the list codes' filter; a device's name ("CON",
     // "LPT1") is still no file of the list folder.
-    if (!h_SafeFileName(trimBlanks(job.code) + ".LST")) {
+    if (!isSafeFileName(trimBlanks(job.code) + ".LST")) {
       if (ctx_.message)
         ctx_.message("Fisierul " + outPath_ + " nu poate fi creat: nume de fisier nepermis");
       return false;

@@ -225,16 +225,20 @@ bool applyToJob(Dialog& d, ui::Toolkit& t) {
   return true;
 }
 
-}  // namespace
-
-std::string dialogTitle(const std::string& listName) {
-  return "Listare " + nameLowerFirst(listName);
+// The destination the job asks for by its flags: the printer, a disc file or
+// none yet.
+std::string initialDestination(const PrintJob& job) {
+  return job.flags.find('P') != std::string::npos   ? "IMPRIMANTA"
+         : job.flags.find('D') != std::string::npos ? "DISC"
+                                                    : "";
 }
 
-ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables,
-                             const std::string& station, std::optional<int> top,
-                             std::optional<int> left, const std::string& listDir,
-                             std::shared_ptr<void> keep) {
+// The dialog's values: the job's, with the printer and paper the automatic
+// choice `a` proposes.
+std::shared_ptr<Dialog> newDialog(ui::Toolkit& tk, PrintJob& job, DialogTables tables,
+                                  const std::string& station, const std::string& listDir,
+                                  std::shared_ptr<void> keep, const std::string& initial,
+                                  AutoChoice& a) {
   auto d = std::make_shared<Dialog>();
   d->tk = &tk;
   d->job = &job;
@@ -242,7 +246,7 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   d->keep = std::move(keep);
   d->station = station;
   d->listDir = listDir;
-  AutoChoice a = proposeChoice(job, d->tables->printers, d->tables->papers);
+  a = proposeChoice(job, d->tables->printers, d->tables->papers);
   if (a.lpi) job.lpi = *a.lpi;
   auto val = [](Value v) { return std::make_shared<Value>(std::move(v)); };
   d->printer = val(Value::chr(padRight(a.printer ? a.printer->code : "", 10)));
@@ -254,14 +258,138 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   d->last = val(Value::chr(num(job.lastPage, 3)));
   d->summary = val(Value::chr(!job.summary ? " " : *job.summary ? "D" : "N"));
   d->sysPrinter = val(Value::chr(std::string(50, ' ')));
-  std::string initial = job.flags.find('P') != std::string::npos   ? "IMPRIMANTA"
-                        : job.flags.find('D') != std::string::npos ? "DISC"
-                                                                   : "";
   d->dest = val(Value::chr(padRight(initial, 10)));
   d->pageLength = job.pageLength;
   d->shownCode = trimBlanks(job.code);
   d->applyPrinter();
+  return d;
+}
 
+ui::GetRef printerGet(const std::shared_ptr<Dialog>& d) {
+  auto g = ui::newGet("TIPIMPR", ui::bindValue(d->printer), 2, 19, "@!");
+  g->postValidate = [d](ui::Get& g, bool) {
+    std::string code = trimBlanks(g.varGet().str());
+    if (!code.empty() && !d->prt()) return ui::hValid(false, "Tip imprimanta INEXISTENTA !");
+    d->applyPrinter();
+    return true;
+  };
+  g->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    std::vector<std::string> list;
+    for (const PrinterType& p : d->tables->printers) list.push_back(padRight(p.code, 10));
+    if (list.empty()) return;
+    int n = pick(t, "Tipuri de imprimanta", list, g.row + 1, g.col);
+    if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
+  };
+  return g;
+}
+
+ui::GetRef paperGet(const std::shared_ptr<Dialog>& d) {
+  auto g = ui::newGet("TIPHART", ui::bindValue(d->paper), 3, 19, "@!");
+  g->postValidate = [d](ui::Get& g, bool) {
+    std::string code = trimBlanks(g.varGet().str());
+    return ui::hValid(code.empty() || d->pap(), "Tip hartie INEXISTENTA !");
+  };
+  g->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    std::vector<std::string> list;
+    for (const PaperType& p : d->tables->papers) list.push_back(padRight(p.code, 10));
+    if (list.empty()) return;
+    int n = pick(t, "Tipuri de hartie", list, g.row + 1, g.col);
+    if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
+  };
+  return g;
+}
+
+ui::GetRef fontGet(const std::shared_ptr<Dialog>& d) {
+  auto g = ui::newGet("FONT", ui::bindValue(d->font), 4, 19, "9");
+  g->postValidate = [d](ui::Get& g, bool) {
+    int f = intOf(g.varGet());
+    if (f < 1 || f > 4) return ui::hValid(false, "Font: 1, 2, 3 sau 4 !");
+    const PrinterType* p = d->prt();
+    d->fontName = p ? p->nf[f - 1] : std::string();
+    return true;
+  };
+  g->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    const PrinterType* p = d->prt();
+    std::vector<std::string> list;
+    for (int i = 0; i < 4; ++i)
+      list.push_back(std::to_string(i + 1) + " - " + padRight(p ? p->nf[i] : "", 15));
+    int n = pick(t, "FONTURI", list, g.row + 1, g.col);
+    if (n > 0) g.varPut(Value::num(n));
+  };
+  return g;
+}
+
+ui::GetRef lpiGet(const std::shared_ptr<Dialog>& d) {
+  auto g = ui::newGet("LPI", ui::bindValue(d->lpi), 5, 13, "9");
+  g->postValidate = [d](ui::Get& g, bool) {
+    int l = intOf(g.varGet());
+    const PrinterType* p = d->prt();
+    bool ok = (l == 6 && (!p || !trimBlanks(p->s6lpi).empty())) ||
+              (l == 8 && (!p || !trimBlanks(p->s8lpi).empty()));
+    return ui::hValid(ok, "Densitate rinduri: 6 sau 8 lpi !");
+  };
+  g->cargo.f1 = [d](ui::Toolkit& t, ui::Get&) { pageFormatHelp(t, d->listDir); };
+  return g;
+}
+
+ui::GetRef summaryGet(const std::shared_ptr<Dialog>& d, PrintJob& job) {
+  auto g = ui::newGet("SUMAR", ui::bindValue(d->summary), 8, 19, "!");
+  g->preValidate = [&job](ui::Get&) { return job.summary.has_value(); };
+  g->postValidate = [](ui::Get& g, bool) {
+    std::string v = trimBlanks(g.varGet().str());
+    return ui::hValid(v == "D" || v == "N", "Eronat, tastati: D,N");
+  };
+  return g;
+}
+
+ui::GetRef systemPrinterGet(const std::shared_ptr<Dialog>& d) {
+  auto g = ui::newGet("IMPRSYS", ui::bindValue(d->sysPrinter), 9, 19, "@S25");
+  g->preValidate = [d](ui::Get&) { return d->setup.canChooseSystem; };
+  g->postValidate = [d](ui::Get& g, bool) {
+    std::string name = trimBlanks(g.varGet().str());
+    if (name.empty()) return true;
+    for (const SystemPrinter& p : d->tables->system)
+      if (p.name == name) return true;
+    return ui::hValid(false, "Imprimanta eronata !");
+  };
+  g->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
+    std::vector<std::string> list;
+    for (const SystemPrinter& p : d->tables->system)
+      list.push_back(padRight(p.name, 40).substr(0, 40) + (p.isDefault ? " DA" : "   "));
+    if (list.empty()) return;
+    int n = pick(t, "Imprimanta                               Impl.", list, g.row + 1, 2);
+    if (n > 0)
+      g.varPut(Value::chr(padRight(d->tables->system[static_cast<std::size_t>(n - 1)].name, 50)));
+  };
+  return g;
+}
+
+ui::GetRef destinationGet(const std::shared_ptr<Dialog>& d) {
+  auto g = ui::newGet("DEST", ui::bindValue(d->dest), 10, 19, "@!");
+  g->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) { destinationMenu(t, g, *d); };
+  g->preValidate = [d](ui::Get& g) {
+    if (trimBlanks(g.varGet().str()).empty()) {
+      // An empty destination opens the menu at once.
+      destinationMenu(*d->tk, g, *d);
+      g.updateBuffer();
+    }
+    return true;
+  };
+  g->postValidate = [d](ui::Get& g, bool) {
+    *d->dest = g.varGet();
+    return validateDestinationField(*d);
+  };
+  return g;
+}
+
+// The dialog's gets, the ones the start and the page rules refer to.
+struct DialogGets {
+  ui::GetRef printer, paper, first, last, dest;
+};
+
+// The dialog's labels, values and gets, row by row.
+std::vector<ui::FormItem> dialogItems(const std::shared_ptr<Dialog>& d, PrintJob& job,
+                                      DialogGets& gets) {
   using ui::sayItem;
   std::vector<ui::FormItem> items;
   auto say = [&](int r, int c, std::function<std::string()> text) {
@@ -276,154 +404,92 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
   say(1, 19, [d] { return padRight(d->shownCode, 8); });
 
   items.push_back(sayItem(2, 2, "Tip imprimanta:"));
-  auto gPrt = ui::newGet("TIPIMPR", ui::bindValue(d->printer), 2, 19, "@!");
+  gets.printer = printerGet(d);
   say(4, 22, [d] { return padRight("-> " + d->fontName, 20); });
   auto formatLabel =
       say(6, 19, [d] { return num(d->shownLength(), 4) + " x " + num(d->printedWidth(), 3); });
-  gPrt->postValidate = [d](ui::Get& g, bool) {
-    std::string code = trimBlanks(g.varGet().str());
-    if (!code.empty() && !d->prt()) return ui::hValid(false, "Tip imprimanta INEXISTENTA !");
-    d->applyPrinter();
-    return true;
-  };
-  gPrt->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
-    std::vector<std::string> list;
-    for (const PrinterType& p : d->tables->printers) list.push_back(padRight(p.code, 10));
-    if (list.empty()) return;
-    int n = pick(t, "Tipuri de imprimanta", list, g.row + 1, g.col);
-    if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
-  };
-  items.push_back(gPrt);
+  items.push_back(gets.printer);
 
   items.push_back(sayItem(3, 2, "Tip hartie:"));
-  auto gPap = ui::newGet("TIPHART", ui::bindValue(d->paper), 3, 19, "@!");
-  gPap->postValidate = [d](ui::Get& g, bool) {
-    std::string code = trimBlanks(g.varGet().str());
-    return ui::hValid(code.empty() || d->pap(), "Tip hartie INEXISTENTA !");
-  };
-  gPap->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
-    std::vector<std::string> list;
-    for (const PaperType& p : d->tables->papers) list.push_back(padRight(p.code, 10));
-    if (list.empty()) return;
-    int n = pick(t, "Tipuri de hartie", list, g.row + 1, g.col);
-    if (n > 0) g.varPut(Value::chr(list[static_cast<std::size_t>(n - 1)]));
-  };
-  items.push_back(gPap);
+  gets.paper = paperGet(d);
+  items.push_back(gets.paper);
 
   items.push_back(sayItem(4, 2, "Font:"));
-  auto gFont = ui::newGet("FONT", ui::bindValue(d->font), 4, 19, "9");
-  gFont->postValidate = [d](ui::Get& g, bool) {
-    int f = intOf(g.varGet());
-    if (f < 1 || f > 4) return ui::hValid(false, "Font: 1, 2, 3 sau 4 !");
-    const PrinterType* p = d->prt();
-    d->fontName = p ? p->nf[f - 1] : std::string();
-    return true;
-  };
-  gFont->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
-    const PrinterType* p = d->prt();
-    std::vector<std::string> list;
-    for (int i = 0; i < 4; ++i)
-      list.push_back(std::to_string(i + 1) + " - " + padRight(p ? p->nf[i] : "", 15));
-    int n = pick(t, "FONTURI", list, g.row + 1, g.col);
-    if (n > 0) g.varPut(Value::num(n));
-  };
-  items.push_back(gFont);
+  items.push_back(fontGet(d));
 
   items.push_back(sayItem(5, 2, "Densitate:       lpi x    cpi"));
-  auto gLpi = ui::newGet("LPI", ui::bindValue(d->lpi), 5, 13, "9");
-  gLpi->postValidate = [d](ui::Get& g, bool) {
-    int l = intOf(g.varGet());
-    const PrinterType* p = d->prt();
-    bool ok = (l == 6 && (!p || !trimBlanks(p->s6lpi).empty())) ||
-              (l == 8 && (!p || !trimBlanks(p->s8lpi).empty()));
-    return ui::hValid(ok, "Densitate rinduri: 6 sau 8 lpi !");
-  };
-  gLpi->cargo.f1 = [d](ui::Toolkit& t, ui::Get&) { pageFormatHelp(t, d->listDir); };
-  items.push_back(gLpi);
+  items.push_back(lpiGet(d));
   say(5, 24, [&job] { return num(job.cpi, 2); });
 
   items.push_back(sayItem(6, 2, "Format pagina:       x"));
   items.push_back(formatLabel);
 
   items.push_back(sayItem(7, 2, "Nr.pagina:"));
-  auto gFirst = ui::newGet("PAG1", ui::bindValue(d->first), 7, 19, "999");
-  auto gLast = ui::newGet("PAG2", ui::bindValue(d->last), 7, 25, "999");
+  gets.first = ui::newGet("PAG1", ui::bindValue(d->first), 7, 19, "999");
+  gets.last = ui::newGet("PAG2", ui::bindValue(d->last), 7, 25, "999");
   auto pagesOk = [d](ui::Get&, bool) {
     return ui::hValid(pagesInOrder(*d), "Prima pagina > Ultima pagina");
   };
-  gFirst->postValidate = pagesOk;
-  gLast->postValidate = pagesOk;
-  items.push_back(gFirst);
+  gets.first->postValidate = pagesOk;
+  gets.last->postValidate = pagesOk;
+  items.push_back(gets.first);
   items.push_back(sayItem(7, 23, "-"));
-  items.push_back(gLast);
+  items.push_back(gets.last);
 
   items.push_back(sayItem(8, 2, "Lista sumara ?"));
-  auto gSum = ui::newGet("SUMAR", ui::bindValue(d->summary), 8, 19, "!");
-  gSum->preValidate = [&job](ui::Get&) { return job.summary.has_value(); };
-  gSum->postValidate = [](ui::Get& g, bool) {
-    std::string v = trimBlanks(g.varGet().str());
-    return ui::hValid(v == "D" || v == "N", "Eronat, tastati: D,N");
-  };
-  items.push_back(gSum);
+  items.push_back(summaryGet(d, job));
 
   items.push_back(sayItem(9, 2, "Imprimanta:"));
-  auto gSys = ui::newGet("IMPRSYS", ui::bindValue(d->sysPrinter), 9, 19, "@S25");
-  gSys->preValidate = [d](ui::Get&) { return d->setup.canChooseSystem; };
-  gSys->postValidate = [d](ui::Get& g, bool) {
-    std::string name = trimBlanks(g.varGet().str());
-    if (name.empty()) return true;
-    for (const SystemPrinter& p : d->tables->system)
-      if (p.name == name) return true;
-    return ui::hValid(false, "Imprimanta eronata !");
-  };
-  gSys->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) {
-    std::vector<std::string> list;
-    for (const SystemPrinter& p : d->tables->system)
-      list.push_back(padRight(p.name, 40).substr(0, 40) + (p.isDefault ? " DA" : "   "));
-    if (list.empty()) return;
-    int n = pick(t, "Imprimanta                               Impl.", list, g.row + 1, 2);
-    if (n > 0)
-      g.varPut(Value::chr(padRight(d->tables->system[static_cast<std::size_t>(n - 1)].name, 50)));
-  };
-  items.push_back(gSys);
+  items.push_back(systemPrinterGet(d));
 
   items.push_back(sayItem(10, 2, "Destinatia:"));
-  auto gDest = ui::newGet("DEST", ui::bindValue(d->dest), 10, 19, "@!");
-  gDest->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) { destinationMenu(t, g, *d); };
-  gDest->preValidate = [d](ui::Get& g) {
-    if (trimBlanks(g.varGet().str()).empty()) {
-      // An empty destination opens the menu at once.
-      destinationMenu(*d->tk, g, *d);
-      g.updateBuffer();
-    }
-    return true;
-  };
-  gDest->postValidate = [d](ui::Get& g, bool) {
-    *d->dest = g.varGet();
-    return validateDestinationField(*d);
-  };
-  d->destGetRef = gDest;
-  d->firstGetRef = gFirst;
-  d->lastGetRef = gLast;
-  items.push_back(gDest);
+  gets.dest = destinationGet(d);
+  d->destGetRef = gets.dest;
+  d->firstGetRef = gets.first;
+  d->lastGetRef = gets.last;
+  items.push_back(gets.dest);
+  return items;
+}
 
+// The position of the get the form starts on: the destination when printer
+// and paper were both chosen automatically, else the first of them still to
+// be chosen; a proposed pair (the job's own class has none) starts on the
+// printer.
+int startPosition(const std::vector<ui::FormItem>& items, const AutoChoice& a,
+                  const DialogGets& gets) {
+  ui::GetRef first = a.bothAutomatic            ? gets.dest
+                     : !a.printer || a.proposed ? gets.printer
+                     : a.paper                  ? gets.dest
+                                                : gets.paper;
+  int start = 1;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (auto g = std::get_if<ui::GetRef>(&items[i]); g && *g == first)
+      start = static_cast<int>(i) + 1;
+  return start;
+}
+
+}  // namespace
+
+std::string dialogTitle(const std::string& listName) {
+  return "Listare " + nameLowerFirst(listName);
+}
+
+ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables,
+                             const std::string& station, std::optional<int> top,
+                             std::optional<int> left, const std::string& listDir,
+                             std::shared_ptr<void> keep) {
+  const std::string initial = initialDestination(job);
+  AutoChoice a;
+  auto d = newDialog(tk, job, std::move(tables), station, listDir, std::move(keep), initial, a);
+  DialogGets gets;
+  std::vector<ui::FormItem> items = dialogItems(d, job, gets);
   // Every field starts valid: the values shown are usable as they are; the
   // page numbers of a disc file are display only.
   for (const ui::FormItem& it : items)
     if (auto g = std::get_if<ui::GetRef>(&it)) (*g)->cargo.status = ui::kGetValid;
   if (validateDestination(initial, trimBlanks(job.code), station).kind == Destination::Disc)
     pageFieldsFor(*d, true);
-  // The form starts on the destination when printer and paper were both
-  // chosen automatically, else on the first of them still to be chosen; a
-  // proposed pair (the job's own class has none) starts on the printer.
-  ui::GetRef first = a.bothAutomatic            ? gDest
-                     : !a.printer || a.proposed ? gPrt
-                     : a.paper                  ? gDest
-                                                : gPap;
-  int start = 1;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (auto g = std::get_if<ui::GetRef>(&items[i]); g && *g == first)
-      start = static_cast<int>(i) + 1;
+  const int start = startPosition(items, a, gets);
   auto check = [d](ui::Toolkit& t, ui::Window&) { return applyToJob(*d, t); };
   int rows = 15, cols = 50;  // frame, title and its rule, eleven rows
   int t0 = top ? *top : tk.wTop(rows), l0 = left ? *left : tk.wLeft(cols);

@@ -69,7 +69,7 @@ std::vector<std::string> memoLines(std::string_view text) {
 bool writablePath(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return h_PathValid(path) &&
-         h_SafeFileName(slash == std::string::npos ? path : path.substr(slash + 1));
+         isSafeFileName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // The worksheet's name: the file's name without its extension and blanks.

@@ -189,12 +189,12 @@ int main(int argc, char** argv) {
     const char* name;
     bool (*run)(Runtime&, bool);
   };
-  const Phase phases[] = {{"1 unicitate coduri", utility::verCoerU},
-                          {"2 stocuri", utility::verStoc},
-                          {"3 iesiri", utility::verIes},
-                          {"4 incasari si plati", utility::verIncPl},
-                          {"5 solduri furnizori", utility::verPla},
-                          {"6 solduri clienti", utility::verInc},
+  const Phase phases[] = {{"1 unicitate coduri", utility::checkUniqueCodes},
+                          {"2 stocuri", utility::checkStockLots},
+                          {"3 iesiri", utility::checkOutputLines},
+                          {"4 incasari si plati", utility::checkCashRecords},
+                          {"5 solduri furnizori", utility::checkReceiptPayments},
+                          {"6 solduri clienti", utility::checkInvoiceCollections},
                           {"7 nomenclatoare", utility::checkReferences}};
   utility::CheckOutput& out = utility::checkOutput(rt);
   (void)utility::errNrrw(rt, true);

@@ -38,7 +38,7 @@ void answer(const std::string& cmdFile) {
   std::string exe;
   for (const auto& l : lines(cmdFile))
     if (l.rfind("EXE=", 0) == 0) exe = l.substr(4);
-  std::string bat = qv::h_LocalFromStPath(exe);
+  std::string bat = qv::localFromStationPath(exe);
   std::vector<std::string> b = lines(bat);
   std::string echo, command;
   for (std::size_t i = 0; i < b.size(); ++i) {
@@ -51,15 +51,15 @@ void answer(const std::string& cmdFile) {
   if (echo.empty()) return;
   std::size_t mark = echo.find("%ERRORLEVEL% >");
   std::string stamp = echo.substr(5, mark - 5);
-  std::string result = qv::h_LocalFromStPath(echo.substr(mark + 14));
+  std::string result = qv::localFromStationPath(echo.substr(mark + 14));
   int code = 0;
   if (command.rfind("exit ", 0) == 0) {
     code = std::atoi(command.c_str() + 5);
   } else if (command.rfind("dir \"", 0) == 0) {
     std::size_t close = command.find('"', 5);
-    std::string target = qv::h_LocalFromStPath(command.substr(5, close - 5));
+    std::string target = qv::localFromStationPath(command.substr(5, close - 5));
     std::size_t gt = command.find('>', close);
-    std::string listing = qv::h_LocalFromStPath(command.substr(gt + 1));
+    std::string listing = qv::localFromStationPath(command.substr(gt + 1));
     std::ofstream out(listing, std::ios::binary);
     if (qv::h_FileEx(qv::Env::posix(), target))
       out << qv::h_FileName(target) << "\r\n";

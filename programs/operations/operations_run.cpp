@@ -475,7 +475,7 @@ void readRunRecords(Run& r) {
   host.message = [&why](const std::string& m) { why.push_back(m); };
   if (!x_Citeste(r.rt, host, &r.state)) {
     if (why.empty()) stop(r.rt, 1, "");
-    h_EndExplained(r.rt, 1, why.front(), {why.begin() + 1, why.end()});
+    endWithExplanation(r.rt, 1, why.front(), {why.begin() + 1, why.end()});
   }
   ui::Toolkit& tk = r.tk;
   host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };

@@ -31,8 +31,8 @@ OpContext runContext() {
   Status why = log.lastError();
   if (why.ok()) why = Status(StatusCode::IoError, "");
   std::string file = tablePath(rt, "hlog");
-  h_EndExplained(rt, 1, "Lista evenimente nu poate fi folosita (" + file + ")",
-                 fileFailureLines("Lista evenimente", file, why));
+  endWithExplanation(rt, 1, "Lista evenimente nu poate fi folosita (" + file + ")",
+                     fileFailureLines("Lista evenimente", file, why));
 }
 
 }  // namespace

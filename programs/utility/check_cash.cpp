@@ -19,7 +19,7 @@ std::string method(Runtime& rt, const char* name) {
 
 }  // namespace
 
-bool verIncPl(Runtime& rt, bool alone) {
+bool checkCashRecords(Runtime& rt, bool alone) {
   CheckTexts texts{"Verificare Incasari/Plati",
                    "Sfarsit verificare Incasari/Plati",
                    "           Verificare Incasari/Plati intrerupta !",

@@ -334,7 +334,7 @@ class ReferenceCheck {
 
 }  // namespace
 
-bool vfPartu(Runtime& rt, const std::string& partner) {
+bool partnerExists(Runtime& rt, const std::string& partner) {
   CheckTables tables(rt);
   if (!tables.open({"firm", "per", "gest", "sect"})) return false;
   return partners(tables).has(partner);

@@ -23,7 +23,7 @@ std::string paddedTo(std::string s, std::size_t width) {
 
 }  // namespace
 
-bool incVerst(Runtime& rt, const PaidTotals& d) {
+bool checkDocumentPayments(Runtime& rt, const PaidTotals& d) {
   table::Table* incp = rundata::area(rt, "inc");
   table::Table* facp = rundata::area(rt, "fac");
   if (!incp) return false;
@@ -116,7 +116,7 @@ bool incVerst(Runtime& rt, const PaidTotals& d) {
   return true;
 }
 
-bool verPla(Runtime& rt, bool alone) {
+bool checkReceiptPayments(Runtime& rt, bool alone) {
   CheckTexts texts{"Verificare plati Facturi furnizori",
                    "Sfarsit verificare Solduri/Plati furnizori",
                    "           Verificare Solduri/Plati furnizori intrerupta !",
@@ -146,7 +146,7 @@ bool verPla(Runtime& rt, bool alone) {
         d.vatTotal = r.num("TVA") - r.num("TVANED");
         d.vatOp = r.text("OPTVA");
         d.hasValues = true;
-        if (!incVerst(rt, d)) return false;
+        if (!checkDocumentPayments(rt, d)) return false;
         const std::pair<const char*, const char*> parts[] = {{"VALVAMA", "PLAVAMA"},
                                                              {"VALCHEL", "PLACHEL"}};
         for (const auto& [value, paid] : parts) {
@@ -154,7 +154,7 @@ bool verPla(Runtime& rt, bool alone) {
           PaidTotals e;
           e.key = number + (value[3] == 'V' ? "V" : "C");
           e.paidLei = r.num(paid);
-          if (!incVerst(rt, e)) return false;
+          if (!checkDocumentPayments(rt, e)) return false;
         }
       } else if (validatedState(r.text("STARE")) &&
                  r.text("OPTVA").find("Iz") != std::string::npos &&
@@ -168,7 +168,7 @@ bool verPla(Runtime& rt, bool alone) {
   });
 }
 
-bool verInc(Runtime& rt, bool alone) {
+bool checkInvoiceCollections(Runtime& rt, bool alone) {
   CheckTexts texts{"Verificare incasari facturi",
                    "Sfarsit verificare incasari facturi",
                    "           Verificare incasari facturi intrerupta !",
@@ -199,7 +199,7 @@ bool verInc(Runtime& rt, bool alone) {
         t.vatTotal = f.num("VALICM");
         t.vatOp = f.text("OPTVA");
         t.hasValues = true;
-        if (!incVerst(rt, t)) return false;
+        if (!checkDocumentPayments(rt, t)) return false;
       }
       if (!validatedState(f.text("STARE"))) return true;
       if (!collectible && f.text("OPTVA").find("Iz") != std::string::npos &&

@@ -37,7 +37,7 @@ struct LotPass {
 
 }  // namespace
 
-bool verStoc(Runtime& rt, bool alone) {
+bool checkStockLots(Runtime& rt, bool alone) {
   CheckTexts texts{"Verificare Stocuri",
                    "Sfarsit verificare stocuri",
                    "           Verificare stocuri intrerupta !",
@@ -118,7 +118,7 @@ bool verStoc(Runtime& rt, bool alone) {
   });
 }
 
-bool verIes(Runtime& rt, bool alone) {
+bool checkOutputLines(Runtime& rt, bool alone) {
   CheckTexts texts{"Verificare Iesiri si Preturi contabile",
                    "Sfarsit verificare iesiri",
                    "           Verificare iesiri intrerupta !",

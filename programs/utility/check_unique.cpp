@@ -93,7 +93,7 @@ std::string duplicateText(const std::string& label, const std::string& key) {
   return label + ": " + key + " este multipl" + ending + " !";
 }
 
-bool verUni(Runtime& rt, const UniqueRow& row) {
+bool checkUniqueRow(Runtime& rt, const UniqueRow& row) {
   CheckTables tables(rt);
   if (!tables.open({row.alias})) return false;
   table::Table& t = tables[row.alias];
@@ -122,7 +122,7 @@ bool verUni(Runtime& rt, const UniqueRow& row) {
   return true;
 }
 
-bool verCoerU(Runtime& rt, bool alone) {
+bool checkUniqueCodes(Runtime& rt, bool alone) {
   CheckTexts texts{"Verificare coerenta unicitate",
                    "Sfarsit verificare unicitate coduri.",
                    "      Verificare coerenta unicitate coduri intrerupta !",
@@ -132,7 +132,7 @@ bool verCoerU(Runtime& rt, bool alone) {
     for (const UniqueRow& row : uniqueRows()) {
       // A table this installation does not catalogue has nothing to check.
       if (!rundata::catalogued(rt, row.alias)) continue;
-      if (!verUni(rt, row)) return false;
+      if (!checkUniqueRow(rt, row)) return false;
     }
     return true;
   });

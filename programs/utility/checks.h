@@ -6,14 +6,14 @@
 // Layer: programs.
 //
 // Contents:
-//   VER_COERU   duplicate keys of 25 tables (uniqueRows, verUni)
+//   VER_COERU   duplicate keys of 25 tables (uniqueRows, checkUniqueRow)
 //   VER_STOC    stock lots against their validated output lines; the
 //               bounded wait on another workstation's transaction
 //   VER_IES     output lines against their invoices and lots
 //   VER_INCPL   cash records in themselves and against their documents
 //   VER_PLA     receipts' paid totals against their payments
 //   VER_INC     invoices' collected totals, the fiscal-receipt rules
-//   VER_COERN   references to codes that do not exist (vfPartu)
+//   VER_COERN   references to codes that do not exist (partnerExists)
 //   VER_COER    the global check; LST_COER prints its report
 #pragma once
 
@@ -35,20 +35,20 @@ struct UniqueRow {
 };
 const std::vector<UniqueRow>& uniqueRows();
 // VER_UNI: the duplicate keys of one table; false when interrupted.
-bool verUni(Runtime& rt, const UniqueRow& row);
+bool checkUniqueRow(Runtime& rt, const UniqueRow& row);
 // The message of a duplicate key.
 std::string duplicateText(const std::string& label, const std::string& key);
-bool verCoerU(Runtime& rt, bool alone = true);
+bool checkUniqueCodes(Runtime& rt, bool alone = true);
 
 // ---- phases 2 and 3 -------------------------------------------------------------
 // How long VER_STOC waits for another workstation's transaction before it
 // interrupts the check (seconds).
 inline constexpr double kStockWait = 10;
-bool verStoc(Runtime& rt, bool alone = true);
-bool verIes(Runtime& rt, bool alone = true);
+bool checkStockLots(Runtime& rt, bool alone = true);
+bool checkOutputLines(Runtime& rt, bool alone = true);
 
 // ---- phase 4 --------------------------------------------------------------------
-bool verIncPl(Runtime& rt, bool alone = true);
+bool checkCashRecords(Runtime& rt, bool alone = true);
 
 // ---- phases 5 and 6 ---------------------------------------------------------------
 struct PaidTotals {
@@ -62,14 +62,14 @@ struct PaidTotals {
 };
 // INC_VERST: one document's payments against its stored totals (inc and,
 // for an invoice, fac open); false when interrupted.
-bool incVerst(Runtime& rt, const PaidTotals& d);
-bool verPla(Runtime& rt, bool alone = true);
-bool verInc(Runtime& rt, bool alone = true);
+bool checkDocumentPayments(Runtime& rt, const PaidTotals& d);
+bool checkReceiptPayments(Runtime& rt, bool alone = true);
+bool checkInvoiceCollections(Runtime& rt, bool alone = true);
 
 // ---- phase 7 ----------------------------------------------------------------------
 // VF_PARTU: F firm, P person (5), G store (4), S section (4); the code after
 // an optional "-".
-bool vfPartu(Runtime& rt, const std::string& partner);
+bool partnerExists(Runtime& rt, const std::string& partner);
 bool checkReferences(Runtime& rt, bool alone = true);
 
 // ---- the global check ---------------------------------------------------------------

@@ -23,12 +23,12 @@ struct Phase {
 };
 
 const Phase kPhases[] = {
-    {"Faza 1/7 -Coerenta unicitate coduri", verCoerU},
-    {"Faza 2/7 -Stocuri", verStoc},
-    {"Faza 3/7 -Iesiri (PU contabil)", verIes},
-    {"Faza 4/7 -Incasari si plati", verIncPl},
-    {"Faza 5/7 -Solduri furnizori (plati)", verPla},
-    {"Faza 6/7 -Incasari si plati", verInc},
+    {"Faza 1/7 -Coerenta unicitate coduri", checkUniqueCodes},
+    {"Faza 2/7 -Stocuri", checkStockLots},
+    {"Faza 3/7 -Iesiri (PU contabil)", checkOutputLines},
+    {"Faza 4/7 -Incasari si plati", checkCashRecords},
+    {"Faza 5/7 -Solduri furnizori (plati)", checkReceiptPayments},
+    {"Faza 6/7 -Incasari si plati", checkInvoiceCollections},
     {"Faza 7/7 -Coerenta nomenclatoare", checkReferences},
 };
 

@@ -22,8 +22,9 @@ bool flagArg(Args& a, int i, bool otherwise) {
 
 void registerChecks(Registry& reg) {
   const std::pair<const char*, bool (*)(Runtime&, bool)> checks[] = {
-      {"VER_COERU", verCoerU},       {"VER_STOC", verStoc}, {"VER_IES", verIes},
-      {"VER_INCPL", verIncPl},       {"VER_PLA", verPla},   {"VER_INC", verInc},
+      {"VER_COERU", checkUniqueCodes},   {"VER_STOC", checkStockLots},
+      {"VER_IES", checkOutputLines},     {"VER_INCPL", checkCashRecords},
+      {"VER_PLA", checkReceiptPayments}, {"VER_INC", checkInvoiceCollections},
       {"VER_COERN", checkReferences}};
   for (const auto& [name, fn] : checks)
     reg.addCallable(
@@ -53,7 +54,7 @@ void registerChecks(Registry& reg) {
                         Value v = rp->callBlock(only, {});
                         return v.isLogical() && v.logical();
                       };
-                    return Value::logical(verUni(r, row));
+                    return Value::logical(checkUniqueRow(r, row));
                   })
       .argCount(4, 5);
   // INC_VERST(cKey, nPaidCur, cCurrency, nPaidLei, nReval, nVatOnReceipt,
@@ -77,10 +78,11 @@ void registerChecks(Registry& reg) {
     d.vatOp = textArg(a, 9);
     d.hasValues = a.count() > 6;
     CheckTables tables(r);
-    return Value::logical(tables.open({"inc", "fac"}) && incVerst(r, d));
+    return Value::logical(tables.open({"inc", "fac"}) && checkDocumentPayments(r, d));
   });
-  reg.addCallable("VF_PARTU",
-                  [](Runtime& r, Args& a) { return Value::logical(vfPartu(r, textArg(a, 0))); })
+  reg.addCallable(
+         "VF_PARTU",
+         [](Runtime& r, Args& a) { return Value::logical(partnerExists(r, textArg(a, 0))); })
       .argCount(1, 1);
   reg.addCallable("LST_COER",
                   [](Runtime& r, Args&) { return Value::logical(printGlobalCheckReport(r)); })

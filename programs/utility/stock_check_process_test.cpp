@@ -35,7 +35,7 @@ TEST_F(StockCheck, FourStationsValidatingWhileTheCheckRuns) {
     addDoc({.number = number(i)}, {{"240001", 0.25, 100, 19}, {"240003", 0.125, 100, 19}});
   ws->rt.declarePublic("APELBAT", Value::logical(true));
   (void)errNrrw(ws->rt, true);
-  ASSERT_TRUE(verStoc(ws->rt, false));
+  ASSERT_TRUE(checkStockLots(ws->rt, false));
   ASSERT_EQ(errNrrw(ws->rt, true), 0) << "the demo's lots before";
   ws.reset();
 
@@ -64,7 +64,7 @@ TEST_F(StockCheck, FourStationsValidatingWhileTheCheckRuns) {
   int runs = 0, live = kStations;
   while (live > 0) {
     (void)errNrrw(w.rt, true);
-    EXPECT_TRUE(verStoc(w.rt, false)) << "run " << runs;
+    EXPECT_TRUE(checkStockLots(w.rt, false)) << "run " << runs;
     EXPECT_EQ(errNrrw(w.rt, true), 0) << "run " << runs;
     ++runs;
     live = 0;

@@ -114,7 +114,7 @@ void runArchiveMain(Runtime& rt, ui::Toolkit& tk, ArchiveEdition& ed, const Arch
   RunState state;
   if (!x_Citeste(rt, host, &state)) {
     if (why.empty()) stop(rt, "");
-    h_EndExplained(rt, 1, why.front(), {why.begin() + 1, why.end()});
+    endWithExplanation(rt, 1, why.front(), {why.begin() + 1, why.end()});
   }
   host.message = [&tk](const std::string& m) { tk.mesErr(m, 0); };
   installParamContext(rt);

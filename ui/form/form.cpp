@@ -747,6 +747,231 @@ WindowRef newGetWindow(Toolkit& tk, std::string flags, int top, int left, int bo
 
 // ---- The read loop ----------------------------------------------------------------------
 
+namespace {
+
+// A form with nothing to enter only waits for an exit key.
+Value waitForExit(Toolkit& tk, Window& w) {
+  for (;;) {
+    int k = tk.inkey(0);
+    bool click = k == key::LeftDown || k == key::LeftDouble;
+    if (click && (tk.mZone(&w, "X") || tk.mZone(&w, "x"))) return Value::logical(false);
+    if (click && tk.mZone(&w, "S")) return exitValue(tk, w, key::Enter);
+    if (tk.isExitKey(&w, k)) return exitValue(tk, w, k);
+    if (k == key::Enter || k == key::Esc) return Value::logical(k == key::Enter);
+    if (key::isMouse(k) && k != key::LeftDown && k != key::RightDown) continue;
+    tk.beepKey();
+  }
+}
+
+// The read of a form with fields to enter: one field after another, in the
+// direction of the last move, until a finish is accepted or the read is
+// abandoned. Position 0 stands for the finish.
+class FieldRead {
+ public:
+  FieldRead(Toolkit& tk, Window& w, FormState& st)
+      : tk_(tk), w_(w), st_(st), r_(rs(tk)), n_(static_cast<int>(st.items.size())) {
+    cur_ =
+        std::clamp(slotIndex(w.kindInOut) ? slotIndex(w.kindInOut) : st.start, r_.first, r_.last);
+  }
+
+  Value run() {
+    for (;;) {
+      if (cur_ == 0) {
+        if (finish()) break;
+        continue;
+      }
+      Get* g = fieldAt(st_, cur_);
+      if (!g || !enterable(st_, cur_)) {
+        skip();
+        continue;
+      }
+      skips_ = 0;
+      refusedIdle_ = false;
+      if (enter(*g)) break;
+    }
+    return result_;
+  }
+
+ private:
+  // The finish: accepted when no enterable field is unfilled or in error and
+  // the form's check agrees; else back to the first such field. True when
+  // the read ends.
+  bool finish() {
+    if (r_.killed) return true;
+    // The first enterable field that is unfilled or in error stops it.
+    int bad = 0;
+    for (int i = 1; i <= n_ && !bad; ++i) {
+      Get* g = fieldAt(st_, i);
+      if (g && (g->cargo.status == kGetUnfilled || g->cargo.status == kGetInError) &&
+          enterable(st_, i))
+        bad = i;
+    }
+    bool ok = !bad && runCheck(tk_, [&] { return finishAgrees(tk_, w_, st_); });
+    if (ok) {
+      result_ = finishValue_;
+      return true;
+    }
+    if (refusedIdle_) {
+      // Nothing could be entered since the last refusal: wait for a key
+      // rather than spin; Esc abandons.
+      int k = tk_.xInkey(0);
+      if (k == key::Esc) {
+        result_ = Value::logical(false);
+        r_.killed = true;
+        return true;
+      }
+    }
+    if (bad) tk_.mesErr(text::kUnfilled, 1.0);
+    refusedIdle_ = true;
+    cur_ = bad ? bad : r_.first;
+    dir_ = 1;
+    skips_ = 0;
+    return false;
+  }
+
+  // An item that cannot be entered: on to the next in the direction, turning
+  // at the edges (or finishing there, as the settings say).
+  void skip() {
+    if (++skips_ > 2 * n_) {  // nothing left to enter in either direction
+      cur_ = 0;
+      return;
+    }
+    int nx = cur_ + dir_;
+    if (nx > n_) {
+      if (settings(tk_).exitAtEdges || tk_.isExitKey(&w_, key::Enter)) {
+        cur_ = 0;
+        return;
+      }
+      dir_ = -1;
+      nx = n_;
+    } else if (nx < 1) {
+      if (settings(tk_).exitAtEdges) {
+        cur_ = 0;
+        return;
+      }
+      dir_ = 1;
+      nx = 1;
+    }
+    cur_ = nx;
+  }
+
+  // The field's check once it is left: its status and colour follow it.
+  bool check(Get& g, bool changed) {
+    bool valid = runCheck(tk_, [&] {
+      bool ok = true;
+      if (g.postValidate) {
+        g.cargo.error.reset();
+        ok = g.postValidate(g, changed);
+      }
+      if (changed) refreshDependents(tk_, g, g, ok);
+      return ok;
+    });
+    if (valid) {
+      if (g.cargo.status != kGetLocked) g.cargo.status = kGetValid;
+    } else {
+      g.cargo.status = kGetInError;
+    }
+    colour(tk_, g);
+    g.display(tk_.term());
+    return valid;
+  }
+
+  // Where the edit's move leads.
+  int targetOf(const EditResult& e) {
+    switch (e.move) {
+      case Move::Next:
+        dir_ = 1;
+        return cur_ + 1;
+      case Move::Prev:
+        dir_ = -1;
+        return cur_ - 1;
+      case Move::First:
+        dir_ = 1;
+        return r_.first;
+      case Move::Last:
+        dir_ = -1;
+        return r_.last;
+      case Move::Finish:
+        finishValue_ = e.value;
+        return 0;
+      case Move::Goto:
+        return e.target;
+      default:
+        return cur_;
+    }
+  }
+
+  // A refused value: true when the move confirmed it (the field stays, with
+  // its message); a field merely passed shows its message for a moment.
+  bool keepsRefused(Get& g, const EditResult& e, int target, bool changed) {
+    // A value typed to the field's end is confirmed as with Enter: a
+    // refused one keeps the field.
+    bool confirming = e.move == Move::Finish || target == cur_ || e.typedOut ||
+                      (e.move == Move::Next && w_.lastKey == key::Enter);
+    if (confirming) {
+      if (g.cargo.error && !g.cargo.error->empty())
+        tk_.mesErr(*g.cargo.error);
+      else
+        tk_.beepErr();
+      rs(tk_).checkMessage = true;  // shown once: the field keeps it until the next key
+      return true;
+    }
+    if (changed && g.cargo.error && !g.cargo.error->empty()) tk_.mesErr(*g.cargo.error, 1.0);
+    return false;
+  }
+
+  // One field edited, left and checked, then the next position. True when
+  // the read ends.
+  bool enter(Get& g) {
+    EditResult e = editField(tk_, w_, cur_, g);
+    // Leaving the field.
+    bool changed = g.changed();
+    g.assign();
+    g.killFocus();
+    if (changed) r_.updated = true;
+    if (e.move == Move::Kill || r_.killed) {
+      r_.killed = true;
+      colour(tk_, g);
+      g.display(tk_.term());
+      result_ = e.move == Move::Kill ? e.value : Value::logical(false);
+      return true;
+    }
+    bool valid = check(g, changed);
+    if (r_.killed) {  // a check ended the read (CLEAR GETS): no further field
+      result_ = Value::logical(false);
+      return true;
+    }
+    int target = targetOf(e);
+    if (!valid && keepsRefused(g, e, target, changed)) return false;  // the same field again
+    if (int next = slotIndex(w_.kindState); next > 0) {
+      target = std::min(next, n_);
+      w_.kindState = Value::array({Value::num(0)});
+    }
+    if (target > n_) {
+      target = settings(tk_).exitAtEdges ? 0 : cur_;
+      if (target == cur_) dir_ = -1;
+    } else if (target < 1 && e.move != Move::Finish) {
+      target = settings(tk_).exitAtEdges ? 0 : r_.first;
+    }
+    cur_ = target;
+    return false;
+  }
+
+  Toolkit& tk_;
+  Window& w_;
+  FormState& st_;
+  ReadState& r_;
+  const int n_;
+  int cur_ = 0;
+  int dir_ = 1;
+  Value finishValue_ = Value::logical(true);
+  Value result_ = Value::logical(false);
+  int skips_ = 0;             // consecutive skipped items
+  bool refusedIdle_ = false;  // a finish was refused and no field could be entered since
+};
+
+}  // namespace
+
 Value readForm(Toolkit& tk, Window& w) {
   ToolkitInUse inUse(tk);  // the field callbacks' readers reach this run
   auto st = stateOf(&w);
@@ -763,189 +988,14 @@ Value readForm(Toolkit& tk, Window& w) {
   rs(tk).bottomRow = messageRow(tk);
   rs(tk).checkMessage = false;
   findRange(tk, *st);
-  auto& r = rs(tk);
-  Value result = Value::logical(false);
-  if (!r.first) {
-    // Nothing to enter: the form only waits for an exit key.
-    for (;;) {
-      int k = tk.inkey(0);
-      bool click = k == key::LeftDown || k == key::LeftDouble;
-      if (click && (tk.mZone(&w, "X") || tk.mZone(&w, "x"))) break;
-      if (click && tk.mZone(&w, "S")) {
-        result = exitValue(tk, w, key::Enter);
-        break;
-      }
-      if (tk.isExitKey(&w, k)) {
-        result = exitValue(tk, w, k);
-        break;
-      }
-      if (k == key::Enter || k == key::Esc) {
-        result = Value::logical(k == key::Enter);
-        break;
-      }
-      if (key::isMouse(k) && k != key::LeftDown && k != key::RightDown) continue;
-      tk.beepKey();
-    }
+  if (!rs(tk).first) {
+    Value result = waitForExit(tk, w);
     rs(tk) = outer;
     t.setPos(tk.maxRow() - 1, 0);
     return result;
   }
-  int n = static_cast<int>(st->items.size());
-  int cur =
-      std::clamp(slotIndex(w.kindInOut) ? slotIndex(w.kindInOut) : st->start, r.first, r.last);
-  int dir = 1;
-  Value finishValue = Value::logical(true);
-  int skips = 0;             // consecutive skipped items
-  bool refusedIdle = false;  // a finish was refused and no field could be entered since
-  for (;;) {
-    if (cur == 0) {
-      if (r.killed) break;
-      // The first enterable field that is unfilled or in error stops it.
-      int bad = 0;
-      for (int i = 1; i <= n && !bad; ++i) {
-        Get* g = fieldAt(*st, i);
-        if (g && (g->cargo.status == kGetUnfilled || g->cargo.status == kGetInError) &&
-            enterable(*st, i))
-          bad = i;
-      }
-      bool ok = !bad && runCheck(tk, [&] { return finishAgrees(tk, w, *st); });
-      if (ok) {
-        result = finishValue;
-        break;
-      }
-      if (refusedIdle) {
-        // Nothing could be entered since the last refusal: wait for a key
-        // rather than spin; Esc abandons.
-        int k = tk.xInkey(0);
-        if (k == key::Esc) {
-          result = Value::logical(false);
-          r.killed = true;
-          break;
-        }
-      }
-      if (bad) tk.mesErr(text::kUnfilled, 1.0);
-      refusedIdle = true;
-      cur = bad ? bad : r.first;
-      dir = 1;
-      skips = 0;
-      continue;
-    }
-    Get* g = fieldAt(*st, cur);
-    if (!g || !enterable(*st, cur)) {
-      if (++skips > 2 * n) {  // nothing left to enter in either direction
-        cur = 0;
-        continue;
-      }
-      int nx = cur + dir;
-      if (nx > n) {
-        if (settings(tk).exitAtEdges || tk.isExitKey(&w, key::Enter)) {
-          cur = 0;
-          continue;
-        }
-        dir = -1;
-        nx = n;
-      } else if (nx < 1) {
-        if (settings(tk).exitAtEdges) {
-          cur = 0;
-          continue;
-        }
-        dir = 1;
-        nx = 1;
-      }
-      cur = nx;
-      continue;
-    }
-    skips = 0;
-    refusedIdle = false;
-    EditResult e = editField(tk, w, cur, *g);
-    // Leaving the field.
-    bool changed = g->changed();
-    g->assign();
-    g->killFocus();
-    if (changed) r.updated = true;
-    if (e.move == Move::Kill || r.killed) {
-      r.killed = true;
-      colour(tk, *g);
-      g->display(t);
-      result = e.move == Move::Kill ? e.value : Value::logical(false);
-      break;
-    }
-    bool valid = runCheck(tk, [&] {
-      bool ok = true;
-      if (g->postValidate) {
-        g->cargo.error.reset();
-        ok = g->postValidate(*g, changed);
-      }
-      if (changed) refreshDependents(tk, *g, *g, ok);
-      return ok;
-    });
-    if (valid) {
-      if (g->cargo.status != kGetLocked) g->cargo.status = kGetValid;
-    } else {
-      g->cargo.status = kGetInError;
-    }
-    colour(tk, *g);
-    g->display(t);
-    if (r.killed) {  // a check ended the read (CLEAR GETS): no further field
-      result = Value::logical(false);
-      break;
-    }
-    int target = cur;
-    switch (e.move) {
-      case Move::Next:
-        target = cur + 1;
-        dir = 1;
-        break;
-      case Move::Prev:
-        target = cur - 1;
-        dir = -1;
-        break;
-      case Move::First:
-        target = r.first;
-        dir = 1;
-        break;
-      case Move::Last:
-        target = r.last;
-        dir = -1;
-        break;
-      case Move::Finish:
-        target = 0;
-        finishValue = e.value;
-        break;
-      case Move::Goto:
-        target = e.target;
-        break;
-      default:
-        break;
-    }
-    if (!valid) {
-      // A value typed to the field's end is confirmed as with Enter: a
-      // refused one keeps the field.
-      bool confirming = e.move == Move::Finish || target == cur || e.typedOut ||
-                        (e.move == Move::Next && w.lastKey == key::Enter);
-      if (confirming) {
-        if (g->cargo.error && !g->cargo.error->empty())
-          tk.mesErr(*g->cargo.error);
-        else
-          tk.beepErr();
-        rs(tk).checkMessage = true;  // shown once: the field keeps it until the next key
-        continue;                    // the same field again
-      }
-      if (changed && g->cargo.error && !g->cargo.error->empty()) tk.mesErr(*g->cargo.error, 1.0);
-    }
-    if (int next = slotIndex(w.kindState); next > 0) {
-      target = std::min(next, n);
-      w.kindState = Value::array({Value::num(0)});
-    }
-    if (target > n) {
-      target = settings(tk).exitAtEdges ? 0 : cur;
-      if (target == cur) dir = -1;
-    } else if (target < 1 && e.move != Move::Finish) {
-      target = settings(tk).exitAtEdges ? 0 : r.first;
-    }
-    cur = target;
-  }
-  bool changedAny = r.updated;
+  Value result = FieldRead(tk, w, *st).run();
+  bool changedAny = rs(tk).updated;
   rs(tk) = outer;
   rs(tk).updated = changedAny;  // UPDATED() answers for the read just ended
   t.setPos(tk.maxRow() - 1, 0);

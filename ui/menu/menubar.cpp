@@ -6,6 +6,7 @@
 // {command, item}; an exit key ends the bar with its value, so a main menu
 // whose Enter is an exit key returns true and leaves the choice in slot 13.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/term/keys.h"
@@ -177,163 +178,225 @@ Value openPullDown(Toolkit& tk, Window& bar, BarState& st, int cur, bool isExpli
   return v;
 }
 
-Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window>& self,
-              const BarBrowse* browse) {
-  ParentBar parent(tk, self);
-  if (!browse && !w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wmenubar"));
-  int n = static_cast<int>(st.cmds.size());
-  if (n == 0) {
-    tk.beepKey();
-    return Value::logical(false);
-  }
-  bool isExplicit = st.anyHighlight || browse != nullptr;
-  int cur = std::clamp(slot13(w, 0), 1, n);
-  int item = slot13(w, 1);
-  // A bar that starts with no item chosen ({command, 0}) may open its first
-  // pull-down without a highlighted item.
-  bool noneChosen = st.startUnchosen && item == 0;
-  bool pendingHighlight = false;
-  auto store = [&] { setSlot13(w, {cur, item}); };
-  auto moveTo = [&](int j) {
-    if (j != cur) {
-      noneChosen = false;
-      drawCommand(tk, w, st, cur, false);
-      cur = j;
-      item = 0;
-      store();
-      drawCommand(tk, w, st, cur, true);
-    }
-    showBottom(tk, st, cur, isExplicit, browse);
-    pendingHighlight = static_cast<bool>(st.cmds[static_cast<std::size_t>(cur - 1)].onHighlight);
-  };
-  auto runHighlight = [&] {
-    pendingHighlight = false;
-    st.cmds[static_cast<std::size_t>(cur - 1)].onHighlight(tk, w);
-  };
-  auto endWith = [&](const Key& k) -> Value {
+// The run of a menu bar: the command highlighted, the item chosen in its
+// pull-down, and a key a pull-down handed back to be taken as typed.
+class BarRun {
+ public:
+  BarRun(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window>& self,
+         const BarBrowse* browse)
+      : tk_(tk),
+        w_(w),
+        st_(st),
+        self_(self),
+        browse_(browse),
+        n_(static_cast<int>(st.cmds.size())),
+        isExplicit_(st.anyHighlight || browse != nullptr),
+        cur_(std::clamp(slot13(w, 0), 1, n_)),
+        item_(slot13(w, 1)),
+        // A bar that starts with no item chosen ({command, 0}) may open its
+        // first pull-down without a highlighted item.
+        noneChosen_(st.startUnchosen && item_ == 0) {}
+
+  Value run() {
+    moveTo(cur_);
     store();
-    return k.action ? k.action(tk, KeyCall{&w, "", 0, ""}) : Value();
-  };
-  moveTo(cur);
-  store();
-  int replay = 0;     // a key handed back by a pull-down
-  Value pulledValue;  // that pull-down's value
-  bool fromPull = false;
-  for (;;) {
-    const BCmd& c = st.cmds[static_cast<std::size_t>(cur - 1)];
-    if (!isExplicit && !c.items.empty() && replay == 0) {
-      WindowRef pd;
-      Value v = openPullDown(tk, w, st, cur, false, self, pd, std::exchange(noneChosen, false));
-      item = pullDownItem(*pd);
+    for (;;) {
+      const BCmd& c = command();
+      if (!isExplicit_ && !c.items.empty() && replay_ == 0) {
+        followPullDown();
+        continue;
+      }
+      if (!replay_) showBrowseCursor(tk_, browse_);
+      int k = replay_ ? replay_ : tk_.inkey(1.0 / 3);
+      bool replayed = replay_ != 0;
+      replay_ = 0;
+      if (k == 0) {
+        idle();
+        continue;
+      }
+      if (auto v = onKey(k, replayed)) return *v;
+    }
+  }
+
+ private:
+  const BCmd& command() const { return st_.cmds[static_cast<std::size_t>(cur_ - 1)]; }
+  int next() const { return cur_ % n_ + 1; }
+  int previous() const { return (cur_ + n_ - 2) % n_ + 1; }
+
+  void store() { setSlot13(w_, {cur_, item_}); }
+
+  void moveTo(int j) {
+    if (j != cur_) {
+      noneChosen_ = false;
+      drawCommand(tk_, w_, st_, cur_, false);
+      cur_ = j;
+      item_ = 0;
       store();
-      int lk = pd->lastKey;
-      if (lk == key::Left || lk == key::Right) {
-        moveTo(lk == key::Right ? cur % n + 1 : (cur + n - 2) % n + 1);
-        continue;
-      }
-      if (key::isMouse(lk)) {
-        Toolkit::ZoneHit hit;
-        if (tk.mZone(&w, "M", &hit)) {
-          moveTo(static_cast<int>(hit.value.num()));
-          if (lk == key::MouseMove) continue;
-          replay = lk == key::LeftDouble ? key::LeftDouble : key::Enter;
-          continue;
-        }
-        if (pd->handOver == "E" && item > 0) {  // a choice inside the pull-down
-          replay = key::Enter;
-          pulledValue = v;
-          fromPull = true;
-          continue;
-        }
-        if (lk == key::LeftDown && pd->lastKey == key::Esc) continue;
-        tk.beepKey();
-        continue;
-      }
-      replay = lk;
-      pulledValue = v;
-      fromPull = true;
-      continue;
+      drawCommand(tk_, w_, st_, cur_, true);
     }
-    if (!replay) showBrowseCursor(tk, browse);
-    int k = replay ? replay : tk.inkey(1.0 / 3);
-    bool replayed = replay != 0;
-    replay = 0;
-    if (k == 0) {
-      if (pendingHighlight) runHighlight();
-      if (browse && browse->stable && !browse->stable() && browse->stabilise) browse->stabilise();
-      continue;
+    showBottom(tk_, st_, cur_, isExplicit_, browse_);
+    pendingHighlight_ = static_cast<bool>(command().onHighlight);
+  }
+
+  void runHighlight() {
+    pendingHighlight_ = false;
+    command().onHighlight(tk_, w_);
+  }
+
+  Value endWith(const Key& k) {
+    store();
+    return k.action ? k.action(tk_, KeyCall{&w_, "", 0, ""}) : Value();
+  }
+
+  // No key: the highlight's callback, the browse steadied.
+  void idle() {
+    if (pendingHighlight_) runHighlight();
+    if (browse_ && browse_->stable && !browse_->stable() && browse_->stabilise)
+      browse_->stabilise();
+  }
+
+  // An implicit bar opens the command's pull-down at once; the key that left
+  // it moves along the bar or is taken as typed on the bar.
+  void followPullDown() {
+    WindowRef pd;
+    Value v = openPullDown(tk_, w_, st_, cur_, false, self_, pd, std::exchange(noneChosen_, false));
+    item_ = pullDownItem(*pd);
+    store();
+    int lk = pd->lastKey;
+    if (lk == key::Left || lk == key::Right) {
+      moveTo(lk == key::Right ? next() : previous());
+      return;
     }
-    bool mouse = key::isMouse(k);
-    Toolkit::ZoneHit hit;
-    bool onCmd = mouse && tk.mZone(&w, "M", &hit);
+    if (key::isMouse(lk)) {
+      Toolkit::ZoneHit hit;
+      if (tk_.mZone(&w_, "M", &hit)) {
+        moveTo(static_cast<int>(hit.value.num()));
+        if (lk == key::MouseMove) return;
+        replay_ = lk == key::LeftDouble ? key::LeftDouble : key::Enter;
+        return;
+      }
+      if (pd->handOver == "E" && item_ > 0) {  // a choice inside the pull-down
+        replay_ = key::Enter;
+        pulledValue_ = v;
+        fromPull_ = true;
+        return;
+      }
+      if (lk == key::LeftDown && pd->lastKey == key::Esc) return;
+      tk_.beepKey();
+      return;
+    }
+    replay_ = lk;
+    pulledValue_ = v;
+    fromPull_ = true;
+  }
+
+  // The keys that move along the bar; true when `k` was one of them.
+  bool navigate(int k, bool onCmd, const Toolkit::ZoneHit& hit) {
     if (k == key::Right || k == key::Left) {
-      moveTo(k == key::Right ? cur % n + 1 : (cur + n - 2) % n + 1);
-      continue;
+      moveTo(k == key::Right ? next() : previous());
+      return true;
     }
-    if (!browse && (k == key::Home || k == key::End)) {
-      moveTo(k == key::Home ? 1 : n);
-      continue;
+    if (!browse_ && (k == key::Home || k == key::End)) {
+      moveTo(k == key::Home ? 1 : n_);
+      return true;
     }
     if (k == key::MouseMove) {
       if (onCmd)
         moveTo(static_cast<int>(hit.value.num()));
-      else if (w.zones)
-        tk.pMessMZone(*w.zones, &w);
-      continue;
+      else if (w_.zones)
+        tk_.pMessMZone(*w_.zones, &w_);
+      return true;
     }
+    return false;
+  }
+
+  // One key on the bar: the bar's value when it ends the bar.
+  std::optional<Value> onKey(int k, bool replayed) {
+    bool mouse = key::isMouse(k);
+    Toolkit::ZoneHit hit;
+    bool onCmd = mouse && tk_.mZone(&w_, "M", &hit);
+    if (navigate(k, onCmd, hit)) return std::nullopt;
     bool click = k == key::LeftDown || k == key::LeftDouble;
-    if (click && tk.mZone(&w, "x")) return Value::logical(false);
-    if (click && menuButton(tk, w)) continue;
+    if (click && tk_.mZone(&w_, "x")) return Value::logical(false);
+    if (click && menuButton(tk_, w_)) return std::nullopt;
     if (click && onCmd) moveTo(static_cast<int>(hit.value.num()));
     Key ek;
-    bool exitKey = tk.isExitKey(&w, k, &ek) && (!mouse || onCmd || tk.mmWin() > 0);
-    if ((k == key::Enter || (click && onCmd)) && pendingHighlight) runHighlight();
-    const BCmd& cc = st.cmds[static_cast<std::size_t>(cur - 1)];
+    bool exitKey = tk_.isExitKey(&w_, k, &ek) && (!mouse || onCmd || tk_.mmWin() > 0);
+    bool chosen = k == key::Enter || (click && onCmd);
+    if (chosen && pendingHighlight_) runHighlight();
+    const BCmd& cc = command();
     // Explicit bar: Enter (or a click) on a pull-down command opens it.
-    if (isExplicit && !replayed && !cc.items.empty() && (k == key::Enter || (click && onCmd))) {
+    if (isExplicit_ && !replayed && !cc.items.empty() && chosen) {
       WindowRef pd;
-      Value v = openPullDown(tk, w, st, cur, true, self, pd);
+      Value v = openPullDown(tk_, w_, st_, cur_, true, self_, pd);
       if (v.logical()) {
-        item = pullDownItem(*pd);
+        item_ = pullDownItem(*pd);
         store();
-        replay = pd->lastKey == key::Enter || key::isMouse(pd->lastKey) ? key::Enter : pd->lastKey;
-        pulledValue = v;
-        fromPull = true;
+        replay_ = pd->lastKey == key::Enter || key::isMouse(pd->lastKey) ? key::Enter : pd->lastKey;
+        pulledValue_ = v;
+        fromPull_ = true;
       }
-      continue;
+      return std::nullopt;
     }
     if (exitKey) {
-      if (mouse) w.handOver.assign(1, 'E');
-      if (fromPull && !cc.items.empty()) {
+      if (mouse) w_.handOver.assign(1, 'E');
+      if (fromPull_ && !cc.items.empty()) {
         store();
-        return pulledValue;
+        return pulledValue_;
       }
       return endWith(ek);
     }
-    fromPull = false;
-    if (k == key::Enter || (click && onCmd)) {
+    fromPull_ = false;
+    if (chosen) {
       store();
       if (cc.action) {
-        Value r = cc.action(tk, w);
+        Value r = cc.action(tk_, w_);
         if (r.isLogical() && !r.logical()) return Value::logical(false);
         // What the command wrote on the message line is done with: the
         // window in front says again what it takes.
-        if (tk.activeWindow().get() == &w) tk.showFrontLine();
+        if (tk_.activeWindow().get() == &w_) tk_.showFrontLine();
       }
-      continue;
+      return std::nullopt;
     }
-    if (pendingHighlight) {  // the key that runs the callback is ignored
+    if (pendingHighlight_) {  // the key that runs the callback is ignored
       runHighlight();
-      continue;
+      return std::nullopt;
     }
-    if (browse) {  // the table screen hands this key to the browse
-      if (mouse) w.handOver.assign(1, 'E');
-      w.lastKey = k;
+    if (browse_) {  // the table screen hands this key to the browse
+      if (mouse) w_.handOver.assign(1, 'E');
+      w_.lastKey = k;
       store();
       return Value();
     }
-    tk.beepKey();
+    tk_.beepKey();
+    return std::nullopt;
   }
+
+  Toolkit& tk_;
+  Window& w_;
+  BarState& st_;
+  const std::shared_ptr<Window>& self_;
+  const BarBrowse* browse_;
+  const int n_;
+  const bool isExplicit_;
+  int cur_;
+  int item_;
+  bool noneChosen_;
+  bool pendingHighlight_ = false;
+  int replay_ = 0;     // a key handed back by a pull-down
+  Value pulledValue_;  // that pull-down's value
+  bool fromPull_ = false;
+};
+
+Value barLoop(Toolkit& tk, Window& w, BarState& st, const std::shared_ptr<Window>& self,
+              const BarBrowse* browse) {
+  ParentBar parent(tk, self);
+  if (!browse && !w.has('K')) tk.setVar("H_DOCOPEL", Value::chr("wmenubar"));
+  if (st.cmds.empty()) {
+    tk.beepKey();
+    return Value::logical(false);
+  }
+  return BarRun(tk, w, st, self, browse).run();
 }
 
 }  // namespace
